@@ -8,6 +8,10 @@
 #include "rendering/qtquickrenderer/IRenderQueue.h"
 #include "rendering/qtquickrenderer/IRenderer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace R = TrevSDK::Rendering;
 using TrevSDK::Common::Color;
 
@@ -27,18 +31,65 @@ MBoundingBox3D<float> TubesBox(BoundingBox const& box)
     return out;
 }
 
-std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer)
+/// With `bothSides` false the material has no back, so back faces are culled before the rasteriser.
+std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer, bool bothSides)
 {
     Color const grey(0.1f, 0.1f, 0.1f, 1.0f);
     R::PhongMaterialData data(grey, grey, Color(0.0f, 0.0f, 0.0f, 1.0f), 20.0f);
     data.ambientModulation = grey;
     data.diffuseModulation = Color(1.0f, 1.0f, 1.0f, 1.0f);
     data.useVertexColors = true;
-    // Front faces only: the tubes are wound outwards, so the back faces they would add are hidden inside
-    // them, and a material without a back culls them before the rasteriser, which halves its work.
     auto material = renderer.CreatePhongMaterial();
     material->SetFront(data);
+    if (bothSides)
+        material->SetBack(data);
     return material;
+}
+
+/// Some of another source's vertices, for a geometry of their own.
+class VertexListSource final : public R::IVertexSource
+{
+public:
+    VertexListSource(std::vector<R::VertexPNC> vertices, MBoundingBox3D<float> const& box)
+        : _vertices(std::move(vertices)), _box(box)
+    {
+    }
+    R::VertexDescription GetVertexDescription() const override { return R::GetVertexPNCDescription(); }
+    MBoundingBox3D<float> GetBoundingBox() const override { return _box; }
+    std::uint64_t GetVertexCountUpperBound() const override { return _vertices.size(); }
+    void PrepareForExtraction() override { _read = 0; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long capacity) override
+    {
+        std::size_t const n = std::min<std::size_t>(capacity, _vertices.size() - _read);
+        if (n != 0)
+            std::memcpy(buffer, _vertices.data() + _read, n * sizeof(R::VertexPNC));
+        _read += n;
+        return n;
+    }
+    void CleanUpAfterExtraction() override {}
+
+private:
+    std::vector<R::VertexPNC> _vertices;
+    MBoundingBox3D<float> _box;
+    std::size_t _read = 0;
+};
+
+/// The source's vertices split into those of the pieces at open ends and all others.
+std::pair<std::vector<R::VertexPNC>, std::vector<R::VertexPNC>> SplitOpenEnds(SlicesTubesVertexSource const& source)
+{
+    auto const& all = source.GetVertices();
+    std::pair<std::vector<R::VertexPNC>, std::vector<R::VertexPNC>> split;
+    std::size_t closedFrom = 0;
+    for (auto const& [first, last] : source.GetOpenEnds())
+    {
+        split.first.insert(split.first.end(), all.begin() + static_cast<long>(closedFrom),
+                           all.begin() + static_cast<long>(first));
+        split.second.insert(split.second.end(), all.begin() + static_cast<long>(first),
+                            all.begin() + static_cast<long>(last));
+        closedFrom = last;
+    }
+    split.first.insert(split.first.end(), all.begin() + static_cast<long>(closedFrom), all.end());
+    return split;
 }
 
 } // namespace
@@ -53,8 +104,22 @@ PrintPreviewSceneItem::~PrintPreviewSceneItem() = default;
 
 void PrintPreviewSceneItem::_SetGeometry(RenderContext& context, std::size_t layer, std::uint64_t maxVectors)
 {
-    SlicesTubesVertexSource source(_model.layers[layer], TubesBox(_model.box), maxVectors);
-    _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
+    MBoundingBox3D<float> const box = TubesBox(_model.box);
+    SlicesTubesVertexSource source(_model.layers[layer], box, maxVectors);
+    if (source.GetOpenEnds().empty())
+    {
+        _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
+        VertexListSource none({}, box);
+        _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(none));
+    }
+    else
+    {
+        auto [closed, open] = SplitOpenEnds(source);
+        VertexListSource closedSource(std::move(closed), box);
+        _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(closedSource));
+        VertexListSource openSource(std::move(open), box);
+        _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(openSource));
+    }
     ++_geometryBuilds;
 }
 
@@ -65,12 +130,18 @@ void PrintPreviewSceneItem::Render(RenderContext& context)
         return;
     if (_meshes.empty())
     {
-        auto const material = PathMaterial(*context.renderer);
+        // The tubes are wound outwards and their back faces lie inside them, so culling those halves
+        // the rasteriser's work; through an open path end the inside shows, so those pieces keep both.
+        auto const frontOnly = PathMaterial(*context.renderer, false);
+        auto const bothSides = PathMaterial(*context.renderer, true);
         for (std::size_t i = 0; i < layers.size(); ++i)
         {
-            _meshes.push_back(context.renderer->CreateMesh());
-            _meshes.back()->SetType(R::MeshType::Triangles);
-            _meshes.back()->SetMaterial(material);
+            for (auto [meshes, material] : {std::pair(&_meshes, frontOnly), std::pair(&_openEndMeshes, bothSides)})
+            {
+                meshes->push_back(context.renderer->CreateMesh());
+                meshes->back()->SetType(R::MeshType::Triangles);
+                meshes->back()->SetMaterial(material);
+            }
             _SetGeometry(context, i, layers[i].GetTotalVectors());
         }
         _appliedVectors = layers[0].GetTotalVectors();
@@ -92,7 +163,10 @@ void PrintPreviewSceneItem::Render(RenderContext& context)
         _appliedVectors = wantedVectors;
     }
     for (std::size_t i = _cutLayer + 1; i-- > 0;)
+    {
         context.queue->Append(_meshes[i]);
+        context.queue->Append(_openEndMeshes[i]);
+    }
 }
 
 BoundingBox PrintPreviewSceneItem::GetBoundingBox() const

@@ -172,6 +172,37 @@ TEST(SlicesTubesVertexSource, TubesAreWoundOutwardsAndJointsFillTheOuterSideOfAB
     }
 }
 
+TEST(SlicesTubesVertexSource, PiecesAtOpenPathEndsAreListed)
+{
+    using Ranges = std::vector<SlicesTubesVertexSource::VertexRange>;
+    struct Case
+    {
+        char const* name;
+        std::vector<SliceModel::VectorBlock> blocks;
+        std::uint64_t maxVectors;
+        Ranges openEnds;
+    };
+    Case const cases[] = {
+        {"closed square", {Path(square, SliceModel::SliceBorder)}, 99, {}},
+        {"single piece", {Path({{0, 0}, {2, 0}}, SliceModel::VolumeHatch)}, 99, {{0, 24}}},
+        // First piece (no joint), then the middle one, then the last with its joint.
+        {"three pieces", {Path({{0, 0}, {1, 0}, {1, 1}, {2, 1}}, SliceModel::SliceBorder)}, 99, {{0, 24}, {60, 96}}},
+        {"two pieces, both ends", {Path({{0, 0}, {1, 0}, {1, 1}}, SliceModel::SliceBorder)}, 99, {{0, 60}}},
+        // The cut opens the ring: its first piece and the last taken one.
+        {"square cut after three", {Path(square, SliceModel::SliceBorder)}, 3, {{0, 24}, {60, 96}}},
+        {"ring, then an open path",
+         {Path(square, SliceModel::SliceBorder), Path({{5, 5}, {6, 5}}, SliceModel::VolumeHatch)},
+         99,
+         {{144, 168}}},
+    };
+    for (Case const& c : cases)
+    {
+        SliceModel const layer = Layer(c.blocks);
+        SlicesTubesVertexSource source(layer, MBoundingBox3D<float>(), c.maxVectors);
+        EXPECT_EQ(source.GetOpenEnds(), c.openEnds) << c.name;
+    }
+}
+
 TEST(SlicesTubesVertexSource, ColoursOfTheKindsOfPath)
 {
     struct Case
@@ -237,25 +268,36 @@ struct ItemFixture : ::testing::Test
         item = std::make_unique<PrintPreviewSceneItem>(model, cut);
     }
 
-    /// One frame; the meshes the frame queued, as indexes into the renderer's meshes.
+    /// One frame; the layers the frame queued, in order. Each layer has two meshes, made one after the
+    /// other (its tubes, then the pieces at open ends), and both are queued together.
     std::vector<std::size_t> Frame()
     {
         auto queue = std::make_shared<SceneTest::RecordingQueue>();
         RenderContext context(renderer, queue, CameraInfo(), logger);
         item->Render(context);
-        std::vector<std::size_t> drawn;
+        std::vector<std::size_t> meshes;
         for (auto const& [renderable, layer] : queue->appended)
             for (std::size_t i = 0; i < renderer->meshes.size(); ++i)
                 if (renderer->meshes[i] == renderable)
-                    drawn.push_back(i);
+                    meshes.push_back(i);
+        std::vector<std::size_t> drawn;
+        EXPECT_EQ(meshes.size() % 2, 0u);
+        for (std::size_t i = 0; i + 1 < meshes.size(); i += 2)
+        {
+            EXPECT_EQ(meshes[i] % 2, 0u) << "a layer's tubes first";
+            EXPECT_EQ(meshes[i + 1], meshes[i] + 1) << "then the same layer's open ends";
+            drawn.push_back(meshes[i] / 2);
+        }
         return drawn;
     }
+    KeptMesh& Tubes(std::size_t layer) const { return *renderer->meshes.at(2 * layer); }
+    KeptMesh& OpenEnds(std::size_t layer) const { return *renderer->meshes.at(2 * layer + 1); }
     void Select(std::size_t layer, std::uint64_t vectors)
     {
         cut->wantedLayer = layer;
         cut->wantedVectors = vectors;
     }
-    std::uint64_t Vertices(std::size_t layer) const { return renderer->meshes[layer]->Vertices(); }
+    std::uint64_t Vertices(std::size_t layer) const { return Tubes(layer).Vertices() + OpenEnds(layer).Vertices(); }
 
     SceneTest::TestLogger logger;
     std::unique_ptr<IScene3D> scene;
@@ -268,23 +310,32 @@ struct ItemFixture : ::testing::Test
 TEST_F(ItemFixture, FirstFrameMakesOneMeshPerLayerAndDrawsTheFirst)
 {
     EXPECT_EQ(Frame(), (std::vector<std::size_t>{0}));
-    ASSERT_EQ(renderer->meshes.size(), 6u);
+    ASSERT_EQ(renderer->meshes.size(), 12u);
     EXPECT_EQ(item->GetGeometryBuilds(), 6u);
+    ASSERT_EQ(renderer->materials.size(), 2u);
     for (std::size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ(renderer->meshes[i]->GetType(), TrevSDK::Rendering::MeshType::Triangles);
-        EXPECT_EQ(renderer->meshes[i]->material, renderer->materials.at(0));
+        for (KeptMesh* mesh : {&Tubes(i), &OpenEnds(i)})
+            EXPECT_EQ(mesh->GetType(), TrevSDK::Rendering::MeshType::Triangles) << i;
+        EXPECT_EQ(Tubes(i).material, renderer->materials[0]) << i;
+        EXPECT_EQ(OpenEnds(i).material, renderer->materials[1]) << i;
         // i + 1 pieces, all but the first with a joint (each bend is a right angle turn back and forth).
         EXPECT_EQ(Vertices(i), 24 * (i + 1) + 12 * i) << i;
+        // The path's first piece and its last (with its joint) are at open ends.
+        EXPECT_EQ(OpenEnds(i).Vertices(), i == 0 ? 24u : 24u + 36u) << i;
     }
-    ASSERT_EQ(renderer->materials.size(), 1u);
-    auto const& front = renderer->materials[0]->front;
-    EXPECT_TRUE(front.useVertexColors);
-    EXPECT_FLOAT_EQ(front.shininess, 20.0f);
-    EXPECT_FLOAT_EQ(Red(front.ambient), 0.1f);
-    EXPECT_FLOAT_EQ(Red(front.specular), 0.0f);
-    EXPECT_FLOAT_EQ(Red(front.diffuseModulation), 1.0f);
-    EXPECT_EQ(renderer->materials[0]->backSets, 0) << "no back: back faces are culled";
+    for (auto const& material : renderer->materials)
+    {
+        auto const& front = material->front;
+        EXPECT_TRUE(front.useVertexColors);
+        EXPECT_FLOAT_EQ(front.shininess, 20.0f);
+        EXPECT_FLOAT_EQ(Red(front.ambient), 0.1f);
+        EXPECT_FLOAT_EQ(Red(front.specular), 0.0f);
+        EXPECT_FLOAT_EQ(Red(front.diffuseModulation), 1.0f);
+    }
+    EXPECT_EQ(renderer->materials[0]->backSets, 0) << "no back: the tubes' back faces are culled";
+    EXPECT_EQ(renderer->materials[1]->backSets, 1) << "open ends are drawn from both sides";
+    EXPECT_FLOAT_EQ(Red(renderer->materials[1]->back.ambientModulation), 0.1f);
 }
 
 TEST_F(ItemFixture, EveryLayerBoxHoldsItsWholeTubes)
@@ -292,26 +343,29 @@ TEST_F(ItemFixture, EveryLayerBoxHoldsItsWholeTubes)
     // The view fits its near and far planes to the boxes: a tube outside its box is cut open there.
     Select(5, 6);
     Frame();
-    ASSERT_EQ(renderer->meshes.size(), 6u);
-    for (std::size_t i = 0; i < renderer->meshes.size(); ++i)
+    ASSERT_EQ(renderer->meshes.size(), 12u);
+    for (std::size_t i = 0; i < 6; ++i)
     {
-        auto const* geometry =
-            dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(renderer->meshes[i]->geometry.get());
-        ASSERT_NE(geometry, nullptr);
-        MBoundingBox3D<float> const& box = geometry->box;
-        std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / sizeof(float);
-        ASSERT_GT(geometry->floats.size(), 0u);
         bool reachesTop = false;
-        for (std::size_t v = 0; v + stride <= geometry->floats.size(); v += stride)
+        std::size_t vertices = 0;
+        for (KeptMesh* mesh : {&Tubes(i), &OpenEnds(i)})
         {
-            float const* p = geometry->floats.data() + v;
-            for (int axis = 0; axis < 3; ++axis)
+            auto const* geometry = dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(mesh->geometry.get());
+            ASSERT_NE(geometry, nullptr);
+            MBoundingBox3D<float> const& box = geometry->box;
+            std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / sizeof(float);
+            for (std::size_t v = 0; v + stride <= geometry->floats.size(); v += stride, ++vertices)
             {
-                EXPECT_GE(p[axis], box.GetMin(axis)) << "layer " << i << " axis " << axis;
-                EXPECT_LE(p[axis], box.GetMax(axis)) << "layer " << i << " axis " << axis;
+                float const* p = geometry->floats.data() + v;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    EXPECT_GE(p[axis], box.GetMin(axis)) << "layer " << i << " axis " << axis;
+                    EXPECT_LE(p[axis], box.GetMax(axis)) << "layer " << i << " axis " << axis;
+                }
+                reachesTop = reachesTop || p[2] > static_cast<float>(model.box.maxZ);
             }
-            reachesTop = reachesTop || p[2] > static_cast<float>(model.box.maxZ);
         }
+        EXPECT_GT(vertices, 0u) << i;
         EXPECT_EQ(reachesTop, i == 5) << "the highest layer's tubes rise above its centre line, layer " << i;
     }
 }
@@ -346,7 +400,7 @@ TEST_F(ItemFixture, MovingTheCutRebuildsOnlyTheLayersLeftAndEntered)
         EXPECT_EQ(item->GetGeometryBuilds() - before, s.builds) << s.name;
         EXPECT_EQ(Vertices(s.cutLayer), s.cutVertices) << s.name;
     }
-    EXPECT_EQ(renderer->meshes.size(), 6u) << "meshes are made once";
+    EXPECT_EQ(renderer->meshes.size(), 12u) << "meshes are made once, two a layer";
 }
 
 TEST_F(ItemFixture, AnEmptyModelDrawsNothingAndPicksGiveTheBoxCentre)

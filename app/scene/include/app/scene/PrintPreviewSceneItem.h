@@ -31,8 +31,10 @@ public:
     PrintPreviewSceneItem(PrintPreviewModel const& model, std::shared_ptr<PrintPreviewCut> cut);
     ~PrintPreviewSceneItem() override;
 
-    /// Render thread. Makes one mesh per layer at the first frame; later frames rebuild only the meshes
-    /// of the layers the cut left and entered.
+    /// Render thread. Makes the meshes of every layer at the first frame; later frames rebuild only the
+    /// meshes of the layers the cut left and entered. A layer's tubes are drawn with their front faces
+    /// only, but for the pieces at open path ends, through which their insides show: those are drawn
+    /// from both sides, as a second mesh of the layer.
     void Render(RenderContext& context) override;
     BoundingBox GetBoundingBox() const override;
     /// The centre of the preview's box, whatever the ray.
@@ -47,6 +49,7 @@ private:
     PrintPreviewModel const& _model;
     std::shared_ptr<PrintPreviewCut> _cut;
     std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _meshes;
+    std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _openEndMeshes; ///< one per layer
     std::uint64_t _appliedVectors = 0;
     std::size_t _cutLayer = 0;
     std::uint64_t _geometryBuilds = 0;
