@@ -9,6 +9,7 @@
 #include "rendering/qtquickrenderer/IRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -31,8 +32,9 @@ MBoundingBox3D<float> TubesBox(BoundingBox const& box)
     return out;
 }
 
-/// With `bothSides` false the material has no back, so back faces are culled before the rasteriser.
-std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer, bool bothSides)
+/// One material for the tubes' outer faces (`front`) or one for their inner faces only; the faces of the
+/// other side are culled before the rasteriser.
+std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer, bool front)
 {
     Color const grey(0.1f, 0.1f, 0.1f, 1.0f);
     R::PhongMaterialData data(grey, grey, Color(0.0f, 0.0f, 0.0f, 1.0f), 20.0f);
@@ -40,13 +42,14 @@ std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer, bool bot
     data.diffuseModulation = Color(1.0f, 1.0f, 1.0f, 1.0f);
     data.useVertexColors = true;
     auto material = renderer.CreatePhongMaterial();
-    material->SetFront(data);
-    if (bothSides)
+    if (front)
+        material->SetFront(data);
+    else
         material->SetBack(data);
     return material;
 }
 
-/// Some of another source's vertices, for a geometry of their own.
+/// Vertices of their own, for a geometry.
 class VertexListSource final : public R::IVertexSource
 {
 public:
@@ -74,22 +77,48 @@ private:
     std::size_t _read = 0;
 };
 
-/// The source's vertices split into those of the pieces at open ends and all others.
-std::pair<std::vector<R::VertexPNC>, std::vector<R::VertexPNC>> SplitOpenEnds(SlicesTubesVertexSource const& source)
+/// How far into an open tube its inside is drawn: seen from 22 degrees off its axis or more, one looks
+/// no deeper through the 0.4 mm opening.
+constexpr float OpenEndDepth = 1.0f;
+
+/// Which of a piece's 24 vertices lie on its end section (the others on its start section), in the
+/// order the tubes are built.
+constexpr bool AtPieceEnd[24] = {false, true,  true,  false, false, true,  true,  false,
+                                 true,  false, false, true,  true,  false, true,  false,
+                                 false, true,  true,  false, true,  false, false, true};
+
+/// The first `OpenEndDepth` millimetres of the pieces' tubes behind their open ends.
+std::vector<R::VertexPNC> OpenEndStubs(SlicesTubesVertexSource const& source)
 {
     auto const& all = source.GetVertices();
-    std::pair<std::vector<R::VertexPNC>, std::vector<R::VertexPNC>> split;
-    std::size_t closedFrom = 0;
-    for (auto const& [first, last] : source.GetOpenEnds())
+    std::vector<R::VertexPNC> stubs;
+    for (SlicesTubesVertexSource::OpenEnd const& open : source.GetOpenEnds())
     {
-        split.first.insert(split.first.end(), all.begin() + static_cast<long>(closedFrom),
-                           all.begin() + static_cast<long>(first));
-        split.second.insert(split.second.end(), all.begin() + static_cast<long>(first),
-                            all.begin() + static_cast<long>(last));
-        closedFrom = last;
+        R::VertexPNC const* piece = all.data() + open.firstVertex;
+        // Start top to end top: the piece's length and direction.
+        float const dx = piece[2].x - piece[0].x, dy = piece[2].y - piece[0].y;
+        float const length = std::sqrt(dx * dx + dy * dy);
+        float const cut = length > OpenEndDepth ? 1.0f - OpenEndDepth / length : 0.0f;
+        bool const whole = cut == 0.0f || (open.atStart && open.atEnd && length <= 2.0f * OpenEndDepth);
+        for (bool const atStart : {true, false})
+        {
+            if (!(atStart ? open.atStart : open.atEnd) || (whole && !atStart && open.atStart))
+                continue;
+            for (std::size_t i = 0; i < 24; ++i)
+            {
+                R::VertexPNC v = piece[i];
+                // The section away from the open end moves towards it.
+                if (!whole && AtPieceEnd[i] == atStart)
+                {
+                    float const sign = atStart ? -1.0f : 1.0f;
+                    v.x += sign * cut * dx;
+                    v.y += sign * cut * dy;
+                }
+                stubs.push_back(v);
+            }
+        }
     }
-    split.first.insert(split.first.end(), all.begin() + static_cast<long>(closedFrom), all.end());
-    return split;
+    return stubs;
 }
 
 } // namespace
@@ -106,20 +135,9 @@ void PrintPreviewSceneItem::_SetGeometry(RenderContext& context, std::size_t lay
 {
     MBoundingBox3D<float> const box = TubesBox(_model.box);
     SlicesTubesVertexSource source(_model.layers[layer], box, maxVectors);
-    if (source.GetOpenEnds().empty())
-    {
-        _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
-        VertexListSource none({}, box);
-        _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(none));
-    }
-    else
-    {
-        auto [closed, open] = SplitOpenEnds(source);
-        VertexListSource closedSource(std::move(closed), box);
-        _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(closedSource));
-        VertexListSource openSource(std::move(open), box);
-        _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(openSource));
-    }
+    _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
+    VertexListSource stubs(OpenEndStubs(source), box);
+    _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(stubs));
     ++_geometryBuilds;
 }
 
@@ -131,12 +149,12 @@ void PrintPreviewSceneItem::Render(RenderContext& context)
     if (_meshes.empty())
     {
         // The tubes are wound outwards and their back faces lie inside them, so culling those halves
-        // the rasteriser's work; through an open path end the inside shows, so those pieces keep both.
-        auto const frontOnly = PathMaterial(*context.renderer, false);
-        auto const bothSides = PathMaterial(*context.renderer, true);
+        // the rasteriser's work; only behind an open path end does the inside show, and is drawn.
+        auto const outside = PathMaterial(*context.renderer, true);
+        auto const inside = PathMaterial(*context.renderer, false);
         for (std::size_t i = 0; i < layers.size(); ++i)
         {
-            for (auto [meshes, material] : {std::pair(&_meshes, frontOnly), std::pair(&_openEndMeshes, bothSides)})
+            for (auto [meshes, material] : {std::pair(&_meshes, outside), std::pair(&_openEndMeshes, inside)})
             {
                 meshes->push_back(context.renderer->CreateMesh());
                 meshes->back()->SetType(R::MeshType::Triangles);

@@ -156,12 +156,7 @@ SlicesTubesVertexSource::SlicesTubesVertexSource(SliceModel const& layer, MBound
                 builder.Joint(builder.CornersOf(previous), s);
             previous = finish;
             if (!joined[i] || !joined[(i + 1) % count])
-            {
-                if (!_openEnds.empty() && _openEnds.back().second == first)
-                    _openEnds.back().second = _vertices.size();
-                else
-                    _openEnds.emplace_back(first, _vertices.size());
-            }
+                _openEnds.push_back(OpenEnd{first, !joined[i], !joined[(i + 1) % count]});
         }
     }
     _vertices.shrink_to_fit();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -174,26 +176,29 @@ TEST(SlicesTubesVertexSource, TubesAreWoundOutwardsAndJointsFillTheOuterSideOfAB
 
 TEST(SlicesTubesVertexSource, PiecesAtOpenPathEndsAreListed)
 {
-    using Ranges = std::vector<SlicesTubesVertexSource::VertexRange>;
+    using OpenEnds = std::vector<SlicesTubesVertexSource::OpenEnd>;
     struct Case
     {
         char const* name;
         std::vector<SliceModel::VectorBlock> blocks;
         std::uint64_t maxVectors;
-        Ranges openEnds;
+        OpenEnds openEnds;
     };
     Case const cases[] = {
         {"closed square", {Path(square, SliceModel::SliceBorder)}, 99, {}},
-        {"single piece", {Path({{0, 0}, {2, 0}}, SliceModel::VolumeHatch)}, 99, {{0, 24}}},
-        // First piece (no joint), then the middle one, then the last with its joint.
-        {"three pieces", {Path({{0, 0}, {1, 0}, {1, 1}, {2, 1}}, SliceModel::SliceBorder)}, 99, {{0, 24}, {60, 96}}},
-        {"two pieces, both ends", {Path({{0, 0}, {1, 0}, {1, 1}}, SliceModel::SliceBorder)}, 99, {{0, 60}}},
+        {"single piece", {Path({{0, 0}, {2, 0}}, SliceModel::VolumeHatch)}, 99, {{0, true, true}}},
+        // The first piece has no joint; the middle one is joined at both ends; the last follows its joint.
+        {"three pieces",
+         {Path({{0, 0}, {1, 0}, {1, 1}, {2, 1}}, SliceModel::SliceBorder)},
+         99,
+         {{0, true, false}, {60, false, true}}},
+        {"two pieces", {Path({{0, 0}, {1, 0}, {1, 1}}, SliceModel::SliceBorder)}, 99, {{0, true, false}, {24, false, true}}},
         // The cut opens the ring: its first piece and the last taken one.
-        {"square cut after three", {Path(square, SliceModel::SliceBorder)}, 3, {{0, 24}, {60, 96}}},
+        {"square cut after three", {Path(square, SliceModel::SliceBorder)}, 3, {{0, true, false}, {60, false, true}}},
         {"ring, then an open path",
          {Path(square, SliceModel::SliceBorder), Path({{5, 5}, {6, 5}}, SliceModel::VolumeHatch)},
          99,
-         {{144, 168}}},
+         {{144, true, true}}},
     };
     for (Case const& c : cases)
     {
@@ -297,7 +302,7 @@ struct ItemFixture : ::testing::Test
         cut->wantedLayer = layer;
         cut->wantedVectors = vectors;
     }
-    std::uint64_t Vertices(std::size_t layer) const { return Tubes(layer).Vertices() + OpenEnds(layer).Vertices(); }
+    std::uint64_t Vertices(std::size_t layer) const { return Tubes(layer).Vertices(); }
 
     SceneTest::TestLogger logger;
     std::unique_ptr<IScene3D> scene;
@@ -321,21 +326,55 @@ TEST_F(ItemFixture, FirstFrameMakesOneMeshPerLayerAndDrawsTheFirst)
         EXPECT_EQ(OpenEnds(i).material, renderer->materials[1]) << i;
         // i + 1 pieces, all but the first with a joint (each bend is a right angle turn back and forth).
         EXPECT_EQ(Vertices(i), 24 * (i + 1) + 12 * i) << i;
-        // The path's first piece and its last (with its joint) are at open ends.
-        EXPECT_EQ(OpenEnds(i).Vertices(), i == 0 ? 24u : 24u + 36u) << i;
+        // The insides behind the path's two open ends, each a piece's 24 vertices.
+        EXPECT_EQ(OpenEnds(i).Vertices(), 48u) << i;
     }
-    for (auto const& material : renderer->materials)
+    // The tubes' outer faces, and their inner faces alone behind open ends.
+    auto const& outside = renderer->materials[0]->front;
+    auto const& inside = renderer->materials[1]->back;
+    for (auto const* faces : {&outside, &inside})
     {
-        auto const& front = material->front;
-        EXPECT_TRUE(front.useVertexColors);
-        EXPECT_FLOAT_EQ(front.shininess, 20.0f);
-        EXPECT_FLOAT_EQ(Red(front.ambient), 0.1f);
-        EXPECT_FLOAT_EQ(Red(front.specular), 0.0f);
-        EXPECT_FLOAT_EQ(Red(front.diffuseModulation), 1.0f);
+        EXPECT_TRUE(faces->useVertexColors);
+        EXPECT_FLOAT_EQ(faces->shininess, 20.0f);
+        EXPECT_FLOAT_EQ(Red(faces->ambient), 0.1f);
+        EXPECT_FLOAT_EQ(Red(faces->specular), 0.0f);
+        EXPECT_FLOAT_EQ(Red(faces->ambientModulation), 0.1f);
+        EXPECT_FLOAT_EQ(Red(faces->diffuseModulation), 1.0f);
     }
     EXPECT_EQ(renderer->materials[0]->backSets, 0) << "no back: the tubes' back faces are culled";
-    EXPECT_EQ(renderer->materials[1]->backSets, 1) << "open ends are drawn from both sides";
-    EXPECT_FLOAT_EQ(Red(renderer->materials[1]->back.ambientModulation), 0.1f);
+    EXPECT_EQ(renderer->materials[1]->backSets, 1);
+    EXPECT_FALSE(renderer->materials[1]->front.useVertexColors) << "no front: the insides' front faces are culled";
+}
+
+TEST_F(ItemFixture, OpenEndsShowTheTubesInsideJustBehindThem)
+{
+    Frame();
+    // Layer 0 is one piece from (0, 0) to (2, 1), open at both ends: the inside is drawn for 1 mm
+    // behind each end, a piece's 24 vertices each.
+    auto const* geometry = dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(OpenEnds(0).geometry.get());
+    ASSERT_NE(geometry, nullptr);
+    std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / sizeof(float);
+    ASSERT_EQ(geometry->floats.size(), 48 * stride);
+    float const length = std::sqrt(5.0f);
+    int nearStart = 0, nearEnd = 0;
+    for (std::size_t v = 0; v < 48; ++v)
+    {
+        float const* p = geometry->floats.data() + v * stride;
+        float const along = (p[0] * 2.0f + p[1]) / length; // along the piece, from its start
+        bool const first = v < 24;
+        nearStart += first && along > -1e-4f && along < 1.0f + 1e-4f;
+        nearEnd += !first && along > length - 1.0f - 1e-4f && along < length + 1e-4f;
+    }
+    EXPECT_EQ(nearStart, 24);
+    EXPECT_EQ(nearEnd, 24);
+
+    // A piece shorter than twice the depth, open at both ends, is drawn inside once, whole.
+    model.layers[0] = Layer({Path({{0, 0}, {1.5f, 0}}, SliceModel::VolumeHatch)}, 2000);
+    item = std::make_unique<PrintPreviewSceneItem>(model, cut);
+    renderer->meshes.clear();
+    Frame();
+    EXPECT_EQ(OpenEnds(0).Vertices(), 24u);
+    EXPECT_EQ(Tubes(0).Vertices(), 24u);
 }
 
 TEST_F(ItemFixture, EveryLayerBoxHoldsItsWholeTubes)

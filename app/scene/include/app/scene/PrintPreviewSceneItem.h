@@ -32,9 +32,9 @@ public:
     ~PrintPreviewSceneItem() override;
 
     /// Render thread. Makes the meshes of every layer at the first frame; later frames rebuild only the
-    /// meshes of the layers the cut left and entered. A layer's tubes are drawn with their front faces
-    /// only, but for the pieces at open path ends, through which their insides show: those are drawn
-    /// from both sides, as a second mesh of the layer.
+    /// meshes of the layers the cut left and entered. A layer's tubes are drawn with their outer faces
+    /// only; a second mesh of the layer draws the inside of the tubes just behind open path ends, which
+    /// shows through them.
     void Render(RenderContext& context) override;
     BoundingBox GetBoundingBox() const override;
     /// The centre of the preview's box, whatever the ray.

@@ -10,7 +10,6 @@
 #include "rendering/utilities/Vertices.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 /// How far a tube reaches beyond its path's centre line: sideways and up and down, in millimetres.
@@ -36,15 +35,20 @@ public:
 
     std::vector<TrevSDK::Rendering::VertexPNC> const& GetVertices() const { return _vertices; }
 
-    /// The vertices [first, second) of the pieces that start or end a path without meeting another piece
-    /// there, in order and merged where they follow each other: their tubes are open at that end, so
-    /// their inner (back) faces can be seen through it.
-    using VertexRange = std::pair<std::size_t, std::size_t>;
-    std::vector<VertexRange> const& GetOpenEnds() const { return _openEnds; }
+    /// A piece that starts or ends a path without meeting another piece there: its tube is open at that
+    /// end, and its inner (back) faces can be seen through it.
+    struct OpenEnd
+    {
+        std::size_t firstVertex; ///< of the piece's 24
+        bool atStart;
+        bool atEnd;
+        friend bool operator==(OpenEnd const&, OpenEnd const&) = default;
+    };
+    std::vector<OpenEnd> const& GetOpenEnds() const { return _openEnds; }
 
 private:
     MBoundingBox3D<float> _box;
     std::vector<TrevSDK::Rendering::VertexPNC> _vertices;
-    std::vector<VertexRange> _openEnds;
+    std::vector<OpenEnd> _openEnds;
     std::size_t _read = 0;
 };
