@@ -40,7 +40,7 @@ public:
     /// The centre of the preview's box, whatever the ray.
     std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override;
 
-    /// How many layer meshes were given new geometry so far (render thread).
+    /// How many times a layer's meshes were given new geometry so far (render thread).
     std::uint64_t GetGeometryBuilds() const { return _geometryBuilds; }
 
 private:
@@ -48,7 +48,7 @@ private:
 
     PrintPreviewModel const& _model;
     std::shared_ptr<PrintPreviewCut> _cut;
-    std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _meshes;
+    std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _meshes;        ///< one per layer
     std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _openEndMeshes; ///< one per layer
     std::uint64_t _appliedVectors = 0;
     std::size_t _cutLayer = 0;
