@@ -8,21 +8,33 @@
 #include "rendering/qtquickrenderer/IRenderQueue.h"
 #include "rendering/qtquickrenderer/IRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 namespace R = TrevSDK::Rendering;
 using TrevSDK::Common::Color;
 
 namespace
 {
 
-MBoundingBox3D<float> FloatBox(BoundingBox const& box)
+/// The box of the paths' centre lines widened by the tubes around them: the view fits its depth range to
+/// the boxes it is given, and a box of the centre lines alone lets the near and far planes cut the
+/// outermost tubes.
+MBoundingBox3D<float> TubesBox(BoundingBox const& box)
 {
     MBoundingBox3D<float> out;
-    out.AddPoint(static_cast<float>(box.minX), static_cast<float>(box.minY), static_cast<float>(box.minZ));
-    out.AddPoint(static_cast<float>(box.maxX), static_cast<float>(box.maxY), static_cast<float>(box.maxZ));
+    out.AddPoint(static_cast<float>(box.minX) - TubeHalfWidth, static_cast<float>(box.minY) - TubeHalfWidth,
+                 static_cast<float>(box.minZ) - TubeHalfHeight);
+    out.AddPoint(static_cast<float>(box.maxX) + TubeHalfWidth, static_cast<float>(box.maxY) + TubeHalfWidth,
+                 static_cast<float>(box.maxZ) + TubeHalfHeight);
     return out;
 }
 
-std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer)
+/// One material for the tubes' outer faces (`front`) or one for their inner faces only; the faces of the
+/// other side are culled before the rasteriser.
+std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer, bool front)
 {
     Color const grey(0.1f, 0.1f, 0.1f, 1.0f);
     R::PhongMaterialData data(grey, grey, Color(0.0f, 0.0f, 0.0f, 1.0f), 20.0f);
@@ -30,9 +42,83 @@ std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer)
     data.diffuseModulation = Color(1.0f, 1.0f, 1.0f, 1.0f);
     data.useVertexColors = true;
     auto material = renderer.CreatePhongMaterial();
-    material->SetFront(data);
-    material->SetBack(data);
+    if (front)
+        material->SetFront(data);
+    else
+        material->SetBack(data);
     return material;
+}
+
+/// Vertices of their own, for a geometry.
+class VertexListSource final : public R::IVertexSource
+{
+public:
+    VertexListSource(std::vector<R::VertexPNC> vertices, MBoundingBox3D<float> const& box)
+        : _vertices(std::move(vertices)), _box(box)
+    {
+    }
+    R::VertexDescription GetVertexDescription() const override { return R::GetVertexPNCDescription(); }
+    MBoundingBox3D<float> GetBoundingBox() const override { return _box; }
+    std::uint64_t GetVertexCountUpperBound() const override { return _vertices.size(); }
+    void PrepareForExtraction() override { _read = 0; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long capacity) override
+    {
+        std::size_t const n = std::min<std::size_t>(capacity, _vertices.size() - _read);
+        if (n != 0)
+            std::memcpy(buffer, _vertices.data() + _read, n * sizeof(R::VertexPNC));
+        _read += n;
+        return n;
+    }
+    void CleanUpAfterExtraction() override {}
+
+private:
+    std::vector<R::VertexPNC> _vertices;
+    MBoundingBox3D<float> _box;
+    std::size_t _read = 0;
+};
+
+/// How far into an open tube its inside is drawn: seen from 22 degrees off its axis or more, one looks
+/// no deeper through the 0.4 mm opening.
+constexpr float OpenEndDepth = 1.0f;
+
+/// Which of a piece's 24 vertices lie on its end section (the others on its start section), in the
+/// order the tubes are built.
+constexpr bool AtPieceEnd[24] = {false, true,  true,  false, false, true,  true,  false,
+                                 true,  false, false, true,  true,  false, true,  false,
+                                 false, true,  true,  false, true,  false, false, true};
+
+/// The first `OpenEndDepth` millimetres of the pieces' tubes behind their open ends.
+std::vector<R::VertexPNC> OpenEndStubs(SlicesTubesVertexSource const& source)
+{
+    auto const& all = source.GetVertices();
+    std::vector<R::VertexPNC> stubs;
+    for (SlicesTubesVertexSource::OpenEnd const& open : source.GetOpenEnds())
+    {
+        R::VertexPNC const* piece = all.data() + open.firstVertex;
+        // Start top to end top: the piece's length and direction.
+        float const dx = piece[2].x - piece[0].x, dy = piece[2].y - piece[0].y;
+        float const length = std::sqrt(dx * dx + dy * dy);
+        float const cut = length > OpenEndDepth ? 1.0f - OpenEndDepth / length : 0.0f;
+        bool const whole = cut == 0.0f || (open.atStart && open.atEnd && length <= 2.0f * OpenEndDepth);
+        for (bool const atStart : {true, false})
+        {
+            if (!(atStart ? open.atStart : open.atEnd) || (whole && !atStart && open.atStart))
+                continue;
+            for (std::size_t i = 0; i < 24; ++i)
+            {
+                R::VertexPNC v = piece[i];
+                // The section away from the open end moves towards it.
+                if (!whole && AtPieceEnd[i] == atStart)
+                {
+                    float const sign = atStart ? -1.0f : 1.0f;
+                    v.x += sign * cut * dx;
+                    v.y += sign * cut * dy;
+                }
+                stubs.push_back(v);
+            }
+        }
+    }
+    return stubs;
 }
 
 } // namespace
@@ -47,8 +133,11 @@ PrintPreviewSceneItem::~PrintPreviewSceneItem() = default;
 
 void PrintPreviewSceneItem::_SetGeometry(RenderContext& context, std::size_t layer, std::uint64_t maxVectors)
 {
-    SlicesTubesVertexSource source(_model.layers[layer], FloatBox(_model.box), maxVectors);
+    MBoundingBox3D<float> const box = TubesBox(_model.box);
+    SlicesTubesVertexSource source(_model.layers[layer], box, maxVectors);
     _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
+    VertexListSource stubs(OpenEndStubs(source), box);
+    _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(stubs));
     ++_geometryBuilds;
 }
 
@@ -59,12 +148,18 @@ void PrintPreviewSceneItem::Render(RenderContext& context)
         return;
     if (_meshes.empty())
     {
-        auto const material = PathMaterial(*context.renderer);
+        // The tubes are wound outwards and their back faces lie inside them, so culling those halves
+        // the rasteriser's work; only behind an open path end does the inside show, and is drawn.
+        auto const outside = PathMaterial(*context.renderer, true);
+        auto const inside = PathMaterial(*context.renderer, false);
         for (std::size_t i = 0; i < layers.size(); ++i)
         {
-            _meshes.push_back(context.renderer->CreateMesh());
-            _meshes.back()->SetType(R::MeshType::Triangles);
-            _meshes.back()->SetMaterial(material);
+            for (auto [meshes, material] : {std::pair(&_meshes, outside), std::pair(&_openEndMeshes, inside)})
+            {
+                meshes->push_back(context.renderer->CreateMesh());
+                meshes->back()->SetType(R::MeshType::Triangles);
+                meshes->back()->SetMaterial(material);
+            }
             _SetGeometry(context, i, layers[i].GetTotalVectors());
         }
         _appliedVectors = layers[0].GetTotalVectors();
@@ -86,7 +181,10 @@ void PrintPreviewSceneItem::Render(RenderContext& context)
         _appliedVectors = wantedVectors;
     }
     for (std::size_t i = _cutLayer + 1; i-- > 0;)
+    {
         context.queue->Append(_meshes[i]);
+        context.queue->Append(_openEndMeshes[i]);
+    }
 }
 
 BoundingBox PrintPreviewSceneItem::GetBoundingBox() const

@@ -26,8 +26,8 @@ Color GetVectorColor(SliceModel::EVectorType type)
 namespace
 {
 
-constexpr float HalfWidth = 0.2f;
-constexpr float HalfHeight = 0.2f;
+constexpr float HalfWidth = TubeHalfWidth;
+constexpr float HalfHeight = TubeHalfHeight;
 
 /// A tube's cross-section: its centre line point and its two side points.
 struct Section
@@ -115,6 +115,7 @@ SlicesTubesVertexSource::SlicesTubesVertexSource(SliceModel const& layer, MBound
     float const z = static_cast<float>(layer.z) / 10000.0f;
     TubeBuilder builder(z, _vertices);
     std::uint64_t taken = 0;
+    std::vector<bool> joined;
     for (SliceModel::VectorBlock const& block : layer.GetBlocks())
     {
         if (taken >= maxVectors)
@@ -130,17 +131,32 @@ SlicesTubesVertexSource::SlicesTubesVertexSource(SliceModel const& layer, MBound
         SliceModel::Vector const& last = block.vectors[count - 1];
         MMPoint2d<float> const lastEnd = last.GetEnd();
         Section previous = MakeSection(lastEnd.x, lastEnd.y, last.directionX, last.directionY);
+        // Whether each piece's start meets the end before it; a piece whose start or end meets nothing
+        // leaves its tube open there.
+        joined.assign(count, false);
+        float px = lastEnd.x, py = lastEnd.y;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            SliceModel::Vector const& v = block.vectors[i];
+            joined[i] = px == v.startX && py == v.startY;
+            MMPoint2d<float> const end = v.GetEnd();
+            px = end.x;
+            py = end.y;
+        }
         for (std::size_t i = 0; i < count; ++i)
         {
             SliceModel::Vector const& v = block.vectors[i];
             MMPoint2d<float> const end = v.GetEnd();
             Section const start = MakeSection(v.startX, v.startY, v.directionX, v.directionY);
             Section const finish = MakeSection(end.x, end.y, v.directionX, v.directionY);
+            std::size_t const first = _vertices.size();
             Corners const s = builder.CornersOf(start);
             builder.Piece(s, builder.CornersOf(finish));
-            if (previous.cx == start.cx && previous.cy == start.cy)
+            if (joined[i])
                 builder.Joint(builder.CornersOf(previous), s);
             previous = finish;
+            if (!joined[i] || !joined[(i + 1) % count])
+                _openEnds.push_back(OpenEnd{first, !joined[i], !joined[(i + 1) % count]});
         }
     }
     _vertices.shrink_to_fit();

@@ -23,9 +23,14 @@ public:
     TrevSDK::Rendering::PhongMaterialData const& GetFront() const override { return front; }
     TrevSDK::Rendering::PhongMaterialData const& GetBack() const override { return back; }
     void SetFront(TrevSDK::Rendering::PhongMaterialData const& d) override { front = d; }
-    void SetBack(TrevSDK::Rendering::PhongMaterialData const& d) override { back = d; }
+    void SetBack(TrevSDK::Rendering::PhongMaterialData const& d) override
+    {
+        back = d;
+        ++backSets;
+    }
 
     TrevSDK::Rendering::PhongMaterialData front, back;
+    int backSets = 0;
 };
 
 class KeptMesh final : public TrevSDK::Rendering::IMesh

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -112,6 +114,100 @@ TEST(SlicesTubesVertexSource, CornersNormalsAndColourOfAPiece)
     }
 }
 
+/// Whether a triangle's winding (counter-clockwise seen from its front) faces the way its vertex normals
+/// point: only such triangles are drawn once back faces are culled.
+bool FacesOutwards(VertexPNC const* t)
+{
+    float const ux = t[1].x - t[0].x, uy = t[1].y - t[0].y, uz = t[1].z - t[0].z;
+    float const vx = t[2].x - t[0].x, vy = t[2].y - t[0].y, vz = t[2].z - t[0].z;
+    float const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    float dot = 0;
+    for (int i = 0; i < 3; ++i)
+        dot += nx * t[i].nx + ny * t[i].ny + nz * t[i].nz;
+    return dot > 0;
+}
+
+TEST(SlicesTubesVertexSource, TubesAreWoundOutwardsAndJointsFillTheOuterSideOfABend)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<std::pair<float, float>> points;
+        /// Per joint, in order, which of its four triangles face outwards (right side first, then left).
+        std::vector<std::vector<int>> outwardJointTriangles;
+    };
+    Case const cases[] = {
+        {"straight", {{0, 0}, {1, 0}, {2, 0}}, {{}}},
+        {"left then right", {{0, 0}, {1, 0}, {1, 1}, {2, 1}}, {{0, 1}, {2, 3}}},
+        {"square anticlockwise", square, {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+        {"square clockwise", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, {{2, 3}, {2, 3}, {2, 3}, {2, 3}}},
+        {"slanted", {{0, 0}, {2, 0.5f}, {3, 3}}, {{0, 1}}},
+    };
+    for (Case const& c : cases)
+    {
+        SliceModel const layer = Layer({Path(c.points, SliceModel::SliceBorder)});
+        SlicesTubesVertexSource source(layer, MBoundingBox3D<float>(), 99);
+        auto const& v = source.GetVertices();
+        std::size_t at = 0, joint = 0;
+        std::size_t const pieces = c.points.size() - 1;
+        bool const closed = c.points.front() == c.points.back();
+        for (std::size_t piece = 0; piece < pieces; ++piece)
+        {
+            ASSERT_LE(at + 24, v.size()) << c.name;
+            for (std::size_t t = 0; t < 8; ++t)
+                EXPECT_TRUE(FacesOutwards(&v[at + 3 * t])) << c.name << " piece " << piece << " triangle " << t;
+            at += 24;
+            if (piece == 0 && !closed)
+                continue;
+            ASSERT_LE(at + 12, v.size()) << c.name;
+            ASSERT_LT(joint, c.outwardJointTriangles.size()) << c.name;
+            std::vector<int> outwards;
+            for (int t = 0; t < 4; ++t)
+                if (FacesOutwards(&v[at + 3 * t]))
+                    outwards.push_back(t);
+            // A straight joint has no wedges: its triangles are flat.
+            EXPECT_EQ(outwards, c.outwardJointTriangles[joint]) << c.name << " joint " << joint;
+            ++joint;
+            at += 12;
+        }
+        EXPECT_EQ(at, v.size()) << c.name;
+    }
+}
+
+TEST(SlicesTubesVertexSource, PiecesAtOpenPathEndsAreListed)
+{
+    using OpenEnds = std::vector<SlicesTubesVertexSource::OpenEnd>;
+    struct Case
+    {
+        char const* name;
+        std::vector<SliceModel::VectorBlock> blocks;
+        std::uint64_t maxVectors;
+        OpenEnds openEnds;
+    };
+    Case const cases[] = {
+        {"closed square", {Path(square, SliceModel::SliceBorder)}, 99, {}},
+        {"single piece", {Path({{0, 0}, {2, 0}}, SliceModel::VolumeHatch)}, 99, {{0, true, true}}},
+        // The first piece has no joint; the middle one is joined at both ends; the last follows its joint.
+        {"three pieces",
+         {Path({{0, 0}, {1, 0}, {1, 1}, {2, 1}}, SliceModel::SliceBorder)},
+         99,
+         {{0, true, false}, {60, false, true}}},
+        {"two pieces", {Path({{0, 0}, {1, 0}, {1, 1}}, SliceModel::SliceBorder)}, 99, {{0, true, false}, {24, false, true}}},
+        // The cut opens the ring: its first piece and the last taken one.
+        {"square cut after three", {Path(square, SliceModel::SliceBorder)}, 3, {{0, true, false}, {60, false, true}}},
+        {"ring, then an open path",
+         {Path(square, SliceModel::SliceBorder), Path({{5, 5}, {6, 5}}, SliceModel::VolumeHatch)},
+         99,
+         {{144, true, true}}},
+    };
+    for (Case const& c : cases)
+    {
+        SliceModel const layer = Layer(c.blocks);
+        SlicesTubesVertexSource source(layer, MBoundingBox3D<float>(), c.maxVectors);
+        EXPECT_EQ(source.GetOpenEnds(), c.openEnds) << c.name;
+    }
+}
+
 TEST(SlicesTubesVertexSource, ColoursOfTheKindsOfPath)
 {
     struct Case
@@ -177,25 +273,36 @@ struct ItemFixture : ::testing::Test
         item = std::make_unique<PrintPreviewSceneItem>(model, cut);
     }
 
-    /// One frame; the meshes the frame queued, as indexes into the renderer's meshes.
+    /// One frame; the layers the frame queued, in order. Each layer has two meshes, made one after the
+    /// other (its tubes, then the pieces at open ends), and both are queued together.
     std::vector<std::size_t> Frame()
     {
         auto queue = std::make_shared<SceneTest::RecordingQueue>();
         RenderContext context(renderer, queue, CameraInfo(), logger);
         item->Render(context);
-        std::vector<std::size_t> drawn;
+        std::vector<std::size_t> meshes;
         for (auto const& [renderable, layer] : queue->appended)
             for (std::size_t i = 0; i < renderer->meshes.size(); ++i)
                 if (renderer->meshes[i] == renderable)
-                    drawn.push_back(i);
+                    meshes.push_back(i);
+        std::vector<std::size_t> drawn;
+        EXPECT_EQ(meshes.size() % 2, 0u);
+        for (std::size_t i = 0; i + 1 < meshes.size(); i += 2)
+        {
+            EXPECT_EQ(meshes[i] % 2, 0u) << "a layer's tubes first";
+            EXPECT_EQ(meshes[i + 1], meshes[i] + 1) << "then the same layer's open ends";
+            drawn.push_back(meshes[i] / 2);
+        }
         return drawn;
     }
+    KeptMesh& Tubes(std::size_t layer) const { return *renderer->meshes.at(2 * layer); }
+    KeptMesh& OpenEnds(std::size_t layer) const { return *renderer->meshes.at(2 * layer + 1); }
     void Select(std::size_t layer, std::uint64_t vectors)
     {
         cut->wantedLayer = layer;
         cut->wantedVectors = vectors;
     }
-    std::uint64_t Vertices(std::size_t layer) const { return renderer->meshes[layer]->Vertices(); }
+    std::uint64_t Vertices(std::size_t layer) const { return Tubes(layer).Vertices(); }
 
     SceneTest::TestLogger logger;
     std::unique_ptr<IScene3D> scene;
@@ -208,23 +315,98 @@ struct ItemFixture : ::testing::Test
 TEST_F(ItemFixture, FirstFrameMakesOneMeshPerLayerAndDrawsTheFirst)
 {
     EXPECT_EQ(Frame(), (std::vector<std::size_t>{0}));
-    ASSERT_EQ(renderer->meshes.size(), 6u);
+    ASSERT_EQ(renderer->meshes.size(), 12u);
     EXPECT_EQ(item->GetGeometryBuilds(), 6u);
+    ASSERT_EQ(renderer->materials.size(), 2u);
     for (std::size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ(renderer->meshes[i]->GetType(), TrevSDK::Rendering::MeshType::Triangles);
-        EXPECT_EQ(renderer->meshes[i]->material, renderer->materials.at(0));
+        for (KeptMesh* mesh : {&Tubes(i), &OpenEnds(i)})
+            EXPECT_EQ(mesh->GetType(), TrevSDK::Rendering::MeshType::Triangles) << i;
+        EXPECT_EQ(Tubes(i).material, renderer->materials[0]) << i;
+        EXPECT_EQ(OpenEnds(i).material, renderer->materials[1]) << i;
         // i + 1 pieces, all but the first with a joint (each bend is a right angle turn back and forth).
         EXPECT_EQ(Vertices(i), 24 * (i + 1) + 12 * i) << i;
+        // The insides behind the path's two open ends, each a piece's 24 vertices.
+        EXPECT_EQ(OpenEnds(i).Vertices(), 48u) << i;
     }
-    ASSERT_EQ(renderer->materials.size(), 1u);
-    auto const& front = renderer->materials[0]->front;
-    EXPECT_TRUE(front.useVertexColors);
-    EXPECT_FLOAT_EQ(front.shininess, 20.0f);
-    EXPECT_FLOAT_EQ(Red(front.ambient), 0.1f);
-    EXPECT_FLOAT_EQ(Red(front.specular), 0.0f);
-    EXPECT_FLOAT_EQ(Red(front.diffuseModulation), 1.0f);
-    EXPECT_FLOAT_EQ(Red(renderer->materials[0]->back.ambientModulation), 0.1f);
+    // The tubes' outer faces, and their inner faces alone behind open ends.
+    auto const& outside = renderer->materials[0]->front;
+    auto const& inside = renderer->materials[1]->back;
+    for (auto const* faces : {&outside, &inside})
+    {
+        EXPECT_TRUE(faces->useVertexColors);
+        EXPECT_FLOAT_EQ(faces->shininess, 20.0f);
+        EXPECT_FLOAT_EQ(Red(faces->ambient), 0.1f);
+        EXPECT_FLOAT_EQ(Red(faces->specular), 0.0f);
+        EXPECT_FLOAT_EQ(Red(faces->ambientModulation), 0.1f);
+        EXPECT_FLOAT_EQ(Red(faces->diffuseModulation), 1.0f);
+    }
+    EXPECT_EQ(renderer->materials[0]->backSets, 0) << "no back: the tubes' back faces are culled";
+    EXPECT_EQ(renderer->materials[1]->backSets, 1);
+    EXPECT_FALSE(renderer->materials[1]->front.useVertexColors) << "no front: the insides' front faces are culled";
+}
+
+TEST_F(ItemFixture, OpenEndsShowTheTubesInsideJustBehindThem)
+{
+    Frame();
+    // Layer 0 is one piece from (0, 0) to (2, 1), open at both ends: the inside is drawn for 1 mm
+    // behind each end, a piece's 24 vertices each.
+    auto const* geometry = dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(OpenEnds(0).geometry.get());
+    ASSERT_NE(geometry, nullptr);
+    std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / sizeof(float);
+    ASSERT_EQ(geometry->floats.size(), 48 * stride);
+    float const length = std::sqrt(5.0f);
+    int nearStart = 0, nearEnd = 0;
+    for (std::size_t v = 0; v < 48; ++v)
+    {
+        float const* p = geometry->floats.data() + v * stride;
+        float const along = (p[0] * 2.0f + p[1]) / length; // along the piece, from its start
+        bool const first = v < 24;
+        nearStart += first && along > -1e-4f && along < 1.0f + 1e-4f;
+        nearEnd += !first && along > length - 1.0f - 1e-4f && along < length + 1e-4f;
+    }
+    EXPECT_EQ(nearStart, 24);
+    EXPECT_EQ(nearEnd, 24);
+
+    // A piece shorter than twice the depth, open at both ends, is drawn inside once, whole.
+    model.layers[0] = Layer({Path({{0, 0}, {1.5f, 0}}, SliceModel::VolumeHatch)}, 2000);
+    item = std::make_unique<PrintPreviewSceneItem>(model, cut);
+    renderer->meshes.clear();
+    Frame();
+    EXPECT_EQ(OpenEnds(0).Vertices(), 24u);
+    EXPECT_EQ(Tubes(0).Vertices(), 24u);
+}
+
+TEST_F(ItemFixture, EveryLayerBoxHoldsItsWholeTubes)
+{
+    // The view fits its near and far planes to the boxes: a tube outside its box is cut open there.
+    Select(5, 6);
+    Frame();
+    ASSERT_EQ(renderer->meshes.size(), 12u);
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        bool reachesTop = false;
+        std::size_t vertices = 0;
+        for (KeptMesh* mesh : {&Tubes(i), &OpenEnds(i)})
+        {
+            auto const* geometry = dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(mesh->geometry.get());
+            ASSERT_NE(geometry, nullptr);
+            MBoundingBox3D<float> const& box = geometry->box;
+            std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / sizeof(float);
+            for (std::size_t v = 0; v + stride <= geometry->floats.size(); v += stride, ++vertices)
+            {
+                float const* p = geometry->floats.data() + v;
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    EXPECT_GE(p[axis], box.GetMin(axis)) << "layer " << i << " axis " << axis;
+                    EXPECT_LE(p[axis], box.GetMax(axis)) << "layer " << i << " axis " << axis;
+                }
+                reachesTop = reachesTop || p[2] > static_cast<float>(model.box.maxZ);
+            }
+        }
+        EXPECT_GT(vertices, 0u) << i;
+        EXPECT_EQ(reachesTop, i == 5) << "the highest layer's tubes rise above its centre line, layer " << i;
+    }
 }
 
 TEST_F(ItemFixture, MovingTheCutRebuildsOnlyTheLayersLeftAndEntered)
@@ -257,7 +439,7 @@ TEST_F(ItemFixture, MovingTheCutRebuildsOnlyTheLayersLeftAndEntered)
         EXPECT_EQ(item->GetGeometryBuilds() - before, s.builds) << s.name;
         EXPECT_EQ(Vertices(s.cutLayer), s.cutVertices) << s.name;
     }
-    EXPECT_EQ(renderer->meshes.size(), 6u) << "meshes are made once";
+    EXPECT_EQ(renderer->meshes.size(), 12u) << "meshes are made once, two a layer";
 }
 
 TEST_F(ItemFixture, AnEmptyModelDrawsNothingAndPicksGiveTheBoxCentre)

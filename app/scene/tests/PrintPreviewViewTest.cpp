@@ -184,16 +184,19 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     double const stepSeconds = std::chrono::duration<double>(Clock::now() - before).count();
     auto const [steadyCut, unchangedCut] = TimedFrame();
     Counts const cut = Paths(Shot("preview-front-middle"));
+    // Unchanged frames once the turned camera has reached the render thread (the shot waits for that).
     Scene().SetCameraPosition(Top);
     Counts const top = Paths(Shot("preview-top-middle"));
+    auto const [steadyTop, unchangedTop] = TimedFrame();
     Scene().SetCameraPosition(Isometric);
     Counts const iso = Paths(Shot("preview-iso-middle"));
+    auto const [steadyIso, unchangedIso] = TimedFrame();
     long const rss = ResidentKilobytes();
     std::cout << "preview of " << pieces << " pieces (" << pieces * 12
               << " triangles at most) in 100 layers: "
               << "first frame " << first << " s, unchanged frame of all layers " << steady
               << " s, layer step to 50 " << stepSeconds << " s, unchanged frame of 50 layers " << steadyCut
-              << " s, resident " << rss / 1024 << " MiB; front view top row " << all.top << " whole, "
+              << " s (from above " << steadyTop << " s, isometric " << steadyIso << " s), resident " << rss / 1024 << " MiB; front view top row " << all.top << " whole, "
               << cut.top << " cut at layer 50\n";
 
     EXPECT_GT(all.red, 0);

@@ -31,14 +31,16 @@ public:
     PrintPreviewSceneItem(PrintPreviewModel const& model, std::shared_ptr<PrintPreviewCut> cut);
     ~PrintPreviewSceneItem() override;
 
-    /// Render thread. Makes one mesh per layer at the first frame; later frames rebuild only the meshes
-    /// of the layers the cut left and entered.
+    /// Render thread. Makes the meshes of every layer at the first frame; later frames rebuild only the
+    /// meshes of the layers the cut left and entered. A layer's tubes are drawn with their outer faces
+    /// only; a second mesh of the layer draws the inside of the tubes just behind open path ends, which
+    /// shows through them.
     void Render(RenderContext& context) override;
     BoundingBox GetBoundingBox() const override;
     /// The centre of the preview's box, whatever the ray.
     std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override;
 
-    /// How many layer meshes were given new geometry so far (render thread).
+    /// How many times a layer's meshes were given new geometry so far (render thread).
     std::uint64_t GetGeometryBuilds() const { return _geometryBuilds; }
 
 private:
@@ -46,7 +48,8 @@ private:
 
     PrintPreviewModel const& _model;
     std::shared_ptr<PrintPreviewCut> _cut;
-    std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _meshes;
+    std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _meshes;        ///< one per layer
+    std::vector<std::shared_ptr<TrevSDK::Rendering::IMesh>> _openEndMeshes; ///< one per layer
     std::uint64_t _appliedVectors = 0;
     std::size_t _cutLayer = 0;
     std::uint64_t _geometryBuilds = 0;

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+/// How far a tube reaches beyond its path's centre line: sideways and up and down, in millimetres.
+inline constexpr float TubeHalfWidth = 0.2f;
+inline constexpr float TubeHalfHeight = 0.2f;
+
 /// Borders and contours red, additional borders orange, infill green, fill contours teal, support blue.
 TrevSDK::Common::Color GetVectorColor(SliceModel::EVectorType type);
 
@@ -31,8 +35,20 @@ public:
 
     std::vector<TrevSDK::Rendering::VertexPNC> const& GetVertices() const { return _vertices; }
 
+    /// A piece that starts or ends a path without meeting another piece there: its tube is open at that
+    /// end, and its inner (back) faces can be seen through it.
+    struct OpenEnd
+    {
+        std::size_t firstVertex; ///< of the piece's 24
+        bool atStart;
+        bool atEnd;
+        friend bool operator==(OpenEnd const&, OpenEnd const&) = default;
+    };
+    std::vector<OpenEnd> const& GetOpenEnds() const { return _openEnds; }
+
 private:
     MBoundingBox3D<float> _box;
     std::vector<TrevSDK::Rendering::VertexPNC> _vertices;
+    std::vector<OpenEnd> _openEnds;
     std::size_t _read = 0;
 };
