@@ -299,7 +299,7 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
     if (children == 0)
         return _WriteValue(layout, found[children + eOwnValue]) && ok;
     // The children's sets lie scattered in memory, and each is walked only after the one before it:
-    // their objects, then their first and last entries, then those entries' values are asked for
+    // their objects, then their first entries, then those entries' values are asked for
     // together, a level at a time, so that the loads overlap instead of waiting one after the other.
     for (std::size_t i = 0; i < children; ++i)
         if (found[i] != nullptr)
@@ -307,17 +307,11 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
     for (std::size_t i = 0; i < children; ++i)
         if (PersistentProperties const* childSet = Typed<PersistentProperties>(found[i]);
             childSet != nullptr && !childSet->GetEntries().empty())
-        {
             __builtin_prefetch(&*childSet->GetEntries().begin());
-            __builtin_prefetch(&*childSet->GetEntries().rbegin());
-        }
     for (std::size_t i = 0; i < children; ++i)
         if (PersistentProperties const* childSet = Typed<PersistentProperties>(found[i]);
             childSet != nullptr && !childSet->GetEntries().empty())
-        {
             PrefetchObject(childSet->GetEntries().begin()->second.get());
-            PrefetchObject(childSet->GetEntries().rbegin()->second.get());
-        }
     for (std::size_t i = 0; i < children; ++i)
     {
         LayoutNode const* child = layout.At(i);
