@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ManagedBPParameters
 {
@@ -93,6 +95,7 @@ private:
     bool _WriteList(ParameterNode const& node, std::size_t depth);
     bool _WriteValue(LayoutNode const& layout, IPersistentProperty const* value);
     template <class T> bool _WriteNumber(T value);
+    void _PrefetchChildren(std::vector<IPersistentProperty const*> const& found, std::size_t children);
     std::vector<WantedName> const& _Wanted(LayoutNode const& layout);
     std::vector<IPersistentProperty const*>& _Find(LayoutNode const& layout, PersistentProperties const& set,
                                                    std::size_t depth);
@@ -107,6 +110,10 @@ private:
         std::vector<WantedName> const* m_wanted = nullptr;
     };
     std::array<RecentWanted, 256> m_recent{};
+    // Where the prefetching walk over each child set stands.
+    std::vector<std::pair<PersistentProperties::Entries::const_iterator,
+                          PersistentProperties::Entries::const_iterator>>
+        m_lanes;
     // One buffer of found entries per depth, reused from node to node; growing the deque keeps the
     // buffers of the nodes being written where they are.
     std::deque<std::vector<IPersistentProperty const*>> m_found;
@@ -272,6 +279,37 @@ bool TreeWriter::_WriteList(ParameterNode const& node, std::size_t depth)
     return ok;
 }
 
+void TreeWriter::_PrefetchChildren(std::vector<IPersistentProperty const*> const& found, std::size_t children)
+{
+    // The children's sets lie scattered in memory, and each entry of a set is found only through the
+    // one before it. Walked one after the other, every entry waits for its own load; so the sets are
+    // first walked side by side, a step in each at a time, asking for each entry's node, name and
+    // value, and the loads of the different sets overlap. The first entries are the ones that matter
+    // most: the walk stops after a few.
+    constexpr int steps = 8;
+    for (std::size_t i = 0; i < children; ++i)
+        PrefetchObject(found[i]);
+    m_lanes.clear();
+    for (std::size_t i = 0; i < children; ++i)
+        if (PersistentProperties const* childSet = Typed<PersistentProperties>(found[i]);
+            childSet != nullptr && !childSet->GetEntries().empty())
+            m_lanes.emplace_back(childSet->GetEntries().begin(), childSet->GetEntries().end());
+    for (int step = 0; step < steps && !m_lanes.empty(); ++step)
+    {
+        for (auto const& lane : m_lanes)
+            __builtin_prefetch(&*lane.first);
+        std::size_t kept = 0;
+        for (auto& lane : m_lanes)
+        {
+            PrefetchObject(lane.first->second.get());
+            __builtin_prefetch(lane.first->first.data());
+            if (++lane.first != lane.second)
+                m_lanes[kept++] = lane;
+        }
+        m_lanes.resize(kept);
+    }
+}
+
 bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
 {
     if (!node.IsValid() || node.GetLayoutNode() == nullptr)
@@ -298,20 +336,7 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
     }
     if (children == 0)
         return _WriteValue(layout, found[children + eOwnValue]) && ok;
-    // The children's sets lie scattered in memory, and each is walked only after the one before it:
-    // their objects, then their first entries, then those entries' values are asked for
-    // together, a level at a time, so that the loads overlap instead of waiting one after the other.
-    for (std::size_t i = 0; i < children; ++i)
-        if (found[i] != nullptr)
-            PrefetchObject(found[i]);
-    for (std::size_t i = 0; i < children; ++i)
-        if (PersistentProperties const* childSet = Typed<PersistentProperties>(found[i]);
-            childSet != nullptr && !childSet->GetEntries().empty())
-            __builtin_prefetch(&*childSet->GetEntries().begin());
-    for (std::size_t i = 0; i < children; ++i)
-        if (PersistentProperties const* childSet = Typed<PersistentProperties>(found[i]);
-            childSet != nullptr && !childSet->GetEntries().empty())
-            PrefetchObject(childSet->GetEntries().begin()->second.get());
+    _PrefetchChildren(found, children);
     for (std::size_t i = 0; i < children; ++i)
     {
         LayoutNode const* child = layout.At(i);
