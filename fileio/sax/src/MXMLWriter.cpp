@@ -42,7 +42,7 @@ constexpr std::size_t kOutputBuffer = 1 << 16;
 MXMLWriterBase::MXMLWriterBase(EXMLEncoding encoding)
     : m_encryptor(
           TrevSDK::FileIO::Encryption::CreateNewEncryptor(TrevSDK::FileIO::Encryption::eEncryptionNone)),
-      m_encoding(encoding)
+      m_needs_full_buffer(m_encryptor->DoesNeedFullBuffer()), m_encoding(encoding)
 {
 }
 
@@ -53,6 +53,7 @@ MXMLWriterBase::MXMLWriterBase(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAX
     if (!m_encryptor)
         m_encryptor.reset(
             TrevSDK::FileIO::Encryption::CreateNewEncryptor(TrevSDK::FileIO::Encryption::eEncryptionNone));
+    m_needs_full_buffer = m_encryptor->DoesNeedFullBuffer();
 }
 
 MXMLWriterBase::~MXMLWriterBase() = default;
@@ -60,7 +61,7 @@ MXMLWriterBase::~MXMLWriterBase() = default;
 bool MXMLWriterBase::_Emit(void const* data, std::size_t size)
 {
     bool ok = true;
-    if (m_encryptor->DoesNeedFullBuffer())
+    if (m_needs_full_buffer)
         m_full_buffer.append(static_cast<char const*>(data), size);
     else
         ok = _WriteData(data, size);
@@ -186,7 +187,7 @@ void MXMLWriterBase::_Escape(std::string_view text, std::string& out) const
     }
 }
 
-bool MXMLWriterBase::_WriteCharacterData(std::string const& text, bool close_start_tag)
+bool MXMLWriterBase::_WriteCharacterData(std::string_view text, bool close_start_tag)
 {
     m_fragment.clear();
     if (close_start_tag)
@@ -237,7 +238,7 @@ bool MXMLWriterBase::WriteAttribute(char const* name, char const* value)
     return _WriteDirect(m_fragment);
 }
 
-bool MXMLWriterBase::WriteCharacterData(std::string const& text)
+bool MXMLWriterBase::WriteCharacterData(std::string_view text)
 {
     bool const ok = _WriteCharacterData(text, m_start_tag_open);
     m_start_tag_open = false;
@@ -294,7 +295,7 @@ void MXMLWriterBase::SubstituteInvalidXMLChars(char32_t c)
 
 bool MXMLWriterBase::Close()
 {
-    if (m_encryptor->DoesNeedFullBuffer())
+    if (m_needs_full_buffer)
     {
         std::string encrypted;
         bool const encrypted_ok = m_encryptor->EncryptBuffer(encrypted, m_full_buffer);

@@ -78,7 +78,10 @@ std::string TrimCharacterData(std::string const& text, bool trim)
 
 bool WriteCharacterData(TrevSAX::MXMLWriterBase& writer, std::string const& text, bool trim)
 {
-    return writer.WriteCharacterData(TrimCharacterData(text, trim));
+    std::string_view view(text);
+    if (trim && !view.empty() && view.back() == ' ')
+        view.remove_suffix(1);
+    return writer.WriteCharacterData(view);
 }
 
 bool IsValidTag(std::string const& tag)

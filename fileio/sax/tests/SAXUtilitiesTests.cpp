@@ -67,6 +67,30 @@ TEST(SAXUtilities, TrimDropsOneTrailingBlank)
     EXPECT_EQ(TrevSAXUtilities::TrimCharacterData("", true), "");
 }
 
+TEST(SAXUtilities, TrimmedCharacterDataIsTheTrimmedTextWritten)
+{
+    struct Case
+    {
+        std::string text;
+        bool trim;
+    };
+    Case const cases[] = {{"12 ", true}, {"12  ", true}, {"12 ", false}, {"", true}, {" ", true},
+                          {"a&b ", true}, {"<x> ", false}, {"0.10000000000000001", true}};
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.text + (c.trim ? " trimmed" : ""));
+        StringXMLWriter written(TrevSAX::eXMLEncodingUTF8);
+        StringXMLWriter expected(TrevSAX::eXMLEncodingUTF8);
+        ASSERT_TRUE(written.WriteStartTag("v"));
+        ASSERT_TRUE(expected.WriteStartTag("v"));
+        EXPECT_TRUE(TrevSAXUtilities::WriteCharacterData(written, c.text, c.trim));
+        EXPECT_TRUE(expected.WriteCharacterData(TrevSAXUtilities::TrimCharacterData(c.text, c.trim)));
+        ASSERT_TRUE(written.WriteEndTag("v"));
+        ASSERT_TRUE(expected.WriteEndTag("v"));
+        EXPECT_EQ(written.m_output, expected.m_output);
+    }
+}
+
 TEST(SAXUtilities, ValidTags)
 {
     for (char const* tag : {"_a", ":a", "trev:ProjectFile", "a1"})

@@ -11,9 +11,16 @@
 #include "fileio/sax/MSAXWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ManagedBPParameters
 {
@@ -40,6 +47,17 @@ template <class T> T const& ValueOf(IPersistentProperty const* entry, char const
     if (value == nullptr)
         Fail(message);
     return *value;
+}
+
+// Asks for the memory of a property object: its type, its value and its deleted flag. Inlined: a
+// function of prefetches alone looks free of effects and would be dropped.
+[[gnu::always_inline]] inline void PrefetchObject(IPersistentProperty const* object)
+{
+    if (object == nullptr)
+        return;
+    auto const* bytes = reinterpret_cast<char const*>(object);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
 }
 
 bool FlagOf(IPersistentProperty const* entry, bool absent)
@@ -76,12 +94,26 @@ private:
     bool _WriteProfiles(ParameterNode const& node, std::size_t depth);
     bool _WriteList(ParameterNode const& node, std::size_t depth);
     bool _WriteValue(LayoutNode const& layout, IPersistentProperty const* value);
+    template <class T> bool _WriteNumber(T value);
+    void _PrefetchChildren(std::vector<IPersistentProperty const*> const& found, std::size_t children);
     std::vector<WantedName> const& _Wanted(LayoutNode const& layout);
     std::vector<IPersistentProperty const*>& _Find(LayoutNode const& layout, PersistentProperties const& set,
                                                    std::size_t depth);
 
     MSAXWriter& m_writer;
     std::unordered_map<LayoutNode const*, std::vector<WantedName>> m_wanted;
+    // The wanted names of the layout nodes met last, by a few bits of their address: most nodes are
+    // found here without a look into the map.
+    struct RecentWanted
+    {
+        LayoutNode const* m_layout = nullptr;
+        std::vector<WantedName> const* m_wanted = nullptr;
+    };
+    std::array<RecentWanted, 256> m_recent{};
+    // Where the prefetching walk over each child set stands.
+    std::vector<std::pair<PersistentProperties::Entries::const_iterator,
+                          PersistentProperties::Entries::const_iterator>>
+        m_lanes;
     // One buffer of found entries per depth, reused from node to node; growing the deque keeps the
     // buffers of the nodes being written where they are.
     std::deque<std::vector<IPersistentProperty const*>> m_found;
@@ -96,7 +128,11 @@ std::string const& OwnName(std::size_t entry)
 
 std::vector<WantedName> const& TreeWriter::_Wanted(LayoutNode const& layout)
 {
+    RecentWanted& recent = m_recent[(reinterpret_cast<std::uintptr_t>(&layout) >> 4) % m_recent.size()];
+    if (recent.m_layout == &layout)
+        return *recent.m_wanted;
     auto [it, added] = m_wanted.try_emplace(&layout);
+    recent = {&layout, &it->second};
     if (!added)
         return it->second;
     std::vector<WantedName>& wanted = it->second;
@@ -145,15 +181,36 @@ std::vector<IPersistentProperty const*>& TreeWriter::_Find(LayoutNode const& lay
     return found;
 }
 
+template <class T> bool TreeWriter::_WriteNumber(T value)
+{
+    // The text stream's form of the number (the double precision for a double), without its trailing
+    // blank, which the trimmed text would drop; the stream itself is left the numbers to_chars does not
+    // write as it does (those that are not finite).
+    char digits[64];
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        if (!std::isfinite(value))
+            return m_writer.WriteValue(value);
+        static int const precision = static_cast<int>(MStreamTextOut().GetDoublePrecision());
+        r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+    }
+    else
+        r = std::to_chars(digits, digits + sizeof digits, value);
+    if (r.ec != std::errc())
+        return m_writer.WriteValue(value);
+    return m_writer._WriteTrimmedCharData(std::string(digits, r.ptr));
+}
+
 bool TreeWriter::_WriteValue(LayoutNode const& layout, IPersistentProperty const* value)
 {
     switch (layout.GetType())
     {
     case eInteger:
-        return m_writer.WriteValue(ValueOf<long>(value, "Invalid type cast : use long"));
+        return _WriteNumber(ValueOf<long>(value, "Invalid type cast : use long"));
     case eDouble:
     case eDistance:
-        return m_writer.WriteValue(ValueOf<double>(value, "Invalid type cast : use double"));
+        return _WriteNumber(ValueOf<double>(value, "Invalid type cast : use double"));
     case eBool: {
         static std::string const yes = "True";
         static std::string const no = "False";
@@ -222,6 +279,37 @@ bool TreeWriter::_WriteList(ParameterNode const& node, std::size_t depth)
     return ok;
 }
 
+void TreeWriter::_PrefetchChildren(std::vector<IPersistentProperty const*> const& found, std::size_t children)
+{
+    // The children's sets lie scattered in memory, and each entry of a set is found only through the
+    // one before it. Walked one after the other, every entry waits for its own load; so the sets are
+    // first walked side by side, a step in each at a time, asking for each entry's node, name and
+    // value, and the loads of the different sets overlap. The first entries are the ones that matter
+    // most: the walk stops after a few.
+    constexpr int steps = 8;
+    for (std::size_t i = 0; i < children; ++i)
+        PrefetchObject(found[i]);
+    m_lanes.clear();
+    for (std::size_t i = 0; i < children; ++i)
+        if (PersistentProperties const* childSet = Typed<PersistentProperties>(found[i]);
+            childSet != nullptr && !childSet->GetEntries().empty())
+            m_lanes.emplace_back(childSet->GetEntries().begin(), childSet->GetEntries().end());
+    for (int step = 0; step < steps && !m_lanes.empty(); ++step)
+    {
+        for (auto const& lane : m_lanes)
+            __builtin_prefetch(&*lane.first);
+        std::size_t kept = 0;
+        for (auto& lane : m_lanes)
+        {
+            PrefetchObject(lane.first->second.get());
+            __builtin_prefetch(lane.first->first.data());
+            if (++lane.first != lane.second)
+                m_lanes[kept++] = lane;
+        }
+        m_lanes.resize(kept);
+    }
+}
+
 bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
 {
     if (!node.IsValid() || node.GetLayoutNode() == nullptr)
@@ -248,6 +336,7 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
     }
     if (children == 0)
         return _WriteValue(layout, found[children + eOwnValue]) && ok;
+    _PrefetchChildren(found, children);
     for (std::size_t i = 0; i < children; ++i)
     {
         LayoutNode const* child = layout.At(i);

@@ -1,6 +1,8 @@
 #include "am/buildparams/managed/ParameterFiles.h"
 #include "am/buildparams/managed/sample/SampleParameters.h"
 
+#include "fileio/sax/MStreamText.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +268,68 @@ TEST_F(ManagedFiles, WriterTakesTheFirstLiveEntryOfEachName)
                          "print(g.attrib, [(e.tag, e.text) for e in g], "
                          "[p.get(\"Name\") for p in root.find(\"Profiles\") if p.tag == \"Profile\"])"),
                   c.seen);
+    }
+}
+
+// Values are written as the text stream writes them, without its trailing blank: doubles with 17
+// significant digits, integers in decimal.
+TEST_F(ManagedFiles, NumbersAreWrittenAsTheTextStreamWritesThem)
+{
+    auto const streamed = [](auto value) {
+        MStreamTextOut out;
+        out << value;
+        std::string text = out.str();
+        if (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    };
+    auto const element = [](std::string const& file, std::string const& tag) {
+        std::size_t const begin = file.find("<" + tag + ">");
+        std::size_t const end = file.find("</" + tag + ">");
+        if (begin == std::string::npos || end == std::string::npos)
+            return std::string("(no element)");
+        return file.substr(begin + tag.size() + 2, end - begin - tag.size() - 2);
+    };
+    double const doubles[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -1.5,
+                              0.1,
+                              1.0 / 3.0,
+                              2.5e-5,
+                              1e-4,
+                              9.9999999999999995e-5,
+                              123456789012345678.0,
+                              1e16,
+                              1e17,
+                              99999999999999984.0,
+                              1e300,
+                              -1.7976931348623157e308,
+                              2.2250738585072014e-308,
+                              4.9406564584124654e-324,
+                              -1.2345e-310,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    long const integers[] = {0, 7, -1, 250, 1000000, std::numeric_limits<long>::max(),
+                             std::numeric_limits<long>::min()};
+    FileLayout layout;
+    for (double const value : doubles)
+    {
+        SCOPED_TRACE(streamed(value));
+        ParameterDatabase database(&layout);
+        database.GetQuillmark().Get("Group").Get("Value").GetSet()->SetProperty<double>(_PropValue, value);
+        ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+        EXPECT_EQ(element(Slurp(Path("params.xml")), "Value"), streamed(value));
+    }
+    for (long const value : integers)
+    {
+        SCOPED_TRACE(value);
+        ParameterDatabase database(&layout);
+        database.GetQuillmark().Get("Profiles").GetDefault().Get("Count").GetSet()->SetProperty<long>(_PropValue,
+                                                                                                       value);
+        ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+        EXPECT_EQ(element(Slurp(Path("params.xml")), "Count"), streamed(value));
     }
 }
 

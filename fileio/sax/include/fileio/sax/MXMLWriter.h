@@ -40,7 +40,7 @@ public:
     /// ` name="value"` with the value escaped; write right after the start tag.
     bool WriteAttribute(char const* name, char const* value);
     /// The escaped text, closing a pending start tag first.
-    bool WriteCharacterData(std::string const& text);
+    bool WriteCharacterData(std::string_view text);
     /// The end tag (closing a pending start tag first).
     bool WriteEndTag(char const* tag);
     /// A whole element holding the escaped text.
@@ -72,7 +72,7 @@ protected:
     virtual bool _WriteData(void const* data, std::size_t size) = 0;
 
     bool _WriteDirect(std::string_view text);
-    bool _WriteCharacterData(std::string const& text, bool close_start_tag);
+    bool _WriteCharacterData(std::string_view text, bool close_start_tag);
     bool _WriteXMLHeader();
     bool _IsValidTag(char const* tag) const { return tag != nullptr; }
 
@@ -81,6 +81,7 @@ private:
     void _Escape(std::string_view text, std::string& out) const;
 
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> m_encryptor;
+    bool m_needs_full_buffer; ///< the encryptor's answer, asked once: it takes the text whole or in pieces
     bool m_start_tag_open = false;
     EXMLEncoding m_encoding;
     unsigned char m_replacement = 0;
