@@ -24,6 +24,8 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'slicer'))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'testsupport', 'scripts'))
+from privatexvfb import start_xvfb  # noqa: E402
 from write_torus_stl import torus  # noqa: E402
 
 SPLASH_SECONDS = 3.0
@@ -121,21 +123,6 @@ def time_first_part_frame(command, env, display, shows_part, limit, keep_as):
         stop(process)
 
 
-def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', SCREEN, '-nolisten', 'tcp'],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b''
-    while not number.endswith(b'\n'):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError('Xvfb did not start')
-        number += chunk
-    os.close(read)
-    return xvfb, ':' + number.decode().strip()
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('trevbuilder')
@@ -150,7 +137,7 @@ def main(argv):
         torus(stl + '.part', 500, 200, 30.0, 10.0, 100.0, 100.0)
         os.replace(stl + '.part', stl)
 
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(SCREEN)
     try:
         env = dict(os.environ, DISPLAY=display, LIBGL_ALWAYS_SOFTWARE='1')
         env.pop('WAYLAND_DISPLAY', None)

@@ -16,6 +16,10 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), *[os.pardir] * 4, "testsupport",
+                                "scripts"))
+from privatexvfb import start_xvfb  # noqa: E402
+
 FAILURES = []
 
 
@@ -53,19 +57,7 @@ def read_exact(fd, count):
 
 class Xvfb:
     def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                                         "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        self.display = ":" + number.decode().strip()
+        self.process, self.display = start_xvfb("1280x800x24", "-noreset")
 
     def close(self):
         self.process.terminate()
