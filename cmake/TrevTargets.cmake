@@ -42,6 +42,15 @@ function(trev_sanitize_target target)
   endif()
 endfunction()
 
+# Compiles a target of a folder listed in TREV_UNITY_FOLDERS in batches of TREV_UNITY_BATCH_SIZE sources.
+function(trev_unity_target target)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" top "${rel}")
+  if(top IN_LIST TREV_UNITY_FOLDERS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TREV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
 function(trev_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
@@ -74,6 +83,7 @@ function(trev_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS} Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS} ${TREV_FUZZ_COVERAGE})
   trev_sanitize_target(${name})
+  trev_unity_target(${name})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -92,6 +102,7 @@ function(trev_add_program name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
   trev_sanitize_target(${name})
+  trev_unity_target(${name})
 endfunction()
 
 # In sanitizer builds, where every compile is slow, the GoogleTest headers that every test source reads
@@ -119,6 +130,7 @@ function(trev_add_tests lib stem)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
   trev_sanitize_target(${test_name})
+  trev_unity_target(${test_name})
   # The paths live in one generated source; test files see them through TrevTestPaths.h.
   set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${test_name}.Paths.cpp")
   file(CONFIGURE OUTPUT "${paths_source}" CONTENT
