@@ -124,8 +124,10 @@ TEST(CgalPackingCheck, PlacedMixedSolidsNeverMeet)
         }
         op.SetContainerParams(MUserOperatorNesterForCorvane::ContainerParams({60 * kMm, 60 * kMm, 60 * kMm}, {0, 0, 0}));
         op.SetNestingParams(MUserOperatorNesterForCorvane::NestingParams());
+        // Stops once every part is handled; the processor-time limit only ends a run that stalls.
         MUserOperatorNesterForCorvane::StopConditions stop;
-        stop.timeLimit = 0.3;
+        stop.heightTarget = 60 * kMm;
+        stop.timeLimit = 60.0;
         op.SetStopConditions(stop);
         ASSERT_EQ(op.Operate(), 0);
         std::vector<Placed> placed;

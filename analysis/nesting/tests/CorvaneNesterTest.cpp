@@ -46,6 +46,15 @@ Op::StopConditions Time(double seconds)
     return s;
 }
 
+// Stops once every part is placed or parked inside the volume's height. The processor-time limit only
+// ends a run that stalls: as the only criterion it can end a slow (sanitizer) run before the last part.
+Op::StopConditions AllHandled()
+{
+    Op::StopConditions s = Time(60.0);
+    s.heightTarget = kSize.z;
+    return s;
+}
+
 // Every placed part inside the volume, every pair at least `gap` apart.
 void ExpectInsideAndApart(Parts const& parts, Op::Solution const& s, double gap)
 {
@@ -192,7 +201,7 @@ TEST(CorvaneNester, PartWithoutPlaceIsParkedAndFixedPartStays)
     op.AddPart(fixed);
     op.SetContainerParams(Op::ContainerParams(kSize, kOrigin));
     op.SetNestingParams(Op::NestingParams());
-    op.SetStopConditions(Time(0.3));
+    op.SetStopConditions(AllHandled());
     ASSERT_EQ(op.Operate(), 0);
     Op::Solution const& s = *op.GetLastSolution();
     ASSERT_EQ(s.parts.size(), 3u);
