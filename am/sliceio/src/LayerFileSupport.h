@@ -66,6 +66,9 @@ inline bool ContoursFirst(ISource2DSlices const* source)
     return p == nullptr || p->m_writeContours;
 }
 
+// The most layers of only a height that the readers take at once (I2DSliceIO::TakeHeightOnlyLayers).
+constexpr std::size_t HeightOnlyRun = 1024;
+
 // The length of one file step in internal units (units / resolution).
 inline double StepOf(I2DSliceIO::M2DSliceContainerIOProperties const& p)
 {

@@ -1,5 +1,7 @@
 #include "am/sliceio/M2DSliceContainerIO.h"
 
+#include "LayerFileSupport.h"
+
 #include "am/sliceio/I2DSliceIOFileSizeEstimate.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 
@@ -19,8 +21,6 @@ using TrevSDK::Common::IncrementalProgressReporter;
 
 namespace
 {
-// The most layers of only a height taken at once.
-constexpr std::size_t HeightOnlyRun = 1024;
 
 void _Merge(M2DSliceContainerIO::SliceContainerProps& p, M2DSliceXYArea const& a)
 {
@@ -325,10 +325,10 @@ bool M2DSliceContainerIO::ReadContainer(ITarget2DSlices& target, std::string con
     bool cancelled = false;
     // Layers that are only a height are taken in runs, without a slice; any other layer is read.
     std::vector<I2DSliceIO::HeightOnlyLayer> heights;
-    heights.reserve(HeightOnlyRun);
+    heights.reserve(LayerFileSupport::HeightOnlyRun);
     for (;;)
     {
-        if (format->TakeHeightOnlyLayers(heights, HeightOnlyRun, &target, flag))
+        if (format->TakeHeightOnlyLayers(heights, LayerFileSupport::HeightOnlyRun, &target, flag))
         {
             for (I2DSliceIO::HeightOnlyLayer const& layer : heights)
                 keepEmpty(layer.z);

@@ -12,8 +12,6 @@ namespace
 {
 constexpr unsigned long DefaultBuffer = 262144;
 constexpr std::int64_t NoWindow = std::numeric_limits<std::int64_t>::max();
-// The most layers of only a height taken at once.
-constexpr std::size_t HeightOnlyRun = 1024;
 
 // The memory a built slice holds, estimated from its vectors and points.
 std::size_t _EstimatedBytes(M2DSlice const& slice)
@@ -77,10 +75,10 @@ bool M2DSliceContainerIterator::_ScanFile()
     bool building = m_keepBytes > 0;
     // Layers that are only a height are taken in runs; they add nothing to the measures.
     std::vector<I2DSliceIO::HeightOnlyLayer> heights;
-    heights.reserve(HeightOnlyRun);
+    heights.reserve(LayerFileSupport::HeightOnlyRun);
     for (;;)
     {
-        if (m_format->TakeHeightOnlyLayers(heights, HeightOnlyRun, _GetScanTarget(), false))
+        if (m_format->TakeHeightOnlyLayers(heights, LayerFileSupport::HeightOnlyRun, _GetScanTarget(), false))
         {
             for (I2DSliceIO::HeightOnlyLayer const& layer : heights)
                 m_layers.push_back({layer.z, layer.position});

@@ -147,14 +147,8 @@ void M2DSliceIO_cli::_TakeHeightOnlyLayers(ITarget2DSlices*, bool, std::vector<H
     // Files of the other byte order are left to _FetchLayer.
     if (start >= m_fileEnd || m_file.GET_FILESWAP() != MSwap::SWAP_LITTLE)
         return;
-    // The step as _FetchLayer finds it, divided out once for as long as units and resolution stay.
-    if (!m_stepKnown || m_properties.units != m_stepUnits || m_properties.resolution != m_stepResolution)
-    {
-        m_stepKnown = true;
-        m_step = LayerFileSupport::StepOf(m_properties);
-        m_stepUnits = m_properties.units;
-        m_stepResolution = m_properties.resolution;
-    }
+    // The step as _FetchLayer finds it.
+    double const step = LayerFileSupport::StepOf(m_properties);
     // One piece of the file: a long-form layer command is 6 bytes, a short-form one 4, and the code after
     // it, which must be the next layer command (or the end of the file), 2. A layer is taken only when all
     // of that lies in the piece; the first that does not, or that is anything but a whole layer command
@@ -187,7 +181,7 @@ void M2DSliceIO_cli::_TakeHeightOnlyLayers(ITarget2DSlices*, bool, std::vector<H
         else
             break;
         std::int64_t z = 0;
-        if (!LayerFileSupport::ToInternal(fileZ, m_step, z))
+        if (!LayerFileSupport::ToInternal(fileZ, step, z))
             break;
         long long const end = start + static_cast<long long>(at + length);
         if (end < m_fileEnd)

@@ -64,10 +64,6 @@ private:
     std::int64_t m_previousEndX = 0, m_previousEndY = 0;
     bool m_chainOpen = false; // a previous end exists
     long long m_fileEnd = 0;  // the size of the file being read
-    // The file step of the units and resolution last seen by _TakeHeightOnlyLayers.
-    bool m_stepKnown = false;
-    double m_step = 0;
-    std::int64_t m_stepUnits = 0, m_stepResolution = 0;
     // The height of the last layer written, as the file holds it: a reader takes layers that do not rise
     // for a damaged file, so the writer refuses them.
     double m_lastWrittenZ = 0;
