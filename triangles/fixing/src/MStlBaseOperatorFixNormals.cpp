@@ -8,6 +8,7 @@
 #include "triangles/data/topology/MStlShellManager.h"
 
 #include <cmath>
+#include <optional>
 
 using TrevSDK::Common::BaseProgressReporter;
 using TrevSDK::Common::IncrementalProgressReporter;
@@ -376,6 +377,26 @@ double MStlBaseOperatorFixNormals::_GetVolumeOfStl() const
     return v;
 }
 
+template <class VolumeOf> void MStlBaseOperatorFixNormals::_ToggleShellsOfNegativeVolume(VolumeOf&& volumeOf)
+{
+    std::vector<MMShell*> shells;
+    _shellManager->GetShells(shells);
+    // Added up in mesh order as a walk over each shell's triangles adds them. Toggling a shell changes no
+    // other shell's volume.
+    std::vector<double> shellVolumes(shells.size(), 0.0);
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::optional<double> const v = volumeOf(node->element);
+        if (!v)
+            return;
+        MMShell* s = _shellManager->_GetShellFromMask(node->element);
+        if (s != nullptr && s->GetIndex() < shellVolumes.size())
+            shellVolumes[s->GetIndex()] += _IsFlagged(node->element) ? -*v : *v;
+    });
+    for (MMShell* s : shells)
+        if (shellVolumes[s->GetIndex()] < 0)
+            _ToggleShell(s);
+}
+
 void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
 {
     if (_shellManager == nullptr)
@@ -396,47 +417,26 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsShellPositiveVolume()
     _mesh->UpdateExtremes(false);
     std::vector<double> volumes;
     _shellManager->GotoSuperShells(_superShells, &volumes);
-    std::vector<MMShell*> shells;
-    _shellManager->GetShells(shells);
-    // Each shell's volume with its flagged triangles counted inverted, added up in mesh order as a walk
-    // over the shell's triangles adds them. Toggling a shell changes no other shell's volume.
-    std::vector<double> shellVolumes(shells.size(), 0.0);
+    // The regrouping gave each triangle's volume in mesh order.
     std::size_t k = 0;
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+    _ToggleShellsOfNegativeVolume([&](MStlTriangle const&) -> std::optional<double> {
         if (k >= volumes.size())
-            return;
-        double const v = volumes[k++];
-        MMShell* s = _shellManager->_GetShellFromMask(node->element);
-        if (s != nullptr && s->GetIndex() < shellVolumes.size())
-            shellVolumes[s->GetIndex()] += _IsFlagged(node->element) ? -v : v;
+            return std::nullopt;
+        return volumes[k++];
     });
-    for (MMShell* s : shells)
-        if (shellVolumes[s->GetIndex()] < 0)
-            _ToggleShell(s);
     _shellManager->m_keep_collections = false;
 }
 
 void MStlBaseOperatorFixNormals::_AdjustNormalsEachShellPositiveVolume()
 {
-    std::vector<MMShell*> shells;
-    _shellManager->GetShells(shells);
-    if (shells.empty())
+    if (_shellManager->GetNumberShells() == 0)
         return;
     _mesh->UpdateExtremes(false);
-    // As for super shells: each triangle's volume above the mesh's middle height, added up in mesh order,
-    // flagged triangles counted inverted.
+    // As the regrouping into super shells measures them: each triangle's volume above the mesh's middle
+    // height.
     long const height = (_mesh->GetZMin() + _mesh->GetZMax()) / 2;
-    std::vector<double> shellVolumes(shells.size(), 0.0);
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        MMShell* s = _shellManager->_GetShellFromMask(node->element);
-        if (s == nullptr || s->GetIndex() >= shellVolumes.size())
-            return;
-        double const v = node->element.Volume(height);
-        shellVolumes[s->GetIndex()] += _IsFlagged(node->element) ? -v : v;
-    });
-    for (MMShell* s : shells)
-        if (shellVolumes[s->GetIndex()] < 0)
-            _ToggleShell(s);
+    _ToggleShellsOfNegativeVolume(
+        [height](MStlTriangle const& t) -> std::optional<double> { return t.Volume(height); });
 }
 
 void MStlBaseOperatorFixNormals::_AdjustNormalsMeshPositiveVolume()

@@ -126,6 +126,9 @@ private:
     void _AdjustNormalsShellPositiveVolume();
     void _AdjustNormalsEdgeBasedWithoutBorder();
     void _AdjustNormalsEachShellPositiveVolume();
+    // Toggles every shell whose volume, its flagged triangles counted inverted and added up in mesh order,
+    // is negative. volumeOf gives a triangle's own volume, or nothing to leave it out.
+    template <class VolumeOf> void _ToggleShellsOfNegativeVolume(VolumeOf&& volumeOf);
     void _AdjustNormalsMeshPositiveVolume();
     void _UpdateInvertValues(MStlTriangle* sample);
     bool _IsDoubleSurface(RaycastIntersection const& a, RaycastIntersection const& b) const;
