@@ -29,6 +29,10 @@ std::map<int, std::string> Descriptors(std::string const& pid)
     {
         std::error_code linkError;
         std::string const target = std::filesystem::read_symlink(entry.path(), linkError).string();
+        // A descriptor closed between the listing and the look at its link was only held for a moment
+        // (a sanitizer runtime reading its own memory map while it starts); nothing handed down goes away.
+        if (linkError)
+            continue;
         open[std::stoi(entry.path().filename().string())] = target;
     }
     return open;
