@@ -147,6 +147,7 @@ TEST(CgalPackingCheck, PlacedMixedSolidsNeverMeet)
             op.AddPart(p);
         }
         VirazTest::Recorder r;
+        r.untilFirstSolution = true;
         op.SetProgressController(r);
         op.SetContainerParams(MUserOperatorVirazEziru3D::ContainerParams({60 * kMm, 60 * kMm, 60 * kMm}, false, {0, 0, 0}));
         op.SetNestingParams(MUserOperatorVirazEziru3D::NestingParams());

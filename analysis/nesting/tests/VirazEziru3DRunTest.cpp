@@ -91,6 +91,8 @@ TEST(VirazEziru3DRun, InterlockingResultsAndAvoidance)
     {
         Op op;
         Recorder r;
+        r.untilFirstSolution = true;
+        r.wantParts = 3;
         op.SetProgressController(r);
         EXPECT_EQ(op.AvoidInterlocking(), 1) << "nothing prepared yet";
         for (std::size_t i = 0; i < 3; ++i)

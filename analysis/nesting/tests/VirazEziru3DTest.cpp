@@ -104,6 +104,7 @@ TEST(VirazEziru3D, SetsAsideLargePartsAndStartsAfreshEachRun)
     op.AddPart(boxes.Part(2, 0, 4.0 * kMm, Op::Fixed));
     op.AddPart(boxes.Part(3, 0, 4.0 * kMm, Op::AnyOrientation));
     Recorder r;
+    r.untilFirstSolution = true;
     op.SetProgressController(r);
     op.SetContainerParams(Volume());
     Op::NestingParams n;
@@ -142,6 +143,8 @@ TEST(VirazEziru3D, SliceDistributionTurnsOnlyFreeParts)
     op.AddPart(boxes.Part(0, 0, 4.0 * kMm, Op::AnyOrientation));
     op.AddPart(boxes.Part(1, 0, 4.0 * kMm, static_cast<Op::EFreedomRestrictions>(2)));
     Recorder r(1.0);
+    r.untilFirstSolution = true;
+    r.wantParts = 2;
     op.SetProgressController(r);
     op.SetContainerParams(Volume());
     Op::NestingParams n;

@@ -307,12 +307,13 @@ std::string WriteOpenCube()
 }
 
 /// A closed 20 mm cube whose two top facets are wound inwards.
-std::string WriteCubeWithFlippedTop()
+/// `name` keeps the file of each case apart: the cases may run at once in one scratch folder.
+std::string WriteCubeWithFlippedTop(std::string const& name)
 {
     std::vector<std::array<int, 3>> facets = kCubeWithoutTop;
     facets.push_back({4, 6, 5});
     facets.push_back({4, 7, 6});
-    return WriteCube("flipped-top-cube.stl", facets);
+    return WriteCube("flipped-top-cube-" + name + ".stl", facets);
 }
 
 /// The open edges admesh finds in the file; -1 when admesh cannot be run.
@@ -399,7 +400,7 @@ TEST_P(BackFaceCulling, OnlyForClosedOutwardPartsThatAreNotMirrored)
 {
     CullingCase const& c = GetParam();
     auto mesh = std::make_unique<MStlBase>();
-    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), WriteCubeWithFlippedTop()));
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), WriteCubeWithFlippedTop(c.what)));
     std::shared_ptr<Part> cube = AddPart(std::move(mesh));
     cube->SetColor(TrevSDK::Common::Color(0.1f, 0.1f, 0.8f, 1.0f));
     cube->SetIsSelected(false);
