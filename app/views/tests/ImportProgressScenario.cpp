@@ -78,8 +78,16 @@ public slots:
             return;
         double const value = _row->property("progress").toDouble();
         if (values.empty() || value != values.back())
+        {
             values.push_back(value);
+            if (onValue)
+                onValue(value);
+        }
     }
+
+public:
+    /// Called with each new value as it is set, before the event loop runs again.
+    std::function<void(double)> onValue;
 
 private:
     QPointer<QQuickItem> _row;
@@ -138,29 +146,42 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
                         row = candidate;
                 if (row == nullptr)
                     return false;
-                if (!recorder)
-                    recorder = std::make_unique<ProgressRecorder>(row);
-                if (row->property("complete").toBool())
-                    return true;
-                double const value = row->property("progress").toDouble();
-                QQuickItem* status = driver.Find("overallProgress");
-                overallShown = overallShown || (status != nullptr && status->isVisible());
-                if (!shot && value >= 0.1 && value <= 0.9)
-                {
+                // A frame of the import part-way, taken between two events: a bar that shows a value in the
+                // middle of the run must be as long as the value.
+                auto const takeShot = [&driver, &shot, row] {
+                    double const value = row->property("progress").toDouble();
+                    if (shot || row->property("complete").toBool() || value < 0.1 || value > 0.9)
+                        return;
                     // No event is handled between reading the value and grabbing the frame.
                     QImage const picture = driver.Window().grabWindow();
-                    double const shown = row->property("progress").toDouble();
                     QQuickItem* track = driver.Find("operationBar", row);
                     EXPECT_NE(track, nullptr);
-                    if (track != nullptr && shown == value)
-                    {
-                        shot = true;
-                        EXPECT_TRUE(picture.save(QString::fromStdString(ScreenshotFolder() + "/import-progress.png")));
-                        EXPECT_FALSE(IsBlank(picture));
-                        QRect const area = SceneRect(*track, driver.Window().devicePixelRatio()).toRect();
-                        EXPECT_NEAR(FilledShare(picture, area), value, 0.05) << "progress " << value;
-                    }
+                    if (track == nullptr || row->property("progress").toDouble() != value)
+                        return;
+                    shot = true;
+                    EXPECT_TRUE(picture.save(QString::fromStdString(ScreenshotFolder() + "/import-progress.png")));
+                    EXPECT_FALSE(IsBlank(picture));
+                    QRect const area = SceneRect(*track, driver.Window().devicePixelRatio()).toRect();
+                    EXPECT_NEAR(FilledShare(picture, area), value, 0.05) << "progress " << value;
+                };
+                if (!recorder)
+                {
+                    // On a busy machine the reports can come faster than this poll turns, so each new value
+                    // also asks for a frame at the next event (not inside the model's change, where the
+                    // scene cannot be drawn).
+                    recorder = std::make_unique<ProgressRecorder>(row);
+                    ProgressRecorder* context = recorder.get();
+                    recorder->onValue = [&driver, &overallShown, context, takeShot](double) {
+                        QQuickItem* status = driver.Find("overallProgress");
+                        overallShown = overallShown || (status != nullptr && status->isVisible());
+                        QTimer::singleShot(0, context, takeShot);
+                    };
                 }
+                if (row->property("complete").toBool())
+                    return true;
+                QQuickItem* status = driver.Find("overallProgress");
+                overallShown = overallShown || (status != nullptr && status->isVisible());
+                takeShot();
                 return false;
             },
             120000);
