@@ -255,7 +255,7 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
 }
 
 /// A step of either slider is drawn with one sample per pixel, as a camera drag is; once the steps pause
-/// the view draws the multisampled frame it showed before, pixel for pixel.
+/// the view draws, unasked, the multisampled frame it showed before, pixel for pixel.
 TEST_F(PreviewView, StepsAreDrawnWithOneSamplePerPixelUntilTheyPause)
 {
     preview->GetViewModel().CreateSceneItem(Scene());
@@ -286,8 +286,8 @@ TEST_F(PreviewView, StepsAreDrawnWithOneSamplePerPixelUntilTheyPause)
         step.property->SetValue(back);
         EXPECT_EQ(singleSampled, FrameNow()) << step.slider << ": a step is drawn with one sample per pixel";
         EXPECT_EQ(singleSampled, FrameNow()) << step.slider << ": so is the next frame, before the pause";
-        bool const stillAgain = QTest::qWaitFor([&] { return Shot(std::string("steps-3-") + step.slider) == still; },
-                                                20000);
+        // Nothing asks for a frame here: the view draws the one after the pause by itself.
+        bool const stillAgain = QTest::qWaitFor([&] { return _window->grabWindow() == still; }, 20000);
         EXPECT_TRUE(stillAgain) << step.slider << ": the frame after the pause is the multisampled one";
     }
 }
