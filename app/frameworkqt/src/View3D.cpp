@@ -147,7 +147,8 @@ void View3D::RenderFBO()
 {
     if (!_state || _state->node == nullptr || _state->scene == nullptr || !_state->scene->IsInvalidated())
         return;
-    if (_state->scene->TakeInterimRedraw())
+    bool const interim = _state->scene->TakeInterimRedraw();
+    if (interim)
     {
         _interim = true;
         std::uint64_t const frame = ++_interimFrames;
@@ -155,7 +156,8 @@ void View3D::RenderFBO()
         QMetaObject::invokeMethod(this, [this, frame] { RestartInterimPause(frame); }, Qt::QueuedConnection);
     }
     _measurer->Start();
-    _state->node->Render(!_cameraDragged.load() && !_interim.load());
+    // A pause that ends while this frame starts may clear `_interim`; the frame asked for stays interim.
+    _state->node->Render(!_cameraDragged.load() && !interim && !_interim.load());
     _fps.store(_measurer->Stop());
     emit fpsChanged();
 }
