@@ -261,8 +261,10 @@ TEST_F(PreviewView, StepsAreDrawnWithOneSamplePerPixelUntilTheyPause)
     preview->GetViewModel().CreateSceneItem(Scene());
     preview->GetViewModel().EnterPrintPreviewMode();
     Scene().SetCameraPosition(Isometric);
+    QImage const first = FrameNow();
     QImage const still = Shot("steps-0-still");
     ASSERT_GT(Paths(still).red, 0) << "the new preview's first frame shows the first layer";
+    EXPECT_EQ(still, first) << "the first frame of a new preview is a full one";
     QPoint const at(30, kSide - 30);
     QTest::mousePress(_window.get(), Qt::RightButton, Qt::NoModifier, at);
     QImage const singleSampled = Shot("steps-1-single-sampled");
