@@ -74,7 +74,9 @@ void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene, std::vector<SliceMo
 void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
 {
     _RemoveSceneItem();
-    // The first layer is chosen before the cut is linked: the preview's first frame is a full one.
+    // The render thread may draw the item as soon as it joins the scene: the first layer is chosen and
+    // the cut filled before. Chosen before the cut is linked, it asks for no interim frame either, so the
+    // preview's first frame is a full one.
     _model.SetSliceIndexCurrent(0);
     _cut = std::make_shared<PrintPreviewCut>();
     ISliceStackModel::Info const info = _model.GetInfo();
