@@ -39,6 +39,9 @@ View3D::View3D(QQuickItem* parent)
     setFlag(ItemHasContents, true);
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
+    _interimPause.setSingleShot(true);
+    _interimPause.setInterval(kInterimPause);
+    connect(&_interimPause, &QTimer::timeout, this, &View3D::EndInterimFrames);
 }
 
 View3D::~View3D()
@@ -144,10 +147,35 @@ void View3D::RenderFBO()
 {
     if (!_state || _state->node == nullptr || _state->scene == nullptr || !_state->scene->IsInvalidated())
         return;
+    bool const interim = _state->scene->TakeInterimRedraw();
+    if (interim)
+    {
+        _interim = true;
+        std::uint64_t const frame = ++_interimFrames;
+        // The pause is timed on the UI thread; the call is dropped if the item goes first.
+        QMetaObject::invokeMethod(this, [this, frame] { RestartInterimPause(frame); }, Qt::QueuedConnection);
+    }
     _measurer->Start();
-    _state->node->Render(!_cameraDragged.load());
+    // A pause that ends while this frame starts may clear `_interim`; the frame asked for stays interim.
+    _state->node->Render(!_cameraDragged.load() && !interim && !_interim.load());
     _fps.store(_measurer->Stop());
     emit fpsChanged();
+}
+
+void View3D::RestartInterimPause(std::uint64_t frame)
+{
+    _pauseAfter = frame;
+    _interimPause.start();
+}
+
+void View3D::EndInterimFrames()
+{
+    // An interim frame drawn since the pause started restarts it when its call arrives.
+    if (_interimFrames.load() != _pauseAfter)
+        return;
+    _interim = false;
+    if (_state && _state->scene != nullptr)
+        _state->scene->Invalidate();
 }
 
 void View3D::Camera_MouseMove(float x, float y, bool flag1, bool, bool flag3, bool flag4, bool flag5)

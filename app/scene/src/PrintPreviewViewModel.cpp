@@ -74,13 +74,22 @@ void PrintPreviewViewModel::CreateSceneItem(IScene3D& scene, std::vector<SliceMo
 void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
 {
     _RemoveSceneItem();
+    // The render thread may draw the item as soon as it joins the scene: the first layer is chosen and
+    // the cut filled before. Chosen before the cut is linked, it asks for no interim frame either, so the
+    // preview's first frame is a full one.
+    _model.SetSliceIndexCurrent(0);
     _cut = std::make_shared<PrintPreviewCut>();
     ISliceStackModel::Info const info = _model.GetInfo();
     _cut->wantedVectors = info.vectorIndexCurrent;
-    _cutHandler = _model.Event_Changed().AddHandler([cut = _cut, this] {
+    _cut->wantedLayer = info.sliceIndexCurrent;
+    _cutHandler = _model.Event_Changed().AddHandler([cut = _cut, this, &scene] {
         ISliceStackModel::Info const now = _model.GetInfo();
-        cut->wantedVectors.exchange(now.vectorIndexCurrent);
-        cut->wantedLayer.exchange(now.sliceIndexCurrent);
+        bool const vectorsMoved = cut->wantedVectors.exchange(now.vectorIndexCurrent) != now.vectorIndexCurrent;
+        bool const layerMoved = cut->wantedLayer.exchange(now.sliceIndexCurrent) != now.sliceIndexCurrent;
+        // Steps come in runs (a held key, a dragged slider): their frames may be drawn faster until the
+        // run pauses.
+        if (vectorsMoved || layerMoved)
+            scene.InvalidateInterim();
     });
     _cutLinked = true;
     _sceneItemId = scene.AddItem(std::make_unique<PrintPreviewSceneItem>(_model, _cut), false);
@@ -88,7 +97,6 @@ void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
     if (!b.IsEmpty())
         scene.GetCameraInteraction().SetRotationCenter(
             Vector3{(b.minX + b.maxX) / 2.0, (b.minY + b.maxY) / 2.0, (b.minZ + b.maxZ) / 2.0});
-    _model.SetSliceIndexCurrent(0);
     _model.NotifyChanged();
 }
 

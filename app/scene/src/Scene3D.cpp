@@ -72,6 +72,14 @@ public:
     }
 
     bool IsInvalidated() const override { return _redrawRequested; }
+
+    void InvalidateInterim() override
+    {
+        _interimRequested = true;
+        Invalidate();
+    }
+
+    bool TakeInterimRedraw() override { return _interimRequested.exchange(false); }
     void Render(Size const& size, std::shared_ptr<IRenderQueue> const& queue) override;
     ICameraInteraction& GetCameraInteraction() override { return *_interaction; }
 
@@ -189,6 +197,7 @@ private:
     TrevSDK::Common::Logging::ILogger& _logger;
     std::atomic<bool> _fitPending{false};
     std::atomic<bool> _redrawRequested{false};
+    std::atomic<bool> _interimRequested{false};
     // Guards the renderer and the callback, which the render thread sets while the UI thread redraws.
     std::mutex _redrawLock;
     // Weak: the renderer goes with the view's node on the render thread, where its GL objects live.

@@ -5,6 +5,7 @@
 #include "triangles/primitives/Boxes.h"
 
 #include "PreviewQueue.h"
+#include "PreviewRenderDoubles.h"
 #include "PrintPreviewTestSupport.h"
 #include "SceneTestDoubles.h"
 #include "SceneViewFixture.h"
@@ -18,7 +19,9 @@
 #include "app/frameworkqt/IPropertyMap.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/scene/OperationParsePrintPreview.h"
+#include "app/scene/PrintPreviewSceneItem.h"
 #include "app/scene/PrintPreviewViewModel.h"
+#include "app/scene/RenderContext.h"
 #include "app/scene/Scene3D.h"
 
 #include "am/qrxdatabase/Database.h"
@@ -86,7 +89,8 @@ struct PreviewFixture : ::testing::Test
     PrintPreviewViewModel& ViewModel() { return context->GetViewModel(); }
 
     /// Layers of 1, 2, ... pieces.
-    void Fill(int layers)
+    void Fill(int layers) { Fill(layers, Model()); }
+    void Fill(int layers, PrintPreviewModel& model)
     {
         for (int i = 0; i < layers; ++i)
         {
@@ -97,9 +101,9 @@ struct PreviewFixture : ::testing::Test
                 block.vectors.emplace_back(MMPoint2d<float>(float(p), 0), MMPoint2d<float>(float(p + 1), 0));
             layer.blocks.push_back(std::move(block));
             layer.UpdateTotal();
-            Model().layers.push_back(std::move(layer));
+            model.layers.push_back(std::move(layer));
         }
-        Model().box = BoundingBox{0, 0, 0.2, float(layers), 0, 0.2 * layers};
+        model.box = BoundingBox{0, 0, 0.2, float(layers), 0, 0.2 * layers};
     }
 
     IProperty* Root(char const* name)
@@ -217,6 +221,85 @@ TEST_F(PreviewFixture, EnteringAndLeavingThePreview)
     EXPECT_NE(ViewModel().GetSceneItemId(), 0u);
     EXPECT_NE(ViewModel().GetSceneItemId(), first);
     EXPECT_EQ(Sliders(), (std::vector<int>{1, 1, 3, 1}));
+}
+
+/// A scene that draws a preview item once as it joins, as the render thread may do before the view
+/// model's next line runs; otherwise the wrapped scene.
+class DrawingAtJoinScene final : public IScene3D
+{
+public:
+    DrawingAtJoinScene(IScene3D& scene, TrevSDK::Common::Logging::ILogger& logger) : _scene(scene), _logger(logger) {}
+    void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer> renderer,
+                     std::function<void()> redraw) override
+    {
+        _scene.SetRenderer(std::move(renderer), std::move(redraw));
+    }
+    void Invalidate() override { _scene.Invalidate(); }
+    bool IsInvalidated() const override { return _scene.IsInvalidated(); }
+    void InvalidateInterim() override { _scene.InvalidateInterim(); }
+    bool TakeInterimRedraw() override { return _scene.TakeInterimRedraw(); }
+    void Render(TrevSDK::Rendering::Size const& size,
+                std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const& queue) override
+    {
+        _scene.Render(size, queue);
+    }
+    ICameraInteraction& GetCameraInteraction() override { return _scene.GetCameraInteraction(); }
+    unsigned long AddItem(std::unique_ptr<ISceneItem> item, bool fitCamera) override
+    {
+        if (auto* preview = dynamic_cast<PrintPreviewSceneItem*>(item.get()))
+        {
+            auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+            RenderContext context(renderer, std::make_shared<SceneTest::RecordingQueue>(), CameraInfo(), _logger);
+            preview->Render(context);
+            joins.push_back(Join{preview->GetGeometryBuilds(), renderer->meshes.at(0)->Vertices()});
+        }
+        return _scene.AddItem(std::move(item), fitCamera);
+    }
+    void RemoveItem(unsigned long id) override { _scene.RemoveItem(id); }
+    void FitCamera(bool resetOrientation, bool force) override { _scene.FitCamera(resetOrientation, force); }
+    void SetCameraPosition(ECameraPosition position) override { _scene.SetCameraPosition(position); }
+    void ZoomToBox(BoundingBox const& box) override { _scene.ZoomToBox(box); }
+    CameraInfo GetCameraInfo() const override { return _scene.GetCameraInfo(); }
+    std::unique_ptr<IPickResult> Pick(double x, double y) override { return _scene.Pick(x, y); }
+    std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override
+    {
+        return _scene.Pick(parameters);
+    }
+
+    struct Join
+    {
+        std::uint64_t geometryBuilds;
+        std::uint64_t firstLayerVertices; ///< of its tubes
+    };
+    std::vector<Join> joins;
+
+private:
+    IScene3D& _scene;
+    TrevSDK::Common::Logging::ILogger& _logger;
+};
+
+/// The item's first frame may come at once: by then the cut shows the first layer whole, so that frame
+/// builds each layer once and none again. So for a second preview after the first was cut elsewhere.
+TEST_F(PreviewFixture, ANewPreviewsCutIsCompleteBeforeItsItemJoinsTheScene)
+{
+    DrawingAtJoinScene drawing(*scene, logger);
+    QQmlEngine ownEngine;
+    std::unique_ptr<IPropertySet> const own = CreatePropertySet(*ownEngine.rootContext());
+    PrintPreviewContext preview(parts, *own, logger, buildParameters, drawing, commands, queue);
+    Fill(6, preview.GetModel());
+    preview.GetViewModel().CreateSceneItem(drawing);
+    preview.GetModel().SetSliceIndexCurrent(2);
+    preview.GetModel().SetVectorIndexCurrent(2);
+    PrintPreviewModel layers(drawing);
+    Fill(4, layers);
+    preview.GetViewModel().CreateSceneItem(drawing, std::move(layers.layers), layers.box);
+    ASSERT_EQ(drawing.joins.size(), 2u);
+    std::uint64_t const builds[] = {6, 4};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(drawing.joins[i].geometryBuilds, builds[i]) << "preview " << i + 1;
+        EXPECT_GT(drawing.joins[i].firstLayerVertices, 0u) << "preview " << i + 1;
+    }
 }
 
 TEST_F(PreviewFixture, TheCommandStartsAPreviewJobForThisViewModel)

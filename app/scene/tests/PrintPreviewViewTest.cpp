@@ -11,6 +11,7 @@
 #include "app/scene/PrintPreviewViewModel.h"
 
 #include <QQmlEngine>
+#include <QTest>
 
 #include <chrono>
 #include <cmath>
@@ -154,6 +155,31 @@ protected:
         }
         return {std::chrono::duration<double>(Clock::now() - start).count(), frame};
     }
+    /// The time until the view shows, without being asked, another frame than `shown`: the multisampled
+    /// one after a run of single-sampled steps. -1 when none comes within two seconds.
+    double StillAfter(QImage const& shown)
+    {
+        auto const start = Clock::now();
+        while (Clock::now() - start < std::chrono::seconds(2))
+        {
+            QTest::qWait(5);
+            if (_window->grabWindow() != shown)
+                return std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        return -1.0;
+    }
+    /// The frame the view draws now, without waiting for the event loop.
+    QImage FrameNow()
+    {
+        Scene().Invalidate();
+        return _window->grabWindow();
+    }
+    IPropertyInteger& PathSlider()
+    {
+        auto* map = dynamic_cast<IPropertyMap*>(
+            dynamic_cast<IPropertiesQuery&>(*properties)._GetProperty("m_slice_vectors"));
+        return *dynamic_cast<IPropertyInteger*>(map->Get("m_vector_current"));
+    }
 
     SceneTest::TestLogger logger;
     PreviewTest::ThreadQueue queue;
@@ -174,6 +200,7 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     Scene().SetCameraPosition(Front);
     SliceSlider().SetValue(100);
     auto const [first, whole] = TimedFrame();
+    double const firstStill = first + std::max(0.0, StillAfter(whole));
     Counts const all = Paths(Shot("preview-front-all"));
 
     // A frame with nothing changed, for comparison: the software rasteriser's own time.
@@ -182,8 +209,19 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     SliceSlider().SetValue(50);
     auto const [step, cutFrame] = TimedFrame();
     double const stepSeconds = std::chrono::duration<double>(Clock::now() - before).count();
+    double const stepStill = stepSeconds + std::max(0.0, StillAfter(cutFrame));
     auto const [steadyCut, unchangedCut] = TimedFrame();
     Counts const cut = Paths(Shot("preview-front-middle"));
+    // One layer up and back down, as a key press steps.
+    double oneStep[2] = {}, oneStepStill[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto const start = Clock::now();
+        SliceSlider().SetValue(i == 0 ? 51 : 50);
+        QImage const frame = FrameNow();
+        oneStep[i] = std::chrono::duration<double>(Clock::now() - start).count();
+        oneStepStill[i] = oneStep[i] + std::max(0.0, StillAfter(frame));
+    }
     // Unchanged frames once the turned camera has reached the render thread (the shot waits for that).
     Scene().SetCameraPosition(Top);
     Counts const top = Paths(Shot("preview-top-middle"));
@@ -194,10 +232,13 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     long const rss = ResidentKilobytes();
     std::cout << "preview of " << pieces << " pieces (" << pieces * 12
               << " triangles at most) in 100 layers: "
-              << "first frame " << first << " s, unchanged frame of all layers " << steady
-              << " s, layer step to 50 " << stepSeconds << " s, unchanged frame of 50 layers " << steadyCut
-              << " s (from above " << steadyTop << " s, isometric " << steadyIso << " s), resident " << rss / 1024 << " MiB; front view top row " << all.top << " whole, "
-              << cut.top << " cut at layer 50\n";
+              << "first frame " << first << " s (multisampled " << firstStill
+              << " s), unchanged frame of all layers " << steady << " s, layer step to 50 " << stepSeconds
+              << " s (multisampled " << stepStill << " s), unchanged frame of 50 layers " << steadyCut
+              << " s (from above " << steadyTop << " s, isometric " << steadyIso << " s), one layer up "
+              << oneStep[0] << " s (multisampled " << oneStepStill[0] << " s), one layer down " << oneStep[1]
+              << " s (multisampled " << oneStepStill[1] << " s), resident " << rss / 1024
+              << " MiB; front view top row " << all.top << " whole, " << cut.top << " cut at layer 50\n";
 
     EXPECT_GT(all.red, 0);
     EXPECT_GT(top.red, 0);
@@ -211,6 +252,46 @@ TEST_F(PreviewView, TheMiddleLayerShowsBordersAndInfillAndNothingAbove)
     // The frame times are the software rasteriser's and vary with the machine's load: they are reported
     // above; how many meshes a step rebuilds is checked with the recording renderer.
     EXPECT_LT(rss, 2L * 1024 * 1024);
+}
+
+/// A step of either slider is drawn with one sample per pixel, as a camera drag is; once the steps pause
+/// the view draws, unasked, the multisampled frame it showed before, pixel for pixel.
+TEST_F(PreviewView, StepsAreDrawnWithOneSamplePerPixelUntilTheyPause)
+{
+    preview->GetViewModel().CreateSceneItem(Scene());
+    preview->GetViewModel().EnterPrintPreviewMode();
+    Scene().SetCameraPosition(Isometric);
+    QImage const first = FrameNow();
+    QImage const still = Shot("steps-0-still");
+    ASSERT_GT(Paths(still).red, 0) << "the new preview's first frame shows the first layer";
+    EXPECT_EQ(still, first) << "the first frame of a new preview is a full one";
+    QPoint const at(30, kSide - 30);
+    QTest::mousePress(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    QImage const singleSampled = Shot("steps-1-single-sampled");
+    QTest::mouseRelease(_window.get(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_NE(still, singleSampled);
+    ASSERT_EQ(still, Shot("steps-2-released"));
+
+    struct Step
+    {
+        char const* slider;
+        IPropertyInteger* property;
+        int away;
+    };
+    int const pieces = PathSlider().GetValue();
+    for (Step const& step : {Step{"layer", &SliceSlider(), 2}, Step{"path", &PathSlider(), pieces / 2}})
+    {
+        int const back = step.property->GetValue();
+        step.property->SetValue(step.away);
+        QImage const away = FrameNow();
+        EXPECT_NE(singleSampled, away) << step.slider << ": the step shows the new cut";
+        step.property->SetValue(back);
+        EXPECT_EQ(singleSampled, FrameNow()) << step.slider << ": a step is drawn with one sample per pixel";
+        EXPECT_EQ(singleSampled, FrameNow()) << step.slider << ": so is the next frame, before the pause";
+        // Nothing asks for a frame here: the view draws the one after the pause by itself.
+        bool const stillAgain = QTest::qWaitFor([&] { return _window->grabWindow() == still; }, 20000);
+        EXPECT_TRUE(stillAgain) << step.slider << ": the frame after the pause is the multisampled one";
+    }
 }
 
 } // namespace

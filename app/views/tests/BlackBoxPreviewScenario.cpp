@@ -97,6 +97,7 @@ TEST(BlackBoxPreviewScenario, LayersSteppedWithKeysThroughTheXServer)
                 << "at layer " << Published(driver, "m_slice_current");
             EXPECT_TRUE(driver.WaitForProperty(label, "text", QString("Layer %1 / %2").arg(row.layer).arg(layers),
                                                20000));
+            WaitForTheStillFrame(driver);
             QImage const picture = PictureThroughX(driver, row.picture);
             ASSERT_FALSE(picture.isNull());
             EXPECT_FALSE(IsBlank(picture));

@@ -105,6 +105,7 @@ TEST(PreviewScenario, StepsThroughTheLayersOfASlicedCube)
                 }
                 EXPECT_EQ(Published(driver, "m_slice_current"), layer);
                 EXPECT_TRUE(driver.WaitForProperty(label, "text", QString("Layer %1 / %2").arg(layer).arg(layers)));
+                WaitForTheStillFrame(driver);
                 LayerPicture picture;
                 picture.image = driver.Screenshot(file);
                 EXPECT_FALSE(IsBlank(picture.image)) << file.toStdString();

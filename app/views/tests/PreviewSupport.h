@@ -7,6 +7,7 @@
 #include "app/core/PartDatabase.h"
 #include "app/operations/Autoplacement.h"
 #include "app/frameworkqt/PlatformServices.h"
+#include "app/frameworkqt/View3D.h"
 #include "app/printer/BuildProcessorInterfaces.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +141,15 @@ inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
         },
         30000))
         << "every profile kind has a profile";
+}
+
+/// Waits until the 3D view has drawn its multisampled frame after a run of layer steps: the steps' own
+/// frames have one sample per pixel.
+inline void WaitForTheStillFrame(ProgramDriver& driver)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(View3D::kInterimPause + 50);
+    driver.WaitFor([&] { return std::chrono::steady_clock::now() >= until; }, View3D::kInterimPause + 1000);
+    driver.WaitForFrame();
 }
 
 } // namespace ViewsTest

@@ -31,6 +31,12 @@ public:
     virtual void Invalidate() = 0;
     /// True while a redraw is pending.
     virtual bool IsInvalidated() const = 0;
+    /// Requests a redraw for one of a quick run of changes (layers stepped with a held key, a slider
+    /// dragged). A view may draw the frames of such a run faster, with one sample per pixel, and draws a
+    /// full frame again once the run pauses. A scene that does not tell such redraws apart redraws.
+    virtual void InvalidateInterim() { Invalidate(); }
+    /// Render thread: whether `InvalidateInterim` was called since the last call; clears the request.
+    virtual bool TakeInterimRedraw() { return false; }
     /// Fills `queue` with one frame and clears the pending redraw. The size is not used: the camera's
     /// viewport comes from the camera interaction.
     virtual void Render(TrevSDK::Rendering::Size const& size,

@@ -5,8 +5,10 @@
 #include <QCursor>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +25,10 @@ class RenderNode;
 /// input moves the camera or goes to the current interaction state; "m_fps"
 /// is the mean rate of the last ten frames. While a mouse button turns or
 /// pans the camera the frames are drawn with one sample per pixel; the frame
-/// after the button is released is multisampled again. Unusable until QML sets its
+/// after the button is released is multisampled again. So are the frames of a
+/// run of interim redraws the scene asks for (a layer stepped, a slider
+/// dragged), until no such frame was drawn for `kInterimPause`; then one
+/// multisampled frame follows. Unusable until QML sets its
 /// application context (once, before the item is shown).
 class View3D : public QQuickItem
 {
@@ -32,6 +37,9 @@ class View3D : public QQuickItem
     Q_PROPERTY(bool m_3drotation READ _Is3dRotationEnabled WRITE Set3dRotationEnabled)
     Q_PROPERTY(double m_fps READ GetFPS NOTIFY fpsChanged)
 public:
+    /// How long after the last interim frame the view draws a multisampled one.
+    static constexpr int kInterimPause = 200; // milliseconds
+
     explicit View3D(QQuickItem* parent = nullptr);
     ~View3D() override;
 
@@ -92,6 +100,8 @@ private:
     void Trace(char const* text) const;
     QCursor const& CursorForMode(int mode) const;
     void StartOrContinueCameraMove(bool start, Qt::MouseButtons buttons, bool shift, QPointF position);
+    void RestartInterimPause(std::uint64_t frame);
+    void EndInterimFrames();
 
     std::unique_ptr<ViewState> _state;
     QCursor _rotateIn, _rotateOut, _zoom, _pan, _default;
@@ -99,6 +109,13 @@ private:
     std::atomic<double> _fps{0.0};
     /// Set from a camera button's press to its release (UI thread), read by the render thread.
     std::atomic<bool> _cameraDragged{false};
+    /// Set by the render thread at an interim frame; cleared on the UI thread once the pause after the
+    /// last one has passed.
+    std::atomic<bool> _interim{false};
+    /// The interim frames drawn so far (render thread); the pause ends only after the latest of them.
+    std::atomic<std::uint64_t> _interimFrames{0};
+    std::uint64_t _pauseAfter = 0; ///< the interim frame the running pause follows (UI thread)
+    QTimer _interimPause;
     std::unique_ptr<PerformanceMeasurer> _measurer;
     QPointer<ApplicationContextBaseQt> _applicationContext;
     std::shared_ptr<RenderGate> _gate;
