@@ -1,5 +1,6 @@
 #include "app/scene/PrintPreviewSceneItem.h"
 
+#include "app/scene/BufferedVertexSource.h"
 #include "app/scene/Picking.h"
 #include "app/scene/PrintPreviewModel.h"
 #include "app/scene/RenderContext.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace R = TrevSDK::Rendering;
@@ -48,34 +48,6 @@ std::shared_ptr<R::IPhongMaterial> PathMaterial(R::IRenderer& renderer, bool fro
         material->SetBack(data);
     return material;
 }
-
-/// Vertices of their own, for a geometry.
-class VertexListSource final : public R::IVertexSource
-{
-public:
-    VertexListSource(std::vector<R::VertexPNC> vertices, MBoundingBox3D<float> const& box)
-        : _vertices(std::move(vertices)), _box(box)
-    {
-    }
-    R::VertexDescription GetVertexDescription() const override { return R::GetVertexPNCDescription(); }
-    MBoundingBox3D<float> GetBoundingBox() const override { return _box; }
-    std::uint64_t GetVertexCountUpperBound() const override { return _vertices.size(); }
-    void PrepareForExtraction() override { _read = 0; }
-    std::uint64_t ExtractVertices(void* buffer, unsigned long capacity) override
-    {
-        std::size_t const n = std::min<std::size_t>(capacity, _vertices.size() - _read);
-        if (n != 0)
-            std::memcpy(buffer, _vertices.data() + _read, n * sizeof(R::VertexPNC));
-        _read += n;
-        return n;
-    }
-    void CleanUpAfterExtraction() override {}
-
-private:
-    std::vector<R::VertexPNC> _vertices;
-    MBoundingBox3D<float> _box;
-    std::size_t _read = 0;
-};
 
 /// How far into an open tube its inside is drawn: seen from 22 degrees off its axis or more, one looks
 /// no deeper through the 0.4 mm opening.
@@ -136,7 +108,8 @@ void PrintPreviewSceneItem::_SetGeometry(RenderContext& context, std::size_t lay
     MBoundingBox3D<float> const box = TubesBox(_model.box);
     SlicesTubesVertexSource source(_model.layers[layer], box, maxVectors);
     _meshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(source));
-    VertexListSource stubs(OpenEndStubs(source), box);
+    R::detail::BufferedVertexSource<R::VertexPNC> stubs;
+    stubs.TakeIn(OpenEndStubs(source), box);
     _openEndMeshes[layer]->SetGeometry(context.renderer->CreateStaticGeometry(stubs));
     ++_geometryBuilds;
 }

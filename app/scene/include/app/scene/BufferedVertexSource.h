@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace TrevSDK::Rendering::detail
@@ -28,6 +29,14 @@ public:
         _box = MBoundingBox3D<float>();
         for (T const& v : _vertices)
             _box.AddPoint(v.x, v.y, v.z);
+    }
+
+    /// Replaces the vertices with `vertices`, taken over, and the box with `box` (which holds them all).
+    void TakeIn(std::vector<T> vertices, MBoundingBox3D<float> const& box)
+    {
+        _vertices = std::move(vertices);
+        _cursor = 0;
+        _box = box;
     }
 
     VertexDescription GetVertexDescription() const override { return DescriptionOf<T>(); }
