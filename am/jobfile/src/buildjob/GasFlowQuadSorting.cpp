@@ -194,6 +194,11 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
                 break;
             }
     }
+    // The blocks of each region in layer order.
+    std::vector<std::vector<std::size_t>> members(regions.size());
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if (owner[b] < regions.size())
+            members[owner[b]].push_back(b);
 
     std::vector<DataBlock> result;
     result.reserve(blocks.size());
@@ -229,10 +234,8 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
             {
                 if (regions[r].field != field)
                     continue;
-                for (std::size_t b = 0; b < blocks.size(); ++b)
+                for (std::size_t b : members[r])
                 {
-                    if (owner[b] != r)
-                        continue;
                     if (atEnd && !regions[r].dependsOn.empty())
                         dependent.push_back(take(b, r));
                     else
