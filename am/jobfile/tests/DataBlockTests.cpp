@@ -216,7 +216,12 @@ TEST(DataBlock, TypeInfoIsTheGeometrysOwnForEachKind)
         {"points", [&](DataBlock& b) { b.SetPointBlock(&points); }, &points.GetTypeInfo()},
         {"empty", [](DataBlock&) {}, nullptr},
         {"vectors to come", [](DataBlock& b) { b.SetVectorBlock(nullptr); }, nullptr},
-        {"reset", [&](DataBlock& b) { b.SetContour(&contour); b.Reset(); }, nullptr},
+        {"reset",
+         [&](DataBlock& b) {
+             b.SetContour(&contour);
+             b.Reset();
+         },
+         nullptr},
     };
     for (Row const& row : rows)
     {
@@ -224,7 +229,8 @@ TEST(DataBlock, TypeInfoIsTheGeometrysOwnForEachKind)
         DataBlock block;
         row.set(block);
         EXPECT_EQ(block.GetVectorTypeInfo(), row.expected);
-        EXPECT_EQ(block.GetVectorTypeInfo(), static_cast<M2DSliceConstDataItem const&>(block).GetVectorTypeInfo());
+        EXPECT_EQ(block.GetVectorTypeInfo(),
+                  static_cast<M2DSliceConstDataItem const&>(block).GetVectorTypeInfo());
         DataBlock const copy(block);
         EXPECT_EQ(copy.GetVectorTypeInfo(), row.expected);
     }

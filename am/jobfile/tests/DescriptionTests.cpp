@@ -305,7 +305,8 @@ TEST(JobDescription, NumberTextsAreReadTrimmedAndWhole)
         ASSERT_EQ(read, row.read) << error;
         if (!read)
         {
-            EXPECT_NE(error.find(std::string("\"") + row.element + "\" holds no"), std::string::npos) << error;
+            EXPECT_NE(error.find(std::string("\"") + row.element + "\" holds no"), std::string::npos)
+                << error;
             continue;
         }
         DataBlock const& first = back.GetLayers().Layers[0]->DataBlocks[0];

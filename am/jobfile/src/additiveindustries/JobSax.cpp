@@ -207,8 +207,8 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     // Only directly under the root: a layer's "Summary" is the generic one. The names come first, so
     // that the blocks and layers need no look at their parents here.
     bool const steps = tag == "ProcessSteps"sv;
-    bool const underRoot = (steps || tag == "Summary"sv) && !reader.GetParentTag(1).empty() &&
-                           reader.GetParentTag(2).empty();
+    bool const underRoot =
+        (steps || tag == "Summary"sv) && !reader.GetParentTag(1).empty() && reader.GetParentTag(2).empty();
     if (underRoot && steps)
     {
         reader.PushTagHandlerHelper(new ProcessStepsSaxRead(&m_ai->GetProcessSteps()));
@@ -298,7 +298,7 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         double* const target = tag == "X"sv   ? &s.CenterOfGravity.X
                                : tag == "Y"sv ? &s.CenterOfGravity.Y
                                : tag == "Z"sv ? &s.CenterOfGravity.Z
-                                            : nullptr;
+                                              : nullptr;
         return target != nullptr && (ReadFinite(reader, tag, *target), true);
     }
     if (parent == "BuildPlate"sv)

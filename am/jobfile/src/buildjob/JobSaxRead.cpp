@@ -170,7 +170,7 @@ bool DimensionsSax::HandleTag(std::string const& tag, MSAXReader& reader)
                                  : tag == "Xmax"sv ? &m_read->Xmax
                                  : tag == "Ymax"sv ? &m_read->Ymax
                                  : tag == "Zmax"sv ? &m_read->Zmax
-                                                 : nullptr;
+                                                   : nullptr;
     if (target == nullptr)
         return false;
     ReadLength32(reader, tag, *target);
@@ -233,7 +233,7 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
                                      : tag == "XMax"sv ? &b.XMax
                                      : tag == "YMin"sv ? &b.YMin
                                      : tag == "YMax"sv ? &b.YMax
-                                                     : nullptr;
+                                                       : nullptr;
         if (target == nullptr)
             return false;
         ReadSummaryLength(reader, tag, *target, true);
@@ -254,7 +254,7 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
                                      : tag == "XMax"sv ? &s.XMax
                                      : tag == "YMin"sv ? &s.YMin
                                      : tag == "YMax"sv ? &s.YMax
-                                                     : nullptr;
+                                                       : nullptr;
         if (target == nullptr)
             return false;
         ReadSummaryLength(reader, tag, *target);
@@ -314,7 +314,7 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
                                      : tag == "Process"sv    ? &r.Process
                                      : tag == "LaserIndex"sv ? &r.LaserIndex
                                      : tag == "Field"sv      ? &r.Field
-                                                           : nullptr;
+                                                             : nullptr;
         if (target == nullptr)
             return false;
         ReadInt64(reader, tag, *target);

@@ -89,7 +89,7 @@ bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
                            : tag == "Width"sv      ? &m_set->Width
                            : tag == "LaserPower"sv ? &m_set->LaserPower
                            : tag == "LaserFocus"sv ? &m_set->LaserFocus
-                                                 : nullptr;
+                                                   : nullptr;
     if (target == nullptr)
         return false;
     ReadFinite(reader, tag, *target);

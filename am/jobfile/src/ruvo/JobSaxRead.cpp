@@ -93,7 +93,7 @@ public:
                                : tag == "BuildPlatformTemperature"sv  ? &m_p->BuildPlatformTemperature
                                : tag == "RecoatingSpeed"sv            ? &m_p->RecoatingSpeed
                                : tag == "OxygenConcentration"sv       ? &m_p->OxygenConcentration
-                                                                    : nullptr;
+                                                                      : nullptr;
         if (target != nullptr)
             return ReadDouble(reader, tag, *target), true;
         if (tag == "RecoatingSweeps"sv)
@@ -381,7 +381,7 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
                                      : tag == "ParameterSet"sv ? &r.Process
                                      : tag == "Laser"sv        ? &r.LaserIndex
                                      : tag == "ScanField"sv    ? &r.Field
-                                                             : nullptr;
+                                                               : nullptr;
         if (target == nullptr)
             return false;
         ReadInt64(reader, tag, *target);
@@ -410,7 +410,7 @@ bool RecoatingRangeSaxRead::HandleTag(std::string const& tag, MSAXReader& reader
     std::int64_t* const target = tag == "PreDipDelay"sv    ? &m_range->PreDipDelay
                                  : tag == "DipDelay"sv     ? &m_range->DipDelay
                                  : tag == "PostDipDelay"sv ? &m_range->PostDipDelay
-                                                         : nullptr;
+                                                           : nullptr;
     if (target == nullptr)
         return false;
     ReadInt64(reader, tag, *target);
