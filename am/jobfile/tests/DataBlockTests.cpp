@@ -2,6 +2,8 @@
 
 #include "JobFileTestSupport.h"
 
+#include <functional>
+
 using namespace JobFileTest;
 
 namespace
@@ -190,4 +192,46 @@ TEST(DataBlock, ReadingNeedsATagTwelveAtTheRecordedPosition)
     ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
     ASSERT_EQ(back.GetVectors().GetNumBlocks(), 1u);
     EXPECT_EQ(*back.GetVectors().GetFirstBlock(), *v);
+}
+
+// A block's type info is its geometry's own for each kind, and none for an empty block or a kind without
+// geometry; the same answers as the item's own search through the classes.
+TEST(DataBlock, TypeInfoIsTheGeometrysOwnForEachKind)
+{
+    M2DSliceContour contour;
+    contour.GetTypeInfo().SetType(e2DSliceVectorTypeBorder);
+    M2DSliceVectorBlock vectors;
+    vectors.GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+    M2DSlicePointBlock points;
+    points.GetTypeInfo().SetType(e2DSliceVectorTypeGeneral);
+    struct Row
+    {
+        char const* name;
+        std::function<void(DataBlock&)> set;
+        M2DSliceVectorTypeInfo const* expected;
+    };
+    Row const rows[] = {
+        {"contour", [&](DataBlock& b) { b.SetContour(&contour); }, &contour.GetTypeInfo()},
+        {"vectors", [&](DataBlock& b) { b.SetVectorBlock(&vectors); }, &vectors.GetTypeInfo()},
+        {"points", [&](DataBlock& b) { b.SetPointBlock(&points); }, &points.GetTypeInfo()},
+        {"empty", [](DataBlock&) {}, nullptr},
+        {"vectors to come", [](DataBlock& b) { b.SetVectorBlock(nullptr); }, nullptr},
+        {"reset",
+         [&](DataBlock& b) {
+             b.SetContour(&contour);
+             b.Reset();
+         },
+         nullptr},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DataBlock block;
+        row.set(block);
+        EXPECT_EQ(block.GetVectorTypeInfo(), row.expected);
+        EXPECT_EQ(block.GetVectorTypeInfo(),
+                  static_cast<M2DSliceConstDataItem const&>(block).GetVectorTypeInfo());
+        DataBlock const copy(block);
+        EXPECT_EQ(copy.GetVectorTypeInfo(), row.expected);
+    }
 }

@@ -259,3 +259,60 @@ TEST(JobDescription, APathWithoutAFolderUsesTheCurrentFolder)
     EXPECT_EQ(job->GetBinaries()[0]->Path, "SomeBinary_0.bin");
     EXPECT_TRUE(std::ifstream(folder + "/SomeBinary_0.bin").good());
 }
+
+// Numbers are read from the element's text without its surrounding blanks, as one whole number: a leading
+// "+" only where the form is signed, empty text keeps the value, anything else fails naming the element.
+TEST(JobDescription, NumberTextsAreReadTrimmedAndWhole)
+{
+    struct Row
+    {
+        char const* element; // the first one in a block
+        char const* text;
+        bool read;
+        std::int64_t part; // the first block's part reference, or its mark count for NumMarkSegments
+    };
+    Row const rows[] = {
+        {"Part", " 1 ", true, 1},
+        {"Part", "\n\t+1\r", true, 1},
+        {"Part", "-3", true, -3},
+        {"Part", "", true, -1},
+        {"Part", " \t ", true, -1},
+        {"Part", "+", false, 0},
+        {"Part", "1 2", false, 0},
+        {"Part", "0x1", false, 0},
+        {"Part", "1.0", false, 0},
+        {"NumMarkSegments", " 7\n", true, 7},
+        {"NumMarkSegments", "+7", false, 0},
+        {"NumMarkSegments", "-7", false, 0},
+    };
+    std::string const folder = JobFolder("numbers");
+    WriteSmallJob(folder, true);
+    std::string const original = TrevTest::ReadBytes(folder + "/job.xml");
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.element) + " \"" + row.text + "\"");
+        std::string text = original;
+        std::size_t const block = text.find("<DataBlock>");
+        std::string const open = std::string("<") + row.element + ">";
+        std::size_t const from = text.find(open, block) + open.size();
+        std::size_t const to = text.find("</", from);
+        ASSERT_NE(block, std::string::npos);
+        text.replace(from, to - from, row.text);
+        TrevTest::WriteBytes(folder + "/changed.xml", text);
+        Job back;
+        std::string error;
+        bool const read = ReadBuildJob(back, folder + "/changed.xml", &error);
+        ASSERT_EQ(read, row.read) << error;
+        if (!read)
+        {
+            EXPECT_NE(error.find(std::string("\"") + row.element + "\" holds no"), std::string::npos)
+                << error;
+            continue;
+        }
+        DataBlock const& first = back.GetLayers().Layers[0]->DataBlocks[0];
+        if (std::string(row.element) == "Part")
+            EXPECT_EQ(first.Refs.Part, row.part);
+        else
+            EXPECT_EQ(first.BlockSummary.NumMarkSegments, static_cast<std::uint64_t>(row.part));
+    }
+}

@@ -39,7 +39,7 @@ void ReadBool(MSAXReader& reader, bool& value)
     if (!reader.ReadValue(text))
         return;
     std::string const lower = boost::algorithm::to_lower_copy(text);
-    value = lower == "1" || lower == "true" || lower == "yes";
+    value = lower == "1"sv || lower == "true"sv || lower == "yes"sv;
 }
 
 void ReadText(MSAXReader& reader, std::string& value)
@@ -204,14 +204,17 @@ bool PartSaxWrite::Write(MSAXWriter& writer) const
 
 bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    // Only directly under the root: a layer's "Summary" is the generic one.
-    bool const underRoot = !reader.GetParentTag(1).empty() && reader.GetParentTag(2).empty();
-    if (underRoot && tag == "ProcessSteps")
+    // Only directly under the root: a layer's "Summary" is the generic one. The names come first, so
+    // that the blocks and layers need no look at their parents here.
+    bool const steps = tag == "ProcessSteps"sv;
+    bool const underRoot =
+        (steps || tag == "Summary"sv) && !reader.GetParentTag(1).empty() && reader.GetParentTag(2).empty();
+    if (underRoot && steps)
     {
         reader.PushTagHandlerHelper(new ProcessStepsSaxRead(&m_ai->GetProcessSteps()));
         return true;
     }
-    if (underRoot && tag == "Summary")
+    if (underRoot)
     {
         reader.PushTagHandlerHelper(new SummarySaxRead(&m_ai->GetSummary()));
         return true;
@@ -221,12 +224,12 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool ProcessStepsSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Manufacturing")
+    if (tag == "Manufacturing"sv)
     {
         reader.PushTagHandlerHelper(new ManufacturingSaxRead(&m_steps->Manufacturing));
         return true;
     }
-    if (tag == "HeatTreatment")
+    if (tag == "HeatTreatment"sv)
     {
         reader.PushTagHandlerHelper(new HeatTreatmentSaxRead(&m_steps->HeatTreatment));
         return true;
@@ -237,29 +240,29 @@ bool ProcessStepsSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 bool ManufacturingSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     auto& m = *m_step;
-    if (tag == "Order")
+    if (tag == "Order"sv)
         return ReadText(reader, m.Order), true;
-    if (tag == "AutoStartAllowed")
+    if (tag == "AutoStartAllowed"sv)
         return ReadBool(reader, m.AutoStartAllowed), true;
-    if (tag == "OxygenLevel")
+    if (tag == "OxygenLevel"sv)
         return ReadFinite(reader, tag, m.OxygenLevel), true;
-    if (tag == "RelativePressure")
+    if (tag == "RelativePressure"sv)
         return ReadFinite(reader, tag, m.RelativePressure), true;
-    if (tag == "InertGasFlowRate")
+    if (tag == "InertGasFlowRate"sv)
         return ReadFinite(reader, tag, m.InertGasFlowRate), true;
-    if (tag == "BuildPlateTemperature")
+    if (tag == "BuildPlateTemperature"sv)
         return ReadFinite(reader, tag, m.BuildPlateTemperature), true;
-    if (tag == "RecoatingSpeed")
+    if (tag == "RecoatingSpeed"sv)
         return ReadInt64(reader, tag, m.RecoatingSpeed), true;
-    if (tag == "RecoatNumberOfSwipes")
+    if (tag == "RecoatNumberOfSwipes"sv)
         return ReadInt64(reader, tag, m.RecoatNumberOfSwipes), true;
-    if (tag == "PowderBedInspectionEnabled")
+    if (tag == "PowderBedInspectionEnabled"sv)
         return ReadBool(reader, m.PowderBedInspectionEnabled), true;
-    if (tag == "CalibrationEnabled")
+    if (tag == "CalibrationEnabled"sv)
         return ReadBool(reader, m.CalibrationEnabled), true;
-    if (tag == "ExtractionRecipeId")
+    if (tag == "ExtractionRecipeId"sv)
         return ReadInt64(reader, tag, m.ExtractionRecipeId), true;
-    if (tag == "JobDuration")
+    if (tag == "JobDuration"sv)
         return ReadInt64(reader, tag, m.JobDuration), true;
     return false;
 }
@@ -267,13 +270,13 @@ bool ManufacturingSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 bool HeatTreatmentSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     auto& h = *m_step;
-    if (tag == "Order")
+    if (tag == "Order"sv)
         return ReadText(reader, h.Order), true;
-    if (tag == "AutoStartAllowed")
+    if (tag == "AutoStartAllowed"sv)
         return ReadBool(reader, h.AutoStartAllowed), true;
-    if (tag == "RecipeId")
+    if (tag == "RecipeId"sv)
         return ReadInt64(reader, tag, h.RecipeId), true;
-    if (tag == "OxygenLevel")
+    if (tag == "OxygenLevel"sv)
         return ReadFinite(reader, tag, h.OxygenLevel), true;
     return false;
 }
@@ -282,45 +285,45 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     auto& s = *m_summary;
     std::string const parent = reader.GetParentTag(1);
-    if (parent == "Material")
+    if (parent == "Material"sv)
     {
-        if (tag == "Type")
+        if (tag == "Type"sv)
             return ReadText(reader, s.MaterialType), true;
-        if (tag == "MaxTempOxidationAtmosphere")
+        if (tag == "MaxTempOxidationAtmosphere"sv)
             return ReadFinite(reader, tag, s.MaxTempOxidationAtmosphere), true;
         return false;
     }
-    if (parent == "CenterOfGravity")
+    if (parent == "CenterOfGravity"sv)
     {
-        double* const target = tag == "X"   ? &s.CenterOfGravity.X
-                               : tag == "Y" ? &s.CenterOfGravity.Y
-                               : tag == "Z" ? &s.CenterOfGravity.Z
-                                            : nullptr;
+        double* const target = tag == "X"sv   ? &s.CenterOfGravity.X
+                               : tag == "Y"sv ? &s.CenterOfGravity.Y
+                               : tag == "Z"sv ? &s.CenterOfGravity.Z
+                                              : nullptr;
         return target != nullptr && (ReadFinite(reader, tag, *target), true);
     }
-    if (parent == "BuildPlate")
+    if (parent == "BuildPlate"sv)
     {
-        if (tag == "Type")
+        if (tag == "Type"sv)
             return ReadText(reader, s.BuildPlateType), true;
-        if (tag == "ID")
+        if (tag == "ID"sv)
             return ReadInt64(reader, tag, s.BuildPlateID), true;
         return false;
     }
-    if (tag == "Material" || tag == "CenterOfGravity" || tag == "BuildPlate")
+    if (tag == "Material"sv || tag == "CenterOfGravity"sv || tag == "BuildPlate"sv)
         return true;
-    if (tag == "JobID")
+    if (tag == "JobID"sv)
         return ReadText(reader, s.JobID), true;
-    if (tag == "JobName")
+    if (tag == "JobName"sv)
         return ReadText(reader, s.JobName), true;
-    if (tag == "NumberOfLayers")
+    if (tag == "NumberOfLayers"sv)
         return ReadInt64(reader, tag, s.NumberOfLayers), true;
-    if (tag == "Mass")
+    if (tag == "Mass"sv)
         return ReadFinite(reader, tag, s.Mass), true;
-    if (tag == "ImagePath")
+    if (tag == "ImagePath"sv)
         return ReadText(reader, s.ImagePath), true;
-    if (tag == "PowderRequired")
+    if (tag == "PowderRequired"sv)
         return ReadBool(reader, s.PowderRequired), true;
-    if (tag == "Dimensions")
+    if (tag == "Dimensions"sv)
     {
         reader.PushTagHandlerHelper(new TrevAM::BuildJob::DimensionsSax(&s.Dimensions));
         return true;
@@ -330,22 +333,22 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return ReadText(reader, m_set->Name), true;
-    if (tag == "ID")
+    if (tag == "ID"sv)
         return ReadUInt64(reader, tag, m_set->ID), true;
-    if (tag == "LaserFocus")
+    if (tag == "LaserFocus"sv)
         return ReadFinite(reader, tag, m_set->LaserFocus), true;
-    if (tag == "LaserSpeed")
+    if (tag == "LaserSpeed"sv)
         return ReadFinite(reader, tag, m_set->LaserSpeed), true;
-    if (tag == "LaserPower")
+    if (tag == "LaserPower"sv)
         return ReadFinite(reader, tag, m_set->LaserPower), true;
     return false;
 }
 
 bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "LaserIndex")
+    if (tag == "LaserIndex"sv)
         return ReadInt64(reader, tag, m_ai->LaserIndex), true;
     return TrevAM::BuildJob::PartSaxRead::HandleTag(tag, reader);
 }

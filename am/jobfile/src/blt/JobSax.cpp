@@ -28,7 +28,7 @@ bool JobSaxWrite::_WriteAdditionalLayersData(MSAXWriter& writer) const
 
 bool JobSaxRead::_ReadAdditionalLayersData(std::string const& tag, MSAXReader& reader)
 {
-    if (tag != "LayerRecoatingTime")
+    if (tag != "LayerRecoatingTime"sv)
         return false;
     double time = m_blt->GetRecoatingTime();
     if (ReadDouble(reader, tag, time) && !std::isfinite(time))
@@ -51,9 +51,9 @@ void JobSaxRead::_UpdateDataBlock(TrevAM::BuildJob::DataBlock& block)
 
 bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "BuildStyle")
+    if (tag == "BuildStyle"sv)
         return reader.ReadValue(m_blt->BuildStyle), true;
-    if (tag == "Material")
+    if (tag == "Material"sv)
         return reader.ReadValue(m_blt->Material), true;
     return TrevAM::BuildJob::GeneralInfoSaxRead::HandleTag(tag, reader);
 }

@@ -46,22 +46,22 @@ int ParameterSet::_Compare(TrevAM::BuildJob::IParameterSet const& otherSet) cons
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_set->Name), true;
-    if (tag == "Type")
+    if (tag == "Type"sv)
     {
         std::string text;
         reader.ReadValue(text);
         m_set->Type = InternalVectorTypeConversion::StringToType(text);
         return true;
     }
-    if (tag == "Laser_Number")
+    if (tag == "Laser_Number"sv)
         return ReadInt64(reader, tag, m_set->Laser_Number), true;
-    if (tag == "Laser_Diameter")
+    if (tag == "Laser_Diameter"sv)
         return ReadFinite(reader, tag, m_set->Laser_Diameter), true;
-    if (tag == "Laser_Power")
+    if (tag == "Laser_Power"sv)
         return ReadFinite(reader, tag, m_set->Laser_Power), true;
-    if (tag == "Laser_Speed")
+    if (tag == "Laser_Speed"sv)
         return ReadFinite(reader, tag, m_set->Laser_Speed), true;
     return false;
 }

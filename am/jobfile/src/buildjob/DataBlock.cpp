@@ -500,6 +500,9 @@ bool DataBlockBinaryRead::_HandleChains(BinaryFileTagRead const& tag)
     m_block->SetVectorBlock(block);
     if (tag.GetSize() % 4 != 0)
         return _Fail("the chains' size is not a whole number of words");
+    // A chain of n points takes 4 + 8n bytes for its n - 1 vectors: at least one vector per 20 bytes
+    // unless chains of one point occur, and single vectors are the common case (hatches).
+    block->reserve(tag.GetSize() / 20);
     TagStream in(m_file.get(), tag.GetSize());
     for (;;)
     {

@@ -26,26 +26,37 @@ M2DSliceVectorBlock const* VectorsOf(DataBlock const& block)
     M2DSliceVectorBlock const* vectors = block.GetVectorBlock();
     return vectors != nullptr && !vectors->empty() ? vectors : nullptr;
 }
-
-// Both ends of the middle vector lie in the region (or on its outline).
-bool LiesIn(DataBlock const& block, M2DSliceRegion const& region)
-{
-    M2DSliceVectorBlock const* vectors = VectorsOf(block);
-    if (vectors == nullptr)
-        return false;
-    M2DSliceVector const& v = (*vectors)[vectors->size() / 2];
-    return HoldsPoint(region, v.x1, v.y1) && HoldsPoint(region, v.x2, v.y2);
-}
 } // namespace
 
 struct GasFlowQuadSorting::RegionEntry
 {
     M2DSliceRegion const* region = nullptr;
     std::int64_t field = 0;
+    GasFlowBox bounds;                  // the region's own box
     GasFlowBox box;                     // extended
     std::int64_t blockId = -1;          // the last block located in the region
     std::vector<std::size_t> dependsOn; // positions in the sorted list
+
+    // As HoldsPoint; the region's box, kept here, turns most points away without the call.
+    bool Holds(std::int64_t x, std::int64_t y) const
+    {
+        double const px = double(x), py = double(y);
+        if (px < double(bounds.XMin) || px > double(bounds.XMax) || py < double(bounds.YMin) ||
+            py > double(bounds.YMax))
+            return false;
+        return HoldsPoint(*region, x, y);
+    }
+    // Both ends of the middle vector lie in the region (or on its outline).
+    bool HoldsMiddle(M2DSliceVector const& v) const { return Holds(v.x1, v.y1) && Holds(v.x2, v.y2); }
 };
+
+namespace
+{
+M2DSliceVector const& MiddleVector(M2DSliceVectorBlock const& vectors)
+{
+    return vectors[vectors.size() / 2];
+}
+} // namespace
 
 GasFlowQuadSorting::GasFlowQuadSorting(AdditionalSortingParameters const& parameters,
                                        GasFlowRules const& rules, DataLayer& layer,
@@ -131,8 +142,9 @@ void GasFlowQuadSorting::_SetRegionBlockIds(std::vector<RegionEntry>& regions) c
             continue;
         if (m_rules.BlockIdByMiddleVector)
         {
+            M2DSliceVector const& middle = MiddleVector(*vectors);
             for (RegionEntry& entry : regions)
-                if (LiesIn(block, *entry.region))
+                if (entry.HoldsMiddle(middle))
                 {
                     entry.blockId = block.ID;
                     break;
@@ -141,7 +153,7 @@ void GasFlowQuadSorting::_SetRegionBlockIds(std::vector<RegionEntry>& regions) c
         }
         M2DSliceVector const& first = vectors->front();
         for (RegionEntry& entry : regions)
-            if (HoldsPoint(*entry.region, first.x1, first.y1))
+            if (entry.Holds(first.x1, first.y1))
                 entry.blockId = block.ID;
     }
 }
@@ -167,15 +179,26 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
     std::vector<DataBlock>& blocks = m_layer.DataBlocks;
     bool const atEnd = m_parameters.DependentsAtEnd;
     // Each block goes to the first region of the sorted list that holds it (of its own field when the
-    // dependents go to the end), so no block is scanned twice.
+    // dependents go to the end), so no block is scanned twice. A block without vectors lies in none.
     std::vector<std::size_t> owner(blocks.size(), regions.size());
     for (std::size_t b = 0; b < blocks.size(); ++b)
+    {
+        M2DSliceVectorBlock const* vectors = VectorsOf(blocks[b]);
+        if (vectors == nullptr)
+            continue;
+        M2DSliceVector const& middle = MiddleVector(*vectors);
         for (std::size_t r = 0; r < regions.size(); ++r)
-            if ((!atEnd || blocks[b].Refs.Field == regions[r].field) && LiesIn(blocks[b], *regions[r].region))
+            if ((!atEnd || blocks[b].Refs.Field == regions[r].field) && regions[r].HoldsMiddle(middle))
             {
                 owner[b] = r;
                 break;
             }
+    }
+    // The blocks of each region in layer order.
+    std::vector<std::vector<std::size_t>> members(regions.size());
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if (owner[b] < regions.size())
+            members[owner[b]].push_back(b);
 
     std::vector<DataBlock> result;
     result.reserve(blocks.size());
@@ -211,10 +234,8 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
             {
                 if (regions[r].field != field)
                     continue;
-                for (std::size_t b = 0; b < blocks.size(); ++b)
+                for (std::size_t b : members[r])
                 {
-                    if (owner[b] != r)
-                        continue;
                     if (atEnd && !regions[r].dependsOn.empty())
                         dependent.push_back(take(b, r));
                     else
@@ -249,6 +270,7 @@ void GasFlowQuadSorting::Sort()
                 RegionEntry entry;
                 entry.region = &region;
                 entry.field = static_cast<std::int64_t>(k);
+                entry.bounds = {region.GetMinX(), region.GetMinY(), region.GetMaxX(), region.GetMaxY()};
                 regions.push_back(entry);
             }
         m_regions.push_back(std::move(determined));

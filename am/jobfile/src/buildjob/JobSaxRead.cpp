@@ -16,7 +16,7 @@ namespace
 // A binary file's name from a description must stay inside the description's folder.
 bool IsPlainFileName(std::string const& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name == "."sv || name == ".."sv)
         return false;
     for (unsigned char const c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
@@ -55,39 +55,39 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     // The root element, whatever its name: the job object decides the grammar.
     if (parent.empty())
         return true;
-    if (tag == "FileInfo")
+    if (tag == "FileInfo"sv)
         return true;
-    if (parent == "FileInfo")
-        return tag == "Version";
-    if (tag == "GeneralInfo")
+    if (parent == "FileInfo"sv)
+        return tag == "Version"sv;
+    if (tag == "GeneralInfo"sv)
     {
         reader.PushTagHandlerHelper(m_job->GetGeneralInfo<IGeneralInfo>()->CreateSaxPersistRead().release());
         return true;
     }
-    if (parent == "Version")
+    if (parent == "Version"sv)
     {
-        if (tag == "Major")
+        if (tag == "Major"sv)
             return ReadInt64(reader, tag, m_version.Major), true;
-        if (tag == "Minor")
+        if (tag == "Minor"sv)
             return ReadInt64(reader, tag, m_version.Minor), true;
         return false;
     }
-    if (tag == "Parts")
+    if (tag == "Parts"sv)
         return true;
-    if (parent == "Parts")
+    if (parent == "Parts"sv)
     {
-        if (tag != "Part")
+        if (tag != "Part"sv)
             return false;
         std::int64_t const number = m_job->AddDefaultPart();
         reader.PushTagHandlerHelper(
             m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
         return true;
     }
-    if (tag == "ProcessParameterSets")
+    if (tag == "ProcessParameterSets"sv)
         return true;
-    if (parent == "ProcessParameterSets")
+    if (parent == "ProcessParameterSets"sv)
     {
-        if (tag != "ParameterSet")
+        if (tag != "ParameterSet"sv)
             return false;
         std::int64_t const number = m_job->AddDefaultParameterSet();
         if (number < 0 || number >= static_cast<std::int64_t>(m_job->GetNumParameterSets()))
@@ -96,11 +96,11 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             m_job->GetParameterSets()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
         return true;
     }
-    if (tag == "BinaryFiles")
+    if (tag == "BinaryFiles"sv)
         return true;
-    if (parent == "BinaryFiles")
+    if (parent == "BinaryFiles"sv)
     {
-        if (tag != "BinaryFile")
+        if (tag != "BinaryFile"sv)
             return false;
         boost::shared_ptr<BinaryFile> file(new BinaryFile());
         reader.PushTagHandlerHelper(new BinaryFileSaxRead(file.get()));
@@ -109,33 +109,33 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         m_pendingBinary = file;
         return true;
     }
-    if (tag == "Layers")
+    if (tag == "Layers"sv)
         return true;
-    if (parent == "Layers")
+    if (parent == "Layers"sv)
     {
-        if (tag == "LayerThickness")
+        if (tag == "LayerThickness"sv)
             return ReadLength32(reader, tag, m_job->GetLayers().LayerThickness), true;
-        if (tag == "Layer")
+        if (tag == "Layer"sv)
         {
             m_job->GetLayers().Layers.push_back(boost::shared_ptr<DataLayer>(new DataLayer()));
             return true;
         }
         return _ReadAdditionalLayersData(tag, reader);
     }
-    if (parent == "Layer")
+    if (parent == "Layer"sv)
     {
         DataLayer& layer = _LastLayer(tag);
-        if (tag == "Z")
+        if (tag == "Z"sv)
             return ReadLength32(reader, tag, layer.Z), true;
-        if (tag == "LayerScanTime")
+        if (tag == "LayerScanTime"sv)
             return ReadDouble(reader, tag, layer.LayerScanTime), true;
-        if (tag == "DataBlock")
+        if (tag == "DataBlock"sv)
         {
             layer.DataBlocks.emplace_back();
             reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
             return true;
         }
-        if (tag == "Summary")
+        if (tag == "Summary"sv)
         {
             reader.PushTagHandlerHelper(new SummarySaxRead(&layer.LayerSummary, eSummaryLayer));
             return true;
@@ -147,7 +147,7 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 void JobSaxRead::HandleEndTag(std::string const& tag)
 {
-    if (tag != "BinaryFile" || !m_pendingBinary)
+    if (tag != "BinaryFile"sv || !m_pendingBinary)
         return;
     boost::shared_ptr<BinaryFile> const file = m_pendingBinary;
     m_pendingBinary.reset();
@@ -164,13 +164,13 @@ bool DimensionsSax::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     if (m_read == nullptr)
         return false;
-    std::int64_t* const target = tag == "Xmin"   ? &m_read->Xmin
-                                 : tag == "Ymin" ? &m_read->Ymin
-                                 : tag == "Zmin" ? &m_read->Zmin
-                                 : tag == "Xmax" ? &m_read->Xmax
-                                 : tag == "Ymax" ? &m_read->Ymax
-                                 : tag == "Zmax" ? &m_read->Zmax
-                                                 : nullptr;
+    std::int64_t* const target = tag == "Xmin"sv   ? &m_read->Xmin
+                                 : tag == "Ymin"sv ? &m_read->Ymin
+                                 : tag == "Zmin"sv ? &m_read->Zmin
+                                 : tag == "Xmax"sv ? &m_read->Xmax
+                                 : tag == "Ymax"sv ? &m_read->Ymax
+                                 : tag == "Zmax"sv ? &m_read->Zmax
+                                                   : nullptr;
     if (target == nullptr)
         return false;
     ReadLength32(reader, tag, *target);
@@ -179,9 +179,9 @@ bool DimensionsSax::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "JobName")
+    if (tag == "JobName"sv)
         return reader.ReadValue(m_info->JobName), true;
-    if (tag == "JobDimensions")
+    if (tag == "JobDimensions"sv)
     {
         reader.PushTagHandlerHelper(new DimensionsSax(&m_info->JobDimensions));
         return true;
@@ -191,11 +191,11 @@ bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "ID")
+    if (tag == "ID"sv)
         return true;
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_part->Name), true;
-    if (tag == "Dimensions")
+    if (tag == "Dimensions"sv)
     {
         reader.PushTagHandlerHelper(new DimensionsSax(&m_part->Dimensions));
         return true;
@@ -205,16 +205,16 @@ bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_set->Name), true;
     return false;
 }
 
 bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "ID")
+    if (tag == "ID"sv)
         return true;
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_file->Name), true;
     return false;
 }
@@ -222,18 +222,18 @@ bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     Summary& s = *m_summary;
-    if (m_type == eSummaryLayer && reader.GetParentTag(1) == "BoundingSurfaceCrossSection")
+    if (m_type == eSummaryLayer && reader.GetParentTag(1) == "BoundingSurfaceCrossSection"sv)
     {
         if (s.BoundingSurfaceCrossSection.empty())
             return false;
         BoundingSurface& b = s.BoundingSurfaceCrossSection.back();
-        if (tag == "PartID")
+        if (tag == "PartID"sv)
             return ReadUInt64(reader, tag, b.PartID), true;
-        std::int64_t* const target = tag == "XMin"   ? &b.XMin
-                                     : tag == "XMax" ? &b.XMax
-                                     : tag == "YMin" ? &b.YMin
-                                     : tag == "YMax" ? &b.YMax
-                                                     : nullptr;
+        std::int64_t* const target = tag == "XMin"sv   ? &b.XMin
+                                     : tag == "XMax"sv ? &b.XMax
+                                     : tag == "YMin"sv ? &b.YMin
+                                     : tag == "YMax"sv ? &b.YMax
+                                                       : nullptr;
         if (target == nullptr)
             return false;
         ReadSummaryLength(reader, tag, *target, true);
@@ -241,32 +241,32 @@ bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (m_type == eSummaryLayer)
     {
-        if (tag == "TotalMarkDistance")
+        if (tag == "TotalMarkDistance"sv)
             return ReadDistance(reader, tag, s.MarkDistance), true;
-        if (tag == "TotalJumpDistance")
+        if (tag == "TotalJumpDistance"sv)
             return ReadDistance(reader, tag, s.JumpDistance), true;
-        if (tag == "BoundingSurfaceCrossSection")
+        if (tag == "BoundingSurfaceCrossSection"sv)
         {
             s.BoundingSurfaceCrossSection.emplace_back();
             return true;
         }
-        std::int64_t* const target = tag == "XMin"   ? &s.XMin
-                                     : tag == "XMax" ? &s.XMax
-                                     : tag == "YMin" ? &s.YMin
-                                     : tag == "YMax" ? &s.YMax
-                                                     : nullptr;
+        std::int64_t* const target = tag == "XMin"sv   ? &s.XMin
+                                     : tag == "XMax"sv ? &s.XMax
+                                     : tag == "YMin"sv ? &s.YMin
+                                     : tag == "YMax"sv ? &s.YMax
+                                                       : nullptr;
         if (target == nullptr)
             return false;
         ReadSummaryLength(reader, tag, *target);
         return true;
     }
-    if (tag == "MarkDistance")
+    if (tag == "MarkDistance"sv)
         return ReadDistance(reader, tag, s.MarkDistance), true;
-    if (tag == "JumpDistance")
+    if (tag == "JumpDistance"sv)
         return ReadDistance(reader, tag, s.JumpDistance), true;
-    if (m_type == eSummaryDataBlock && tag == "NumMarkSegments")
+    if (m_type == eSummaryDataBlock && tag == "NumMarkSegments"sv)
         return ReadUInt64(reader, tag, s.NumMarkSegments), true;
-    if (m_type == eSummaryDataBlock && tag == "NumJumpSegments")
+    if (m_type == eSummaryDataBlock && tag == "NumJumpSegments"sv)
         return ReadUInt64(reader, tag, s.NumJumpSegments), true;
     return false;
 }
@@ -276,29 +276,29 @@ bool DataBlockTimingSaxRead::HandleStartMode(MSAXReader& reader, DataBlockTiming
     std::string text;
     if (!reader.ReadValue(text))
         return false;
-    if (text == "wait")
+    if (text == "wait"sv)
         mode = DataBlockTiming::eWait;
-    else if (text == "start")
+    else if (text == "start"sv)
         mode = DataBlockTiming::eStart;
     return true;
 }
 
 bool DataBlockTimingSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (reader.GetParentTag(1) == "Dep" && !m_timing->Dependencies.empty())
+    if (reader.GetParentTag(1) == "Dep"sv && !m_timing->Dependencies.empty())
     {
         DataBlockTiming::Dependency& dep = m_timing->Dependencies.back();
-        if (tag == "ID")
+        if (tag == "ID"sv)
             return ReadInt64(reader, tag, dep.ID), true;
-        if (tag == "StartMode")
+        if (tag == "StartMode"sv)
             return HandleStartMode(reader, dep.StartMode), true;
         return true;
     }
-    if (tag == "StartDelay")
+    if (tag == "StartDelay"sv)
         return ReadDouble(reader, tag, m_timing->StartDelay), true;
-    if (tag == "EndDelay")
+    if (tag == "EndDelay"sv)
         return ReadDouble(reader, tag, m_timing->EndDelay), true;
-    if (tag == "Dep")
+    if (tag == "Dep"sv)
         m_timing->Dependencies.emplace_back(-1, DataBlockTiming::eWait);
     return true;
 }
@@ -306,25 +306,25 @@ bool DataBlockTimingSaxRead::HandleTag(std::string const& tag, MSAXReader& reade
 bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     std::string const parent = reader.GetParentTag(1);
-    if (parent == "References")
+    if (parent == "References"sv)
     {
         DataBlock::References& r = m_block->Refs;
-        std::int64_t* const target = tag == "Part"         ? &r.Part
-                                     : tag == "Component"  ? &r.Component
-                                     : tag == "Process"    ? &r.Process
-                                     : tag == "LaserIndex" ? &r.LaserIndex
-                                     : tag == "Field"      ? &r.Field
-                                                           : nullptr;
+        std::int64_t* const target = tag == "Part"sv         ? &r.Part
+                                     : tag == "Component"sv  ? &r.Component
+                                     : tag == "Process"sv    ? &r.Process
+                                     : tag == "LaserIndex"sv ? &r.LaserIndex
+                                     : tag == "Field"sv      ? &r.Field
+                                                             : nullptr;
         if (target == nullptr)
             return false;
         ReadInt64(reader, tag, *target);
         return true;
     }
-    if (parent == "Bin")
+    if (parent == "Bin"sv)
     {
-        if (tag == "FileID")
+        if (tag == "FileID"sv)
             return ReadInt64(reader, tag, m_block->BinaryRef.FileID), true;
-        if (tag == "Pos")
+        if (tag == "Pos"sv)
         {
             std::int64_t pos = -1;
             if (ReadInt64(reader, tag, pos) && pos < -1)
@@ -334,31 +334,31 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         }
         return false;
     }
-    if (tag == "ID")
+    if (tag == "ID"sv)
         return ReadInt64(reader, tag, m_block->ID), true;
-    if (tag == "References")
+    if (tag == "References"sv)
         return true;
-    if (tag == "Timing")
+    if (tag == "Timing"sv)
     {
         reader.PushTagHandlerHelper(new DataBlockTimingSaxRead(&m_block->Timing));
         return true;
     }
-    if (tag == "Summary")
+    if (tag == "Summary"sv)
     {
         reader.PushTagHandlerHelper(new SummarySaxRead(&m_block->BlockSummary, eSummaryDataBlock));
         return true;
     }
-    if (tag == "Bin")
+    if (tag == "Bin"sv)
     {
         std::string const type = reader._GetAttribute("type");
-        if (type == "Polygon")
+        if (type == "Polygon"sv)
             m_block->SetContour(nullptr);
-        else if (type == "Vectors" || type == "Chains")
+        else if (type == "Vectors"sv || type == "Chains"sv)
         {
             m_block->SetVectorBlock(nullptr);
-            m_block->VectorMode = type == "Chains" ? 1 : 0;
+            m_block->VectorMode = type == "Chains"sv ? 1 : 0;
         }
-        else if (type == "Points")
+        else if (type == "Points"sv)
             m_block->SetPointBlock(nullptr);
         return true;
     }

@@ -14,26 +14,20 @@ namespace SaxValues
 
 namespace
 {
-std::string Trimmed(std::string const& text)
+// The element's text without surrounding blanks, viewing `buffer`, which holds it.
+std::string_view ReadText(MSAXReader& reader, std::string& buffer)
 {
-    std::size_t const first = text.find_first_not_of(" \t\r\n");
+    reader.ReadValue(buffer);
+    std::size_t const first = buffer.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
-        return std::string();
-    std::size_t const last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+        return std::string_view();
+    std::size_t const last = buffer.find_last_not_of(" \t\r\n");
+    return std::string_view(buffer).substr(first, last - first + 1);
 }
 
-bool ReadText(MSAXReader& reader, std::string& text)
+std::string Shown(std::string_view text)
 {
-    std::string raw;
-    reader.ReadValue(raw);
-    text = Trimmed(raw);
-    return !text.empty();
-}
-
-std::string Shown(std::string const& text)
-{
-    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+    return text.size() > 40 ? std::string(text.substr(0, 40)) + "..." : std::string(text);
 }
 } // namespace
 
@@ -66,15 +60,17 @@ namespace
 // leading "+" is skipped where `plus` allows it. Anything else fails the read, naming the tag and `what`.
 template <typename T> bool ReadWhole(MSAXReader& reader, std::string const& tag, T& value, char const* what, bool plus)
 {
-    std::string text;
-    if (!ReadText(reader, text))
+    std::string buffer;
+    std::string_view const text = ReadText(reader, buffer);
+    if (text.empty())
         return false;
-    char const* first = text.c_str();
+    char const* first = text.data();
+    char const* const end = text.data() + text.size();
     if (plus && *first == '+')
         ++first;
     T parsed = 0;
-    auto const [last, error] = std::from_chars(first, text.c_str() + text.size(), parsed);
-    if (error != std::errc() || last != text.c_str() + text.size())
+    auto const [last, error] = std::from_chars(first, end, parsed);
+    if (error != std::errc() || last != end)
         Fail("\"" + tag + "\" holds no " + what + ": \"" + Shown(text) + "\"");
     value = parsed;
     return true;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace TrevAM
 {
@@ -17,6 +18,10 @@ namespace BuildJob
 {
 namespace SaxValues
 {
+
+// Element names compare as views: a size check and an inlined memcmp instead of strlen and an
+// out-of-line compare for each element read.
+using namespace std::string_view_literals;
 
 inline double UnitsPerMm()
 {

@@ -40,17 +40,17 @@ bool JobSaxWrite::Write(MSAXWriter& writer) const
 bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     std::string const parent = reader.GetParentTag(1);
-    if (tag == "Recoating" && !parent.empty() && reader.GetParentTag(2).empty())
+    if (tag == "Recoating"sv && !parent.empty() && reader.GetParentTag(2).empty())
         return true;
-    if (parent == "Recoating")
+    if (parent == "Recoating"sv)
     {
         RecoatingRanges& ranges = m_sla->GetRecoatingRanges();
-        if (tag == "Default")
+        if (tag == "Default"sv)
         {
             reader.PushTagHandlerHelper(new RecoatingRangeSaxRead(&ranges.Default));
             return true;
         }
-        if (tag == "Range")
+        if (tag == "Range"sv)
         {
             ranges.Ranges.emplace_back();
             reader.PushTagHandlerHelper(new RecoatingRangeSaxRead(&ranges.Ranges.back()));
@@ -63,7 +63,7 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "BuildStyle")
+    if (tag == "BuildStyle"sv)
         return reader.ReadValue(m_sla->BuildStyle), true;
     return TrevAM::BuildJob::GeneralInfoSaxRead::HandleTag(tag, reader);
 }
@@ -76,20 +76,20 @@ bool GeneralInfoSaxWrite::Write(MSAXWriter& writer) const
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_set->Name), true;
-    if (tag == "Type")
+    if (tag == "Type"sv)
     {
         std::string text;
         reader.ReadValue(text);
         m_set->Type = StringToCategory(text);
         return true;
     }
-    double* const target = tag == "OverCure"     ? &m_set->OverCure
-                           : tag == "Width"      ? &m_set->Width
-                           : tag == "LaserPower" ? &m_set->LaserPower
-                           : tag == "LaserFocus" ? &m_set->LaserFocus
-                                                 : nullptr;
+    double* const target = tag == "OverCure"sv     ? &m_set->OverCure
+                           : tag == "Width"sv      ? &m_set->Width
+                           : tag == "LaserPower"sv ? &m_set->LaserPower
+                           : tag == "LaserFocus"sv ? &m_set->LaserFocus
+                                                   : nullptr;
     if (target == nullptr)
         return false;
     ReadFinite(reader, tag, *target);
@@ -113,15 +113,15 @@ bool ParameterSetSaxWrite::Write(MSAXWriter& writer) const
 bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     std::string const parent = reader.GetParentTag(1);
-    if (tag == "BinaryInfo" || tag == "ProcessInfo")
+    if (tag == "BinaryInfo"sv || tag == "ProcessInfo"sv)
         return true;
-    if (parent == "BinaryInfo")
-        return tag == "BinaryId" && (ReadInt64(reader, tag, m_sla->BinaryId), true);
-    if (parent == "ProcessInfo")
+    if (parent == "BinaryInfo"sv)
+        return tag == "BinaryId"sv && (ReadInt64(reader, tag, m_sla->BinaryId), true);
+    if (parent == "ProcessInfo"sv)
     {
-        if (tag == "Name")
+        if (tag == "Name"sv)
             return reader.ReadValue(m_sla->ProcessName), true;
-        if (tag != "LaserSettingsID")
+        if (tag != "LaserSettingsID"sv)
             return false;
         if (m_settings >= m_sla->LaserSettingsID.size())
             Fail("a part's \"ProcessInfo\" holds more than " + std::to_string(m_sla->LaserSettingsID.size()) +

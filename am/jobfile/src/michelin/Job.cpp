@@ -103,9 +103,9 @@ std::unique_ptr<TrevAM::BuildJob::JobSlicesWrite> Job::_CreateBinariesWrite(ISou
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_set->Name), true;
-    if (tag == "MichelinID")
+    if (tag == "MichelinID"sv)
         return ReadUInt64(reader, tag, m_set->MichelinID), true;
     return false;
 }
@@ -119,7 +119,7 @@ bool ParameterSetSaxWrite::Write(MSAXWriter& writer) const
 
 bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "MichelinID")
+    if (tag == "MichelinID"sv)
         return ReadInt64(reader, tag, m_michelin->MichelinID), true;
     return TrevAM::BuildJob::PartSaxRead::HandleTag(tag, reader);
 }

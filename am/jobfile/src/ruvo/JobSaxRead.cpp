@@ -38,18 +38,18 @@ public:
     explicit DataBlockTimingDependenciesReader(DataBlockTiming* timing) : m_timing(timing) {}
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
-        if (reader.GetParentTag(1) == "DataBlock")
+        if (reader.GetParentTag(1) == "DataBlock"sv)
         {
             if (m_timing->Dependencies.empty())
                 return false;
             DataBlockTiming::Dependency& dep = m_timing->Dependencies.back();
-            if (tag == "Reference")
+            if (tag == "Reference"sv)
                 return ReadInt64(reader, tag, dep.ID), true;
-            if (tag == "StartMode")
+            if (tag == "StartMode"sv)
                 return TrevAM::BuildJob::DataBlockTimingSaxRead::HandleStartMode(reader, dep.StartMode), true;
             return false;
         }
-        if (tag == "DataBlock")
+        if (tag == "DataBlock"sv)
         {
             m_timing->Dependencies.emplace_back(-1, DataBlockTiming::eWait);
             return true;
@@ -67,11 +67,11 @@ public:
     explicit DataBlockTimingReader(DataBlockTiming* timing) : m_timing(timing) {}
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
-        if (tag == "StartDelay")
+        if (tag == "StartDelay"sv)
             return ReadDouble(reader, tag, m_timing->StartDelay), true;
-        if (tag == "EndDelay")
+        if (tag == "EndDelay"sv)
             return ReadDouble(reader, tag, m_timing->EndDelay), true;
-        if (tag == "DependsOn")
+        if (tag == "DependsOn"sv)
         {
             reader.PushTagHandlerHelper(new DataBlockTimingDependenciesReader(m_timing));
             return true;
@@ -89,14 +89,14 @@ public:
     explicit GeneralParameterSaxRead(Job::GeneralInfo::GeneralParameters* p) : m_p(p) {}
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
-        double* const target = tag == "PowderBedSurfaceTemperature" ? &m_p->PowderBedSurfaceTemperature
-                               : tag == "BuildPlatformTemperature"  ? &m_p->BuildPlatformTemperature
-                               : tag == "RecoatingSpeed"            ? &m_p->RecoatingSpeed
-                               : tag == "OxygenConcentration"       ? &m_p->OxygenConcentration
-                                                                    : nullptr;
+        double* const target = tag == "PowderBedSurfaceTemperature"sv ? &m_p->PowderBedSurfaceTemperature
+                               : tag == "BuildPlatformTemperature"sv  ? &m_p->BuildPlatformTemperature
+                               : tag == "RecoatingSpeed"sv            ? &m_p->RecoatingSpeed
+                               : tag == "OxygenConcentration"sv       ? &m_p->OxygenConcentration
+                                                                      : nullptr;
         if (target != nullptr)
             return ReadDouble(reader, tag, *target), true;
-        if (tag == "RecoatingSweeps")
+        if (tag == "RecoatingSweeps"sv)
             return ReadUInt64(reader, tag, m_p->RecoatingSweeps), true;
         return false;
     }
@@ -111,7 +111,7 @@ public:
     explicit IdReferenceSaxRead(Entry* entry) : m_entry(entry) {}
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
-        if (tag == "ID")
+        if (tag == "ID"sv)
         {
             std::int64_t id = m_entry->ID;
             if (ReadInt64(reader, tag, id) && (id < INT32_MIN || id > INT32_MAX))
@@ -119,7 +119,7 @@ public:
             m_entry->ID = static_cast<std::int32_t>(id);
             return true;
         }
-        if (tag == "Reference")
+        if (tag == "Reference"sv)
             return reader.ReadValue(m_entry->Reference), true;
         return false;
     }
@@ -134,64 +134,64 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     std::string const parent = reader.GetParentTag(1);
     if (parent.empty())
         return true; // the root element
-    if (tag == "JobID")
+    if (tag == "JobID"sv)
         return reader.ReadValue(m_ruvo->GetJobId()), true;
-    if (tag == "FileInfo")
+    if (tag == "FileInfo"sv)
         return true;
-    if (parent == "FileInfo")
-        return tag == "Version";
-    if (tag == "GeneralInfo")
+    if (parent == "FileInfo"sv)
+        return tag == "Version"sv;
+    if (tag == "GeneralInfo"sv)
     {
         reader.PushTagHandlerHelper(
             m_job->GetGeneralInfo<TrevAM::BuildJob::IGeneralInfo>()->CreateSaxPersistRead().release());
         return true;
     }
-    if (parent == "Version")
+    if (parent == "Version"sv)
     {
-        if (tag != "Major" && tag != "Minor")
+        if (tag != "Major"sv && tag != "Minor"sv)
             return false;
         std::int64_t value = 0;
         if (!ParseInteger(reader, value))
             return false;
-        (tag == "Major" ? m_version.Major : m_version.Minor) = value;
+        (tag == "Major"sv ? m_version.Major : m_version.Minor) = value;
         if (value != 1)
             throw std::logic_error("only version 1.1 is supported for the RUVO Job file format");
         return true;
     }
-    if (tag == "ScanFields" || tag == "Lasers")
+    if (tag == "ScanFields"sv || tag == "Lasers"sv)
         return true;
-    if (parent == "ScanFields")
+    if (parent == "ScanFields"sv)
     {
-        if (tag != "ScanField")
+        if (tag != "ScanField"sv)
             return false;
         m_ruvo->GetScanFields().emplace_back();
         reader.PushTagHandlerHelper(new IdReferenceSaxRead<ScanField>(&m_ruvo->GetScanFields().back()));
         return true;
     }
-    if (parent == "Lasers")
+    if (parent == "Lasers"sv)
     {
-        if (tag != "Laser")
+        if (tag != "Laser"sv)
             return false;
         m_ruvo->GetLasers().emplace_back();
         reader.PushTagHandlerHelper(new IdReferenceSaxRead<Laser>(&m_ruvo->GetLasers().back()));
         return true;
     }
-    if (tag == "Parts")
+    if (tag == "Parts"sv)
         return true;
-    if (parent == "Parts")
+    if (parent == "Parts"sv)
     {
-        if (tag != "Part")
+        if (tag != "Part"sv)
             return false;
         std::int64_t const number = m_job->AddDefaultPart();
         reader.PushTagHandlerHelper(
             m_job->GetParts()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
         return true;
     }
-    if (tag == "ProcessParameterSets")
+    if (tag == "ProcessParameterSets"sv)
         return true;
-    if (parent == "ProcessParameterSets")
+    if (parent == "ProcessParameterSets"sv)
     {
-        if (tag != "ParameterSet")
+        if (tag != "ParameterSet"sv)
             return false;
         std::int64_t const number = m_job->AddDefaultParameterSet();
         if (number < 0 || number >= static_cast<std::int64_t>(m_job->GetNumParameterSets()))
@@ -200,11 +200,11 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             m_job->GetParameterSets()[static_cast<std::size_t>(number)]->CreateSaxPersistRead().release());
         return true;
     }
-    if (tag == "BinaryFiles")
+    if (tag == "BinaryFiles"sv)
         return true;
-    if (parent == "BinaryFiles")
+    if (parent == "BinaryFiles"sv)
     {
-        if (tag != "BinaryFile")
+        if (tag != "BinaryFile"sv)
             return false;
         boost::shared_ptr<TrevAM::BuildJob::BinaryFile> file(new BinaryFile());
         reader.PushTagHandlerHelper(new BinaryFileSaxRead(file.get()));
@@ -213,57 +213,57 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         m_pendingBinary = file;
         return true;
     }
-    if (tag == "Layers")
+    if (tag == "Layers"sv)
         return true;
-    if (parent == "Layers")
+    if (parent == "Layers"sv)
     {
-        if (tag == "LayerThickness")
+        if (tag == "LayerThickness"sv)
             return ReadLength32(reader, tag, m_job->GetLayers().LayerThickness), true;
-        if (tag == "LayerRecoatingTime")
+        if (tag == "LayerRecoatingTime"sv)
         {
             double time = m_ruvo->GetRecoatingTime();
             ReadDouble(reader, tag, time);
             m_ruvo->SetRecoatingTime(time);
             return true;
         }
-        if (tag == "Layer")
+        if (tag == "Layer"sv)
         {
             m_job->GetLayers().Layers.push_back(boost::shared_ptr<DataLayer>(new DataLayer()));
             return true;
         }
         return _ReadAdditionalLayersData(tag, reader);
     }
-    if (parent == "Layer")
+    if (parent == "Layer"sv)
     {
         DataLayer& layer = _LastLayer(tag);
-        if (tag == "Z")
+        if (tag == "Z"sv)
             return ReadLength32(reader, tag, layer.Z), true;
-        if (tag == "LayerScanTime")
+        if (tag == "LayerScanTime"sv)
             return ReadDouble(reader, tag, layer.LayerScanTime), true;
-        if (tag == "DataBlock")
+        if (tag == "DataBlock"sv)
         {
             layer.DataBlocks.emplace_back();
             reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
             return true;
         }
-        if (tag == "Summary")
+        if (tag == "Summary"sv)
         {
             reader.PushTagHandlerHelper(
                 new TrevAM::BuildJob::SummarySaxRead(&layer.LayerSummary, TrevAM::BuildJob::eSummaryLayer));
             return true;
         }
     }
-    if (tag == "Recoating")
+    if (tag == "Recoating"sv)
         return true;
-    if (parent == "Recoating")
+    if (parent == "Recoating"sv)
     {
         RecoatingRanges& ranges = m_ruvo->GetRecoatingRanges();
-        if (tag == "Default")
+        if (tag == "Default"sv)
         {
             reader.PushTagHandlerHelper(new RecoatingRangeSaxRead(&ranges.Default));
             return true;
         }
-        if (tag == "Range")
+        if (tag == "Range"sv)
         {
             ranges.Ranges.emplace_back();
             reader.PushTagHandlerHelper(new RecoatingRangeSaxRead(&ranges.Ranges.back()));
@@ -287,11 +287,11 @@ void JobSaxRead::_UpdateDataBlock(DataBlock& block)
 
 bool GeneralInfoSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "BuildStyle")
+    if (tag == "BuildStyle"sv)
         return reader.ReadValue(m_ruvo->BuildStyle), true;
-    if (tag == "Material")
+    if (tag == "Material"sv)
         return reader.ReadValue(m_ruvo->Material), true;
-    if (tag == "Parameters")
+    if (tag == "Parameters"sv)
     {
         reader.PushTagHandlerHelper(new GeneralParameterSaxRead(&m_ruvo->GetGeneralParameters()));
         return true;
@@ -303,11 +303,11 @@ bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     if (TrevAM::BuildJob::PartSaxRead::HandleTag(tag, reader))
         return true;
-    if (tag == "BinaryInfo")
+    if (tag == "BinaryInfo"sv)
         return true;
-    if (reader.GetParentTag(1) == "BinaryInfo")
+    if (reader.GetParentTag(1) == "BinaryInfo"sv)
     {
-        if (tag == "BinaryID")
+        if (tag == "BinaryID"sv)
             return ReadInt64(reader, tag, m_ruvo->BinaryID), true;
         return false;
     }
@@ -316,11 +316,11 @@ bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "CRC")
+    if (tag == "CRC"sv)
         return true;
-    if (reader.GetParentTag(1) == "CRC")
+    if (reader.GetParentTag(1) == "CRC"sv)
     {
-        if (tag == "FileSize")
+        if (tag == "FileSize"sv)
             return ReadInt64(reader, tag, m_file->FileCRC.FileSize), true;
         return false;
     }
@@ -330,41 +330,41 @@ bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     // The element names of a block first: they need no look at the parent.
-    if (tag == "ID")
+    if (tag == "ID"sv)
         return ReadInt64(reader, tag, m_block->ID), true;
-    if (tag == "References")
+    if (tag == "References"sv)
         return true;
-    if (tag == "Summary")
+    if (tag == "Summary"sv)
     {
         reader.PushTagHandlerHelper(new TrevAM::BuildJob::SummarySaxRead(
             &m_block->BlockSummary, TrevAM::BuildJob::eSummaryDataBlock));
         return true;
     }
-    if (tag == "Binary")
+    if (tag == "Binary"sv)
     {
         std::string const type = reader._GetAttribute("type");
-        if (type == "Polygon")
+        if (type == "Polygon"sv)
             m_block->SetContour(nullptr);
-        else if (type == "Vectors" || type == "Chains")
+        else if (type == "Vectors"sv || type == "Chains"sv)
         {
             m_block->SetVectorBlock(nullptr);
-            m_block->VectorMode = type == "Chains" ? 1 : 0;
+            m_block->VectorMode = type == "Chains"sv ? 1 : 0;
         }
-        else if (type == "Points")
+        else if (type == "Points"sv)
             m_block->SetPointBlock(nullptr);
         return true;
     }
-    if (tag == "Timing")
+    if (tag == "Timing"sv)
     {
         reader.PushTagHandlerHelper(new DataBlockTimingReader(&m_block->Timing));
         return true;
     }
     std::string const parent = reader.GetParentTag(1);
-    if (parent == "Binary")
+    if (parent == "Binary"sv)
     {
-        if (tag == "FileID")
+        if (tag == "FileID"sv)
             return ReadInt64(reader, tag, m_block->BinaryRef.FileID), true;
-        if (tag == "Pos")
+        if (tag == "Pos"sv)
         {
             std::int64_t pos = -1;
             if (ReadInt64(reader, tag, pos) && pos < -1)
@@ -374,14 +374,14 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         }
         return false;
     }
-    if (parent == "References")
+    if (parent == "References"sv)
     {
         DataBlock::References& r = m_block->Refs;
-        std::int64_t* const target = tag == "Part"           ? &r.Part
-                                     : tag == "ParameterSet" ? &r.Process
-                                     : tag == "Laser"        ? &r.LaserIndex
-                                     : tag == "ScanField"    ? &r.Field
-                                                             : nullptr;
+        std::int64_t* const target = tag == "Part"sv           ? &r.Part
+                                     : tag == "ParameterSet"sv ? &r.Process
+                                     : tag == "Laser"sv        ? &r.LaserIndex
+                                     : tag == "ScanField"sv    ? &r.Field
+                                                               : nullptr;
         if (target == nullptr)
             return false;
         ReadInt64(reader, tag, *target);
@@ -392,14 +392,14 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool RecoatingRangeSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (tag == "Start" || tag == "End")
+    if (tag == "Start"sv || tag == "End"sv)
     {
-        double value = tag == "Start" ? m_range->Start : m_range->End;
+        double value = tag == "Start"sv ? m_range->Start : m_range->End;
         ReadDouble(reader, tag, value);
-        (tag == "Start" ? m_range->Start : m_range->End) = static_cast<float>(value);
+        (tag == "Start"sv ? m_range->Start : m_range->End) = static_cast<float>(value);
         return true;
     }
-    if (tag == "NumSweeps")
+    if (tag == "NumSweeps"sv)
     {
         std::int64_t sweeps = m_range->NumSweeps;
         if (ReadInt64(reader, tag, sweeps) && (sweeps < INT32_MIN || sweeps > INT32_MAX))
@@ -407,10 +407,10 @@ bool RecoatingRangeSaxRead::HandleTag(std::string const& tag, MSAXReader& reader
         m_range->NumSweeps = static_cast<std::int32_t>(sweeps);
         return true;
     }
-    std::int64_t* const target = tag == "PreDipDelay"    ? &m_range->PreDipDelay
-                                 : tag == "DipDelay"     ? &m_range->DipDelay
-                                 : tag == "PostDipDelay" ? &m_range->PostDipDelay
-                                                         : nullptr;
+    std::int64_t* const target = tag == "PreDipDelay"sv    ? &m_range->PreDipDelay
+                                 : tag == "DipDelay"sv     ? &m_range->DipDelay
+                                 : tag == "PostDipDelay"sv ? &m_range->PostDipDelay
+                                                           : nullptr;
     if (target == nullptr)
         return false;
     ReadInt64(reader, tag, *target);

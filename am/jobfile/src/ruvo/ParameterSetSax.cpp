@@ -12,30 +12,30 @@ using TrevAM::BuildJob::InternalVectorTypeConversion;
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (reader.GetParentTag(1) == "LaserSet")
+    if (reader.GetParentTag(1) == "LaserSet"sv)
     {
         ParameterSet::LaserSet& set =
             m_set->LaserSets.empty() ? m_set->DefaultLaserSet : m_set->LaserSets.back();
-        if (tag == "ID")
+        if (tag == "ID"sv)
             return ReadInt64(reader, tag, set.ID), true;
-        if (tag == "LaserDiameter")
+        if (tag == "LaserDiameter"sv)
             return ReadFinite(reader, tag, set.LaserDiameter), true;
-        if (tag == "LaserPower")
+        if (tag == "LaserPower"sv)
             return ReadFinite(reader, tag, set.LaserPower), true;
         return false;
     }
-    if (tag == "Name")
+    if (tag == "Name"sv)
         return reader.ReadValue(m_set->Name), true;
-    if (tag == "Type")
+    if (tag == "Type"sv)
     {
         std::string text;
         reader.ReadValue(text);
         m_set->Type = InternalVectorTypeConversion::StringToType(text);
         return true;
     }
-    if (tag == "LaserSpeed")
+    if (tag == "LaserSpeed"sv)
         return ReadFinite(reader, tag, m_set->LaserSpeed), true;
-    if (tag == "LaserSet")
+    if (tag == "LaserSet"sv)
     {
         if (m_set->LaserSets.size() >= ParameterSet::MaxLaserSets)
             Fail("a parameter set holds more than " + std::to_string(ParameterSet::MaxLaserSets) +
@@ -43,9 +43,9 @@ bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         m_set->LaserSets.emplace_back();
         return true;
     }
-    if (tag == "OverCure")
+    if (tag == "OverCure"sv)
         return ReadDouble(reader, tag, m_set->OverCure), true;
-    if (tag == "Width")
+    if (tag == "Width"sv)
         return ReadDouble(reader, tag, m_set->Width), true;
     return false;
 }

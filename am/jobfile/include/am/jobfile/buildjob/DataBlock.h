@@ -83,6 +83,25 @@ public:
     TrevAM::BuildJob::Summary BlockSummary;
     BinaryFileReference BinaryRef;
 
+    /// The geometry's type info, or null when there is none; as the item's own, but the kind names
+    /// the geometry's class, so no cast is tried and failed for each block read or written.
+    M2DSliceVectorTypeInfo const* GetVectorTypeInfo() const
+    {
+        I2DSliceDataBlock const* const item = GetItem();
+        if (item == nullptr)
+            return nullptr;
+        switch (GetKind())
+        {
+        case eContour:
+            return &static_cast<M2DSliceContour const*>(item)->GetTypeInfo();
+        case eVectorBlock:
+            return &static_cast<M2DSliceVectorBlock const*>(item)->GetTypeInfo();
+        case ePointBlock:
+            return &static_cast<M2DSlicePointBlock const*>(item)->GetTypeInfo();
+        default:
+            return nullptr;
+        }
+    }
     /// Extremes, mark length and count, jumps of a vector block, in one pass; contours and point
     /// blocks keep empty extremes.
     void CalculateSummary();
