@@ -202,6 +202,7 @@ public:
     void StopUsingDynamicTexture(TrevSDK::Rendering::ImageResourceId) override {}
     void SetConfiguration(TrevSDK::Rendering::GpuContextConfiguration const&) override {}
     void Draw(TrevSDK::Rendering::VertexBufferId, unsigned, unsigned) override {}
+    void DrawIndexed(TrevSDK::Rendering::VertexBufferId, TrevSDK::Rendering::IndexBufferId, unsigned, unsigned) override {}
     void DrawDynamic(std::shared_ptr<TrevSDK::Rendering::IVertexSource> const&) override {}
     void InsertDebugMarker(TrevSDK::Rendering::DebugInfoId) override {}
     void BeginDebugEvent(TrevSDK::Rendering::DebugInfoId) override {}
