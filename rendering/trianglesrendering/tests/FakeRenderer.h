@@ -151,6 +151,14 @@ public:
         source.CleanUpAfterExtraction();
         return copy;
     }
+    /// The vertices as CreateStaticGeometry copies them; counted in `indexedStaticGeometries`.
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateIndexedStaticGeometry(
+        TrevSDK::Rendering::IVertexSource& source) override
+    {
+        ++indexedStaticGeometries;
+        return CreateStaticGeometry(source);
+    }
+    int indexedStaticGeometries = 0;
     std::shared_ptr<TrevSDK::Rendering::IWideLineGeometry> CreateWideLineGeometry() override { return nullptr; }
     std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(TrevSDK::Rendering::IVertexSource&, float,
                                                                                 bool) override
