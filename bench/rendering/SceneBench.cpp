@@ -193,6 +193,24 @@ void BM_TorusPhongIndexed(benchmark::State& state)
     DrawScene(state, {b.PhongMesh(b.torus, Color(0.8f, 0.5f, 0.2f, 1), 0, true)});
 }
 
+// Uploading the torus's 3,000,000 vertices, plain and with each shared corner stored once.
+void TorusUpload(benchmark::State& state, bool indexed)
+{
+    Bench& b = GetBench();
+    if (!b.Usable())
+        return state.SkipWithError("no device");
+    for (auto _ : state)
+    {
+        std::shared_ptr<IGeometry> const geometry =
+            indexed ? b.factory->CreateIndexedStaticGeometry(b.torus) : b.factory->CreateStaticGeometry(b.torus);
+        glFinish();
+        benchmark::DoNotOptimize(geometry.get());
+    }
+}
+
+void BM_TorusUpload(benchmark::State& state) { TorusUpload(state, false); }
+void BM_TorusUploadIndexed(benchmark::State& state) { TorusUpload(state, true); }
+
 void BM_TorusTransparent(benchmark::State& state)
 {
     Bench& b = GetBench();
@@ -428,6 +446,8 @@ void BM_BoxesBaseline(benchmark::State& state)
 
 BENCHMARK(BM_TorusPhong)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TorusPhongIndexed)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TorusUpload)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TorusUploadIndexed)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TorusPhongBaseline)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Boxes)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxesBaseline)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
