@@ -26,7 +26,7 @@ public:
         {
             std::uint32_t const group = count < 6 ? count : 6;
             if (_vertexCount + group > _capacity)
-                Flush_(flush);
+                HandOver(flush);
             for (std::uint32_t i = 0; i < group; ++i)
                 _indices.push_back(Insert(data + std::size_t{i} * _stride));
             data += std::size_t{group} * _stride;
@@ -37,7 +37,7 @@ public:
     template <typename Flush> void Finish(Flush&& flush)
     {
         if (_vertexCount != 0)
-            Flush_(flush);
+            HandOver(flush);
     }
 
     /// The distinct vertices of the chunk being gathered (vertex count x stride bytes).
@@ -46,7 +46,7 @@ public:
     std::vector<std::uint16_t> const& GetIndices() const { return _indices; }
 
 private:
-    template <typename Flush> void Flush_(Flush& flush)
+    template <typename Flush> void HandOver(Flush& flush)
     {
         flush(*this);
         Restart();
