@@ -139,14 +139,15 @@ struct Bench
         return c;
     }
 
-    std::shared_ptr<IMesh> PhongMesh(IVertexSource& source, Color const& colour, float transparency)
+    std::shared_ptr<IMesh> PhongMesh(IVertexSource& source, Color const& colour, float transparency,
+                                     bool indexed = false)
     {
         auto material = factory->CreatePhongMaterial();
         material->SetFront(PhongMaterialData(Color(0.1f, 0.1f, 0.1f, 1), colour, Color(0.3f, 0.3f, 0.3f, 0), 20));
         material->SetDirectionalLights(&materialLight, 1);
         auto mesh = factory->CreateMesh();
         mesh->SetMaterial(material);
-        mesh->SetGeometry(factory->CreateStaticGeometry(source));
+        mesh->SetGeometry(indexed ? factory->CreateIndexedStaticGeometry(source) : factory->CreateStaticGeometry(source));
         mesh->SetTransparency(transparency);
         return mesh;
     }
@@ -182,6 +183,33 @@ void BM_TorusPhong(benchmark::State& state)
         return state.SkipWithError("no device");
     DrawScene(state, {b.PhongMesh(b.torus, Color(0.8f, 0.5f, 0.2f, 1), 0)});
 }
+
+// The same torus with each of its shared corners stored once and drawn by index.
+void BM_TorusPhongIndexed(benchmark::State& state)
+{
+    Bench& b = GetBench();
+    if (!b.Usable())
+        return state.SkipWithError("no device");
+    DrawScene(state, {b.PhongMesh(b.torus, Color(0.8f, 0.5f, 0.2f, 1), 0, true)});
+}
+
+// Uploading the torus's 3,000,000 vertices, plain and with each shared corner stored once.
+void TorusUpload(benchmark::State& state, bool indexed)
+{
+    Bench& b = GetBench();
+    if (!b.Usable())
+        return state.SkipWithError("no device");
+    for (auto _ : state)
+    {
+        std::shared_ptr<IGeometry> const geometry =
+            indexed ? b.factory->CreateIndexedStaticGeometry(b.torus) : b.factory->CreateStaticGeometry(b.torus);
+        glFinish();
+        benchmark::DoNotOptimize(geometry.get());
+    }
+}
+
+void BM_TorusUpload(benchmark::State& state) { TorusUpload(state, false); }
+void BM_TorusUploadIndexed(benchmark::State& state) { TorusUpload(state, true); }
 
 void BM_TorusTransparent(benchmark::State& state)
 {
@@ -417,6 +445,9 @@ void BM_BoxesBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TorusPhong)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TorusPhongIndexed)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TorusUpload)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TorusUploadIndexed)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TorusPhongBaseline)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Boxes)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxesBaseline)->Iterations(1)->Repetitions(50)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

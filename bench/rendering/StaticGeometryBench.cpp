@@ -99,6 +99,24 @@ void BM_StaticGeometrySetSource(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t{kVertices});
 }
 
+// The same vertices with each distinct one stored once: here none repeats within a buffer, the dearest case.
+void BM_StaticGeometrySetIndexedSource(benchmark::State& state)
+{
+    auto device = MakeDevice(state);
+    if (!device)
+        return;
+    auto context = Pipeline::CreateGpuContext(device, std::make_shared<NoShaders>());
+    MemorySource& source = Source();
+    for (auto _ : state)
+    {
+        StaticGeometry geometry(context, DebugConfiguration());
+        geometry.SetIndexedSource(source);
+        glFinish();
+        state.counters["buffers"] = static_cast<double>(geometry.GetDrawCalls().size());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kVertices});
+}
+
 void BM_StaticGeometryBaseline(benchmark::State& state)
 {
     auto device = MakeDevice(state);
@@ -132,6 +150,7 @@ void BM_StaticGeometryBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StaticGeometrySetSource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticGeometrySetIndexedSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StaticGeometryBaseline)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

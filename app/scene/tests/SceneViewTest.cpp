@@ -2,6 +2,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/primitives/Boxes.h"
+#include "triangles/primitives/Tori.h"
 
 #include "SceneViewFixture.h"
 
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -434,6 +436,63 @@ INSTANTIATE_TEST_SUITE_P(
                     CullingCase{"closed-outwards", PartInfo::Quality{0, 0, 1}, false, false},
                     CullingCase{"closed-outwards-mirrored", PartInfo::Quality{0, 0, 1}, true, true}));
 
+struct SmoothCase
+{
+    char const* what;
+    char const* mesh;                          // "torus", "flipped-top-cube" or "open-cube"
+    VisualizationMode::EVisualizationMode mode; // switched on besides smoothing
+    bool selected;
+    bool (*wanted)(QColor const&);
+    int atLeast; // pixels of the wanted colour
+};
+
+class SmoothShading : public SceneView, public testing::WithParamInterface<SmoothCase>
+{
+};
+
+/// Smooth shading in each display mode: the part, its edges, its flipped faces, its bad edges and its
+/// selection brackets all show (the screenshots are kept to compare builds pixel by pixel).
+TEST_P(SmoothShading, ShowsThePartInEveryDisplayMode)
+{
+    SmoothCase const& c = GetParam();
+    auto mesh = std::make_unique<MStlBase>();
+    std::string const name = c.mesh;
+    if (name == "torus")
+        ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(*mesh, MMPoint3d<double>(10, 10, 5), 9, 4, 0.01));
+    else
+        ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(
+            mesh.get(), name == "open-cube" ? WriteOpenCube() : WriteCubeWithFlippedTop()));
+    std::shared_ptr<Part> part = AddPart(std::move(mesh));
+    if (name != "torus") // the flipped top shows red apart from the blue sides
+        part->SetColor(TrevSDK::Common::Color(0.1f, 0.1f, 0.8f, 1.0f));
+    part->SetIsSelected(c.selected);
+    Modes().SetVisualizationModeEnabled(VisualizationMode::VM_SmoothShading, true);
+    Modes().SetVisualizationModeEnabled(c.mode, true);
+    ASSERT_TRUE(part->GetVisualizationMode().SmoothShadingEnabled());
+    Scene().SetCameraPosition(Isometric);
+    Scene().ZoomToBox(BoundingBox{-5, -5, 0, 25, 25, 20});
+    QImage const shot = Shot(std::string("smooth-") + c.what);
+    EXPECT_GE(CountInScene(shot, c.wanted), c.atLeast) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SmoothShading,
+    testing::Values(SmoothCase{"torus-shaded", "torus", VisualizationMode::VM_Shading, false, IsPartRed, 5000},
+                    SmoothCase{"torus-triangles", "torus", VisualizationMode::VM_Triangles, false, IsBlack, 1000},
+                    // The smooth surface has no feature edge to draw: the shading shows.
+                    SmoothCase{"torus-shading-and-wireframe", "torus", VisualizationMode::VM_ShadingAndWireframe,
+                               false, IsPartRed, 5000},
+                    SmoothCase{"torus-selected", "torus", VisualizationMode::VM_Shading, true, IsEdgeBlue, 50},
+                    SmoothCase{"flipped-top-cube", "flipped-top-cube", VisualizationMode::VM_FlippedTriangles, false,
+                               IsPartRed, 500},
+                    SmoothCase{"open-cube-bad-edges", "open-cube", VisualizationMode::VM_BadEdges, false, IsYellow,
+                               20}),
+    [](testing::TestParamInfo<SmoothCase> const& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
 TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 {
     std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
@@ -613,9 +672,13 @@ TEST_F(SceneView, TheIndicatorShowsTheAxesInItsCornerButNotInANarrowView)
     EXPECT_EQ(0, Count(narrow, IsYellow));
 }
 
-/// The frame rate of the view while the mouse turns a 1,000,000-triangle torus for 10 s (a measurement,
-/// run on request: --gtest_also_run_disabled_tests).
-TEST_F(SceneView, DISABLED_FrameRateWhileTurningAMillionTriangleTorus)
+class TorusFrameRate : public SceneView, public testing::WithParamInterface<bool>
+{
+};
+
+/// The frame rate of the view while the mouse turns a 1,000,000-triangle torus for 10 s, flat or smooth
+/// shaded (a measurement, run on request: --gtest_also_run_disabled_tests).
+TEST_P(TorusFrameRate, DISABLED_WhileTurningAMillionTriangleTorus)
 {
     std::string const path = SceneViewTest::ScratchFolder() + "/torus-1m.stl";
     std::string const script =
@@ -641,7 +704,9 @@ TEST_F(SceneView, DISABLED_FrameRateWhileTurningAMillionTriangleTorus)
     std::shared_ptr<Part> torus = AddPart(std::move(mesh));
     torus->UpdatePartQuality(PartInfo::Quality{0, 0, 1}); // what the import's analysis finds: closed, outwards
     torus->SetIsSelected(false);
-    Shot("torus-0");
+    bool const smooth = GetParam();
+    Modes().SetVisualizationModeEnabled(VisualizationMode::VM_SmoothShading, smooth);
+    Shot(smooth ? "torus-smooth-0" : "torus-0");
     QPoint at(100, 200);
     QTest::mousePress(_window.get(), Qt::RightButton, Qt::NoModifier, at);
     QElapsedTimer clock;
@@ -663,9 +728,13 @@ TEST_F(SceneView, DISABLED_FrameRateWhileTurningAMillionTriangleTorus)
         }
     }
     QTest::mouseRelease(_window.get(), Qt::RightButton, Qt::NoModifier, at);
-    Shot("torus-1-turned");
-    std::printf("torus frame rate while turning: mean %.1f, lowest %.1f fps over %d samples\n", sum / samples, lowest, samples);
+    Shot(smooth ? "torus-smooth-1-turned" : "torus-1-turned");
+    std::printf("%s torus frame rate while turning: mean %.1f, lowest %.1f fps over %d samples\n",
+                smooth ? "smooth" : "flat", sum / samples, lowest, samples);
     EXPECT_GE(sum / samples, 10.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shading, TorusFrameRate, testing::Bool(),
+                         [](auto const& info) { return info.param ? "Smooth" : "Flat"; });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
+
 #include <string>
 
 namespace TrevSDK::Rendering::Ogl2
@@ -102,6 +104,17 @@ void Device::DestroyVertexBuffer(VertexBufferId id)
     if (_vertexBuffers)
         _vertexBuffers->DestroyVertexBuffer(id);
     ResetResources();
+}
+
+IndexBufferId Device::CreateIndexBuffer(std::uint16_t const* indices, unsigned count)
+{
+    return _vertexBuffers ? _vertexBuffers->CreateIndexBuffer(indices, count) : IndexBufferId();
+}
+
+void Device::DestroyIndexBuffer(IndexBufferId id)
+{
+    if (_vertexBuffers)
+        _vertexBuffers->DestroyIndexBuffer(id);
 }
 
 // Images and sampler states.
@@ -274,6 +287,14 @@ void Device::Draw(VertexBufferId buffer, unsigned first, unsigned count)
         return;
     _vertexBuffers->SetVertexBuffer(buffer);
     glDrawArrays(_currentConfiguration.primitiveMode, static_cast<GLint>(first), static_cast<GLsizei>(count));
+}
+
+void Device::DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count)
+{
+    if (!_vertexBuffers || !_vertexBuffers->SetIndexedBuffers(buffer, indices))
+        return;
+    glDrawElements(_currentConfiguration.primitiveMode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void const*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint16_t)));
 }
 
 GpuInfo Device::GetInfo() const

@@ -129,10 +129,50 @@ void VertexBufferManager::DestroyVertexBuffer(VertexBufferId id)
     }
 }
 
+IndexBufferId VertexBufferManager::CreateIndexBuffer(std::uint16_t const* indices, unsigned count)
+{
+    unsigned name = 0;
+    glGenBuffers(1, &name);
+    IndexBufferId const id = _indexBuffers.Insert(name);
+    if (!id.IsValid())
+    {
+        glDeleteBuffers(1, &name);
+        return id;
+    }
+    // The element array binding belongs to the bound vertex-array object: none may be bound here.
+    BindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * sizeof(std::uint16_t), indices,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return id;
+}
+
+bool VertexBufferManager::SetIndexedBuffers(VertexBufferId vertices, IndexBufferId indices)
+{
+    unsigned const* name = _indexBuffers.Find(indices);
+    if (name == nullptr || _buffers.Find(vertices) == nullptr)
+        return false;
+    SetVertexBuffer(vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *name);
+    return true;
+}
+
+void VertexBufferManager::DestroyIndexBuffer(IndexBufferId id)
+{
+    if (unsigned const* name = _indexBuffers.Find(id))
+    {
+        glDeleteBuffers(1, name);
+        _indexBuffers.Remove(id);
+    }
+}
+
 void VertexBufferManager::Clear()
 {
     _buffers.ForEachLive([this](VertexBufferData const& data) { DestroyObjects(data); });
     _buffers.Clear();
+    _indexBuffers.ForEachLive([](unsigned const& name) { glDeleteBuffers(1, &name); });
+    _indexBuffers.Clear();
 }
 
 void VertexBufferManager::EnableAttributes(VertexBufferData& data)

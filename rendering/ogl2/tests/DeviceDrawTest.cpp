@@ -68,6 +68,66 @@ TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
     }
 }
 
+TEST_F(DeviceTest, IndexedDrawsTakeTheListedVerticesFromTheirFirstEntry)
+{
+    GpuResourceConfiguration const resources = Targets();
+    ShaderResourceId const shader = FlatShader();
+    ASSERT_TRUE(shader.IsValid());
+    // Corners 0 to 3 span the left half in red, 4 to 7 the right half in green.
+    VertexBufferId const vertices = _device->CreateVertexBuffer(8, VertexDescription{0x01000001}, false);
+    MappedVertexBuffer const mapped = _device->Map(vertices);
+    ASSERT_NE(mapped.data, nullptr);
+    float const corners[8][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 8; ++i)
+    {
+        float const position[3] = {corners[i][0], corners[i][1], 0};
+        Rgba const colour = i < 4 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+        std::memcpy(static_cast<unsigned char*>(mapped.data) + i * 16, position, 12);
+        std::memcpy(static_cast<unsigned char*>(mapped.data) + i * 16 + 12, colour.data(), 4);
+    }
+    _device->Unmap(mapped);
+    std::uint16_t const numbers[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    IndexBufferId const indices = _device->CreateIndexBuffer(numbers, 12);
+    ASSERT_TRUE(indices.IsValid());
+    GpuConfiguration gpu;
+    gpu.shader = shader;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    ImageResourceId const target = resources.renderTargets.colorTargets[0];
+
+    struct Case
+    {
+        char const* what;
+        IndexBufferId indices;
+        unsigned first;
+        Rgba left, right;
+    };
+    Rgba const blue{0, 0, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    Case const cases[] = {{"the second quad", indices, 6, blue, green},
+                          {"the first quad", indices, 0, red, blue},
+                          {"an index buffer that names nothing", IndexBufferId::Make(99, 0), 0, blue, blue}};
+    for (Case const& c : cases)
+    {
+        _device->Clear(target, 0, 0, 1, 1);
+        _device->SetConfiguration(id, resources);
+        _device->DrawIndexed(vertices, c.indices, c.first, 6);
+        auto const pixels = Read(target);
+        EXPECT_EQ(At(pixels, 1, 4), c.left) << c.what;
+        EXPECT_EQ(At(pixels, 6, 4), c.right) << c.what;
+    }
+    // A plain draw after the indexed ones reads the buffer in its own order.
+    _device->Clear(target, 0, 0, 1, 1);
+    _device->Draw(vertices, 0, 3);
+    EXPECT_EQ(At(Read(target), 1, 1), red);
+    _device->DestroyIndexBuffer(indices);
+    _device->Clear(target, 0, 0, 1, 1);
+    _device->SetConfiguration(id, resources);
+    _device->DrawIndexed(vertices, indices, 0, 6);
+    EXPECT_EQ(At(Read(target), 1, 4), blue) << "a destroyed index buffer draws nothing";
+    _device->DestroyVertexBuffer(vertices);
+    _device->DestroyConfiguration(id);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, DepthAndStencilTests)
 {
     GpuResourceConfiguration resources = Targets();

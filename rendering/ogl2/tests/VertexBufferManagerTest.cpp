@@ -12,6 +12,7 @@
 namespace
 {
 
+using TrevSDK::Rendering::IndexBufferId;
 using TrevSDK::Rendering::MappedVertexBuffer;
 using TrevSDK::Rendering::VertexBufferId;
 using TrevSDK::Rendering::VertexDescription;
@@ -138,6 +139,39 @@ TEST_P(VertexBufferManagerTest, MapGivesFreshStorageOfEveryVertex)
     _buffers->Unmap(gone);
     _buffers->SetVertexBuffer(id);
     _buffers->DestroyVertexBuffer(id);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(VertexBufferManagerTest, IndexBuffersHoldTheirNumbersAndGoWithTheirVertexBuffer)
+{
+    VertexBufferId const vertices = Filled(0x1, 4);
+    std::uint16_t const numbers[] = {0, 1, 2, 0, 2, 3};
+    IndexBufferId const indices = _buffers->CreateIndexBuffer(numbers, 6);
+    ASSERT_TRUE(indices.IsValid());
+    GLint bound = -1;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0) << "nothing left bound after the upload";
+
+    ASSERT_TRUE(_buffers->SetIndexedBuffers(vertices, indices));
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    ASSERT_NE(bound, 0);
+    std::uint16_t stored[6] = {};
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof stored, stored);
+    EXPECT_EQ(std::memcmp(stored, numbers, sizeof stored), 0);
+    GLint usage = 0;
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+    EXPECT_EQ(usage, GL_STATIC_DRAW);
+    EXPECT_EQ(Read(0).enabled, 1);
+
+    // Either buffer gone: nothing is selected for the draw.
+    _buffers->DestroyIndexBuffer(indices);
+    EXPECT_FALSE(_buffers->SetIndexedBuffers(vertices, indices));
+    IndexBufferId const again = _buffers->CreateIndexBuffer(numbers, 6);
+    _buffers->DestroyVertexBuffer(vertices);
+    EXPECT_FALSE(_buffers->SetIndexedBuffers(vertices, again));
+    _buffers->DestroyIndexBuffer(indices); // a second time: ignored
+    _buffers->Clear();
+    EXPECT_FALSE(_buffers->SetIndexedBuffers(Filled(0x1, 4), again)) << "Clear frees the index buffers too";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

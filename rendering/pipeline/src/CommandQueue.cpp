@@ -25,6 +25,7 @@ public:
     void StopUsingDynamicTexture(ImageResourceId t) override { Base::StopUsingDynamicTexture(t); }
     void SetConfiguration(GpuContextConfiguration const& c) override { Base::SetConfiguration(c); }
     void Draw(VertexBufferId b, unsigned f, unsigned n) override { Base::Draw(b, f, n); }
+    void DrawIndexed(VertexBufferId b, IndexBufferId i, unsigned f, unsigned n) override { Base::DrawIndexed(b, i, f, n); }
     void DrawDynamic(std::shared_ptr<IVertexSource> const& s) override { Base::DrawDynamic(s); }
     void InsertDebugMarker(DebugInfoId id) override { Base::InsertDebugMarker(id); }
     void BeginDebugEvent(DebugInfoId id) override { Base::BeginDebugEvent(id); }
@@ -112,6 +113,11 @@ void CommandQueue::SetConfiguration(GpuContextConfiguration const& configuration
 void CommandQueue::Draw(VertexBufferId b, unsigned f, unsigned n)
 {
     Record([=](Replay& q) { q.Draw(b, f, n); });
+}
+
+void CommandQueue::DrawIndexed(VertexBufferId b, IndexBufferId i, unsigned f, unsigned n)
+{
+    Record([=](Replay& q) { q.DrawIndexed(b, i, f, n); });
 }
 
 void CommandQueue::DrawDynamic(std::shared_ptr<IVertexSource> const& source)

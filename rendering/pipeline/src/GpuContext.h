@@ -43,6 +43,11 @@ public:
     MappedVertexBuffer Map(VertexBufferId id) override { return _device->Map(id); }
     void Unmap(MappedVertexBuffer mapped) override { _device->Unmap(mapped); }
     void DestroyVertexBuffer(VertexBufferId id) override { _device->DestroyVertexBuffer(id); }
+    IndexBufferId CreateIndexBuffer(std::uint16_t const* indices, unsigned count) override
+    {
+        return _device->CreateIndexBuffer(indices, count);
+    }
+    void DestroyIndexBuffer(IndexBufferId id) override { _device->DestroyIndexBuffer(id); }
 
     // IImageResourceFactory
     TextureCapabilities GetTextureCapabilities() const override { return _device->GetTextureCapabilities(); }
@@ -102,6 +107,10 @@ public:
     void Clear(ImageResourceId c, ImageResourceId ds, std::uint8_t stencil) override { _device->Clear(c, ds, stencil); }
     void Copy(ImageResourceId source, ImageResourceId target) override { _device->Copy(source, target); }
     void Draw(VertexBufferId buffer, unsigned first, unsigned count) override { _device->Draw(buffer, first, count); }
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count) override
+    {
+        _device->DrawIndexed(buffer, indices, first, count);
+    }
 
     // IGpuContext
     RenderingApis GetApi() const override { return _device->GetApi(); }

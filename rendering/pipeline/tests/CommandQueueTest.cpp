@@ -167,5 +167,23 @@ TEST_F(CommandQueueTest, RecordedQueueMakesTexturesAtOnceAndFillsThemAtProcess)
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 2);
 }
 
+TEST_F(CommandQueueTest, IndexedDrawsGoThroughBothQueuesInOrder)
+{
+    std::uint16_t const numbers[] = {0, 1, 2};
+    IndexBufferId const indices = _context->CreateIndexBuffer(numbers, 3);
+    VertexBufferId const vertices = VertexBufferId::Make(7, 0);
+    auto immediate = Pipeline::CreateCommandQueue(_context);
+    immediate->DrawIndexed(vertices, indices, 3, 6);
+    immediate->Draw(vertices, 0, 3);
+    auto recorded = std::make_unique<CommandQueue>(_context);
+    recorded->DrawIndexed(vertices, indices, 0, 3);
+    EXPECT_EQ(_gpu->Count("DrawIndexed"), 1) << "recorded, not yet run";
+    recorded->Process();
+    _context->DestroyIndexBuffer(indices);
+    std::string const i = std::to_string(indices.index);
+    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateIndexBuffer 3", "DrawIndexed 7 " + i + " 3 6", "Draw 3",
+                                                     "DrawIndexed 7 " + i + " 0 3", "DestroyIndexBuffer"}));
+}
+
 } // namespace
 } // namespace TrevSDK::Rendering

@@ -65,6 +65,23 @@ public:
         vertexMemory.erase(id.index);
         --liveVertexBuffers;
     }
+    bool failIndexBuffers = false;
+    std::uint32_t madeIndexBuffers = 0;                          ///< index buffer i is 900 + i
+    std::map<std::uint32_t, std::vector<std::uint16_t>> indexMemory; ///< live index buffers by index
+    IndexBufferId CreateIndexBuffer(std::uint16_t const* indices, unsigned count) override
+    {
+        if (failIndexBuffers)
+            return {};
+        std::uint32_t const index = 900 + madeIndexBuffers++;
+        indexMemory[index].assign(indices, indices + count);
+        vertexCalls.push_back("CreateIndices " + std::to_string(index) + " " + std::to_string(count));
+        return IndexBufferId::Make(index, 0);
+    }
+    void DestroyIndexBuffer(IndexBufferId id) override
+    {
+        vertexCalls.push_back("DestroyIndices " + std::to_string(id.index));
+        indexMemory.erase(id.index);
+    }
 
     TextureCapabilities GetTextureCapabilities() const override { return {}; }
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override { return 4; }
@@ -163,6 +180,11 @@ public:
     {
         calls.push_back("Draw " + std::to_string(buffer.index) + " " + std::to_string(first) + " " +
                         std::to_string(count));
+    }
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count) override
+    {
+        calls.push_back("DrawIndexed " + std::to_string(buffer.index) + " " + std::to_string(indices.index) + " " +
+                        std::to_string(first) + " " + std::to_string(count));
     }
     void DrawDynamic(std::shared_ptr<IVertexSource> const&) override { calls.push_back("DrawDynamic"); }
     void InsertDebugMarker(DebugInfoId) override { calls.push_back("Marker"); }

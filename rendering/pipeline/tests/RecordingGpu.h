@@ -39,6 +39,12 @@ public:
     }
     void Unmap(MappedVertexBuffer) override { calls.push_back("Unmap"); }
     void DestroyVertexBuffer(VertexBufferId) override { calls.push_back("DestroyVertexBuffer"); }
+    IndexBufferId CreateIndexBuffer(std::uint16_t const*, unsigned count) override
+    {
+        calls.push_back("CreateIndexBuffer " + std::to_string(count));
+        return IndexBufferId::Make(next++, 0);
+    }
+    void DestroyIndexBuffer(IndexBufferId) override { calls.push_back("DestroyIndexBuffer"); }
     TextureCapabilities GetTextureCapabilities() const override { return {}; }
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override { return 4; }
     RenderTargetResourceDescription GetResourceDescription(ImageResourceId) override { return {}; }
@@ -93,6 +99,11 @@ public:
     void Clear(ImageResourceId, ImageResourceId, std::uint8_t) override {}
     void Copy(ImageResourceId, ImageResourceId) override {}
     void Draw(VertexBufferId, unsigned, unsigned count) override { calls.push_back("Draw " + std::to_string(count)); }
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count) override
+    {
+        calls.push_back("DrawIndexed " + std::to_string(buffer.index) + " " + std::to_string(indices.index) + " " +
+                        std::to_string(first) + " " + std::to_string(count));
+    }
     RenderingApis GetApi() const override { return RenderingApis::OpenGL; }
     void Dispose() override {}
     GpuInfo GetInfo() const override { return {}; }

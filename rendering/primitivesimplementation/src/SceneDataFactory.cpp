@@ -56,6 +56,13 @@ std::shared_ptr<IGeometry> SceneDataFactory::CreateStaticGeometry(IVertexSource&
     return geometry;
 }
 
+std::shared_ptr<IGeometry> SceneDataFactory::CreateIndexedStaticGeometry(IVertexSource& source) const
+{
+    auto geometry = std::make_shared<StaticGeometry>(_gpuContext, _debugConfiguration);
+    geometry->SetIndexedSource(source);
+    return geometry;
+}
+
 std::shared_ptr<IWideLineGeometry> SceneDataFactory::CreateWideLineGeometry() const
 {
     return std::make_shared<WideLineGeometry>(*_shaderFlagRepository, _gpuContext, _debugConfiguration);

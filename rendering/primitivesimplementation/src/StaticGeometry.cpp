@@ -1,5 +1,7 @@
 #include "rendering/primitivesimplementation/StaticGeometry.h"
 
+#include "SharedVertexChunks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +21,11 @@ StaticGeometry::~StaticGeometry()
 void StaticGeometry::DestroyBuffers()
 {
     for (DrawCallData const& call : _drawCalls)
+    {
         _factory->DestroyVertexBuffer(call.vertexBuffer);
+        if (call.indexBuffer.IsValid())
+            _factory->DestroyIndexBuffer(call.indexBuffer);
+    }
     _drawCalls.clear();
 }
 
@@ -29,7 +35,7 @@ void StaticGeometry::Clear()
     _boundingBox = MBoundingBox3D<float>();
 }
 
-void StaticGeometry::SetSource(IVertexSource& source)
+std::uint64_t StaticGeometry::BeginUpload(IVertexSource& source)
 {
     Clear();
     _vertexDescription = source.GetVertexDescription();
@@ -37,10 +43,25 @@ void StaticGeometry::SetSource(IVertexSource& source)
     source.PrepareForExtraction();
     std::uint64_t const bound = source.GetVertexCountUpperBound();
     if (bound == 0)
-    {
         source.CleanUpAfterExtraction();
+    return bound;
+}
+
+void StaticGeometry::UploadVertices(DrawCallData& call, unsigned char const* vertices)
+{
+    call.vertexBuffer = _factory->CreateVertexBuffer(call.vertexCount, _vertexDescription, false);
+    MappedVertexBuffer const mapped = _factory->Map(call.vertexBuffer);
+    if (mapped.data == nullptr)
         return;
-    }
+    std::memcpy(mapped.data, vertices, static_cast<std::size_t>(call.vertexCount * GetStride(_vertexDescription)));
+    _factory->Unmap(mapped);
+}
+
+void StaticGeometry::SetSource(IVertexSource& source)
+{
+    std::uint64_t const bound = BeginUpload(source);
+    if (bound == 0)
+        return;
     std::uint64_t const stride = GetStride(_vertexDescription);
     std::uint32_t const capacity = _factory->GetMaximumNumberOfVerticesPerBuffer() / 6 * 6;
     auto const chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, bound));
@@ -63,13 +84,43 @@ void StaticGeometry::SetSource(IVertexSource& source)
     source.CleanUpAfterExtraction();
 }
 
+void StaticGeometry::SetIndexedSource(IVertexSource& source)
+{
+    std::uint64_t const bound = BeginUpload(source);
+    if (bound == 0)
+        return;
+    auto const stride = static_cast<std::uint32_t>(GetStride(_vertexDescription));
+    // 16-bit indices address at most 0xFFFF vertices, whatever the device takes per buffer.
+    std::uint32_t const capacity = std::min(_factory->GetMaximumNumberOfVerticesPerBuffer(), 0xFFFFu) / 6 * 6;
+    auto const chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, bound));
+    std::vector<unsigned char> staging(std::size_t{chunk} * stride, 0);
+    SharedVertexChunks shared(stride, capacity);
+    auto upload = [this](SharedVertexChunks const& full) {
+        DrawCallData call;
+        call.vertexCount = full.GetVertexCount();
+        call.indexCount = static_cast<std::uint32_t>(full.GetIndices().size());
+        UploadVertices(call, full.GetVertices());
+        call.indexBuffer = _factory->CreateIndexBuffer(full.GetIndices().data(), call.indexCount);
+        _drawCalls.push_back(call);
+    };
+    while (auto const n = static_cast<std::uint32_t>(source.ExtractVertices(staging.data(), chunk)))
+        shared.Add(staging.data(), n, upload);
+    shared.Finish(upload);
+    source.CleanUpAfterExtraction();
+}
+
 GpuContextConfiguration StaticGeometry::AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration)
 {
     GpuContextConfiguration copy = configuration;
     copy.vertexDescription = _vertexDescription;
     queue.SetConfiguration(copy);
     for (DrawCallData const& call : _drawCalls)
-        queue.Draw(call.vertexBuffer, 0, call.vertexCount);
+    {
+        if (call.indexCount != 0)
+            queue.DrawIndexed(call.vertexBuffer, call.indexBuffer, 0, call.indexCount);
+        else
+            queue.Draw(call.vertexBuffer, 0, call.vertexCount);
+    }
     return copy;
 }
 

@@ -32,6 +32,11 @@ public:
     MappedVertexBuffer Map(VertexBufferId id) override { return factory.Map(id); }
     void Unmap(MappedVertexBuffer m) override { factory.Unmap(m); }
     void DestroyVertexBuffer(VertexBufferId id) override { factory.DestroyVertexBuffer(id); }
+    IndexBufferId CreateIndexBuffer(std::uint16_t const* indices, unsigned count) override
+    {
+        return factory.CreateIndexBuffer(indices, count);
+    }
+    void DestroyIndexBuffer(IndexBufferId id) override { factory.DestroyIndexBuffer(id); }
     TextureCapabilities GetTextureCapabilities() const override { return factory.GetTextureCapabilities(); }
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override { return 4; }
     RenderTargetResourceDescription GetResourceDescription(ImageResourceId id) override
@@ -88,6 +93,11 @@ public:
     {
         calls.push_back("Draw " + std::to_string(buffer.index) + " " + std::to_string(first) + " " +
                         std::to_string(count));
+    }
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count) override
+    {
+        calls.push_back("DrawIndexed " + std::to_string(buffer.index) + " " + std::to_string(indices.index) + " " +
+                        std::to_string(first) + " " + std::to_string(count));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
 #include "rendering/primitivesimplementation/SceneDataFactory.h"
+#include "rendering/primitivesimplementation/StaticGeometry.h"
 #include "rendering/shaders/ShaderSourceManager.h"
 #include "rendering/utilities/MathUtilities.h"
 #include "rendering/utilities/Vertices.h"
@@ -371,6 +372,66 @@ TEST_F(SceneOnDeviceTest, ALitTorusShowsItsRingAndHoleAndIsBrighterTowardTheLigh
     int const top = pixel(0, outer)[0], bottom = pixel(0, -outer)[0];
     EXPECT_GT(top, bottom + 60) << "the ring's upper side faces the light";
     EXPECT_GT(bottom, 0) << "the side away from the light still has its ambient part";
+}
+
+TEST_F(SceneOnDeviceTest, ATorusDrawnByIndexGivesThePicturesOfItsPlainUpload)
+{
+    NormalVertices torus(Torus(18, 7, 96, 48));
+    auto material = _factory->CreatePhongMaterial();
+    material->SetFront(PhongMaterialData(Color(0.05f, 0.05f, 0.05f, 1), Color(0.8f, 0.5f, 0.2f, 0),
+                                         Color(0.3f, 0.3f, 0.3f, 0), 20));
+    material->SetBack(PhongMaterialData(Color(1, 0, 0, 1), Color(0, 0, 0, 0), Color(0, 0, 0, 0), 20));
+    DirectionalLightData light;
+    light.color = Color(1, 1, 1, 1);
+    light.direction[1] = -0.6f;
+    light.direction[2] = -0.8f;
+    material->SetDirectionalLights(&light, 1);
+    ViewContext view = FrontView();
+    // Seen at a slant, so that the inner side of the ring and some back faces show too.
+    view.viewTransformation = GetLookAtMatrix({0, -30, 40}, {0, 0, 0}, {0, 0, 1});
+    auto draw = [&](std::shared_ptr<IGeometry> const& geometry, MeshType type, AntiAliasing aa) {
+        _queue->Clear();
+        _queue->SetContext(view);
+        auto mesh = _factory->CreateMesh();
+        mesh->SetMaterial(material);
+        mesh->SetGeometry(geometry);
+        mesh->SetType(type);
+        _queue->Append(mesh);
+        Count({0, 0, 0}, aa);
+        return _pixels;
+    };
+    std::shared_ptr<IGeometry> const plain = _factory->CreateStaticGeometry(torus);
+    std::shared_ptr<IGeometry> const indexed = _factory->CreateIndexedStaticGeometry(torus);
+    auto const* calls = dynamic_cast<StaticGeometry const*>(indexed.get());
+    ASSERT_NE(calls, nullptr);
+    std::uint32_t stored = 0;
+    for (auto const& call : calls->GetDrawCalls())
+        stored += call.vertexCount;
+    EXPECT_EQ(stored, 97u * 49u) << "each grid point once (the seam's points are computed anew)";
+
+    struct Case
+    {
+        char const* what;
+        MeshType type;
+        AntiAliasing aa;
+    };
+    Case const cases[] = {{"solid", MeshType::Triangles, AntiAliasing::None},
+                          {"solid, multisampled", MeshType::Triangles, AntiAliasing::Samples4},
+                          {"wireframe", MeshType::Wireframe, AntiAliasing::None}};
+    for (Case const& c : cases)
+    {
+        std::vector<unsigned char> const before = draw(plain, c.type, c.aa);
+        std::vector<unsigned char> const after = draw(indexed, c.type, c.aa);
+        int covered = 0, differing = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4)
+        {
+            covered += before[i] != 0 || before[i + 1] != 0 || before[i + 2] != 0;
+            differing += std::memcmp(&before[i], &after[i], 4) != 0;
+        }
+        EXPECT_GT(covered, 300) << c.what;
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+    SavePicture("indexed_torus_wireframe");
 }
 
 } // namespace

@@ -50,6 +50,10 @@ public:
     {
         return Factory().CreateStaticGeometry(source);
     }
+    std::shared_ptr<IGeometry> CreateIndexedStaticGeometry(IVertexSource& source) override
+    {
+        return Factory().CreateIndexedStaticGeometry(source);
+    }
     std::shared_ptr<IWideLineGeometry> CreateWideLineGeometry() override { return Factory().CreateWideLineGeometry(); }
     std::shared_ptr<IGeometry> CreateStaticWideLineGeometry(IVertexSource& source, float width, bool rounding) override
     {

@@ -205,6 +205,10 @@ std::shared_ptr<IGeometry> MakeStatic(MStlBase& mesh, TriangleGeometryConfigurat
                                       std::shared_ptr<IRenderer> const& renderer)
 {
     std::shared_ptr<IVertexSource> source = MakeTriangleVertexSource(mesh, configuration);
+    // Smooth normals are the same for a point in all triangles around it within the threshold angle, so
+    // such corners repeat and are drawn once by index; flat normals differ from face to face.
+    if (configuration.useNormals && configuration.thresholdAngle > 0.0)
+        return renderer->CreateIndexedStaticGeometry(*source);
     return renderer->CreateStaticGeometry(*source);
 }
 

@@ -24,6 +24,10 @@ public:
     {
         return _factory.CreateStaticGeometry(source);
     }
+    std::shared_ptr<IGeometry> CreateIndexedStaticGeometry(IVertexSource& source) override
+    {
+        return _factory.CreateIndexedStaticGeometry(source);
+    }
     std::shared_ptr<IWideLineGeometry> CreateWideLineGeometry() override { return _factory.CreateWideLineGeometry(); }
     std::shared_ptr<IGeometry> CreateStaticWideLineGeometry(IVertexSource& source, float width, bool rounding) override
     {

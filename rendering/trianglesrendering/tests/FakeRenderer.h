@@ -151,6 +151,14 @@ public:
         source.CleanUpAfterExtraction();
         return copy;
     }
+    /// The vertices as CreateStaticGeometry copies them; counted in `indexedStaticGeometries`.
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateIndexedStaticGeometry(
+        TrevSDK::Rendering::IVertexSource& source) override
+    {
+        ++indexedStaticGeometries;
+        return CreateStaticGeometry(source);
+    }
+    int indexedStaticGeometries = 0;
     std::shared_ptr<TrevSDK::Rendering::IWideLineGeometry> CreateWideLineGeometry() override { return nullptr; }
     std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(TrevSDK::Rendering::IVertexSource&, float,
                                                                                 bool) override
@@ -202,6 +210,7 @@ public:
     void StopUsingDynamicTexture(TrevSDK::Rendering::ImageResourceId) override {}
     void SetConfiguration(TrevSDK::Rendering::GpuContextConfiguration const&) override {}
     void Draw(TrevSDK::Rendering::VertexBufferId, unsigned, unsigned) override {}
+    void DrawIndexed(TrevSDK::Rendering::VertexBufferId, TrevSDK::Rendering::IndexBufferId, unsigned, unsigned) override {}
     void DrawDynamic(std::shared_ptr<TrevSDK::Rendering::IVertexSource> const&) override {}
     void InsertDebugMarker(TrevSDK::Rendering::DebugInfoId) override {}
     void BeginDebugEvent(TrevSDK::Rendering::DebugInfoId) override {}

@@ -6,12 +6,14 @@
 #include "rendering/ogl2/Device.h"
 #include "rendering/pipeline/Pipeline.h"
 #include "rendering/primitivesimplementation/SceneDataFactory.h"
+#include "rendering/primitivesimplementation/StaticGeometry.h"
 #include "rendering/qtquickrenderer/IRenderer.h"
 #include "rendering/shaders/ShaderSourceManager.h"
 #include "rendering/trianglesrendering/EdgeGeometries.h"
 #include "rendering/trianglesrendering/TextureImages.h"
 #include "rendering/trianglesrendering/TexturedGeometries.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
+#include "rendering/trianglesrendering/TriangleVertexSources.h"
 #include "rendering/utilities/MathUtilities.h"
 #include "common/imagebitmap/ImageBitmap.h"
 #include "testsupport/PngScreenshot.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -200,4 +203,124 @@ TEST_F(GeometryOnDevice, BothTextureImagesShowTheBoardScaledExactly)
                               << int(got[2]);
         }
     EXPECT_EQ(mismatches, 0);
+}
+
+/// A closed torus around z in internal units, `around` x `tube` quads of two triangles, each grid point
+/// once: the dihedral angles stay below the smoothing angle for 64 x 32.
+std::unique_ptr<MStlBase> MakeTorus(int around, int tube)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    std::vector<MStlPoint*> points;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j)
+        {
+            double const u = 2 * M_PI * i / around, v = 2 * M_PI * j / tube, ring = 30000 + 10000 * std::cos(v);
+            long const c[3] = {std::lround(ring * std::cos(u)), std::lround(ring * std::sin(u)),
+                               std::lround(10000 * std::sin(v))};
+            points.push_back(mesh->AddPoint(c, false));
+        }
+    auto at = [&](int i, int j) { return points[(i % around) * tube + j % tube]; };
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j)
+        {
+            mesh->AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), nullptr);
+            mesh->AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), nullptr);
+        }
+    mesh->UpdateExtremes(true);
+    return mesh;
+}
+
+TEST_F(GeometryOnDevice, SmoothCornersAreStoredOnceAndDrawTheSamePictureAsThePlainUpload)
+{
+    auto material = _renderer->CreatePhongMaterial();
+    material->SetFront(PhongMaterialData(TrevSDK::Common::Color(0.1f, 0.1f, 0.1f, 1),
+                                         TrevSDK::Common::Color(0.7f, 0.7f, 0.7f, 1),
+                                         TrevSDK::Common::Color(0.2f, 0.2f, 0.2f, 1), 20));
+    auto picture = [&](std::shared_ptr<IGeometry> const& geometry) {
+        MBoundingBox3D<float> const box = geometry->GetBoundingBox();
+        float const cx = (box.GetMin(0) + box.GetMax(0)) / 2, cy = (box.GetMin(1) + box.GetMax(1)) / 2,
+                    cz = (box.GetMin(2) + box.GetMax(2)) / 2;
+        auto queue = _renderer->CreateRenderQueue();
+        ViewContext view;
+        view.viewTransformation = GetLookAtMatrix({cx + 60, cy - 80, cz + 50}, {cx, cy, cz}, {0, 0, 1});
+        view.projection.width = view.projection.height = 1.5f * box.GetMaximumLength();
+        view.projection.nearPlane = 1;
+        view.projection.farPlane = 300;
+        DirectionalLightData light;
+        light.color = TrevSDK::Common::Color(1, 1, 1, 1);
+        light.direction[0] = -0.6f;
+        light.direction[2] = -0.8f;
+        view.directionalLights = {light};
+        queue->SetContext(view);
+        auto mesh = _renderer->CreateMesh();
+        mesh->SetMaterial(material);
+        mesh->SetGeometry(geometry);
+        queue->Append(mesh);
+        auto target = _renderer->CreateOffscreenRenderTarget({kSide, kSide}, AntiAliasing::None);
+        target->Draw(*queue, TrevSDK::Common::Color(0, 0, 0, 1));
+        std::vector<unsigned char> pixels(kSide * kSide * 4);
+        ImageDescription out;
+        out.size = {kSide, kSide};
+        out.format = PixelFormats::R8G8B8A8;
+        out.data = pixels.data();
+        EXPECT_TRUE(target->ExtractImageData(out));
+        return pixels;
+    };
+    auto stored = [](std::shared_ptr<IGeometry> const& geometry) {
+        std::uint64_t n = 0;
+        if (auto const* uploaded = dynamic_cast<StaticGeometry const*>(geometry.get()))
+            for (auto const& call : uploaded->GetDrawCalls())
+                n += call.vertexCount;
+        return n;
+    };
+    struct Case
+    {
+        char const* what;
+        std::unique_ptr<MStlBase> mesh;
+        std::uint64_t points; ///< the corners stored in standard storage, where every point has one normal
+    };
+    Case cases[] = {{"fine torus", MakeTorus(64, 32), 64 * 32},
+                    // Coarse: a point's neighbours within the smoothing angle differ from corner to corner.
+                    {"coarse sphere", ReadStl(Fixture("sphere_binary.stl")), 0}};
+    ASSERT_EQ(cases[0].mesh->GetNumTriangles(), 2u * 64 * 32);
+    for (Case& m : cases)
+    {
+        std::uint64_t const corners = 3ull * m.mesh->GetNumTriangles();
+        for (bool compact : {false, true})
+        {
+            if (compact)
+                ASSERT_TRUE(m.mesh->GetHybrid().SwitchToCompact());
+            for (bool colours : {false, true})
+            {
+                TriangleGeometryConfiguration c;
+                c.useTriangleColors = colours;
+                std::string const what =
+                    std::string(m.what) + (compact ? ", compact" : ", standard") + (colours ? ", colours" : "");
+                std::shared_ptr<IGeometry> const smooth = MakeStaticTriangleGeometry(*m.mesh, c, _renderer);
+                std::shared_ptr<IGeometry> const plain =
+                    _renderer->CreateStaticGeometry(*MakeTriangleVertexSource(*m.mesh, c));
+                EXPECT_EQ(stored(plain), corners) << what;
+                // In compact storage a corner's normal sums its neighbours' from its own triangle on, so the
+                // bits of a point's normal may differ from corner to corner: fewer are shared.
+                if (m.points != 0 && !compact)
+                    EXPECT_EQ(stored(smooth), m.points) << what;
+                else
+                    EXPECT_LT(stored(smooth) * (compact ? 2 : 1), corners) << what;
+                std::vector<unsigned char> const before = picture(plain), after = picture(smooth);
+                int lit = 0, differing = 0;
+                for (std::size_t i = 0; i < before.size(); i += 4)
+                {
+                    lit += before[i] != 0;
+                    differing +=
+                        before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2];
+                }
+                EXPECT_GT(lit, 500) << what;
+                EXPECT_EQ(differing, 0) << what;
+
+                c.thresholdAngle = 0;
+                EXPECT_EQ(stored(MakeStaticTriangleGeometry(*m.mesh, c, _renderer)), corners)
+                    << what << ": flat normals keep every corner";
+            }
+        }
+    }
 }

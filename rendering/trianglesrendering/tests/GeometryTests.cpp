@@ -187,6 +187,36 @@ TEST_F(TriangleGeometry, StaticGeometriesCopyTheVerticesOnce)
     EXPECT_EQ(std::dynamic_pointer_cast<CopiedGeometry>(MakeStaticTriangleGeometry(*box, c, renderer))->vertices, 36u);
 }
 
+TEST_F(TriangleGeometry, OnlySmoothNormalsAreUploadedByIndex)
+{
+    struct Case
+    {
+        char const* what;
+        bool normals;
+        double angle;
+        bool marked;
+        int indexed;
+    };
+    Case const cases[] = {{"smooth normals", true, 0.26, false, 1},
+                          {"smooth normals, marked triangles", true, 0.26, true, 1},
+                          {"flat normals", true, 0.0, false, 0},
+                          {"no normals", false, 0.26, false, 0}};
+    MarkFirstTriangle(*box);
+    for (Case const& c : cases)
+    {
+        renderer->indexedStaticGeometries = 0;
+        TriangleGeometryConfiguration configuration;
+        configuration.useNormals = c.normals;
+        configuration.thresholdAngle = c.angle;
+        auto geometry = std::dynamic_pointer_cast<CopiedGeometry>(
+            c.marked ? MakeStaticMarkedTriangleGeometry(*box, configuration, renderer)
+                     : MakeStaticTriangleGeometry(*box, configuration, renderer));
+        ASSERT_TRUE(geometry) << c.what;
+        EXPECT_EQ(geometry->vertices, c.marked ? 3u : 36u) << c.what;
+        EXPECT_EQ(renderer->indexedStaticGeometries, c.indexed) << c.what;
+    }
+}
+
 TEST_F(TriangleGeometry, StaticGeometryIsTheSameInCompactStorageAndEmptyOnDisk)
 {
     TriangleGeometryConfiguration const c;

@@ -35,6 +35,8 @@ public:
     MappedVertexBuffer Map(VertexBufferId id) override;
     void Unmap(MappedVertexBuffer mapped) override;
     void DestroyVertexBuffer(VertexBufferId id) override;
+    IndexBufferId CreateIndexBuffer(std::uint16_t const* indices, unsigned count) override;
+    void DestroyIndexBuffer(IndexBufferId id) override;
     // IImageResourceFactory
     TextureCapabilities GetTextureCapabilities() const override;
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override;
@@ -75,6 +77,7 @@ public:
     void Clear(ImageResourceId colour, ImageResourceId depthStencil, std::uint8_t stencil) override;
     void Copy(ImageResourceId source, ImageResourceId target) override;
     void Draw(VertexBufferId buffer, unsigned first, unsigned count) override;
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count) override;
     // IGpu
     RenderingApis GetApi() const override { return RenderingApis::OpenGL; }
     void Dispose() override;

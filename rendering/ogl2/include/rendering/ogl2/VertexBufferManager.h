@@ -5,6 +5,8 @@
 #include "rendering/utilities/MappedVertexBuffer.h"
 #include "rendering/utilities/VertexDescription.h"
 
+#include <cstdint>
+
 namespace TrevSDK::Rendering::Ogl2
 {
 
@@ -12,7 +14,8 @@ namespace TrevSDK::Rendering::Ogl2
 /// as positions (3 floats per set), normals (3 floats), texture coordinates (2 floats), colours (4
 /// normalised bytes), read at locations 4 x set + kind. Where vertex-array objects exist, a buffer's
 /// attribute setup is recorded once in one; otherwise it is redone whenever the buffer is selected.
-/// Needs the context current at construction and for every call. Device thread only.
+/// Index buffers (GL element array buffers of 16-bit vertex numbers) are kept here too, as selecting one
+/// for a draw goes with selecting its vertex buffer. Needs the context current at construction and for every call. Device thread only.
 class VertexBufferManager
 {
 public:
@@ -40,6 +43,12 @@ public:
     /// Makes the buffer the one the next draw reads.
     void SetVertexBuffer(VertexBufferId id);
     void DestroyVertexBuffer(VertexBufferId id);
+    /// A static element array buffer holding the `count` numbers; the invalid id when the table is full.
+    IndexBufferId CreateIndexBuffer(std::uint16_t const* indices, unsigned count);
+    /// Makes the vertex buffer and the index buffer the ones the next indexed draw reads; false, nothing
+    /// selected, when either id names no live buffer.
+    bool SetIndexedBuffers(VertexBufferId vertices, IndexBufferId indices);
+    void DestroyIndexBuffer(IndexBufferId id);
     void Clear();
 
     /// Whether vertex-array objects are used; tests may switch them off before the first buffer.
@@ -57,6 +66,7 @@ private:
     void DestroyObjects(VertexBufferData const& data);
 
     IdLookupTable<VertexBufferData, VertexBufferId, 0> _buffers;
+    IdLookupTable<unsigned, IndexBufferId, 0> _indexBuffers; ///< the GL buffer names
     VertexDescription _enabled; ///< the counts enabled in GL, without vertex-array objects
     bool _hasArb;
     bool _hasApple;

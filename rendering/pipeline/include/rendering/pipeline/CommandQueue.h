@@ -40,6 +40,7 @@ public:
     void StopUsingDynamicTexture(ImageResourceId texture) override;
     void SetConfiguration(GpuContextConfiguration const& configuration) override;
     void Draw(VertexBufferId buffer, unsigned firstVertex, unsigned vertexCount) override;
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned firstIndex, unsigned indexCount) override;
     void DrawDynamic(std::shared_ptr<IVertexSource> const& source) override;
     void InsertDebugMarker(DebugInfoId id) override;
     void BeginDebugEvent(DebugInfoId id) override;

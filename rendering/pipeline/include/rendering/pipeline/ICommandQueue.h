@@ -27,6 +27,9 @@ public:
     virtual void StopUsingDynamicTexture(ImageResourceId texture) = 0;
     virtual void SetConfiguration(GpuContextConfiguration const& configuration) = 0;
     virtual void Draw(VertexBufferId buffer, unsigned firstVertex, unsigned vertexCount) = 0;
+    /// Draws `indexCount` vertices of `buffer` as the index buffer lists them, from its entry `firstIndex`.
+    virtual void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned firstIndex,
+                             unsigned indexCount) = 0;
     /// Streams the source through one temporary buffer in chunks, drawing each.
     virtual void DrawDynamic(std::shared_ptr<IVertexSource> const& source) = 0;
     virtual void InsertDebugMarker(DebugInfoId id) = 0;

@@ -37,6 +37,10 @@ public:
     void Copy(ImageResourceId source, ImageResourceId destination) { _context->Copy(source, destination); }
     void SetConfiguration(GpuContextConfiguration const& configuration) { _context->SetConfiguration(configuration); }
     void Draw(VertexBufferId buffer, unsigned first, unsigned count) { _context->Draw(buffer, first, count); }
+    void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count)
+    {
+        _context->DrawIndexed(buffer, indices, first, count);
+    }
     void InsertDebugMarker(DebugInfoId id) { _context->InsertDebugMarker(id); }
     void BeginDebugEvent(DebugInfoId id) { _context->BeginDebugEvent(id); }
     void EndDebugEvent() { _context->EndDebugEvent(); }

@@ -33,6 +33,8 @@ public:
     std::shared_ptr<IVertexSourceGeometry> CreateGeometry() const;
     /// Reads the source completely during the call.
     std::shared_ptr<IGeometry> CreateStaticGeometry(IVertexSource& source) const;
+    /// CreateStaticGeometry with each distinct vertex stored once and drawn by index.
+    std::shared_ptr<IGeometry> CreateIndexedStaticGeometry(IVertexSource& source) const;
     std::shared_ptr<IWideLineGeometry> CreateWideLineGeometry() const;
     std::shared_ptr<IGeometry> CreateStaticWideLineGeometry(IVertexSource& source, float width, bool rounding) const;
     std::shared_ptr<IPixelSourceImage2d> CreateImage2d() const;

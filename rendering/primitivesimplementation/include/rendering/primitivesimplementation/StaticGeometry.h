@@ -12,13 +12,17 @@ namespace TrevSDK::Rendering
 
 /// Vertices drained once from a source into GPU buffers (each at most the device's per-buffer maximum,
 /// rounded down to a multiple of 6, so lines and triangles never split); drawing only issues commands.
+/// An indexed upload stores each distinct vertex of a buffer once, with an index buffer that lists the
+/// drained vertices in their order: the same primitives from fewer vertices where primitives share corners.
 class StaticGeometry : public IGeometry
 {
 public:
     struct DrawCallData
     {
         VertexBufferId vertexBuffer;
-        std::uint32_t vertexCount = 0;
+        std::uint32_t vertexCount = 0;  ///< vertices in the buffer
+        IndexBufferId indexBuffer;       ///< the invalid id for a buffer drawn in its own order
+        std::uint32_t indexCount = 0;   ///< vertices drawn by index
     };
 
     StaticGeometry(std::shared_ptr<IResourceFactory> const& factory, DebugConfiguration const& debug);
@@ -28,6 +32,8 @@ public:
 
     /// Replaces every buffer with the source's vertices; the source is used only during the call.
     void SetSource(IVertexSource& source);
+    /// SetSource with each distinct vertex of a buffer stored once and drawn by index.
+    void SetIndexedSource(IVertexSource& source);
     /// Destroys every buffer and empties the box; the vertex description stays.
     void Clear();
 
@@ -40,6 +46,9 @@ public:
 
 private:
     void DestroyBuffers();
+    /// Clears, takes the source's layout and box, and starts the pass; the upper bound, 0 when empty.
+    std::uint64_t BeginUpload(IVertexSource& source);
+    void UploadVertices(DrawCallData& call, unsigned char const* vertices);
 
     std::shared_ptr<IResourceFactory> _factory;
     std::vector<DrawCallData> _drawCalls;

@@ -43,6 +43,11 @@ public:
     virtual MappedVertexBuffer Map(VertexBufferId id) = 0;
     virtual void Unmap(MappedVertexBuffer mapped) = 0;
     virtual void DestroyVertexBuffer(VertexBufferId id) = 0;
+    /// A buffer holding the vertex numbers, filled from `indices` during the call and never changed.
+    /// Each number names a vertex of the vertex buffer drawn with it, so one buffer of at most
+    /// GetMaximumNumberOfVerticesPerBuffer vertices is always addressable.
+    virtual IndexBufferId CreateIndexBuffer(std::uint16_t const* indices, unsigned count) = 0;
+    virtual void DestroyIndexBuffer(IndexBufferId id) = 0;
 };
 
 class IImageResourceFactory
@@ -120,6 +125,8 @@ public:
     virtual void Clear(ImageResourceId colour, ImageResourceId depthStencil, std::uint8_t stencil) = 0;
     virtual void Copy(ImageResourceId source, ImageResourceId target) = 0;
     virtual void Draw(VertexBufferId buffer, unsigned first, unsigned count) = 0;
+    /// Draws `count` vertices of `buffer` in the order the index buffer lists them, from its entry `first`.
+    virtual void DrawIndexed(VertexBufferId buffer, IndexBufferId indices, unsigned first, unsigned count) = 0;
 };
 
 class IGpu : public IResourceFactory, public IShaderFactory, public ICommandProcessor
