@@ -302,10 +302,11 @@ std::string WriteCube(std::string const& name, std::vector<std::array<int, 3>> c
 std::vector<std::array<int, 3>> const kCubeWithoutTop = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
                                                          {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
 
-/// A 20 mm cube without its top face: ten facets, four open edges.
-std::string WriteOpenCube()
+/// A 20 mm cube without its top face: ten facets, four open edges. `name` keeps the file of a test case
+/// apart from the others that may run at once in one scratch folder.
+std::string WriteOpenCube(std::string const& name = "open-cube")
 {
-    return WriteCube("open-cube.stl", kCubeWithoutTop);
+    return WriteCube(name + ".stl", kCubeWithoutTop);
 }
 
 /// A closed 20 mm cube whose two top facets are wound inwards.
@@ -461,7 +462,8 @@ TEST_P(SmoothShading, ShowsThePartInEveryDisplayMode)
         ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(*mesh, MMPoint3d<double>(10, 10, 5), 9, 4, 0.01));
     else
         ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(
-            mesh.get(), name == "open-cube" ? WriteOpenCube() : WriteCubeWithFlippedTop()));
+            mesh.get(), name == "open-cube" ? WriteOpenCube(std::string("smooth-") + c.what)
+                                 : WriteCubeWithFlippedTop(std::string("smooth-") + c.what)));
     std::shared_ptr<Part> part = AddPart(std::move(mesh));
     if (name != "torus") // the flipped top shows red apart from the blue sides
         part->SetColor(TrevSDK::Common::Color(0.1f, 0.1f, 0.8f, 1.0f));
