@@ -108,7 +108,6 @@ bool MZipArchive::OpenArchiveRead(char const* path)
         return false;
     _impl->readFunctions = ZipFileFunctions::ForReading(_impl->readContext);
     _impl->read = unzOpen2_64(path, &_impl->readFunctions);
-    _impl->readPath = path;
     // minizip does not find an end record at the very start of the file, so
     // an archive without entries is recognised here.
     if (_impl->read == nullptr && MZipArchiveDetail::IsEmptyArchive(path))

@@ -18,7 +18,6 @@ struct MZipArchive::_Impl
     static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
 
     unzFile read = nullptr;  // open for reading, else null
-    std::string readPath;    // the archive open for reading
     bool readEmpty = false;  // open for reading an archive without entries (minizip cannot open those)
     zipFile write = nullptr; // open for writing, else null
     bool alternativeSignatures = false;

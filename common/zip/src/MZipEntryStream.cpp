@@ -28,7 +28,7 @@ struct MZipEntryStream::_Impl
 {
     ExtractPlan::Entry entry;
     ZipReadView view; // what minizip is shown of the archive, applied to the bytes read here too
-    int file;         // the archive file, opened for this stream
+    int file;         // the archive file, a descriptor of its own for this stream
     bool used = false;
 
     explicit _Impl(int fd) : file(fd) {}
@@ -47,7 +47,8 @@ MZipEntryStream::MZipEntryStream(MZipArchive& archive, char const* name)
     if (!ExtractPlan::ReadCurrent(archive._impl->read, entry))
         throw MZipArchiveError::MFileNotFound(detail);
     ExtractPlan::CheckSizes({entry}, MZipArchive::GetExtractionLimit());
-    int const fd = ::open(archive._impl->readPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // The file minizip has open, so that the stream reads the same archive however its path changes.
+    int const fd = ::fcntl(archive._impl->readContext.descriptor, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         throw MZipArchiveError::MDeflate(detail);
     _impl = std::make_unique<_Impl>(fd);

@@ -296,4 +296,23 @@ TEST_F(EntryStreamOpenTest, MissingEntriesAndTheLimitAreRefusedBeforeAnyData)
     EXPECT_EQ(refused.detail, "data.bin");
 }
 
+TEST_F(EntryStreamOpenTest, ReadsTheFileTheArchiveHasOpen)
+{
+    std::string const path = Path("a.zip");
+    std::string const first = RandomBytes(300000, 11);
+    WriteDamaged(path, first, -1, Damage::None);
+    MZipArchive archive(false);
+    ASSERT_TRUE(archive.OpenArchiveRead(path.c_str()));
+    // Another archive of the same layout takes the path while the first is open.
+    WriteDamaged(Path("b.zip"), RandomBytes(300000, 12), -1, Damage::None);
+    std::filesystem::rename(Path("b.zip"), path);
+    std::string got;
+    MZipEntryStream stream(archive, "data.bin");
+    stream.ReadAll([&](unsigned char const* data, std::size_t n) {
+        got.append(reinterpret_cast<char const*>(data), n);
+        return true;
+    });
+    EXPECT_TRUE(got == first);
+}
+
 } // namespace

@@ -15,9 +15,9 @@ class MZipArchive;
 /// before any data; the data must end exactly at its declared size with its
 /// declared CRC-32. Large entries are decompressed on a thread of their own a
 /// few pieces ahead of the sink, which is always called on the reading thread.
-/// The stream reads the archive file through a descriptor of its own, so the
-/// archive may open, read and extract other entries while the stream is in use
-/// (from the reading thread). The archive must stay open while the stream is
+/// The stream reads the archive file through a descriptor of its own (of the
+/// file the archive has open), so the archive may open, read and extract other
+/// entries while the stream is in use (from the reading thread). The archive must stay open while the stream is
 /// used.
 class MZipEntryStream
 {
@@ -28,7 +28,7 @@ public:
     /// Opens the entry `name` of `archive` (compared as MZipArchive::FileOpenRead
     /// does). Throws MZipArchiveError::MFileNotFound when it is missing, cannot be
     /// opened or is encrypted, MZipArchiveError::MDeflate when its compression
-    /// method is not stored or deflated or the archive file cannot be read again,
+    /// method is not stored or deflated or the archive file cannot be reached,
     /// MZipArchiveError::MRefused when it breaks a size rule. Each names the entry.
     MZipEntryStream(MZipArchive& archive, char const* name);
     ~MZipEntryStream();
