@@ -162,3 +162,20 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"missing-related", "\"3D/Objects/gone.model\" is missing"},
         DamagedRow{"binary-past-end", "past the end of the binary part"}),
     TrevTest::RowName{});
+
+TEST(StreamedPart, APartThatClaimsPiecesWithoutReadingThemFails)
+{
+    class Claims : public Format_3MF::IPackageFile
+    {
+    protected:
+        bool _OnReadsPieces() const override { return true; }
+        void _OnRead(std::string const&, Format_3MF::PackageReadContext*) override {}
+        bool _OnWrite(std::string const&, Format_3MF::PackageWriteContext*) override { return true; }
+    };
+    Claims part;
+    part.SetName("3D/other.model");
+    EXPECT_TRUE(part.ReadsPieces());
+    EXPECT_THROW(part.ReadPieces([](Format_3MF::PartPieces const&) {}, nullptr), Format_3MF::Exception);
+    Format_3MF::ModelFileStlBase model;
+    EXPECT_TRUE(model.ReadsPieces());
+}

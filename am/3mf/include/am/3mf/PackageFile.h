@@ -1,5 +1,7 @@
 #pragma once
 
+#include "am/3mf/Exception.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -54,11 +56,13 @@ protected:
         return false;
     }
     virtual bool _OnReadsPieces() const { return false; }
-    /// Only called when _OnReadsPieces answers true.
+    /// Only called when _OnReadsPieces answers true; a part that says so and does not read pieces
+    /// fails its read rather than reading as empty.
     virtual void _OnReadPieces(PartSource const& source, PackageReadContext* ctx)
     {
         (void)source;
         (void)ctx;
+        throw Exception("3mf part \"" + GetName() + "\" cannot be read as it is decompressed");
     }
     virtual void _OnRead(std::string const& path, PackageReadContext* ctx) = 0;
     virtual bool _OnWrite(std::string const& path, PackageWriteContext* ctx) = 0;
