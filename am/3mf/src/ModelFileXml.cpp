@@ -276,9 +276,19 @@ bool ModelFile::_OnWrite(std::string const& path, PackageWriteContext* ctx)
 
 void ModelFile::_OnRead(std::string const& path, PackageReadContext* ctx)
 {
+    _ReadWith([&](ISAXPersist& handler) { ReadXmlPart(path, GetName(), handler); }, ctx);
+}
+
+void ModelFile::_OnReadPieces(PartSource const& source, PackageReadContext* ctx)
+{
+    _ReadWith([&](ISAXPersist& handler) { ReadXmlPart(source, GetName(), handler); }, ctx);
+}
+
+void ModelFile::_ReadWith(std::function<void(ISAXPersist&)> const& parse, PackageReadContext* ctx)
+{
     {
         ModelFileRead handler(this, ctx);
-        ReadXmlPart(path, GetName(), handler);
+        parse(handler);
     }
     if (_binary)
         _binary->GetDataFile().CLOSE();

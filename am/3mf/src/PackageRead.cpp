@@ -4,6 +4,7 @@
 #include "am/3mf/ModelFile.h"
 #include "am/3mf/Names.h"
 #include "common/zip/MZipArchive.h"
+#include "common/zip/MZipEntryStream.h"
 
 namespace Format_3MF
 {
@@ -18,6 +19,11 @@ bool HasExtension(std::string const& name, std::string const& extension)
 std::string ZipErrorText(MZipArchiveError::MGeneric const& error)
 {
     return error.GetMessage() + " (" + error.GetDetail() + ")";
+}
+
+Exception ExtractionFailure(std::string const& entry, MZipArchiveError::MGeneric const& error)
+{
+    return Exception("3mf part \"" + entry + "\" could not be extracted: " + ZipErrorText(error));
 }
 
 } // namespace
@@ -48,6 +54,8 @@ bool PackageRead::_ReadPackageFile(IPackageFile& file, Need need)
     // A part is read once, whoever names it again.
     if (!_readEntries.insert(entry).second)
         return true;
+    if (file.ReadsPieces())
+        return _StreamPackageFile(file, entry, need);
     std::string const temporary = TemporaryPathFor(entry);
     try
     {
@@ -56,23 +64,12 @@ bool PackageRead::_ReadPackageFile(IPackageFile& file, Need need)
     catch (MZipArchiveError::MFileNotFound const&)
     {
         RemoveFile(temporary);
-        std::string const text = "3mf part \"" + entry + "\" is missing";
-        if (need == Need::Required)
-        {
-            _ctx.errorCode = 2;
-            throw Exception(text);
-        }
-        if (need == Need::Wanted)
-        {
-            _ctx.errorCode = 2;
-            _ctx.warnings.push_back({text});
-        }
-        return false;
+        return _MissingPackageFile(entry, need);
     }
     catch (MZipArchiveError::MGeneric const& error)
     {
         RemoveFile(temporary);
-        throw Exception("3mf part \"" + entry + "\" could not be extracted: " + ZipErrorText(error));
+        throw ExtractionFailure(entry, error);
     }
     bool const external = file.FileIsExternal(nullptr);
     try
@@ -88,6 +85,56 @@ bool PackageRead::_ReadPackageFile(IPackageFile& file, Need need)
         _keptFiles.push_back(temporary);
     else
         RemoveFile(temporary);
+    return true;
+}
+
+bool PackageRead::_MissingPackageFile(std::string const& entry, Need need)
+{
+    std::string const text = "3mf part \"" + entry + "\" is missing";
+    if (need == Need::Required)
+    {
+        _ctx.errorCode = 2;
+        throw Exception(text);
+    }
+    if (need == Need::Wanted)
+    {
+        _ctx.errorCode = 2;
+        _ctx.warnings.push_back({text});
+    }
+    return false;
+}
+
+bool PackageRead::_StreamPackageFile(IPackageFile& file, std::string const& entry, Need need)
+{
+    // The part's data goes to its reader as it is decompressed: the same size rules as for
+    // extraction, and the whole entry is checked (size, CRC-32) before the read can succeed.
+    std::unique_ptr<MZipEntryStream> stream;
+    try
+    {
+        stream = std::make_unique<MZipEntryStream>(*_archive, entry.c_str());
+    }
+    catch (MZipArchiveError::MFileNotFound const&)
+    {
+        return _MissingPackageFile(entry, need);
+    }
+    catch (MZipArchiveError::MGeneric const& error)
+    {
+        throw ExtractionFailure(entry, error);
+    }
+    PartSource const source = [&](PartPieces const& pieces) {
+        try
+        {
+            stream->ReadAll([&](unsigned char const* data, std::size_t n) {
+                pieces(data, n);
+                return true;
+            });
+        }
+        catch (MZipArchiveError::MGeneric const& error)
+        {
+            throw ExtractionFailure(entry, error);
+        }
+    };
+    file.ReadPieces(source, &_ctx);
     return true;
 }
 

@@ -2,7 +2,10 @@
 
 #include "am/3mf/Exception.h"
 #include "am/common/objects/SaxUtilities.h"
+#include "fileio/sax/MSAXError.h"
+#include "fileio/sax/SAXReader.h"
 
+#include <exception>
 #include <fstream>
 
 namespace Format_3MF
@@ -14,14 +17,10 @@ namespace
 // root element, and the prolog of a part is short.
 constexpr std::size_t PrologLimit = 65536;
 
-// The start of the file as 8-bit text: UTF-16 (either order, told by its byte-order mark or by a
+// The start of a part as 8-bit text: UTF-16 (either order, told by its byte-order mark or by a
 // zero byte among the first two) loses its high bytes, which keeps every ASCII markup character.
-std::string ReadProlog(std::string const& path)
+std::string NarrowProlog(std::string bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(PrologLimit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0' ||
                               (static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) ||
                               (static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)))
@@ -33,6 +32,26 @@ std::string ReadProlog(std::string const& path)
         return narrow;
     }
     return bytes;
+}
+
+// The first PrologLimit bytes of the file, as NarrowProlog gives them.
+std::string ReadProlog(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(PrologLimit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return NarrowProlog(std::move(bytes));
+}
+
+std::string DocumentTypeMessage(std::string const& partName)
+{
+    return "3mf part \"" + partName + "\" holds a document type declaration";
+}
+
+std::string ParseFailureMessage(std::string const& partName)
+{
+    return "3mf part \"" + partName + "\" could not be parsed";
 }
 
 // True when the prolog (everything before the root element) holds "<!DOCTYPE". Comments and
@@ -81,9 +100,59 @@ void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersi
 {
     // Package parts never carry a document type declaration; one could expand entities without bound.
     if (HasDocumentType(ReadProlog(path)))
-        throw Exception("3mf part \"" + partName + "\" holds a document type declaration");
+        throw Exception(DocumentTypeMessage(partName));
     if (!TrevAM::SaxUtilities::ReadFile(path, root))
-        throw Exception("3mf part \"" + partName + "\" could not be parsed");
+        throw Exception(ParseFailureMessage(partName));
+}
+
+void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root)
+{
+    TrevSAX::SAXReader reader(nullptr);
+    // The start of the text is held back until the prolog can be checked.
+    std::string prolog;
+    bool parsing = false;
+    std::exception_ptr failure;
+    auto const begin = [&] {
+        if (HasDocumentType(NarrowProlog(prolog.substr(0, PrologLimit))))
+            throw Exception(DocumentTypeMessage(partName));
+        reader.BeginPieces(&root);
+        parsing = true;
+        reader.ParsePiece(prolog.data(), prolog.size());
+        std::string().swap(prolog);
+    };
+    source([&](unsigned char const* data, std::size_t n) {
+        if (failure)
+            return;
+        try
+        {
+            char const* const text = reinterpret_cast<char const*>(data);
+            if (parsing)
+                reader.ParsePiece(text, n);
+            else
+            {
+                prolog.append(text, n);
+                if (prolog.size() >= PrologLimit)
+                    begin();
+            }
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+    });
+    try
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!parsing)
+            begin();
+        reader.EndPieces();
+        reader.InitHelpersAfterLoading();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
+    {
+        throw Exception(ParseFailureMessage(partName));
+    }
 }
 
 } // namespace Format_3MF

@@ -2,6 +2,7 @@
 
 // Writing and reading one XML part of a package through the SAX layer.
 
+#include "am/3mf/PackageFile.h"
 #include "am/3mf/PackageOptions.h"
 
 #include <string>
@@ -19,5 +20,11 @@ bool WriteXmlPart(std::string const& path, std::string const& rootTag, ISAXPersi
 /// Reads the XML part `partName` extracted to `path` with `root` as its handler. Throws Exception
 /// naming the part when the file holds a document type declaration or does not parse.
 void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersist& root);
+
+/// The same for the part's text handed over by `source` as it is read. Nothing reaches the parser
+/// before the prolog has been checked. Once the text fails (no parse, a declaration, a handler's
+/// exception), the rest is still taken from `source` but not parsed, so that a source that finds
+/// its data damaged at the end reports that instead; otherwise the first failure is thrown.
+void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root);
 
 } // namespace Format_3MF

@@ -82,6 +82,49 @@ MATERIAL_CASES = {
 }
 
 
+def damaged_entry(how, out):
+    """A package whose model part is damaged inside the archive: "crc" (the stored CRC-32 is wrong),
+    "short" / "long" (the declared size is 100 bytes more / less than the data), "flipped" (a byte in
+    the middle of the deflated data is changed), "bomb" (over 1 MiB of text that deflates to less than
+    a hundredth of it). "-large" after the kind makes the part over a megabyte of deflated data."""
+    kind, _, large = how.partition("-")
+    extra = ""
+    if large:
+        state = 12345  # a fixed sequence of coordinates that deflate poorly
+        points = []
+        for _ in range(250000):
+            state = (state * 1103515245 + 12345) % 2**31
+            points.append('<vertex x="%d.%06d" y="1" z="2"/>' % (state % 90, state % 999983))
+        extra = "".join(points)
+    text = model('<object id="1" type="model">%s</object>' % mesh(extra_vertex=extra), ITEM)
+    if kind == "bomb":
+        text = text.replace("<resources>", "<!--" + " " * (8 << 20) + "--><resources>")
+    standard(out, text)
+    if kind == "bomb":
+        return
+    with zipfile.ZipFile(out) as z:
+        info = z.getinfo("3D/3dmodel.model")
+    data = bytearray(open(out, "rb").read())
+    # Local and central headers both hold CRC-32, stored size and size in this order.
+    fields = struct.pack("<III", info.CRC, info.compress_size, info.file_size)
+    crc, size = info.CRC, info.file_size
+    if kind == "crc":
+        crc ^= 1
+    elif kind == "short":
+        size += 100
+    elif kind == "long":
+        size -= 100
+    elif kind == "flipped":
+        start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+        data[start + info.compress_size // 2] ^= 0x5A
+    else:
+        sys.exit("unknown damage " + how)
+    changed = bytes(data).replace(fields, struct.pack("<III", crc, info.compress_size, size))
+    if kind != "flipped" and bytes(data).count(fields) != 2:
+        sys.exit("headers not found")
+    open(out, "wb").write(changed)
+
+
 def case(name, out):
     if name == "inch":
         standard(out, model(TETRA_OBJECT, ITEM, unit="inch"))
@@ -155,6 +198,8 @@ def case(name, out):
     elif name == "truncated":
         text = model(TETRA_OBJECT, ITEM)
         standard(out, text[:len(text) // 2])
+    elif name.startswith("entry-"):
+        damaged_entry(name[len("entry-"):], out)
     elif name == "missing-related":
         standard(out, model("", '<item objectid="1" p:path="/3D/Objects/gone.model"/>', namespaces=' xmlns:p="%s"' % PROD))
     elif name == "missing-root":

@@ -107,9 +107,12 @@ void CheckNamesAndRanges(std::vector<Entry> const& entries)
     }
 }
 
-void CheckSizes(std::vector<Entry> const& entries, std::string const& folder, std::uint64_t limit)
+namespace
 {
-    std::uint64_t const free = _FreeBytes(folder);
+
+// The size rules against `free` bytes of room.
+void _CheckSizes(std::vector<Entry> const& entries, std::uint64_t free, std::uint64_t limit)
+{
     std::uint64_t total = 0;
     for (Entry const& entry : entries)
     {
@@ -125,6 +128,18 @@ void CheckSizes(std::vector<Entry> const& entries, std::string const& folder, st
         if (total > free)
             throw MZipArchiveError::MRefused(kNoSpace, entry.name);
     }
+}
+
+} // namespace
+
+void CheckSizes(std::vector<Entry> const& entries, std::string const& folder, std::uint64_t limit)
+{
+    _CheckSizes(entries, _FreeBytes(folder), limit);
+}
+
+void CheckSizes(std::vector<Entry> const& entries, std::uint64_t limit)
+{
+    _CheckSizes(entries, std::numeric_limits<std::uint64_t>::max(), limit);
 }
 
 } // namespace ExtractPlan

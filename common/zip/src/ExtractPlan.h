@@ -47,4 +47,7 @@ void CheckNamesAndRanges(std::vector<Entry> const& entries);
 // the free space of the file system that holds (or would hold) `folder`.
 void CheckSizes(std::vector<Entry> const& entries, std::string const& folder, std::uint64_t limit);
 
+// The same rules but the free space, for data that is handed on instead of written to a file.
+void CheckSizes(std::vector<Entry> const& entries, std::uint64_t limit);
+
 } // namespace ExtractPlan

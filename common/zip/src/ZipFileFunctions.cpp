@@ -39,6 +39,7 @@ voidpf ZCALLBACK _OpenRead(voidpf opaque, void const* filename, int /*mode*/)
     {
         // Not an archive we can lay out: minizip reads it as it is and reports what it finds.
     }
+    context.descriptor = fileno(file);
     return file;
 }
 
@@ -76,8 +77,9 @@ long ZCALLBACK _Seek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin)
     return MinizipHelpers::trev_fseek64_file_func(opaque, stream, offset, origin);
 }
 
-int ZCALLBACK _CloseRead(voidpf /*opaque*/, voidpf stream)
+int ZCALLBACK _CloseRead(voidpf opaque, voidpf stream)
 {
+    _ContextOf(opaque).descriptor = -1;
     return std::fclose(static_cast<std::FILE*>(stream));
 }
 

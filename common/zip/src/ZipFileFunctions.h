@@ -19,6 +19,8 @@ struct Context
     bool writeAlternative = false;
     // Reading: what minizip is shown in place of the bytes on disk.
     ZipReadView view;
+    // Reading: the descriptor of the open archive file (-1 when none), for readers beside minizip.
+    int descriptor = -1;
 };
 
 // File functions for reading archives of either form; `context` is filled when

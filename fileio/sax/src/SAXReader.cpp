@@ -59,6 +59,31 @@ void SAXReaderBase::Parse(char const* path, ISAXPersistBase* root, std::vector<s
     m_implementation->Parse(file.c_str(), root, header);
 }
 
+void SAXReaderBase::BeginPieces(ISAXPersistBase* root)
+{
+    if (m_kind != EKind::Xml)
+    {
+        m_implementation = std::make_unique<MSAXReaderXMLImp>(m_reader, m_references);
+        m_kind = EKind::Xml;
+    }
+    m_implementation->SetHandleIDsOurselves(m_handle_ids);
+    static_cast<MSAXReaderXMLImp&>(*m_implementation).BeginPieces(root);
+}
+
+void SAXReaderBase::ParsePiece(char const* data, std::size_t size)
+{
+    if (m_kind != EKind::Xml)
+        throw TrevSDK::FileIO::MSAXError::MParse();
+    static_cast<MSAXReaderXMLImp&>(*m_implementation).ParsePiece(data, size);
+}
+
+void SAXReaderBase::EndPieces()
+{
+    if (m_kind != EKind::Xml)
+        throw TrevSDK::FileIO::MSAXError::MParse();
+    static_cast<MSAXReaderXMLImp&>(*m_implementation).EndPieces();
+}
+
 void SAXReaderBase::ParseXMLBuffer(std::vector<signed char> const& bytes, ISAXPersistBase* root)
 {
     m_implementation->ParseXMLBuffer(bytes, root);
@@ -113,6 +138,18 @@ SAXReader::~SAXReader() = default;
 void SAXReader::Parse(char const* path, ISAXPersistBase* root)
 {
     m_base->Parse(path, root, nullptr);
+}
+void SAXReader::BeginPieces(ISAXPersistBase* root)
+{
+    m_base->BeginPieces(root);
+}
+void SAXReader::ParsePiece(char const* data, std::size_t size)
+{
+    m_base->ParsePiece(data, size);
+}
+void SAXReader::EndPieces()
+{
+    m_base->EndPieces();
 }
 void SAXReader::InitHelpersAfterLoading()
 {

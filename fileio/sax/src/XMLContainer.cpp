@@ -271,6 +271,54 @@ void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root
     ResolveReferences();
 }
 
+void MSAXReaderXMLCore::BeginPieces(ISAXPersistBase* root)
+{
+    InitializeParser(root);
+    _CreateParser(&MSAXReaderXMLCore::_Start, &MSAXReaderXMLCore::_End, &MSAXReaderXMLCore::_Chars);
+    m_base64_depth = 0;
+    m_decoder.reset();
+    m_blob_file.reset();
+}
+
+void MSAXReaderXMLCore::ParsePiece(char const* data, std::size_t size)
+{
+    try
+    {
+        if (m_parser == nullptr || !_Feed(data, size, false))
+            throw TrevSDK::FileIO::MSAXError::MParse();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing&)
+    {
+        ResolveReferences();
+        throw;
+    }
+}
+
+void MSAXReaderXMLCore::EndPieces()
+{
+    struct Cleanup
+    {
+        MSAXReaderXMLCore& self;
+        ~Cleanup()
+        {
+            self.FreeParserHandle();
+            self.m_decoder.reset();
+            self.m_blob_file.reset();
+        }
+    } cleanup{*this};
+    try
+    {
+        if (m_parser == nullptr || !_Feed(nullptr, 0, true))
+            throw TrevSDK::FileIO::MSAXError::MParse();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing&)
+    {
+        ResolveReferences();
+        throw;
+    }
+    ResolveReferences();
+}
+
 bool MSAXReaderXMLCore::_HandleTag(std::string const& tag)
 {
     // This container numbers elements 1, 3, 5, ...: the counter also moves
@@ -348,6 +396,12 @@ void MSAXReaderXMLImp::Parse(char const* path, ISAXPersistBase* root, std::vecto
 {
     m_blob.reset();
     m_core.ParseFile(path != nullptr ? path : "", root);
+}
+
+void MSAXReaderXMLImp::BeginPieces(ISAXPersistBase* root)
+{
+    m_blob.reset();
+    m_core.BeginPieces(root);
 }
 
 void MSAXReaderXMLImp::ParseXMLBuffer(std::vector<signed char> const&, ISAXPersistBase*)

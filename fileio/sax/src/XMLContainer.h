@@ -95,6 +95,13 @@ public:
     ~MSAXReaderXMLCore() override;
     /// Reads the document at `path` into `root`; MFileOpenRead, MParse.
     void ParseFile(std::string const& path, ISAXPersistBase* root);
+    /// Begins reading a document handed over in pieces into `root`.
+    void BeginPieces(ISAXPersistBase* root);
+    /// Parses the next piece of the document begun; MParse on a parser error,
+    /// and what handlers throw (references resolved first after MStopParsing).
+    void ParsePiece(char const* data, std::size_t size);
+    /// Ends the document begun: MParse when it is not whole; then resolves references.
+    void EndPieces();
     std::string const& GetBlobPath() const { return m_blob_path; }
 
 protected:
@@ -120,6 +127,10 @@ public:
     ~MSAXReaderXMLImp() override;
 
     void Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header) override;
+    /// A document handed over in pieces: see MSAXReaderXMLCore.
+    void BeginPieces(ISAXPersistBase* root);
+    void ParsePiece(char const* data, std::size_t size) { m_core.ParsePiece(data, size); }
+    void EndPieces() { m_core.EndPieces(); }
     /// Not supported: throws MParse.
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
     bool ReadValue(ISAXBlobRead*& blob) override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,6 +148,8 @@ public:
 
 protected:
     void _OnRead(std::string const& path, PackageReadContext* ctx) override;
+    bool _OnReadsPieces() const override { return true; }
+    void _OnReadPieces(PartSource const& source, PackageReadContext* ctx) override;
     bool _OnWrite(std::string const& path, PackageWriteContext* ctx) override;
     virtual std::unique_ptr<ModelFile> _CreateModelFile() = 0;
     virtual std::unique_ptr<MeshStlBase> _CreateMesh(Object* object) = 0;
@@ -157,6 +160,8 @@ private:
     friend class ModelFileWrite;
     std::string _RelatedName(char const* single, char const* numbered, bool unique) const;
     void _HandleRelations(PackageReadContext* ctx);
+    // Reads the part with `parse`, which runs the handler it is given over the part's text.
+    void _ReadWith(std::function<void(ISAXPersist&)> const& parse, PackageReadContext* ctx);
     void _OpenBinaryForReading(std::string const& name, PackageReadContext* ctx);
 
     std::vector<xml_Namespace> _namespaces;

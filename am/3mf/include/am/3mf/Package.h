@@ -128,11 +128,14 @@ public:
     void _ClearExternalFiles();
     PackageReadContext& GetContext() { return _ctx; }
 
-    /// Extracts the part's entry and reads it. A missing entry answers false as `need` says (a
-    /// required one throws); a refused name or entry throws Exception. An external part keeps its file.
+    /// Extracts the part's entry and reads it (a part that reads pieces takes the entry's data as it
+    /// is decompressed). A missing entry answers false as `need` says (a required one throws); a
+    /// refused name or entry throws Exception. An external part keeps its file.
     bool _ReadPackageFile(IPackageFile& file, Need need);
 
 private:
+    bool _StreamPackageFile(IPackageFile& file, std::string const& entry, Need need);
+    bool _MissingPackageFile(std::string const& entry, Need need);
     void _ReadAll(std::string const& path);
     bool _FindRootModel();
     bool _FindThumbnail();

@@ -176,6 +176,9 @@ public:
     bool AddFile(char const* sourcePath, char const* entryName, int level, char const* password);
 
 private:
+    // Streams find their entry and the archive file through the archive.
+    friend class MZipEntryStream;
+
     bool _MakeFileCurrent(char const* name);
     bool _GetCurrentFileInfo(MZipFileInfo& info);
     bool _BuildDirectory();

@@ -26,6 +26,10 @@ public:
 
     /// Reads the file into `root` (see SAXReader::Parse).
     void Parse(char const* path, ISAXPersistBase* root, std::vector<signed char>* header);
+    /// Reads a plain XML document handed over in pieces (see SAXReader::BeginPieces).
+    void BeginPieces(ISAXPersistBase* root);
+    void ParsePiece(char const* data, std::size_t size);
+    void EndPieces();
     /// Parses element-stream text held in memory with the current container.
     void ParseXMLBuffer(std::vector<signed char> const& bytes, ISAXPersistBase* root);
     virtual void PushTagHandler(ISAXPersistBase* handler);
@@ -77,6 +81,14 @@ public:
     /// Throws MFileOpenRead when the path cannot be opened, MNotATrevProjectFile,
     /// MParse, MDecrypt, MDeflate and what handlers throw.
     void Parse(char const* path, ISAXPersistBase* root) override;
+    /// Reads a plain XML document (no container) into `root` as its text is
+    /// handed over: BeginPieces, ParsePiece for each piece in order (any
+    /// sizes), then EndPieces. ParsePiece throws MParse on a parser error and
+    /// what handlers throw; EndPieces throws MParse when the document is not
+    /// whole. After an exception the document is abandoned: begin again.
+    void BeginPieces(ISAXPersistBase* root);
+    void ParsePiece(char const* data, std::size_t size);
+    void EndPieces();
     void InitHelpersAfterLoading() override;
     void SetSAXContext(std::shared_ptr<SAXContexts::ISAXContext> const& context) override;
     void PushTagHandler(ISAXPersistBase* handler) override;

@@ -58,10 +58,20 @@ private:
         // The slot past the end moves to `at`; its strings' storage is reused.
         for (std::size_t i = _size; i > at; --i)
             std::swap(_pairs[i], _pairs[i - 1]);
-        _pairs[at].first.assign(key);
-        _pairs[at].second.assign(value);
+        // Elements of one kind repeat their names: a slot mostly holds its name already.
+        if (_pairs[at].first != key)
+            _pairs[at].first.assign(key);
+        _Copy(_pairs[at].second, value);
         ++_size;
         return true;
+    }
+
+    // Makes `to` the text `from`, in the storage `to` has when it is large enough.
+    static void _Copy(std::string& to, char const* from)
+    {
+        std::size_t const n = std::char_traits<char>::length(from);
+        to.resize(n);
+        std::char_traits<char>::copy(to.data(), from, n);
     }
 
     std::vector<Pair> _pairs;
