@@ -105,11 +105,18 @@ function(trev_add_program name)
   trev_unity_target(${name})
 endfunction()
 
-# In sanitizer builds, where every compile is slow, the GoogleTest headers that every test source reads
-# are parsed once per test binary into a precompiled header.
+# The headers every test source reads: GoogleTest, GoogleMock and the test paths.
+set(TREV_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> "${CMAKE_CURRENT_LIST_DIR}/TrevTestPaths.h")
+
+# The test headers are parsed once into a precompiled header. Where every test binary is compiled
+# alike (GCC without sanitizers) they all share the one of TrevTestHeaders (testsupport/); GCC
+# checks that a shared header fits each compile. Sanitizer builds give each test binary its own:
+# their options differ by folder there, and clang rejects a header made under other definitions.
 function(trev_precompile_test_headers test_name)
-  if(TREV_SANITIZE)
-    target_precompile_headers(${test_name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(TARGET TrevTestHeaders)
+    target_precompile_headers(${test_name} REUSE_FROM TrevTestHeaders)
+  else()
+    target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
   endif()
 endfunction()
 
@@ -139,7 +146,6 @@ extern \"C\" char const* TrevTestPython3() { return \"@TREV_PYTHON3@\"; }
 extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DIR@\"; }
 " @ONLY)
   target_sources(${test_name} PRIVATE "${paths_source}")
-  target_compile_options(${test_name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/TrevTestPaths.h")
   trev_precompile_test_headers(${test_name})
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
