@@ -109,11 +109,45 @@ endfunction()
 set(TREV_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> "${CMAKE_CURRENT_LIST_DIR}/TrevTestPaths.h")
 
 # The test headers are parsed once into a precompiled header. Where every test binary is compiled
-# alike (GCC without sanitizers) they all share the one of TrevTestHeaders (testsupport/); GCC
-# checks that a shared header fits each compile. Sanitizer builds give each test binary its own:
-# their options differ by folder there, and clang rejects a header made under other definitions.
+# alike (GCC without sanitizers, no Qt) they all share the one of TrevTestHeaders (testsupport/);
+# GCC checks that a shared header fits each compile. Test binaries that link Qt and sanitizer
+# builds give each test binary its own: their options differ there, and clang rejects a header made
+# under other definitions.
+# True when <target> links Qt, directly or through the libraries it links: Qt5::Core makes its users
+# compile with -fPIC, which a header made with -fPIE does not fit.
+function(trev_links_qt out target)
+  set(${out} FALSE PARENT_SCOPE)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current MATCHES "^Qt[56]?::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    list(APPEND pending ${links})
+  endwhile()
+endfunction()
+
 function(trev_precompile_test_headers test_name)
-  if(TARGET TrevTestHeaders)
+  trev_links_qt(qt ${test_name})
+  if(TARGET TrevTestHeaders AND NOT qt)
     target_precompile_headers(${test_name} REUSE_FROM TrevTestHeaders)
   else()
     target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
