@@ -105,11 +105,52 @@ function(trev_add_program name)
   trev_unity_target(${name})
 endfunction()
 
-# In sanitizer builds, where every compile is slow, the GoogleTest headers that every test source reads
-# are parsed once per test binary into a precompiled header.
+# The headers every test source reads: GoogleTest, GoogleMock and the test paths.
+set(TREV_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> "${CMAKE_CURRENT_LIST_DIR}/TrevTestPaths.h")
+
+# The test headers are parsed once into a precompiled header. Where every test binary is compiled
+# alike (GCC without sanitizers, no Qt) they all share the one of TrevTestHeaders (testsupport/);
+# GCC checks that a shared header fits each compile. Test binaries that link Qt and sanitizer
+# builds give each test binary its own: their options differ there, and clang rejects a header made
+# under other definitions.
+# True when <target> links Qt, directly or through the libraries it links: Qt5::Core makes its users
+# compile with -fPIC, which a header made with -fPIE does not fit.
+function(trev_links_qt out target)
+  set(${out} FALSE PARENT_SCOPE)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current MATCHES "^Qt[56]?::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    list(APPEND pending ${links})
+  endwhile()
+endfunction()
+
 function(trev_precompile_test_headers test_name)
-  if(TREV_SANITIZE)
-    target_precompile_headers(${test_name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  trev_links_qt(qt ${test_name})
+  if(TARGET TrevTestHeaders AND NOT qt)
+    target_precompile_headers(${test_name} REUSE_FROM TrevTestHeaders)
+  else()
+    target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
   endif()
 endfunction()
 
@@ -139,7 +180,6 @@ extern \"C\" char const* TrevTestPython3() { return \"@TREV_PYTHON3@\"; }
 extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DIR@\"; }
 " @ONLY)
   target_sources(${test_name} PRIVATE "${paths_source}")
-  target_compile_options(${test_name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/TrevTestPaths.h")
   trev_precompile_test_headers(${test_name})
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
