@@ -82,7 +82,8 @@ MemorySource& Source()
     return source;
 }
 
-void BM_StaticGeometrySetSource(benchmark::State& state)
+/// Uploads the source's vertices through `upload` (plain or indexed) once per iteration.
+void UploadEachIteration(benchmark::State& state, void (StaticGeometry::*upload)(IVertexSource&))
 {
     auto device = MakeDevice(state);
     if (!device)
@@ -92,29 +93,22 @@ void BM_StaticGeometrySetSource(benchmark::State& state)
     for (auto _ : state)
     {
         StaticGeometry geometry(context, DebugConfiguration());
-        geometry.SetSource(source);
+        (geometry.*upload)(source);
         glFinish();
         state.counters["buffers"] = static_cast<double>(geometry.GetDrawCalls().size());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t{kVertices});
 }
 
+void BM_StaticGeometrySetSource(benchmark::State& state)
+{
+    UploadEachIteration(state, &StaticGeometry::SetSource);
+}
+
 // The same vertices with each distinct one stored once: here none repeats within a buffer, the dearest case.
 void BM_StaticGeometrySetIndexedSource(benchmark::State& state)
 {
-    auto device = MakeDevice(state);
-    if (!device)
-        return;
-    auto context = Pipeline::CreateGpuContext(device, std::make_shared<NoShaders>());
-    MemorySource& source = Source();
-    for (auto _ : state)
-    {
-        StaticGeometry geometry(context, DebugConfiguration());
-        geometry.SetIndexedSource(source);
-        glFinish();
-        state.counters["buffers"] = static_cast<double>(geometry.GetDrawCalls().size());
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t{kVertices});
+    UploadEachIteration(state, &StaticGeometry::SetIndexedSource);
 }
 
 void BM_StaticGeometryBaseline(benchmark::State& state)

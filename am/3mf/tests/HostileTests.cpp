@@ -18,15 +18,6 @@ struct HostileRow
     std::string message;  ///< a piece of the error the reader must give
 };
 
-std::size_t CountFiles(std::string const& folder)
-{
-    std::size_t count = 0;
-    boost::system::error_code error;
-    for (boost::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        ++count;
-    return count;
-}
-
 class Hostile : public ::testing::TestWithParam<HostileRow>
 {
 };
@@ -38,7 +29,7 @@ TEST_P(Hostile, ReadFailsWithMessageAndLeavesNoFiles)
     HostileRow const& row = GetParam();
     std::string const path = MakePackage(row.what);
     std::string const temporary = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetPath();
-    std::size_t const before = CountFiles(temporary);
+    std::size_t const before = CountFilesBelow(temporary);
     {
         ReadResult read = ReadMeshes(path);
         EXPECT_FALSE(read.ok);
@@ -46,7 +37,7 @@ TEST_P(Hostile, ReadFailsWithMessageAndLeavesNoFiles)
         ASSERT_FALSE(read.errors.empty());
         EXPECT_NE(read.errors.front().find(row.message), std::string::npos) << read.errors.front();
     }
-    EXPECT_EQ(CountFiles(temporary), before);
+    EXPECT_EQ(CountFilesBelow(temporary), before);
     EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::path(path).parent_path() / "escape.model"));
     EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::path(path).parent_path() / "x.bin"));
 }

@@ -6,7 +6,6 @@
 #include "common/filesystem/TemporaryDirectory.h"
 #include "testsupport/RowName.h"
 
-#include <boost/filesystem.hpp>
 
 using namespace ThreeMFTest;
 
@@ -57,15 +56,6 @@ Read Extracted(std::string const& path)
 {
     ExtractedModel model;
     return ReadWith(model, path);
-}
-
-std::size_t CountFiles(std::string const& folder)
-{
-    std::size_t count = 0;
-    boost::system::error_code error;
-    for (boost::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        ++count;
-    return count;
 }
 
 void ExpectSameRead(Read const& streamed, Read const& extracted)
@@ -133,9 +123,9 @@ TEST_P(StreamedPartDamaged, FailsWithTheErrorOfTheExtractedPart)
     DamagedRow const& row = GetParam();
     std::string const path = MakePackage(row.what);
     std::string const temporary = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetPath();
-    std::size_t const before = CountFiles(temporary);
+    std::size_t const before = CountFilesBelow(temporary);
     Read const streamed = Streamed(path);
-    EXPECT_EQ(CountFiles(temporary), before);
+    EXPECT_EQ(CountFilesBelow(temporary), before);
     EXPECT_FALSE(streamed.ok);
     EXPECT_TRUE(streamed.meshes.empty());
     ASSERT_EQ(streamed.errors.size(), 1u);

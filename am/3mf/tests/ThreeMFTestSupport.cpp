@@ -3,11 +3,22 @@
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlSurface.h"
 
+#include <boost/filesystem.hpp>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace ThreeMFTest
 {
+
+std::size_t CountFilesBelow(std::string const& folder)
+{
+    std::size_t count = 0;
+    boost::system::error_code error;
+    for (boost::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
 
 std::vector<std::string> SortedCorners(MStlBase const& mesh)
 {

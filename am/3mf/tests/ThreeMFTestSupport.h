@@ -81,6 +81,9 @@ inline TrevTest::CommandResult RunPython(std::string const& script, std::string 
     return TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + file + " " + arguments);
 }
 
+/// The number of files and folders below `folder`.
+std::size_t CountFilesBelow(std::string const& folder);
+
 /// The corners of every triangle of the mesh in millimetres, sorted, as text lines "x y z" with
 /// four decimals per corner triple, for comparing meshes without regard to order.
 std::vector<std::string> SortedCorners(MStlBase const& mesh);

@@ -229,21 +229,24 @@ MSAXReaderXMLCore::~MSAXReaderXMLCore()
     RemoveFileQuietly(m_blob_path);
 }
 
-void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root)
+void MSAXReaderXMLCore::_BeginParse(ISAXPersistBase* root)
 {
     InitializeParser(root);
     _CreateParser(&MSAXReaderXMLCore::_Start, &MSAXReaderXMLCore::_End, &MSAXReaderXMLCore::_Chars);
     m_base64_depth = 0;
-    struct Cleanup
-    {
-        MSAXReaderXMLCore& self;
-        ~Cleanup()
-        {
-            self.FreeParserHandle();
-            self.m_decoder.reset();
-            self.m_blob_file.reset();
-        }
-    } cleanup{*this};
+}
+
+MSAXReaderXMLCore::ParseEnd::~ParseEnd()
+{
+    self.FreeParserHandle();
+    self.m_decoder.reset();
+    self.m_blob_file.reset();
+}
+
+void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root)
+{
+    _BeginParse(root);
+    ParseEnd const end{*this};
 
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file)
@@ -273,9 +276,7 @@ void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root
 
 void MSAXReaderXMLCore::BeginPieces(ISAXPersistBase* root)
 {
-    InitializeParser(root);
-    _CreateParser(&MSAXReaderXMLCore::_Start, &MSAXReaderXMLCore::_End, &MSAXReaderXMLCore::_Chars);
-    m_base64_depth = 0;
+    _BeginParse(root);
     m_decoder.reset();
     m_blob_file.reset();
 }
@@ -296,16 +297,7 @@ void MSAXReaderXMLCore::ParsePiece(char const* data, std::size_t size)
 
 void MSAXReaderXMLCore::EndPieces()
 {
-    struct Cleanup
-    {
-        MSAXReaderXMLCore& self;
-        ~Cleanup()
-        {
-            self.FreeParserHandle();
-            self.m_decoder.reset();
-            self.m_blob_file.reset();
-        }
-    } cleanup{*this};
+    ParseEnd const end{*this};
     try
     {
         if (m_parser == nullptr || !_Feed(nullptr, 0, true))

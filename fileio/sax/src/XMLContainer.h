@@ -112,6 +112,15 @@ private:
     static void _End(void* user, char const* name);
     static void _Chars(void* user, char const* data, int length);
     void _EndBlob();
+    /// Makes a parser for a new document into `root`.
+    void _BeginParse(ISAXPersistBase* root);
+
+    /// Frees the parser and the blob state when a document's parse ends, also by an exception.
+    struct ParseEnd
+    {
+        MSAXReaderXMLCore& self;
+        ~ParseEnd();
+    };
 
     std::string m_blob_path;
     int m_base64_depth = 0;

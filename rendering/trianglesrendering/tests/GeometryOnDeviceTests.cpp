@@ -71,6 +71,26 @@ protected:
         return n;
     }
 
+    /// The picture (RGBA, top row first, no multisampling) of the geometry under `material` in the view `queue` holds.
+    template <typename Queue, typename Material>
+    std::vector<unsigned char> Shoot(Queue const& queue, Material const& material,
+                                     std::shared_ptr<IGeometry> const& geometry)
+    {
+        auto mesh = _renderer->CreateMesh();
+        mesh->SetMaterial(material);
+        mesh->SetGeometry(geometry);
+        queue->Append(mesh);
+        auto target = _renderer->CreateOffscreenRenderTarget({kSide, kSide}, AntiAliasing::None);
+        target->Draw(*queue, TrevSDK::Common::Color(0, 0, 0, 1));
+        std::vector<unsigned char> pixels(kSide * kSide * 4);
+        ImageDescription out;
+        out.size = {kSide, kSide};
+        out.format = PixelFormats::R8G8B8A8;
+        out.data = pixels.data();
+        EXPECT_TRUE(target->ExtractImageData(out));
+        return pixels;
+    }
+
     /// The picture (RGBA, top row first) of the geometry under a constant material on both faces, seen along -z.
     std::vector<unsigned char> Draw(std::shared_ptr<IGeometry> const& geometry, ConstantMaterialData const& face,
                                     float cx, float cy, float pixelsPerMm)
@@ -85,19 +105,7 @@ protected:
         auto material = _renderer->CreateConstantMaterial();
         material->SetFront(face);
         material->SetBack(face);
-        auto mesh = _renderer->CreateMesh();
-        mesh->SetMaterial(material);
-        mesh->SetGeometry(geometry);
-        queue->Append(mesh);
-        auto target = _renderer->CreateOffscreenRenderTarget({kSide, kSide}, AntiAliasing::None);
-        target->Draw(*queue, TrevSDK::Common::Color(0, 0, 0, 1));
-        std::vector<unsigned char> pixels(kSide * kSide * 4);
-        ImageDescription out;
-        out.size = {kSide, kSide};
-        out.format = PixelFormats::R8G8B8A8;
-        out.data = pixels.data();
-        EXPECT_TRUE(target->ExtractImageData(out));
-        return pixels;
+        return Shoot(queue, material, geometry);
     }
 
     std::unique_ptr<TrevOgl2Test::HeadlessGlContext> _gl;
@@ -252,19 +260,7 @@ TEST_F(GeometryOnDevice, SmoothCornersAreStoredOnceAndDrawTheSamePictureAsThePla
         light.direction[2] = -0.8f;
         view.directionalLights = {light};
         queue->SetContext(view);
-        auto mesh = _renderer->CreateMesh();
-        mesh->SetMaterial(material);
-        mesh->SetGeometry(geometry);
-        queue->Append(mesh);
-        auto target = _renderer->CreateOffscreenRenderTarget({kSide, kSide}, AntiAliasing::None);
-        target->Draw(*queue, TrevSDK::Common::Color(0, 0, 0, 1));
-        std::vector<unsigned char> pixels(kSide * kSide * 4);
-        ImageDescription out;
-        out.size = {kSide, kSide};
-        out.format = PixelFormats::R8G8B8A8;
-        out.data = pixels.data();
-        EXPECT_TRUE(target->ExtractImageData(out));
-        return pixels;
+        return Shoot(queue, material, geometry);
     };
     auto stored = [](std::shared_ptr<IGeometry> const& geometry) {
         std::uint64_t n = 0;
