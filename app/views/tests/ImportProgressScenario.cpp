@@ -148,7 +148,10 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
                     return false;
                 // A frame of the import part-way, taken between two events: a bar that shows a value in the
                 // middle of the run must be as long as the value.
-                auto const takeShot = [&driver, &shot, row] {
+                // The row may be gone (its operation ended) when a frame asked for at the next event is taken.
+                auto const takeShot = [&driver, &shot, row = QPointer<QQuickItem>(row)] {
+                    if (!row)
+                        return;
                     double const value = row->property("progress").toDouble();
                     if (shot || row->property("complete").toBool() || value < 0.1 || value > 0.9)
                         return;
