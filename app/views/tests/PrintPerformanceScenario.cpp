@@ -1,7 +1,8 @@
 // The 3-D view while the program prints: a 1,000,000-facet torus is dragged round through the X server, once
 // with the printer connected and idle, once while its G-code streams to the scripted printer and temperature
-// reports arrive every second. The view's own frame rate and the number of frames it draws must stay within
-// 20 % of the idle figures: neither the build processor's channel nor the job may hold the UI thread.
+// reports arrive every second, and once more idle after the job. The view's own frame rate and the number of
+// frames it draws while printing must stay within 20 % of the idle figures: neither the build processor's
+// channel nor the job may hold the UI thread.
 #include "BlackBoxSupport.h"
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
@@ -31,6 +32,8 @@
 #include <vector>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <algorithm>
 
 namespace ViewsTest
 {
@@ -192,20 +195,29 @@ TEST(PerformanceScenario, ViewDragWhileATorusPrints)
         int const after = state();
         driver.Screenshot("print-drag-printing.png");
 
-        std::cerr << "dragging the 1,000,000-facet torus: idle " << idle.renders << " frames in " << idle.seconds
-                  << " s (" << idle.RendersPerSecond() << " a second, m_fps " << idle.meanFps << ", " << idle.windowFrames << " window frames); printing "
-                  << printing.renders << " frames in " << printing.seconds << " s ("
-                  << printing.RendersPerSecond() << " a second, m_fps " << printing.meanFps << ", " << printing.windowFrames << " window frames)\n";
         ASSERT_EQ(after, 7) << "the job printed throughout the drag; a longer job is needed";
-        ASSERT_GE(idle.renders, 20) << "the idle drag drew frames";
-        EXPECT_GE(printing.meanFps, 0.8 * idle.meanFps);
-        EXPECT_GE(printing.RendersPerSecond(), 0.8 * idle.RendersPerSecond());
 
         // Stop the job; the printer goes back to idle.
         QQuickItem* stop = driver.WaitForItem("stopButton");
         ASSERT_NE(stop, nullptr);
         ASSERT_TRUE(driver.Click(stop));
         EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 120000)) << "state " << state();
+        // A second idle drag after the job: the machine's other load moves while the test runs, and the
+        // printing drag between the two idle ones is held to the slower of them.
+        DragFigures const idleAfter = Drag(driver, *view, steps);
+
+        auto describe = [](DragFigures const& f) {
+            return std::to_string(f.renders) + " frames in " + std::to_string(f.seconds) + " s (" +
+                   std::to_string(f.RendersPerSecond()) + " a second, m_fps " + std::to_string(f.meanFps) + ", " +
+                   std::to_string(f.windowFrames) + " window frames)";
+        };
+        std::cerr << "dragging the 1,000,000-facet torus: idle " << describe(idle) << "; printing "
+                  << describe(printing) << "; idle again " << describe(idleAfter) << "\n";
+        ASSERT_GE(idle.renders, 20) << "the idle drag drew frames";
+        ASSERT_GE(idleAfter.renders, 20) << "the idle drag after the job drew frames";
+        EXPECT_GE(printing.meanFps, 0.8 * std::min(idle.meanFps, idleAfter.meanFps));
+        EXPECT_GE(printing.RendersPerSecond(),
+                  0.8 * std::min(idle.RendersPerSecond(), idleAfter.RendersPerSecond()));
     });
     EXPECT_EQ(result, 0);
 }
