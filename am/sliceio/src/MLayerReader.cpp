@@ -87,11 +87,7 @@ void I2DSliceIO::MLayerReader::AddVectors(M2DSliceVector const* vectors, std::si
 {
     _HoldVectorBlock();
     m_vectorBlock->insert(m_vectorBlock->end(), vectors, vectors + count);
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        _Widen(vectors[i].x1, vectors[i].y1);
-        _Widen(vectors[i].x2, vectors[i].y2);
-    }
+    _WidenBy(vectors, count);
 }
 
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)

@@ -293,7 +293,12 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
             if (length > 0 && m_file.READ(m_floats.data(), length / 4) != length / 4)
                 return _FailRead("record " + std::to_string(id) + " is cut off");
             float const* f = m_floats.data();
-            if (m_scanning)
+            // A scan that builds the layer checks every value while converting it, and the builder widens
+            // the extent; the messages stay those of the scan.
+            char const* const refused = m_scanning ? "a coordinate is not a usable number"
+                                        : id == 3  ? "a contour point is not a usable number"
+                                                   : "a hatch vector is not a usable number";
+            if (m_scanning && !m_building)
             {
                 // Measuring needs only the extent: every value is checked, the corners are widened.
                 if (!m_floats.empty())
@@ -311,47 +316,37 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                     if (!finite || !point(lo, x1, y1) || !point(hi, x2, y2))
                         return _FailRead("a coordinate is not a usable number");
                     // A single contour point draws no vector.
-                    if (!m_building && input != nullptr && (id == 5 || n >= 2))
+                    if (input != nullptr && (id == 5 || n >= 2))
                     {
                         M2DSliceVector v(x1, y1, x2, y2);
                         input->AddVector(v);
                     }
                 }
             }
-            if (m_scanning && !m_building)
-            {
-            }
             else if (id == 3)
             {
-                m_vectors.clear();
-                std::int64_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
-                for (std::uint64_t i = 0; i < n; ++i, f += 2)
-                {
-                    std::int64_t x = 0, y = 0;
-                    if (!point(f, x, y))
-                        return _FailRead("a contour point is not a usable number");
-                    if (i == 0)
-                        firstX = x, firstY = y;
-                    else
-                        m_vectors.emplace_back(lastX, lastY, x, y);
-                    lastX = x, lastY = y;
-                }
+                // The points chain into n - 1 vectors; a single point is only checked.
+                std::size_t const chain = n >= 2 ? std::size_t(n - 1) : 0;
+                m_vectors.resize(chain);
+                std::int64_t x = 0, y = 0;
+                if (!LayerFileSupport::ToInternalVectors(f, chain, 2, s, m_vectors.data()) ||
+                    (n == 1 && !point(f, x, y)))
+                    return _FailRead(refused);
                 // Rings are written without their closing point.
-                if (n >= 3 && (lastX != firstX || lastY != firstY))
-                    m_vectors.emplace_back(lastX, lastY, firstX, firstY);
+                if (n >= 3)
+                {
+                    M2DSliceVector const first = m_vectors.front(), last = m_vectors.back();
+                    if (last.x2 != first.x1 || last.y2 != first.y1)
+                        m_vectors.emplace_back(last.x2, last.y2, first.x1, first.y1);
+                }
                 if (input != nullptr)
                     input->AddVectors(m_vectors.data(), m_vectors.size());
             }
             else
             {
                 m_vectors.resize(std::size_t(n));
-                for (std::uint64_t i = 0; i < n; ++i, f += 4)
-                {
-                    std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    if (!point(f, x1, y1) || !point(f + 2, x2, y2))
-                        return _FailRead("a hatch vector is not a usable number");
-                    m_vectors[std::size_t(i)] = M2DSliceVector(x1, y1, x2, y2);
-                }
+                if (!LayerFileSupport::ToInternalVectors(f, std::size_t(n), 4, s, m_vectors.data()))
+                    return _FailRead(refused);
                 if (input != nullptr)
                     input->AddVectors(m_vectors.data(), m_vectors.size());
             }

@@ -248,26 +248,22 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
     std::size_t const count = block.polygon ? points - 1 : block.coordinates.size() / 4;
     std::size_t const step = block.polygon ? 2 : 4;
     m_vectors.resize(count);
-    bool ok = true;
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        float const* c = block.coordinates.data() + k * step;
-        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        ok = ok && LayerFileSupport::ToInternal(c[0], u, x1) && LayerFileSupport::ToInternal(c[1], u, y1) &&
-             LayerFileSupport::ToInternal(c[2], u, x2) && LayerFileSupport::ToInternal(c[3], u, y2);
-        m_vectors[k] = M2DSliceVector(x1, y1, x2, y2);
-    }
-    if (!ok)
+    if (!LayerFileSupport::ToInternalVectors(block.coordinates.data(), count, step, u, m_vectors.data()))
         throw std::runtime_error("coordinate outside the internal range");
     input.AddVectors(m_vectors.data(), count);
 }
 
 bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)
 {
+    // One record for the layer's blocks: its coordinates keep their room from block to block.
+    LoadedBlock block;
     return _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         if (item.id != 11 && item.id != 12)
             return _Skip(item.size);
-        LoadedBlock block;
+        block.modelId = 0;
+        block.styleId = 0;
+        block.blockedPath = false;
+        block.coordinates.clear();
         bool const ok = _LoadBlock(item.size, item.id == 11, block);
         if (ok)
             _AddBlock(input, block);

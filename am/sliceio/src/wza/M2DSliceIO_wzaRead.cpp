@@ -111,6 +111,7 @@ struct M2DSliceIO_wza::RecordCursor
 bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int32_t part, bool grouped)
 {
     std::int32_t geometry = 0;
+    std::int64_t x1 = 0, y1 = 0;
     double const scale = double(MUnit::GetIE());
     auto point = [&](std::int64_t& x, std::int64_t& y) {
         float const fx = c.Take<float>(), fy = c.Take<float>();
@@ -150,26 +151,19 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
             if (part != -1)
                 info.SetIndex(e2DSliceVectorTypeIndexModel, std::int16_t(part & 0xFFFF));
             input.AddNewVectorBlock(info);
-            std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            bool ok = true;
-            m_vectors.clear();
-            if (joined)
-            {
-                ok = point(x1, y1);
-                for (std::uint32_t i = 1; i < count && ok; ++i)
-                {
-                    ok = point(x2, y2);
-                    m_vectors.emplace_back(x1, y1, x2, y2);
-                    x1 = x2;
-                    y1 = y2;
-                }
-            }
+            // The points are copied out of the record (which does not align them) and converted at once:
+            // a line's points chain into count - 1 vectors, a disjoined entry pairs them.
+            m_coordinates.resize(std::size_t(count) * 2);
+            if (count > 0)
+                std::memcpy(m_coordinates.data(), c.data + c.at, std::size_t(count) * 8);
+            std::size_t const vectors = joined ? count - 1 : count / 2;
+            m_vectors.resize(vectors);
+            bool ok = LayerFileSupport::ToInternalVectors(m_coordinates.data(), vectors, joined ? 2 : 4, scale,
+                                                          m_vectors.data());
+            if (joined && count == 1)
+                ok = point(x1, y1); // a single point is only checked
             else
-                for (std::uint32_t i = 0; i < count / 2 && ok; ++i)
-                {
-                    ok = point(x1, y1) && point(x2, y2);
-                    m_vectors.emplace_back(x1, y1, x2, y2);
-                }
+                c.at += std::size_t(count) * 8;
             if (!ok)
                 return _FailRead("a coordinate that is not a finite number in range");
             input.AddVectors(m_vectors.data(), m_vectors.size());
