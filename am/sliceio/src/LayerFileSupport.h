@@ -53,32 +53,12 @@ inline bool ToInternal(double fileValue, double scale, std::int64_t& out)
 
 // Scales `count` vectors of file coordinates to internal units as ToInternal does each value: vector k
 // takes x1, y1, x2, y2 from c + k * step (step 4: separate vectors; step 2: a chain of points). False when
-// any value is refused, with `out` then partly written. One pass without an early exit, so that the
-// compiler can keep it free of branches.
-inline bool ToInternalVectors(float const* c, std::size_t count, std::size_t step, double scale,
-                              M2DSliceVector* out)
-{
-    bool ok = true;
-    auto convert = [&](float f) {
-        double const v = double(f) * scale;
-        bool const usable = std::fabs(v) <= 4.0e18;
-        ok &= usable;
-        // A refused value is rounded as 0: the result is dropped, and the cast must not see it.
-        double const w = usable ? v : 0.0;
-        std::int64_t const t = static_cast<std::int64_t>(w);
-        double const rest = w - double(t);
-        return t + std::int64_t(rest >= 0.5) - std::int64_t(rest <= -0.5);
-    };
-    for (std::size_t k = 0; k < count; ++k, c += step)
-    {
-        M2DSliceVector& v = out[k];
-        v.x1 = convert(c[0]);
-        v.y1 = convert(c[1]);
-        v.x2 = convert(c[2]);
-        v.y2 = convert(c[3]);
-    }
-    return ok;
-}
+// any value is refused, with `out` then partly written. Processors with AVX2 convert a vector at a time.
+bool ToInternalVectors(float const* c, std::size_t count, std::size_t step, double scale, M2DSliceVector* out);
+
+// The same without the vector instructions (the path of other processors, and the measure of the other).
+bool ToInternalVectorsPlain(float const* c, std::size_t count, std::size_t step, double scale,
+                            M2DSliceVector* out);
 
 // The source that serves slice k of a layer: the only source, or the k-th.
 inline ISource2DSlices const* SourceOf(std::vector<ISource2DSlices const*> const& sources, std::size_t k)

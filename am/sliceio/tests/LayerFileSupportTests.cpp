@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 // Rounds as std::lround does (halves away from zero), at the edges of the double's precision too, and refuses
 // what the internal coordinates cannot hold.
@@ -47,4 +48,63 @@ TEST(LayerFileSupport, ToInternalRoundsAsLroundAndRefusesTheUnusable)
     }
     ASSERT_TRUE(LayerFileSupport::ToInternal(1.23456f, 10000.0, out));
     EXPECT_EQ(out, std::lround(double(1.23456f) * 10000.0));
+}
+
+// A block converted at once gives, value for value, what ToInternal gives each, for separate vectors and
+// for chains of points, at the halves, around 2^51 (where the vector path hands over to the plain one), at
+// the limit of the internal range and for values that are refused.
+TEST(LayerFileSupport, BlockConversionEqualsTheConversionOfEachValue)
+{
+    float const nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        char const* name;
+        double scale;
+        std::vector<float> values;
+    };
+    std::vector<float> mixed;
+    for (int i = 0; i < 64; ++i)
+        mixed.push_back(float((i * 7919) % 2001 - 1000) * 0.37f + float(i % 2) * 0.5f);
+    Case const cases[] = {
+        {"halves", 1.0, {0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.0f, -0.0f, 0.49999997f, -0.49999997f, 3.5f, -7.5f}},
+        {"millimetres", 1e6, mixed},
+        {"file steps", 0.1, mixed},
+        {"fine steps", 1e-3, mixed},
+        {"around 2^51", 1.0, {2251799813685248.0f, -2251799813685248.0f, 2251799813685248.0f * 0.99999994f,
+                              -2251799813685248.0f * 0.99999994f, 1125899906842624.5f, 4503599627370496.0f, 1.0f,
+                              -1.0f}},
+        {"scaled past 2^51", 2251799813685247.0, {1.0f, -1.0f, 0.5f, -0.99999994f, 0.25f, 0.75f, 1.0f, 0.0f}},
+        {"range limit", 1.0, {3.9e18f, -3.9e18f, 4.0e18f, -4.0e18f, 1.0f, 2.0f, 3.0f, 4.0f}},
+        {"past the range", 1.0, {4.1e18f, 1.0f, 2.0f, 3.0f, 5.0f, 6.0f, 7.0f, 8.0f}},
+        {"not finite", 1.0, {1.0f, nan, 2.0f, 3.0f, inf, 5.0f, -inf, 7.0f}},
+        {"overflow by scaling", 1e30, {1e-20f, 1e-25f, 1.0f, 1e-29f, 0.0f, 1e-30f, 1e-31f, 1e-26f}},
+    };
+    for (Case const& test : cases)
+        for (std::size_t step : {std::size_t(4), std::size_t(2)})
+        {
+            std::size_t const count = step == 4 ? test.values.size() / 4 : test.values.size() / 2 - 1;
+            bool expectedOk = true;
+            std::vector<M2DSliceVector> expected(count), got(count), plain(count);
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                float const* c = test.values.data() + k * step;
+                std::int64_t v[4] = {};
+                for (int i = 0; i < 4; ++i)
+                    expectedOk &= LayerFileSupport::ToInternal(double(c[i]), test.scale, v[i]);
+                expected[k] = M2DSliceVector(v[0], v[1], v[2], v[3]);
+            }
+            bool const ok =
+                LayerFileSupport::ToInternalVectors(test.values.data(), count, step, test.scale, got.data());
+            bool const plainOk =
+                LayerFileSupport::ToInternalVectorsPlain(test.values.data(), count, step, test.scale, plain.data());
+            EXPECT_EQ(ok, expectedOk) << test.name << ", step " << step;
+            EXPECT_EQ(plainOk, expectedOk) << test.name << ", step " << step;
+            if (!expectedOk)
+                continue;
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                EXPECT_EQ(got[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
+                EXPECT_EQ(plain[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
+            }
+        }
 }

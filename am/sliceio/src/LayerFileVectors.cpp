@@ -1,0 +1,102 @@
+// The conversion of a block's file coordinates to internal vectors, the inner loop of the binary layer
+// readers.
+
+#include "LayerFileSupport.h"
+
+#include <cstddef>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LAYER_VECTORS_AVX2 1
+#endif
+
+namespace
+{
+// One value as ToInternal converts it, without a branch; a refused value clears `ok` and gives 0.
+inline std::int64_t _PlainValue(float f, double scale, bool& ok)
+{
+    double const v = double(f) * scale;
+    bool const usable = std::fabs(v) <= 4.0e18;
+    ok &= usable;
+    // The cast must not see a refused value: its result is dropped anyway.
+    double const w = usable ? v : 0.0;
+    std::int64_t const t = static_cast<std::int64_t>(w);
+    double const rest = w - double(t);
+    return t + std::int64_t(rest >= 0.5) - std::int64_t(rest <= -0.5);
+}
+
+inline bool _PlainVector(float const* c, double scale, M2DSliceVector& v)
+{
+    bool ok = true;
+    v.x1 = _PlainValue(c[0], scale, ok);
+    v.y1 = _PlainValue(c[1], scale, ok);
+    v.x2 = _PlainValue(c[2], scale, ok);
+    v.y2 = _PlainValue(c[3], scale, ok);
+    return ok;
+}
+
+#ifdef LAYER_VECTORS_AVX2
+// Four values at a time. Below 2^51 in magnitude the truncation, the rest and the step of the rounding are
+// exact in doubles, and 1.5 * 2^52 added to the rounded value leaves it in the low bits of the sum; a
+// vector with a larger or a refused value goes the plain way.
+__attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t count, std::size_t step,
+                                                  double scale, M2DSliceVector* out)
+{
+    __m256d const factor = _mm256_set1_pd(scale);
+    __m256d const magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    __m256d const exactBelow = _mm256_set1_pd(2251799813685248.0); // 2^51
+    __m256d const half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5), one = _mm256_set1_pd(1.0);
+    __m256d const shift = _mm256_set1_pd(6755399441055744.0); // 1.5 * 2^52
+    __m256i const shiftBits = _mm256_castpd_si256(shift);
+    bool ok = true;
+    for (std::size_t k = 0; k < count; ++k, c += step)
+    {
+        __m256d const v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(c)), factor);
+        // NaN compares false, so it takes the plain way too.
+        __m256d const small = _mm256_cmp_pd(_mm256_and_pd(v, magnitude), exactBelow, _CMP_LT_OQ);
+        if (_mm256_movemask_pd(small) != 0xF)
+        {
+            ok &= _PlainVector(c, scale, out[k]);
+            continue;
+        }
+        __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d const rest = _mm256_sub_pd(v, t);
+        __m256d const up = _mm256_and_pd(_mm256_cmp_pd(rest, half, _CMP_GE_OQ), one);
+        __m256d const down = _mm256_and_pd(_mm256_cmp_pd(rest, minusHalf, _CMP_LE_OQ), one);
+        __m256d const rounded = _mm256_sub_pd(_mm256_add_pd(t, up), down);
+        __m256i const values = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, shift)), shiftBits);
+        // x1 y1 x2 y2 as read, stored in the vector's order x1 x2 y1 y2.
+        __m256i const ordered = _mm256_permute4x64_epi64(values, _MM_SHUFFLE(3, 1, 2, 0));
+        static_assert(sizeof(M2DSliceVector) == 32 && offsetof(M2DSliceVector, x2) == 8 &&
+                      offsetof(M2DSliceVector, y1) == 16 && offsetof(M2DSliceVector, y2) == 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[k]), ordered);
+    }
+    return ok;
+}
+
+bool _HasAvx2()
+{
+    static bool const has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+} // namespace
+
+bool LayerFileSupport::ToInternalVectorsPlain(float const* c, std::size_t count, std::size_t step, double scale,
+                                              M2DSliceVector* out)
+{
+    bool ok = true;
+    for (std::size_t k = 0; k < count; ++k, c += step)
+        ok &= _PlainVector(c, scale, out[k]);
+    return ok;
+}
+
+bool LayerFileSupport::ToInternalVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                                         M2DSliceVector* out)
+{
+#ifdef LAYER_VECTORS_AVX2
+    if (_HasAvx2())
+        return _Avx2Vectors(c, count, step, scale, out);
+#endif
+    return ToInternalVectorsPlain(c, count, step, scale, out);
+}
