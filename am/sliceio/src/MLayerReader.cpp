@@ -90,6 +90,21 @@ void I2DSliceIO::MLayerReader::AddVectors(M2DSliceVector const* vectors, std::si
     _WidenBy(vectors, count);
 }
 
+M2DSliceVector* I2DSliceIO::MLayerReader::PlaceVectors(std::size_t count)
+{
+    _HoldVectorBlock();
+    m_placedAt = m_vectorBlock->size();
+    // resize grows the storage geometrically, as ReserveVectors does.
+    m_vectorBlock->resize(m_placedAt + count);
+    return m_vectorBlock->data() + m_placedAt;
+}
+
+void I2DSliceIO::MLayerReader::KeepPlacedVectors(std::size_t kept)
+{
+    m_vectorBlock->resize(m_placedAt + kept);
+    _WidenBy(m_vectorBlock->data() + m_placedAt, kept);
+}
+
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
     _HoldVectorBlock();

@@ -195,3 +195,55 @@ TEST(LayerReader, ReversalOfOpenAndClosedContours)
         EXPECT_EQ(got, row.expected) << row.closed;
     }
 }
+
+// Vectors filled in place give what AddVectors gives, for the builder and the scanner alike: the block's
+// vectors and the extent; the room not kept, or all of it when none is kept, leaves no trace.
+TEST(LayerInput, VectorsPlacedInTheBlockEqualVectorsAdded)
+{
+    std::vector<M2DSliceVector> const first{{5, -3, 9, 12}, {-7, 4, 2, 2}};
+    std::vector<M2DSliceVector> const second{{100, 50, -20, 60}, {1, 1, 1, 1}, {8, -90, 30, 0}};
+    M2DSliceVectorTypeInfo const hatch(e2DSliceVectorTypeHatching);
+    auto place = [](I2DSliceIO::MLayerInput& input, std::vector<M2DSliceVector> const& vectors,
+                    std::size_t room, std::size_t kept) {
+        M2DSliceVector* const out = input.PlaceVectors(room);
+        for (std::size_t k = 0; k < room; ++k)
+            out[k] = k < vectors.size() ? vectors[k] : M2DSliceVector(-1000, -1000, 1000, 1000);
+        input.KeepPlacedVectors(kept);
+    };
+    Info addedInfo, placedInfo, scannedInfo;
+    M2DSlice added, placed;
+    {
+        I2DSliceIO::MLayerReader reader(addedInfo, added);
+        reader.AddNewVectorBlock(hatch);
+        reader.AddVectors(first.data(), first.size());
+        reader.AddVectors(second.data(), second.size());
+    }
+    {
+        I2DSliceIO::MLayerReader reader(placedInfo, placed);
+        reader.AddNewVectorBlock(hatch);
+        place(reader, first, 4, first.size());   // two of the room dropped
+        place(reader, second, 3, 0);             // refused: all dropped
+        place(reader, second, 3, second.size()); // taken whole
+    }
+    {
+        I2DSliceIO::MLayerScanner scanner(scannedInfo);
+        place(scanner, first, 4, first.size());
+        place(scanner, second, 3, 0);
+        place(scanner, second, 3, second.size());
+    }
+    M2DSliceVectorBlock const* a = added.GetVectorsComponent().GetData().GetLastBlock();
+    M2DSliceVectorBlock const* b = placed.GetVectorsComponent().GetData().GetLastBlock();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::vector<M2DSliceVector>(*b), std::vector<M2DSliceVector>(*a));
+    EXPECT_EQ(b->size(), 5u);
+    for (Info const* info : {&placedInfo, &scannedInfo})
+    {
+        EXPECT_EQ(info->xMin, addedInfo.xMin);
+        EXPECT_EQ(info->xMax, addedInfo.xMax);
+        EXPECT_EQ(info->yMin, addedInfo.yMin);
+        EXPECT_EQ(info->yMax, addedInfo.yMax);
+    }
+    EXPECT_EQ(addedInfo.xMin, -20);
+    EXPECT_EQ(addedInfo.yMax, 60);
+}

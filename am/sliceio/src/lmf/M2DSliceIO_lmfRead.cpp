@@ -323,32 +323,29 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                     }
                 }
             }
-            else if (id == 3)
-            {
-                // The points chain into n - 1 vectors; a single point is only checked.
-                std::size_t const chain = n >= 2 ? std::size_t(n - 1) : 0;
-                m_vectors.resize(chain);
-                std::int64_t x = 0, y = 0;
-                if (!LayerFileSupport::ToInternalVectors(f, chain, 2, s, m_vectors.data()) ||
-                    (n == 1 && !point(f, x, y)))
-                    return _FailRead(refused);
-                // Rings are written without their closing point.
-                if (n >= 3)
-                {
-                    M2DSliceVector const first = m_vectors.front(), last = m_vectors.back();
-                    if (last.x2 != first.x1 || last.y2 != first.y1)
-                        m_vectors.emplace_back(last.x2, last.y2, first.x1, first.y1);
-                }
-                if (input != nullptr)
-                    input->AddVectors(m_vectors.data(), m_vectors.size());
-            }
             else
             {
-                m_vectors.resize(std::size_t(n));
-                if (!LayerFileSupport::ToInternalVectors(f, std::size_t(n), 4, s, m_vectors.data()))
-                    return _FailRead(refused);
+                // Contour points chain into n - 1 vectors and, for a ring (written without its closing
+                // point), the closing one; a single point is only checked. The vectors are converted where
+                // the input keeps them.
+                std::size_t const chain = id == 5 ? std::size_t(n) : n >= 2 ? std::size_t(n - 1) : 0;
+                std::size_t const room = chain + (id == 3 && n >= 3 ? 1 : 0);
+                M2DSliceVector* const out =
+                    input != nullptr ? input->PlaceVectors(room) : (m_vectors.resize(room), m_vectors.data());
+                std::int64_t x = 0, y = 0;
+                bool const ok = LayerFileSupport::ToInternalVectors(f, chain, id == 5 ? 4 : 2, s, out) &&
+                                (id == 5 || n != 1 || point(f, x, y));
+                std::size_t kept = ok ? chain : 0;
+                if (ok && room > chain)
+                {
+                    M2DSliceVector const first = out[0], last = out[chain - 1];
+                    if (last.x2 != first.x1 || last.y2 != first.y1)
+                        out[kept++] = M2DSliceVector(last.x2, last.y2, first.x1, first.y1);
+                }
                 if (input != nullptr)
-                    input->AddVectors(m_vectors.data(), m_vectors.size());
+                    input->KeepPlacedVectors(kept);
+                if (!ok)
+                    return _FailRead(refused);
             }
         }
         if (!m_file.SEEK(recordEnd, 0))

@@ -247,10 +247,11 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
     // A polygon's points chain into vectors; a hatch holds four coordinates per vector.
     std::size_t const count = block.polygon ? points - 1 : block.coordinates.size() / 4;
     std::size_t const step = block.polygon ? 2 : 4;
-    m_vectors.resize(count);
-    if (!LayerFileSupport::ToInternalVectors(block.coordinates.data(), count, step, u, m_vectors.data()))
+    M2DSliceVector* const placed = input.PlaceVectors(count);
+    bool const ok = LayerFileSupport::ToInternalVectors(block.coordinates.data(), count, step, u, placed);
+    input.KeepPlacedVectors(ok ? count : 0);
+    if (!ok)
         throw std::runtime_error("coordinate outside the internal range");
-    input.AddVectors(m_vectors.data(), count);
 }
 
 bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)

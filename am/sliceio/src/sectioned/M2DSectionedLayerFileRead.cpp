@@ -15,6 +15,26 @@ std::uint32_t _LittleEndian32(unsigned char const b[4])
     return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
            (std::uint32_t(b[3]) << 24);
 }
+
+// One LF number decoded from bytes[at, n) as _LoadLFNumber reads it from the file: `remaining` drops by
+// 1 + N whether or not the bytes are there.
+bool _DecodeLFNumberAt(unsigned char const* bytes, std::size_t n, std::size_t& at, long long& value,
+                       long long& remaining)
+{
+    remaining -= 1;
+    if (at >= n)
+        return false;
+    unsigned char const first = bytes[at++];
+    std::size_t const following = first >> 5;
+    unsigned long long v = first & 0x1F;
+    remaining -= static_cast<long long>(following);
+    if (n - at < following)
+        return false;
+    for (std::size_t i = 0; i < following; ++i)
+        v = (v << 8) | bytes[at++];
+    value = static_cast<long long>(v);
+    return true;
+}
 } // namespace
 
 bool M2DSectionedLayerFile::_LoadSectionHead(SectionHeader& head, long long& remaining)
@@ -161,12 +181,18 @@ bool M2DSectionedLayerFile::_LoadSeekTable(long long position, long long zUnit)
     });
     if (!ok)
         return _FailRead("damaged seek table");
-    // Every entry must land on a layer section that lies before the seek table.
+    // Every entry must land on a layer section that lies before the seek table. The heads are read where
+    // they are, past the read buffer, so that checking them does not read the layers through it.
     for (SeekTableEntry const& e : entries)
     {
-        long long left = position - e.position;
-        SectionHeader layer;
-        if (!m_file.SEEK(e.position, 0) || !_LoadSectionHead(layer, left) || layer.id != 10)
+        unsigned char head[16];
+        std::size_t const got = m_file.READ_AT(e.position, head, sizeof head);
+        std::size_t at = 0;
+        long long left = position - e.position, id = 0, size = 0;
+        bool const fits = _DecodeLFNumberAt(head, got, at, id, left) &&
+                          _DecodeLFNumberAt(head, got, at, size, left) && left >= 0 && size >= 0 &&
+                          size <= left && size <= fileSize - (e.position + static_cast<long long>(at));
+        if (!fits || id != 10)
             return _FailRead("a seek-table entry does not point at a layer section");
     }
     m_seekTable = std::move(entries);

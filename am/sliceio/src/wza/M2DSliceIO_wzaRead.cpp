@@ -157,16 +157,16 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
             if (count > 0)
                 std::memcpy(m_coordinates.data(), c.data + c.at, std::size_t(count) * 8);
             std::size_t const vectors = joined ? count - 1 : count / 2;
-            m_vectors.resize(vectors);
+            M2DSliceVector* const placed = input.PlaceVectors(vectors);
             bool ok = LayerFileSupport::ToInternalVectors(m_coordinates.data(), vectors, joined ? 2 : 4, scale,
-                                                          m_vectors.data());
+                                                          placed);
             if (joined && count == 1)
                 ok = point(x1, y1); // a single point is only checked
             else
                 c.at += std::size_t(count) * 8;
+            input.KeepPlacedVectors(ok ? vectors : 0);
             if (!ok)
                 return _FailRead("a coordinate that is not a finite number in range");
-            input.AddVectors(m_vectors.data(), m_vectors.size());
         }
     }
     c.at = c.end;

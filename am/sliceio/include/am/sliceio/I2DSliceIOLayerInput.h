@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The receiver of one layer's geometry. A format's layer parser is written once against it: reading runs
 // it with an MLayerReader that builds the layer into a slice, scanning with an MLayerScanner that only
@@ -41,6 +42,16 @@ public:
             AddVector(v);
         }
     }
+    // Room for `count` vectors that the caller fills in place and then hands over with KeepPlacedVectors:
+    // a builder gives the end of the current block, so that they are not copied into it afterwards.
+    virtual M2DSliceVector* PlaceVectors(std::size_t count)
+    {
+        m_placed.resize(count);
+        return m_placed.data();
+    }
+    // Takes the first `kept` vectors of the room PlaceVectors gave (as AddVectors would) and drops the rest;
+    // 0 drops them all (a caller whose vectors turned out unusable).
+    virtual void KeepPlacedVectors(std::size_t kept) { AddVectors(m_placed.data(), kept); }
     virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
     virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
     virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
@@ -98,6 +109,9 @@ protected:
     bool m_reversed = false;
     double m_length = 0;
     double m_doubledArea = 0;
+
+private:
+    std::vector<M2DSliceVector> m_placed; // the room of PlaceVectors for inputs that build nothing
 };
 
 // Measures a layer without building it. Type information set on it is discarded.
@@ -152,6 +166,8 @@ public:
     void AddVector(M2DSliceVector& vector) override;
     void ReserveVectors(std::size_t count) override;
     void AddVectors(M2DSliceVector const* vectors, std::size_t count) override;
+    M2DSliceVector* PlaceVectors(std::size_t count) override;
+    void KeepPlacedVectors(std::size_t kept) override;
     void RemoveLastVectorBlockIfEmpty(bool destroy) override;
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
     void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
@@ -168,5 +184,6 @@ private:
     // The last vector block, which takes the vectors that follow (owned by the slice): the slice's update
     // hooks ran when it was made or first written to, so the vectors after that go straight in.
     M2DSliceVectorBlock* m_vectorBlock = nullptr;
+    std::size_t m_placedAt = 0; // where the room of PlaceVectors begins in m_vectorBlock
     M2DSliceVectorTypeInfo m_spare; // answers the type-info queries while nothing exists yet
 };

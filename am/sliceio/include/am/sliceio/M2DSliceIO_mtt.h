@@ -135,5 +135,4 @@ private:
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
     std::vector<float> m_floats; // the coordinates of the piece being written
-    std::vector<M2DSliceVector> m_vectors; // the vectors of the block being read
 };

@@ -117,5 +117,4 @@ private:
     std::map<long long, std::int64_t> m_recordAt; // reading: record index by file position, from the scan
     std::vector<char> m_record;                   // reading: the content of the record under way
     std::vector<float> m_coordinates;             // reading: the points of the entry under way
-    std::vector<M2DSliceVector> m_vectors;        // reading: the vectors of the entry under way
 };
