@@ -60,6 +60,9 @@ bool ToInternalVectors(float const* c, std::size_t count, std::size_t step, doub
 bool ToInternalVectorsPlain(float const* c, std::size_t count, std::size_t step, double scale,
                             M2DSliceVector* out);
 
+// Widens bounds (x min, x max, y min, y max) by both ends of `count` vectors.
+void WidenByVectors(M2DSliceVector const* vectors, std::size_t count, std::int64_t bounds[4]);
+
 // The source that serves slice k of a layer: the only source, or the k-th.
 inline ISource2DSlices const* SourceOf(std::vector<ISource2DSlices const*> const& sources, std::size_t k)
 {

@@ -3,6 +3,7 @@
 
 #include "LayerFileSupport.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -74,6 +75,27 @@ __attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t co
     return ok;
 }
 
+// Both ends of each vector: lanes x1 x2 y1 y2 of the running minimum and maximum.
+__attribute__((target("avx2"))) void _Avx2Widen(M2DSliceVector const* vectors, std::size_t count,
+                                                std::int64_t bounds[4])
+{
+    __m256i low = _mm256_setr_epi64x(bounds[0], bounds[0], bounds[2], bounds[2]);
+    __m256i high = _mm256_setr_epi64x(bounds[1], bounds[1], bounds[3], bounds[3]);
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        __m256i const v = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(&vectors[k]));
+        low = _mm256_blendv_epi8(low, v, _mm256_cmpgt_epi64(low, v));
+        high = _mm256_blendv_epi8(high, v, _mm256_cmpgt_epi64(v, high));
+    }
+    std::int64_t l[4], h[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h), high);
+    bounds[0] = std::min(l[0], l[1]);
+    bounds[1] = std::max(h[0], h[1]);
+    bounds[2] = std::min(l[2], l[3]);
+    bounds[3] = std::max(h[2], h[3]);
+}
+
 bool _HasAvx2()
 {
     static bool const has = __builtin_cpu_supports("avx2");
@@ -99,4 +121,23 @@ bool LayerFileSupport::ToInternalVectors(float const* c, std::size_t count, std:
         return _Avx2Vectors(c, count, step, scale, out);
 #endif
     return ToInternalVectorsPlain(c, count, step, scale, out);
+}
+
+void LayerFileSupport::WidenByVectors(M2DSliceVector const* vectors, std::size_t count, std::int64_t bounds[4])
+{
+#ifdef LAYER_VECTORS_AVX2
+    if (_HasAvx2())
+    {
+        _Avx2Widen(vectors, count, bounds);
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        M2DSliceVector const& v = vectors[k];
+        bounds[0] = std::min(bounds[0], std::min(v.x1, v.x2));
+        bounds[1] = std::max(bounds[1], std::max(v.x1, v.x2));
+        bounds[2] = std::min(bounds[2], std::min(v.y1, v.y2));
+        bounds[3] = std::max(bounds[3], std::max(v.y1, v.y2));
+    }
 }

@@ -1,5 +1,7 @@
 #include "am/sliceio/I2DSliceIOLayerInput.h"
 
+#include "LayerFileSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,3 +64,13 @@ I2DSliceIO::MLayerScanner::MLayerScanner(M2DSliceContainerScanInfo& info, M2DSli
 }
 
 I2DSliceIO::MLayerScanner::~MLayerScanner() = default;
+
+void I2DSliceIO::MLayerInput::_WidenByBlock(M2DSliceVector const* vectors, std::size_t count)
+{
+    std::int64_t bounds[4] = {m_info->xMin, m_info->xMax, m_info->yMin, m_info->yMax};
+    LayerFileSupport::WidenByVectors(vectors, count, bounds);
+    m_info->xMin = bounds[0];
+    m_info->xMax = bounds[1];
+    m_info->yMin = bounds[2];
+    m_info->yMax = bounds[3];
+}

@@ -87,7 +87,7 @@ void I2DSliceIO::MLayerReader::AddVectors(M2DSliceVector const* vectors, std::si
 {
     _HoldVectorBlock();
     m_vectorBlock->insert(m_vectorBlock->end(), vectors, vectors + count);
-    _WidenBy(vectors, count);
+    _WidenByBlock(vectors, count);
 }
 
 M2DSliceVector* I2DSliceIO::MLayerReader::PlaceVectors(std::size_t count)
@@ -102,7 +102,7 @@ M2DSliceVector* I2DSliceIO::MLayerReader::PlaceVectors(std::size_t count)
 void I2DSliceIO::MLayerReader::KeepPlacedVectors(std::size_t kept)
 {
     m_vectorBlock->resize(m_placedAt + kept);
-    _WidenBy(m_vectorBlock->data() + m_placedAt, kept);
+    _WidenByBlock(m_vectorBlock->data() + m_placedAt, kept);
 }
 
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -107,4 +108,42 @@ TEST(LayerFileSupport, BlockConversionEqualsTheConversionOfEachValue)
                 EXPECT_EQ(plain[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
             }
         }
+}
+
+// The extent of a block takes the smallest and largest of both ends, up to the limits of the coordinates,
+// and leaves the bounds as they were for no vectors.
+TEST(LayerFileSupport, BlockExtentTakesBothEndsOfEveryVector)
+{
+    std::int64_t const lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+    struct Case
+    {
+        char const* name;
+        std::vector<M2DSliceVector> vectors;
+    };
+    std::vector<M2DSliceVector> many;
+    for (int i = 0; i < 37; ++i)
+        many.emplace_back((i * 7) % 23 - 11, (i * 13) % 29 - 14, (i * 5) % 31 - 15, (i * 11) % 19 - 9);
+    Case const cases[] = {
+        {"none", {}},
+        {"one", {{3, -4, -5, 6}}},
+        {"ends swapped", {{10, 20, -10, -20}, {-30, 5, 30, -5}}},
+        {"coordinate limits", {{lo, hi, hi, lo}, {0, 0, 0, 0}}},
+        {"many", many},
+    };
+    for (Case const& test : cases)
+    {
+        std::vector<M2DSliceVector> const& vectors = test.vectors;
+        std::int64_t expected[4] = {hi, lo, hi, lo};
+        for (M2DSliceVector const& v : vectors)
+        {
+            expected[0] = std::min({expected[0], v.x1, v.x2});
+            expected[1] = std::max({expected[1], v.x1, v.x2});
+            expected[2] = std::min({expected[2], v.y1, v.y2});
+            expected[3] = std::max({expected[3], v.y1, v.y2});
+        }
+        std::int64_t bounds[4] = {hi, lo, hi, lo};
+        LayerFileSupport::WidenByVectors(vectors.data(), vectors.size(), bounds);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bounds[i], expected[i]) << test.name << ", bound " << i;
+    }
 }

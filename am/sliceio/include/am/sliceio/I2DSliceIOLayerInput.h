@@ -76,23 +76,8 @@ protected:
         m_info->yMin = y < m_info->yMin ? y : m_info->yMin;
         m_info->yMax = y > m_info->yMax ? y : m_info->yMax;
     }
-    // Widens the extent by both ends of `count` vectors (kept in locals: the vectors cannot alias them).
-    void _WidenBy(M2DSliceVector const* vectors, std::size_t count)
-    {
-        std::int64_t xMin = m_info->xMin, xMax = m_info->xMax, yMin = m_info->yMin, yMax = m_info->yMax;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            M2DSliceVector const& v = vectors[i];
-            xMin = std::min(xMin, std::min(v.x1, v.x2));
-            xMax = std::max(xMax, std::max(v.x1, v.x2));
-            yMin = std::min(yMin, std::min(v.y1, v.y2));
-            yMax = std::max(yMax, std::max(v.y1, v.y2));
-        }
-        m_info->xMin = xMin;
-        m_info->xMax = xMax;
-        m_info->yMin = yMin;
-        m_info->yMax = yMax;
-    }
+    // Widens the extent by both ends of `count` vectors.
+    void _WidenByBlock(M2DSliceVector const* vectors, std::size_t count);
     // Extent, length and area bookkeeping of one contour point.
     void _MeasurePoint(std::int64_t x, std::int64_t y);
     // Closes the current contour into the scan info (the closing segment counts for every contour, open
@@ -135,7 +120,7 @@ public:
         _Widen(v.x1, v.y1);
         _Widen(v.x2, v.y2);
     }
-    void AddVectors(M2DSliceVector const* vectors, std::size_t count) override { _WidenBy(vectors, count); }
+    void AddVectors(M2DSliceVector const* vectors, std::size_t count) override { _WidenByBlock(vectors, count); }
     void RemoveLastVectorBlockIfEmpty(bool) override {}
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override { return m_typeInfo; }
     void AddNewPointBlock(M2DSliceVectorTypeInfo const&) override {}
