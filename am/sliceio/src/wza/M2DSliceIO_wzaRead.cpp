@@ -24,7 +24,8 @@ bool M2DSliceIO_wza::_CheckDigest(long long size)
 {
     long long const end = size - static_cast<long long>(DigestBytes);
     TrevSDK::FileIO::Crypto::MD5Digest digest;
-    std::vector<unsigned char> buffer(1 << 16);
+    // Pieces larger than the file's read buffer go straight into this one, without a copy through it.
+    std::vector<unsigned char> buffer(1 << 20);
     if (!m_file.SEEK(0, 0))
         return false;
     for (long long at = 0; at < end;)
