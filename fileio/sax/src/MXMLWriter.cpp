@@ -34,6 +34,18 @@ bool NeedsEscaping(unsigned char c)
     return c < 0x20 || c == '"' || c == '&' || c == '<' || c == '>' || c == 0xEF;
 }
 
+// True when the text goes out as it is: ASCII without anything to escape.
+bool IsPlainText(std::string_view text)
+{
+    for (char c : text)
+    {
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || NeedsEscaping(byte))
+            return false;
+    }
+    return true;
+}
+
 // The size of the next output buffer flush: a document is written in many small fragments.
 constexpr std::size_t kOutputBuffer = 1 << 16;
 
@@ -255,6 +267,26 @@ bool MXMLWriterBase::WriteEndTag(char const* tag)
     bool const ok = _WriteDirect(m_fragment);
     m_start_tag_open = false;
     return ok;
+}
+
+bool MXMLWriterBase::WriteTextElement(char const* tag, std::string_view text)
+{
+    if (!_IsValidTag(tag) || !IsAscii(tag) || !IsPlainText(text))
+    {
+        WriteStartTag(tag);
+        bool const ok = WriteCharacterData(text);
+        WriteEndTag(tag);
+        return ok;
+    }
+    m_fragment.assign(m_start_tag_open ? "><" : "<");
+    m_fragment += tag;
+    m_fragment += '>';
+    m_fragment += text;
+    m_fragment += "</";
+    m_fragment += tag;
+    m_fragment += '>';
+    m_start_tag_open = false;
+    return _WriteDirect(m_fragment);
 }
 
 bool MXMLWriterBase::WriteTaggedCharacterData(char const* tag, std::string const& text)
