@@ -271,7 +271,8 @@ bool MXMLWriterBase::WriteEndTag(char const* tag)
 
 bool MXMLWriterBase::WriteTextElement(char const* tag, std::string_view text)
 {
-    if (!_IsValidTag(tag) || !IsAscii(tag) || !IsPlainText(text))
+    std::string_view const name = _IsValidTag(tag) ? std::string_view(tag) : std::string_view();
+    if (name.data() == nullptr || !IsAscii(name) || !IsPlainText(text))
     {
         WriteStartTag(tag);
         bool const ok = WriteCharacterData(text);
@@ -279,13 +280,16 @@ bool MXMLWriterBase::WriteTextElement(char const* tag, std::string_view text)
         return ok;
     }
     m_fragment.assign(m_start_tag_open ? "><" : "<");
-    m_fragment += tag;
+    m_fragment += name;
     m_fragment += '>';
     m_fragment += text;
     m_fragment += "</";
-    m_fragment += tag;
+    m_fragment += name;
     m_fragment += '>';
     m_start_tag_open = false;
+    // Plain ASCII is valid UTF-8 as it is.
+    if (m_encoding == eXMLEncodingUTF8)
+        return _Emit(m_fragment.data(), m_fragment.size());
     return _WriteDirect(m_fragment);
 }
 
