@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vector>
@@ -279,13 +280,20 @@ bool MXMLWriterBase::WriteTextElement(char const* tag, std::string_view text)
         WriteEndTag(tag);
         return ok;
     }
-    m_fragment.assign(m_start_tag_open ? "><" : "<");
-    m_fragment += name;
-    m_fragment += '>';
-    m_fragment += text;
-    m_fragment += "</";
-    m_fragment += name;
-    m_fragment += '>';
+    // "><" or "<", the name, ">", the text, "</", the name, ">": laid out in one go.
+    std::size_t const open = m_start_tag_open ? 1 : 0;
+    m_fragment.resize(open + 2 * name.size() + text.size() + 5);
+    char* out = m_fragment.data();
+    if (open != 0)
+        *out++ = '>';
+    *out++ = '<';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '>';
+    out = std::copy(text.begin(), text.end(), out);
+    *out++ = '<';
+    *out++ = '/';
+    out = std::copy(name.begin(), name.end(), out);
+    *out = '>';
     m_start_tag_open = false;
     // Plain ASCII is valid UTF-8 as it is.
     if (m_encoding == eXMLEncodingUTF8)
