@@ -85,7 +85,8 @@ std::string_view TrimCharacterData(std::string_view text)
 
 bool WriteCharacterData(TrevSAX::MXMLWriterBase& writer, std::string const& text, bool trim)
 {
-    return writer.WriteCharacterData(trim ? TrimCharacterData(std::string_view(text)) : std::string_view(text));
+    return writer.WriteCharacterData(trim ? TrimCharacterData(std::string_view(text))
+                                          : std::string_view(text));
 }
 
 bool IsValidTag(std::string const& tag)

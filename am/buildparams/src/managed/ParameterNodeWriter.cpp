@@ -106,8 +106,8 @@ private:
     bool _WriteList(ParameterNode const& node, std::size_t depth);
     bool _WriteValue(LayoutNode const& layout, IPersistentProperty const* value);
     template <class T> bool _WriteNumber(T value);
-    bool _LeafText(LayoutNode const& layout, std::vector<IPersistentProperty const*> const& found, Digits& digits,
-                   std::string_view& text);
+    bool _LeafText(LayoutNode const& layout, std::vector<IPersistentProperty const*> const& found,
+                   Digits& digits, std::string_view& text);
     void _PrefetchChildren(std::vector<IPersistentProperty const*> const& found, std::size_t children);
     void _PrefetchSubtrees(PersistentProperties const* const* roots, std::size_t count);
     bool _WriteWarm(ParameterNode const& node, std::size_t depth);
@@ -126,7 +126,8 @@ private:
     };
     std::array<RecentWanted, 256> m_recent{};
     // Where the prefetching walk over each child set stands.
-    using Lane = std::pair<PersistentProperties::Entries::const_iterator, PersistentProperties::Entries::const_iterator>;
+    using Lane = std::pair<PersistentProperties::Entries::const_iterator,
+                           PersistentProperties::Entries::const_iterator>;
     std::vector<Lane> m_lanes;
     // The sets of a subtree being walked ahead of writing it, this step's and the next one's.
     std::vector<Lane> m_subtree;

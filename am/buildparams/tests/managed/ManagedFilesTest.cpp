@@ -215,7 +215,10 @@ TEST_F(ManagedFiles, ManyProfilesAreWrittenInNameOrderWithTheirValues)
     for (int i = 9; i >= 0; --i)
     {
         std::string const name = "p" + std::to_string(i);
-        profiles.AddProfile(name.c_str(), true).Get("Count").GetSet()->SetProperty<long>(_PropValue, 10 * i + 1);
+        profiles.AddProfile(name.c_str(), true)
+            .Get("Count")
+            .GetSet()
+            ->SetProperty<long>(_PropValue, 10 * i + 1);
     }
     profiles.GetSet()->RemoveProperty("p4", true);
     for (int i = 0; i <= 9; ++i)
@@ -384,7 +387,10 @@ TEST_F(ManagedFiles, ValueElementsHoldTheirTrimmedEscapedText)
         {"a lone blank", mode(" "), "<Mode></Mode>"},
         {"text to escape", mode("a&b<c>\"d\""), "<Mode>a&amp;b&lt;c&gt;&quot;d&quot;</Mode>"},
         {"UTF-8 text", mode("\xC3\xA9t\xC3\xA9"), "<Mode>\xC3\xA9t\xC3\xA9</Mode>"},
-        {"flag set", [](ParameterNode const& q) { q.Get("Group").Get("Flag").GetSet()->SetProperty<bool>(_PropValue, true); },
+        {"flag set",
+         [](ParameterNode const& q) {
+             q.Get("Group").Get("Flag").GetSet()->SetProperty<bool>(_PropValue, true);
+         },
          "<Flag>True</Flag>"},
         {"read-only value", [](ParameterNode const& q) { q.Get("Group").Get("Value").SetReadOnly(true); },
          "<Value ReadOnly=\"true\">1.5</Value>"},
