@@ -19,4 +19,12 @@ bool ISAXWriter::WriteValue(char const* tag, double value, int precision, bool f
     return ok;
 }
 
+bool ISAXWriter::WriteTextElement(char const* tag, std::string_view text)
+{
+    WriteStartTag(tag);
+    bool const ok = text.empty() || _WriteTrimmedCharData(std::string(text));
+    WriteEndTag(tag);
+    return ok;
+}
+
 } // namespace TrevSAX

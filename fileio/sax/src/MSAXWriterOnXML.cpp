@@ -29,6 +29,16 @@ bool MSAXWriterOnXML::WriteEndTag(char const* tag)
     return xml != nullptr && xml->WriteEndTag(tag);
 }
 
+bool MSAXWriterOnXML::WriteTextElement(char const* tag, std::string_view text, bool trimmed)
+{
+    MXMLWriterBase* xml = _XMLWriter();
+    if (xml == nullptr)
+        return false;
+    if (trimmed)
+        text = TrevSAXUtilities::TrimCharacterData(text);
+    return xml->WriteTextElement(tag, text);
+}
+
 void MSAXWriterOnXML::SubstituteInvalidXMLChars(char32_t replacement)
 {
     if (MXMLWriterBase* xml = _XMLWriter())

@@ -20,6 +20,7 @@ public:
     /// The text escaped, trimmed first when `trimmed`.
     bool WriteCharData(std::string const& text, bool trimmed) override;
     bool WriteEndTag(char const* tag) override;
+    bool WriteTextElement(char const* tag, std::string_view text, bool trimmed) override;
     void SubstituteInvalidXMLChars(char32_t replacement) override;
 
 protected:

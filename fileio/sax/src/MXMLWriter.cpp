@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vector>
@@ -32,6 +33,18 @@ bool IsAscii(std::string_view text)
 bool NeedsEscaping(unsigned char c)
 {
     return c < 0x20 || c == '"' || c == '&' || c == '<' || c == '>' || c == 0xEF;
+}
+
+// True when the text goes out as it is: ASCII without anything to escape.
+bool IsPlainText(std::string_view text)
+{
+    for (char c : text)
+    {
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || NeedsEscaping(byte))
+            return false;
+    }
+    return true;
 }
 
 // The size of the next output buffer flush: a document is written in many small fragments.
@@ -255,6 +268,37 @@ bool MXMLWriterBase::WriteEndTag(char const* tag)
     bool const ok = _WriteDirect(m_fragment);
     m_start_tag_open = false;
     return ok;
+}
+
+bool MXMLWriterBase::WriteTextElement(char const* tag, std::string_view text)
+{
+    std::string_view const name = _IsValidTag(tag) ? std::string_view(tag) : std::string_view();
+    if (name.data() == nullptr || !IsAscii(name) || !IsPlainText(text))
+    {
+        WriteStartTag(tag);
+        bool const ok = WriteCharacterData(text);
+        WriteEndTag(tag);
+        return ok;
+    }
+    // "><" or "<", the name, ">", the text, "</", the name, ">": laid out in one go.
+    std::size_t const open = m_start_tag_open ? 1 : 0;
+    m_fragment.resize(open + 2 * name.size() + text.size() + 5);
+    char* out = m_fragment.data();
+    if (open != 0)
+        *out++ = '>';
+    *out++ = '<';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '>';
+    out = std::copy(text.begin(), text.end(), out);
+    *out++ = '<';
+    *out++ = '/';
+    out = std::copy(name.begin(), name.end(), out);
+    *out = '>';
+    m_start_tag_open = false;
+    // Plain ASCII is valid UTF-8 as it is.
+    if (m_encoding == eXMLEncodingUTF8)
+        return _Emit(m_fragment.data(), m_fragment.size());
+    return _WriteDirect(m_fragment);
 }
 
 bool MXMLWriterBase::WriteTaggedCharacterData(char const* tag, std::string const& text)

@@ -76,12 +76,17 @@ std::string TrimCharacterData(std::string const& text, bool trim)
     return text;
 }
 
+std::string_view TrimCharacterData(std::string_view text)
+{
+    if (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 bool WriteCharacterData(TrevSAX::MXMLWriterBase& writer, std::string const& text, bool trim)
 {
-    std::string_view view(text);
-    if (trim && !view.empty() && view.back() == ' ')
-        view.remove_suffix(1);
-    return writer.WriteCharacterData(view);
+    return writer.WriteCharacterData(trim ? TrimCharacterData(std::string_view(text))
+                                          : std::string_view(text));
 }
 
 bool IsValidTag(std::string const& tag)

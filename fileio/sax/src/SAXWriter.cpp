@@ -168,6 +168,10 @@ bool SAXWriter::_WriteTrimmedCharData(std::string value)
 {
     return m_base->WriteCharData(value, true);
 }
+bool SAXWriter::WriteTextElement(char const* tag, std::string_view text)
+{
+    return m_base->WriteTextElement(tag, text, true);
+}
 
 bool SAXWriter::WriteReference(char const* tag, ISAXReference const* object)
 {

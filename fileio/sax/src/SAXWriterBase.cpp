@@ -185,6 +185,12 @@ bool SAXWriterBase::WriteCharData(std::string const& text, bool trimmed)
 {
     return m_open && m_implementation->WriteCharData(text, trimmed);
 }
+bool SAXWriterBase::WriteTextElement(char const* tag, std::string_view text, bool trimmed)
+{
+    if (!m_open)
+        return false;
+    return m_implementation->WriteTextElement(tag, text, trimmed);
+}
 bool SAXWriterBase::WriteValue(std::string const& text)
 {
     return m_open && m_implementation->WriteValue(text);

@@ -205,3 +205,90 @@ TEST(MXMLWriter, FileFailures)
         EXPECT_FALSE(full.Close());
     }
 }
+
+// A whole element gives the bytes, the result and the failure state of its start tag, text and end tag
+// written one after the other, whatever the text, the encoding, the substitution and an open start tag.
+TEST(MXMLWriter, WholeElementIsItsThreeFragments)
+{
+    struct Case
+    {
+        char const* tag;
+        std::string text;
+    };
+    Case const cases[] = {
+        {"v", "12"},
+        {"v", ""},
+        {"v", "0.10000000000000001"},
+        {"v", "a&b<c>\"d\" 'e'"},
+        {"v", "e\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"v", "ok\xFF\xFE"},
+        {"v", "tab\tline\ncr\r"},
+        {"v", "bell\x07"},
+        {"v", "not\xEF\xBF\xBE"},
+        {"\xC3\xA9t", "plain"},
+        {"t\xFF", "plain"},
+        {nullptr, "plain"},
+    };
+    for (auto encoding : {eXMLEncodingUTF8, eXMLEncodingUTF16})
+        for (bool open : {false, true})
+            for (char replacement : {'\0', '?'})
+                for (auto const& c : cases)
+                {
+                    SCOPED_TRACE(std::string(c.tag == nullptr ? "(null)" : c.tag) + " " + c.text + " " +
+                                 std::to_string(encoding) + (open ? " open" : "") + " " +
+                                 std::to_string(int(replacement)));
+                    StringXMLWriter whole(encoding);
+                    StringXMLWriter parts(encoding);
+                    for (StringXMLWriter* xml : {&whole, &parts})
+                    {
+                        if (replacement != '\0')
+                            xml->SubstituteInvalidXMLChars(static_cast<char32_t>(replacement));
+                        if (open)
+                            ASSERT_TRUE(xml->WriteStartTag("r"));
+                    }
+                    bool wholeThrew = false;
+                    bool partsThrew = false;
+                    bool wholeOk = false;
+                    bool partsOk = false;
+                    try
+                    {
+                        wholeOk = whole.WriteTextElement(c.tag, c.text);
+                    }
+                    catch (TrevSDK::FileIO::MSAXError::MInvalidXMLChar const&)
+                    {
+                        wholeThrew = true;
+                    }
+                    try
+                    {
+                        parts.WriteStartTag(c.tag);
+                        partsOk = parts.WriteCharacterData(c.text);
+                        parts.WriteEndTag(c.tag);
+                    }
+                    catch (TrevSDK::FileIO::MSAXError::MInvalidXMLChar const&)
+                    {
+                        partsThrew = true;
+                    }
+                    EXPECT_EQ(wholeThrew, partsThrew);
+                    EXPECT_EQ(wholeOk, partsOk);
+                    // A following element sees the same state of the open start tag.
+                    EXPECT_EQ(whole.WriteEndTag("r"), parts.WriteEndTag("r"));
+                    EXPECT_EQ(whole.m_output, parts.m_output);
+                    EXPECT_EQ(whole.HasFailed(), parts.HasFailed());
+                }
+}
+
+TEST(MXMLWriter, WholeElementReportsASinkFailure)
+{
+    StringXMLWriter xml(eXMLEncodingUTF8, 10);
+    EXPECT_TRUE(xml.WriteTextElement("a", "b"));
+    EXPECT_FALSE(xml.WriteTextElement("a", "a long text that does not fit"));
+    EXPECT_TRUE(xml.HasFailed());
+    EXPECT_FALSE(xml.Close());
+    EXPECT_EQ(xml.m_output, "<a>b</a>");
+
+    StringXMLWriter full(std::make_shared<ReversingEncryptor>(), eXMLEncodingUTF8);
+    EXPECT_TRUE(full.WriteTextElement("a", "b"));
+    EXPECT_TRUE(full.m_output.empty());
+    EXPECT_TRUE(full.Close());
+    EXPECT_EQ(full.m_output, ">a/<b>a<");
+}

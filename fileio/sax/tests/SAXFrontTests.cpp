@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -201,6 +204,62 @@ TEST(SAXReaderFront, ContainerChangesBetweenParses)
     }
     std::remove(zip.c_str());
     std::remove(xml.c_str());
+}
+
+// A whole text element is written as the tag writer writes its start tag, trimmed text and end tag:
+// by the file writer in either encoding, and by a writer that only has the general form.
+TEST(SAXWriterFront, TextElementIsTheTaggedTrimmedText)
+{
+    std::vector<std::string> texts = {"12", "12 ", "12  ", "", " ", "a&b ", "<x>", "\xC3\xA9t\xC3\xA9"};
+    for (auto encoding : {TrevSAX::eXMLEncodingUTF8, TrevSAX::eXMLEncodingUTF16})
+    {
+        SCOPED_TRACE(encoding);
+        std::string const wholePath = TempPath("whole.xml");
+        std::string const partsPath = TempPath("parts.xml");
+        TrevSAX::SAXWriter whole(nullptr);
+        TrevSAX::SAXWriter parts(nullptr);
+        std::vector<bool> wholeResults;
+        std::vector<bool> partsResults;
+        for (TrevSAX::SAXWriter* writer : {&whole, &parts})
+        {
+            writer->SetXMLEncoding(encoding);
+            writer->SetProjectTag("");
+        }
+        ASSERT_TRUE(whole.OpenXMLBase64(wholePath.c_str()));
+        ASSERT_TRUE(parts.OpenXMLBase64(partsPath.c_str()));
+        {
+            MSAXTagWriter wholeRoot(whole, "r");
+            MSAXTagWriter partsRoot(parts, "r");
+            for (std::string const& text : texts)
+            {
+                wholeResults.push_back(whole.WriteTextElement("v", text));
+                MSAXTagWriter tag(parts, "v");
+                partsResults.push_back(text.empty() || tag.WriteValue(text));
+            }
+        }
+        EXPECT_EQ(wholeResults, partsResults);
+        EXPECT_EQ(whole.Close(), parts.Close());
+        EXPECT_EQ(ReadFile(wholePath), ReadFile(partsPath));
+        EXPECT_FALSE(whole.WriteTextElement("v", "1"));
+        std::remove(wholePath.c_str());
+        std::remove(partsPath.c_str());
+    }
+
+    // Text that is no UTF-8 fails alike.
+    texts.push_back("ok\xFF");
+    BlobStore blobs;
+    StringXMLWriter wholeXML(TrevSAX::eXMLEncodingUTF8);
+    StringXMLWriter partsXML(TrevSAX::eXMLEncodingUTF8);
+    TestSAXWriter whole(wholeXML, blobs);
+    TestSAXWriter parts(partsXML, blobs);
+    for (std::string const& text : texts)
+    {
+        SCOPED_TRACE(text);
+        bool const wholeOk = whole.WriteTextElement("v", text);
+        MSAXTagWriter tag(parts, "v");
+        EXPECT_EQ(wholeOk, text.empty() || tag.WriteValue(text));
+    }
+    EXPECT_EQ(wholeXML.m_output, partsXML.m_output);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -76,6 +77,16 @@ enum OwnEntry
     eOwnCount
 };
 
+using Digits = std::array<char, 64>;
+
+// The order of the set's names (std::string's compare); most names already differ in their first byte.
+int CompareNames(std::string const& a, std::string const& b)
+{
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    return a.compare(b);
+}
+
 struct WantedName
 {
     std::string const* m_name;
@@ -95,7 +106,11 @@ private:
     bool _WriteList(ParameterNode const& node, std::size_t depth);
     bool _WriteValue(LayoutNode const& layout, IPersistentProperty const* value);
     template <class T> bool _WriteNumber(T value);
+    bool _LeafText(LayoutNode const& layout, std::vector<IPersistentProperty const*> const& found,
+                   Digits& digits, std::string_view& text);
     void _PrefetchChildren(std::vector<IPersistentProperty const*> const& found, std::size_t children);
+    void _PrefetchSubtrees(PersistentProperties const* const* roots, std::size_t count);
+    bool _WriteWarm(ParameterNode const& node, std::size_t depth);
     std::vector<WantedName> const& _Wanted(LayoutNode const& layout);
     std::vector<IPersistentProperty const*>& _Find(LayoutNode const& layout, PersistentProperties const& set,
                                                    std::size_t depth);
@@ -111,9 +126,14 @@ private:
     };
     std::array<RecentWanted, 256> m_recent{};
     // Where the prefetching walk over each child set stands.
-    std::vector<std::pair<PersistentProperties::Entries::const_iterator,
-                          PersistentProperties::Entries::const_iterator>>
-        m_lanes;
+    using Lane = std::pair<PersistentProperties::Entries::const_iterator,
+                           PersistentProperties::Entries::const_iterator>;
+    std::vector<Lane> m_lanes;
+    // The sets of a subtree being walked ahead of writing it, this step's and the next one's.
+    std::vector<Lane> m_subtree;
+    std::vector<Lane> m_nextSubtree;
+    // True while a subtree walked ahead is written: its memory is at hand already.
+    bool m_warm = false;
     // One buffer of found entries per depth, reused from node to node; growing the deque keeps the
     // buffers of the nodes being written where they are.
     std::deque<std::vector<IPersistentProperty const*>> m_found;
@@ -161,7 +181,7 @@ std::vector<IPersistentProperty const*>& TreeWriter::_Find(LayoutNode const& lay
     std::size_t next = 0;
     while (entry != entries.end() && next < wanted.size())
     {
-        int const order = entry->first.compare(*wanted[next].m_name);
+        int const order = CompareNames(entry->first, *wanted[next].m_name);
         if (order < 0)
         {
             ++entry;
@@ -181,25 +201,73 @@ std::vector<IPersistentProperty const*>& TreeWriter::_Find(LayoutNode const& lay
     return found;
 }
 
-template <class T> bool TreeWriter::_WriteNumber(T value)
+// The text stream's form of a number (the double precision for a double), without its trailing blank,
+// which the trimmed text would drop. False for the numbers to_chars does not write as the stream does
+// (those that are not finite): the stream itself writes them.
+template <class T> bool NumberText(T value, Digits& digits, std::string_view& text)
 {
-    // The text stream's form of the number (the double precision for a double), without its trailing
-    // blank, which the trimmed text would drop; the stream itself is left the numbers to_chars does not
-    // write as it does (those that are not finite).
-    char digits[64];
     std::to_chars_result r;
     if constexpr (std::is_floating_point_v<T>)
     {
         if (!std::isfinite(value))
-            return m_writer.WriteValue(value);
+            return false;
         static int const precision = static_cast<int>(MStreamTextOut().GetDoublePrecision());
-        r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, precision);
+        r = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general,
+                          precision);
     }
     else
-        r = std::to_chars(digits, digits + sizeof digits, value);
+        r = std::to_chars(digits.data(), digits.data() + digits.size(), value);
     if (r.ec != std::errc())
+        return false;
+    text = std::string_view(digits.data(), static_cast<std::size_t>(r.ptr - digits.data()));
+    return true;
+}
+
+template <class T> bool TreeWriter::_WriteNumber(T value)
+{
+    Digits digits;
+    std::string_view text;
+    if (!NumberText(value, digits, text))
         return m_writer.WriteValue(value);
-    return m_writer._WriteTrimmedCharData(std::string(digits, r.ptr));
+    return m_writer._WriteTrimmedCharData(std::string(text));
+}
+
+bool TreeWriter::_LeafText(LayoutNode const& layout, std::vector<IPersistentProperty const*> const& found,
+                           Digits& digits, std::string_view& text)
+{
+    if (FlagOf(found[eOwnReadOnly], false))
+        return false;
+    IPersistentProperty const* value = found[eOwnValue];
+    switch (layout.GetType())
+    {
+    case eInteger: {
+        long const* number = Typed<long>(value);
+        return number != nullptr && NumberText(*number, digits, text);
+    }
+    case eDouble:
+    case eDistance: {
+        double const* number = Typed<double>(value);
+        return number != nullptr && NumberText(*number, digits, text);
+    }
+    case eBool: {
+        bool const* flag = Typed<bool>(value);
+        if (flag != nullptr)
+            text = *flag ? "True" : "False";
+        return flag != nullptr;
+    }
+    case eString:
+    case eOptions:
+    case eOptionsFromProfiles:
+    case eOptionsFromProcessor:
+    case eFileAbsolute: {
+        std::string const* string = Typed<std::string>(value);
+        if (string != nullptr)
+            text = *string;
+        return string != nullptr;
+    }
+    default:
+        return false;
+    }
 }
 
 bool TreeWriter::_WriteValue(LayoutNode const& layout, IPersistentProperty const* value)
@@ -233,6 +301,67 @@ bool TreeWriter::_WriteValue(LayoutNode const& layout, IPersistentProperty const
     }
 }
 
+void TreeWriter::_PrefetchSubtrees(PersistentProperties const* const* roots, std::size_t count)
+{
+    // A profile's or a list item's sets, nested a few levels, lie scattered in memory. Walked depth
+    // first while writing, every set waits for its own loads. Walked here breadth first, a step in
+    // every set of the subtree at a time, the loads of all of them overlap, and the writing that follows
+    // finds the subtree in the cache. Several subtrees walked together overlap their loads further. What
+    // is too large for the cache is walked only in part.
+    constexpr std::size_t limit = 8192;
+    m_subtree.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        if (roots[i] != nullptr && !roots[i]->GetEntries().empty())
+            m_subtree.emplace_back(roots[i]->GetEntries().begin(), roots[i]->GetEntries().end());
+    std::size_t visited = 0;
+    while (!m_subtree.empty() && visited < limit)
+    {
+        for (Lane const& lane : m_subtree)
+            __builtin_prefetch(&*lane.first);
+        for (Lane const& lane : m_subtree)
+        {
+            PrefetchObject(lane.first->second.get());
+            __builtin_prefetch(lane.first->first.data());
+        }
+        m_nextSubtree.clear();
+        for (Lane lane : m_subtree)
+        {
+            if (auto const* nested = PropertyCast<PersistentProperties>(lane.first->second.get());
+                nested != nullptr && !nested->GetValue().GetEntries().empty())
+                m_nextSubtree.emplace_back(nested->GetValue().GetEntries().begin(),
+                                           nested->GetValue().GetEntries().end());
+            if (++lane.first != lane.second)
+                m_nextSubtree.push_back(lane);
+        }
+        visited += m_subtree.size();
+        m_subtree.swap(m_nextSubtree);
+    }
+}
+
+// Sets a flag for the lifetime of the scope and puts back the value it had.
+class FlagScope
+{
+public:
+    FlagScope(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
+    ~FlagScope() { m_flag = m_saved; }
+    FlagScope(FlagScope const&) = delete;
+    FlagScope& operator=(FlagScope const&) = delete;
+
+private:
+    bool& m_flag;
+    bool const m_saved;
+};
+
+bool TreeWriter::_WriteWarm(ParameterNode const& node, std::size_t depth)
+{
+    if (m_warm)
+        return _Write(node, depth);
+    PersistentProperties const* root = node.GetSet();
+    _PrefetchSubtrees(&root, 1);
+    FlagScope const warm(m_warm, true);
+    return _Write(node, depth);
+}
+
 bool TreeWriter::_WriteProfiles(ParameterNode const& node, std::size_t depth)
 {
     LayoutNode const& layout = *node.GetLayoutNode();
@@ -241,10 +370,15 @@ bool TreeWriter::_WriteProfiles(ParameterNode const& node, std::size_t depth)
         ok = m_writer.WriteAttribute("DisableAddRemove", std::string("true")) && ok;
     {
         MSAXTagWriter tag(m_writer, "Default");
-        ok = _Write(node.GetDefault(), depth + 1) && ok;
+        ok = _WriteWarm(node.GetDefault(), depth + 1) && ok;
     }
     // Every undeleted set but the default is a profile, written as the first entry of its name.
-    char const* item = layout.m_container.m_itemName.c_str();
+    struct Profile
+    {
+        std::string const* m_name;
+        PersistentProperties* m_set;
+    };
+    std::vector<Profile> profiles;
     std::string const* name = nullptr;
     PersistentProperties* first = nullptr;
     for (auto const& [entryName, entry] : node.GetSet()->GetEntries())
@@ -257,9 +391,26 @@ bool TreeWriter::_WriteProfiles(ParameterNode const& node, std::size_t depth)
         }
         if (entryName == _PropDefaultProfile || Typed<PersistentProperties>(entry.get()) == nullptr)
             continue;
+        profiles.push_back({&entryName, first});
+    }
+    // Outside a walked subtree the profiles are walked ahead a few at a time.
+    constexpr std::size_t batch = 4;
+    bool const walk = !m_warm;
+    FlagScope const warm(m_warm, true);
+    char const* item = layout.m_container.m_itemName.c_str();
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+    {
+        if (walk && i % batch == 0)
+        {
+            PersistentProperties const* roots[batch];
+            std::size_t const count = std::min(batch, profiles.size() - i);
+            for (std::size_t k = 0; k < count; ++k)
+                roots[k] = profiles[i + k].m_set;
+            _PrefetchSubtrees(roots, count);
+        }
         MSAXTagWriter tag(m_writer, item);
-        ok = m_writer.WriteAttribute("Name", entryName) && ok;
-        ok = _Write(ParameterNode(&layout, first, false, node.GetSet()), depth + 1) && ok;
+        ok = m_writer.WriteAttribute("Name", *profiles[i].m_name) && ok;
+        ok = _Write(ParameterNode(&layout, profiles[i].m_set, false, node.GetSet()), depth + 1) && ok;
     }
     return ok;
 }
@@ -274,7 +425,7 @@ bool TreeWriter::_WriteList(ParameterNode const& node, std::size_t depth)
     for (long i = 0; i < count; ++i)
     {
         MSAXTagWriter tag(m_writer, item);
-        ok = _Write(ParameterNode(&layout, items->GetProperty(i), false, node.GetSet()), depth + 1) && ok;
+        ok = _WriteWarm(ParameterNode(&layout, items->GetProperty(i), false, node.GetSet()), depth + 1) && ok;
     }
     return ok;
 }
@@ -286,6 +437,8 @@ void TreeWriter::_PrefetchChildren(std::vector<IPersistentProperty const*> const
     // first walked side by side, a step in each at a time, asking for each entry's node, name and
     // value, and the loads of the different sets overlap. The first entries are the ones that matter
     // most: the walk stops after a few.
+    if (m_warm)
+        return;
     constexpr int steps = 8;
     for (std::size_t i = 0; i < children; ++i)
         PrefetchObject(found[i]);
@@ -337,10 +490,23 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
     if (children == 0)
         return _WriteValue(layout, found[children + eOwnValue]) && ok;
     _PrefetchChildren(found, children);
+    Digits digits;
     for (std::size_t i = 0; i < children; ++i)
     {
         LayoutNode const* child = layout.At(i);
         auto* childSet = const_cast<PersistentProperties*>(Typed<PersistentProperties>(found[i]));
+        // A plain value goes out as one whole element; anything else (flags to write, a value that
+        // needs the stream, a value of the wrong kind, no set) takes the general way below, which also
+        // raises the errors.
+        if (childSet != nullptr && child->Size() == 0 && !child->IsList() && !child->IsProfileList())
+        {
+            std::string_view text;
+            if (_LeafText(*child, _Find(*child, *childSet, depth + 1), digits, text))
+            {
+                ok = m_writer.WriteTextElement(child->GetName().c_str(), text) && ok;
+                continue;
+            }
+        }
         MSAXTagWriter tag(m_writer, child->GetName().c_str());
         ok = _Write(ParameterNode(child, childSet, child->IsList() || child->IsProfileList(), nullptr),
                     depth + 1) &&

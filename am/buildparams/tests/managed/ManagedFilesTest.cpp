@@ -205,6 +205,37 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
     EXPECT_TRUE(loaded.IsEqual(database));
 }
 
+// More profiles than are prepared at once: every live one in name order with its own values.
+TEST_F(ManagedFiles, ManyProfilesAreWrittenInNameOrderWithTheirValues)
+{
+    FileLayout layout;
+    ParameterDatabase database(&layout);
+    ParameterNode profiles = database.GetQuillmark().Get("Profiles");
+    std::string expected = "[";
+    for (int i = 9; i >= 0; --i)
+    {
+        std::string const name = "p" + std::to_string(i);
+        profiles.AddProfile(name.c_str(), true)
+            .Get("Count")
+            .GetSet()
+            ->SetProperty<long>(_PropValue, 10 * i + 1);
+    }
+    profiles.GetSet()->RemoveProperty("p4", true);
+    for (int i = 0; i <= 9; ++i)
+        if (i != 4)
+            expected += std::string(expected.size() > 1 ? ", " : "") + "('p" + std::to_string(i) + "', '" +
+                        std::to_string(10 * i + 1) + "')";
+    expected += "]\n";
+    ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+    EXPECT_EQ(Python(Path("params.xml"), "print([(p.get(\"Name\"), p.find(\"Count\").text) "
+                                         "for p in root.find(\"Profiles\") if p.tag == \"Profile\"])"),
+              expected);
+    ParameterDatabase loaded(&layout);
+    ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
+    ASSERT_TRUE(WriteFile(loaded, Path("again.xml")));
+    EXPECT_EQ(Slurp(Path("again.xml")), Slurp(Path("params.xml")));
+}
+
 // The writer reads what the node handles read: the first entry of a name, when it is of the expected
 // kind and not deleted; entries the layout does not know are passed by.
 TEST_F(ManagedFiles, WriterTakesTheFirstLiveEntryOfEachName)
@@ -330,6 +361,52 @@ TEST_F(ManagedFiles, NumbersAreWrittenAsTheTextStreamWritesThem)
                                                                                                        value);
         ASSERT_TRUE(WriteFile(database, Path("params.xml")));
         EXPECT_EQ(element(Slurp(Path("params.xml")), "Count"), streamed(value));
+    }
+}
+
+// Value elements: texts trimmed of one trailing blank and escaped, empty texts, flags, and a read-only
+// value with its attribute.
+TEST_F(ManagedFiles, ValueElementsHoldTheirTrimmedEscapedText)
+{
+    struct Case
+    {
+        char const* name;
+        std::function<void(ParameterNode const&)> change;
+        char const* element;
+    };
+    auto mode = [](std::string text) {
+        return [text](ParameterNode const& q) {
+            q.Get("Group").Get("Mode").GetSet()->SetProperty<std::string>(_PropValue, text);
+        };
+    };
+    Case const cases[] = {
+        {"plain text", mode("Above"), "<Mode>Above</Mode>"},
+        {"empty text", mode(""), "<Mode></Mode>"},
+        {"one trailing blank", mode("Below "), "<Mode>Below</Mode>"},
+        {"two trailing blanks", mode("two  blanks  "), "<Mode>two  blanks </Mode>"},
+        {"a lone blank", mode(" "), "<Mode></Mode>"},
+        {"text to escape", mode("a&b<c>\"d\""), "<Mode>a&amp;b&lt;c&gt;&quot;d&quot;</Mode>"},
+        {"UTF-8 text", mode("\xC3\xA9t\xC3\xA9"), "<Mode>\xC3\xA9t\xC3\xA9</Mode>"},
+        {"flag set",
+         [](ParameterNode const& q) {
+             q.Get("Group").Get("Flag").GetSet()->SetProperty<bool>(_PropValue, true);
+         },
+         "<Flag>True</Flag>"},
+        {"read-only value", [](ParameterNode const& q) { q.Get("Group").Get("Value").SetReadOnly(true); },
+         "<Value ReadOnly=\"true\">1.5</Value>"},
+        {"read-only flag", [](ParameterNode const& q) { q.Get("Group").Get("Flag").SetReadOnly(true); },
+         "<Flag ReadOnly=\"true\">False</Flag>"},
+    };
+    FileLayout layout;
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParameterDatabase database(&layout);
+        c.change(database.GetQuillmark());
+        ASSERT_TRUE(WriteFile(database, Path("params.xml")));
+        std::string const file = Slurp(Path("params.xml"));
+        EXPECT_NE(file.find(c.element), std::string::npos) << file;
+        EXPECT_TRUE(Xmllint(Path("params.xml")));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ISAXBlobRead;
@@ -64,6 +65,15 @@ public:
     virtual bool WriteAttribute(char const* name, char const* value) = 0;
     virtual bool WriteCharData(std::string const& text, bool trimmed) = 0;
     virtual bool WriteEndTag(char const* tag) = 0;
+    /// Start tag, text (trimmed when `trimmed`, none when empty) and end tag;
+    /// the result of the text.
+    virtual bool WriteTextElement(char const* tag, std::string_view text, bool trimmed)
+    {
+        WriteStartTag(tag);
+        bool const ok = text.empty() || WriteCharData(std::string(text), trimmed);
+        WriteEndTag(tag);
+        return ok;
+    }
     virtual bool DoesBlobExist(std::string const& name) = 0;
     virtual ISAXBlobWrite* GetBlob() = 0;
     virtual ISAXBlobWrite* GetBlob(std::string const& name) = 0;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ISAXBlobWrite;
 
@@ -41,6 +42,11 @@ public:
     /// A whole element holding a number: start tag, value, end tag.
     virtual bool WriteValue(char const* tag, float value, int precision, bool fixed);
     virtual bool WriteValue(char const* tag, double value, int precision, bool fixed);
+    /// A whole element holding `text` as trimmed text: the start tag, the text
+    /// as _WriteTrimmedCharData writes it (none when empty) and the end tag.
+    /// Returns the result of the text. Writers that can put the element out in
+    /// one piece override this.
+    virtual bool WriteTextElement(char const* tag, std::string_view text);
 
     virtual bool WriteStartTag(char const* tag) = 0;
     virtual bool WriteEndTag(char const* tag) = 0;

@@ -43,6 +43,10 @@ public:
     bool WriteCharacterData(std::string_view text);
     /// The end tag (closing a pending start tag first).
     bool WriteEndTag(char const* tag);
+    /// A whole element: the same bytes and result as WriteStartTag,
+    /// WriteCharacterData and WriteEndTag, the result being the text's. Text
+    /// with nothing to escape or check goes out as one fragment.
+    bool WriteTextElement(char const* tag, std::string_view text);
     /// A whole element holding the escaped text.
     bool WriteTaggedCharacterData(char const* tag, std::string const& text);
     /// "<!--" + escaped text + "-->".

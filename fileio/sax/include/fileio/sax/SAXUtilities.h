@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MSAXStreamBinaryOut;
@@ -43,6 +44,8 @@ bool IsSAXFileAnArchive(std::string const& path);
 bool IsSAXFileADatabase(std::string const& path);
 /// With `trim`, a text ending in one blank loses that blank; otherwise unchanged.
 std::string TrimCharacterData(std::string const& text, bool trim);
+/// The same trimmed text as a view into `text`.
+std::string_view TrimCharacterData(std::string_view text);
 /// Writes TrimCharacterData(text, trim) as character data; the writer's result.
 bool WriteCharacterData(TrevSAX::MXMLWriterBase& writer, std::string const& text, bool trim);
 /// The current element's text without leading and trailing blanks

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace TrevSAX
 {
@@ -67,6 +68,8 @@ public:
 
     bool WriteAttribute(char const* name, char const* value);
     bool WriteCharData(std::string const& text, bool trimmed);
+    /// Start tag, text (trimmed when `trimmed`) and end tag; the result of the text.
+    bool WriteTextElement(char const* tag, std::string_view text, bool trimmed);
     bool WriteValue(std::string const& text);
     ISAXBlobWrite* GetBlob();
     ISAXBlobWrite* GetBlob(std::string const& name);
@@ -145,6 +148,7 @@ public:
     bool WriteValue(double value, int precision, bool fixed) override;
     bool WriteAttribute(char const* name, std::string value) override;
     bool _WriteTrimmedCharData(std::string value) override;
+    bool WriteTextElement(char const* tag, std::string_view text) override;
     bool WriteReference(char const* tag, ISAXReference const* object) override;
     bool RegisterReference(ISAXReference const* object) override;
     void GetReferenceID(ISAXReference const* object, unsigned& id) override;
