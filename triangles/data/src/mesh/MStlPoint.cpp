@@ -108,6 +108,7 @@ void MStlPoint::_OnCoordinatesChanged(MMPoint3dIntegerTypes<long> const& previou
 
 void MStlPoint::_AllocateNeighbours(std::uint32_t n)
 {
+    _SetNeighbourhoodChanged(true);
     DLIST_ELEMENT<MStlTriangle>** array = nullptr;
     if (n > 0)
     {
@@ -127,6 +128,7 @@ void MStlPoint::_AllocateNeighbours(std::uint32_t n)
 
 void MStlPoint::_UseNeighbourArray(DLIST_ELEMENT<MStlTriangle>** array, std::uint32_t n)
 {
+    _SetNeighbourhoodChanged(true);
     if (m_lent == 0)
         delete[] m_neighbours;
     m_neighbours = array;
@@ -136,6 +138,7 @@ void MStlPoint::_UseNeighbourArray(DLIST_ELEMENT<MStlTriangle>** array, std::uin
 
 void MStlPoint::_AddNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element, bool store)
 {
+    _SetNeighbourhoodChanged(true);
     if (store)
     {
         if (m_num_triangles >= m_capacity)
@@ -147,6 +150,7 @@ void MStlPoint::_AddNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element, bool
 
 void MStlPoint::_RemoveNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element)
 {
+    _SetNeighbourhoodChanged(true);
     if (m_neighbours == nullptr)
     {
         if (m_num_triangles > 0)

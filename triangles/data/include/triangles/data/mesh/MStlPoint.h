@@ -121,6 +121,13 @@ public:
     {
         m_flags = static_cast<unsigned char>(touched ? (m_flags | 0x40u) : (m_flags & ~0x40u));
     }
+    // Set whenever the point's triangle array changes or one of its triangles is turned over; cleared by
+    // the bad-edge border once it has judged the point's edges (see MStlSurfaceBorderBadEdges).
+    bool _IsNeighbourhoodChanged() const { return (m_flags & 0x01u) != 0; }
+    void _SetNeighbourhoodChanged(bool changed)
+    {
+        m_flags = static_cast<unsigned char>(changed ? (m_flags | 0x01u) : (m_flags & ~0x01u));
+    }
     bool IsUserDefined() const { return (m_flags & 0x80u) != 0; }
     void SetUserDefined(bool flag)
     {
@@ -154,7 +161,11 @@ public:
     // Drops the slack of the array.
     void TruncateTriangleArray();
     // Sets the triangle count (the mesh's neighbour switch uses it).
-    void _SetNumTriangles(std::uint32_t n) { m_num_triangles = n; }
+    void _SetNumTriangles(std::uint32_t n)
+    {
+        m_num_triangles = n;
+        _SetNeighbourhoodChanged(true);
+    }
     // For filling the array from both ends at once, by two threads, once it has been made at the
     // triangle count: the front thread puts elements from slot 0 upwards, the back thread from the last
     // slot downwards, each with its own cursor (the front one is the triangle count, which reads as the
@@ -166,6 +177,7 @@ public:
             m_neighbours[i] = nullptr;
         m_num_triangles = 0;
         m_back_fill = 0;
+        _SetNeighbourhoodChanged(true);
     }
     bool _PutNeighbourFromFront(DLIST_ELEMENT<MStlTriangle>* element)
     {
