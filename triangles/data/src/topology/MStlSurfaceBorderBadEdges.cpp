@@ -79,25 +79,30 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
     {
         // An edge keeps its verdict while neither corner's triangles changed: what runs across it is
         // decided by the triangles at its two corners alone.
-        table.FillKnown([&](std::size_t k, unsigned char i, MStlTriangle*& neighbour) {
+        table.FillKnown([&](std::size_t k, MStlTriangle* (&neighbours)[3]) {
             MStlTriangle* t = triangles[k];
             std::size_t const m = t->GetMaskIndex();
-            MStlPoint const* p = t->GetPoint(i);
-            MStlPoint const* q = t->GetPoint((i + 1) % 3);
+            unsigned int given = 0;
             if (m < _verdicts.size())
             {
                 EdgeVerdicts const& v = _verdicts[m];
-                if (v.triangle == t && v.kept[i] && v.corners[0] == t->GetPoint(0) &&
-                    v.corners[1] == t->GetPoint(1) && v.corners[2] == t->GetPoint(2) &&
-                    !p->_IsNeighbourhoodChanged() && !q->_IsNeighbourhoodChanged())
+                if (v.triangle == t && v.corners[0] == t->GetPoint(0) && v.corners[1] == t->GetPoint(1) &&
+                    v.corners[2] == t->GetPoint(2))
                 {
-                    neighbour = v.across[i];
-                    return true;
+                    bool const changed[3] = {t->GetPoint(0)->_IsNeighbourhoodChanged(),
+                                             t->GetPoint(1)->_IsNeighbourhoodChanged(),
+                                             t->GetPoint(2)->_IsNeighbourhoodChanged()};
+                    for (int i = 0; i < 3; ++i)
+                        if (v.kept[i] && !changed[i] && !changed[(i + 1) % 3])
+                        {
+                            neighbours[i] = v.across[i];
+                            given |= 1u << i;
+                        }
                 }
             }
-            if (searched.empty() || searched.back() != t)
+            if (given != 7u)
                 searched.push_back(t);
-            return false;
+            return given;
         });
     }
     else

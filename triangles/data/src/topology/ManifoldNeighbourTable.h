@@ -146,9 +146,9 @@ public:
     }
 
     // Fill with manifoldOnly on one thread, for a list most of whose edges were judged before:
-    // known(k, i, neighbour) is true, with the neighbour (null for an open edge), when edge i of the
-    // triangle at position k is known to be manifold or open as it was; the other edges are searched as
-    // Fill searches them.
+    // known(k, neighbours) gives the edges (bit i for edge i) of the triangle at position k known to be
+    // manifold or open as they were, with the neighbour across each (null for an open edge); the other
+    // edges are searched as Fill searches them.
     template <class Known> void FillKnown(Known const& known)
     {
         std::size_t const n = _triangles.size();
@@ -158,12 +158,14 @@ public:
         for (std::size_t k = 0; k < n; ++k)
         {
             MStlTriangle& t = *_triangles[k];
+            MStlTriangle* neighbours[3] = {nullptr, nullptr, nullptr};
+            unsigned int const given = known(k, neighbours);
             for (unsigned char i = 0; i < 3; ++i)
             {
                 Index& found = _across[3 * k + i];
                 found = Unknown;
-                MStlTriangle* neighbour = nullptr;
-                if (!known(k, i, neighbour))
+                MStlTriangle* neighbour = neighbours[i];
+                if ((given & (1u << i)) == 0)
                 {
                     EdgeAcross const what = ClassifyEdge(t, i, neighbour);
                     if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
