@@ -108,7 +108,6 @@ void MStlPoint::_OnCoordinatesChanged(MMPoint3dIntegerTypes<long> const& previou
 
 void MStlPoint::_AllocateNeighbours(std::uint32_t n)
 {
-    _SetNeighbourhoodChanged(true);
     DLIST_ELEMENT<MStlTriangle>** array = nullptr;
     if (n > 0)
     {
@@ -128,7 +127,6 @@ void MStlPoint::_AllocateNeighbours(std::uint32_t n)
 
 void MStlPoint::_UseNeighbourArray(DLIST_ELEMENT<MStlTriangle>** array, std::uint32_t n)
 {
-    _SetNeighbourhoodChanged(true);
     if (m_lent == 0)
         delete[] m_neighbours;
     m_neighbours = array;

@@ -78,6 +78,16 @@ Edit Insert(int a, int b)
         s.mesh.InsertPointBetweenPoints(n, s.points[a], s.points[b]);
     };
 }
+// The mesh's neighbour information switched off for the edits given, then on again.
+Edit WithoutNeighbourInfo(std::vector<Edit> edits)
+{
+    return [edits](Shape& s) {
+        s.mesh.SetKeepNeighbourInfo(false);
+        for (Edit const& e : edits)
+            e(s);
+        s.mesh.SetKeepNeighbourInfo(true);
+    };
+}
 Edit RemoveCollapsed()
 {
     return [](Shape& s) { s.mesh.RecalculateNormals(true); };
@@ -141,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReuseCase{"collapsedTriangleRemoved", {RemoveTriangle(4), AddTriangle(0, 9, 1), RemoveCollapsed()}},
         ReuseCase{"triangleReplacedInPlace", {RemoveTriangle(8), AddTriangle(2, 3, 10), RemoveTriangle(11),
                                                AddTriangle(2, 10, 7)}},
-        ReuseCase{"pointMergedIntoItsNeighbour", {Replace(6, 5)}}),
+        ReuseCase{"pointMergedIntoItsNeighbour", {Replace(6, 5)}},
+        ReuseCase{"editedWithoutNeighbourInfo",
+                  {RemoveTriangle(1), WithoutNeighbourInfo({AddTriangle(0, 3, 2), Flip(4), RemoveTriangle(6)})}}),
     [](auto const& info) { return std::string(info.param.name); });
 
 // The reuse is real: a change the points do not record keeps the verdicts of the trace before it.

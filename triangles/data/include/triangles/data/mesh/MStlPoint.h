@@ -121,8 +121,10 @@ public:
     {
         m_flags = static_cast<unsigned char>(touched ? (m_flags | 0x40u) : (m_flags & ~0x40u));
     }
-    // Set whenever the point's triangle array changes or one of its triangles is turned over; cleared by
-    // the bad-edge border once it has judged the point's edges (see MStlSurfaceBorderBadEdges).
+    // Set whenever a triangle is attached to the point or detached from it, or one of its triangles is
+    // turned over; cleared by the bad-edge border once it has judged the point's edges (see
+    // MStlSurfaceBorderBadEdges::SetReusingVerdicts). The rebuilds of every array, which may run on
+    // several threads, leave it alone.
     bool _IsNeighbourhoodChanged() const { return (m_flags & 0x01u) != 0; }
     void _SetNeighbourhoodChanged(bool changed)
     {
@@ -161,11 +163,7 @@ public:
     // Drops the slack of the array.
     void TruncateTriangleArray();
     // Sets the triangle count (the mesh's neighbour switch uses it).
-    void _SetNumTriangles(std::uint32_t n)
-    {
-        m_num_triangles = n;
-        _SetNeighbourhoodChanged(true);
-    }
+    void _SetNumTriangles(std::uint32_t n) { m_num_triangles = n; }
     // For filling the array from both ends at once, by two threads, once it has been made at the
     // triangle count: the front thread puts elements from slot 0 upwards, the back thread from the last
     // slot downwards, each with its own cursor (the front one is the triangle count, which reads as the
@@ -177,7 +175,6 @@ public:
             m_neighbours[i] = nullptr;
         m_num_triangles = 0;
         m_back_fill = 0;
-        _SetNeighbourhoodChanged(true);
     }
     bool _PutNeighbourFromFront(DLIST_ELEMENT<MStlTriangle>* element)
     {

@@ -36,7 +36,8 @@ public:
     // While on, each trace keeps what it found across every manifold or open edge, and the next trace
     // searches again only the edges at a point whose triangles changed since (the points record that
     // themselves); the border comes out as a full trace gives it. For a run of edits between traces that
-    // moves no point or triangle in memory (a pool compaction). Switching it off drops what was kept.
+    // moves no point or triangle in memory (a pool compaction). Switching it (on or off) drops what was
+    // kept; so does switching the mesh's neighbour information.
     void SetReusingVerdicts(bool on);
     bool IsReusingVerdicts() const { return _reusing; }
 
@@ -77,6 +78,7 @@ public:
     MStlSurfaceBorder* GetBorderBadEdges(bool recalculate);
     // The bad-edge border's reuse of earlier edge verdicts (MStlSurfaceBorderBadEdges::SetReusingVerdicts).
     void SetBadEdgesReusingVerdicts(bool on) { _badEdges->SetReusingVerdicts(on); }
+    bool IsBadEdgesReusingVerdicts() const { return _badEdges->IsReusingVerdicts(); }
     // Whether every surface's triangles report their surface.
     bool CheckTrianglePositions() const;
     void ClearAllSurfaceBorders();
