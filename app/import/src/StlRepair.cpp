@@ -51,6 +51,28 @@ void DoNormals(MStlBase& mesh, FixParameters const& p, FixReport& report, std::s
     fix.ClearOperator();
 }
 
+// The stitch passes change the mesh only near the edges they stitch: while they run, each pass's trace of
+// the bad-edge border searches again only around the points whose triangles changed.
+class ReusingBadEdgeVerdicts
+{
+public:
+    explicit ReusingBadEdgeVerdicts(MStlBase& mesh) : _feature(mesh.GetMainFeature())
+    {
+        if (_feature != nullptr)
+            _feature->SetBadEdgesReusingVerdicts(true);
+    }
+    ~ReusingBadEdgeVerdicts()
+    {
+        if (_feature != nullptr)
+            _feature->SetBadEdgesReusingVerdicts(false);
+    }
+    ReusingBadEdgeVerdicts(ReusingBadEdgeVerdicts const&) = delete;
+    ReusingBadEdgeVerdicts& operator=(ReusingBadEdgeVerdicts const&) = delete;
+
+private:
+    MStlSurfaceList* _feature;
+};
+
 void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegate> progress)
 {
     if (p.auto_stitch_tolerance)
@@ -60,6 +82,7 @@ void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegat
     }
     BranchingProgressReporter reporter(progress, "TrevBuilder.Import.StlRepair.DoStitch", true);
     std::int32_t const n = p.stitch_iterations;
+    ReusingBadEdgeVerdicts const reusing(mesh);
     for (std::int32_t k = n - 1; k >= 0; --k)
     {
         if (reporter.IsCancelled())

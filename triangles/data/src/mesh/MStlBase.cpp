@@ -9,6 +9,7 @@
 #include "triangles/data/editing/MStlMarkTriangles.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/mesh/MeshWorkers.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -402,6 +403,10 @@ void MStlBase::SetKeepNeighbourInfo(bool keep)
 
 void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& meanwhile)
 {
+    // The arrays are dropped or rebuilt without their points recording it: the bad-edge border's kept
+    // verdicts go with them.
+    if (keep != _keepNeighbourInfo && _mainFeature != nullptr && _mainFeature->IsBadEdgesReusingVerdicts())
+        _mainFeature->SetBadEdgesReusingVerdicts(true);
     if (keep == _keepNeighbourInfo || !keep)
     {
         if (keep != _keepNeighbourInfo)

@@ -136,6 +136,7 @@ void MStlPoint::_UseNeighbourArray(DLIST_ELEMENT<MStlTriangle>** array, std::uin
 
 void MStlPoint::_AddNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element, bool store)
 {
+    _SetNeighbourhoodChanged(true);
     if (store)
     {
         if (m_num_triangles >= m_capacity)
@@ -147,6 +148,7 @@ void MStlPoint::_AddNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element, bool
 
 void MStlPoint::_RemoveNeighbourTriangle(DLIST_ELEMENT<MStlTriangle>* element)
 {
+    _SetNeighbourhoodChanged(true);
     if (m_neighbours == nullptr)
     {
         if (m_num_triangles > 0)

@@ -268,6 +268,9 @@ void MStlTriangle::Invert(char c)
         v = -v;
     int const a = c, b = (c + 1) % 3;
     std::swap(m_points[a], m_points[b]);
+    for (MStlPoint* p : m_points)
+        if (p != nullptr)
+            p->_SetNeighbourhoodChanged(true);
     _TouchPoints();
     if (MStlBase* mesh = GetStl())
     {

@@ -12,6 +12,12 @@ MStlSurfaceBorderBadEdges::MStlSurfaceBorderBadEdges(MStlBase* mesh) : MStlSurfa
     GetValidityBit().Register(mesh->GetValidity()._IndexToPtr(MStlValidity::Topology), "Border of Bad Edges");
 }
 
+void MStlSurfaceBorderBadEdges::SetReusingVerdicts(bool on)
+{
+    _reusing = on;
+    std::vector<EdgeVerdicts>().swap(_verdicts);
+}
+
 void MStlSurfaceBorderBadEdges::Recalculate()
 {
     GetStl()->GetNeighbourCache().Validate();
@@ -66,8 +72,71 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
     // others are asked as they come.
     using Table = ManifoldNeighbourTable<Index>;
     Table table(triangles, last);
-    table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
-               [](std::size_t) {});
+    // With verdicts kept, the triangles whose edges were searched again (all of them on a first trace),
+    // whose verdicts are kept anew.
+    std::vector<MStlTriangle*> searched;
+    if (_reusing && !_verdicts.empty())
+    {
+        // An edge keeps its verdict while neither corner's triangles changed: what runs across it is
+        // decided by the triangles at its two corners alone.
+        table.FillKnown([&](std::size_t k, MStlTriangle* (&neighbours)[3]) {
+            MStlTriangle* t = triangles[k];
+            std::size_t const m = t->GetMaskIndex();
+            unsigned int given = 0;
+            if (m < _verdicts.size())
+            {
+                EdgeVerdicts const& v = _verdicts[m];
+                if (v.triangle == t && v.corners[0] == t->GetPoint(0) && v.corners[1] == t->GetPoint(1) &&
+                    v.corners[2] == t->GetPoint(2))
+                {
+                    bool const changed[3] = {t->GetPoint(0)->_IsNeighbourhoodChanged(),
+                                             t->GetPoint(1)->_IsNeighbourhoodChanged(),
+                                             t->GetPoint(2)->_IsNeighbourhoodChanged()};
+                    for (int i = 0; i < 3; ++i)
+                        if (v.kept[i] && !changed[i] && !changed[(i + 1) % 3])
+                        {
+                            neighbours[i] = v.across[i];
+                            given |= 1u << i;
+                        }
+                }
+            }
+            if (given != 7u)
+                searched.push_back(t);
+            return given;
+        });
+    }
+    else
+    {
+        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
+                   [](std::size_t) {});
+        if (_reusing)
+        {
+            _verdicts.assign(triangles.empty() ? 0 : last + 1, EdgeVerdicts());
+            searched = triangles;
+        }
+    }
+    if (_reusing)
+    {
+        if (!triangles.empty() && _verdicts.size() < last + 1)
+            _verdicts.resize(last + 1);
+        for (MStlTriangle* t : searched)
+        {
+            Index const k = table.PositionOf(t);
+            EdgeVerdicts& v = _verdicts[t->GetMaskIndex()];
+            v.triangle = t;
+            for (int i = 0; i < 3; ++i)
+            {
+                v.corners[i] = t->GetPoint(i);
+                Index const across = table.Across(k, i);
+                v.kept[i] = across != Table::Unknown;
+                v.across[i] = across != Table::Unknown && across != Table::None ? table.TriangleAt(across) : nullptr;
+            }
+        }
+        // Every triangle at a changed point was searched: its edges are judged as the mesh stands now.
+        for (MStlTriangle* t : searched)
+            for (int i = 0; i < 3; ++i)
+                t->GetPoint(i)->_SetNeighbourhoodChanged(false);
+    }
     auto isBad = [&](MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour) {
         Index const k = table.PositionOf(&t);
         Index const across = k != Table::None ? table.Across(k, i) : Table::Unknown;

@@ -145,6 +145,39 @@ public:
         onWorkers([&](unsigned int w) { fill(n * w / threads, n * (w + 1) / threads); });
     }
 
+    // Fill with manifoldOnly on one thread, for a list most of whose edges were judged before:
+    // known(k, neighbours) gives the edges (bit i for edge i) of the triangle at position k known to be
+    // manifold or open as they were, with the neighbour across each (null for an open edge); the other
+    // edges are searched as Fill searches them.
+    template <class Known> void FillKnown(Known const& known)
+    {
+        std::size_t const n = _triangles.size();
+        std::fill(_position.get(), _position.get() + _positions, None);
+        for (std::size_t k = 0; k < n; ++k)
+            _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            MStlTriangle& t = *_triangles[k];
+            MStlTriangle* neighbours[3] = {nullptr, nullptr, nullptr};
+            unsigned int const given = known(k, neighbours);
+            for (unsigned char i = 0; i < 3; ++i)
+            {
+                Index& found = _across[3 * k + i];
+                found = Unknown;
+                MStlTriangle* neighbour = neighbours[i];
+                if ((given & (1u << i)) == 0)
+                {
+                    EdgeAcross const what = ClassifyEdge(t, i, neighbour);
+                    if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
+                        continue;
+                }
+                found = neighbour != nullptr ? PositionOf(neighbour) : None;
+                if (found == None && neighbour != nullptr)
+                    found = Unknown;
+            }
+        }
+    }
+
     // The neighbour's position across edge i of the triangle at position k.
     Index Across(std::size_t k, int i) const { return _across[3 * k + static_cast<std::size_t>(i)]; }
     MStlTriangle* TriangleAt(Index k) const { return _triangles[k]; }

@@ -121,6 +121,15 @@ public:
     {
         m_flags = static_cast<unsigned char>(touched ? (m_flags | 0x40u) : (m_flags & ~0x40u));
     }
+    // Set whenever a triangle is attached to the point or detached from it, or one of its triangles is
+    // turned over; cleared by the bad-edge border once it has judged the point's edges (see
+    // MStlSurfaceBorderBadEdges::SetReusingVerdicts). The rebuilds of every array, which may run on
+    // several threads, leave it alone.
+    bool _IsNeighbourhoodChanged() const { return (m_flags & 0x01u) != 0; }
+    void _SetNeighbourhoodChanged(bool changed)
+    {
+        m_flags = static_cast<unsigned char>(changed ? (m_flags | 0x01u) : (m_flags & ~0x01u));
+    }
     bool IsUserDefined() const { return (m_flags & 0x80u) != 0; }
     void SetUserDefined(bool flag)
     {

@@ -33,7 +33,26 @@ public:
     // The first topological border point on the mesh point of `point` without a link edge, or null.
     MStlSurfaceBorderPoint* _FindNextBadEdge(MStlSurfaceBorderPoint* point) const;
 
+    // While on, each trace keeps what it found across every manifold or open edge, and the next trace
+    // searches again only the edges at a point whose triangles changed since (the points record that
+    // themselves); the border comes out as a full trace gives it. For a run of edits between traces that
+    // moves no point or triangle in memory (a pool compaction). Switching it (on or off) drops what was
+    // kept; so does switching the mesh's neighbour information.
+    void SetReusingVerdicts(bool on);
+    bool IsReusingVerdicts() const { return _reusing; }
+
 private:
+    // What the last trace found across the edges of one triangle, by its mask index.
+    struct EdgeVerdicts
+    {
+        MStlTriangle const* triangle = nullptr;
+        MStlPoint const* corners[3] = {nullptr, nullptr, nullptr};
+        // Across each edge: the neighbour, null for an open edge; unknown edges (non-manifold, unlisted)
+        // are not kept.
+        MStlTriangle* across[3] = {nullptr, nullptr, nullptr};
+        bool kept[3] = {false, false, false};
+    };
+
     // Whether edge i of t is bad; otherwise `neighbour` is the triangle across it.
     bool _IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour);
     // The trace over the triangles in mesh order (tables by position in the given index type).
@@ -41,6 +60,8 @@ private:
     // The step bound of _AddContourFromPoint's walks (the surface borders' point count plus one), kept
     // for the duration of _Calculate1; 0 outside it.
     unsigned long _walkBound = 0;
+    bool _reusing = false;
+    std::vector<EdgeVerdicts> _verdicts;
 };
 
 // The main feature of a mesh: surfaces and sub-features (no curves, no graphs) plus the bad-edge border,
@@ -55,6 +76,9 @@ public:
     void ClearSurfaceList();
     // The bad-edge border; with recalculate (standard storage only) brought up to date first.
     MStlSurfaceBorder* GetBorderBadEdges(bool recalculate);
+    // The bad-edge border's reuse of earlier edge verdicts (MStlSurfaceBorderBadEdges::SetReusingVerdicts).
+    void SetBadEdgesReusingVerdicts(bool on) { _badEdges->SetReusingVerdicts(on); }
+    bool IsBadEdgesReusingVerdicts() const { return _badEdges->IsReusingVerdicts(); }
     // Whether every surface's triangles report their surface.
     bool CheckTrianglePositions() const;
     void ClearAllSurfaceBorders();
