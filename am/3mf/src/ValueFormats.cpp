@@ -17,12 +17,12 @@ std::string TagWithPrefix(std::string const& name, std::string const& prefix)
 
 bool ReadAttribute(MSAXReader& reader, std::string const& name, std::string& out, std::string const* prefix)
 {
-    out = reader._GetAttribute(name);
+    out.assign(reader._AttributeView(name));
     if (!out.empty())
         return true;
     if (prefix == nullptr)
         return false;
-    out = reader._GetAttribute(TagWithPrefix(name, *prefix));
+    out.assign(reader._AttributeView(TagWithPrefix(name, *prefix)));
     return !out.empty();
 }
 
