@@ -127,9 +127,8 @@ protected:
     static void _EndHandler(void* user, char const* name);
     static void _CharHandler(void* user, char const* data, int length);
 
-    /// The element begun last whose handling waits for its first child or its end, if any: it is
-    /// always the innermost open element.
-    bool _HasPendingElement() const { return m_pending; }
+    /// The name of the element begun last whose handling waits for its first child or its end
+    /// (empty when none): it is always the innermost open element.
     std::string const& _PendingName() const { return m_pending ? m_open_elements.back() : m_empty; }
 
     XMLAttributeList m_attributes;
