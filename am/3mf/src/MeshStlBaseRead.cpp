@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Format_3MF
 {
@@ -23,7 +24,7 @@ constexpr double CoordinateLimit = 2147483647.0;
 constexpr std::uint64_t RecordBatch = 65536;
 
 // The whole text as a number (surrounding blanks allowed); false for anything else.
-template <class T> bool ParseNumber(std::string const& text, T& value)
+template <class T> bool ParseNumber(std::string_view text, T& value)
 {
     char const* first = text.data();
     char const* last = first + text.size();
@@ -37,11 +38,11 @@ template <class T> bool ParseNumber(std::string const& text, T& value)
     return error == std::errc() && end == last && first != last;
 }
 
-template <class T> T Number(std::string const& text, char const* what)
+template <class T> T Number(std::string_view text, char const* what)
 {
     T value{};
     if (!ParseNumber(text, value))
-        throw Exception(std::string("3mf mesh ") + what + " \"" + text + "\" is not a number");
+        throw Exception(std::string("3mf mesh ") + what + " \"" + std::string(text) + "\" is not a number");
     return value;
 }
 
@@ -123,14 +124,14 @@ void MeshStlBaseRead::_ReadProperty(MSAXReader& reader)
             return;
         pid = owner->propertyGroup->GetID();
     }
-    std::string const p1 = reader._GetAttribute("p1");
+    std::string_view const p1 = reader._AttributeView("p1");
     if (p1.empty())
         return;
     auto* const group = dynamic_cast<IPropertyGroup*>(_mesh->GetModelFile()->GetReference(pid));
     if (group == nullptr)
         return;
-    std::string const p2 = reader._GetAttribute("p2");
-    std::string const p3 = reader._GetAttribute("p3");
+    std::string_view const p2 = reader._AttributeView("p2");
+    std::string_view const p3 = reader._AttributeView("p3");
     MeshStlBase::TriangleProperty property;
     property.group = group;
     property.p1 = Number<std::int32_t>(p1, "p1");
@@ -217,9 +218,9 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
     // Vertices and triangles come by the million: they are looked at first.
     if (tag == "vertex")
     {
-        std::string const x = reader._GetAttribute("x");
-        std::string const y = reader._GetAttribute("y");
-        std::string const z = reader._GetAttribute("z");
+        std::string_view const x = reader._AttributeView("x");
+        std::string_view const y = reader._AttributeView("y");
+        std::string_view const z = reader._AttributeView("z");
         if (x.empty() || y.empty() || z.empty())
             return false;
         _vertices.emplace_back(_Convert(Number<double>(x, "coordinate")), _Convert(Number<double>(y, "coordinate")),
@@ -228,9 +229,9 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (tag == "triangle")
     {
-        std::string const v1 = reader._GetAttribute("v1");
-        std::string const v2 = reader._GetAttribute("v2");
-        std::string const v3 = reader._GetAttribute("v3");
+        std::string_view const v1 = reader._AttributeView("v1");
+        std::string_view const v2 = reader._AttributeView("v2");
+        std::string_view const v3 = reader._AttributeView("v3");
         if (v1.empty() || v2.empty() || v3.empty())
             return true;
         if (_AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
@@ -240,8 +241,8 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (tag == "vertices" || tag == "triangles")
     {
-        std::string const position = reader._GetAttribute("binpos");
-        std::string const count = reader._GetAttribute("bincount");
+        std::string_view const position = reader._AttributeView("binpos");
+        std::string_view const count = reader._AttributeView("bincount");
         if (!position.empty() && !count.empty())
         {
             auto const at = Number<std::int64_t>(position, "binpos");

@@ -15,14 +15,17 @@ std::string TagWithPrefix(std::string const& name, std::string const& prefix)
     return prefix.empty() ? name : prefix + ":" + name;
 }
 
+std::string_view AttributeView(MSAXReader& reader, std::string const& name, std::string const* prefix)
+{
+    std::string_view const plain = reader._AttributeView(name);
+    if (!plain.empty() || prefix == nullptr)
+        return plain;
+    return reader._AttributeView(TagWithPrefix(name, *prefix));
+}
+
 bool ReadAttribute(MSAXReader& reader, std::string const& name, std::string& out, std::string const* prefix)
 {
-    out = reader._GetAttribute(name);
-    if (!out.empty())
-        return true;
-    if (prefix == nullptr)
-        return false;
-    out = reader._GetAttribute(TagWithPrefix(name, *prefix));
+    out.assign(AttributeView(reader, name, prefix));
     return !out.empty();
 }
 

@@ -30,7 +30,7 @@ std::string_view LocalName(std::string const& tag)
     return colon == std::string::npos ? std::string_view(tag) : std::string_view(tag).substr(colon + 1);
 }
 
-template <class T> T ParseWhole(std::string const& text, char const* what)
+template <class T> T ParseWhole(std::string_view text, char const* what)
 {
     T value{};
     char const* first = text.data();
@@ -39,7 +39,7 @@ template <class T> T ParseWhole(std::string const& text, char const* what)
         ++first;
     auto const [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end != last || first == last)
-        throw Exception(std::string("3mf slice ") + what + " \"" + text + "\" is not a number");
+        throw Exception(std::string("3mf slice ") + what + " \"" + std::string(text) + "\" is not a number");
     return value;
 }
 
@@ -61,8 +61,8 @@ std::int64_t SliceStackDefaultRead::_Convert(double value) const
 
 double SliceStackDefaultRead::_Number(MSAXReader& reader, char const* name, bool& present) const
 {
-    std::string text;
-    present = ReadAttribute(reader, name, text, &_prefix);
+    std::string_view const text = AttributeView(reader, name, &_prefix);
+    present = !text.empty();
     return present ? ParseWhole<double>(text, name) : 0.0;
 }
 
@@ -144,8 +144,8 @@ bool SliceStackDefaultRead::HandleTag(std::string const& tag, MSAXReader& reader
     // Segments and vertices come by the thousand in each slice: they are looked at first.
     if (local == "segment")
     {
-        std::string v2;
-        if (ReadAttribute(reader, "v2", v2, &_prefix))
+        std::string_view const v2 = AttributeView(reader, "v2", &_prefix);
+        if (!v2.empty())
             _AddVertex(ParseWhole<std::int64_t>(v2, "v2"));
         return true;
     }

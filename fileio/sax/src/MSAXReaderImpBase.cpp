@@ -86,8 +86,8 @@ void MSAXReaderImpBase::InitializeParser(ISAXPersistBase* root)
     m_references.Reset();
     m_tag_counter = 0;
     m_tag_numbers.clear();
-    m_open_elements.clear();
-    m_pending_name.clear();
+    m_open_elements.Clear();
+    m_pending = false;
     m_character_data.clear();
     m_attributes.Clear();
     m_last_blob.reset();
@@ -148,17 +148,10 @@ std::uint64_t MSAXReaderImpBase::GetNumberOfTags(unsigned long index) const
     return m_tag_numbers[m_tag_numbers.size() - 1 - index];
 }
 
-std::string MSAXReaderImpBase::GetParentTag(int index) const
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= m_open_elements.size())
-        return std::string();
-    return m_open_elements[m_open_elements.size() - 1 - static_cast<std::size_t>(index)];
-}
-
 bool MSAXReaderImpBase::_HandleTag(std::string const& tag)
 {
     m_handlers.PushCurrentHandlerAgain();
-    if (m_handle_ids && tag == "id")
+    if (m_handle_ids && tag == std::string_view("id"))
     {
         // An id that is empty or no number registers nothing: an object must
         // never be filed under an id that was not in the file.
@@ -188,7 +181,7 @@ void MSAXReaderImpBase::_HandleEndTag(std::string const& tag)
     if (m_handlers.Size() != m_open_elements.size() + 1)
         return;
     m_handlers.Pop();
-    if (m_handle_ids && tag == "id")
+    if (m_handle_ids && tag == std::string_view("id"))
         return;
     m_handlers.HandleEndTag(tag);
 }

@@ -45,7 +45,7 @@ public:
 private:
     void _DestroyHelpers();
 
-    std::deque<ISAXPersistBase*> m_handlers;
+    std::vector<ISAXPersistBase*> m_handlers;
     std::vector<std::unique_ptr<ISAXPersistHelper>> m_helpers;
 };
 
@@ -90,10 +90,21 @@ public:
     /// 0 when there is none.
     std::uint64_t GetNumberOfTags(unsigned long index) const;
     /// The open element `index` levels out (0 the innermost), or empty.
-    std::string GetParentTag(int index) const;
+    std::string GetParentTag(int index) const { return std::string(GetParentTagView(index)); }
+    std::string_view GetParentTagView(int index) const
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= m_open_elements.size())
+            return {};
+        return m_open_elements[m_open_elements.size() - 1 - static_cast<std::size_t>(index)];
+    }
     /// The number of open elements minus one.
     int GetNumParentTags() const { return static_cast<int>(m_open_elements.size()) - 1; }
     std::string GetAttribute(std::string const& name) const { return ReadAttribute(name); }
+    std::string_view GetAttributeView(std::string_view name) const
+    {
+        std::string const* const value = m_attributes.Find(name);
+        return value != nullptr ? std::string_view(*value) : std::string_view();
+    }
 
 protected:
     bool _HandleTag(std::string const& tag) override;

@@ -23,6 +23,11 @@ public:
     void PushTagHandler(ISAXPersistBase* handler) override { m_core.PushTagHandler(handler); }
     void PushTagHandlerHelper(ISAXPersistHelper* helper) override { m_core.PushTagHandlerHelper(helper); }
     std::string GetCurrentData() override { return m_core.GetCurrentData(); }
+    std::string_view GetCurrentDataView() override { return m_core.GetCurrentData(); }
+    std::string_view GetAttributeView(std::string_view name) override
+    {
+        return m_core.GetAttributeView(name);
+    }
     std::string GetCurrentTag() override { return m_core.GetCurrentTag(); }
     std::uint64_t GetNumberOfTags(unsigned long level) override { return m_core.GetNumberOfTags(level); }
     long GetCurrentPosition() override { return m_core.GetCurrentPosition(); }
@@ -32,6 +37,7 @@ public:
         return m_core.GetCurrentAttributes();
     }
     std::string GetParentTag(int level) override { return m_core.GetParentTag(level); }
+    std::string_view GetParentTagView(int level) override { return m_core.GetParentTagView(level); }
     int GetNumParentTags() override { return m_core.GetNumParentTags(); }
     void SetHandleIDsOurselves(bool handle) override { m_core.SetHandleIDsOurselves(handle); }
 

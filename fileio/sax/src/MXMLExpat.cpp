@@ -49,6 +49,8 @@ void MXMLExpat::_CreateParser(StartCallback start, EndCallback end, CharCallback
     XML_SetElementHandler(m_parser, start, end);
     XML_SetCharacterDataHandler(m_parser, chars);
     m_skip_depth = 0;
+    m_pending = false;
+    m_open_elements.Clear();
     m_pending_exception = nullptr;
 }
 
@@ -175,10 +177,10 @@ bool MXMLExpat::_SetAttributes(char const** pairs)
 void MXMLExpat::_OnStart(char const* name, char const** attributes)
 {
     m_character_data.clear();
-    if (!m_open_elements.empty() && !m_pending_name.empty() && m_skip_depth == 0)
+    // The pending element (the innermost open one) is offered before its first child.
+    if (m_pending && m_skip_depth == 0)
     {
-        std::string const pending = m_pending_name;
-        if (_HandleTag(pending))
+        if (_HandleTag(m_open_elements.back()))
             _HandleAttributes();
         else
         {
@@ -187,29 +189,31 @@ void MXMLExpat::_OnStart(char const* name, char const** attributes)
         }
     }
     _OnHandleTagBegin();
-    m_pending_name = name;
     _SetAttributes(attributes);
-    m_open_elements.emplace_back(name);
+    m_open_elements.Push(name);
+    m_pending = true;
 }
 
 void MXMLExpat::_OnEnd(char const* name)
 {
-    if (!m_pending_name.empty())
+    // expat ends only the innermost open element: its name is the top of the stack.
+    if (m_pending)
     {
         if (m_skip_depth == 0)
         {
-            std::string const pending = m_pending_name;
-            _HandleTag(pending);
+            _HandleTag(m_open_elements.back());
             _HandleAttributes();
         }
-        m_pending_name.clear();
+        m_pending = false;
     }
     m_character_data.clear();
     if (m_skip_depth == m_open_elements.size())
         m_skip_depth = 0;
-    _HandleEndTag(name);
-    if (!m_open_elements.empty())
-        m_open_elements.pop_back();
+    if (m_open_elements.empty())
+        _HandleEndTag(name);
+    else
+        _HandleEndTag(m_open_elements.back());
+    m_open_elements.Pop();
     _OnHandleTagEnd();
 }
 
@@ -242,13 +246,11 @@ bool MXMLExpatEx::Parse(std::string const& path)
 void MXMLExpatEx::_OnStartEx(char const* name, char const** attributes)
 {
     m_character_data.clear();
-    if (!m_open_elements.empty() && !m_pending_name.empty() && m_skip_depth == 0)
+    if (m_pending && m_skip_depth == 0)
     {
-        std::string const pending = m_pending_name;
-        if (!_HandleTag(pending, m_attribute_list))
+        if (!_HandleTag(m_open_elements.back(), m_attribute_list))
             m_skip_depth = m_open_elements.size();
     }
-    m_pending_name = name;
     m_attribute_list.clear();
     for (std::size_t i = 0; attributes != nullptr && attributes[i] != nullptr && attributes[i + 1] != nullptr;
          i += 2)
@@ -256,26 +258,26 @@ void MXMLExpatEx::_OnStartEx(char const* name, char const** attributes)
         m_attribute_list.emplace_back(attributes[i]);
         m_attribute_list.emplace_back(attributes[i + 1]);
     }
-    m_open_elements.emplace_back(name);
+    m_open_elements.Push(name);
+    m_pending = true;
 }
 
 void MXMLExpatEx::_OnEndEx(char const* name)
 {
-    if (!m_pending_name.empty())
+    if (m_pending)
     {
         if (m_skip_depth == 0)
-        {
-            std::string const pending = m_pending_name;
-            _HandleTag(pending, m_attribute_list);
-        }
-        m_pending_name.clear();
+            _HandleTag(m_open_elements.back(), m_attribute_list);
+        m_pending = false;
     }
     m_character_data.clear();
     if (m_skip_depth == m_open_elements.size())
         m_skip_depth = 0;
-    _HandleEndTag(name);
-    if (!m_open_elements.empty())
-        m_open_elements.pop_back();
+    if (m_open_elements.empty())
+        _HandleEndTag(name);
+    else
+        _HandleEndTag(m_open_elements.back());
+    m_open_elements.Pop();
 }
 
 void MXMLExpatEx::_BeginHandlerEx(void* user, char const* name, char const** attributes)

@@ -184,7 +184,7 @@ void SAXIncrementalReader::SetReferenceForIndex(unsigned id, ISAXReference* obje
 }
 bool SAXIncrementalReader::ReadValue(std::string& value)
 {
-    value = m_impl->base.GetImplementation().GetCurrentData();
+    value.assign(m_impl->base.GetImplementation().GetCurrentDataView());
     return !value.empty();
 }
 bool SAXIncrementalReader::ReadValue(ISAXBlobRead*& blob)
@@ -248,6 +248,18 @@ std::string SAXIncrementalReader::_GetCurrentData()
 std::string SAXIncrementalReader::_GetAttribute(std::string const& name)
 {
     return m_impl->base.GetImplementation().GetAttribute(name);
+}
+std::string_view SAXIncrementalReader::_ParentTagView(int level)
+{
+    return m_impl->base.GetImplementation().GetParentTagView(level);
+}
+std::string_view SAXIncrementalReader::_CurrentDataView()
+{
+    return m_impl->base.GetImplementation().GetCurrentDataView();
+}
+std::string_view SAXIncrementalReader::_AttributeView(std::string_view name)
+{
+    return m_impl->base.GetImplementation().GetAttributeView(name);
 }
 
 } // namespace TrevSAX::Incremental

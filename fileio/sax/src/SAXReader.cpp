@@ -178,7 +178,8 @@ void SAXReader::SetReferenceForIndex(unsigned id, ISAXReference* object)
 
 bool SAXReader::ReadValue(std::string& value)
 {
-    value = m_base->GetImplementation().GetCurrentData();
+    // Into the storage `value` has: a reader handing over many texts reuses one string.
+    value.assign(m_base->GetImplementation().GetCurrentDataView());
     return !value.empty();
 }
 
@@ -242,6 +243,18 @@ std::string SAXReader::_GetCurrentData()
 std::string SAXReader::_GetAttribute(std::string const& name)
 {
     return m_base->GetImplementation().GetAttribute(name);
+}
+std::string_view SAXReader::_ParentTagView(int level)
+{
+    return m_base->GetImplementation().GetParentTagView(level);
+}
+std::string_view SAXReader::_CurrentDataView()
+{
+    return m_base->GetImplementation().GetCurrentDataView();
+}
+std::string_view SAXReader::_AttributeView(std::string_view name)
+{
+    return m_base->GetImplementation().GetAttributeView(name);
 }
 
 bool SAXReader::ExtractXMLHeader(std::string const& archive, std::string const& output)

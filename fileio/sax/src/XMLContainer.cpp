@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace TrevSAX
 {
@@ -17,6 +18,8 @@ namespace
 
 char const* const kBase64Tag = "TrevBase64Data";
 constexpr std::size_t kChunk = 4096;
+// A document is read in pieces of this size: fewer, larger pieces for the parser.
+constexpr std::size_t kReadPiece = 65536;
 
 std::string NewTemporaryPath()
 {
@@ -253,14 +256,14 @@ void MSAXReaderXMLCore::ParseFile(std::string const& path, ISAXPersistBase* root
         throw TrevSDK::FileIO::MSAXError::MFileOpenRead(path);
     try
     {
-        char chunk[kChunk];
+        std::vector<char> piece(kReadPiece);
         for (;;)
         {
-            std::size_t const n = std::fread(chunk, 1, sizeof chunk, file.get());
-            if (n < sizeof chunk && std::ferror(file.get()))
+            std::size_t const n = std::fread(piece.data(), 1, piece.size(), file.get());
+            if (n < piece.size() && std::ferror(file.get()))
                 throw TrevSDK::FileIO::MSAXError::MFileOpenRead(path);
-            bool const final = n < sizeof chunk;
-            if (!ParseXMLBuffer(chunk, static_cast<int>(n), final))
+            bool const final = n < piece.size();
+            if (!ParseXMLBuffer(piece.data(), static_cast<int>(n), final))
                 throw TrevSDK::FileIO::MSAXError::MParse();
             if (final)
                 break;
@@ -322,7 +325,7 @@ bool MSAXReaderXMLCore::_HandleTag(std::string const& tag)
 void MSAXReaderXMLCore::_Start(void* user, char const* name, char const** attributes)
 {
     auto* const self = static_cast<MSAXReaderXMLCore*>(static_cast<MXMLExpat*>(user));
-    if (std::strcmp(name, kBase64Tag) != 0 && self->m_base64_depth == 0)
+    if (self->m_base64_depth == 0 && (name[0] != kBase64Tag[0] || std::strcmp(name, kBase64Tag) != 0))
     {
         MXMLExpat::_BeginHandler(user, name, attributes);
         return;

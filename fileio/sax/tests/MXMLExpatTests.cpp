@@ -117,6 +117,28 @@ TEST(MXMLExpat, StopParsingCarriesTheInnermostOpenElement)
     EXPECT_EQ(r.log.back(), "tag c [1]"); // nothing after the stop
 }
 
+TEST(MXMLExpat, ADocumentAfterAFailedOneStartsWithNothingOpen)
+{
+    // Each broken document leaves elements open, one of them not yet offered.
+    struct Broken
+    {
+        char const* text;
+        char const* stop_at;
+    };
+    for (Broken const& broken : {Broken{"<a><b x=\"1\"></c>", ""}, Broken{"<a><b><c x=\"1\">", ""},
+                                 Broken{"<a><b><c>1</c><d/></b></a>", "c"}})
+    {
+        SCOPED_TRACE(broken.text);
+        Recorder r;
+        r.stop_at = broken.stop_at;
+        EXPECT_ANY_THROW(r.ParseString(broken.text));
+        r.log.clear();
+        r.stop_at.clear();
+        ASSERT_TRUE(r.ParseString("<x y=\"2\"><z>1</z></x>"));
+        EXPECT_EQ(r.log, (Log{"tag x []", "attr y=2", "tag z [1]", "end z", "end x"}));
+    }
+}
+
 TEST(MXMLExpat, ParsesFilesInPiecesAcrossBoundaries)
 {
     // Exact multiples of the read piece end with a final empty piece; others with a short one.

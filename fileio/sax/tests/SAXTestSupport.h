@@ -374,6 +374,7 @@ public:
         return m_core.GetCurrentAttributes();
     }
     std::string GetParentTag(int level) override { return m_core.GetParentTag(level); }
+    std::string_view _ParentTagView(int level) override { return m_core.GetParentTagView(level); }
     int GetNumParentTags() override { return m_core.GetNumParentTags(); }
     bool GetFileInfoEncryption(std::string& name) override
     {
@@ -395,6 +396,8 @@ public:
     long GetCurrentPosition() override { return m_core.GetCurrentPosition(); }
     std::string _GetCurrentData() override { return m_core.GetCurrentData(); }
     std::string _GetAttribute(std::string const& name) override { return m_core.GetAttribute(name); }
+    std::string_view _CurrentDataView() override { return m_core.GetCurrentData(); }
+    std::string_view _AttributeView(std::string_view name) override { return m_core.GetAttributeView(name); }
     bool _ForceReferenceForIndex(ISAXReference* id, ISAXReference* object) override
     {
         return m_references.ForceReferenceForIndex(TrevSAX::MReadReferences::IdFromPointer(id), object);

@@ -52,7 +52,7 @@ bool XMLExpatParser::_HandleTag(std::string const& name)
 bool XMLExpatParser::_HandleAttribute(std::string const& name, std::string const& value)
 {
     if (_attributeHandler)
-        _attributeHandler(m_pending_name, name, value);
+        _attributeHandler(_PendingName(), name, value);
     return true;
 }
 

@@ -118,6 +118,8 @@ public:
 
     std::string _GetCurrentData() override { return m_current; }
     std::string _GetAttribute(std::string const&) override { return {}; }
+    std::string_view _CurrentDataView() override { return m_current; }
+    std::string_view _AttributeView(std::string_view) override { return {}; }
     void InitHelpersAfterLoading() override {}
     void SetSAXContext(std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> const&) override {}
     void Parse(char const*, ISAXPersistBase*) override {}
@@ -137,6 +139,7 @@ public:
     }
     std::map<std::string, std::string> GetCurrentAttributes() override { return {}; }
     std::string GetParentTag(int) override { return {}; }
+    std::string_view _ParentTagView(int) override { return {}; }
     int GetNumParentTags() override { return 0; }
     bool GetFileInfoEncryption(std::string& name) override
     {

@@ -207,8 +207,8 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     // Only directly under the root: a layer's "Summary" is the generic one. The names come first, so
     // that the blocks and layers need no look at their parents here.
     bool const steps = tag == "ProcessSteps"sv;
-    bool const underRoot =
-        (steps || tag == "Summary"sv) && !reader.GetParentTag(1).empty() && reader.GetParentTag(2).empty();
+    bool const underRoot = (steps || tag == "Summary"sv) && !reader._ParentTagView(1).empty() &&
+                           reader._ParentTagView(2).empty();
     if (underRoot && steps)
     {
         reader.PushTagHandlerHelper(new ProcessStepsSaxRead(&m_ai->GetProcessSteps()));
@@ -284,7 +284,7 @@ bool HeatTreatmentSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     auto& s = *m_summary;
-    std::string const parent = reader.GetParentTag(1);
+    std::string_view const parent = reader._ParentTagView(1);
     if (parent == "Material"sv)
     {
         if (tag == "Type"sv)

@@ -51,7 +51,7 @@ DataLayer& JobSaxRead::_LastLayer(std::string const& tag)
 
 bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const parent = reader.GetParentTag(1);
+    std::string_view const parent = reader._ParentTagView(1);
     // The root element, whatever its name: the job object decides the grammar.
     if (parent.empty())
         return true;
@@ -222,7 +222,7 @@ bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 bool SummarySaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     Summary& s = *m_summary;
-    if (m_type == eSummaryLayer && reader.GetParentTag(1) == "BoundingSurfaceCrossSection"sv)
+    if (m_type == eSummaryLayer && reader._ParentTagView(1) == "BoundingSurfaceCrossSection"sv)
     {
         if (s.BoundingSurfaceCrossSection.empty())
             return false;
@@ -285,7 +285,7 @@ bool DataBlockTimingSaxRead::HandleStartMode(MSAXReader& reader, DataBlockTiming
 
 bool DataBlockTimingSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (reader.GetParentTag(1) == "Dep"sv && !m_timing->Dependencies.empty())
+    if (reader._ParentTagView(1) == "Dep"sv && !m_timing->Dependencies.empty())
     {
         DataBlockTiming::Dependency& dep = m_timing->Dependencies.back();
         if (tag == "ID"sv)
@@ -305,7 +305,7 @@ bool DataBlockTimingSaxRead::HandleTag(std::string const& tag, MSAXReader& reade
 
 bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const parent = reader.GetParentTag(1);
+    std::string_view const parent = reader._ParentTagView(1);
     if (parent == "References"sv)
     {
         DataBlock::References& r = m_block->Refs;
@@ -350,7 +350,7 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (tag == "Bin"sv)
     {
-        std::string const type = reader._GetAttribute("type");
+        std::string_view const type = reader._AttributeView("type");
         if (type == "Polygon"sv)
             m_block->SetContour(nullptr);
         else if (type == "Vectors"sv || type == "Chains"sv)

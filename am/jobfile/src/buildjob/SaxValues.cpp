@@ -14,15 +14,15 @@ namespace SaxValues
 
 namespace
 {
-// The element's text without surrounding blanks, viewing `buffer`, which holds it.
-std::string_view ReadText(MSAXReader& reader, std::string& buffer)
+// The element's text without surrounding blanks, viewing the reader's text of the element.
+std::string_view ReadText(MSAXReader& reader)
 {
-    reader.ReadValue(buffer);
-    std::size_t const first = buffer.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+    std::string_view const text = reader._CurrentDataView();
+    std::size_t const first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
         return std::string_view();
-    std::size_t const last = buffer.find_last_not_of(" \t\r\n");
-    return std::string_view(buffer).substr(first, last - first + 1);
+    std::size_t const last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
 }
 
 std::string Shown(std::string_view text)
@@ -60,8 +60,7 @@ namespace
 // leading "+" is skipped where `plus` allows it. Anything else fails the read, naming the tag and `what`.
 template <typename T> bool ReadWhole(MSAXReader& reader, std::string const& tag, T& value, char const* what, bool plus)
 {
-    std::string buffer;
-    std::string_view const text = ReadText(reader, buffer);
+    std::string_view const text = ReadText(reader);
     if (text.empty())
         return false;
     char const* first = text.data();

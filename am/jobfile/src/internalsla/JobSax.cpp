@@ -39,8 +39,8 @@ bool JobSaxWrite::Write(MSAXWriter& writer) const
 
 bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const parent = reader.GetParentTag(1);
-    if (tag == "Recoating"sv && !parent.empty() && reader.GetParentTag(2).empty())
+    std::string_view const parent = reader._ParentTagView(1);
+    if (tag == "Recoating"sv && !parent.empty() && reader._ParentTagView(2).empty())
         return true;
     if (parent == "Recoating"sv)
     {
@@ -112,7 +112,7 @@ bool ParameterSetSaxWrite::Write(MSAXWriter& writer) const
 
 bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const parent = reader.GetParentTag(1);
+    std::string_view const parent = reader._ParentTagView(1);
     if (tag == "BinaryInfo"sv || tag == "ProcessInfo"sv)
         return true;
     if (parent == "BinaryInfo"sv)

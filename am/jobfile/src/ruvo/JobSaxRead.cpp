@@ -38,7 +38,7 @@ public:
     explicit DataBlockTimingDependenciesReader(DataBlockTiming* timing) : m_timing(timing) {}
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
-        if (reader.GetParentTag(1) == "DataBlock"sv)
+        if (reader._ParentTagView(1) == "DataBlock"sv)
         {
             if (m_timing->Dependencies.empty())
                 return false;
@@ -131,7 +131,7 @@ private:
 
 bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    std::string const parent = reader.GetParentTag(1);
+    std::string_view const parent = reader._ParentTagView(1);
     if (parent.empty())
         return true; // the root element
     if (tag == "JobID"sv)
@@ -305,7 +305,7 @@ bool PartSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         return true;
     if (tag == "BinaryInfo"sv)
         return true;
-    if (reader.GetParentTag(1) == "BinaryInfo"sv)
+    if (reader._ParentTagView(1) == "BinaryInfo"sv)
     {
         if (tag == "BinaryID"sv)
             return ReadInt64(reader, tag, m_ruvo->BinaryID), true;
@@ -318,7 +318,7 @@ bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     if (tag == "CRC"sv)
         return true;
-    if (reader.GetParentTag(1) == "CRC"sv)
+    if (reader._ParentTagView(1) == "CRC"sv)
     {
         if (tag == "FileSize"sv)
             return ReadInt64(reader, tag, m_file->FileCRC.FileSize), true;
@@ -342,7 +342,7 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     }
     if (tag == "Binary"sv)
     {
-        std::string const type = reader._GetAttribute("type");
+        std::string_view const type = reader._AttributeView("type");
         if (type == "Polygon"sv)
             m_block->SetContour(nullptr);
         else if (type == "Vectors"sv || type == "Chains"sv)
@@ -359,7 +359,7 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         reader.PushTagHandlerHelper(new DataBlockTimingReader(&m_block->Timing));
         return true;
     }
-    std::string const parent = reader.GetParentTag(1);
+    std::string_view const parent = reader._ParentTagView(1);
     if (parent == "Binary"sv)
     {
         if (tag == "FileID"sv)

@@ -12,7 +12,7 @@ using TrevAM::BuildJob::InternalVectorTypeConversion;
 
 bool ParameterSetSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
-    if (reader.GetParentTag(1) == "LaserSet"sv)
+    if (reader._ParentTagView(1) == "LaserSet"sv)
     {
         ParameterSet::LaserSet& set =
             m_set->LaserSets.empty() ? m_set->DefaultLaserSet : m_set->LaserSets.back();

@@ -108,6 +108,10 @@ class AttributeReader : public TestSax::PlaybackReader
 public:
     std::string id;
     std::string _GetAttribute(std::string const& name) override { return name == "id" ? id : std::string(); }
+    std::string_view _AttributeView(std::string_view name) override
+    {
+        return name == "id" ? std::string_view(id) : std::string_view();
+    }
 };
 } // namespace
 

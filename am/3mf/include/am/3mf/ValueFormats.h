@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MMTransformMatrix;
@@ -24,6 +25,8 @@ std::string TagWithPrefix(std::string const& name, std::string const& prefix);
 /// and `prefix` is given, the attribute TagWithPrefix(name, *prefix). True when a non-empty text was
 /// found.
 bool ReadAttribute(MSAXReader& reader, std::string const& name, std::string& out, std::string const* prefix);
+/// The same lookup without a copy: a view of the reader's text, valid while the element is handled.
+std::string_view AttributeView(MSAXReader& reader, std::string const& name, std::string const* prefix);
 
 /// The same two-step lookup for a number (stream extraction of the reader: a text that does not begin
 /// with a number gives 0, one beyond the type's range its nearest limit). True when a text was found;

@@ -33,6 +33,10 @@ public:
     virtual void PushTagHandler(ISAXPersistBase* handler) = 0;
     virtual void PushTagHandlerHelper(ISAXPersistHelper* helper) = 0;
     virtual std::string GetCurrentData() = 0;
+    /// The current element's text and one of its attributes (empty when absent), viewed: valid
+    /// until the parser moves on to another element.
+    virtual std::string_view GetCurrentDataView() = 0;
+    virtual std::string_view GetAttributeView(std::string_view name) = 0;
     virtual std::string GetCurrentTag() = 0;
     /// Ordinal (from 1, document order) of the open element `level` out from
     /// the innermost; 0 when there is none.
@@ -42,6 +46,7 @@ public:
     virtual std::map<std::string, std::string> GetCurrentAttributes() = 0;
     virtual bool ReadValue(ISAXBlobRead*& blob) = 0;
     virtual std::string GetParentTag(int level) = 0;
+    virtual std::string_view GetParentTagView(int level) = 0;
     virtual int GetNumParentTags() = 0;
     virtual bool GetFileInfoEncryption(std::string& name) = 0;
     virtual TrevSDK::FileIO::Encryption::EEncryptionLevel GetFileInfoEncryption() = 0;

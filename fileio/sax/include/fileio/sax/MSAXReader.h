@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ISAXBlobRead;
 
@@ -27,10 +28,10 @@ public:
     /// extraction leaves (0 for numbers, false for flags) and still returns true.
     template <class T> bool ReadValue(T& value)
     {
-        std::string const text = _GetCurrentData();
+        std::string_view const text = _CurrentDataView();
         if (text.empty())
             return false;
-        MStreamTextIn in(text);
+        MStreamTextIn in{std::string(text)};
         in >> value;
         return true;
     }
@@ -39,10 +40,10 @@ public:
     /// absent or empty.
     template <class T> bool ReadAttribute(T& value, std::string const& name)
     {
-        std::string const text = _GetAttribute(name);
+        std::string_view const text = _AttributeView(name);
         if (text.empty())
             return false;
-        MStreamTextIn in(text);
+        MStreamTextIn in{std::string(text)};
         in >> value;
         return true;
     }
@@ -51,6 +52,12 @@ public:
     virtual std::string _GetCurrentData() = 0;
     /// One attribute of the current element; empty when absent.
     virtual std::string _GetAttribute(std::string const& name) = 0;
+    /// The current element's text without a copy. The view stays valid while the element is
+    /// handled, that is until the reader moves on to another element.
+    virtual std::string_view _CurrentDataView() = 0;
+    /// One attribute of the current element without a copy (empty when absent), valid as long
+    /// as _CurrentDataView's view.
+    virtual std::string_view _AttributeView(std::string_view name) = 0;
 };
 
 } // namespace TrevSAX
@@ -85,6 +92,8 @@ public:
     virtual std::map<std::string, std::string> GetCurrentAttributes() = 0;
     /// The name of an open element, level 0 the innermost; empty when none.
     virtual std::string GetParentTag(int level) = 0;
+    /// The same without a copy, valid while the current element is handled.
+    virtual std::string_view _ParentTagView(int level) = 0;
     /// The number of open elements minus one.
     virtual int GetNumParentTags() = 0;
     /// The name of the file's encryption level and true; "Invalid" and false

@@ -2,6 +2,7 @@
 
 #include "fileio/sax/MStreamText.h"
 #include "fileio/sax/XMLAttributeList.h"
+#include "fileio/sax/XMLNameStack.h"
 
 #include <cstddef>
 #include <deque>
@@ -126,11 +127,15 @@ protected:
     static void _EndHandler(void* user, char const* name);
     static void _CharHandler(void* user, char const* data, int length);
 
+    /// The name of the element begun last whose handling waits for its first child or its end
+    /// (empty when none): it is always the innermost open element.
+    std::string const& _PendingName() const { return m_pending ? m_open_elements.back() : m_empty; }
+
     XMLAttributeList m_attributes;
-    std::vector<std::string> m_open_elements;
+    XMLNameStack m_open_elements;
     int m_file = 0;
     XML_ParserStruct* m_parser = nullptr;
-    std::string m_pending_name;
+    bool m_pending = false;
     std::string m_character_data;
     std::size_t m_skip_depth = 0;
     std::exception_ptr m_pending_exception;

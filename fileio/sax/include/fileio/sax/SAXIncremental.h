@@ -107,6 +107,9 @@ public:
     bool _ResolveReference(ISAXReference*& reference, unsigned id) override;
     std::string _GetCurrentData() override;
     std::string _GetAttribute(std::string const& name) override;
+    std::string_view _CurrentDataView() override;
+    std::string_view _ParentTagView(int level) override;
+    std::string_view _AttributeView(std::string_view name) override;
 
     class SAXIncrementalReaderImpl;
 

@@ -32,7 +32,7 @@ public:
     std::string const* Find(std::string_view name) const
     {
         for (std::size_t i = 0; i < _size; ++i)
-            if (_pairs[i].first == name)
+            if (_Same(_pairs[i].first, name))
                 return &_pairs[i].second;
         return nullptr;
     }
@@ -49,9 +49,9 @@ private:
     {
         std::string_view const key(name);
         std::size_t at = _size;
-        while (at > 0 && key < std::string_view(_pairs[at - 1].first))
+        while (at > 0 && _Before(key, _pairs[at - 1].first))
             --at;
-        if (at > 0 && key == std::string_view(_pairs[at - 1].first))
+        if (at > 0 && _Same(key, _pairs[at - 1].first))
             return false;
         if (_size == _pairs.size())
             _pairs.emplace_back();
@@ -59,11 +59,31 @@ private:
         for (std::size_t i = _size; i > at; --i)
             std::swap(_pairs[i], _pairs[i - 1]);
         // Elements of one kind repeat their names: a slot mostly holds its name already.
-        if (_pairs[at].first != key)
+        if (!_Same(_pairs[at].first, key))
             _pairs[at].first.assign(key);
         _Copy(_pairs[at].second, value);
         ++_size;
         return true;
+    }
+
+    // Attribute names are a few letters: compared in place, which beats a call of memcmp each.
+    static bool _Same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    // Whether `a` sorts before `b` (bytes compared unsigned, as std::string_view's order does).
+    static bool _Before(std::string_view a, std::string_view b)
+    {
+        std::size_t const n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
     }
 
     // Makes `to` the text `from`, in the storage `to` has when it is large enough.
