@@ -145,10 +145,16 @@ function(trev_links_qt out target)
   endwhile()
 endfunction()
 
+# trev_precompile_test_headers(<test-binary> [LIKE <test-binary>])
+# LIKE names a test binary of trev_add_tests that is compiled as this one is (the same Qt modules):
+# where headers are shared, this one reuses that one's header instead of making another.
 function(trev_precompile_test_headers test_name)
+  cmake_parse_arguments(ARG "" "LIKE" "" ${ARGN})
   trev_links_qt(qt ${test_name})
   if(TARGET TrevTestHeaders AND NOT qt)
     target_precompile_headers(${test_name} REUSE_FROM TrevTestHeaders)
+  elseif(TARGET TrevTestHeaders AND ARG_LIKE AND TARGET ${ARG_LIKE})
+    target_precompile_headers(${test_name} REUSE_FROM ${ARG_LIKE})
   else()
     target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
   endif()

@@ -50,6 +50,9 @@ inline QGuiApplication* DrawingApp()
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     (void)driver;
+    // The scene tests and the page view tests both run under this name, and load different pages under the same
+    // resource names: Qt's compiled-QML cache in the user's cache folder would hand one binary the other's page.
+    ::setenv("QML_DISABLE_DISK_CACHE", "1", 1);
     static int argc = 1;
     static char name[] = "TrevBuilder.Scene.Tests";
     static char* argv[] = {name, nullptr};
@@ -65,6 +68,9 @@ inline QGuiApplication& AnyApp()
     if (QGuiApplication* app = DrawingApp())
         return *app;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The scene tests and the page view tests both run under this name, and load different pages under the same
+    // resource names: Qt's compiled-QML cache in the user's cache folder would hand one binary the other's page.
+    ::setenv("QML_DISABLE_DISK_CACHE", "1", 1);
     static int argc = 1;
     static char name[] = "TrevBuilder.Scene.Tests";
     static char* argv[] = {name, nullptr};
