@@ -118,17 +118,9 @@ public:
                     MStlTriangle* neighbour = nullptr;
                     if (manifoldOnly)
                     {
-                        // Non-manifold and unlisted edges, and neighbours not listed, are left to the
-                        // caller's own question.
-                        EdgeAcross const what = ClassifyEdge(t, i, neighbour);
-                        if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
+                        found = _ManifoldAcross(t, i, neighbour, false);
+                        if (found == Unknown)
                             continue;
-                        found = neighbour != nullptr ? PositionOf(neighbour) : None;
-                        if (found == None && neighbour != nullptr)
-                        {
-                            found = Unknown;
-                            continue;
-                        }
                     }
                     else
                     {
@@ -162,18 +154,8 @@ public:
             unsigned int const given = known(k, neighbours);
             for (unsigned char i = 0; i < 3; ++i)
             {
-                Index& found = _across[3 * k + i];
-                found = Unknown;
                 MStlTriangle* neighbour = neighbours[i];
-                if ((given & (1u << i)) == 0)
-                {
-                    EdgeAcross const what = ClassifyEdge(t, i, neighbour);
-                    if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
-                        continue;
-                }
-                found = neighbour != nullptr ? PositionOf(neighbour) : None;
-                if (found == None && neighbour != nullptr)
-                    found = Unknown;
+                _across[3 * k + i] = _ManifoldAcross(t, i, neighbour, (given & (1u << i)) != 0);
             }
         }
     }
@@ -185,6 +167,21 @@ public:
     void Prefetch(std::size_t k) const { __builtin_prefetch(&_across[3 * k]); }
 
 private:
+    // The position across edge i of t in a manifold-only fill, with `neighbour` the triangle across (null
+    // for an open edge): Unknown for a non-manifold or unlisted edge, and for a neighbour not in the list,
+    // which are left to the caller's own question. A `known` edge is taken as manifold or open as given.
+    Index _ManifoldAcross(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour, bool known) const
+    {
+        if (!known)
+        {
+            EdgeAcross const what = ClassifyEdge(t, i, neighbour);
+            if (what == EdgeAcross::NonManifold || what == EdgeAcross::Unlisted)
+                return Unknown;
+        }
+        Index const at = neighbour != nullptr ? PositionOf(neighbour) : None;
+        return at == None && neighbour != nullptr ? Unknown : at;
+    }
+
     std::vector<MStlTriangle*> const& _triangles;
     std::size_t _positions;
     std::unique_ptr<Index[]> _position;
