@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -600,6 +601,45 @@ TEST_F(ContextFixture, ShutDownZeroesHeatersAndDisconnectsAConnectedPrinter)
     context->StartAndWaitForExit();
     EXPECT_TRUE(log.Has("TRACE:Temperature reset before exit."));
     EXPECT_EQ(printer->Calls(), (std::vector<std::string>{"Bed 0", "Nozzle 0 0", "Nozzle 0 1", "Disconnect"}));
+}
+
+TEST_F(ContextFixture, ADisconnectWaitsUntilTheRecordsShowAWholeZeroingRun)
+{
+    // The records come on the log's own thread after their lines went out, so lines sent before the
+    // request can still be on their way when the zeroing starts. Ours come last, the last of them late.
+    struct Case
+    {
+        char const* name;
+        std::vector<std::string> onTheirWay;
+    };
+    for (auto const& row : std::vector<Case>{
+             {"a heating line just before", {"N10 M104 T1 S210.00 *28"}},
+             {"a run that ends on another value", {"N10 M140 S0.00 *88", "N11 M104 T0 S0.00 *26", "N12 M104 T1 S5.00 *31"}},
+             {"a nozzle line without a tool", {"N10 M140 S0.00 *88", "N11 M104 T0 S0.00 *26", "N12 M104 S0.00 *31"}},
+         })
+    {
+        SCOPED_TRACE(row.name);
+        Make();
+        printer->state = EState::Idle;
+        std::thread records([&] {
+            if (!WaitUntil([&] { return printer->Calls().size() >= 3; }))
+                return;
+            for (auto const& text : row.onTheirWay)
+                printer->RecordSent(text);
+            printer->RecordSent("N20 M140 S0.00 *80");
+            printer->RecordSent("N21 M104 T0 S0.00 *18");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            printer->RecordSent("N22 M104 T1 S0.00 *17");
+        });
+        channel->Deliver(Message_PrinterConnection_Request(false, "ttyACM0", "x"));
+        records.join();
+        auto const calls = printer->Calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "Disconnect");
+        EXPECT_EQ(calls[calls.size() - 2], "Sent N22 M104 T1 S0.00 *17");
+        EXPECT_FALSE(log.Has("WARNING:The printer did not take the heater lines before the disconnect; check that its "
+                             "heaters are off."));
+    }
 }
 
 TEST_F(ContextFixture, ConnectAndDisconnectRequests)

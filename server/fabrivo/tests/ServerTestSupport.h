@@ -268,8 +268,29 @@ public:
     double GetRemainingFilament() override { return 0; }
     void SetVendorId(Fabrivo::Printer::EVendor vendor) override { _Call("Vendor", static_cast<int>(vendor)); }
     void SetTool(unsigned long tool) override { _Call("Tool", tool); }
-    void SetPrinterCommunicationCallback(std::function<void(Fabrivo::Printer::LogData const&)>) override {}
-    void ResetPrinterCommunicationCallback() override {}
+    void SetPrinterCommunicationCallback(std::function<void(Fabrivo::Printer::LogData const&)> callback) override
+    {
+        std::lock_guard lock(_mutex);
+        _recordCallback = std::move(callback);
+    }
+    void ResetPrinterCommunicationCallback() override { SetPrinterCommunicationCallback(nullptr); }
+
+    /// Passes the record of a sent line to the communication callback, as the log's thread does, and
+    /// notes it among the calls ("Sent <text>").
+    void RecordSent(std::string const& text)
+    {
+        std::function<void(Fabrivo::Printer::LogData const&)> callback;
+        {
+            std::lock_guard lock(_mutex);
+            callback = _recordCallback;
+        }
+        _Call("Sent", text);
+        Fabrivo::Printer::LogData record;
+        record.text = text;
+        record.kind = 1;
+        if (callback)
+            callback(record);
+    }
 
 private:
     template <typename... T> void _Call(std::string const& what, T const&... values)
@@ -284,6 +305,7 @@ private:
     mutable std::mutex _mutex;
     std::vector<std::string> _calls;
     std::function<void(EState)> _stateCallback;
+    std::function<void(Fabrivo::Printer::LogData const&)> _recordCallback;
 };
 
 /// Waits until `done` holds, at most `limit`; returns its last value.

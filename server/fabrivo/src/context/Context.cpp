@@ -7,7 +7,9 @@
 #include "server/fabrivo/handlers/MonitoringHandler.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace Fabrivo::Server
 {
@@ -22,6 +24,37 @@ template <typename M> void _Send(TrevSDK::IPC::ICommunicationChannel& channel, s
 {
     std::unique_ptr<TrevSDK::IPC::IMessage> base(message.release());
     channel._SendMessage(base);
+}
+
+/// The place of a sent line in the zeroing order: 0 for "M140 S0", 1 for "M104 T0 S0", 2 for
+/// "M104 T1 S0"; -1 for any other heater line (another value, or a nozzle line without a tool).
+int ZeroingStep(std::string const& text)
+{
+    std::istringstream words(text);
+    int step = -1;
+    bool zero = false;
+    bool tool = false;
+    for (std::string word; words >> word;)
+    {
+        if (word == "M140")
+            step = 0;
+        else if (word == "M104")
+            step = -2;
+        else if (step == -2 && (word == "T0" || word == "T1"))
+        {
+            step = word == "T0" ? 1 : 2;
+            tool = true;
+        }
+        else if (step != -1 && word.size() > 1 && word[0] == 'S')
+        {
+            char* end = nullptr;
+            double const value = std::strtod(word.c_str() + 1, &end);
+            zero = end != word.c_str() + 1 && *end == '\0' && value == 0;
+        }
+    }
+    if (step == 0 || (step > 0 && tool))
+        return zero ? step : -1;
+    return -1;
 }
 
 } // namespace
@@ -106,14 +139,21 @@ void Context::_DetachPrinter()
 void Context::_OnCommunicationRecord(Fabrivo::Printer::LogData const& record)
 {
     _logBuffer->Add(record);
-    if (record.kind == 1 && (record.text.find("M104") != std::string::npos || record.text.find("M140") != std::string::npos))
+    if (record.kind != 1 || (record.text.find("M104") == std::string::npos && record.text.find("M140") == std::string::npos))
+        return;
+    int const step = ZeroingStep(record.text);
     {
-        {
-            std::lock_guard lock(_sentMutex);
-            ++_heaterLinesSent;
-        }
-        _sentCondition.notify_all();
+        std::lock_guard lock(_sentMutex);
+        if (step == _zeroingStep)
+            ++_zeroingStep;
+        else
+            _zeroingStep = step == 0 ? 1 : 0;
+        if (_zeroingStep < 3)
+            return;
+        _zeroingStep = 0;
+        ++_zeroingsSent;
     }
+    _sentCondition.notify_all();
 }
 
 void Context::_ZeroHeatersBeforeDisconnect()
@@ -123,14 +163,18 @@ void Context::_ZeroHeatersBeforeDisconnect()
         _ZeroHeaters();
         return;
     }
+    // The records reach this context on the log's own thread, some time after their lines were
+    // written, so a count of heater lines taken now can miss lines still on their way (a heating line
+    // just before the disconnect). Waiting for a whole zeroing run in the records does not depend on
+    // what is still on its way: ours is the last one queued.
     std::uint64_t target = 0;
     {
         std::lock_guard lock(_sentMutex);
-        target = _heaterLinesSent + 3;
+        target = _zeroingsSent + 1;
     }
     _ZeroHeaters();
     std::unique_lock lock(_sentMutex);
-    if (!_sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _heaterLinesSent >= target; }))
+    if (!_sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _zeroingsSent >= target; }))
         _logger.Warning("The printer did not take the heater lines before the disconnect; check that its heaters are off.");
 }
 

@@ -132,7 +132,7 @@ private:
     void _OnPrinterStateReport(Fabrivo::Printer::EState report);
     void _ZeroHeaters();
     /// Zeroes the heaters of a connected printer and waits (at most HeaterLinesWait) until the printer
-    /// has sent the three lines, so a disconnect right after does not drop them.
+    /// has sent the three lines one after the other, so a disconnect right after does not drop them.
     void _ZeroHeatersBeforeDisconnect();
     void _OnCommunicationRecord(Fabrivo::Printer::LogData const& record);
 
@@ -150,9 +150,10 @@ private:
     Message_Monitoring_RequestHandler* _monitoring = nullptr;
     std::unique_ptr<CalibrationWaiter> _calibration;
     std::unique_ptr<JobQueue> _jobQueue;
-    std::mutex _sentMutex; // guards the count of heater lines the printer has sent
+    std::mutex _sentMutex; // guards the two zeroing counts below
     std::condition_variable _sentCondition;
-    std::uint64_t _heaterLinesSent = 0;
+    int _zeroingStep = 0;            // lines of the zeroing order (bed, nozzle 0, nozzle 1) just sent
+    std::uint64_t _zeroingsSent = 0; // whole zeroing runs the printer has sent
 
 public:
     // A printer that answers ends the wait at once; a busy one may need several seconds, and a
