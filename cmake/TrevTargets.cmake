@@ -175,7 +175,7 @@ function(trev_add_tests lib stem)
   add_executable(${test_name} ${test_sources})
   target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
+  target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS} ${TREV_TEST_OPTIMIZATION})
   trev_sanitize_target(${test_name})
   trev_unity_target(${test_name})
   # The paths live in one generated source; test files see them through TrevTestPaths.h.
