@@ -3,6 +3,7 @@
 # through trev_add_benchmark, so warnings, output folders and tests stay alike.
 
 set(TREV_TESTDATA_DIR ${PROJECT_SOURCE_DIR}/testdata)
+include(${CMAKE_CURRENT_LIST_DIR}/TrevReferenceTests.cmake)
 # The independent checks of the tests use Debian's python3, which carries the
 # modules scripts/setup installs, even where another python3 comes first on PATH.
 if(EXISTS /usr/bin/python3)
@@ -168,6 +169,9 @@ function(trev_add_tests lib stem)
     return()
   endif()
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  # tests/references/ holds the checks against heavy outside tools (TrevReferenceTests.cmake).
+  list(FILTER test_sources EXCLUDE REGEX "/tests/references/")
+  trev_add_reference_tests(${lib} ${stem} ${ARGN})
   if(NOT test_sources)
     return()
   endif()

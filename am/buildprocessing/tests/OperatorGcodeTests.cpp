@@ -1,7 +1,8 @@
-// Whole runs of the operator: openscad meshes on a 200 mm platform to a G-code file read back with
-// Printrun's gcoder, and the failures and cancellation after slicing.
+// Whole runs of the operator: openscad meshes on a 200 mm platform to a G-code file, and the failures and
+// cancellation after slicing.
 
 #include "BuildProcessingTestSupport.h"
+#include "OpenScadPartRuns.h"
 
 #include "am/build/OperatorExportGcode.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <map>
 #include <sstream>
 
 namespace
@@ -19,51 +19,7 @@ namespace
 
 using namespace BuildProcessingTest;
 
-std::string const kBox = "0,200,0,200,0,200";
-
-std::map<std::string, double> CheckGcode(std::string const& path)
-{
-    std::string const script = std::string(BUILDPROCESSING_TEST_DIR) + "/scripts/check_operator_gcode.py";
-    auto const result = TrevTest::RunTool(std::string(TrevTestPython3()) + " '" + script + "' '" + path +
-                                          "' --box " + kBox);
-    std::map<std::string, double> figures;
-    if (result.status == 2)
-        return figures;
-    EXPECT_EQ(result.status, 0) << result.output;
-    std::istringstream in(result.output);
-    std::string pair;
-    while (in >> pair)
-    {
-        auto const eq = pair.find('=');
-        if (eq != std::string::npos)
-            figures[pair.substr(0, eq)] = std::stod(pair.substr(eq + 1));
-    }
-    return figures;
-}
-
-/// The mesh of an STL file, read into the build's database, placed as one instance.
-TrevAM::PartInstance* AddStlPart(Build& build, std::string const& path, std::string const& name)
-{
-    MStlBase* mesh = build.database.AddStl();
-    EXPECT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh, path)) << path;
-    mesh->GetProperties().SetIsSupposedSolid(true);
-    TrevAM::PartInstance* instance = build.platform->AddPartInstance(mesh);
-    instance->SetName(name);
-    return instance;
-}
-
-struct FixtureRow
-{
-    char const* name;
-    char const* scad;
-    double height; // millimetres
-};
-
-class OperateOpenScadPart : public ::testing::TestWithParam<FixtureRow>
-{
-};
-
-TEST_P(OperateOpenScadPart, WritesGcodeThatGcoderReadsLayerByLayerInsideTheBox)
+TEST_P(OperateOpenScadPart, WritesGcodeWithoutErrorsAndWithRisingProgress)
 {
     FixtureRow const& row = GetParam();
     std::string const stl = OpenScadStl(row.name, row.scad);
@@ -94,30 +50,11 @@ TEST_P(OperateOpenScadPart, WritesGcodeThatGcoderReadsLayerByLayerInsideTheBox)
             EXPECT_GE(record->progress[i].second, record->progress[i - 1].second);
         }
     }
-
-    auto figures = CheckGcode(gcode);
-    if (figures.empty())
-        GTEST_SKIP() << "Printrun's gcoder is not available";
-    EXPECT_GT(figures["lines"], 100);
-    EXPECT_EQ(figures["parsed"], figures["lines"]);
-    EXPECT_EQ(figures["unparsed"], 0);
-    EXPECT_EQ(figures["layers"], std::round(row.height / 0.2));
-    EXPECT_NEAR(figures["zfirst"], 0.2, 1e-6);
-    EXPECT_NEAR(figures["ztop"], row.height, 1e-6);
-    EXPECT_EQ(figures["outside"], 0);
+    EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, OperateOpenScadPart,
-    ::testing::Values(FixtureRow{"cube", "translate([90, 90, 0]) cube(20);\n", 20.0},
-                      FixtureRow{"bracket",
-                                 "translate([70, 80, 0]) difference() {\n"
-                                 "  union() { cube([40, 30, 4]); cube([40, 4, 25]); }\n"
-                                 "  for (x = [10, 30]) translate([x, 17, -1]) cylinder(d = 5, h = 10, $fn = 32);\n"
-                                 "  translate([20, -1, 16]) rotate([-90, 0, 0]) cylinder(d = 6, h = 10, $fn = 32);\n"
-                                 "}\n",
-                                 25.0}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, OperateOpenScadPart, ::testing::ValuesIn(kOpenScadParts),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST(OperateFailures, AWriteFailureIsLoggedOnceAndHandledAndLeavesNoFile)
 {

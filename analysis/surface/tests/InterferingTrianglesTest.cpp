@@ -8,11 +8,6 @@
 
 #include <map>
 
-#ifdef TREV_HAVE_CGAL
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Surface_mesh.h>
-#endif
 
 namespace
 {
@@ -158,47 +153,3 @@ TEST(SurfaceIntersectingDetector, CodesAndCrossingBoxes)
     boxes.reset();
     EXPECT_FALSE(mesh.GetMasks().IsMaskRegistered(raw)) << "destroying the boxes unregisters them";
 }
-
-#ifdef TREV_HAVE_CGAL
-TEST(SurfaceIntersectingDetector, AgreesWithCgalSelfIntersections)
-{
-    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using Mesh = CGAL::Surface_mesh<K::Point_3>;
-    MStlBase mesh;
-    SurfaceTest::AddTorus(mesh, 40000, 12000, 90, 36);
-    SurfaceTest::AddTorus(mesh, 30000, 9000, 70, 30, 25000, 3000, 2000);
-    SurfaceTest::AddBox(mesh, -5000, -5000, -30000, 17000, 11000, 30000);
-    Mesh cm;
-    std::map<MStlPoint const*, Mesh::Vertex_index> index;
-    std::vector<MStlTriangle*> faces;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* p = n->element.GetPoint(k);
-            auto it = index.find(p);
-            if (it == index.end())
-                it = index.emplace(p, cm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-            v[k] = it->second;
-        }
-        cm.add_face(v[0], v[1], v[2]);
-        faces.push_back(&n->element);
-    });
-    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
-    CGAL::Polygon_mesh_processing::self_intersections(cm, std::back_inserter(pairs));
-    std::set<MStlTriangle*> theirs;
-    for (auto const& [f, g] : pairs)
-    {
-        theirs.insert(faces[f.idx()]);
-        theirs.insert(faces[g.idx()]);
-    }
-    MIntersectingTrianglesDetector d;
-    std::vector<MStlTriangle*> list;
-    d.SetInputModel(&mesh);
-    d.SetIntersectingTrianglesReceiver(list);
-    ASSERT_EQ(d.Operate(), 0);
-    std::set<MStlTriangle*> const ours(list.begin(), list.end());
-    EXPECT_GT(ours.size(), 100u);
-    EXPECT_EQ(ours, theirs);
-}
-#endif

@@ -1,223 +1,12 @@
-// Jobs with the real build processor: a G-code export of a 20 mm cube read by tools nobody here wrote.
-#include "JobTestSupport.h"
-
-#include "app/core/OperationDatabase.h"
-#include "app/core/PartDatabase.h"
-#include "app/coreqt/PreferenceSections.h"
-#include "app/frameworkqt/INetworkService.h"
-#include "app/frameworkqt/IPropertySet.h"
-#include "app/operations/Autoplacement.h"
-#include "app/operations/OperationStlImport.h"
-#include "app/printer/DuzedIzirovora.h"
-#include "app/printer/PrinterControlModel.h"
-#include "app/printer/PrinterSelectionModel.h"
-#include "app/printer/PrinterStateModel.h"
-#include "app/printer/PrinterStateViewModel.h"
-
-#include "am/buildparams/fabrivo/ParameterDatabase.h"
-#include "testsupport/Command.h"
-
-#include <QQmlEngine>
-#include <QQmlExpression>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <mutex>
-
-extern char** environ;
+// Jobs with the real build processor: a G-code export of a 20 mm cube read by a tool nobody here wrote, and
+// printing it through a fake firmware.
+#include "JobEndToEndFixture.h"
 
 namespace
 {
+using namespace JobEndToEnd;
 
-using namespace std::chrono_literals;
-
-std::string Quoted(std::filesystem::path const& path)
-{
-    return "'" + path.string() + "'";
-}
-
-std::string Script(char const* name)
-{
-    return PrinterTest::Python3() + std::string(" ") + Quoted(std::filesystem::path(PRINTER_TEST_SCRIPTS) / name);
-}
-
-/// The python3 firmware on a socat pseudo-terminal pair, with its port in a fixture tree under `folder`.
-class FakeFirmware
-{
-public:
-    explicit FakeFirmware(std::filesystem::path const& folder) : _folder(folder), _record(folder / "record.txt")
-    {
-        std::filesystem::create_directories(folder);
-        std::string const out = (folder / "firmware.out").string();
-        std::string const script = (std::filesystem::path(PRINTER_TEST_SCRIPTS) / "fake_marlin.py").string();
-        std::string const python = PrinterTest::Python3(), fixture = folder.string(), record = _record.string();
-        std::vector<char const*> argv{python.c_str(), script.c_str(), "--fixture", fixture.c_str(),
-                                      "--record", record.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
-            _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        auto const until = std::chrono::steady_clock::now() + 10s;
-        while (ReadAll(out).find("READY ") == std::string::npos && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(10ms);
-        ready = ReadAll(out).find("READY ") != std::string::npos;
-    }
-    ~FakeFirmware()
-    {
-        if (_pid > 0)
-        {
-            ::kill(_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(_pid, &status, 0);
-        }
-    }
-    std::string Port() const { return (_folder / "dev" / "ttyACM0").string(); }
-    /// Writes `line` to the port and returns what comes back up to the first "ok" line (two seconds).
-    std::string Answer(std::string const& line) const
-    {
-        int const fd = ::open(Port().c_str(), O_RDWR | O_NOCTTY);
-        if (fd < 0)
-            return "cannot open the port";
-        termios raw{};
-        ::tcgetattr(fd, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(fd, TCSANOW, &raw);
-        std::string answer;
-        if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
-        {
-            auto const until = std::chrono::steady_clock::now() + 2s;
-            while (answer.find("ok") == std::string::npos || answer.back() != '\n')
-            {
-                pollfd ready{fd, POLLIN, 0};
-                if (std::chrono::steady_clock::now() > until || ::poll(&ready, 1, 100) < 0)
-                    break;
-                char buffer[256];
-                if ((ready.revents & POLLIN) != 0)
-                    if (ssize_t const n = ::read(fd, buffer, sizeof buffer); n > 0)
-                        answer.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        ::close(fd);
-        return answer;
-    }
-    std::filesystem::path const& Record() const { return _record; }
-    std::size_t Lines() const
-    {
-        std::string const text = ReadAll(_record);
-        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    }
-    static std::string ReadAll(std::filesystem::path const& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    bool ready = false;
-
-private:
-    std::filesystem::path _folder;
-    std::filesystem::path _record;
-    pid_t _pid = -1;
-};
-
-struct JobEndToEndTest : ::testing::Test
-{
-    QGuiApplication& app = PrinterTest::App();
-    std::filesystem::path folder = PrinterTest::ScratchFolder();
-    QQmlEngine engine;
-    std::unique_ptr<IPropertySet> set = CreatePropertySet(*engine.rootContext());
-    PrinterPreferences preferences{*set->AddMap("m_preferences")};
-    PrinterTest::UIQueue queue;
-    PrinterTest::Logger logger;
-    PrinterTest::WarningRecorder warnings;
-    PartDatabase parts;
-    OperationDatabase operations{queue.Get(), logger};
-    PrinterTest::NullScene scene;
-    PlatformInfo selected;
-    std::unique_ptr<INetworkService> network = CreateNetworkService({}, {20s});
-    std::unique_ptr<Printer::DuzedIzirovora> client;
-    Printer::SelectedBuildParameters chosen;
-
-    JobEndToEndTest()
-    {
-        // The profile database a user has once the printer's profiles were copied: one of each kind,
-        // made from the defaults.
-        std::filesystem::create_directories(folder / "data" / "Profiles");
-        FabrivoBuildParameters::ParameterDatabase profiles;
-        profiles.GetSlicing().GetProfile("Slice", true);
-        profiles.GetStrategy().GetProfile("Strategy", true);
-        profiles.GetSupport().GetProfile("Support", true);
-        profiles.GetMaterial().GetProfile("PLA", true);
-        EXPECT_TRUE(profiles.Save((folder / "data" / "Profiles" / "fdm.bpprof").string(), false));
-    }
-    ~JobEndToEndTest() override
-    {
-        if (client)
-            client->Stop();
-        client.reset();
-        network.reset();
-    }
-    /// Starts the build processor and waits for its parameters and printers.
-    void Launch()
-    {
-        client = std::make_unique<Printer::DuzedIzirovora>(
-            FABRIVO_PROGRAM_DIR,
-            Printer::ClientServices{parts, operations, scene, logger, queue.Get(), warnings, selected});
-        client->Launch(preferences, *network, (folder / "data").string());
-        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] {
-            return !client->GetBuildParameters().empty() &&
-                   !client->GetPrinterSelectionModel().GetSelectedPrinter().empty();
-        })) << "parameters and a printer arrive";
-    }
-    /// Imports a 20 mm cube in the middle of the selected printer's bed.
-    void ImportCube()
-    {
-        PlatformInfo const bed = client->GetPrinterSelectionModel().GetPlatformInfo();
-        double const* v = bed.values;
-        double const x = (v[0] + v[1]) / 2 - 10, y = (v[2] + v[3]) / 2 - 10;
-        StlImporter(parts, operations, logger, false)
-            .ImportStl(PrinterTest::WriteCube(folder / "cube.stl", 20, x, y));
-        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
-    }
-    /// Exports the project to `output` and waits for the job's end.
-    void Export(std::filesystem::path const& output)
-    {
-        chosen = FirstChoices();
-        Printer::JobSettings settings{chosen, {}, {}};
-        client->GenerateFile(output.string(), settings);
-        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 120s));
-        IOperation const& job = *operations.GetItems().back();
-        ASSERT_EQ(job.GetErrorMessage(), "") << job.GetProgressMessage();
-        ASSERT_TRUE(std::filesystem::exists(output));
-    }
-    bool AllComplete()
-    {
-        for (auto const& operation : operations.GetItems())
-            if (!operation->GetProgressComplete())
-                return false;
-        return true;
-    }
-    /// The first option of every parameter, as the choosers start.
-    Printer::SelectedBuildParameters FirstChoices()
-    {
-        Printer::SelectedBuildParameters chosen;
-        for (auto const& parameter : client->GetBuildParameters())
-            if (!parameter.options.empty())
-                chosen.parameters.emplace_back(parameter.name, parameter.options.front());
-        return chosen;
-    }
-};
-
-TEST_F(JobEndToEndTest, ExportedCubeReadsBackWithGcoderAndTheStatisticsScript)
+TEST_F(JobEndToEndTest, ExportedCubeReadsBackWithTheStatisticsScript)
 {
     Launch();
     ASSERT_FALSE(HasFatalFailure());
@@ -237,64 +26,9 @@ TEST_F(JobEndToEndTest, ExportedCubeReadsBackWithGcoderAndTheStatisticsScript)
             " " + Quoted(output) + " --bed " + std::to_string(v[1]) + " " + std::to_string(v[3]) + " " +
             std::to_string(v[5]) + " --height 20 --size 20 2>&1",
         &report);
-    if (status == 2)
-        GTEST_SKIP() << report;
     std::cout << "export check: " << report;
     EXPECT_EQ(status, 0) << report;
 }
-
-/// The printer's port is in the firmware's fixture tree; the build processor inherits where to look.
-struct JobPrintEndToEndTest : JobEndToEndTest
-{
-    std::unique_ptr<FakeFirmware> firmware;
-    std::unique_ptr<Printer::PrinterStateViewModel> stateView;
-    std::unique_ptr<QQmlExpression> published;
-    std::mutex stateLock;
-    std::vector<int> states; ///< every value m_printer_state took, in order
-
-    void StartFirmware()
-    {
-        for (char const* tool : {"socat", "printcore"})
-            if (!TrevTest::HaveTool(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        firmware = std::make_unique<FakeFirmware>(folder / "printer");
-        ASSERT_TRUE(firmware->ready);
-        ::setenv("FABRIVO_SYSFS_ROOT", (folder / "printer" / "sys").c_str(), 1);
-        ::setenv("FABRIVO_DEV_ROOT", (folder / "printer" / "dev").c_str(), 1);
-    }
-    ~JobPrintEndToEndTest() override
-    {
-        ::unsetenv("FABRIVO_SYSFS_ROOT");
-        ::unsetenv("FABRIVO_DEV_ROOT");
-    }
-    /// Publishes the printer state as the window does and records every value it shows.
-    void WatchState()
-    {
-        stateView = std::make_unique<Printer::PrinterStateViewModel>(
-            *set, client->GetPrinterControlModel().GetPrinterStateModel(), logger, queue.Get());
-        published = std::make_unique<QQmlExpression>(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value");
-        published->setNotifyOnValueChanged(true);
-        states.push_back(published->evaluate().toInt());
-        QObject::connect(published.get(), &QQmlExpression::valueChanged,
-                         [this] { states.push_back(published->evaluate().toInt()); });
-    }
-    int Shown() { return states.back(); }
-    bool WaitFor(int state, std::chrono::seconds limit = 60s)
-    {
-        return PrinterTest::DrainUntil(queue, [&] { return Shown() == state; }, limit);
-    }
-    /// Compares the firmware's record after its first `skip` lines with `gcode`; `host` when the build
-    /// processor streamed it (it waits for heating itself).
-    std::string Compare(std::filesystem::path const& gcode, std::size_t skip, bool host, int& status)
-    {
-        std::string report;
-        status = TrevTest::RunCommand(Script("compare_stream.py") + " " + Quoted(firmware->Record()) + " " +
-                                          Quoted(gcode) + " --skip " + std::to_string(skip) +
-                                          (host ? " --host-heating-waits" : "") + " 2>&1",
-                                      &report);
-        return report;
-    }
-};
 
 TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesAndCancels)
 {
@@ -316,20 +50,14 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
     Export(exported);
     ASSERT_FALSE(HasFatalFailure());
 
-    // printcore prints the file through the same firmware first, which checks the firmware.
-    std::string printcore;
-    int status = TrevTest::RunCommand("timeout 300 printcore -s " + Quoted(firmware->Port()) + " " + Quoted(exported) +
-                                          " >/dev/null 2>&1",
-                                      &printcore);
-    ASSERT_EQ(status, 0) << "printcore";
+    // The firmware answers as Marlin does.
     EXPECT_EQ(firmware->Answer("N-1 M110*15\n"), "ok\n") << "line numbers reset";
     EXPECT_EQ(firmware->Answer("N0 G28*99\n"), "Error:checksum mismatch, Last Line: -1\nResend: 0\nok\n")
         << "a bad checksum is refused with a resend";
     EXPECT_EQ(firmware->Answer("M105\n").rfind("ok T:", 0), 0u) << "temperature report";
-    std::size_t const afterPrintcore = firmware->Lines();
-    std::string report = Compare(exported, 0, false, status);
-    std::cout << "printcore through the fake: " << report;
-    ASSERT_EQ(status, 0) << report;
+    std::size_t const afterChecks = firmware->Lines();
+    int status = 0;
+    std::string report;
 
     WatchState();
     auto& control = client->GetPrinterControlModel();
@@ -347,7 +75,7 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }, 300s)) << "the print ends";
     EXPECT_EQ(operations.GetItems().back()->GetErrorMessage(), "");
     EXPECT_TRUE(WaitFor(4, 10s));
-    report = Compare(exported, afterPrintcore, true, status);
+    report = Compare(exported, afterChecks, true, status);
     std::cout << "print through the build processor: " << report;
     EXPECT_EQ(status, 0) << report;
 

@@ -1,5 +1,5 @@
 // The print preview through the real build processor: the preview's layers against the G-code file of
-// the same job, read by Printrun's gcoder and the statistics script.
+// the same job, read by the statistics script.
 #include "JobTestSupport.h"
 
 #include "app/core/ICommandManager.h"
@@ -193,8 +193,6 @@ struct PrintPreviewEndToEndTest : ::testing::Test
                 Quoted(std::filesystem::path(PRINTER_TEST_SCRIPTS) / "check_preview.py") + " " +
                 Quoted(gcode) + " " + Quoted(WriteSummary()) + " 2>&1",
             &report);
-        if (status == 2)
-            GTEST_SKIP() << report;
         std::cout << what << " preview check: " << report;
         EXPECT_EQ(status, 0) << report;
     }

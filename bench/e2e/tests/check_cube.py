@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Runs stl2gcode on a 20 mm cube and checks the G-code with gcode_stats.py and Printrun's gcoder.
+"""Runs stl2gcode on a 20 mm cube and checks the G-code with gcode_stats.py and, with --gcoder, also
+the filament length of Printrun's gcoder.
 
-    check_cube.py STL2GCODE
+    check_cube.py STL2GCODE [--gcoder]
 
-Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when gcoder cannot be imported
-after the other checks passed.
+Exit status 0 when every check holds, 1 when one fails (with --gcoder also when gcoder cannot be
+imported).
 """
 import os
 import struct
@@ -62,11 +63,13 @@ def main(argv):
             print('FAILED: ' + failure)
         if failures:
             return 1
+        if '--gcoder' not in argv[1:]:
+            return 0
         try:
             from printrun import gcoder
         except ImportError:
-            print('skipped: python3 printrun.gcoder (Debian printcore) is not installed')
-            return 77
+            print('FAILED: python3 printrun.gcoder (Debian printcore) is not installed')
+            return 1
         with open(gcode) as f:
             filament = gcoder.GCode(f).filament_length
         if abs(filament - stats['filament_peak_mm']) > 1e-3 * stats['filament_peak_mm']:

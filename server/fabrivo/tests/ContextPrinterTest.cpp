@@ -226,9 +226,7 @@ TEST(ContextJobs, GenerateThenPrintTheFileAndCancelItHalfway)
     auto const check = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + FABRIVO_TEST_TOOLS +
                                          "/check_job_gcode.py '" + gcode + "' --height 20 --box 0,200,0,200 --filament " +
                                          std::to_string(generated.back()->filament));
-    if (check.status != 2) {
-        EXPECT_EQ(check.status, 0) << check.output;
-    }
+    EXPECT_EQ(check.status, 0) << check.output;
 
     ASSERT_TRUE(live.Connect(fake.Port()));
     BP_Message_JobStart print;

@@ -5,6 +5,7 @@
 #include "BuildProcessingTestSupport.h"
 #include "FakePrinter.h"
 #include "QueueTestSupport.h"
+#include "GenerateJobSupport.h"
 #include "am/buildparams/fabrivo/TotalBuildProfile.h"
 #include "am/qrxfileio/FileIO.h"
 #include "common/logging/Logging.h"
@@ -16,6 +17,7 @@
 
 namespace
 {
+using namespace GenerateJobTest;
 
 using Fabrivo::Server::BuildSettings;
 using Fabrivo::Server::JobGenerateFile;
@@ -49,70 +51,6 @@ TEST(BuildSettingsTest, SelectStoresOnlyTheFourKnownKeysExactly)
     EXPECT_GT(settings.box[0][0], settings.box[0][1]); // a fresh box is empty
 }
 
-/// A saved project of a 20 mm cube (and, for two nozzles, a bracket-like bar on nozzle 2), with the
-/// profiles a job of it needs.
-struct Project
-{
-    explicit Project(bool secondNozzle, char const* cubeNozzle = "Nozzle 1")
-    {
-        build.AddBoxPart("cube", 60, 60, 0, 80, 80, 20)
-            ->GetQRXProperties()
-            ->SetProperty<std::string>(P::SelectedNozzle, cubeNozzle);
-        if (secondNozzle)
-            build.AddBoxPart("bar", 110, 60, 0, 150, 70, 6)
-                ->GetQRXProperties()
-                ->SetProperty<std::string>(P::SelectedNozzle, "Nozzle 2");
-        build.profiles.GetMaterial().GetProfile("Mat", true);
-        path = TrevTest::ScratchPath("project.TrevQRX");
-        EXPECT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, build.database));
-        settings.Select(P::ProfileSlice, "Slice");
-        settings.Select(P::ProfileSupport, "Support");
-        settings.Select(P::ProfileStrategy, "Strategy");
-        settings.Select(P::ProfileMaterial, "Mat");
-        for (auto& axis : settings.box) {
-            axis[0] = 0;
-            axis[1] = 200;
-        }
-    }
-
-    BuildProcessingTest::Build build;
-    std::string path;
-    BuildSettings settings;
-};
-
-std::vector<RecordingChannel::Status> RunJob(RecordingChannel& channel, std::unique_ptr<Fabrivo::Server::IJob> job,
-                                             Fabrivo::Printer::IPrinter* given = nullptr)
-{
-    auto own = Fabrivo::Printer::CreateNewPrinter();
-    Fabrivo::Printer::IPrinter* printer = given != nullptr ? given : own.get();
-    JobQueue queue(channel, *printer, TrevSDK::Common::Logging::GetLogger("GenerateJobTest"));
-    queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
-    queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
-    queue.StartJob(job);
-    for (int i = 0; i < 12000; ++i) {
-        auto const s = channel.Statuses();
-        if (!s.empty() && s.back().status != Status::ERunning)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    queue.StopProcessing();
-    queue.WaitForExit();
-    return channel.Statuses();
-}
-
-struct GenerateCase
-{
-    char const* name;
-    bool secondNozzle;
-    int printMode;
-    bool preview;
-};
-
-class GenerateJob : public ::testing::TestWithParam<GenerateCase>
-{
-protected:
-    void TearDown() override { TrevSDK::Common::Logging::ClearLoggers(); }
-};
 
 TEST_P(GenerateJob, WritesTheGCodeAndThePreviewOnlyWhenAsked)
 {
@@ -133,13 +71,11 @@ TEST_P(GenerateJob, WritesTheGCodeAndThePreviewOnlyWhenAsked)
         last = s.progress;
     }
     EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
-    // An independent reader agrees with the G-code and with the filament the job reported.
+    // An independent reader finds the layers of the part and every move inside the box.
     auto const check = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + FABRIVO_TEST_TOOLS +
                                          "/check_job_gcode.py '" + gcode + "' --height 20 --box 0,200,0,200 --filament " +
                                          std::to_string(statuses.back().filament));
-    if (check.status != 2) {
-        EXPECT_EQ(check.status, 0) << check.output;
-    }
+    EXPECT_EQ(check.status, 0) << check.output;
     std::cout << check.output;
     if (row.preview) {
         EXPECT_GT(TrevTest::ReadBytes(preview).size(), 0u);

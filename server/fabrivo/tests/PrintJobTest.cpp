@@ -2,6 +2,7 @@
 #include "server/fabrivo/jobs/JobPrintFile.h"
 
 #include "FakePrinter.h"
+#include "PrintJobFixture.h"
 #include "QueueTestSupport.h"
 #include "common/logging/Logging.h"
 #include "testsupport/Scratch.h"
@@ -15,74 +16,7 @@
 namespace
 {
 
-using Fabrivo::Printer::CommunicationTimings;
-using Fabrivo::Printer::EState;
-using Fabrivo::Printer::EVendor;
-using Fabrivo::Printer::IPrinter;
-using Fabrivo::Server::JobPrintFile;
-using Fabrivo::Server::JobQueue;
-using FabrivoTest::RecordingChannel;
-using Status = TrevSDK::IPC::BP_Message_JobStatus;
-
-/// A small G-code file of `moves` extruding moves.
-std::string WriteGCode(std::string const& name, int moves)
-{
-    std::string const path = TrevTest::ScratchPath(name);
-    std::ofstream out(path);
-    out << "; test print\nG21\nG90\nM82\nG28\nG92 E0\n";
-    for (int i = 1; i <= moves; ++i)
-        out << "G1 X" << (i % 100) << " Y" << (i % 50) << " E" << i * 0.05 << " F1800\n";
-    out << "M84\n";
-    return path;
-}
-
-struct PrintFixture : ::testing::Test
-{
-    void TearDown() override { TrevSDK::Common::Logging::ClearLoggers(); }
-
-    std::unique_ptr<IPrinter> Connected(PrinterTest::FakePrinter& fake)
-    {
-        CommunicationTimings timings;
-        timings.replyWaitMs = 20;
-        timings.handshakeReadMs = 1000;
-        auto printer = Fabrivo::Printer::CreateNewPrinter(Fabrivo::Printer::PortLocations{fake.Sys(), fake.Dev()}, timings);
-        printer->SetVendorId(EVendor::Marlin);
-        printer->Connect(fake.Port(), 115200);
-        for (int i = 0; i < 500 && printer->GetState() != EState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(printer->GetState(), EState::Idle);
-        return printer;
-    }
-
-    /// Runs one job through a queue and returns once its final status has gone out.
-    std::vector<RecordingChannel::Status> Run(IPrinter& printer, std::unique_ptr<Fabrivo::Server::IJob> job,
-                                              std::function<void(JobQueue&)> during = {})
-    {
-        return RunOn(channel, printer, std::move(job), std::move(during));
-    }
-    static std::vector<RecordingChannel::Status> RunOn(RecordingChannel& channel, IPrinter& printer,
-                                                       std::unique_ptr<Fabrivo::Server::IJob> job,
-                                                       std::function<void(JobQueue&)> during = {})
-    {
-        JobQueue queue(channel, printer, TrevSDK::Common::Logging::GetLogger("PrintJobTest"));
-        queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
-        queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
-        queue.StartJob(job);
-        if (during)
-            during(queue);
-        for (int i = 0; i < 6000; ++i) {
-            auto const statuses = channel.Statuses();
-            if (!statuses.empty() && statuses.back().status != Status::ERunning)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        queue.StopProcessing();
-        queue.WaitForExit();
-        return channel.Statuses();
-    }
-
-    RecordingChannel channel;
-};
+using namespace PrintJobTest;
 
 TEST_F(PrintFixture, PrintFileJobStreamsEveryLineWithRisingProgress)
 {
@@ -124,22 +58,6 @@ TEST_F(PrintFixture, PrintFileJobStreamsEveryLineWithRisingProgress)
         if (line != "M80" && line != "M110" && line.rfind("M105", 0) != 0)
             received.push_back(line);
     EXPECT_EQ(received, expected);
-
-    // Printrun's printcore, sending the same file to the same fake printer, gets the same lines accepted.
-    std::string const printcoreRecord = TrevTest::ScratchPath("printcore.txt");
-    auto const run = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + FABRIVO_TEST_TOOLS +
-                                       "/printcore_record.py '" + path + "' '" + printcoreRecord + "'");
-    if (run.status == 77 * 256 || run.status == 77) {
-        std::cout << "printcore is not installed; its comparison is left out\n";
-        return;
-    }
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::vector<std::string> byPrintcore;
-    std::ifstream in(printcoreRecord);
-    for (std::string line; std::getline(in, line);)
-        if (line != "M80" && line != "M110" && line.rfind("M105", 0) != 0)
-            byPrintcore.push_back(line);
-    EXPECT_EQ(received, byPrintcore);
 }
 
 TEST_F(PrintFixture, PrintFileJobFailsAtOnceNamingWhatIsWrong)

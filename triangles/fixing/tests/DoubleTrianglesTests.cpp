@@ -1,6 +1,7 @@
 // Duplicate-triangle removal over meshes, features, surfaces, lists and marked triangles, and the
-// triangle walks it offers; checked against CGAL's duplicate-polygon merge where the build has CGAL.
+// triangle walks it offers.
 #include "FixingTestSupport.h"
+#include "TriangleSoupSupport.h"
 #include "triangles/fixing/MStlBaseOperatorDoubleTriangleRemover.h"
 #include "triangles/fixing/MStlOperatorDoubleTrianglesRemover.h"
 
@@ -13,40 +14,14 @@
 #include <set>
 #include <vector>
 
-#ifdef TREV_HAVE_CGAL
-#include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
-#include <CGAL/Simple_cartesian.h>
-#endif
-
 namespace
 {
-using Corners = std::array<int, 3>;
+using FixingTest::Corners;
 using Remover = MStlOperatorDoubleTrianglesRemover;
 
-// A soup of triangles over numbered points of a 4x4 grid at z = 0 (index i at (i % 4, i / 4) mm); each
-// triangle adds its own corner points (duplicates allowed) so that equal points are separate until merged.
-void AddSoup(MStlBase& mesh, std::vector<Corners> const& soup, MStlSurface* surface = nullptr)
-{
-    for (Corners const& c : soup)
-    {
-        MStlPoint* p[3];
-        for (int k = 0; k < 3; ++k)
-            p[k] = mesh.AddPoint(c[k] % 4 * 10000L, c[k] / 4 * 10000L, (c[k] / 16) * 10000L, true);
-        mesh.AddTriangle(p[0], p[1], p[2], surface);
-    }
-}
-
-int Index(MStlPoint const* p) { return static_cast<int>(p->GetX() / 10000 + 4 * (p->GetY() / 10000) + 16 * (p->GetZ() / 10000)); }
-
-// The triangles left, in mesh order, each as its corner indices.
-std::vector<Corners> Left(MStlBase& mesh)
-{
-    std::vector<Corners> out;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
-        out.push_back({Index(n->element.GetPoint(0)), Index(n->element.GetPoint(1)), Index(n->element.GetPoint(2))});
-    });
-    return out;
-}
+using FixingTest::AddSoup;
+using FixingTest::Index;
+using FixingTest::Left;
 
 struct Case
 {
@@ -209,75 +184,5 @@ TEST(TriangleWalks, MarkedTrianglesInMeshOrderAndFeatureTrianglesAcrossSubFeatur
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 4}));
 }
 
-#ifdef TREV_HAVE_CGAL
-// A random soup over a few points with repeated and reversed triangles: our removal in each mode leaves
-// the same set of triangles (as sorted corner triples with orientation) as CGAL's merge.
-TEST(DuplicateRemovalCgal, MatchesMergeDuplicatePolygonsInPolygonSoup)
-{
-    using K = CGAL::Simple_cartesian<double>;
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    std::mt19937 rng(1234);
-    std::vector<Corners> soup;
-    for (int i = 0; i < 400; ++i)
-    {
-        int a = static_cast<int>(rng() % 12), b = static_cast<int>(rng() % 12), c = static_cast<int>(rng() % 12);
-        if (a == b || b == c || a == c)
-            continue;
-        soup.push_back({a, b, c});
-    }
-    // Keys of a triangle: its rotation starting at the smallest corner (orientation kept).
-    auto key = [](Corners c) {
-        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
-        return c;
-    };
-    struct Mode
-    {
-        std::uint32_t same, opposite;
-        bool eraseAll, sameOrientation;
-    };
-    for (Mode const m : {Mode{1, 0, false, true}, Mode{2, 0, true, true}, Mode{1, 1, false, false}, Mode{2, 2, true, false}})
-    {
-        MStlBase mesh;
-        AddSoup(mesh, soup);
-        MStlItem item(&mesh);
-        ASSERT_TRUE(Remover(item, {static_cast<Remover::MParams::MOperationType>(m.same),
-                                   static_cast<Remover::MParams::MOperationType>(m.opposite)})
-                        .Operate(nullptr));
-        std::multiset<Corners> ours;
-        for (Corners const& c : Left(mesh))
-            ours.insert(key(c));
-
-        std::vector<K::Point_3> points;
-        for (int i = 0; i < 12; ++i)
-            points.emplace_back(i % 4, i / 4, 0);
-        std::vector<std::vector<std::size_t>> polygons;
-        for (Corners const& c : soup)
-            polygons.push_back({std::size_t(c[0]), std::size_t(c[1]), std::size_t(c[2])});
-        PMP::merge_duplicate_polygons_in_polygon_soup(
-            points, polygons, CGAL::parameters::erase_all_duplicates(m.eraseAll).require_same_orientation(m.sameOrientation));
-        std::multiset<Corners> theirs;
-        for (auto const& p : polygons)
-            theirs.insert(key({int(p[0]), int(p[1]), int(p[2])}));
-        // Which member of a group survives may differ (CGAL keeps one, we keep the first); compare as
-        // unordered triangles when orientation is not required.
-        if (!m.sameOrientation)
-        {
-            auto unordered = [](std::multiset<Corners> const& s) {
-                std::multiset<Corners> out;
-                for (Corners c : s)
-                {
-                    std::sort(c.begin(), c.end());
-                    out.insert(c);
-                }
-                return out;
-            };
-            EXPECT_EQ(unordered(ours), unordered(theirs)) << m.same << " " << m.opposite;
-        }
-        else
-            EXPECT_EQ(ours, theirs) << m.same << " " << m.opposite;
-        EXPECT_LT(ours.size(), soup.size());
-    }
-}
-#endif
 
 } // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Reads a G-code file of an FDM build with Printrun's gcoder and with a small reader of its own.
+"""Reads a G-code file of an FDM build with a small reader of its own and, with --gcoder, Printrun's gcoder.
 
-Usage: check_build_gcode.py FILE --width W --height H [--box XMIN,XMAX,YMIN,YMAX] [--seam D]
+Usage: check_build_gcode.py FILE --width W --height H [--box XMIN,XMAX,YMIN,YMAX] [--seam D] [--gcoder]
 
 Prints one line of figures as KEY=VALUE pairs:
-  unparsed     lines that are not comments and that gcoder finds no command in
+  unparsed     with --gcoder: lines that are not comments and that gcoder finds no command in
   nonfinite    lines with nan or inf
   outside      moves that leave the box
   zfirst       Z of the first extruding move; layers: number of distinct extruding Z
@@ -13,7 +13,7 @@ Prints one line of figures as KEY=VALUE pairs:
   boundary     tool changes between two layers
   loops        closed extruding loops; ghosts: loops followed by one travel move D long;
   inside       clockwise loops whose travel move ends inside them; clockwise: clockwise loops
-Exit status 2 when gcoder cannot be imported.
+Exit status 2 when --gcoder is given and gcoder cannot be imported.
 """
 import argparse
 import os
@@ -23,8 +23,6 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), *[os.pardir] * 4, "testsupport",
                                 "scripts"))
 from gcodecheck import load_gcoder, words  # noqa: E402
-
-gcoder = load_gcoder()
 
 
 def inside(point, loop):
@@ -45,12 +43,15 @@ def main():
     parser.add_argument("--height", type=float, required=True)
     parser.add_argument("--box")
     parser.add_argument("--seam", type=float, default=0.0)
+    parser.add_argument("--gcoder", action="store_true")
     args = parser.parse_args()
     with open(args.file) as handle:
         lines = handle.read().splitlines()
 
-    code = gcoder.GCode(lines)
-    unparsed = sum(1 for l in code.lines if l.raw.split(";", 1)[0].strip() and not l.command)
+    figures = ""
+    if args.gcoder:
+        code = load_gcoder().GCode(lines)
+        figures = "unparsed=%d " % sum(1 for l in code.lines if l.raw.split(";", 1)[0].strip() and not l.command)
     nonfinite = sum(1 for l in lines if "nan" in l.split(";", 1)[0].lower() or "inf" in l.split(";", 1)[0].lower())
     box = [float(v) for v in args.box.split(",")] if args.box else None
 
@@ -135,8 +136,8 @@ def main():
                             inner += 1
         i = max(j, i + 1)
 
-    print("unparsed=%d nonfinite=%d outside=%d zfirst=%.4f layers=%d volume=%.3f boundary=%d loops=%d ghosts=%d "
-          "clockwise=%d inside=%d changes=%s" % (unparsed, nonfinite, outside, zs[0] if zs else -1, len(zs),
+    print(figures + "nonfinite=%d outside=%d zfirst=%.4f layers=%d volume=%.3f boundary=%d loops=%d ghosts=%d "
+          "clockwise=%d inside=%d changes=%s" % (nonfinite, outside, zs[0] if zs else -1, len(zs),
                                                    args.width * args.height * length, boundary, loops, ghosts,
                                                    clockwise, inner, ",".join(str(c) for c in layer_changes)))
 

@@ -4,11 +4,11 @@
 Usage: check_preview.py GCODE SUMMARY
 
 SUMMARY, written by the preview test: "layers N", "box MINX MINY MINZ MAXX MAXY MAXZ", then one line
-"layer Z LENGTH" per layer (millimetres). The G-code is read with Printrun's gcoder (layer count) and
-bench/e2e/gcode_stats.py (extruding layers and their extents); the per-layer extrusion length is the XY
+"layer Z LENGTH" per layer (millimetres). The G-code is read with bench/e2e/gcode_stats.py (extruding
+layers and their extents); the per-layer extrusion length is the XY
 length of the extruding moves at each height. Checks: the layer counts are equal, the box is the extents
 of the extruding moves within 0.5 mm, each layer's path length is within 10 % of its extrusion length.
-Prints a summary; exit 1 on a failed check, 2 when gcoder is missing.
+Prints a summary; exit 1 on a failed check.
 """
 import math
 import os
@@ -18,10 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, *[os.pardir] * 4)
 sys.path.insert(0, os.path.join(ROOT, "testsupport", "scripts"))
 sys.path.insert(0, os.path.join(ROOT, "bench", "e2e"))
-from gcodecheck import load_gcoder, words  # noqa: E402
+from gcodecheck import words  # noqa: E402
 import gcode_stats  # noqa: E402
-
-gcoder = load_gcoder()
 
 
 def extrusion_per_layer(lines):
@@ -64,7 +62,6 @@ def main():
     count = int(summary[0][1])
     box = [float(v) for v in summary[1][1:7]]
     layers = [(float(z), float(length)) for _, z, length in summary[2:]]
-    gcode = gcoder.GCode(text)
     stats = gcode_stats.measure(text)
     ext = stats["extrusion_extents"]
     per_layer = extrusion_per_layer(text)
@@ -87,9 +84,9 @@ def main():
             gaps.append("%.2f: %.1f vs %.1f mm" % (z, length, expected))
     if gaps:
         failures.append("layers off by more than 10 %%: %s" % "; ".join(gaps[:5]))
-    print("preview %d layers, gcoder %d layers, gcode_stats %d layers; box off by at most %.3f mm; path length "
+    print("preview %d layers, gcode_stats %d layers; box off by at most %.3f mm; path length "
           "off by at most %.1f %% (at z %s); %s"
-          % (count, gcode.layers_count, stats["layers"], worst_box, 100 * worst, worst_at,
+          % (count, stats["layers"], worst_box, 100 * worst, worst_at,
              "; ".join(failures) or "ok"))
     return 1 if failures else 0
 

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""Reads a generated G-code file with Printrun's gcoder and checks it against what the job reported.
+"""Reads a generated G-code file and checks it against what the job reported.
 
-Usage: check_job_gcode.py FILE --height MM --box XMIN,XMAX,YMIN,YMAX --filament MM
+Usage: check_job_gcode.py FILE --height MM --box XMIN,XMAX,YMIN,YMAX --filament MM [--gcoder]
 
-Checks: gcoder parses every command line; the layers of extruding moves number height / layer
-height (the layer height taken from the spacing of the layers); every move ends inside the box; the
-job's filament equals gcoder's filament length within 0.1 %. Prints one summary line; exit 1 on a
-failed check, 2 when gcoder is missing.
+Checks: the layers of extruding moves number height / layer height (the layer height taken from the
+spacing of the layers); every move ends inside the box. With --gcoder also: Printrun's gcoder parses
+every command line and the job's filament equals gcoder's filament length within 0.1 %. Prints one
+summary line; exit 1 on a failed check, 2 when --gcoder is given and gcoder is missing.
 """
 import argparse
 import os
@@ -16,8 +16,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), *[os
                                 "scripts"))
 from gcodecheck import load_gcoder, words  # noqa: E402
 
-gcoder = load_gcoder()
-
 
 def main():
     parser = argparse.ArgumentParser()
@@ -25,13 +23,12 @@ def main():
     parser.add_argument("--height", type=float, required=True)
     parser.add_argument("--box", required=True)
     parser.add_argument("--filament", type=float, required=True)
+    parser.add_argument("--gcoder", action="store_true")
     args = parser.parse_args()
     box = [float(v) for v in args.box.split(",")]
     with open(args.file) as f:
         text = f.read().splitlines()
-    gcode = gcoder.GCode(text)
     commands = [l for l in text if words(l)[0] is not None]
-    parsed = sum(1 for l in gcode.lines if l.command)
 
     zs = set()
     outside = 0
@@ -53,12 +50,17 @@ def main():
     spacing = sorted(b - a for a, b in zip(layers, layers[1:]))
     layer_height = spacing[len(spacing) // 2] if spacing else 0
     expected_layers = round(args.height / layer_height) if layer_height else 0
-    filament = gcode.filament_length
-    relative = abs(filament - args.filament) / filament if filament else 1
-    print("commands=%d parsed=%d layers=%d expected_layers=%d layer_height=%.4f outside=%d gcoder_filament=%.3f "
-          "job_filament=%.3f" % (len(commands), parsed, len(layers), expected_layers, layer_height, outside, filament,
-                                 args.filament))
-    ok = parsed == len(commands) and abs(len(layers) - expected_layers) <= 1 and outside == 0 and relative <= 0.001
+    ok = abs(len(layers) - expected_layers) <= 1 and outside == 0
+    summary = "commands=%d layers=%d expected_layers=%d layer_height=%.4f outside=%d job_filament=%.3f" % (
+        len(commands), len(layers), expected_layers, layer_height, outside, args.filament)
+    if args.gcoder:
+        gcode = load_gcoder().GCode(text)
+        parsed = sum(1 for l in gcode.lines if l.command)
+        filament = gcode.filament_length
+        relative = abs(filament - args.filament) / filament if filament else 1
+        summary += " parsed=%d gcoder_filament=%.3f" % (parsed, filament)
+        ok = ok and parsed == len(commands) and relative <= 0.001
+    print(summary)
     sys.exit(0 if ok else 1)
 
 

@@ -1,6 +1,7 @@
 // Filling border contours with triangles and the fixer operator that keeps, closes and deletes around a
-// mesh's bad edges; closed models are checked with admesh and CGAL's hole triangulation.
+// mesh's bad edges; closed models are checked with admesh.
 #include "testsupport/Command.h"
+#include "editing/FixerTestSupport.h"
 
 #include "triangles/data/editing/MStlBorder.h"
 #include "triangles/data/editing/MStlFixerOperator.h"
@@ -23,14 +24,13 @@
 #include <unistd.h>
 #include <vector>
 
-#ifdef TREV_HAVE_CGAL
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
-#include <CGAL/Surface_mesh.h>
-#endif
 
 namespace
 {
+using FixerTest::AttachFixer;
+using FixerTest::Model;
+using FixerTest::PunchFlatQuads;
+
 struct XY
 {
     long x, y;
@@ -157,10 +157,6 @@ void AddBox(MStlBase& mesh, long s)
     mesh.RecalculateNormals(false);
 }
 
-MStlFixerOperator& AttachFixer(MStlBase& mesh)
-{
-    return *mesh.GetDependencies().GetStlDependency<MStlFixerOperator>(GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
-}
 
 TEST(Fixer, TheMeshAnswersTheFixerItCarries)
 {
@@ -292,10 +288,6 @@ TEST(Fixer, TestTrianglesRemovesNothingFromAProperMesh)
 
 // ---- outside checks ----
 
-std::string Model(char const* name)
-{
-    return (std::filesystem::path(TREV_TESTDATA_DIR) / "stl" / name).string();
-}
 
 void WriteStl(MStlBase& mesh, std::string const& path)
 {
@@ -335,89 +327,7 @@ AdmeshFigures RunAdmesh(std::string const& path)
     return r;
 }
 
-// Removes up to `count` pairs of coplanar neighbours (a flat quad each), no two pairs touching; answers
-// how many triangles went.
-unsigned long PunchFlatQuads(MStlBase& mesh, unsigned long count)
-{
-    std::set<MStlPoint*> used;
-    std::vector<DLIST_ELEMENT<MStlTriangle>*> doomed;
-    unsigned long pairs = 0;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (pairs >= count)
-            return;
-        MStlTriangle& t = node->element;
-        for (unsigned char k = 0; k < 3; ++k)
-        {
-            MStlTriangle* n = t.FindAdjacentTriangleManifold(k);
-            if (n == nullptr)
-                continue;
-            float const* a = t.GetNormal();
-            float const* b = n->GetNormal();
-            if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < 0.999999f)
-                continue;
-            bool free = true;
-            for (MStlTriangle* x : {&t, n})
-                for (int c = 0; c < 3; ++c)
-                    free = free && used.count(x->GetPoint(c)) == 0;
-            if (!free)
-                continue;
-            for (MStlTriangle* x : {&t, n})
-                for (int c = 0; c < 3; ++c)
-                    used.insert(x->GetPoint(c));
-            doomed.push_back(node);
-            // The neighbour's element: found through its first corner's array.
-            MStlPoint* p = n->GetPoint(0);
-            for (std::uint32_t i = 0; i < p->GetNumTriangles(); ++i)
-                if (&p->GetNeighbour(i)->element == n)
-                    doomed.push_back(p->GetNeighbour(i));
-            ++pairs;
-            return;
-        }
-    });
-    for (auto* e : doomed)
-        mesh.RemoveTriangle(e);
-    return doomed.size();
-}
-
-#ifdef TREV_HAVE_CGAL
-// The number of triangles CGAL's hole triangulation gives the mesh's holes.
-unsigned long CgalFilledCount(MStlBase& mesh)
-{
-    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using Mesh = CGAL::Surface_mesh<K::Point_3>;
-    Mesh sm;
-    std::map<MStlPoint*, Mesh::Vertex_index> index;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint* p = node->element.GetPoint(k);
-            auto it = index.find(p);
-            if (it == index.end())
-                it = index.emplace(p, sm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-            v[k] = it->second;
-        }
-        sm.add_face(v[0], v[1], v[2]);
-    });
-    std::vector<Mesh::Halfedge_index> borders;
-    for (auto h : sm.halfedges())
-        if (sm.is_border(h))
-            borders.push_back(h);
-    std::set<Mesh::Halfedge_index> done;
-    for (auto h : borders)
-    {
-        if (done.count(h) || !sm.is_border(h))
-            continue;
-        for (auto g : CGAL::halfedges_around_face(h, sm))
-            done.insert(g);
-        std::vector<Mesh::Face_index> faces;
-        CGAL::Polygon_mesh_processing::triangulate_hole(sm, h, std::back_inserter(faces));
-    }
-    return sm.number_of_faces();
-}
-#endif
-
-TEST(FixerOutsideChecks, ClosedOpenScadModelsAreWholeForAdmeshAndMatchCgalsTriangleCount)
+TEST(FixerOutsideChecks, ClosedOpenScadModelsAreWholeForAdmesh)
 {
     if (std::system("command -v admesh > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "admesh is not installed (scripts/setup installs it)";
@@ -435,10 +345,6 @@ TEST(FixerOutsideChecks, ClosedOpenScadModelsAreWholeForAdmeshAndMatchCgalsTrian
         ASSERT_GT(removed, 0u) << name;
         WriteStl(mesh, dir + "/open.stl");
         EXPECT_GT(RunAdmesh(dir + "/open.stl").disconnected, 0) << name;
-#ifdef TREV_HAVE_CGAL
-        MStlBase copy(mesh);
-        unsigned long const theirs = CgalFilledCount(copy);
-#endif
         MStlFixerOperator& fixer = AttachFixer(mesh);
         fixer.Validate(true);
         EXPECT_GT(fixer.NumBadContours(), 0u);
@@ -449,9 +355,6 @@ TEST(FixerOutsideChecks, ClosedOpenScadModelsAreWholeForAdmeshAndMatchCgalsTrian
         EXPECT_EQ(filled.disconnected, 0) << name;
         EXPECT_EQ(filled.facets, closed.facets) << name;
         EXPECT_NEAR(filled.volume, closed.volume, 1e-6 * std::fabs(closed.volume)) << name;
-#ifdef TREV_HAVE_CGAL
-        EXPECT_EQ(mesh.GetNumTriangles(), theirs) << name;
-#endif
     }
     std::filesystem::remove_all(dir);
 }

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/intersections.h>
 
@@ -160,4 +159,3 @@ TEST(CgalPackingCheck, PlacedMixedSolidsNeverMeet)
         ExpectSurfacesApart(placed, "VirazEziru3D");
     }
 }
-#endif

@@ -3,11 +3,9 @@
 
 #include "CenterLineTestSupport.h"
 
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_2.h>
 #include <CGAL/create_straight_skeleton_2.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -48,9 +46,6 @@ std::vector<Pt> RandomConvexPolygon(std::mt19937& rng, int n, double r)
 
 TEST(CenterLineAgainstCgal, ConvexPolygonNodesAreStraightSkeletonVertices)
 {
-#ifndef TREV_HAVE_CGAL
-    GTEST_SKIP() << "CGAL (libcgal-dev) is not installed";
-#else
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     std::mt19937 rng(20261219);
     double const r = 1000000.0;
@@ -97,5 +92,4 @@ TEST(CenterLineAgainstCgal, ConvexPolygonNodesAreStraightSkeletonVertices)
     char text[32];
     std::snprintf(text, sizeof text, "%.3e", worst / (2.0 * r));
     RecordProperty("worst_deviation_relative_to_extent", text);
-#endif
 }

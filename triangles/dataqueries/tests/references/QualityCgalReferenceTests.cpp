@@ -6,7 +6,6 @@
 #include <cmath>
 #include <random>
 
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/Surface_mesh.h>
@@ -86,6 +85,3 @@ TEST(QualityCgalReference, EdgeAspectRatioAgreesWithNeedleTriangles)
     EXPECT_LT(needles, compared - 100);
 }
 } // namespace
-#else
-TEST(QualityCgalReference, Skipped) { GTEST_SKIP() << "CGAL (libcgal-dev) was not found when the build was configured"; }
-#endif

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/AABB_triangle_primitive.h>
@@ -145,9 +144,3 @@ TEST_P(MutableTreeCgal, QueriesAfterRandomEditsAgreeWithCgal)
 INSTANTIATE_TEST_SUITE_P(Table, MutableTreeCgal,
                          ::testing::Values(CgalRow{100000000, 0, "insertions only, mode 0"},
                                            CgalRow{500, 1, "rebuilds now and then, mode 1"}));
-#else
-TEST(MutableTreeCgal, Skipped)
-{
-    GTEST_SKIP() << "CGAL (libcgal-dev) was not found when the build was configured";
-}
-#endif

@@ -11,16 +11,12 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef TREV_HAVE_CGAL_EIGEN
 #include <CGAL/Monge_via_jet_fitting.h>
 #include <CGAL/Simple_cartesian.h>
-#endif
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Simple_cartesian.h>
-#endif
 
 using P = MMPoint3d<double>;
 using CurvatureTest::kUnitsPerMM;
@@ -38,7 +34,6 @@ std::vector<std::pair<MStlTriangle*, unsigned char>> Corners(MStlBase& mesh, std
     return out;
 }
 
-#ifdef TREV_HAVE_CGAL_EIGEN
 TEST(CgalReference, JetFittedPrincipalCurvaturesMatchTheQuadricFit)
 {
     using K = CGAL::Simple_cartesian<double>;
@@ -88,9 +83,7 @@ TEST(CgalReference, JetFittedPrincipalCurvaturesMatchTheQuadricFit)
             program, worst, checked);
     }
 }
-#endif
 
-#ifdef TREV_HAVE_CGAL
 TEST(CgalReference, ProjectedDistancesMatchTheClosestPoints)
 {
     using K = CGAL::Simple_cartesian<double>;
@@ -141,5 +134,4 @@ TEST(CgalReference, ProjectedDistancesMatchTheClosestPoints)
     EXPECT_GT(checked, 500);
     EXPECT_GT(negative, 0); // points inside the torus tube come out negative
 }
-#endif
 } // namespace

@@ -12,14 +12,12 @@
 #include <map>
 #include <random>
 
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
 #include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Surface_mesh.h>
-#endif
 
 using IO = TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 using P = MMPoint3d<double>;
@@ -29,7 +27,6 @@ namespace
 std::string Model(char const* name) { return (std::filesystem::path(TREV_TESTDATA_DIR) / "stl" / name).string(); }
 } // namespace
 
-#ifdef TREV_HAVE_CGAL
 TEST(CgalReference, RaycastHitsMatchTheAabbTreeInCountOrderAndFacing)
 {
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -121,6 +118,3 @@ TEST(CgalReference, RepairedModelsAreOutwardOriented)
         EXPECT_TRUE(CGAL::Polygon_mesh_processing::is_outward_oriented(sm)) << name;
     }
 }
-#else
-TEST(CgalReference, Skipped) { GTEST_SKIP() << "CGAL (libcgal-dev) was not found when the build was configured"; }
-#endif

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#ifdef TREV_HAVE_CGAL
 #include <CGAL/Eigen_diagonalize_traits.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/compute_normal.h>
@@ -373,6 +372,3 @@ TEST(CgalReference, RepairedMeshesHaveNoDegenerateFace)
     }
 }
 } // namespace
-#else
-TEST(CgalReference, Skipped) { GTEST_SKIP() << "CGAL (libcgal-dev) with Eigen was not found when the build was configured"; }
-#endif

@@ -43,7 +43,7 @@ TEST_P(SlicerFilament, WithinHalfAPercentOfGcoder)
     std::string const path = std::string(TREV_TESTDATA_DIR) + "/gcode/" + GetParam();
     double const theirs = GcoderFilament(path);
     if (theirs < 0)
-        GTEST_SKIP() << "Printrun's gcoder is not installed";
+        FAIL() << "Printrun's gcoder is not installed (bench/references/run.sh installs printcore)";
     double const ours = OurFilament(path);
     ASSERT_GT(theirs, 0);
     EXPECT_NEAR(ours, theirs, theirs * 0.005) << "ours " << ours << " mm, gcoder " << theirs << " mm";
