@@ -25,13 +25,7 @@ function(trev_add_reference_tests lib stem)
   target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS})
-  set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${test_name}.Paths.cpp")
-  file(CONFIGURE OUTPUT "${paths_source}" CONTENT
-"extern \"C\" char const* TrevTestDataDir() { return \"@TREV_TESTDATA_DIR@\"; }
-extern \"C\" char const* TrevTestPython3() { return \"@TREV_PYTHON3@\"; }
-extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DIR@\"; }
-" @ONLY)
-  target_sources(${test_name} PRIVATE "${paths_source}")
+  trev_add_test_paths(${test_name})
   # A header of its own: the reference libraries bring compile options the shared one was not made with.
   target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
   set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}.References/")

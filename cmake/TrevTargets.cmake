@@ -63,13 +63,15 @@ function(trev_add_subdirectories)
   endforeach()
 endfunction()
 
-# trev_add_library(<name> [LINKS libs...] [PRIVATE_LINKS libs...] [TEST_LINKS libs...])
+# trev_add_library(<name> [LINKS libs...] [PRIVATE_LINKS libs...] [TEST_LINKS libs...] [OPTIMIZED_TESTS])
 #
 # A shared library from src/*.cpp (and src/*.c) of the current folder, public
 # headers in include/, private headers beside the sources. When tests/ holds
 # sources they become one GoogleTest binary <name>.Tests registered with CTest.
+# OPTIMIZED_TESTS: the tests do heavy work in their own code (large fixtures, brute-force references),
+# so their sources keep the build type's optimisation instead of TREV_TEST_OPTIMIZATION.
 function(trev_add_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMIZED_TESTS" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(NOT sources)
@@ -88,7 +90,11 @@ function(trev_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
-  trev_add_tests(${name} ${name} ${ARG_TEST_LINKS})
+  if(ARG_OPTIMIZED_TESTS)
+    trev_add_tests(${name} ${name} OPTIMIZED ${ARG_TEST_LINKS})
+  else()
+    trev_add_tests(${name} ${name} ${ARG_TEST_LINKS})
+  endif()
 endfunction()
 
 # trev_add_program(<name> [LINKS libs...])
@@ -161,28 +167,8 @@ function(trev_precompile_test_headers test_name)
   endif()
 endfunction()
 
-# trev_add_tests(<library> <test-binary-stem> [extra libs...])
-# Builds tests/*.cpp of the current folder into <stem>.Tests. Test sources see
-# TREV_TESTDATA_DIR (the shared fixtures) and TREV_PYTHON3 (for independent checks).
-function(trev_add_tests lib stem)
-  if(NOT TREV_BUILD_TESTS)
-    return()
-  endif()
-  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  # tests/references/ holds the checks against heavy outside tools (TrevReferenceTests.cmake).
-  list(FILTER test_sources EXCLUDE REGEX "/tests/references/")
-  trev_add_reference_tests(${lib} ${stem} ${ARGN})
-  if(NOT test_sources)
-    return()
-  endif()
-  set(test_name ${stem}.Tests)
-  add_executable(${test_name} ${test_sources})
-  target_link_libraries(${test_name} PRIVATE ${lib} ${ARGN} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS} ${TREV_TEST_OPTIMIZATION})
-  trev_sanitize_target(${test_name})
-  trev_unity_target(${test_name})
-  # The paths live in one generated source; test files see them through TrevTestPaths.h.
+# The paths a test binary's sources see through TrevTestPaths.h, in one generated source of the binary.
+function(trev_add_test_paths test_name)
   set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${test_name}.Paths.cpp")
   file(CONFIGURE OUTPUT "${paths_source}" CONTENT
 "extern \"C\" char const* TrevTestDataDir() { return \"@TREV_TESTDATA_DIR@\"; }
@@ -190,6 +176,36 @@ extern \"C\" char const* TrevTestPython3() { return \"@TREV_PYTHON3@\"; }
 extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DIR@\"; }
 " @ONLY)
   target_sources(${test_name} PRIVATE "${paths_source}")
+endfunction()
+
+# trev_add_tests(<library> <test-binary-stem> [OPTIMIZED] [extra libs...])
+# Builds tests/*.cpp of the current folder into <stem>.Tests. Test sources see
+# TREV_TESTDATA_DIR (the shared fixtures) and TREV_PYTHON3 (for independent checks).
+# OPTIMIZED: compiled at the build type's optimisation, not TREV_TEST_OPTIMIZATION.
+function(trev_add_tests lib stem)
+  if(NOT TREV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "OPTIMIZED" "" "" ${ARGN})
+  set(optimization ${TREV_TEST_OPTIMIZATION})
+  if(ARG_OPTIMIZED)
+    set(optimization "")
+  endif()
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  # tests/references/ holds the checks against heavy outside tools (TrevReferenceTests.cmake).
+  list(FILTER test_sources EXCLUDE REGEX "/tests/references/")
+  trev_add_reference_tests(${lib} ${stem} ${ARG_UNPARSED_ARGUMENTS})
+  if(NOT test_sources)
+    return()
+  endif()
+  set(test_name ${stem}.Tests)
+  add_executable(${test_name} ${test_sources})
+  target_link_libraries(${test_name} PRIVATE ${lib} ${ARG_UNPARSED_ARGUMENTS} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS} ${optimization})
+  trev_sanitize_target(${test_name})
+  trev_unity_target(${test_name})
+  trev_add_test_paths(${test_name})
   trev_precompile_test_headers(${test_name})
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
