@@ -206,7 +206,13 @@ function(trev_add_tests lib stem)
   trev_sanitize_target(${test_name})
   trev_unity_target(${test_name})
   trev_add_test_paths(${test_name})
-  trev_precompile_test_headers(${test_name})
+  if(optimization STREQUAL TREV_TEST_OPTIMIZATION)
+    trev_precompile_test_headers(${test_name})
+  else()
+    # The shared header was made at TREV_TEST_OPTIMIZATION; GCC takes one made at another level without a
+    # word and may crash on it, so this binary makes its own.
+    target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
+  endif()
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
   set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
