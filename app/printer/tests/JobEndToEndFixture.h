@@ -201,6 +201,31 @@ struct JobEndToEndTest : ::testing::Test
         ASSERT_EQ(job.GetErrorMessage(), "") << job.GetProgressMessage();
         ASSERT_TRUE(std::filesystem::exists(output));
     }
+    /// Exports the cube and reads the file back with check_export.py (`flags` added to its own).
+    void ExportCubeAndCheck(std::string const& flags)
+    {
+        Launch();
+        ASSERT_FALSE(HasFatalFailure());
+        ImportCube();
+        ASSERT_FALSE(HasFatalFailure());
+        std::filesystem::path const output = folder / "cube.gcode";
+        Export(output);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(operations.GetItems().back()->GetOutputFilePath(), folder.string());
+        EXPECT_EQ(client->GetJobs().Size(), 0u);
+        PlatformInfo const bed = client->GetPrinterSelectionModel().GetPlatformInfo();
+        double const* v = bed.values;
+
+        std::string report;
+        int const status = TrevTest::RunCommand(
+            PrinterTest::Python3() + std::string(" ") +
+                Quoted(std::filesystem::path(PRINTER_TEST_SCRIPTS) / "check_export.py") + " " + Quoted(output) +
+                " --bed " + std::to_string(v[1]) + " " + std::to_string(v[3]) + " " + std::to_string(v[5]) +
+                " --height 20 --size 20" + flags + " 2>&1",
+            &report);
+        std::cout << "export check: " << report;
+        EXPECT_EQ(status, 0) << report;
+    }
     bool AllComplete()
     {
         for (auto const& operation : operations.GetItems())
@@ -253,6 +278,23 @@ struct JobPrintEndToEndTest : JobEndToEndTest
         states.push_back(published->evaluate().toInt());
         QObject::connect(published.get(), &QQmlExpression::valueChanged,
                          [this] { states.push_back(published->evaluate().toInt()); });
+    }
+    /// Adds a Marlin printer with direct communication as the printer editor does, selects it, and exports
+    /// the cube to `exported` for it.
+    void ExportForBenchMarlin(std::filesystem::path const& exported)
+    {
+        Launch();
+        ASSERT_FALSE(HasFatalFailure());
+        auto& printers = client->GetPrinterSelectionModel();
+        std::string const marlin = "Bench Marlin";
+        printers.AddPrinter(marlin, 1, false, 200, 200, 200, Printer::PrinterSelectionModel::EFirmware(1), 115200,
+                            true);
+        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return printers.GetPrinterList().count(marlin) != 0; }, 20s));
+        printers.SelectPrinter(marlin);
+        ASSERT_EQ(printers.GetSelectedPrinter(), marlin);
+        ImportCube();
+        ASSERT_FALSE(HasFatalFailure());
+        Export(exported);
     }
     int Shown() { return states.back(); }
     bool WaitFor(int state, std::chrono::seconds limit = 60s)
