@@ -17,6 +17,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Side_of_triangle_mesh.h>
+#include "testsupport/CgalSurfaceMesh.h"
 #include <CGAL/Surface_mesh.h>
 #endif
 
@@ -129,21 +130,7 @@ using Mesh = CGAL::Surface_mesh<K::Point_3>;
 
 Mesh ToCgal(MStlBase const& mesh)
 {
-    Mesh out;
-    std::map<MStlPoint const*, Mesh::Vertex_index> index;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* p = n->element.GetPoint(k);
-            auto it = index.find(p);
-            if (it == index.end())
-                it = index.emplace(p, out.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-            v[k] = it->second;
-        }
-        out.add_face(v[0], v[1], v[2]);
-    });
-    return out;
+    return TrevTest::ToCgalSurfaceMesh<Mesh>(mesh);
 }
 
 void CgalSelfIntersections(benchmark::State& state)

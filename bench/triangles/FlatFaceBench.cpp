@@ -1,6 +1,6 @@
 // ZOEK_VLAK on the flat top of a closed slab (200,000 triangles in the top face) beside CGAL's mesh region
 // growing with the least-squares plane region (10 mm, 10 degrees) from the same seed, each in one run.
-// The CGAL side is there when the build found CGAL with Eigen (scripts/setup installs them).
+// The CGAL side is there in the reference build (bench/references/run.sh).
 //   build/bin/TrevSDK.Triangles.Data.Bench --benchmark_filter=FlatFace --benchmark_repetitions=5
 
 #include "../../triangles/data/tests/editing/SliverSlab.h"
@@ -22,6 +22,7 @@
 #include <CGAL/Shape_detection/Region_growing/Region_growing.h>
 #include <CGAL/Shape_detection/Region_growing/Region_growing_on_polygon_mesh.h>
 #include <CGAL/Surface_mesh.h>
+#include "testsupport/CgalSurfaceMesh.h"
 #endif
 
 namespace
@@ -74,24 +75,7 @@ void FlatFaceSearchBesideCgal(benchmark::State& state)
 #ifdef TREV_HAVE_CGAL
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Mesh = CGAL::Surface_mesh<K::Point_3>;
-    Mesh sm;
-    std::map<MStlPoint const*, Mesh::Vertex_index> vertices;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* p = node->element.GetPoint(k);
-            auto it = vertices.find(p);
-            if (it == vertices.end())
-                it = vertices
-                         .emplace(p, sm.add_vertex(K::Point_3(static_cast<double>(p->GetX()),
-                                                              static_cast<double>(p->GetY()),
-                                                              static_cast<double>(p->GetZ()))))
-                         .first;
-            v[k] = it->second;
-        }
-        sm.add_face(v[0], v[1], v[2]);
-    });
+    Mesh sm = TrevTest::ToCgalSurfaceMesh<Mesh>(mesh);
     using Neighbours = CGAL::Shape_detection::Polygon_mesh::One_ring_neighbor_query<Mesh>;
     using Region = CGAL::Shape_detection::Polygon_mesh::Least_squares_plane_fit_region<K, Mesh>;
     using Growing = CGAL::Shape_detection::Region_growing<Mesh::Face_range, Neighbours, Region, OneSeed>;

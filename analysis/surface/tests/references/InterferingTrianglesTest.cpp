@@ -1,5 +1,6 @@
 // The self-intersections the intersecting-triangles detector finds against CGAL's.
 
+#include "testsupport/CgalSurfaceMesh.h"
 #include "analysis/surface/MIntersectingTrianglesDetector.h"
 
 #include "SurfaceTestSupport.h"
@@ -22,22 +23,9 @@ TEST(SurfaceIntersectingDetector, AgreesWithCgalSelfIntersections)
     SurfaceTest::AddTorus(mesh, 40000, 12000, 90, 36);
     SurfaceTest::AddTorus(mesh, 30000, 9000, 70, 30, 25000, 3000, 2000);
     SurfaceTest::AddBox(mesh, -5000, -5000, -30000, 17000, 11000, 30000);
-    Mesh cm;
-    std::map<MStlPoint const*, Mesh::Vertex_index> index;
     std::vector<MStlTriangle*> faces;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* p = n->element.GetPoint(k);
-            auto it = index.find(p);
-            if (it == index.end())
-                it = index.emplace(p, cm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-            v[k] = it->second;
-        }
-        cm.add_face(v[0], v[1], v[2]);
-        faces.push_back(&n->element);
-    });
+    Mesh cm = TrevTest::ToCgalSurfaceMesh<Mesh>(
+        mesh, [&](DLIST_ELEMENT<MStlTriangle>* n, Mesh::Face_index) { faces.push_back(&n->element); });
     std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
     CGAL::Polygon_mesh_processing::self_intersections(cm, std::back_inserter(pairs));
     std::set<MStlTriangle*> theirs;

@@ -1,5 +1,6 @@
 // The side-of-mesh test of the point checker against CGAL's Side_of_triangle_mesh.
 
+#include "testsupport/CgalSurfaceMesh.h"
 #include "analysis/surface/MPointInsideModelChecker.h"
 
 #include "SurfaceQueryTestSupport.h"
@@ -26,23 +27,7 @@ TEST(SurfacePointInside, AgreesWithCgalSideOfTriangleMeshOnTorusAndHollowSphere)
 {
     using K = CGAL::Exact_predicates_exact_constructions_kernel;
     using Mesh = CGAL::Surface_mesh<K::Point_3>;
-    auto toCgal = [](MStlBase const& m) {
-        Mesh out;
-        std::map<MStlPoint const*, Mesh::Vertex_index> index;
-        m.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
-            Mesh::Vertex_index v[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                MStlPoint const* p = n->element.GetPoint(k);
-                auto it = index.find(p);
-                if (it == index.end())
-                    it = index.emplace(p, out.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-                v[k] = it->second;
-            }
-            out.add_face(v[0], v[1], v[2]);
-        });
-        return out;
-    };
+    auto toCgal = [](MStlBase const& m) { return TrevTest::ToCgalSurfaceMesh<Mesh>(m); };
     // A hollow sphere: an outer sphere and an inward inner one, as lat-long meshes.
     auto addSphere = [](MStlBase& m, double radius, bool inward) {
         int const n = 48, k = 24;

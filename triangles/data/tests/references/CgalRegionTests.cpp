@@ -1,5 +1,6 @@
 // Flat-face search, smooth-region marking and sliver repair checked against CGAL (test-only; skipped when
 // the build found no CGAL with Eigen).
+#include "testsupport/CgalSurfaceMesh.h"
 #include "editing/SliverSlab.h"
 
 #include "triangles/data/editing/MStlFlatRegion.h"
@@ -59,22 +60,7 @@ struct Converted
 Converted Convert(MStlBase& stl)
 {
     Converted c;
-    std::map<MStlPoint const*, Mesh::Vertex_index> vertices;
-    stl.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint const* p = node->element.GetPoint(k);
-            auto it = vertices.find(p);
-            if (it == vertices.end())
-                it = vertices
-                         .emplace(p, c.mesh.add_vertex(K::Point_3(static_cast<double>(p->GetX()),
-                                                                  static_cast<double>(p->GetY()),
-                                                                  static_cast<double>(p->GetZ()))))
-                         .first;
-            v[k] = it->second;
-        }
-        Face const f = c.mesh.add_face(v[0], v[1], v[2]);
+    c.mesh = TrevTest::ToCgalSurfaceMesh<Mesh>(stl, [&](DLIST_ELEMENT<MStlTriangle>* node, Face f) {
         if (f == Mesh::null_face())
         {
             c.complete = false;

@@ -1,5 +1,6 @@
 // Holes punched into closed models and closed by the fixer operator get as many triangles as CGAL's hole
 // triangulation gives them.
+#include "testsupport/CgalSurfaceMesh.h"
 #include "editing/FixerTestSupport.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -26,20 +27,7 @@ unsigned long CgalFilledCount(MStlBase& mesh)
 {
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Mesh = CGAL::Surface_mesh<K::Point_3>;
-    Mesh sm;
-    std::map<MStlPoint*, Mesh::Vertex_index> index;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        Mesh::Vertex_index v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            MStlPoint* p = node->element.GetPoint(k);
-            auto it = index.find(p);
-            if (it == index.end())
-                it = index.emplace(p, sm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-            v[k] = it->second;
-        }
-        sm.add_face(v[0], v[1], v[2]);
-    });
+    Mesh sm = TrevTest::ToCgalSurfaceMesh<Mesh>(mesh);
     std::vector<Mesh::Halfedge_index> borders;
     for (auto h : sm.halfedges())
         if (sm.is_border(h))

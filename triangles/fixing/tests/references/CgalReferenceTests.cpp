@@ -1,5 +1,6 @@
 // Raycast hits and repaired orientations checked against CGAL (test-only; skipped when the build found no
 // CGAL).
+#include "testsupport/CgalSurfaceMesh.h"
 #include "FixingTestSupport.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 #include "triangles/fixing/MStlBaseOperatorRaycast.h"
@@ -100,20 +101,7 @@ TEST(CgalReference, RepairedModelsAreOutwardOriented)
         fix.AddMode(MStlBaseOperatorFixNormals::EdgeBased | MStlBaseOperatorFixNormals::ShellPositiveVolume, false);
         fix.SetEdgeTolerances(10, 10, 30.0, 1);
         fix.Operate(nullptr);
-        Mesh sm;
-        std::map<MStlPoint const*, Mesh::Vertex_index> vertices;
-        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-            Mesh::Vertex_index v[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                MStlPoint const* p = node->element.GetPoint(k);
-                auto it = vertices.find(p);
-                if (it == vertices.end())
-                    it = vertices.emplace(p, sm.add_vertex(K::Point_3(p->GetX(), p->GetY(), p->GetZ()))).first;
-                v[k] = it->second;
-            }
-            sm.add_face(v[0], v[1], v[2]);
-        });
+        Mesh sm = TrevTest::ToCgalSurfaceMesh<Mesh>(mesh);
         ASSERT_TRUE(CGAL::is_closed(sm)) << name;
         EXPECT_TRUE(CGAL::Polygon_mesh_processing::is_outward_oriented(sm)) << name;
     }
