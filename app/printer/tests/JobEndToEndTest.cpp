@@ -51,13 +51,8 @@ TEST_F(JobPrintEndToEndTest, PrintingStreamsTheExportedCommandsAndPausesResumesA
 
     // A second print is paused, resumed and cancelled.
     states.assign(1, Shown());
-    std::size_t const beforeSecond = firmware->Lines();
     client->PrintProject(settings);
     ASSERT_TRUE(WaitFor(7, 120s));
-    // The host pauses a print whose lines stream; one asked for while the printer still heats up at the
-    // start is not taken. Pause once the file's lines have begun to stream, long before its end.
-    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return firmware->Lines() > beforeSecond + 200; }, 120s))
-        << "the second print streams";
     client->PauseJob();
     ASSERT_TRUE(WaitFor(9, 120s)) << "paused";
     client->ResumeJob();

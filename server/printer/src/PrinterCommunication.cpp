@@ -133,15 +133,52 @@ public:
         return ProceedState(S::Disconnected);
     }
 
+    /// While the file waits at a heater, the pause is kept and taken once the wait ends, before the
+    /// file's next line; a resume before then withdraws it.
     void PausePrinting() override
     {
-        if (ProceedState(S::PauseRequested))
+        EState before;
+        EState after;
+        bool proceeded = false;
+        bool kept = false;
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            if (_internal == S::Heating)
+                kept = _pauseAfterHeating = true;
+            else
+                proceeded = _ProceedLocked(S::PauseRequested, before, after);
+        }
+        if (kept)
+            _log.Log("\n***** PAUSING ONCE HEATED *****\n", ILog::Internal);
+        if (proceeded)
+        {
             _log.Log("\n***** PAUSING *****\n", ILog::Internal);
+            _Announce(before, after);
+        }
     }
     void ResumePrinting() override
     {
-        if (ProceedState(S::ResumeRequested))
+        EState before;
+        EState after;
+        bool proceeded = false;
+        bool withdrawn = false;
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            if (_pauseAfterHeating)
+            {
+                _pauseAfterHeating = false;
+                withdrawn = true;
+            }
+            else
+                proceeded = _ProceedLocked(S::ResumeRequested, before, after);
+        }
+        if (withdrawn)
+            _log.Log("\n***** PAUSE WITHDRAWN *****\n", ILog::Internal);
+        if (proceeded)
+        {
             _log.Log("\n***** RESUMING *****\n", ILog::Internal);
+            _Announce(before, after);
+        }
     }
     bool StopPrinting() override
     {
@@ -221,20 +258,10 @@ public:
         EState after;
         {
             std::lock_guard<std::mutex> lock(_stateMutex);
-            if (!IsTransitionAllowed(_internal, requested))
+            if (!_ProceedLocked(requested, before, after))
                 return false;
-            _internal = requested;
-            _log.Log("+ Printer State Changed to: " + std::to_string(static_cast<int>(requested)), ILog::Internal);
-            before = _public;
-            _public = PublicStateOf(requested, _public);
-            after = _public;
         }
-        if (after != before)
-        {
-            auto callback = _Get(_stateChanged);
-            if (callback)
-                callback(after);
-        }
+        _Announce(before, after);
         return true;
     }
     void AddEepromValue(unsigned long position, float value) override
@@ -312,6 +339,37 @@ private:
         return slot;
     }
 
+    /// The transition to `requested`, under _stateMutex. The end of a heating wait with a pause kept
+    /// for it goes on to the pause request.
+    bool _ProceedLocked(S requested, EState& before, EState& after)
+    {
+        if (!IsTransitionAllowed(_internal, requested))
+            return false;
+        bool const pauseNow = requested == S::Printing && _internal == S::Heating && _pauseAfterHeating;
+        if (_internal == S::Heating)
+            _pauseAfterHeating = false;
+        before = _public;
+        _Enter(requested);
+        if (pauseNow)
+            _Enter(S::PauseRequested);
+        after = _public;
+        return true;
+    }
+    void _Enter(S state)
+    {
+        _internal = state;
+        _log.Log("+ Printer State Changed to: " + std::to_string(static_cast<int>(state)), ILog::Internal);
+        _public = PublicStateOf(state, _public);
+    }
+    void _Announce(EState before, EState after)
+    {
+        if (after == before)
+            return;
+        auto callback = _Get(_stateChanged);
+        if (callback)
+            callback(after);
+    }
+
     static bool _Ends(S state) { return state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost; }
 
     void _ReaderWork()
@@ -354,6 +412,7 @@ private:
     std::mutex _stateMutex;
     S _internal = S::Disconnected;
     EState _public = EState::None;
+    bool _pauseAfterHeating = false; // a pause asked for during a heating wait
 
     std::thread _reader;
     MTQueue _replies;

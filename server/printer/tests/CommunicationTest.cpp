@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
@@ -270,6 +271,62 @@ TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
     EXPECT_LT(received - sent, 0.050);
     for (auto const& l : fake.Recorded())
         EXPECT_NE(l, "G1 X10");
+}
+
+TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
+{
+    // Heats 40 degrees a second: the wait for 80 lasts about a second and a half.
+    struct Case
+    {
+        char const* name;
+        bool resumeWhileHeating;
+    };
+    for (auto const& row : {Case{"paused after the wait", false}, Case{"withdrawn before the wait ends", true}})
+    {
+        SCOPED_TRACE(row.name);
+        FakePrinter fake(std::string("pause-heating-") + (row.resumeWhileHeating ? "withdrawn" : "kept"),
+                         {"--heat-rate", "40"});
+        Connection c(fake);
+        ASSERT_TRUE(c.started);
+        std::vector<std::string> lines = {"G28", "M109 S80", "G1 X10 Y10 F3000", "G1 X20", "G1 X30"};
+        Final final;
+        c.comm->Print(lines, final.Callback());
+        auto recorded = [&] { return fake.Recorded(); };
+        auto has = [&](std::string const& line) {
+            auto const r = recorded();
+            return std::find(r.begin(), r.end(), line) != r.end();
+        };
+        for (int i = 0; i < 500 && !has("M104 S80"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(has("M104 S80")) << "the blocking wait was replaced";
+        c.comm->PausePrinting();
+        if (row.resumeWhileHeating)
+            c.comm->ResumePrinting();
+        if (!row.resumeWhileHeating)
+        {
+            for (int i = 0; i < 1000 && c.comm->GetState() != EState::Paused; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(c.comm->GetState(), EState::Paused);
+            for (int i = 0; i < 500 && !has("G28 X Y"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // The head is parked before the file goes on past the wait.
+            auto const r = recorded();
+            auto const wait = std::find(r.begin(), r.end(), "M104 S80");
+            std::vector<std::string> after;
+            for (auto it = wait + 1; it != r.end(); ++it)
+                if (it->rfind("M105", 0) != 0)
+                    after.push_back(*it);
+            EXPECT_EQ(after, (std::vector<std::string>{"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"}));
+            c.comm->ResumePrinting();
+        }
+        ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
+        EXPECT_EQ(final.value, 1.0f);
+        auto const r = recorded();
+        auto const find = [&](std::string const& line) { return std::find(r.begin(), r.end(), line) - r.begin(); };
+        EXPECT_LT(find("M104 S80"), find("G1 X10 Y10 F3000"));
+        EXPECT_LT(find("G1 X30"), static_cast<long>(r.size()));
+        EXPECT_EQ(find("G91") < static_cast<long>(r.size()), !row.resumeWhileHeating);
+    }
 }
 
 TEST(Communication, HeatingWaitEndsAtTheTarget)
