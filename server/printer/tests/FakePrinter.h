@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -31,14 +32,17 @@ inline Fabrivo::Printer::CommunicationTimings QuickTimings()
     return t;
 }
 
+/// A fresh folder of this test process in TEST_TMPDIR or the test binary's folder.
 inline std::string ScratchDir(std::string const& name)
 {
     char const* base = std::getenv("TEST_TMPDIR");
-    std::string dir = std::string(base ? base : "/tmp") + "/" + name + "-" + std::to_string(::getpid());
-    std::string const command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
-    if (std::system(command.c_str()) != 0)
-        ADD_FAILURE() << "cannot make " << dir;
-    return dir;
+    std::filesystem::path const dir = std::filesystem::path(base != nullptr && *base != '\0' ? base : TREV_TEST_BINARY_DIR) /
+                                      (name + "-" + std::to_string(::getpid()));
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    if (!std::filesystem::create_directories(dir, error))
+        ADD_FAILURE() << "cannot make " << dir << ": " << error.message();
+    return dir.string();
 }
 
 class FakePrinter
@@ -54,7 +58,12 @@ public:
         _pid = spawned.pid;
         _port = std::move(spawned.port);
     }
-    ~FakePrinter() { Kill(); }
+    ~FakePrinter()
+    {
+        Kill();
+        std::error_code error;
+        std::filesystem::remove_all(_dir, error);
+    }
 
     void Kill()
     {
