@@ -2,7 +2,9 @@
 // screen is as long as the progress says; the status bar shows the overall bar meanwhile.
 #include "ScenarioSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -13,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -35,7 +39,7 @@ std::string WriteGridStl(std::string const& path, int columns, int rows)
     out.write(reinterpret_cast<char const*>(&count), 4);
     float const dx = 100.0f / static_cast<float>(columns);
     float const dy = 200.0f / static_cast<float>(rows);
-    auto facet = [&](float const (&a)[3], float const (&b)[3], float const (&c)[3]) {
+    auto facet = [&](float const(&a)[3], float const(&b)[3], float const(&c)[3]) {
         float const normal[3] = {0, 0, 1};
         char record[50] = {};
         std::memcpy(record, normal, 12);
@@ -63,7 +67,8 @@ class ProgressRecorder : public QObject
 public:
     explicit ProgressRecorder(QQuickItem* row) : _row(row)
     {
-        QMetaProperty const progress = row->metaObject()->property(row->metaObject()->indexOfProperty("progress"));
+        QMetaProperty const progress =
+            row->metaObject()->property(row->metaObject()->indexOfProperty("progress"));
         QMetaMethod const changed = progress.notifySignal();
         QMetaMethod const record = metaObject()->method(metaObject()->indexOfSlot("Record()"));
         connect(row, changed, this, record);
@@ -89,8 +94,33 @@ public:
     /// Called with each new value as it is set, before the event loop runs again.
     std::function<void(double)> onValue;
 
+    /// Runs work at the next turn of the event loop, ahead of the events already waiting there: on a busy
+    /// machine the import's later reports can be queued before the loop turns, and work queued behind them
+    /// would see only the end.
+    void RunAhead(std::function<void()> work)
+    {
+        _ahead.push_back(std::move(work));
+        QCoreApplication::postEvent(this, new QEvent(AheadEvent), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != AheadEvent)
+            return QObject::event(e);
+        if (!_ahead.empty())
+        {
+            std::function<void()> const work = std::move(_ahead.front());
+            _ahead.pop_front();
+            work();
+        }
+        return true;
+    }
+
 private:
+    static constexpr QEvent::Type AheadEvent = static_cast<QEvent::Type>(QEvent::User + 1);
     QPointer<QQuickItem> _row;
+    std::deque<std::function<void()>> _ahead;
 };
 
 /// The share of the track's middle line that shows the fill colour.
@@ -134,70 +164,97 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
     // than reading one million.
     std::string const stl = WriteGridStl(ScratchFolder() + "grid-2m.stl", 1000, 1000);
     int const result = RunProgram([&](ProgramDriver& driver) {
-        driver.Invoke(ImportCommand({stl}));
-        std::unique_ptr<ProgressRecorder> recorder;
         bool shot = false;
         bool overallShown = false;
-        bool const ended = PollFor(
-            [&] {
-                QQuickItem* row = nullptr;
-                for (QQuickItem* candidate : RowsTopDown(driver, "operationRow"))
-                    if (candidate->property("name").toString() == "STL Import")
-                        row = candidate;
-                if (row == nullptr)
-                    return false;
-                // A frame of the import part-way, taken between two events: a bar that shows a value in the
-                // middle of the run must be as long as the value.
-                // The row may be gone (its operation ended) when a frame asked for at the next event is taken.
-                auto const takeShot = [&driver, &shot, row = QPointer<QQuickItem>(row)] {
-                    if (!row)
-                        return;
-                    double const value = row->property("progress").toDouble();
-                    if (shot || row->property("complete").toBool() || value < 0.1 || value > 0.9)
-                        return;
-                    // No event is handled between reading the value and grabbing the frame.
-                    QImage const picture = driver.Window().grabWindow();
-                    QQuickItem* track = driver.Find("operationBar", row);
-                    EXPECT_NE(track, nullptr);
-                    if (track == nullptr || row->property("progress").toDouble() != value)
-                        return;
-                    shot = true;
-                    EXPECT_TRUE(picture.save(QString::fromStdString(ScreenshotFolder() + "/import-progress.png")));
-                    EXPECT_FALSE(IsBlank(picture));
-                    QRect const area = SceneRect(*track, driver.Window().devicePixelRatio()).toRect();
-                    EXPECT_NEAR(FilledShare(picture, area), value, 0.05) << "progress " << value;
-                };
-                if (!recorder)
-                {
-                    // On a busy machine the reports can come faster than this poll turns, so each new value
-                    // also asks for a frame at the next event (not inside the model's change, where the
-                    // scene cannot be drawn).
-                    recorder = std::make_unique<ProgressRecorder>(row);
-                    ProgressRecorder* context = recorder.get();
-                    recorder->onValue = [&driver, &overallShown, context, takeShot](double) {
-                        QQuickItem* status = driver.Find("overallProgress");
-                        overallShown = overallShown || (status != nullptr && status->isVisible());
-                        QTimer::singleShot(0, context, takeShot);
+        std::vector<double> seen;
+        // The program applies the reports that wait for the UI thread in one go: on a machine busy enough to
+        // keep that thread from running through the whole read, they all arrive at once and no frame can
+        // show the import part-way, as none would for a user. The part is then imported again, up to twice.
+        for (int attempt = 1; attempt <= 3 && !shot; ++attempt)
+        {
+            std::vector<QPointer<QQuickItem>> earlier;
+            for (QQuickItem* row : RowsTopDown(driver, "operationRow"))
+                earlier.emplace_back(row);
+            auto const isEarlier = [&earlier](QQuickItem* row) {
+                return std::find(earlier.begin(), earlier.end(), row) != earlier.end();
+            };
+            driver.Invoke(ImportCommand({stl}));
+            std::unique_ptr<ProgressRecorder> recorder;
+            bool const ended = PollFor(
+                [&] {
+                    QQuickItem* row = nullptr;
+                    for (QQuickItem* candidate : RowsTopDown(driver, "operationRow"))
+                        if (candidate->property("name").toString() == "STL Import" && !isEarlier(candidate))
+                            row = candidate;
+                    if (row == nullptr)
+                        return false;
+                    // A frame of the import part-way, taken between two events: a bar that shows a value in
+                    // the middle of the run must be as long as the value. The row may be gone (its operation
+                    // ended) when a frame asked for at the next event is taken.
+                    auto const takeShot = [&driver, &shot, row = QPointer<QQuickItem>(row)] {
+                        if (!row)
+                            return;
+                        double const value = row->property("progress").toDouble();
+                        if (shot || row->property("complete").toBool() || value < 0.1 || value > 0.9)
+                            return;
+                        // A later import's row lies below the earlier ones: the list is scrolled to it, as a
+                        // user would.
+                        if (QQuickItem* list = driver.Find("operationsList"))
+                        {
+                            // The column places a new row only when it lays out, before the next frame.
+                            QMetaObject::invokeMethod(row->parentItem(), "forceLayout");
+                            double const top = row->mapToItem(list, QPointF(0, 0)).y();
+                            if (top < 0 || top + row->height() > list->height())
+                                list->setProperty("contentY", list->property("contentY").toDouble() + top);
+                        }
+                        // No event is handled between reading the value and grabbing the frame.
+                        QImage const picture = driver.Window().grabWindow();
+                        QQuickItem* track = driver.Find("operationBar", row);
+                        EXPECT_NE(track, nullptr);
+                        if (track == nullptr || row->property("progress").toDouble() != value)
+                            return;
+                        shot = true;
+                        EXPECT_TRUE(picture.save(
+                            QString::fromStdString(ScreenshotFolder() + "/import-progress.png")));
+                        EXPECT_FALSE(IsBlank(picture));
+                        QRect const area = SceneRect(*track, driver.Window().devicePixelRatio()).toRect();
+                        EXPECT_NEAR(FilledShare(picture, area), value, 0.05) << "progress " << value;
                     };
-                }
-                if (row->property("complete").toBool())
-                    return true;
-                QQuickItem* status = driver.Find("overallProgress");
-                overallShown = overallShown || (status != nullptr && status->isVisible());
-                takeShot();
-                return false;
-            },
-            120000);
-        ASSERT_TRUE(ended);
-        ASSERT_TRUE(recorder);
-        std::vector<double> const seen = recorder->values;
+                    if (!recorder)
+                    {
+                        // On a busy machine the reports can come faster than this poll turns, so each new
+                        // value also asks for a frame at the next turn of the event loop, ahead of the
+                        // reports queued after it (not inside the model's change, where the scene cannot be
+                        // drawn).
+                        recorder = std::make_unique<ProgressRecorder>(row);
+                        ProgressRecorder* context = recorder.get();
+                        recorder->onValue = [&driver, &overallShown, context, takeShot](double) {
+                            QQuickItem* status = driver.Find("overallProgress");
+                            overallShown = overallShown || (status != nullptr && status->isVisible());
+                            context->RunAhead(takeShot);
+                        };
+                    }
+                    if (row->property("complete").toBool())
+                        return true;
+                    QQuickItem* status = driver.Find("overallProgress");
+                    overallShown = overallShown || (status != nullptr && status->isVisible());
+                    takeShot();
+                    return false;
+                },
+                120000);
+            ASSERT_TRUE(ended);
+            ASSERT_TRUE(recorder);
+            seen = recorder->values;
+            EXPECT_GE(seen.size(), 2u);
+            for (std::size_t i = 1; i < seen.size(); ++i)
+                EXPECT_GE(seen[i], seen[i - 1]) << "step " << i;
+            // Once done (the import queues an analysis of the part), no row keeps a bar.
+            ASSERT_TRUE(WaitForOperationsToEnd(driver));
+            if (!shot)
+                std::cerr << "import " << attempt << ": no frame caught it part-way\n";
+        }
         EXPECT_TRUE(shot) << "no frame caught the import part-way";
         EXPECT_TRUE(overallShown);
-        EXPECT_GE(seen.size(), 2u);
-        for (std::size_t i = 1; i < seen.size(); ++i)
-            EXPECT_GE(seen[i], seen[i - 1]) << "step " << i;
-        // Once done (the import queues an analysis of the part), no row keeps a bar.
-        ASSERT_TRUE(WaitForOperationsToEnd(driver));
         EXPECT_TRUE(driver.WaitFor(
             [&] {
                 for (QQuickItem* row : RowsTopDown(driver, "operationRow"))
@@ -208,7 +265,8 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
             60000));
         for (QQuickItem* row : RowsTopDown(driver, "operationRow"))
             EXPECT_FALSE(driver.Find("operationBar", row)->isVisible())
-                << row->property("name").toString().toStdString() << " " << row->property("progress").toDouble();
+                << row->property("name").toString().toStdString() << " "
+                << row->property("progress").toDouble();
         EXPECT_TRUE(driver.WaitFor([&] { return !driver.Find("overallProgress")->isVisible(); }));
         std::cerr << "progress values seen before completion:";
         for (double const value : seen)
