@@ -90,11 +90,11 @@ function(trev_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
+  set(test_level "")
   if(ARG_OPTIMIZED_TESTS)
-    trev_add_tests(${name} ${name} OPTIMIZED ${ARG_TEST_LINKS})
-  else()
-    trev_add_tests(${name} ${name} ${ARG_TEST_LINKS})
+    set(test_level OPTIMIZED)
   endif()
+  trev_add_tests(${name} ${name} ${test_level} ${ARG_TEST_LINKS})
 endfunction()
 
 # trev_add_program(<name> [LINKS libs...])
