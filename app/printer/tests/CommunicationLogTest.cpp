@@ -231,7 +231,8 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
 }
 
 // The guard: an update after 250 lines were appended to a 500-line file costs within twice what python3
-// needs to read those lines from the file's end.
+// needs to read those lines from the file's end. Both sides take their fastest of 200 runs: the tests and
+// builds beside this one slow single runs by half and more, and not both sides alike.
 TEST_F(CommunicationLogTest, UpdateCostsNoMoreThanReadingTheNewLinesFromTheEnd)
 {
     TellPath();
@@ -254,8 +255,7 @@ TEST_F(CommunicationLogTest, UpdateCostsNoMoreThanReadingTheNewLinesFromTheEnd)
         runs.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(runs.begin(), runs.begin() + 100, runs.end());
-    double const ours = runs[100];
+    double const ours = *std::min_element(runs.begin(), runs.end());
     std::string const script = std::string(PRINTER_TEST_SCRIPTS) + "/commlog_server.py";
     double const baseline = std::stod(
         TrevTest::CommandOutput(PrinterTest::Python3() + " " + script + " " + log.string() + " tail 250"));

@@ -4,10 +4,9 @@ commlog_server.py LOG append N FIRST EXPECTED   appends N time-stamped lines (nu
                                                 and LOG_full, and writes the same lines to EXPECTED
 commlog_server.py LOG cut                       removes the older half of LOG: everything up to the first
                                                 line break after its middle byte
-commlog_server.py LOG tail N                    the baseline: median microseconds of reading the last N
+commlog_server.py LOG tail N                    the baseline: fastest microseconds of reading the last N
                                                 lines from the end of LOG (200 runs)
 """
-import statistics
 import sys
 import time
 
@@ -54,7 +53,7 @@ def tail(log, count):
             lines = data.split(b"\n")[-count - 1:-1]
             [line.decode("utf-8") for line in lines]
         runs.append((time.perf_counter() - start) * 1e6)
-    print("%.1f" % statistics.median(runs))
+    print("%.1f" % min(runs))
 
 
 def main():
