@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -153,7 +154,7 @@ public:
         if (proceeded)
         {
             _log.Log("\n***** PAUSING *****\n", ILog::Internal);
-            _Announce(before, after);
+            _Announce();
         }
     }
     void ResumePrinting() override
@@ -177,7 +178,7 @@ public:
         if (proceeded)
         {
             _log.Log("\n***** RESUMING *****\n", ILog::Internal);
-            _Announce(before, after);
+            _Announce();
         }
     }
     bool StopPrinting() override
@@ -261,7 +262,7 @@ public:
             if (!_ProceedLocked(requested, before, after))
                 return false;
         }
-        _Announce(before, after);
+        _Announce();
         return true;
     }
     void AddEepromValue(unsigned long position, float value) override
@@ -353,6 +354,8 @@ private:
         if (pauseNow)
             _Enter(S::PauseRequested);
         after = _public;
+        if (after != before)
+            _announcements.push_back(after);
         return true;
     }
     void _Enter(S state)
@@ -361,13 +364,45 @@ private:
         _log.Log("+ Printer State Changed to: " + std::to_string(static_cast<int>(state)), ILog::Internal);
         _public = PublicStateOf(state, _public);
     }
-    void _Announce(EState before, EState after)
+    /// Hands the state changes queued by the transitions to the callback, in the order of the
+    /// transitions. Transitions happen on several threads (the queue's, the callers'), and a thread
+    /// can be held up between its transition and its call: the first thread to arrive delivers every
+    /// change waiting, also those queued while it calls; the others leave theirs to it. A callback that
+    /// makes a transition itself finds its change delivered after it returns.
+    void _Announce()
     {
-        if (after == before)
-            return;
-        auto callback = _Get(_stateChanged);
-        if (callback)
-            callback(after);
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            if (_announcing || _announcements.empty())
+                return;
+            _announcing = true;
+        }
+        for (;;)
+        {
+            EState next;
+            {
+                std::lock_guard<std::mutex> lock(_stateMutex);
+                if (_announcements.empty())
+                {
+                    _announcing = false;
+                    return;
+                }
+                next = _announcements.front();
+                _announcements.pop_front();
+            }
+            auto callback = _Get(_stateChanged);
+            try
+            {
+                if (callback)
+                    callback(next);
+            }
+            catch (...)
+            {
+                std::lock_guard<std::mutex> lock(_stateMutex);
+                _announcing = false;
+                throw;
+            }
+        }
     }
 
     static bool _Ends(S state) { return state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost; }
@@ -413,6 +448,8 @@ private:
     S _internal = S::Disconnected;
     EState _public = EState::None;
     bool _pauseAfterHeating = false; // a pause asked for during a heating wait
+    std::deque<EState> _announcements; // state changes not yet handed to the callback, oldest first
+    bool _announcing = false;          // a thread is handing them over
 
     std::thread _reader;
     MTQueue _replies;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 
 using namespace Fabrivo::Printer;
@@ -327,6 +328,81 @@ TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
         EXPECT_LT(find("G1 X30"), static_cast<long>(r.size()));
         EXPECT_EQ(find("G91") < static_cast<long>(r.size()), !row.resumeWhileHeating);
     }
+}
+
+TEST(Communication, StateChangesReachTheCallbackInTheOrderTheyHappened)
+{
+    // The end of one print is announced on the queue's thread; the next print starts on the caller's.
+    // The queue's thread is held in the callback with the idle state while the next print starts: the
+    // callback must still see idle before printing, as the printer went, and end on printing.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<EState> handled; // in the order the callback finished with them
+    bool holding = false;        // the callback holds the first idle after a print
+    bool released = false;
+    bool printed = false;
+    auto const printsAndIdleHandled = [&] {
+        auto const firstPrint = std::find(handled.begin(), handled.end(), EState::Printing);
+        return std::count(handled.begin(), handled.end(), EState::Printing) == 2 &&
+               std::find(firstPrint, handled.end(), EState::Idle) != handled.end();
+    };
+    FakePrinter fake("state-order");
+    auto log = CreateLogger("test");
+    IOAdapter io(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+    auto comm = CreateRepetierPrinterCommunication(*log, io, QuickTimings());
+    comm->SetStateChangedCallback([&](EState state) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (state == EState::Idle && printed && !released)
+        {
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        }
+        if (state == EState::Printing)
+            printed = true;
+        handled.push_back(state);
+        changed.notify_all();
+    });
+    // Whatever fails, the callback is let go before the communication ends.
+    auto const release = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    struct OnExit
+    {
+        std::function<void()> run;
+        ~OnExit() { run(); }
+    } const letGo{release};
+
+    ASSERT_TRUE(comm->Start(EVendor::Marlin));
+    std::vector<std::string> first = {"G1 X1", "G1 X2"};
+    Final firstEnd;
+    comm->Print(first, firstEnd.Callback());
+    ASSERT_TRUE(firstEnd.Wait(std::chrono::seconds(30)));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return holding; }));
+    }
+    // The printer is idle now, and its callback still busy with saying so.
+    std::vector<std::string> second = FileLines(2000);
+    Final secondEnd;
+    comm->Print(second, secondEnd.Callback());
+    EXPECT_EQ(comm->GetState(), EState::Printing);
+    release();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), printsAndIdleHandled));
+        std::string seen;
+        for (EState const state : handled)
+            seen += std::to_string(static_cast<int>(state)) + " ";
+        EXPECT_EQ(handled.back(), EState::Printing) << "handled: " << seen;
+    }
+    comm->StopPrinting();
+    EXPECT_TRUE(secondEnd.Wait(std::chrono::seconds(30)));
+    comm->Disconnect();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(handled.back(), EState::Disconnected);
 }
 
 TEST(Communication, HeatingWaitEndsAtTheTarget)
