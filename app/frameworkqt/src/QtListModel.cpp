@@ -70,7 +70,11 @@ void QtListModel::RemoveItem(int row)
 
 void QtListModel::EmitDataChanged(std::uint64_t id)
 {
+    // A row the views have not been told of (its item is in the collection before or after its
+    // announcement) has no index; the views take a change of no index for a change of row -1.
     QModelIndex const changed = index(_adapter->GetIndexOfItemWithId(id), 0);
+    if (!changed.isValid())
+        return;
     emit dataChanged(changed, changed, {});
 }
 

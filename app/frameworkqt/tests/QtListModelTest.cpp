@@ -2,6 +2,7 @@
 
 #include "app/framework/GenericListModelAdapter.h"
 #include "app/framework/GenericVMAdapter.h"
+#include "app/framework/IGenericListModel.h"
 #include "app/framework/ObservableCollection.h"
 
 #include "QtTestApp.h"
@@ -173,6 +174,42 @@ TEST(QtListModelTest, RoleNamesFollowTheAdapter)
     QtTestApp();
     Fixture f;
     EXPECT_EQ(f.model.roleNames().size(), 7);
+}
+
+// An adapter whose collection holds more rows than the model announced.
+class AheadAdapter final : public IGenericListModel::IVMAdapter
+{
+public:
+    RoleValue GetData(int, int) override { return 0; }
+    bool SetData(int, int, RoleValue const&) override { return false; }
+    std::map<int, std::string> const& GetRoleNames() override { return _names; }
+    int GetCount() override { return 3; }
+    int GetIndexOfItemWithId(std::uint64_t id) const override { return static_cast<int>(id); }
+
+private:
+    std::map<int, std::string> _names{{1, "name"}};
+};
+
+TEST(QtListModelTest, AChangeOfARowNotAnnouncedIsNotSignalled)
+{
+    QtTestApp();
+    AheadAdapter adapter;
+    QtListModel model;
+    model.SetVMAdapter(&adapter);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    struct Row
+    {
+        std::uint64_t id;
+        int signalled;
+    };
+    for (Row const row : {Row{0, 1}, Row{2, 1}, Row{3, 0}, Row{7, 0}})
+    {
+        changes.clear();
+        model.EmitDataChanged(row.id);
+        ASSERT_EQ(changes.count(), row.signalled) << "row " << row.id;
+        if (row.signalled == 1)
+            EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), static_cast<int>(row.id));
+    }
 }
 
 TEST(QtListModelTest, CountsRowsThatWereThereBeforeTheAdapter)
