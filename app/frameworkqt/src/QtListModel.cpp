@@ -1,5 +1,7 @@
 #include "app/frameworkqt/QtListModel.h"
 
+#include <QThread>
+
 #include <exception>
 
 QtListModel::QtListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -70,9 +72,29 @@ void QtListModel::RemoveItem(int row)
 
 void QtListModel::EmitDataChanged(std::uint64_t id)
 {
+    // Items change on whichever thread works on them (a part's thumbnail arrives from the render thread),
+    // while the rows, the collection behind them and the views belong to this model's thread: the row is
+    // looked up and the change signalled there. A call still queued when the model goes is dropped with it.
+    if (QThread::currentThread() != thread())
+    {
+        QMetaObject::invokeMethod(this, [this, id] { EmitDataChanged(id); }, Qt::QueuedConnection);
+        return;
+    }
+    if (_adapter == nullptr)
+        return;
+    int row = -1;
+    try
+    {
+        row = _adapter->GetIndexOfItemWithId(id);
+    }
+    catch (std::exception const&)
+    {
+        // The item left before its queued change arrived.
+        return;
+    }
     // A row the views have not been told of (its item is in the collection before or after its
     // announcement) has no index; the views take a change of no index for a change of row -1.
-    QModelIndex const changed = index(_adapter->GetIndexOfItemWithId(id), 0);
+    QModelIndex const changed = index(row, 0);
     if (!changed.isValid())
         return;
     emit dataChanged(changed, changed, {});

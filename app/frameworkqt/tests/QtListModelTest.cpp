@@ -10,12 +10,15 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 using TrevSDK::Common::Color;
 
@@ -210,6 +213,41 @@ TEST(QtListModelTest, AChangeOfARowNotAnnouncedIsNotSignalled)
         if (row.signalled == 1)
             EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), static_cast<int>(row.id));
     }
+}
+
+TEST(QtListModelTest, AChangeMadeOnAnotherThreadIsSignalledOnTheModelsThreadForTheRowItHasThen)
+{
+    QtTestApp();
+    QuietLogger logger;
+    ObservableCollection<Item> items;
+    QtListModel model;
+    GenericListModelAdapter<Item, ItemVMAdapter> adapter(model, items, logger);
+    for (std::uint64_t id : {1, 2, 3})
+        items.AddItem(std::make_shared<Item>(id));
+    struct Signal
+    {
+        QThread* thread;
+        int row;
+    };
+    std::vector<Signal> received;
+    // No context object: the handler runs on the thread that emits.
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](QModelIndex const& first, QModelIndex const&) {
+        received.push_back(Signal{QThread::currentThread(), first.row()});
+    });
+    std::thread worker([&] {
+        model.EmitDataChanged(3);
+        model.EmitDataChanged(2);
+    });
+    worker.join();
+    EXPECT_TRUE(received.empty());
+    // Before the changes reach the model's thread, item 1 leaves, which moves item 2 up a row, and item 3
+    // leaves, whose change then has no row.
+    items.RemoveItems([](Item const& item) { return item.id == 1; });
+    items.RemoveItems([](Item const& item) { return item.id == 3; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].thread, model.thread());
+    EXPECT_EQ(received[0].row, 0);
 }
 
 TEST(QtListModelTest, CountsRowsThatWereThereBeforeTheAdapter)

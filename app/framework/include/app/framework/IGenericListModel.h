@@ -35,7 +35,7 @@ public:
     virtual void AddItem(int row) = 0;
     /// The row at `row` goes away; the item is still in the collection.
     virtual void RemoveItem(int row) = 0;
-    /// The item with `id` changed.
+    /// The item with `id` changed; any thread may say so.
     virtual void EmitDataChanged(std::uint64_t id) = 0;
     /// The adapter to read rows from (not owned; null or dangling once the
     /// adapter is gone, when no row may be read any more).

@@ -7,7 +7,7 @@
 
 /// The list model QML shows every adapted collection through. It holds no
 /// data: rows, roles, values and edits come from the adapter it is given.
-/// UI thread only.
+/// UI thread only, except EmitDataChanged, which any thread may call.
 class QtListModel : public QAbstractListModel, public IGenericListModel
 {
     Q_OBJECT
@@ -26,6 +26,9 @@ public:
 
     void AddItem(int row) override;
     void RemoveItem(int row) override;
+    /// Signals the change of the item's row on the model's thread: at once when called there, else once
+    /// that thread's event loop runs, for the row the item has then; an item without an announced row
+    /// signals nothing.
     void EmitDataChanged(std::uint64_t id) override;
     void SetVMAdapter(IVMAdapter* adapter) override;
 
