@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -99,28 +98,28 @@ public:
     /// would see only the end.
     void RunAhead(std::function<void()> work)
     {
-        _ahead.push_back(std::move(work));
-        QCoreApplication::postEvent(this, new QEvent(AheadEvent), Qt::HighEventPriority);
+        QCoreApplication::postEvent(this, new AheadEvent(std::move(work)), Qt::HighEventPriority);
     }
 
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() != AheadEvent)
+        if (e->type() != AheadEvent::Type)
             return QObject::event(e);
-        if (!_ahead.empty())
-        {
-            std::function<void()> const work = std::move(_ahead.front());
-            _ahead.pop_front();
-            work();
-        }
+        static_cast<AheadEvent*>(e)->work();
         return true;
     }
 
 private:
-    static constexpr QEvent::Type AheadEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+    /// Carries its own work, so that each posted event runs exactly the work it was posted with.
+    struct AheadEvent : QEvent
+    {
+        static constexpr QEvent::Type Type = static_cast<QEvent::Type>(QEvent::User + 1);
+        explicit AheadEvent(std::function<void()> w) : QEvent(Type), work(std::move(w)) {}
+        std::function<void()> work;
+    };
+
     QPointer<QQuickItem> _row;
-    std::deque<std::function<void()>> _ahead;
 };
 
 /// The share of the track's middle line that shows the fill colour.

@@ -138,8 +138,6 @@ public:
     /// file's next line; a resume before then withdraws it.
     void PausePrinting() override
     {
-        EState before;
-        EState after;
         bool proceeded = false;
         bool kept = false;
         {
@@ -147,7 +145,7 @@ public:
             if (_internal == S::Heating)
                 kept = _pauseAfterHeating = true;
             else
-                proceeded = _ProceedLocked(S::PauseRequested, before, after);
+                proceeded = _ProceedLocked(S::PauseRequested);
         }
         if (kept)
             _log.Log("\n***** PAUSING ONCE HEATED *****\n", ILog::Internal);
@@ -159,8 +157,6 @@ public:
     }
     void ResumePrinting() override
     {
-        EState before;
-        EState after;
         bool proceeded = false;
         bool withdrawn = false;
         {
@@ -171,7 +167,7 @@ public:
                 withdrawn = true;
             }
             else
-                proceeded = _ProceedLocked(S::ResumeRequested, before, after);
+                proceeded = _ProceedLocked(S::ResumeRequested);
         }
         if (withdrawn)
             _log.Log("\n***** PAUSE WITHDRAWN *****\n", ILog::Internal);
@@ -255,11 +251,9 @@ public:
     }
     bool ProceedState(EStateInternal requested) override
     {
-        EState before;
-        EState after;
         {
             std::lock_guard<std::mutex> lock(_stateMutex);
-            if (!_ProceedLocked(requested, before, after))
+            if (!_ProceedLocked(requested))
                 return false;
         }
         _Announce();
@@ -341,21 +335,20 @@ private:
     }
 
     /// The transition to `requested`, under _stateMutex. The end of a heating wait with a pause kept
-    /// for it goes on to the pause request.
-    bool _ProceedLocked(S requested, EState& before, EState& after)
+    /// for it goes on to the pause request. A change of the public state is queued for _Announce.
+    bool _ProceedLocked(S requested)
     {
         if (!IsTransitionAllowed(_internal, requested))
             return false;
         bool const pauseNow = requested == S::Printing && _internal == S::Heating && _pauseAfterHeating;
         if (_internal == S::Heating)
             _pauseAfterHeating = false;
-        before = _public;
+        EState const before = _public;
         _Enter(requested);
         if (pauseNow)
             _Enter(S::PauseRequested);
-        after = _public;
-        if (after != before)
-            _announcements.push_back(after);
+        if (_public != before)
+            _announcements.push_back(_public);
         return true;
     }
     void _Enter(S state)
