@@ -1,5 +1,7 @@
 #include "app/scene/PartMeshItem.h"
 
+#include "ApplicationThread.h"
+
 #include "app/core/Part.h"
 #include "app/scene/PartSelection.h"
 #include "app/scene/PartThumbnailRendering.h"
@@ -79,24 +81,27 @@ public:
 
 } // namespace
 
-Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep)
+Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep), _flags(std::make_shared<Flags>())
 {
-    _closedAndOutward = IsClosedAndOutward(_part);
-    _handler = _part.AddDataChangedHandler([this](Part::DataChanged const& change) {
+    _flags->closedAndOutward = IsClosedAndOutward(_part);
+    // The handler reaches only the flags and the part that calls it, never the item.
+    _handler = _part.AddDataChangedHandler([flags = _flags, owner = &_part](Part::DataChanged const& change) {
         if (change.info_changed)
-            _closedAndOutward = IsClosedAndOutward(_part);
+            flags->closedAndOutward = IsClosedAndOutward(*owner);
         if (change.geometry_changed)
-            _geometryDirty = true;
+            flags->geometryDirty = true;
         else if (change.thumbnail_invalidated)
-            _thumbnailDirty = true;
+            flags->thumbnailDirty = true;
         else if (change.visualization_mode_changed)
-            _geometryDirty = true;
+            flags->geometryDirty = true;
     });
 }
 
 Mesh::~Mesh()
 {
-    _part.RemoveDataChangedHandler(_handler);
+    // A removed item is freed on the render thread, while the part's handlers are added, removed and called
+    // on the application's thread: the removal goes there.
+    RunOnApplicationThread([part = _keep, handler = _handler] { part->RemoveDataChangedHandler(handler); });
     _selection.reset();
     _shaded.reset();
     _triangleEdges.reset();
@@ -130,13 +135,13 @@ void Mesh::Render(RenderContext& context)
     {
         if (!lock)
             return; // nothing drawn before the first geometry
-        _geometryDirty = true;
-        _thumbnailDirty = true;
+        _flags->geometryDirty = true;
+        _flags->thumbnailDirty = true;
         _shaded = renderer.CreateMesh();
         _shaded->SetMaterial(renderer.CreatePhongMaterial());
     }
     VisualizationMode const mode = _part.GetVisualizationMode();
-    bool const geometryDirty = _geometryDirty.load();
+    bool const geometryDirty = _flags->geometryDirty.load();
     if (geometryDirty || !mode.BadEdgesEnabled())
         _badEdges.reset();
     if (geometryDirty || !mode.TrianglesEnabled())
@@ -148,20 +153,20 @@ void Mesh::Render(RenderContext& context)
     auto* material = dynamic_cast<R::IPhongMaterial*>(_shaded->GetMaterial().get());
     if (mode.ShadingEnabled() || mode.ShadingAndWireframeEnabled() || mode.TrianglesEnabled())
     {
-        if (lock && (_geometryDirty || _thumbnailDirty))
+        if (lock && (_flags->geometryDirty || _flags->thumbnailDirty))
         {
             _shaded->SetGeometry(nullptr);
             _shaded->SetGeometry(R::MakeStaticTriangleGeometry(*mesh, ShadedConfiguration(mode.SmoothShadingEnabled()),
                                                                context.renderer));
             _shaded->SetType(R::MeshType::Triangles);
-            _CreateThumbnail(_part, _shaded, context.renderer);
-            _geometryDirty = false;
-            _thumbnailDirty = false;
+            _CreateThumbnail(_keep, _shaded, context.renderer);
+            _flags->geometryDirty = false;
+            _flags->thumbnailDirty = false;
         }
         R::PhongMaterialData const front =
             PartMaterial(_part.GetColor(), lock && mesh->GetColorMasks().HasColorMasks());
         // A mirroring transform turns the outer faces into back faces; such a part keeps both sides.
-        bool const cullBack = _closedAndOutward.load() && transform.Determinant() > 0.0;
+        bool const cullBack = _flags->closedAndOutward.load() && transform.Determinant() > 0.0;
         R::PhongMaterialData back = front;
         if (cullBack)
             back = R::PhongMaterialData(); // a back face without any colour is culled

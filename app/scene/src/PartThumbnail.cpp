@@ -104,8 +104,7 @@ void PartThumbnail::_RegisterPartUpdate()
         return;
     Part* const raw = part.get();
     _registration->handler = part->AddDataChangedHandler([gate = _gate, raw](Part::DataChanged const& change) {
-        // Runs where the part changes: the thumbnail arrives on the render thread, so the pixels are
-        // copied here and shown on the item's thread.
+        // The pixels as they are now, shown on the item's thread when its event loop next turns.
         if (!change.thumbnail_invalidated && !change.thumbnail_changed)
             return;
         QImage const image = change.thumbnail_changed ? CopyThumbnail(*raw) : QImage();

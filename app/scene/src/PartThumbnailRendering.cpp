@@ -1,5 +1,7 @@
 #include "app/scene/PartThumbnailRendering.h"
 
+#include "ApplicationThread.h"
+
 #include "app/core/Part.h"
 #include "app/core/ThumbnailImage.h"
 #include "app/scene/Camera.h"
@@ -45,8 +47,10 @@ std::vector<std::uint8_t> ReduceThumbnail(std::vector<std::uint8_t> const& pictu
     return out;
 }
 
-void _CreateThumbnail(Part& part, std::shared_ptr<IMesh> const& mesh, std::shared_ptr<IRenderer> const& renderer)
+void _CreateThumbnail(std::shared_ptr<Part> const& shared, std::shared_ptr<IMesh> const& mesh,
+                      std::shared_ptr<IRenderer> const& renderer)
 {
+    Part const& part = *shared;
     auto phong = std::dynamic_pointer_cast<IPhongMaterial>(mesh->GetMaterial());
     if (!phong || !renderer)
         return;
@@ -101,9 +105,11 @@ void _CreateThumbnail(Part& part, std::shared_ptr<IMesh> const& mesh, std::share
     bool covered = false;
     if (target->ExtractImageData(read))
     {
-        std::vector<std::uint8_t> const reduced = ReduceThumbnail(pixels, ThumbnailSide, covered);
+        std::vector<std::uint8_t> reduced = ReduceThumbnail(pixels, ThumbnailSide, covered);
         if (covered)
-            part.SetThumbnail(ThumbnailImage{ThumbnailSide, ThumbnailSide, reduced.data()});
+            RunOnApplicationThread([shared, reduced = std::move(reduced)] {
+                shared->SetThumbnail(ThumbnailImage{ThumbnailSide, ThumbnailSide, reduced.data()});
+            });
     }
 
     phong->SetFront(savedFront);

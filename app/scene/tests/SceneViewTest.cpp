@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QQuickItemGrabResult>
 #include <QRect>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -540,6 +542,35 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 
     box->InvalidateThumbnail();
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
+}
+
+TEST_F(SceneView, ARenderedThumbnailReachesItsPartOnTheApplicationThread)
+{
+    // The render thread makes the picture; the part's listeners, list rows among them, live here.
+    std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
+    std::mutex lock;
+    std::vector<QThread*> threads;
+    EventHandlerId const handler = box->AddDataChangedHandler([&](Part::DataChanged const& change) {
+        if (!change.thumbnail_changed)
+            return;
+        std::lock_guard guard(lock);
+        threads.push_back(QThread::currentThread());
+    });
+    auto const told = [&](std::size_t count) {
+        return QTest::qWaitFor([&] {
+            Scene().Invalidate();
+            std::lock_guard guard(lock);
+            return threads.size() >= count;
+        }, 20000);
+    };
+    ASSERT_TRUE(told(1));
+    box->InvalidateThumbnail();
+    ASSERT_TRUE(told(2));
+    box->RemoveDataChangedHandler(handler);
+    std::lock_guard guard(lock);
+    for (QThread* thread : threads)
+        EXPECT_EQ(thread, QThread::currentThread());
+    EXPECT_NE(box->GetThumbnailPixels(), nullptr);
 }
 
 TEST_F(SceneView, PartThumbnailMovesItsRegistrationWithThePart)

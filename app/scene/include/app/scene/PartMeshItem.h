@@ -35,12 +35,19 @@ public:
     std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override;
 
 private:
+    /// What the part's changes tell the renderer. Shared with the change handler, which the part may still
+    /// call on its own thread after the item is gone, until the handler's removal has reached that thread.
+    struct Flags
+    {
+        std::atomic<bool> geometryDirty{true};
+        std::atomic<bool> thumbnailDirty{true};
+        /// What the part's analysis says.
+        std::atomic<bool> closedAndOutward{false};
+    };
+
     std::shared_ptr<Part> _keep;
     Part& _part;
-    std::atomic<bool> _geometryDirty{true};
-    std::atomic<bool> _thumbnailDirty{true};
-    /// What the part's analysis says, taken on the thread that reports it.
-    std::atomic<bool> _closedAndOutward{false};
+    std::shared_ptr<Flags> _flags;
     EventHandlerId _handler;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _shaded;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _triangleEdges;

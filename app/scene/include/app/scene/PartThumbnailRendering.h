@@ -25,7 +25,8 @@ inline constexpr int ThumbnailRenderSide = 2 * ThumbnailSide;
 std::vector<std::uint8_t> ReduceThumbnail(std::vector<std::uint8_t> const& picture, int side, bool& covered);
 
 /// Renders the thumbnail of `part` from its shaded `mesh` on the render thread (with the part's mesh
-/// locked) and stores it on the part; a render that shows nothing keeps the old thumbnail. The mesh's
-/// material values, transparency and transform are given back afterwards.
-void _CreateThumbnail(Part& part, std::shared_ptr<TrevSDK::Rendering::IMesh> const& mesh,
+/// locked) and hands it to the part on the application's thread, where the part stores it and tells its
+/// listeners; a render that shows nothing keeps the old thumbnail. The mesh's material values,
+/// transparency and transform are given back afterwards.
+void _CreateThumbnail(std::shared_ptr<Part> const& part, std::shared_ptr<TrevSDK::Rendering::IMesh> const& mesh,
                       std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer);
