@@ -83,6 +83,43 @@ TEST(DataBlock, ChainsJoinVectorsThatMeetExactly)
     EXPECT_TRUE(slice2.GetVectors().GetFirstBlock()->empty());
 }
 
+TEST(DataBlock, ChainsOfEveryLengthComeBackWholeAcrossTheReadBuffer)
+{
+    // Single hatches, short chains and one chain of 5,000 vectors: the chain counts fall on every word
+    // position of the reader's 4,096-word pieces, and the long chain spans several of them.
+    std::vector<M2DSliceVector> vectors;
+    long x = 0;
+    for (int run = 0; run < 3000; ++run)
+    {
+        int const length = run == 1500 ? 5000 : 1 + run % 4;
+        long y = 10 * run;
+        for (int k = 0; k < length; ++k, x += 7)
+        {
+            vectors.emplace_back(x, y, x + 7, y + 3);
+            y += 3;
+        }
+        x += 1000; // the next run starts apart
+    }
+    M2DSlice slice;
+    M2DSliceVectorBlock* v = AddVectors(slice, vectors);
+    DataBlock block = BlockOf(v, 1);
+    WrittenBlock written(TrevTest::ScratchPath("longchains.bin"), block);
+    ASSERT_TRUE(written.written);
+    // The count of each chain, one point more than its vectors, and the end mark.
+    EXPECT_EQ(written.Geometry().size(), 4u + 12u * 3000u + 8u * vectors.size());
+
+    block.BinaryRef.Pos = 0;
+    M2DSlice back;
+    ASSERT_TRUE(written.file->OpenRead());
+    DataBlockBinaryRead reader(&block, written.file, back);
+    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(back.GetVectors().GetNumBlocks(), 1u);
+    M2DSliceVectorBlock const& read = *back.GetVectors().GetFirstBlock();
+    ASSERT_EQ(read.size(), vectors.size());
+    for (std::size_t i = 0; i < vectors.size(); ++i)
+        ASSERT_EQ(read[i], vectors[i]) << i;
+}
+
 TEST(DataBlock, PolygonIsItsPointsWithoutTheClosingOne)
 {
     M2DSlice slice;

@@ -99,11 +99,20 @@ void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const
     M2DSliceVectorTypeInfo const* info = block.GetVectorTypeInfo();
     if (info == nullptr)
         return;
-    r.Part = info->GetIndex(e2DSliceVectorTypeIndexModel);
-    r.Process = info->GetIndex(e2DSliceVectorTypeIndexProcessParameters);
+    // Both indices from one walk over the info's few entries: GetIndex looks each name up in the locked
+    // registry first, by its text when no info has set that index yet. A built-in index has one key, the
+    // only one with its id.
+    for (auto const& [key, value] : info->GetIndices())
+    {
+        if (key->id == e2DSliceVectorTypeIndexModel)
+            r.Part = value;
+        else if (key->id == e2DSliceVectorTypeIndexProcessParameters)
+            r.Process = value;
+    }
     std::int32_t const type = info->GetTypeID();
-    if (type == e2DSliceVectorTypeHatching || type == e2DSliceVectorTypeHatchingDown ||
-        type == e2DSliceVectorTypeHatchingUp)
+    if (m_ai->HasVectorSequences() &&
+        (type == e2DSliceVectorTypeHatching || type == e2DSliceVectorTypeHatchingDown ||
+         type == e2DSliceVectorTypeHatchingUp))
         block.VectorMode = m_ai->GetIsVectorSequence(static_cast<long>(r.Part),
                                                      info->GetFlag(e2DSliceVectorTypeFlagIsUpFacing),
                                                      info->GetFlag(e2DSliceVectorTypeFlagIsDownFacing))

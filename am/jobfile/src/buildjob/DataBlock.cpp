@@ -38,20 +38,64 @@ public:
     {
         if (!m_ok)
             return;
-        if (value < kInt32Min || value > kInt32Max) [[unlikely]]
+        if (!Fits(value)) [[unlikely]]
             return Refuse(value);
-        m_buffer[m_fill++] = static_cast<float>(static_cast<double>(value) / m_unitsPerMm);
+        m_buffer[m_fill++] = Encode(value);
+        if (m_fill == kCapacity)
+            Flush();
+    }
+    // The two coordinates of a point, as Add for each, with one check of the state for both. The buffer
+    // is handed on whenever it fills, as Add does: the file sees the same writes.
+    void AddPoint(std::int64_t x, std::int64_t y)
+    {
+        if (!m_ok)
+            return;
+        if (!Fits(x) || !Fits(y)) [[unlikely]]
+            return AddRefused(x, y);
+        if (m_fill + 2 < kCapacity) [[likely]]
+        {
+            // Short of full after both: nothing to hand on.
+            m_buffer[m_fill] = Encode(x);
+            m_buffer[m_fill + 1] = Encode(y);
+            m_fill += 2;
+            return;
+        }
+        m_buffer[m_fill++] = Encode(x);
+        if (m_fill == kCapacity)
+            Flush();
+        m_buffer[m_fill++] = Encode(y);
         if (m_fill == kCapacity)
             Flush();
     }
     void AddCount(std::uint32_t count)
     {
-        float stored;
-        static_assert(sizeof stored == sizeof count);
-        std::memcpy(&stored, &count, 4);
-        m_buffer[m_fill++] = stored;
+        m_buffer[m_fill++] = CountWord(count);
         if (m_fill == kCapacity)
             Flush();
+    }
+    // One chain of `count` vectors starting at `v`, each starting where the previous one ended: the
+    // number of its points, its first point, then the end of each vector. When the buffer takes it whole
+    // without filling up, it goes in with no check of the room between the values; otherwise as AddCount
+    // and AddPoint. Either way the file sees the same writes.
+    void AddChain(M2DSliceVector const* v, std::size_t count)
+    {
+        std::size_t const values = 3 + 2 * count;
+        if (!m_ok || m_fill + values >= kCapacity)
+            return AddChainByPoint(v, count);
+        float* out = m_buffer + m_fill;
+        *out++ = CountWord(static_cast<std::uint32_t>(count + 1));
+        if (!Fits(v[0].x1) || !Fits(v[0].y1)) [[unlikely]]
+            return Refuse(Fits(v[0].x1) ? v[0].y1 : v[0].x1);
+        *out++ = Encode(v[0].x1);
+        *out++ = Encode(v[0].y1);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (!Fits(v[i].x2) || !Fits(v[i].y2)) [[unlikely]]
+                return Refuse(Fits(v[i].x2) ? v[i].y2 : v[i].x2);
+            *out++ = Encode(v[i].x2);
+            *out++ = Encode(v[i].y2);
+        }
+        m_fill += values;
     }
     void Flush()
     {
@@ -61,6 +105,36 @@ public:
     }
 
 private:
+    static bool Fits(std::int64_t value)
+    {
+        // One unsigned comparison for both bounds.
+        return static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(kInt32Min) <=
+               static_cast<std::uint64_t>(kInt32Max - kInt32Min);
+    }
+    float Encode(std::int64_t value) const
+    {
+        return static_cast<float>(static_cast<double>(value) / m_unitsPerMm);
+    }
+    static float CountWord(std::uint32_t count)
+    {
+        float stored;
+        static_assert(sizeof stored == sizeof count);
+        std::memcpy(&stored, &count, 4);
+        return stored;
+    }
+    void AddChainByPoint(M2DSliceVector const* v, std::size_t count)
+    {
+        AddCount(static_cast<std::uint32_t>(count + 1));
+        AddPoint(v[0].x1, v[0].y1);
+        for (std::size_t i = 0; i < count; ++i)
+            AddPoint(v[i].x2, v[i].y2);
+    }
+    // What Add(x) and Add(y) do when one of them does not fit.
+    [[gnu::noinline, gnu::cold]] void AddRefused(std::int64_t x, std::int64_t y)
+    {
+        Add(x);
+        Add(y);
+    }
     // Out of line, so the per-value path above stays small enough to inline.
     [[gnu::noinline, gnu::cold]] void Refuse(std::int64_t value)
     {
@@ -104,6 +178,19 @@ template <class F> void ForEachChain(M2DSliceVectorBlock const& vectors, F&& cha
     }
 }
 
+// The number of chains ForEachChain hands out, counted in one pass over the vectors.
+std::size_t CountChains(M2DSliceVectorBlock const& vectors)
+{
+    std::size_t const count = vectors.size();
+    if (count == 0)
+        return 0;
+    M2DSliceVector const* const v = vectors.data();
+    std::size_t breaks = 0;
+    for (std::size_t i = 1; i < count; ++i)
+        breaks += static_cast<std::size_t>(v[i].x1 != v[i - 1].x2 || v[i].y1 != v[i - 1].y2);
+    return breaks + 1;
+}
+
 std::uint64_t GeometrySize(DataBlock const& block, EBinaryType type)
 {
     switch (type)
@@ -115,11 +202,12 @@ std::uint64_t GeometrySize(DataBlock const& block, EBinaryType type)
     case eBinaryVectors:
         return block.GetVectorBlock() != nullptr ? block.GetVectorBlock()->size() * 16ull : 0;
     case eBinaryChains: {
-        std::uint64_t size = 4;
-        if (block.GetVectorBlock() != nullptr)
-            ForEachChain(*block.GetVectorBlock(),
-                         [&](std::size_t first, std::size_t last) { size += 4 + (last - first + 2) * 8; });
-        return size;
+        // Each chain takes its count and one point more than it has vectors (4 + 8 * (vectors + 1)
+        // bytes), then the end mark: 4 + 12 * chains + 8 * vectors.
+        M2DSliceVectorBlock const* vectors = block.GetVectorBlock();
+        if (vectors == nullptr)
+            return 4;
+        return 4 + 12ull * CountChains(*vectors) + 8ull * vectors->size();
     }
     default:
         return 0;
@@ -150,15 +238,31 @@ public:
         std::uint32_t word = 0;
         if (!ReadWord(word))
             return 1;
+        return DecodeWord(word, value) ? 0 : 2;
+    }
+    // A word already taken from the stream as a coordinate; false when it is not finite or beyond the
+    // 32-bit form.
+    bool DecodeWord(std::uint32_t word, std::int64_t& value) const
+    {
         float stored;
         std::memcpy(&stored, &word, 4);
         double const product = static_cast<double>(stored) * m_unitsPerMm;
         double const rounded = product >= 0 ? product + 0.5 : product - 0.5;
         if (!(rounded > static_cast<double>(kInt32Min) - 1.0 &&
               rounded < static_cast<double>(kInt32Max) + 1.0))
-            return 2;
+            return false;
         value = static_cast<std::int32_t>(rounded);
-        return 0;
+        return true;
+    }
+    // The next `count` words, taken from the stream, when the buffer holds them all; null (nothing taken)
+    // when they reach past it.
+    std::uint32_t const* TakeBuffered(std::size_t count)
+    {
+        if (m_fill - m_next < count)
+            return nullptr;
+        std::uint32_t const* const words = m_words + m_next;
+        m_next += count;
+        return words;
     }
 
 private:
@@ -277,9 +381,10 @@ std::int64_t DataBlockBinaryWrite::_WriteBinaryBlock(BinaryFile* file)
 {
     std::int64_t const position = file->_Tell();
     EBinaryType const type = _GetBinaryType();
+    std::uint64_t const geometry = type != eBinaryOther ? GeometrySize(*m_block, type) : 0;
     std::uint64_t content = 9 + 3 * 12;
     if (type != eBinaryOther)
-        content += 8 + GeometrySize(*m_block, type);
+        content += 8 + geometry;
     if (!WriteTagHeader(file, eTagDataBlock, content))
         return position;
     std::int8_t const typeByte = type;
@@ -293,7 +398,7 @@ std::int64_t DataBlockBinaryWrite::_WriteBinaryBlock(BinaryFile* file)
         auto const low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
         WriteTagHeader(file, id, 4) && file->_WriteU32(low);
     }
-    if (type == eBinaryOther || !WriteTagHeader(file, eTagGeometry, GeometrySize(*m_block, type)))
+    if (type == eBinaryOther || !WriteTagHeader(file, eTagGeometry, geometry))
         return position;
     switch (type)
     {
@@ -333,16 +438,11 @@ void DataBlockBinaryWrite::_WriteBinaryChains(BinaryFile* file)
 {
     CoordinateWriter out(file, m_block);
     if (M2DSliceVectorBlock const* vectors = m_block->GetVectorBlock())
-        ForEachChain(*vectors, [&](std::size_t first, std::size_t last) {
-            out.AddCount(static_cast<std::uint32_t>(last - first + 2));
-            out.Add((*vectors)[first].x1);
-            out.Add((*vectors)[first].y1);
-            for (std::size_t i = first; i <= last; ++i)
-            {
-                out.Add((*vectors)[i].x2);
-                out.Add((*vectors)[i].y2);
-            }
-        });
+    {
+        M2DSliceVector const* const v = vectors->data();
+        ForEachChain(*vectors,
+                     [&](std::size_t first, std::size_t last) { out.AddChain(v + first, last - first + 1); });
+    }
     out.AddCount(0);
 }
 
@@ -433,6 +533,15 @@ bool DataBlockBinaryRead::HandleTag(BinaryFileTagRead const& tag, std::vector<un
     return true;
 }
 
+[[gnu::always_inline]] inline bool DataBlockBinaryRead::_DecodePoint(TagStream const& in,
+                                                                     std::uint32_t const* words,
+                                                                     std::int64_t& x, std::int64_t& y)
+{
+    if (!in.DecodeWord(words[0], x) || !in.DecodeWord(words[1], y)) [[unlikely]]
+        return _FailPoint(2);
+    return true;
+}
+
 [[gnu::noinline, gnu::cold]] bool DataBlockBinaryRead::_FailPoint(int status)
 {
     return _Fail(status == 1 ? "the geometry ends early" : "a coordinate is not finite or out of range");
@@ -514,6 +623,22 @@ bool DataBlockBinaryRead::_HandleChains(BinaryFileTagRead const& tag)
         if (static_cast<std::uint64_t>(count) > in.Remaining() / 8)
             return _Fail("a chain count of " + std::to_string(count) + " exceeds its tag");
         std::int64_t px = 0, py = 0;
+        if (std::uint32_t const* const words = in.TakeBuffered(2 * std::size_t(count)))
+        {
+            // The whole chain is in the buffer: no end of the tag to look out for on each point.
+            if (!_DecodePoint(in, words, px, py))
+                return false;
+            for (std::uint32_t i = 1; i < count; ++i)
+            {
+                std::int64_t x = 0, y = 0;
+                if (!_DecodePoint(in, words + 2 * std::size_t(i), x, y))
+                    return false;
+                block->push_back(M2DSliceVector(px, py, x, y));
+                px = x;
+                py = y;
+            }
+            continue;
+        }
         if (!_ReadPoint(in, px, py))
             return false;
         for (std::uint32_t i = 1; i < count; ++i)

@@ -216,11 +216,10 @@ bool DataBlockTimingSaxWrite::Write(MSAXWriter& writer) const
     for (DataBlockTiming::Dependency const& dep : m_timing->Dependencies)
         ok = WriteElement(writer, "Dep",
                           [&] {
-                              return WriteNumber(writer, "ID", dep.ID) &&
-                                     writer.WriteValue("StartMode",
-                                                       std::string(dep.StartMode == DataBlockTiming::eWait
-                                                                       ? "wait"
-                                                                       : "start"));
+                              return WriteInteger(writer, "ID", dep.ID) &&
+                                     writer.WriteTextElement(
+                                         "StartMode",
+                                         dep.StartMode == DataBlockTiming::eWait ? "wait"sv : "start"sv);
                           }) &&
              ok;
     return ok;
@@ -247,7 +246,7 @@ bool DataBlockSaxWrite::Write(MSAXWriter& writer) const
 {
     bool ok = true;
     if (m_block->ID >= 0)
-        ok = WriteNumber(writer, "ID", m_block->ID);
+        ok = WriteInteger(writer, "ID", m_block->ID);
     ok =
         WriteElement(writer, "References",
                      [&] {

@@ -36,6 +36,13 @@ void Fail(std::string const& text)
     throw TrevSDK::FileIO::MSAXError::MStopParsing(text, 524);
 }
 
+bool WriteInteger(MSAXWriter& writer, char const* tag, std::int64_t value)
+{
+    char digits[24];
+    auto const written = std::to_chars(digits, digits + sizeof digits, value);
+    return writer.WriteTextElement(tag, std::string_view(digits, std::size_t(written.ptr - digits)));
+}
+
 bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision)
 {
     auto const units = static_cast<std::int32_t>(value);

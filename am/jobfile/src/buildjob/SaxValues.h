@@ -35,6 +35,10 @@ template <class T> bool WriteNumber(MSAXWriter& writer, char const* tag, T value
     return writer.WriteStartTag(tag) && writer.WriteValue(value) && writer.WriteEndTag(tag);
 }
 
+/// As WriteNumber for an integer, the element put out in one piece: the same text, without the
+/// writer's text stream and the three calls of a start tag, a value and an end tag.
+bool WriteInteger(MSAXWriter& writer, char const* tag, std::int64_t value);
+
 /// A length taken as a 32-bit count of units, as a float in millimetres.
 bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision);
 /// A length taken as a 32-bit count of units, as a double in millimetres with 3 decimals.

@@ -155,6 +155,8 @@ public:
     {
         return m_vectorSequences.count(VectorSequence(part, up, down)) != 0;
     }
+    /// Whether any (part, up, down) is registered.
+    bool HasVectorSequences() const { return !m_vectorSequences.empty(); }
 
     /// Without a seed each layer's dependencies come from the system's random device; with one, the
     /// layers' seeds follow from it, so a write can be repeated exactly.

@@ -175,6 +175,8 @@ protected:
     bool _Fail(std::string const& reason);
     /// Reads x and y; false for a short read or a value outside the 32-bit form.
     bool _ReadPoint(TagStream& in, std::int64_t& x, std::int64_t& y);
+    /// As _ReadPoint, for two words already taken from the stream.
+    bool _DecodePoint(TagStream const& in, std::uint32_t const* words, std::int64_t& x, std::int64_t& y);
     /// The failure of _ReadPoint for a ReadCoordinate status.
     bool _FailPoint(int status);
 
