@@ -26,6 +26,15 @@ struct WrittenBlock
         file->Close();
         bytes = TrevTest::ReadBytes(path);
     }
+    // Reads the block at Pos 0 back into `slice` through `block`: empty, or why it failed.
+    std::string ReadBack(DataBlock& block, M2DSlice& slice) const
+    {
+        block.BinaryRef.Pos = 0;
+        if (!file->OpenRead())
+            return "the file did not open";
+        DataBlockBinaryRead reader(&block, file, slice);
+        return reader.ReadBinaryBlock() ? std::string() : "not read: " + reader.GetError();
+    }
     // Content of the geometry tag of the block at Pos 0.
     std::string Geometry() const
     {
@@ -74,11 +83,8 @@ TEST(DataBlock, ChainsJoinVectorsThatMeetExactly)
     WrittenBlock nothing(TrevTest::ScratchPath("nochains.bin"), none);
     EXPECT_EQ(nothing.Geometry(), Count(0));
     DataBlock back = BlockOf(nullptr, 1);
-    back.BinaryRef.Pos = 0;
     M2DSlice slice2;
-    ASSERT_TRUE(nothing.file->OpenRead());
-    DataBlockBinaryRead reader(&back, nothing.file, slice2);
-    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(nothing.ReadBack(back, slice2), "");
     ASSERT_EQ(slice2.GetVectors().GetNumBlocks(), 1u);
     EXPECT_TRUE(slice2.GetVectors().GetFirstBlock()->empty());
 }
@@ -108,11 +114,8 @@ TEST(DataBlock, ChainsOfEveryLengthComeBackWholeAcrossTheReadBuffer)
     // The count of each chain, one point more than its vectors, and the end mark.
     EXPECT_EQ(written.Geometry().size(), 4u + 12u * 3000u + 8u * vectors.size());
 
-    block.BinaryRef.Pos = 0;
     M2DSlice back;
-    ASSERT_TRUE(written.file->OpenRead());
-    DataBlockBinaryRead reader(&block, written.file, back);
-    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(written.ReadBack(block, back), "");
     ASSERT_EQ(back.GetVectors().GetNumBlocks(), 1u);
     M2DSliceVectorBlock const& read = *back.GetVectors().GetFirstBlock();
     ASSERT_EQ(read.size(), vectors.size());
@@ -129,11 +132,8 @@ TEST(DataBlock, PolygonIsItsPointsWithoutTheClosingOne)
     WrittenBlock written(TrevTest::ScratchPath("poly.bin"), block);
     EXPECT_EQ(written.Geometry(), Floats({0, 0, 1, 0, 1, 1, 0, 1}));
 
-    block.BinaryRef.Pos = 0;
     M2DSlice back;
-    ASSERT_TRUE(written.file->OpenRead());
-    DataBlockBinaryRead reader(&block, written.file, back);
-    ASSERT_TRUE(reader.ReadBinaryBlock()) << reader.GetError();
+    ASSERT_EQ(written.ReadBack(block, back), "");
     ASSERT_EQ(back.GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(PointsOf(*back.GetBorder().GetFirstContour()), Square(0, 0, 10000));
     EXPECT_EQ(block.GetContour(), back.GetBorder().GetFirstContour());
