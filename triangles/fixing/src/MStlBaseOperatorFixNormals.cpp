@@ -26,7 +26,7 @@ MMPoint3d<double> NormalOf(MStlTriangle const* t)
 constexpr int MaxExtraRayAttempts = 64;
 
 // Triangles per worker thread of the per-triangle measures.
-constexpr std::size_t TrianglesPerThread = 1 << 16;
+constexpr std::size_t TrianglesPerThread = 1 << 14;
 } // namespace
 
 MStlBaseOperatorFixNormals::MStlBaseOperatorFixNormals() : _groups(std::make_unique<ShellGroupManager>())

@@ -29,7 +29,7 @@ void WidenByPoints(MStlBaseProperties::Extremes& result, MStlPointContainer& poi
 {
     using Node = SLIST_ELEMENT<MStlPoint>;
     constexpr int Streams = 16;
-    constexpr std::size_t PointsPerThread = 1 << 17;
+    constexpr std::size_t PointsPerThread = 1 << 14;
     H_LSHADOW_LIST<MStlPoint> const* index = points.GetShadow();
     Node const* head = points.GetHead();
     long const runs = index != nullptr ? index->GetLast() : 0;
@@ -327,7 +327,7 @@ static_assert(alignof(MStlPoint) >= 2, "the flag of a half-edge lives in the low
 bool CountBadEdgesFromPointLists(MStlBase const& mesh, unsigned long& count,
                                  std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& bad)
 {
-    constexpr std::size_t TrianglesPerThread = 1 << 16;
+    constexpr std::size_t TrianglesPerThread = 1 << 14;
     if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
         return false;
     std::vector<DLIST_ELEMENT<MStlTriangle> const*> triangles;

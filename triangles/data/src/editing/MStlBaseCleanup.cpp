@@ -22,7 +22,7 @@ using TrevSDK::Triangles::Data::MStlTriangleElementOperations;
 namespace
 {
 // Triangles per worker thread of the normals' recalculation.
-constexpr std::size_t TrianglesPerNormalThread = 1 << 16;
+constexpr std::size_t TrianglesPerNormalThread = 1 << 14;
 
 bool UsedByCurve(MStlPoint const& p)
 {

@@ -51,7 +51,7 @@ std::string MMShell::ExtractProperty(MMShell& shell, EProperty property)
 namespace
 {
 // Triangles per worker thread of the per-triangle steps below.
-constexpr std::size_t TrianglesPerThread = 1 << 16;
+constexpr std::size_t TrianglesPerThread = 1 << 14;
 
 // The text as a signed 64-bit integer; a text that is not one counts as 0.
 long long ToInteger(std::string const& text)

@@ -7,6 +7,12 @@
 
 // Tracing the mesh's bad edges into contours.
 
+namespace
+{
+// Triangles per worker thread of the neighbour search before a trace.
+constexpr std::size_t TrianglesPerTraceThread = 1 << 14;
+} // namespace
+
 MStlSurfaceBorderBadEdges::MStlSurfaceBorderBadEdges(MStlBase* mesh) : MStlSurfaceBorder(mesh)
 {
     GetValidityBit().Register(mesh->GetValidity()._IndexToPtr(MStlValidity::Topology), "Border of Bad Edges");
@@ -78,8 +84,11 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
     if (_reusing && !_verdicts.empty())
     {
         // An edge keeps its verdict while neither corner's triangles changed: what runs across it is
-        // decided by the triangles at its two corners alone.
-        table.FillKnown([&](std::size_t k, MStlTriangle* (&neighbours)[3]) {
+        // decided by the triangles at its two corners alone. Each thread lists the triangles of its share
+        // it searched; the lists joined are in mesh order.
+        unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread);
+        std::vector<std::vector<MStlTriangle*>> shares(threads);
+        table.FillKnown(threads, [&](unsigned int w, std::size_t k, MStlTriangle* (&neighbours)[3]) {
             MStlTriangle* t = triangles[k];
             std::size_t const m = t->GetMaskIndex();
             unsigned int given = 0;
@@ -101,13 +110,15 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
                 }
             }
             if (given != 7u)
-                searched.push_back(t);
+                shares[w].push_back(t);
             return given;
         });
+        for (auto const& share : shares)
+            searched.insert(searched.end(), share.begin(), share.end());
     }
     else
     {
-        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), 1 << 16), true,
+        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread), true,
                    [](std::size_t) {});
         if (_reusing)
         {

@@ -13,7 +13,7 @@
 namespace
 {
 // Triangles per worker thread of the neighbour search before a trace.
-constexpr std::size_t TrianglesPerThread = 1 << 16;
+constexpr std::size_t TrianglesPerThread = 1 << 14;
 
 void SetBit(MStlTriangle& t, int edge)
 {

@@ -137,27 +137,42 @@ public:
         onWorkers([&](unsigned int w) { fill(n * w / threads, n * (w + 1) / threads); });
     }
 
-    // Fill with manifoldOnly on one thread, for a list most of whose edges were judged before:
-    // known(k, neighbours) gives the edges (bit i for edge i) of the triangle at position k known to be
-    // manifold or open as they were, with the neighbour across each (null for an open edge); the other
-    // edges are searched as Fill searches them.
-    template <class Known> void FillKnown(Known const& known)
+    // Fill with manifoldOnly, for a list most of whose edges were judged before, on the given number of
+    // threads (a contiguous share of the list each): known(w, k, neighbours), called on share w's thread,
+    // gives the edges (bit i for edge i) of the triangle at position k known to be manifold or open as they
+    // were, with the neighbour across each (null for an open edge); the other edges are searched as Fill
+    // searches them. Each thread writes the entries of its own share alone.
+    template <class Known> void FillKnown(unsigned int threads, Known const& known)
     {
         std::size_t const n = _triangles.size();
-        std::fill(_position.get(), _position.get() + _positions, None);
-        for (std::size_t k = 0; k < n; ++k)
-            _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
-        for (std::size_t k = 0; k < n; ++k)
-        {
-            MStlTriangle& t = *_triangles[k];
-            MStlTriangle* neighbours[3] = {nullptr, nullptr, nullptr};
-            unsigned int const given = known(k, neighbours);
-            for (unsigned char i = 0; i < 3; ++i)
+        threads = std::max(threads, 1u);
+        auto onWorkers = [threads](auto const& work) {
+            if (threads <= 1)
+                work(0u);
+            else
+                TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
+        };
+        onWorkers([&](unsigned int w) {
+            std::fill(_position.get() + _positions * w / threads,
+                      _position.get() + _positions * (w + 1) / threads, None);
+        });
+        onWorkers([&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+                _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+        });
+        onWorkers([&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
             {
-                MStlTriangle* neighbour = neighbours[i];
-                _across[3 * k + i] = _ManifoldAcross(t, i, neighbour, (given & (1u << i)) != 0);
+                MStlTriangle& t = *_triangles[k];
+                MStlTriangle* neighbours[3] = {nullptr, nullptr, nullptr};
+                unsigned int const given = known(w, k, neighbours);
+                for (unsigned char i = 0; i < 3; ++i)
+                {
+                    MStlTriangle* neighbour = neighbours[i];
+                    _across[3 * k + i] = _ManifoldAcross(t, i, neighbour, (given & (1u << i)) != 0);
+                }
             }
-        }
+        });
     }
 
     // The neighbour's position across edge i of the triangle at position k.
