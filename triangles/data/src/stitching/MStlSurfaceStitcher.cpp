@@ -4,6 +4,7 @@
 #include "stitching/MContourEdgesOverlapper.h"
 #include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/stitching/MStlSurfacePointStitcher.h"
 #include "triangles/data/topology/MStlFeature.h"
@@ -34,6 +35,9 @@ void Fill(Element* e, MStlSurfaceBorderPoint* b)
     d.zMin = std::min(p->GetZ(), q->GetZ());
     d.zMax = std::max(p->GetZ(), q->GetZ());
 }
+
+// Triangles below which the shells and the surface borders are taken one after the other.
+constexpr std::size_t TrianglesPerShellThread = 1 << 14;
 
 auto const KeyMin = [](Element const* e) { return e->payload.xMin; };
 auto const KeyMax = [](Element const* e) { return e->payload.xMax; };
@@ -113,6 +117,54 @@ void MStlSurfaceStitcher::_IncrementShellOverlapInverted(unsigned long i, unsign
 }
 
 void MStlSurfaceStitcher::_IndexPoint(MStlSurfaceBorderPoint* b) { _pointIndex.emplace(b->GetStlPoint(), b); }
+
+bool MStlSurfaceStitcher::_AllSurfaceBordersOutOfDate() const
+{
+    std::vector<MStlSurface*> surfaces;
+    _mesh->GetMainFeature()->_CollectSurfaces(surfaces);
+    for (MStlSurface* s : surfaces)
+        if (s->GetBeginTriangle() != nullptr && s->GetBorder().GetValidityBit().IsValid())
+            return false;
+    return true;
+}
+
+void MStlSurfaceStitcher::_TakeShellsAndBorders()
+{
+    // The split into shells and the borders' recalculation are separate walks over the mesh that share no
+    // more than the triangles' status bytes, which both write and the borders' walk rewrites for every
+    // triangle. When every border is out of date the split runs on a second thread meanwhile, leaving the
+    // status bytes to the borders; what both ask of the mesh's properties is brought up to date first.
+    bool const together = _shellManager != nullptr &&
+                          TrevSDK::Triangles::Data::WorkerThreadCount(_mesh->GetNumTriangles(),
+                                                                      TrianglesPerShellThread) > 1 &&
+                          _AllSurfaceBordersOutOfDate();
+    if (!together)
+    {
+        if (_shellManager != nullptr)
+            _shellManager->GetShells(_shells);
+        _mesh->ValidateSurfaceBorders(false);
+        _mesh->UpdateSurfaceBorders(false);
+        return;
+    }
+    _mesh->GetZMin();
+    struct LeavingStatus
+    {
+        MStlShellManager* manager;
+        explicit LeavingStatus(MStlShellManager* m) : manager(m) { manager->SetLeavingTriangleStatus(true); }
+        ~LeavingStatus() { manager->SetLeavingTriangleStatus(false); }
+        LeavingStatus(LeavingStatus const&) = delete;
+        LeavingStatus& operator=(LeavingStatus const&) = delete;
+    } const leaving(_shellManager);
+    TrevSDK::Triangles::Data::RunOnWorkers(2, [&](unsigned int w) {
+        if (w == 1)
+        {
+            _shellManager->GetShells(_shells);
+            return;
+        }
+        _mesh->ValidateSurfaceBorders(false);
+        _mesh->UpdateSurfaceBorders(false);
+    });
+}
 
 void MStlSurfaceStitcher::_CreateStitchContours()
 {
@@ -309,13 +361,6 @@ void MStlSurfaceStitcher::Operate(std::shared_ptr<TrevSDK::Common::IProgressDele
         _shells.clear();
         _superShells.clear();
         _shellSet.clear();
-        if (_shellManager != nullptr)
-        {
-            _shellManager->GetShells(_shells);
-            _shellSet.insert(_shells.begin(), _shells.end());
-            _overlap.resize(_shells.size());
-            _invertedOverlap.resize(_shells.size());
-        }
     }
     if (_analyse)
     {
@@ -329,8 +374,13 @@ void MStlSurfaceStitcher::Operate(std::shared_ptr<TrevSDK::Common::IProgressDele
     BranchingProgressReporter branching(progress, "TrevSDK.Triangles.Data.MStlSurfaceStitcher.Operate", true);
     if (_mode == ShellConsensus)
     {
-        _mesh->ValidateSurfaceBorders(false);
-        _mesh->UpdateSurfaceBorders(false);
+        _TakeShellsAndBorders();
+        if (_shellManager != nullptr)
+        {
+            _shellSet.insert(_shells.begin(), _shells.end());
+            _overlap.resize(_shells.size());
+            _invertedOverlap.resize(_shells.size());
+        }
         _CreateStitchContours();
         {
             MContourEdgesOverlapper overlapper(_stitchContours, this, _distance, branching.CreateNestedDelegate(0.5));

@@ -277,7 +277,8 @@ void MStlShellManager::_ValidateTriangleShellMask()
         {
             MMTriangleCollection* const shell = m_collections[shellOf[k]];
             mask.SetInfo(*triangles[k], shell);
-            triangles[k]->SetStatus(2);
+            if (!m_leave_status)
+                triangles[k]->SetStatus(2);
             _KeepTriangle(shell, triangles[k]);
         }
     };

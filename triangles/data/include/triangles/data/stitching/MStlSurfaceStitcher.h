@@ -104,6 +104,10 @@ public:
     void _IncrementShellOverlapInverted(unsigned long i, unsigned long j, double w);
 
 private:
+    // The shells (into _shells) and the surface borders, brought up to date for the shell consensus.
+    void _TakeShellsAndBorders();
+    // Whether every surface with triangles has a border out of date, which its recalculation rewrites.
+    bool _AllSurfaceBordersOutOfDate() const;
     void _CreateStitchContours();
     void _DeleteStitchContours();
     void _PrepareLists();

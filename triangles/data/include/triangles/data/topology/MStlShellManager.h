@@ -188,6 +188,10 @@ public:
     // order.
     void GotoSuperShells(std::map<int, int>& map, std::vector<double>* volumes = nullptr);
 
+    // While set, a split into shells leaves the triangles' status bytes as they are: for a caller that
+    // rewrites every one of them meanwhile, on another thread.
+    void SetLeavingTriangleStatus(bool leave) { m_leave_status = leave; }
+
     void _ValidateTriangleCollectionMask() override { _ValidateTriangleShellMask(); }
     void _ValidateTriangleShellMask();
     void _SortShells();
@@ -209,6 +213,7 @@ private:
     MDataMask<MStlTriangle, MMTriangleCollection*>* m_set_aside_mask = nullptr;
     // Valid while neither the topology nor the geometry changed since the shells were put aside.
     MValidityMultiBit m_set_aside_valid;
+    bool m_leave_status = false;
 };
 
 // Orders shells by decreasing surface (the later index first on ties).

@@ -1,0 +1,170 @@
+// The import's analysis and repair of large damaged meshes come out alike with one thread and with several:
+// the counts, the repair's report and every triangle's corners in mesh order.
+#include "app/import/StlRepair.h"
+
+#include "common/threads/Manager.h"
+#include "triangles/data/mesh/MStlBase.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace Import = TrevBuilder::Import;
+using TrevSDK::Common::Threads::Manager;
+
+// Sets the thread settings for a scope and puts the initial ones back (several threads, no limit).
+class ThreadSettings
+{
+public:
+    explicit ThreadSettings(unsigned long maximum)
+    {
+        Manager::SetThreadMode(true);
+        Manager::SetMaximumNumberOfThreads(maximum);
+        Manager::SetThreadMode(maximum > 1);
+    }
+    ~ThreadSettings()
+    {
+        Manager::SetThreadMode(true);
+        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
+    }
+    ThreadSettings(ThreadSettings const&) = delete;
+    ThreadSettings& operator=(ThreadSettings const&) = delete;
+};
+
+// The damage done to a torus of 72,000 triangles (quads split in two).
+struct DamageRow
+{
+    char const* name;
+    bool crack;        // the triangles of one ring of quads hold their own corners on one side, 0.005 mm off
+    int missing;       // triangles left out, spread over the torus
+    int flipped;       // triangles reversed, spread over the torus
+    bool reversedBox;  // a separate box facing inwards, beside the torus
+};
+
+void PrintTo(DamageRow const& row, std::ostream* out) { *out << row.name; }
+
+void AddInwardBox(MStlBase& mesh, long x0, long s)
+{
+    MStlPoint* p[8];
+    for (int i = 0; i < 8; ++i)
+        p[i] = mesh.AddPoint(x0 + (i & 1 ? s : 0), i & 2 ? s : 0, i & 4 ? s : 0, false);
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+        for (int half = 0; half < 2; ++half)
+            mesh.AddTriangle(p[f[0]], p[f[half + 2]], p[f[half + 1]]);
+}
+
+void AddDamagedTorus(MStlBase& mesh, DamageRow const& row)
+{
+    int const around = 300, across = 120;
+    int const crackAt = 150;
+    std::vector<MStlPoint*> points;
+    std::vector<MStlPoint*> shifted;
+    for (int u = 0; u < around; ++u)
+        for (int v = 0; v < across; ++v)
+        {
+            double const a = 2 * M_PI * u / around, b = 2 * M_PI * v / across;
+            double const r = 300000 + 100000 * std::cos(b);
+            long const x = long(r * std::cos(a)), y = long(r * std::sin(a)), z = long(100000 + 100000 * std::sin(b));
+            points.push_back(mesh.AddPoint(x, y, z, false));
+            if (u == crackAt)
+                shifted.push_back(mesh.AddPoint(x + 50, y, z, false));
+        }
+    // Corner (u, v) of the quad at column q: the ring at the crack has other points for the quads after it.
+    auto at = [&](int q, int u, int v) {
+        u %= around;
+        v %= across;
+        if (row.crack && u == crackAt && q == crackAt)
+            return shifted[std::size_t(v)];
+        return points[std::size_t(u * across + v)];
+    };
+    int const total = 2 * around * across;
+    auto every = [&](int count, int n, int offset) { return count > 0 && (n + offset) % (total / count) == 0; };
+    int n = 0;
+    for (int u = 0; u < around; ++u)
+        for (int v = 0; v < across; ++v)
+            for (int half = 0; half < 2; ++half, ++n)
+            {
+                MStlPoint* c[3] = {at(u, u, v), half == 0 ? at(u, u + 1, v) : at(u, u + 1, v + 1),
+                                   half == 0 ? at(u, u + 1, v + 1) : at(u, u, v + 1)};
+                if (every(row.missing, n, 1001))
+                    continue;
+                if (every(row.flipped, n, 5003))
+                    std::swap(c[1], c[2]);
+                mesh.AddTriangle(c[0], c[1], c[2]);
+            }
+    if (row.reversedBox)
+        AddInwardBox(mesh, 600000, 100000);
+    mesh.RecalculateNormals(false);
+}
+
+// What the analysis, the repair and the analysis after it give.
+struct Outcome
+{
+    PartInfo::Quality before;
+    Import::FixReport report;
+    PartInfo::Quality after;
+    std::vector<std::array<long, 9>> corners;
+};
+
+Outcome AnalyseAndRepair(DamageRow const& row, unsigned long threads)
+{
+    ThreadSettings const settings(threads);
+    MStlBase mesh;
+    AddDamagedTorus(mesh, row);
+    Outcome outcome;
+    EXPECT_TRUE(Import::AnalyzeStl(mesh, outcome.before).Ok());
+    Import::FixParameters parameters = Import::AutofixParameters();
+    EXPECT_TRUE(Import::FixStl(mesh, parameters, outcome.report).Ok());
+    EXPECT_TRUE(Import::AnalyzeStl(mesh, outcome.after).Ok());
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::array<long, 9> c{};
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint const* p = node->element.GetPoint(k);
+            c[std::size_t(3 * k)] = p->GetX();
+            c[std::size_t(3 * k + 1)] = p->GetY();
+            c[std::size_t(3 * k + 2)] = p->GetZ();
+        }
+        outcome.corners.push_back(c);
+    });
+    return outcome;
+}
+
+class RepairThreads : public ::testing::TestWithParam<DamageRow>
+{
+};
+
+TEST_P(RepairThreads, OneThreadAndSeveralGiveTheSameRepair)
+{
+    Outcome const serial = AnalyseAndRepair(GetParam(), 1);
+    Outcome const threaded = AnalyseAndRepair(GetParam(), 8);
+    EXPECT_EQ(threaded.before, serial.before);
+    EXPECT_EQ(threaded.after, serial.after);
+    EXPECT_EQ(threaded.report.flipped, serial.report.flipped);
+    EXPECT_EQ(threaded.report.collapsed, serial.report.collapsed);
+    EXPECT_EQ(threaded.report.badEdgesBefore, serial.report.badEdgesBefore);
+    EXPECT_EQ(threaded.report.badEdgesAfter, serial.report.badEdgesAfter);
+    EXPECT_EQ(threaded.report.stitchTolerance, serial.report.stitchTolerance);
+    EXPECT_EQ(threaded.report.trianglesAfter, serial.report.trianglesAfter);
+    EXPECT_TRUE(threaded.corners == serial.corners);
+    // the damage is there to be repaired
+    EXPECT_FALSE(serial.before.IsBuildable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tori, RepairThreads,
+    ::testing::Values(DamageRow{"crack", true, 0, 0, false}, DamageRow{"holes", false, 7, 0, false},
+                      DamageRow{"flipped", false, 0, 9, false}, DamageRow{"reversedBox", false, 0, 0, true},
+                      DamageRow{"everything", true, 5, 6, true}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
