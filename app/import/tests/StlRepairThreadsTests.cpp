@@ -43,20 +43,24 @@ public:
 struct DamageRow
 {
     char const* name;
-    bool crack;        // the triangles of one ring of quads hold their own corners on one side, 0.005 mm off
-    int missing;       // triangles left out, spread over the torus
-    int flipped;       // triangles reversed, spread over the torus
-    bool reversedBox;  // a separate box facing inwards, beside the torus
+    bool crack;       // the triangles of one ring of quads hold their own corners on one side, 0.005 mm off
+    int missing;      // triangles left out, spread over the torus
+    int flipped;      // triangles reversed, spread over the torus
+    bool reversedBox; // a separate box facing inwards, beside the torus
 };
 
-void PrintTo(DamageRow const& row, std::ostream* out) { *out << row.name; }
+void PrintTo(DamageRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 void AddInwardBox(MStlBase& mesh, long x0, long s)
 {
     MStlPoint* p[8];
     for (int i = 0; i < 8; ++i)
         p[i] = mesh.AddPoint(x0 + (i & 1 ? s : 0), i & 2 ? s : 0, i & 4 ? s : 0, false);
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (auto const& f : faces)
         for (int half = 0; half < 2; ++half)
             mesh.AddTriangle(p[f[0]], p[f[half + 2]], p[f[half + 1]]);
@@ -73,7 +77,8 @@ void AddDamagedTorus(MStlBase& mesh, DamageRow const& row)
         {
             double const a = 2 * M_PI * u / around, b = 2 * M_PI * v / across;
             double const r = 300000 + 100000 * std::cos(b);
-            long const x = long(r * std::cos(a)), y = long(r * std::sin(a)), z = long(100000 + 100000 * std::sin(b));
+            long const x = long(r * std::cos(a)), y = long(r * std::sin(a)),
+                       z = long(100000 + 100000 * std::sin(b));
             points.push_back(mesh.AddPoint(x, y, z, false));
             if (u == crackAt)
                 shifted.push_back(mesh.AddPoint(x + 50, y, z, false));
@@ -87,7 +92,9 @@ void AddDamagedTorus(MStlBase& mesh, DamageRow const& row)
         return points[std::size_t(u * across + v)];
     };
     int const total = 2 * around * across;
-    auto every = [&](int count, int n, int offset) { return count > 0 && (n + offset) % (total / count) == 0; };
+    auto every = [&](int count, int n, int offset) {
+        return count > 0 && (n + offset) % (total / count) == 0;
+    };
     int n = 0;
     for (int u = 0; u < around; ++u)
         for (int v = 0; v < across; ++v)
@@ -160,11 +167,12 @@ TEST_P(RepairThreads, OneThreadAndSeveralGiveTheSameRepair)
     EXPECT_FALSE(serial.before.IsBuildable());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tori, RepairThreads,
-    ::testing::Values(DamageRow{"crack", true, 0, 0, false}, DamageRow{"holes", false, 7, 0, false},
-                      DamageRow{"flipped", false, 0, 9, false}, DamageRow{"reversedBox", false, 0, 0, true},
-                      DamageRow{"everything", true, 5, 6, true}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tori, RepairThreads,
+                         ::testing::Values(DamageRow{"crack", true, 0, 0, false},
+                                           DamageRow{"holes", false, 7, 0, false},
+                                           DamageRow{"flipped", false, 0, 9, false},
+                                           DamageRow{"reversedBox", false, 0, 0, true},
+                                           DamageRow{"everything", true, 5, 6, true}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

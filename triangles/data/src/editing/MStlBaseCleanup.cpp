@@ -79,6 +79,13 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
     // mesh without slivers costs no more than the normals. Each normal depends on its own triangle alone:
     // a large mesh is shared out to the worker threads the settings allow, a contiguous stretch of
     // triangles each, and the collapsed ones are gathered in mesh order.
+    // A normal follows its triangle's corners alone, and every change of a corner or of a point's place
+    // marks the geometry out of date: while it is not, the normals of the triangles in the standard
+    // storage are those a walk would work out again. A removing walk then has nothing to do either when the
+    // last walk met no collapsed triangle.
+    bool const standard = GetHybrid().GetState() == MStlHybrid::Standard;
+    if (standard && _normalsValid.IsValid() && !(removeZeroTriangles && _normalsMetCollapsed))
+        return true;
     std::vector<DLIST_ELEMENT<MStlTriangle>*> triangles;
     triangles.reserve(GetNumTriangles());
     ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(node); });
@@ -88,19 +95,25 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
     auto work = [&](unsigned int w) {
         for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
             // False exactly when the normal comes out zero (integer corners on one line).
-            if (!triangles[k]->element.CalculateNormal() && removeZeroTriangles)
+            if (!triangles[k]->element.CalculateNormal())
                 collapsed[w].push_back(triangles[k]);
     };
     if (threads <= 1)
         work(0);
     else
         TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
-    if (!removeZeroTriangles)
-        return true;
     std::vector<DLIST_ELEMENT<MStlTriangle>*> all;
     for (auto const& share : collapsed)
         all.insert(all.end(), share.begin(), share.end());
-    if (!all.empty())
+    if (!removeZeroTriangles || all.empty())
+    {
+        if (standard)
+        {
+            _normalsValid.SetValidated();
+            _normalsMetCollapsed = !all.empty();
+        }
+        return true;
+    }
     {
         MZeroTriangleRemover remover;
         remover.SetGrowStl(this);

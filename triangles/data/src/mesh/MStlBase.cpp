@@ -56,6 +56,7 @@ MStlBase::MStlBase() : _hybrid(this)
         _indexed = new MStlBaseIndexed(this);
         _position = new MStlBasePosition(this);
         _bordersValid.Register(_validity._IndexToPtr(MStlValidity::Topology), "Surface Borders");
+        _normalsValid.Register(_validity._IndexToPtr(MStlValidity::Geometry), "Normals");
         // Keeps the mesh's physical size when the internal unit changes.
         _dependencies->GetStlDependency<MInternalUnitObserverStlBase>(
             GetDepTypeIndex<MInternalUnitObserverStlBase>(this), true);

@@ -1,11 +1,11 @@
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 
 #include "common/progress/ProgressReporters.h"
+#include "common/shared/MInternalUnits.h"
 #include "stitching/MContourEdgesOverlapper.h"
 #include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MeshWorkers.h"
-#include "common/shared/MInternalUnits.h"
 #include "triangles/data/stitching/MStlSurfacePointStitcher.h"
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlShellManager.h"
@@ -134,10 +134,10 @@ void MStlSurfaceStitcher::_TakeShellsAndBorders()
     // more than the triangles' status bytes, which both write and the borders' walk rewrites for every
     // triangle. When every border is out of date the split runs on a second thread meanwhile, leaving the
     // status bytes to the borders; what both ask of the mesh's properties is brought up to date first.
-    bool const together = _shellManager != nullptr &&
-                          TrevSDK::Triangles::Data::WorkerThreadCount(_mesh->GetNumTriangles(),
-                                                                      TrianglesPerShellThread) > 1 &&
-                          _AllSurfaceBordersOutOfDate();
+    bool const together =
+        _shellManager != nullptr &&
+        TrevSDK::Triangles::Data::WorkerThreadCount(_mesh->GetNumTriangles(), TrianglesPerShellThread) > 1 &&
+        _AllSurfaceBordersOutOfDate();
     if (!together)
     {
         if (_shellManager != nullptr)

@@ -86,9 +86,10 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
         // An edge keeps its verdict while neither corner's triangles changed: what runs across it is
         // decided by the triangles at its two corners alone. Each thread lists the triangles of its share
         // it searched; the lists joined are in mesh order.
-        unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread);
+        unsigned int const threads =
+            TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread);
         std::vector<std::vector<MStlTriangle*>> shares(threads);
-        table.FillKnown(threads, [&](unsigned int w, std::size_t k, MStlTriangle* (&neighbours)[3]) {
+        table.FillKnown(threads, [&](unsigned int w, std::size_t k, MStlTriangle*(&neighbours)[3]) {
             MStlTriangle* t = triangles[k];
             std::size_t const m = t->GetMaskIndex();
             unsigned int given = 0;
@@ -118,8 +119,8 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
     }
     else
     {
-        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread), true,
-                   [](std::size_t) {});
+        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread),
+                   true, [](std::size_t) {});
         if (_reusing)
         {
             _verdicts.assign(triangles.empty() ? 0 : last + 1, EdgeVerdicts());

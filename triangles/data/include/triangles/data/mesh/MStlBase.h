@@ -436,6 +436,10 @@ private:
     MStlGraphFeature* _graphsFeature = nullptr;
     MStlNeighbourCache* _neighbourCache = nullptr;
     MValidityBit _bordersValid;
+    // The normals as RecalculateNormals worked them out, until the geometry changes; whether that walk
+    // met collapsed triangles (which it kept).
+    MValidityBit _normalsValid;
+    bool _normalsMetCollapsed = false;
     MStlBaseDependencies* _dependencies = nullptr;
     MStlBaseDependenciesSax* _dependenciesSax = nullptr;
     MStlBaseProperties* _properties = nullptr;
