@@ -86,22 +86,14 @@ public:
     {
         std::size_t const n = _triangles.size();
         threads = std::max(threads, 1u);
-        auto onWorkers = [threads](auto const& work) {
-            if (threads <= 1)
-                work(0u);
-            else
-                TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
-        };
+        auto onWorkers = [threads](auto const& work) { _OnWorkers(threads, work); };
         onWorkers([&](unsigned int w) {
             std::fill(_position.get() + _positions * w / threads,
                       _position.get() + _positions * (w + 1) / threads, None);
             std::fill(_across.get() + 3 * (n * w / threads), _across.get() + 3 * (n * (w + 1) / threads),
                       Unknown);
         });
-        onWorkers([&](unsigned int w) {
-            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
-                _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
-        });
+        _PlacePositions(threads);
         auto fill = [&](std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k)
             {
@@ -146,20 +138,12 @@ public:
     {
         std::size_t const n = _triangles.size();
         threads = std::max(threads, 1u);
-        auto onWorkers = [threads](auto const& work) {
-            if (threads <= 1)
-                work(0u);
-            else
-                TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
-        };
+        auto onWorkers = [threads](auto const& work) { _OnWorkers(threads, work); };
         onWorkers([&](unsigned int w) {
             std::fill(_position.get() + _positions * w / threads,
                       _position.get() + _positions * (w + 1) / threads, None);
         });
-        onWorkers([&](unsigned int w) {
-            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
-                _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
-        });
+        _PlacePositions(threads);
         onWorkers([&](unsigned int w) {
             for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
             {
@@ -182,6 +166,25 @@ public:
     void Prefetch(std::size_t k) const { __builtin_prefetch(&_across[3 * k]); }
 
 private:
+    // work(w) for w from 0 to threads - 1, on the worker threads when there are several.
+    template <class Work> static void _OnWorkers(unsigned int threads, Work const& work)
+    {
+        if (threads <= 1)
+            work(0u);
+        else
+            TrevSDK::Triangles::Data::RunOnWorkers(threads, work);
+    }
+
+    // Gives every listed triangle's mask index its position, a contiguous share of the list a thread.
+    void _PlacePositions(unsigned int threads)
+    {
+        std::size_t const n = _triangles.size();
+        _OnWorkers(threads, [&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+                _position[_triangles[k]->GetMaskIndex()] = static_cast<Index>(k);
+        });
+    }
+
     // The position across edge i of t in a manifold-only fill, with `neighbour` the triangle across (null
     // for an open edge): Unknown for a non-manifold or unlisted edge, and for a neighbour not in the list,
     // which are left to the caller's own question. A `known` edge is taken as manifold or open as given.
