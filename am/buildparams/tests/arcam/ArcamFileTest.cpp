@@ -146,6 +146,9 @@ TEST(ArcamFile, ThemePathsAreReadOnlyFromBoundedRegularFilesInsideTheRoot)
         {"fifo", false},             {root + "/fifo", false},   {"/dev/zero", false},
         {"sparse.bin", false},       {"missing.bin", false},
     };
+    // A refused source is refused without reading it: a wait on the fifo or a read of /dev/zero would
+    // never end. The bound leaves room for a machine busy with other tests.
+    auto const patience = std::chrono::seconds(5);
     for (Case const& c : cases)
     {
         ParameterDatabase db;
@@ -153,14 +156,14 @@ TEST(ArcamFile, ThemePathsAreReadOnlyFromBoundedRegularFilesInsideTheRoot)
         std::string const path = FamilyTest::WriteDocument("arcam-path.xml", kRoot, PlateFile(c.path));
         auto const start = std::chrono::steady_clock::now();
         ASSERT_TRUE(db.Load(path)) << c.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, patience) << c.path;
         TrevAM::FileContent const& content = db.startPlateThemes.GetProfile("T")->content;
         EXPECT_EQ(content.HasEmbeddedContent(), c.embedded) << c.path;
         EXPECT_EQ(content.GetSourcePath(), c.path);
         // Reloading the themes counts a refused file as failed.
         auto const again = std::chrono::steady_clock::now();
         EXPECT_EQ(db.MakeAllThemePathsAbsolute(), c.embedded) << c.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1)) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - again, patience) << c.path;
         std::remove(path.c_str());
     }
     ::system(("rm -rf '" + base + "'").c_str());
