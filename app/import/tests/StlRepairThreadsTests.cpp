@@ -2,7 +2,8 @@
 // the counts, the repair's report and every triangle's corners in mesh order.
 #include "app/import/StlRepair.h"
 
-#include "common/threads/Manager.h"
+#include "testsupport/BoxMesh.h"
+#include "testsupport/ThreadSettings.h"
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,8 @@ namespace
 {
 
 namespace Import = TrevBuilder::Import;
-using TrevSDK::Common::Threads::Manager;
+using TrevTest::ThreadSettings;
 
-// Sets the thread settings for a scope and puts the initial ones back (several threads, no limit).
-class ThreadSettings
-{
-public:
-    explicit ThreadSettings(unsigned long maximum)
-    {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(maximum);
-        Manager::SetThreadMode(maximum > 1);
-    }
-    ~ThreadSettings()
-    {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
-    }
-    ThreadSettings(ThreadSettings const&) = delete;
-    ThreadSettings& operator=(ThreadSettings const&) = delete;
-};
 
 // The damage done to a torus of 72,000 triangles (quads split in two).
 struct DamageRow
@@ -52,18 +35,6 @@ struct DamageRow
 void PrintTo(DamageRow const& row, std::ostream* out)
 {
     *out << row.name;
-}
-
-void AddInwardBox(MStlBase& mesh, long x0, long s)
-{
-    MStlPoint* p[8];
-    for (int i = 0; i < 8; ++i)
-        p[i] = mesh.AddPoint(x0 + (i & 1 ? s : 0), i & 2 ? s : 0, i & 4 ? s : 0, false);
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (auto const& f : faces)
-        for (int half = 0; half < 2; ++half)
-            mesh.AddTriangle(p[f[0]], p[f[half + 2]], p[f[half + 1]]);
 }
 
 void AddDamagedTorus(MStlBase& mesh, DamageRow const& row)
@@ -109,7 +80,7 @@ void AddDamagedTorus(MStlBase& mesh, DamageRow const& row)
                 mesh.AddTriangle(c[0], c[1], c[2]);
             }
     if (row.reversedBox)
-        AddInwardBox(mesh, 600000, 100000);
+        TrevTest::AddOrientedBox(mesh, 600000, 0, 0, 700000, 100000, 100000, true);
     mesh.RecalculateNormals(false);
 }
 

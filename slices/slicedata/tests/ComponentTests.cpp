@@ -4,7 +4,7 @@
 
 #include "common/filesystem/MFile.h"
 #include "common/memory/MSharedMemoryBlockPool.h"
-#include "common/threads/Manager.h"
+#include "testsupport/ThreadSettings.h"
 
 #include <boost/filesystem.hpp>
 
@@ -52,25 +52,6 @@ std::string ParseWithStruct(std::string const& path, int tagLength, int values)
     return RunCommand("python3 '" + scriptPath + "' '" + path + "'").second;
 }
 
-// Sets the most threads for a scope and puts the initial settings back (several threads, no limit).
-class ThreadLimit
-{
-public:
-    explicit ThreadLimit(unsigned long maximum)
-    {
-        using TrevSDK::Common::Threads::Manager;
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(maximum);
-        if (maximum == 1)
-            Manager::SetThreadMode(false);
-    }
-    ~ThreadLimit()
-    {
-        using TrevSDK::Common::Threads::Manager;
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
-    }
-};
 
 // A layer large enough for its contours to be compared, gathered and read on several threads: contours
 // of 0 to 700 points (across pool blocks), open and closed, outer and inner, of two types; 20 of them
@@ -343,7 +324,7 @@ TEST(SliceComponents, LargeLayersComeBackWholeOnAnyNumberOfThreads)
         for (unsigned long threads : {1ul, 2ul, 4ul, 16ul})
         {
             SCOPED_TRACE("threads " + std::to_string(threads));
-            ThreadLimit limit(threads);
+            TrevTest::ThreadSettings limit(threads);
             M2DSlice slice(7);
             std::vector<Points> expected;
             AddLargeLayer(*slice.GetBorderUpdate(), expected, copies);
@@ -403,7 +384,7 @@ TEST(SliceComponents, WideCoordinateInALateContourWritesNothing)
     for (unsigned long threads : {1ul, 4ul})
     {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        ThreadLimit limit(threads);
+        TrevTest::ThreadSettings limit(threads);
         M2DSlice slice(0);
         std::vector<Points> expected;
         AddLargeLayer(*slice.GetBorderUpdate(), expected);
@@ -426,7 +407,7 @@ TEST(SliceComponents, ShortLargeRecordLeavesTheLayerEmpty)
     for (unsigned long threads : {1ul, 4ul})
     {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        ThreadLimit limit(threads);
+        TrevTest::ThreadSettings limit(threads);
         for (bool loaded : {false, true})
         {
             SCOPED_TRACE(loaded ? "compared with the record" : "read back");
@@ -498,7 +479,7 @@ TEST(SliceComponents, LargeLayersComeBackThroughPendingTransformations)
     for (unsigned long threads : {1ul, 4ul})
     {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        ThreadLimit limit(threads);
+        TrevTest::ThreadSettings limit(threads);
         M2DSlice slice(0);
         std::vector<Points> expected;
         AddLargeLayer(*slice.GetBorderUpdate(), expected);

@@ -1,5 +1,5 @@
 #include "QueryTestSupport.h"
-#include "common/threads/Manager.h"
+#include "testsupport/ThreadSettings.h"
 #include "triangles/dataqueries/M3DTriangleTree.h"
 #include "triangles/dataqueries/M3DTriangleTreeProperty.h"
 
@@ -183,17 +183,12 @@ TEST(TriangleTree, LinesAlongAxesAndDegenerateRangesMatchBruteForce)
 
 TEST(TriangleTree, BuildWithSeveralThreadsGivesTheOneThreadTree)
 {
-    using TrevSDK::Common::Threads::Manager;
     MStlBase mesh;
     AddRandomTriangles(mesh, 70000, 1000000, 9);
     auto build = [&](bool several, unsigned long maximum) {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(maximum);
-        Manager::SetThreadMode(several);
+        TrevTest::ThreadSettings const settings(several, maximum);
         auto tree = std::make_unique<Tree>(Handle(&mesh), 1);
         tree->BuildTree();
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
         return tree;
     };
     auto const one = build(false, 1);

@@ -2,12 +2,13 @@
 // the same triangles on the same surfaces, and the same neighbour arrays entry for entry.
 #include "StlTestSupport.h"
 
-#include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlCallback.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/MStlFileReader.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
+
+#include "testsupport/ThreadSettings.h"
 
 #include <cstring>
 #include <map>
@@ -17,27 +18,10 @@
 #include <tuple>
 
 using namespace StlTest;
-using TrevSDK::Common::Threads::Manager;
+using TrevTest::ThreadSettings;
 
 namespace
 {
-// Sets the thread settings for a scope and puts the initial ones back (several threads, no limit).
-class ThreadSettings
-{
-public:
-    explicit ThreadSettings(unsigned long threads)
-    {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(threads);
-        if (threads == 1)
-            Manager::SetThreadMode(false);
-    }
-    ~ThreadSettings()
-    {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
-    }
-};
 
 // Everything of a mesh that a read makes, with points and triangles given by their positions.
 struct MeshImage

@@ -1,7 +1,6 @@
 // The worker threads of large mesh steps follow the process-wide thread settings, and a large point
 // list sorts to the same order, its extremes and a large mesh's shells come out alike with one thread and
 // with several.
-#include "common/threads/Manager.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlElementPools.h"
 #include "triangles/data/mesh/MStlTriangleList.h"
@@ -12,6 +11,8 @@
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
+
+#include "testsupport/ThreadSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +30,10 @@
 #include <tuple>
 #include <vector>
 
-using TrevSDK::Common::Threads::Manager;
 using TrevSDK::Triangles::Data::MeshWorkerGroup;
 using TrevSDK::Triangles::Data::RunOnWorkers;
 using TrevSDK::Triangles::Data::WorkerThreadCount;
-
-namespace
-{
-// Sets the thread settings for a scope and puts the initial ones back (several threads, no limit).
-class ThreadSettings
-{
-public:
-    ThreadSettings(bool mode, unsigned long maximum)
-    {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(maximum);
-        Manager::SetThreadMode(mode);
-    }
-    ~ThreadSettings()
-    {
-        Manager::SetThreadMode(true);
-        Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
-    }
-};
-} // namespace
+using TrevTest::ThreadSettings;
 
 TEST(MeshWorkers, CountFollowsTheThreadSettings)
 {
