@@ -93,12 +93,16 @@ protected:
         Invoke("LogIn", R"({"userName":"ada","password":"pw"})");
         ASSERT_TRUE(Pump([&] { return loggedIn()->GetValue() && Text("m_first_name") == "Adalind"; }));
     }
-    /// A part read from a shared STL fixture, once its import has run.
+    /// A part read from a shared STL fixture, once its import and the analysis that follows it have run.
+    /// An operation counts as done when its work has returned, before its completion has run on the UI
+    /// thread; the analysis is added by that completion, so the wait is for its result in the log.
     std::shared_ptr<Part> ImportPart(std::string const& name)
     {
+        char const* const analysed = "trace: Execution complete; updating part quality.";
+        std::size_t const before = logger.Count(analysed);
         StlImporter(context->GetPartDatabase(), context->GetOperationDatabase(), logger, false)
             .ImportStl(std::string(TREV_TESTDATA_DIR) + "/stl/" + name);
-        EXPECT_TRUE(Pump([&] { return OperationsDone(); }));
+        EXPECT_TRUE(Pump([&] { return logger.Count(analysed) > before && OperationsDone(); }));
         return context->GetPartDatabase().GetItems().back();
     }
     bool ChainEnded()
