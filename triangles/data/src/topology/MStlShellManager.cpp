@@ -1,6 +1,7 @@
 #include "triangles/data/topology/MStlShellManager.h"
 
 #include "common/shared/MUnit.h"
+#include "topology/ConcurrentUnionFind.h"
 #include "topology/ManifoldNeighbourTable.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MeshWorkers.h"
@@ -199,17 +200,88 @@ void MStlShellManager::_ValidateTriangleShellMask()
         // neighbour across every edge.
         ManifoldNeighbourTable<Index> table(triangles, last);
         std::vector<std::array<double, 2>> totals(n);
-        table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread), false,
-                   [&](std::size_t k) {
-                       totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
-                   });
+        unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
+        auto onShares = [&](auto const& work) {
+            auto share = [&](unsigned int w) { work(n * w / threads, n * (w + 1) / threads); };
+            if (threads <= 1)
+                share(0u);
+            else
+                TrevSDK::Triangles::Data::RunOnWorkers(threads, share);
+        };
+        table.Fill(threads, false, [&](std::size_t k) {
+            totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
+        });
+        // The parts that hang together, found on every thread. In a part where every edge has a neighbour
+        // that has the triangle across one of its own edges in turn, the walk below would reach every
+        // triangle from the first one and meet no unmatched edge: such a part is a closed shell of its own,
+        // taken whole. The walk runs for the others, as the unmatched edges come in the order it meets them.
+        ConcurrentUnionFind<Index> parts(n);
+        std::vector<Index> partOf(n);
+        std::vector<unsigned char> irregular(n, 0);
+        onShares([&](std::size_t begin, std::size_t end) { parts.MakeSingletons(begin, end); });
+        onShares([&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+                for (unsigned char i = 0; i < 3; ++i)
+                {
+                    Index const neighbour = table.Across(k, i);
+                    if (neighbour == None)
+                    {
+                        irregular[k] = 1;
+                        continue;
+                    }
+                    bool const mutual = table.Across(neighbour, 0) == k || table.Across(neighbour, 1) == k ||
+                                        table.Across(neighbour, 2) == k;
+                    if (!mutual)
+                        irregular[k] = 1;
+                    // A mutual pair is united once, from its later triangle.
+                    if (neighbour < k || !mutual)
+                        parts.Unite(static_cast<Index>(k), neighbour);
+                }
+        });
+        onShares([&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+                partOf[k] = parts.Find(static_cast<Index>(k));
+        });
+        // A part's first triangle stands for it; it comes first in mesh order.
+        for (std::size_t k = 0; k < n; ++k)
+            if (irregular[k])
+                irregular[partOf[k]] = 1;
         // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
-        // triangle to its shell's totals in the order of reaching it.
+        // triangle to its shell's totals in the order of reaching it. A closed part's totals are added up
+        // in mesh order.
         // A triangle takes its shell's number when it is pushed on the stack.
         std::vector<Index> shellOf(n, None);
         std::vector<Index> stack;
+        struct Totals
+        {
+            std::uint64_t count = 0;
+            double surface = 0;
+            double volume = 0;
+        };
+        std::vector<std::pair<MMShell*, Totals>> closed;
+        std::vector<std::size_t> closedAt; // by shell number, the entry in `closed`
         for (std::size_t first = 0; first < n; ++first)
         {
+            Index const part = partOf[first];
+            if (!irregular[part])
+            {
+                if (part == first)
+                {
+                    auto* shell = new MMShell(this, false);
+                    shellOf[first] = static_cast<Index>(m_collections.size());
+                    closedAt.resize(m_collections.size() + 1, 0);
+                    closedAt.back() = closed.size();
+                    closed.emplace_back(shell, Totals());
+                    _AddTriangleCollection(shell);
+                }
+                else
+                    shellOf[first] = shellOf[part];
+                Totals& sum = closed[closedAt[shellOf[first]]].second;
+                ++sum.count;
+                sum.surface += totals[first][0];
+                sum.volume += totals[first][1];
+                continue;
+            }
             if (shellOf[first] != None)
                 continue;
             auto* shell = new MMShell(this, false);
@@ -270,17 +342,28 @@ void MStlShellManager::_ValidateTriangleShellMask()
                 }
             _AddTriangleCollection(shell);
         }
-        // The shells' triangle arrays are filled in the same pass, in mesh order, as
-        // _FillCollectionTriangles would fill them.
-        auto& mask = _GetMask();
-        for (std::size_t k = 0; k < n; ++k)
+        for (auto const& [shell, sum] : closed)
         {
-            MMTriangleCollection* const shell = m_collections[shellOf[k]];
-            mask.SetInfo(*triangles[k], shell);
-            if (!m_leave_status)
-                triangles[k]->SetStatus(2);
-            _KeepTriangle(shell, triangles[k]);
+            shell->m_count = sum.count;
+            shell->m_surface = sum.surface;
+            shell->m_volume = sum.volume;
         }
+        // Each triangle's shell in the mask, on every thread, and then the triangle arrays of the shells
+        // small enough to keep one, in mesh order, as _FillCollectionTriangles would fill them.
+        auto& mask = _GetMask();
+        onShares([&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+            {
+                mask.SetInfo(*triangles[k], m_collections[shellOf[k]]);
+                if (!m_leave_status)
+                    triangles[k]->SetStatus(2);
+            }
+        });
+        bool const keeps = std::any_of(m_collections.begin(), m_collections.end(),
+                                       [](MMTriangleCollection const* c) { return c->m_count < KeepArrayLimit; });
+        if (keeps)
+            for (std::size_t k = 0; k < n; ++k)
+                _KeepTriangle(m_collections[shellOf[k]], triangles[k]);
     };
     // Two values of the index type are taken as markers.
     if (n < 0xFFFFFFF0u && last < 0xFFFFFFF0u)

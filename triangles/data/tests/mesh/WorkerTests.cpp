@@ -612,6 +612,87 @@ TEST(MeshWorkers, ShellsAndSuperShellsAlikeWithOneAndSeveralThreads)
 
 namespace
 {
+// Boxes of different sizes whose triangles are added in turn, the first triangle of every box, then the
+// second of every box and so on, so that every shell's triangles lie spread over the whole mesh; every
+// third box lacks its sixth triangle. Each shell's count, surface, volume, open edges and triangles (as
+// triangle numbers), largest surface first.
+using BoxShells = std::vector<std::tuple<std::uint64_t, double, double, std::uint64_t, std::vector<std::size_t>>>;
+
+BoxShells SplitInterleavedBoxes(bool threaded, int boxes)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    std::vector<std::array<MStlPoint*, 8>> corners;
+    for (int b = 0; b < boxes; ++b)
+    {
+        long const x0 = 5000L * (b % 60), y0 = 5000L * (b / 60), side = 1000 + 3L * b;
+        std::array<MStlPoint*, 8> p{};
+        for (int i = 0; i < 8; ++i)
+            p[i] = mesh.AddPoint(x0 + (i & 1 ? side : 0), y0 + (i & 2 ? side : 0), i & 4 ? side : 0, true);
+        corners.push_back(p);
+    }
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::map<MStlTriangle const*, std::size_t> number;
+    for (int t = 0; t < 12; ++t)
+        for (int b = 0; b < boxes; ++b)
+        {
+            if (b % 3 == 2 && t == 5)
+                continue;
+            auto const& f = faces[t / 2];
+            auto const& p = corners[static_cast<std::size_t>(b)];
+            auto* n = t % 2 == 0 ? mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]], mesh.GetMainSurface())
+                                 : mesh.AddTriangle(p[f[0]], p[f[2]], p[f[3]], mesh.GetMainSurface());
+            number[&n->element] = number.size();
+        }
+    mesh.RecalculateNormals(false);
+    BoxShells image;
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetDependency(&mesh, true)->GetShells(shells);
+    for (MMShell* s : shells)
+    {
+        std::vector<std::size_t> triangles;
+        for (auto it = s->BeginTriangle(); !it.AtEnd(); ++it)
+            triangles.push_back(number.at(*it));
+        image.emplace_back(s->GetNumberTriangles(), s->GetSurface(), s->GetVolume(), s->GetNumOpenEdges(),
+                           triangles);
+    }
+    return image;
+}
+} // namespace
+
+TEST(MeshWorkers, ShellsOfInterleavedClosedAndOpenBoxesAlikeWithOneAndSeveralThreads)
+{
+    int const boxes = 3000;
+    BoxShells const single = SplitInterleavedBoxes(false, boxes);
+    // Largest surface first.
+    ASSERT_EQ(single.size(), std::size_t(boxes));
+    std::set<std::size_t> found;
+    for (std::size_t i = 0; i < single.size(); ++i)
+    {
+        auto const& [count, surface, volume, openEdges, triangles] = single[i];
+        // In mesh order, one triangle from each round: the first one is the box's number.
+        ASSERT_FALSE(triangles.empty());
+        std::size_t const b = triangles.front();
+        SCOPED_TRACE("box " + std::to_string(b));
+        ASSERT_LT(b, std::size_t(boxes));
+        EXPECT_TRUE(found.insert(b).second);
+        EXPECT_EQ(triangles.size(), count);
+        EXPECT_TRUE(std::is_sorted(triangles.begin(), triangles.end()));
+        bool const open = b % 3 == 2;
+        double const side = 1000 + 3.0 * double(b);
+        EXPECT_EQ(count, open ? 11u : 12u);
+        EXPECT_EQ(openEdges, open ? 3u : 0u);
+        EXPECT_NEAR(surface, 6 * side * side - (open ? side * side / 2 : 0), 1e-9 * side * side);
+        if (!open)
+            EXPECT_NEAR(volume, side * side * side, 1e-9 * side * side * side);
+        if (i > 0)
+            EXPECT_GE(std::get<1>(single[i - 1]), surface);
+    }
+    EXPECT_TRUE(single == SplitInterleavedBoxes(true, boxes));
+}
+
+namespace
+{
 // What the bad-edge count and the border traces make of a large damaged mesh with the thread settings
 // given: the counts, and every contour of the bad-edge border and of each surface's border as its points'
 // numbers, closed or not.
