@@ -202,7 +202,7 @@ void MStlShellManager::_ValidateTriangleShellMask()
         std::vector<std::array<double, 2>> totals(n);
         unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
         auto onShares = [&](auto const& work) {
-            auto share = [&](unsigned int w) { work(n * w / threads, n * (w + 1) / threads); };
+            auto share = [&](unsigned int w) { work(w, n * w / threads, n * (w + 1) / threads); };
             if (threads <= 1)
                 share(0u);
             else
@@ -211,147 +211,140 @@ void MStlShellManager::_ValidateTriangleShellMask()
         table.Fill(threads, false, [&](std::size_t k) {
             totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
         });
-        // The parts that hang together, found on every thread. In a part where every edge has a neighbour
-        // that has the triangle across one of its own edges in turn, the walk below would reach every
-        // triangle from the first one and meet no unmatched edge: such a part is a closed shell of its own,
-        // taken whole. The walk runs for the others, as the unmatched edges come in the order it meets them.
-        ConcurrentUnionFind<Index> parts(n);
-        std::vector<Index> partOf(n);
-        std::vector<unsigned char> irregular(n, 0);
-        onShares([&](std::size_t begin, std::size_t end) { parts.MakeSingletons(begin, end); });
-        onShares([&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end; ++k)
+        // Whether every edge has a neighbour that has the triangle across one of its own edges in turn. Then
+        // the walk below would reach each part of the mesh that hangs together whole from its first triangle
+        // and meet no unmatched edge: every such part is a closed shell, found on every thread instead.
+        std::vector<unsigned char> mutualShares(threads, 1);
+        onShares([&](unsigned int w, std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end && mutualShares[w]; ++k)
                 for (unsigned char i = 0; i < 3; ++i)
                 {
                     Index const neighbour = table.Across(k, i);
-                    if (neighbour == None)
+                    if (neighbour == None ||
+                        (table.Across(neighbour, 0) != k && table.Across(neighbour, 1) != k &&
+                         table.Across(neighbour, 2) != k))
                     {
-                        irregular[k] = 1;
-                        continue;
+                        mutualShares[w] = 0;
+                        break;
                     }
-                    bool const mutual = table.Across(neighbour, 0) == k || table.Across(neighbour, 1) == k ||
-                                        table.Across(neighbour, 2) == k;
-                    if (!mutual)
-                        irregular[k] = 1;
-                    // A mutual pair is united once, from its later triangle.
-                    if (neighbour < k || !mutual)
-                        parts.Unite(static_cast<Index>(k), neighbour);
                 }
         });
-        onShares([&](std::size_t begin, std::size_t end) {
-            for (std::size_t k = begin; k < end; ++k)
-                partOf[k] = parts.Find(static_cast<Index>(k));
-        });
-        // A part's first triangle stands for it; it comes first in mesh order.
-        for (std::size_t k = 0; k < n; ++k)
-            if (irregular[k])
-                irregular[partOf[k]] = 1;
-        // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
-        // triangle to its shell's totals in the order of reaching it. A closed part's totals are added up
-        // in mesh order.
-        // A triangle takes its shell's number when it is pushed on the stack.
+        bool const closed = n > 0 && std::all_of(mutualShares.begin(), mutualShares.end(),
+                                                 [](unsigned char mutual) { return mutual != 0; });
         std::vector<Index> shellOf(n, None);
-        std::vector<Index> stack;
-        struct Totals
+        if (closed)
         {
-            std::uint64_t count = 0;
-            double surface = 0;
-            double volume = 0;
-        };
-        std::vector<std::pair<MMShell*, Totals>> closed;
-        std::vector<std::size_t> closedAt; // by shell number, the entry in `closed`
-        for (std::size_t first = 0; first < n; ++first)
-        {
-            Index const part = partOf[first];
-            if (!irregular[part])
+            // The parts, joined on every thread: each triangle with its neighbours, in sets that a part's
+            // first triangle in mesh order stands for. The shells are numbered in that order, as the walk
+            // numbers them, and their totals are added up in mesh order.
+            ConcurrentUnionFind<Index> parts(n);
+            onShares(
+                [&](unsigned int, std::size_t begin, std::size_t end) { parts.MakeSingletons(begin, end); });
+            onShares([&](unsigned int, std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k)
+                    for (unsigned char i = 0; i < 3; ++i)
+                        // Every pair is mutual, so it is joined once, from its later triangle.
+                        if (table.Across(k, i) < k)
+                            parts.Unite(static_cast<Index>(k), table.Across(k, i));
+            });
+            std::vector<Index> partOf(n);
+            onShares([&](unsigned int, std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k)
+                    partOf[k] = parts.Find(static_cast<Index>(k));
+            });
+            std::size_t const numbered = m_collections.size();
+            std::vector<MMShell*> shells;
+            for (std::size_t k = 0; k < n; ++k)
             {
-                if (part == first)
+                if (partOf[k] == k)
                 {
-                    auto* shell = new MMShell(this, false);
-                    shellOf[first] = static_cast<Index>(m_collections.size());
-                    closedAt.resize(m_collections.size() + 1, 0);
-                    closedAt.back() = closed.size();
-                    closed.emplace_back(shell, Totals());
-                    _AddTriangleCollection(shell);
+                    shellOf[k] = static_cast<Index>(numbered + shells.size());
+                    shells.push_back(new MMShell(this, false));
                 }
                 else
-                    shellOf[first] = shellOf[part];
-                Totals& sum = closed[closedAt[shellOf[first]]].second;
-                ++sum.count;
-                sum.surface += totals[first][0];
-                sum.volume += totals[first][1];
-                continue;
+                    shellOf[k] = shellOf[partOf[k]];
+                MMShell* shell = shells[shellOf[k] - numbered];
+                ++shell->m_count;
+                shell->m_surface += totals[k][0];
+                shell->m_volume += totals[k][1];
             }
-            if (shellOf[first] != None)
-                continue;
-            auto* shell = new MMShell(this, false);
-            Index const number = static_cast<Index>(m_collections.size());
-            // Unmatched edges with their counters, in the order in which the walk first met them.
-            std::vector<std::pair<MMShell::MEdge, long>> edges;
-            std::unordered_map<MMShell::MEdge, std::size_t, MMShell::MEdgeHash> edgeAt;
-            stack.push_back(static_cast<Index>(first));
-            shellOf[first] = number;
-            // The totals are added up in locals, in the same order, and stored once the shell is complete.
-            std::uint64_t count = 0;
-            double surface = 0;
-            double volume = 0;
-            while (!stack.empty())
-            {
-                std::size_t const k = stack.back();
-                stack.pop_back();
-                ++count;
-                surface += totals[k][0];
-                volume += totals[k][1];
-                for (unsigned char i = 0; i < 3; ++i)
-                {
-                    Index const neighbour = table.Across(k, i);
-                    if (neighbour != None)
-                    {
-                        if (shellOf[neighbour] == None)
-                        {
-                            stack.push_back(neighbour);
-                            shellOf[neighbour] = number;
-                            // What the walk reads when it takes the triangle from the stack.
-                            __builtin_prefetch(&totals[neighbour]);
-                            table.Prefetch(neighbour);
-                        }
-                        continue;
-                    }
-                    MStlTriangle const* t = triangles[k];
-                    MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
-                    auto const reversed = edgeAt.find(e.GetInverted());
-                    if (reversed != edgeAt.end())
-                        --edges[reversed->second].second;
-                    else
-                    {
-                        auto const [at, added] = edgeAt.emplace(e, edges.size());
-                        if (added)
-                            edges.emplace_back(e, 0);
-                        ++edges[at->second].second;
-                    }
-                }
-            }
-            shell->m_count = count;
-            shell->m_surface = surface;
-            shell->m_volume = volume;
-            for (auto const& [edge, counter] : edges)
-                if (counter != 0)
-                {
-                    ++shell->m_open_edge_count;
-                    shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
-                }
-            _AddTriangleCollection(shell);
+            for (MMShell* shell : shells)
+                _AddTriangleCollection(shell);
         }
-        for (auto const& [shell, sum] : closed)
+        else
         {
-            shell->m_count = sum.count;
-            shell->m_surface = sum.surface;
-            shell->m_volume = sum.volume;
+            // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
+            // triangle to its shell's totals in the order of reaching it.
+            // A triangle takes its shell's number when it is pushed on the stack.
+            std::vector<Index> stack;
+            for (std::size_t first = 0; first < n; ++first)
+            {
+                if (shellOf[first] != None)
+                    continue;
+                auto* shell = new MMShell(this, false);
+                Index const number = static_cast<Index>(m_collections.size());
+                // Unmatched edges with their counters, in the order in which the walk first met them.
+                std::vector<std::pair<MMShell::MEdge, long>> edges;
+                std::unordered_map<MMShell::MEdge, std::size_t, MMShell::MEdgeHash> edgeAt;
+                stack.push_back(static_cast<Index>(first));
+                shellOf[first] = number;
+                // The totals are added up in locals, in the same order, and stored once the shell is
+                // complete.
+                std::uint64_t count = 0;
+                double surface = 0;
+                double volume = 0;
+                while (!stack.empty())
+                {
+                    std::size_t const k = stack.back();
+                    stack.pop_back();
+                    ++count;
+                    surface += totals[k][0];
+                    volume += totals[k][1];
+                    for (unsigned char i = 0; i < 3; ++i)
+                    {
+                        Index const neighbour = table.Across(k, i);
+                        if (neighbour != None)
+                        {
+                            if (shellOf[neighbour] == None)
+                            {
+                                stack.push_back(neighbour);
+                                shellOf[neighbour] = number;
+                                // What the walk reads when it takes the triangle from the stack.
+                                __builtin_prefetch(&totals[neighbour]);
+                                table.Prefetch(neighbour);
+                            }
+                            continue;
+                        }
+                        MStlTriangle const* t = triangles[k];
+                        MMShell::MEdge const e{t->GetPoint(i), t->GetPoint((i + 1) % 3)};
+                        auto const reversed = edgeAt.find(e.GetInverted());
+                        if (reversed != edgeAt.end())
+                            --edges[reversed->second].second;
+                        else
+                        {
+                            auto const [at, added] = edgeAt.emplace(e, edges.size());
+                            if (added)
+                                edges.emplace_back(e, 0);
+                            ++edges[at->second].second;
+                        }
+                    }
+                }
+                shell->m_count = count;
+                shell->m_surface = surface;
+                shell->m_volume = volume;
+                for (auto const& [edge, counter] : edges)
+                    if (counter != 0)
+                    {
+                        ++shell->m_open_edge_count;
+                        shell->m_open_edges.insert(counter > 0 ? edge : edge.GetInverted());
+                    }
+                _AddTriangleCollection(shell);
+            }
         }
         // Each triangle's shell in the mask, on every thread, and then the triangle arrays of the shells
         // small enough to keep one, in mesh order, as _FillCollectionTriangles would fill them.
         auto& mask = _GetMask();
-        onShares([&](std::size_t begin, std::size_t end) {
+        onShares([&](unsigned int, std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k)
             {
                 mask.SetInfo(*triangles[k], m_collections[shellOf[k]]);
@@ -359,8 +352,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
                     triangles[k]->SetStatus(2);
             }
         });
-        bool const keeps = std::any_of(m_collections.begin(), m_collections.end(),
-                                       [](MMTriangleCollection const* c) { return c->m_count < KeepArrayLimit; });
+        bool const keeps =
+            std::any_of(m_collections.begin(), m_collections.end(),
+                        [](MMTriangleCollection const* c) { return c->m_count < KeepArrayLimit; });
         if (keeps)
             for (std::size_t k = 0; k < n; ++k)
                 _KeepTriangle(m_collections[shellOf[k]], triangles[k]);

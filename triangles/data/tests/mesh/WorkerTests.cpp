@@ -613,12 +613,13 @@ TEST(MeshWorkers, ShellsAndSuperShellsAlikeWithOneAndSeveralThreads)
 namespace
 {
 // Boxes of different sizes whose triangles are added in turn, the first triangle of every box, then the
-// second of every box and so on, so that every shell's triangles lie spread over the whole mesh; every
-// third box lacks its sixth triangle. Each shell's count, surface, volume, open edges and triangles (as
-// triangle numbers), largest surface first.
-using BoxShells = std::vector<std::tuple<std::uint64_t, double, double, std::uint64_t, std::vector<std::size_t>>>;
+// second of every box and so on, so that every shell's triangles lie spread over the whole mesh; with
+// `openEvery` n above 0, every n-th box lacks its sixth triangle. Each shell's count, surface, volume, open
+// edges and triangles (as triangle numbers), largest surface first.
+using BoxShells =
+    std::vector<std::tuple<std::uint64_t, double, double, std::uint64_t, std::vector<std::size_t>>>;
 
-BoxShells SplitInterleavedBoxes(bool threaded, int boxes)
+BoxShells SplitInterleavedBoxes(bool threaded, int boxes, int openEvery)
 {
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
@@ -631,12 +632,13 @@ BoxShells SplitInterleavedBoxes(bool threaded, int boxes)
             p[i] = mesh.AddPoint(x0 + (i & 1 ? side : 0), y0 + (i & 2 ? side : 0), i & 4 ? side : 0, true);
         corners.push_back(p);
     }
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     std::map<MStlTriangle const*, std::size_t> number;
     for (int t = 0; t < 12; ++t)
         for (int b = 0; b < boxes; ++b)
         {
-            if (b % 3 == 2 && t == 5)
+            if (openEvery > 0 && b % openEvery == openEvery - 1 && t == 5)
                 continue;
             auto const& f = faces[t / 2];
             auto const& p = corners[static_cast<std::size_t>(b)];
@@ -660,35 +662,44 @@ BoxShells SplitInterleavedBoxes(bool threaded, int boxes)
 }
 } // namespace
 
-TEST(MeshWorkers, ShellsOfInterleavedClosedAndOpenBoxesAlikeWithOneAndSeveralThreads)
+TEST(MeshWorkers, ShellsOfInterleavedBoxesAlikeWithOneAndSeveralThreads)
 {
     int const boxes = 3000;
-    BoxShells const single = SplitInterleavedBoxes(false, boxes);
-    // Largest surface first.
-    ASSERT_EQ(single.size(), std::size_t(boxes));
-    std::set<std::size_t> found;
-    for (std::size_t i = 0; i < single.size(); ++i)
+    // A mesh of closed shells only, and one where some shells are open.
+    for (int const openEvery : {0, 3})
     {
-        auto const& [count, surface, volume, openEdges, triangles] = single[i];
-        // In mesh order, one triangle from each round: the first one is the box's number.
-        ASSERT_FALSE(triangles.empty());
-        std::size_t const b = triangles.front();
-        SCOPED_TRACE("box " + std::to_string(b));
-        ASSERT_LT(b, std::size_t(boxes));
-        EXPECT_TRUE(found.insert(b).second);
-        EXPECT_EQ(triangles.size(), count);
-        EXPECT_TRUE(std::is_sorted(triangles.begin(), triangles.end()));
-        bool const open = b % 3 == 2;
-        double const side = 1000 + 3.0 * double(b);
-        EXPECT_EQ(count, open ? 11u : 12u);
-        EXPECT_EQ(openEdges, open ? 3u : 0u);
-        EXPECT_NEAR(surface, 6 * side * side - (open ? side * side / 2 : 0), 1e-9 * side * side);
-        if (!open)
-            EXPECT_NEAR(volume, side * side * side, 1e-9 * side * side * side);
-        if (i > 0)
-            EXPECT_GE(std::get<1>(single[i - 1]), surface);
+        SCOPED_TRACE("open every " + std::to_string(openEvery));
+        BoxShells const single = SplitInterleavedBoxes(false, boxes, openEvery);
+        // Largest surface first.
+        ASSERT_EQ(single.size(), std::size_t(boxes));
+        std::set<std::size_t> found;
+        for (std::size_t i = 0; i < single.size(); ++i)
+        {
+            auto const& [count, surface, volume, openEdges, triangles] = single[i];
+            // In mesh order, one triangle from each round: the first one is the box's number.
+            ASSERT_FALSE(triangles.empty());
+            std::size_t const b = triangles.front();
+            SCOPED_TRACE("box " + std::to_string(b));
+            ASSERT_LT(b, std::size_t(boxes));
+            EXPECT_TRUE(found.insert(b).second);
+            EXPECT_EQ(triangles.size(), count);
+            EXPECT_TRUE(std::is_sorted(triangles.begin(), triangles.end()));
+            bool const open = openEvery > 0 && b % openEvery == std::size_t(openEvery - 1);
+            double const side = 1000 + 3.0 * double(b);
+            EXPECT_EQ(count, open ? 11u : 12u);
+            EXPECT_EQ(openEdges, open ? 3u : 0u);
+            EXPECT_NEAR(surface, 6 * side * side - (open ? side * side / 2 : 0), 1e-9 * side * side);
+            if (!open)
+            {
+                EXPECT_NEAR(volume, side * side * side, 1e-9 * side * side * side);
+            }
+            if (i > 0)
+            {
+                EXPECT_GE(std::get<1>(single[i - 1]), surface);
+            }
+        }
+        EXPECT_TRUE(single == SplitInterleavedBoxes(true, boxes, openEvery));
     }
-    EXPECT_TRUE(single == SplitInterleavedBoxes(true, boxes));
 }
 
 namespace
