@@ -1,8 +1,8 @@
 #pragma once
 
 // Disjoint sets over the positions 0 .. n - 1 that several threads may unite at once. A set is always
-// represented by its smallest position (a union links the larger representative under the smaller one), so
-// the sets and their representatives come out the same whatever the threads and their order.
+// represented by its smallest position (a union links the larger representative under the smaller
+// one), so the sets and their representatives come out the same whatever the threads and their order.
 
 #include <atomic>
 #include <cstddef>
@@ -12,14 +12,15 @@
 template <class Index> class ConcurrentUnionFind
 {
 public:
-    // Room for n positions; MakeSingletons sets every one of them up before the first question.
-    explicit ConcurrentUnionFind(std::size_t n) : _parent(new std::atomic<Index>[n]) {}
+    // Room for n positions, not set up: MakeSingletons sets up every one of them, and its threads end,
+    // before the first union or question.
+    explicit ConcurrentUnionFind(std::size_t n) : _parent(new Index[n]) {}
 
     // Puts each position of [begin, end) in a set of its own (a contiguous share per thread).
     void MakeSingletons(std::size_t begin, std::size_t end)
     {
         for (std::size_t k = begin; k < end; ++k)
-            _parent[k].store(static_cast<Index>(k), std::memory_order_relaxed);
+            _parent[k] = static_cast<Index>(k);
     }
 
     // The smallest position of x's set. Halves the path on the way.
@@ -27,12 +28,12 @@ public:
     {
         for (;;)
         {
-            Index p = _parent[x].load(std::memory_order_relaxed);
+            Index p = _Parent(x).load(std::memory_order_relaxed);
             if (p == x)
                 return x;
-            Index const g = _parent[p].load(std::memory_order_relaxed);
+            Index const g = _Parent(p).load(std::memory_order_relaxed);
             if (g != p)
-                _parent[x].compare_exchange_weak(p, g, std::memory_order_relaxed);
+                _Parent(x).compare_exchange_weak(p, g, std::memory_order_relaxed);
             x = g;
         }
     }
@@ -49,11 +50,24 @@ public:
                 std::swap(a, b);
             // a is a representative as long as nobody linked it meanwhile; then the search starts again.
             Index expected = a;
-            if (_parent[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
+            if (_Parent(a).compare_exchange_strong(expected, b, std::memory_order_relaxed))
                 return;
         }
     }
 
+    // Links every position of [begin, end) straight to its set's smallest position (a contiguous share per
+    // thread, after the last union).
+    void Flatten(std::size_t begin, std::size_t end)
+    {
+        for (std::size_t k = begin; k < end; ++k)
+            _Parent(static_cast<Index>(k)).store(Find(static_cast<Index>(k)), std::memory_order_relaxed);
+    }
+
+    // The smallest position of k's set, once Flatten's threads have ended.
+    Index Representative(std::size_t k) const { return _parent[k]; }
+
 private:
-    std::unique_ptr<std::atomic<Index>[]> _parent;
+    std::atomic_ref<Index> _Parent(Index x) const { return std::atomic_ref<Index>(_parent[x]); }
+
+    std::unique_ptr<Index[]> _parent;
 };

@@ -247,22 +247,19 @@ void MStlShellManager::_ValidateTriangleShellMask()
                         if (table.Across(k, i) < k)
                             parts.Unite(static_cast<Index>(k), table.Across(k, i));
             });
-            std::vector<Index> partOf(n);
-            onShares([&](unsigned int, std::size_t begin, std::size_t end) {
-                for (std::size_t k = begin; k < end; ++k)
-                    partOf[k] = parts.Find(static_cast<Index>(k));
-            });
+            onShares([&](unsigned int, std::size_t begin, std::size_t end) { parts.Flatten(begin, end); });
             std::size_t const numbered = m_collections.size();
             std::vector<MMShell*> shells;
             for (std::size_t k = 0; k < n; ++k)
             {
-                if (partOf[k] == k)
+                Index const part = parts.Representative(k);
+                if (part == k)
                 {
                     shellOf[k] = static_cast<Index>(numbered + shells.size());
                     shells.push_back(new MMShell(this, false));
                 }
                 else
-                    shellOf[k] = shellOf[partOf[k]];
+                    shellOf[k] = shellOf[part];
                 MMShell* shell = shells[shellOf[k] - numbered];
                 ++shell->m_count;
                 shell->m_surface += totals[k][0];
