@@ -413,8 +413,11 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
         if (keep != _keepNeighbourInfo)
         {
             _keepNeighbourInfo = keep;
-            for (auto it = _points->Begin(); it != _points->End(); ++it)
-                it->_AllocateNeighbours(0);
+            // In the order the points lie in memory where the pool can tell, not in list order.
+            auto drop = [](SLIST_ELEMENT<MStlPoint>* node) { node->element._AllocateNeighbours(0); };
+            if (!_points->GetContainer()._ForEachInPoolOrder(drop))
+                for (auto it = _points->Begin(); it != _points->End(); ++it)
+                    it->_AllocateNeighbours(0);
             _ReleaseNeighbourBlocks();
         }
         if (meanwhile)

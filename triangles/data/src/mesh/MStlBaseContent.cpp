@@ -96,7 +96,10 @@ void MStlBase::ClearStl(bool freeMemory)
     // Removed triangles live in pool elements too: they cannot outlive a cleared pool.
     if (_removedTriangles != nullptr)
         _removedTriangles->ClearList();
-    _points->ClearList();
+    if (freeMemory)
+        _points->_ClearListBeforePoolClear();
+    else
+        _points->ClearList();
     _history.ClearHistory();
     if (_colorMasks->GetMainTriangleColorMask() != nullptr)
         _colorMasks->DestroyMainTriangleColorMask();

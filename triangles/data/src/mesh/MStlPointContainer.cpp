@@ -570,6 +570,39 @@ void MStlPointContainer::ClearContainer()
         _DeleteElement(node);
         node = next;
     }
+    _ResetAfterClear();
+}
+
+void MStlPointContainer::ClearContainerBeforePoolClear()
+{
+    bool const given = _ForEachInPoolOrder([this](Node* node) {
+        node->next = nullptr;
+        _DeleteElement(node);
+    });
+    if (!given)
+    {
+        ClearContainer();
+        return;
+    }
+    m_head = m_tail = nullptr;
+    m_count = 0;
+    _ResetAfterClear();
+}
+
+bool MStlPointContainer::_ForEachInPoolOrder(std::function<void(Node*)> const& f) const
+{
+    MStlPointElementPool const& pool = _mesh->GetMemoryPool().GetPointPool();
+    MStlPointList const* list = &_mesh->GetPointList();
+    unsigned long owned = 0;
+    pool.ForEachOfListInShare(list, 0, 1, [&](Node*) { ++owned; });
+    if (owned != m_count)
+        return false;
+    pool.ForEachOfListInShare(list, 0, 1, f);
+    return true;
+}
+
+void MStlPointContainer::_ResetAfterClear()
+{
     if (m_shadow != nullptr)
     {
         delete m_shadow;

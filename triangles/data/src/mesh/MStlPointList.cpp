@@ -25,6 +25,12 @@ void MStlPointList::ClearList()
     _InvalidatePointFields();
 }
 
+void MStlPointList::_ClearListBeforePoolClear()
+{
+    _container->ClearContainerBeforePoolClear();
+    _InvalidatePointFields();
+}
+
 MStlPoint* MStlPointList::AddPoint(long x, long y, long z, bool allow_duplicate)
 {
     _mesh->_WidenExtremes(x, y, z);

@@ -3,6 +3,7 @@
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/SList.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     void _FreeShadowList();
     // Gives every node back to the pool.
     void ClearContainer();
+    // ClearContainer for a pool that frees every block next, where the order of its free list does not
+    // matter: the nodes are given back in the order they lie in the pool's memory, not in list order.
+    void ClearContainerBeforePoolClear();
     // Inserts a detached node at its sorted place; with merge an equal point takes its place.
     Node* _AddPointElement(Node* node, bool merge);
     // Removes the node after `before` (the head when null), telling event 18 first; returns the node that
@@ -71,6 +75,11 @@ public:
     // Prepares the shadow index of an empty container for n points.
     void _Reserve(unsigned long const& n);
 
+    // Calls f(node) for every node in the order the nodes lie in the pool's memory, not in list order, and
+    // returns true; false, calling nothing, when the pool's nodes owned by the list are not all of them.
+    bool _ForEachInPoolOrder(std::function<void(Node*)> const& f) const;
+    // Forgets every node (given back already) and starts a new shadow index.
+    void _ResetAfterClear();
     // Appends a node at the tail whatever the mode (no index upkeep in mode 0; rebuilds not done).
     void _AppendNode(Node* node);
 

@@ -43,6 +43,9 @@ public:
     MStlPointList& operator=(MStlPointList const&) = delete;
 
     void ClearList();
+    // ClearList for a pool that frees every block next
+    // (see MStlPointContainer::ClearContainerBeforePoolClear).
+    void _ClearListBeforePoolClear();
 
     MStlIteratorStlPoint Begin() { return MStlIteratorStlPoint(_container->GetHead()); }
     MStlIteratorStlPoint End() { return MStlIteratorStlPoint(); }
