@@ -43,6 +43,13 @@ bool WriteInteger(MSAXWriter& writer, char const* tag, std::int64_t value)
     return writer.WriteTextElement(tag, std::string_view(digits, std::size_t(written.ptr - digits)));
 }
 
+bool WriteUnsigned(MSAXWriter& writer, char const* tag, std::uint64_t value)
+{
+    char digits[24];
+    auto const written = std::to_chars(digits, digits + sizeof digits, value);
+    return writer.WriteTextElement(tag, std::string_view(digits, std::size_t(written.ptr - digits)));
+}
+
 bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision)
 {
     auto const units = static_cast<std::int32_t>(value);

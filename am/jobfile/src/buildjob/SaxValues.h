@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace TrevAM
 {
@@ -30,14 +31,32 @@ inline double UnitsPerMm()
 
 [[noreturn]] void Fail(std::string const& text);
 
-template <class T> bool WriteNumber(MSAXWriter& writer, char const* tag, T value)
-{
-    return writer.WriteStartTag(tag) && writer.WriteValue(value) && writer.WriteEndTag(tag);
-}
-
 /// As WriteNumber for an integer, the element put out in one piece: the same text, without the
 /// writer's text stream and the three calls of a start tag, a value and an end tag.
 bool WriteInteger(MSAXWriter& writer, char const* tag, std::int64_t value);
+bool WriteUnsigned(MSAXWriter& writer, char const* tag, std::uint64_t value);
+
+/// The integer types the text stream writes in decimal (not flags or characters).
+template <class T>
+constexpr bool IsStreamInteger =
+    std::is_same_v<T, short> || std::is_same_v<T, unsigned short> || std::is_same_v<T, int> ||
+    std::is_same_v<T, unsigned int> || std::is_same_v<T, long> || std::is_same_v<T, unsigned long> ||
+    std::is_same_v<T, long long> || std::is_same_v<T, unsigned long long>;
+
+/// An element holding `value` as the writer's text stream writes it. Integers, whose text is their
+/// plain decimal form, go out in one piece through WriteInteger and WriteUnsigned.
+template <class T> bool WriteNumber(MSAXWriter& writer, char const* tag, T value)
+{
+    if constexpr (IsStreamInteger<T>)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return WriteInteger(writer, tag, static_cast<std::int64_t>(value));
+        else
+            return WriteUnsigned(writer, tag, static_cast<std::uint64_t>(value));
+    }
+    else
+        return writer.WriteStartTag(tag) && writer.WriteValue(value) && writer.WriteEndTag(tag);
+}
 
 /// A length taken as a 32-bit count of units, as a float in millimetres.
 bool WriteLengthFloat(MSAXWriter& writer, char const* tag, std::int64_t value, int precision);
