@@ -6,26 +6,52 @@
 
 #include <algorithm>
 #include <cstdint>
-
-#include <vector>
+#include <cstring>
+#include <initializer_list>
 
 namespace TrevSAX
 {
 namespace
 {
 
+using namespace std::string_view_literals;
+
 bool IsControlToReplace(unsigned char c)
 {
     return c >= 0x01 && c <= 0x1F && c != 0x09 && c != 0x0A && c != 0x0D;
 }
 
-// True when every byte is ASCII (always valid UTF-8).
+// True when every byte is ASCII (always valid UTF-8). Eight bytes are looked at in one word: most
+// fragments are markup and numbers, checked by the million.
 bool IsAscii(std::string_view text)
 {
-    unsigned char bits = 0;
-    for (char c : text)
-        bits |= static_cast<unsigned char>(c);
-    return bits < 0x80;
+    char const* it = text.data();
+    std::size_t left = text.size();
+    std::uint64_t bits = 0;
+    for (; left >= 8; left -= 8, it += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, it, 8);
+        bits |= word;
+    }
+    for (; left > 0; --left, ++it)
+        bits |= static_cast<unsigned char>(*it);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
+// `out` becomes the pieces one after the other, laid out in its buffer without a temporary.
+void Compose(std::string& out, std::initializer_list<std::string_view> pieces)
+{
+    std::size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
+    out.resize(size);
+    char* at = out.data();
+    for (std::string_view piece : pieces)
+    {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    }
 }
 
 // True when the byte needs a look by the escaper: markup characters, control characters and the
@@ -204,7 +230,7 @@ bool MXMLWriterBase::_WriteCharacterData(std::string_view text, bool close_start
 {
     m_fragment.clear();
     if (close_start_tag)
-        m_fragment = ">";
+        m_fragment.push_back('>');
     _Escape(text, m_fragment);
     return _WriteDirect(m_fragment);
 }
@@ -230,8 +256,7 @@ bool MXMLWriterBase::WriteStartTag(char const* tag)
 {
     if (!_IsValidTag(tag))
         return false;
-    m_fragment.assign(m_start_tag_open ? "><" : "<");
-    m_fragment += tag;
+    Compose(m_fragment, {m_start_tag_open ? "><"sv : "<"sv, tag});
     bool const ok = _WriteDirect(m_fragment);
     m_start_tag_open = true;
     return ok;
@@ -242,9 +267,7 @@ bool MXMLWriterBase::WriteAttribute(char const* name, char const* value)
     if (name == nullptr)
         return false;
     // Name, value and quotes go out as one fragment, so an attribute is written whole or not at all.
-    m_fragment.assign(" ");
-    m_fragment += name;
-    m_fragment += "=\"";
+    Compose(m_fragment, {" "sv, name, "=\""sv});
     if (value != nullptr)
         _Escape(value, m_fragment);
     m_fragment += '"';
@@ -262,9 +285,7 @@ bool MXMLWriterBase::WriteEndTag(char const* tag)
 {
     if (!_IsValidTag(tag))
         return false;
-    m_fragment.assign(m_start_tag_open ? "></" : "</");
-    m_fragment += tag;
-    m_fragment += '>';
+    Compose(m_fragment, {m_start_tag_open ? "></"sv : "</"sv, tag, ">"sv});
     bool const ok = _WriteDirect(m_fragment);
     m_start_tag_open = false;
     return ok;
@@ -308,9 +329,7 @@ bool MXMLWriterBase::WriteTaggedCharacterData(char const* tag, std::string const
     m_start_tag_open = false;
     if (!_WriteCharacterData(text, true))
         return false;
-    m_fragment.assign("</");
-    m_fragment += tag;
-    m_fragment += '>';
+    Compose(m_fragment, {"</"sv, tag, ">"sv});
     return _WriteDirect(m_fragment);
 }
 

@@ -160,6 +160,14 @@ bool SAXWriter::WriteValue(double value, int precision, bool fixed)
 {
     return _WriteTrimmedCharData(SAXWriterBase::FormatNumber(value, precision, fixed));
 }
+bool SAXWriter::WriteValue(char const* tag, float value, int precision, bool fixed)
+{
+    return WriteValue(tag, static_cast<double>(value), precision, fixed);
+}
+bool SAXWriter::WriteValue(char const* tag, double value, int precision, bool fixed)
+{
+    return m_base->WriteTextElement(tag, SAXWriterBase::FormatNumber(value, precision, fixed), true);
+}
 bool SAXWriter::WriteAttribute(char const* name, std::string value)
 {
     return m_base->WriteAttribute(name, value.c_str());

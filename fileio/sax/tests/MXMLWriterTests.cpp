@@ -292,3 +292,66 @@ TEST(MXMLWriter, WholeElementReportsASinkFailure)
     EXPECT_TRUE(full.Close());
     EXPECT_EQ(full.m_output, ">a/<b>a<");
 }
+
+TEST(MXMLWriter, BytesBeyondAsciiAreCheckedAtEveryPlaceOfAFragment)
+{
+    // Fragments are looked at eight bytes at a time: a byte that is not ASCII must be seen in every
+    // place of a word and of the rest after the last whole word, in each kind of fragment.
+    struct Case
+    {
+        char const* name;
+        std::string inserted;
+        bool valid;
+    };
+    Case const cases[] = {
+        {"two-byte character", "\xC3\xA9", true},
+        {"three-byte character", "\xE2\x82\xAC", true},
+        {"lone continuation byte", "\x80", false},
+        {"byte never in UTF-8", "\xFF", false},
+        {"cut sequence", "\xE2\x82", false},
+    };
+    enum Kind
+    {
+        eStartTag,
+        eEndTag,
+        eAttribute,
+        eText
+    };
+    for (Case const& c : cases)
+        for (Kind kind : {eStartTag, eEndTag, eAttribute, eText})
+            for (std::size_t length = 1; length <= 19; ++length)
+                for (std::size_t at = 0; at <= length; ++at)
+                {
+                    std::string const plain(length, 'a');
+                    std::string const value = plain.substr(0, at) + c.inserted + plain.substr(at);
+                    StringXMLWriter xml(eXMLEncodingUTF8);
+                    ASSERT_TRUE(xml.WriteStartTag("r"));
+                    std::size_t const before = xml.m_output.size();
+                    bool ok = false;
+                    std::string expected;
+                    switch (kind)
+                    {
+                    case eStartTag:
+                        ok = xml.WriteStartTag(value.c_str());
+                        expected = "><" + value;
+                        break;
+                    case eEndTag:
+                        ok = xml.WriteEndTag(value.c_str());
+                        expected = "></" + value + ">";
+                        break;
+                    case eAttribute:
+                        ok = xml.WriteAttribute("k", value.c_str());
+                        expected = " k=\"" + value + "\"";
+                        break;
+                    case eText:
+                        ok = xml.WriteCharacterData(value);
+                        expected = ">" + value;
+                        break;
+                    }
+                    SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(kind) + ", length " +
+                                 std::to_string(length) + ", at " + std::to_string(at));
+                    EXPECT_EQ(ok, c.valid);
+                    EXPECT_EQ(xml.m_output.substr(before), c.valid ? expected : std::string());
+                    EXPECT_EQ(xml.HasFailed(), !c.valid);
+                }
+}

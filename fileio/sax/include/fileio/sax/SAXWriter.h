@@ -146,6 +146,9 @@ public:
     bool WriteEndTag(char const* tag) override;
     bool WriteValue(float value, int precision, bool fixed) override;
     bool WriteValue(double value, int precision, bool fixed) override;
+    /// The whole element goes to the container in one piece, as WriteTextElement puts it out.
+    bool WriteValue(char const* tag, float value, int precision, bool fixed) override;
+    bool WriteValue(char const* tag, double value, int precision, bool fixed) override;
     bool WriteAttribute(char const* name, std::string value) override;
     bool _WriteTrimmedCharData(std::string value) override;
     bool WriteTextElement(char const* tag, std::string_view text) override;
