@@ -32,6 +32,11 @@ struct OpenFileRegistry
 // this much before it is opened again.
 constexpr std::size_t kPendingLimit = 65536;
 
+// The stream's own buffer when writing: the write-behind bytes reach it in runs larger than this, which
+// pass straight through, and only patched sizes stay in it. A file reopened for room does not allocate
+// (and touch) a large buffer each time.
+constexpr unsigned long kWriteStreamBuffer = 4096;
+
 OpenFileRegistry& Registry()
 {
     static OpenFileRegistry registry;
@@ -100,7 +105,7 @@ bool BinaryFile::_OpenStream()
     while (registry.files.size() > g_max_open_files)
         registry.files.begin()->second->_Close(false);
 
-    auto file = std::make_unique<MFile>(MFile::DefaultBufferSize);
+    auto file = std::make_unique<MFile>(kWriteStreamBuffer);
     if (!m_createdInRun)
     {
         // A new run starts from an empty file, never after an older job's content.
