@@ -170,6 +170,12 @@ void JobSlicesWrite::_WriteLayers()
 {
     auto& layers = m_job->GetLayers().Layers;
     std::int64_t const numFiles = static_cast<std::int64_t>(m_binaries.size());
+    // The parts that gather distances, looked up once for the run instead of once for each block: the
+    // job's parts stay as they are while its layers are written.
+    std::vector<Part*> summedParts;
+    summedParts.reserve(m_job->GetParts().size());
+    for (auto const& part : m_job->GetParts())
+        summedParts.push_back(dynamic_cast<Part*>(part.get()));
     for (unsigned long i = 0; i < m_source.GetNumSlices(); ++i)
     {
         M2DSliceConstDataItems items;
@@ -214,14 +220,13 @@ void JobSlicesWrite::_WriteLayers()
             if (file->HasFailed())
                 throw RunFailure(file->GetError());
         }
-        auto const& parts = m_job->GetParts();
         for (DataBlock const& block : layer->DataBlocks)
         {
             layer->LayerSummary.WidenBy(block.BlockSummary);
             layer->LayerSummary.MarkDistance += block.BlockSummary.MarkDistance;
             layer->LayerSummary.JumpDistance += block.BlockSummary.JumpDistance;
-            if (block.Refs.Part >= 0 && block.Refs.Part < static_cast<std::int64_t>(parts.size()))
-                if (auto* part = dynamic_cast<Part*>(parts[static_cast<std::size_t>(block.Refs.Part)].get()))
+            if (block.Refs.Part >= 0 && block.Refs.Part < static_cast<std::int64_t>(summedParts.size()))
+                if (Part* part = summedParts[static_cast<std::size_t>(block.Refs.Part)])
                 {
                     part->Summary.MarkDistance += block.BlockSummary.MarkDistance;
                     part->Summary.JumpDistance += block.BlockSummary.JumpDistance;
