@@ -2,6 +2,7 @@
 
 #include "JobFileTestSupport.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace JobFileTest;
@@ -121,6 +122,55 @@ TEST(DataBlock, ChainsOfEveryLengthComeBackWholeAcrossTheReadBuffer)
     ASSERT_EQ(read.size(), vectors.size());
     for (std::size_t i = 0; i < vectors.size(); ++i)
         ASSERT_EQ(read[i], vectors[i]) << i;
+}
+
+TEST(DataBlock, VectorsComeBackWholeAcrossTheReadBufferAndStopAtTheFirstBadCoordinate)
+{
+    // The reader takes 4,096 words at a time: counts up to and past one piece, and a coordinate made
+    // infinite on either side of a piece's edge, where the reader changes between decoding from its
+    // piece and reading a vector that starts a new one. `bad` is the coordinate's word, -1 for none.
+    struct Row
+    {
+        std::size_t count;
+        long bad;
+    };
+    Row const rows[] = {{1, -1},      {1023, -1},   {1024, -1},   {1025, -1},  {3000, -1},
+                        {3000, 0},    {3000, 5},    {3000, 4095}, {3000, 4096}, {3000, 4099},
+                        {3000, 4100}, {3000, 8191}, {3000, 8192}, {3000, 11999}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE("count " + std::to_string(row.count) + ", bad word " + std::to_string(row.bad));
+        std::vector<M2DSliceVector> vectors;
+        for (std::size_t i = 0; i < row.count; ++i)
+        {
+            long const x = 10 * long(i);
+            vectors.emplace_back(x, 3 * x, x + 5000, 3 * x + 7);
+        }
+        M2DSlice slice;
+        DataBlock block = BlockOf(AddVectors(slice, vectors), 0);
+        WrittenBlock written(TrevTest::ScratchPath("vectors.bin"), block);
+        ASSERT_TRUE(written.written);
+        ASSERT_EQ(written.Geometry().size(), 16 * row.count);
+        if (row.bad >= 0)
+        {
+            std::string bytes = written.bytes;
+            std::uint32_t const infinity = 0x7f800000u;
+            std::memcpy(&bytes[8 + 9 + 36 + 8 + 4 * std::size_t(row.bad)], &infinity, 4);
+            TrevTest::WriteBytes(written.path, bytes);
+        }
+        M2DSlice back;
+        std::string const error = written.ReadBack(block, back);
+        ASSERT_EQ(back.GetVectors().GetNumBlocks(), 1u);
+        M2DSliceVectorBlock const& read = *back.GetVectors().GetFirstBlock();
+        std::size_t const kept = row.bad < 0 ? row.count : std::size_t(row.bad) / 4;
+        if (row.bad < 0)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find("not finite"), std::string::npos) << error;
+        ASSERT_EQ(read.size(), kept);
+        for (std::size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(read[i], vectors[i]) << i;
+    }
 }
 
 TEST(DataBlock, PolygonIsItsPointsWithoutTheClosingOne)

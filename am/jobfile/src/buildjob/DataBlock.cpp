@@ -254,6 +254,8 @@ public:
         value = static_cast<std::int32_t>(rounded);
         return true;
     }
+    // The words read from the file and not yet taken.
+    std::size_t Buffered() const { return m_fill - m_next; }
     // The next `count` words, taken from the stream, when the buffer holds them all; null (nothing taken)
     // when they reach past it.
     std::uint32_t const* TakeBuffered(std::size_t count)
@@ -592,12 +594,31 @@ bool DataBlockBinaryRead::_HandleVectors(BinaryFileTagRead const& tag)
     m_block->SetVectorBlock(block);
     block->reserve(tag.GetSize() / 16);
     TagStream in(m_file.get(), tag.GetSize());
-    for (std::uint32_t i = 0; i < tag.GetSize() / 16; ++i)
+    std::uint32_t const count = tag.GetSize() / 16;
+    std::uint32_t i = 0;
+    while (i < count)
     {
-        std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!_ReadPoint(in, x1, y1) || !_ReadPoint(in, x2, y2))
-            return false;
-        block->emplace_back(x1, y1, x2, y2);
+        // The vectors the buffer holds whole are decoded straight from it; a vector that reaches past it
+        // is read word by word, which refills the buffer.
+        std::size_t const whole = std::min<std::size_t>(in.Buffered() / 4, count - i);
+        if (whole == 0)
+        {
+            std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (!_ReadPoint(in, x1, y1) || !_ReadPoint(in, x2, y2))
+                return false;
+            block->emplace_back(x1, y1, x2, y2);
+            ++i;
+            continue;
+        }
+        std::uint32_t const* const words = in.TakeBuffered(4 * whole);
+        for (std::size_t k = 0; k < whole; ++k)
+        {
+            std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (!_DecodePoint(in, words + 4 * k, x1, y1) || !_DecodePoint(in, words + 4 * k + 2, x2, y2))
+                return false;
+            block->emplace_back(x1, y1, x2, y2);
+        }
+        i += static_cast<std::uint32_t>(whole);
     }
     return true;
 }
