@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <ios>
+#include <limits>
 
 namespace TrevSAX
 {
@@ -123,6 +125,31 @@ int ExponentOf(char const* first, char const* last)
     return negative ? -exponent : exponent;
 }
 
+// The fixed form with 1 to 4 decimals of a value below 10^14 in magnitude, made with integers: the
+// value times 10^precision is exact in the 64-bit significand of a long double (53 bits of the value and
+// at most 10 of 5^4), so rounding it half to even gives the digits the correctly rounded form has,
+// whatever the rounding mode. Answers the end of the text, or null outside that range.
+char* FormatSmallFixed(double value, int precision, char* out)
+{
+    static_assert(std::numeric_limits<long double>::digits >= 64, "the product must be exact");
+    static constexpr std::int64_t kScale[] = {1, 10, 100, 1000, 10000};
+    if (precision < 1 || precision > 4 || !(std::fabs(value) < 1e14))
+        return nullptr;
+    long double const scaled = static_cast<long double>(std::fabs(value)) * kScale[precision];
+    auto units = static_cast<std::int64_t>(scaled);
+    long double const rest = scaled - static_cast<long double>(units);
+    if (rest > 0.5L || (rest == 0.5L && (units & 1) != 0))
+        ++units;
+    if (std::signbit(value))
+        *out++ = '-';
+    out = std::to_chars(out, out + 24, units / kScale[precision]).ptr;
+    *out++ = '.';
+    std::int64_t decimals = units % kScale[precision];
+    for (int i = precision - 1; i >= 0; --i, decimals /= 10)
+        out[i] = static_cast<char>('0' + decimals % 10);
+    return out + precision;
+}
+
 } // namespace
 
 std::string SAXWriterBase::FormatNumber(double value, int precision, bool fixed)
@@ -136,6 +163,12 @@ std::string SAXWriterBase::FormatNumber(double value, int precision, bool fixed)
     std::string text;
     if (fixed)
     {
+        if (char* const small = FormatSmallFixed(value, precision, buffer))
+        {
+            text.assign(buffer, small);
+            text += ' ';
+            return text;
+        }
         auto const r = std::to_chars(buffer, end, value, std::chars_format::fixed, precision);
         if (r.ec != std::errc())
             return FormatNumberByStream(value, precision, fixed);
