@@ -176,6 +176,8 @@ void JobSlicesWrite::_WriteLayers()
     summedParts.reserve(m_job->GetParts().size());
     for (auto const& part : m_job->GetParts())
         summedParts.push_back(dynamic_cast<Part*>(part.get()));
+    // Each file's blocks of the layer being written; kept from layer to layer with their room.
+    std::vector<std::vector<DataBlock*>> perFile(m_binaries.size());
     for (unsigned long i = 0; i < m_source.GetNumSlices(); ++i)
     {
         M2DSliceConstDataItems items;
@@ -190,7 +192,8 @@ void JobSlicesWrite::_WriteLayers()
         if (!EncodeCoordinate(layer->Z, z))
             throw RunFailure("the layer at z " + std::to_string(layer->Z) + " does not fit the 32-bit form");
         // The blocks of each file, in layer order.
-        std::vector<std::vector<DataBlock*>> perFile(m_binaries.size());
+        for (std::vector<DataBlock*>& blocks : perFile)
+            blocks.clear();
         for (std::size_t index = 0; index < layer->DataBlocks.size(); ++index)
         {
             DataBlock& block = layer->DataBlocks[index];
