@@ -389,18 +389,34 @@ std::int64_t DataBlockBinaryWrite::_WriteBinaryBlock(BinaryFile* file)
         content += 8 + geometry;
     if (!WriteTagHeader(file, eTagDataBlock, content))
         return position;
-    std::int8_t const typeByte = type;
-    WriteTagHeader(file, eTagBinaryType, 1) && file->_Write(&typeByte, 1);
+    // The tags before the geometry (the binary type, part, component and process, and the geometry's
+    // header) go to the file in one write. The geometry fits its 32-bit size as the record's content,
+    // which holds it, does.
+    unsigned char header[9 + 3 * 12 + 8];
+    unsigned char* at = header;
+    auto const put = [&at](std::uint32_t word) {
+        std::memcpy(at, &word, 4);
+        at += 4;
+    };
+    put(eTagBinaryType);
+    put(1);
+    *at++ = static_cast<unsigned char>(static_cast<std::int8_t>(type));
     for (std::uint32_t const id :
          {std::uint32_t(eTagPart), std::uint32_t(eTagComponent), std::uint32_t(eTagProcess)})
     {
         std::int64_t const value = id == eTagPart        ? m_block->Refs.Part
                                    : id == eTagComponent ? m_block->Refs.Component
                                                          : m_block->Refs.Process;
-        auto const low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
-        WriteTagHeader(file, id, 4) && file->_WriteU32(low);
+        put(id);
+        put(4);
+        put(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
     }
-    if (type == eBinaryOther || !WriteTagHeader(file, eTagGeometry, geometry))
+    if (type != eBinaryOther)
+    {
+        put(eTagGeometry);
+        put(static_cast<std::uint32_t>(geometry));
+    }
+    if (!file->_Write(header, static_cast<std::size_t>(at - header)) || type == eBinaryOther)
         return position;
     switch (type)
     {
