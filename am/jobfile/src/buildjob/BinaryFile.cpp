@@ -214,7 +214,15 @@ bool BinaryFile::_Write(void const* data, std::size_t size)
     if (m_position >= m_handed)
     {
         // Into the waiting bytes: over those already there (a patched size), then after them.
-        std::size_t const offset = static_cast<std::size_t>(m_position - m_handed);
+        std::size_t offset = static_cast<std::size_t>(m_position - m_handed);
+        if (offset == m_pending.size() && offset != 0 && offset + size > kPendingLimit)
+        {
+            // Bytes that would take the waiting ones past the limit follow them once they are handed
+            // over: the buffer keeps the room it has instead of growing again for a few bytes.
+            if (!_WritePending())
+                return false;
+            offset = 0;
+        }
         std::size_t const over = std::min(size, m_pending.size() - offset);
         if (over > 0)
             std::memcpy(m_pending.data() + offset, bytes, over);
