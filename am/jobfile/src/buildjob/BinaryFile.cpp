@@ -358,8 +358,10 @@ bool BinaryFile::EndLayer()
 
 bool BinaryFile::WriteLayerZ(float z)
 {
-    std::uint32_t const header[2] = {eTagLayerZ, 4};
-    return _Write(header, 8) && _WriteF32(z);
+    // The tag and its value in one write.
+    std::uint32_t tag[3] = {eTagLayerZ, 4, 0};
+    std::memcpy(&tag[2], &z, 4);
+    return _Write(tag, 12);
 }
 
 bool BinaryFile::OpenRead()
