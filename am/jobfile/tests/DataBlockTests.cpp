@@ -134,7 +134,7 @@ TEST(DataBlock, VectorsComeBackWholeAcrossTheReadBufferAndStopAtTheFirstBadCoord
         std::size_t count;
         long bad;
     };
-    Row const rows[] = {{1, -1},      {1023, -1},   {1024, -1},   {1025, -1},  {3000, -1},
+    Row const rows[] = {{1, -1},      {1023, -1},   {1024, -1},   {1025, -1},   {3000, -1},
                         {3000, 0},    {3000, 5},    {3000, 4095}, {3000, 4096}, {3000, 4099},
                         {3000, 4100}, {3000, 8191}, {3000, 8192}, {3000, 11999}};
     for (Row const& row : rows)

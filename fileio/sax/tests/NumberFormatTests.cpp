@@ -55,10 +55,11 @@ TEST(SAXNumberFormat, FewDecimalsEqualTheStreamFormAtTiesAndRangeEdges)
     // Up to 4 decimals below 10^14 are made with integers: values exactly halfway between two results
     // (odd sixteenths and 1024ths), the neighbours of halfway values, negatives that round to zero and
     // the edge of that range.
-    std::vector<double> values = {0.0,    -0.0,     -0.00001, -0.00004, 0.00005, -0.00005, 0.0625,
-                                  0.1875, -0.0625,  0.5,      1.5,      2.5,     1e14,     -1e14,
-                                  99999999999999.9, 99999999999999.99, 9.99995, 0.99995, 123.4565,
-                                  std::nextafter(1e14, 0.0), std::nextafter(1e14, 2e14)};
+    std::vector<double> values = {
+        0.0, -0.0, -0.00001, -0.00004, 0.00005, -0.00005, 0.0625,   0.1875,           -0.0625,          0.5,
+        1.5, 2.5,  1e14,     -1e14,    9.99995, 0.99995,  123.4565, 99999999999999.9, 99999999999999.99};
+    values.push_back(std::nextafter(1e14, 0.0));
+    values.push_back(std::nextafter(1e14, 2e14));
     for (int j = -4000; j <= 4000; ++j)
     {
         values.push_back(j / 16.0);
@@ -71,7 +72,8 @@ TEST(SAXNumberFormat, FewDecimalsEqualTheStreamFormAtTiesAndRangeEdges)
     }
     for (double const value : values)
         for (int const precision : {0, 1, 2, 3, 4, 5})
-            ASSERT_EQ(TrevSAX::SAXWriterBase::FormatNumber(value, precision, true), ByStream(value, precision, true))
+            ASSERT_EQ(TrevSAX::SAXWriterBase::FormatNumber(value, precision, true),
+                      ByStream(value, precision, true))
                 << value << " precision " << precision;
 }
 
