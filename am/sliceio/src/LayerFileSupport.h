@@ -114,14 +114,15 @@ inline void ResetScanMeasures(I2DSliceIO::M2DSliceContainerScanInfo& info)
 
 // Reads one layer into `slice` through fetch(input, z), which parses the layer into the input and sets z
 // (internal units). On success the slice's extent is invalidated and its z set; false, with what was read
-// so far left in the slice, when fetch fails.
-template <typename Fetch> bool ReadLayerInto(M2DSlice& slice, Fetch&& fetch)
+// so far left in the slice, when fetch fails. `room` is the format's room for the reader's vectors.
+template <typename Fetch>
+bool ReadLayerInto(M2DSlice& slice, std::vector<M2DSliceVector>& room, Fetch&& fetch)
 {
     I2DSliceIO::M2DSliceContainerScanInfo info;
     std::int64_t z = 0;
     bool ok = false;
     {
-        I2DSliceIO::MLayerReader reader(info, slice);
+        I2DSliceIO::MLayerReader reader(info, slice, &room);
         ok = fetch(reader, z);
     }
     if (!ok)
@@ -132,9 +133,11 @@ template <typename Fetch> bool ReadLayerInto(M2DSlice& slice, Fetch&& fetch)
 }
 // Scans one layer through fetch(input), which parses the layer into the input: into an MLayerReader that
 // builds it into `slice` when a slice is given (the measures come out the same), else into an
-// MLayerScanner. The extent, length and area of `info` start afresh either way.
+// MLayerScanner. The extent, length and area of `info` start afresh either way. `room` is the format's
+// room for the reader's vectors.
 template <typename Fetch>
-bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice, Fetch&& fetch)
+bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice,
+                   std::vector<M2DSliceVector>& room, Fetch&& fetch)
 {
     if (slice == nullptr)
     {
@@ -142,7 +145,7 @@ bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice,
         return fetch(static_cast<I2DSliceIO::MLayerInput&>(scanner));
     }
     ResetScanMeasures(info);
-    I2DSliceIO::MLayerReader reader(info, *slice);
+    I2DSliceIO::MLayerReader reader(info, *slice, &room);
     return fetch(static_cast<I2DSliceIO::MLayerInput&>(reader));
 }
 } // namespace LayerFileSupport

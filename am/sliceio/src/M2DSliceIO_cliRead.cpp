@@ -364,8 +364,9 @@ template <class V, class I> bool M2DSliceIO_cli::_TypedReadVectorBlock(MLayerInp
 
 bool M2DSliceIO_cli::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool flag)
 {
-    return LayerFileSupport::ReadLayerInto(
-        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, flag, z); });
+    return LayerFileSupport::ReadLayerInto(slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) {
+        return _FetchLayer(input, flag, z);
+    });
 }
 
 bool M2DSliceIO_cli::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool flag)

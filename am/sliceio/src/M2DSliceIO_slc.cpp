@@ -288,7 +288,8 @@ bool M2DSliceIO_slc::_FetchLayer(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_slc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
     return LayerFileSupport::ReadLayerInto(
-        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, z); });
+        slice, _LayerVectorRoom(),
+        [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, z); });
 }
 
 bool M2DSliceIO_slc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)

@@ -392,8 +392,9 @@ bool M2DSliceIO_sli_3ds::_FetchLayer(MLayerInput& input, bool flag, std::int64_t
 
 bool M2DSliceIO_sli_3ds::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool flag)
 {
-    return LayerFileSupport::ReadLayerInto(
-        slice, [&](MLayerInput& input, std::int64_t& z) { return _FetchLayer(input, flag, z); });
+    return LayerFileSupport::ReadLayerInto(slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) {
+        return _FetchLayer(input, flag, z);
+    });
 }
 
 bool M2DSliceIO_sli_3ds::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool flag)

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice)
-    : MLayerInput(info), m_slice(slice)
+I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice,
+                                       std::vector<M2DSliceVector>* room)
+    : MLayerInput(info), m_slice(slice), m_room(room != nullptr ? *room : m_ownRoom)
 {
 }
 
-I2DSliceIO::MLayerReader::~MLayerReader() = default;
+I2DSliceIO::MLayerReader::~MLayerReader()
+{
+    _Flush();
+}
 
 void I2DSliceIO::MLayerReader::AddNewContour(e2DSliceVectorType type)
 {
@@ -58,6 +62,7 @@ void I2DSliceIO::MLayerReader::AddNewVectorBlock(M2DSliceVectorTypeInfo const& t
     M2DSliceVectorBlock* last = vectors->GetLastBlock();
     if (last == nullptr || last->GetTypeInfo() != typeInfo)
     {
+        _Flush();
         last = vectors->AddNewBlock();
         last->SetTypeInfo(typeInfo);
     }
@@ -74,10 +79,32 @@ void I2DSliceIO::MLayerReader::_HoldVectorBlock()
         m_vectorBlock = vectors->AddNewBlock();
 }
 
+M2DSliceVector* I2DSliceIO::MLayerReader::_Gather(std::size_t count)
+{
+    _HoldVectorBlock();
+    std::size_t const needed = m_gathered + count;
+    // The room only grows (geometrically, as resize does), so that it is zero-filled once for the largest
+    // block.
+    if (needed > m_room.size())
+        m_room.resize(needed);
+    M2DSliceVector* const at = m_room.data() + m_gathered;
+    m_gathered = needed;
+    return at;
+}
+
+void I2DSliceIO::MLayerReader::_Flush()
+{
+    if (m_gathered == 0)
+        return;
+    // A block that already holds vectors grows geometrically, a new one is allocated at its size.
+    m_vectorBlock->insert(m_vectorBlock->end(), m_room.data(), m_room.data() + m_gathered);
+    m_gathered = 0;
+}
+
 void I2DSliceIO::MLayerReader::ReserveVectors(std::size_t count)
 {
     _HoldVectorBlock();
-    std::size_t const needed = m_vectorBlock->size() + count;
+    std::size_t const needed = m_vectorBlock->size() + m_gathered + count;
     // Grown geometrically: blocks that many sections add to must not be copied for each of them.
     if (needed > m_vectorBlock->capacity())
         m_vectorBlock->reserve(std::max(needed, 2 * m_vectorBlock->capacity()));
@@ -85,36 +112,32 @@ void I2DSliceIO::MLayerReader::ReserveVectors(std::size_t count)
 
 void I2DSliceIO::MLayerReader::AddVectors(M2DSliceVector const* vectors, std::size_t count)
 {
-    _HoldVectorBlock();
-    m_vectorBlock->insert(m_vectorBlock->end(), vectors, vectors + count);
+    std::copy(vectors, vectors + count, _Gather(count));
     _WidenByBlock(vectors, count);
 }
 
 M2DSliceVector* I2DSliceIO::MLayerReader::PlaceVectors(std::size_t count)
 {
-    _HoldVectorBlock();
-    m_placedAt = m_vectorBlock->size();
-    // resize grows the storage geometrically, as ReserveVectors does.
-    m_vectorBlock->resize(m_placedAt + count);
-    return m_vectorBlock->data() + m_placedAt;
+    m_placedAt = m_gathered;
+    return _Gather(count);
 }
 
 void I2DSliceIO::MLayerReader::KeepPlacedVectors(std::size_t kept)
 {
-    m_vectorBlock->resize(m_placedAt + kept);
-    _WidenByBlock(m_vectorBlock->data() + m_placedAt, kept);
+    m_gathered = m_placedAt + kept;
+    _WidenByBlock(m_room.data() + m_placedAt, kept);
 }
 
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
-    _HoldVectorBlock();
-    m_vectorBlock->push_back(vector);
+    *_Gather(1) = vector;
     _Widen(vector.x1, vector.y1);
     _Widen(vector.x2, vector.y2);
 }
 
 void I2DSliceIO::MLayerReader::RemoveLastVectorBlockIfEmpty(bool)
 {
+    _Flush();
     // An unlinked block belongs to nobody, so it is deleted whatever the flag says.
     auto vectors = m_slice.GetVectorsUpdate();
     M2DSliceVectorBlock* last = vectors->GetLastBlock();

@@ -247,3 +247,141 @@ TEST(LayerInput, VectorsPlacedInTheBlockEqualVectorsAdded)
     EXPECT_EQ(addedInfo.xMin, -20);
     EXPECT_EQ(addedInfo.yMax, 60);
 }
+
+namespace
+{
+using Vectors = std::vector<M2DSliceVector>;
+// One step of a builder's use: a block of a type, vectors added one at a time, in a run or placed (with
+// `kept` of them kept), or the last block removed when empty.
+struct Step
+{
+    enum Kind
+    {
+        Block,
+        One,
+        Run,
+        Place,
+        RemoveIfEmpty
+    } kind;
+    e2DSliceVectorType type = e2DSliceVectorTypeHatching;
+    Vectors vectors = {};
+    std::size_t kept = 0;
+};
+
+struct GatherRow
+{
+    char const* what;
+    Vectors before; // the vectors of a hatch block the slice holds already
+    std::vector<Step> steps;
+    std::vector<std::pair<e2DSliceVectorType, Vectors>> blocks; // the slice's blocks afterwards
+};
+
+void Apply(I2DSliceIO::MLayerInput& input, Step const& step)
+{
+    switch (step.kind)
+    {
+    case Step::Block:
+        input.AddNewVectorBlock(M2DSliceVectorTypeInfo(step.type));
+        break;
+    case Step::One:
+        for (M2DSliceVector v : step.vectors)
+            input.AddVector(v);
+        break;
+    case Step::Run:
+        input.AddVectors(step.vectors.data(), step.vectors.size());
+        break;
+    case Step::Place:
+    {
+        M2DSliceVector* const out = input.PlaceVectors(step.vectors.size());
+        std::copy(step.vectors.begin(), step.vectors.end(), out);
+        input.KeepPlacedVectors(step.kept);
+        break;
+    }
+    case Step::RemoveIfEmpty:
+        input.RemoveLastVectorBlockIfEmpty(true);
+        break;
+    }
+}
+
+M2DSliceVector V(std::int64_t k)
+{
+    return M2DSliceVector(k, -k, k + 1, 2 * k);
+}
+} // namespace
+
+class LayerReaderGathers : public testing::TestWithParam<GatherRow>
+{
+};
+
+// The vectors a builder gathers reach the blocks they were given to, in order, whatever mix of calls brought
+// them, and the extent is that of the vectors kept; a room shared by the readers of many layers carries
+// nothing from one to the next.
+TEST_P(LayerReaderGathers, EveryBlockGetsItsVectorsInOrder)
+{
+    GatherRow const& row = GetParam();
+    std::vector<M2DSliceVector> room;
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        M2DSlice slice;
+        if (!row.before.empty())
+        {
+            auto vectors = slice.GetVectorsUpdate();
+            M2DSliceVectorBlock* b = vectors->AddNewBlock();
+            b->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+            b->assign(row.before.begin(), row.before.end());
+        }
+        Info info, scanned;
+        {
+            I2DSliceIO::MLayerReader reader(info, slice, &room);
+            I2DSliceIO::MLayerScanner scanner(scanned);
+            for (Step const& step : row.steps)
+            {
+                Apply(reader, step);
+                Apply(scanner, step);
+            }
+        }
+        std::vector<std::pair<e2DSliceVectorType, Vectors>> got;
+        for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+            got.emplace_back(e2DSliceVectorType(b->GetTypeInfo().GetTypeID()), Vectors(b->begin(), b->end()));
+        EXPECT_EQ(got, row.blocks) << row.what << " layer " << layer;
+        EXPECT_EQ(info.xMin, scanned.xMin) << row.what;
+        EXPECT_EQ(info.xMax, scanned.xMax) << row.what;
+        EXPECT_EQ(info.yMin, scanned.yMin) << row.what;
+        EXPECT_EQ(info.yMax, scanned.yMax) << row.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LayerReaderGathers,
+    testing::Values(
+        GatherRow{"two blocks, each placed",
+                  {},
+                  {{Step::Block, e2DSliceVectorTypeBorder}, {Step::Place, {}, {V(1), V(2)}, 2},
+                   {Step::Block, e2DSliceVectorTypeHatching}, {Step::Place, {}, {V(3)}, 1}},
+                  {{e2DSliceVectorTypeBorder, {V(1), V(2)}}, {e2DSliceVectorTypeHatching, {V(3)}}}},
+        GatherRow{"the same type twice is one block",
+                  {},
+                  {{Step::Block, e2DSliceVectorTypeBorder}, {Step::Place, {}, {V(1), V(2), V(9)}, 2},
+                   {Step::Block, e2DSliceVectorTypeBorder}, {Step::Place, {}, {V(3)}, 1}},
+                  {{e2DSliceVectorTypeBorder, {V(1), V(2), V(3)}}}},
+        GatherRow{"one at a time, runs and placed vectors mixed",
+                  {},
+                  {{Step::Block}, {Step::One, {}, {V(1)}}, {Step::Place, {}, {V(2), V(3)}, 2},
+                   {Step::Run, {}, {V(4), V(5)}}, {Step::Place, {}, {V(8)}, 0}, {Step::One, {}, {V(6)}}},
+                  {{e2DSliceVectorTypeHatching, {V(1), V(2), V(3), V(4), V(5), V(6)}}}},
+        GatherRow{"vectors without a block go to a new one",
+                  {},
+                  {{Step::Place, {}, {V(1)}, 1}, {Step::Run, {}, {V(2)}}},
+                  {{e2DSliceVectorTypeGeneral, {V(1), V(2)}}}},
+        GatherRow{"appended to the block the slice holds",
+                  {V(1), V(2)},
+                  {{Step::Block}, {Step::Place, {}, {V(3), V(4)}, 2}, {Step::Block, e2DSliceVectorTypeBorder},
+                   {Step::One, {}, {V(5)}}},
+                  {{e2DSliceVectorTypeHatching, {V(1), V(2), V(3), V(4)}}, {e2DSliceVectorTypeBorder, {V(5)}}}},
+        GatherRow{"a block whose vectors were all dropped is removed, one that kept some is not",
+                  {},
+                  {{Step::Block, e2DSliceVectorTypeBorder}, {Step::Place, {}, {V(1)}, 1}, {Step::RemoveIfEmpty},
+                   {Step::Block, e2DSliceVectorTypeHatching}, {Step::Place, {}, {V(2), V(3)}, 0},
+                   {Step::RemoveIfEmpty}, {Step::Block, e2DSliceVectorTypeHatching}, {Step::Run, {}, {V(4)}}},
+                  {{e2DSliceVectorTypeBorder, {V(1)}}, {e2DSliceVectorTypeHatching, {V(4)}}}}),
+    TrevTest::RowName());

@@ -284,7 +284,7 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     std::int64_t z = 0;
-    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(),
+    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(),
                                                     [&](MLayerInput& input) { return _LoadLayer(input, z); });
     _SetScanBuilt(ok);
     return ok || (!m_fault.empty() && _FailRead(m_fault));
@@ -292,8 +292,7 @@ bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlic
 
 bool M2DSliceIO_bltlc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
-    bool const ok = LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& z) {
-        return _LoadLayer(input, z);
-    });
+    bool const ok = LayerFileSupport::ReadLayerInto(
+        slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) { return _LoadLayer(input, z); });
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }

@@ -450,7 +450,7 @@ bool M2DSliceIO_clf::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
     M2DSliceContainerScanInfo info;
     bool loaded = false;
     {
-        MLayerReader reader(info, slice);
+        MLayerReader reader(info, slice, &_LayerVectorRoom());
         loaded = _FetchLayer(reader);
     }
     if (!loaded)

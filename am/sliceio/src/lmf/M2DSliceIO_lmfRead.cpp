@@ -436,7 +436,7 @@ bool M2DSliceIO_lmf::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     if (m_file.TELL() >= m_fileEnd)
         return false;
     M2DSlice* const slice = _GetScanSlice();
-    bool const ok = LayerFileSupport::ScanLayerInto(info, slice, [&](MLayerInput& input) {
+    bool const ok = LayerFileSupport::ScanLayerInto(info, slice, _LayerVectorRoom(), [&](MLayerInput& input) {
         ScanningPass const pass(*this, slice != nullptr);
         return _FetchLayer(&input, info, target);
     });
@@ -458,12 +458,13 @@ bool M2DSliceIO_lmf::_ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool)
             return false;
         // One pass builds the layer and does the scan's bookkeeping.
         M2DSliceContainerScanInfo scan;
-        bool const read = LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& z) {
-            ScanningPass const pass(*this, true);
-            bool const fetched = _FetchLayer(&input, scan, target);
-            z = scan.z;
-            return fetched;
-        });
+        bool const read = LayerFileSupport::ReadLayerInto(
+            slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) {
+                ScanningPass const pass(*this, true);
+                bool const fetched = _FetchLayer(&input, scan, target);
+                z = scan.z;
+                return fetched;
+            });
         if (!read)
             return false;
         if (m_filler)
@@ -476,10 +477,11 @@ bool M2DSliceIO_lmf::_ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool)
     }
     if (p == 0)
         return true; // a filler: the scan gave its z
-    return LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& z) {
-        M2DSliceContainerScanInfo own;
-        bool const fetched = _FetchLayer(&input, own, target);
-        z = own.z;
-        return fetched;
-    });
+    return LayerFileSupport::ReadLayerInto(slice, _LayerVectorRoom(),
+                                           [&](MLayerInput& input, std::int64_t& z) {
+                                               M2DSliceContainerScanInfo own;
+                                               bool const fetched = _FetchLayer(&input, own, target);
+                                               z = own.z;
+                                               return fetched;
+                                           });
 }

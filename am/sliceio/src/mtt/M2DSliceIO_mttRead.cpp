@@ -16,7 +16,8 @@ struct M2DSliceIO_mtt::LoadedBlock
     long long modelId = 0;
     long long styleId = 0;
     bool blockedPath = false; // named its model and style in items 33 and 14
-    std::vector<float> coordinates;
+    std::vector<float>& coordinates; // its first `count` values are the section's
+    std::size_t count = 0;
 };
 
 namespace
@@ -222,7 +223,9 @@ bool M2DSliceIO_mtt::_LoadBlock(long long size, bool polygon, LoadedBlock& block
         if (item.id == (polygon ? 19 : 20))
         {
             std::size_t const n = static_cast<std::size_t>(item.size / 4);
-            block.coordinates.resize(n);
+            if (n > block.coordinates.size())
+                block.coordinates.resize(n);
+            block.count = n;
             if (n > 0 && m_file.READ(block.coordinates.data(), static_cast<unsigned long>(n)) != n)
                 return false;
             return _Skip(item.size - static_cast<long long>(4 * n));
@@ -239,13 +242,13 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
     info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.styleId);
     if (block.blockedPath)
         info.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
-    std::size_t const points = block.coordinates.size() / 2;
+    std::size_t const points = block.count / 2;
     if (block.polygon && points < 2)
         return; // no empty block for a polygon without an edge
     input.AddNewVectorBlock(info);
     double const u = double(MUnit::GetIE());
     // A polygon's points chain into vectors; a hatch holds four coordinates per vector.
-    std::size_t const count = block.polygon ? points - 1 : block.coordinates.size() / 4;
+    std::size_t const count = block.polygon ? points - 1 : block.count / 4;
     std::size_t const step = block.polygon ? 2 : 4;
     M2DSliceVector* const placed = input.PlaceVectors(count);
     bool const ok = LayerFileSupport::ToInternalVectors(block.coordinates.data(), count, step, u, placed);
@@ -256,15 +259,16 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
 
 bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)
 {
-    // One record for the layer's blocks: its coordinates keep their room from block to block.
-    LoadedBlock block;
+    // One record for the layer's blocks: its coordinates keep their room from block to block and layer to
+    // layer.
+    LoadedBlock block{false, 0, 0, false, m_coordinates, 0};
     return _ForEachSubSection(size, [&](SectionHeader const& item, long long) {
         if (item.id != 11 && item.id != 12)
             return _Skip(item.size);
         block.modelId = 0;
         block.styleId = 0;
         block.blockedPath = false;
-        block.coordinates.clear();
+        block.count = 0;
         bool const ok = _LoadBlock(item.size, item.id == 11, block);
         if (ok)
             _AddBlock(input, block);
@@ -321,13 +325,14 @@ bool M2DSliceIO_mtt::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
         return false;
     std::int64_t const z = m_seekTable[index].z;
     std::size_t const end = _LayerEnd(index);
-    return LayerFileSupport::ReadLayerInto(slice, [&](MLayerInput& input, std::int64_t& outZ) {
-        outZ = z;
-        for (std::size_t i = index; i < end; ++i)
-            if (!_FetchLayer(input, i))
-                return false;
-        return true;
-    });
+    return LayerFileSupport::ReadLayerInto(slice, _LayerVectorRoom(),
+                                           [&](MLayerInput& input, std::int64_t& outZ) {
+                                               outZ = z;
+                                               for (std::size_t i = index; i < end; ++i)
+                                                   if (!_FetchLayer(input, i))
+                                                       return false;
+                                               return true;
+                                           });
 }
 
 bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
@@ -339,12 +344,13 @@ bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
     std::size_t const end = _LayerEnd(index);
-    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), [&](MLayerInput& input) {
-        for (std::size_t i = index; i < end; ++i)
-            if (!_FetchLayer(input, i))
-                return false;
-        return true;
-    });
+    bool const ok =
+        LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(), [&](MLayerInput& input) {
+            for (std::size_t i = index; i < end; ++i)
+                if (!_FetchLayer(input, i))
+                    return false;
+            return true;
+        });
     info.z = m_seekTable[index].z;
     _SetScanBuilt(ok);
     return ok;

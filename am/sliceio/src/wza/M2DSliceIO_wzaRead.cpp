@@ -236,14 +236,16 @@ bool M2DSliceIO_wza::_FetchRecord(MLayerInput& input, std::int64_t& z)
 bool M2DSliceIO_wza::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
     std::int64_t z = 0;
-    bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(),
-                                                    [&](MLayerInput& input) { return _FetchRecord(input, z); });
+    bool const ok =
+        LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(),
+                                        [&](MLayerInput& input) { return _FetchRecord(input, z); });
     _SetScanBuilt(ok);
     return ok;
 }
 
 bool M2DSliceIO_wza::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
-    return LayerFileSupport::ReadLayerInto(slice,
-                                           [&](MLayerInput& input, std::int64_t& z) { return _FetchRecord(input, z); });
+    return LayerFileSupport::ReadLayerInto(
+        slice, _LayerVectorRoom(),
+        [&](MLayerInput& input, std::int64_t& z) { return _FetchRecord(input, z); });
 }

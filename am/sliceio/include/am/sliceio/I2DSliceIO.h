@@ -184,6 +184,9 @@ protected:
     // only wants the measures. A format that built the layer into it says so with _SetScanBuilt(true).
     M2DSlice* _GetScanSlice() const { return m_scanSlice; }
     void _SetScanBuilt(bool built) { m_scanBuilt = built && m_scanSlice != nullptr; }
+    // Where the layer readers of this format gather the vectors of a block (see MLayerReader): one room for
+    // all layers, so that it is allocated once.
+    std::vector<M2DSliceVector>& _LayerVectorRoom() { return m_layerVectorRoom; }
 
     // Records the first reason why the file being written cannot be kept.
     void _SetWriteError(std::string const& message);
@@ -237,4 +240,5 @@ private:
     // The slice a scan under way may build its layer into (see ScanLayer), and whether it did.
     M2DSlice* m_scanSlice = nullptr;
     bool m_scanBuilt = false;
+    std::vector<M2DSliceVector> m_layerVectorRoom;
 };

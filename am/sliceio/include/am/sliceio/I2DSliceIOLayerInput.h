@@ -133,14 +133,23 @@ private:
 };
 
 // Builds a layer into a slice and measures it into the scan info as the scanner does.
+//
+// The vectors of the current block gather in a room of the reader first and go into the block in one
+// piece when another block starts, when the block is asked about, at Finalize and at the latest on
+// destruction: a block is then allocated once at its final size, and its vectors are neither zero-filled
+// before they are converted nor moved as it grows.
 class I2DSliceIO::MLayerReader : public I2DSliceIO::MLayerInput
 {
 public:
     // The slice receives the layer (its layers are added to, not cleared); info receives the measures.
-    MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice);
+    // `room`, when given, is where the vectors gather (its contents are of no meaning; its size only
+    // grows): a format reading many layers hands the same one to each reader, so that it is allocated
+    // once.
+    MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice,
+                 std::vector<M2DSliceVector>* room = nullptr);
     ~MLayerReader();
 
-    void Finalize() override {}
+    void Finalize() override { _Flush(); }
     void AddNewContour(e2DSliceVectorType type) override;
     void AddContourPoint(long x, long y) override;
     void SetIsClosedContour(bool closed) override;
@@ -163,12 +172,19 @@ public:
 private:
     // Makes m_vectorBlock the slice's last vector block (a new one when there is none).
     void _HoldVectorBlock();
+    // Room for `count` more gathered vectors; returns where they go.
+    M2DSliceVector* _Gather(std::size_t count);
+    // Moves the gathered vectors into m_vectorBlock.
+    void _Flush();
 
     M2DSlice& m_slice;
     M2DSliceContour* m_contour = nullptr; // the contour under way (owned by the slice)
     // The last vector block, which takes the vectors that follow (owned by the slice): the slice's update
     // hooks ran when it was made or first written to, so the vectors after that go straight in.
     M2DSliceVectorBlock* m_vectorBlock = nullptr;
-    std::size_t m_placedAt = 0; // where the room of PlaceVectors begins in m_vectorBlock
+    std::vector<M2DSliceVector> m_ownRoom; // the room when the caller gives none
+    std::vector<M2DSliceVector>& m_room;   // its first m_gathered vectors belong to the end of m_vectorBlock
+    std::size_t m_gathered = 0;
+    std::size_t m_placedAt = 0;     // where the room of PlaceVectors begins in m_room
     M2DSliceVectorTypeInfo m_spare; // answers the type-info queries while nothing exists yet
 };

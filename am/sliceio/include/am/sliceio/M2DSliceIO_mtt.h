@@ -135,4 +135,6 @@ private:
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
     std::vector<float> m_floats; // the coordinates of the piece being written
+    // The coordinates of the section being read: its size only grows, so that it is zero-filled once.
+    std::vector<float> m_coordinates;
 };
