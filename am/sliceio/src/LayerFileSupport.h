@@ -52,13 +52,16 @@ inline bool ToInternal(double fileValue, double scale, std::int64_t& out)
 }
 
 // Scales `count` vectors of file coordinates to internal units as ToInternal does each value: vector k
-// takes x1, y1, x2, y2 from c + k * step (step 4: separate vectors; step 2: a chain of points). False when
-// any value is refused, with `out` then partly written. Processors with AVX2 convert a vector at a time.
-bool ToInternalVectors(float const* c, std::size_t count, std::size_t step, double scale, M2DSliceVector* out);
+// takes x1, y1, x2, y2 from c + k * step (step 4: separate vectors; step 2: a chain of points), and sets
+// `extent` (x min, x max, y min, y max) to that of both ends of the vectors, as WidenByVectors from empty
+// bounds gives it. False when any value is refused, with `out` then partly written and `extent` of no
+// meaning. Processors with AVX2 convert a vector at a time.
+bool ToInternalVectors(float const* c, std::size_t count, std::size_t step, double scale, M2DSliceVector* out,
+                       std::int64_t extent[4]);
 
 // The same without the vector instructions (the path of other processors, and the measure of the other).
 bool ToInternalVectorsPlain(float const* c, std::size_t count, std::size_t step, double scale,
-                            M2DSliceVector* out);
+                            M2DSliceVector* out, std::int64_t extent[4]);
 
 // Widens bounds (x min, x max, y min, y max) by both ends of `count` vectors.
 void WidenByVectors(M2DSliceVector const* vectors, std::size_t count, std::int64_t bounds[4]);

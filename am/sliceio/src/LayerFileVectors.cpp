@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -37,41 +38,56 @@ inline bool _PlainVector(float const* c, double scale, M2DSliceVector& v)
 }
 
 #ifdef LAYER_VECTORS_AVX2
-// Four values at a time. Below 2^51 in magnitude the truncation, the rest and the step of the rounding are
-// exact in doubles, and 1.5 * 2^52 added to the rounded value leaves it in the low bits of the sum; a
-// vector with a larger or a refused value goes the plain way.
+// Four values at a time. Below 2^51 in magnitude the truncation t, the rest v - t and its double are exact
+// in doubles, and the truncated double of the rest (-1, 0 or 1) is the step of the rounding; 1.5 * 2^52
+// added to the rounded value leaves it in the low bits of the sum. A vector with a larger or a refused value
+// goes the plain way. The extent is kept in lanes x1 x2 y1 y2 of a running minimum and maximum.
 __attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t count, std::size_t step,
-                                                  double scale, M2DSliceVector* out)
+                                                  double scale, M2DSliceVector* out, std::int64_t extent[4])
 {
     __m256d const factor = _mm256_set1_pd(scale);
     __m256d const magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
     __m256d const exactBelow = _mm256_set1_pd(2251799813685248.0); // 2^51
-    __m256d const half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5), one = _mm256_set1_pd(1.0);
-    __m256d const shift = _mm256_set1_pd(6755399441055744.0); // 1.5 * 2^52
+    __m256d const shift = _mm256_set1_pd(6755399441055744.0);      // 1.5 * 2^52
     __m256i const shiftBits = _mm256_castpd_si256(shift);
+    __m256i low = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::max());
+    __m256i high = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
     bool ok = true;
     for (std::size_t k = 0; k < count; ++k, c += step)
     {
         __m256d const v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(c)), factor);
         // NaN compares false, so it takes the plain way too.
         __m256d const small = _mm256_cmp_pd(_mm256_and_pd(v, magnitude), exactBelow, _CMP_LT_OQ);
+        __m256i ordered;
         if (_mm256_movemask_pd(small) != 0xF)
         {
             ok &= _PlainVector(c, scale, out[k]);
-            continue;
+            ordered = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(&out[k]));
         }
-        __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d const rest = _mm256_sub_pd(v, t);
-        __m256d const up = _mm256_and_pd(_mm256_cmp_pd(rest, half, _CMP_GE_OQ), one);
-        __m256d const down = _mm256_and_pd(_mm256_cmp_pd(rest, minusHalf, _CMP_LE_OQ), one);
-        __m256d const rounded = _mm256_sub_pd(_mm256_add_pd(t, up), down);
-        __m256i const values = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, shift)), shiftBits);
-        // x1 y1 x2 y2 as read, stored in the vector's order x1 x2 y1 y2.
-        __m256i const ordered = _mm256_permute4x64_epi64(values, _MM_SHUFFLE(3, 1, 2, 0));
-        static_assert(sizeof(M2DSliceVector) == 32 && offsetof(M2DSliceVector, x2) == 8 &&
-                      offsetof(M2DSliceVector, y1) == 16 && offsetof(M2DSliceVector, y2) == 24);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[k]), ordered);
+        else
+        {
+            __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+            __m256d const rest = _mm256_sub_pd(v, t);
+            __m256d const up = _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+            __m256d const rounded = _mm256_add_pd(t, up);
+            __m256i const values =
+                _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, shift)), shiftBits);
+            // x1 y1 x2 y2 as read, stored in the vector's order x1 x2 y1 y2.
+            ordered = _mm256_permute4x64_epi64(values, _MM_SHUFFLE(3, 1, 2, 0));
+            static_assert(sizeof(M2DSliceVector) == 32 && offsetof(M2DSliceVector, x2) == 8 &&
+                          offsetof(M2DSliceVector, y1) == 16 && offsetof(M2DSliceVector, y2) == 24);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[k]), ordered);
+        }
+        low = _mm256_blendv_epi8(low, ordered, _mm256_cmpgt_epi64(low, ordered));
+        high = _mm256_blendv_epi8(high, ordered, _mm256_cmpgt_epi64(ordered, high));
     }
+    std::int64_t l[4], h[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h), high);
+    extent[0] = std::min(l[0], l[1]);
+    extent[1] = std::max(h[0], h[1]);
+    extent[2] = std::min(l[2], l[3]);
+    extent[3] = std::max(h[2], h[3]);
     return ok;
 }
 
@@ -105,22 +121,25 @@ bool _HasAvx2()
 } // namespace
 
 bool LayerFileSupport::ToInternalVectorsPlain(float const* c, std::size_t count, std::size_t step, double scale,
-                                              M2DSliceVector* out)
+                                              M2DSliceVector* out, std::int64_t extent[4])
 {
     bool ok = true;
+    extent[0] = extent[2] = std::numeric_limits<std::int64_t>::max();
+    extent[1] = extent[3] = std::numeric_limits<std::int64_t>::min();
     for (std::size_t k = 0; k < count; ++k, c += step)
         ok &= _PlainVector(c, scale, out[k]);
+    WidenByVectors(out, count, extent);
     return ok;
 }
 
 bool LayerFileSupport::ToInternalVectors(float const* c, std::size_t count, std::size_t step, double scale,
-                                         M2DSliceVector* out)
+                                         M2DSliceVector* out, std::int64_t extent[4])
 {
 #ifdef LAYER_VECTORS_AVX2
     if (_HasAvx2())
-        return _Avx2Vectors(c, count, step, scale, out);
+        return _Avx2Vectors(c, count, step, scale, out, extent);
 #endif
-    return ToInternalVectorsPlain(c, count, step, scale, out);
+    return ToInternalVectorsPlain(c, count, step, scale, out, extent);
 }
 
 void LayerFileSupport::WidenByVectors(M2DSliceVector const* vectors, std::size_t count, std::int64_t bounds[4])

@@ -128,6 +128,13 @@ void I2DSliceIO::MLayerReader::KeepPlacedVectors(std::size_t kept)
     _WidenByBlock(m_room.data() + m_placedAt, kept);
 }
 
+void I2DSliceIO::MLayerReader::KeepPlacedVectors(std::size_t kept, std::int64_t const extent[4])
+{
+    m_gathered = m_placedAt + kept;
+    if (kept > 0)
+        _WidenByExtent(extent);
+}
+
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)
 {
     *_Gather(1) = vector;

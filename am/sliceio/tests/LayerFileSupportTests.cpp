@@ -53,7 +53,8 @@ TEST(LayerFileSupport, ToInternalRoundsAsLroundAndRefusesTheUnusable)
 
 // A block converted at once gives, value for value, what ToInternal gives each, for separate vectors and
 // for chains of points, at the halves, around 2^51 (where the vector path hands over to the plain one), at
-// the limit of the internal range and for values that are refused.
+// the limit of the internal range and for values that are refused; the extent comes out as WidenByVectors
+// measures the vectors.
 TEST(LayerFileSupport, BlockConversionEqualsTheConversionOfEachValue)
 {
     float const nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -94,10 +95,11 @@ TEST(LayerFileSupport, BlockConversionEqualsTheConversionOfEachValue)
                     expectedOk &= LayerFileSupport::ToInternal(double(c[i]), test.scale, v[i]);
                 expected[k] = M2DSliceVector(v[0], v[1], v[2], v[3]);
             }
-            bool const ok =
-                LayerFileSupport::ToInternalVectors(test.values.data(), count, step, test.scale, got.data());
-            bool const plainOk =
-                LayerFileSupport::ToInternalVectorsPlain(test.values.data(), count, step, test.scale, plain.data());
+            std::int64_t extent[4], plainExtent[4];
+            bool const ok = LayerFileSupport::ToInternalVectors(test.values.data(), count, step, test.scale,
+                                                                got.data(), extent);
+            bool const plainOk = LayerFileSupport::ToInternalVectorsPlain(test.values.data(), count, step,
+                                                                          test.scale, plain.data(), plainExtent);
             EXPECT_EQ(ok, expectedOk) << test.name << ", step " << step;
             EXPECT_EQ(plainOk, expectedOk) << test.name << ", step " << step;
             if (!expectedOk)
@@ -106,6 +108,17 @@ TEST(LayerFileSupport, BlockConversionEqualsTheConversionOfEachValue)
             {
                 EXPECT_EQ(got[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
                 EXPECT_EQ(plain[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
+            }
+            // The extent is that of both ends of every vector, also of those that took the plain way.
+            std::int64_t expectedExtent[4] = {std::numeric_limits<std::int64_t>::max(),
+                                              std::numeric_limits<std::int64_t>::min(),
+                                              std::numeric_limits<std::int64_t>::max(),
+                                              std::numeric_limits<std::int64_t>::min()};
+            LayerFileSupport::WidenByVectors(expected.data(), count, expectedExtent);
+            for (int i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ(extent[i], expectedExtent[i]) << test.name << ", step " << step << ", bound " << i;
+                EXPECT_EQ(plainExtent[i], expectedExtent[i]) << test.name << ", step " << step << ", bound " << i;
             }
         }
 }

@@ -333,17 +333,19 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                 M2DSliceVector* const out =
                     input != nullptr ? input->PlaceVectors(room) : (m_vectors.resize(room), m_vectors.data());
                 std::int64_t x = 0, y = 0;
-                bool const ok = LayerFileSupport::ToInternalVectors(f, chain, id == 5 ? 4 : 2, s, out) &&
+                std::int64_t extent[4];
+                bool const ok = LayerFileSupport::ToInternalVectors(f, chain, id == 5 ? 4 : 2, s, out, extent) &&
                                 (id == 5 || n != 1 || point(f, x, y));
                 std::size_t kept = ok ? chain : 0;
                 if (ok && room > chain)
                 {
+                    // The closing vector joins two points of the chain: the extent stays.
                     M2DSliceVector const first = out[0], last = out[chain - 1];
                     if (last.x2 != first.x1 || last.y2 != first.y1)
                         out[kept++] = M2DSliceVector(last.x2, last.y2, first.x1, first.y1);
                 }
                 if (input != nullptr)
-                    input->KeepPlacedVectors(kept);
+                    input->KeepPlacedVectors(kept, extent);
                 if (!ok)
                     return _FailRead(refused);
             }

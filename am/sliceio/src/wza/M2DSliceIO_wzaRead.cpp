@@ -159,13 +159,14 @@ bool M2DSliceIO_wza::_LoadEntries(MLayerInput& input, RecordCursor& c, std::int3
                 std::memcpy(m_coordinates.data(), c.data + c.at, std::size_t(count) * 8);
             std::size_t const vectors = joined ? count - 1 : count / 2;
             M2DSliceVector* const placed = input.PlaceVectors(vectors);
+            std::int64_t extent[4];
             bool ok = LayerFileSupport::ToInternalVectors(m_coordinates.data(), vectors, joined ? 2 : 4, scale,
-                                                          placed);
+                                                          placed, extent);
             if (joined && count == 1)
                 ok = point(x1, y1); // a single point is only checked
             else
                 c.at += std::size_t(count) * 8;
-            input.KeepPlacedVectors(ok ? vectors : 0);
+            input.KeepPlacedVectors(ok ? vectors : 0, extent);
             if (!ok)
                 return _FailRead("a coordinate that is not a finite number in range");
         }

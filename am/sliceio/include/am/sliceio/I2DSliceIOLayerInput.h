@@ -52,6 +52,13 @@ public:
     // Takes the first `kept` vectors of the room PlaceVectors gave (as AddVectors would) and drops the rest;
     // 0 drops them all (a caller whose vectors turned out unusable).
     virtual void KeepPlacedVectors(std::size_t kept) { AddVectors(m_placed.data(), kept); }
+    // The same for a caller that knows the extent of the kept vectors (x min, x max, y min, y max, as
+    // LayerFileSupport::ToInternalVectors gives it), which is then not measured again.
+    virtual void KeepPlacedVectors(std::size_t kept, std::int64_t const extent[4])
+    {
+        static_cast<void>(extent);
+        KeepPlacedVectors(kept);
+    }
     virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
     virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
     virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
@@ -69,6 +76,14 @@ protected:
     MLayerInput(MLayerInput const&) = delete;
     MLayerInput& operator=(MLayerInput const&) = delete;
 
+    // Widens the extent by another (x min, x max, y min, y max).
+    void _WidenByExtent(std::int64_t const extent[4])
+    {
+        m_info->xMin = std::min(m_info->xMin, extent[0]);
+        m_info->xMax = std::max(m_info->xMax, extent[1]);
+        m_info->yMin = std::min(m_info->yMin, extent[2]);
+        m_info->yMax = std::max(m_info->yMax, extent[3]);
+    }
     void _Widen(std::int64_t x, std::int64_t y)
     {
         m_info->xMin = x < m_info->xMin ? x : m_info->xMin;
@@ -121,6 +136,12 @@ public:
         _Widen(v.x2, v.y2);
     }
     void AddVectors(M2DSliceVector const* vectors, std::size_t count) override { _WidenByBlock(vectors, count); }
+    using MLayerInput::KeepPlacedVectors;
+    void KeepPlacedVectors(std::size_t kept, std::int64_t const extent[4]) override
+    {
+        if (kept > 0)
+            _WidenByExtent(extent);
+    }
     void RemoveLastVectorBlockIfEmpty(bool) override {}
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override { return m_typeInfo; }
     void AddNewPointBlock(M2DSliceVectorTypeInfo const&) override {}
@@ -162,6 +183,7 @@ public:
     void AddVectors(M2DSliceVector const* vectors, std::size_t count) override;
     M2DSliceVector* PlaceVectors(std::size_t count) override;
     void KeepPlacedVectors(std::size_t kept) override;
+    void KeepPlacedVectors(std::size_t kept, std::int64_t const extent[4]) override;
     void RemoveLastVectorBlockIfEmpty(bool destroy) override;
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
     void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
