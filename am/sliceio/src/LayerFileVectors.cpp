@@ -1,6 +1,7 @@
 // The conversion of a block's file coordinates to internal vectors, the inner loop of the binary layer
 // readers.
 
+#include "FileVectorRange.h"
 #include "LayerFileSupport.h"
 
 #include <algorithm>
@@ -158,5 +159,26 @@ void LayerFileSupport::WidenByVectors(M2DSliceVector const* vectors, std::size_t
         bounds[1] = std::max(bounds[1], std::max(v.x1, v.x2));
         bounds[2] = std::min(bounds[2], std::min(v.y1, v.y2));
         bounds[3] = std::max(bounds[3], std::max(v.y1, v.y2));
+    }
+}
+
+void LayerFileSupport::FileVectorSource::_Load(std::size_t i)
+{
+    m_base = i - i % Chunk;
+    std::size_t const end = std::min(m_base + Chunk, Size());
+    if (m_base < m_count)
+    {
+        std::int64_t extent[4];
+        m_ok &= ToInternalVectors(m_c + m_base * m_step, std::min(end, m_count) - m_base, m_step, m_scale,
+                                  _Chunk(), extent);
+        m_extent[0] = std::min(m_extent[0], extent[0]);
+        m_extent[1] = std::max(m_extent[1], extent[1]);
+        m_extent[2] = std::min(m_extent[2], extent[2]);
+        m_extent[3] = std::max(m_extent[3], extent[3]);
+    }
+    if (end > m_count)
+    {
+        _Chunk()[m_count - m_base] = *m_after;
+        WidenByVectors(m_after, 1, m_extent);
     }
 }

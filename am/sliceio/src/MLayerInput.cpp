@@ -1,5 +1,6 @@
 #include "am/sliceio/I2DSliceIOLayerInput.h"
 
+#include "FileVectorRange.h"
 #include "LayerFileSupport.h"
 
 #include <algorithm>
@@ -73,4 +74,32 @@ void I2DSliceIO::MLayerInput::_WidenByBlock(M2DSliceVector const* vectors, std::
     m_info->xMax = bounds[1];
     m_info->yMin = bounds[2];
     m_info->yMax = bounds[3];
+}
+
+bool I2DSliceIO::MLayerInput::AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                                             M2DSliceVector const* after)
+{
+    std::size_t const n = count + (after != nullptr ? 1 : 0);
+    M2DSliceVector* const out = PlaceVectors(n);
+    std::int64_t extent[4];
+    bool const ok = LayerFileSupport::ToInternalVectors(c, count, step, scale, out, extent);
+    if (ok && after != nullptr)
+    {
+        out[count] = *after;
+        LayerFileSupport::WidenByVectors(after, 1, extent);
+    }
+    KeepPlacedVectors(ok ? n : 0, extent);
+    return ok;
+}
+
+bool I2DSliceIO::MLayerScanner::AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                                               M2DSliceVector const* after)
+{
+    // Every chunk converted once, into the source's own room.
+    LayerFileSupport::FileVectorSource source(c, count, step, scale, after);
+    for (std::size_t i = 0; i < source.Size(); i += LayerFileSupport::FileVectorSource::Chunk)
+        source.At(i);
+    if (source.Ok() && source.Size() > 0)
+        _WidenByExtent(source.Extent());
+    return source.Ok();
 }

@@ -1,5 +1,7 @@
 #include "am/sliceio/I2DSliceIOLayerInput.h"
 
+#include "FileVectorRange.h"
+
 #include <algorithm>
 
 I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice,
@@ -133,6 +135,26 @@ void I2DSliceIO::MLayerReader::KeepPlacedVectors(std::size_t kept, std::int64_t 
     m_gathered = m_placedAt + kept;
     if (kept > 0)
         _WidenByExtent(extent);
+}
+
+bool I2DSliceIO::MLayerReader::AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                                              M2DSliceVector const* after)
+{
+    _Flush();
+    _HoldVectorBlock();
+    using LayerFileSupport::FileVectorIterator;
+    LayerFileSupport::FileVectorSource source(c, count, step, scale, after);
+    std::size_t const at = m_vectorBlock->size();
+    m_vectorBlock->insert(m_vectorBlock->end(), FileVectorIterator(source, 0),
+                          FileVectorIterator(source, source.Size()));
+    if (!source.Ok())
+    {
+        m_vectorBlock->erase(m_vectorBlock->begin() + std::ptrdiff_t(at), m_vectorBlock->end());
+        return false;
+    }
+    if (source.Size() > 0)
+        _WidenByExtent(source.Extent());
+    return true;
 }
 
 void I2DSliceIO::MLayerReader::AddVector(M2DSliceVector& vector)

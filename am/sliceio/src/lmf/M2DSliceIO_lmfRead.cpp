@@ -326,26 +326,34 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
             else
             {
                 // Contour points chain into n - 1 vectors and, for a ring (written without its closing
-                // point), the closing one; a single point is only checked. The vectors are converted where
-                // the input keeps them.
+                // point), the closing one; a single point is only checked. A builder converts the vectors
+                // on their way into the block.
                 std::size_t const chain = id == 5 ? std::size_t(n) : n >= 2 ? std::size_t(n - 1) : 0;
-                std::size_t const room = chain + (id == 3 && n >= 3 ? 1 : 0);
-                M2DSliceVector* const out =
-                    input != nullptr ? input->PlaceVectors(room) : (m_vectors.resize(room), m_vectors.data());
+                std::size_t const step = id == 5 ? 4 : 2;
                 std::int64_t x = 0, y = 0;
-                std::int64_t extent[4];
-                bool const ok = LayerFileSupport::ToInternalVectors(f, chain, id == 5 ? 4 : 2, s, out, extent) &&
-                                (id == 5 || n != 1 || point(f, x, y));
-                std::size_t kept = ok ? chain : 0;
-                if (ok && room > chain)
-                {
-                    // The closing vector joins two points of the chain: the extent stays.
-                    M2DSliceVector const first = out[0], last = out[chain - 1];
-                    if (last.x2 != first.x1 || last.y2 != first.y1)
-                        out[kept++] = M2DSliceVector(last.x2, last.y2, first.x1, first.y1);
-                }
+                bool ok = true;
                 if (input != nullptr)
-                    input->KeepPlacedVectors(kept, extent);
+                {
+                    // The closing vector joins the last point to the first, as they convert in the chain.
+                    M2DSliceVector closing;
+                    bool closes = false;
+                    if (id == 3 && n >= 3)
+                    {
+                        std::int64_t fx = 0, fy = 0, lx = 0, ly = 0;
+                        closes = point(f, fx, fy) && point(f + 2 * (n - 1), lx, ly) && (lx != fx || ly != fy);
+                        if (closes)
+                            closing = M2DSliceVector(lx, ly, fx, fy);
+                    }
+                    ok = input->AddFileVectors(f, chain, step, s, closes ? &closing : nullptr) &&
+                         (id == 5 || n != 1 || point(f, x, y));
+                }
+                else
+                {
+                    m_vectors.resize(chain);
+                    std::int64_t extent[4];
+                    ok = LayerFileSupport::ToInternalVectors(f, chain, step, s, m_vectors.data(), extent) &&
+                         (id == 5 || n != 1 || point(f, x, y));
+                }
                 if (!ok)
                     return _FailRead(refused);
             }

@@ -250,11 +250,7 @@ void M2DSliceIO_mtt::_AddBlock(MLayerInput& input, LoadedBlock const& block)
     // A polygon's points chain into vectors; a hatch holds four coordinates per vector.
     std::size_t const count = block.polygon ? points - 1 : block.count / 4;
     std::size_t const step = block.polygon ? 2 : 4;
-    M2DSliceVector* const placed = input.PlaceVectors(count);
-    std::int64_t extent[4];
-    bool const ok = LayerFileSupport::ToInternalVectors(block.coordinates.data(), count, step, u, placed, extent);
-    input.KeepPlacedVectors(ok ? count : 0, extent);
-    if (!ok)
+    if (!input.AddFileVectors(block.coordinates.data(), count, step, u, nullptr))
         throw std::runtime_error("coordinate outside the internal range");
 }
 

@@ -59,6 +59,12 @@ public:
         static_cast<void>(extent);
         KeepPlacedVectors(kept);
     }
+    // Appends `count` vectors of file coordinates converted as LayerFileSupport::ToInternalVectors converts
+    // them (vector k from c + k * step) and then `after`, when given; false, with none of them appended,
+    // when a value is refused. The default places them and keeps them; a builder converts them on their
+    // way into the block.
+    virtual bool AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                                M2DSliceVector const* after);
     virtual void RemoveLastVectorBlockIfEmpty(bool destroy) = 0;
     virtual M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() = 0;
     virtual void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) = 0;
@@ -142,6 +148,9 @@ public:
         if (kept > 0)
             _WidenByExtent(extent);
     }
+    // Checks and measures the vectors without keeping them.
+    bool AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                        M2DSliceVector const* after) override;
     void RemoveLastVectorBlockIfEmpty(bool) override {}
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override { return m_typeInfo; }
     void AddNewPointBlock(M2DSliceVectorTypeInfo const&) override {}
@@ -155,10 +164,11 @@ private:
 
 // Builds a layer into a slice and measures it into the scan info as the scanner does.
 //
-// The vectors of the current block gather in a room of the reader first and go into the block in one
-// piece when another block starts, when the block is asked about, at Finalize and at the latest on
-// destruction: a block is then allocated once at its final size, and its vectors are neither zero-filled
-// before they are converted nor moved as it grows.
+// Vectors of file coordinates (AddFileVectors) are converted on their way into the current block, a few at
+// a time, so that the block is written once. The vectors placed or added gather in a room of the reader
+// first and go into the block in one piece when another block starts, when the block is asked about, at
+// Finalize and at the latest on destruction: a block is then allocated at its size, and its vectors are
+// neither zero-filled before they are converted nor moved as it grows.
 class I2DSliceIO::MLayerReader : public I2DSliceIO::MLayerInput
 {
 public:
@@ -184,6 +194,8 @@ public:
     M2DSliceVector* PlaceVectors(std::size_t count) override;
     void KeepPlacedVectors(std::size_t kept) override;
     void KeepPlacedVectors(std::size_t kept, std::int64_t const extent[4]) override;
+    bool AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                        M2DSliceVector const* after) override;
     void RemoveLastVectorBlockIfEmpty(bool destroy) override;
     M2DSliceVectorTypeInfo& GetLastVectorBlockTypeInfo() override;
     void AddNewPointBlock(M2DSliceVectorTypeInfo const& typeInfo) override;
