@@ -1,3 +1,4 @@
+#include "LayerFileSupport.h"
 #include "SliceIOTestSupport.h"
 
 #include "am/sliceio/AUReduceContour.h"
@@ -5,6 +6,9 @@
 #include "testsupport/RowName.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 using Info = I2DSliceIO::M2DSliceContainerScanInfo;
 using Pts = std::vector<std::pair<long, long>>;
@@ -385,3 +389,111 @@ INSTANTIATE_TEST_SUITE_P(
                    {Step::RemoveIfEmpty}, {Step::Block, e2DSliceVectorTypeHatching}, {Step::Run, {}, {V(4)}}},
                   {{e2DSliceVectorTypeBorder, {V(1)}}, {e2DSliceVectorTypeHatching, {V(4)}}}}),
     TrevTest::RowName());
+
+namespace
+{
+// A builder that takes file vectors the way every input does by default: placed, converted and kept.
+class PlainInput : public I2DSliceIO::MLayerReader
+{
+public:
+    using MLayerReader::MLayerReader;
+    bool AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
+                        M2DSliceVector const* after) override
+    {
+        return MLayerInput::AddFileVectors(c, count, step, scale, after);
+    }
+};
+
+struct FileVectorRow
+{
+    char const* what;
+    std::size_t count, step;
+    bool after;
+    std::size_t refused; // the vector with a value that is not a number; count for none
+};
+} // namespace
+
+class LayerInputFileVectors : public testing::TestWithParam<FileVectorRow>
+{
+};
+
+// File coordinates handed over whole give the vectors of the conversion of each value, then the vector
+// after them, across the chunks the builder converts at a time; a refused value anywhere leaves none of
+// them and the extent as it was, for the builder and the scanner alike.
+TEST_P(LayerInputFileVectors, GiveTheConvertedVectorsOrNone)
+{
+    FileVectorRow const& row = GetParam();
+    double const scale = 1000.0;
+    std::vector<float> c(row.count * row.step + 4);
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = float(int((i * 7919) % 2001) - 1000) * 0.37f;
+    if (row.refused < row.count)
+        c[row.refused * row.step + 1] = std::numeric_limits<float>::quiet_NaN();
+    M2DSliceVector const after(-5000000, 7000000, 3, 4);
+    Vectors expected;
+    for (std::size_t k = 0; k < row.count; ++k)
+    {
+        std::int64_t v[4] = {};
+        for (int i = 0; i < 4; ++i)
+            static_cast<void>(LayerFileSupport::ToInternal(double(c[k * row.step + i]), scale, v[i]));
+        expected.emplace_back(v[0], v[1], v[2], v[3]);
+    }
+    if (row.after)
+        expected.push_back(after);
+    bool const ok = row.refused >= row.count;
+    Info built, scanned, placed;
+    M2DSlice slice, placedSlice;
+    M2DSliceVector const first(1, 2, 3, 4);
+    {
+        I2DSliceIO::MLayerReader reader(built, slice);
+        I2DSliceIO::MLayerScanner scanner(scanned);
+        PlainInput plain(placed, placedSlice);
+        for (I2DSliceIO::MLayerInput* input : {static_cast<I2DSliceIO::MLayerInput*>(&reader),
+                                               static_cast<I2DSliceIO::MLayerInput*>(&scanner),
+                                               static_cast<I2DSliceIO::MLayerInput*>(&plain)})
+        {
+            input->AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+            M2DSliceVector v = first;
+            input->AddVector(v);
+            EXPECT_EQ(input->AddFileVectors(c.data(), row.count, row.step, scale, row.after ? &after : nullptr),
+                      ok)
+                << row.what;
+        }
+    }
+    Vectors whole{first};
+    if (ok)
+        whole.insert(whole.end(), expected.begin(), expected.end());
+    for (M2DSlice const* s : {&slice, &placedSlice})
+    {
+        M2DSliceVectorBlock const* b = s->GetVectors().GetFirstBlock();
+        ASSERT_NE(b, nullptr) << row.what;
+        EXPECT_EQ(Vectors(b->begin(), b->end()), whole) << row.what;
+    }
+    std::int64_t extent[4] = {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                              std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+    for (M2DSliceVector const& v : whole)
+    {
+        extent[0] = std::min({extent[0], v.x1, v.x2});
+        extent[1] = std::max({extent[1], v.x1, v.x2});
+        extent[2] = std::min({extent[2], v.y1, v.y2});
+        extent[3] = std::max({extent[3], v.y1, v.y2});
+    }
+    for (Info const* info : {&built, &scanned, &placed})
+    {
+        EXPECT_EQ(info->xMin, extent[0]) << row.what;
+        EXPECT_EQ(info->xMax, extent[1]) << row.what;
+        EXPECT_EQ(info->yMin, extent[2]) << row.what;
+        EXPECT_EQ(info->yMax, extent[3]) << row.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LayerInputFileVectors,
+                         testing::Values(FileVectorRow{"none", 0, 4, false, 0},
+                                         FileVectorRow{"only the one after", 0, 4, true, 0},
+                                         FileVectorRow{"one short of a chunk", 31, 4, false, 31},
+                                         FileVectorRow{"a chunk and the one after", 32, 4, true, 32},
+                                         FileVectorRow{"a chain over three chunks", 65, 2, true, 65},
+                                         FileVectorRow{"refused in the first chunk", 40, 4, false, 3},
+                                         FileVectorRow{"refused in the last chunk", 70, 2, true, 69},
+                                         FileVectorRow{"refused at a chunk's start", 96, 4, false, 64}),
+                         TrevTest::RowName());
