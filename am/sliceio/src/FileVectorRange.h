@@ -19,7 +19,8 @@ namespace LayerFileSupport
 // vector after them, and whether every value converted and the extent of those converted so far.
 class FileVectorSource
 {
-    static_assert(std::is_trivially_copyable_v<M2DSliceVector> && std::is_trivially_destructible_v<M2DSliceVector>);
+    static_assert(std::is_trivially_copyable_v<M2DSliceVector> &&
+                  std::is_trivially_destructible_v<M2DSliceVector>);
 
 public:
     static constexpr std::size_t Chunk = 32; // vectors converted at once: they stay in the first-level cache
@@ -56,8 +57,9 @@ private:
     std::size_t m_base = std::numeric_limits<std::size_t>::max() / 2; // the first vector of the chunk
     alignas(M2DSliceVector) unsigned char m_chunk[Chunk * sizeof(M2DSliceVector)];
     bool m_ok = true;
-    std::int64_t m_extent[4] = {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
-                                std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+    std::int64_t m_extent[4] = {
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
 };
 
 // A position in the range: the source and an index (a random-access iterator for std::vector::insert).
@@ -73,7 +75,10 @@ public:
     FileVectorIterator(FileVectorSource& source, std::size_t index) : m_source(&source), m_index(index) {}
 
     reference operator*() const { return m_source->At(m_index); }
-    reference operator[](difference_type d) const { return m_source->At(std::size_t(difference_type(m_index) + d)); }
+    reference operator[](difference_type d) const
+    {
+        return m_source->At(std::size_t(difference_type(m_index) + d));
+    }
     FileVectorIterator& operator++()
     {
         ++m_index;
@@ -109,8 +114,14 @@ public:
     {
         return difference_type(a.m_index) - difference_type(b.m_index);
     }
-    friend bool operator==(FileVectorIterator const& a, FileVectorIterator const& b) { return a.m_index == b.m_index; }
-    friend auto operator<=>(FileVectorIterator const& a, FileVectorIterator const& b) { return a.m_index <=> b.m_index; }
+    friend bool operator==(FileVectorIterator const& a, FileVectorIterator const& b)
+    {
+        return a.m_index == b.m_index;
+    }
+    friend auto operator<=>(FileVectorIterator const& a, FileVectorIterator const& b)
+    {
+        return a.m_index <=> b.m_index;
+    }
 
 private:
     FileVectorSource* m_source;

@@ -236,7 +236,7 @@ bool M2DSliceIO_lmf::_FindCurrentSet(ITarget2DSlices* target)
     return true;
 }
 
-bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlices* target)
+bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, long long layerEnd, ITarget2DSlices* target)
 {
     while (m_file.TELL() < end)
     {
@@ -334,6 +334,10 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, ITarget2DSlic
                 bool ok = true;
                 if (input != nullptr)
                 {
+                    // The block gets room for this record and those after it that it takes too, once.
+                    if (m_file.TELL() > m_countedUntil)
+                        input->ReserveVectors(chain + (id == 3 && n >= 3 ? 1 : 0) +
+                                              _VectorsFollowing(id, end, layerEnd));
                     // The closing vector joins the last point to the first, as they convert in the chain.
                     M2DSliceVector closing;
                     bool closes = false;
@@ -386,6 +390,7 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
             m_state = known->second;
     }
     ReaderState const start = m_state;
+    m_countedUntil = 0;
     bool haveZ = false;
     while (m_file.TELL() < end)
     {
@@ -398,7 +403,7 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
             return _FailRead("record " + std::to_string(rid) + " runs past its layer section");
         if (rid == 2 || rid == 4)
         {
-            if (!_ReadBlock(input, recordEnd, target))
+            if (!_ReadBlock(input, recordEnd, end, target))
                 return false;
         }
         else if (rid == 12)

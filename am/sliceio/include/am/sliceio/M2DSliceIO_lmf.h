@@ -147,7 +147,12 @@ private:
     bool _GetHeaderText(std::string& text);
     void _SetHeaderProperties(ITarget2DSlices* target);
     bool _FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& info, ITarget2DSlices* target);
-    bool _ReadBlock(MLayerInput* input, long long end, ITarget2DSlices* target);
+    bool _ReadBlock(MLayerInput* input, long long end, long long layerEnd, ITarget2DSlices* target);
+    // The vectors that the coordinate records after the read position (in the block record ending at
+    // blockEnd, then in the rest of the layer section) add to the block of the record of `id` just read:
+    // those up to the first record that starts another block, or that is damaged. Reads ahead and returns
+    // to the read position; the records counted are noted in m_countedUntil.
+    std::size_t _VectorsFollowing(unsigned short id, long long blockEnd, long long layerEnd);
     bool _FindCurrentSet(ITarget2DSlices* target);
 
     LmfMetaData m_meta;
@@ -186,6 +191,7 @@ private:
         M2DSliceIO_lmf& m_io;
     };
     bool m_filler = false;                 // the last fetch reported a filler
+    long long m_countedUntil = 0; // the end of the records whose vectors a block has room for already
     std::vector<float> m_floats;           // the coordinates of the record being read
     std::vector<M2DSliceVector> m_vectors; // the vectors of the record being read
 };
