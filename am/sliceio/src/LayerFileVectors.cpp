@@ -51,44 +51,50 @@ __attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t co
     __m256d const exactBelow = _mm256_set1_pd(2251799813685248.0); // 2^51
     __m256d const shift = _mm256_set1_pd(6755399441055744.0);      // 1.5 * 2^52
     __m256i const shiftBits = _mm256_castpd_si256(shift);
-    __m256i low = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::max());
-    __m256i high = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::min());
+    // The extent of the vectors of the vector path in the rounded doubles (lanes x1 y1 x2 y2, exact
+    // integers), that of the plain way's in integers.
+    __m256d low = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    __m256d high = _mm256_set1_pd(-std::numeric_limits<double>::infinity());
+    bool fast = false;
+    std::int64_t plain[4] = {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                             std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
     bool ok = true;
     for (std::size_t k = 0; k < count; ++k, c += step)
     {
         __m256d const v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(c)), factor);
         // NaN compares false, so it takes the plain way too.
         __m256d const small = _mm256_cmp_pd(_mm256_and_pd(v, magnitude), exactBelow, _CMP_LT_OQ);
-        __m256i ordered;
         if (_mm256_movemask_pd(small) != 0xF)
         {
             ok &= _PlainVector(c, scale, out[k]);
-            ordered = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(&out[k]));
+            LayerFileSupport::WidenByVectors(&out[k], 1, plain);
+            continue;
         }
-        else
-        {
-            __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-            __m256d const rest = _mm256_sub_pd(v, t);
-            __m256d const up = _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-            __m256d const rounded = _mm256_add_pd(t, up);
-            __m256i const values =
-                _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, shift)), shiftBits);
-            // x1 y1 x2 y2 as read, stored in the vector's order x1 x2 y1 y2.
-            ordered = _mm256_permute4x64_epi64(values, _MM_SHUFFLE(3, 1, 2, 0));
-            static_assert(sizeof(M2DSliceVector) == 32 && offsetof(M2DSliceVector, x2) == 8 &&
-                          offsetof(M2DSliceVector, y1) == 16 && offsetof(M2DSliceVector, y2) == 24);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[k]), ordered);
-        }
-        low = _mm256_blendv_epi8(low, ordered, _mm256_cmpgt_epi64(low, ordered));
-        high = _mm256_blendv_epi8(high, ordered, _mm256_cmpgt_epi64(ordered, high));
+        __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d const rest = _mm256_sub_pd(v, t);
+        __m256d const up = _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d const rounded = _mm256_add_pd(t, up);
+        low = _mm256_min_pd(low, rounded);
+        high = _mm256_max_pd(high, rounded);
+        fast = true;
+        __m256i const values = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, shift)), shiftBits);
+        // x1 y1 x2 y2 as read, stored in the vector's order x1 x2 y1 y2.
+        __m256i const ordered = _mm256_permute4x64_epi64(values, _MM_SHUFFLE(3, 1, 2, 0));
+        static_assert(sizeof(M2DSliceVector) == 32 && offsetof(M2DSliceVector, x2) == 8 &&
+                      offsetof(M2DSliceVector, y1) == 16 && offsetof(M2DSliceVector, y2) == 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[k]), ordered);
     }
-    std::int64_t l[4], h[4];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h), high);
-    extent[0] = std::min(l[0], l[1]);
-    extent[1] = std::max(h[0], h[1]);
-    extent[2] = std::min(l[2], l[3]);
-    extent[3] = std::max(h[2], h[3]);
+    std::copy(plain, plain + 4, extent);
+    if (fast)
+    {
+        double l[4], h[4];
+        _mm256_storeu_pd(l, low);
+        _mm256_storeu_pd(h, high);
+        extent[0] = std::min(extent[0], std::int64_t(std::min(l[0], l[2])));
+        extent[1] = std::max(extent[1], std::int64_t(std::max(h[0], h[2])));
+        extent[2] = std::min(extent[2], std::int64_t(std::min(l[1], l[3])));
+        extent[3] = std::max(extent[3], std::int64_t(std::max(h[1], h[3])));
+    }
     return ok;
 }
 
