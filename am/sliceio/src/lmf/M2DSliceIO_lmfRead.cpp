@@ -289,7 +289,10 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, long long lay
                        LayerFileSupport::ToInternal(double(xy[1]), s, y);
             };
             // The record is read whole: its length was checked against the section, and so the file.
-            m_floats.resize(std::size_t(length / 4));
+            // Its room only grows, so that records of alternating sizes do not zero-fill it each time.
+            std::size_t const floats = std::size_t(length / 4);
+            if (floats > m_floats.size())
+                m_floats.resize(floats);
             if (length > 0 && m_file.READ(m_floats.data(), length / 4) != length / 4)
                 return _FailRead("record " + std::to_string(id) + " is cut off");
             float const* f = m_floats.data();
@@ -301,11 +304,11 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, long long lay
             if (m_scanning && !m_building)
             {
                 // Measuring needs only the extent: every value is checked, the corners are widened.
-                if (!m_floats.empty())
+                if (floats > 0)
                 {
                     float lo[2] = {f[0], f[1]}, hi[2] = {f[0], f[1]};
                     bool finite = true;
-                    for (std::size_t i = 0; i < m_floats.size(); ++i)
+                    for (std::size_t i = 0; i < floats; ++i)
                     {
                         float const v = f[i];
                         finite = finite && std::isfinite(v);

@@ -192,6 +192,6 @@ private:
     };
     bool m_filler = false;                 // the last fetch reported a filler
     long long m_countedUntil = 0; // the end of the records whose vectors a block has room for already
-    std::vector<float> m_floats;           // the coordinates of the record being read
+    std::vector<float> m_floats;           // the coordinates of the record being read (at its start)
     std::vector<M2DSliceVector> m_vectors; // the vectors of the record being read
 };
