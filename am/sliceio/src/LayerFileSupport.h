@@ -63,6 +63,13 @@ bool ToInternalVectors(float const* c, std::size_t count, std::size_t step, doub
 bool ToInternalVectorsPlain(float const* c, std::size_t count, std::size_t step, double scale,
                             M2DSliceVector* out, std::int64_t extent[4]);
 
+// The smallest and largest x (values of even index) and y (odd index) of `n` values, n even and at least
+// 2; false when a value is not finite, lo and hi then of no meaning. Processors with AVX2 take eight values
+// at a time.
+bool PairExtent(float const* f, std::size_t n, float lo[2], float hi[2]);
+// The same without the vector instructions.
+bool PairExtentPlain(float const* f, std::size_t n, float lo[2], float hi[2]);
+
 // Widens bounds (x min, x max, y min, y max) by both ends of `count` vectors.
 void WidenByVectors(M2DSliceVector const* vectors, std::size_t count, std::int64_t bounds[4]);
 

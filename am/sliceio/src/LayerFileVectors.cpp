@@ -5,6 +5,7 @@
 #include "LayerFileSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -119,6 +120,41 @@ __attribute__((target("avx2"))) void _Avx2Widen(M2DSliceVector const* vectors, s
     bounds[3] = std::max(h[2], h[3]);
 }
 
+// Eight values at a time: the lanes of even index hold x, the others y. A value is finite when its bits
+// without the sign lie below those of infinity.
+__attribute__((target("avx2"))) bool _Avx2PairExtent(float const* f, std::size_t n, float lo[2], float hi[2])
+{
+    __m256 low = _mm256_setr_ps(f[0], f[1], f[0], f[1], f[0], f[1], f[0], f[1]);
+    __m256 high = low;
+    __m256i const magnitude = _mm256_set1_epi32(0x7FFFFFFF), largest = _mm256_set1_epi32(0x7F7FFFFF);
+    __m256i refused = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 const v = _mm256_loadu_ps(f + i);
+        low = _mm256_min_ps(low, v);
+        high = _mm256_max_ps(high, v);
+        __m256i const bits = _mm256_and_si256(_mm256_castps_si256(v), magnitude);
+        refused = _mm256_or_si256(refused, _mm256_cmpgt_epi32(bits, largest));
+    }
+    float l[8], h[8];
+    _mm256_storeu_ps(l, low);
+    _mm256_storeu_ps(h, high);
+    bool finite = _mm256_testz_si256(refused, refused) != 0;
+    for (int k = 0; k < 2; ++k)
+    {
+        lo[k] = std::min({l[k], l[k + 2], l[k + 4], l[k + 6]});
+        hi[k] = std::max({h[k], h[k + 2], h[k + 4], h[k + 6]});
+    }
+    for (; i < n; ++i)
+    {
+        finite = finite && std::isfinite(f[i]);
+        lo[i & 1] = std::min(lo[i & 1], f[i]);
+        hi[i & 1] = std::max(hi[i & 1], f[i]);
+    }
+    return finite;
+}
+
 bool _HasAvx2()
 {
     static bool const has = __builtin_cpu_supports("avx2");
@@ -187,4 +223,27 @@ void LayerFileSupport::FileVectorSource::_Load(std::size_t i)
         _Chunk()[m_count - m_base] = *m_after;
         WidenByVectors(m_after, 1, m_extent);
     }
+}
+
+bool LayerFileSupport::PairExtentPlain(float const* f, std::size_t n, float lo[2], float hi[2])
+{
+    lo[0] = hi[0] = f[0];
+    lo[1] = hi[1] = f[1];
+    bool finite = true;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        finite = finite && std::isfinite(f[i]);
+        lo[i & 1] = std::min(lo[i & 1], f[i]);
+        hi[i & 1] = std::max(hi[i & 1], f[i]);
+    }
+    return finite;
+}
+
+bool LayerFileSupport::PairExtent(float const* f, std::size_t n, float lo[2], float hi[2])
+{
+#ifdef LAYER_VECTORS_AVX2
+    if (_HasAvx2())
+        return _Avx2PairExtent(f, n, lo, hi);
+#endif
+    return PairExtentPlain(f, n, lo, hi);
 }

@@ -160,3 +160,59 @@ TEST(LayerFileSupport, BlockExtentTakesBothEndsOfEveryVector)
             EXPECT_EQ(bounds[i], expected[i]) << test.name << ", bound " << i;
     }
 }
+
+// The extent of a record's x and y values comes out the same eight at a time and one at a time, with the
+// rest after the last eight, at the limits of the finite floats, and any value that is not finite, in the
+// eights or in the rest, is found.
+TEST(LayerFileSupport, PairExtentTakesEveryValue)
+{
+    float const inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    float const big = std::numeric_limits<float>::max(), tiny = std::numeric_limits<float>::denorm_min();
+    struct Case
+    {
+        char const* name;
+        std::vector<float> values;
+    };
+    std::vector<float> many;
+    for (int i = 0; i < 34; ++i)
+        many.push_back(float((i * 7919) % 211 - 105) * 0.25f);
+    std::vector<Case> cases = {
+        {"one point", {3, -4}},
+        {"three points", {1, 2, -3, 4, 5, -6}},
+        {"eight values", {1, 8, 2, 7, 3, 6, 4, 5}},
+        {"many", many},
+        {"limits", {big, -big, -big, big, tiny, -tiny, 0.0f, -0.0f, 1, 1}},
+        {"signed zeros", {-0.0f, 0.0f, 0.0f, -0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, 0.0f}},
+    };
+    for (std::size_t at : {std::size_t(0), std::size_t(5), std::size_t(7), std::size_t(16), std::size_t(33)})
+        for (float bad : {inf, -inf, nan})
+        {
+            Case c{"not finite", many};
+            c.values[at] = bad;
+            cases.push_back(c);
+        }
+    for (Case const& c : cases)
+    {
+        std::size_t const n = c.values.size();
+        float lo[2] = {c.values[0], c.values[1]}, hi[2] = {c.values[0], c.values[1]};
+        bool finite = true;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            finite = finite && std::isfinite(c.values[i]);
+            lo[i & 1] = std::min(lo[i & 1], c.values[i]);
+            hi[i & 1] = std::max(hi[i & 1], c.values[i]);
+        }
+        float vlo[2], vhi[2], plo[2], phi[2];
+        EXPECT_EQ(LayerFileSupport::PairExtent(c.values.data(), n, vlo, vhi), finite) << c.name;
+        EXPECT_EQ(LayerFileSupport::PairExtentPlain(c.values.data(), n, plo, phi), finite) << c.name;
+        if (!finite)
+            continue;
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(vlo[k], lo[k]) << c.name << " " << k;
+            EXPECT_EQ(vhi[k], hi[k]) << c.name << " " << k;
+            EXPECT_EQ(plo[k], lo[k]) << c.name << " " << k;
+            EXPECT_EQ(phi[k], hi[k]) << c.name << " " << k;
+        }
+    }
+}

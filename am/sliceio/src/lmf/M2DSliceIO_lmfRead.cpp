@@ -306,15 +306,8 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, long long lay
                 // Measuring needs only the extent: every value is checked, the corners are widened.
                 if (floats > 0)
                 {
-                    float lo[2] = {f[0], f[1]}, hi[2] = {f[0], f[1]};
-                    bool finite = true;
-                    for (std::size_t i = 0; i < floats; ++i)
-                    {
-                        float const v = f[i];
-                        finite = finite && std::isfinite(v);
-                        lo[i & 1] = std::min(lo[i & 1], v);
-                        hi[i & 1] = std::max(hi[i & 1], v);
-                    }
+                    float lo[2], hi[2];
+                    bool const finite = LayerFileSupport::PairExtent(f, floats, lo, hi);
                     std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                     if (!finite || !point(lo, x1, y1) || !point(hi, x2, y2))
                         return _FailRead("a coordinate is not a usable number");
