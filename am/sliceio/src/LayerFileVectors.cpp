@@ -120,6 +120,61 @@ __attribute__((target("avx2"))) void _Avx2Widen(M2DSliceVector const* vectors, s
     bounds[3] = std::max(h[2], h[3]);
 }
 
+// A chain of points two points at a time: register j holds points 2j and 2j + 1, which make vector 2j, and
+// vector 2j - 1 joins the upper point of register j - 1 to the lower one of register j, so that every point
+// is converted once. From a register with a value off the vector path on, and for a last vector whose
+// upper point has no partner, the chain goes on through _Avx2Vectors.
+__attribute__((target("avx2"))) bool _Avx2Chain(float const* c, std::size_t count, double scale,
+                                                M2DSliceVector* out, std::int64_t extent[4])
+{
+    __m256d const factor = _mm256_set1_pd(scale);
+    __m256d const magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    __m256d const exactBelow = _mm256_set1_pd(2251799813685248.0); // 2^51
+    __m256d const shift = _mm256_set1_pd(6755399441055744.0);      // 1.5 * 2^52
+    __m256i const shiftBits = _mm256_castpd_si256(shift);
+    __m256d low = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    __m256d high = _mm256_set1_pd(-std::numeric_limits<double>::infinity());
+    __m256i previous = _mm256_setzero_si256();
+    std::size_t j = 0;
+    for (; 2 * j + 1 <= count; ++j)
+    {
+        __m256d const v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(c + 4 * j)), factor);
+        __m256d const small = _mm256_cmp_pd(_mm256_and_pd(v, magnitude), exactBelow, _CMP_LT_OQ);
+        if (_mm256_movemask_pd(small) != 0xF)
+            break;
+        __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d const rest = _mm256_sub_pd(v, t);
+        __m256d const up = _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d const rounded = _mm256_add_pd(t, up);
+        low = _mm256_min_pd(low, rounded);
+        high = _mm256_max_pd(high, rounded);
+        // x y of point 2j, x y of point 2j + 1.
+        __m256i const points = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, shift)), shiftBits);
+        if (j > 0)
+        {
+            __m256i const joined = _mm256_permute2x128_si256(previous, points, 0x21);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[2 * j - 1]),
+                                _mm256_permute4x64_epi64(joined, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[2 * j]),
+                            _mm256_permute4x64_epi64(points, _MM_SHUFFLE(3, 1, 2, 0)));
+        previous = points;
+    }
+    std::size_t const done = j > 0 ? 2 * j - 1 : 0;
+    bool const ok = _Avx2Vectors(c + 2 * done, count - done, 2, scale, out + done, extent);
+    if (j > 0)
+    {
+        double l[4], h[4];
+        _mm256_storeu_pd(l, low);
+        _mm256_storeu_pd(h, high);
+        extent[0] = std::min(extent[0], std::int64_t(std::min(l[0], l[2])));
+        extent[1] = std::max(extent[1], std::int64_t(std::max(h[0], h[2])));
+        extent[2] = std::min(extent[2], std::int64_t(std::min(l[1], l[3])));
+        extent[3] = std::max(extent[3], std::int64_t(std::max(h[1], h[3])));
+    }
+    return ok;
+}
+
 // Eight values at a time: the lanes of even index hold x, the others y. A value is finite when its bits
 // without the sign lie below those of infinity.
 __attribute__((target("avx2"))) bool _Avx2PairExtent(float const* f, std::size_t n, float lo[2], float hi[2])
@@ -180,7 +235,7 @@ bool LayerFileSupport::ToInternalVectors(float const* c, std::size_t count, std:
 {
 #ifdef LAYER_VECTORS_AVX2
     if (_HasAvx2())
-        return _Avx2Vectors(c, count, step, scale, out, extent);
+        return step == 2 ? _Avx2Chain(c, count, scale, out, extent) : _Avx2Vectors(c, count, step, scale, out, extent);
 #endif
     return ToInternalVectorsPlain(c, count, step, scale, out, extent);
 }

@@ -81,53 +81,58 @@ TEST(LayerFileSupport, BlockConversionEqualsTheConversionOfEachValue)
         {"not finite", 1.0, {1.0f, nan, 2.0f, 3.0f, inf, 5.0f, -inf, 7.0f}},
         {"overflow by scaling", 1e30, {1e-20f, 1e-25f, 1.0f, 1e-29f, 0.0f, 1e-30f, 1e-31f, 1e-26f}},
     };
+    // Every count up to the whole block: a chain converts its points in pairs and ends with a vector of its
+    // own when the count is even.
     for (Case const& test : cases)
         for (std::size_t step : {std::size_t(4), std::size_t(2)})
-        {
-            std::size_t const count = step == 4 ? test.values.size() / 4 : test.values.size() / 2 - 1;
-            bool expectedOk = true;
-            std::vector<M2DSliceVector> expected(count), got(count), plain(count);
-            for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t count = 0;
+                 count <= (step == 4 ? test.values.size() / 4 : test.values.size() / 2 - 1); ++count)
             {
-                float const* c = test.values.data() + k * step;
-                std::int64_t v[4] = {};
+                bool expectedOk = true;
+                std::vector<M2DSliceVector> expected(count), got(count), plain(count);
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    float const* c = test.values.data() + k * step;
+                    std::int64_t v[4] = {};
+                    for (int i = 0; i < 4; ++i)
+                        expectedOk &= LayerFileSupport::ToInternal(double(c[i]), test.scale, v[i]);
+                    expected[k] = M2DSliceVector(v[0], v[1], v[2], v[3]);
+                }
+                std::int64_t extent[4], plainExtent[4];
+                bool const ok = LayerFileSupport::ToInternalVectors(test.values.data(), count, step,
+                                                                    test.scale, got.data(), extent);
+                bool const plainOk = LayerFileSupport::ToInternalVectorsPlain(
+                    test.values.data(), count, step, test.scale, plain.data(), plainExtent);
+                EXPECT_EQ(ok, expectedOk) << test.name << ", step " << step << ", count " << count;
+                EXPECT_EQ(plainOk, expectedOk) << test.name << ", step " << step << ", count " << count;
+                if (!expectedOk)
+                    continue;
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    EXPECT_EQ(got[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
+                    EXPECT_EQ(plain[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
+                }
+                // The extent is that of both ends of every vector, also of those that took the plain way.
+                std::int64_t expectedExtent[4] = {
+                    std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                    std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+                LayerFileSupport::WidenByVectors(expected.data(), count, expectedExtent);
                 for (int i = 0; i < 4; ++i)
-                    expectedOk &= LayerFileSupport::ToInternal(double(c[i]), test.scale, v[i]);
-                expected[k] = M2DSliceVector(v[0], v[1], v[2], v[3]);
+                {
+                    EXPECT_EQ(extent[i], expectedExtent[i])
+                        << test.name << ", step " << step << ", bound " << i;
+                    EXPECT_EQ(plainExtent[i], expectedExtent[i])
+                        << test.name << ", step " << step << ", bound " << i;
+                }
             }
-            std::int64_t extent[4], plainExtent[4];
-            bool const ok = LayerFileSupport::ToInternalVectors(test.values.data(), count, step, test.scale,
-                                                                got.data(), extent);
-            bool const plainOk = LayerFileSupport::ToInternalVectorsPlain(test.values.data(), count, step,
-                                                                          test.scale, plain.data(), plainExtent);
-            EXPECT_EQ(ok, expectedOk) << test.name << ", step " << step;
-            EXPECT_EQ(plainOk, expectedOk) << test.name << ", step " << step;
-            if (!expectedOk)
-                continue;
-            for (std::size_t k = 0; k < count; ++k)
-            {
-                EXPECT_EQ(got[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
-                EXPECT_EQ(plain[k], expected[k]) << test.name << ", step " << step << ", vector " << k;
-            }
-            // The extent is that of both ends of every vector, also of those that took the plain way.
-            std::int64_t expectedExtent[4] = {std::numeric_limits<std::int64_t>::max(),
-                                              std::numeric_limits<std::int64_t>::min(),
-                                              std::numeric_limits<std::int64_t>::max(),
-                                              std::numeric_limits<std::int64_t>::min()};
-            LayerFileSupport::WidenByVectors(expected.data(), count, expectedExtent);
-            for (int i = 0; i < 4; ++i)
-            {
-                EXPECT_EQ(extent[i], expectedExtent[i]) << test.name << ", step " << step << ", bound " << i;
-                EXPECT_EQ(plainExtent[i], expectedExtent[i]) << test.name << ", step " << step << ", bound " << i;
-            }
-        }
 }
 
 // The extent of a block takes the smallest and largest of both ends, up to the limits of the coordinates,
 // and leaves the bounds as they were for no vectors.
 TEST(LayerFileSupport, BlockExtentTakesBothEndsOfEveryVector)
 {
-    std::int64_t const lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+    std::int64_t const lo = std::numeric_limits<std::int64_t>::min(),
+                       hi = std::numeric_limits<std::int64_t>::max();
     struct Case
     {
         char const* name;
