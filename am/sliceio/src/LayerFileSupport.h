@@ -134,6 +134,9 @@ bool ReadLayerInto(M2DSlice& slice, std::vector<M2DSliceVector>& room, Fetch&& f
     {
         I2DSliceIO::MLayerReader reader(info, slice, &room);
         ok = fetch(reader, z);
+        // The gathered vectors go into the slice here, where running out of memory can still be told.
+        if (ok)
+            reader.Finalize();
     }
     if (!ok)
         return false;
@@ -156,6 +159,9 @@ bool ScanLayerInto(I2DSliceIO::M2DSliceContainerScanInfo& info, M2DSlice* slice,
     }
     ResetScanMeasures(info);
     I2DSliceIO::MLayerReader reader(info, *slice, &room);
-    return fetch(static_cast<I2DSliceIO::MLayerInput&>(reader));
+    bool const ok = fetch(static_cast<I2DSliceIO::MLayerInput&>(reader));
+    if (ok)
+        reader.Finalize();
+    return ok;
 }
 } // namespace LayerFileSupport

@@ -3,6 +3,7 @@
 #include "FileVectorRange.h"
 
 #include <algorithm>
+#include <new>
 
 I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice& slice,
                                        std::vector<M2DSliceVector>* room)
@@ -12,7 +13,17 @@ I2DSliceIO::MLayerReader::MLayerReader(M2DSliceContainerScanInfo& info, M2DSlice
 
 I2DSliceIO::MLayerReader::~MLayerReader()
 {
-    _Flush();
+    // A reader left without Finalize (a read that failed) still hands over what it gathered, as the read
+    // leaves what it read in the slice; when memory runs out for that, the block keeps what it had, as a
+    // destructor must not throw.
+    try
+    {
+        _Flush();
+    }
+    catch (std::bad_alloc const&)
+    {
+        m_gathered = 0;
+    }
 }
 
 void I2DSliceIO::MLayerReader::AddNewContour(e2DSliceVectorType type)

@@ -452,6 +452,8 @@ bool M2DSliceIO_clf::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
     {
         MLayerReader reader(info, slice, &_LayerVectorRoom());
         loaded = _FetchLayer(reader);
+        if (loaded)
+            reader.Finalize();
     }
     if (!loaded)
         return false;
