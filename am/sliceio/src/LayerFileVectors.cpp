@@ -40,10 +40,33 @@ inline bool _PlainVector(float const* c, double scale, M2DSliceVector& v)
 }
 
 #ifdef LAYER_VECTORS_AVX2
-// Four values at a time. Below 2^51 in magnitude the truncation t, the rest v - t and its double are exact
-// in doubles, and the truncated double of the rest (-1, 0 or 1) is the step of the rounding; 1.5 * 2^52
-// added to the rounded value leaves it in the low bits of the sum. A vector with a larger or a refused value
-// goes the plain way. The extent is kept in lanes x1 x2 y1 y2 of a running minimum and maximum.
+// Four values below 2^51 in magnitude rounded half away from zero: the truncation t, the rest v - t and
+// its double are exact in doubles, and the truncated double of the rest (-1, 0 or 1) is the step of the
+// rounding.
+__attribute__((target("avx2"))) inline __m256d _Round(__m256d v)
+{
+    __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m256d const rest = _mm256_sub_pd(v, t);
+    return _mm256_add_pd(t,
+                         _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+
+// Widens the extent (x low, x high, y low, y high) by the running minimum and maximum of rounded values in
+// lanes x y x y.
+__attribute__((target("avx2"))) inline void _WidenByRounded(__m256d low, __m256d high, std::int64_t extent[4])
+{
+    double l[4], h[4];
+    _mm256_storeu_pd(l, low);
+    _mm256_storeu_pd(h, high);
+    extent[0] = std::min(extent[0], std::int64_t(std::min(l[0], l[2])));
+    extent[1] = std::max(extent[1], std::int64_t(std::max(h[0], h[2])));
+    extent[2] = std::min(extent[2], std::int64_t(std::min(l[1], l[3])));
+    extent[3] = std::max(extent[3], std::int64_t(std::max(h[1], h[3])));
+}
+
+// Four values at a time, rounded as _Round rounds them; 1.5 * 2^52 added to the rounded value leaves it in
+// the low bits of the sum. A vector with a larger or a refused value goes the plain way. The extent is
+// kept in lanes x1 x2 y1 y2 of a running minimum and maximum.
 __attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t count, std::size_t step,
                                                   double scale, M2DSliceVector* out, std::int64_t extent[4])
 {
@@ -71,10 +94,7 @@ __attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t co
             LayerFileSupport::WidenByVectors(&out[k], 1, plain);
             continue;
         }
-        __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d const rest = _mm256_sub_pd(v, t);
-        __m256d const up = _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d const rounded = _mm256_add_pd(t, up);
+        __m256d const rounded = _Round(v);
         low = _mm256_min_pd(low, rounded);
         high = _mm256_max_pd(high, rounded);
         fast = true;
@@ -88,13 +108,7 @@ __attribute__((target("avx2"))) bool _Avx2Vectors(float const* c, std::size_t co
     std::copy(plain, plain + 4, extent);
     if (fast)
     {
-        double l[4], h[4];
-        _mm256_storeu_pd(l, low);
-        _mm256_storeu_pd(h, high);
-        extent[0] = std::min(extent[0], std::int64_t(std::min(l[0], l[2])));
-        extent[1] = std::max(extent[1], std::int64_t(std::max(h[0], h[2])));
-        extent[2] = std::min(extent[2], std::int64_t(std::min(l[1], l[3])));
-        extent[3] = std::max(extent[3], std::int64_t(std::max(h[1], h[3])));
+        _WidenByRounded(low, high, extent);
     }
     return ok;
 }
@@ -142,10 +156,7 @@ __attribute__((target("avx2"))) bool _Avx2Chain(float const* c, std::size_t coun
         __m256d const small = _mm256_cmp_pd(_mm256_and_pd(v, magnitude), exactBelow, _CMP_LT_OQ);
         if (_mm256_movemask_pd(small) != 0xF)
             break;
-        __m256d const t = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d const rest = _mm256_sub_pd(v, t);
-        __m256d const up = _mm256_round_pd(_mm256_add_pd(rest, rest), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d const rounded = _mm256_add_pd(t, up);
+        __m256d const rounded = _Round(v);
         low = _mm256_min_pd(low, rounded);
         high = _mm256_max_pd(high, rounded);
         // x y of point 2j, x y of point 2j + 1.
@@ -164,13 +175,7 @@ __attribute__((target("avx2"))) bool _Avx2Chain(float const* c, std::size_t coun
     bool const ok = _Avx2Vectors(c + 2 * done, count - done, 2, scale, out + done, extent);
     if (j > 0)
     {
-        double l[4], h[4];
-        _mm256_storeu_pd(l, low);
-        _mm256_storeu_pd(h, high);
-        extent[0] = std::min(extent[0], std::int64_t(std::min(l[0], l[2])));
-        extent[1] = std::max(extent[1], std::int64_t(std::max(h[0], h[2])));
-        extent[2] = std::min(extent[2], std::int64_t(std::min(l[1], l[3])));
-        extent[3] = std::max(extent[3], std::int64_t(std::max(h[1], h[3])));
+        _WidenByRounded(low, high, extent);
     }
     return ok;
 }
