@@ -74,8 +74,7 @@ std::size_t M2DSliceIO_lmf::_VectorsFollowing(unsigned short id, long long block
             long long const width = rid == 3 ? 8 : 16;
             if (rid != id || length % width != 0 || !sameBlock())
                 break;
-            std::size_t const n = std::size_t(length / width);
-            total += rid == 5 ? n : (n >= 2 ? n - 1 : 0) + (n >= 3 ? 1 : 0);
+            total += _VectorsOfRecord(rid, std::uint64_t(length / width));
             m_countedUntil = recordEnd;
         }
         if (!m_file.SEEK(recordEnd, 0))

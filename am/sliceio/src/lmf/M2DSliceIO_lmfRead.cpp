@@ -332,8 +332,7 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, long long lay
                 {
                     // The block gets room for this record and those after it that it takes too, once.
                     if (m_file.TELL() > m_countedUntil)
-                        input->ReserveVectors(chain + (id == 3 && n >= 3 ? 1 : 0) +
-                                              _VectorsFollowing(id, end, layerEnd));
+                        input->ReserveVectors(_VectorsOfRecord(id, n) + _VectorsFollowing(id, end, layerEnd));
                     // The closing vector joins the last point to the first, as they convert in the chain.
                     M2DSliceVector closing;
                     bool closes = false;

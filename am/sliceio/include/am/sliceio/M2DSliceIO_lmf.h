@@ -153,6 +153,12 @@ private:
     // those up to the first record that starts another block, or that is damaged. Reads ahead and returns
     // to the read position; the records counted are noted in m_countedUntil.
     std::size_t _VectorsFollowing(unsigned short id, long long blockEnd, long long layerEnd);
+    // The most vectors a coordinate record of `id` with n entries adds: a hatch record (5) its n vectors, a
+    // contour (3) of n points n - 1 and, from 3 points on, the closing one.
+    static std::size_t _VectorsOfRecord(unsigned short id, std::uint64_t n)
+    {
+        return id == 5 ? std::size_t(n) : (n >= 2 ? std::size_t(n - 1) : 0) + (n >= 3 ? 1 : 0);
+    }
     bool _FindCurrentSet(ITarget2DSlices* target);
 
     LmfMetaData m_meta;
