@@ -56,6 +56,7 @@ Item {
         }
         Text {
             id: warningLine
+            objectName: "warningLine"
             visible: !row.valid
             anchors { right: parent.right; top: parent.bottom; topMargin: 2 }
             text: row.leaf && row.leaf.m_min !== undefined

@@ -109,7 +109,7 @@ Rectangle {
                                 height: Dimensions.rowButtonIcon
                                 source: Images.warning
                                 color: Colors.warningIcon
-                                MouseArea { id: groupWarningMouse; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                                MouseArea { id: groupWarningMouse; objectName: "groupWarning_" + groupColumn.groupIndex; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
                                 CustomTooltip {
                                     target: groupWarning
                                     overlay: list.tooltipLayer

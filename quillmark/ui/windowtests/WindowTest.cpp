@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -70,7 +71,9 @@ void WriteIndex()
 
 /// How many pixels of `image` (within `area`, the whole image when empty) have `color`, each channel
 /// within `tolerance` (the warning bar carries a faint gradient over its colour).
-int CountColor(QImage const& image, QColor const& color, QRect area = QRect(), int tolerance = 0)
+/// Pixels inside any of `outside` are not counted.
+int CountColor(QImage const& image, QColor const& color, QRect area = QRect(), int tolerance = 0,
+               std::vector<QRect> const& outside = {})
 {
     if (area.isNull())
         area = image.rect();
@@ -79,6 +82,8 @@ int CountColor(QImage const& image, QColor const& color, QRect area = QRect(), i
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
         {
+            if (std::any_of(outside.begin(), outside.end(), [&](QRect const& r) { return r.contains(x, y); }))
+                continue;
             QColor const pixel = image.pixelColor(x, y);
             count += std::abs(pixel.red() - color.red()) <= tolerance &&
                      std::abs(pixel.green() - color.green()) <= tolerance &&
@@ -271,7 +276,21 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
                                  "An invalid density (0): the warning bar at the bottom and the red input box.");
     QRectF const bar = Item("warningBar")->mapRectToScene(QRectF(0, 0, Item("warningBar")->width(), 24));
     EXPECT_GT(CountColor(invalid, QColor("#a76f6f"), bar.toRect(), 10), 8000) << "the warning bar's colour";
-    EXPECT_LT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10), 400) << "and nowhere else";
+    // The row's message and the warning icons share the bar's colour; elsewhere only the edges of text on
+    // the red input and row come near it, a few dozen pixels against the bar's thousands.
+    std::vector<QRect> sharing;
+    for (QQuickItem* item : {Find(density, "warningLine"), Item(QString("groupWarning_%1").arg(kMaterial)),
+                             Item(QString("profileWarning_%1_0").arg(kMaterial))})
+    {
+        ASSERT_NE(item, nullptr);
+        sharing.push_back(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                              .toAlignedRect()
+                              .adjusted(-1, -1, 1, 1));
+    }
+    EXPECT_GT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10), 0)
+        << "the message and the icons";
+    EXPECT_LT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10, sharing), 200)
+        << "and nowhere else";
     EXPECT_GT(CountColor(invalid, QColor("#ffb6b6")), 100) << "the red input";
 
     // The invalid profile's warning icon explains itself after a short hover.
