@@ -30,10 +30,7 @@ function(trev_add_reference_tests lib stem)
   target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
   set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}.References/")
   file(MAKE_DIRECTORY "${test_tmp}")
-  gtest_discover_tests(${test_name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
+  trev_discover_test_groups(${test_name}
     PROPERTIES TIMEOUT 900 LABELS "references;${lib}" ENVIRONMENT "TEST_TMPDIR=${test_tmp}")
 endfunction()
 

@@ -3,6 +3,7 @@
 # through trev_add_benchmark, so warnings, output folders and tests stay alike.
 
 set(TREV_TESTDATA_DIR ${PROJECT_SOURCE_DIR}/testdata)
+include(${CMAKE_CURRENT_LIST_DIR}/TrevTestGroups.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TrevReferenceTests.cmake)
 # The independent checks of the tests use Debian's python3, which carries the
 # modules scripts/setup installs, even where another python3 comes first on PATH.
@@ -217,10 +218,7 @@ function(trev_add_tests lib stem)
   # meet those of another binary or another build running at the same time.
   set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
   file(MAKE_DIRECTORY "${test_tmp}")
-  gtest_discover_tests(${test_name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
+  trev_discover_test_groups(${test_name}
     PROPERTIES TIMEOUT 600 LABELS ${lib} ENVIRONMENT "TEST_TMPDIR=${test_tmp}")
 endfunction()
 

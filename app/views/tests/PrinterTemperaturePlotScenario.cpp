@@ -48,7 +48,9 @@ int LowestNozzlePixel(QImage const& image, QRect const& area, int x)
 
 TEST(PrinterTemperaturePlotScenario, HeatingIsPlottedAndADisconnectStartsAFreshPlot)
 {
-    ScriptedPrinter printer(std::filesystem::path(ScratchFolder()) / "printer", 2.5);
+    // Warming at 4 °C a second, the nozzle reaches 210 °C in under a minute: about 24 reports, one every two
+    // seconds.
+    ScriptedPrinter printer(std::filesystem::path(ScratchFolder()) / "printer", 4.0);
     if (!printer.error.empty())
         GTEST_SKIP() << printer.error;
     int const result = RunProgram([&](ProgramDriver& driver) {
