@@ -64,15 +64,17 @@ function(trev_add_subdirectories)
   endforeach()
 endfunction()
 
-# trev_add_library(<name> [LINKS libs...] [PRIVATE_LINKS libs...] [TEST_LINKS libs...] [OPTIMIZED_TESTS])
+# trev_add_library(<name> [LINKS libs...] [PRIVATE_LINKS libs...] [TEST_LINKS libs...]
+#                  [OPTIMIZED_TEST_SOURCES files...])
 #
 # A shared library from src/*.cpp (and src/*.c) of the current folder, public
 # headers in include/, private headers beside the sources. When tests/ holds
 # sources they become one GoogleTest binary <name>.Tests registered with CTest.
-# OPTIMIZED_TESTS: the tests do heavy work in their own code (large fixtures, brute-force references),
-# so their sources keep the build type's optimisation instead of TREV_TEST_OPTIMIZATION.
+# OPTIMIZED_TEST_SOURCES (paths below the folder): test sources that do heavy work in their own code or
+# in templates they instantiate (large fixtures, brute-force references, threaded sorts), so they keep
+# the build type's optimisation instead of TREV_TEST_OPTIMIZATION.
 function(trev_add_library name)
-  cmake_parse_arguments(ARG "OPTIMIZED_TESTS" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS;OPTIMIZED_TEST_SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(NOT sources)
@@ -91,11 +93,7 @@ function(trev_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
-  set(test_level "")
-  if(ARG_OPTIMIZED_TESTS)
-    set(test_level OPTIMIZED)
-  endif()
-  trev_add_tests(${name} ${name} ${test_level} ${ARG_TEST_LINKS})
+  trev_add_tests(${name} ${name} ${ARG_TEST_LINKS} OPTIMIZED_SOURCES ${ARG_OPTIMIZED_TEST_SOURCES})
 endfunction()
 
 # trev_add_program(<name> [LINKS libs...])
@@ -179,19 +177,16 @@ extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DI
   target_sources(${test_name} PRIVATE "${paths_source}")
 endfunction()
 
-# trev_add_tests(<library> <test-binary-stem> [OPTIMIZED] [extra libs...])
+# trev_add_tests(<library> <test-binary-stem> [extra libs...] [OPTIMIZED_SOURCES files...])
 # Builds tests/*.cpp of the current folder into <stem>.Tests. Test sources see
 # TREV_TESTDATA_DIR (the shared fixtures) and TREV_PYTHON3 (for independent checks).
-# OPTIMIZED: compiled at the build type's optimisation, not TREV_TEST_OPTIMIZATION.
+# OPTIMIZED_SOURCES: compiled at the build type's optimisation, not TREV_TEST_OPTIMIZATION.
 function(trev_add_tests lib stem)
   if(NOT TREV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OPTIMIZED" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "OPTIMIZED_SOURCES" ${ARGN})
   set(optimization ${TREV_TEST_OPTIMIZATION})
-  if(ARG_OPTIMIZED)
-    set(optimization "")
-  endif()
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   # tests/references/ holds the checks against heavy outside tools (TrevReferenceTests.cmake).
   list(FILTER test_sources EXCLUDE REGEX "/tests/references/")
@@ -207,12 +202,29 @@ function(trev_add_tests lib stem)
   trev_sanitize_target(${test_name})
   trev_unity_target(${test_name})
   trev_add_test_paths(${test_name})
-  if(optimization STREQUAL TREV_TEST_OPTIMIZATION)
-    trev_precompile_test_headers(${test_name})
-  else()
-    # The shared header was made at TREV_TEST_OPTIMIZATION; GCC takes one made at another level without a
-    # word and may crash on it, so this binary makes its own.
-    target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
+  trev_precompile_test_headers(${test_name})
+  if(ARG_OPTIMIZED_SOURCES AND optimization)
+    # The build type's level comes after TREV_TEST_OPTIMIZATION on these sources' command lines. They
+    # include the test headers themselves: the precompiled one was made at TREV_TEST_OPTIMIZATION, and GCC
+    # takes one made at another level without a word and may crash on it.
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+    string(REGEX MATCH "-O[0-9sgz]" level "${CMAKE_CXX_FLAGS_${build_type}}")
+    if(NOT level)
+      set(level -O0)
+    endif()
+    foreach(header ${TREV_TEST_HEADERS})
+      string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
+      list(APPEND level "--include=${header}")
+    endforeach()
+    set(optimized "")
+    foreach(source ${ARG_OPTIMIZED_SOURCES})
+      get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      if(NOT source IN_LIST test_sources)
+        message(FATAL_ERROR "${test_name}: optimised test source ${source} is not one of its sources")
+      endif()
+      list(APPEND optimized "${source}")
+    endforeach()
+    set_source_files_properties(${optimized} PROPERTIES COMPILE_OPTIONS "${level}" SKIP_PRECOMPILE_HEADERS ON)
   endif()
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
