@@ -73,8 +73,10 @@ endfunction()
 # OPTIMIZED_TEST_SOURCES (paths below the folder): test sources that do heavy work in their own code or
 # in templates they instantiate (large fixtures, brute-force references, threaded sorts), so they keep
 # the build type's optimisation instead of TREV_TEST_OPTIMIZATION.
+# TSAN_TEST_SOURCES: the test sources that hold the tests of trev_add_tsan_tests; a ThreadSanitizer build
+# compiles only these into <name>.Tests, as it runs nothing else of it.
 function(trev_add_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS;OPTIMIZED_TEST_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS;OPTIMIZED_TEST_SOURCES;TSAN_TEST_SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(NOT sources)
@@ -93,7 +95,8 @@ function(trev_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
-  trev_add_tests(${name} ${name} ${ARG_TEST_LINKS} OPTIMIZED_SOURCES ${ARG_OPTIMIZED_TEST_SOURCES})
+  trev_add_tests(${name} ${name} ${ARG_TEST_LINKS} OPTIMIZED_SOURCES ${ARG_OPTIMIZED_TEST_SOURCES}
+                 TSAN_SOURCES ${ARG_TSAN_TEST_SOURCES})
 endfunction()
 
 # trev_add_program(<name> [LINKS libs...])
@@ -177,22 +180,37 @@ extern \"C\" char const* TrevTestBinaryDir() { return \"@CMAKE_CURRENT_BINARY_DI
   target_sources(${test_name} PRIVATE "${paths_source}")
 endfunction()
 
-# trev_add_tests(<library> <test-binary-stem> [extra libs...] [OPTIMIZED_SOURCES files...])
+# trev_add_tests(<library> <test-binary-stem> [extra libs...] [OPTIMIZED_SOURCES files...]
+#                [TSAN_SOURCES files...])
 # Builds tests/*.cpp of the current folder into <stem>.Tests. Test sources see
 # TREV_TESTDATA_DIR (the shared fixtures) and TREV_PYTHON3 (for independent checks).
 # OPTIMIZED_SOURCES: compiled at the build type's optimisation, not TREV_TEST_OPTIMIZATION.
+# TSAN_SOURCES: the only sources of the binary in a ThreadSanitizer build.
 function(trev_add_tests lib stem)
   if(NOT TREV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "OPTIMIZED_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "OPTIMIZED_SOURCES;TSAN_SOURCES" ${ARGN})
   set(optimization ${TREV_TEST_OPTIMIZATION})
+  set(narrowed FALSE)
   file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   # tests/references/ holds the checks against heavy outside tools (TrevReferenceTests.cmake).
   list(FILTER test_sources EXCLUDE REGEX "/tests/references/")
   trev_add_reference_tests(${lib} ${stem} ${ARG_UNPARSED_ARGUMENTS})
   if(NOT test_sources)
     return()
+  endif()
+  if(TREV_SANITIZE MATCHES "thread" AND ARG_TSAN_SOURCES)
+    set(selected "")
+    foreach(source ${ARG_TSAN_SOURCES})
+      get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      if(NOT source IN_LIST test_sources)
+        message(FATAL_ERROR "${stem}.Tests: threaded test source ${source} is not one of its sources")
+      endif()
+      list(APPEND selected "${source}")
+    endforeach()
+    set(test_sources ${selected})
+    set(narrowed TRUE)
   endif()
   set(test_name ${stem}.Tests)
   add_executable(${test_name} ${test_sources})
@@ -219,12 +237,15 @@ function(trev_add_tests lib stem)
     set(optimized "")
     foreach(source ${ARG_OPTIMIZED_SOURCES})
       get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-      if(NOT source IN_LIST test_sources)
+      if(source IN_LIST test_sources)
+        list(APPEND optimized "${source}")
+      elseif(NOT narrowed)
         message(FATAL_ERROR "${test_name}: optimised test source ${source} is not one of its sources")
       endif()
-      list(APPEND optimized "${source}")
     endforeach()
-    set_source_files_properties(${optimized} PROPERTIES COMPILE_OPTIONS "${level}" SKIP_PRECOMPILE_HEADERS ON)
+    if(optimized)
+      set_source_files_properties(${optimized} PROPERTIES COMPILE_OPTIONS "${level}" SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endif()
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.
