@@ -65,7 +65,7 @@ function(trev_add_subdirectories)
 endfunction()
 
 # trev_add_library(<name> [LINKS libs...] [PRIVATE_LINKS libs...] [TEST_LINKS libs...]
-#                  [OPTIMIZED_TEST_SOURCES files...])
+#                  [OPTIMIZED_TEST_SOURCES files...] [TSAN_TEST_SOURCES files...])
 #
 # A shared library from src/*.cpp (and src/*.c) of the current folder, public
 # headers in include/, private headers beside the sources. When tests/ holds
@@ -76,7 +76,8 @@ endfunction()
 # TSAN_TEST_SOURCES: the test sources that hold the tests of trev_add_tsan_tests; a ThreadSanitizer build
 # compiles only these into <name>.Tests, as it runs nothing else of it.
 function(trev_add_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS;OPTIMIZED_TEST_SOURCES;TSAN_TEST_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS;OPTIMIZED_TEST_SOURCES;TSAN_TEST_SOURCES"
+                        ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(NOT sources)
@@ -230,9 +231,10 @@ function(trev_add_tests lib stem)
     if(NOT level)
       set(level -O0)
     endif()
+    set(options ${level})
     foreach(header ${TREV_TEST_HEADERS})
       string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
-      list(APPEND level "--include=${header}")
+      list(APPEND options "--include=${header}")
     endforeach()
     set(optimized "")
     foreach(source ${ARG_OPTIMIZED_SOURCES})
@@ -244,7 +246,7 @@ function(trev_add_tests lib stem)
       endif()
     endforeach()
     if(optimized)
-      set_source_files_properties(${optimized} PROPERTIES COMPILE_OPTIONS "${level}" SKIP_PRECOMPILE_HEADERS ON)
+      set_source_files_properties(${optimized} PROPERTIES COMPILE_OPTIONS "${options}" SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endif()
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
