@@ -215,6 +215,14 @@ function(trev_add_tests lib stem)
   endif()
   set(test_name ${stem}.Tests)
   add_executable(${test_name} ${test_sources})
+  if(ARG_TSAN_SOURCES)
+    set(tsan_sources "")
+    foreach(source ${ARG_TSAN_SOURCES})
+      get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND tsan_sources "${source}")
+    endforeach()
+    set_property(TARGET ${test_name} PROPERTY TREV_TSAN_SOURCES "${tsan_sources}")
+  endif()
   target_link_libraries(${test_name} PRIVATE ${lib} ${ARG_UNPARSED_ARGUMENTS} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS} ${optimization})
@@ -279,6 +287,18 @@ function(trev_add_tsan_tests lib filter)
   endif()
   add_dependencies(TrevTsanTargets ${lib}.Tests)
   if(NOT TREV_SANITIZE MATCHES "thread")
+    # Where a ThreadSanitizer build compiles only some test sources, the whole binary shows that they hold
+    # every test of the filter.
+    get_property(sources TARGET ${lib}.Tests PROPERTY TREV_TSAN_SOURCES)
+    if(sources)
+      string(REPLACE ";" "|" sources "${sources}")
+      add_test(NAME ${lib}.TsanSources
+               COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${lib}.Tests> -DFILTER=${filter}
+                       -DSOURCES=${sources} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${lib}.TsanSources.json
+                       -P ${PROJECT_SOURCE_DIR}/cmake/TrevTsanSourcesCheck.cmake)
+      set_tests_properties(${lib}.TsanSources PROPERTIES LABELS ${lib} TIMEOUT 120
+        ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
+    endif()
     return()
   endif()
   add_test(NAME ${lib}.Tsan COMMAND ${lib}.Tests --gtest_filter=${filter})

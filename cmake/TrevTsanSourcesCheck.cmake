@@ -1,0 +1,45 @@
+# cmake -DBINARY=<test binary> -DFILTER=<gtest filter> -DSOURCES=<sources, separated by |> -DOUT=<json file>
+#       -P TrevTsanSourcesCheck.cmake
+# Fails unless every test the filter selects in the whole test binary is defined in one of SOURCES, the test
+# sources a ThreadSanitizer build compiles into it: a threaded test moved to another source would
+# otherwise silently drop out of the ThreadSanitizer run.
+cmake_minimum_required(VERSION 3.25)
+execute_process(
+  COMMAND "${BINARY}" --gtest_list_tests "--gtest_filter=${FILTER}" "--gtest_output=json:${OUT}"
+  OUTPUT_QUIET
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "listing the tests of ${BINARY} failed (${result})")
+endif()
+file(READ "${OUT}" listing)
+string(REPLACE "|" ";" sources "${SOURCES}")
+string(JSON suites LENGTH "${listing}" testsuites)
+set(count 0)
+set(missing "")
+if(suites GREATER 0)
+  math(EXPR last_suite "${suites} - 1")
+  foreach(s RANGE ${last_suite})
+    string(JSON tests LENGTH "${listing}" testsuites ${s} testsuite)
+    if(tests EQUAL 0)
+      continue()
+    endif()
+    string(JSON suite GET "${listing}" testsuites ${s} name)
+    math(EXPR last_test "${tests} - 1")
+    foreach(t RANGE ${last_test})
+      string(JSON name GET "${listing}" testsuites ${s} testsuite ${t} name)
+      string(JSON file GET "${listing}" testsuites ${s} testsuite ${t} file)
+      math(EXPR count "${count} + 1")
+      if(NOT file IN_LIST sources)
+        list(APPEND missing "${suite}.${name} (${file})")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+if(count EQUAL 0)
+  message(FATAL_ERROR "the filter ${FILTER} selects no test of ${BINARY}")
+endif()
+if(missing)
+  string(REPLACE ";" "\n  " missing "${missing}")
+  message(FATAL_ERROR "these threaded tests are in none of the ThreadSanitizer build's sources:\n  ${missing}")
+endif()
+message(STATUS "${count} threaded tests, all in the ThreadSanitizer build's sources")
