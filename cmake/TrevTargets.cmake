@@ -295,6 +295,7 @@ function(trev_add_tsan_tests lib filter)
       add_test(NAME ${lib}.TsanSources
                COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:${lib}.Tests> -DFILTER=${filter}
                        -DSOURCES=${sources} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${lib}.TsanSources.json
+                       -DBUILD_DIR=${CMAKE_BINARY_DIR}
                        -P ${PROJECT_SOURCE_DIR}/cmake/TrevTsanSourcesCheck.cmake)
       set_tests_properties(${lib}.TsanSources PROPERTIES LABELS ${lib} TIMEOUT 120
         ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/${lib}/")

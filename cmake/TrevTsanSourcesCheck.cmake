@@ -1,5 +1,5 @@
 # cmake -DBINARY=<test binary> -DFILTER=<gtest filter> -DSOURCES=<sources, separated by |> -DOUT=<json file>
-#       -P TrevTsanSourcesCheck.cmake
+#       -DBUILD_DIR=<build folder> -P TrevTsanSourcesCheck.cmake
 # Fails unless every test the filter selects in the whole test binary is defined in one of SOURCES, the test
 # sources a ThreadSanitizer build compiles into it: a threaded test moved to another source would
 # otherwise silently drop out of the ThreadSanitizer run.
@@ -12,7 +12,12 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "listing the tests of ${BINARY} failed (${result})")
 endif()
 file(READ "${OUT}" listing)
-string(REPLACE "|" ";" sources "${SOURCES}")
+string(REPLACE "|" ";" listed "${SOURCES}")
+set(sources "")
+foreach(source IN LISTS listed)
+  file(REAL_PATH "${source}" source)
+  list(APPEND sources "${source}")
+endforeach()
 string(JSON suites LENGTH "${listing}" testsuites)
 set(count 0)
 set(missing "")
@@ -28,6 +33,8 @@ if(suites GREATER 0)
     foreach(t RANGE ${last_test})
       string(JSON name GET "${listing}" testsuites ${s} testsuite ${t} name)
       string(JSON file GET "${listing}" testsuites ${s} testsuite ${t} file)
+      # A compiler cache with a base folder compiles with paths relative to the build folder.
+      file(REAL_PATH "${file}" file BASE_DIRECTORY "${BUILD_DIR}")
       math(EXPR count "${count} + 1")
       if(NOT file IN_LIST sources)
         list(APPEND missing "${suite}.${name} (${file})")
