@@ -10,6 +10,7 @@
 #include "quillmark/ui/QtDatabase.h"
 #include "quillmark/ui/QtLeaves.h"
 #include "quillmark/ui/QtTree.h"
+#include "testsupport/Sanitizers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -381,8 +382,10 @@ TEST_F(WindowTest, SelectionShowsTheParametersQuickly)
     std::cout << "selection to parameter column shown: median " << median << " ms, max " << times.back()
               << " ms (20 selections; goal 100 ms)" << std::endl;
     // The goal is 100 ms on a quiet machine; the bound here only catches a gross slowdown, since the
-    // shared build machines run many software-rendered displays at once.
-    EXPECT_LE(median, 400);
+    // shared build machines run many software-rendered displays at once. Under the sanitizers times mean
+    // nothing: there the selections are checked, not their time.
+    if (!TrevTest::kAddressSanitizer && !TrevTest::kThreadSanitizer)
+        EXPECT_LE(median, 400);
 }
 
 TEST_F(WindowTest, StrategyShowsRaftOrBrim)
