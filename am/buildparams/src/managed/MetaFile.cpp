@@ -1,6 +1,7 @@
 #include "am/buildparams/managed/ParameterFiles.h"
 
 #include "WriteOptions.h"
+#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/MSAXWriter.h"
@@ -172,7 +173,15 @@ TrevAM::SaxUtilities::WriteOptions _ManagedWriteOptions(std::string const& rootN
 bool WriteFile(ParameterLayout const& layout, std::string const& path)
 {
     ParameterLayoutIOMetaFileWrite writer(&layout);
-    return TrevAM::SaxUtilities::WriteFile(path, writer, _ManagedWriteOptions(layout.GetName()));
+    try
+    {
+        return TrevAM::SaxUtilities::WriteFile(path, writer, _ManagedWriteOptions(layout.GetName()));
+    }
+    // A text of the layout holding a character XML cannot carry.
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
+    {
+        return false;
+    }
 }
 
 bool ReadFile(ParameterLayout& layout, std::string const& path)

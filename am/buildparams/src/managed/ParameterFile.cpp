@@ -2,6 +2,7 @@
 
 #include "WriteOptions.h"
 
+#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXWriter.h"
 
@@ -239,6 +240,11 @@ bool WriteFile(ParameterDatabase const& database, std::string const& path)
                                                _ManagedWriteOptions(database.GetLayout()->GetName()));
     }
     catch (std::exception const&)
+    {
+        return false;
+    }
+    // The text writer's errors (a character XML cannot carry) are of their own family.
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
     {
         return false;
     }

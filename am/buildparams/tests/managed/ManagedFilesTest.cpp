@@ -460,6 +460,34 @@ TEST_F(ManagedFiles, FailedReadsAndWritesKeepWhatWasThere)
     EXPECT_EQ(Slurp(Path("kept.xml")), "earlier");
 }
 
+// A text holding a character XML cannot carry fails the write of either file, which leaves the earlier one.
+TEST_F(ManagedFiles, TextsXMLCannotCarryFailTheWrite)
+{
+    struct Case
+    {
+        char const* name;
+        char const* text;
+    };
+    for (Case c :
+         {Case{"control character", "a\x01z"}, Case{"escape", "\x1b[0m"}, Case{"U+FFFE", "\xEF\xBF\xBE"}})
+    {
+        SCOPED_TRACE(c.name);
+        FileLayout layout;
+        layout.m_pQuillmark->GetNode("Group")->AddNode("Note", eString, c.text);
+        Spit(Path("meta.xml"), "earlier");
+        EXPECT_FALSE(WriteFile(layout, Path("meta.xml")));
+        EXPECT_EQ(Slurp(Path("meta.xml")), "earlier");
+
+        FileLayout plain;
+        ParameterDatabase database(&plain);
+        database.GetQuillmark().Get("Group").Get("Mode").GetSet()->SetProperty<std::string>(_PropValue,
+                                                                                            c.text);
+        Spit(Path("params.xml"), "earlier");
+        EXPECT_FALSE(WriteFile(database, Path("params.xml")));
+        EXPECT_EQ(Slurp(Path("params.xml")), "earlier");
+    }
+}
+
 TEST_F(ManagedFiles, ValidationMessagesInOrderOfDiscovery)
 {
     FileLayout layout;
