@@ -237,8 +237,9 @@ BENCHMARK(BaoyanSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BaoyanWriteBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagedReadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagedSaxPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(ManagedWriteFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(ManagedWriteBytes)->Unit(benchmark::kMillisecond);
+// The writer records long profile lists on worker threads: the CPU time is that of every thread.
+BENCHMARK(ManagedWriteFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ManagedWriteBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ManagedContentList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ManagedHandWalk)->Unit(benchmark::kMicrosecond);
 

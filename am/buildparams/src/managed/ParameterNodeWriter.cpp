@@ -5,9 +5,11 @@
 
 #include "am/buildparams/managed/ParameterFiles.h"
 
+#include "ElementSink.h"
+#include "OrderedPieces.h"
+
 #include "am/common/properties/IndexedProperties.h"
 
-#include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/MSAXWriter.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -96,13 +99,25 @@ struct WantedName
 class TreeWriter
 {
 public:
-    explicit TreeWriter(MSAXWriter& writer) : m_writer(writer) {}
+    /// Writes onto `writer`; a long profile list is recorded on worker threads in pieces.
+    explicit TreeWriter(MSAXWriter& writer) : m_sink(writer), m_writer(&writer) {}
+    /// Records into `recording`, on the calling thread alone.
+    explicit TreeWriter(ElementRecording& recording) : m_sink(recording) {}
 
     bool Write(ParameterNode const& node) { return _Write(node, 0); }
 
 private:
     bool _Write(ParameterNode const& node, std::size_t depth);
     bool _WriteProfiles(ParameterNode const& node, std::size_t depth);
+    struct Profile
+    {
+        std::string const* m_name;
+        PersistentProperties* m_set;
+    };
+    bool _WriteProfileRange(ParameterNode const& node, std::vector<Profile> const& profiles,
+                            std::size_t begin, std::size_t end, std::size_t depth);
+    bool _WriteProfilesOnWorkers(ParameterNode const& node, std::vector<Profile> const& profiles,
+                                 std::size_t depth);
     bool _WriteList(ParameterNode const& node, std::size_t depth);
     bool _WriteValue(LayoutNode const& layout, IPersistentProperty const* value);
     template <class T> bool _WriteNumber(T value);
@@ -115,7 +130,9 @@ private:
     std::vector<IPersistentProperty const*>& _Find(LayoutNode const& layout, PersistentProperties const& set,
                                                    std::size_t depth);
 
-    MSAXWriter& m_writer;
+    ElementSink m_sink;
+    // The writer of the file, for a writer that may hand pieces to worker threads; null for a worker's.
+    MSAXWriter* m_writer = nullptr;
     std::unordered_map<LayoutNode const*, std::vector<WantedName>> m_wanted;
     // The wanted names of the layout nodes met last, by a few bits of their address: most nodes are
     // found here without a look into the map.
@@ -138,6 +155,12 @@ private:
     // buffers of the nodes being written where they are.
     std::deque<std::vector<IPersistentProperty const*>> m_found;
 };
+
+// A profile list of at least this many profiles is written by worker threads, in pieces of this many
+// profiles. More workers than these would wait for the thread that writes the pieces out.
+constexpr std::size_t kProfilesOnWorkers = 32;
+constexpr std::size_t kProfilesPerPiece = 8;
+constexpr unsigned kMostWorkers = 4;
 
 std::string const& OwnName(std::size_t entry)
 {
@@ -228,8 +251,8 @@ template <class T> bool TreeWriter::_WriteNumber(T value)
     Digits digits;
     std::string_view text;
     if (!NumberText(value, digits, text))
-        return m_writer.WriteValue(value);
-    return m_writer._WriteTrimmedCharData(std::string(text));
+        return m_sink.Number(value);
+    return m_sink.TrimmedText(text);
 }
 
 bool TreeWriter::_LeafText(LayoutNode const& layout, std::vector<IPersistentProperty const*> const& found,
@@ -282,7 +305,7 @@ bool TreeWriter::_WriteValue(LayoutNode const& layout, IPersistentProperty const
     case eBool: {
         static std::string const yes = "True";
         static std::string const no = "False";
-        return m_writer.WriteValue(ValueOf<bool>(value, "Invalid type cast : use bool") ? yes : no);
+        return m_sink.Text(ValueOf<bool>(value, "Invalid type cast : use bool") ? yes : no);
     }
     case eString:
     case eOptions:
@@ -290,12 +313,11 @@ bool TreeWriter::_WriteValue(LayoutNode const& layout, IPersistentProperty const
     case eOptionsFromProcessor:
     case eFileAbsolute: {
         std::string const& text = ValueOf<std::string>(value, "Invalid type cast : use std::string_t");
-        return text.empty() || m_writer.WriteValue(text);
+        return text.empty() || m_sink.Text(text);
     }
     case eFileAttachment:
-        return TrevAM::FileContentWrite(
-                   ValueOf<TrevAM::FileContent>(value, "Invalid type cast : use TrevAM::FileContent"))
-            .Write(m_writer);
+        return m_sink.Content(
+            ValueOf<TrevAM::FileContent>(value, "Invalid type cast : use TrevAM::FileContent"));
     default:
         return true;
     }
@@ -364,20 +386,14 @@ bool TreeWriter::_WriteWarm(ParameterNode const& node, std::size_t depth)
 
 bool TreeWriter::_WriteProfiles(ParameterNode const& node, std::size_t depth)
 {
-    LayoutNode const& layout = *node.GetLayoutNode();
     bool ok = true;
     if (node.GetDisableAddRemove())
-        ok = m_writer.WriteAttribute("DisableAddRemove", std::string("true")) && ok;
+        ok = m_sink.Attribute("DisableAddRemove", "true") && ok;
     {
-        MSAXTagWriter tag(m_writer, "Default");
+        SinkTag tag(m_sink, "Default");
         ok = _WriteWarm(node.GetDefault(), depth + 1) && ok;
     }
     // Every undeleted set but the default is a profile, written as the first entry of its name.
-    struct Profile
-    {
-        std::string const* m_name;
-        PersistentProperties* m_set;
-    };
     std::vector<Profile> profiles;
     std::string const* name = nullptr;
     PersistentProperties* first = nullptr;
@@ -393,26 +409,59 @@ bool TreeWriter::_WriteProfiles(ParameterNode const& node, std::size_t depth)
             continue;
         profiles.push_back({&entryName, first});
     }
+    // A long list outside a walked subtree is written by worker threads, piece by piece.
+    if (m_writer != nullptr && !m_warm && profiles.size() >= kProfilesOnWorkers)
+        return _WriteProfilesOnWorkers(node, profiles, depth) && ok;
+    return _WriteProfileRange(node, profiles, 0, profiles.size(), depth) && ok;
+}
+
+bool TreeWriter::_WriteProfileRange(ParameterNode const& node, std::vector<Profile> const& profiles,
+                                    std::size_t begin, std::size_t end, std::size_t depth)
+{
+    LayoutNode const& layout = *node.GetLayoutNode();
+    bool ok = true;
     // Outside a walked subtree the profiles are walked ahead a few at a time.
     constexpr std::size_t batch = 4;
     bool const walk = !m_warm;
     FlagScope const warm(m_warm, true);
     char const* item = layout.m_container.m_itemName.c_str();
-    for (std::size_t i = 0; i < profiles.size(); ++i)
+    for (std::size_t i = begin; i < end; ++i)
     {
-        if (walk && i % batch == 0)
+        if (walk && (i - begin) % batch == 0)
         {
             PersistentProperties const* roots[batch];
-            std::size_t const count = std::min(batch, profiles.size() - i);
+            std::size_t const count = std::min(batch, end - i);
             for (std::size_t k = 0; k < count; ++k)
                 roots[k] = profiles[i + k].m_set;
             _PrefetchSubtrees(roots, count);
         }
-        MSAXTagWriter tag(m_writer, item);
-        ok = m_writer.WriteAttribute("Name", *profiles[i].m_name) && ok;
+        SinkTag tag(m_sink, item);
+        ok = m_sink.Attribute("Name", *profiles[i].m_name) && ok;
         ok = _Write(ParameterNode(&layout, profiles[i].m_set, false, node.GetSet()), depth + 1) && ok;
     }
     return ok;
+}
+
+bool TreeWriter::_WriteProfilesOnWorkers(ParameterNode const& node, std::vector<Profile> const& profiles,
+                                         std::size_t depth)
+{
+    std::size_t const pieces = (profiles.size() + kProfilesPerPiece - 1) / kProfilesPerPiece;
+    unsigned const workers = WorkersForPieces(pieces, kMostWorkers);
+    if (workers == 0)
+        return _WriteProfileRange(node, profiles, 0, profiles.size(), depth);
+    // Each worker thread walks its pieces with a tree writer of its own, which keeps what it looked up.
+    std::vector<std::unique_ptr<TreeWriter>> writers(workers);
+    auto record = [&](unsigned worker, std::size_t piece, ElementRecording& recording) {
+        std::unique_ptr<TreeWriter>& writer = writers[worker];
+        if (writer == nullptr)
+            writer = std::make_unique<TreeWriter>(recording);
+        else
+            writer->m_sink.RecordInto(recording);
+        std::size_t const begin = piece * kProfilesPerPiece;
+        writer->_WriteProfileRange(node, profiles, begin,
+                                   std::min(profiles.size(), begin + kProfilesPerPiece), depth);
+    };
+    return RecordInOrder(*m_writer, pieces, workers, record);
 }
 
 bool TreeWriter::_WriteList(ParameterNode const& node, std::size_t depth)
@@ -424,7 +473,7 @@ bool TreeWriter::_WriteList(ParameterNode const& node, std::size_t depth)
     long const count = items == nullptr ? 0 : items->GetNumProperties();
     for (long i = 0; i < count; ++i)
     {
-        MSAXTagWriter tag(m_writer, item);
+        SinkTag tag(m_sink, item);
         ok = _WriteWarm(ParameterNode(&layout, items->GetProperty(i), false, node.GetSet()), depth + 1) && ok;
     }
     return ok;
@@ -479,13 +528,13 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
     std::vector<IPersistentProperty const*> const& found = _Find(layout, *set, depth);
     bool ok = true;
     if (FlagOf(found[children + eOwnReadOnly], false))
-        ok = m_writer.WriteAttribute("ReadOnly", std::string("true")) && ok;
+        ok = m_sink.Attribute("ReadOnly", "true") && ok;
     if (layout.IsProfileList())
     {
         if (FlagOf(found[children + eOwnNameReadOnly], false))
-            ok = m_writer.WriteAttribute("NameReadOnly", std::string("true")) && ok;
+            ok = m_sink.Attribute("NameReadOnly", "true") && ok;
         if (!FlagOf(found[children + eOwnCanBeDeleted], true))
-            ok = m_writer.WriteAttribute("CanBeDeleted", std::string("false")) && ok;
+            ok = m_sink.Attribute("CanBeDeleted", "false") && ok;
     }
     if (children == 0)
         return _WriteValue(layout, found[children + eOwnValue]) && ok;
@@ -503,11 +552,11 @@ bool TreeWriter::_Write(ParameterNode const& node, std::size_t depth)
             std::string_view text;
             if (_LeafText(*child, _Find(*child, *childSet, depth + 1), digits, text))
             {
-                ok = m_writer.WriteTextElement(child->GetName().c_str(), text) && ok;
+                ok = m_sink.TextElement(child->GetName().c_str(), text) && ok;
                 continue;
             }
         }
-        MSAXTagWriter tag(m_writer, child->GetName().c_str());
+        SinkTag tag(m_sink, child->GetName().c_str());
         ok = _Write(ParameterNode(child, childSet, child->IsList() || child->IsProfileList(), nullptr),
                     depth + 1) &&
              ok;
