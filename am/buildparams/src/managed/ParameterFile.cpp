@@ -1,5 +1,6 @@
 #include "am/buildparams/managed/ParameterFiles.h"
 
+#include "PlainNumber.h"
 #include "WriteOptions.h"
 
 #include "fileio/sax/MSAXError.h"
@@ -36,6 +37,13 @@ bool ReadFlag(MSAXReader& reader, FlagAttribute attribute, bool& value)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     value = text == "1" || text == "true" || text == "yes";
     return true;
+}
+
+// The element's number as the reader reads it; most texts are plain numbers, read without a stream.
+template <class T> void ReadNumber(MSAXReader& reader, T& value)
+{
+    if (!ReadPlainNumber(reader._CurrentDataView(), value))
+        reader.ReadValue(value);
 }
 
 } // namespace
@@ -183,11 +191,11 @@ bool ParameterNodeRead::_ReadValue(ParameterNode& value, MSAXReader& reader)
         reader.PushTagHandlerHelper(new ParameterNodeRead(value, m_validity));
         return true;
     case eInteger:
-        reader.ReadValue(value._GetReference<long>());
+        ReadNumber(reader, value._GetReference<long>());
         return true;
     case eDouble:
     case eDistance:
-        reader.ReadValue(value._GetReference<double>());
+        ReadNumber(reader, value._GetReference<double>());
         return true;
     case eBool: {
         std::string text = reader._GetCurrentData();

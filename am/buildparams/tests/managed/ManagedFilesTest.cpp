@@ -9,6 +9,8 @@
 
 #include <iostream>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -485,6 +487,78 @@ TEST_F(ManagedFiles, TextsXMLCannotCarryFailTheWrite)
         Spit(Path("params.xml"), "earlier");
         EXPECT_FALSE(WriteFile(database, Path("params.xml")));
         EXPECT_EQ(Slurp(Path("params.xml")), "earlier");
+    }
+}
+
+// Numbers are read as the reader's text stream reads them, whatever way the reading takes.
+TEST_F(ManagedFiles, NumbersAreReadAsTheTextStreamReadsThem)
+{
+    FileLayout layout;
+    for (std::string const text : {"",
+                                   "0",
+                                   "-0",
+                                   "7",
+                                   "007",
+                                   "-42",
+                                   "250",
+                                   "0.1",
+                                   ".5",
+                                   "5.",
+                                   "-1.25",
+                                   "3.1415000000000002",
+                                   "0.10000000000000001",
+                                   "1e5",
+                                   "1E-3",
+                                   "1e+3",
+                                   "2.5e",
+                                   "1e999",
+                                   "-1e999",
+                                   "1e-320",
+                                   "1e-400",
+                                   "-1e-400",
+                                   "0e5",
+                                   "-0.0",
+                                   "0.000",
+                                   "1.2.3",
+                                   "1-2",
+                                   "--1",
+                                   "+3",
+                                   " 4",
+                                   "4 ",
+                                   "0x10",
+                                   "999999999999999999",
+                                   "-999999999999999999",
+                                   "1000000000000000000",
+                                   "9223372036854775807",
+                                   "9223372036854775808",
+                                   "-9223372036854775808",
+                                   "-9223372036854775809",
+                                   "12abc",
+                                   "nan",
+                                   "inf",
+                                   "-inf",
+                                   "1,5",
+                                   "1.#INF",
+                                   "-"})
+    {
+        SCOPED_TRACE("[" + text + "]");
+        Spit(Path("numbers.xml"), "<SomeRootname><Group><Value>" + text +
+                                      "</Value></Group><Profiles><Default><Count>" + text +
+                                      "</Count></Default></Profiles></SomeRootname>");
+        ParameterDatabase database(&layout);
+        ASSERT_TRUE(ReadFile(database, Path("numbers.xml")));
+        double real = 1.5;
+        long count = 2;
+        if (!text.empty())
+        {
+            MStreamTextIn(text) >> real;
+            MStreamTextIn(text) >> count;
+        }
+        double const read = database.GetQuillmark().Get("Group").Get("Value")._GetReference<double>();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(real))
+            << read << " " << real;
+        EXPECT_EQ(database.GetQuillmark().Get("Profiles").GetDefault().Get("Count")._GetReference<long>(),
+                  count);
     }
 }
 
