@@ -1,37 +1,22 @@
 #include "OrderedPieces.h"
 
-#include "common/threads/Manager.h"
+#include "common/threads/AllowedThreads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace ManagedBPParameters
 {
 
 namespace
 {
-
-// The cores this process may run on (all of the machine's unless an affinity mask narrows them).
-std::size_t UsableCores()
-{
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 struct Piece
 {
@@ -155,10 +140,8 @@ bool Replay(Piece& piece, MSAXWriter& writer)
 
 unsigned WorkersForPieces(std::size_t pieces, unsigned most)
 {
-    using TrevSDK::Common::Threads::Manager;
-    if (!Manager::GetThreadMode())
-        return 0;
-    std::size_t const threads = std::min<std::size_t>(UsableCores(), Manager::GetMaximumNumberOfThreads());
+    unsigned const threads =
+        TrevSDK::Common::Threads::AllowedThreads(std::numeric_limits<std::size_t>::max(), 1);
     if (threads <= 1)
         return 0;
     return static_cast<unsigned>(std::min<std::size_t>(threads - 1, std::min<std::size_t>(pieces, most)));

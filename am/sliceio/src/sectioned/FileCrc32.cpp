@@ -1,11 +1,11 @@
 #include "FileCrc32.h"
 
 #include "common/filesystem/MFile.h"
+#include "common/threads/AllowedThreads.h"
 
 #include <algorithm>
 #include <future>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -54,9 +54,8 @@ bool FileCrc32(char const* path, long long length, std::uint32_t& crc)
 {
     if (path == nullptr || length < 0)
         return false;
-    unsigned const threads = std::max(1u, std::thread::hardware_concurrency());
-    unsigned const ranges =
-        unsigned(std::clamp<long long>(length / MinRangeBytes, 1, std::min(MaxRanges, threads)));
+    unsigned const ranges = TrevSDK::Common::Threads::AllowedThreads(
+        static_cast<std::size_t>(length / MinRangeBytes), 1, MaxRanges);
     long long const step = length / ranges;
     std::vector<std::future<RangeSum>> others;
     others.reserve(ranges - 1);
