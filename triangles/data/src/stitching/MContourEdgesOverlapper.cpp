@@ -83,7 +83,7 @@ void MContourEdgesOverlapper::IntersectionProcessor::operator()(MEdgeElement* e)
     }
     MStlTriangle* t1 = &c->first->element;
     MStlTriangle* t2 = c->second != nullptr ? &c->second->element : &e->first->element;
-    _normals.SetPair(c->point, cn, e->point, en, t1, t2);
+    _normals.SetPair(c->point, cn, e->point, en, t1, t2, &c->edge, &e->edge);
     if (_stitcher->GetMode() == 2)
         _normals._DoNormals();
 }
@@ -117,6 +117,7 @@ MContourEdgesOverlapper::MContourEdgesOverlapper(std::vector<MStlSurfaceBorderCo
             e->second = forward.size() == 2 ? forward[1] : nullptr;
             Extend(e->box, b->GetStlPoint());
             Extend(e->box, next->GetStlPoint());
+            MStlSurfacePointStitcher::KeepEdge(e->edge, b->GetStlPoint(), next->GetStlPoint());
             _elements.push_back(std::move(e));
             ++reporter;
         }

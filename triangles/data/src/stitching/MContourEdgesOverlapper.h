@@ -28,6 +28,7 @@ public:
         DLIST_ELEMENT<MStlTriangle>* first = nullptr;
         DLIST_ELEMENT<MStlTriangle>* second = nullptr;
         M3DBoundingBox<long> box;
+        MKeptEdge edge; ///< the edge from the point's mesh point to its successor's
         M3DBoundingBox<long> const& GetBoundingBox() const { return box; }
     };
 

@@ -78,17 +78,62 @@ bool MStlSurfacePointStitcher::_EntryChecks()
     return true;
 }
 
+namespace
+{
+// The length and unit direction of the edge from a to b.
+void LengthAndDirection(P3 const& a, P3 const& b, double& length, P3& direction)
+{
+    P3 const d = b - a;
+    length = d.LengthPrecise();
+    direction = Unit(d);
+}
+
+// Whether what is kept is of the edge from p to q: its ends are where they were when it was kept.
+bool Keeps(MKeptEdge const* edge, MStlPoint const* p, MStlPoint const* q)
+{
+    if (edge == nullptr || !edge->kept)
+        return false;
+    std::int64_t const* c = edge->ends;
+    return c[0] == p->GetX() && c[1] == p->GetY() && c[2] == p->GetZ() && c[3] == q->GetX() &&
+           c[4] == q->GetY() && c[5] == q->GetZ();
+}
+} // namespace
+
+void MStlSurfacePointStitcher::KeepEdge(MKeptEdge& edge, MStlPoint const* a, MStlPoint const* b)
+{
+    std::int64_t* c = edge.ends;
+    c[0] = a->GetX();
+    c[1] = a->GetY();
+    c[2] = a->GetZ();
+    c[3] = b->GetX();
+    c[4] = b->GetY();
+    c[5] = b->GetZ();
+    P3 direction;
+    LengthAndDirection(ToDouble(a), ToDouble(b), edge.length, direction);
+    edge.direction[0] = direction.x;
+    edge.direction[1] = direction.y;
+    edge.direction[2] = direction.z;
+    edge.kept = true;
+}
+
 bool MStlSurfacePointStitcher::_InitControlPoints()
 {
-    for (auto& e : _e)
+    // The sweep's and the overlap search's elements keep their edges' lengths and directions: while an
+    // edge's ends stay where they were, the kept values are those worked out here.
+    for (int k = 0; k < 2; ++k)
     {
+        EdgeData& e = _e[k];
         e.p0 = e.start->GetStlPoint();
         e.p1 = e.next->GetStlPoint();
         e.a = ToDouble(e.p0);
         e.b = ToDouble(e.p1);
-        P3 const d = e.b - e.a;
-        e.length = d.LengthPrecise();
-        e.dir = Unit(d);
+        if (Keeps(_kept[k], e.p0, e.p1))
+        {
+            e.length = _kept[k]->length;
+            e.dir = P3(_kept[k]->direction[0], _kept[k]->direction[1], _kept[k]->direction[2]);
+        }
+        else
+            LengthAndDirection(e.a, e.b, e.length, e.dir);
     }
     _dot = _e[0].dir.Dot(_e[1].dir);
     if (_dot < -_cosine)
@@ -128,6 +173,11 @@ void MStlSurfacePointStitcher::_ProjectOnAxis(bool onIntersectionLine)
         _m1 = Mid(_projected[0], _projected[3]);
         _m2 = Mid(_projected[1], _projected[2]);
     }
+}
+
+void MStlSurfacePointStitcher::_MeasureEndDistances()
+{
+    P3 const ends[4] = {_e[0].a, _e[0].b, _e[1].a, _e[1].b};
     for (int k = 0; k < 4; ++k)
     {
         EdgeData const& other = _e[k < 2 ? 1 : 0];
@@ -138,10 +188,12 @@ void MStlSurfacePointStitcher::_ProjectOnAxis(bool onIntersectionLine)
 bool MStlSurfacePointStitcher::_CalculateOverlap(double margin)
 {
     double const a0 = _proj[0], a1 = _proj[1], b0 = _proj[2], b1 = _proj[3];
+    // The ends' distances are measured only for edges whose projections overlap: most pairs fail first.
     if (_dot < -_cosine)
     {
         if (b1 >= a1 + margin || a0 >= b0 + margin)
             return false;
+        _MeasureEndDistances();
         _gap1 = a0 > b1 ? _dist[0] : _dist[3];
         _gap2 = b0 > a1 ? _dist[1] : _dist[2];
         _overlap = std::min(b0, a1) - std::max(b1, a0);
@@ -150,6 +202,7 @@ bool MStlSurfacePointStitcher::_CalculateOverlap(double margin)
     {
         if (b0 >= a1 || a0 >= b1)
             return false;
+        _MeasureEndDistances();
         _gap1 = a0 > b0 ? _dist[0] : _dist[2];
         _gap2 = b1 > a1 ? _dist[1] : _dist[3];
         _overlap = std::min(b1, a1) - std::max(b0, a0);

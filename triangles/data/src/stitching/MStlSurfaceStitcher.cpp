@@ -22,7 +22,7 @@ namespace
 {
 using Element = MTempListElement<M3dTempElement>;
 
-void Fill(Element* e, MStlSurfaceBorderPoint* b)
+void Fill(Element* e, MStlSurfaceBorderPoint* b, std::deque<MKeptEdge>& kept)
 {
     MStlPoint const* p = b->GetStlPoint();
     MStlPoint const* q = b->GetNext() != nullptr ? b->GetNext()->GetStlPoint() : p;
@@ -34,6 +34,8 @@ void Fill(Element* e, MStlSurfaceBorderPoint* b)
     d.yMax = std::max(p->GetY(), q->GetY());
     d.zMin = std::min(p->GetZ(), q->GetZ());
     d.zMax = std::max(p->GetZ(), q->GetZ());
+    MStlSurfacePointStitcher::KeepEdge(kept.emplace_back(), p, q);
+    d.edge = &kept.back();
 }
 
 // Triangles below which the shells and the surface borders are taken one after the other.
@@ -214,6 +216,7 @@ void MStlSurfaceStitcher::_PrepareLists()
 {
     _pending = std::make_unique<MTempList<M3dTempElement>>();
     _active = std::make_unique<MTempList<M3dTempElement>>();
+    _keptEdges.clear();
     std::vector<Element*> elements;
     for (auto* c : _stitchContours)
     {
@@ -224,7 +227,7 @@ void MStlSurfaceStitcher::_PrepareLists()
         for (unsigned long k = 0; k < c->GetNumEdges() && b != nullptr; ++k, b = b->GetNext())
         {
             Element* e = _pending->NewElement();
-            Fill(e, b);
+            Fill(e, b, _keptEdges);
             elements.push_back(e);
         }
     }
@@ -238,6 +241,7 @@ void MStlSurfaceStitcher::_DeleteTempLists()
 {
     _pending.reset();
     _active.reset();
+    _keptEdges.clear();
 }
 
 void MStlSurfaceStitcher::_AddToTempList(MStlSurfaceBorderPoint* point, unsigned int list)
@@ -246,7 +250,7 @@ void MStlSurfaceStitcher::_AddToTempList(MStlSurfaceBorderPoint* point, unsigned
         return;
     MTempList<M3dTempElement>& target = list == 0 ? *_pending : *_active;
     Element* e = target.NewElement();
-    Fill(e, point);
+    Fill(e, point, _keptEdges);
     if (list == 0)
         target.AddSorted(e, KeyMin);
     else

@@ -26,10 +26,15 @@ public:
     {
         _first = first;
         _second = second;
+        _kept[0] = first != nullptr ? first->payload.edge : nullptr;
+        _kept[1] = second != nullptr ? second->payload.edge : nullptr;
     }
 
     bool _DoAnalysis();
     bool _DoStitch();
+
+    // Keeps the length and direction of the edge from a to b, as the pair step works them out.
+    static void KeepEdge(MKeptEdge& edge, MStlPoint const* a, MStlPoint const* b);
 
 protected:
     struct EdgeData
@@ -51,7 +56,10 @@ protected:
     bool _CalculateIntersectionLine();
     bool _CalculateOverlap(double margin);
     void _AnalyseGap();
+    // The ends' projections on the axis (or on the planes' intersection line).
     void _ProjectOnAxis(bool onIntersectionLine);
+    // The distance of each end from the other edge's line, for _CalculateOverlap.
+    void _MeasureEndDistances();
     bool _CountTriangles();
     static bool _Collapsed(MStlSurfaceBorderPoint* b);
 
@@ -63,6 +71,8 @@ protected:
     MStlBase* _mesh;
     MStlSurfaceStitcher* _stitcher;
     EdgeData _e[2];
+    // What is kept of the pair's two edges (or nullptr): used while their ends have not moved.
+    MKeptEdge const* _kept[2] = {nullptr, nullptr};
     double _dot = 0;
     MMPoint3d<double> _m1, _m2, _axis;
     MMPoint3d<double> _linePoint, _lineDir;
@@ -78,15 +88,19 @@ class MStlSurfacePointStitcherNormals : public MStlSurfacePointStitcher
 {
 public:
     explicit MStlSurfacePointStitcherNormals(MStlSurfaceStitcher* stitcher) : MStlSurfacePointStitcher(stitcher) {}
-    // The edges (border point and successor each) and the two triangles of the pair.
+    // The edges (border point and successor each) and the two triangles of the pair, with what is kept
+    // of each edge (or nullptr).
     void SetPair(MStlSurfaceBorderPoint* firstStart, MStlSurfaceBorderPoint* firstNext,
                  MStlSurfaceBorderPoint* secondStart, MStlSurfaceBorderPoint* secondNext, MStlTriangle* t1,
-                 MStlTriangle* t2)
+                 MStlTriangle* t2, MKeptEdge const* firstKept = nullptr,
+                 MKeptEdge const* secondKept = nullptr)
     {
         _e[0].start = firstStart;
         _e[0].next = firstNext;
         _e[1].start = secondStart;
         _e[1].next = secondNext;
+        _kept[0] = firstKept;
+        _kept[1] = secondKept;
         _t1 = t1;
         _t2 = t2;
         _trianglesSet = true;

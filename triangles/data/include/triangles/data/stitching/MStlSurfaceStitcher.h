@@ -4,6 +4,7 @@
 // tolerance, or (mode 2) finds a consensus on the orientation of the mesh's shells.
 #include "triangles/data/stitching/MTempList.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -127,6 +128,8 @@ private:
     int _weightExponent = 1;
     std::unique_ptr<MTempList<M3dTempElement>> _pending;
     std::unique_ptr<MTempList<M3dTempElement>> _active;
+    // What the lists' elements keep of their edges, one entry an element made.
+    std::deque<MKeptEdge> _keptEdges;
     std::vector<MStlSurfaceBorderContour*> _stitchContours;
     std::vector<MStlSurface*> _surfaces;
     bool _stitchCompleteStl = false;

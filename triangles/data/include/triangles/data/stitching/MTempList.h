@@ -8,12 +8,25 @@
 
 class MStlSurfaceBorderPoint;
 
+// The length and unit direction of an edge as the stitcher's pair step works them out, with the
+// coordinates of the two ends they were worked out from (internal units).
+struct MKeptEdge
+{
+    std::int64_t ends[6] = {0, 0, 0, 0, 0, 0}; ///< start x, y, z, end x, y, z
+    double length = 0;
+    double direction[3] = {0, 0, 0};
+    bool kept = false;
+};
+
 // One border edge: it starts at the border point and ends at the point's successor; the box spans both
 // mesh points (internal units).
 struct M3dTempElement
 {
     MStlSurfaceBorderPoint* point = nullptr;
     std::int64_t yMin = 0, yMax = 0, zMin = 0, zMax = 0, xMin = 0, xMax = 0;
+    /// What is kept of the edge from the point's mesh point to its successor's (held by the list's owner),
+    /// or nullptr.
+    MKeptEdge const* edge = nullptr;
 };
 
 template <class T> struct MTempListElement
