@@ -221,6 +221,9 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
 {
     try
     {
+        // The analysis takes many short steps on the worker threads: they keep their threads.
+        TrevSDK::Triangles::Data::MeshWorkerGroup workers;
+        TrevSDK::Triangles::Data::MeshWorkerScope const scope(workers);
         std::optional<bool> const paired = AllEdgesPaired(mesh);
         bool const closed = paired.value_or(false);
         quality.badEdges = closed ? 0 : mesh.GetProperties().GetNumBadEdges();
@@ -249,6 +252,9 @@ RepairResult FixStl(MStlBase& mesh, FixParameters& parameters, FixReport& report
     report.trianglesBefore = mesh.GetNumTriangles();
     try
     {
+        // The repair takes many short steps on the worker threads: they keep their threads.
+        TrevSDK::Triangles::Data::MeshWorkerGroup workers;
+        TrevSDK::Triangles::Data::MeshWorkerScope const scope(workers);
         double const normalsShare = !parameters.fix_normals ? 0.0 : parameters.stitch ? 0.1 : 0.9;
         BranchingProgressReporter reporter(progress, "TrevBuilder.Import.StlRepair.Fix", true);
         if (parameters.fix_normals)

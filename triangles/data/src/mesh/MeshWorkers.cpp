@@ -71,8 +71,37 @@ unsigned int WorkerThreadCount(std::size_t items, std::size_t perThread)
     return static_cast<unsigned int>(std::max<std::size_t>(count, 1));
 }
 
+namespace
+{
+// The group of the innermost MeshWorkerScope of this thread, while no step of it runs here.
+thread_local MeshWorkerGroup* t_scopeGroup = nullptr;
+} // namespace
+
+MeshWorkerScope::MeshWorkerScope(MeshWorkerGroup& group) : _previous(t_scopeGroup)
+{
+    t_scopeGroup = &group;
+}
+
+MeshWorkerScope::~MeshWorkerScope()
+{
+    t_scopeGroup = _previous;
+}
+
 void RunOnWorkers(unsigned int count, std::function<void(unsigned int)> const& work)
 {
+    if (MeshWorkerGroup* group = t_scopeGroup; group != nullptr && count > 1)
+    {
+        // The group's threads are busy until Run returns: steps started from the shares run here start
+        // threads of their own.
+        struct Lend
+        {
+            MeshWorkerGroup* group;
+            ~Lend() { t_scopeGroup = group; }
+        } const lend{group};
+        t_scopeGroup = nullptr;
+        group->Run(count, work);
+        return;
+    }
     FirstFailure failure;
     auto guarded = [&](unsigned int t) { failure.Catch([&] { work(t); }); };
     std::vector<std::thread> threads;

@@ -31,6 +31,7 @@
 #include <vector>
 
 using TrevSDK::Triangles::Data::MeshWorkerGroup;
+using TrevSDK::Triangles::Data::MeshWorkerScope;
 using TrevSDK::Triangles::Data::RunOnWorkers;
 using TrevSDK::Triangles::Data::WorkerThreadCount;
 using TrevTest::ThreadSettings;
@@ -113,6 +114,46 @@ TEST(MeshWorkerGroup, PassesOnAFailureAndGoesOn)
     std::atomic<int> runs{0};
     group.Run(3, [&](unsigned int) { ++runs; });
     EXPECT_EQ(3, runs.load());
+}
+
+TEST(MeshWorkerScope, RunOnWorkersKeepsTheGroupsThreadsAndStepsWithinAShareStartTheirOwn)
+{
+    MeshWorkerGroup group;
+    std::vector<std::thread::id> first;
+    {
+        MeshWorkerScope const scope(group);
+        for (int round = 0; round < 20; ++round)
+        {
+            // Each share starts a step of its own, as a neighbour search within a shell split does.
+            std::vector<std::thread::id> ids(3);
+            std::vector<std::atomic<int>> inner(3 * 4);
+            RunOnWorkers(3, [&](unsigned int t) {
+                ids[t] = std::this_thread::get_id();
+                RunOnWorkers(4, [&](unsigned int u) { ++inner[4 * t + u]; });
+            });
+            for (auto const& r : inner)
+                ASSERT_EQ(1, r.load()) << "round " << round;
+            EXPECT_EQ(std::this_thread::get_id(), ids[0]) << "share 0 runs on the caller";
+            if (round == 0)
+                first = ids;
+            EXPECT_EQ(first, ids) << "the shares run on the group's threads, round " << round;
+        }
+        for (unsigned int failing : {0u, 2u})
+            EXPECT_THROW(RunOnWorkers(3,
+                                      [&](unsigned int t) {
+                                          if (t == failing)
+                                              throw std::runtime_error("share failed");
+                                      }),
+                         std::runtime_error);
+        std::atomic<int> runs{0};
+        RunOnWorkers(3, [&](unsigned int) { ++runs; });
+        EXPECT_EQ(3, runs.load()) << "the scope's group goes on after a failure";
+    }
+    // Without the scope the shares run on threads started for the step.
+    std::vector<std::thread::id> ids(3);
+    RunOnWorkers(3, [&](unsigned int t) { ids[t] = std::this_thread::get_id(); });
+    EXPECT_NE(first[1], ids[1]);
+    EXPECT_NE(first[2], ids[2]);
 }
 
 TEST(MeshWorkerGroup, StartRunsBesideTheCallerAndWaitPassesOnAFailure)

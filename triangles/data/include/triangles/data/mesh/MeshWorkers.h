@@ -14,7 +14,8 @@ namespace TrevSDK::Triangles::Data
 unsigned int WorkerThreadCount(std::size_t items, std::size_t perThread);
 
 // Runs work(0) ... work(count - 1) at the same time, work(0) on the calling thread, and returns when all
-// have ended; the first exception thrown by any of them is thrown again here.
+// have ended; the first exception thrown by any of them is thrown again here. On a thread that holds a
+// MeshWorkerScope the shares run on its group's threads.
 void RunOnWorkers(unsigned int count, std::function<void(unsigned int)> const& work);
 
 // Worker threads kept for a run of many short steps, which would otherwise start and join threads at every
@@ -44,5 +45,20 @@ private:
     std::unique_ptr<Worker> _background;           // Start's
     bool _started = false;                         // a task started on _background and not waited for
     std::exception_ptr _startFailure;              // of a task Start ran itself
+};
+
+// While it lives, RunOnWorkers called on the thread that made it runs its shares on the group's threads
+// (MeshWorkerGroup::Run) instead of starting threads for every step; a RunOnWorkers called from within
+// such a step, on any thread, starts its own threads. Scopes nest: the innermost one's group is used.
+class MeshWorkerScope
+{
+public:
+    explicit MeshWorkerScope(MeshWorkerGroup& group);
+    ~MeshWorkerScope();
+    MeshWorkerScope(MeshWorkerScope const&) = delete;
+    MeshWorkerScope& operator=(MeshWorkerScope const&) = delete;
+
+private:
+    MeshWorkerGroup* _previous;
 };
 } // namespace TrevSDK::Triangles::Data
