@@ -3,7 +3,9 @@
 #include "common/progress/ProgressReporters.h"
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
+#include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
+#include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <algorithm>
@@ -12,6 +14,9 @@ using TrevSDK::Common::IncrementalProgressReporter;
 
 namespace
 {
+// Border edges per worker thread of the pair search.
+constexpr std::size_t ElementsPerThread = 1 << 10;
+
 bool IsEmpty(M3DBoundingBox<long> const& b)
 {
     return b[1] < b[0] || b[3] < b[2] || b[5] < b[4];
@@ -136,6 +141,23 @@ MContourEdgesOverlapper::MContourEdgesOverlapper(std::vector<MStlSurfaceBorderCo
 
 MContourEdgesOverlapper::~MContourEdgesOverlapper() = default;
 
+void MContourEdgesOverlapper::_Search(std::size_t k, IntersectionChecker& checker,
+                                      IntersectionProcessor& processor) const
+{
+    MEdgeElement* e = _elements[k].get();
+    M3DBoundingBox<long> box;
+    Extend(box, e->point->GetStlPoint());
+    Extend(box, e->point->GetNext()->GetStlPoint());
+    for (int a = 0; a < 3; ++a)
+    {
+        box[2 * a] -= _tolerance;
+        box[2 * a + 1] += _tolerance;
+    }
+    processor.SetParameters(box, e);
+    checker.SetBoundingBox(box);
+    _tree->_ProcessIntersections(_tree->GetRoot(), checker, processor);
+}
+
 bool MContourEdgesOverlapper::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     if (!_constructed)
@@ -144,20 +166,37 @@ bool MContourEdgesOverlapper::Operate(std::shared_ptr<TrevSDK::Common::IProgress
                                          _elements.size(), true);
     IntersectionChecker checker;
     IntersectionProcessor processor(_stitcher);
-    for (auto& e : _elements)
+    std::size_t const n = _elements.size();
+    MStlShellManager* shells = _stitcher->GetShellManager();
+    unsigned int const threads =
+        _stitcher->GetMode() == MStlSurfaceStitcher::ShellConsensus && shells != nullptr
+            ? TrevSDK::Triangles::Data::WorkerThreadCount(n, ElementsPerThread)
+            : 1;
+    if (threads <= 1)
     {
-        ++reporter;
-        M3DBoundingBox<long> box;
-        Extend(box, e->point->GetStlPoint());
-        Extend(box, e->point->GetNext()->GetStlPoint());
-        for (int a = 0; a < 3; ++a)
+        for (std::size_t k = 0; k < n; ++k)
         {
-            box[2 * a] -= _tolerance;
-            box[2 * a + 1] += _tolerance;
+            ++reporter;
+            _Search(k, checker, processor);
         }
-        processor.SetParameters(box, e.get());
-        checker.SetBoundingBox(box);
-        _tree->_ProcessIntersections(_tree->GetRoot(), checker, processor);
+        return reporter.IsCancelled();
     }
+    // The pairs only read the mesh and the shells: a share of the elements on each thread collects the
+    // votes of its pairs, which are then handed to the stitcher in the order one thread would hand them.
+    shells->GetNumberShells();
+    using Vote = MStlSurfacePointStitcherNormals::Vote;
+    std::vector<std::vector<Vote>> votes(threads);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
+        IntersectionChecker shareChecker;
+        IntersectionProcessor shareProcessor(_stitcher);
+        shareProcessor.SetVotes(&votes[w]);
+        for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+            _Search(k, shareChecker, shareProcessor);
+    });
+    for (std::size_t k = 0; k < n; ++k)
+        ++reporter;
+    for (auto const& share : votes)
+        for (Vote const& vote : share)
+            processor.Cast(vote);
     return reporter.IsCancelled();
 }

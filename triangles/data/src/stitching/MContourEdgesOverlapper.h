@@ -54,6 +54,9 @@ public:
             _current = current;
         }
         void operator()(MEdgeElement* e);
+        // The normals step's votes go to the list while it is set (see MStlSurfacePointStitcherNormals).
+        void SetVotes(std::vector<MStlSurfacePointStitcherNormals::Vote>* votes) { _normals.SetVotes(votes); }
+        void Cast(MStlSurfacePointStitcherNormals::Vote const& vote) const { _normals.Cast(vote); }
 
     private:
         MEdgeElement* _current = nullptr;
@@ -76,6 +79,9 @@ public:
     std::size_t GetNumElements() const { return _elements.size(); }
 
 private:
+    // The search around element k, handing its pairs to the processor.
+    void _Search(std::size_t k, IntersectionChecker& checker, IntersectionProcessor& processor) const;
+
     int _workers = 1;
     bool _constructed = false;
     std::vector<std::unique_ptr<MEdgeElement>> _elements;

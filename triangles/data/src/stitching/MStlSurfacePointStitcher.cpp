@@ -519,15 +519,27 @@ bool MStlSurfacePointStitcherNormals::_DoNormals()
     if (auto* mask = _stitcher->GetFlipMask(); mask != nullptr && mask->Get(*_t1) != mask->Get(*_t2))
         a = -a;
     unsigned long const i = s1->GetIndex(), j = s2->GetIndex();
-    if (a > 0)
+    if (a > 0 || a < 0)
     {
-        _stitcher->_IncrementShellOverlapInverted(i, j, a);
-        _stitcher->_IncrementShellOverlapInverted(j, i, a);
-    }
-    else if (a < 0)
-    {
-        _stitcher->_IncrementShellOverlap(i, j, -a);
-        _stitcher->_IncrementShellOverlap(j, i, -a);
+        Vote const vote{i, j, a > 0 ? a : -a, a > 0};
+        if (_votes != nullptr)
+            _votes->push_back(vote);
+        else
+            Cast(vote);
     }
     return true;
+}
+
+void MStlSurfacePointStitcherNormals::Cast(Vote const& vote) const
+{
+    if (vote.inverted)
+    {
+        _stitcher->_IncrementShellOverlapInverted(vote.i, vote.j, vote.weight);
+        _stitcher->_IncrementShellOverlapInverted(vote.j, vote.i, vote.weight);
+    }
+    else
+    {
+        _stitcher->_IncrementShellOverlap(vote.i, vote.j, vote.weight);
+        _stitcher->_IncrementShellOverlap(vote.j, vote.i, vote.weight);
+    }
 }

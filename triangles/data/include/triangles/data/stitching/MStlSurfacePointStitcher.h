@@ -6,6 +6,8 @@
 #include "triangles/data/mesh/SList.h"
 #include "triangles/data/stitching/MTempList.h"
 
+#include <vector>
+
 class MStlBase;
 class MStlPoint;
 class MStlSurfaceBorderPoint;
@@ -108,8 +110,22 @@ public:
     bool Operate();
     bool _DoNormals();
 
+    // What _DoNormals adds for a pair: `weight` to the overlap (or the inverted overlap) of shells i and j,
+    // both ways.
+    struct Vote
+    {
+        unsigned long i = 0, j = 0;
+        double weight = 0;
+        bool inverted = false;
+    };
+    // While a list is set, _DoNormals appends its votes to it instead of handing them to the stitcher.
+    void SetVotes(std::vector<Vote>* votes) { _votes = votes; }
+    // Hands the vote to the stitcher as _DoNormals does.
+    void Cast(Vote const& vote) const;
+
 private:
     MStlTriangle* _t1 = nullptr;
     MStlTriangle* _t2 = nullptr;
     bool _trianglesSet = false;
+    std::vector<Vote>* _votes = nullptr;
 };
