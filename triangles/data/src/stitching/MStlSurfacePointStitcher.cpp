@@ -260,9 +260,9 @@ bool MStlSurfacePointStitcher::_CountTriangles()
     return true;
 }
 
-void MStlSurfacePointStitcher::_AnalyseGap()
+void MStlSurfacePointStitcher::_AnalyseGap(AnalysedPair const& pair) const
 {
-    std::vector<double>& h = _stitcher->_Histogram(_dot < 0);
+    std::vector<double>& h = _stitcher->_Histogram(pair.dot < 0);
     unsigned long const n = std::min<unsigned long>(_stitcher->GetBinCount(), h.size());
     if (n == 0)
         return;
@@ -270,7 +270,7 @@ void MStlSurfacePointStitcher::_AnalyseGap()
     if (wi == 0)
         return;
     double const w = static_cast<double>(wi);
-    double const lo = std::min(_gap1, _gap2), hi = std::max(_gap1, _gap2), m = _overlap;
+    double const lo = std::min(pair.gap1, pair.gap2), hi = std::max(pair.gap1, pair.gap2), m = pair.overlap;
     double const f = lo / w;
     // Compare as doubles first: a huge ratio must not wrap when it becomes an integer.
     if (!(f < static_cast<double>(n)))
@@ -295,34 +295,54 @@ void MStlSurfacePointStitcher::_AnalyseGap()
 
 bool MStlSurfacePointStitcher::_DoAnalysis()
 {
+    AnalysedPair pair;
+    Analysis const analysis = _Analyse(pair);
+    if (analysis == Analysis::Overlap)
+        _Record(pair);
+    return analysis != Analysis::Declined;
+}
+
+MStlSurfacePointStitcher::Analysis MStlSurfacePointStitcher::_Analyse(AnalysedPair& pair)
+{
     if (!_EntryChecks() || !_InitControlPoints())
-        return false;
+        return Analysis::Declined;
     if (_stitcher->GetOpposingOnly() && _dot > 0)
-        return false;
+        return Analysis::Declined;
     _ProjectOnAxis(false);
     // The geometric tests come before the triangle count: most pairs of nearby edges fail them, and
     // they read nothing the count finds.
     if (_e[0].p0 == _e[1].p1 && _e[0].p1 == _e[1].p0)
-        return false;
+        return Analysis::Declined;
     if (!_CalculateOverlap(-static_cast<double>(_snap)))
-        return false;
+        return Analysis::Declined;
     _CountTriangles();
     if (_e[0].count % 2 == 0 || _e[1].count % 2 == 0)
-        return false;
+        return Analysis::Declined;
     if (_e[0].triangle == nullptr || _e[1].triangle == nullptr || _e[0].triangle == _e[1].triangle)
-        return false;
-    if (_overlap > 0)
+        return Analysis::Declined;
+    if (!(_overlap > 0))
+        return Analysis::NoOverlap;
+    pair.first = _first;
+    pair.second = _second;
+    pair.contours[0] = _e[0].start->GetContour();
+    pair.contours[1] = _e[1].start->GetContour();
+    pair.dot = _dot;
+    pair.gap1 = _gap1;
+    pair.gap2 = _gap2;
+    pair.overlap = _overlap;
+    return Analysis::Overlap;
+}
+
+void MStlSurfacePointStitcher::_Record(AnalysedPair const& pair) const
+{
+    _stitcher->_AddEdgeWithNeighbour(pair.first);
+    _stitcher->_AddEdgeWithNeighbour(pair.second);
+    if (pair.dot < -_cosine)
     {
-        _stitcher->_AddEdgeWithNeighbour(_first);
-        _stitcher->_AddEdgeWithNeighbour(_second);
-        if (_dot < -_cosine)
-        {
-            _stitcher->_SetPartner(_e[0].start->GetContour());
-            _stitcher->_SetPartner(_e[1].start->GetContour());
-        }
-        _AnalyseGap();
+        _stitcher->_SetPartner(pair.contours[0]);
+        _stitcher->_SetPartner(pair.contours[1]);
     }
-    return true;
+    _AnalyseGap(pair);
 }
 
 bool MStlSurfacePointStitcher::_DoStitch()

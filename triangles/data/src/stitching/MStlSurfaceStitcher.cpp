@@ -38,6 +38,9 @@ void Fill(Element* e, MStlSurfaceBorderPoint* b, std::deque<MKeptEdge>& kept)
     d.edge = &kept.back();
 }
 
+// Border edges per worker thread of an analysing sweep.
+constexpr std::size_t EdgesPerSweepThread = 1 << 10;
+
 // Triangles below which the shells and the surface borders are taken one after the other.
 constexpr std::size_t TrianglesPerShellThread = 1 << 14;
 
@@ -290,11 +293,84 @@ void MStlSurfaceStitcher::_ReplacePointByPoint(MStlPoint* a, MStlPoint* b)
     }
 }
 
+bool MStlSurfaceStitcher::_AnyCollapsedEdge() const
+{
+    for (Element const* e = _pending->GetFirst(); e != nullptr; e = e->next)
+    {
+        MStlSurfaceBorderPoint const* bp = e->payload.point;
+        if (bp != nullptr && bp->GetNext() != nullptr && bp->GetNext() != bp &&
+            bp->GetStlPoint() == bp->GetNext()->GetStlPoint())
+            return true;
+    }
+    return false;
+}
+
+void MStlSurfaceStitcher::_SweepAnalysisOnWorkers(unsigned int threads, IncrementalProgressReporter& reporter)
+{
+    // The sweep takes no edge out of the contours (none is collapsed) and the analysis changes neither
+    // the mesh nor the contours: the pairs are listed as the sweep meets them, analysed on the worker
+    // threads and recorded in that order. The elements leaving the active list are freed at the end.
+    long const t = _distance;
+    std::vector<std::pair<Element*, Element*>> pairs;
+    std::vector<Element*> left;
+    while (!_pending->IsEmpty() && !reporter.IsCancelled())
+    {
+        Element* r = _pending->GetFirst();
+        _pending->Unlink(r);
+        while (!_active->IsEmpty() && _active->GetFirst()->payload.xMax < r->payload.xMin - t)
+        {
+            Element* old = _active->GetFirst();
+            _active->Unlink(old);
+            left.push_back(old);
+        }
+        auto const& rp = r->payload;
+        for (Element* p = _active->GetFirst(); p != nullptr; p = p->next)
+        {
+            auto const& pp = p->payload;
+            if (pp.yMin <= rp.yMax + t && pp.yMax >= rp.yMin - t && pp.zMin <= rp.zMax + t &&
+                pp.zMax >= rp.zMin - t)
+                pairs.emplace_back(r, p);
+        }
+        _active->AddSorted(r, KeyMax);
+        ++reporter;
+    }
+    using Pair = MStlSurfacePointStitcher::AnalysedPair;
+    using Analysis = MStlSurfacePointStitcher::Analysis;
+    std::size_t const n = pairs.size();
+    std::vector<std::vector<Pair>> found(threads);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
+        // A copy of the sweep's pair step, with the tolerances it took.
+        MStlSurfacePointStitcher step(*_pointStitcher);
+        Pair pair;
+        for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+        {
+            step.SetEdges(pairs[k].first, pairs[k].second);
+            if (step._Analyse(pair) == Analysis::Overlap)
+                found[w].push_back(pair);
+        }
+    });
+    for (auto const& share : found)
+        for (Pair const& pair : share)
+            _pointStitcher->_Record(pair);
+    for (Element* old : left)
+        _active->FreeElement(old);
+}
+
 void MStlSurfaceStitcher::_Sweep(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
 {
     IncrementalProgressReporter reporter(progress, "TrevSDK.Triangles.Data.MStlSurfaceStitcher.Operate.1",
                                          _pending->GetCount(), true);
     long const t = _distance;
+    if (_analyse && (_mode == StitchAll || _mode == StitchMarked))
+    {
+        unsigned int const threads =
+            TrevSDK::Triangles::Data::WorkerThreadCount(_pending->GetCount(), EdgesPerSweepThread);
+        if (threads > 1 && !_AnyCollapsedEdge())
+        {
+            _SweepAnalysisOnWorkers(threads, reporter);
+            return;
+        }
+    }
     while (!_pending->IsEmpty())
     {
         if (reporter.IsCancelled())

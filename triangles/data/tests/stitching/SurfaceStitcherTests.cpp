@@ -6,17 +6,25 @@
 
 #include "common/shared/MInternalUnits.h"
 
+#include "testsupport/ThreadSettings.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
 // A closed 1000-unit cube cut at z = 500; the upper half is lifted by `gap` (and shifted by `shift` along
-// x), so the two rims face each other across a narrow gap.
-void AddCrackedCube(MStlBase& mesh, long gap, long shift)
+// x), so the two rims face each other across a narrow gap. The cube stands at x0 along x; with `invertTop`
+// its upper half faces inwards.
+void AddCrackedCube(MStlBase& mesh, long gap, long shift, long x0 = 0, bool invertTop = false)
 {
-    auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d) {
+    auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d, bool inverted = false) {
+        if (inverted)
+            std::swap(b, d);
         mesh.AddTriangle(a, b, c);
         mesh.AddTriangle(a, c, d);
     };
@@ -27,18 +35,18 @@ void AddCrackedCube(MStlBase& mesh, long gap, long shift)
     long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
     for (int i = 0; i < 4; ++i)
     {
-        lo[i] = mesh.AddPoint(xs[i], ys[i], 0, false);
-        rimLo[i] = mesh.AddPoint(xs[i], ys[i], 500, false);
-        rimHi[i] = mesh.AddPoint(xs[i] + shift, ys[i], 500 + gap, false);
-        hi[i] = mesh.AddPoint(xs[i] + shift, ys[i], 1000 + gap, false);
+        lo[i] = mesh.AddPoint(x0 + xs[i], ys[i], 0, false);
+        rimLo[i] = mesh.AddPoint(x0 + xs[i], ys[i], 500, false);
+        rimHi[i] = mesh.AddPoint(x0 + xs[i] + shift, ys[i], 500 + gap, false);
+        hi[i] = mesh.AddPoint(x0 + xs[i] + shift, ys[i], 1000 + gap, false);
     }
-    quad(lo[0], lo[3], lo[2], lo[1]); // bottom, facing down
-    quad(hi[0], hi[1], hi[2], hi[3]); // top, facing up
+    quad(lo[0], lo[3], lo[2], lo[1]);            // bottom, facing down
+    quad(hi[0], hi[1], hi[2], hi[3], invertTop); // top, facing up
     for (int i = 0; i < 4; ++i)
     {
         int const j = (i + 1) % 4;
         quad(lo[i], lo[j], rimLo[j], rimLo[i]);
-        quad(rimHi[i], rimHi[j], hi[j], hi[i]);
+        quad(rimHi[i], rimHi[j], hi[j], hi[i], invertTop);
     }
     mesh.RecalculateNormals(false);
 }
@@ -139,6 +147,64 @@ TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
     Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 4);
     s.Operate(nullptr);
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
+}
+
+TEST(SurfaceStitcher, AnalysisAndShellConsensusAlikeWithOneAndSeveralThreads)
+{
+    // Enough cracked cubes in a row for the pairs to be shared out to several threads: gaps and shifts
+    // vary, and every third cube's upper half faces inwards, so that the shells' votes disagree.
+    struct Outcome
+    {
+        std::vector<double> opposing, nonOpposing;
+        unsigned long edgesWithNeighbour = 0;
+        long advised = 0;
+        std::map<int, int> superShells;
+        unsigned long flipped = 0;
+        bool operator==(Outcome const& o) const
+        {
+            return opposing == o.opposing && nonOpposing == o.nonOpposing &&
+                   edgesWithNeighbour == o.edgesWithNeighbour && advised == o.advised &&
+                   superShells == o.superShells && flipped == o.flipped;
+        }
+    };
+    struct Row
+    {
+        MStlSurfaceStitcher::Mode mode;
+        long tolerance;
+    } const rows[] = {{MStlSurfaceStitcher::StitchAll, 200},
+                      {MStlSurfaceStitcher::StitchAllAnalyseBoth, 500},
+                      {MStlSurfaceStitcher::ShellConsensus, 60},
+                      {MStlSurfaceStitcher::ShellConsensus, 150}};
+    for (auto const& r : rows)
+    {
+        auto run = [&](unsigned long threads) {
+            TrevTest::ThreadSettings const settings(threads);
+            MStlBase mesh;
+            for (long k = 0; k < 400; ++k)
+                AddCrackedCube(mesh, 10 + k * 37 % 97, k * 13 % 41, 1100 * k, k % 3 == 0);
+            MStlSurfaceStitcher s;
+            s.SetStl(&mesh);
+            s.SetMode(r.mode, true);
+            s.SetTolerances(r.tolerance, 5, 30.0, 1);
+            s.SetBinCount(40);
+            s.AddFeature(mesh.GetMainFeature());
+            s.Operate(nullptr);
+            Outcome o;
+            s.GetOpposingEdgeAnalysis(o.opposing);
+            s.GetNonOpposingEdgeAnalysis(o.nonOpposing);
+            o.edgesWithNeighbour = s.GetNumberEdgesWithNeighbour();
+            o.advised = s.GetAdvisedStitchTolerance();
+            s.GetSuperShellVector(o.superShells);
+            o.flipped = s.GetNumberFlippedTriangles();
+            return o;
+        };
+        Outcome const one = run(1);
+        if (r.mode == MStlSurfaceStitcher::ShellConsensus)
+            EXPECT_GT(one.flipped, 0u) << "tolerance " << r.tolerance;
+        else
+            EXPECT_GT(one.edgesWithNeighbour, 0u) << "mode " << int(r.mode);
+        EXPECT_TRUE(one == run(4)) << "mode " << int(r.mode) << ", tolerance " << r.tolerance;
+    }
 }
 
 TEST(SurfaceStitcher, NoBinsOrNoWidthRecordNothing)

@@ -10,6 +10,7 @@
 
 class MStlBase;
 class MStlPoint;
+class MStlSurfaceBorderContour;
 class MStlSurfaceBorderPoint;
 class MStlSurfaceStitcher;
 class MStlTriangle;
@@ -35,6 +36,27 @@ public:
     bool _DoAnalysis();
     bool _DoStitch();
 
+    // What the analysis of an accepted pair with overlap records: its edges, their contours, the cosine
+    // between their directions, the gaps at both ends and the overlap.
+    struct AnalysedPair
+    {
+        Element* first = nullptr;
+        Element* second = nullptr;
+        MStlSurfaceBorderContour* contours[2] = {nullptr, nullptr};
+        double dot = 0, gap1 = 0, gap2 = 0, overlap = 0;
+    };
+    enum class Analysis
+    {
+        Declined,  ///< the pair does not run along itself within the tolerances
+        NoOverlap, ///< accepted, with nothing to record
+        Overlap    ///< accepted, with the pair to record
+    };
+    // The analysis of the pair set by SetEdges without recording it; with Overlap, `pair` holds what
+    // _Record records. Reads the mesh and the contours alone.
+    Analysis _Analyse(AnalysedPair& pair);
+    // Records an analysed pair with the stitcher, as _DoAnalysis does.
+    void _Record(AnalysedPair const& pair) const;
+
     // Keeps the length and direction of the edge from a to b, as the pair step works them out.
     static void KeepEdge(MKeptEdge& edge, MStlPoint const* a, MStlPoint const* b);
 
@@ -57,7 +79,7 @@ protected:
     bool _InitControlPoints();
     bool _CalculateIntersectionLine();
     bool _CalculateOverlap(double margin);
-    void _AnalyseGap();
+    void _AnalyseGap(AnalysedPair const& pair) const;
     // The ends' projections on the axis (or on the planes' intersection line).
     void _ProjectOnAxis(bool onIntersectionLine);
     // The distance of each end from the other edge's line, for _CalculateOverlap.

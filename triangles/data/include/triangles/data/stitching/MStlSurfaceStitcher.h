@@ -15,6 +15,7 @@
 namespace TrevSDK::Common
 {
 class IProgressDelegate;
+class IncrementalProgressReporter;
 }
 class MStlBase;
 class MStlFeature;
@@ -114,6 +115,11 @@ private:
     void _PrepareLists();
     void _DeleteTempLists();
     void _Sweep(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    // Whether an edge waiting for the sweep runs between two equal points.
+    bool _AnyCollapsedEdge() const;
+    // The sweep of an analysis whose edges are none collapsed, its pairs analysed on the worker threads.
+    void _SweepAnalysisOnWorkers(unsigned int threads,
+                                 TrevSDK::Common::IncrementalProgressReporter& reporter);
     void _InvertNecessaryShells();
     void _IndexPoint(MStlSurfaceBorderPoint* b);
 
