@@ -1,6 +1,6 @@
 #include "triangles/data/mesh/MeshWorkers.h"
 
-#include "common/threads/Manager.h"
+#include "common/threads/AllowedThreads.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,24 +10,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 namespace
 {
-// The cores this process may run on (all of the machine's unless an affinity mask narrows them).
-std::size_t _UsableCores()
-{
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
-}
-
 // The first exception thrown by any of the shares of a step, kept to be thrown again once all have ended.
 class FirstFailure
 {
@@ -62,13 +46,7 @@ namespace TrevSDK::Triangles::Data
 
 unsigned int WorkerThreadCount(std::size_t items, std::size_t perThread)
 {
-    using TrevSDK::Common::Threads::Manager;
-    if (!Manager::GetThreadMode())
-        return 1;
-    std::size_t count = _UsableCores();
-    count = std::min<std::size_t>(count, Manager::GetMaximumNumberOfThreads());
-    count = std::min<std::size_t>(count, items / std::max<std::size_t>(perThread, 1));
-    return static_cast<unsigned int>(std::max<std::size_t>(count, 1));
+    return TrevSDK::Common::Threads::AllowedThreads(items, perThread);
 }
 
 namespace
