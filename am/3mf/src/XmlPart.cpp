@@ -108,6 +108,9 @@ void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersi
 void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root)
 {
     TrevSAX::SAXReader reader(nullptr);
+    // A mesh's vertex and triangle lists and the slices of a stack make up nearly all of a large part:
+    // their content is parsed on worker threads.
+    reader.SetParallelElements({"vertices", "triangles", "slicestack"});
     // The start of the text is held back until the prolog can be checked.
     std::string prolog;
     bool parsing = false;

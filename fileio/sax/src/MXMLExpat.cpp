@@ -1,16 +1,45 @@
 #include "fileio/sax/MXMLExpat.h"
 
+#include "XMLChunkParse.h"
+#include "XMLSplitFeed.h"
 #include "fileio/sax/MSAXError.h"
 
 #include <expat.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
 constexpr std::size_t kReadPiece = 65536;
+// Element content is parsed on at most this many threads beside the reader's.
+constexpr unsigned kMaxSplitWorkers = 4;
+
+unsigned SplitWorkers()
+{
+    unsigned count = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        count = static_cast<unsigned>(CPU_COUNT(&set));
+    if (count == 0)
+        count = std::thread::hardware_concurrency();
+    return count <= 1 ? 0 : std::min(count - 1, kMaxSplitWorkers);
+}
+
+bool SameText(char const* a, char const* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if ((*a | 0x20) != (*b | 0x20))
+            return false;
+    return *a == *b;
+}
 } // namespace
 
 std::string const MXMLExpat::m_empty;
@@ -24,6 +53,7 @@ MXMLExpat::~MXMLExpat()
 
 void MXMLExpat::_Close()
 {
+    m_split.reset();
     if (m_file > 0)
         ::close(m_file);
     m_file = 0;
@@ -46,15 +76,131 @@ void MXMLExpat::_CreateParser(StartCallback start, EndCallback end, CharCallback
     if (m_parser == nullptr)
         throw TrevSDK::FileIO::MSAXError::MParse();
     XML_SetUserData(m_parser, this);
-    XML_SetElementHandler(m_parser, start, end);
-    XML_SetCharacterDataHandler(m_parser, chars);
+    m_start = start;
+    m_end = end;
+    m_chars = chars;
+    m_split.reset();
+    m_fed = 0;
+    m_split_start_end = -1;
+    m_split_last_start = false;
+    m_split_doctype = false;
+    m_split_utf8 = true;
+    if (!m_split_names.empty() && m_split_workers > 0 && start != nullptr && end != nullptr)
+    {
+        XML_SetElementHandler(m_parser, &MXMLExpat::_SplitStart, &MXMLExpat::_SplitEnd);
+        XML_SetCharacterDataHandler(m_parser, chars != nullptr ? &MXMLExpat::_SplitChars : nullptr);
+        XML_SetXmlDeclHandler(m_parser, &MXMLExpat::_SplitXmlDecl);
+        XML_SetStartDoctypeDeclHandler(m_parser, &MXMLExpat::_SplitDoctype);
+        m_split = std::make_unique<XMLSplitFeed>(*this, m_split_names, m_split_workers);
+    }
+    else
+    {
+        XML_SetElementHandler(m_parser, start, end);
+        XML_SetCharacterDataHandler(m_parser, chars);
+    }
     m_skip_depth = 0;
     m_pending = false;
     m_open_elements.Clear();
     m_pending_exception = nullptr;
 }
 
+void MXMLExpat::SetParallelElements(std::vector<std::string> names)
+{
+    m_split_names = std::move(names);
+    m_split_workers = m_split_names.empty() ? 0 : SplitWorkers();
+}
+
 bool MXMLExpat::_Feed(char const* data, std::size_t size, bool final)
+{
+    if (m_split)
+        return m_split->Feed(data, size, final);
+    return _FeedParser(data, size, final);
+}
+
+void MXMLExpat::_RethrowPending()
+{
+    std::exception_ptr const pending = m_pending_exception;
+    m_pending_exception = nullptr;
+    try
+    {
+        std::rethrow_exception(pending);
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing& stop)
+    {
+        stop.m_tag = m_open_elements.empty() ? std::string() : m_open_elements.back();
+        throw;
+    }
+}
+
+void MXMLExpat::_Replay(XMLChunkEvents const& piece)
+{
+    auto const* const self = static_cast<void*>(this);
+    for (XMLChunkEvents::Event const& event : piece.events)
+    {
+        char const* const text = piece.strings.data() + event.offset;
+        switch (event.kind)
+        {
+        case XMLChunkEvents::Kind::Start: {
+            m_replay_attributes.clear();
+            char const* next = text + std::strlen(text) + 1;
+            for (std::uint32_t i = 0; i < 2 * event.count; ++i)
+            {
+                m_replay_attributes.push_back(next);
+                next += std::strlen(next) + 1;
+            }
+            m_replay_attributes.push_back(nullptr);
+            m_start(const_cast<void*>(self), text, m_replay_attributes.data());
+            break;
+        }
+        case XMLChunkEvents::Kind::End:
+            m_end(const_cast<void*>(self), text);
+            break;
+        case XMLChunkEvents::Kind::Chars:
+            if (m_chars != nullptr)
+                m_chars(const_cast<void*>(self), text, static_cast<int>(event.count));
+            break;
+        }
+        if (m_pending_exception)
+            _RethrowPending();
+    }
+}
+
+void MXMLExpat::_SplitStart(void* user, char const* name, char const** attributes)
+{
+    auto* const self = static_cast<MXMLExpat*>(user);
+    self->m_split_last_start = true;
+    self->m_split_start_end = static_cast<long long>(XML_GetCurrentByteIndex(self->m_parser)) +
+                              XML_GetCurrentByteCount(self->m_parser);
+    self->m_start(user, name, attributes);
+}
+
+void MXMLExpat::_SplitEnd(void* user, char const* name)
+{
+    auto* const self = static_cast<MXMLExpat*>(user);
+    self->m_split_last_start = false;
+    self->m_end(user, name);
+}
+
+void MXMLExpat::_SplitChars(void* user, char const* data, int length)
+{
+    auto* const self = static_cast<MXMLExpat*>(user);
+    self->m_split_last_start = false;
+    self->m_chars(user, data, length);
+}
+
+void MXMLExpat::_SplitXmlDecl(void* user, char const*, char const* encoding, int)
+{
+    auto* const self = static_cast<MXMLExpat*>(user);
+    if (encoding != nullptr && !SameText(encoding, "UTF-8"))
+        self->m_split_utf8 = false;
+}
+
+void MXMLExpat::_SplitDoctype(void* user, char const*, char const*, char const*, int)
+{
+    static_cast<MXMLExpat*>(user)->m_split_doctype = true;
+}
+
+bool MXMLExpat::_FeedParser(char const* data, std::size_t size, bool final)
 {
     // expat takes int lengths: hand over very large texts in slices.
     constexpr std::size_t kSlice = std::size_t{1} << 30;
@@ -66,20 +212,9 @@ bool MXMLExpat::_Feed(char const* data, std::size_t size, bool final)
         status = XML_Parse(m_parser, data, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
         data += n;
         size -= n;
+        m_fed += static_cast<long long>(n);
         if (m_pending_exception)
-        {
-            std::exception_ptr const pending = m_pending_exception;
-            m_pending_exception = nullptr;
-            try
-            {
-                std::rethrow_exception(pending);
-            }
-            catch (TrevSDK::FileIO::MSAXError::MStopParsing& stop)
-            {
-                stop.m_tag = m_open_elements.empty() ? std::string() : m_open_elements.back();
-                throw;
-            }
-        }
+            _RethrowPending();
     } while (status != XML_STATUS_ERROR && size > 0);
     return status != XML_STATUS_ERROR;
 }

@@ -55,6 +55,8 @@ void SAXReaderBase::Parse(char const* path, ISAXPersistBase* root, std::vector<s
         m_implementation = std::make_unique<MSAXReaderXMLImp>(m_reader, m_references);
         m_kind = EKind::Xml;
     }
+    if (m_kind == EKind::Xml)
+        static_cast<MSAXReaderXMLImp&>(*m_implementation).SetParallelElements(m_parallel);
     m_implementation->SetHandleIDsOurselves(m_handle_ids);
     m_implementation->Parse(file.c_str(), root, header);
 }
@@ -67,6 +69,7 @@ void SAXReaderBase::BeginPieces(ISAXPersistBase* root)
         m_kind = EKind::Xml;
     }
     m_implementation->SetHandleIDsOurselves(m_handle_ids);
+    static_cast<MSAXReaderXMLImp&>(*m_implementation).SetParallelElements(m_parallel);
     static_cast<MSAXReaderXMLImp&>(*m_implementation).BeginPieces(root);
 }
 
@@ -150,6 +153,10 @@ void SAXReader::ParsePiece(char const* data, std::size_t size)
 void SAXReader::EndPieces()
 {
     m_base->EndPieces();
+}
+void SAXReader::SetParallelElements(std::vector<std::string> names)
+{
+    m_base->SetParallelElements(std::move(names));
 }
 void SAXReader::InitHelpersAfterLoading()
 {

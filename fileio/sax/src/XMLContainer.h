@@ -140,6 +140,8 @@ public:
     void BeginPieces(ISAXPersistBase* root);
     void ParsePiece(char const* data, std::size_t size) { m_core.ParsePiece(data, size); }
     void EndPieces() { m_core.EndPieces(); }
+    /// See MXMLExpat::SetParallelElements.
+    void SetParallelElements(std::vector<std::string> names) { m_core.SetParallelElements(std::move(names)); }
     /// Not supported: throws MParse.
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
     bool ReadValue(ISAXBlobRead*& blob) override;

@@ -8,11 +8,14 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct XML_ParserStruct;
+struct XMLChunkEvents;
+class XMLSplitFeed;
 
 /// An event reader over the expat parser. Each element is offered to the
 /// subclass exactly once through _HandleTag: when its first child begins, or
@@ -41,8 +44,15 @@ public:
     std::string const& ReadAttribute(std::string const& name) const;
     /// The attributes of the pending element, ordered by name.
     std::map<std::string, std::string> GetCurrentAttributes() const { return m_attributes.ToMap(); }
-    /// The parser's current byte index in the input (during a parse).
+    /// The parser's current byte index in the input (during a parse). Content parsed on worker threads
+    /// (SetParallelElements) is not counted.
     long GetCurrentPosition() const;
+
+    /// Has the content of the elements of these names (qualified, or local without a prefix) parsed
+    /// on worker threads, in pieces, for the documents parsed from now on; the reader sees the same
+    /// events in the same order, and the same errors. Only plain UTF-8 documents without a document
+    /// type declaration are parsed this way; others, and machines of one core, are parsed as before.
+    void SetParallelElements(std::vector<std::string> names);
 
     /// Reads the character data into `value` with MStreamTextIn; false (value
     /// unchanged) when there is none.
@@ -98,6 +108,10 @@ protected:
     /// Creates a fresh parser (no encoding override, no namespace processing)
     /// with this object as user data and the given callbacks.
     void _CreateParser(StartCallback start, EndCallback end, CharCallback chars);
+    /// Feeds one piece straight to the parser (no element content parsed elsewhere); as _Feed.
+    bool _FeedParser(char const* data, std::size_t size, bool final);
+    /// Rethrows the exception a hook raised (an MStopParsing with its tag set).
+    void _RethrowPending();
     /// Feeds one piece; rethrows an exception a hook raised (MStopParsing
     /// with its tag set); false on a parser error.
     bool _Feed(char const* data, std::size_t size, bool final);
@@ -141,7 +155,35 @@ protected:
     std::exception_ptr m_pending_exception;
 
 private:
+    friend class XMLSplitFeed;
+
     void _StopParser();
+    /// Whether element content may be parsed elsewhere: no document type declaration, UTF-8.
+    bool _SplitAllowed() const { return !m_split_doctype && m_split_utf8; }
+    /// Whether the last event was a start tag that ended where the bytes fed so far end.
+    bool _StartTagEndsFeed() const { return m_split_last_start && m_split_start_end == m_fed; }
+    /// Hands the events of a piece parsed elsewhere to the callbacks, as the parser would.
+    void _Replay(XMLChunkEvents const& piece);
+
+    static void _SplitStart(void* user, char const* name, char const** attributes);
+    static void _SplitEnd(void* user, char const* name);
+    static void _SplitChars(void* user, char const* data, int length);
+    static void _SplitXmlDecl(void* user, char const* version, char const* encoding, int standalone);
+    static void _SplitDoctype(void* user, char const* name, char const* system, char const* pub,
+                              int internal);
+
+    StartCallback m_start = nullptr;
+    EndCallback m_end = nullptr;
+    CharCallback m_chars = nullptr;
+    std::vector<std::string> m_split_names;
+    unsigned m_split_workers = 0;
+    std::unique_ptr<XMLSplitFeed> m_split;
+    std::vector<char const*> m_replay_attributes;
+    long long m_fed = 0;
+    long long m_split_start_end = -1;
+    bool m_split_last_start = false;
+    bool m_split_doctype = false;
+    bool m_split_utf8 = true;
 };
 
 /// A variant that offers each element with its attributes as a list in

@@ -43,6 +43,8 @@ public:
     /// A copy of the id-to-object map of the reference table.
     std::map<unsigned int, ISAXReference*> GetReferences() const { return m_references.GetReferences(); }
     void SetHandleIDsOurselves(bool handle);
+    /// See SAXReader::SetParallelElements.
+    void SetParallelElements(std::vector<std::string> names) { m_parallel = std::move(names); }
     MReadReferences& GetReferenceTable() { return m_references; }
     ISAXReaderImp& GetImplementation() { return *m_implementation; }
 
@@ -61,6 +63,7 @@ private:
     EKind m_kind = EKind::Zip;
     MSAXReader& m_reader;
     bool m_handle_ids = true;
+    std::vector<std::string> m_parallel;
 };
 
 /// The reader of structured files in every container. Parse recognises the
@@ -89,6 +92,9 @@ public:
     void BeginPieces(ISAXPersistBase* root);
     void ParsePiece(char const* data, std::size_t size);
     void EndPieces();
+    /// Plain XML documents read from now on have the content of the elements of these names parsed
+    /// on worker threads (see MXMLExpat::SetParallelElements): the same events, faster.
+    void SetParallelElements(std::vector<std::string> names);
     void InitHelpersAfterLoading() override;
     void SetSAXContext(std::shared_ptr<SAXContexts::ISAXContext> const& context) override;
     void PushTagHandler(ISAXPersistBase* handler) override;

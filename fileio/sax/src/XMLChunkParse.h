@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The events of one piece of element content, parsed by an expat parser of its own: the piece is
+/// read as the content of an element around it, so that it parses only when it is whole content
+/// (every element it opens closed in it, no token cut at either end).
+struct XMLChunkEvents
+{
+    enum class Kind : std::uint8_t
+    {
+        Start,
+        End,
+        Chars
+    };
+    struct Event
+    {
+        Kind kind;
+        std::uint32_t count; ///< Start: the number of attributes; Chars: the number of bytes
+        std::size_t offset;  ///< where the event's strings begin in `strings`
+    };
+
+    bool ok = false;
+    std::string text;    ///< the piece itself, fed to the document's parser when it did not parse
+    std::string strings; ///< names, attribute names and values (each null-terminated) and text
+    std::vector<Event> events;
+};
+
+/// Parses `text` (UTF-8) as element content into its events; `ok` tells whether it parsed.
+XMLChunkEvents ParseXMLChunk(std::string text);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "XMLChunkParse.h"
+
+#include <cstddef>
+#include <deque>
+#include <future>
+#include <string>
+#include <vector>
+
+class MXMLExpat;
+
+/// Feeds a document to an MXMLExpat's parser and parses the content of chosen large elements (a mesh's
+/// vertex list, say) on worker threads instead: the content is cut before its child elements into
+/// pieces of about a MiB, each piece is parsed by an expat parser of its own, and the events of the
+/// pieces are handed to the reader in document order, as if its own parser had produced them.
+///
+/// An element's content is taken over only after the document's parser has reported its start tag
+/// ending exactly where its bytes stop (so the tag is no text inside a comment, a CDATA section or an
+/// attribute), and only in a UTF-8 document without a document type declaration, where content means the
+/// same to any parser. Each piece then starts where the one before ended whole; a piece that does not
+/// parse as whole content (an error, a cut inside a comment, an end tag of an element opened before
+/// it) goes to the document's parser with everything after it, which then reads on just as it would
+/// have: the same events, the same errors.
+class XMLSplitFeed
+{
+public:
+    /// `names`: the qualified or local names of the elements whose content is taken over;
+    /// `workers`: how many pieces are parsed at once.
+    XMLSplitFeed(MXMLExpat& owner, std::vector<std::string> names, unsigned workers);
+    /// Waits for the pieces still being parsed.
+    ~XMLSplitFeed();
+    XMLSplitFeed(XMLSplitFeed const&) = delete;
+    XMLSplitFeed& operator=(XMLSplitFeed const&) = delete;
+
+    /// The next bytes of the document; false on a parser error. What the reader's hooks throw passes.
+    bool Feed(char const* data, std::size_t size, bool final);
+
+private:
+    bool _Scan(char const* text, std::size_t size, bool final);
+    bool _Region(char const* data, std::size_t size, bool final);
+    /// The next start tag of a chosen element at or after `from`: the position of its "<" (npos when
+    /// none); `incomplete` when the text ends before a candidate can be told.
+    std::size_t _FindCandidate(char const* text, std::size_t size, std::size_t from, bool& incomplete) const;
+    void _FindEnd();
+    bool _FindChild();
+    void _Submit(std::string text);
+    bool _ApplyFront();
+    bool _Drain();
+    /// Gives up the region: every byte not yet handed over goes to the document's parser.
+    bool _Abandon(bool final);
+    bool _Leave(std::size_t end, bool final);
+
+    MXMLExpat& m_owner;
+    std::vector<std::string> m_names;
+    std::size_t m_longest = 0;
+    unsigned m_workers;
+    bool m_checked_start = false;
+    bool m_in_region = false;
+    std::string m_hold;    ///< scanning: bytes held back until a candidate tag can be told
+    std::string m_end_tag; ///< "</" and the region element's name
+    std::string m_child;   ///< "<" and the name of the region's first child element
+    std::string m_body;    ///< the region's content not yet cut into pieces
+    std::size_t m_end = std::string::npos;
+    std::size_t m_end_search = 0;
+    bool m_failed = false; ///< a piece did not parse: the rest of the region goes to the parser
+    std::deque<std::future<XMLChunkEvents>> m_pieces;
+};
