@@ -135,29 +135,27 @@ void MXMLExpat::_RethrowPending()
 void MXMLExpat::_Replay(XMLChunkEvents const& piece)
 {
     auto const* const self = static_cast<void*>(this);
+    char const* const strings = piece.strings.data();
     for (XMLChunkEvents::Event const& event : piece.events)
     {
-        char const* const text = piece.strings.data() + event.offset;
         switch (event.kind)
         {
         case XMLChunkEvents::Kind::Start: {
-            m_replay_attributes.clear();
-            char const* next = text + std::strlen(text) + 1;
-            for (std::uint32_t i = 0; i < 2 * event.count; ++i)
-            {
-                m_replay_attributes.push_back(next);
-                next += std::strlen(next) + 1;
-            }
-            m_replay_attributes.push_back(nullptr);
-            m_start(const_cast<void*>(self), text, m_replay_attributes.data());
+            std::size_t const* const at = piece.starts.data() + event.offset;
+            std::size_t const n = 2 * std::size_t{event.count};
+            m_replay_attributes.resize(n + 1);
+            for (std::size_t i = 0; i < n; ++i)
+                m_replay_attributes[i] = strings + at[i + 1];
+            m_replay_attributes[n] = nullptr;
+            m_start(const_cast<void*>(self), strings + at[0], m_replay_attributes.data());
             break;
         }
         case XMLChunkEvents::Kind::End:
-            m_end(const_cast<void*>(self), text);
+            m_end(const_cast<void*>(self), strings + event.offset);
             break;
         case XMLChunkEvents::Kind::Chars:
             if (m_chars != nullptr)
-                m_chars(const_cast<void*>(self), text, static_cast<int>(event.count));
+                m_chars(const_cast<void*>(self), strings + event.offset, static_cast<int>(event.count));
             break;
         }
         if (m_pending_exception)

@@ -19,7 +19,11 @@ struct Recorder
     std::size_t depth = 0;
     bool failed = false;
 
-    void Append(char const* text) { out.strings.append(text, std::strlen(text) + 1); }
+    void Append(char const* text)
+    {
+        out.starts.push_back(out.strings.size());
+        out.strings.append(text, std::strlen(text) + 1);
+    }
     // Runs `record`; running out of memory stops the parse (no exception passes through expat).
     template <class Record> void Guard(Record&& record)
     {
@@ -66,7 +70,7 @@ void RecordStart(Recorder& self, char const* name, char const** attributes)
 {
     if (self.depth++ == 0)
         return;
-    std::size_t const offset = self.out.strings.size();
+    std::size_t const offset = self.out.starts.size();
     self.Append(name);
     std::uint32_t count = 0;
     for (std::size_t i = 0; attributes != nullptr && attributes[i] != nullptr && attributes[i + 1] != nullptr;
@@ -83,7 +87,7 @@ void RecordEnd(Recorder& self, char const* name)
     if (--self.depth == 0)
         return;
     std::size_t const offset = self.out.strings.size();
-    self.Append(name);
+    self.out.strings.append(name, std::strlen(name) + 1);
     self.out.events.push_back({XMLChunkEvents::Kind::End, 0, offset});
 }
 
@@ -106,6 +110,7 @@ XMLChunkEvents ParseXMLChunk(std::string text)
         return result;
     result.strings.reserve(result.text.size());
     result.events.reserve(result.text.size() / 16);
+    result.starts.reserve(result.text.size() / 8);
     Recorder recorder{result, parser.get()};
     XML_SetUserData(parser.get(), &recorder);
     XML_SetElementHandler(parser.get(), &OnStart, &OnEnd);
@@ -120,6 +125,7 @@ XMLChunkEvents ParseXMLChunk(std::string text)
     {
         std::string().swap(result.strings);
         std::vector<XMLChunkEvents::Event>().swap(result.events);
+        std::vector<std::size_t>().swap(result.starts);
     }
     return result;
 }

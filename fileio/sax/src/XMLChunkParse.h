@@ -27,6 +27,7 @@ struct XMLChunkEvents
     std::string text;    ///< the piece itself, fed to the document's parser when it did not parse
     std::string strings; ///< names, attribute names and values (each null-terminated) and text
     std::vector<Event> events;
+    std::vector<std::size_t> starts; ///< of each start tag: where its name, attribute names and values are
 };
 
 /// Parses `text` (UTF-8) as element content into its events; `ok` tells whether it parsed.

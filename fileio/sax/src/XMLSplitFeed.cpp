@@ -179,6 +179,7 @@ bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
         m_end_tag = "</" + std::string(text + open + 1, name_end - open - 1);
         m_child.clear();
         m_body.clear();
+        m_from = 0;
         m_end = std::string::npos;
         m_end_search = 0;
         m_failed = false;
@@ -211,7 +212,7 @@ void XMLSplitFeed::_FindEnd()
 bool XMLSplitFeed::_FindChild()
 {
     std::size_t const limit = m_end != std::string::npos ? m_end : m_body.size();
-    void const* const hit = std::memchr(m_body.data(), '<', limit);
+    void const* const hit = std::memchr(m_body.data() + m_from, '<', limit - m_from);
     if (hit == nullptr)
         return true;
     std::size_t const open = static_cast<std::size_t>(static_cast<char const*>(hit) - m_body.data());
@@ -229,6 +230,15 @@ bool XMLSplitFeed::_FindChild()
 
 bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
 {
+    // What has been cut off goes once it is most of the body, so that each byte moves about once.
+    if (m_from > kPiece && m_from > m_body.size() / 2)
+    {
+        m_body.erase(0, m_from);
+        if (m_end != std::string::npos)
+            m_end -= m_from;
+        m_end_search = m_end_search > m_from ? m_end_search - m_from : 0;
+        m_from = 0;
+    }
     m_body.append(data, size);
     if (m_end == std::string::npos)
         _FindEnd();
@@ -237,10 +247,10 @@ bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
     while (!m_child.empty())
     {
         std::size_t const limit = m_end != std::string::npos ? m_end : m_body.size();
-        if (limit <= kPiece)
+        if (limit - m_from <= kPiece)
             break;
         std::size_t cut = std::string::npos;
-        for (std::size_t at = kPiece; at < limit;)
+        for (std::size_t at = m_from + kPiece; at < limit;)
         {
             char const* const hit = Find(m_body.data(), limit, at, m_child);
             if (hit == nullptr)
@@ -257,15 +267,12 @@ bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
         }
         if (cut == std::string::npos)
         {
-            if (m_end == std::string::npos && m_body.size() > kMaxUncut)
+            if (m_end == std::string::npos && m_body.size() - m_from > kMaxUncut)
                 return _Abandon(final);
             break;
         }
-        _Submit(m_body.substr(0, cut));
-        m_body.erase(0, cut);
-        if (m_end != std::string::npos)
-            m_end -= cut;
-        m_end_search = m_end_search > cut ? m_end_search - cut : 0;
+        _Submit(m_body.substr(m_from, cut - m_from));
+        m_from = cut;
         // Pieces parsed meanwhile are handed over at once, the oldest first; at most `workers` wait.
         while (!m_pieces.empty() &&
                (m_pieces.size() > m_workers ||
@@ -277,8 +284,8 @@ bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
     }
     if (m_end != std::string::npos)
     {
-        if (m_end > 0)
-            _Submit(m_body.substr(0, m_end));
+        if (m_end > m_from)
+            _Submit(m_body.substr(m_from, m_end - m_from));
         return _Leave(m_end, final);
     }
     if (final)
@@ -330,8 +337,8 @@ bool XMLSplitFeed::_Abandon(bool final)
         return false;
     m_in_region = false;
     m_failed = false;
-    std::string rest;
-    rest.swap(m_body);
+    std::string rest = m_body.substr(m_from);
+    std::string().swap(m_body);
     return _Scan(rest.data(), rest.size(), final);
 }
 

@@ -60,7 +60,8 @@ private:
     std::string m_hold;    ///< scanning: bytes held back until a candidate tag can be told
     std::string m_end_tag; ///< "</" and the region element's name
     std::string m_child;   ///< "<" and the name of the region's first child element
-    std::string m_body;    ///< the region's content not yet cut into pieces
+    std::string m_body;    ///< the region's content; from `m_from` on not yet cut into pieces
+    std::size_t m_from = 0;
     std::size_t m_end = std::string::npos;
     std::size_t m_end_search = 0;
     bool m_failed = false; ///< a piece did not parse: the rest of the region goes to the parser

@@ -183,6 +183,9 @@ std::vector<Case> Cases()
          Model("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<vertex x=\"\xe9\"/>", {(1u << 20) + 500}),
          mesh, false, ""},
         {"Utf16", "\xff\xfe" + wide, mesh, false, ""},
+        {"NoPlaceToCut",
+         Model(kDeclaration, "<vertex x=\"1\">" + std::string(17u << 20, 'a') + "</vertex>", {100}), mesh,
+         true, ""},
     };
 }
 
@@ -192,8 +195,11 @@ TEST(ParallelElements, ReaderSeesWhatItsOwnParserGives)
 {
     bool const threads = std::thread::hardware_concurrency() > 1;
     for (Case const& c : Cases())
-        for (std::size_t piece : {std::size_t{65536}, std::size_t{4099}})
+        for (std::size_t piece : {std::size_t{65536}, std::size_t{4099}, c.text.size()})
         {
+            // Small pieces of the largest document add nothing but time.
+            if (piece < 65536 && c.text.size() > (8u << 20))
+                continue;
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
             EventLog serial;
             EventLog parallel;
