@@ -17,6 +17,8 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::size_t kMaxUncut = std::size_t{16} << 20;
 // A candidate start tag must close within this many bytes.
 constexpr std::size_t kMaxTag = 4096;
+// A region takes the bytes it is handed this many at a time.
+constexpr std::size_t kBlock = 65536;
 
 bool IsBlank(char c)
 {
@@ -52,14 +54,33 @@ XMLSplitFeed::~XMLSplitFeed() = default;
 
 bool XMLSplitFeed::Feed(char const* data, std::size_t size, bool final)
 {
-    if (m_in_region)
-        return _Region(data, size, final);
-    if (m_hold.empty())
-        return _Scan(data, size, final);
-    m_hold.append(data, size);
     std::string text;
-    text.swap(m_hold);
-    return _Scan(text.data(), text.size(), final);
+    if (!m_in_region && !m_hold.empty())
+    {
+        m_hold.append(data, size);
+        text.swap(m_hold);
+        data = text.data();
+        size = text.size();
+    }
+    // Regions begin and end within the bytes at hand any number of times: each step goes on with the rest.
+    for (;;)
+    {
+        Step const step = m_in_region ? _Region(data, size, final) : _Scan(data, size, final);
+        if (step == Step::Next)
+        {
+            data += m_entered;
+            size -= m_entered;
+        }
+        else if (step == Step::Rest)
+        {
+            text = std::move(m_rest);
+            m_rest.clear();
+            data = text.data();
+            size = text.size();
+        }
+        else
+            return step == Step::Done;
+    }
 }
 
 std::size_t XMLSplitFeed::_FindCandidate(char const* text, std::size_t size, std::size_t from,
@@ -102,7 +123,7 @@ std::size_t XMLSplitFeed::_FindCandidate(char const* text, std::size_t size, std
     return best;
 }
 
-bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
+XMLSplitFeed::Step XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
 {
     if (!m_checked_start && size > 0)
     {
@@ -121,7 +142,7 @@ bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
     for (;;)
     {
         if (m_names.empty() || m_workers == 0 || !m_owner._SplitAllowed())
-            return m_owner._FeedParser(text + pos, size - pos, final);
+            return m_owner._FeedParser(text + pos, size - pos, final) ? Step::Done : Step::Error;
         bool incomplete = false;
         std::size_t const open = _FindCandidate(text, size, from, incomplete);
         if (open == std::string::npos)
@@ -142,9 +163,9 @@ bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
                     keep = size - pos < window ? size - pos : window;
             }
             if (!m_owner._FeedParser(text + pos, size - pos - keep, final))
-                return false;
+                return Step::Error;
             m_hold.assign(text + size - keep, keep);
-            return true;
+            return Step::Done;
         }
         std::size_t const limit = size - open > kMaxTag ? open + kMaxTag : size;
         char const* const close = static_cast<char const*>(std::memchr(text + open, '>', limit - open));
@@ -153,9 +174,9 @@ bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
             if (limit == size && !final)
             {
                 if (!m_owner._FeedParser(text + pos, open - pos, false))
-                    return false;
+                    return Step::Error;
                 m_hold.assign(text + open, size - open);
-                return true;
+                return Step::Done;
             }
             from = open + 1;
             continue;
@@ -167,7 +188,7 @@ bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
             continue;
         }
         if (!m_owner._FeedParser(text + pos, end - pos, false))
-            return false;
+            return Step::Error;
         pos = end;
         from = end;
         if (!m_owner._StartTagEndsFeed() || !m_owner._SplitAllowed())
@@ -183,7 +204,9 @@ bool XMLSplitFeed::_Scan(char const* text, std::size_t size, bool final)
         m_end = std::string::npos;
         m_end_search = 0;
         m_failed = false;
-        return _Region(text + end, size - end, final);
+        m_submitted = false;
+        m_entered = end;
+        return Step::Next;
     }
 }
 
@@ -228,22 +251,40 @@ bool XMLSplitFeed::_FindChild()
     return true;
 }
 
-bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
+XMLSplitFeed::Step XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
 {
     // What has been cut off goes once it is most of the body, so that each byte moves about once.
     if (m_from > kPiece && m_from > m_body.size() / 2)
     {
         m_body.erase(0, m_from);
-        if (m_end != std::string::npos)
-            m_end -= m_from;
         m_end_search = m_end_search > m_from ? m_end_search - m_from : 0;
         m_from = 0;
     }
-    m_body.append(data, size);
+    m_data = data;
+    m_size = size;
+    m_taken = 0;
+    m_data_at = m_body.size();
+    // The bytes are taken a block at a time, so that a region ending early copies little of what follows.
+    do
+    {
+        std::size_t const n = std::min(kBlock, size - m_taken);
+        m_body.append(data + m_taken, n);
+        m_taken += n;
+        Step const step = _Cut();
+        if (step != Step::Done)
+            return step;
+    } while (m_taken < size);
+    if (final)
+        return _Abandon();
+    return Step::Done;
+}
+
+XMLSplitFeed::Step XMLSplitFeed::_Cut()
+{
     if (m_end == std::string::npos)
         _FindEnd();
     if (m_child.empty() && !_FindChild())
-        return _Abandon(final);
+        return _Abandon();
     while (!m_child.empty())
     {
         std::size_t const limit = m_end != std::string::npos ? m_end : m_body.size();
@@ -268,7 +309,7 @@ bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
         if (cut == std::string::npos)
         {
             if (m_end == std::string::npos && m_body.size() - m_from > kMaxUncut)
-                return _Abandon(final);
+                return _Abandon();
             break;
         }
         _Submit(m_body.substr(m_from, cut - m_from));
@@ -278,23 +319,27 @@ bool XMLSplitFeed::_Region(char const* data, std::size_t size, bool final)
                (m_pieces.size() > m_workers ||
                 m_pieces.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
             if (!_ApplyFront())
-                return false;
+                return Step::Error;
         if (m_failed)
-            return _Abandon(final);
+            return _Abandon();
     }
-    if (m_end != std::string::npos)
+    if (m_end == std::string::npos)
+        return Step::Done;
+    // A short list is not worth a thread: the reader's parser reads it.
+    if (!m_submitted)
     {
-        if (m_end > m_from)
-            _Submit(m_body.substr(m_from, m_end - m_from));
-        return _Leave(m_end, final);
+        if (!m_owner._FeedParser(m_body.data() + m_from, m_end - m_from, false))
+            return Step::Error;
+        m_from = m_end;
     }
-    if (final)
-        return _Abandon(true);
-    return true;
+    else if (m_end > m_from)
+        _Submit(m_body.substr(m_from, m_end - m_from));
+    return _Leave(m_end);
 }
 
 void XMLSplitFeed::_Submit(std::string text)
 {
+    m_submitted = true;
     auto const shared = std::make_shared<std::string>(std::move(text));
     try
     {
@@ -331,24 +376,30 @@ bool XMLSplitFeed::_Drain()
     return true;
 }
 
-bool XMLSplitFeed::_Abandon(bool final)
+XMLSplitFeed::Step XMLSplitFeed::_Abandon()
 {
-    if (!_Drain())
-        return false;
-    m_in_region = false;
-    m_failed = false;
-    std::string rest = m_body.substr(m_from);
-    std::string().swap(m_body);
-    return _Scan(rest.data(), rest.size(), final);
+    return _Leave(m_from);
 }
 
-bool XMLSplitFeed::_Leave(std::size_t end, bool final)
+XMLSplitFeed::Step XMLSplitFeed::_Leave(std::size_t end)
 {
     if (!_Drain())
-        return false;
+        return Step::Error;
     m_in_region = false;
     m_failed = false;
-    std::string rest = m_body.substr(end);
+    Step step = Step::Next;
+    if (end >= m_data_at)
+        // What follows lies in the bytes at hand.
+        m_entered = end - m_data_at;
+    else
+    {
+        // It begins in bytes of an earlier call: they go before the rest of this call's bytes.
+        m_rest = m_body.substr(end);
+        m_rest.append(m_data + m_taken, m_size - m_taken);
+        step = Step::Rest;
+    }
     std::string().swap(m_body);
-    return _Scan(rest.data(), rest.size(), final);
+    m_from = 0;
+    m_end = std::string::npos;
+    return step;
 }

@@ -37,8 +37,19 @@ public:
     bool Feed(char const* data, std::size_t size, bool final);
 
 private:
-    bool _Scan(char const* text, std::size_t size, bool final);
-    bool _Region(char const* data, std::size_t size, bool final);
+    /// What a step did: failed on a parser error, took all its bytes, or left the rest to the next step.
+    enum class Step
+    {
+        Error,
+        Done,
+        Next, ///< go on after `m_entered` bytes of those at hand
+        Rest  ///< go on with `m_rest`
+    };
+
+    Step _Scan(char const* text, std::size_t size, bool final);
+    Step _Region(char const* data, std::size_t size, bool final);
+    /// Cuts off the pieces the body holds; at its end leaves the region.
+    Step _Cut();
     /// The next start tag of a chosen element at or after `from`: the position of its "<" (npos when
     /// none); `incomplete` when the text ends before a candidate can be told.
     std::size_t _FindCandidate(char const* text, std::size_t size, std::size_t from, bool& incomplete) const;
@@ -48,8 +59,9 @@ private:
     bool _ApplyFront();
     bool _Drain();
     /// Gives up the region: every byte not yet handed over goes to the document's parser.
-    bool _Abandon(bool final);
-    bool _Leave(std::size_t end, bool final);
+    Step _Abandon();
+    /// Ends the region once its pieces are handed over; the bytes from `end` on are scanned again.
+    Step _Leave(std::size_t end);
 
     MXMLExpat& m_owner;
     std::vector<std::string> m_names;
@@ -64,6 +76,14 @@ private:
     std::size_t m_from = 0;
     std::size_t m_end = std::string::npos;
     std::size_t m_end_search = 0;
-    bool m_failed = false; ///< a piece did not parse: the rest of the region goes to the parser
+    bool m_failed = false;    ///< a piece did not parse: the rest of the region goes to the parser
+    bool m_submitted = false; ///< whether a piece of the region went to a worker
+    std::size_t m_entered = 0;
+    std::string m_rest;
+    // The bytes at hand in a region: how many of them the body took, and where in the body they begin.
+    char const* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_taken = 0;
+    std::size_t m_data_at = 0;
     std::deque<std::future<XMLChunkEvents>> m_pieces;
 };

@@ -94,7 +94,7 @@ std::string Model(std::string const& prolog, std::string const& insert, std::vec
         text += Vertex(i);
     }
     text += "</vertices><triangles>";
-    for (std::size_t i = 0; i < 20000; ++i)
+    for (std::size_t i = 0; i < 50000; ++i)
         text += "<triangle v1=\"" + std::to_string(i) + "\" v2=\"" + std::to_string(i + 1) + "\" v3=\"" +
                 std::to_string(i + 2) + "\"></triangle>";
     text += "</triangles></mesh></object></resources><build><item objectid=\"1\"/></build></model>";
@@ -140,12 +140,19 @@ std::vector<Case> Cases()
         wide += c;
         wide += '\0';
     }
+    std::string many = kDeclaration + "<model><resources>";
+    for (std::size_t i = 0; i < 20000; ++i)
+        many += "<object id=\"" + std::to_string(i + 1) + "\"><mesh><vertices>" + Vertex(i) + Vertex(i + 1) +
+                "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"0\"/></triangles></mesh></object>";
+    many += "</resources></model>";
     std::string greater = Model(kDeclaration, "", {});
     greater.replace(greater.find("<vertices>"), 10, "<vertices a=\">\">");
     std::string truncated = Model(kDeclaration, "", {});
     truncated.resize(truncated.size() / 2);
     return {
         {"Plain", Model(kDeclaration, "", {}), mesh, true, ""},
+        // Short lists are read by the reader's own parser.
+        {"ManyShortLists", many, mesh, false, ""},
         {"NoDeclaration", Model("", "", {}), mesh, true, ""},
         {"Prefixed", prefixed, {"slicestack"}, true, ""},
         {"TextAndReferences",
