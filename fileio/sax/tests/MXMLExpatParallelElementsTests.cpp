@@ -228,16 +228,22 @@ TEST(ParallelElements, ReaderSeesWhatItsOwnParserGives)
         }
 }
 
+// Also the threaded test: one reader, documents whose pieces all parse, one whose hook throws while
+// pieces are being parsed, and one whose list goes back to the reader's parser partway.
 TEST(ParallelElements, OneReaderReadsDocumentsInTurn)
 {
-    std::string const text = Model(kDeclaration, "", {});
-    EventLog serial;
-    ASSERT_EQ(serial.Read(text, 65536), "ok");
+    std::vector<std::string> const texts = {
+        Model(kDeclaration, "", {}), Model(kDeclaration, "<boom/>", {(1u << 20) + 500}),
+        Model(kDeclaration, "<!-- " + FakeVertices() + " -->", kOverCuts), Model(kDeclaration, "", {})};
     EventLog parallel;
-    parallel.SetParallelElements({"vertices"});
-    for (int round = 0; round < 3; ++round)
+    parallel.throw_at = "boom";
+    parallel.SetParallelElements({"vertices", "triangles"});
+    for (std::string const& text : texts)
     {
-        ASSERT_EQ(parallel.Read(text, 65536), "ok");
+        EventLog serial;
+        serial.throw_at = "boom";
+        std::string const expected = serial.Read(text, 65536);
+        EXPECT_EQ(parallel.Read(text, 65536), expected);
         EXPECT_TRUE(parallel.log == serial.log);
     }
 }
