@@ -54,6 +54,7 @@ XMLSplitFeed::~XMLSplitFeed() = default;
 
 bool XMLSplitFeed::Feed(char const* data, std::size_t size, bool final)
 {
+    m_next.clear();
     std::string text;
     if (!m_in_region && !m_hold.empty())
     {
@@ -73,6 +74,7 @@ bool XMLSplitFeed::Feed(char const* data, std::size_t size, bool final)
         }
         else if (step == Step::Rest)
         {
+            m_next.clear();
             text = std::move(m_rest);
             m_rest.clear();
             data = text.data();
@@ -84,15 +86,22 @@ bool XMLSplitFeed::Feed(char const* data, std::size_t size, bool final)
 }
 
 std::size_t XMLSplitFeed::_FindCandidate(char const* text, std::size_t size, std::size_t from,
-                                         bool& incomplete) const
+                                         bool& incomplete)
 {
     incomplete = false;
     std::size_t best = std::string::npos;
-    for (std::string const& name : m_names)
+    m_next.resize(m_names.size());
+    for (std::size_t k = 0; k < m_names.size(); ++k)
     {
+        std::string const& name = m_names[k];
         for (std::size_t at = from; at < size && at < best;)
         {
-            char const* const hit = Find(text, size, at, name);
+            // Each name's next place is searched once: a region's end brings the scan back here, and a
+            // name that does not occur must not be looked for to the end of the bytes each time.
+            Next& next = m_next[k];
+            if (!next.valid || next.from > text + at || (next.hit != nullptr && next.hit < text + at))
+                next = {true, text + at, Find(text, size, at, name)};
+            char const* const hit = next.hit;
             if (hit == nullptr)
                 break;
             std::size_t const h = static_cast<std::size_t>(hit - text);

@@ -52,7 +52,7 @@ private:
     Step _Cut();
     /// The next start tag of a chosen element at or after `from`: the position of its "<" (npos when
     /// none); `incomplete` when the text ends before a candidate can be told.
-    std::size_t _FindCandidate(char const* text, std::size_t size, std::size_t from, bool& incomplete) const;
+    std::size_t _FindCandidate(char const* text, std::size_t size, std::size_t from, bool& incomplete);
     void _FindEnd();
     bool _FindChild();
     void _Submit(std::string text);
@@ -79,6 +79,14 @@ private:
     bool m_failed = false;    ///< a piece did not parse: the rest of the region goes to the parser
     bool m_submitted = false; ///< whether a piece of the region went to a worker
     std::size_t m_entered = 0;
+    /// Of each name, where it occurs next in the bytes at hand (null: nowhere), searched from `from`.
+    struct Next
+    {
+        bool valid = false;
+        char const* from = nullptr;
+        char const* hit = nullptr;
+    };
+    std::vector<Next> m_next;
     std::string m_rest;
     // The bytes at hand in a region: how many of them the body took, and where in the body they begin.
     char const* m_data = nullptr;

@@ -151,8 +151,8 @@ std::vector<Case> Cases()
     truncated.resize(truncated.size() / 2);
     return {
         {"Plain", Model(kDeclaration, "", {}), mesh, true, ""},
-        // Short lists are read by the reader's own parser.
-        {"ManyShortLists", many, mesh, false, ""},
+        // Short lists are read by the reader's own parser; a name that never occurs is no burden either.
+        {"ManyShortLists", many, {"vertices", "triangles", "slicestack"}, false, ""},
         {"NoDeclaration", Model("", "", {}), mesh, true, ""},
         {"Prefixed", prefixed, {"slicestack"}, true, ""},
         {"TextAndReferences",
