@@ -269,6 +269,31 @@ XMLSplitFeed::Step XMLSplitFeed::_Region(char const* data, std::size_t size, boo
         m_end_search = m_end_search > m_from ? m_end_search - m_from : 0;
         m_from = 0;
     }
+    if (m_body.empty())
+    {
+        // A list that ends within its first piece's worth of these bytes is not worth a thread: the
+        // reader's parser reads it, and nothing is copied.
+        std::size_t const span = std::min(size, kPiece + m_end_tag.size() + 1);
+        for (std::size_t at = 0; at < span;)
+        {
+            char const* const hit = Find(data, span, at, m_end_tag);
+            if (hit == nullptr)
+                break;
+            std::size_t const h = static_cast<std::size_t>(hit - data);
+            std::size_t const after = h + m_end_tag.size();
+            if (after >= span)
+                break;
+            if (IsBlank(data[after]) || data[after] == '>')
+            {
+                if (!m_owner._FeedParser(data, h, false))
+                    return Step::Error;
+                m_in_region = false;
+                m_entered = h;
+                return Step::Next;
+            }
+            at = h + 1;
+        }
+    }
     m_data = data;
     m_size = size;
     m_taken = 0;
@@ -407,7 +432,11 @@ XMLSplitFeed::Step XMLSplitFeed::_Leave(std::size_t end)
         m_rest.append(m_data + m_taken, m_size - m_taken);
         step = Step::Rest;
     }
-    std::string().swap(m_body);
+    // The storage stays for the next region unless a long list made it large.
+    if (m_body.capacity() > 4 * kPiece)
+        std::string().swap(m_body);
+    else
+        m_body.clear();
     m_from = 0;
     m_end = std::string::npos;
     return step;
