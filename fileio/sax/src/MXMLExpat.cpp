@@ -2,17 +2,16 @@
 
 #include "XMLChunkParse.h"
 #include "XMLSplitFeed.h"
+#include "common/threads/AllowedThreads.h"
 #include "fileio/sax/MSAXError.h"
 
 #include <expat.h>
-
-#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <thread>
+#include <limits>
 #include <unistd.h>
 
 namespace
@@ -23,14 +22,9 @@ constexpr unsigned kMaxSplitWorkers = 4;
 
 unsigned SplitWorkers()
 {
-    unsigned count = 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        count = static_cast<unsigned>(CPU_COUNT(&set));
-    if (count == 0)
-        count = std::thread::hardware_concurrency();
-    return count <= 1 ? 0 : std::min(count - 1, kMaxSplitWorkers);
+    unsigned const threads =
+        TrevSDK::Common::Threads::AllowedThreads(std::numeric_limits<std::size_t>::max(), 1);
+    return threads <= 1 ? 0 : std::min(threads - 1, kMaxSplitWorkers);
 }
 
 bool SameText(char const* a, char const* b)
