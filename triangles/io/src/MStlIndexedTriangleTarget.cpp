@@ -48,6 +48,7 @@ void MStlIndexedTriangleTarget::_RestoreSortMode()
     _indexed = false;
     _points->Clear();
     std::vector<MStlPoint*>().swap(_vertexPoints);
+    std::vector<std::uint32_t>().swap(_firstVertex);
     _batch = Batch();
     _entering = Batch();
     std::vector<Vertex>().swap(_vertices);
@@ -80,6 +81,7 @@ void MStlIndexedTriangleTarget::Start(unsigned long long expected)
     _decided = _threaded = false;
     _batch.reserve(3 * BatchTriangles);
     _sortMode = list.GetSortMode();
+    _hadPoints = list.GetNumberOfPoints() > 0;
     _points->Reserve(list.GetNumberOfPoints());
     for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
     {
@@ -97,22 +99,93 @@ MStlPoint* MStlIndexedTriangleTarget::_PointOf(std::size_t v)
     if (point == nullptr)
     {
         Vertex const& p = _vertices[v];
-        point = _points->FindOrAdd(p, [&] { return _mesh->AddPoint(p.x, p.y, p.z, false); });
+        auto make = [&] { return _mesh->AddPoint(p.x, p.y, p.z, false); };
+        if (_firstVertex.empty())
+            point = _points->FindOrAdd(p, make);
+        else
+        {
+            // The first vertex of the coordinates stands for all of them: a point made for it is the point
+            // of the coordinates, so the table is asked only about the points the mesh had.
+            MStlPoint*& first = _vertexPoints[_firstVertex[v]];
+            if (first == nullptr)
+                first = _hadPoints ? _points->FindOrAdd(p, make) : make();
+            point = first;
+        }
     }
     return point;
+}
+
+void MStlIndexedTriangleTarget::_FindFirstVertices()
+{
+    std::size_t const n = _vertices.size();
+    if (n < 2 * BatchTriangles || n > UINT32_MAX)
+        return;
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, 65536);
+    _firstVertex.resize(n);
+    // Each thread keeps the vertices whose hash falls in its share: an open-addressing table of vertex
+    // numbers, filled in list order, so that the first vertex of equal coordinates is the one found.
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int share) {
+        auto hashOf = [](Vertex const& p) {
+            std::uint64_t h = static_cast<std::uint64_t>(p.x) * 0x9E3779B97F4A7C15ull;
+            h = (h ^ (h >> 31) ^ static_cast<std::uint64_t>(p.y)) * 0xC2B2AE3D27D4EB4Full;
+            h = (h ^ (h >> 29) ^ static_cast<std::uint64_t>(p.z)) * 0x165667B19E3779F9ull;
+            return h ^ (h >> 32);
+        };
+        std::size_t capacity = 16;
+        while (capacity < 2 * (n / threads + 1))
+            capacity *= 2;
+        std::vector<std::uint32_t> slots(capacity, UINT32_MAX);
+        std::size_t const mask = capacity - 1;
+        for (std::size_t v = 0; v < n; ++v)
+        {
+            std::uint64_t const hash = hashOf(_vertices[v]);
+            if ((hash >> 32) % threads != share)
+                continue;
+            std::size_t at = static_cast<std::size_t>(hash) & mask;
+            while (slots[at] != UINT32_MAX && !Same(_vertices[slots[at]], _vertices[v]))
+                at = (at + 1) & mask;
+            if (slots[at] == UINT32_MAX)
+                slots[at] = static_cast<std::uint32_t>(v);
+            _firstVertex[v] = slots[at];
+        }
+    });
+}
+
+void MStlIndexedTriangleTarget::_DropFirstVertices()
+{
+    if (_firstVertex.empty())
+        return;
+    for (std::size_t v = 0; v < _firstVertex.size() && v < _vertexPoints.size(); ++v)
+        if (_firstVertex[v] == v && _vertexPoints[v] != nullptr)
+        {
+            MStlPoint* const point = _vertexPoints[v];
+            _points->FindOrAdd(_vertices[v], [point] { return point; });
+        }
+    std::vector<std::uint32_t>().swap(_firstVertex);
 }
 
 void MStlIndexedTriangleTarget::_Enter(Batch const& batch)
 {
     if (_vertexPoints.size() < _vertices.size())
     {
-        // The vertices are mostly new points: the table is made for all of them at once.
-        if (_vertexPoints.empty())
+        // The vertices are mostly new points: the table is made for all of them at once (it is asked
+        // about the first vertices of coordinates only when the mesh had points).
+        if (_vertexPoints.empty() && (_firstVertex.empty() || _hadPoints))
             _points->Reserve(_points->GetNumberOfPoints() + _vertices.size());
         _vertexPoints.resize(_vertices.size(), nullptr);
     }
+    // The coordinates of a vertex not used before are looked up in the table, mostly a miss of the cache:
+    // those of the triangles a few ahead are loaded meanwhile.
+    constexpr std::size_t Ahead = 3 * 8;
+    std::size_t const ahead = _firstVertex.empty() || _hadPoints ? Ahead : 0;
+    for (std::size_t i = 0; i < ahead && i < batch.size(); ++i)
+        if (_vertexPoints[batch[i]] == nullptr)
+            _points->Prefetch(_vertices[batch[i]]);
     for (std::size_t i = 0; i + 2 < batch.size(); i += 3)
     {
+        for (std::size_t k = i + ahead; ahead != 0 && k < i + ahead + 3 && k < batch.size(); ++k)
+            if (_vertexPoints[batch[k]] == nullptr)
+                _points->Prefetch(_vertices[batch[k]]);
         MStlPoint* const p0 = _PointOf(batch[i]);
         MStlPoint* const p1 = _PointOf(batch[i + 1]);
         MStlPoint* const p2 = _PointOf(batch[i + 2]);
@@ -128,8 +201,13 @@ void MStlIndexedTriangleTarget::_CopyVertices(std::vector<Vertex> const& vertice
         return;
     // Vertices come before the triangles that use them: mostly the whole list is copied once.
     _Wait();
+    bool const first = _vertices.empty();
+    // Vertices added later are looked up in the table, which must then know every point made.
+    _DropFirstVertices();
     _vertices.insert(_vertices.end(), vertices.begin() + static_cast<std::ptrdiff_t>(_vertices.size()),
                      vertices.end());
+    if (first)
+        _FindFirstVertices();
 }
 
 void MStlIndexedTriangleTarget::_Wait()
@@ -215,6 +293,7 @@ void MStlIndexedTriangleTarget::Stop()
     }
     // As the raw target: the neighbour arrays are rebuilt while the sort comes back.
     std::vector<MStlPoint*>().swap(_vertexPoints);
+    std::vector<std::uint32_t>().swap(_firstVertex);
     _batch = Batch();
     _entering = Batch();
     _worker.reset();

@@ -140,6 +140,20 @@ IndexedCase ShuffledTorus(std::string const& name, int n, int m, bool shuffled =
     return c;
 }
 
+// A torus long enough that the vertices sharing coordinates are found on the worker threads, every
+// `every`-th triangle's first corner taken from a copy of its vertex appended to the list.
+IndexedCase LongTorusWithCopies(std::string const& name, std::size_t every, bool cubeBefore)
+{
+    IndexedCase c = ShuffledTorus(name, 240, 160);
+    for (std::size_t t = 0; t < c.triangles.size(); t += every)
+    {
+        c.vertices.push_back(c.vertices[c.triangles[t][0]]);
+        c.triangles[t][0] = c.vertices.size() - 1;
+    }
+    c.cubeBefore = cubeBefore;
+    return c;
+}
+
 std::vector<IndexedCase> Cases()
 {
     Vertex const o(0, 0, 0), x(1000, 0, 0), y(0, 1000, 0), z(0, 0, 1000), xy(1000, 1000, 0);
@@ -165,6 +179,9 @@ std::vector<IndexedCase> Cases()
     IndexedCase cubeAndTorus = ShuffledTorus("TorusInBatchesAfterACube", 200, 100);
     cubeAndTorus.cubeBefore = true;
     cases.push_back(cubeAndTorus);
+    cases.push_back(LongTorusWithCopies("LongListWithCopiedVertices", 7, false));
+    cases.push_back(LongTorusWithCopies("LongListWithCopiedVerticesAfterACube", 5, true));
+    cases.push_back(LongTorusWithCopies("LongListEveryCornerUsingACopy", 1, false));
     return cases;
 }
 
@@ -264,4 +281,41 @@ TEST(StlIndexedTargetRun, AVertexListGrowingDuringTheRunKeepsEarlierPoints)
     target.Stop();
     EXPECT_EQ(2u, mesh.GetNumTriangles());
     EXPECT_EQ(4u, mesh.GetPointList().GetNumberOfPoints());
+}
+
+TEST(StlIndexedTargetRun, ALongListGrowingLaterFindsThePointsOfEarlierCoordinates)
+{
+    // The last ring's triangles use copies of the first ring's vertices, appended to the list only
+    // when they come: their corners must share the points made for the first ring.
+    int const n = 240, m = 160;
+    IndexedCase torus = ShuffledTorus("CopiesComeLater", n, m, false);
+    std::size_t const rings = torus.vertices.size();
+    for (int j = 0; j < m; ++j)
+        torus.vertices.push_back(torus.vertices[static_cast<std::size_t>(j)]);
+    std::size_t const lastRing = static_cast<std::size_t>(2 * m * (n - 1));
+    for (std::size_t t = lastRing; t < torus.triangles.size(); ++t)
+        for (std::size_t& v : torus.triangles[t])
+            if (v < static_cast<std::size_t>(m))
+                v += rings;
+    MStlBase mesh;
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<Vertex> growing(torus.vertices.begin(),
+                                torus.vertices.begin() + static_cast<std::ptrdiff_t>(rings));
+    std::vector<bool> added;
+    for (std::size_t t = 0; t < torus.triangles.size(); ++t)
+    {
+        if (t == lastRing)
+            growing = torus.vertices;
+        Indices const& i = torus.triangles[t];
+        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
+    }
+    target.Stop();
+    MeshFigures const expected = ByCoordinates(torus);
+    MeshFigures const got = Figures(mesh, added);
+    EXPECT_EQ(rings, mesh.GetPointList().GetNumberOfPoints());
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
+    EXPECT_EQ(expected.corners, got.corners);
 }

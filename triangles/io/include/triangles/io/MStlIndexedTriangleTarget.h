@@ -3,6 +3,7 @@
 #include "math/mathcore/MMPoint3d.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,10 @@ private:
     using Batch = std::vector<std::size_t>;
 
     MStlPoint* _PointOf(std::size_t v);
+    // Gives each vertex of the run's copy the first vertex with its coordinates, on the worker threads.
+    void _FindFirstVertices();
+    // Puts the points made through the first vertices into the coordinate table and ends their use.
+    void _DropFirstVertices();
     // Makes the points and triangles of the batch in order (on the run's thread or the caller's).
     void _Enter(Batch const& batch);
     // Copies the vertices of the list that the run has no copy of yet (the batch being entered is
@@ -73,6 +78,10 @@ private:
     unsigned int _sortMode = 0; // the list's sort mode, restored at the end of an indexed run
     std::unique_ptr<MStlCornerTable> _points; // coordinates to their point during an indexed run
     std::vector<MStlPoint*> _vertexPoints;     // the point of each vertex used so far, or null
+    // While not empty: for each vertex of _vertices the first one with equal coordinates, whose entry in
+    // _vertexPoints the vertex shares; the table then holds only the points the mesh had before.
+    std::vector<std::uint32_t> _firstVertex;
+    bool _hadPoints = false;                   // the mesh had points at the start of the run
     std::vector<Vertex> _vertices;             // the run's copy of the vertex list, read while entering
     Batch _batch;                              // being taken
     Batch _entering;                           // handed on
