@@ -10,6 +10,10 @@
 #include <vector>
 
 class MFile;
+namespace Format_3MF
+{
+class BinaryPartData;
+}
 class MStlPoint;
 class MStlIndexedTriangleTarget;
 
@@ -54,7 +58,7 @@ private:
     void _AttachProperties();
     void _Start(unsigned long long expected);
     void _Stop();
-    MFile& _BinaryFile(std::uint64_t position, std::uint64_t bytes);
+    BinaryPartData& _BinaryData(std::uint64_t position, std::uint64_t bytes);
 
     MeshStlBase* _mesh;
     std::vector<MMPoint3dIntegerTypes<long>> _vertices;

@@ -1,17 +1,19 @@
 #include "MeshStlBaseHandlers.h"
 
-#include "am/3mf/ModelFile.h"
+#include "BinaryPartData.h"
 #include "MaterialsHandlers.h"
+#include "am/3mf/ModelFile.h"
 #include "am/3mf/ModelFileStlBase.h"
+#include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlSurface.h"
-#include "common/shared/MInternalUnits.h"
 #include "triangles/io/MStlIndexedTriangleTarget.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -186,35 +188,35 @@ void MeshStlBaseRead::_ReadProperty(MSAXReader& reader)
     _pending.emplace_back(_added - 1, property);
 }
 
-MFile& MeshStlBaseRead::_BinaryFile(std::uint64_t position, std::uint64_t bytes)
+BinaryPartData& MeshStlBaseRead::_BinaryData(std::uint64_t position, std::uint64_t bytes)
 {
     ModelFileBinary* const binary = _mesh->GetModelFile()->GetBinaryFile();
-    if (binary == nullptr || !binary->GetDataFile().IS_OPEN_READ())
+    if (binary == nullptr || binary->_GetReadData() == nullptr)
         throw Exception("3mf mesh refers to binary data, but its model part has none");
-    MFile& file = binary->GetDataFile();
-    std::uint64_t const size = static_cast<std::uint64_t>(std::max<long long>(0, file.SIZE()));
+    BinaryPartData& data = *binary->_GetReadData();
+    std::uint64_t const size = data.Size();
     if (position > size || bytes > size - position)
         throw Exception("3mf mesh binary records lie past the end of the binary part");
-    if (!file.SEEK(static_cast<long long>(position), 0))
-        throw Exception("3mf mesh binary records could not be reached");
-    return file;
+    return data;
 }
 
 void MeshStlBaseRead::_ReadBinaryVertices(std::int64_t position, std::uint64_t count)
 {
     if (position < 0 || count > (std::uint64_t(1) << 40))
         throw Exception("3mf mesh binary vertex records are out of range");
-    MFile& file = _BinaryFile(static_cast<std::uint64_t>(position), count * 12);
+    auto const at = static_cast<std::uint64_t>(position);
+    BinaryPartData& data = _BinaryData(at, count * 12);
     _vertices.reserve(_vertices.size() + count);
-    std::vector<float> batch;
     for (std::uint64_t done = 0; done < count;)
     {
         std::uint64_t const n = std::min(RecordBatch, count - done);
-        batch.resize(n * 3);
-        if (file.READ(batch.data(), static_cast<unsigned long>(n * 3)) != n * 3)
-            throw Exception("3mf mesh binary vertex records could not be read");
-        for (std::uint64_t i = 0; i < n; ++i)
-            _vertices.emplace_back(_Convert(batch[3 * i]), _Convert(batch[3 * i + 1]), _Convert(batch[3 * i + 2]));
+        unsigned char const* records = data.Wait(at + done * 12, n * 12);
+        for (std::uint64_t i = 0; i < n; ++i, records += 12)
+        {
+            float xyz[3];
+            std::memcpy(xyz, records, sizeof xyz);
+            _vertices.emplace_back(_Convert(xyz[0]), _Convert(xyz[1]), _Convert(xyz[2]));
+        }
         done += n;
     }
 }
@@ -223,17 +225,19 @@ void MeshStlBaseRead::_ReadBinaryTriangles(std::int64_t position, std::uint64_t 
 {
     if (position < 0 || count > (std::uint64_t(1) << 40))
         throw Exception("3mf mesh binary triangle records are out of range");
-    MFile& file = _BinaryFile(static_cast<std::uint64_t>(position), count * 24);
+    auto const at = static_cast<std::uint64_t>(position);
+    BinaryPartData& data = _BinaryData(at, count * 24);
     _Start(count);
-    std::vector<long long> batch;
     for (std::uint64_t done = 0; done < count;)
     {
         std::uint64_t const n = std::min(RecordBatch, count - done);
-        batch.resize(n * 3);
-        if (file.READ(batch.data(), static_cast<unsigned long>(n * 3)) != n * 3)
-            throw Exception("3mf mesh binary triangle records could not be read");
-        for (std::uint64_t i = 0; i < n; ++i)
-            _AddTriangle(batch[3 * i], batch[3 * i + 1], batch[3 * i + 2]);
+        unsigned char const* records = data.Wait(at + done * 24, n * 24);
+        for (std::uint64_t i = 0; i < n; ++i, records += 24)
+        {
+            long long corners[3];
+            std::memcpy(corners, records, sizeof corners);
+            _AddTriangle(corners[0], corners[1], corners[2]);
+        }
         done += n;
     }
 }

@@ -1,4 +1,5 @@
 #include "am/3mf/ModelFile.h"
+#include "BinaryPartData.h"
 
 #include "PartNames.h"
 #include "am/3mf/MeshStlBase.h"
@@ -287,9 +288,11 @@ void ModelFile::_OpenBinaryForReading(std::string const& name, PackageReadContex
     _binary->SetName(name);
     if (ctx == nullptr || ctx->reader == nullptr)
         throw Exception("3mf binary part \"" + name + "\" cannot be read outside a package");
-    ctx->reader->_ReadPackageFile(*_binary, PackageRead::Need::Required);
-    if (!_binary->GetDataFile().OPEN_READ(_binary->GetExternalPath().c_str()))
+    // The records are decompressed while the part's XML is read on.
+    std::unique_ptr<BinaryPartData> data = ctx->reader->_OpenBinaryPart(*_binary);
+    if (!data)
         throw Exception("3mf binary part \"" + name + "\" could not be opened");
+    _binary->_SetReadData(std::move(data));
 }
 
 namespace Utilities

@@ -1,4 +1,5 @@
 #include "am/3mf/ModelFileStlBase.h"
+#include "BinaryPartData.h"
 
 #include "PartNames.h"
 #include "am/3mf/MeshStlBase.h"
@@ -175,6 +176,23 @@ void ModelFileBinary::_RemoveTemporaryFile()
     if (_temporary)
         RemoveFile(_path);
     _temporary = false;
+}
+
+ModelFileBinary::ModelFileBinary(ModelFile* model) : _model(model) {}
+
+void ModelFileBinary::_SetReadData(std::unique_ptr<BinaryPartData> data)
+{
+    _data = std::move(data);
+}
+
+std::uint64_t ModelFileBinary::GetReadSize() const
+{
+    return _data->Size();
+}
+
+unsigned char const* ModelFileBinary::WaitForReadData(std::uint64_t position, std::uint64_t bytes)
+{
+    return _data->Wait(position, bytes);
 }
 
 ModelFileBinary::~ModelFileBinary()

@@ -1,5 +1,6 @@
 #include "am/3mf/Package.h"
 
+#include "BinaryPartData.h"
 #include "PartNames.h"
 #include "am/3mf/ModelFile.h"
 #include "am/3mf/Names.h"
@@ -86,6 +87,50 @@ bool PackageRead::_ReadPackageFile(IPackageFile& file, Need need)
     else
         RemoveFile(temporary);
     return true;
+}
+
+std::unique_ptr<BinaryPartData> PackageRead::_OpenBinaryPart(IPackageFile& file)
+{
+    std::string const entry = EntryName(file.GetName());
+    CheckEntryName(entry);
+    if (!_readEntries.insert(entry).second)
+        return nullptr;
+    std::unique_ptr<MZipEntryStream> stream;
+    try
+    {
+        stream = std::make_unique<MZipEntryStream>(*_archive, entry.c_str());
+    }
+    catch (MZipArchiveError::MFileNotFound const&)
+    {
+        _MissingPackageFile(entry, Need::Required);
+        return nullptr;
+    }
+    catch (MZipArchiveError::MGeneric const& error)
+    {
+        throw ExtractionFailure(entry, error);
+    }
+    auto data = std::make_unique<BinaryPartData>(std::move(stream), entry);
+    _binaryParts.push_back(data.get());
+    return data;
+}
+
+void PackageRead::_FinishBinaryParts()
+{
+    std::vector<BinaryPartData*> parts;
+    parts.swap(_binaryParts);
+    std::exception_ptr first;
+    for (BinaryPartData* part : parts)
+        try
+        {
+            part->Finish();
+        }
+        catch (...)
+        {
+            if (!first)
+                first = std::current_exception();
+        }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 bool PackageRead::_MissingPackageFile(std::string const& entry, Need need)
@@ -189,16 +234,29 @@ void PackageRead::_ReadAll(std::string const& path)
     for (std::size_t i = 0; i < _files.size(); ++i)
         if (!_files[i]->GetName().empty())
             _ReadPackageFile(*_files[i], Need::Required);
+    // A binary part's data counts once its whole entry is checked.
+    _FinishBinaryParts();
     _OnStopReading(&_ctx);
 }
 
 bool PackageRead::Read(std::string const& path)
 {
     bool ok = false;
+    _binaryParts.clear();
     try
     {
-        _ReadAll(path);
-        ok = true;
+        try
+        {
+            _ReadAll(path);
+            ok = true;
+        }
+        catch (...)
+        {
+            // Records of a damaged binary part may have spoilt what was read from them: the part's
+            // own failure is the one reported, as it was found before anything used its data.
+            _FinishBinaryParts();
+            throw;
+        }
     }
     catch (Exception const& error)
     {

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -91,26 +92,23 @@ void SliceStackDefaultRead::_AddVertex(std::int64_t index)
 void SliceStackDefaultRead::_ReadBinary(std::int64_t position, std::uint64_t count)
 {
     ModelFileBinary* const binary = _stack->GetModelFile()->GetBinaryFile();
-    if (binary == nullptr || !binary->GetDataFile().IS_OPEN_READ())
+    if (binary == nullptr || !binary->HasReadData())
         throw Exception("3mf slice polygon refers to binary data, but its model part has none");
-    MFile& file = binary->GetDataFile();
-    std::uint64_t const size = static_cast<std::uint64_t>(std::max<long long>(0, file.SIZE()));
+    std::uint64_t const size = binary->GetReadSize();
     if (position < 0 || static_cast<std::uint64_t>(position) > size || count > (size - position) / 8)
         throw Exception("3mf slice polygon's binary points lie past the end of the binary part");
-    if (!file.SEEK(position, 0))
-        throw Exception("3mf slice polygon's binary points could not be reached");
+    auto const at = static_cast<std::uint64_t>(position);
     double const perMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-    std::vector<float> batch;
     for (std::uint64_t done = 0; done < count;)
     {
         std::uint64_t const n = std::min(PointBatch, count - done);
-        batch.resize(n * 2);
-        if (file.READ(batch.data(), static_cast<unsigned long>(n * 2)) != n * 2)
-            throw Exception("3mf slice polygon's binary points could not be read");
+        unsigned char const* const records = binary->WaitForReadData(at + done * 8, n * 8);
         // Binary points are millimetres, whatever the model part's unit.
         for (std::uint64_t i = 0; i < n; ++i)
         {
-            double const x = batch[2 * i] * perMm, y = batch[2 * i + 1] * perMm;
+            float xy[2];
+            std::memcpy(xy, records + 8 * i, sizeof xy);
+            double const x = xy[0] * perMm, y = xy[1] * perMm;
             if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > CoordinateLimit || std::fabs(y) > CoordinateLimit)
                 throw Exception("3mf slice polygon's binary point lies outside the coordinate range");
             _contour->AppendPoint(std::llround(x), std::llround(y));

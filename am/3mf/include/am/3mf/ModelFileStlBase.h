@@ -3,12 +3,16 @@
 #include "am/3mf/ModelFile.h"
 #include "common/filesystem/MFile.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class MStlBase;
 
 namespace Format_3MF
 {
+
+class BinaryPartData;
 
 /// A model part filled from a list of meshes and read back into placed meshes.
 class ModelFileStlBase : public ModelFile
@@ -44,7 +48,7 @@ private:
 class ModelFileBinary : public IPackageFile
 {
 public:
-    explicit ModelFileBinary(ModelFile* model) : _model(model) {}
+    explicit ModelFileBinary(ModelFile* model);
     ~ModelFileBinary() override;
 
     ModelFile* GetModelFile() const { return _model; }
@@ -59,8 +63,18 @@ public:
     /// Closes the data file and removes a file the writer made; the package writer calls it once the
     /// archive is written or writing failed.
     void _RemoveTemporaryFile();
-    /// The data file, open while the part's XML is written or read.
+    /// The data file, open while the part's XML is written.
     MFile& GetDataFile() { return _file; }
+    /// The part's data while the model part is read; null until then.
+    BinaryPartData* _GetReadData() const { return _data.get(); }
+    void _SetReadData(std::unique_ptr<BinaryPartData> data);
+    /// Whether the part's data is being read (from the model part's "binary" attribute on).
+    bool HasReadData() const { return _data != nullptr; }
+    /// The size of the part's data (HasReadData).
+    std::uint64_t GetReadSize() const;
+    /// The bytes [position, position + bytes) of the part's data (HasReadData, within GetReadSize()),
+    /// once decompressed; throws Exception when the part turns out to be damaged.
+    unsigned char const* WaitForReadData(std::uint64_t position, std::uint64_t bytes);
 
 protected:
     bool _OnFileIsExternal(std::string* path) const override;
@@ -72,6 +86,7 @@ private:
     std::string _path;
     MFile _file{262144};
     bool _temporary = false;
+    std::unique_ptr<BinaryPartData> _data;
 };
 
 } // namespace Format_3MF

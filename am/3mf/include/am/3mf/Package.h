@@ -16,6 +16,7 @@ class MZipArchive;
 namespace Format_3MF
 {
 
+class BinaryPartData;
 class ModelFile;
 
 /// A 3MF package: the content types, the package relationships, the root model part and every other
@@ -132,10 +133,15 @@ public:
     /// is decompressed). A missing entry answers false as `need` says (a required one throws); a
     /// refused name or entry throws Exception. An external part keeps its file.
     bool _ReadPackageFile(IPackageFile& file, Need need);
+    /// Starts decompressing a binary part into memory; null when the part was read before. A missing
+    /// or refused entry throws Exception. The data must be finished before the read ends.
+    std::unique_ptr<BinaryPartData> _OpenBinaryPart(IPackageFile& file);
 
 private:
     bool _StreamPackageFile(IPackageFile& file, std::string const& entry, Need need);
     bool _MissingPackageFile(std::string const& entry, Need need);
+    // Waits for the binary parts being decompressed; throws the first one's failure.
+    void _FinishBinaryParts();
     void _ReadAll(std::string const& path);
     bool _FindRootModel();
     bool _FindThumbnail();
@@ -144,6 +150,7 @@ private:
     std::unique_ptr<MZipArchive> _archive;
     std::vector<std::string> _keptFiles;
     std::set<std::string> _readEntries;
+    std::vector<BinaryPartData*> _binaryParts; // being decompressed, in the order they were named
 };
 
 } // namespace Format_3MF
