@@ -54,6 +54,8 @@ private:
     void _ReadBinaryVertices(std::int64_t position, std::uint64_t count);
     void _ReadBinaryTriangles(std::int64_t position, std::uint64_t count);
     bool _AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3);
+    // Throws unless v is a number of the vertices read.
+    void _CheckIndex(std::int64_t v) const;
     void _ReadProperty(MSAXReader& reader);
     void _AttachProperties();
     void _Start(unsigned long long expected);

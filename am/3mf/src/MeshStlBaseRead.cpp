@@ -228,27 +228,35 @@ void MeshStlBaseRead::_ReadBinaryTriangles(std::int64_t position, std::uint64_t 
     auto const at = static_cast<std::uint64_t>(position);
     BinaryPartData& data = _BinaryData(at, count * 24);
     _Start(count);
+    std::vector<std::int64_t> corners;
+    auto const size = static_cast<std::uint64_t>(_vertices.size());
     for (std::uint64_t done = 0; done < count;)
     {
         std::uint64_t const n = std::min(RecordBatch, count - done);
-        unsigned char const* records = data.Wait(at + done * 24, n * 24);
-        for (std::uint64_t i = 0; i < n; ++i, records += 24)
-        {
-            long long corners[3];
-            std::memcpy(corners, records, sizeof corners);
-            _AddTriangle(corners[0], corners[1], corners[2]);
-        }
+        corners.resize(static_cast<std::size_t>(n * 3));
+        std::memcpy(corners.data(), data.Wait(at + done * 24, n * 24), static_cast<std::size_t>(n * 24));
+        // The first index outside the vertices fails the read, as in the XML form.
+        for (std::int64_t const v : corners)
+            if (static_cast<std::uint64_t>(v) >= size)
+                _CheckIndex(v);
+        if (_target)
+            _added += _target->AddTriangles(_vertices, corners.data(), static_cast<std::size_t>(n));
         done += n;
     }
 }
 
-bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3)
+void MeshStlBaseRead::_CheckIndex(std::int64_t v) const
 {
     std::int64_t const size = static_cast<std::int64_t>(_vertices.size());
+    if (v < 0 || v >= size)
+        throw Exception("3mf mesh triangle index " + std::to_string(v) + " lies outside its " +
+                        std::to_string(size) + " vertices");
+}
+
+bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3)
+{
     for (std::int64_t v : {v1, v2, v3})
-        if (v < 0 || v >= size)
-            throw Exception("3mf mesh triangle index " + std::to_string(v) + " lies outside its " +
-                            std::to_string(size) + " vertices");
+        _CheckIndex(v);
     _Start(0);
     if (!_target)
         return false;

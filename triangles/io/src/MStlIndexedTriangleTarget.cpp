@@ -269,6 +269,47 @@ bool MStlIndexedTriangleTarget::AddTriangle(std::vector<Vertex> const& vertices,
     return true;
 }
 
+std::size_t MStlIndexedTriangleTarget::AddTriangles(std::vector<Vertex> const& vertices,
+                                                    std::int64_t const* corners, std::size_t count)
+{
+    std::size_t added = 0;
+    auto const size = static_cast<std::uint64_t>(vertices.size());
+    auto inList = [size](std::int64_t v) { return v >= 0 && static_cast<std::uint64_t>(v) < size; };
+    if (!_started)
+        return 0;
+    if (!_indexed)
+    {
+        for (std::size_t i = 0; i < count; ++i, corners += 3)
+            if (inList(corners[0]) && inList(corners[1]) && inList(corners[2]) &&
+                AddTriangle(vertices, static_cast<std::size_t>(corners[0]),
+                            static_cast<std::size_t>(corners[1]), static_cast<std::size_t>(corners[2])))
+                ++added;
+        return added;
+    }
+    // What AddTriangle does for each, with the list copied once.
+    _CopyVertices(vertices);
+    for (std::size_t i = 0; i < count; ++i, corners += 3)
+    {
+        if (!inList(corners[0]) || !inList(corners[1]) || !inList(corners[2]))
+            continue;
+        auto const v0 = static_cast<std::size_t>(corners[0]);
+        auto const v1 = static_cast<std::size_t>(corners[1]);
+        auto const v2 = static_cast<std::size_t>(corners[2]);
+        Vertex const& a = vertices[v0];
+        Vertex const& b = vertices[v1];
+        Vertex const& c = vertices[v2];
+        if (Same(a, b) || Same(b, c) || Same(a, c))
+            continue;
+        _batch.push_back(v0);
+        _batch.push_back(v1);
+        _batch.push_back(v2);
+        ++added;
+        if (_batch.size() == 3 * BatchTriangles)
+            _HandOn();
+    }
+    return added;
+}
+
 void MStlIndexedTriangleTarget::Stop()
 {
     if (!_started)

@@ -111,6 +111,30 @@ MeshFigures ByIndices(IndexedCase const& c)
     return Figures(mesh, added);
 }
 
+// The same triangles handed over in bulk, in runs of up to 1000, a run's count compared with what
+// AddTriangle answers for its triangles.
+MeshFigures ByIndicesInBulk(IndexedCase const& c, std::vector<bool> const& addedOneByOne)
+{
+    MStlBase mesh;
+    PrepareMesh(mesh, c);
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<std::int64_t> corners;
+    for (Indices const& t : c.triangles)
+        for (std::size_t v : t)
+            corners.push_back(static_cast<std::int64_t>(v));
+    for (std::size_t first = 0; first < c.triangles.size(); first += 1000)
+    {
+        std::size_t const n = std::min<std::size_t>(1000, c.triangles.size() - first);
+        std::size_t const expected = static_cast<std::size_t>(
+            std::count(addedOneByOne.begin() + static_cast<std::ptrdiff_t>(first),
+                       addedOneByOne.begin() + static_cast<std::ptrdiff_t>(first + n), true));
+        EXPECT_EQ(expected, target.AddTriangles(c.vertices, corners.data() + 3 * first, n));
+    }
+    target.Stop();
+    return Figures(mesh, addedOneByOne);
+}
+
 // A closed grid torus of n x m quads, its vertices listed in a shuffled order.
 IndexedCase ShuffledTorus(std::string const& name, int n, int m, bool shuffled = true)
 {
@@ -199,6 +223,10 @@ TEST_P(StlIndexedTarget, GivesTheMeshThatCoordinatesGive)
     EXPECT_EQ(expected.points, got.points);
     EXPECT_EQ(expected.facets, got.facets);
     EXPECT_EQ(expected.corners, got.corners);
+    MeshFigures const bulk = ByIndicesInBulk(GetParam(), got.added);
+    EXPECT_EQ(expected.points, bulk.points);
+    EXPECT_EQ(expected.facets, bulk.facets);
+    EXPECT_EQ(expected.corners, bulk.corners);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, StlIndexedTarget, ::testing::ValuesIn(Cases()),
@@ -212,9 +240,13 @@ TEST(StlIndexedTargetRun, RefusesIndicesPastTheListAndTrianglesOutsideARun)
     EXPECT_FALSE(target.AddTriangle(vertices, 0, 1, 2));
     target.Start(1);
     EXPECT_FALSE(target.AddTriangle(vertices, 0, 1, 3));
+    // In bulk, numbers past the list or below 0 refuse their triangle only.
+    std::int64_t const corners[] = {0, 1, 3, -1, 1, 2, 0, 2, 1, 2, 1, 0};
+    EXPECT_EQ(0u, target.AddTriangles(vertices, corners, 2));
     EXPECT_TRUE(target.AddTriangle(vertices, 0, 1, 2));
     target.Stop();
     EXPECT_FALSE(target.AddTriangle(vertices, 0, 1, 2));
+    EXPECT_EQ(0u, target.AddTriangles(vertices, corners + 6, 2));
     EXPECT_EQ(1u, mesh.GetNumTriangles());
     EXPECT_EQ(3u, mesh.GetPointList().GetNumberOfPoints());
     // The list is sorted again and the neighbour arrays are back.

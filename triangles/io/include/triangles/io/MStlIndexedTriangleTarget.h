@@ -48,6 +48,11 @@ public:
     // storage also when the storage refused it. The list is read during the call only (a run copies
     // the vertices it needs).
     bool AddTriangle(std::vector<Vertex> const& vertices, std::size_t v0, std::size_t v1, std::size_t v2);
+    // Adds `count` triangles given as three vertex numbers each (3 count numbers at `corners`) as
+    // AddTriangle does one after another, a triangle with a number outside the list refused; answers how
+    // many were added.
+    std::size_t AddTriangles(std::vector<Vertex> const& vertices, std::int64_t const* corners,
+                             std::size_t count);
     // Enters what is left and ends the run as the raw target's StopAddingTriangles does; throws what
     // entering a batch threw (the sort mode is back then, the run over).
     void Stop();
