@@ -257,6 +257,57 @@ bool XMLSplitFeed::_FindChild()
     if (name_end == open + 1)
         return false;
     m_child.assign(m_body, open, name_end - open);
+    m_child_at = open;
+    return true;
+}
+
+bool XMLSplitFeed::_NextChild()
+{
+    std::size_t const limit = m_end != std::string::npos ? m_end : m_body.size();
+    char const* const data = m_body.data();
+    void const* const close = std::memchr(data + m_child_at, '>', limit - m_child_at);
+    if (close == nullptr)
+        return false;
+    std::size_t after = static_cast<std::size_t>(static_cast<char const*>(close) - data) + 1;
+    if (data[after - 2] != '/')
+    {
+        // The element's end tag; a wrong guess only makes pieces that do not parse whole.
+        std::string const end_tag = "</" + m_child.substr(1);
+        std::size_t end = std::string::npos;
+        for (std::size_t at = after; char const* const hit = Find(data, limit, at, end_tag);)
+        {
+            std::size_t const h = static_cast<std::size_t>(hit - data);
+            std::size_t const behind = h + end_tag.size();
+            if (behind >= limit)
+                return false;
+            if (IsBlank(data[behind]) || data[behind] == '>')
+            {
+                end = behind;
+                break;
+            }
+            at = h + 1;
+        }
+        if (end == std::string::npos)
+            return false;
+        void const* const end_close = std::memchr(data + end, '>', limit - end);
+        if (end_close == nullptr)
+            return false;
+        after = static_cast<std::size_t>(static_cast<char const*>(end_close) - data) + 1;
+    }
+    void const* const hit = std::memchr(data + after, '<', limit - after);
+    if (hit == nullptr)
+        return false;
+    std::size_t const open = static_cast<std::size_t>(static_cast<char const*>(hit) - data);
+    if (open - m_from >= kPiece)
+        return false;
+    std::size_t name_end = open + 1;
+    while (name_end < limit && IsNameByte(data[name_end]))
+        ++name_end;
+    // The region's end, a comment, a processing instruction or a name cut off by the bytes at hand.
+    if (name_end == limit || name_end == open + 1)
+        return false;
+    m_child.assign(m_body, open, name_end - open);
+    m_child_at = open;
     return true;
 }
 
@@ -340,6 +391,10 @@ XMLSplitFeed::Step XMLSplitFeed::_Cut()
             }
             at = h + 1;
         }
+        // A leading element that does not recur (a setting before the list) names no cut: the cuts
+        // go before its next sibling instead, while the first piece is still whole.
+        if (cut == std::string::npos && !m_submitted && _NextChild())
+            continue;
         if (cut == std::string::npos)
         {
             if (m_end == std::string::npos && m_body.size() - m_from > kMaxUncut)

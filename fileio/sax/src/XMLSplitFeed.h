@@ -55,6 +55,9 @@ private:
     std::size_t _FindCandidate(char const* text, std::size_t size, std::size_t from, bool& incomplete);
     void _FindEnd();
     bool _FindChild();
+    /// Moves `m_child` on to the sibling after the element at `m_child_at`, when that begins within the
+    /// first piece; false (nothing changed) when it cannot be told from the bytes at hand.
+    bool _NextChild();
     void _Submit(std::string text);
     bool _ApplyFront();
     bool _Drain();
@@ -71,7 +74,8 @@ private:
     bool m_in_region = false;
     std::string m_hold;    ///< scanning: bytes held back until a candidate tag can be told
     std::string m_end_tag; ///< "</" and the region element's name
-    std::string m_child;   ///< "<" and the name of the region's first child element
+    std::string m_child;   ///< "<" and the name of the region's child element the cuts go before
+    std::size_t m_child_at = 0; ///< where in `m_body` that child element was first seen
     std::string m_body;    ///< the region's content; from `m_from` on not yet cut into pieces
     std::size_t m_from = 0;
     std::size_t m_end = std::string::npos;
