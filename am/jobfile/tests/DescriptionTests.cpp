@@ -316,3 +316,78 @@ TEST(JobDescription, NumberTextsAreReadTrimmedAndWhole)
             EXPECT_EQ(first.BlockSummary.NumMarkSegments, static_cast<std::uint64_t>(row.part));
     }
 }
+
+// A description whose layer list runs to several MiB (parsed in pieces on worker threads): it reads
+// back as written, and damage deep inside it fails the read with the reason a short one gives.
+TEST(JobDescription, ALongLayerListReadsBackWholeAndFailsAtItsDamage)
+{
+    M2DSliceStack stack;
+    for (long layer = 0; layer < 5000; ++layer)
+    {
+        M2DSlice& s = *stack.AddSlicePosition(500 * (layer + 1));
+        AddVectors(s, {{0, 0, 100 + layer, 0}}, 0);
+        AddVectors(s, {{0, 10, 50, 10 + layer}}, 1);
+    }
+    auto job = MakeJob(2);
+    job->GetLayers().LayerThickness = 500;
+    std::string const folder = JobFolder("long-list");
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, stack, folder + "/job.xml", true, &error)) << error;
+    std::string const original = TrevTest::ReadBytes(folder + "/job.xml");
+    ASSERT_GT(original.size(), std::size_t{3} << 20);
+
+    Job back;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/job.xml", &error)) << error;
+    EXPECT_EQ(back.GetLayers().LayerThickness, 500);
+    ASSERT_EQ(back.GetLayers().Layers.size(), job->GetLayers().Layers.size());
+    for (std::size_t i = 0; i < back.GetLayers().Layers.size(); ++i)
+    {
+        DataLayer const& read = *back.GetLayers().Layers[i];
+        DataLayer const& written = *job->GetLayers().Layers[i];
+        ASSERT_EQ(read.Z, written.Z) << "layer " << i;
+        ASSERT_EQ(read.DataBlocks.size(), written.DataBlocks.size()) << "layer " << i;
+        for (std::size_t b = 0; b < read.DataBlocks.size(); ++b)
+        {
+            ASSERT_EQ(read.DataBlocks[b].Refs.Part, written.DataBlocks[b].Refs.Part) << "layer " << i;
+            ASSERT_EQ(read.DataBlocks[b].BinaryRef.Pos, written.DataBlocks[b].BinaryRef.Pos) << "layer " << i;
+            ASSERT_EQ(read.DataBlocks[b].BinaryRef.FileID, written.DataBlocks[b].BinaryRef.FileID)
+                << "layer " << i;
+        }
+    }
+
+    struct Row
+    {
+        char const* name;
+        char const* before; // the damage goes before the first of these past two thirds of the text
+        char const* damage;
+        char const* reason; // part of the error text
+    };
+    Row const rows[] = {
+        {"number", "</Z>", "abc", "\"Z\" holds no number"},
+        {"not finite", "</Z>", "e999", "\"Z\""},
+        {"stray end tag", "<DataBlock>", "</DataBlock>", "Parsing Error"},
+        {"bad byte", "<DataBlock>", "<x a=\"\xff\"/>", "Parsing Error"},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::string text = original;
+        std::size_t const at = text.find(row.before, text.size() * 2 / 3);
+        ASSERT_NE(at, std::string::npos);
+        if (std::string(row.before) == "</Z>")
+            text.replace(text.rfind('>', at) + 1, at - text.rfind('>', at) - 1, row.damage);
+        else
+            text.insert(at, row.damage);
+        TrevTest::WriteBytes(folder + "/changed.xml", text);
+        Job damaged;
+        error.clear();
+        EXPECT_FALSE(ReadBuildJob(damaged, folder + "/changed.xml", &error));
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+    std::string cut = original.substr(0, original.size() / 2);
+    TrevTest::WriteBytes(folder + "/changed.xml", cut);
+    Job truncated;
+    error.clear();
+    EXPECT_FALSE(ReadBuildJob(truncated, folder + "/changed.xml", &error));
+    EXPECT_FALSE(error.empty());
+}

@@ -75,9 +75,16 @@ bool ReadBuildJob(Job& job, std::string const& path, std::string* error)
         std::unique_ptr<JobSaxRead> description = job._CreateSaxPersistRead();
         description->folder = FolderOf(path);
         description->SetDefaults();
-        std::string text;
-        if (TrevSAX::LoadSAXDocument(path.c_str(), description.get(), &text))
-            return true;
+        TrevSAX::SAXReader reader(nullptr);
+        // The layers make up nearly all of a description: their content is parsed on worker threads.
+        reader.SetParallelElements({"Layers"});
+        reader.Parse(path.c_str(), description.get());
+        reader.InitHelpersAfterLoading();
+        return true;
+    }
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const& failure)
+    {
+        std::string const text = failure.GetText();
         SetError(error, text.empty() ? "cannot read the job description " + path : text);
         return false;
     }
