@@ -41,6 +41,37 @@ char const* Find(char const* text, std::size_t size, std::size_t from, std::stri
     return static_cast<char const*>(::memmem(text + from, size - from, what.data(), what.size()));
 }
 
+// The end of the name that begins at `from`: the first byte before `limit` that cannot stand in a name.
+std::size_t NameEnd(char const* text, std::size_t from, std::size_t limit)
+{
+    while (from < limit && IsNameByte(text[from]))
+        ++from;
+    return from;
+}
+
+// The first end tag `tag` ("</" and a name) at or after `at` among the first `size` bytes of `text` that a
+// blank or ">" follows: its position, or npos. When an occurrence is met whose next byte lies past `size`,
+// the search ends there with npos and `pending` holds its position (npos otherwise).
+std::size_t FindEndTag(char const* text, std::size_t size, std::size_t at, std::string const& tag,
+                       std::size_t& pending)
+{
+    pending = std::string::npos;
+    while (char const* const hit = Find(text, size, at, tag))
+    {
+        std::size_t const h = static_cast<std::size_t>(hit - text);
+        std::size_t const after = h + tag.size();
+        if (after >= size)
+        {
+            pending = h;
+            return std::string::npos;
+        }
+        if (IsBlank(text[after]) || text[after] == '>')
+            return h;
+        at = h + 1;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 XMLSplitFeed::XMLSplitFeed(MXMLExpat& owner, std::vector<std::string> names, unsigned workers)
@@ -202,9 +233,7 @@ XMLSplitFeed::Step XMLSplitFeed::_Scan(char const* text, std::size_t size, bool 
         from = end;
         if (!m_owner._StartTagEndsFeed() || !m_owner._SplitAllowed())
             continue;
-        std::size_t name_end = open + 1;
-        while (name_end < end && IsNameByte(text[name_end]))
-            ++name_end;
+        std::size_t const name_end = NameEnd(text, open + 1, end);
         m_in_region = true;
         m_end_tag = "</" + std::string(text + open + 1, name_end - open - 1);
         m_child.clear();
@@ -221,24 +250,14 @@ XMLSplitFeed::Step XMLSplitFeed::_Scan(char const* text, std::size_t size, bool 
 
 void XMLSplitFeed::_FindEnd()
 {
-    std::size_t at = m_end_search;
-    while (char const* const hit = Find(m_body.data(), m_body.size(), at, m_end_tag))
-    {
-        std::size_t const h = static_cast<std::size_t>(hit - m_body.data());
-        std::size_t const after = h + m_end_tag.size();
-        if (after >= m_body.size())
-        {
-            m_end_search = h;
-            return;
-        }
-        if (IsBlank(m_body[after]) || m_body[after] == '>')
-        {
-            m_end = h;
-            return;
-        }
-        at = h + 1;
-    }
-    m_end_search = m_body.size() > m_end_tag.size() ? m_body.size() - m_end_tag.size() : 0;
+    std::size_t pending = std::string::npos;
+    m_end = FindEndTag(m_body.data(), m_body.size(), m_end_search, m_end_tag, pending);
+    if (m_end != std::string::npos)
+        return;
+    if (pending != std::string::npos)
+        m_end_search = pending;
+    else
+        m_end_search = m_body.size() > m_end_tag.size() ? m_body.size() - m_end_tag.size() : 0;
 }
 
 bool XMLSplitFeed::_FindChild()
@@ -248,9 +267,7 @@ bool XMLSplitFeed::_FindChild()
     if (hit == nullptr)
         return true;
     std::size_t const open = static_cast<std::size_t>(static_cast<char const*>(hit) - m_body.data());
-    std::size_t name_end = open + 1;
-    while (name_end < m_body.size() && IsNameByte(m_body[name_end]))
-        ++name_end;
+    std::size_t const name_end = NameEnd(m_body.data(), open + 1, m_body.size());
     if (name_end == m_body.size())
         return true;
     // A comment, processing instruction or CDATA section first: the region is not cut.
@@ -273,22 +290,11 @@ bool XMLSplitFeed::_NextChild()
     {
         // The element's end tag; a wrong guess only makes pieces that do not parse whole.
         std::string const end_tag = "</" + m_child.substr(1);
-        std::size_t end = std::string::npos;
-        for (std::size_t at = after; char const* const hit = Find(data, limit, at, end_tag);)
-        {
-            std::size_t const h = static_cast<std::size_t>(hit - data);
-            std::size_t const behind = h + end_tag.size();
-            if (behind >= limit)
-                return false;
-            if (IsBlank(data[behind]) || data[behind] == '>')
-            {
-                end = behind;
-                break;
-            }
-            at = h + 1;
-        }
-        if (end == std::string::npos)
+        std::size_t pending = std::string::npos;
+        std::size_t const end_at = FindEndTag(data, limit, after, end_tag, pending);
+        if (end_at == std::string::npos)
             return false;
+        std::size_t const end = end_at + end_tag.size();
         void const* const end_close = std::memchr(data + end, '>', limit - end);
         if (end_close == nullptr)
             return false;
@@ -300,9 +306,7 @@ bool XMLSplitFeed::_NextChild()
     std::size_t const open = static_cast<std::size_t>(static_cast<char const*>(hit) - data);
     if (open - m_from >= kPiece)
         return false;
-    std::size_t name_end = open + 1;
-    while (name_end < limit && IsNameByte(data[name_end]))
-        ++name_end;
+    std::size_t const name_end = NameEnd(data, open + 1, limit);
     // The region's end, a comment, a processing instruction or a name cut off by the bytes at hand.
     if (name_end == limit || name_end == open + 1)
         return false;
@@ -325,24 +329,15 @@ XMLSplitFeed::Step XMLSplitFeed::_Region(char const* data, std::size_t size, boo
         // A list that ends within its first piece's worth of these bytes is not worth a thread: the
         // reader's parser reads it, and nothing is copied.
         std::size_t const span = std::min(size, kPiece + m_end_tag.size() + 1);
-        for (std::size_t at = 0; at < span;)
+        std::size_t pending = std::string::npos;
+        std::size_t const h = FindEndTag(data, span, 0, m_end_tag, pending);
+        if (h != std::string::npos)
         {
-            char const* const hit = Find(data, span, at, m_end_tag);
-            if (hit == nullptr)
-                break;
-            std::size_t const h = static_cast<std::size_t>(hit - data);
-            std::size_t const after = h + m_end_tag.size();
-            if (after >= span)
-                break;
-            if (IsBlank(data[after]) || data[after] == '>')
-            {
-                if (!m_owner._FeedParser(data, h, false))
-                    return Step::Error;
-                m_in_region = false;
-                m_entered = h;
-                return Step::Next;
-            }
-            at = h + 1;
+            if (!m_owner._FeedParser(data, h, false))
+                return Step::Error;
+            m_in_region = false;
+            m_entered = h;
+            return Step::Next;
         }
     }
     m_data = data;
