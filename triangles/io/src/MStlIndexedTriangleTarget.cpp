@@ -261,12 +261,17 @@ bool MStlIndexedTriangleTarget::AddTriangle(std::vector<Vertex> const& vertices,
         return _raw && _raw->AddTriangle(raw, MStlFileTriangle());
     }
     _CopyVertices(vertices);
+    _Take(v0, v1, v2);
+    return true;
+}
+
+void MStlIndexedTriangleTarget::_Take(std::size_t v0, std::size_t v1, std::size_t v2)
+{
     _batch.push_back(v0);
     _batch.push_back(v1);
     _batch.push_back(v2);
     if (_batch.size() == 3 * BatchTriangles)
         _HandOn();
-    return true;
 }
 
 std::size_t MStlIndexedTriangleTarget::AddTriangles(std::vector<Vertex> const& vertices,
@@ -300,12 +305,8 @@ std::size_t MStlIndexedTriangleTarget::AddTriangles(std::vector<Vertex> const& v
         Vertex const& c = vertices[v2];
         if (Same(a, b) || Same(b, c) || Same(a, c))
             continue;
-        _batch.push_back(v0);
-        _batch.push_back(v1);
-        _batch.push_back(v2);
+        _Take(v0, v1, v2);
         ++added;
-        if (_batch.size() == 3 * BatchTriangles)
-            _HandOn();
     }
     return added;
 }

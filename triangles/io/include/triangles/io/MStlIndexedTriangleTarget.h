@@ -71,6 +71,8 @@ private:
     // Copies the vertices of the list that the run has no copy of yet (the batch being entered is
     // waited for first).
     void _CopyVertices(std::vector<Vertex> const& vertices);
+    // Takes a triangle of the copied list into the batch, handing the batch on when it is full.
+    void _Take(std::size_t v0, std::size_t v1, std::size_t v2);
     // Hands the full batch on to be entered.
     void _HandOn();
     // Waits for the batch being entered; throws what entering it threw.
