@@ -86,8 +86,9 @@ struct DragFigures
     double RendersPerSecond() const { return seconds > 0 ? renders / seconds : 0.0; }
 };
 
-/// Drags the pointer left and right across the 3-D view with the left button held, through the X server, in
-/// `steps` moves a tenth of a second apart, while the event loop runs; counts the frames the view draws.
+/// Turns the view: drags the pointer left and right across it with the right button held, through the X
+/// server, in `steps` moves a tenth of a second apart, while the event loop runs; counts the frames the view
+/// draws.
 DragFigures Drag(ProgramDriver& driver, View3D& view, int steps)
 {
     struct Frames
@@ -108,11 +109,13 @@ DragFigures Drag(ProgramDriver& driver, View3D& view, int steps)
         Qt::DirectConnection);
 
     QPointF const centre = view.mapToScene({view.width() / 2, view.height() / 2});
-    QStringList arguments{"mousemove", "--window", WindowId(driver), QString::number(qRound(centre.x()) - 60),
-                          QString::number(qRound(centre.y())), "mousedown", "1"};
+    QString const rightButton = "3";
+    QStringList arguments{"mousemove", "--window", WindowId(driver)};
+    arguments << QString::number(qRound(centre.x()) - 60) << QString::number(qRound(centre.y()))
+              << "mousedown" << rightButton;
     for (int i = 0; i < steps; ++i)
         arguments << "sleep" << "0.1" << "mousemove_relative" << "--" << ((i / 12) % 2 == 0 ? "10" : "-10") << "0";
-    arguments << "mouseup" << "1";
+    arguments << "mouseup" << rightButton;
 
     DragFigures figures;
     auto windowFrames = std::make_shared<std::atomic<int>>(0);
@@ -182,8 +185,14 @@ TEST(PerformanceScenario, ViewDragWhileATorusPrints)
                                    60000))
             << "the print button is offered";
         int const steps = 100;
+        QImage const still = driver.Screenshot("print-drag-before.png");
         DragFigures const idle = Drag(driver, *view, steps);
-        driver.Screenshot("print-drag-idle.png");
+        QImage const turned = driver.Screenshot("print-drag-idle.png");
+        // The drag ends 40 degrees from where it began: a drag that leaves the picture as it was measured
+        // redraws of an unchanged view.
+        QRect const area = SceneRect(*view).toAlignedRect();
+        EXPECT_GT(CountDifferent(still, turned, area), area.width() * area.height() / 50)
+            << "the drag turned the view";
 
         ASSERT_TRUE(driver.Click(print));
         auto state = [&] { return Evaluate(driver, "m_printer_state.m_value").toInt(); };
