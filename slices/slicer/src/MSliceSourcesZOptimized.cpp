@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 namespace TrevSDK::AM::Slicer::Detail
 {
@@ -65,6 +66,8 @@ void PrefetchIncidence(MStlPoint const* p, MStlTriangle const*)
 
 void PrefetchIncidence(MStlPoint const*, MStlGraphEdge const*) {}
 
+void CollectPoints(PointListSequence& sequence);
+
 template <class F> void ForEachElement(MStlBase* mesh, MStlTriangle const*, F&& f)
 {
     auto const end = MStlIteratorStlTriangle::End(mesh->GetMainFeature());
@@ -82,6 +85,17 @@ template <class F> void ForEachElement(MStlBase* mesh, MStlGraphEdge const*, F&&
 
 void PointListSequence::Collect()
 {
+    CollectPoints(*this);
+    TakeArrivals();
+}
+
+namespace
+{
+void CollectPoints(PointListSequence& sequence)
+{
+    using Entry = PointListSequence::Entry;
+    std::vector<Entry>& entries = sequence.entries;
+    MStlBase const* const mesh = sequence.mesh;
     entries.clear();
     if (mesh == nullptr)
         return;
@@ -144,11 +158,12 @@ void PointListSequence::Collect()
     };
     TrevSDK::Triangles::Data::RunOnWorkers(threads, walk);
 }
+} // namespace
 
 template <class E, int N, class Seq>
 SweepState<E, N, Seq>::SweepState(MStlBase* mesh, Seq const* sequence) : m_mesh(mesh), m_sequence(sequence)
 {
-    if (m_mesh != nullptr)
+    if (m_mesh != nullptr && _Arrivals() == nullptr)
         m_counters = std::make_unique<MDataMaskBits<E>>(m_mesh->GetMasks(), 4, 0);
     Init();
 }
@@ -161,12 +176,104 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::Init()
         m_lower = m_upper = Position{};
     m_lastLower = m_lastUpper = 2147483647;
     m_active = 0;
+    m_arrivals = _Arrivals();
+    if (m_arrivals == nullptr)
+        _EnsureCounters();
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::_EnsureCounters()
+{
+    if constexpr (std::is_same_v<E, MStlTriangle> && std::is_same_v<Seq, PointListSequence>)
+        if (m_mesh != nullptr && !m_counters)
+            m_ownCounters.assign(m_sequence->arrivals.indexBound, 0);
+}
+
+template <class E, int N, class Seq> TriangleArrivals const* SweepState<E, N, Seq>::_Arrivals() const
+{
+    if constexpr (std::is_same_v<E, MStlTriangle> && std::is_same_v<Seq, PointListSequence>)
+    {
+        TriangleArrivals const& arrivals = m_sequence->arrivals;
+        if (m_mesh != nullptr && arrivals.usable && arrivals.before.size() == m_sequence->entries.size() + 1)
+            return &arrivals;
+    }
+    return nullptr;
+}
+
+template <class E, int N, class Seq>
+void SweepState<E, N, Seq>::_UpdateFromArrivals(std::int64_t zmin, std::int64_t zmax)
+{
+    if constexpr (std::is_same_v<E, MStlTriangle> && std::is_same_v<Seq, PointListSequence>)
+    {
+        TriangleArrivals const& arrivals = *m_arrivals;
+        if (m_lastUpper > zmax)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                m_lists[k].clear();
+                m_indices[k].clear();
+            }
+            m_active = 0;
+            m_lower = m_upper = m_sequence->Begin();
+        }
+        Seq const& seq = *m_sequence;
+        std::size_t const metBefore = arrivals.before[m_upper];
+        while (!seq.AtEnd(m_upper) && seq.Z(m_upper) <= zmax)
+            seq.Next(m_upper);
+        while (!seq.AtEnd(m_lower) && seq.Z(m_lower) < zmin)
+            seq.Next(m_lower);
+        std::size_t const met = arrivals.before[m_upper];
+        // The ranks listed stay in rank order: the list keeps its order and the new ones come after it.
+        std::vector<E const*>& to = m_lists[1 - m_active];
+        std::vector<unsigned long>& toRanks = m_indices[1 - m_active];
+        to.clear();
+        toRanks.clear();
+        std::size_t const lower = m_lower;
+        for (unsigned long rank : m_indices[m_active])
+            if (arrivals.last[rank] >= lower)
+            {
+                to.push_back(arrivals.triangles[rank]);
+                toRanks.push_back(rank);
+            }
+        for (std::size_t rank = metBefore; rank < met; ++rank)
+            if (arrivals.last[rank] >= lower)
+            {
+                to.push_back(arrivals.triangles[rank]);
+                toRanks.push_back(rank);
+            }
+        m_lists[m_active].clear();
+        m_indices[m_active].clear();
+        m_active = 1 - m_active;
+        m_lastLower = zmin;
+        m_lastUpper = zmax;
+    }
+    else
+    {
+        (void)zmin;
+        (void)zmax;
+    }
+}
+
+template <class E, int N, class Seq> void SweepState<E, N, Seq>::_CountPassed()
+{
+    _EnsureCounters();
+    _ResetCounters();
+    Seq const& seq = *m_sequence;
+    for (Position bound : {m_upper, m_lower})
+        for (Position p = seq.Begin(); p != bound; seq.Next(p))
+            ForEachIncident(m_mesh, seq.Point(p), static_cast<E const*>(nullptr), [&](E const* e) {
+                unsigned long const index = e->GetMaskIndex();
+                _SetCount(index, static_cast<unsigned char>(_Count(index) + 1));
+            });
+    for (std::size_t i = 0; i < m_lists[m_active].size(); ++i)
+        m_indices[m_active][i] = m_lists[m_active][i]->GetMaskIndex();
 }
 
 template <class E, int N, class Seq> void SweepState<E, N, Seq>::DetachMesh()
 {
     m_counters.reset();
+    m_ownCounters.clear();
     m_mesh = nullptr;
+    m_arrivals = nullptr;
     m_lists[0].clear();
     m_lists[1].clear();
     m_indices[0].clear();
@@ -195,24 +302,28 @@ void SweepState<E, N, Seq>::_Sweep(Position& position, std::int64_t bound, bool 
 
 template <class E, int N, class Seq> void SweepState<E, N, Seq>::_ResetCounters()
 {
+    if (!m_counters)
+    {
+        std::fill(m_ownCounters.begin(), m_ownCounters.end(), 0);
+        return;
+    }
     MDataMaskBits<E>& counters = *m_counters;
     ForEachElement(m_mesh, static_cast<E const*>(nullptr), [&counters](E const& e) { counters.Set(e, 0); });
 }
 
 template <class E, int N, class Seq> void SweepState<E, N, Seq>::_Reach(MStlPoint const* point)
 {
-    MDataMaskBits<E>& counters = *m_counters;
     std::vector<E const*>& active = m_lists[m_active];
     std::vector<unsigned long>& indices = m_indices[m_active];
     ForEachIncident(m_mesh, point, static_cast<E const*>(nullptr), [&](E const* e) {
         unsigned long const index = e->GetMaskIndex();
-        unsigned char const c = counters.Get(index);
+        unsigned char const c = _Count(index);
         if (c == 0)
         {
             active.push_back(e);
             indices.push_back(index);
         }
-        counters.Set(index, static_cast<unsigned char>(c + 1));
+        _SetCount(index, static_cast<unsigned char>(c + 1));
     });
 }
 
@@ -228,6 +339,17 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::UpdateRange(std
         m_indices[1].clear();
         m_active = 0;
         return;
+    }
+    if (m_arrivals != nullptr)
+    {
+        if (zmin <= zmax)
+        {
+            _UpdateFromArrivals(zmin, zmax);
+            return;
+        }
+        // The lower bound may pass the upper one and meet elements first: the counters follow that.
+        _CountPassed();
+        m_arrivals = nullptr;
     }
     if (m_lastUpper > zmax)
     {
@@ -248,9 +370,8 @@ template <class E, int N, class Seq> void SweepState<E, N, Seq>::UpdateRange(std
     std::vector<unsigned long>& toIndices = m_indices[1 - m_active];
     to.clear();
     toIndices.clear();
-    MDataMaskBits<E> const& counters = *m_counters;
     for (std::size_t i = 0; i < from.size(); ++i)
-        if (counters.Get(fromIndices[i]) < 2 * N)
+        if (_Count(fromIndices[i]) < 2 * N)
         {
             to.push_back(from[i]);
             toIndices.push_back(fromIndices[i]);
@@ -322,6 +443,7 @@ void MSliceSourceStlStandardZOptimized::_OnStlBaseEvent(MStlCallBackEventID id, 
     m_edges.DetachMesh();
     m_sequence->mesh = nullptr;
     m_sequence->entries.clear();
+    m_sequence->arrivals = TrevSDK::AM::Slicer::Detail::TriangleArrivals{};
     m_mesh = nullptr;
 }
 

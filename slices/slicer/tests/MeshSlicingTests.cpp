@@ -89,6 +89,61 @@ TEST(ZSortedSource, ActiveTrianglesMatchAFullScanAtRisingAndFallingHeights)
     EXPECT_EQ(std::set<MStlTriangle const*>(slab.begin(), slab.end()), Brute(mesh, -10000, 10000, ownZ));
 }
 
+TEST(ZSortedSource, ActiveTrianglesInTheOrderOfACountingSweep)
+{
+    // The source over the mesh's own coordinates takes its lists from the triangles' arrivals; under an
+    // identity transform the source counts the listings as it passes them, over the same vertex order.
+    // Both must give the same lists, in the same order, for every run of bounds.
+    struct Bounds
+    {
+        char const* name;
+        std::vector<std::pair<std::int64_t, std::int64_t>> ranges; // (zmin, zmax)
+    };
+    std::vector<Bounds> rows;
+    {
+        Bounds rising{"points rising", {}}, falling{"points falling", {}}, slabs{"slabs", {}};
+        for (std::int64_t z = -12000; z <= 12000; z += 700)
+        {
+            rising.ranges.push_back({z, z});
+            slabs.ranges.push_back({z - 1500, z + 400});
+        }
+        falling.ranges.assign(rising.ranges.rbegin(), rising.ranges.rend());
+        rows.push_back(rising);
+        rows.push_back(falling);
+        rows.push_back(slabs);
+        // The lower bound falls while the upper one rises, then one jump over most of the mesh.
+        rows.push_back({"widening", {{0, 0}, {-1000, 1000}, {-3000, 1500}, {-2000, 2000}, {-5000, 9000}}});
+        rows.push_back({"one jump", {{4000, 4200}, {4100, 4300}}});
+        // A lower bound above the upper one: both sweeps cross over.
+        rows.push_back({"lower above upper",
+                        {{-3000, -2000}, {1000, -1000}, {2000, 2500}, {3000, 3000}, {-9000, 9000}}});
+        rows.push_back({"restart after crossing", {{5000, 0}, {-6000, -5000}, {0, 0}}});
+    }
+    // The fine torus has enough vertices for its arrivals to be taken on several threads.
+    MStlBase torus, fine, boxes, sphere;
+    MakeTorus(torus, 20, 5, 0.2);
+    MakeTorus(fine, 20, 5, 0.0005);
+    SlicerTest::AddBox(boxes, -10000, -10000, -10000, 0, 0, 2000);
+    SlicerTest::AddBox(boxes, 1000, 1000, -4000, 9000, 9000, 10000);
+    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateSphere(sphere, MMPoint3d<double>(0, 0, 0), 11, 0.1));
+    MMTransformMatrix identity;
+    for (MStlBase* mesh : {&torus, &fine, &boxes, &sphere})
+        for (Bounds const& row : rows)
+        {
+            MSliceSourceStlStandardZOptimized source(mesh);
+            MSliceSourceStlStandardTransformedZOptimized counting(mesh, &identity);
+            for (auto [zmin, zmax] : row.ranges)
+            {
+                source.UpdateTriangles(zmin, zmax);
+                counting.UpdateTriangles(zmin, zmax);
+                ASSERT_TRUE(source.GetActiveTriangles() == counting.GetActiveTriangles())
+                    << row.name << ", " << mesh->GetNumTriangles() << " triangles, at " << zmin << ".."
+                    << zmax << ": " << source.GetActiveTriangles().size() << " against "
+                    << counting.GetActiveTriangles().size();
+            }
+        }
+}
+
 TEST(ZSortedSource, TouchingAndFlatTrianglesAtTheBound)
 {
     MStlBase mesh;

@@ -22,8 +22,25 @@ struct VertexXYZ
     std::int64_t x, y, z;
 };
 
+// The triangles of a mesh in the order in which a sweep up its vertex sequence first meets them in the
+// vertices' neighbour arrays, taken once with the sequence, so that a triangle sweep over it need not
+// visit the triangles of every vertex it passes: the triangle of each rank, the position of its last
+// listing, and for every position the number of triangles first listed before it. Not usable when some
+// triangle is listed more than three times; the sweep then counts listings as it passes them.
+struct TriangleArrivals
+{
+    // The last position of a triangle listed fewer than three times: it stays active once met.
+    static constexpr std::uint32_t kStays = 0xffffffffu;
+    std::vector<MStlTriangle const*> triangles; // by rank
+    std::vector<std::uint32_t> last;            // by rank: the position of the last listing, or kStays
+    std::vector<std::uint32_t> before;          // by position, one more than the positions
+    unsigned long indexBound = 0;               // above the mask index of every triangle ranked
+    bool usable = false;
+};
+
 // The vertices of a standard mesh in point-list order (the list is kept sorted by z), taken into a flat
-// array with their z when the sweep starts, so that the sweep does not chase the list's links.
+// array with their z when the sweep starts, so that the sweep does not chase the list's links, with
+// the order of their triangles' arrivals.
 struct PointListSequence
 {
     using Position = std::size_t;
@@ -34,8 +51,11 @@ struct PointListSequence
     };
     MStlBase const* mesh = nullptr;
     std::vector<Entry> entries;
-    // Takes the mesh's points (none without a mesh).
+    TriangleArrivals arrivals;
+    // Takes the mesh's points (none without a mesh) and the arrivals of its triangles.
     void Collect();
+    // Takes the arrivals of the triangles listed by the points taken (none without a mesh).
+    void TakeArrivals();
     Position Begin() const { return 0; }
     bool AtEnd(Position p) const { return p >= entries.size(); }
     MStlPoint const* Point(Position p) const { return entries[p].point; }
@@ -47,7 +67,10 @@ struct PointListSequence
 // upward: a 4-bit counter per element in a mask of the mesh counts how many of its vertices the lower and
 // the upper bound have passed. Elements enter the active list when the upper bound reaches one of their
 // vertices and leave it once the lower bound has passed all of them. A lower upper bound restarts.
-// Seq walks the vertices in ascending z (Begin, AtEnd, Point, Z, Next).
+// Seq walks the vertices in ascending z (Begin, AtEnd, Point, Z, Next). Triangles over a point-list
+// sequence with usable arrivals take the same list from them: the elements met are a run of ranks, and
+// an element has left once the lower bound is past its last listing; no counter mask is made then, and
+// counters of the sweep's own are counted only if a lower bound above the upper one is asked for.
 template <class E, int Vertices, class Seq> class SweepState
 {
 public:
@@ -73,6 +96,24 @@ private:
     void _Reach(MStlPoint const* point);
     void _Sweep(Position& position, std::int64_t bound, bool inclusive);
     void _ResetCounters();
+    // The arrivals of the sequence when they apply to E and are usable, else null.
+    TriangleArrivals const* _Arrivals() const;
+    void _UpdateFromArrivals(std::int64_t zmin, std::int64_t zmax);
+    // Leaves the arrivals: the counters become the listings passed by both bounds.
+    void _CountPassed();
+    // Own counters, all 0, for every ranked triangle when there is no counter mask.
+    void _EnsureCounters();
+    unsigned char _Count(unsigned long index) const
+    {
+        return m_counters ? m_counters->Get(index) : m_ownCounters[index];
+    }
+    void _SetCount(unsigned long index, unsigned char c)
+    {
+        if (m_counters)
+            m_counters->Set(index, c);
+        else
+            m_ownCounters[index] = static_cast<unsigned char>(c & 15);
+    }
 
     MStlBase* m_mesh;
     Seq const* m_sequence;
@@ -84,6 +125,8 @@ private:
     std::int64_t m_lastLower = 2147483647;
     std::int64_t m_lastUpper = 2147483647;
     std::unique_ptr<MDataMaskBits<E>> m_counters;
+    TriangleArrivals const* m_arrivals = nullptr; // the listed elements' ranks stand in m_indices then
+    std::vector<unsigned char> m_ownCounters;     // by mask index, in place of the mask after the arrivals
 };
 
 // The vertices of a transformed mesh in the order of the source's sorted list.
