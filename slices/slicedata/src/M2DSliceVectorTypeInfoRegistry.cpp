@@ -84,25 +84,37 @@ M2DSliceVectorTypeInfo::FlagKey const* M2DSliceVectorTypeInfo::Registry::GetFlag
 M2DSliceVectorTypeInfo::TypeKey const* M2DSliceVectorTypeInfo::Registry::GetTypeID(e2DSliceVectorType type,
                                                                                   bool create)
 {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    if (auto const* key = m_impl->types.cache.at(static_cast<std::size_t>(type)))
+    // Built-in keys are read without the mutex once made (RegistryVocabulary).
+    if (auto const* key =
+            m_impl->types.cache.at(static_cast<std::size_t>(type)).load(std::memory_order_acquire))
         return key;
+    if (!create)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
     return _GetTypeID(g_typeNames[type], create);
 }
 M2DSliceVectorTypeInfo::IndexKey const* M2DSliceVectorTypeInfo::Registry::GetIndexID(e2DSliceVectorTypeIndex index,
                                                                                     bool create)
 {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    if (auto const* key = m_impl->indices.cache.at(static_cast<std::size_t>(index)))
+    // Built-in keys are read without the mutex once made (RegistryVocabulary).
+    if (auto const* key =
+            m_impl->indices.cache.at(static_cast<std::size_t>(index)).load(std::memory_order_acquire))
         return key;
+    if (!create)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
     return _GetIndexID(g_indexNames[index], create);
 }
 M2DSliceVectorTypeInfo::FlagKey const* M2DSliceVectorTypeInfo::Registry::GetFlagID(e2DSliceVectorTypeFlag flag,
                                                                                   bool create)
 {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    if (auto const* key = m_impl->flags.cache.at(static_cast<std::size_t>(flag)))
+    // Built-in keys are read without the mutex once made (RegistryVocabulary).
+    if (auto const* key =
+            m_impl->flags.cache.at(static_cast<std::size_t>(flag)).load(std::memory_order_acquire))
         return key;
+    if (!create)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
     return _GetFlagID(g_flagNames[flag], create);
 }
 

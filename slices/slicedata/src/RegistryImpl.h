@@ -3,18 +3,21 @@
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// One vocabulary of the registry: keys in registration order, by name, and the built-in cache.
+// One vocabulary of the registry: keys in registration order, by name, and the built-in cache. Keys are
+// never removed, and every key of a built-in name enters the cache when it is made, so that a cache
+// entry read without the mutex is either the key or null while the key does not exist yet.
 template <class E, std::size_t BuiltIn> struct RegistryVocabulary
 {
     using Key = M2DSliceVectorTypeInfo::Key<E>;
 
-    std::array<Key const*, BuiltIn> cache{};
+    std::array<std::atomic<Key const*>, BuiltIn> cache{};
     std::vector<std::unique_ptr<Key>> list;
     std::map<std::string, Key const*> byName;
 
@@ -31,7 +34,7 @@ template <class E, std::size_t BuiltIn> struct RegistryVocabulary
             if (name == builtInNames[i])
             {
                 key->id = static_cast<std::int32_t>(i);
-                cache[i] = key.get();
+                cache[i].store(key.get(), std::memory_order_release);
                 break;
             }
         list.push_back(std::move(key));

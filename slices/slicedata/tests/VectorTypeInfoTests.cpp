@@ -7,9 +7,12 @@
 #include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/MSAXWriter.h"
 
-#include <fstream>
 #include <cmath>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -178,6 +181,69 @@ TEST(VectorTypeInfo, RegistryIsSharedAcrossThreads)
         t.join();
     for (auto const* k : keys)
         EXPECT_EQ(k, keys[0]);
+}
+
+TEST(VectorTypeInfo, BuiltInLookupsFromManyThreadsGiveTheKeysOfTheNames)
+{
+    // Every built-in, looked up by enumerator without making it, on threads that at the same time make
+    // the keys by name: each lookup gives null (not made yet) or the name's key, and once made the key.
+    auto& registry = Info::GetRegistry();
+    char const* const* typeNames = Info::Registry::GetBuiltInTypeNames();
+    char const* const* indexNames = Info::Registry::GetBuiltInIndexNames();
+    char const* const* flagNames = Info::Registry::GetBuiltInFlagNames();
+    std::vector<std::string> wrong(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+            {
+                for (int i = 0; i < 12; ++i)
+                {
+                    auto const* key = registry.GetTypeID(static_cast<e2DSliceVectorType>(i), false);
+                    if (key != nullptr && key != registry.GetTypeID(typeNames[i], false))
+                        wrong[t] = std::string("type ") + typeNames[i];
+                }
+                for (int i = 0; i < 13; ++i)
+                {
+                    auto const* key = registry.GetIndexID(static_cast<e2DSliceVectorTypeIndex>(i), false);
+                    if (key != nullptr && key != registry.GetIndexID(indexNames[i], false))
+                        wrong[t] = std::string("index ") + indexNames[i];
+                }
+                for (int i = 0; i < 10; ++i)
+                {
+                    auto const* key = registry.GetFlagID(static_cast<e2DSliceVectorTypeFlag>(i), false);
+                    if (key != nullptr && key != registry.GetFlagID(flagNames[i], false))
+                        wrong[t] = std::string("flag ") + flagNames[i];
+                }
+                if (t % 2 == 1 && round == 100)
+                {
+                    registry.GetTypeID(typeNames[t], true);
+                    registry.GetIndexID(indexNames[t], true);
+                    registry.GetFlagID(flagNames[t], true);
+                }
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    for (std::string const& w : wrong)
+        EXPECT_EQ(w, "");
+    // Made by enumerator, found by name.
+    for (int i = 0; i < 12; ++i)
+    {
+        auto const* key = registry.GetTypeID(static_cast<e2DSliceVectorType>(i), true);
+        EXPECT_EQ(key, registry.GetTypeID(typeNames[i], false)) << typeNames[i];
+    }
+    for (int i = 0; i < 13; ++i)
+    {
+        auto const* key = registry.GetIndexID(static_cast<e2DSliceVectorTypeIndex>(i), true);
+        EXPECT_EQ(key, registry.GetIndexID(indexNames[i], false)) << indexNames[i];
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        auto const* key = registry.GetFlagID(static_cast<e2DSliceVectorTypeFlag>(i), true);
+        EXPECT_EQ(key, registry.GetFlagID(flagNames[i], false)) << flagNames[i];
+    }
+    EXPECT_THROW(registry.GetIndexID(static_cast<e2DSliceVectorTypeIndex>(13), false), std::out_of_range);
 }
 
 TEST(VectorTypeInfoXml, ElementFormRoundTripsAndPassesOutsideReaders)
