@@ -22,30 +22,21 @@ struct Listings
     std::uint32_t first, last, count;
 };
 
-// One more listing of the triangle at the position; with Shared, other threads note listings of the
-// same triangles at the same time.
-template <bool Shared> void Note(Listings& listings, std::uint32_t position)
+// One more listing of the triangle at the position, while other threads note listings of the same
+// triangles.
+void Note(Listings& listings, std::uint32_t position)
 {
-    if constexpr (Shared)
+    constexpr auto relaxed = std::memory_order_relaxed;
+    std::atomic_ref<std::uint32_t> first(listings.first), last(listings.last), count(listings.count);
+    std::uint32_t f = first.load(relaxed);
+    while (position < f && !first.compare_exchange_weak(f, position, relaxed))
     {
-        constexpr auto relaxed = std::memory_order_relaxed;
-        std::atomic_ref<std::uint32_t> first(listings.first), last(listings.last), count(listings.count);
-        std::uint32_t f = first.load(relaxed);
-        while (position < f && !first.compare_exchange_weak(f, position, relaxed))
-        {
-        }
-        std::uint32_t l = last.load(relaxed);
-        while (position > l && !last.compare_exchange_weak(l, position, relaxed))
-        {
-        }
-        count.fetch_add(1, relaxed);
     }
-    else
+    std::uint32_t l = last.load(relaxed);
+    while (position > l && !last.compare_exchange_weak(l, position, relaxed))
     {
-        listings.first = std::min(listings.first, position);
-        listings.last = std::max(listings.last, position);
-        ++listings.count;
     }
+    count.fetch_add(1, relaxed);
 }
 
 // Calls f(triangle, slot) for every listing of the positions [begin, end), position by position, with
@@ -103,26 +94,23 @@ void PointListSequence::TakeArrivals()
     std::size_t const n = entries.size();
     if (mesh == nullptr || n >= TriangleArrivals::kStays)
         return;
+    // On one thread the sweeps count the listings as they pass them: their counters are small enough to
+    // stay in the caches, which the records taken here are not.
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, kPositionsPerThread);
+    if (threads < 2)
+        return;
     auto begin = [&](unsigned int t) { return n * t / threads; };
     std::vector<Run> runs(threads);
     {
         MDataMask<MStlTriangle, Listings> listings(const_cast<MStlBase*>(mesh)->GetMasks(),
                                                    Listings{TriangleArrivals::kStays, 0, 0});
-        auto note = [&](auto shared) {
-            TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-                ForEachListing(
-                    entries, begin(t), begin(t + 1),
-                    [&](std::size_t position, DLIST_ELEMENT<MStlTriangle>* const* nodes, std::uint32_t j) {
-                        Note<decltype(shared)::value>(listings.GetInfo(nodes[j]->element.GetMaskIndex()),
-                                                      std::uint32_t(position));
-                    });
-            });
-        };
-        if (threads > 1)
-            note(std::true_type{});
-        else
-            note(std::false_type{});
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+            ForEachListing(
+                entries, begin(t), begin(t + 1),
+                [&](std::size_t position, DLIST_ELEMENT<MStlTriangle>* const* nodes, std::uint32_t j) {
+                    Note(listings.GetInfo(nodes[j]->element.GetMaskIndex()), std::uint32_t(position));
+                });
+        });
 
         arrivals.before.assign(n + 1, 0);
         TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {

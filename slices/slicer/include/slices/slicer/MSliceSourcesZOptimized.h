@@ -25,8 +25,9 @@ struct VertexXYZ
 // The triangles of a mesh in the order in which a sweep up its vertex sequence first meets them in the
 // vertices' neighbour arrays, taken once with the sequence, so that a triangle sweep over it need not
 // visit the triangles of every vertex it passes: the triangle of each rank, the position of its last
-// listing, and for every position the number of triangles first listed before it. Not usable when some
-// triangle is listed more than three times; the sweep then counts listings as it passes them.
+// listing, and for every position the number of triangles first listed before it. Taken only where
+// several threads may take them, and not usable when some triangle is listed more than three times; the
+// sweep then counts listings as it passes them.
 struct TriangleArrivals
 {
     // The last position of a triangle listed fewer than three times: it stays active once met.
