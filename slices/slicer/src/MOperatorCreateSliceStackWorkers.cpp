@@ -23,11 +23,11 @@ namespace
 // Fewer z areas per thread than this are cut on fewer threads: every thread's sweep starts at the
 // bottom of the mesh.
 constexpr std::size_t kMinAreasPerThread = 4;
-// At most this many threads cut: every thread's sweep walks the mesh from its bottom and every thread
-// keeps a working set of its own, so that more threads add memory and sweep work faster than they save
-// time (torus of 1,000,000 facets, 100 layers: 15 threads raised the peak by about 100 MB and ran no
-// faster than one).
-constexpr unsigned int kMostThreads = 4;
+// At most this many threads cut: every thread keeps a working set of its own, and a thread whose sweep
+// counts the listings walks the mesh from its bottom. With the triangles' arrivals taken (the sweeps only
+// walk the vertex heights then), 8 threads cut the torus of 1,000,000 facets a little faster than 4, and
+// 16 no faster than 8.
+constexpr unsigned int kMostThreads = 8;
 // The z areas each thread cuts in one turn.
 constexpr std::size_t kAreasPerThreadAndTurn = 4;
 } // namespace
