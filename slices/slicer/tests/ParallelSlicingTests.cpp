@@ -110,7 +110,12 @@ TEST_P(ParallelSlicing, EveryThreadCountGivesTheStackOfOneThread)
     MStlBase boxes;
     SlicerTest::AddBox(boxes, Mm(0), Mm(0), Mm(0), Mm(10), Mm(10), Mm(4));
     SlicerTest::AddBox(boxes, Mm(12), Mm(0), Mm(0), Mm(20), Mm(10), Mm(9));
-    for (MStlBase const* mesh : {&torus, &boxes})
+    // A finer torus, with enough vertices for the triangles' arrivals to be taken on several threads.
+    MStlBase fine;
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(fine, MMPoint3d<double>(30, 30, 5), 15, 5, 0.001));
+    ASSERT_GT(fine.GetPointList().GetNumberOfPoints(), 40000u);
+    for (MStlBase const* mesh : {&torus, &boxes, &fine})
     {
         std::vector<std::string> const one = SliceOn(*MakeChain(*mesh, GetParam().chain), 1);
         ASSERT_GT(one.size(), 40u);
