@@ -75,6 +75,8 @@ private:
 
 void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegate> progress)
 {
+    // The trial analysis changes nothing; what it finds across the edges is kept for the first pass's trace.
+    ReusingBadEdgeVerdicts const reusing(mesh);
     if (p.auto_stitch_tolerance)
     {
         p.stitch_tolerance = AdviseStitchTolerance(mesh);
@@ -82,7 +84,6 @@ void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegat
     }
     BranchingProgressReporter reporter(progress, "TrevBuilder.Import.StlRepair.DoStitch", true);
     std::int32_t const n = p.stitch_iterations;
-    ReusingBadEdgeVerdicts const reusing(mesh);
     for (std::int32_t k = n - 1; k >= 0; --k)
     {
         if (reporter.IsCancelled())

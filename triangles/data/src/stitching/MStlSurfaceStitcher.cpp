@@ -3,6 +3,7 @@
 #include "common/progress/ProgressReporters.h"
 #include "common/shared/MInternalUnits.h"
 #include "stitching/MContourEdgesOverlapper.h"
+#include "topology/PresearchedEdges.h"
 #include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MeshWorkers.h"
@@ -133,6 +134,21 @@ bool MStlSurfaceStitcher::_AllSurfaceBordersOutOfDate() const
     return true;
 }
 
+MStlSurface* MStlSurfaceStitcher::_SurfaceHoldingEveryTriangle() const
+{
+    std::vector<MStlSurface*> surfaces;
+    _mesh->GetMainFeature()->_CollectSurfaces(surfaces);
+    MStlSurface* whole = nullptr;
+    for (MStlSurface* s : surfaces)
+        if (s->GetBeginTriangle() != nullptr)
+        {
+            if (whole != nullptr)
+                return nullptr;
+            whole = s;
+        }
+    return whole;
+}
+
 void MStlSurfaceStitcher::_TakeShellsAndBorders()
 {
     // The split into shells and the borders' recalculation are separate walks over the mesh that share no
@@ -160,6 +176,40 @@ void MStlSurfaceStitcher::_TakeShellsAndBorders()
         LeavingStatus(LeavingStatus const&) = delete;
         LeavingStatus& operator=(LeavingStatus const&) = delete;
     } const leaving(_shellManager);
+    // When one surface holds every triangle, both walks read the same manifold and open edges: they are
+    // searched once beforehand, on all the threads.
+    std::unique_ptr<PresearchedEdges> edges;
+    MStlSurface* whole = _SurfaceHoldingEveryTriangle();
+    if (whole != nullptr)
+    {
+        edges = std::make_unique<PresearchedEdges>(
+            *_mesh,
+            TrevSDK::Triangles::Data::WorkerThreadCount(_mesh->GetNumTriangles(), TrianglesPerShellThread));
+        if (!edges->Available())
+            whole = nullptr;
+    }
+    struct Presearched
+    {
+        MStlShellManager* manager;
+        MStlSurface* surface;
+        Presearched(MStlShellManager* m, MStlSurface* s, PresearchedEdges const* edges)
+            : manager(m), surface(s)
+        {
+            if (surface == nullptr)
+                return;
+            manager->_SetPresearchedEdges(edges);
+            surface->GetBorder()._SetPresearchedEdges(edges);
+        }
+        ~Presearched()
+        {
+            if (surface == nullptr)
+                return;
+            manager->_SetPresearchedEdges(nullptr);
+            surface->GetBorder()._SetPresearchedEdges(nullptr);
+        }
+        Presearched(Presearched const&) = delete;
+        Presearched& operator=(Presearched const&) = delete;
+    } const presearched(_shellManager, whole, edges.get());
     TrevSDK::Triangles::Data::RunOnWorkers(2, [&](unsigned int w) {
         if (w == 1)
         {

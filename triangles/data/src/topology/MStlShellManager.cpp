@@ -3,6 +3,7 @@
 #include "common/shared/MUnit.h"
 #include "topology/ConcurrentUnionFind.h"
 #include "topology/ManifoldNeighbourTable.h"
+#include "topology/PresearchedEdges.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -208,9 +210,19 @@ void MStlShellManager::_ValidateTriangleShellMask()
             else
                 TrevSDK::Triangles::Data::RunOnWorkers(threads, share);
         };
-        table.Fill(threads, false, [&](std::size_t k) {
+        auto measure = [&](std::size_t k) {
             totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
-        });
+        };
+        // Edges searched beforehand for these triangles are taken over.
+        bool presearched = false;
+        if constexpr (std::is_same_v<Index, std::uint32_t>)
+            if (auto const* edges = m_presearched != nullptr ? m_presearched->For(triangles) : nullptr)
+            {
+                table.FillFrom(*edges, threads, measure);
+                presearched = true;
+            }
+        if (!presearched)
+            table.Fill(threads, false, measure);
         // Whether every edge has a neighbour that has the triangle across one of its own edges in turn. Then
         // the walk below would reach each part of the mesh that hangs together whole from its first triangle
         // and meet no unmatched edge: every such part is a closed shell, found on every thread instead.

@@ -71,6 +71,39 @@ void MStlSurfaceBorderBadEdges::_CreateBorderFromPointList()
         _Trace<std::size_t>(triangles, last);
 }
 
+template <class Table>
+void MStlSurfaceBorderBadEdges::_KeepVerdictsOf(std::vector<MStlTriangle*> const& searched,
+                                                Table const& table)
+{
+    for (MStlTriangle* t : searched)
+    {
+        auto const k = table.PositionOf(t);
+        EdgeVerdicts& v = _verdicts[t->GetMaskIndex()];
+        v.triangle = t;
+        for (int i = 0; i < 3; ++i)
+        {
+            v.corners[i] = t->GetPoint(i);
+            auto const across = table.Across(k, i);
+            v.kept[i] = across != Table::Unknown;
+            v.across[i] =
+                across != Table::Unknown && across != Table::None ? table.TriangleAt(across) : nullptr;
+        }
+    }
+    // Every triangle at a changed point was searched: its edges are judged as the mesh stands now.
+    for (MStlTriangle* t : searched)
+        for (int i = 0; i < 3; ++i)
+            t->GetPoint(i)->_SetNeighbourhoodChanged(false);
+}
+
+void MStlSurfaceBorderBadEdges::_KeepVerdicts(std::vector<MStlTriangle*> const& triangles, unsigned long last,
+                                              ManifoldNeighbourTable<std::uint32_t> const& table)
+{
+    if (!_reusing || !_verdicts.empty() || triangles.empty())
+        return;
+    _verdicts.assign(last + 1, EdgeVerdicts());
+    _KeepVerdictsOf(triangles, table);
+}
+
 template <class Index>
 void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangles, unsigned long last)
 {
@@ -131,23 +164,7 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
     {
         if (!triangles.empty() && _verdicts.size() < last + 1)
             _verdicts.resize(last + 1);
-        for (MStlTriangle* t : searched)
-        {
-            Index const k = table.PositionOf(t);
-            EdgeVerdicts& v = _verdicts[t->GetMaskIndex()];
-            v.triangle = t;
-            for (int i = 0; i < 3; ++i)
-            {
-                v.corners[i] = t->GetPoint(i);
-                Index const across = table.Across(k, i);
-                v.kept[i] = across != Table::Unknown;
-                v.across[i] = across != Table::Unknown && across != Table::None ? table.TriangleAt(across) : nullptr;
-            }
-        }
-        // Every triangle at a changed point was searched: its edges are judged as the mesh stands now.
-        for (MStlTriangle* t : searched)
-            for (int i = 0; i < 3; ++i)
-                t->GetPoint(i)->_SetNeighbourhoodChanged(false);
+        _KeepVerdictsOf(searched, table);
     }
     auto isBad = [&](MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour) {
         Index const k = table.PositionOf(&t);

@@ -1,7 +1,9 @@
 #include "topology/ManifoldNeighbourTable.h"
+#include "topology/PresearchedEdges.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
 
 // Rebuilding a surface border from its triangles, and patching it per triangle event (instant update).
 
@@ -86,14 +88,20 @@ void MStlSurfaceBorder::Recalculate()
     }
     // On a large surface the manifold and open edges are searched beforehand, shared out over the worker
     // threads the settings allow; the others (and every edge on one thread) are asked as they come.
+    // Edges searched beforehand for these triangles are taken over.
     using Table = ManifoldNeighbourTable<std::uint32_t>;
-    std::optional<Table> table;
+    std::optional<Table> searched;
+    Table const* table = _presearched != nullptr ? _presearched->For(triangles) : nullptr;
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerThread);
-    if (threads > 1 && triangles.size() < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
+    if (table == nullptr && threads > 1 && triangles.size() < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
     {
-        table.emplace(triangles, last);
-        table->Fill(threads, true, [](std::size_t) {});
+        searched.emplace(triangles, last);
+        searched->Fill(threads, true, [](std::size_t) {});
+        table = &*searched;
     }
+    // A surface that holds every triangle: the next bad-edge trace can start from what was found here.
+    if (table != nullptr && triangles.size() == mesh->GetNumTriangles() && mesh->GetMainFeature() != nullptr)
+        mesh->GetMainFeature()->_GetBorderBadEdges()->_KeepVerdicts(triangles, last, *table);
     auto isBorder = [&](MStlTriangle& t, unsigned char k, MStlTriangle*& neighbour) {
         if (table)
         {

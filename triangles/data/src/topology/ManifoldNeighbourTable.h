@@ -159,6 +159,38 @@ public:
         });
     }
 
+    // The tables Fill without manifoldOnly gives, taken from `manifold`, a manifold-only fill of the same
+    // list: its entries stand, and each edge it left Unknown is searched as Fill searches it. each(k) is
+    // called for every triangle as well. On the given number of threads (a contiguous share each).
+    template <class Each>
+    void FillFrom(ManifoldNeighbourTable const& manifold, unsigned int threads, Each const& each)
+    {
+        std::size_t const n = _triangles.size();
+        threads = std::max(threads, 1u);
+        auto onWorkers = [threads](auto const& work) { _OnWorkers(threads, work); };
+        onWorkers([&](unsigned int w) {
+            std::copy(manifold._position.get() + _positions * w / threads,
+                      manifold._position.get() + _positions * (w + 1) / threads,
+                      _position.get() + _positions * w / threads);
+        });
+        onWorkers([&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+            {
+                each(k);
+                for (unsigned char i = 0; i < 3; ++i)
+                {
+                    Index found = manifold._across[3 * k + i];
+                    if (found == Unknown)
+                    {
+                        MStlTriangle* const neighbour = _triangles[k]->FindAdjacentTriangleManifold(i);
+                        found = neighbour != nullptr ? PositionOf(neighbour) : None;
+                    }
+                    _across[3 * k + i] = found;
+                }
+            }
+        });
+    }
+
     // The neighbour's position across edge i of the triangle at position k.
     Index Across(std::size_t k, int i) const { return _across[3 * k + static_cast<std::size_t>(i)]; }
     MStlTriangle* TriangleAt(Index k) const { return _triangles[k]; }

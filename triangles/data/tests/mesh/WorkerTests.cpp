@@ -1,16 +1,18 @@
 // The worker threads of large mesh steps follow the process-wide thread settings, and a large point
 // list sorts to the same order, its extremes and a large mesh's shells come out alike with one thread and
 // with several.
+#include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlElementPools.h"
-#include "triangles/data/mesh/MStlTriangleList.h"
 #include "triangles/data/mesh/MStlPointList.h"
+#include "triangles/data/mesh/MStlTriangleList.h"
 #include "triangles/data/mesh/MeshWorkers.h"
-#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
+#include "triangles/data/topology/MStlSurfaceList.h"
 
 #include "testsupport/ThreadSettings.h"
 
@@ -756,14 +758,50 @@ struct BorderImage
     bool operator==(BorderImage const&) const = default;
 };
 
+using Contours = std::vector<std::pair<bool, std::vector<std::size_t>>>;
+
+// Every contour of the border as its points' numbers, closed or not.
+Contours ContoursOf(MStlSurfaceBorder& border, std::map<MStlPoint const*, std::size_t> const& number)
+{
+    Contours contours;
+    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        std::vector<std::size_t> points;
+        auto* b = c->GetFirstPoint();
+        for (unsigned long k = 0; k < c->GetNumPoints() && b != nullptr; ++k, b = b->GetNext())
+            points.push_back(number.at(b->GetStlPoint()));
+        contours.emplace_back(c->IsClosed(), std::move(points));
+    }
+    return contours;
+}
+
+// The two damaged grids of TraceBorders, the upper rows of the first on a second surface unless every
+// triangle goes to the first; each point's number in `number`.
+void AddDamagedGrids(MStlBase& mesh, std::map<MStlPoint const*, std::size_t>& number, bool oneSurface);
+
 BorderImage TraceBorders(bool threaded)
 {
     ThreadSettings settings(threaded, 4);
     MStlBase mesh;
+    std::map<MStlPoint const*, std::size_t> number;
+    AddDamagedGrids(mesh, number, false);
+    auto contoursOf = [&](MStlSurfaceBorder& border) { return ContoursOf(border, number); };
+    BorderImage image;
+    image.badEdges = mesh.GetProperties().GetNumBadEdges();
+    image.badEdgeContours = mesh.GetProperties().GetNumBadEdgeContours();
+    image.badEdgeBorder = contoursOf(*mesh.GetBorderBadEdges(true));
+    mesh.ValidateSurfaceBorders(false);
+    mesh.UpdateSurfaceBorders(false);
+    for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
+        image.surfaceBorders.push_back(contoursOf(mesh.GetSurface(s)->GetBorder()));
+    return image;
+}
+
+void AddDamagedGrids(MStlBase& mesh, std::map<MStlPoint const*, std::size_t>& number, bool oneSurface)
+{
     MStlPointList& list = mesh.GetPointList();
     MStlSurface* first = mesh.GetMainFeature()->AddNewSurface();
-    MStlSurface* second = mesh.GetMainFeature()->AddNewSurface();
-    std::map<MStlPoint const*, std::size_t> number;
+    MStlSurface* second = oneSurface ? first : mesh.GetMainFeature()->AddNewSurface();
     constexpr long Side = 260;
     for (long grid = 0; grid < 2; ++grid)
     {
@@ -805,28 +843,19 @@ BorderImage TraceBorders(bool threaded)
                 }
             }
     }
+    // With one surface, doubled triangles (one and the same triangle both ways round) apart from the grids
+    // too: shells of two triangles that share every edge.
+    for (long k = 0; oneSurface && k < 40; ++k)
+    {
+        MStlPoint* c[3] = {list.AddPoint(k * 1000, -5000, 0, true),
+                           list.AddPoint(k * 1000 + 500, -5000, 0, true),
+                           list.AddPoint(k * 1000, -4500, 300, true)};
+        for (MStlPoint* p : c)
+            number.emplace(p, number.size());
+        mesh.AddTriangle(c[0], c[1], c[2], first);
+        mesh.AddTriangle(c[2], c[1], c[0], first);
+    }
     mesh.SetKeepNeighbourInfo(true);
-    auto contoursOf = [&](MStlSurfaceBorder& border) {
-        std::vector<std::pair<bool, std::vector<std::size_t>>> contours;
-        for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
-        {
-            std::vector<std::size_t> points;
-            auto* b = c->GetFirstPoint();
-            for (unsigned long k = 0; k < c->GetNumPoints() && b != nullptr; ++k, b = b->GetNext())
-                points.push_back(number.at(b->GetStlPoint()));
-            contours.emplace_back(c->IsClosed(), std::move(points));
-        }
-        return contours;
-    };
-    BorderImage image;
-    image.badEdges = mesh.GetProperties().GetNumBadEdges();
-    image.badEdgeContours = mesh.GetProperties().GetNumBadEdgeContours();
-    image.badEdgeBorder = contoursOf(*mesh.GetBorderBadEdges(true));
-    mesh.ValidateSurfaceBorders(false);
-    mesh.UpdateSurfaceBorders(false);
-    for (unsigned long s = 0; s < mesh.GetNumSurfaces(); ++s)
-        image.surfaceBorders.push_back(contoursOf(mesh.GetSurface(s)->GetBorder()));
-    return image;
 }
 } // namespace
 
@@ -840,6 +869,81 @@ TEST(MeshWorkers, BadEdgesAndBordersAlikeWithOneAndSeveralThreads)
     EXPECT_GT(single.surfaceBorders[0].size(), 1u);
     EXPECT_FALSE(single.surfaceBorders[1].empty());
     EXPECT_TRUE(single == TraceBorders(true));
+}
+
+namespace
+{
+// What the shell consensus's shells and surface border, and the bad-edge traces after it, make of the damaged
+// grids on one surface: each shell's count, surface, volume and open edges, the contours, and every
+// triangle's status byte in mesh order after each step.
+struct WholeSurfaceImage
+{
+    std::vector<std::tuple<std::uint64_t, double, double, std::uint64_t>> shells;
+    Contours surfaceBorder;
+    std::vector<unsigned char> afterConsensus;
+    std::vector<Contours> traces;
+    std::vector<std::vector<unsigned char>> afterTraces;
+    bool operator==(WholeSurfaceImage const&) const = default;
+};
+
+WholeSurfaceImage TakeWholeSurface(bool threaded)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    std::map<MStlPoint const*, std::size_t> number;
+    AddDamagedGrids(mesh, number, true);
+    mesh.RecalculateNormals(false);
+    auto statuses = [&] {
+        std::vector<unsigned char> all;
+        mesh.ForEachTriangle(
+            [&](DLIST_ELEMENT<MStlTriangle>* node) { all.push_back(node->element.GetStatus()); });
+        return all;
+    };
+    WholeSurfaceImage image;
+    MStlSurfaceStitcher consensus;
+    consensus.SetStl(&mesh);
+    consensus.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    consensus.SetTolerances(150, 5, 30.0, 1);
+    consensus.AddFeature(mesh.GetMainFeature());
+    consensus.Operate(nullptr);
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetDependency(&mesh, true)->GetShells(shells);
+    for (MMShell* s : shells)
+        image.shells.emplace_back(s->GetNumberTriangles(), s->GetSurface(), s->GetVolume(),
+                                  s->GetNumOpenEdges());
+    image.surfaceBorder = ContoursOf(mesh.GetMainSurface()->GetBorder(), number);
+    image.afterConsensus = statuses();
+    // A trace reusing verdicts after the surface border's recalculation, then after triangles turned round.
+    mesh.GetMainFeature()->SetBadEdgesReusingVerdicts(true);
+    mesh.GetMainSurface()->GetBorder().Recalculate();
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+        {
+            std::size_t k = 0;
+            mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+                if (k++ % 997 == 3)
+                    node->element.Invert(0);
+            });
+        }
+        image.traces.push_back(ContoursOf(*mesh.GetBorderBadEdges(true), number));
+        image.afterTraces.push_back(statuses());
+    }
+    mesh.GetMainFeature()->SetBadEdgesReusingVerdicts(false);
+    return image;
+}
+} // namespace
+
+TEST(MeshWorkers, WholeSurfaceShellsBordersAndTracesAlikeWithOneAndSeveralThreads)
+{
+    WholeSurfaceImage const single = TakeWholeSurface(false);
+    // The grids' shells and the doubled triangles' pairs.
+    ASSERT_GT(single.shells.size(), 40u);
+    ASSERT_GT(single.surfaceBorder.size(), 1u);
+    ASSERT_EQ(2u, single.traces.size());
+    EXPECT_GT(single.traces[0].size(), 1u);
+    EXPECT_NE(single.traces[0], single.traces[1]);
+    EXPECT_TRUE(single == TakeWholeSurface(true));
 }
 
 namespace

@@ -110,6 +110,8 @@ private:
     void _TakeShellsAndBorders();
     // Whether every surface with triangles has a border out of date, which its recalculation rewrites.
     bool _AllSurfaceBordersOutOfDate() const;
+    // The main feature's one surface with triangles; null when there are none or several.
+    MStlSurface* _SurfaceHoldingEveryTriangle() const;
     void _CreateStitchContours();
     void _DeleteStitchContours();
     void _PrepareLists();

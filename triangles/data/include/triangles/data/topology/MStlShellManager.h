@@ -13,6 +13,7 @@
 
 class MStlPoint;
 class MStlShellManager;
+class PresearchedEdges;
 
 // A connected piece of a mesh: the triangles reachable from one another across manifold edges, with
 // the edges that no other triangle of the shell closes.
@@ -191,6 +192,9 @@ public:
     // While set, a split into shells leaves the triangles' status bytes as they are: for a caller that
     // rewrites every one of them meanwhile, on another thread.
     void SetLeavingTriangleStatus(bool leave) { m_leave_status = leave; }
+    // While set, a split into shells takes the manifold and open edges from this search when it was made
+    // for the mesh's triangles as they stand, instead of searching them again; the caller keeps it alive.
+    void _SetPresearchedEdges(PresearchedEdges const* edges) { m_presearched = edges; }
 
     void _ValidateTriangleCollectionMask() override { _ValidateTriangleShellMask(); }
     void _ValidateTriangleShellMask();
@@ -214,6 +218,7 @@ private:
     // Valid while neither the topology nor the geometry changed since the shells were put aside.
     MValidityMultiBit m_set_aside_valid;
     bool m_leave_status = false;
+    PresearchedEdges const* m_presearched = nullptr;
 };
 
 // Orders shells by decreasing surface (the later index first on ties).

@@ -14,6 +14,7 @@ class MStlTriangle;
 class MStlSurfaceBorder;
 class MStlSurfaceBorderContour;
 class MStlSubContour;
+class PresearchedEdges;
 
 // What contours, sub-contours and borders share.
 class ICurve
@@ -256,6 +257,9 @@ public:
     // Number of contour traces of the last calculation that stopped at their bound (the number of
     // triangle edges); non-zero only for inconsistent topology, whose contours are then left open.
     unsigned long GetNumTruncatedWalks() const { return _truncatedWalks; }
+    // While set, a recalculation takes the manifold and open edges from this search when it was made for the
+    // surface's triangles as they stand, instead of searching them again; the caller keeps it alive.
+    void _SetPresearchedEdges(PresearchedEdges const* edges) { _presearched = edges; }
     // Follows each added or removed triangle at once (events 1 to 4).
     void EnableInstantUpdate(bool on);
     bool GetInstantUpdate() const { return _instant; }
@@ -290,6 +294,7 @@ private:
     bool _topological = false;
     bool _instant = false;
     MValidityBit _valid;
+    PresearchedEdges const* _presearched = nullptr;
 };
 
 // Finds the first point of the contour (of the border) whose mesh point has the coordinates of `point`.

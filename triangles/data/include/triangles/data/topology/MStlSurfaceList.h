@@ -3,10 +3,12 @@
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
+#include <cstdint>
 #include <vector>
 
 class MStlBase;
 class MStlPoint;
+template <class Index> class ManifoldNeighbourTable;
 
 // The bad edges of a mesh (open edges, and non-manifold edges that the extension rule cannot continue)
 // traced into contours that run against the triangles' edge direction. Out of date after every
@@ -40,6 +42,11 @@ public:
     // kept; so does switching the mesh's neighbour information.
     void SetReusingVerdicts(bool on);
     bool IsReusingVerdicts() const { return _reusing; }
+    // While verdicts are reused and none are kept yet, keeps what `table` (a manifold-only search of exactly
+    // the mesh's triangles, listed in any order in `triangles`, whose largest mask index is `last`) found, as
+    // a first trace keeps what it finds: the next trace then searches only around the points changed since.
+    void _KeepVerdicts(std::vector<MStlTriangle*> const& triangles, unsigned long last,
+                       ManifoldNeighbourTable<std::uint32_t> const& table);
 
 private:
     // What the last trace found across the edges of one triangle, by its mask index.
@@ -57,6 +64,9 @@ private:
     bool _IsBadEdge(MStlTriangle& t, unsigned char i, MStlTriangle*& neighbour);
     // The trace over the triangles in mesh order (tables by position in the given index type).
     template <class Index> void _Trace(std::vector<MStlTriangle*> const& triangles, unsigned long last);
+    // Keeps the verdicts of the searched triangles (listed in the table) and marks their points unchanged.
+    template <class Table>
+    void _KeepVerdictsOf(std::vector<MStlTriangle*> const& searched, Table const& table);
     // The step bound of _AddContourFromPoint's walks (the surface borders' point count plus one), kept
     // for the duration of _Calculate1; 0 outside it.
     unsigned long _walkBound = 0;
@@ -79,6 +89,7 @@ public:
     // The bad-edge border's reuse of earlier edge verdicts (MStlSurfaceBorderBadEdges::SetReusingVerdicts).
     void SetBadEdgesReusingVerdicts(bool on) { _badEdges->SetReusingVerdicts(on); }
     bool IsBadEdgesReusingVerdicts() const { return _badEdges->IsReusingVerdicts(); }
+    MStlSurfaceBorderBadEdges* _GetBorderBadEdges() const { return _badEdges; }
     // Whether every surface's triangles report their surface.
     bool CheckTrianglePositions() const;
     void ClearAllSurfaceBorders();
