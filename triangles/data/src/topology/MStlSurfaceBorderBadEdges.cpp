@@ -174,11 +174,38 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
         neighbour = across != Table::None ? table.TriangleAt(across) : nullptr;
         return neighbour == nullptr;
     };
+    // A triangle whose every edge has a listed neighbour starts no contour and asks nothing more: the walk
+    // below visits only the others (found on the worker threads, a contiguous share each, in mesh order).
+    std::vector<MStlTriangle*> starts;
+    {
+        std::size_t const n = triangles.size();
+        unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerTraceThread);
+        std::vector<std::vector<MStlTriangle*>> shares(threads);
+        auto find = [&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+            {
+                Index const at = table.PositionOf(triangles[k]);
+                for (int i = 0; i < 3; ++i)
+                    if (at == Table::None || table.Across(at, i) == Table::None ||
+                        table.Across(at, i) == Table::Unknown)
+                    {
+                        shares[w].push_back(triangles[k]);
+                        break;
+                    }
+            }
+        };
+        if (threads <= 1)
+            find(0);
+        else
+            TrevSDK::Triangles::Data::RunOnWorkers(threads, find);
+        for (auto const& share : shares)
+            starts.insert(starts.end(), share.begin(), share.end());
+    }
     ClearBorder();
     _truncatedWalks = 0;
     // Each step marks one triangle edge, so a trace cannot take more steps than there are edges.
     unsigned long const bound = 3 * static_cast<unsigned long>(triangles.size()) + 3;
-    for (MStlTriangle* t : triangles)
+    for (MStlTriangle* t : starts)
         for (int i = 0; i < 3; ++i)
         {
             if ((t->GetStatus() & (1u << i)) != 0)
