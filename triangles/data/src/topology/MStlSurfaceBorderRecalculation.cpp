@@ -116,6 +116,40 @@ void MStlSurfaceBorder::Recalculate()
         }
         return _IsBorderEdge(t, k, neighbour);
     };
+    // While the table answers for every triangle (each at its own position), the edge-visited bits are kept
+    // by position and written to the status bytes at the end, so that a neighbour's bit is set without
+    // loading the neighbour: its edge across is the one whose entry is the triangle, when only one is.
+    // Triangles without a position keep their bits on their status bytes.
+    constexpr std::uint32_t None = Table::None;
+    bool local = table != nullptr;
+    for (std::size_t at = 0; local && at < triangles.size(); ++at)
+        local = table->PositionOf(triangles[at]) == at;
+    std::vector<unsigned char> marks(local ? triangles.size() : 0, 0);
+    auto hasBit = [&](MStlTriangle const& t, std::uint32_t at, int e) {
+        return at != None ? (marks[at] & (1u << e)) != 0 : HasBit(t, e);
+    };
+    auto setBit = [&](MStlTriangle& t, std::uint32_t at, int e) {
+        if (at != None)
+            marks[at] = static_cast<unsigned char>(marks[at] | (1u << e));
+        else
+            SetBit(t, e);
+    };
+    auto positionOf = [&](MStlTriangle const* t) { return local ? table->PositionOf(t) : None; };
+    // The edge of n (at position `to`) across edge k of t (at position `from`).
+    auto edgeAcross = [&](MStlTriangle const& t, std::uint32_t from, int k, MStlTriangle const& n,
+                          std::uint32_t to) {
+        if (from != None && to != None)
+        {
+            int found = -1;
+            for (int i = 0; i < 3; ++i)
+                if (table->Across(to, i) == from)
+                    found = found < 0 ? i : 3;
+            if (found >= 0 && found < 3)
+                return found;
+        }
+        int const j = n.GetPointIndex(t.GetPoint(k));
+        return j < 0 ? 1 : (j + 2) % 3;
+    };
     // Every step marks one edge, so a trace of a consistent surface ends within the edge count.
     unsigned long const bound = 3 * _surface->GetNumTriangles() + 3;
     // The triangles are visited in list order; the neighbours whose visit bits the table's triangles set a
@@ -123,7 +157,7 @@ void MStlSurfaceBorder::Recalculate()
     constexpr std::size_t Ahead = 8;
     for (std::size_t at = 0; at < triangles.size(); ++at)
     {
-        if (table && at + Ahead < triangles.size())
+        if (table && !local && at + Ahead < triangles.size())
             for (int k = 0; k < 3; ++k)
             {
                 std::uint32_t const across = table->Across(at + Ahead, k);
@@ -131,22 +165,24 @@ void MStlSurfaceBorder::Recalculate()
                     __builtin_prefetch(table->TriangleAt(across), 1);
             }
         MStlTriangle& t = *triangles[at];
+        std::uint32_t const self = local ? static_cast<std::uint32_t>(at) : None;
         for (int k = 0; k < 3; ++k)
         {
-            if (HasBit(t, k))
+            if (hasBit(t, self, k))
                 continue;
             MStlTriangle* n = nullptr;
             if (!isBorder(t, static_cast<unsigned char>(k), n))
             {
-                int const j = n->GetPointIndex(t.GetPoint(k));
-                SetBit(*n, j < 0 ? 1 : (j + 2) % 3);
+                std::uint32_t const other = positionOf(n);
+                setBit(*n, other, edgeAcross(t, self, k, *n, other));
                 continue;
             }
             MStlSurfaceBorderContour* contour = AddContour(nullptr);
             contour->SetIsClosed(false);
-            SetBit(t, k);
+            setBit(t, self, k);
             contour->InsertPointAtEnd(t.GetPoint((k + 1) % 3));
             MStlTriangle* c = &t;
+            std::uint32_t cAt = self;
             int e = (k + 1) % 3;
             unsigned long steps = 0;
             bool closed = false;
@@ -159,7 +195,7 @@ void MStlSurfaceBorder::Recalculate()
                 }
                 MStlTriangle* across = nullptr;
                 bool const border = isBorder(*c, static_cast<unsigned char>(e), across);
-                SetBit(*c, e);
+                setBit(*c, cAt, e);
                 MStlPoint* p = c->GetPoint((e + 1) % 3);
                 if (border)
                 {
@@ -199,7 +235,8 @@ void MStlSurfaceBorder::Recalculate()
                 else
                 {
                     int const j = across->GetPointIndex(p);
-                    SetBit(*across, j);
+                    cAt = positionOf(across);
+                    setBit(*across, cAt, j);
                     c = across;
                     e = (j + 1) % 3;
                 }
@@ -208,6 +245,8 @@ void MStlSurfaceBorder::Recalculate()
             // cut short this way would otherwise be missed.
         }
     }
+    for (std::size_t at = 0; at < marks.size(); ++at)
+        triangles[at]->SetStatus(marks[at]);
     _valid.SetValidated();
 }
 
