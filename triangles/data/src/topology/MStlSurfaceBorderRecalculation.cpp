@@ -102,15 +102,20 @@ void MStlSurfaceBorder::Recalculate()
     // A surface that holds every triangle: the next bad-edge trace can start from what was found here.
     if (table != nullptr && triangles.size() == mesh->GetNumTriangles() && mesh->GetMainFeature() != nullptr)
         mesh->GetMainFeature()->_GetBorderBadEdges()->_KeepVerdicts(triangles, last, *table);
-    auto isBorder = [&](MStlTriangle& t, unsigned char k, MStlTriangle*& neighbour) {
+    // `position` gets the neighbour's position when the table gives the neighbour, None otherwise; `self` is
+    // t's position when known (None to look it up).
+    auto isBorder = [&](MStlTriangle& t, std::uint32_t self, unsigned char k, MStlTriangle*& neighbour,
+                        std::uint32_t& position) {
+        position = Table::None;
         if (table)
         {
-            std::uint32_t const at = table->PositionOf(&t);
+            std::uint32_t const at = self != Table::None ? self : table->PositionOf(&t);
             std::uint32_t const across = at != Table::None ? table->Across(at, k) : Table::Unknown;
             if (across != Table::Unknown)
             {
                 // A listed neighbour lies on this surface.
                 neighbour = across != Table::None ? table->TriangleAt(across) : nullptr;
+                position = across;
                 return neighbour == nullptr;
             }
         }
@@ -134,7 +139,10 @@ void MStlSurfaceBorder::Recalculate()
         else
             SetBit(t, e);
     };
-    auto positionOf = [&](MStlTriangle const* t) { return local ? table->PositionOf(t) : None; };
+    // The position of a triangle the table gave at `given` (None when it did not), or None.
+    auto positionOf = [&](MStlTriangle const* t, std::uint32_t given) {
+        return !local ? None : given != None ? given : table->PositionOf(t);
+    };
     // The edge of n (at position `to`) across edge k of t (at position `from`).
     auto edgeAcross = [&](MStlTriangle const& t, std::uint32_t from, int k, MStlTriangle const& n,
                           std::uint32_t to) {
@@ -171,9 +179,10 @@ void MStlSurfaceBorder::Recalculate()
             if (hasBit(t, self, k))
                 continue;
             MStlTriangle* n = nullptr;
-            if (!isBorder(t, static_cast<unsigned char>(k), n))
+            std::uint32_t given = None;
+            if (!isBorder(t, self, static_cast<unsigned char>(k), n, given))
             {
-                std::uint32_t const other = positionOf(n);
+                std::uint32_t const other = positionOf(n, given);
                 setBit(*n, other, edgeAcross(t, self, k, *n, other));
                 continue;
             }
@@ -194,7 +203,8 @@ void MStlSurfaceBorder::Recalculate()
                     break;
                 }
                 MStlTriangle* across = nullptr;
-                bool const border = isBorder(*c, static_cast<unsigned char>(e), across);
+                std::uint32_t given = None;
+                bool const border = isBorder(*c, cAt, static_cast<unsigned char>(e), across, given);
                 setBit(*c, cAt, e);
                 MStlPoint* p = c->GetPoint((e + 1) % 3);
                 if (border)
@@ -235,7 +245,7 @@ void MStlSurfaceBorder::Recalculate()
                 else
                 {
                     int const j = across->GetPointIndex(p);
-                    cAt = positionOf(across);
+                    cAt = positionOf(across, given);
                     setBit(*across, cAt, j);
                     c = across;
                     e = (j + 1) % 3;
