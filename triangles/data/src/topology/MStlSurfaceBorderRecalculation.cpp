@@ -99,8 +99,10 @@ void MStlSurfaceBorder::Recalculate()
         searched->Fill(threads, true, [](std::size_t) {});
         table = &*searched;
     }
-    // A surface that holds every triangle: the next bad-edge trace can start from what was found here.
-    if (table != nullptr && triangles.size() == mesh->GetNumTriangles() && mesh->GetMainFeature() != nullptr)
+    // A surface that holds every triangle: the next bad-edge trace can start from what was found here (not
+    // while the search is shared with the shell split beside it, which reads the points meanwhile).
+    if (table != nullptr && _presearched == nullptr && triangles.size() == mesh->GetNumTriangles() &&
+        mesh->GetMainFeature() != nullptr)
         mesh->GetMainFeature()->_GetBorderBadEdges()->_KeepVerdicts(triangles, last, *table);
     // `position` gets the neighbour's position when the table gives the neighbour, None otherwise; `self` is
     // t's position when known (None to look it up).
