@@ -75,20 +75,31 @@ template <class Table>
 void MStlSurfaceBorderBadEdges::_KeepVerdictsOf(std::vector<MStlTriangle*> const& searched,
                                                 Table const& table)
 {
-    for (MStlTriangle* t : searched)
-    {
-        auto const k = table.PositionOf(t);
-        EdgeVerdicts& v = _verdicts[t->GetMaskIndex()];
-        v.triangle = t;
-        for (int i = 0; i < 3; ++i)
+    // Each triangle's verdicts go to its own mask index: a long list is recorded on the worker threads, a
+    // contiguous share each.
+    std::size_t const n = searched.size();
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerTraceThread);
+    auto record = [&](unsigned int w) {
+        for (std::size_t m = n * w / threads, end = n * (w + 1) / threads; m < end; ++m)
         {
-            v.corners[i] = t->GetPoint(i);
-            auto const across = table.Across(k, i);
-            v.kept[i] = across != Table::Unknown;
-            v.across[i] =
-                across != Table::Unknown && across != Table::None ? table.TriangleAt(across) : nullptr;
+            MStlTriangle* t = searched[m];
+            auto const k = table.PositionOf(t);
+            EdgeVerdicts& v = _verdicts[t->GetMaskIndex()];
+            v.triangle = t;
+            for (int i = 0; i < 3; ++i)
+            {
+                v.corners[i] = t->GetPoint(i);
+                auto const across = table.Across(k, i);
+                v.kept[i] = across != Table::Unknown;
+                v.across[i] =
+                    across != Table::Unknown && across != Table::None ? table.TriangleAt(across) : nullptr;
+            }
         }
-    }
+    };
+    if (threads <= 1)
+        record(0);
+    else
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, record);
     // Every triangle at a changed point was searched: its edges are judged as the mesh stands now.
     for (MStlTriangle* t : searched)
         for (int i = 0; i < 3; ++i)
