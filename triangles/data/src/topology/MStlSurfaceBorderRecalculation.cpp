@@ -145,7 +145,8 @@ void MStlSurfaceBorder::Recalculate()
     auto positionOf = [&](MStlTriangle const* t, std::uint32_t given) {
         return !local ? None : given != None ? given : table->PositionOf(t);
     };
-    // The edge of n (at position `to`) across edge k of t (at position `from`).
+    // The edge of n across edge k of t (at position `from`), with `to` n's position when the table gave n as
+    // the manifold neighbour across that edge (None otherwise: another edge of n could lead back to t).
     auto edgeAcross = [&](MStlTriangle const& t, std::uint32_t from, int k, MStlTriangle const& n,
                           std::uint32_t to) {
         if (from != None && to != None)
@@ -185,7 +186,7 @@ void MStlSurfaceBorder::Recalculate()
             if (!isBorder(t, self, static_cast<unsigned char>(k), n, given))
             {
                 std::uint32_t const other = positionOf(n, given);
-                setBit(*n, other, edgeAcross(t, self, k, *n, other));
+                setBit(*n, other, edgeAcross(t, self, k, *n, local ? given : None));
                 continue;
             }
             MStlSurfaceBorderContour* contour = AddContour(nullptr);
