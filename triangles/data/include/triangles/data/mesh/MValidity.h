@@ -22,8 +22,14 @@ public:
     MValidityField(MValidityField const&) = delete;
     MValidityField& operator=(MValidityField const&) = delete;
 
-    // Marks the field out of date. Takes no lock; safe from any code that changes the owner.
-    void Invalidate() { _spread.store(false, std::memory_order_release); }
+    // Marks the field out of date. Takes no lock; safe from any code that changes the owner. A mark still
+    // pending is not stored again: changes come by the million, and a store would take the cache line
+    // from every other thread reading the owner's fields beside it.
+    void Invalidate()
+    {
+        if (_spread.load(std::memory_order_relaxed))
+            _spread.store(false, std::memory_order_release);
+    }
 
     // Passes a pending out-of-date mark on to every registered bit (under the field's lock).
     void _SpreadInvalidity() const;
