@@ -8,6 +8,7 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace
@@ -33,7 +34,10 @@ MStlIndexedTriangleTarget::~MStlIndexedTriangleTarget()
     {
         _Wait();
         if (_indexed)
+        {
+            _MakeTriangles(_resolved);
             _Enter(_batch);
+        }
     }
     catch (...)
     {
@@ -51,6 +55,8 @@ void MStlIndexedTriangleTarget::_RestoreSortMode()
     std::vector<std::uint32_t>().swap(_firstVertex);
     _batch = Batch();
     _entering = Batch();
+    std::vector<MStlPoint*>().swap(_resolved);
+    std::vector<MStlPoint*>().swap(_making);
     std::vector<Vertex>().swap(_vertices);
     _mesh->GetPointList().SetSortMode(_sortMode, false, false);
 }
@@ -164,7 +170,7 @@ void MStlIndexedTriangleTarget::_DropFirstVertices()
     std::vector<std::uint32_t>().swap(_firstVertex);
 }
 
-void MStlIndexedTriangleTarget::_Enter(Batch const& batch)
+template <class F> void MStlIndexedTriangleTarget::_ForEachTriangle(Batch const& batch, F const& f)
 {
     if (_vertexPoints.size() < _vertices.size())
     {
@@ -174,25 +180,79 @@ void MStlIndexedTriangleTarget::_Enter(Batch const& batch)
             _points->Reserve(_points->GetNumberOfPoints() + _vertices.size());
         _vertexPoints.resize(_vertices.size(), nullptr);
     }
-    // The coordinates of a vertex not used before are looked up in the table, mostly a miss of the cache:
-    // those of the triangles a few ahead are loaded meanwhile.
+    // Triangles mostly use vertices far apart in the list (a list sorted by coordinates, say): the
+    // entries of the vertices of the triangles a few ahead are loaded meanwhile. The coordinates of a
+    // vertex not used before are looked up in the table, mostly a miss of the cache too: those of the
+    // triangles nearer ahead, whose entries have arrived, are loaded as well.
     constexpr std::size_t Ahead = 3 * 8;
+    constexpr std::size_t EntriesAhead = 2 * Ahead;
     std::size_t const ahead = _firstVertex.empty() || _hadPoints ? Ahead : 0;
+    MStlPoint* const* const entries = _vertexPoints.data();
+    Vertex const* const coordinates = _vertices.data();
+    std::uint32_t const* const firsts = _firstVertex.empty() ? nullptr : _firstVertex.data();
     for (std::size_t i = 0; i < ahead && i < batch.size(); ++i)
         if (_vertexPoints[batch[i]] == nullptr)
             _points->Prefetch(_vertices[batch[i]]);
     for (std::size_t i = 0; i + 2 < batch.size(); i += 3)
     {
+        // Written out: a loop or a function that only loads into the cache is dropped as doing nothing.
+        if (i + EntriesAhead + 2 < batch.size())
+        {
+            std::size_t const* const next = batch.data() + i + EntriesAhead;
+            __builtin_prefetch(entries + next[0]);
+            __builtin_prefetch(entries + next[1]);
+            __builtin_prefetch(entries + next[2]);
+            __builtin_prefetch(coordinates + next[0]);
+            __builtin_prefetch(coordinates + next[1]);
+            __builtin_prefetch(coordinates + next[2]);
+            if (firsts != nullptr)
+            {
+                __builtin_prefetch(firsts + next[0]);
+                __builtin_prefetch(firsts + next[1]);
+                __builtin_prefetch(firsts + next[2]);
+            }
+        }
         for (std::size_t k = i + ahead; ahead != 0 && k < i + ahead + 3 && k < batch.size(); ++k)
             if (_vertexPoints[batch[k]] == nullptr)
                 _points->Prefetch(_vertices[batch[k]]);
         MStlPoint* const p0 = _PointOf(batch[i]);
         MStlPoint* const p1 = _PointOf(batch[i + 1]);
         MStlPoint* const p2 = _PointOf(batch[i + 2]);
+        f(p0, p1, p2);
+    }
+}
+
+void MStlIndexedTriangleTarget::_Enter(Batch const& batch)
+{
+    _ForEachTriangle(batch, [this](MStlPoint* p0, MStlPoint* p1, MStlPoint* p2) {
         // Corners of different coordinates have different points: the mesh takes the triangle.
         if (DLIST_ELEMENT<MStlTriangle>* const node = _mesh->AddTriangle(p0, p1, p2, nullptr))
             node->element.ResetColor();
-    }
+    });
+}
+
+void MStlIndexedTriangleTarget::_MakePoints(Batch const& batch, std::vector<MStlPoint*>& corners)
+{
+    // The lists' own fields share their cache lines with those the other thread reads: the loops keep
+    // to the elements.
+    corners.resize(batch.size());
+    MStlPoint** out = corners.data();
+    _ForEachTriangle(batch, [&out](MStlPoint* p0, MStlPoint* p1, MStlPoint* p2) {
+        out[0] = p0;
+        out[1] = p1;
+        out[2] = p2;
+        out += 3;
+    });
+}
+
+void MStlIndexedTriangleTarget::_MakeTriangles(std::vector<MStlPoint*>& corners)
+{
+    MStlPoint* const* const first = corners.data();
+    std::size_t const n = corners.size() / 3 * 3;
+    for (MStlPoint* const* at = first; at != first + n; at += 3)
+        if (DLIST_ELEMENT<MStlTriangle>* const node = _mesh->AddTriangle(at[0], at[1], at[2], nullptr))
+            node->element.ResetColor();
+    corners.clear();
 }
 
 void MStlIndexedTriangleTarget::_CopyVertices(std::vector<Vertex> const& vertices)
@@ -212,9 +272,23 @@ void MStlIndexedTriangleTarget::_CopyVertices(std::vector<Vertex> const& vertice
 
 void MStlIndexedTriangleTarget::_Wait()
 {
-    // The group passes on what entering threw.
-    if (std::exchange(_busy, false))
-        _worker->Wait();
+    if (!std::exchange(_busy, false))
+        return;
+    // The groups pass on what entering threw; both are waited for before either is thrown.
+    std::exception_ptr failure;
+    for (auto* group : {_worker.get(), _maker.get()})
+        try
+        {
+            if (group != nullptr)
+                group->Wait();
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void MStlIndexedTriangleTarget::_HandOn()
@@ -224,7 +298,9 @@ void MStlIndexedTriangleTarget::_HandOn()
         _decided = true;
         bool const listened =
             _mesh->_HasCallbacks(STL_EVENT_POINT_ADDED) || _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED);
-        _threaded = !listened && TrevSDK::Triangles::Data::WorkerThreadCount(2, 1) > 1;
+        unsigned int const threads = listened ? 1 : TrevSDK::Triangles::Data::WorkerThreadCount(3, 1);
+        _threaded = threads > 1;
+        _split = threads > 2;
     }
     if (!_threaded)
     {
@@ -237,8 +313,21 @@ void MStlIndexedTriangleTarget::_HandOn()
     _batch.clear();
     if (!_worker)
         _worker = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
+    if (!_split)
+    {
+        _busy = true;
+        _worker->Start([this] { _Enter(_entering); });
+        return;
+    }
+    // The points of this batch are made while the triangles of the one before are: each kind is made
+    // in the order of one thread, and the triangles of a batch only read the points made before it.
+    std::swap(_resolved, _making);
+    if (!_maker)
+        _maker = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
     _busy = true;
-    _worker->Start([this] { _Enter(_entering); });
+    if (!_making.empty())
+        _maker->Start([this] { _MakeTriangles(_making); });
+    _worker->Start([this] { _MakePoints(_entering, _resolved); });
 }
 
 bool MStlIndexedTriangleTarget::AddTriangle(std::vector<Vertex> const& vertices, std::size_t v0, std::size_t v1,
@@ -326,6 +415,7 @@ void MStlIndexedTriangleTarget::Stop()
     try
     {
         _Wait();
+        _MakeTriangles(_resolved);
         _Enter(_batch);
     }
     catch (...)
@@ -338,7 +428,10 @@ void MStlIndexedTriangleTarget::Stop()
     std::vector<std::uint32_t>().swap(_firstVertex);
     _batch = Batch();
     _entering = Batch();
+    std::vector<MStlPoint*>().swap(_resolved);
+    std::vector<MStlPoint*>().swap(_making);
     _worker.reset();
+    _maker.reset();
     _points->Clear();
     _mesh->SetKeepNeighbourInfo(true, [this] { _RestoreSortMode(); });
 }

@@ -4,6 +4,7 @@
 // whatever the mesh held and stored in before.
 #include "StlMeshSupport.h"
 #include "StlTestSupport.h"
+#include "testsupport/ThreadSettings.h"
 
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlIndexedTriangleTarget.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace StlTest;
@@ -231,6 +233,44 @@ TEST_P(StlIndexedTarget, GivesTheMeshThatCoordinatesGive)
 
 INSTANTIATE_TEST_SUITE_P(Meshes, StlIndexedTarget, ::testing::ValuesIn(Cases()),
                          [](auto const& info) { return info.param.name; });
+
+// The batches are entered on the caller's thread with one thread, beside it with two, and with three
+// the points of each batch are made beside the triangles of the one before: every way gives the mesh.
+class StlIndexedTargetThreads : public ::testing::TestWithParam<std::tuple<unsigned long, IndexedCase>>
+{
+};
+
+TEST_P(StlIndexedTargetThreads, GivesTheMeshThatCoordinatesGive)
+{
+    auto const& [threads, c] = GetParam();
+    MeshFigures const expected = ByCoordinates(c);
+    TrevTest::ThreadSettings const settings(threads);
+    MeshFigures const got = ByIndices(c);
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
+    EXPECT_EQ(expected.corners, got.corners);
+    MeshFigures const bulk = ByIndicesInBulk(c, got.added);
+    EXPECT_EQ(expected.points, bulk.points);
+    EXPECT_EQ(expected.facets, bulk.facets);
+    EXPECT_EQ(expected.corners, bulk.corners);
+}
+
+std::vector<IndexedCase> BatchCases()
+{
+    IndexedCase cubeAndTorus = ShuffledTorus("TorusAfterACube", 200, 100);
+    cubeAndTorus.cubeBefore = true;
+    return {ShuffledTorus("ShuffledTorus", 250, 120), ShuffledTorus("TorusInRingOrder", 250, 120, false),
+            cubeAndTorus, LongTorusWithCopies("LongListWithCopiedVertices", 7, false)};
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, StlIndexedTargetThreads,
+                         ::testing::Combine(::testing::Values(1ul, 2ul, 3ul),
+                                            ::testing::ValuesIn(BatchCases())),
+                         [](auto const& info) {
+                             return std::get<1>(info.param).name + "With" +
+                                    std::to_string(std::get<0>(info.param)) + "Threads";
+                         });
 
 TEST(StlIndexedTargetRun, RefusesIndicesPastTheListAndTrianglesOutsideARun)
 {

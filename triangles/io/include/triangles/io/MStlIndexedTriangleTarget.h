@@ -23,8 +23,9 @@ class MeshWorkerGroup;
 // and the same triangles in the same order. In standard storage with a sorted point list a vertex's
 // coordinates are looked up once, the first time a triangle uses it, instead of once per corner, and
 // the triangles are entered in batches: while the thread settings allow a second thread and nobody
-// listens to the mesh, on a thread of the run while the caller goes on (reading the next ones), so the
-// mesh must not be touched between Start and Stop. Any other storage state goes through
+// listens to the mesh, on threads of the run while the caller goes on (reading the next ones), so the
+// mesh must not be touched between Start and Stop. With a third thread one of them makes the points of a
+// batch while the other makes the triangles of the batch before. Any other storage state goes through
 // MStlRawTriangleTargetStlBase.
 class MStlIndexedTriangleTarget
 {
@@ -66,8 +67,15 @@ private:
     void _FindFirstVertices();
     // Puts the points made through the first vertices into the coordinate table and ends their use.
     void _DropFirstVertices();
+    // Calls f(p0, p1, p2) with the points of each triangle of the batch in order, making those not made.
+    template <class F> void _ForEachTriangle(Batch const& batch, F const& f);
     // Makes the points and triangles of the batch in order (on the run's thread or the caller's).
     void _Enter(Batch const& batch);
+    // Makes the points of the batch in order, as _Enter does, and gives each corner its point.
+    void _MakePoints(Batch const& batch, std::vector<MStlPoint*>& corners);
+    // Makes the triangles of corners given their points, three to a triangle, as _Enter does; empties
+    // the list.
+    void _MakeTriangles(std::vector<MStlPoint*>& corners);
     // Copies the vertices of the list that the run has no copy of yet (the batch being entered is
     // waited for first).
     void _CopyVertices(std::vector<Vertex> const& vertices);
@@ -75,7 +83,7 @@ private:
     void _Take(std::size_t v0, std::size_t v1, std::size_t v2);
     // Hands the full batch on to be entered.
     void _HandOn();
-    // Waits for the batch being entered; throws what entering it threw.
+    // Waits for the batches being entered; throws what entering them threw.
     void _Wait();
     void _RestoreSortMode();
 
@@ -95,6 +103,12 @@ private:
     bool _threaded = false;                    // batches are entered on _worker
     bool _decided = false;                     // _threaded is chosen (at the first full batch)
     bool _busy = false;                        // _entering is being entered on _worker
+    // With _maker: _worker makes the points of _entering into _resolved while _maker makes the triangles
+    // of _making, the points of the batch before.
+    bool _split = false;
+    std::vector<MStlPoint*> _resolved;
+    std::vector<MStlPoint*> _making;
     std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _worker;
+    std::unique_ptr<TrevSDK::Triangles::Data::MeshWorkerGroup> _maker;
     std::unique_ptr<MStlRawTriangleTargetStlBase> _raw; // every other run
 };
