@@ -18,8 +18,10 @@ constexpr std::uint64_t ProgressStep = 1 << 20;
 BinaryPartData::BinaryPartData(std::unique_ptr<MZipEntryStream> stream, std::string entry)
     : _stream(std::move(stream)), _entry(std::move(entry)), _size(_stream->GetDeclaredSize())
 {
-    // The stream refuses data past the declared size, so the buffer is never outgrown.
-    _bytes.resize(static_cast<std::size_t>(_size));
+    // The stream refuses data past the declared size, so the buffer is never outgrown. It is not
+    // cleared: its pages are first touched by the decompression, on its own thread, and nothing is
+    // read before it was written.
+    _bytes.reset(new unsigned char[static_cast<std::size_t>(_size)]);
     if (TrevSDK::Common::Threads::AllowedThreads(2, 1, 2) > 1)
         _thread = std::thread([this] { _Run(); });
     else
@@ -42,7 +44,7 @@ void BinaryPartData::_Run()
         _stream->ReadAll([&](unsigned char const* data, std::size_t n) {
             if (n > _size - at)
                 return false;
-            std::memcpy(_bytes.data() + at, data, n);
+            std::memcpy(_bytes.get() + at, data, n);
             at += n;
             if (at - told >= ProgressStep)
             {
@@ -77,7 +79,7 @@ unsigned char const* BinaryPartData::Wait(std::uint64_t position, std::uint64_t 
     _progress.wait(lock, [&] { return _ended || _done >= position + bytes; });
     if (_failure)
         std::rethrow_exception(_failure);
-    return _bytes.data() + position;
+    return _bytes.get() + position;
 }
 
 void BinaryPartData::Finish()

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 class MZipEntryStream;
 
@@ -43,7 +42,7 @@ private:
     std::unique_ptr<MZipEntryStream> _stream;
     std::string _entry;
     std::uint64_t _size;
-    std::vector<unsigned char> _bytes;
+    std::unique_ptr<unsigned char[]> _bytes; // Size() bytes, written by the decompression only
     std::mutex _mutex;
     std::condition_variable _progress;
     std::uint64_t _done = 0; // bytes decompressed (under _mutex)
