@@ -3,6 +3,7 @@
 #include "MStlCornerTable.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlCallback.h"
+#include "triangles/data/mesh/MStlElementPools.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/io/MStlRawTriangle.h"
 #include "triangles/io/MStlRawTriangleStlBase.h"
@@ -130,6 +131,7 @@ void MStlIndexedTriangleTarget::_FindFirstVertices()
     _firstVertex.resize(n);
     // Each thread keeps the vertices whose hash falls in its share: an open-addressing table of vertex
     // numbers, filled in list order, so that the first vertex of equal coordinates is the one found.
+    std::vector<std::size_t> distinct(threads, 0);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int share) {
         auto hashOf = [](Vertex const& p) {
             std::uint64_t h = static_cast<std::uint64_t>(p.x) * 0x9E3779B97F4A7C15ull;
@@ -151,10 +153,25 @@ void MStlIndexedTriangleTarget::_FindFirstVertices()
             while (slots[at] != UINT32_MAX && !Same(_vertices[slots[at]], _vertices[v]))
                 at = (at + 1) & mask;
             if (slots[at] == UINT32_MAX)
+            {
                 slots[at] = static_cast<std::uint32_t>(v);
+                ++distinct[share];
+            }
             _firstVertex[v] = slots[at];
         }
     });
+    if (_hadPoints)
+        return;
+    // A point is made for each coordinates at most: the point nodes are made beforehand, on the worker
+    // threads, instead of one block after another while the points are made.
+    std::size_t points = 0;
+    for (std::size_t d : distinct)
+        points += d;
+    MStlPointElementPool& pool = _mesh->GetMemoryPool().GetPointPool();
+    std::size_t const free = pool.GetFreeList()->GetCount();
+    if (free < points)
+        pool._AllocateExtraPools(
+            static_cast<unsigned long>((points - free + pool.GetBlockSize() - 1) / pool.GetBlockSize()));
 }
 
 void MStlIndexedTriangleTarget::_DropFirstVertices()

@@ -20,7 +20,7 @@ using PointRegistry = MMapRegisteredObjects<MRegisteredID<MStlPoint>, MStlPoint>
 
 namespace
 {
-// A thread makes this many triangle blocks at least when many are added at once.
+// A thread makes this many blocks at least when many are added at once.
 constexpr std::size_t MinBlocksPerMakingThread = 32;
 
 // Gives the mask indices of the last block back (last slot first) and frees the block.
@@ -273,7 +273,41 @@ void MStlPointElementPool::Clear()
 
 void MStlPointElementPool::_AllocateExtraPool()
 {
-    Node* block = _blocks.AddBlock();
+    _EnterBlock(_blocks.AddBlock());
+}
+
+void MStlPointElementPool::_AllocateExtraPools(unsigned long count)
+{
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, MinBlocksPerMakingThread);
+    if (threads < 2)
+    {
+        for (unsigned long k = 0; k < count; ++k)
+            _AllocateExtraPool();
+        return;
+    }
+    // As the triangle pool's: made side by side by the threads, entered in block order.
+    unsigned long const before = _blocks.GetNumBlocks();
+    _blocks.AddBlocksSideBySide(count, [threads](Node* first, std::size_t n) {
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [first, n, threads](unsigned int t) {
+            std::uninitialized_default_construct(first + n * t / threads, first + n * (t + 1) / threads);
+        });
+    });
+    unsigned long entered = before;
+    try
+    {
+        for (; entered < before + count; ++entered)
+            _EnterBlock(_blocks.GetBlock(entered));
+    }
+    catch (...)
+    {
+        while (_blocks.GetNumBlocks() > entered)
+            _blocks.DeleteLastBlock();
+        throw;
+    }
+}
+
+void MStlPointElementPool::_EnterBlock(Node* block)
+{
     _mesh->GetMasks().GetPointMasks().RegisterMaskObjects(
         _blocks.GetBlockSize(), [block](unsigned long i) -> MStlPoint& { return block[i].element; });
     for (unsigned long i = 0; i < _blocks.GetBlockSize(); ++i)

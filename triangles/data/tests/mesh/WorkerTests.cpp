@@ -540,6 +540,42 @@ TEST(MeshWorkers, TriangleBufferMadeBySeveralThreadsHandsOutNodesAsOneThread)
 
 namespace
 {
+// The free point nodes after 150 blocks are added at once with the thread settings given, or one at a
+// time, in free-list order: each node's pool slot and mask index.
+std::vector<std::pair<unsigned long, unsigned long>> AddedPointNodes(bool threaded, bool atOnce)
+{
+    ThreadSettings settings(threaded, 4);
+    MStlBase mesh;
+    mesh.AddPoint(0, 0, 0, false);
+    MStlPointElementPool& pool = mesh.GetMemoryPool().GetPointPool();
+    if (atOnce)
+        pool._AllocateExtraPools(150);
+    else
+        for (int k = 0; k < 150; ++k)
+            pool._AllocateExtraPool();
+    std::map<SLIST_ELEMENT<MStlPoint> const*, unsigned long> slotOf;
+    for (unsigned long i = 0; i < pool.GetNumSlots(); ++i)
+        slotOf[pool.GetSlot(i)] = i;
+    std::vector<std::pair<unsigned long, unsigned long>> nodes;
+    for (auto* node = pool.GetFreeList()->GetHead(); node != nullptr; node = node->next)
+        nodes.emplace_back(slotOf.at(node), node->element.GetMaskIndex());
+    return nodes;
+}
+} // namespace
+
+TEST(MeshWorkers, PointBlocksMadeBySeveralThreadsHandOutNodesAsOneBlockAtATime)
+{
+    auto const single = AddedPointNodes(false, false);
+    // The first block's other 999 nodes, then 150 new blocks.
+    ASSERT_EQ(999u + 150000u, single.size());
+    for (std::size_t k = 0; k < single.size(); ++k)
+        ASSERT_EQ(k + 1, single[k].first);
+    for (bool threaded : {false, true})
+        EXPECT_TRUE(single == AddedPointNodes(threaded, true)) << threaded;
+}
+
+namespace
+{
 // The mesh's extremes over a large sorted point list, worked out with the thread settings given.
 std::array<long, 6> ExtremesOf(MStlBase& mesh, bool threaded)
 {

@@ -267,6 +267,9 @@ public:
     void Clear();
 
     void _AllocateExtraPool();
+    // Adds `count` blocks as as many calls of _AllocateExtraPool do; many blocks are first made by
+    // several threads of the thread settings (making a block touches its memory for the first time).
+    void _AllocateExtraPools(unsigned long count);
     // Frees the last block, giving its mask indices back.
     void _DeallocateLastPool();
     bool _SanityTest() const { return true; }
@@ -301,6 +304,8 @@ public:
     S_LIST<MStlPoint>* GetFreeList() const { return _free; }
 
 private:
+    // Gives the nodes of a new block their mask indices and appends them to the free list.
+    void _EnterBlock(Node* block);
     // The free list with settable links (it is an S_LIST without comparator).
     class FreeList : public S_LIST<MStlPoint>
     {
