@@ -81,7 +81,6 @@ void MStlIndexedTriangleTarget::Start(unsigned long long expected)
         _raw->StartAddingTriangles(context);
         return;
     }
-    _mesh->SetTriangleBufferSize(static_cast<unsigned long>(expected));
     _mesh->SetKeepNeighbourInfo(false);
     _mesh->GetProperties().InvalidateExtremes();
     _indexed = true;
@@ -98,6 +97,17 @@ void MStlIndexedTriangleTarget::Start(unsigned long long expected)
     }
     // Unsorted (mode 0) the list appends every new point at its tail; the sort comes back at the end.
     list.SetSortMode(0, false, false);
+    // The triangle nodes of many triangles are made on the thread that makes the triangles later, while
+    // the caller goes on with the vertices (which touch no triangle).
+    if (expected >= 2 * BatchTriangles && _Threads() > 2)
+    {
+        _maker = std::make_unique<TrevSDK::Triangles::Data::MeshWorkerGroup>();
+        _busy = true;
+        _maker->Start(
+            [this, expected] { _mesh->SetTriangleBufferSize(static_cast<unsigned long>(expected)); });
+    }
+    else
+        _mesh->SetTriangleBufferSize(static_cast<unsigned long>(expected));
 }
 
 MStlPoint* MStlIndexedTriangleTarget::_PointOf(std::size_t v)
@@ -276,8 +286,10 @@ void MStlIndexedTriangleTarget::_CopyVertices(std::vector<Vertex> const& vertice
 {
     if (_vertices.size() >= vertices.size())
         return;
-    // Vertices come before the triangles that use them: mostly the whole list is copied once.
-    _Wait();
+    // Vertices come before the triangles that use them: mostly the whole list is copied once. The
+    // triangles being made read no vertex.
+    if (_busy && _worker)
+        _worker->Wait();
     bool const first = _vertices.empty();
     // Vertices added later are looked up in the table, which must then know every point made.
     _DropFirstVertices();
@@ -308,14 +320,19 @@ void MStlIndexedTriangleTarget::_Wait()
         std::rethrow_exception(failure);
 }
 
+unsigned int MStlIndexedTriangleTarget::_Threads() const
+{
+    bool const listened =
+        _mesh->_HasCallbacks(STL_EVENT_POINT_ADDED) || _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED);
+    return listened ? 1 : TrevSDK::Triangles::Data::WorkerThreadCount(3, 1);
+}
+
 void MStlIndexedTriangleTarget::_HandOn()
 {
     if (!_decided)
     {
         _decided = true;
-        bool const listened =
-            _mesh->_HasCallbacks(STL_EVENT_POINT_ADDED) || _mesh->_HasCallbacks(STL_EVENT_TRIANGLE_ADDED);
-        unsigned int const threads = listened ? 1 : TrevSDK::Triangles::Data::WorkerThreadCount(3, 1);
+        unsigned int const threads = _Threads();
         _threaded = threads > 1;
         _split = threads > 2;
     }

@@ -81,6 +81,9 @@ private:
     void _CopyVertices(std::vector<Vertex> const& vertices);
     // Takes a triangle of the copied list into the batch, handing the batch on when it is full.
     void _Take(std::size_t v0, std::size_t v1, std::size_t v2);
+    // The threads the batches are entered with: 1 on the caller's, 2 beside it, 3 with the points and
+    // triangles of a batch made apart.
+    unsigned int _Threads() const;
     // Hands the full batch on to be entered.
     void _HandOn();
     // Waits for the batches being entered; throws what entering them threw.
@@ -102,7 +105,7 @@ private:
     Batch _entering;                           // handed on
     bool _threaded = false;                    // batches are entered on _worker
     bool _decided = false;                     // _threaded is chosen (at the first full batch)
-    bool _busy = false;                        // _entering is being entered on _worker
+    bool _busy = false;                        // a task runs on _worker or _maker
     // With _maker: _worker makes the points of _entering into _resolved while _maker makes the triangles
     // of _making, the points of the batch before.
     bool _split = false;
