@@ -9,7 +9,9 @@
 #include "triangles/io/MStlRawTriangleStlBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -58,7 +60,7 @@ void MStlIndexedTriangleTarget::_RestoreSortMode()
     _entering = Batch();
     std::vector<MStlPoint*>().swap(_resolved);
     std::vector<MStlPoint*>().swap(_making);
-    std::vector<Vertex>().swap(_vertices);
+    Vertices().swap(_vertices);
     _mesh->GetPointList().SetSortMode(_sortMode, false, false);
 }
 
@@ -293,8 +295,23 @@ void MStlIndexedTriangleTarget::_CopyVertices(std::vector<Vertex> const& vertice
     bool const first = _vertices.empty();
     // Vertices added later are looked up in the table, which must then know every point made.
     _DropFirstVertices();
-    _vertices.insert(_vertices.end(), vertices.begin() + static_cast<std::ptrdiff_t>(_vertices.size()),
-                     vertices.end());
+    std::size_t const from = _vertices.size();
+    std::size_t const count = vertices.size() - from;
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, 65536);
+    if (threads > 1)
+    {
+        // A long list is copied by the worker threads, each touching the memory of its share first.
+        static_assert(std::is_trivially_copyable_v<Vertex>, "vertices are copied as bytes");
+        _vertices.resize(vertices.size());
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+            std::size_t const begin = from + count * t / threads, end = from + count * (t + 1) / threads;
+            std::memcpy(static_cast<void*>(_vertices.data() + begin), vertices.data() + begin,
+                        (end - begin) * sizeof(Vertex));
+        });
+    }
+    else
+        _vertices.insert(_vertices.end(), vertices.begin() + static_cast<std::ptrdiff_t>(from),
+                         vertices.end());
     if (first)
         _FindFirstVertices();
 }

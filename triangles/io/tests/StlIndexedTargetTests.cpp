@@ -391,3 +391,32 @@ TEST(StlIndexedTargetRun, ALongListGrowingLaterFindsThePointsOfEarlierCoordinate
     EXPECT_EQ(expected.facets, got.facets);
     EXPECT_EQ(expected.corners, got.corners);
 }
+
+TEST(StlIndexedTargetRun, ALongListCopiedInSharesAndGrownLaterGivesTheSameMesh)
+{
+    // Long enough that the worker threads copy the list, the first time from its start and then from
+    // the middle, where the list grows once the first half of the rings is in.
+    int const n = 700, m = 400;
+    IndexedCase const torus = ShuffledTorus("GrownByHalves", n, m, false);
+    std::size_t const half = torus.triangles.size() / 2;
+    std::vector<Vertex> growing(torus.vertices.begin(),
+                                torus.vertices.begin() + static_cast<std::ptrdiff_t>((n / 2 + 1) * m));
+    MStlBase mesh;
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<bool> added;
+    for (std::size_t t = 0; t < torus.triangles.size(); ++t)
+    {
+        if (t == half)
+            growing = torus.vertices;
+        Indices const& i = torus.triangles[t];
+        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
+    }
+    target.Stop();
+    MeshFigures const expected = ByCoordinates(torus);
+    MeshFigures const got = Figures(mesh, added);
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
+    EXPECT_EQ(expected.corners, got.corners);
+}

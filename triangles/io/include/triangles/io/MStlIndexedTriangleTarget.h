@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class MStlBase;
@@ -61,6 +63,23 @@ public:
 private:
     // The vertex numbers of the triangles taken, three to a triangle.
     using Batch = std::vector<std::size_t>;
+    // Leaves the vertices that resize adds unmade, so that the threads copying the list into them are
+    // the first to touch their memory.
+    template <class T> struct UnclearedAllocator : std::allocator<T>
+    {
+        template <class U> struct rebind
+        {
+            using other = UnclearedAllocator<U>;
+        };
+        UnclearedAllocator() = default;
+        template <class U> UnclearedAllocator(UnclearedAllocator<U> const&) noexcept {}
+        template <class U> void construct(U*) noexcept {}
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Vertices = std::vector<Vertex, UnclearedAllocator<Vertex>>;
 
     MStlPoint* _PointOf(std::size_t v);
     // Gives each vertex of the run's copy the first vertex with its coordinates, on the worker threads.
@@ -100,7 +119,7 @@ private:
     // _vertexPoints the vertex shares; the table then holds only the points the mesh had before.
     std::vector<std::uint32_t> _firstVertex;
     bool _hadPoints = false;                   // the mesh had points at the start of the run
-    std::vector<Vertex> _vertices;             // the run's copy of the vertex list, read while entering
+    Vertices _vertices;                        // the run's copy of the vertex list, read while entering
     Batch _batch;                              // being taken
     Batch _entering;                           // handed on
     bool _threaded = false;                    // batches are entered on _worker
