@@ -114,13 +114,14 @@ MeshFigures ByIndices(IndexedCase const& c)
 }
 
 // The same triangles handed over in bulk, in runs of up to 1000, a run's count compared with what
-// AddTriangle answers for its triangles.
-MeshFigures ByIndicesInBulk(IndexedCase const& c, std::vector<bool> const& addedOneByOne)
+// AddTriangle answers for its triangles; the run is told their count when `counted`.
+MeshFigures ByIndicesInBulk(IndexedCase const& c, std::vector<bool> const& addedOneByOne,
+                            bool counted = false)
 {
     MStlBase mesh;
     PrepareMesh(mesh, c);
     MStlIndexedTriangleTarget target(&mesh);
-    target.Start(0);
+    target.Start(counted ? c.triangles.size() : 0);
     std::vector<std::int64_t> corners;
     for (Indices const& t : c.triangles)
         for (std::size_t v : t)
@@ -254,6 +255,12 @@ TEST_P(StlIndexedTargetThreads, GivesTheMeshThatCoordinatesGive)
     EXPECT_EQ(expected.points, bulk.points);
     EXPECT_EQ(expected.facets, bulk.facets);
     EXPECT_EQ(expected.corners, bulk.corners);
+    // Told the count, the run makes the triangle nodes of a long run beforehand (beside the caller with
+    // three threads).
+    MeshFigures const counted = ByIndicesInBulk(c, got.added, true);
+    EXPECT_EQ(expected.points, counted.points);
+    EXPECT_EQ(expected.facets, counted.facets);
+    EXPECT_EQ(expected.corners, counted.corners);
 }
 
 std::vector<IndexedCase> BatchCases()
