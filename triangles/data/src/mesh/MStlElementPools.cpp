@@ -23,6 +23,38 @@ namespace
 // A thread makes this many blocks at least when many are added at once.
 constexpr std::size_t MinBlocksPerMakingThread = 32;
 
+// Adds `count` blocks and enters each, in block order, as as many single additions do; many blocks are
+// first made side by side, in stretches, one per thread. Blocks not entered when entering throws go again.
+template <class Node, class Enter>
+void AddBlocksAndEnter(MPoolBlockTable<Node>& blocks, unsigned long count, Enter const& enter)
+{
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, MinBlocksPerMakingThread);
+    if (threads < 2)
+    {
+        for (unsigned long k = 0; k < count; ++k)
+            enter(blocks.AddBlock());
+        return;
+    }
+    unsigned long const before = blocks.GetNumBlocks();
+    blocks.AddBlocksSideBySide(count, [threads](Node* first, std::size_t n) {
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [first, n, threads](unsigned int t) {
+            std::uninitialized_default_construct(first + n * t / threads, first + n * (t + 1) / threads);
+        });
+    });
+    unsigned long entered = before;
+    try
+    {
+        for (; entered < before + count; ++entered)
+            enter(blocks.GetBlock(entered));
+    }
+    catch (...)
+    {
+        while (blocks.GetNumBlocks() > entered)
+            blocks.DeleteLastBlock();
+        throw;
+    }
+}
+
 // Gives the mask indices of the last block back (last slot first) and frees the block.
 template <class Node, class Masks>
 void ReleaseLastBlock(MPoolBlockTable<Node>& blocks, Masks& masks, bool giveBack = true)
@@ -135,33 +167,7 @@ void MStlTriangleElementPool::_AllocateExtraPool()
 
 void MStlTriangleElementPool::_AllocateExtraPools(unsigned long count)
 {
-    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, MinBlocksPerMakingThread);
-    if (threads < 2)
-    {
-        for (unsigned long k = 0; k < count; ++k)
-            _AllocateExtraPool();
-        return;
-    }
-    // The blocks are made side by side, in stretches, one per thread; mask indices and the free list
-    // follow in block order, as one block at a time. Blocks not entered go again.
-    unsigned long const before = _blocks.GetNumBlocks();
-    _blocks.AddBlocksSideBySide(count, [threads](Node* first, std::size_t n) {
-        TrevSDK::Triangles::Data::RunOnWorkers(threads, [first, n, threads](unsigned int t) {
-            std::uninitialized_default_construct(first + n * t / threads, first + n * (t + 1) / threads);
-        });
-    });
-    unsigned long entered = before;
-    try
-    {
-        for (; entered < before + count; ++entered)
-            _EnterBlock(_blocks.GetBlock(entered));
-    }
-    catch (...)
-    {
-        while (_blocks.GetNumBlocks() > entered)
-            _blocks.DeleteLastBlock();
-        throw;
-    }
+    AddBlocksAndEnter(_blocks, count, [this](Node* block) { _EnterBlock(block); });
 }
 
 void MStlTriangleElementPool::_EnterBlock(Node* block)
@@ -278,32 +284,7 @@ void MStlPointElementPool::_AllocateExtraPool()
 
 void MStlPointElementPool::_AllocateExtraPools(unsigned long count)
 {
-    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(count, MinBlocksPerMakingThread);
-    if (threads < 2)
-    {
-        for (unsigned long k = 0; k < count; ++k)
-            _AllocateExtraPool();
-        return;
-    }
-    // As the triangle pool's: made side by side by the threads, entered in block order.
-    unsigned long const before = _blocks.GetNumBlocks();
-    _blocks.AddBlocksSideBySide(count, [threads](Node* first, std::size_t n) {
-        TrevSDK::Triangles::Data::RunOnWorkers(threads, [first, n, threads](unsigned int t) {
-            std::uninitialized_default_construct(first + n * t / threads, first + n * (t + 1) / threads);
-        });
-    });
-    unsigned long entered = before;
-    try
-    {
-        for (; entered < before + count; ++entered)
-            _EnterBlock(_blocks.GetBlock(entered));
-    }
-    catch (...)
-    {
-        while (_blocks.GetNumBlocks() > entered)
-            _blocks.DeleteLastBlock();
-        throw;
-    }
+    AddBlocksAndEnter(_blocks, count, [this](Node* block) { _EnterBlock(block); });
 }
 
 void MStlPointElementPool::_EnterBlock(Node* block)
