@@ -362,6 +362,35 @@ TEST(StlIndexedTargetRun, AVertexListGrowingDuringTheRunKeepsEarlierPoints)
     EXPECT_EQ(4u, mesh.GetPointList().GetNumberOfPoints());
 }
 
+namespace
+{
+/// Adds the case's triangles one at a time from a list that holds its first `initial` vertices until triangle
+/// `growAt` and all of them from there on; the mesh must be the one its coordinates give.
+void ExpectTheMeshOfTheCoordinatesWhileTheListGrows(IndexedCase const& c, std::size_t initial,
+                                                    std::size_t growAt, MStlBase& mesh)
+{
+    MStlIndexedTriangleTarget target(&mesh);
+    target.Start(0);
+    std::vector<Vertex> growing(c.vertices.begin(),
+                                c.vertices.begin() + static_cast<std::ptrdiff_t>(initial));
+    std::vector<bool> added;
+    for (std::size_t t = 0; t < c.triangles.size(); ++t)
+    {
+        if (t == growAt)
+            growing = c.vertices;
+        Indices const& i = c.triangles[t];
+        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
+    }
+    target.Stop();
+    MeshFigures const expected = ByCoordinates(c);
+    MeshFigures const got = Figures(mesh, added);
+    EXPECT_EQ(expected.added, got.added);
+    EXPECT_EQ(expected.points, got.points);
+    EXPECT_EQ(expected.facets, got.facets);
+    EXPECT_EQ(expected.corners, got.corners);
+}
+} // namespace
+
 TEST(StlIndexedTargetRun, ALongListGrowingLaterFindsThePointsOfEarlierCoordinates)
 {
     // The last ring's triangles use copies of the first ring's vertices, appended to the list only
@@ -377,26 +406,8 @@ TEST(StlIndexedTargetRun, ALongListGrowingLaterFindsThePointsOfEarlierCoordinate
             if (v < static_cast<std::size_t>(m))
                 v += rings;
     MStlBase mesh;
-    MStlIndexedTriangleTarget target(&mesh);
-    target.Start(0);
-    std::vector<Vertex> growing(torus.vertices.begin(),
-                                torus.vertices.begin() + static_cast<std::ptrdiff_t>(rings));
-    std::vector<bool> added;
-    for (std::size_t t = 0; t < torus.triangles.size(); ++t)
-    {
-        if (t == lastRing)
-            growing = torus.vertices;
-        Indices const& i = torus.triangles[t];
-        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
-    }
-    target.Stop();
-    MeshFigures const expected = ByCoordinates(torus);
-    MeshFigures const got = Figures(mesh, added);
+    ExpectTheMeshOfTheCoordinatesWhileTheListGrows(torus, rings, lastRing, mesh);
     EXPECT_EQ(rings, mesh.GetPointList().GetNumberOfPoints());
-    EXPECT_EQ(expected.added, got.added);
-    EXPECT_EQ(expected.points, got.points);
-    EXPECT_EQ(expected.facets, got.facets);
-    EXPECT_EQ(expected.corners, got.corners);
 }
 
 TEST(StlIndexedTargetRun, ALongListCopiedInSharesAndGrownLaterGivesTheSameMesh)
@@ -406,24 +417,7 @@ TEST(StlIndexedTargetRun, ALongListCopiedInSharesAndGrownLaterGivesTheSameMesh)
     int const n = 700, m = 400;
     IndexedCase const torus = ShuffledTorus("GrownByHalves", n, m, false);
     std::size_t const half = torus.triangles.size() / 2;
-    std::vector<Vertex> growing(torus.vertices.begin(),
-                                torus.vertices.begin() + static_cast<std::ptrdiff_t>((n / 2 + 1) * m));
     MStlBase mesh;
-    MStlIndexedTriangleTarget target(&mesh);
-    target.Start(0);
-    std::vector<bool> added;
-    for (std::size_t t = 0; t < torus.triangles.size(); ++t)
-    {
-        if (t == half)
-            growing = torus.vertices;
-        Indices const& i = torus.triangles[t];
-        added.push_back(target.AddTriangle(growing, i[0], i[1], i[2]));
-    }
-    target.Stop();
-    MeshFigures const expected = ByCoordinates(torus);
-    MeshFigures const got = Figures(mesh, added);
-    EXPECT_EQ(expected.added, got.added);
-    EXPECT_EQ(expected.points, got.points);
-    EXPECT_EQ(expected.facets, got.facets);
-    EXPECT_EQ(expected.corners, got.corners);
+    ExpectTheMeshOfTheCoordinatesWhileTheListGrows(torus, static_cast<std::size_t>((n / 2 + 1) * m), half,
+                                                   mesh);
 }
