@@ -508,6 +508,18 @@ TEST(MeshWorkers, NeighbourArraysDoneWhenTheStepBesideThemFails)
 
 namespace
 {
+// A pool's free nodes in free-list order: each node's pool slot and mask index.
+template <class Pool> std::vector<std::pair<unsigned long, unsigned long>> FreeNodes(Pool const& pool)
+{
+    std::map<typename Pool::Node const*, unsigned long> slotOf;
+    for (unsigned long i = 0; i < pool.GetNumSlots(); ++i)
+        slotOf[pool.GetSlot(i)] = i;
+    std::vector<std::pair<unsigned long, unsigned long>> nodes;
+    for (auto* node = pool.GetFreeList()->GetHead(); node != nullptr; node = node->next)
+        nodes.emplace_back(slotOf.at(node), node->element.GetMaskIndex());
+    return nodes;
+}
+
 // The free triangle nodes after a large reservation, in free-list order: each node's pool slot and mask
 // index.
 std::vector<std::pair<unsigned long, unsigned long>> ReservedNodes(bool threaded)
@@ -517,14 +529,7 @@ std::vector<std::pair<unsigned long, unsigned long>> ReservedNodes(bool threaded
     mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(1, 0, 0, false), mesh.AddPoint(0, 1, 0, false),
                      static_cast<MStlSurface*>(nullptr));
     mesh.SetTriangleBufferSize(150001);
-    MStlTriangleElementPool const& pool = mesh.GetMemoryPool().GetTrianglePool();
-    std::map<DLIST_ELEMENT<MStlTriangle> const*, unsigned long> slotOf;
-    for (unsigned long i = 0; i < pool.GetNumSlots(); ++i)
-        slotOf[pool.GetSlot(i)] = i;
-    std::vector<std::pair<unsigned long, unsigned long>> nodes;
-    for (auto* node = pool.GetFreeList()->GetHead(); node != nullptr; node = node->next)
-        nodes.emplace_back(slotOf.at(node), node->element.GetMaskIndex());
-    return nodes;
+    return FreeNodes(mesh.GetMemoryPool().GetTrianglePool());
 }
 } // namespace
 
@@ -553,13 +558,7 @@ std::vector<std::pair<unsigned long, unsigned long>> AddedPointNodes(bool thread
     else
         for (int k = 0; k < 150; ++k)
             pool._AllocateExtraPool();
-    std::map<SLIST_ELEMENT<MStlPoint> const*, unsigned long> slotOf;
-    for (unsigned long i = 0; i < pool.GetNumSlots(); ++i)
-        slotOf[pool.GetSlot(i)] = i;
-    std::vector<std::pair<unsigned long, unsigned long>> nodes;
-    for (auto* node = pool.GetFreeList()->GetHead(); node != nullptr; node = node->next)
-        nodes.emplace_back(slotOf.at(node), node->element.GetMaskIndex());
-    return nodes;
+    return FreeNodes(pool);
 }
 } // namespace
 
