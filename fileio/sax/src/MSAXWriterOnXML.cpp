@@ -39,6 +39,17 @@ bool MSAXWriterOnXML::WriteTextElement(char const* tag, std::string_view text, b
     return xml->WriteTextElement(tag, text);
 }
 
+bool MSAXWriterOnXML::CanWriteMarkup()
+{
+    return _XMLWriter() != nullptr;
+}
+
+bool MSAXWriterOnXML::WriteMarkup(std::string_view markup)
+{
+    MXMLWriterBase* xml = _XMLWriter();
+    return xml != nullptr && xml->WriteMarkup(markup);
+}
+
 void MSAXWriterOnXML::SubstituteInvalidXMLChars(char32_t replacement)
 {
     if (MXMLWriterBase* xml = _XMLWriter())

@@ -21,6 +21,8 @@ public:
     bool WriteCharData(std::string const& text, bool trimmed) override;
     bool WriteEndTag(char const* tag) override;
     bool WriteTextElement(char const* tag, std::string_view text, bool trimmed) override;
+    bool CanWriteMarkup() override;
+    bool WriteMarkup(std::string_view markup) override;
     void SubstituteInvalidXMLChars(char32_t replacement) override;
 
 protected:

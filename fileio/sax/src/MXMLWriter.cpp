@@ -349,6 +349,14 @@ bool MXMLWriterBase::WriteDirect(std::string const& text)
     return _WriteDirect(text);
 }
 
+bool MXMLWriterBase::WriteMarkup(std::string_view markup)
+{
+    bool const close = m_start_tag_open;
+    m_start_tag_open = false;
+    bool const closed = !close || _WriteDirect(">");
+    return _WriteDirect(markup) && closed;
+}
+
 void MXMLWriterBase::SubstituteInvalidXMLChars(char32_t c)
 {
     if (!IsValidXMLChar(c))

@@ -181,6 +181,16 @@ bool SAXWriter::WriteTextElement(char const* tag, std::string_view text)
     return m_base->WriteTextElement(tag, text, true);
 }
 
+bool SAXWriter::CanWriteMarkup()
+{
+    return m_base->CanWriteMarkup();
+}
+
+bool SAXWriter::WriteMarkup(std::string_view markup)
+{
+    return m_base->WriteMarkup(markup);
+}
+
 bool SAXWriter::WriteReference(char const* tag, ISAXReference const* object)
 {
     unsigned id = 0;

@@ -224,6 +224,14 @@ bool SAXWriterBase::WriteTextElement(char const* tag, std::string_view text, boo
         return false;
     return m_implementation->WriteTextElement(tag, text, trimmed);
 }
+bool SAXWriterBase::CanWriteMarkup()
+{
+    return m_open && m_implementation->CanWriteMarkup();
+}
+bool SAXWriterBase::WriteMarkup(std::string_view markup)
+{
+    return m_open && m_implementation->WriteMarkup(markup);
+}
 bool SAXWriterBase::WriteValue(std::string const& text)
 {
     return m_open && m_implementation->WriteValue(text);

@@ -355,3 +355,64 @@ TEST(MXMLWriter, BytesBeyondAsciiAreCheckedAtEveryPlaceOfAFragment)
                     EXPECT_EQ(xml.HasFailed(), !c.valid);
                 }
 }
+
+// Markup laid out by the caller gives the bytes and results of the element calls that make it, after an
+// open start tag or not, in either encoding; a following end tag sees the same state.
+TEST(MXMLWriter, MarkupIsTheElementsItHolds)
+{
+    struct Attribute
+    {
+        char const* name;
+        char const* value;
+    };
+    struct Element
+    {
+        char const* tag;
+        std::vector<Attribute> attributes;
+    };
+    struct Case
+    {
+        std::string markup;
+        std::vector<Element> elements;
+        std::size_t room; ///< the sink's size (0: no limit)
+    };
+    Case const cases[] = {
+        {"", {}, 0},
+        {"<v x=\"1\" y=\"-2.5000\"></v>", {{"v", {{"x", "1"}, {"y", "-2.5000"}}}}, 0},
+        {"<v></v><w a=\"\xC3\xA9\"></w><v b=\"3\"></v>",
+         {{"v", {}}, {"w", {{"a", "\xC3\xA9"}}}, {"v", {{"b", "3"}}}},
+         0},
+        {"<v a=\"\xFF\"></v>", {{"v", {{"a", "\xFF"}}}}, 0},
+        {"<v a=\"1\"></v><v a=\"2\"></v>", {{"v", {{"a", "1"}}}, {"v", {{"a", "2"}}}}, 20},
+    };
+    for (auto encoding : {eXMLEncodingUTF8, eXMLEncodingUTF16})
+        for (bool open : {false, true})
+            for (auto const& c : cases)
+            {
+                SCOPED_TRACE(c.markup + " " + std::to_string(encoding) + (open ? " open" : ""));
+                long const room =
+                    c.room == 0 ? -1 : static_cast<long>(c.room) * (encoding == eXMLEncodingUTF16 ? 2 : 1);
+                StringXMLWriter whole(encoding, room);
+                StringXMLWriter parts(encoding, room);
+                if (open)
+                {
+                    ASSERT_TRUE(whole.WriteStartTag("r"));
+                    ASSERT_TRUE(parts.WriteStartTag("r"));
+                }
+                bool const wholeOk = whole.WriteMarkup(c.markup);
+                bool partsOk = true;
+                for (Element const& element : c.elements)
+                {
+                    partsOk = parts.WriteStartTag(element.tag) && partsOk;
+                    for (Attribute const& attribute : element.attributes)
+                        partsOk = parts.WriteAttribute(attribute.name, attribute.value) && partsOk;
+                    partsOk = parts.WriteEndTag(element.tag) && partsOk;
+                }
+                EXPECT_EQ(wholeOk, partsOk);
+                EXPECT_EQ(whole.HasFailed(), parts.HasFailed());
+                if (!partsOk)
+                    continue; // what a failed fragment leaves differs with its size
+                EXPECT_EQ(whole.WriteEndTag("r"), parts.WriteEndTag("r"));
+                EXPECT_EQ(whole.m_output, parts.m_output);
+            }
+}

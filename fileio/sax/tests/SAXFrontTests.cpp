@@ -263,3 +263,52 @@ TEST(SAXWriterFront, TextElementIsTheTaggedTrimmedText)
 }
 
 } // namespace
+
+// Markup goes to an open XML file as it is, in either encoding; before Open and after Close the writer
+// takes none.
+TEST(SAXWriterFront, MarkupIsWrittenWhileOpen)
+{
+    for (auto encoding : {TrevSAX::eXMLEncodingUTF8, TrevSAX::eXMLEncodingUTF16})
+    {
+        SCOPED_TRACE(encoding);
+        std::string const wholePath = TempPath("markup.xml");
+        std::string const partsPath = TempPath("elements.xml");
+        TrevSAX::SAXWriter whole(nullptr);
+        TrevSAX::SAXWriter parts(nullptr);
+        for (TrevSAX::SAXWriter* writer : {&whole, &parts})
+        {
+            writer->SetXMLEncoding(encoding);
+            writer->SetProjectTag("");
+        }
+        EXPECT_FALSE(whole.CanWriteMarkup());
+        EXPECT_FALSE(whole.WriteMarkup("<v></v>"));
+        ASSERT_TRUE(whole.OpenXMLBase64(wholePath.c_str()));
+        ASSERT_TRUE(parts.OpenXMLBase64(partsPath.c_str()));
+        EXPECT_TRUE(whole.CanWriteMarkup());
+        {
+            MSAXTagWriter wholeRoot(whole, "r");
+            MSAXTagWriter partsRoot(parts, "r");
+            EXPECT_TRUE(whole.WriteMarkup("<v a=\"1\"></v><v a=\"\xC3\xA9\"></v>"));
+            for (char const* value : {"1", "\xC3\xA9"})
+            {
+                MSAXTagWriter tag(parts, "v");
+                EXPECT_TRUE(parts.WriteAttribute("a", std::string(value)));
+            }
+        }
+        EXPECT_TRUE(whole.Close());
+        EXPECT_TRUE(parts.Close());
+        EXPECT_EQ(ReadFile(wholePath), ReadFile(partsPath));
+        EXPECT_FALSE(whole.CanWriteMarkup());
+        EXPECT_FALSE(whole.WriteMarkup("<v></v>"));
+        std::remove(wholePath.c_str());
+        std::remove(partsPath.c_str());
+    }
+
+    // A writer with only the general form takes no markup.
+    BlobStore blobs;
+    StringXMLWriter xml(TrevSAX::eXMLEncodingUTF8);
+    TestSAXWriter writer(xml, blobs);
+    EXPECT_FALSE(writer.CanWriteMarkup());
+    EXPECT_FALSE(writer.WriteMarkup("<v></v>"));
+    EXPECT_TRUE(xml.m_output.empty());
+}

@@ -79,6 +79,10 @@ public:
         WriteEndTag(tag);
         return ok;
     }
+    /// True when WriteMarkup puts markup out as it is; containers that are not XML text refuse it.
+    virtual bool CanWriteMarkup() { return false; }
+    /// Whole elements laid out by the caller, written unchanged (closing a pending start tag first).
+    virtual bool WriteMarkup(std::string_view /*markup*/) { return false; }
     virtual bool DoesBlobExist(std::string const& name) = 0;
     virtual ISAXBlobWrite* GetBlob() = 0;
     virtual ISAXBlobWrite* GetBlob(std::string const& name) = 0;

@@ -47,6 +47,12 @@ public:
     /// Returns the result of the text. Writers that can put the element out in
     /// one piece override this.
     virtual bool WriteTextElement(char const* tag, std::string_view text);
+    /// True when WriteMarkup is taken: the writer puts XML text out as it is. False by default.
+    virtual bool CanWriteMarkup() { return false; }
+    /// Whole, well-formed elements laid out by the caller (names and attribute values needing no
+    /// escaping), written as they are after a pending start tag is closed: the same bytes as writing the
+    /// elements one call at a time. False, with nothing written, when the writer cannot take markup.
+    virtual bool WriteMarkup(std::string_view /*markup*/) { return false; }
 
     virtual bool WriteStartTag(char const* tag) = 0;
     virtual bool WriteEndTag(char const* tag) = 0;

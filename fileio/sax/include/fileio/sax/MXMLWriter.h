@@ -53,6 +53,9 @@ public:
     bool WriteComment(std::string const& text);
     /// Raw text, not escaped (still checked for valid UTF-8).
     bool WriteDirect(std::string const& text);
+    /// Whole elements the caller laid out, written as they are (still checked for valid UTF-8), closing
+    /// a pending start tag first.
+    bool WriteMarkup(std::string_view markup);
     /// From now on characters XML cannot carry are written as the low byte of
     /// `c`. Throws MInvalidXMLChar when `c` itself is no valid XML character
     /// (0 included).

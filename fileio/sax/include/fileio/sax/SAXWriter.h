@@ -70,6 +70,9 @@ public:
     bool WriteCharData(std::string const& text, bool trimmed);
     /// Start tag, text (trimmed when `trimmed`) and end tag; the result of the text.
     bool WriteTextElement(char const* tag, std::string_view text, bool trimmed);
+    /// True while open onto a container that writes markup as it is.
+    bool CanWriteMarkup();
+    bool WriteMarkup(std::string_view markup);
     bool WriteValue(std::string const& text);
     ISAXBlobWrite* GetBlob();
     ISAXBlobWrite* GetBlob(std::string const& name);
@@ -152,6 +155,8 @@ public:
     bool WriteAttribute(char const* name, std::string value) override;
     bool _WriteTrimmedCharData(std::string value) override;
     bool WriteTextElement(char const* tag, std::string_view text) override;
+    bool CanWriteMarkup() override;
+    bool WriteMarkup(std::string_view markup) override;
     bool WriteReference(char const* tag, ISAXReference const* object) override;
     bool RegisterReference(ISAXReference const* object) override;
     void GetReferenceID(ISAXReference const* object, unsigned& id) override;
