@@ -31,6 +31,9 @@ public:
 private:
     bool _WriteVertices(MSAXWriter& writer) const;
     bool _WriteTriangles(MSAXWriter& writer) const;
+    /// Appends the markup of triangles `from` to `to` (not included) of _triangles to `out`, as the
+    /// element and attribute calls write it.
+    void _LayOutTriangles(std::size_t from, std::size_t to, std::string& out) const;
     MFile* _BinaryFile() const;
 
     MeshStlBase const* _mesh;

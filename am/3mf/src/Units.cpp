@@ -33,12 +33,18 @@ bool tUnits::Init(std::string const& unitName)
     return false;
 }
 
-std::string FormatValueMM(double const& millimetres, tUnits const& units)
+char* FormatValueMM(char* out, double const& millimetres, tUnits const& units)
 {
     // Four decimals, as printf's "%.4f" gives them, without its cost per call.
-    char text[400];
-    auto const written = std::to_chars(text, text + sizeof text, millimetres / units.factor, std::chars_format::fixed, 4);
-    return std::string(text, written.ptr);
+    return std::to_chars(out, out + FormatValueMMRoom, millimetres / units.factor, std::chars_format::fixed,
+                         4)
+        .ptr;
+}
+
+std::string FormatValueMM(double const& millimetres, tUnits const& units)
+{
+    char text[FormatValueMMRoom];
+    return std::string(text, FormatValueMM(text, millimetres, units));
 }
 
 } // namespace Format_3MF

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Format_3MF
@@ -20,5 +21,9 @@ struct tUnits
 
 /// A length in millimetres as the text of the unit: divided by its factor, four decimals ("12.5000").
 std::string FormatValueMM(double const& millimetres, tUnits const& units);
+/// The same text laid out at `out`, which has room for FormatValueMMRoom characters; answers its end.
+char* FormatValueMM(char* out, double const& millimetres, tUnits const& units);
+/// The most characters FormatValueMM lays out.
+constexpr std::size_t FormatValueMMRoom = 400;
 
 } // namespace Format_3MF
