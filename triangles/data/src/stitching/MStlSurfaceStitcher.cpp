@@ -3,6 +3,7 @@
 #include "common/progress/ProgressReporters.h"
 #include "common/shared/MInternalUnits.h"
 #include "stitching/MContourEdgesOverlapper.h"
+#include "stitching/SweepPairs.h"
 #include "topology/PresearchedEdges.h"
 #include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -358,32 +359,31 @@ bool MStlSurfaceStitcher::_AnyCollapsedEdge() const
 void MStlSurfaceStitcher::_SweepAnalysisOnWorkers(unsigned int threads, IncrementalProgressReporter& reporter)
 {
     // The sweep takes no edge out of the contours (none is collapsed) and the analysis changes neither
-    // the mesh nor the contours: the pairs are listed as the sweep meets them, analysed on the worker
-    // threads and recorded in that order. The elements leaving the active list are freed at the end.
-    long const t = _distance;
-    std::vector<std::pair<Element*, Element*>> pairs;
-    std::vector<Element*> left;
-    while (!_pending->IsEmpty() && !reporter.IsCancelled())
+    // the mesh nor the contours: the pairs are listed on the worker threads in the order the sweep meets
+    // them, analysed on the threads and recorded in that order. The elements stay in the waiting list,
+    // which frees them with the lists.
+    std::vector<Element*> elements;
+    std::vector<SweepBox> boxes;
+    elements.reserve(_pending->GetCount());
+    boxes.reserve(_pending->GetCount());
+    for (Element* e = _pending->GetFirst(); e != nullptr; e = e->next)
     {
-        Element* r = _pending->GetFirst();
-        _pending->Unlink(r);
-        while (!_active->IsEmpty() && _active->GetFirst()->payload.xMax < r->payload.xMin - t)
-        {
-            Element* old = _active->GetFirst();
-            _active->Unlink(old);
-            left.push_back(old);
-        }
-        auto const& rp = r->payload;
-        for (Element* p = _active->GetFirst(); p != nullptr; p = p->next)
-        {
-            auto const& pp = p->payload;
-            if (pp.yMin <= rp.yMax + t && pp.yMax >= rp.yMin - t && pp.zMin <= rp.zMax + t &&
-                pp.zMax >= rp.zMin - t)
-                pairs.emplace_back(r, p);
-        }
-        _active->AddSorted(r, KeyMax);
-        ++reporter;
+        auto const& d = e->payload;
+        elements.push_back(e);
+        boxes.push_back({d.xMin, d.xMax, d.yMin, d.yMax, d.zMin, d.zMax});
     }
+    std::vector<SweepPair> pairs = ListSweepPairs(boxes, _distance, threads);
+    // As far as the sweep gets before it is cancelled.
+    std::size_t taken = 0;
+    while (taken < elements.size() && !reporter.IsCancelled())
+    {
+        ++reporter;
+        ++taken;
+    }
+    if (taken < elements.size())
+        pairs.erase(std::partition_point(pairs.begin(), pairs.end(),
+                                         [&](SweepPair const& p) { return p.taken < taken; }),
+                    pairs.end());
     using Pair = MStlSurfacePointStitcher::AnalysedPair;
     using Analysis = MStlSurfacePointStitcher::Analysis;
     std::size_t const n = pairs.size();
@@ -394,7 +394,7 @@ void MStlSurfaceStitcher::_SweepAnalysisOnWorkers(unsigned int threads, Incremen
         Pair pair;
         for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
         {
-            step.SetEdges(pairs[k].first, pairs[k].second);
+            step.SetEdges(elements[pairs[k].taken], elements[pairs[k].earlier]);
             if (step._Analyse(pair) == Analysis::Overlap)
                 found[w].push_back(pair);
         }
@@ -402,8 +402,6 @@ void MStlSurfaceStitcher::_SweepAnalysisOnWorkers(unsigned int threads, Incremen
     for (auto const& share : found)
         for (Pair const& pair : share)
             _pointStitcher->_Record(pair);
-    for (Element* old : left)
-        _active->FreeElement(old);
 }
 
 void MStlSurfaceStitcher::_Sweep(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
@@ -415,7 +413,7 @@ void MStlSurfaceStitcher::_Sweep(std::shared_ptr<TrevSDK::Common::IProgressDeleg
     {
         unsigned int const threads =
             TrevSDK::Triangles::Data::WorkerThreadCount(_pending->GetCount(), EdgesPerSweepThread);
-        if (threads > 1 && !_AnyCollapsedEdge())
+        if (threads > 1 && _pending->GetCount() < 0xFFFFFFFFu && !_AnyCollapsedEdge())
         {
             _SweepAnalysisOnWorkers(threads, reporter);
             return;
