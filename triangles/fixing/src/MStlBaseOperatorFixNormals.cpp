@@ -94,6 +94,7 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
         if (temporary == nullptr)
             _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { _mask->Set(node->element, 0); });
         _superShellsAreShells = false;
+        _meshVolume.reset();
         if ((_modes & EdgeBased) && _edgesPaired && _countOnly)
             _AdjustNormalsEdgeBasedWithoutBorder();
         else if (_modes & EdgeBased)
@@ -435,13 +436,37 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsEachShellPositiveVolume()
     // As the regrouping into super shells measures them: each triangle's volume above the mesh's middle
     // height.
     long const height = (_mesh->GetZMin() + _mesh->GetZMax()) / 2;
-    _ToggleShellsOfNegativeVolume(
-        [height](MStlTriangle const& t) -> std::optional<double> { return t.Volume(height); });
+    // The same walk adds up the whole mesh's volume as _GetVolumeOfStl does, for the step that follows when
+    // no shell is toggled.
+    std::vector<MMShell*> shells;
+    _shellManager->GetShells(shells);
+    std::vector<double> shellVolumes(shells.size(), 0.0);
+    double meshVolume = 0;
+    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        bool const flagged = _IsFlagged(node->element);
+        double const atZero = node->element.Volume(0);
+        meshVolume += flagged ? -atZero : atZero;
+        MMShell* s = _shellManager->_GetShellFromMask(node->element);
+        if (s != nullptr && s->GetIndex() < shellVolumes.size())
+        {
+            double const v = node->element.Volume(height);
+            shellVolumes[s->GetIndex()] += flagged ? -v : v;
+        }
+    });
+    bool toggled = false;
+    for (MMShell* s : shells)
+        if (shellVolumes[s->GetIndex()] < 0)
+        {
+            _ToggleShell(s);
+            toggled = true;
+        }
+    if (!toggled && _mask != nullptr)
+        _meshVolume = meshVolume;
 }
 
 void MStlBaseOperatorFixNormals::_AdjustNormalsMeshPositiveVolume()
 {
-    if (_GetVolumeOfStl() >= 0)
+    if ((_meshVolume ? *_meshVolume : _GetVolumeOfStl()) >= 0)
         return;
     if (_mask == nullptr)
     {

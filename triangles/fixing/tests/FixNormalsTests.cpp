@@ -153,3 +153,39 @@ TEST(ShellGroups, IntersectingShellsAndMissingMapEntries)
     groups.Clear();
     EXPECT_EQ(groups.GetShellIndex(*manager->GetShell(2)->FindTriangle(0)), 2u);
 }
+
+namespace
+{
+struct ClosedShellsRow
+{
+    char const* what;
+    bool firstInverted;
+    bool secondInverted;
+    unsigned long flipped;
+};
+class ClosedShellsCounted : public ::testing::TestWithParam<ClosedShellsRow>
+{
+};
+} // namespace
+
+// Shells without border, counted as the import's analysis counts them: each shell with a negative volume is
+// turned, and the whole mesh's volume is judged after that.
+TEST_P(ClosedShellsCounted, EachInvertedShellIsCountedOnce)
+{
+    auto const& r = GetParam();
+    MStlBase mesh;
+    AddOrientedBox(mesh, 0, 0, 0, 4000, 4000, 4000, r.firstInverted);
+    AddOrientedBox(mesh, 10000, 0, 0, 11000, 1000, 1000, r.secondInverted);
+    Fix fix;
+    Configure(fix, mesh, Fix::EdgeBased | Fix::ShellPositiveVolume, true);
+    fix.SetEdgesPaired(true);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), r.flipped) << r.what;
+    EXPECT_EQ(MStlShellManager::GetDependency(&mesh, true)->GetNumberShells(), 2u) << r.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClosedShellsCounted,
+                         ::testing::Values(ClosedShellsRow{"both outward", false, false, 0},
+                                           ClosedShellsRow{"the large one inverted", true, false, 12},
+                                           ClosedShellsRow{"the small one inverted", false, true, 12},
+                                           ClosedShellsRow{"both inverted", true, true, 24}));

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace TrevSDK::Common
@@ -147,6 +148,9 @@ private:
     bool _edgesPaired = false;
     // Every shell is its own super shell (the edge-based step found no border).
     bool _superShellsAreShells = false;
+    // The whole mesh's volume (flagged triangles negated), when the step that measured the shells found
+    // it on the way and changed no flag afterwards.
+    std::optional<double> _meshVolume;
     MDataMaskBits<MStlTriangle>* _mask = nullptr;
     MDataMaskBits<MStlTriangle>* _externalMask = nullptr;
     bool _externalValid = false;
