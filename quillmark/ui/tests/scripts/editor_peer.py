@@ -131,9 +131,15 @@ class Editor:
                               capture_output=True, text=True, timeout=30)
 
     def window(self):
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Profile editor$")
-        ids = found.stdout.split()
-        return ids[0] if ids else None
+        # xdotool's search ends with an X error, finding nothing, when a window it looks at goes away
+        # meanwhile (windows come and go while the editor starts): it asks again while the editor runs.
+        end = time.monotonic() + 30
+        while True:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Profile editor$")
+            ids = found.stdout.split()
+            if ids or found.returncode == 0 or self.process.poll() is not None or time.monotonic() > end:
+                return ids[0] if ids else None
+            time.sleep(0.1)
 
     def key(self, window, keys):
         self.xdotool("windowfocus", "--sync", window)
