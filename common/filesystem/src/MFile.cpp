@@ -188,7 +188,7 @@ bool MFile::_OPEN(char const* path, unsigned short mode)
     std::setvbuf(stream, nullptr, _IONBF, 0);
 
     _stream = stream;
-    _buffer = std::make_unique_for_overwrite<unsigned char[]>(_bufferSize);
+    _buffer = _AllocateBuffer(_bufferSize);
     _position = 0;
     _fill = 0;
     _dirty = false;
@@ -250,7 +250,7 @@ bool MFile::SET_BUFFER_SIZE(unsigned long size)
     }
     long long const logical = _bufferStart + static_cast<long long>(_position);
     bool const written = !IS_OPEN_WRITE() || _WriteBack();
-    _buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+    _buffer = _AllocateBuffer(size);
     _bufferSize = size;
     _RestartBufferAt(logical);
     return written;

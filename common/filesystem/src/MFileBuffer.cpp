@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -20,6 +21,18 @@ using MFileModes::BaseMode;
 // file, which keeps update mode right after any mix of writes, reads and seeks.
 // Every stream read or write is preceded by a positioning, as the C library
 // requires when a stream switches between reading and writing.
+
+void MFile::BufferRelease::operator()(unsigned char* p) const noexcept
+{
+    ::operator delete[](p, std::align_val_t{BufferAlignment});
+}
+
+std::unique_ptr<unsigned char[], MFile::BufferRelease> MFile::_AllocateBuffer(unsigned long size)
+{
+    // Raw bytes, as make_unique_for_overwrite gives them: every byte is written before it is read.
+    return std::unique_ptr<unsigned char[], BufferRelease>(
+        static_cast<unsigned char*>(::operator new[](size, std::align_val_t{BufferAlignment})));
+}
 
 void MFile::_RestartBufferAt(long long offset)
 {

@@ -3,6 +3,7 @@
 #include "common/filesystem/MSwap.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -296,8 +297,18 @@ private:
     template <typename T> unsigned long _WriteSwapped(T const* data, unsigned long n);
     bool _ReadByte(unsigned char& byte);
 
+    /// The buffer starts on a page boundary: the kernel copies file pages into memory that lies a few
+    /// bytes past a page boundary several times slower, which is where a large allocation of its own
+    /// would put it.
+    static constexpr std::size_t BufferAlignment = 4096;
+    struct BufferRelease
+    {
+        void operator()(unsigned char* p) const noexcept;
+    };
+    static std::unique_ptr<unsigned char[], BufferRelease> _AllocateBuffer(unsigned long size);
+
     std::FILE* _stream = nullptr;
-    std::unique_ptr<unsigned char[]> _buffer;
+    std::unique_ptr<unsigned char[], BufferRelease> _buffer;
     unsigned long _position = 0; // logical position inside the buffer
     unsigned long _bufferSize;   // bytes of the buffer
     long long _bufferStart = 0;  // file offset of the buffer's first byte
