@@ -4,6 +4,7 @@
 #include "common/threads/AllowedThreads.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <future>
 #include <system_error>
 #include <vector>
@@ -15,6 +16,7 @@ namespace
 constexpr long long MinRangeBytes = 4ll << 20; // smaller ranges cost more in threads than they save
 constexpr unsigned MaxRanges = 4;
 constexpr unsigned long ReadBytes = 1ul << 20;
+constexpr std::size_t PageBytes = 4096;
 
 struct RangeSum
 {
@@ -34,14 +36,21 @@ RangeSum SumRange(char const* path, long long from, long long length)
         file.CLOSE();
         return sum;
     }
-    std::vector<unsigned char> chunk(static_cast<std::size_t>(std::min<long long>(ReadBytes, std::max(length, 1ll))));
+    // The pieces bypass the file's buffer. They land at the offset in a page that they have in the file:
+    // the kernel copies file pages into memory a few bytes further on in its page several times slower,
+    // and a page boundary plus 16 bytes is where an allocation of this size starts.
+    std::size_t const room = static_cast<std::size_t>(std::min<long long>(ReadBytes, std::max(length, 1ll)));
+    std::vector<unsigned char> bytes(room + 2 * PageBytes);
+    std::uintptr_t const start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    unsigned char* const chunk = bytes.data() + (PageBytes - start % PageBytes) % PageBytes +
+                                 static_cast<std::size_t>(from) % PageBytes;
     long long done = 0;
     while (done < length)
     {
         unsigned long const want = static_cast<unsigned long>(std::min<long long>(ReadBytes, length - done));
-        if (file.READ(chunk.data(), want) != want)
+        if (file.READ(chunk, want) != want)
             break;
-        sum.crc = ::crc32_z(sum.crc, chunk.data(), want);
+        sum.crc = ::crc32_z(sum.crc, chunk, want);
         done += want;
     }
     file.CLOSE();
