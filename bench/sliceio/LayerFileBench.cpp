@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,25 @@
 namespace
 {
 constexpr int kLayers = 1000;
+
+// The room of the read baselines, on a page boundary: the kernel copies file pages several times slower
+// into memory a few bytes past one, which is where an allocation of this size starts in a process whose
+// malloc still maps large blocks of their own, so that the baseline would depend on what ran before it.
+struct PageAlignedFloats
+{
+    static constexpr std::size_t PageFloats = 4096 / sizeof(float);
+    std::vector<float> room;
+    float* data;
+    std::size_t size;
+    explicit PageAlignedFloats(std::size_t n)
+        : room(n + PageFloats),
+          data(room.data() +
+               (PageFloats - reinterpret_cast<std::uintptr_t>(room.data()) / sizeof(float) % PageFloats) %
+                   PageFloats),
+          size(n)
+    {
+    }
+};
 
 std::unique_ptr<M2DSliceStack> PartStack(long part)
 {
@@ -112,11 +132,11 @@ void BM_LmfWrite(benchmark::State& state)
 void BM_LmfReadBaseline(benchmark::State& state)
 {
     Job const& job = TheJob();
-    std::vector<float> floats(job.bytes.size() / 4 + 1);
+    PageAlignedFloats floats(job.bytes.size() / 4 + 1);
     for (auto _ : state)
     {
         std::FILE* f = std::fopen(job.path.c_str(), "rb");
-        std::size_t const n = std::fread(floats.data(), 4, floats.size(), f);
+        std::size_t const n = std::fread(floats.data, 4, floats.size, f);
         std::fclose(f);
         benchmark::DoNotOptimize(n);
     }
@@ -186,11 +206,11 @@ void BM_MttWrite(benchmark::State& state)
 void BM_MttReadBaseline(benchmark::State& state)
 {
     MttJob const& job = TheMttJob();
-    std::vector<float> floats(job.bytes.size() / 4 + 1);
+    PageAlignedFloats floats(job.bytes.size() / 4 + 1);
     for (auto _ : state)
     {
         std::FILE* f = std::fopen(job.path.c_str(), "rb");
-        std::size_t const n = std::fread(floats.data(), 4, floats.size(), f);
+        std::size_t const n = std::fread(floats.data, 4, floats.size, f);
         std::fclose(f);
         benchmark::DoNotOptimize(n);
     }
