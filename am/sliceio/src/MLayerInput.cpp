@@ -95,6 +95,36 @@ bool I2DSliceIO::MLayerInput::AddFileVectors(float const* c, std::size_t count, 
 bool I2DSliceIO::MLayerScanner::AddFileVectors(float const* c, std::size_t count, std::size_t step, double scale,
                                                M2DSliceVector const* after)
 {
+    if (step == 2 || step == 4)
+    {
+        // The vectors take every value of c up to the last vector's end, x at even and y at odd places.
+        // The conversion is monotone, so the extent of the converted values is that of the converted
+        // extremes of the file values, and every value converts when all are finite and both extremes
+        // convert (none lies further from zero than they do).
+        std::int64_t extent[4] = {
+            std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+            std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+        if (count > 0)
+        {
+            float lo[2], hi[2];
+            if (!LayerFileSupport::PairExtent(c, step * (count - 1) + 4, lo, hi))
+                return false;
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                std::int64_t a = 0, b = 0;
+                if (!LayerFileSupport::ToInternal(double(lo[axis]), scale, a) ||
+                    !LayerFileSupport::ToInternal(double(hi[axis]), scale, b))
+                    return false;
+                extent[2 * axis] = std::min(a, b);
+                extent[2 * axis + 1] = std::max(a, b);
+            }
+        }
+        if (after != nullptr)
+            LayerFileSupport::WidenByVectors(after, 1, extent);
+        if (count > 0 || after != nullptr)
+            _WidenByExtent(extent);
+        return true;
+    }
     // Every chunk converted once, into the source's own room.
     LayerFileSupport::FileVectorSource source(c, count, step, scale, after);
     for (std::size_t i = 0; i < source.Size(); i += LayerFileSupport::FileVectorSource::Chunk)

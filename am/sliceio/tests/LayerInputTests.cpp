@@ -497,3 +497,97 @@ INSTANTIATE_TEST_SUITE_P(Rows, LayerInputFileVectors,
                                          FileVectorRow{"refused in the last chunk", 70, 2, true, 69},
                                          FileVectorRow{"refused at a chunk's start", 96, 4, false, 64}),
                          TrevTest::RowName());
+
+namespace
+{
+struct ScanExtentRow
+{
+    char const* what;
+    std::size_t count, step;
+    bool after;
+    double scale;
+    std::vector<std::pair<std::size_t, float>> values; // placed over the pattern: index, value
+};
+} // namespace
+
+class LayerScannerFileVectors : public testing::TestWithParam<ScanExtentRow>
+{
+};
+
+// The scanner, which measures file vectors without converting each value, refuses what the builder refuses
+// and measures the extent the builder's vectors have: values that round either way, at the range's edge,
+// beyond it, not numbers, just past the last vector, and scales of either sign.
+TEST_P(LayerScannerFileVectors, MeasureAndRefuseAsTheBuilder)
+{
+    ScanExtentRow const& row = GetParam();
+    std::vector<float> c(row.count * row.step + 8);
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = float(int((i * 104729) % 4001) - 2000) * 0.25f;
+    for (auto const& [at, value] : row.values)
+        c[at] = value;
+    // What the builder must refuse: any value a vector takes that does not convert on its own.
+    bool expected = true;
+    std::size_t const taken = row.count == 0 ? 0 : row.step * (row.count - 1) + 4;
+    for (std::size_t i = 0; i < taken; ++i)
+    {
+        std::int64_t ignored = 0;
+        expected = expected && LayerFileSupport::ToInternal(double(c[i]), row.scale, ignored);
+    }
+    M2DSliceVector const after(-5000000, 7000000, 3, 4);
+    Info built, scanned;
+    M2DSlice slice;
+    bool builtOk = false, scannedOk = false;
+    {
+        I2DSliceIO::MLayerReader reader(built, slice);
+        I2DSliceIO::MLayerScanner scanner(scanned);
+        reader.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        builtOk =
+            reader.AddFileVectors(c.data(), row.count, row.step, row.scale, row.after ? &after : nullptr);
+        scannedOk =
+            scanner.AddFileVectors(c.data(), row.count, row.step, row.scale, row.after ? &after : nullptr);
+    }
+    EXPECT_EQ(builtOk, expected) << row.what;
+    EXPECT_EQ(scannedOk, expected) << row.what;
+    EXPECT_EQ(scanned.xMin, built.xMin) << row.what;
+    EXPECT_EQ(scanned.xMax, built.xMax) << row.what;
+    EXPECT_EQ(scanned.yMin, built.yMin) << row.what;
+    EXPECT_EQ(scanned.yMax, built.yMax) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LayerScannerFileVectors,
+    testing::Values(ScanExtentRow{"none", 0, 4, false, 1000.0, {}},
+                    ScanExtentRow{"only the one after", 0, 2, true, 1000.0, {}},
+                    ScanExtentRow{"one chain vector", 1, 2, false, 1000.0, {}},
+                    ScanExtentRow{"halves at the extremes round away from zero",
+                                  9,
+                                  4,
+                                  false,
+                                  1.0,
+                                  {{4, 700.5f}, {9, -700.5f}, {14, -2.5f}, {19, 802.5f}}},
+                    ScanExtentRow{"the largest usable value", 20, 4, true, 1e9, {{6, 4.0e9f}, {11, -4.0e9f}}},
+                    ScanExtentRow{"just past the range in y", 20, 4, false, 1e9, {{11, -4.0000005e9f}}},
+                    ScanExtentRow{
+                        "infinity in x", 33, 2, true, 1000.0, {{30, std::numeric_limits<float>::infinity()}}},
+                    ScanExtentRow{"not a number at the chain's last point",
+                                  40,
+                                  2,
+                                  false,
+                                  1000.0,
+                                  {{81, std::numeric_limits<float>::quiet_NaN()}}},
+                    ScanExtentRow{"not a number just past the chain",
+                                  40,
+                                  2,
+                                  true,
+                                  1000.0,
+                                  {{82, std::numeric_limits<float>::quiet_NaN()}}},
+                    ScanExtentRow{"not a number just past the vectors",
+                                  40,
+                                  4,
+                                  false,
+                                  1000.0,
+                                  {{160, std::numeric_limits<float>::quiet_NaN()}}},
+                    ScanExtentRow{"a negative scale", 50, 4, true, -1000.0, {{17, 0.0005f}}},
+                    ScanExtentRow{"a chain at a negative scale", 50, 2, false, -3.5, {{3, -0.0f}}},
+                    ScanExtentRow{"a scale of 0", 10, 4, false, 0.0, {}}),
+    TrevTest::RowName());
