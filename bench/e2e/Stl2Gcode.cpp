@@ -231,6 +231,8 @@ int Run(std::string const& input, std::string const& output, double const bed[3]
     processing.SetOutputTrevQRXSlicesFilePath(std::string());
     processing.SetPlatformBoundingBox(
         M3DBoundingBox<long>(0, ToInternal(bed[0]), 0, ToInternal(bed[1]), 0, ToInternal(bed[2])));
+    // The mesh is not used after slicing: the toolpaths are made without it in memory.
+    processing.SetReleaseMeshesAfterSlicing(true);
     bool failed = false;
     processing.SetEventHandler(new Handler(failed));
     try

@@ -11,9 +11,11 @@
 #include "common/progress/ProgressDelegateLego.h"
 
 #include "common/shared/MInternalUnits.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace FabrivoProcessing
@@ -64,6 +66,8 @@ void OperatorProcessing::Operate()
         _CreateBuildInstances();
         _CheckPartsInsidePlatform();
         _SliceBuildInstances();
+        if (m_releaseMeshes)
+            _ReleaseMeshes();
         _ProcessFDM();
     }
     catch (RunEnded const&)
@@ -138,6 +142,17 @@ void OperatorProcessing::_CreateBuildInstances()
         }
         else
             _Log(Handler::Warning, "Found an invalid part on the given platform.");
+    }
+}
+
+void OperatorProcessing::_ReleaseMeshes()
+{
+    std::set<MStlBase*> released;
+    for (auto const& instance : m_platform->GetPartInstanceList())
+    {
+        MStlBase* mesh = instance ? instance->GetStl() : nullptr;
+        if (mesh != nullptr && released.insert(mesh).second)
+            mesh->ClearStl(true);
     }
 }
 

@@ -73,6 +73,11 @@ public:
     {
         m_converter = std::move(converter);
     }
+    /// With true, `Operate` empties the meshes of the platform's part instances (`ClearStl(true)`) once
+    /// every part is sliced, so that the toolpaths and the G-code file are made without them in memory:
+    /// for a caller that processes the platform once and needs its meshes no more. The part instances,
+    /// their placement and the meshes' properties stay. Off by default.
+    void SetReleaseMeshesAfterSlicing(bool release) { m_releaseMeshes = release; }
 
     /// Runs the pipeline: input checks, profile composition, build instances, the part-on-platform
     /// check, slicing, then parameter conversion, toolpaths, the G-code file and the preview. A failure
@@ -97,6 +102,8 @@ public:
     /// checked).
     void _CheckPartsInsidePlatform();
     void _SliceBuildInstances();
+    /// Empties the meshes of the platform's part instances (each mesh once).
+    void _ReleaseMeshes();
     /// The progress range of part `index` (from 0) of `count` while slicing: its share of 0.15 .. 0.60.
     static std::pair<float, float> _SlicingRange(std::size_t index, std::size_t count);
     void _SliceBuildInstance(BuildInstance& instance, std::shared_ptr<TrevSDK::Common::IProgressDelegate> delegate);
@@ -127,6 +134,7 @@ private:
     std::shared_ptr<FabrivoDuzedIzirovora::ParametersConverter> m_converter;
     std::vector<std::shared_ptr<BuildInstance>> m_buildInstances;
     FabrivoBuildParameters::TotalBuildProfile m_profile;
+    bool m_releaseMeshes = false;
 };
 
 } // namespace FabrivoProcessing
