@@ -51,8 +51,11 @@ public:
     void Keep() { _kept = true; }
 
 private:
-    static constexpr size_t kKeepUpToPoints = 4096;
-    static constexpr uint64_t kKeepUpToLines = 8192;
+    // Every thread keeps an engine of each kind with its tables and its pools' longest runs, so what is
+    // kept adds up over the kinds and the threads: only engines of small operations stay, whose set-up
+    // would cost about as much as the operation itself.
+    static constexpr size_t kKeepUpToPoints = 1024;
+    static constexpr uint64_t kKeepUpToLines = 2048;
     MThreadSlot<std::unique_ptr<M2dBoolean>, Tag> _slot;
     M2dBoolean* _engine = nullptr;
     bool _kept = false;
