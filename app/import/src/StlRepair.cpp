@@ -5,6 +5,7 @@
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshOrder.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/storage/MStlHybrid.h"
@@ -139,26 +140,24 @@ std::optional<bool> EdgesPaired(DLIST_ELEMENT<MStlTriangle> const* node)
 // Fewer triangles than this per thread are judged on fewer threads.
 constexpr std::size_t TrianglesPerThread = std::size_t(1) << 16;
 
-// Whether every triangle edge a->b is met by exactly one other triangle, which runs it b->a: the rule of
-// the mesh's bad-edge count, answered from the points' triangle lists without sorting every edge. None
-// (std::nullopt) when the mesh keeps no such lists or a triangle repeats a corner; the caller then counts.
+// Whether every triangle edge a->b of the mesh's triangles (listed in mesh order) is met by exactly one
+// other triangle, which runs it b->a: the rule of the mesh's bad-edge count, answered from the points'
+// triangle lists without sorting every edge. None (std::nullopt) when the mesh keeps no such lists or a
+// triangle repeats a corner; the caller then counts.
 // Otherwise the verdict of the first triangle in mesh order that is not paired (see EdgesPaired). The
 // triangles are judged in runs on several threads; the first run's first verdict that is not true wins,
 // which is the one a walk in mesh order finds.
-std::optional<bool> AllEdgesPaired(MStlBase const& mesh)
+std::optional<bool> AllEdgesPaired(MStlBase const& mesh, std::vector<MStlTriangle*> const& triangles)
 {
     if (mesh.GetHybrid().GetState() != MStlHybrid::Standard || !mesh.GetKeepNeighbourInfo())
         return std::nullopt;
-    std::vector<DLIST_ELEMENT<MStlTriangle> const*> triangles;
-    triangles.reserve(mesh.GetNumTriangles());
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(node); });
     std::size_t const n = triangles.size();
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
     std::vector<std::optional<bool>> verdicts(threads, true);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
         for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
         {
-            std::optional<bool> const verdict = EdgesPaired(triangles[k]);
+            std::optional<bool> const verdict = EdgesPaired(DListNodeOf(triangles[k]));
             if (verdict != true)
             {
                 verdicts[w] = verdict;
@@ -179,6 +178,8 @@ FixParameters AutofixParameters() { return FixParameters(); }
 std::uint64_t CountCollapsedTriangles(MStlBase& mesh)
 {
     mesh.RecalculateNormals(false);
+    if (std::optional<std::uint64_t> const met = mesh.GetNumCollapsedOfNormals())
+        return *met;
     std::uint64_t count = 0;
     mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
         if (MZeroTriangleRemover::_IsCollapsed(node->element))
@@ -225,7 +226,9 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
         // The analysis takes many short steps on the worker threads: they keep their threads.
         TrevSDK::Triangles::Data::MeshWorkerGroup workers;
         TrevSDK::Triangles::Data::MeshWorkerScope const scope(workers);
-        std::optional<bool> const paired = AllEdgesPaired(mesh);
+        // The steps below take the triangles from one list of them instead of walking the mesh each.
+        TrevSDK::Triangles::Data::MeshOrderScope const order(mesh);
+        std::optional<bool> const paired = AllEdgesPaired(mesh, order.Triangles());
         bool const closed = paired.value_or(false);
         quality.badEdges = closed ? 0 : mesh.GetProperties().GetNumBadEdges();
         MStlBaseOperatorFixNormals fix;

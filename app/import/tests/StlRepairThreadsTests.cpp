@@ -138,6 +138,60 @@ TEST_P(RepairThreads, OneThreadAndSeveralGiveTheSameRepair)
     EXPECT_FALSE(serial.before.IsBuildable());
 }
 
+// What the analysis finds in closed tori (and one with collapsed facets), with one thread and with several.
+struct AnalysisRow
+{
+    DamageRow mesh;
+    int collapsed; // collapsed facets added beside the torus, each with corners of its own
+    PartInfo::Quality expected;
+};
+
+void PrintTo(AnalysisRow const& row, std::ostream* out)
+{
+    *out << row.mesh.name;
+}
+
+class AnalysisThreads : public ::testing::TestWithParam<AnalysisRow>
+{
+};
+
+TEST_P(AnalysisThreads, OneThreadAndSeveralFindTheSame)
+{
+    auto const& row = GetParam();
+    std::uint64_t collapsed[2] = {};
+    PartInfo::Quality quality[2];
+    unsigned long const threads[2] = {1, 8};
+    for (int i = 0; i < 2; ++i)
+    {
+        ThreadSettings const settings(threads[i]);
+        MStlBase mesh;
+        AddDamagedTorus(mesh, row.mesh);
+        for (int k = 0; k < row.collapsed; ++k)
+            mesh.AddTriangle(mesh.AddPoint(900000 + 1000 * k, 0, 0, false),
+                             mesh.AddPoint(900000 + 1000 * k, 500, 0, false),
+                             mesh.AddPoint(900000 + 1000 * k, 1000, 0, false));
+        EXPECT_TRUE(Import::AnalyzeStl(mesh, quality[i]).Ok());
+        collapsed[i] = Import::CountCollapsedTriangles(mesh);
+    }
+    EXPECT_EQ(collapsed[0], std::uint64_t(row.collapsed));
+    EXPECT_EQ(collapsed[1], std::uint64_t(row.collapsed));
+    EXPECT_EQ(quality[1], quality[0]);
+    if (row.collapsed == 0)
+    {
+        EXPECT_EQ(quality[0], row.expected);
+    }
+}
+
+// 72,000 triangles in the torus, 12 in the box.
+INSTANTIATE_TEST_SUITE_P(
+    Closed, AnalysisThreads,
+    ::testing::Values(AnalysisRow{{"clean", false, 0, 0, false}, 0, {0, 0, 1}},
+                      AnalysisRow{{"inverted", false, 0, 72000, false}, 0, {0, 72000, 1}},
+                      AnalysisRow{{"reversedBox", false, 0, 0, true}, 0, {0, 12, 2}},
+                      AnalysisRow{{"allInverted", false, 0, 72000, true}, 0, {0, 72012, 2}},
+                      AnalysisRow{{"collapsed", false, 0, 0, false}, 3, {}}),
+    [](auto const& info) { return std::string(info.param.mesh.name); });
+
 INSTANTIATE_TEST_SUITE_P(Tori, RepairThreads,
                          ::testing::Values(DamageRow{"crack", true, 0, 0, false},
                                            DamageRow{"holes", false, 7, 0, false},

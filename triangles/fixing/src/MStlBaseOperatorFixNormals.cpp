@@ -3,10 +3,12 @@
 #include "common/progress/ProgressReporters.h"
 #include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshOrder.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/topology/MStlShellManager.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -55,8 +57,10 @@ bool MStlBaseOperatorFixNormals::_IsFlagged(MStlTriangle const& t) const
 
 void MStlBaseOperatorFixNormals::_Toggle(MStlTriangle const& t)
 {
-    if (_mask != nullptr)
-        _mask->Set(t, static_cast<unsigned char>(1 - _mask->Get(t)));
+    if (_mask == nullptr)
+        return;
+    _mask->Set(t, static_cast<unsigned char>(1 - _mask->Get(t)));
+    _maskClear = false;
 }
 
 void MStlBaseOperatorFixNormals::_ToggleShell(MMShell* shell)
@@ -81,6 +85,7 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
     int const r = ((_modes & ShellRaycast) != 0 ? 1 : 0) + ((_modes & SuperShellRaycast) != 0 ? 1 : 0);
     std::unique_ptr<MDataMaskBits<MStlTriangle>> temporary;
     bool const applyOnly = _externalMask != nullptr && _externalValid;
+    _maskClear = false;
     if (_externalMask != nullptr)
         _mask = _externalMask;
     else
@@ -93,6 +98,7 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
         // A mask made here starts at 0 for every triangle already.
         if (temporary == nullptr)
             _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { _mask->Set(node->element, 0); });
+        _maskClear = true;
         _superShellsAreShells = false;
         _meshVolume.reset();
         if ((_modes & EdgeBased) && _edgesPaired && _countOnly)
@@ -112,13 +118,15 @@ void MStlBaseOperatorFixNormals::Operate(std::shared_ptr<TrevSDK::Common::IProgr
             _externalValid = true;
     }
     _flipped = 0;
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        if (_mask->Get(node->element) != 1)
-            return;
-        ++_flipped;
-        if (!_countOnly)
-            node->element.Invert(0);
-    });
+    // A mask still clear flags no triangle.
+    if (!_maskClear)
+        _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            if (_mask->Get(node->element) != 1)
+                return;
+            ++_flipped;
+            if (!_countOnly)
+                node->element.Invert(0);
+        });
     _mask = nullptr;
 }
 
@@ -131,6 +139,7 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsEdgeBased()
     stitcher.SetTolerances(_edgeDistance, _edgeSnap, _edgeAngle, _edgePasses);
     stitcher.AddFeature(_mesh->GetMainFeature());
     stitcher.SetFlipMask(_mask);
+    _maskClear = false;
     stitcher.Operate(nullptr);
     stitcher.GetSuperShellVector(_superShells);
 }
@@ -442,17 +451,53 @@ void MStlBaseOperatorFixNormals::_AdjustNormalsEachShellPositiveVolume()
     _shellManager->GetShells(shells);
     std::vector<double> shellVolumes(shells.size(), 0.0);
     double meshVolume = 0;
-    _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        bool const flagged = _IsFlagged(node->element);
-        double const atZero = node->element.Volume(0);
-        meshVolume += flagged ? -atZero : atZero;
-        MMShell* s = _shellManager->_GetShellFromMask(node->element);
-        if (s != nullptr && s->GetIndex() < shellVolumes.size())
+    // With the triangles listed in mesh order and several threads, each triangle's volumes and shell are
+    // found on the threads, a share of the list each, and added up here in mesh order.
+    auto const* order = TrevSDK::Triangles::Data::MeshOrderOf(*_mesh);
+    std::size_t const n = order != nullptr ? order->Triangles().size() : 0;
+    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
+    if (threads > 1)
+    {
+        constexpr std::size_t NoShell = ~std::size_t(0);
+        std::vector<MStlTriangle*> const& triangles = order->Triangles();
+        // Not cleared first: the threads write every entry that is read.
+        std::unique_ptr<std::array<double, 2>[]> volumes(new std::array<double, 2>[n]);
+        std::unique_ptr<std::size_t[]> shellOf(new std::size_t[n]);
+        TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int w) {
+            for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
+            {
+                MStlTriangle& t = *triangles[k];
+                bool const flagged = _IsFlagged(t);
+                double const atZero = t.Volume(0);
+                volumes[k][0] = flagged ? -atZero : atZero;
+                MMShell* s = _shellManager->_GetShellFromMask(t);
+                shellOf[k] = s != nullptr && s->GetIndex() < shellVolumes.size() ? s->GetIndex() : NoShell;
+                if (shellOf[k] != NoShell)
+                {
+                    double const v = t.Volume(height);
+                    volumes[k][1] = flagged ? -v : v;
+                }
+            }
+        });
+        for (std::size_t k = 0; k < n; ++k)
         {
-            double const v = node->element.Volume(height);
-            shellVolumes[s->GetIndex()] += flagged ? -v : v;
+            meshVolume += volumes[k][0];
+            if (shellOf[k] != NoShell)
+                shellVolumes[shellOf[k]] += volumes[k][1];
         }
-    });
+    }
+    else
+        _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            bool const flagged = _IsFlagged(node->element);
+            double const atZero = node->element.Volume(0);
+            meshVolume += flagged ? -atZero : atZero;
+            MMShell* s = _shellManager->_GetShellFromMask(node->element);
+            if (s != nullptr && s->GetIndex() < shellVolumes.size())
+            {
+                double const v = node->element.Volume(height);
+                shellVolumes[s->GetIndex()] += flagged ? -v : v;
+            }
+        });
     bool toggled = false;
     for (MMShell* s : shells)
         if (shellVolumes[s->GetIndex()] < 0)

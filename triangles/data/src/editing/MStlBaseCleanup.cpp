@@ -3,13 +3,14 @@
 #include "triangles/data/attributes/MStlBaseCopyTriangleAttributes.h"
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 
-#include <vector>
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlTriangleElementOperations.h"
+#include "triangles/data/mesh/MeshOrder.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 #include "triangles/data/storage/MStlDataWireFrame.h"
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
+#include <vector>
 
 #include <algorithm>
 #include <array>
@@ -82,21 +83,27 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
     // A normal follows its triangle's corners alone, and every change of a corner or of a point's place
     // marks the geometry out of date: while it is not, the normals of the triangles in the standard
     // storage are those a walk would work out again. A removing walk then has nothing to do either when the
-    // last walk met no collapsed triangle.
+    // last walk met no collapsed triangle. The triangles listed in mesh order for the caller's steps are
+    // taken instead of a walk of their own.
     bool const standard = GetHybrid().GetState() == MStlHybrid::Standard;
-    if (standard && _normalsValid.IsValid() && !(removeZeroTriangles && _normalsMetCollapsed))
+    if (standard && _normalsValid.IsValid() && !(removeZeroTriangles && _normalsCollapsed != 0))
         return true;
-    std::vector<DLIST_ELEMENT<MStlTriangle>*> triangles;
-    triangles.reserve(GetNumTriangles());
-    ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(node); });
+    std::vector<MStlTriangle*> own;
+    auto const* order = TrevSDK::Triangles::Data::MeshOrderOf(*this);
+    if (order == nullptr)
+    {
+        own.reserve(GetNumTriangles());
+        ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { own.push_back(&node->element); });
+    }
+    std::vector<MStlTriangle*> const& triangles = order != nullptr ? order->Triangles() : own;
     std::size_t const n = triangles.size();
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerNormalThread);
     std::vector<std::vector<DLIST_ELEMENT<MStlTriangle>*>> collapsed(threads);
     auto work = [&](unsigned int w) {
         for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
             // False exactly when the normal comes out zero (integer corners on one line).
-            if (!triangles[k]->element.CalculateNormal())
-                collapsed[w].push_back(triangles[k]);
+            if (!triangles[k]->CalculateNormal())
+                collapsed[w].push_back(DListNodeOf(triangles[k]));
     };
     if (threads <= 1)
         work(0);
@@ -110,7 +117,7 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
         if (standard)
         {
             _normalsValid.SetValidated();
-            _normalsMetCollapsed = !all.empty();
+            _normalsCollapsed = all.size();
         }
         return true;
     }
@@ -120,6 +127,13 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
         remover.REMOVE_ZERO_TRIANGLES(std::move(all));
     }
     return true;
+}
+
+std::optional<std::uint64_t> MStlBase::GetNumCollapsedOfNormals() const
+{
+    if (GetHybrid().GetState() != MStlHybrid::Standard || !_normalsValid.IsValid())
+        return std::nullopt;
+    return _normalsCollapsed;
 }
 
 void MStlBase::ClearInvalidSurfaceBorders()

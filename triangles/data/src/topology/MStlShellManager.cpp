@@ -5,12 +5,14 @@
 #include "topology/ManifoldNeighbourTable.h"
 #include "topology/PresearchedEdges.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MeshOrder.h"
 #include "triangles/data/mesh/MeshWorkers.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -184,14 +186,20 @@ void MStlShellManager::_ValidateTriangleShellMask()
     }
     _DeleteTriangleCollections();
     // The triangles by position in mesh order, where neighbouring triangles lie close together. The walk
-    // over the shells reads small tables by position instead of the triangles and their corners.
-    std::vector<MStlTriangle*> triangles;
-    triangles.reserve(m_mesh->GetNumTriangles());
-    unsigned long last = 0;
-    m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        triangles.push_back(&node->element);
-        last = std::max(last, node->element.GetMaskIndex());
-    });
+    // over the shells reads small tables by position instead of the triangles and their corners. The list
+    // the caller's steps made of them is taken when there is one.
+    auto const* order = TrevSDK::Triangles::Data::MeshOrderOf(*m_mesh);
+    std::vector<MStlTriangle*> own;
+    unsigned long last = order != nullptr ? order->LastMaskIndex() : 0;
+    if (order == nullptr)
+    {
+        own.reserve(m_mesh->GetNumTriangles());
+        m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            own.push_back(&node->element);
+            last = std::max(last, node->element.GetMaskIndex());
+        });
+    }
+    std::vector<MStlTriangle*> const& triangles = order != nullptr ? order->Triangles() : own;
     std::size_t const n = triangles.size();
     long const height = n == 0 ? 0 : (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
     // The tables hold positions in 32 bits unless the mesh is too large for them.
@@ -201,7 +209,8 @@ void MStlShellManager::_ValidateTriangleShellMask()
         // Each triangle's surface and volume, side by side as the walk reads them, and the manifold
         // neighbour across every edge.
         ManifoldNeighbourTable<Index> table(triangles, last);
-        std::vector<std::array<double, 2>> totals(n);
+        // Not cleared first: every entry is measured on the threads of the search.
+        std::unique_ptr<std::array<double, 2>[]> totals(new std::array<double, 2>[n]);
         unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
         auto onShares = [&](auto const& work) {
             auto share = [&](unsigned int w) { work(w, n * w / threads, n * (w + 1) / threads); };
@@ -243,7 +252,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
         });
         bool const closed = n > 0 && std::all_of(mutualShares.begin(), mutualShares.end(),
                                                  [](unsigned char mutual) { return mutual != 0; });
-        std::vector<Index> shellOf(n, None);
+        // Each triangle's shell; set in mesh order when the mesh is closed (a part's first triangle comes
+        // first), and marked None (not reached yet) for the walk.
+        std::unique_ptr<Index[]> shellOf(new Index[n]);
         if (closed)
         {
             // The parts, joined on every thread: each triangle with its neighbours, in sets that a part's
@@ -285,6 +296,7 @@ void MStlShellManager::_ValidateTriangleShellMask()
             // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
             // triangle to its shell's totals in the order of reaching it.
             // A triangle takes its shell's number when it is pushed on the stack.
+            std::fill(shellOf.get(), shellOf.get() + n, None);
             std::vector<Index> stack;
             for (std::size_t first = 0; first < n; ++first)
             {

@@ -152,6 +152,8 @@ private:
     // it on the way and changed no flag afterwards.
     std::optional<double> _meshVolume;
     MDataMaskBits<MStlTriangle>* _mask = nullptr;
+    // No flag of the mask set since it was cleared: no triangle toggled, the mask handed to no other step.
+    bool _maskClear = false;
     MDataMaskBits<MStlTriangle>* _externalMask = nullptr;
     bool _externalValid = false;
     std::map<int, int> _superShells;

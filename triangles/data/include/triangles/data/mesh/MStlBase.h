@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,9 @@ public:
     // Recalculates every normal; with the flag, then removes the collapsed (zero-normal) triangles without
     // opening holes (MZeroTriangleRemover; needs neighbour information). Returns true.
     bool RecalculateNormals(bool removeZeroTriangles);
+    // The number of collapsed (zero-normal) triangles that the last recalculation of the normals met, while
+    // the normals it worked out stand (standard storage, geometry unchanged since); none otherwise.
+    std::optional<std::uint64_t> GetNumCollapsedOfNormals() const;
     // Clears the border of every surface of the main feature whose border is out of date.
     void ClearInvalidSurfaceBorders();
     // Inserts n between a and b in the main feature's curves.
@@ -436,10 +440,10 @@ private:
     MStlGraphFeature* _graphsFeature = nullptr;
     MStlNeighbourCache* _neighbourCache = nullptr;
     MValidityBit _bordersValid;
-    // The normals as RecalculateNormals worked them out, until the geometry changes; whether that walk
-    // met collapsed triangles (which it kept).
+    // The normals as RecalculateNormals worked them out, until the geometry changes; how many collapsed
+    // triangles that walk met (and kept).
     MValidityBit _normalsValid;
-    bool _normalsMetCollapsed = false;
+    std::uint64_t _normalsCollapsed = 0;
     MStlBaseDependencies* _dependencies = nullptr;
     MStlBaseDependenciesSax* _dependenciesSax = nullptr;
     MStlBaseProperties* _properties = nullptr;
