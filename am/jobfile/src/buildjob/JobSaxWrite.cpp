@@ -1,5 +1,6 @@
 #include "am/jobfile/buildjob/JobSax.h"
 
+#include "ElementsInPieces.h"
 #include "SaxValues.h"
 
 namespace TrevAM
@@ -11,6 +12,9 @@ using namespace SaxValues;
 
 namespace
 {
+// Layers laid out together on a worker thread.
+constexpr std::size_t kGenericLayersPerPiece = 4;
+
 // An element holding what `body` writes; false when any step failed.
 template <class F> bool WriteElement(MSAXWriter& writer, char const* tag, F&& body)
 {
@@ -100,31 +104,34 @@ bool JobSaxWrite::Write(MSAXWriter& writer) const
                 if (layers.LayerThickness > 0)
                     written = WriteLengthFloat(writer, "LayerThickness", layers.LayerThickness, 4);
                 written = _WriteAdditionalLayersData(writer) && written;
-                for (auto const& layer : layers.Layers)
-                    written =
-                        WriteElement(
-                            writer, "Layer",
-                            [&] {
-                                bool one = WriteLengthFloat(writer, "Z", layer->Z, 4);
-                                if (layer->LayerScanTime >= 0)
-                                    one = writer.WriteValue("LayerScanTime", layer->LayerScanTime, 4, true) &&
-                                          one;
-                                one = WriteElement(writer, "Summary",
+                // The layers are laid out on worker threads where the writer takes markup; each one reads
+                // only its own layer and the job.
+                written =
+                    WriteElementsInPieces(
+                        writer, layers.Layers.size(), kGenericLayersPerPiece,
+                        [&](MSAXWriter& out, std::size_t index) {
+                            DataLayer const& layer = *layers.Layers[index];
+                            return WriteElement(out, "Layer", [&] {
+                                bool one = WriteLengthFloat(out, "Z", layer.Z, 4);
+                                if (layer.LayerScanTime >= 0)
+                                    one =
+                                        out.WriteValue("LayerScanTime", layer.LayerScanTime, 4, true) && one;
+                                one = WriteElement(out, "Summary",
                                                    [&] {
-                                                       return SummarySaxWrite(&layer->LayerSummary,
+                                                       return SummarySaxWrite(&layer.LayerSummary,
                                                                               eSummaryLayer)
-                                                           .Write(writer);
+                                                           .Write(out);
                                                    }) &&
                                       one;
-                                for (DataBlock const& block : layer->DataBlocks)
-                                    one =
-                                        WriteElement(
-                                            writer, "DataBlock",
-                                            [&] { return DataBlockSaxWrite(&block, *this).Write(writer); }) &&
-                                        one;
+                                for (DataBlock const& block : layer.DataBlocks)
+                                    one = WriteElement(
+                                              out, "DataBlock",
+                                              [&] { return DataBlockSaxWrite(&block, *this).Write(out); }) &&
+                                          one;
                                 return one;
-                            }) &&
-                        written;
+                            });
+                        }) &&
+                    written;
                 return written;
             }) &&
         ok;

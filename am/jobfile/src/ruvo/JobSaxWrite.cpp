@@ -1,5 +1,6 @@
 #include "am/jobfile/ruvo/JobSax.h"
 
+#include "../buildjob/ElementsInPieces.h"
 #include "../buildjob/SaxValues.h"
 
 namespace TrevAM
@@ -13,6 +14,9 @@ using TrevAM::BuildJob::DataBlockTiming;
 
 namespace
 {
+// Layers laid out together on a worker thread.
+constexpr std::size_t kRuvoLayersPerPiece = 4;
+
 // An element holding what `body` writes; false when any step failed.
 template <class F> bool Element(MSAXWriter& writer, char const* tag, F&& body)
 {
@@ -130,27 +134,31 @@ bool JobSaxWrite::_WriteLayers(MSAXWriter& writer) const
         if (m_ruvo->GetRecoatingTime() > 0)
             ok = writer.WriteValue("LayerRecoatingTime", m_ruvo->GetRecoatingTime(), 4, true) && ok;
         ok = _WriteAdditionalLayersData(writer) && ok;
-        for (auto const& layer : layers.Layers)
-            ok = Element(
-                     writer, "Layer",
-                     [&] {
-                         bool one = WriteLengthFloat(writer, "Z", layer->Z, 4);
-                         if (layer->LayerScanTime >= 0)
-                             one = writer.WriteValue("LayerScanTime", layer->LayerScanTime, 4, true) && one;
-                         one = Element(writer, "Summary",
+        // The layers are laid out on worker threads where the writer takes markup; each one reads only
+        // its own layer and the job.
+        ok = TrevAM::BuildJob::WriteElementsInPieces(
+                 writer, layers.Layers.size(), kRuvoLayersPerPiece,
+                 [&](MSAXWriter& out, std::size_t index) {
+                     TrevAM::BuildJob::DataLayer const& layer = *layers.Layers[index];
+                     return Element(out, "Layer", [&] {
+                         bool one = WriteLengthFloat(out, "Z", layer.Z, 4);
+                         if (layer.LayerScanTime >= 0)
+                             one = out.WriteValue("LayerScanTime", layer.LayerScanTime, 4, true) && one;
+                         one = Element(out, "Summary",
                                        [&] {
                                            return TrevAM::BuildJob::SummarySaxWrite(
-                                                      &layer->LayerSummary, TrevAM::BuildJob::eSummaryLayer)
-                                               .Write(writer);
+                                                      &layer.LayerSummary, TrevAM::BuildJob::eSummaryLayer)
+                                               .Write(out);
                                        }) &&
                                one;
-                         for (DataBlock const& block : layer->DataBlocks)
-                             one = Element(writer, "DataBlock",
-                                           [&] { return DataBlockSaxWrite(&block, *this).Write(writer); }) &&
+                         for (DataBlock const& block : layer.DataBlocks)
+                             one = Element(out, "DataBlock",
+                                           [&] { return DataBlockSaxWrite(&block, *this).Write(out); }) &&
                                    one;
                          return one;
-                     }) &&
-                 ok;
+                     });
+                 }) &&
+             ok;
         return ok;
     });
 }
