@@ -59,8 +59,10 @@ void GasFlowSuperAGFSorting::Sort()
             return;
         byField[static_cast<std::size_t>(field)].push_back(b);
     }
-    std::vector<DataBlock> result;
-    result.reserve(blocks.size());
+    // The new order as positions in the old one, and the IDs each block of the new order waits for.
+    std::vector<std::size_t> order;
+    order.reserve(blocks.size());
+    std::vector<std::pair<std::size_t, std::vector<std::int64_t>>> waits; // (old position, IDs)
     std::vector<std::int64_t> previousLast; // IDs of the last blocks of the previous group's fields
     for (std::vector<std::int64_t> const& group : groups)
     {
@@ -68,19 +70,46 @@ void GasFlowSuperAGFSorting::Sort()
         for (std::int64_t field : group)
         {
             std::vector<std::size_t> const& mine = byField[static_cast<std::size_t>(field)];
-            for (std::size_t k = 0; k < mine.size(); ++k)
-            {
-                result.push_back(std::move(blocks[mine[k]]));
-                if (k == 0)
-                    for (std::int64_t id : previousLast)
-                        result.back().Timing.Dependencies.emplace_back(id, DataBlockTiming::eWait);
-            }
-            if (!mine.empty())
-                last.push_back(result.back().ID);
+            if (mine.empty())
+                continue;
+            if (!previousLast.empty())
+                waits.emplace_back(mine.front(), previousLast);
+            order.insert(order.end(), mine.begin(), mine.end());
+            last.push_back(blocks[mine.back()].ID);
         }
         previousLast = std::move(last);
     }
-    blocks = std::move(result);
+    for (auto const& [at, ids] : waits)
+        for (std::int64_t id : ids)
+            blocks[at].Timing.Dependencies.emplace_back(id, DataBlockTiming::eWait);
+    if (order.size() != blocks.size())
+    {
+        // Fields outside the groups: their blocks are dropped.
+        std::vector<DataBlock> kept;
+        kept.reserve(order.size());
+        for (std::size_t at : order)
+            kept.push_back(std::move(blocks[at]));
+        blocks = std::move(kept);
+        return;
+    }
+    // The blocks are moved along the cycles of the new order within the layer: no second list of blocks,
+    // whose fresh memory costs more than the moves, for each layer.
+    std::vector<bool> placed(blocks.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start)
+    {
+        if (placed[start] || order[start] == start)
+            continue;
+        DataBlock held = std::move(blocks[start]);
+        std::size_t at = start;
+        while (order[at] != start)
+        {
+            blocks[at] = std::move(blocks[order[at]]);
+            placed[at] = true;
+            at = order[at];
+        }
+        blocks[at] = std::move(held);
+        placed[at] = true;
+    }
 }
 
 } // namespace BuildJob
