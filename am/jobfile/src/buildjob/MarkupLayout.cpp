@@ -2,6 +2,9 @@
 
 #include "fileio/sax/SAXWriter.h"
 
+#include <algorithm>
+#include <array>
+
 namespace TrevAM
 {
 namespace BuildJob
@@ -9,25 +12,35 @@ namespace BuildJob
 
 namespace
 {
-bool IsMarkupPlainChar(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
-           c == '+' || c == '-' || c == '_';
-}
+// The characters of plain text (1) and of names after their first (2 with 1): letters, digits, ".", "-"
+// and "_"; "+" only in text.
+constexpr std::array<unsigned char, 256> kMarkupPlain = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+    {
+        bool const alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (alnum || c == '.' || c == '-' || c == '_')
+            table[std::size_t(c)] = 3;
+        else if (c == '+')
+            table[std::size_t(c)] = 1;
+    }
+    return table;
+}();
 
-// An element name the XML writer takes as it is: a letter or "_" first, then letters, digits, "_", "-"
-// or ".".
-bool IsMarkupPlainName(char const* name)
+// The length of an element name the XML writer takes as it is (a letter or "_" first, then letters,
+// digits, "_", "-" or "."); 0 for any other name.
+std::size_t MarkupNameLength(char const* name)
 {
     if (name == nullptr)
-        return false;
-    char const first = name[0];
+        return 0;
+    unsigned char const first = static_cast<unsigned char>(name[0]);
     if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_'))
-        return false;
-    for (char const* c = name; *c != '\0'; ++c)
-        if (!IsMarkupPlainChar(*c) || *c == '+')
-            return false;
-    return true;
+        return 0;
+    std::size_t n = 1;
+    for (; name[n] != '\0'; ++n)
+        if ((kMarkupPlain[static_cast<unsigned char>(name[n])] & 2) == 0)
+            return 0;
+    return n;
 }
 
 bool IsMarkupPlain(std::string_view text)
@@ -35,7 +48,7 @@ bool IsMarkupPlain(std::string_view text)
     if (text.empty())
         return false;
     for (char const c : text)
-        if (!IsMarkupPlainChar(c))
+        if (kMarkupPlain[static_cast<unsigned char>(c)] == 0)
             return false;
     return true;
 }
@@ -50,10 +63,13 @@ bool MarkupLayout::_PlainTrimmed(std::string_view& text)
 
 bool MarkupLayout::WriteStartTag(char const* tag)
 {
-    if (m_refused || !IsMarkupPlainName(tag))
+    std::size_t const n = MarkupNameLength(tag);
+    if (m_refused || n == 0)
         return _Refuse();
-    m_markup += m_startTagOpen ? "><" : "<";
-    m_markup += tag;
+    if (m_startTagOpen)
+        m_markup += '>';
+    m_markup += '<';
+    m_markup.append(tag, n);
     m_startTagOpen = true;
     ++m_depth;
     return true;
@@ -61,10 +77,13 @@ bool MarkupLayout::WriteStartTag(char const* tag)
 
 bool MarkupLayout::WriteEndTag(char const* tag)
 {
-    if (m_refused || !IsMarkupPlainName(tag) || m_depth == 0)
+    std::size_t const n = MarkupNameLength(tag);
+    if (m_refused || n == 0 || m_depth == 0)
         return _Refuse();
-    m_markup += m_startTagOpen ? "></" : "</";
-    m_markup += tag;
+    if (m_startTagOpen)
+        m_markup += '>';
+    m_markup += "</";
+    m_markup.append(tag, n);
     m_markup += '>';
     m_startTagOpen = false;
     --m_depth;
@@ -73,10 +92,11 @@ bool MarkupLayout::WriteEndTag(char const* tag)
 
 bool MarkupLayout::WriteAttribute(char const* name, std::string value)
 {
-    if (m_refused || !m_startTagOpen || !IsMarkupPlainName(name) || (!value.empty() && !IsMarkupPlain(value)))
+    std::size_t const n = MarkupNameLength(name);
+    if (m_refused || !m_startTagOpen || n == 0 || (!value.empty() && !IsMarkupPlain(value)))
         return _Refuse();
     m_markup += ' ';
-    m_markup += name;
+    m_markup.append(name, n);
     m_markup += "=\"";
     m_markup += value;
     m_markup += '"';
@@ -85,17 +105,24 @@ bool MarkupLayout::WriteAttribute(char const* name, std::string value)
 
 bool MarkupLayout::WriteTextElement(char const* tag, std::string_view text)
 {
-    if (m_refused || !IsMarkupPlainName(tag) || !_PlainTrimmed(text))
+    std::size_t const n = MarkupNameLength(tag);
+    if (m_refused || n == 0 || !_PlainTrimmed(text))
         return _Refuse();
-    if (m_startTagOpen)
-        m_markup += '>';
-    m_markup += '<';
-    m_markup += tag;
-    m_markup += '>';
-    m_markup += text;
-    m_markup += "</";
-    m_markup += tag;
-    m_markup += '>';
+    // ">" when a start tag is open, "<", the name, ">", the text, "</", the name, ">": laid out in one go.
+    std::size_t const open = m_startTagOpen ? 1 : 0;
+    std::size_t const at = m_markup.size();
+    m_markup.resize(at + open + 2 * n + text.size() + 5);
+    char* out = m_markup.data() + at;
+    if (open != 0)
+        *out++ = '>';
+    *out++ = '<';
+    out = std::copy(tag, tag + n, out);
+    *out++ = '>';
+    out = std::copy(text.begin(), text.end(), out);
+    *out++ = '<';
+    *out++ = '/';
+    out = std::copy(tag, tag + n, out);
+    *out = '>';
     m_startTagOpen = false;
     return true;
 }
