@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <tuple>
 
@@ -409,6 +410,62 @@ TEST(HatchLayer, DefaultPoolIsSharedAcrossThreads)
         t.join();
     for (std::size_t c : counts)
         EXPECT_EQ(c, 3000u);
+}
+
+// Layers of the lengths around the threads' cache runs live side by side on several threads and are
+// dropped on other threads than the ones that filled them; no element may sit in two live layers.
+TEST(HatchLayer, DefaultPoolKeepsLayersApartWhenThreadsFillAndDropThem)
+{
+    constexpr std::size_t run = MPooledSListAllocator<MHatchVector>::CacheRun;
+    std::vector<std::size_t> const lengths = {1,       2,           run - 1,     run, run + 1,
+                                              2 * run, 2 * run + 1, 5 * run + 3, 1};
+    constexpr std::size_t numThreads = 4;
+    // What each thread takes over from another at the start of a round, and what it leaves at its end.
+    std::vector<std::vector<std::unique_ptr<MHatchLayer>>> handedIn(numThreads), left(numThreads);
+    std::vector<std::size_t> wrong(numThreads, 0);
+    auto expected = [](std::size_t t, std::size_t k, std::size_t i) {
+        return MHatchVector{std::int64_t(i), std::int64_t(t), std::int64_t(k)};
+    };
+    for (int round = 0; round < 6; ++round)
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < numThreads; ++t)
+            threads.emplace_back([&, t] {
+                // The layers another thread filled in the round before go here, in the middle of filling.
+                std::vector<std::unique_ptr<MHatchLayer>> handed = std::move(handedIn[t]);
+                std::vector<std::unique_ptr<MHatchLayer>> mine;
+                for (std::size_t k = 0; k < lengths.size(); ++k)
+                {
+                    mine.push_back(std::make_unique<MHatchLayer>());
+                    for (std::size_t i = 0; i < lengths[k]; ++i)
+                        mine.back()->GetList().InsertAtEnd(expected(t, k, i));
+                    if (k == lengths.size() / 2)
+                        handed.clear();
+                }
+                for (std::size_t k = 0; k < mine.size(); ++k)
+                {
+                    std::size_t i = 0;
+                    for (auto const* e = mine[k]->GetFirst(); e != nullptr; e = e->next, ++i)
+                    {
+                        MHatchVector const v = expected(t, k, i);
+                        if (e->value.u != v.u || e->value.start != v.start || e->value.end != v.end)
+                            ++wrong[t];
+                    }
+                    if (i != lengths[k] || mine[k]->GetNumVectors() != lengths[k])
+                        ++wrong[t];
+                }
+                // Every other layer is dropped here, the rest by the next thread.
+                for (std::size_t k = 0; k < mine.size(); k += 2)
+                    mine[k].reset();
+                left[t] = std::move(mine);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (std::size_t t = 0; t < numThreads; ++t)
+            handedIn[t] = std::move(left[(t + 1) % numThreads]);
+    }
+    for (std::size_t t = 0; t < numThreads; ++t)
+        EXPECT_EQ(wrong[t], 0u) << "thread " << t;
 }
 
 TEST(TransformedLayer, CopiesShareDataAndTransformation)

@@ -84,12 +84,18 @@ private:
 template <class T, class Allocator> class MSList;
 
 // Takes list elements from a pool list (refilled by 1024 elements when empty) and hands them back to its
-// end. The pool takes a lock, so lists on one pool may live on different threads.
+// end. The pool takes a lock, so lists on one pool may live on different threads. Lists on the default
+// pool take and give elements through a cache of the calling thread, which takes them from the pool and
+// gives them back in runs, so that threads hatching at the same time do not wait for the pool's lock at
+// every vector; what a thread holds goes back to the pool when the thread ends.
 template <class T> class MPooledSListAllocator
 {
 public:
     using Pool = MSList<T, MDefaultSListAllocator<T>>;
     static constexpr std::size_t RefillCount = 1024;
+    // Elements a thread's cache takes from the pool at a time; it gives them back when it holds more than
+    // twice as many.
+    static constexpr std::size_t CacheRun = 256;
 
     explicit MPooledSListAllocator(Pool* pool = nullptr) : m_pool(pool != nullptr ? pool : &GetDefaultPool()) {}
 
@@ -102,6 +108,9 @@ public:
     static Pool& GetDefaultPool();
 
 private:
+    class ThreadCache;
+    static ThreadCache& _GetThreadCache();
+
     Pool* m_pool;
 };
 
@@ -162,6 +171,24 @@ public:
         --m_count;
         return e;
     }
+    // Unlinks the first n elements (at most the count) as a chain; writes its last element.
+    Element* _UnlinkFirst(std::size_t n, Element*& last)
+    {
+        n = n < m_count ? n : m_count;
+        Element* first = m_head;
+        last = nullptr;
+        if (n == 0)
+            return nullptr;
+        last = first;
+        for (std::size_t i = 1; i < n; ++i)
+            last = last->next;
+        m_head = last->next;
+        if (m_head == nullptr)
+            m_tail = nullptr;
+        last->next = nullptr;
+        m_count -= n;
+        return first;
+    }
     // Takes a whole chain over at the end.
     void _AppendChain(Element* first, Element* last, std::size_t count)
     {
@@ -214,12 +241,88 @@ private:
     std::mutex m_lock; // guards a list used as a pool
 };
 
+// The elements of the default pool that one thread holds: a chain taken from the pool, or given back by
+// the thread's lists, in front of it.
+template <class T> class MPooledSListAllocator<T>::ThreadCache
+{
+public:
+    using Element = MSListElement<T>;
+
+    ThreadCache() = default;
+    ThreadCache(ThreadCache const&) = delete;
+    ThreadCache& operator=(ThreadCache const&) = delete;
+    ~ThreadCache() { _GiveAll(); }
+
+    Element* Take()
+    {
+        if (m_head == nullptr)
+            _Fill();
+        Element* e = m_head;
+        m_head = e->next;
+        if (m_head == nullptr)
+            m_tail = nullptr;
+        --m_count;
+        e->next = nullptr;
+        return e;
+    }
+
+    void Give(Element* first, Element* last, std::size_t count)
+    {
+        if (count >= CacheRun)
+        {
+            // A long chain goes to the pool at once.
+            std::lock_guard<std::mutex> lock(GetDefaultPool().GetLock());
+            GetDefaultPool()._AppendChain(first, last, count);
+            return;
+        }
+        last->next = m_head;
+        if (m_head == nullptr)
+            m_tail = last;
+        m_head = first;
+        m_count += count;
+        if (m_count > 2 * CacheRun)
+            _GiveAll();
+    }
+
+private:
+    void _Fill()
+    {
+        Pool& pool = GetDefaultPool();
+        std::lock_guard<std::mutex> lock(pool.GetLock());
+        if (pool.GetCount() < CacheRun)
+            pool._Refill(RefillCount);
+        m_head = pool._UnlinkFirst(CacheRun, m_tail);
+        m_count = CacheRun;
+    }
+
+    void _GiveAll()
+    {
+        if (m_head == nullptr)
+            return;
+        Pool& pool = GetDefaultPool();
+        std::lock_guard<std::mutex> lock(pool.GetLock());
+        pool._AppendChain(m_head, m_tail, m_count);
+        m_head = m_tail = nullptr;
+        m_count = 0;
+    }
+
+    Element* m_head = nullptr;
+    Element* m_tail = nullptr;
+    std::size_t m_count = 0;
+};
+
 template <class T> MSListElement<T>* MPooledSListAllocator<T>::Allocate()
 {
-    std::lock_guard<std::mutex> lock(m_pool->GetLock());
-    if (m_pool->GetCount() == 0)
-        m_pool->_Refill(RefillCount);
-    MSListElement<T>* e = m_pool->_UnlinkAfter(nullptr);
+    MSListElement<T>* e = nullptr;
+    if (m_pool == &GetDefaultPool())
+        e = _GetThreadCache().Take();
+    else
+    {
+        std::lock_guard<std::mutex> lock(m_pool->GetLock());
+        if (m_pool->GetCount() == 0)
+            m_pool->_Refill(RefillCount);
+        e = m_pool->_UnlinkAfter(nullptr);
+    }
     e->value = T{};
     return e;
 }
@@ -227,8 +330,22 @@ template <class T> MSListElement<T>* MPooledSListAllocator<T>::Allocate()
 template <class T>
 void MPooledSListAllocator<T>::Release(MSListElement<T>* first, MSListElement<T>* last, std::size_t count)
 {
+    if (m_pool == &GetDefaultPool())
+    {
+        _GetThreadCache().Give(first, last, count);
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_pool->GetLock());
     m_pool->_AppendChain(first, last, count);
+}
+
+template <class T> typename MPooledSListAllocator<T>::ThreadCache& MPooledSListAllocator<T>::_GetThreadCache()
+{
+    // The default pool is made before the first cache, so it is still there when the main thread's cache
+    // goes at exit.
+    GetDefaultPool();
+    static thread_local ThreadCache cache;
+    return cache;
 }
 
 template <class T> typename MPooledSListAllocator<T>::Pool& MPooledSListAllocator<T>::GetDefaultPool()
