@@ -1,11 +1,14 @@
 #pragma once
 
+#include "GCodeNumbers.h"
+
 #include <charconv>
 #include <cstddef>
 #include <cstring>
 
 // Builds one G-code line in a fixed buffer with the number forms of the C locale: general (6 significant
-// digits, as printf's %g), fixed (6 decimals, as %f) and plain integers. No allocation per line.
+// digits, as printf's %g), fixed (6 decimals, as %f) and plain integers. No allocation per line. Floats,
+// what the lines mostly hold, take the integer forms of GCodeNumbers.h; the same characters.
 class GCodeLineBuilder
 {
 public:
@@ -18,12 +21,18 @@ public:
     }
     GCodeLineBuilder& General(double value)
     {
-        m_end = std::to_chars(m_end, m_buffer + Capacity, value, std::chars_format::general, 6).ptr;
+        char* end = GCodeNumbers::General6(m_end, value);
+        m_end = end != nullptr
+                    ? end
+                    : std::to_chars(m_end, m_buffer + Capacity, value, std::chars_format::general, 6).ptr;
         return *this;
     }
     GCodeLineBuilder& Fixed(double value)
     {
-        m_end = std::to_chars(m_end, m_buffer + Capacity, value, std::chars_format::fixed, 6).ptr;
+        char* end = GCodeNumbers::Fixed6(m_end, value);
+        m_end = end != nullptr
+                    ? end
+                    : std::to_chars(m_end, m_buffer + Capacity, value, std::chars_format::fixed, 6).ptr;
         return *this;
     }
     GCodeLineBuilder& Integer(long long value)
