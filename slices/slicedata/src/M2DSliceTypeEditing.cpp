@@ -119,7 +119,17 @@ void MergeTypeInfo(M2DSlice& slice, M2DSliceVectorTypeInfo const& other, bool me
     }
     else
         MergeTypeInfo(*slice.GetBorderUpdate(), other, mergeIndices, mergeFlags);
-    MergeTypeInfo(*slice.GetVectorsUpdate(), other, mergeIndices, mergeFlags);
+    // Vectors held only in their record (a slice of a caching stack written out) change there, without
+    // being read back.
+    auto& vectors = slice.GetVectorsComponent();
+    if (!vectors.IsDataValid())
+    {
+        std::uint64_t const n = vectors.GetNumVectorBlocks();
+        for (std::uint64_t i = 0; i < n; ++i)
+            vectors.GetTypeInfo(i).MergeWith(other, mergeIndices, mergeFlags);
+    }
+    else
+        MergeTypeInfo(*slice.GetVectorsUpdate(), other, mergeIndices, mergeFlags);
     MergeTypeInfo(*slice.GetPointsUpdate(), other, mergeIndices, mergeFlags);
     MergeTypeInfo(*slice.GetAreasUpdate(), other, mergeIndices, mergeFlags);
 }

@@ -2,6 +2,7 @@
 
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/M2DSliceStackFileCaching.h"
+#include "slices/slicedata/M2DSliceTempFile.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
 #include "slices/slicedata/M2DSliceVectorTypes.h"
 #include "slices/slicedata/M2DSliceWholeTransform.h"
@@ -149,6 +150,63 @@ TEST(SliceTypeEditing, GetTypeSetTypeAndMerge)
         EXPECT_FALSE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsRecoating));
     }
     EXPECT_FALSE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice));
+}
+
+// Vectors written out to a temporary file take the merged type in their record, without being read back,
+// and read back with it and with their coordinates; in memory they take it in place.
+TEST(SliceTypeEditing, MergedTypeReachesVectorsInMemoryAndWrittenOut)
+{
+    struct Row
+    {
+        bool writtenOut;
+        bool mergeIndices;
+        bool mergeFlags;
+    };
+    Row const rows[] = {{false, true, true},
+                        {true, true, true},
+                        {true, true, false},
+                        {true, false, true},
+                        {true, false, false}};
+    M2DSliceVectorTypeInfo hatch(e2DSliceVectorTypeHatching);
+    hatch.SetIndex(e2DSliceVectorTypeIndexPrintHead, 2);
+    M2DSliceVectorTypeInfo border(e2DSliceVectorTypeBorder);
+    M2DSliceVectorTypeInfo other(e2DSliceVectorTypeGeneral);
+    other.SetIndex(e2DSliceVectorTypeIndexModel, 7);
+    other.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    std::vector<M2DSliceVector> const first = {M2DSliceVector(0, 0, 10, 0), M2DSliceVector(10, 0, 10, 10)};
+    std::vector<M2DSliceVector> const second = {M2DSliceVector(-5, 3, 7, -2)};
+    for (Row const& row : rows)
+    {
+        M2DSlice slice(100);
+        {
+            auto update = slice.GetVectorsUpdate();
+            M2DSliceVectorBlock* a = (*update).AddNewBlock();
+            static_cast<std::vector<M2DSliceVector>&>(*a) = first;
+            a->SetTypeInfo(hatch);
+            M2DSliceVectorBlock* b = (*update).AddNewBlock();
+            static_cast<std::vector<M2DSliceVector>&>(*b) = second;
+            b->SetTypeInfo(border);
+        }
+        boost::shared_ptr<M2DSliceTempFile> file(new M2DSliceTempFile());
+        if (row.writtenOut)
+            ASSERT_TRUE(slice.GetVectorsComponent().ValidateDiskState(file));
+        M2DSliceUtilities::MergeTypeInfo(slice, other, row.mergeIndices, row.mergeFlags);
+        EXPECT_EQ(slice.GetVectorsComponent().IsDataValid(), !row.writtenOut);
+
+        M2DSliceVectorTypeInfo wantedFirst = hatch, wantedSecond = border;
+        wantedFirst.MergeWith(other, row.mergeIndices, row.mergeFlags);
+        wantedSecond.MergeWith(other, row.mergeIndices, row.mergeFlags);
+        slice.GetVectorsComponent().ValidateData();
+        M2DSliceVectorBlock const* a = slice.GetVectorsComponent().GetData().GetFirstBlock();
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->next, nullptr);
+        EXPECT_TRUE(a->GetTypeInfo() == wantedFirst) << row.writtenOut << row.mergeIndices << row.mergeFlags;
+        EXPECT_TRUE(a->next->GetTypeInfo() == wantedSecond)
+            << row.writtenOut << row.mergeIndices << row.mergeFlags;
+        EXPECT_EQ(static_cast<std::vector<M2DSliceVector> const&>(*a), first);
+        EXPECT_EQ(static_cast<std::vector<M2DSliceVector> const&>(*a->next), second);
+        EXPECT_EQ(a->next->next, nullptr);
+    }
 }
 
 TEST(SliceTypeEditing, DynamicTypesOnlyCountOutsideTheAreas)
