@@ -140,15 +140,13 @@ void OperatorProcessing::_ProcessToolPath(DataInstance& instance,
 void OperatorProcessing::_AddVectorTypeInfo(M2DSliceStack& stack,
                                             std::function<void(M2DSliceVectorTypeInfo&)> const& function)
 {
+    // Through the component: the blocks of a layer in memory, or the records of one written out, which
+    // change without being read back.
     for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
     {
-        M2DSlice* layer = stack.GetSlice(i);
-        M2DSliceComponentVectors& component = layer->GetVectorsComponent();
+        M2DSliceComponentVectors& component = stack.GetSlice(i)->GetVectorsComponent();
         for (std::uint64_t b = 0; b < component.GetNumVectorBlocks(); ++b)
             function(component.GetTypeInfo(b));
-        auto update = layer->GetVectorsUpdate();
-        for (M2DSliceVectorBlock* block = (*update).GetFirstBlock(); block != nullptr; block = block->next)
-            function(block->GetTypeInfo());
     }
 }
 
