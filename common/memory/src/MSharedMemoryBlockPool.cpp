@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <functional>
@@ -23,13 +24,85 @@ void*& NextOf(void* block)
 
 struct MSharedMemoryBlockPool::Impl
 {
+    // Single blocks of the process-wide pool that one thread took and has not handed out, or got back
+    // and keeps for its next ones, so that threads taking and giving blocks at the same time do not wait
+    // for the pool's lock at every block. They count as not in use. The cache lies on top of the free
+    // list: its last block is handed out first, and what it passes to the pool (its oldest blocks when
+    // it is full, all of them when its thread ends) goes to the free list's end in the cache's order, so
+    // that blocks come back out in the order the pool alone would give.
+    struct ThreadCache
+    {
+        static constexpr std::size_t Capacity = 32;
+        static constexpr std::size_t Run = 16; // taken from and passed to the pool at a time
+        Impl* owner = nullptr;
+        std::size_t count = 0;
+        bool gone = false; // the thread is ending: blocks go straight to the pool
+        void* blocks[Capacity];
+
+        ThreadCache() = default;
+        ThreadCache(ThreadCache const&) = delete;
+        ThreadCache& operator=(ThreadCache const&) = delete;
+        ~ThreadCache()
+        {
+            if (owner != nullptr)
+                owner->PassOldest(*this, count);
+            gone = true;
+        }
+
+        void* Take()
+        {
+            if (count == 0)
+                owner->Refill(*this);
+            return blocks[--count];
+        }
+        void Give(void* block)
+        {
+            if (count == Capacity)
+                owner->PassOldest(*this, Run);
+            blocks[count++] = block;
+        }
+    };
+    // The calling thread's cache, null once the thread's objects are being destroyed.
+    static ThreadCache* Mine(Impl* owner)
+    {
+        thread_local ThreadCache cache;
+        if (cache.gone)
+            return nullptr;
+        cache.owner = owner;
+        return &cache;
+    }
+
+    // Moves the n oldest blocks of a thread's cache to the end of the free list (room is there for them).
+    void PassOldest(ThreadCache& cache, std::size_t n)
+    {
+        {
+            std::lock_guard lock(mutex);
+            freeBlocks.insert(freeBlocks.end(), cache.blocks, cache.blocks + n);
+        }
+        std::copy(cache.blocks + n, cache.blocks + cache.count, cache.blocks);
+        cache.count -= n;
+    }
+    // Fills an empty cache with the last blocks of the free list, in their order.
+    void Refill(ThreadCache& cache)
+    {
+        std::lock_guard lock(mutex);
+        while (freeBlocks.size() < ThreadCache::Run)
+            Grow();
+        auto const from = freeBlocks.end() - std::ptrdiff_t(ThreadCache::Run);
+        std::copy(from, freeBlocks.end(), cache.blocks);
+        freeBlocks.erase(from, freeBlocks.end());
+        cache.count = ThreadCache::Run;
+    }
+
+    // True for the process-wide pool, whose threads keep caches.
+    bool cached = false;
     std::mutex mutex;
     // The blocks not handed out, the next one to hand out last. A list apart from the blocks, so that
     // neither handing out nor taking back touches their memory; it has room for every block of the
     // chunks, so taking back never allocates.
     std::vector<void*> freeBlocks;
     std::vector<void*> chunks;
-    std::size_t inUse = 0;
+    std::atomic<std::size_t> inUse{0};
     // Returned runs by size class (class c holds runs of 2^c blocks).
     static constexpr std::size_t RunClasses = std::bit_width(MaxRunBlocks);
     std::array<std::vector<void*>, RunClasses> freeRuns;
@@ -72,6 +145,16 @@ MSharedMemoryBlockPool::~MSharedMemoryBlockPool()
 
 void* MSharedMemoryBlockPool::Allocate()
 {
+    if (Impl::ThreadCache* const cache = _impl->cached ? Impl::Mine(_impl.get()) : nullptr)
+    {
+        void* block = cache->Take();
+        ++_impl->inUse;
+#if defined(__GNUC__)
+        if (cache->count > 0)
+            __builtin_prefetch(cache->blocks[cache->count - 1], 1);
+#endif
+        return block;
+    }
     std::lock_guard lock(_impl->mutex);
     if (_impl->freeBlocks.empty())
         _impl->Grow();
@@ -88,6 +171,24 @@ void* MSharedMemoryBlockPool::Allocate()
 
 void MSharedMemoryBlockPool::AllocateBlocks(void** blocks, std::size_t n)
 {
+    // The calling thread's cache lies on top of the free list: it goes first, then the list.
+    if (Impl::ThreadCache* const cache = _impl->cached ? Impl::Mine(_impl.get()) : nullptr)
+    {
+        std::lock_guard lock(_impl->mutex);
+        std::size_t const fromCache = std::min(n, cache->count);
+        while (_impl->freeBlocks.size() < n - fromCache)
+            _impl->Grow();
+        for (std::size_t i = 0; i < fromCache; ++i)
+            blocks[i] = cache->blocks[--cache->count];
+        std::vector<void*>& free = _impl->freeBlocks;
+        for (std::size_t i = fromCache; i < n; ++i)
+        {
+            blocks[i] = free.back();
+            free.pop_back();
+        }
+        _impl->inUse += n;
+        return;
+    }
     std::lock_guard lock(_impl->mutex);
     while (_impl->freeBlocks.size() < n)
         _impl->Grow();
@@ -104,6 +205,20 @@ void MSharedMemoryBlockPool::DeAllocateBlock(void* first, void* last)
 {
     if (!first)
         return;
+    if (Impl::ThreadCache* const cache = _impl->cached ? Impl::Mine(_impl.get()) : nullptr)
+    {
+        void* block = first;
+        for (;;)
+        {
+            void* next = block == last ? nullptr : NextOf(block);
+            cache->Give(block);
+            --_impl->inUse;
+            if (!next)
+                break;
+            block = next;
+        }
+        return;
+    }
     std::lock_guard lock(_impl->mutex);
     void* block = first;
     for (;;)
@@ -120,6 +235,15 @@ void MSharedMemoryBlockPool::DeAllocateBlocks(void* const* blocks, std::size_t n
 {
     if (n == 0)
         return;
+    if (Impl::ThreadCache* const cache = _impl->cached ? Impl::Mine(_impl.get()) : nullptr)
+    {
+        // The whole cache and the blocks, the first of them to hand out next, go to the free list.
+        _impl->PassOldest(*cache, cache->count);
+        std::lock_guard lock(_impl->mutex);
+        for (std::size_t i = n; i-- > 0;)
+            _impl->Push(blocks[i]);
+        return;
+    }
     std::lock_guard lock(_impl->mutex);
     for (std::size_t i = n; i-- > 0;)
         _impl->Push(blocks[i]);
@@ -184,6 +308,9 @@ void MSharedMemoryBlockPool::DeAllocateRun(void* run, std::size_t count)
 
 std::size_t MSharedMemoryBlockPool::ReleaseUnused()
 {
+    // What this thread keeps may belong to chunks that are otherwise free.
+    if (Impl::ThreadCache* const cache = _impl->cached ? Impl::Mine(_impl.get()) : nullptr)
+        _impl->PassOldest(*cache, cache->count);
     std::lock_guard lock(_impl->mutex);
     std::size_t released = 0;
 
@@ -252,5 +379,7 @@ std::size_t MSharedMemoryBlockPool::BlocksInUse() const
 MSharedMemoryBlockPool& MMemoryPool::GetGlobalSharedMemoryBlockPool()
 {
     static MSharedMemoryBlockPool pool;
+    static bool const cached = (pool._impl->cached = true);
+    (void)cached;
     return pool;
 }

@@ -208,3 +208,70 @@ TEST(MSharedMemoryBlockPool, BlocksInBulkKeepTheirOrderAndTheirMemory)
     std::memset(fresh[2], 0x44, MSharedMemoryBlockPool::BlockSize);
     EXPECT_EQ(pool.BlocksInUse(), 3u);
 }
+
+// Blocks of the process-wide pool taken on some threads and given back on others, in chains of lengths
+// around the threads' cache runs: no block is handed out twice while it is held, and every block is
+// back once the threads end.
+TEST(MSharedMemoryBlockPool, ProcessWidePoolKeepsHeldBlocksApartAcrossThreads)
+{
+    auto& pool = MMemoryPool::GetGlobalSharedMemoryBlockPool();
+    const std::size_t before = pool.BlocksInUse();
+    const std::vector<std::size_t> lengths = {1, 2, 15, 16, 17, 31, 32, 33, 48, 100, 1};
+    constexpr std::size_t numThreads = 6;
+    // What each thread gives back at the start of a round (another's chains) and what it keeps at its end.
+    std::vector<std::vector<std::vector<void*>>> handedIn(numThreads), taken(numThreads);
+    std::vector<std::size_t> wrong(numThreads, 0);
+    for (int round = 0; round < 4; ++round)
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < numThreads; ++t)
+            threads.emplace_back([&, t] {
+                // The chains another thread took in the round before go back here, between new ones.
+                std::vector<std::vector<void*>> handed = std::move(handedIn[t]);
+                std::vector<std::vector<void*>> mine;
+                for (std::size_t k = 0; k < lengths.size(); ++k)
+                {
+                    mine.emplace_back();
+                    for (std::size_t i = 0; i < lengths[k]; ++i)
+                    {
+                        void* block = pool.Allocate();
+                        std::memset(block, int(1 + t), MSharedMemoryBlockPool::BlockSize);
+                        mine.back().push_back(block);
+                    }
+                    if (k < handed.size())
+                        pool.DeAllocateBlock(ChainBlocks(handed[k]), handed[k].back());
+                }
+                for (std::size_t k = lengths.size(); k < handed.size(); ++k)
+                    pool.DeAllocateBlock(ChainBlocks(handed[k]), handed[k].back());
+                for (auto const& chain : mine)
+                    for (void* block : chain)
+                    {
+                        auto const* bytes = static_cast<unsigned char const*>(block);
+                        if (bytes[0] != 1 + t || bytes[MSharedMemoryBlockPool::BlockSize - 1] != 1 + t)
+                            ++wrong[t];
+                    }
+                taken[t] = std::move(mine);
+            });
+        for (auto& thread : threads)
+            thread.join();
+        std::set<void*> held;
+        std::size_t count = 0;
+        for (auto const& chains : taken)
+            for (auto const& chain : chains)
+                for (void* block : chain)
+                {
+                    held.insert(block);
+                    ++count;
+                }
+        EXPECT_EQ(held.size(), count);
+        EXPECT_EQ(pool.BlocksInUse(), before + count);
+        for (std::size_t t = 0; t < numThreads; ++t)
+            handedIn[t] = std::move(taken[(t + 1) % numThreads]);
+    }
+    for (auto const& chains : handedIn)
+        for (auto const& chain : chains)
+            pool.DeAllocateBlock(ChainBlocks(chain), chain.back());
+    for (std::size_t t = 0; t < numThreads; ++t)
+        EXPECT_EQ(wrong[t], 0u) << "thread " << t;
+    EXPECT_EQ(pool.BlocksInUse(), before);
+}

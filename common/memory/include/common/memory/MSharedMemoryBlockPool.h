@@ -6,7 +6,10 @@
 /// A thread-safe pool of fixed-size memory blocks shared by the element pools
 /// of meshes, contours and slices. A returned block (or run of blocks) is kept
 /// and handed out again; the memory goes back to the system only when the pool
-/// dies or ReleaseUnused() is called.
+/// dies or ReleaseUnused() is called. Single blocks of the process-wide pool
+/// (Allocate, DeAllocateBlock) pass through a small cache of each thread,
+/// which takes them from the pool and gives them back in runs; they count as
+/// not in use, and go back to the pool when their thread ends.
 class MSharedMemoryBlockPool
 {
 public:
@@ -64,6 +67,7 @@ public:
     std::size_t BlocksInUse() const;
 
 private:
+    friend class MMemoryPool; // its pool keeps a cache of single blocks on each thread
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
