@@ -237,9 +237,18 @@ void MSharedMemoryBlockPool::DeAllocateBlocks(void* const* blocks, std::size_t n
         return;
     if (Impl::ThreadCache* const cache = _impl->cached ? Impl::Mine(_impl.get()) : nullptr)
     {
-        // The whole cache and the blocks, the first of them to hand out next, go to the free list.
-        _impl->PassOldest(*cache, cache->count);
+        // The first block on top, to hand out next: a few into the cache, many to the free list after the
+        // whole cache.
+        if (n <= Impl::ThreadCache::Capacity)
+        {
+            for (std::size_t i = n; i-- > 0;)
+                cache->Give(blocks[i]);
+            _impl->inUse -= n;
+            return;
+        }
         std::lock_guard lock(_impl->mutex);
+        _impl->freeBlocks.insert(_impl->freeBlocks.end(), cache->blocks, cache->blocks + cache->count);
+        cache->count = 0;
         for (std::size_t i = n; i-- > 0;)
             _impl->Push(blocks[i]);
         return;
