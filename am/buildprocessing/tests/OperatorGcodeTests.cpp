@@ -197,7 +197,7 @@ TEST(OperateCancellation, CancellingDuringToolpathsEndsSilentlyWithoutFile)
     // Progress reaches the handler at most every 100 ms; a part this large keeps the toolpath step
     // busy for several reports.
     Build build;
-    build.AddBoxPart("block", 40, 40, 0, 160, 160, 30);
+    build.AddBoxPart("block", 40, 40, 0, 160, 160, 150);
     auto record = std::make_shared<Record>();
     std::string const gcode = TrevTest::ScratchPath("out.gcode");
     auto op = build.Operator(record, gcode);
