@@ -16,6 +16,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -50,15 +51,35 @@ M2DSliceStack& Stack()
     return *stack;
 }
 
-std::vector<std::int32_t> const& Bytes()
+// Coordinate values in room that starts on a page boundary. The kernel, and the C library's copies, move
+// memory several times slower into a place that lies a few bytes past the page offset of its source; the
+// MFile baseline copies between its buffer (on a page boundary) and these arrays, and a plain vector of
+// this size starts 16 bytes past a page boundary.
+struct PageAlignedInts
 {
-    static std::vector<std::int32_t> const values = [] {
-        std::vector<std::int32_t> v;
-        v.reserve(std::size_t(kLayers) * kContours * kPoints * 2);
+    static constexpr std::size_t PageBytes = 4096;
+    std::vector<std::int32_t> room;
+    std::int32_t* data;
+    std::size_t size;
+    explicit PageAlignedInts(std::size_t n) : room(n + PageBytes / sizeof(std::int32_t)), size(n)
+    {
+        std::size_t const past = reinterpret_cast<std::uintptr_t>(room.data()) % PageBytes;
+        data = room.data() + (past == 0 ? 0 : (PageBytes - past) / sizeof(std::int32_t));
+    }
+};
+
+PageAlignedInts const& Bytes()
+{
+    static PageAlignedInts const values = [] {
+        PageAlignedInts v(std::size_t(kLayers) * kContours * kPoints * 2);
+        std::int32_t* at = v.data;
         for (int l = 0; l < kLayers; ++l)
             for (int c = 0; c < kContours; ++c)
                 for (int p = 0; p < kPoints; ++p)
-                    v.insert(v.end(), {c * 100000 + p * 13, l + p * 7});
+                {
+                    *at++ = c * 100000 + p * 13;
+                    *at++ = l + p * 7;
+                }
         return v;
     }();
     return values;
@@ -136,24 +157,24 @@ void DiskCacheMemoryOnly(benchmark::State& state)
 }
 
 // Writes the coordinate bytes v to path with MFile, layer by layer, and reads them back into `back`.
-void MFileRoundTrip(std::string const& path, std::vector<std::int32_t> const& v, std::vector<std::int32_t>& back)
+void MFileRoundTrip(std::string const& path, PageAlignedInts const& v, PageAlignedInts& back)
 {
     MFile file(262144);
     file.OPEN_UPDATE(path.c_str());
     std::size_t const chunk = std::size_t(kContours) * kPoints * 2;
-    for (std::size_t at = 0; at < v.size(); at += chunk)
-        file.WriteInt32(const_cast<int*>(v.data() + at), static_cast<unsigned long>(chunk));
+    for (std::size_t at = 0; at < v.size; at += chunk)
+        file.WriteInt32(const_cast<int*>(v.data + at), static_cast<unsigned long>(chunk));
     file.FLUSH();
     file.SEEK(0, 0);
-    for (std::size_t at = 0; at < back.size(); at += chunk)
-        file.ReadInt32(back.data() + at, static_cast<unsigned long>(chunk));
+    for (std::size_t at = 0; at < back.size; at += chunk)
+        file.ReadInt32(back.data + at, static_cast<unsigned long>(chunk));
     file.CLOSE();
 }
 
 void DiskCacheMFile(benchmark::State& state)
 {
     auto const& v = Bytes();
-    std::vector<std::int32_t> back(v.size());
+    PageAlignedInts back(v.size);
     std::string const path = TempPath(".bin");
     for (auto _ : state)
         MFileRoundTrip(path, v, back);
@@ -165,7 +186,7 @@ void DiskCacheMFile(benchmark::State& state)
 void DiskCacheMFileNewFile(benchmark::State& state)
 {
     auto const& v = Bytes();
-    std::vector<std::int32_t> back(v.size());
+    PageAlignedInts back(v.size);
     for (auto _ : state)
     {
         std::string const path = TempPath(".bin");
@@ -218,19 +239,19 @@ void ZipStack(benchmark::State& state)
 void ZipMinizip(benchmark::State& state)
 {
     auto const& v = Bytes();
-    std::vector<std::int32_t> back(v.size());
+    PageAlignedInts back(v.size);
     std::string const path = TempPath(".zip");
     for (auto _ : state)
     {
         zipFile z = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
         zipOpenNewFileInZip(z, "data", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-        zipWriteInFileInZip(z, v.data(), static_cast<unsigned>(v.size() * 4));
+        zipWriteInFileInZip(z, v.data, static_cast<unsigned>(v.size * 4));
         zipCloseFileInZip(z);
         zipClose(z, nullptr);
         unzFile u = unzOpen(path.c_str());
         unzLocateFile(u, "data", 0);
         unzOpenCurrentFile(u);
-        unzReadCurrentFile(u, back.data(), static_cast<unsigned>(back.size() * 4));
+        unzReadCurrentFile(u, back.data, static_cast<unsigned>(back.size * 4));
         unzCloseCurrentFile(u);
         unzClose(u);
     }
