@@ -4,6 +4,7 @@
 
 #include "PointNumbering.h"
 #include "am/3mf/MeshStlBase.h"
+#include "fileio/sax/XMLLeafValues.h"
 #include "math/mathcore/MMPoint3d.h"
 
 #include <memory>
@@ -44,16 +45,25 @@ private:
 /// Reads the children of "mesh" into the mesh of a mesh object. Every coordinate and index is
 /// checked: a value that is no number, not finite, past the mesh's coordinate range, an index outside
 /// the element's vertices or binary records past the binary part throw Exception.
-class MeshStlBaseRead : public ISAXPersistHelper, public XMLReadHandler
+///
+/// The values of plain vertex and triangle elements made while their lists are parsed
+/// (MeshLeafConverter) are taken as the elements would be; one that would fail the read is left to be
+/// read as an element, which reports it.
+class MeshStlBaseRead : public ISAXPersistHelper, public XMLReadHandler, public ISAXLeafValueTaker
 {
 public:
     MeshStlBaseRead(MeshStlBase* mesh, PackageReadContext* ctx);
     ~MeshStlBaseRead() override;
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     void HandleEndTag(std::string const& tag) override;
+    std::size_t TakeLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count) override;
 
 private:
     long _Convert(double value) const;
+    // The coordinate in the mesh's units into `to`; false (nothing changed) where _Convert throws.
+    bool _Converted(double value, long& to) const;
+    std::size_t _TakeVertices(double const* xyz, std::size_t count);
+    std::size_t _TakeTriangles(std::int64_t const* corners, std::size_t count);
     void _ReadBinaryVertices(std::int64_t position, std::uint64_t count);
     void _ReadBinaryTriangles(std::int64_t position, std::uint64_t count);
     bool _AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3);

@@ -2,6 +2,8 @@
 
 #include "BinaryPartData.h"
 #include "MaterialsHandlers.h"
+#include "MeshLeafValues.h"
+#include "MeshNumbers.h"
 #include "am/3mf/ModelFile.h"
 #include "am/3mf/ModelFileStlBase.h"
 #include "common/shared/MInternalUnits.h"
@@ -26,61 +28,6 @@ namespace
 constexpr double CoordinateLimit = 2147483647.0;
 // Binary records are read in batches of this many.
 constexpr std::uint64_t RecordBatch = 65536;
-
-// Powers of ten that a double holds exactly.
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Plain decimals of at most 15 digits ("-70.0625"), as files hold coordinates: the digits make an integer
-// that a double holds exactly, and one division by an exact power of ten rounds correctly, so the value
-// is the one std::from_chars gives. False (value unchanged) for any other text.
-bool ParseShortDecimal(char const* first, char const* last, double& value)
-{
-    bool const negative = first != last && *first == '-';
-    if (negative)
-        ++first;
-    std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = -1;
-    for (char const* at = first; at != last; ++at)
-    {
-        if (*at >= '0' && *at <= '9')
-        {
-            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
-            if (++count > 15)
-                return false;
-            if (fraction >= 0)
-                ++fraction;
-        }
-        else if (*at == '.' && fraction < 0 && at != first)
-            fraction = 0;
-        else
-            return false;
-    }
-    if (count == 0 || fraction == 0)
-        return false;
-    double const magnitude = static_cast<double>(digits) / ExactPowersOfTen[fraction < 0 ? 0 : fraction];
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-// The whole text as a number (surrounding blanks allowed); false for anything else.
-template <class T> bool ParseNumber(std::string_view text, T& value)
-{
-    char const* first = text.data();
-    char const* last = first + text.size();
-    while (first != last && (*first == ' ' || *first == '\t' || *first == '\n' || *first == '\r'))
-        ++first;
-    while (last != first && (last[-1] == ' ' || last[-1] == '\t' || last[-1] == '\n' || last[-1] == '\r'))
-        --last;
-    if (first != last && *first == '+')
-        ++first;
-    if constexpr (std::is_same_v<T, double>)
-        if (ParseShortDecimal(first, last, value))
-            return true;
-    auto const [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last && first != last;
-}
 
 template <class T> T Number(std::string_view text, char const* what)
 {
@@ -110,12 +57,69 @@ MeshStlBaseRead::~MeshStlBaseRead()
     }
 }
 
-long MeshStlBaseRead::_Convert(double value) const
+bool MeshStlBaseRead::_Converted(double value, long& to) const
 {
     double const scaled = value * _scale;
     if (!std::isfinite(value) || !(std::fabs(scaled) <= CoordinateLimit))
+        return false;
+    to = static_cast<long>(std::llround(scaled));
+    return true;
+}
+
+long MeshStlBaseRead::_Convert(double value) const
+{
+    long converted = 0;
+    if (!_Converted(value, converted))
         throw Exception("3mf mesh coordinate " + std::to_string(value) + " lies outside the mesh's range");
-    return static_cast<long>(std::llround(scaled));
+    return converted;
+}
+
+std::size_t MeshStlBaseRead::TakeLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count)
+{
+    auto const* const mesh = dynamic_cast<MeshLeafValues const*>(&values);
+    if (mesh == nullptr)
+        return 0;
+    switch (mesh->kind)
+    {
+    case MeshLeafValues::Kind::Vertices:
+        return _TakeVertices(mesh->coordinates.data() + 3 * first, count);
+    case MeshLeafValues::Kind::Triangles:
+        return _TakeTriangles(mesh->corners.data() + 3 * first, count);
+    case MeshLeafValues::Kind::None:
+        break;
+    }
+    return 0;
+}
+
+std::size_t MeshStlBaseRead::_TakeVertices(double const* xyz, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, xyz += 3)
+    {
+        long x = 0;
+        long y = 0;
+        long z = 0;
+        if (!_Converted(xyz[0], x) || !_Converted(xyz[1], y) || !_Converted(xyz[2], z))
+            return i;
+        _vertices.emplace_back(x, y, z);
+    }
+    return count;
+}
+
+std::size_t MeshStlBaseRead::_TakeTriangles(std::int64_t const* corners, std::size_t count)
+{
+    // As _AddTriangle for each: up to the first index outside the vertices, which fails the read.
+    auto const size = static_cast<std::uint64_t>(_vertices.size());
+    std::size_t valid = 0;
+    for (std::int64_t const* at = corners; valid < count; ++valid, at += 3)
+        if (static_cast<std::uint64_t>(at[0]) >= size || static_cast<std::uint64_t>(at[1]) >= size ||
+            static_cast<std::uint64_t>(at[2]) >= size)
+            break;
+    if (valid == 0)
+        return 0;
+    _Start(0);
+    if (_target)
+        _added += _target->AddTriangles(_vertices, corners, valid);
+    return valid;
 }
 
 void MeshStlBaseRead::_Start(unsigned long long expected)

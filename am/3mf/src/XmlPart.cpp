@@ -1,5 +1,7 @@
 #include "XmlPart.h"
 
+#include "MeshLeafValues.h"
+
 #include "am/3mf/Exception.h"
 #include "am/common/objects/SaxUtilities.h"
 #include "fileio/sax/MSAXError.h"
@@ -110,7 +112,9 @@ void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPers
     TrevSAX::SAXReader reader(nullptr);
     // A mesh's vertex and triangle lists and the slices of a stack make up nearly all of a large part:
     // their content is parsed on worker threads.
-    reader.SetParallelElements({"vertices", "triangles", "slicestack"});
+    // Plain vertices and triangles are made into numbers there as well.
+    reader.SetParallelElements({"vertices", "triangles", "slicestack"},
+                               std::make_shared<MeshLeafConverter>());
     // The start of the text is held back until the prolog can be checked.
     std::string prolog;
     bool parsing = false;

@@ -186,6 +186,23 @@ void MSAXReaderImpBase::_HandleEndTag(std::string const& tag)
     m_handlers.HandleEndTag(tag);
 }
 
+std::size_t MSAXReaderImpBase::_OfferLeafValues(XMLLeafValues const& values, std::size_t first,
+                                                std::size_t count)
+{
+    auto* const taker = dynamic_cast<ISAXLeafValueTaker*>(m_handlers.GetCurrentHandler());
+    if (taker == nullptr)
+        return 0;
+    std::size_t const taken = taker->TakeLeafValues(values, first, count);
+    // What the start and end of each element taken would have done here: it is numbered, and its end
+    // ends the blob of the element read last.
+    m_tag_counter += taken;
+    for (std::size_t i = 0; i < taken; ++i)
+        m_end_tag_action();
+    if (taken > 0)
+        m_last_blob.reset();
+    return taken;
+}
+
 void MSAXReaderImpBase::_OnHandleTagBegin()
 {
     ++m_tag_counter;

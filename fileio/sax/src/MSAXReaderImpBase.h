@@ -110,8 +110,10 @@ protected:
     bool _HandleTag(std::string const& tag) override;
     /// Advances the element counter once more (the XML container counts every
     /// handled element twice).
-    void _AdvanceTagCounter() { ++m_tag_counter; }
+    void _AdvanceTagCounter(std::uint64_t times = 1) { m_tag_counter += times; }
     void _HandleEndTag(std::string const& tag) override;
+    /// Gives the values to the current handler when it takes them (ISAXLeafValueTaker).
+    std::size_t _OfferLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count) override;
     void _OnHandleTagBegin() override;
     void _OnHandleTagEnd() override;
 

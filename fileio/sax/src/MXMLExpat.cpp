@@ -85,7 +85,7 @@ void MXMLExpat::_CreateParser(StartCallback start, EndCallback end, CharCallback
         XML_SetCharacterDataHandler(m_parser, chars != nullptr ? &MXMLExpat::_SplitChars : nullptr);
         XML_SetXmlDeclHandler(m_parser, &MXMLExpat::_SplitXmlDecl);
         XML_SetStartDoctypeDeclHandler(m_parser, &MXMLExpat::_SplitDoctype);
-        m_split = std::make_unique<XMLSplitFeed>(*this, m_split_names, m_split_workers);
+        m_split = std::make_unique<XMLSplitFeed>(*this, m_split_names, m_split_workers, m_split_converter);
     }
     else
     {
@@ -98,9 +98,11 @@ void MXMLExpat::_CreateParser(StartCallback start, EndCallback end, CharCallback
     m_pending_exception = nullptr;
 }
 
-void MXMLExpat::SetParallelElements(std::vector<std::string> names)
+void MXMLExpat::SetParallelElements(std::vector<std::string> names,
+                                    std::shared_ptr<IXMLLeafConverter const> converter)
 {
     m_split_names = std::move(names);
+    m_split_converter = std::move(converter);
     m_split_workers = m_split_names.empty() ? 0 : SplitWorkers();
 }
 
@@ -126,34 +128,85 @@ void MXMLExpat::_RethrowPending()
     }
 }
 
+void MXMLExpat::_ReplayEvent(XMLChunkEvents const& piece, std::size_t index)
+{
+    auto* const self = static_cast<void*>(this);
+    char const* const strings = piece.strings.data();
+    XMLChunkEvents::Event const& event = piece.events[index];
+    switch (event.kind)
+    {
+    case XMLChunkEvents::Kind::Start: {
+        std::size_t const* const at = piece.starts.data() + event.offset;
+        std::size_t const n = 2 * std::size_t{event.count};
+        m_replay_attributes.resize(n + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            m_replay_attributes[i] = strings + at[i + 1];
+        m_replay_attributes[n] = nullptr;
+        m_start(self, strings + at[0], m_replay_attributes.data());
+        break;
+    }
+    case XMLChunkEvents::Kind::End:
+        m_end(self, strings + event.offset);
+        break;
+    case XMLChunkEvents::Kind::Chars:
+        if (m_chars != nullptr)
+            m_chars(self, strings + event.offset, static_cast<int>(event.count));
+        break;
+    }
+    if (m_pending_exception)
+        _RethrowPending();
+}
+
+std::size_t MXMLExpat::_TakeLeafValues(XMLChunkEvents const& piece, std::size_t first, std::size_t count)
+{
+    if (m_pending || m_skip_depth != 0 || !piece.values)
+        return 0;
+    std::size_t taken = 0;
+    _Guard([&] { taken = _OfferLeafValues(*piece.values, first, count); });
+    if (m_pending_exception)
+        _RethrowPending();
+    // The end of the last element taken would have left no text.
+    if (taken > 0)
+        m_character_data.clear();
+    return taken;
+}
+
 void MXMLExpat::_Replay(XMLChunkEvents const& piece)
 {
-    auto const* const self = static_cast<void*>(this);
-    char const* const strings = piece.strings.data();
-    for (XMLChunkEvents::Event const& event : piece.events)
+    std::vector<XMLChunkEvents::Event> const& events = piece.events;
+    std::vector<std::size_t> const& at = piece.value_events;
+    std::size_t next_run = 0;
+    // The values of the run being read that are not read yet.
+    std::size_t first = 0;
+    std::size_t left = 0;
+    for (std::size_t index = 0; index < events.size();)
     {
-        switch (event.kind)
+        if (left == 0 && next_run < piece.runs.size() && at[piece.runs[next_run].first] == index)
         {
-        case XMLChunkEvents::Kind::Start: {
-            std::size_t const* const at = piece.starts.data() + event.offset;
-            std::size_t const n = 2 * std::size_t{event.count};
-            m_replay_attributes.resize(n + 1);
-            for (std::size_t i = 0; i < n; ++i)
-                m_replay_attributes[i] = strings + at[i + 1];
-            m_replay_attributes[n] = nullptr;
-            m_start(const_cast<void*>(self), strings + at[0], m_replay_attributes.data());
-            break;
+            first = piece.runs[next_run].first;
+            left = piece.runs[next_run].count;
+            ++next_run;
         }
-        case XMLChunkEvents::Kind::End:
-            m_end(const_cast<void*>(self), strings + event.offset);
-            break;
-        case XMLChunkEvents::Kind::Chars:
-            if (m_chars != nullptr)
-                m_chars(const_cast<void*>(self), strings + event.offset, static_cast<int>(event.count));
-            break;
+        if (left == 0 || at[first] != index)
+        {
+            _ReplayEvent(piece, index++);
+            continue;
         }
-        if (m_pending_exception)
-            _RethrowPending();
+        std::size_t const taken = _TakeLeafValues(piece, first, left);
+        if (taken > 0)
+        {
+            // The text between the elements taken is passed over with them.
+            index = at[first + taken - 1] + 2;
+            first += taken;
+            left -= taken;
+            continue;
+        }
+        // A value not taken: its element (a start and an end event) is read as an element.
+        _ReplayEvent(piece, index);
+        _ReplayEvent(piece, index + 1);
+        index += 2;
+        ++first;
+        --left;
     }
 }
 

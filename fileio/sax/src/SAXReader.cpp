@@ -56,7 +56,8 @@ void SAXReaderBase::Parse(char const* path, ISAXPersistBase* root, std::vector<s
         m_kind = EKind::Xml;
     }
     if (m_kind == EKind::Xml)
-        static_cast<MSAXReaderXMLImp&>(*m_implementation).SetParallelElements(m_parallel);
+        static_cast<MSAXReaderXMLImp&>(*m_implementation)
+            .SetParallelElements(m_parallel, m_parallel_converter);
     m_implementation->SetHandleIDsOurselves(m_handle_ids);
     m_implementation->Parse(file.c_str(), root, header);
 }
@@ -69,7 +70,7 @@ void SAXReaderBase::BeginPieces(ISAXPersistBase* root)
         m_kind = EKind::Xml;
     }
     m_implementation->SetHandleIDsOurselves(m_handle_ids);
-    static_cast<MSAXReaderXMLImp&>(*m_implementation).SetParallelElements(m_parallel);
+    static_cast<MSAXReaderXMLImp&>(*m_implementation).SetParallelElements(m_parallel, m_parallel_converter);
     static_cast<MSAXReaderXMLImp&>(*m_implementation).BeginPieces(root);
 }
 
@@ -154,9 +155,10 @@ void SAXReader::EndPieces()
 {
     m_base->EndPieces();
 }
-void SAXReader::SetParallelElements(std::vector<std::string> names)
+void SAXReader::SetParallelElements(std::vector<std::string> names,
+                                    std::shared_ptr<IXMLLeafConverter const> converter)
 {
-    m_base->SetParallelElements(std::move(names));
+    m_base->SetParallelElements(std::move(names), std::move(converter));
 }
 void SAXReader::InitHelpersAfterLoading()
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "fileio/sax/XMLLeafValues.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,20 @@ struct XMLChunkEvents
     std::string strings; ///< names, attribute names and values (each null-terminated) and text
     std::vector<Event> events;
     std::vector<std::size_t> starts; ///< of each start tag: where its name, attribute names and values are
+
+    /// With a converter: the values it made of the piece's leaf children (null when none), and of each
+    /// value the index of its element's start event (the end event follows it).
+    std::unique_ptr<XMLLeafValues> values;
+    std::vector<std::size_t> value_events;
+    /// Values whose elements follow one another with nothing but text between them.
+    struct Run
+    {
+        std::size_t first;
+        std::size_t count;
+    };
+    std::vector<Run> runs;
 };
 
-/// Parses `text` (UTF-8) as element content into its events; `ok` tells whether it parsed.
-XMLChunkEvents ParseXMLChunk(std::string text);
+/// Parses `text` (UTF-8) as element content into its events; `ok` tells whether it parsed. With a
+/// `converter`, its values of the leaf children are made as well.
+XMLChunkEvents ParseXMLChunk(std::string text, IXMLLeafConverter const* converter = nullptr);

@@ -322,6 +322,16 @@ bool MSAXReaderXMLCore::_HandleTag(std::string const& tag)
     return MSAXReaderImpBase::_HandleTag(tag);
 }
 
+std::size_t MSAXReaderXMLCore::_OfferLeafValues(XMLLeafValues const& values, std::size_t first,
+                                                std::size_t count)
+{
+    if (m_base64_depth > 0)
+        return 0;
+    std::size_t const taken = MSAXReaderImpBase::_OfferLeafValues(values, first, count);
+    _AdvanceTagCounter(taken);
+    return taken;
+}
+
 void MSAXReaderXMLCore::_Start(void* user, char const* name, char const** attributes)
 {
     auto* const self = static_cast<MSAXReaderXMLCore*>(static_cast<MXMLExpat*>(user));

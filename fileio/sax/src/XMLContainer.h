@@ -106,6 +106,8 @@ public:
 
 protected:
     bool _HandleTag(std::string const& tag) override;
+    /// Not inside an embedded blob; each element taken counts twice, as _HandleTag counts it.
+    std::size_t _OfferLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count) override;
 
 private:
     static void _Start(void* user, char const* name, char const** attributes);
@@ -141,7 +143,11 @@ public:
     void ParsePiece(char const* data, std::size_t size) { m_core.ParsePiece(data, size); }
     void EndPieces() { m_core.EndPieces(); }
     /// See MXMLExpat::SetParallelElements.
-    void SetParallelElements(std::vector<std::string> names) { m_core.SetParallelElements(std::move(names)); }
+    void SetParallelElements(std::vector<std::string> names,
+                             std::shared_ptr<IXMLLeafConverter const> converter)
+    {
+        m_core.SetParallelElements(std::move(names), std::move(converter));
+    }
     /// Not supported: throws MParse.
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
     bool ReadValue(ISAXBlobRead*& blob) override;

@@ -74,8 +74,9 @@ std::size_t FindEndTag(char const* text, std::size_t size, std::size_t at, std::
 
 } // namespace
 
-XMLSplitFeed::XMLSplitFeed(MXMLExpat& owner, std::vector<std::string> names, unsigned workers)
-    : m_owner(owner), m_names(std::move(names)), m_workers(workers)
+XMLSplitFeed::XMLSplitFeed(MXMLExpat& owner, std::vector<std::string> names, unsigned workers,
+                           std::shared_ptr<IXMLLeafConverter const> converter)
+    : m_owner(owner), m_names(std::move(names)), m_converter(std::move(converter)), m_workers(workers)
 {
     for (std::string const& name : m_names)
         m_longest = std::max(m_longest, name.size());
@@ -427,14 +428,15 @@ void XMLSplitFeed::_Submit(std::string text)
     auto const shared = std::make_shared<std::string>(std::move(text));
     try
     {
-        m_pieces.push_back(
-            std::async(std::launch::async, [shared] { return ParseXMLChunk(std::move(*shared)); }));
+        m_pieces.push_back(std::async(std::launch::async, [shared, converter = m_converter] {
+            return ParseXMLChunk(std::move(*shared), converter.get());
+        }));
     }
     catch (std::system_error const&)
     {
         // No thread to be had: the piece is parsed here.
         std::promise<XMLChunkEvents> parsed;
-        parsed.set_value(ParseXMLChunk(std::move(*shared)));
+        parsed.set_value(ParseXMLChunk(std::move(*shared), m_converter.get()));
         m_pieces.push_back(parsed.get_future());
     }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ class XMLSplitFeed
 {
 public:
     /// `names`: the qualified or local names of the elements whose content is taken over;
-    /// `workers`: how many pieces are parsed at once.
-    XMLSplitFeed(MXMLExpat& owner, std::vector<std::string> names, unsigned workers);
+    /// `workers`: how many pieces are parsed at once; `converter` (may be null) makes the values of
+    /// the pieces' leaf children.
+    XMLSplitFeed(MXMLExpat& owner, std::vector<std::string> names, unsigned workers,
+                 std::shared_ptr<IXMLLeafConverter const> converter);
     /// Waits for the pieces still being parsed.
     ~XMLSplitFeed();
     XMLSplitFeed(XMLSplitFeed const&) = delete;
@@ -68,6 +71,7 @@ private:
 
     MXMLExpat& m_owner;
     std::vector<std::string> m_names;
+    std::shared_ptr<IXMLLeafConverter const> m_converter;
     std::size_t m_longest = 0;
     unsigned m_workers;
     bool m_checked_start = false;

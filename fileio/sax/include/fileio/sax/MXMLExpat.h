@@ -2,6 +2,7 @@
 
 #include "fileio/sax/MStreamText.h"
 #include "fileio/sax/XMLAttributeList.h"
+#include "fileio/sax/XMLLeafValues.h"
 #include "fileio/sax/XMLNameStack.h"
 
 #include <cstddef>
@@ -52,7 +53,11 @@ public:
     /// on worker threads, in pieces, for the documents parsed from now on; the reader sees the same
     /// events in the same order, and the same errors. Only plain UTF-8 documents without a document
     /// type declaration are parsed this way; others, and machines of one core, are parsed as before.
-    void SetParallelElements(std::vector<std::string> names);
+    /// With a `converter`, the leaf children of those elements are turned into values on the workers
+    /// too; a tag handler that takes them (see _OfferLeafValues) is given the values instead of the
+    /// elements.
+    void SetParallelElements(std::vector<std::string> names,
+                             std::shared_ptr<IXMLLeafConverter const> converter = nullptr);
 
     /// Reads the character data into `value` with MStreamTextIn; false (value
     /// unchanged) when there is none.
@@ -83,6 +88,17 @@ protected:
     }
     /// The end of an element (also inside skipped elements).
     virtual void _HandleEndTag(std::string const& name) { (void)name; }
+    /// Offers the values `first` to `first + count` of leaf elements that would be offered one by one
+    /// next, each through its start and end; answers how many were taken as the elements would have
+    /// been (the rest are read as elements). Only called where the innermost open element's children
+    /// are offered and none is pending. None taken by default.
+    virtual std::size_t _OfferLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count)
+    {
+        (void)values;
+        (void)first;
+        (void)count;
+        return 0;
+    }
     /// Every start tag, after the pending element has been dealt with.
     virtual void _OnHandleTagBegin() {}
     /// Every end tag, at the very end.
@@ -164,6 +180,10 @@ private:
     bool _StartTagEndsFeed() const { return m_split_last_start && m_split_start_end == m_fed; }
     /// Hands the events of a piece parsed elsewhere to the callbacks, as the parser would.
     void _Replay(XMLChunkEvents const& piece);
+    /// One event of a piece.
+    void _ReplayEvent(XMLChunkEvents const& piece, std::size_t index);
+    /// Values of a run of the piece where their elements would come: see _OfferLeafValues.
+    std::size_t _TakeLeafValues(XMLChunkEvents const& piece, std::size_t first, std::size_t count);
 
     static void _SplitStart(void* user, char const* name, char const** attributes);
     static void _SplitEnd(void* user, char const* name);
@@ -176,6 +196,7 @@ private:
     EndCallback m_end = nullptr;
     CharCallback m_chars = nullptr;
     std::vector<std::string> m_split_names;
+    std::shared_ptr<IXMLLeafConverter const> m_split_converter;
     unsigned m_split_workers = 0;
     std::unique_ptr<XMLSplitFeed> m_split;
     std::vector<char const*> m_replay_attributes;

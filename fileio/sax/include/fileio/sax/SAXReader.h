@@ -4,6 +4,7 @@
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/SAXContexts.h"
 #include "fileio/sax/SAXReferences.h"
+#include "fileio/sax/XMLLeafValues.h"
 
 #include <map>
 #include <memory>
@@ -44,7 +45,12 @@ public:
     std::map<unsigned int, ISAXReference*> GetReferences() const { return m_references.GetReferences(); }
     void SetHandleIDsOurselves(bool handle);
     /// See SAXReader::SetParallelElements.
-    void SetParallelElements(std::vector<std::string> names) { m_parallel = std::move(names); }
+    void SetParallelElements(std::vector<std::string> names,
+                             std::shared_ptr<IXMLLeafConverter const> converter)
+    {
+        m_parallel = std::move(names);
+        m_parallel_converter = std::move(converter);
+    }
     MReadReferences& GetReferenceTable() { return m_references; }
     ISAXReaderImp& GetImplementation() { return *m_implementation; }
 
@@ -64,6 +70,7 @@ private:
     MSAXReader& m_reader;
     bool m_handle_ids = true;
     std::vector<std::string> m_parallel;
+    std::shared_ptr<IXMLLeafConverter const> m_parallel_converter;
 };
 
 /// The reader of structured files in every container. Parse recognises the
@@ -93,8 +100,10 @@ public:
     void ParsePiece(char const* data, std::size_t size);
     void EndPieces();
     /// Plain XML documents read from now on have the content of the elements of these names parsed
-    /// on worker threads (see MXMLExpat::SetParallelElements): the same events, faster.
-    void SetParallelElements(std::vector<std::string> names);
+    /// on worker threads (see MXMLExpat::SetParallelElements): the same events, faster. With a
+    /// `converter`, handlers that take values of leaf elements (ISAXLeafValueTaker) get those instead.
+    void SetParallelElements(std::vector<std::string> names,
+                             std::shared_ptr<IXMLLeafConverter const> converter = nullptr);
     void InitHelpersAfterLoading() override;
     void SetSAXContext(std::shared_ptr<SAXContexts::ISAXContext> const& context) override;
     void PushTagHandler(ISAXPersistBase* handler) override;
