@@ -17,8 +17,9 @@
 namespace
 {
 constexpr std::size_t kReadPiece = 65536;
-// Element content is parsed on at most this many threads beside the reader's.
-constexpr unsigned kMaxSplitWorkers = 4;
+// Element content is parsed on at most this many threads beside the reader's. With the leaves of a list
+// made into values there, the reader's thread keeps up with more than four of them.
+constexpr unsigned kMaxSplitWorkers = 8;
 
 unsigned SplitWorkers()
 {
