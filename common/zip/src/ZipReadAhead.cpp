@@ -13,8 +13,9 @@ namespace ZipReadAhead
 namespace
 {
 
-// Pieces that may wait between the two sides.
-constexpr std::size_t kQueued = 8;
+// Pieces that may wait between the two sides (up to 8 MiB of 64 KiB pieces): enough for the decompression
+// to go on while the caller is busy with what it took last, instead of both waiting for each other in turn.
+constexpr std::size_t kQueued = 128;
 
 // The pieces between the worker and the caller, with the buffers they reuse.
 class _Queue
