@@ -75,4 +75,15 @@ bool MeshLeafConverter::Append(XMLLeafValues& values, char const* name, char con
     return false;
 }
 
+void MeshLeafConverter::RemoveLast(XMLLeafValues& values) const
+{
+    auto& mesh = static_cast<MeshLeafValues&>(values);
+    std::vector<double>& coordinates = mesh.coordinates;
+    std::vector<std::int64_t>& corners = mesh.corners;
+    if (mesh.kind == MeshLeafValues::Kind::Vertices && coordinates.size() >= 3)
+        coordinates.resize(coordinates.size() - 3);
+    else if (mesh.kind == MeshLeafValues::Kind::Triangles && corners.size() >= 3)
+        corners.resize(corners.size() - 3);
+}
+
 } // namespace Format_3MF

@@ -35,6 +35,7 @@ class MeshLeafConverter : public IXMLLeafConverter
 public:
     std::unique_ptr<XMLLeafValues> NewValues() const override;
     bool Append(XMLLeafValues& values, char const* name, char const* const* attributes) const override;
+    void RemoveLast(XMLLeafValues& values) const override;
 };
 
 } // namespace Format_3MF

@@ -172,42 +172,45 @@ std::size_t MXMLExpat::_TakeLeafValues(XMLChunkEvents const& piece, std::size_t 
     return taken;
 }
 
+void MXMLExpat::_ReplayText(XMLChunkEvents const& piece, std::size_t begin, std::size_t end)
+{
+    XMLChunkEvents const elements = ParseXMLChunk(piece.text.substr(begin, end - begin));
+    // Part of a piece that parsed whole, it parses alone.
+    if (!elements.ok)
+        throw TrevSDK::FileIO::MSAXError::MParse();
+    for (std::size_t i = 0; i < elements.events.size(); ++i)
+        _ReplayEvent(elements, i);
+}
+
 void MXMLExpat::_Replay(XMLChunkEvents const& piece)
 {
     std::vector<XMLChunkEvents::Event> const& events = piece.events;
-    std::vector<std::size_t> const& at = piece.value_events;
+    std::vector<XMLChunkEvents::Value> const& values = piece.value_at;
     std::size_t next_run = 0;
-    // The values of the run being read that are not read yet.
-    std::size_t first = 0;
+    // The next value, and how many values of its run are left.
+    std::size_t value = 0;
     std::size_t left = 0;
-    for (std::size_t index = 0; index < events.size();)
+    for (std::size_t index = 0; index <= events.size();)
     {
-        if (left == 0 && next_run < piece.runs.size() && at[piece.runs[next_run].first] == index)
+        if (value == values.size() || values[value].before != index)
         {
-            first = piece.runs[next_run].first;
-            left = piece.runs[next_run].count;
-            ++next_run;
-        }
-        if (left == 0 || at[first] != index)
-        {
+            if (index == events.size())
+                break;
             _ReplayEvent(piece, index++);
             continue;
         }
-        std::size_t const taken = _TakeLeafValues(piece, first, left);
-        if (taken > 0)
-        {
-            // The text between the elements taken is passed over with them.
-            index = at[first + taken - 1] + 2;
-            first += taken;
-            left -= taken;
-            continue;
-        }
-        // A value not taken: its element (a start and an end event) is read as an element.
-        _ReplayEvent(piece, index);
-        _ReplayEvent(piece, index + 1);
-        index += 2;
-        ++first;
-        --left;
+        if (left == 0)
+            left = piece.runs[next_run++].count;
+        std::size_t const taken = _TakeLeafValues(piece, value, left);
+        // The values not taken are read as elements, from their text: the one value while the list's own
+        // element is pending, else the rest of the run.
+        std::size_t const n = taken > 0 ? taken : m_pending ? 1 : left;
+        if (taken == 0)
+            _ReplayText(piece, values[value].begin, values[value + n - 1].end);
+        // The text between the elements went with them.
+        index = values[value + n - 1].before;
+        value += n;
+        left -= n;
     }
 }
 

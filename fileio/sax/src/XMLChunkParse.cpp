@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -21,15 +22,23 @@ struct Recorder
     IXMLLeafConverter const* converter;
     std::size_t depth = 0;
     bool failed = false;
-    std::size_t child_start = kNone; ///< the start event of the child of the piece begun last, while open
-    std::size_t last_tag = kNone;    ///< the last start or end event
-    std::size_t before = kNone;      ///< the start or end event before the one begun last
-    std::vector<char const*> attributes{};
+    // A child of the piece made into a value at its start, while its end has not come: its events are
+    // recorded only when it turns out to hold something.
+    bool leaf_open = false;
+    std::size_t leaf_begin = 0;        ///< where it begins in the text
+    std::size_t leaf_tag_end = 0;      ///< where its start tag ends
+    std::size_t tags = 0;              ///< start and end events recorded
+    std::size_t tags_at_value = kNone; ///< `tags` when the last value was made
 
     void Append(char const* text)
     {
         out.starts.push_back(out.strings.size());
         out.strings.append(text, std::strlen(text) + 1);
+    }
+    // Where the current event begins in the piece's text.
+    std::size_t Offset() const
+    {
+        return static_cast<std::size_t>(XML_GetCurrentByteIndex(parser)) - (sizeof kOpen - 1);
     }
     // Runs `record`; running out of memory stops the parse (no exception passes through expat).
     template <class Record> void Guard(Record&& record)
@@ -50,7 +59,7 @@ struct Recorder
 
 void RecordStart(Recorder& self, char const* name, char const** attributes);
 void RecordEnd(Recorder& self, char const* name);
-void Convert(Recorder& self);
+void Materialize(Recorder& self);
 
 void OnStart(void* user, char const* name, char const** attributes)
 {
@@ -68,16 +77,16 @@ void OnChars(void* user, char const* data, int length)
 {
     auto& self = *static_cast<Recorder*>(user);
     self.Guard([&] {
+        if (self.leaf_open)
+            Materialize(self);
         std::size_t const offset = self.out.strings.size();
         self.out.strings.append(data, static_cast<std::size_t>(length));
         self.out.events.push_back({XMLChunkEvents::Kind::Chars, static_cast<std::uint32_t>(length), offset});
     });
 }
 
-void RecordStart(Recorder& self, char const* name, char const** attributes)
+void RecordStartEvent(Recorder& self, char const* name, char const* const* attributes)
 {
-    if (self.depth++ == 0)
-        return;
     std::size_t const offset = self.out.starts.size();
     self.Append(name);
     std::uint32_t count = 0;
@@ -87,52 +96,78 @@ void RecordStart(Recorder& self, char const* name, char const** attributes)
         self.Append(attributes[i]);
         self.Append(attributes[i + 1]);
     }
-    std::size_t const index = self.out.events.size();
     self.out.events.push_back({XMLChunkEvents::Kind::Start, count, offset});
-    // A child of the piece is a leaf when its end event follows this one.
-    self.child_start = self.depth == 2 && self.converter != nullptr ? index : kNone;
-    self.before = self.last_tag;
-    self.last_tag = index;
+    ++self.tags;
+}
+
+void RecordStart(Recorder& self, char const* name, char const** attributes)
+{
+    if (self.depth++ == 0)
+        return;
+    if (self.leaf_open)
+        Materialize(self);
+    // A child of the piece: the converter's value stands for it if it ends right after its start.
+    if (self.depth == 2 && self.converter != nullptr)
+    {
+        if (!self.out.values)
+            self.out.values = self.converter->NewValues();
+        if (self.converter->Append(*self.out.values, name, attributes))
+        {
+            self.leaf_open = true;
+            self.leaf_begin = self.Offset();
+            self.leaf_tag_end =
+                self.leaf_begin + static_cast<std::size_t>(XML_GetCurrentByteCount(self.parser));
+            return;
+        }
+    }
+    RecordStartEvent(self, name, attributes);
 }
 
 void RecordEnd(Recorder& self, char const* name)
 {
     if (--self.depth == 0)
         return;
-    std::size_t const index = self.out.events.size();
-    if (self.depth == 1 && self.child_start != kNone && self.child_start + 1 == index)
-        Convert(self);
+    if (self.leaf_open)
+    {
+        // A leaf: its value joins the run of the value before when only text lies between them.
+        self.leaf_open = false;
+        XMLChunkEvents& out = self.out;
+        std::size_t const end =
+            self.Offset() + static_cast<std::size_t>(XML_GetCurrentByteCount(self.parser));
+        std::size_t const value = out.value_at.size();
+        out.value_at.push_back({out.events.size(), self.leaf_begin, end});
+        if (value > 0 && self.tags == self.tags_at_value &&
+            out.runs.back().first + out.runs.back().count == value)
+            ++out.runs.back().count;
+        else
+            out.runs.push_back({value, 1});
+        self.tags_at_value = self.tags;
+        return;
+    }
     std::size_t const offset = self.out.strings.size();
     self.out.strings.append(name, std::strlen(name) + 1);
     self.out.events.push_back({XMLChunkEvents::Kind::End, 0, offset});
-    self.child_start = kNone;
-    self.last_tag = index;
+    ++self.tags;
 }
 
-// Offers the leaf child just ended to the converter; its value joins the run of the value before when
-// only text lies between their elements.
-void Convert(Recorder& self)
+// The open child made into a value holds text or a child: its value is dropped and its start event
+// recorded from its start tag after all.
+void Materialize(Recorder& self)
 {
-    XMLChunkEvents& out = self.out;
-    XMLChunkEvents::Event const& start = out.events[self.child_start];
-    std::size_t const* const at = out.starts.data() + start.offset;
-    char const* const strings = out.strings.data();
-    std::size_t const n = 2 * std::size_t{start.count};
-    self.attributes.resize(n + 1);
+    self.leaf_open = false;
+    self.converter->RemoveLast(*self.out.values);
+    std::string tag = self.out.text.substr(self.leaf_begin, self.leaf_tag_end - self.leaf_begin);
+    std::size_t const name_end = tag.find_first_of(" \t\r\n/>", 1);
+    tag += "</" + tag.substr(1, name_end - 1) + ">";
+    XMLChunkEvents const start = ParseXMLChunk(std::move(tag));
+    if (!start.ok || start.events.empty() || start.events.front().kind != XMLChunkEvents::Kind::Start)
+        throw std::runtime_error("start tag");
+    std::size_t const* const at = start.starts.data() + start.events.front().offset;
+    std::size_t const n = 2 * std::size_t{start.events.front().count};
+    std::vector<char const*> attributes(n + 1, nullptr);
     for (std::size_t i = 0; i < n; ++i)
-        self.attributes[i] = strings + at[i + 1];
-    self.attributes[n] = nullptr;
-    if (!out.values)
-        out.values = self.converter->NewValues();
-    if (!self.converter->Append(*out.values, strings + at[0], self.attributes.data()))
-        return;
-    std::size_t const value = out.value_events.size();
-    out.value_events.push_back(self.child_start);
-    if (value > 0 && self.before == out.value_events[value - 1] + 1 && !out.runs.empty() &&
-        out.runs.back().first + out.runs.back().count == value)
-        ++out.runs.back().count;
-    else
-        out.runs.push_back({value, 1});
+        attributes[i] = start.strings.data() + at[i + 1];
+    RecordStartEvent(self, start.strings.data() + at[0], attributes.data());
 }
 
 struct ParserFree
@@ -171,7 +206,7 @@ XMLChunkEvents ParseXMLChunk(std::string text, IXMLLeafConverter const* converte
         std::vector<XMLChunkEvents::Event>().swap(result.events);
         std::vector<std::size_t>().swap(result.starts);
         result.values.reset();
-        std::vector<std::size_t>().swap(result.value_events);
+        std::vector<XMLChunkEvents::Value>().swap(result.value_at);
         std::vector<XMLChunkEvents::Run>().swap(result.runs);
     }
     return result;

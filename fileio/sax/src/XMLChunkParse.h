@@ -32,10 +32,17 @@ struct XMLChunkEvents
     std::vector<Event> events;
     std::vector<std::size_t> starts; ///< of each start tag: where its name, attribute names and values are
 
-    /// With a converter: the values it made of the piece's leaf children (null when none), and of each
-    /// value the index of its element's start event (the end event follows it).
+    /// With a converter: the values it made of the piece's leaf children (null when none). A leaf made
+    /// into a value has no events: of each value, the event its element came before and where the
+    /// element lies in `text`.
     std::unique_ptr<XMLLeafValues> values;
-    std::vector<std::size_t> value_events;
+    struct Value
+    {
+        std::size_t before;
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Value> value_at;
     /// Values whose elements follow one another with nothing but text between them.
     struct Run
     {

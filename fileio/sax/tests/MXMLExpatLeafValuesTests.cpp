@@ -43,6 +43,7 @@ struct Converter : IXMLLeafConverter
         static_cast<Leaves&>(values).items.emplace_back(name, std::move(pairs));
         return true;
     }
+    void RemoveLast(XMLLeafValues& values) const override { static_cast<Leaves&>(values).items.pop_back(); }
 };
 
 class LeafLog : public MXMLExpat
@@ -168,6 +169,8 @@ std::vector<Case> Cases()
         {"OtherLeaves", Document("<w y=\"1\"/><v/>", kSpread), "", true},
         {"LeafWithText", Document("<v x=\"t\">text</v>", kSpread), "", true},
         {"LeafWithChild", Document("<v x=\"c\"><v x=\"inner\"/></v>", kSpread), "", true},
+        {"ReferencesInTagWithText",
+         Document("<v\n x=\"&lt;1&gt;\"\ty=\"a>b&#x41;\" >t</v><v x=\"&amp;\"></v>", kSpread), "", true},
         // The inner list's end tag is taken for the list's end: the list is read by the reader's parser.
         {"NestedList", Document("<list><v x=\"n\"/></list>", kSpread), "", false},
         {"CommentBetween", Document("<!-- note -->", kSpread), "", true},

@@ -38,6 +38,7 @@ struct Converter : IXMLLeafConverter
             }
         return false;
     }
+    void RemoveLast(XMLLeafValues& values) const override { static_cast<Xs&>(values).xs.pop_back(); }
 };
 
 struct Log

@@ -182,6 +182,8 @@ private:
     void _Replay(XMLChunkEvents const& piece);
     /// One event of a piece.
     void _ReplayEvent(XMLChunkEvents const& piece, std::size_t index);
+    /// The events of the text of a piece from `begin` to `end`, a part of its content parsed alone.
+    void _ReplayText(XMLChunkEvents const& piece, std::size_t begin, std::size_t end);
     /// Values of a run of the piece where their elements would come: see _OfferLeafValues.
     std::size_t _TakeLeafValues(XMLChunkEvents const& piece, std::size_t first, std::size_t count);
 

@@ -22,10 +22,12 @@ public:
     virtual ~IXMLLeafConverter() = default;
     /// The values of one piece of content, empty.
     virtual std::unique_ptr<XMLLeafValues> NewValues() const = 0;
-    /// Appends the value of the leaf element `name` with `attributes` (name, value, ..., null) to
-    /// `values`; false, nothing appended, when the element is to be read as an element. Called on
-    /// several worker threads at once, for different values.
+    /// Appends the value of the element `name` with `attributes` (name, value, ..., null) to `values`,
+    /// at its start tag; false, nothing appended, when the element is to be read as an element. Called
+    /// on several worker threads at once, for different values.
     virtual bool Append(XMLLeafValues& values, char const* name, char const* const* attributes) const = 0;
+    /// Removes the value appended last: its element turned out to hold text or elements.
+    virtual void RemoveLast(XMLLeafValues& values) const = 0;
 };
 
 /// A tag handler that takes the values of leaf elements instead of being offered the elements.
