@@ -1,6 +1,5 @@
 #include "am/jobfile/buildjob/GasFlowSorting.h"
 
-#include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2DSliceOperatorDetermineRegions.h"
 
 #include <algorithm>
@@ -60,12 +59,15 @@ M2DSliceVector const& MiddleVector(M2DSliceVectorBlock const& vectors)
 
 GasFlowQuadSorting::GasFlowQuadSorting(AdditionalSortingParameters const& parameters,
                                        GasFlowRules const& rules, DataLayer& layer,
-                                       std::vector<M2DSliceContourLayer> const& fields)
+                                       std::vector<M2DSliceContourLayer> const& fields,
+                                       std::shared_ptr<GasFlowFieldRegions> cache)
     : m_parameters(parameters), m_rules(rules), m_layer(layer)
 {
+    if (!cache)
+        cache = std::make_shared<GasFlowFieldRegions>();
     m_fields.reserve(fields.size());
     for (M2DSliceContourLayer const& field : fields)
-        m_fields.push_back(std::make_unique<M2DSliceContourLayer>(field));
+        m_fields.push_back(cache->Get(field, g_shrink));
 }
 
 GasFlowQuadSorting::~GasFlowQuadSorting() = default;
@@ -261,10 +263,7 @@ void GasFlowQuadSorting::Sort()
     std::vector<RegionEntry> regions;
     for (std::size_t k = 0; k < m_fields.size(); ++k)
     {
-        M2DSliceUtilities::Offset2D(*m_fields[k], g_shrink);
-        auto determined = std::make_unique<M2DSliceOperatorDetermineRegions>();
-        determined->DetermineRegions(m_fields[k].get());
-        for (M2DSliceRegion const& region : determined->GetRegions())
+        for (M2DSliceRegion const& region : m_fields[k]->determined->GetRegions())
             if (!region.GetContoursConst().empty())
             {
                 RegionEntry entry;
@@ -273,7 +272,6 @@ void GasFlowQuadSorting::Sort()
                 entry.bounds = {region.GetMinX(), region.GetMinY(), region.GetMaxX(), region.GetMaxY()};
                 regions.push_back(entry);
             }
-        m_regions.push_back(std::move(determined));
     }
     _SortRegions(regions);
     _SetRegionBlockIds(regions);

@@ -37,9 +37,11 @@ struct FamilySorting
     class QuadOperator : public ISorting
     {
     public:
+        /// The regions of the fields come from `cache` where it holds them (a new cache when null).
         QuadOperator(AdditionalSortingParameters const& parameters, DataLayer& layer,
-                     std::vector<M2DSliceContourLayer> const& fields)
-            : m_sorting(parameters, Rules(), layer, fields)
+                     std::vector<M2DSliceContourLayer> const& fields,
+                     std::shared_ptr<GasFlowFieldRegions> cache = nullptr)
+            : m_sorting(parameters, Rules(), layer, fields, std::move(cache))
         {
         }
         void Sort() override { m_sorting.Sort(); }
@@ -66,7 +68,8 @@ struct FamilySorting
     };
 
     /// Quad operators for the layers whose Z (internal units) the map holds exactly; the map gives the
-    /// contour layers of the scan fields at that Z, one per field index.
+    /// contour layers of the scan fields at that Z, one per field index. Layers with equal outlines share
+    /// the outlines' regions, which the creator keeps while it lives.
     class QuadCreator : public ICreator
     {
     public:
@@ -80,12 +83,13 @@ struct FamilySorting
             auto const found = m_fields.find(static_cast<long>(layer.Z));
             if (found == m_fields.end())
                 return nullptr;
-            return std::make_unique<QuadOperator>(m_parameters, layer, found->second);
+            return std::make_unique<QuadOperator>(m_parameters, layer, found->second, m_regions);
         }
 
     private:
         AdditionalSortingParameters m_parameters;
         FieldLayers m_fields;
+        std::shared_ptr<GasFlowFieldRegions> m_regions = std::make_shared<GasFlowFieldRegions>();
     };
 
     /// Super-AGF operators for every layer.

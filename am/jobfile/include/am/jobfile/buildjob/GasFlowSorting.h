@@ -6,6 +6,7 @@
 // rules, which GasFlowRules holds.
 
 #include "am/jobfile/buildjob/DataBlock.h"
+#include "am/jobfile/buildjob/GasFlowFieldRegions.h"
 
 #include "slices/slicedata/M2DSliceLayers.h"
 #include "slices/slicedata/M2DSliceRegions.h"
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class M2DSliceOperatorDetermineRegions;
 
 namespace TrevAM
 {
@@ -71,10 +70,12 @@ struct GasFlowBox
 class GasFlowQuadSorting
 {
 public:
-    /// The layer is not owned and must outlive the sorting; the contour layers (one per field index)
-    /// are copied.
+    /// The layer is not owned and must outlive the sorting. The contour layers (one per field index) are
+    /// shrunk and grouped into regions at once, or their regions are taken from `cache` where it holds
+    /// them for equal outlines; without a cache the sorting computes its own.
     GasFlowQuadSorting(AdditionalSortingParameters const& parameters, GasFlowRules const& rules,
-                       DataLayer& layer, std::vector<M2DSliceContourLayer> const& fields);
+                       DataLayer& layer, std::vector<M2DSliceContourLayer> const& fields,
+                       std::shared_ptr<GasFlowFieldRegions> cache = nullptr);
     ~GasFlowQuadSorting();
     GasFlowQuadSorting(GasFlowQuadSorting const&) = delete;
     GasFlowQuadSorting& operator=(GasFlowQuadSorting const&) = delete;
@@ -94,8 +95,7 @@ private:
     AdditionalSortingParameters m_parameters;
     GasFlowRules m_rules;
     DataLayer& m_layer;
-    std::vector<std::unique_ptr<M2DSliceContourLayer>> m_fields;
-    std::vector<std::unique_ptr<M2DSliceOperatorDetermineRegions>> m_regions;
+    std::vector<std::shared_ptr<GasFlowFieldRegions::Regions const>> m_fields;
     bool m_sorted = false;
 };
 
