@@ -1,5 +1,7 @@
 #include "am/jobfile/buildjob/GasFlowSorting.h"
 
+#include "GasFlowRegionGrid.h"
+
 #include "slices/processing/M2DSliceOperatorDetermineRegions.h"
 
 #include <algorithm>
@@ -135,7 +137,8 @@ void GasFlowQuadSorting::_SortRegions(std::vector<RegionEntry>& regions) const
     }
 }
 
-void GasFlowQuadSorting::_SetRegionBlockIds(std::vector<RegionEntry>& regions) const
+void GasFlowQuadSorting::_SetRegionBlockIds(std::vector<RegionEntry>& regions,
+                                            GasFlowRegionGrid const& grid) const
 {
     for (DataBlock const& block : m_layer.DataBlocks)
     {
@@ -145,18 +148,18 @@ void GasFlowQuadSorting::_SetRegionBlockIds(std::vector<RegionEntry>& regions) c
         if (m_rules.BlockIdByMiddleVector)
         {
             M2DSliceVector const& middle = MiddleVector(*vectors);
-            for (RegionEntry& entry : regions)
-                if (entry.HoldsMiddle(middle))
+            for (std::size_t r : grid.Candidates(middle.x1, middle.y1))
+                if (regions[r].HoldsMiddle(middle))
                 {
-                    entry.blockId = block.ID;
+                    regions[r].blockId = block.ID;
                     break;
                 }
             continue;
         }
         M2DSliceVector const& first = vectors->front();
-        for (RegionEntry& entry : regions)
-            if (entry.Holds(first.x1, first.y1))
-                entry.blockId = block.ID;
+        for (std::size_t r : grid.Candidates(first.x1, first.y1))
+            if (regions[r].Holds(first.x1, first.y1))
+                regions[r].blockId = block.ID;
     }
 }
 
@@ -176,7 +179,7 @@ void GasFlowQuadSorting::_SetDependencies(std::vector<RegionEntry>& regions) con
     }
 }
 
-void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
+void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions, GasFlowRegionGrid const& grid)
 {
     std::vector<DataBlock>& blocks = m_layer.DataBlocks;
     bool const atEnd = m_parameters.DependentsAtEnd;
@@ -189,7 +192,7 @@ void GasFlowQuadSorting::_Rebuild(std::vector<RegionEntry> const& regions)
         if (vectors == nullptr)
             continue;
         M2DSliceVector const& middle = MiddleVector(*vectors);
-        for (std::size_t r = 0; r < regions.size(); ++r)
+        for (std::size_t r : grid.Candidates(middle.x1, middle.y1))
             if ((!atEnd || blocks[b].Refs.Field == regions[r].field) && regions[r].HoldsMiddle(middle))
             {
                 owner[b] = r;
@@ -274,9 +277,15 @@ void GasFlowQuadSorting::Sort()
             }
     }
     _SortRegions(regions);
-    _SetRegionBlockIds(regions);
+    // Every region holding a point lies in the point's cell of the grid, in sorted order.
+    std::vector<GasFlowBox> bounds;
+    bounds.reserve(regions.size());
+    for (RegionEntry const& entry : regions)
+        bounds.push_back(entry.bounds);
+    GasFlowRegionGrid const grid(bounds);
+    _SetRegionBlockIds(regions, grid);
     _SetDependencies(regions);
-    _Rebuild(regions);
+    _Rebuild(regions, grid);
 }
 
 } // namespace BuildJob

@@ -22,6 +22,8 @@ namespace BuildJob
 
 /// The scan-field grid and the gas flow. The field in row r and column c has the index
 /// FieldColumns * r + c, the value data blocks carry in References Field.
+class GasFlowRegionGrid;
+
 struct AdditionalSortingParameters
 {
     std::int64_t FieldRows = 0;
@@ -88,9 +90,9 @@ public:
 private:
     struct RegionEntry;
     void _SortRegions(std::vector<RegionEntry>& regions) const;
-    void _SetRegionBlockIds(std::vector<RegionEntry>& regions) const;
+    void _SetRegionBlockIds(std::vector<RegionEntry>& regions, GasFlowRegionGrid const& grid) const;
     void _SetDependencies(std::vector<RegionEntry>& regions) const;
-    void _Rebuild(std::vector<RegionEntry> const& regions);
+    void _Rebuild(std::vector<RegionEntry> const& regions, GasFlowRegionGrid const& grid);
 
     AdditionalSortingParameters m_parameters;
     GasFlowRules m_rules;
