@@ -171,9 +171,10 @@ TEST(ContextWithFakePrinter, StopsInOrderWhileConnectedAndACalibrationWaits)
 /// A saved cube project and the profile database its job reads, as the main program names them.
 struct SavedProject
 {
-    explicit SavedProject(double height = 20)
+    /// A box of the given height on a square of the given side, its corner at (60, 60).
+    explicit SavedProject(double height = 20, double side = 20)
     {
-        build.AddBoxPart("cube", 60, 60, 0, 80, 80, height)
+        build.AddBoxPart("cube", 60, 60, 0, 60 + side, 60 + side, height)
             ->GetQRXProperties()
             ->SetProperty<std::string>(P::SelectedNozzle, "Nozzle 1");
         build.profiles.GetMaterial().GetProfile("Mat", true);
@@ -253,7 +254,9 @@ TEST(ContextJobs, AnEmergencyStopEndsAGenerationThoughNoPrinterIsConnected)
 {
     CapturingLogger log("ContextJobsEmergency");
     LiveContext live(log, nullptr);
-    SavedProject saved(150);
+    // The operator reports progress at most every 100 ms: a block this large keeps the generation busy
+    // for several reports, so the first one comes while it runs.
+    SavedProject saved(150, 120);
     BP_Message_GetParametersRequest parameters;
     parameters.duzedizirovoraProfile = saved.profiles;
     live.channel->Deliver(parameters);
