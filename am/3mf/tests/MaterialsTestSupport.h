@@ -60,4 +60,25 @@ inline std::unique_ptr<MStlBase> PaintedBox(std::string const& textureName)
     return mesh;
 }
 
+// A row of `count` boxes of 1 x 1 x 1 mm, 12 triangles and 8 points each; with `paint` every third
+// triangle red and every seventh blue, so that triangles carry properties of a colour group.
+inline std::unique_ptr<MStlBase> RowOfBoxes(int count, bool paint)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    for (int i = 0; i < count; ++i)
+        TrevTest::AddBox(*mesh, i * 20000L, 3333L * (i % 7), -1234L * (i % 5), i * 20000L + 10000, 10000,
+                         10000 + i);
+    if (paint)
+    {
+        mesh->GetColorMasks().CreateMainTriangleColorMask();
+        auto triangles = Triangles(*mesh);
+        for (std::size_t t = 0; t < triangles.size(); ++t)
+            if (t % 3 == 0)
+                triangles[t]->SetColor(Rgb(0x0000FF));
+            else if (t % 7 == 0)
+                triangles[t]->SetColor(Rgb(0xFF0000));
+    }
+    return mesh;
+}
+
 } // namespace ThreeMFTest

@@ -16,24 +16,6 @@ using TrevSDK::Common::Threads::Manager;
 namespace
 {
 
-// A row of boxes in one mesh, every third triangle red and every seventh blue (triangle properties):
-// lists of several MiB.
-std::unique_ptr<MStlBase> LongMesh()
-{
-    auto mesh = std::make_unique<MStlBase>();
-    for (int i = 0; i < 6000; ++i)
-        TrevTest::AddBox(*mesh, i * 20000L, 3333L * (i % 7), -1234L * (i % 5), i * 20000L + 10000, 10000,
-                         10000 + i);
-    mesh->GetColorMasks().CreateMainTriangleColorMask();
-    auto triangles = Triangles(*mesh);
-    for (std::size_t t = 0; t < triangles.size(); ++t)
-        if (t % 3 == 0)
-            triangles[t]->SetColor(Rgb(0x0000FF));
-        else if (t % 7 == 0)
-            triangles[t]->SetColor(Rgb(0xFF0000));
-    return mesh;
-}
-
 // The points in list order, then each triangle's corners (by list position) and colour.
 std::string Fingerprint(MStlBase& mesh)
 {
@@ -131,7 +113,7 @@ TEST(ThreadedMeshRead, LongListsReadAsOnOneThread)
         {"bad UTF-8", "m[:at(b'triangle', 0.7)] + b'<triangle v1=\"\\xff\"/>' + m[at(b'triangle', 0.7):]"},
         {"truncated in the triangles", "m[:at(b'triangle', 0.75) + 9]"},
     };
-    auto mesh = LongMesh();
+    auto mesh = RowOfBoxes(6000, true);
     std::string const written = TrevTest::ScratchPath("threaded-read.3mf");
     ASSERT_TRUE(WriteMeshes(written, {mesh.get()}));
     std::string const damaged = TrevTest::ScratchPath("threaded-read-damaged.3mf");

@@ -3,6 +3,8 @@
 // elements must log the same as a reader whose own parser reads everything, whatever the converter
 // refuses, the reader stops before, or the document holds around and between the leaves.
 
+#include "PiecewiseExpat.h"
+
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MXMLExpat.h"
 #include "fileio/sax/XMLLeafValues.h"
@@ -46,7 +48,7 @@ struct Converter : IXMLLeafConverter
     void RemoveLast(XMLLeafValues& values) const override { static_cast<Leaves&>(values).items.pop_back(); }
 };
 
-class LeafLog : public MXMLExpat
+class LeafLog : public PiecewiseExpat
 {
 public:
     std::vector<std::string> log;
@@ -57,26 +59,7 @@ public:
     {
         log.clear();
         taken = 0;
-        _CreateParser(&MXMLExpat::_BeginHandler, &MXMLExpat::_EndHandler, &MXMLExpat::_CharHandler);
-        std::string outcome = "ok";
-        try
-        {
-            bool ok = true;
-            for (std::size_t at = 0; ok && at < text.size(); at += piece)
-                ok = _Feed(text.data() + at, std::min(piece, text.size() - at), false);
-            if (!ok || !_Feed(nullptr, 0, true))
-                outcome = "parse error";
-        }
-        catch (TrevSDK::FileIO::MSAXError::MStopParsing const& stop)
-        {
-            outcome = "stop " + stop.m_tag;
-        }
-        catch (std::exception const& error)
-        {
-            outcome = error.what();
-        }
-        _Close();
-        return outcome;
+        return FeedInPieces(text, piece);
     }
 
 protected:

@@ -3,6 +3,8 @@
 // both ways and the two logs compared; the documents are a few MiB, so that their lists are cut into
 // several pieces, with the awkward constructs placed over the places where a cut falls.
 
+#include "PiecewiseExpat.h"
+
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MXMLExpat.h"
 
@@ -16,7 +18,7 @@
 namespace
 {
 
-class EventLog : public MXMLExpat
+class EventLog : public PiecewiseExpat
 {
 public:
     std::vector<std::string> log;
@@ -27,26 +29,7 @@ public:
     std::string Read(std::string const& text, std::size_t piece)
     {
         log.clear();
-        _CreateParser(&MXMLExpat::_BeginHandler, &MXMLExpat::_EndHandler, &MXMLExpat::_CharHandler);
-        std::string outcome = "ok";
-        try
-        {
-            bool ok = true;
-            for (std::size_t at = 0; ok && at < text.size(); at += piece)
-                ok = _Feed(text.data() + at, std::min(piece, text.size() - at), false);
-            if (!ok || !_Feed(nullptr, 0, true))
-                outcome = "parse error";
-        }
-        catch (TrevSDK::FileIO::MSAXError::MStopParsing const& stop)
-        {
-            outcome = "stop " + stop.m_tag;
-        }
-        catch (std::exception const& error)
-        {
-            outcome = error.what();
-        }
-        _Close();
-        return outcome;
+        return FeedInPieces(text, piece);
     }
 
 protected:
