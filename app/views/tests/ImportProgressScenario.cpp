@@ -163,6 +163,9 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
     // than reading one million.
     std::string const stl = WriteGridStl(ScratchFolder() + "grid-2m.stl", 1000, 1000);
     int const result = RunProgram([&](ProgramDriver& driver) {
+        // A frame can be taken only of a window that is on the screen: the read now ends its first tenth
+        // before a busy X server shows the window.
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
         bool shot = false;
         bool overallShown = false;
         std::vector<double> seen;
