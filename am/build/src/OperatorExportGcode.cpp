@@ -2,6 +2,8 @@
 
 #include "am/build/OperatorExportGcode.h"
 
+#include "GcodeLayerStack.h"
+
 #include "am/build/OperatorProcessing.h"
 #include "am/build/Source2DSlicesFDMBuildProject.h"
 #include "am/buildparams/fdm/StrategyConversions.h"
@@ -13,6 +15,7 @@
 #include "common/shared/MInternalUnits.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +26,10 @@ namespace FDMProcessing
 namespace
 {
 using GenericBuildParametersFDM::TotalStrategy;
+
+// The most the written layers' vectors and contour points may take for all of them to stay in memory
+// until the file is written.
+constexpr std::uint64_t kLayersInMemoryBytes = std::uint64_t(4) << 20;
 
 void CopyCommonSettings(Source2DSlicesFDMBuildProject::Settings& settings, TotalStrategy const& s,
                         std::int64_t shift)
@@ -138,8 +145,7 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
         writer->SetNozzleSwitchHook(std::move(hook));
     }
 
-    m_project->m_gcodeOutput.reset(new M2DSliceStack());
-    M2DSliceStackUtilities::ConvertSourceToSliceStack(main, *m_project->m_gcodeOutput);
+    m_project->m_gcodeOutput = ConvertLayersForWriting(main, kLayersInMemoryBytes);
     if (!container.WriteContainer(*m_project->m_gcodeOutput, path, long(std::llround(unitsPerMm)), 1, nullptr))
         return _Refuse("The G-code file \"" + path + "\" could not be written (is its folder writable, is the "
                        "disk full?).");
