@@ -10,6 +10,25 @@
 
 // Copying, merging and clearing whole meshes.
 
+namespace
+{
+// Empties the triangle lists of the feature's surfaces and those of its features without handing the
+// triangles back one by one, for a mesh whose pools are freed whole next; true when a list held any.
+bool ForgetSurfaceTriangles(MStlFeature& feature)
+{
+    bool any = false;
+    for (unsigned long i = 0; i < feature.GetNumSurfaces(false); ++i)
+    {
+        MStlTriangleList& triangles = feature.GetSurface(i)->GetTriangleList();
+        any = any || triangles.GetCount() > 0;
+        triangles._SetLinks(nullptr, nullptr, 0);
+    }
+    for (unsigned long i = 0; i < feature.GetNumFeatures(false); ++i)
+        any = ForgetSurfaceTriangles(*feature.GetFeature(i)) || any;
+    return any;
+}
+} // namespace
+
 MStlBase::MStlBase(MStlBase const& source, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
     : MStlBase()
 {
@@ -82,6 +101,15 @@ void MStlBase::ClearStl(bool freeMemory)
             marked->ClearBorder();
     _pool->FreeAllCurves();
     _indexed->_Reset();
+    // When the pools go as a whole and nobody listens to removed triangles, the surfaces let their
+    // triangles go at once instead of taking each out of its corners' records (the points go with
+    // the pools too); the fields a removal marks are marked here.
+    if (freeMemory && _mainFeature != nullptr && _removeMode != RemoveMoveToList &&
+        !_HasCallbacks(STL_EVENT_TRIANGLE_REMOVED) && ForgetSurfaceTriangles(*_mainFeature))
+    {
+        InvalidateField(MStlValidity::TriangleColors);
+        InvalidateField(MStlValidity::Visibility);
+    }
     if (_mainFeature != nullptr)
     {
         _mainFeature->ClearSurfaceList();

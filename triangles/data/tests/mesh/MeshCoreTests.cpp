@@ -187,6 +187,47 @@ TEST(Mesh, MaterialAndColourMarkField8OnlyOnChange)
     EXPECT_TRUE(bit.IsValid());
 }
 
+TEST(Mesh, ClearEmptiesEverySurfaceMarksTheTriangleFieldsAndRaisesRemovalsToListeners)
+{
+    struct Case
+    {
+        char const* name;
+        bool freeMemory;
+        bool listening; // to removed triangles
+    };
+    Case const cases[] = {
+        {"freeing, nobody listening", true, false},
+        {"freeing, listened to", true, true},
+        {"keeping the memory, nobody listening", false, false},
+        {"keeping the memory, listened to", false, true},
+    };
+    for (Case const& c : cases)
+    {
+        MStlBase mesh;
+        MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+        MeshBuild::AddCube(mesh, 5000, 0, 0, 1000, mesh.AddNewSurface());
+        ASSERT_EQ(24u, mesh.GetNumTriangles()) << c.name;
+        MValidityBit colors(mesh.GetValidity()._IndexToPtr(MStlValidity::TriangleColors));
+        MValidityBit visibility(mesh.GetValidity()._IndexToPtr(MStlValidity::Visibility));
+        colors.SetValidated();
+        visibility.SetValidated();
+        Recorder rec(&mesh);
+        if (c.listening)
+            rec._EnableEvent(STL_EVENT_TRIANGLE_REMOVED);
+        mesh.ClearStl(c.freeMemory);
+        EXPECT_EQ(0u, mesh.GetNumTriangles()) << c.name;
+        EXPECT_EQ(0u, mesh.GetPointList().GetNumberOfPoints()) << c.name;
+        EXPECT_EQ(c.listening ? 24 : 0, rec.Count(STL_EVENT_TRIANGLE_REMOVED)) << c.name;
+        EXPECT_FALSE(colors.IsValid()) << c.name;
+        // The mesh takes triangles again, with their neighbours.
+        MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+        EXPECT_EQ(12u, mesh.GetNumTriangles()) << c.name;
+        EXPECT_EQ(8u, mesh.GetPointList().GetNumberOfPoints()) << c.name;
+        for (auto const* q = mesh.GetPointList().GetFirstPoint(); q != nullptr; q = q->next)
+            EXPECT_GE(q->element.GetNumTriangles(), 3u) << c.name;
+    }
+}
+
 TEST(Mesh, MemoryEstimates)
 {
     EXPECT_EQ(441456u, MStlBase::CalculateSizeOf(1000, 0, 0));
