@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace TrevAM
 {
@@ -80,10 +81,67 @@ Set const* NamedParameterSet(OwnJob const& job, DataBlock const& block)
     return dynamic_cast<Set const*>(job.GetParameterSets()[std::size_t(process)].get());
 }
 
-/// Gives the vectors of a read block its part, field, ID, parameter set and the slice type of the set's
+/// Gives a read block's type info its part, field, ID, parameter set and the slice type of the set's
 /// internal vector type.
+inline void ApplyReferences(M2DSliceVectorTypeInfo& info, DataBlock const& block,
+                            InternalVectorType::eVectorType type)
+{
+    if (block.Refs.Part != -1)
+        info.SetIndex(e2DSliceVectorTypeIndexModel, block.Refs.Part);
+    info.SetIndex(e2DSliceVectorTypeIndexScanArea, block.Refs.Field);
+    info.SetIndex(e2DSliceVectorTypeIndexArea, block.ID);
+    info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.Refs.Process);
+    InternalVectorTypeConversion::SetSliceType(info, type);
+}
+
+/// The type infos that the references of read blocks give a blank info (type "General", no entries),
+/// made once for each part, field and parameter set: a block's info is then a copy of its entry with
+/// the block's ID put in, instead of building the same index tree again for every block.
+class ReadTypeInfos
+{
+public:
+    /// The entry for the block's part, field and parameter set (of internal vector type `type`), made
+    /// when new; null once the table holds kMaxEntries others.
+    M2DSliceVectorTypeInfo const* Find(DataBlock const& block, InternalVectorType::eVectorType type)
+    {
+        DataBlock::References const& r = block.Refs;
+        for (Entry const& entry : m_entries)
+            if (entry.part == r.Part && entry.field == r.Field && entry.process == r.Process &&
+                entry.type == type)
+                return &entry.info;
+        if (m_entries.size() >= kMaxEntries)
+            return nullptr;
+        Entry& entry =
+            m_entries.emplace_back(Entry{r.Part, r.Field, r.Process, type, M2DSliceVectorTypeInfo()});
+        ApplyReferences(entry.info, block, type);
+        return &entry.info;
+    }
+    /// Whether the info holds what a new one does: type "General" and no indices, flags or numbers.
+    bool IsBlank(M2DSliceVectorTypeInfo const& info) const
+    {
+        return info.GetTypeKey() == m_blank.GetTypeKey() && info.GetIndices().empty() &&
+               info.GetFlags().empty() && info.GetNumbers().empty();
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 64;
+    struct Entry
+    {
+        std::int64_t part;
+        std::int64_t field;
+        std::int64_t process;
+        InternalVectorType::eVectorType type;
+        M2DSliceVectorTypeInfo info;
+    };
+    std::vector<Entry> m_entries;
+    M2DSliceVectorTypeInfo const m_blank;
+};
+
+/// Gives the vectors of a read block its part, field, ID, parameter set and the slice type of the set's
+/// internal vector type. With `infos`, a blank info becomes a copy of the table's entry for the block's
+/// references (the same entries as built one by one).
 template <class Set, class OwnJob>
-void ApplyReadReferences(OwnJob const& job, DataBlock& block)
+void ApplyReadReferences(OwnJob const& job, DataBlock& block, ReadTypeInfos* infos = nullptr)
 {
     auto const* set = NamedParameterSet<Set>(job, block);
     M2DSliceVectorTypeInfo const* constInfo = block.GetVectorTypeInfo();
@@ -91,12 +149,14 @@ void ApplyReadReferences(OwnJob const& job, DataBlock& block)
         return;
     // The geometry was just read into the reader's own slice.
     M2DSliceVectorTypeInfo& info = const_cast<M2DSliceVectorTypeInfo&>(*constInfo);
-    if (block.Refs.Part != -1)
-        info.SetIndex(e2DSliceVectorTypeIndexModel, block.Refs.Part);
-    info.SetIndex(e2DSliceVectorTypeIndexScanArea, block.Refs.Field);
-    info.SetIndex(e2DSliceVectorTypeIndexArea, block.ID);
-    info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, block.Refs.Process);
-    InternalVectorTypeConversion::SetSliceType(info, set->Type);
+    if (infos != nullptr && infos->IsBlank(info))
+        if (M2DSliceVectorTypeInfo const* const made = infos->Find(block, set->Type))
+        {
+            info = *made;
+            info.SetIndex(e2DSliceVectorTypeIndexArea, block.ID);
+            return;
+        }
+    ApplyReferences(info, block, set->Type);
 }
 
 } // namespace FamilySlices

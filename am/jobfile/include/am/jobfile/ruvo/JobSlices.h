@@ -7,10 +7,15 @@
 #include "am/jobfile/buildjob/JobSlices.h"
 #include "am/jobfile/ruvo/Job.h"
 
+#include <memory>
 #include <vector>
 
 namespace TrevAM
 {
+namespace BuildJob::FamilySlices
+{
+class ReadTypeInfos;
+}
 namespace RUVO
 {
 
@@ -41,7 +46,8 @@ private:
 class JobSlicesRead : public TrevAM::BuildJob::JobSlicesRead
 {
 public:
-    explicit JobSlicesRead(Job* job) : TrevAM::BuildJob::JobSlicesRead(job), m_ruvo(job) {}
+    explicit JobSlicesRead(Job* job);
+    ~JobSlicesRead() override;
 
 protected:
     /// Part, field, ID and parameter set back into the geometry's indices, and its slice type from the
@@ -51,6 +57,7 @@ protected:
 
 private:
     Job* m_ruvo;
+    std::unique_ptr<TrevAM::BuildJob::FamilySlices::ReadTypeInfos> m_typeInfos;
 };
 
 } // namespace RUVO
