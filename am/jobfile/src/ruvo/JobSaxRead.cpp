@@ -3,6 +3,7 @@
 #include "../buildjob/SaxValues.h"
 
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 namespace TrevAM
@@ -17,6 +18,13 @@ using TrevAM::BuildJob::DataLayer;
 
 namespace
 {
+// An element name against a literal: the sizes, then the bytes, compared inline (the blocks' elements
+// make up nearly all of a description).
+[[gnu::always_inline]] inline bool Is(std::string_view name, std::string_view literal)
+{
+    return name.size() == literal.size() && std::memcmp(name.data(), literal.data(), literal.size()) == 0;
+}
+
 // The whole text as an integer; false when it is none.
 bool ParseInteger(MSAXReader& reader, std::int64_t& value)
 {
@@ -134,6 +142,15 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     std::string_view const parent = reader._ParentTagView(1);
     if (parent.empty())
         return true; // the root element
+    // A layer's data block, the element met most, before the names of the other levels (none of which
+    // is "DataBlock" or "Layer").
+    if (Is(parent, "Layer"sv) && Is(tag, "DataBlock"sv))
+    {
+        DataLayer& layer = _LastLayer(tag);
+        layer.DataBlocks.emplace_back();
+        reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
+        return true;
+    }
     if (tag == "JobID"sv)
         return reader.ReadValue(m_ruvo->GetJobId()), true;
     if (tag == "FileInfo"sv)
@@ -329,42 +346,43 @@ bool BinaryFileSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 
 bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
+    std::string_view const name = tag;
     // The element names of a block first: they need no look at the parent.
-    if (tag == "ID"sv)
+    if (Is(name, "ID"sv))
         return ReadInt64(reader, tag, m_block->ID), true;
-    if (tag == "References"sv)
+    if (Is(name, "References"sv))
         return true;
-    if (tag == "Summary"sv)
+    if (Is(name, "Summary"sv))
     {
         reader.PushTagHandlerHelper(new TrevAM::BuildJob::SummarySaxRead(
             &m_block->BlockSummary, TrevAM::BuildJob::eSummaryDataBlock));
         return true;
     }
-    if (tag == "Binary"sv)
+    if (Is(name, "Binary"sv))
     {
         std::string_view const type = reader._AttributeView("type");
-        if (type == "Polygon"sv)
+        if (Is(type, "Polygon"sv))
             m_block->SetContour(nullptr);
-        else if (type == "Vectors"sv || type == "Chains"sv)
+        else if (Is(type, "Vectors"sv) || Is(type, "Chains"sv))
         {
             m_block->SetVectorBlock(nullptr);
-            m_block->VectorMode = type == "Chains"sv ? 1 : 0;
+            m_block->VectorMode = Is(type, "Chains"sv) ? 1 : 0;
         }
-        else if (type == "Points"sv)
+        else if (Is(type, "Points"sv))
             m_block->SetPointBlock(nullptr);
         return true;
     }
-    if (tag == "Timing"sv)
+    if (Is(name, "Timing"sv))
     {
         reader.PushTagHandlerHelper(new DataBlockTimingReader(&m_block->Timing));
         return true;
     }
     std::string_view const parent = reader._ParentTagView(1);
-    if (parent == "Binary"sv)
+    if (Is(parent, "Binary"sv))
     {
-        if (tag == "FileID"sv)
+        if (Is(name, "FileID"sv))
             return ReadInt64(reader, tag, m_block->BinaryRef.FileID), true;
-        if (tag == "Pos"sv)
+        if (Is(name, "Pos"sv))
         {
             std::int64_t pos = -1;
             if (ReadInt64(reader, tag, pos) && pos < -1)
@@ -374,14 +392,14 @@ bool DataBlockSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
         }
         return false;
     }
-    if (parent == "References"sv)
+    if (Is(parent, "References"sv))
     {
         DataBlock::References& r = m_block->Refs;
-        std::int64_t* const target = tag == "Part"sv           ? &r.Part
-                                     : tag == "ParameterSet"sv ? &r.Process
-                                     : tag == "Laser"sv        ? &r.LaserIndex
-                                     : tag == "ScanField"sv    ? &r.Field
-                                                               : nullptr;
+        std::int64_t* const target = Is(name, "Part"sv)           ? &r.Part
+                                     : Is(name, "ParameterSet"sv) ? &r.Process
+                                     : Is(name, "Laser"sv)        ? &r.LaserIndex
+                                     : Is(name, "ScanField"sv)    ? &r.Field
+                                                                  : nullptr;
         if (target == nullptr)
             return false;
         ReadInt64(reader, tag, *target);
