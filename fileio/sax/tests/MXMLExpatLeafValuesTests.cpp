@@ -115,17 +115,7 @@ std::string Document(std::string const& insert, std::vector<std::size_t> const& 
                      std::string const& between = "", std::size_t size = 3u << 20)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><doc><list n=\"1\">";
-    std::size_t const start = text.size();
-    std::size_t next = 0;
-    for (std::size_t i = 0; text.size() - start < size; ++i)
-    {
-        if (next < at.size() && text.size() - start >= at[next])
-        {
-            text += insert;
-            ++next;
-        }
-        text += Leaf(i, closed) + between;
-    }
+    AppendItems(text, size, insert, at, [&](std::size_t i) { return Leaf(i, closed) + between; });
     return text + "</list><after b=\"2\"/></doc>";
 }
 

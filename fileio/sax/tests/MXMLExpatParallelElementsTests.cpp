@@ -65,17 +65,7 @@ std::string Model(std::string const& prolog, std::string const& insert, std::vec
                   std::size_t size = 3u << 20)
 {
     std::string text = prolog + "<model unit=\"millimeter\"><resources><object id=\"1\"><mesh><vertices>";
-    std::size_t const start = text.size();
-    std::size_t next = 0;
-    for (std::size_t i = 0; text.size() - start < size; ++i)
-    {
-        if (next < at.size() && text.size() - start >= at[next])
-        {
-            text += insert;
-            ++next;
-        }
-        text += Vertex(i);
-    }
+    AppendItems(text, size, insert, at, [](std::size_t i) { return Vertex(i); });
     text += "</vertices><triangles>";
     for (std::size_t i = 0; i < 50000; ++i)
         text += "<triangle v1=\"" + std::to_string(i) + "\" v2=\"" + std::to_string(i + 1) + "\" v3=\"" +

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 /// An expat reader that test readers derive from to feed a document in pieces of a given size.
 class PiecewiseExpat : public MXMLExpat
@@ -36,3 +37,22 @@ protected:
         return outcome;
     }
 };
+
+/// Appends `item(0)`, `item(1)` ... to `text` until they take about `size` bytes, with `insert` placed before
+/// the first item that begins at or past each offset of `at` (counted from where the items begin).
+template <class Item>
+void AppendItems(std::string& text, std::size_t size, std::string const& insert,
+                 std::vector<std::size_t> const& at, Item const& item)
+{
+    std::size_t const start = text.size();
+    std::size_t next = 0;
+    for (std::size_t i = 0; text.size() - start < size; ++i)
+    {
+        if (next < at.size() && text.size() - start >= at[next])
+        {
+            text += insert;
+            ++next;
+        }
+        text += item(i);
+    }
+}
