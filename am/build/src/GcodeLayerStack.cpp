@@ -2,9 +2,9 @@
 
 #include "GcodeLayerStack.h"
 
-#include "am/common/properties/PersistentProperties.h"
 #include "slices/slicedata/ISource2DSlices.h"
 #include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/M2DSliceStackSettings.h"
 
 namespace FDMProcessing
 {
@@ -14,12 +14,7 @@ namespace
 boost::shared_ptr<M2DSliceStack> EmptyStack(ISource2DSlices const& source, e2DSliceStackCachingType caching)
 {
     boost::shared_ptr<M2DSliceStack> stack(new M2DSliceStack(caching));
-    if (source.GetSliceParameters() != nullptr)
-        stack->SetSliceParameters(*source.GetSliceParameters());
-    if (source.GetSliceIOParameters() != nullptr)
-        stack->SetSliceIOParameters(*source.GetSliceIOParameters());
-    if (source.GetProperties() != nullptr)
-        *static_cast<ITarget2DSlices&>(*stack).GetProperties() = *source.GetProperties();
+    M2DSliceStackUtilities::CopySourceSettings(source, *stack);
     return stack;
 }
 

@@ -1,4 +1,5 @@
 #include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/M2DSliceStackSettings.h"
 
 #include "slices/slicedata/M2DSliceStackFileCaching.h"
 
@@ -502,7 +503,7 @@ M2DSliceXYArea M2DSliceStack::_OnGetXYArea() const
 
 namespace M2DSliceStackUtilities
 {
-bool ConvertSourceToSliceStack(ISource2DSlices const& source, M2DSliceStack& stack)
+void CopySourceSettings(ISource2DSlices const& source, M2DSliceStack& stack)
 {
     if (source.GetSliceParameters() != nullptr)
         stack.SetSliceParameters(*source.GetSliceParameters());
@@ -510,6 +511,11 @@ bool ConvertSourceToSliceStack(ISource2DSlices const& source, M2DSliceStack& sta
         stack.SetSliceIOParameters(*source.GetSliceIOParameters());
     if (source.GetProperties() != nullptr)
         *static_cast<ITarget2DSlices&>(stack).GetProperties() = *source.GetProperties();
+}
+
+bool ConvertSourceToSliceStack(ISource2DSlices const& source, M2DSliceStack& stack)
+{
+    CopySourceSettings(source, stack);
     source.StartGettingSlices();
     for (unsigned long i = 0; i < source.GetNumSlices(); ++i)
     {
