@@ -89,13 +89,7 @@ bool MStlBase::RecalculateNormals(bool removeZeroTriangles)
     if (standard && _normalsValid.IsValid() && !(removeZeroTriangles && _normalsCollapsed != 0))
         return true;
     std::vector<MStlTriangle*> own;
-    auto const* order = TrevSDK::Triangles::Data::MeshOrderOf(*this);
-    if (order == nullptr)
-    {
-        own.reserve(GetNumTriangles());
-        ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { own.push_back(&node->element); });
-    }
-    std::vector<MStlTriangle*> const& triangles = order != nullptr ? order->Triangles() : own;
+    std::vector<MStlTriangle*> const& triangles = TrevSDK::Triangles::Data::TrianglesInMeshOrder(*this, own);
     std::size_t const n = triangles.size();
     unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerNormalThread);
     std::vector<std::vector<DLIST_ELEMENT<MStlTriangle>*>> collapsed(threads);

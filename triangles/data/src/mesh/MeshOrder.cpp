@@ -10,17 +10,24 @@ namespace
 {
 // The innermost MeshOrderScope of this thread.
 thread_local MeshOrderScope* t_scope = nullptr;
+
+// Walks the mesh: its triangles in mesh order into `triangles`, their largest mask index into `last`.
+void ListInMeshOrder(MStlBase const& mesh, std::vector<MStlTriangle*>& triangles, unsigned long& last)
+{
+    last = 0;
+    triangles.reserve(mesh.GetNumTriangles());
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        triangles.push_back(&node->element);
+        last = std::max(last, node->element.GetMaskIndex());
+    });
+}
 } // namespace
 
 MeshOrderScope::MeshOrderScope(MStlBase& mesh)
     : _mesh(mesh), _valid(mesh.GetValidity()._IndexToPtr(MStlValidity::Topology), "Triangles in mesh order"),
       _previous(t_scope)
 {
-    _triangles.reserve(mesh.GetNumTriangles());
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        _triangles.push_back(&node->element);
-        _last = std::max(_last, node->element.GetMaskIndex());
-    });
+    ListInMeshOrder(mesh, _triangles, _last);
     _valid.SetValidated();
     t_scope = this;
 }
@@ -37,5 +44,21 @@ MeshOrderScope const* MeshOrderOf(MStlBase const& mesh)
         scope->_triangles.size() != mesh.GetNumTriangles())
         return nullptr;
     return scope;
+}
+
+std::vector<MStlTriangle*> const& TrianglesInMeshOrder(MStlBase const& mesh, std::vector<MStlTriangle*>& own,
+                                                       unsigned long* lastMaskIndex)
+{
+    if (MeshOrderScope const* const order = MeshOrderOf(mesh))
+    {
+        if (lastMaskIndex != nullptr)
+            *lastMaskIndex = order->LastMaskIndex();
+        return order->Triangles();
+    }
+    unsigned long last = 0;
+    ListInMeshOrder(mesh, own, last);
+    if (lastMaskIndex != nullptr)
+        *lastMaskIndex = last;
+    return own;
 }
 } // namespace TrevSDK::Triangles::Data

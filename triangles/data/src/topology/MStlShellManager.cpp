@@ -188,18 +188,10 @@ void MStlShellManager::_ValidateTriangleShellMask()
     // The triangles by position in mesh order, where neighbouring triangles lie close together. The walk
     // over the shells reads small tables by position instead of the triangles and their corners. The list
     // the caller's steps made of them is taken when there is one.
-    auto const* order = TrevSDK::Triangles::Data::MeshOrderOf(*m_mesh);
     std::vector<MStlTriangle*> own;
-    unsigned long last = order != nullptr ? order->LastMaskIndex() : 0;
-    if (order == nullptr)
-    {
-        own.reserve(m_mesh->GetNumTriangles());
-        m_mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-            own.push_back(&node->element);
-            last = std::max(last, node->element.GetMaskIndex());
-        });
-    }
-    std::vector<MStlTriangle*> const& triangles = order != nullptr ? order->Triangles() : own;
+    unsigned long last = 0;
+    std::vector<MStlTriangle*> const& triangles =
+        TrevSDK::Triangles::Data::TrianglesInMeshOrder(*m_mesh, own, &last);
     std::size_t const n = triangles.size();
     long const height = n == 0 ? 0 : (m_mesh->GetZMin() + m_mesh->GetZMax()) / 2;
     // The tables hold positions in 32 bits unless the mesh is too large for them.

@@ -38,4 +38,10 @@ private:
 // The list of the innermost MeshOrderScope of this thread when it was made for this mesh and still stands
 // (the mesh's topology and triangle count unchanged since); null otherwise.
 MeshOrderScope const* MeshOrderOf(MStlBase const& mesh);
+
+// The mesh's triangles in mesh order: the list of MeshOrderOf(mesh) when there is one, else `own`, filled
+// here by a walk of the mesh. With `lastMaskIndex`, also the largest mask index of the triangles (0 for
+// none).
+std::vector<MStlTriangle*> const& TrianglesInMeshOrder(MStlBase const& mesh, std::vector<MStlTriangle*>& own,
+                                                       unsigned long* lastMaskIndex = nullptr);
 } // namespace TrevSDK::Triangles::Data
