@@ -137,13 +137,8 @@ void MXMLExpat::_ReplayEvent(XMLChunkEvents const& piece, std::size_t index)
     switch (event.kind)
     {
     case XMLChunkEvents::Kind::Start: {
-        std::size_t const* const at = piece.starts.data() + event.offset;
-        std::size_t const n = 2 * std::size_t{event.count};
-        m_replay_attributes.resize(n + 1);
-        for (std::size_t i = 0; i < n; ++i)
-            m_replay_attributes[i] = strings + at[i + 1];
-        m_replay_attributes[n] = nullptr;
-        m_start(self, strings + at[0], m_replay_attributes.data());
+        char const* const name = piece.StartTag(event, m_replay_attributes);
+        m_start(self, name, m_replay_attributes.data());
         break;
     }
     case XMLChunkEvents::Kind::End:

@@ -162,12 +162,9 @@ void Materialize(Recorder& self)
     XMLChunkEvents const start = ParseXMLChunk(std::move(tag));
     if (!start.ok || start.events.empty() || start.events.front().kind != XMLChunkEvents::Kind::Start)
         throw std::runtime_error("start tag");
-    std::size_t const* const at = start.starts.data() + start.events.front().offset;
-    std::size_t const n = 2 * std::size_t{start.events.front().count};
-    std::vector<char const*> attributes(n + 1, nullptr);
-    for (std::size_t i = 0; i < n; ++i)
-        attributes[i] = start.strings.data() + at[i + 1];
-    RecordStartEvent(self, start.strings.data() + at[0], attributes.data());
+    std::vector<char const*> attributes;
+    char const* const name = start.StartTag(start.events.front(), attributes);
+    RecordStartEvent(self, name, attributes.data());
 }
 
 struct ParserFree

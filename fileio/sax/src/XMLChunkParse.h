@@ -32,6 +32,19 @@ struct XMLChunkEvents
     std::vector<Event> events;
     std::vector<std::size_t> starts; ///< of each start tag: where its name, attribute names and values are
 
+    /// The name of the start event `event`; its attribute names and values, null-terminated, into
+    /// `attributes`.
+    char const* StartTag(Event const& event, std::vector<char const*>& attributes) const
+    {
+        std::size_t const* const at = starts.data() + event.offset;
+        std::size_t const n = 2 * std::size_t{event.count};
+        attributes.resize(n + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            attributes[i] = strings.data() + at[i + 1];
+        attributes[n] = nullptr;
+        return strings.data() + at[0];
+    }
+
     /// With a converter: the values it made of the piece's leaf children (null when none). A leaf made
     /// into a value has no events: of each value, the event its element came before and where the
     /// element lies in `text`.
