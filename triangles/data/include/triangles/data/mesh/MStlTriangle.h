@@ -199,13 +199,15 @@ public:
     int _CountEdgeNeighbours(unsigned char k, MStlTriangle*& out, bool opposite) const;
 
 private:
+    // The bytes fill the room after the normal, so that a triangle takes 56 bytes instead of 64 (a large
+    // mesh is mostly triangles).
     MStlPoint* m_points[3] = {nullptr, nullptr, nullptr};
     mutable float m_normal[3] = {0.0f, 0.0f, 0.0f};
-    unsigned long m_mask_index = 0;
     unsigned char m_marks = 0;
     unsigned char m_flags = 0x80u;
     unsigned char m_rand = 0;
     unsigned char m_status = 0;
+    unsigned long m_mask_index = 0;
     std::uintptr_t m_owner = 0;
 };
 
