@@ -117,17 +117,15 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
     _EnterPending();
     _withColors = context.withColors;
     _surface = nullptr;
-    _added.clear();
+    _addedStretches.clear();
     _started = true;
     _mainSurface = nullptr;
     _mainHadName = false;
     _mainName.clear();
     _surfacesBefore = _mesh->GetMainFeature()->GetNumSurfaces(false);
-    // A known count is the real one (a binary file's is bounded by the records its bytes hold): the list
-    // of what the run adds and the triangle pool are made at its size once, so that the pool's blocks
-    // are made by several threads now rather than one by one while the triangles are entered.
-    if (context.countKnown)
-        _added.reserve(static_cast<std::size_t>(context.numberOfTriangles));
+    // A known count is the real one (a binary file's is bounded by the records its bytes hold): the
+    // triangle pool is made at its size once, so that the pool's blocks are made by several threads now
+    // rather than one by one while the triangles are entered.
     if (context.countKnown || context.numberOfTriangles <= MaxReservedTriangles)
     {
         // With several threads a thread of the run makes the pool while the first batch is read and its
@@ -422,7 +420,10 @@ bool MStlRawTriangleTargetStandard::_EnterTriangle(MStlPoint* const* p, MStlColo
     DLIST_ELEMENT<MStlTriangle>* node = _mesh->AddTriangle(p[0], p[1], p[2], _surface);
     if (node == nullptr)
         return false;
-    _added.push_back(node);
+    MStlTriangleList* const list = node->element.GetOwnerList();
+    if (_addedStretches.empty() || _addedStretches.back().first != list)
+        _addedStretches.emplace_back(list, 0);
+    ++_addedStretches.back().second;
     if (_withColors)
         node->element.SetColor(color);
     else
@@ -464,7 +465,7 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
         entering = Entering();
     std::vector<MStlCornerSlot*>().swap(_enteredSlots);
     std::vector<std::pair<std::size_t, MMPoint3dIntegerTypes<long>>>().swap(_wideCorners);
-    std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    std::vector<std::pair<MStlTriangleList*, unsigned long>>().swap(_addedStretches);
     std::vector<MStlCornerSlot*>().swap(_slots);
     _triangleWorkers.reset();
     _workers.reset();
@@ -475,13 +476,15 @@ void MStlRawTriangleTargetStandard::StopAddingTriangles()
 
 void MStlRawTriangleTargetStandard::_RemoveAdded()
 {
-    for (auto it = _added.rbegin(); it != _added.rend(); ++it)
-    {
-        MStlTriangleList* list = (*it)->element.GetOwnerList();
-        list->_RemoveTriangleElement(*it);
-        list->_DeleteElement(*it);
-    }
-    std::vector<DLIST_ELEMENT<MStlTriangle>*>().swap(_added);
+    // Last added first, as the triangles came.
+    for (auto it = _addedStretches.rbegin(); it != _addedStretches.rend(); ++it)
+        for (unsigned long k = 0; k < it->second; ++k)
+        {
+            DLIST_ELEMENT<MStlTriangle>* const node = it->first->GetTail();
+            it->first->_RemoveTriangleElement(node);
+            it->first->_DeleteElement(node);
+        }
+    std::vector<std::pair<MStlTriangleList*, unsigned long>>().swap(_addedStretches);
     // The new points follow the old tail and are used by no triangle any more.
     MStlPointList& points = _mesh->GetPointList();
     while (points.GetNumberOfPoints() > _oldPoints)

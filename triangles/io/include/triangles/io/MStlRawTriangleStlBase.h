@@ -18,6 +18,7 @@ struct MStlCornerSlot;
 class MStlPoint;
 class MStlSurface;
 class MStlTriangle;
+class MStlTriangleList;
 template <class T> struct DLIST_ELEMENT;
 template <class T> struct SLIST_ELEMENT;
 
@@ -190,8 +191,10 @@ private:
     bool _makingPool = false;       // the task of _makingTriangles makes the run's triangle pool
     std::size_t _pointsAtMost = 0;
     // What the run added, for AbortAddingTriangles: the list holds no sort during a run, so new points
-    // follow the tail it had at the start.
-    std::vector<DLIST_ELEMENT<MStlTriangle>*> _added;
+    // follow the tail it had at the start; every triangle goes to the tail of its surface's list, so the
+    // run's triangles are the last ones of the lists, kept as the stretches the run filled in turn (a list
+    // and its number of new triangles) rather than one entry per triangle.
+    std::vector<std::pair<MStlTriangleList*, unsigned long>> _addedStretches;
     SLIST_ELEMENT<MStlPoint>* _oldTail = nullptr;
     unsigned long _oldPoints = 0;
     unsigned long _surfacesBefore = 0;
