@@ -89,63 +89,77 @@ unsigned int _BitsFor(unsigned long long span)
     return bits;
 }
 
-// Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t, of
-// which there are about `perShare`) into `order` with `threads` threads: the items are dealt out to the
-// key intervals that `bounds` (sorted) delimit as the shares are collected, then every thread sorts an
-// interval of its own with sortRange(first, last), which sorts by `less`. Interval b holds the keys not
-// below bounds[b - 1] and below bounds[b]; the intervals follow one another in key order, so the order
-// is the one sorted order as long as no two keys are equal; false (order undefined) when two are or
-// when the shares do not hold `count` points together.
+// Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t) into
+// `order` with `threads` threads. A first walk over the shares counts the items of each key interval that
+// `bounds` (sorted) delimit; a second one puts every item straight into its place in one array (its
+// interval's stretch, there the part of its share), so that the items are held once. Every thread then
+// sorts intervals of its own, one after another, with sortRange(first, last), which sorts by `less`: with
+// more intervals than threads the scratch memory a sort of one needs stays small. Interval b holds the
+// keys not below bounds[b - 1] and below bounds[b]; the intervals follow one another in key order, so the
+// order is the one sorted order as long as no two keys are equal; false (order undefined) when two are or
+// when the shares do not hold `count` points together, the same ones in both walks.
 template <class Item, class ForShare, class Collect, class Less, class SortRange>
 bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare const& forShare,
-                      std::size_t perShare, std::size_t count, unsigned int threads,
-                      std::vector<Item> const& bounds, Collect const& collect, Less const& less,
-                      SortRange const& sortRange)
+                      std::size_t count, unsigned int threads, std::vector<Item> const& bounds,
+                      Collect const& collect, Less const& less, SortRange const& sortRange)
 {
     using Node = MStlPointContainer::Node;
     auto intervalOf = [&bounds, &less](Item const& item) {
-        unsigned int b = 0;
-        while (b < bounds.size() && !less(item, bounds[b]))
-            ++b;
-        return b;
+        return static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), item, less) -
+                                        bounds.begin());
     };
-    unsigned int const intervals = static_cast<unsigned int>(bounds.size()) + 1;
-    // Share t's items of interval b, in slot order.
-    std::vector<std::vector<Item>> dealt(static_cast<std::size_t>(threads) * intervals);
+    std::size_t const intervals = bounds.size() + 1;
+    // at[t * intervals + b]: the items of share t in interval b, then where the next of them goes.
+    std::vector<std::size_t> at(static_cast<std::size_t>(threads) * intervals, 0);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        std::vector<Item>* const mine = dealt.data() + static_cast<std::size_t>(t) * intervals;
-        for (unsigned int b = 0; b < intervals; ++b)
-            mine[b].reserve(perShare / intervals + perShare / intervals / 4 + 16);
-        forShare(t, [mine, &collect, &intervalOf](Node* node) {
-            Item const item = collect(node);
-            mine[intervalOf(item)].push_back(item);
-        });
+        std::size_t* const mine = at.data() + static_cast<std::size_t>(t) * intervals;
+        forShare(t, [mine, &collect, &intervalOf](Node* node) { ++mine[intervalOf(collect(node))]; });
     });
     // Interval b takes the stretch from begin[b] on.
     std::vector<std::size_t> begin(intervals + 1, 0);
-    for (unsigned int b = 0; b < intervals; ++b)
+    std::vector<std::size_t> end(at.size());
+    for (std::size_t b = 0; b < intervals; ++b)
     {
         begin[b + 1] = begin[b];
         for (unsigned int t = 0; t < threads; ++t)
-            begin[b + 1] += dealt[static_cast<std::size_t>(t) * intervals + b].size();
+        {
+            std::size_t const n = at[t * intervals + b];
+            at[t * intervals + b] = begin[b + 1];
+            begin[b + 1] += n;
+            end[t * intervals + b] = begin[b + 1];
+        }
     }
     if (begin[intervals] != count)
         return false;
     // Left uninitialised: every item is written once below.
     std::unique_ptr<Item[]> const items(new Item[count]);
+    std::vector<char> placed(threads, 1);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
+        std::size_t* const next = at.data() + static_cast<std::size_t>(t) * intervals;
+        std::size_t const* const last = end.data() + static_cast<std::size_t>(t) * intervals;
+        char& fits = placed[t];
+        Item* const to = items.get();
+        forShare(t, [next, last, to, &fits, &collect, &intervalOf](Node* node) {
+            Item const item = collect(node);
+            std::size_t const b = intervalOf(item);
+            if (next[b] < last[b])
+                to[next[b]++] = item;
+            else
+                fits = 0;
+        });
+        for (std::size_t b = 0; b < intervals; ++b)
+            if (next[b] != last[b])
+                fits = 0;
+    });
+    if (std::find(placed.begin(), placed.end(), 0) != placed.end())
+        return false;
     order.resize(count);
     std::vector<char> distinct(intervals, 1);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
-        for (unsigned int b = t; b < intervals; b += threads)
+        for (std::size_t b = t; b < intervals; b += threads)
         {
             Item* const first = items.get() + begin[b];
-            Item* last = first;
-            for (unsigned int share = 0; share < threads; ++share)
-            {
-                std::vector<Item>& part = dealt[static_cast<std::size_t>(share) * intervals + b];
-                last = std::copy(part.begin(), part.end(), last);
-                std::vector<Item>().swap(part);
-            }
+            Item* const last = items.get() + begin[b + 1];
             sortRange(first, last);
             for (Item* item = first; item != last; ++item)
             {
@@ -232,9 +246,12 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
     for (std::vector<Keyed> const& share : samples)
         sampled.insert(sampled.end(), share.begin(), share.end());
     std::sort(sampled.begin(), sampled.end(), _KeyedLess);
+    // Each thread sorts IntervalsPerThread intervals of the keys in turn.
+    constexpr unsigned int IntervalsPerThread = 4;
+    unsigned int const intervals = threads * IntervalsPerThread;
     std::vector<Keyed> bounds;
-    for (unsigned int b = 1; b < threads && !sampled.empty(); ++b)
-        bounds.push_back(sampled[b * sampled.size() / threads]);
+    for (unsigned int b = 1; b < intervals && !sampled.empty(); ++b)
+        bounds.push_back(sampled[b * sampled.size() / intervals]);
     unsigned int bits[4];
     for (int d = 0; d < 3; ++d)
         bits[d] = _BitsFor(static_cast<unsigned long long>(all.hi[d]) - static_cast<unsigned long long>(all.lo[d]));
@@ -283,12 +300,11 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
         for (Keyed const& bound : bounds)
             packedBounds.push_back(pack(bound.node));
         return _SortPartitioned<Packed>(
-            order, forShare, perShare, count, threads, packedBounds,
-            [&pack](Node* node) { return pack(node); },
+            order, forShare, count, threads, packedBounds, [&pack](Node* node) { return pack(node); },
             [](Packed const& l, Packed const& r) { return l.key < r.key; }, byDigits);
     }
     return _SortPartitioned<Keyed>(
-        order, forShare, perShare, count, threads, bounds, [mode](Node* node) { return _KeyOf(node, mode); },
+        order, forShare, count, threads, bounds, [mode](Node* node) { return _KeyOf(node, mode); },
         _KeyedLess, [](Keyed* first, Keyed* last) { std::sort(first, last, _KeyedLess); });
 }
 
