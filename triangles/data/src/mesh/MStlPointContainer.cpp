@@ -13,6 +13,15 @@
 
 namespace
 {
+// A list linked in sort order by the sort of a large list: its ends and every twentieth node from the
+// head on (the starts of the shadow index's runs).
+struct SortedLinks
+{
+    MStlPointContainer::Node* head = nullptr;
+    MStlPointContainer::Node* tail = nullptr;
+    std::vector<MStlPointContainer::Node*> starts;
+};
+
 // A point's sort key beside its node, for sorting large lists.
 struct Keyed
 {
@@ -89,19 +98,20 @@ unsigned int _BitsFor(unsigned long long span)
     return bits;
 }
 
-// Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t) into
-// `order` with `threads` threads. A first walk over the shares counts the items of each key interval that
-// `bounds` (sorted) delimit; a second one puts every item straight into its place in one array (its
-// interval's stretch, there the part of its share), so that the items are held once. Every thread then
-// sorts intervals of its own, one after another, with sortRange(first, last), which sorts by `less`: with
-// more intervals than threads the scratch memory a sort of one needs stays small. Interval b holds the
-// keys not below bounds[b - 1] and below bounds[b]; the intervals follow one another in key order, so the
-// order is the one sorted order as long as no two keys are equal; false (order undefined) when two are or
-// when the shares do not hold `count` points together, the same ones in both walks.
+// Sorts the items of the points of every share (forShare(t, f) calls f with the nodes of share t) with
+// `threads` threads and links the nodes in that order (`sorted`), reading no link of them before. A first
+// walk over the shares counts the items of each key interval that `bounds` (sorted) delimit; a second one
+// puts every item straight into its place in one array (its interval's stretch, there the part of its share),
+// so that the items are held once. Every thread then sorts intervals of its own, one after another, with
+// sortRange(first, last), which sorts by `less`: with more intervals than threads the scratch memory a sort
+// of one needs stays small. Interval b holds the keys not below bounds[b - 1] and below bounds[b]; the
+// intervals follow one another in key order, so the order is the one sorted order as long as no two keys are
+// equal; false (no link changed) when two are or when the shares do not hold `count` points together, the
+// same ones in both walks. Once the order is known the threads link the nodes, each for a stretch of it.
 template <class Item, class ForShare, class Collect, class Less, class SortRange>
-bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare const& forShare,
-                      std::size_t count, unsigned int threads, std::vector<Item> const& bounds,
-                      Collect const& collect, Less const& less, SortRange const& sortRange)
+bool _SortPartitioned(SortedLinks& sorted, ForShare const& forShare, std::size_t count, unsigned int threads,
+                      std::vector<Item> const& bounds, Collect const& collect, Less const& less,
+                      SortRange const& sortRange)
 {
     using Node = MStlPointContainer::Node;
     auto intervalOf = [&bounds, &less](Item const& item) {
@@ -153,7 +163,6 @@ bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare co
     });
     if (std::find(placed.begin(), placed.end(), 0) != placed.end())
         return false;
-    order.resize(count);
     std::vector<char> distinct(intervals, 1);
     TrevSDK::Triangles::Data::RunOnWorkers(threads, [&](unsigned int t) {
         for (std::size_t b = t; b < intervals; b += threads)
@@ -162,25 +171,37 @@ bool _SortPartitioned(std::vector<MStlPointContainer::Node*>& order, ForShare co
             Item* const last = items.get() + begin[b + 1];
             sortRange(first, last);
             for (Item* item = first; item != last; ++item)
-            {
                 if (item != first && !less(item[-1], *item))
                     distinct[b] = 0;
-                order[static_cast<std::size_t>(item - items.get())] = item->node;
-            }
         }
     });
-    return std::find(distinct.begin(), distinct.end(), 0) == distinct.end();
+    if (std::find(distinct.begin(), distinct.end(), 0) != distinct.end())
+        return false;
+    Item const* const sortedItems = items.get();
+    sorted.starts.resize((count + 19) / 20);
+    TrevSDK::Triangles::Data::RunOnWorkers(threads, [&sorted, sortedItems, count, threads](unsigned int t) {
+        for (std::size_t i = count * t / threads; i < count * (t + 1) / threads; ++i)
+        {
+            Node* const node = sortedItems[i].node;
+            node->next = i + 1 < count ? sortedItems[i + 1].node : nullptr;
+            if (i % 20 == 0)
+                sorted.starts[i / 20] = node;
+        }
+    });
+    sorted.head = sortedItems[0].node;
+    sorted.tail = sortedItems[count - 1].node;
+    return true;
 }
 
-// Puts the points of `list` in sort order into `order` without reading the list's links: the slots of
+// Links the points of `list` in sort order (`sorted`) without reading the list's links before: the slots of
 // the pool, which lie one after another in memory, are shared out to `threads` threads, which collect
 // the keys of their points and sort them as _SortPartitioned does. A first walk over the slots finds the
 // spans of the key's parts; where these fit into 64 bits together, the keys are sorted as single
 // integers (the parts' offsets from their smallest values side by side, which orders them as the parts
-// do). The order is the only sorted one as long as no two keys are equal. False (order undefined) when
+// do). The order is the only sorted one as long as no two keys are equal. False (no link changed) when
 // two keys are equal or the slots do not hold exactly `count` points of the list.
-bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElementPool const& pool,
-                  MStlPointList const* list, unsigned long count, MStlPointSortMode mode, unsigned int threads)
+bool _SortBySlots(SortedLinks& sorted, MStlPointElementPool const& pool, MStlPointList const* list,
+                  unsigned long count, MStlPointSortMode mode, unsigned int threads)
 {
     using Node = MStlPointContainer::Node;
     struct Packed
@@ -300,11 +321,11 @@ bool _SortBySlots(std::vector<MStlPointContainer::Node*>& order, MStlPointElemen
         for (Keyed const& bound : bounds)
             packedBounds.push_back(pack(bound.node));
         return _SortPartitioned<Packed>(
-            order, forShare, count, threads, packedBounds, [&pack](Node* node) { return pack(node); },
+            sorted, forShare, count, threads, packedBounds, [&pack](Node* node) { return pack(node); },
             [](Packed const& l, Packed const& r) { return l.key < r.key; }, byDigits);
     }
     return _SortPartitioned<Keyed>(
-        order, forShare, count, threads, bounds, [mode](Node* node) { return _KeyOf(node, mode); },
+        sorted, forShare, count, threads, bounds, [mode](Node* node) { return _KeyOf(node, mode); },
         _KeyedLess, [](Keyed* first, Keyed* last) { std::sort(first, last, _KeyedLess); });
 }
 
@@ -436,19 +457,13 @@ void MStlPointContainer::_ResortLarge(bool merge)
     {
         // Without merging and with no two keys equal the points keep their multiplicities (points at one
         // place already have strictly rising ones), and only the links change.
-        std::vector<Node*> order;
+        SortedLinks sorted;
         unsigned int const parts = TrevSDK::Triangles::Data::WorkerThreadCount(m_count, MinPerSortPart);
-        if (_SortBySlots(order, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode, parts))
+        if (_SortBySlots(sorted, _mesh->GetMemoryPool().GetPointPool(), list, m_count, _mode, parts))
         {
-            // The links are set by the threads of the sort, each for a stretch of the order.
-            std::size_t const n = order.size();
-            TrevSDK::Triangles::Data::RunOnWorkers(parts, [&order, n, parts](unsigned int t) {
-                for (std::size_t i = n * t / parts; i < n * (t + 1) / parts; ++i)
-                    order[i]->next = i + 1 < n ? order[i + 1] : nullptr;
-            });
-            m_head = order.front();
-            m_tail = order.back();
-            _BuildShadowList(order);
+            m_head = sorted.head;
+            m_tail = sorted.tail;
+            _BuildShadowList(sorted.starts, m_count);
             return;
         }
     }
@@ -552,24 +567,26 @@ void MStlPointContainer::_BuildShadowList()
 
 void MStlPointContainer::_BuildShadowList(std::vector<Node*> const& order)
 {
+    std::vector<Node*> starts;
+    starts.reserve((order.size() + 19) / 20);
+    for (std::size_t i = 0; i < order.size(); i += 20)
+        starts.push_back(order[i]);
+    _BuildShadowList(starts, order.size());
+}
+
+void MStlPointContainer::_BuildShadowList(std::vector<Node*> const& starts, std::size_t count)
+{
     delete m_shadow;
     m_shadow = nullptr;
     m_comparator = m_sort_functions[_mode];
-    if (order.empty())
-    {
-        m_shadow = new H_LSHADOW_LIST<MStlPoint>();
-        return;
-    }
     m_shadow = new H_LSHADOW_LIST<MStlPoint>();
-    m_shadow->_BeginBuild(order.size() / 20 + 2);
-    std::size_t start = 0;
-    for (std::size_t i = 20; i < order.size(); i += 20)
-    {
-        m_shadow->_PushBack({order[start], 20});
-        start = i;
-    }
-    // The last run holds the nodes from order[start] on; its count leaves out the tail.
-    m_shadow->_PushBack({order[start], static_cast<unsigned long>(order.size() - start) - 1});
+    if (count == 0)
+        return;
+    m_shadow->_BeginBuild(count / 20 + 2);
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+        m_shadow->_PushBack({starts[k], 20});
+    // The last run holds the nodes from its start on; its count leaves out the tail.
+    m_shadow->_PushBack({starts.back(), static_cast<unsigned long>(count - 20 * (starts.size() - 1)) - 1});
     m_shadow->_PushBack({m_tail, 1});
     m_shadow->CONTROLE(m_shadow->GetLast() - 1);
 }

@@ -56,6 +56,9 @@ public:
     // _BuildShadowList for nodes already known in list order (all m_count of them, head first), so that
     // only every twentieth node is read.
     void _BuildShadowList(std::vector<SLIST_ELEMENT<MStlPoint>*> const& order);
+    // The same from every twentieth node of the `count` nodes in list order (head first): starts[k] is
+    // node 20 k.
+    void _BuildShadowList(std::vector<SLIST_ELEMENT<MStlPoint>*> const& starts, std::size_t count);
     // Frees the shadow index (comparator and mode stay).
     void _FreeShadowList();
     // Gives every node back to the pool.
