@@ -199,28 +199,36 @@ DLIST_ELEMENT<MStlTriangle>** _NewBlock(NeighbourBlocks& blocks, std::uint64_t e
 
 // Fills the neighbour arrays of the points of one share (of `shares`; all points for one share) from
 // the triangles of the surfaces, in their order. With `blocks` (one share only) the arrays are taken
-// from one block made for all of them.
+// from one block made for all of them, in the order the points lie in memory where the pool can tell
+// (whatever the order of the list), in list order otherwise.
 void _BuildNeighbourArrays(MStlPointList& points, std::vector<MStlSurface*> const& surfaces,
                            unsigned int shares, unsigned int share, NeighbourBlocks* blocks = nullptr)
 {
     auto const mine = [shares, share](MStlPoint const* p) { return _InShare(p, shares, share); };
     DLIST_ELEMENT<MStlTriangle>** block = nullptr;
-    if (blocks != nullptr && shares == 1)
+    bool const inMemoryOrder = blocks != nullptr && shares == 1;
+    // Calls f with every point, in memory order where that is asked for and the pool can tell.
+    auto forEachPoint = [&points, inMemoryOrder](auto const& f) {
+        if (inMemoryOrder && points.GetContainer()._ForEachInPoolOrder(
+                                 [&f](SLIST_ELEMENT<MStlPoint>* node) { f(node->element); }))
+            return;
+        for (auto it = points.Begin(); it != points.End(); ++it)
+            f(*it);
+    };
+    if (inMemoryOrder)
     {
         std::uint64_t entries = 0;
-        for (auto it = points.Begin(); it != points.End(); ++it)
-            entries += it->GetNumTriangles();
+        forEachPoint([&entries](MStlPoint const& point) { entries += point.GetNumTriangles(); });
         block = _NewBlock(*blocks, entries);
     }
     std::uint64_t at = 0;
-    for (auto it = points.Begin(); it != points.End(); ++it)
-    {
-        if (!mine(&*it))
-            continue;
-        it->SetTouched(true);
-        _GiveArray(*it, block, at);
-        it->_SetNumTriangles(0);
-    }
+    forEachPoint([&](MStlPoint& point) {
+        if (!mine(&point))
+            return;
+        point.SetTouched(true);
+        _GiveArray(point, block, at);
+        point._SetNumTriangles(0);
+    });
     // The points of a large mesh lie all over memory: the points of the triangle a few steps ahead are
     // fetched into the cache while the current one is entered (same order and result as a plain walk).
     // Their triangle arrays follow half as many steps ahead, once the points themselves have arrived.
@@ -435,9 +443,24 @@ void MStlBase::SetKeepNeighbourInfo(bool keep, std::function<void()> const& mean
                                            _points->GetNumberOfPoints(), MinPointsPerNeighbourThread));
     if (threads == 1)
     {
-        _BuildNeighbourArrays(*_points, surfaces, 1, 0, &_neighbourBlocks);
+        // Meanwhile runs first, so that the memory it takes for itself is given back before the arrays
+        // are made (they are made in the order the points lie in memory, which it may not change); what
+        // it throws is passed on once the arrays are there.
+        std::exception_ptr meanwhileFailure;
         if (meanwhile)
-            meanwhile();
+        {
+            try
+            {
+                meanwhile();
+            }
+            catch (...)
+            {
+                meanwhileFailure = std::current_exception();
+            }
+        }
+        _BuildNeighbourArrays(*_points, surfaces, 1, 0, &_neighbourBlocks);
+        if (meanwhileFailure)
+            std::rethrow_exception(meanwhileFailure);
         return;
     }
     // Each pair of threads fills the arrays of its own share of the points, one thread from the front
