@@ -446,10 +446,10 @@ void MStlRawTriangleTargetStandard::_EnterPending()
 void MStlRawTriangleTargetStandard::StopAddingTriangles()
 {
     // Turning the neighbour information on (it was off since the start) rebuilds every point's triangle
-    // array at its exact size, so nothing is left to truncate. It walks the point list first, which is
-    // still in the order the points were made (and lie in memory); the sort restored meanwhile does not
-    // merge and only reorders the list, so it runs while the arrays are filled. What only the run needed
-    // goes first, so that the arrays and the sort find its memory free.
+    // array at its exact size, so nothing is left to truncate. The arrays are given out in the order the
+    // points lie in memory, the order they were made in; the sort restored meanwhile does not merge and
+    // only reorders the list, so it runs while the arrays are filled (with one thread just before). What
+    // only the run needed goes first, so that the arrays and the sort find its memory free.
     try
     {
         _Finish();
