@@ -151,6 +151,101 @@ TEST(VectorTypeInfo, Ordering)
     EXPECT_FALSE(border < border);
 }
 
+TEST(VectorTypeInfo, IndicesListInKeyOrderWithTheLastValueWhateverTheirNumber)
+{
+    // Built-in indices by their registered names, a custom one by a name of its own; custom keys follow
+    // the built-ins (their id is the custom id).
+    struct Case
+    {
+        char const* comment;
+        std::vector<std::pair<char const*, std::int64_t>> sets; // in the order they are made
+        std::vector<std::pair<char const*, std::int64_t>> listed;
+    };
+    std::vector<Case> const cases = {
+        {"none", {}, {}},
+        {"one, set twice", {{"IndexArea", 4}, {"IndexArea", -1}}, {{"IndexArea", -1}}},
+        {"a read block's four, backwards",
+         {{"IndexProcessParameters", 2}, {"IndexArea", 17}, {"IndexScanArea", 1}, {"IndexModel", 3}},
+         {{"IndexModel", 3}, {"IndexScanArea", 1}, {"IndexArea", 17}, {"IndexProcessParameters", 2}}},
+        {"five, one more than a read block",
+         {{"IndexArea", 17},
+          {"IndexModel", 3},
+          {"IndexCore3D", 0},
+          {"IndexScanArea", 1},
+          {"IndexProcessParameters", 2}},
+         {{"IndexModel", 3},
+          {"IndexCore3D", 0},
+          {"IndexScanArea", 1},
+          {"IndexArea", 17},
+          {"IndexProcessParameters", 2}}},
+        {"every built-in, last first, then overwritten",
+         {{"IndexPrintHead", 12},
+          {"IndexScanPass", 11},
+          {"IndexScanPriority", 10},
+          {"IndexPostProcessParameters", 9},
+          {"IndexProcessParameters", 8},
+          {"IndexArea", 7},
+          {"IndexPattern", 6},
+          {"IndexScanArea", 5},
+          {"IndexCore3D", 4},
+          {"IndexCore2D", 3},
+          {"IndexBorder", 2},
+          {"IndexAssemblyItem", 1},
+          {"IndexModel", 0},
+          {"IndexPattern", -6},
+          {"IndexModel", 99}},
+         {{"IndexModel", 99},
+          {"IndexAssemblyItem", 1},
+          {"IndexBorder", 2},
+          {"IndexCore2D", 3},
+          {"IndexCore3D", 4},
+          {"IndexScanArea", 5},
+          {"IndexPattern", -6},
+          {"IndexArea", 7},
+          {"IndexProcessParameters", 8},
+          {"IndexPostProcessParameters", 9},
+          {"IndexScanPriority", 10},
+          {"IndexScanPass", 11},
+          {"IndexPrintHead", 12}}},
+        {"a custom index after the built-ins",
+         {{"ListedCustomIndex", 5},
+          {"IndexArea", 1},
+          {"IndexModel", 2},
+          {"IndexScanArea", 3},
+          {"IndexBorder", 4}},
+         {{"IndexModel", 2},
+          {"IndexBorder", 4},
+          {"IndexScanArea", 3},
+          {"IndexArea", 1},
+          {"ListedCustomIndex", 5}}},
+    };
+    for (Case const& c : cases)
+    {
+        Info info(e2DSliceVectorTypeHatching);
+        for (auto const& [name, value] : c.sets)
+            info.SetIndex(name, value);
+        Info const copy(info);
+        Info assigned;
+        assigned.SetIndex(e2DSliceVectorTypeIndexPrintHead, 1); // replaced by the assignment
+        assigned = info;
+        info.SetIndex(e2DSliceVectorTypeIndexArea, 1000); // neither copy sees it
+        for (Info const* each : std::vector<Info const*>{&copy, &assigned})
+        {
+            std::vector<std::pair<std::string, std::int64_t>> listed;
+            for (auto const& [key, value] : each->GetIndices())
+                listed.emplace_back(key->name, value);
+            std::vector<std::pair<std::string, std::int64_t>> const expected(c.listed.begin(),
+                                                                             c.listed.end());
+            EXPECT_EQ(listed, expected) << c.comment;
+            for (auto const& [name, value] : c.listed)
+                EXPECT_EQ(each->GetIndex(name), value) << c.comment << ": " << name;
+            EXPECT_TRUE(*each == copy) << c.comment;
+        }
+        EXPECT_EQ(info.GetIndex(e2DSliceVectorTypeIndexArea), 1000) << c.comment;
+        EXPECT_FALSE(info == copy) << c.comment;
+    }
+}
+
 TEST(VectorTypeInfo, MergeWith)
 {
     Info mine(e2DSliceVectorTypeBorder), other;

@@ -2,6 +2,9 @@
 
 #include "fileio/sax/ISAXPersist.h"
 
+#include <boost/container/flat_map.hpp>
+#include <boost/container/small_vector.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,7 +110,9 @@ public:
     {
         bool operator()(std::string const* a, std::string const* b) const { return *a < *b; }
     };
-    using IndexMap = std::map<IndexKey const*, std::int64_t, IndexCompare>;
+    // The indices as a sorted array in key order (the lookups and the iteration order of a map). Up to
+    // four, as a read job block holds, live inside the info, so copying a block's info allocates nothing.
+    using IndexMap = boost::container::small_flat_map<IndexKey const*, std::int64_t, 4, IndexCompare>;
     using FlagMap = std::map<FlagKey const*, bool, FlagCompare>;
     using NumberMap = std::map<std::string const*, double, IDCompare>;
 
