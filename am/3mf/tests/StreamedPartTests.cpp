@@ -58,16 +58,6 @@ Read Extracted(std::string const& path)
     return ReadWith(model, path);
 }
 
-void ExpectSameRead(Read const& streamed, Read const& extracted)
-{
-    EXPECT_EQ(streamed.ok, extracted.ok);
-    EXPECT_EQ(streamed.errors, extracted.errors);
-    EXPECT_EQ(streamed.warnings, extracted.warnings);
-    ASSERT_EQ(streamed.meshes.size(), extracted.meshes.size());
-    for (std::size_t i = 0; i < streamed.meshes.size(); ++i)
-        EXPECT_TRUE(streamed.meshes[i] == extracted.meshes[i]) << "mesh " << i;
-}
-
 // Packages written by us: XML and binary meshes, UTF-16 parts, one part per object.
 std::string WriteOurs(std::string const& what)
 {

@@ -123,12 +123,7 @@ TEST(ThreadedMeshRead, LongListsReadAsOnOneThread)
         Damage(written, damaged, c.edit);
         Outcome const one = Read(damaged, false);
         Outcome const several = Read(damaged, true);
-        EXPECT_EQ(several.ok, one.ok);
-        EXPECT_EQ(several.errors, one.errors);
-        EXPECT_EQ(several.warnings, one.warnings);
-        ASSERT_EQ(several.meshes.size(), one.meshes.size());
-        for (std::size_t m = 0; m < one.meshes.size(); ++m)
-            EXPECT_TRUE(several.meshes[m] == one.meshes[m]) << "mesh " << m;
+        ASSERT_NO_FATAL_FAILURE(ExpectSameRead(several, one));
         if (std::string(c.name) == "as written")
         {
             ASSERT_TRUE(one.ok);

@@ -63,6 +63,17 @@ inline ReadResult ReadMeshes(std::string const& path, Format_3MF::PackageReadOpt
     return result;
 }
 
+/// Expects two reads, each reduced to its result, messages and comparable meshes, to agree.
+template <class Read> void ExpectSameRead(Read const& got, Read const& expected)
+{
+    EXPECT_EQ(got.ok, expected.ok);
+    EXPECT_EQ(got.errors, expected.errors);
+    EXPECT_EQ(got.warnings, expected.warnings);
+    ASSERT_EQ(got.meshes.size(), expected.meshes.size());
+    for (std::size_t i = 0; i < expected.meshes.size(); ++i)
+        EXPECT_TRUE(got.meshes[i] == expected.meshes[i]) << "mesh " << i;
+}
+
 /// Writes the package case `what` of make_package.py into the scratch folder; answers its path.
 inline std::string MakePackage(std::string const& what)
 {

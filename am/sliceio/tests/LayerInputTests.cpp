@@ -25,6 +25,15 @@ void Feed(I2DSliceIO::MLayerInput& input, Pts const& points, bool closed, bool o
         input.AddContourPoint(x, y);
 }
 
+// Expects the extent of `got` to be that of `expected`.
+void ExpectSameExtent(Info const& got, Info const& expected, char const* what = "")
+{
+    EXPECT_EQ(got.xMin, expected.xMin) << what;
+    EXPECT_EQ(got.xMax, expected.xMax) << what;
+    EXPECT_EQ(got.yMin, expected.yMin) << what;
+    EXPECT_EQ(got.yMax, expected.yMax) << what;
+}
+
 Pts SquarePts(long side, bool clockwise)
 {
     Pts p{{0, 0}, {0, side}, {side, side}, {side, 0}};
@@ -243,10 +252,7 @@ TEST(LayerInput, VectorsPlacedInTheBlockEqualVectorsAdded)
     EXPECT_EQ(b->size(), 5u);
     for (Info const* info : {&placedInfo, &scannedInfo})
     {
-        EXPECT_EQ(info->xMin, addedInfo.xMin);
-        EXPECT_EQ(info->xMax, addedInfo.xMax);
-        EXPECT_EQ(info->yMin, addedInfo.yMin);
-        EXPECT_EQ(info->yMax, addedInfo.yMax);
+        ExpectSameExtent(*info, addedInfo);
     }
     EXPECT_EQ(addedInfo.xMin, -20);
     EXPECT_EQ(addedInfo.yMax, 60);
@@ -348,10 +354,7 @@ TEST_P(LayerReaderGathers, EveryBlockGetsItsVectorsInOrder)
         for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
             got.emplace_back(e2DSliceVectorType(b->GetTypeInfo().GetTypeID()), Vectors(b->begin(), b->end()));
         EXPECT_EQ(got, row.blocks) << row.what << " layer " << layer;
-        EXPECT_EQ(info.xMin, scanned.xMin) << row.what;
-        EXPECT_EQ(info.xMax, scanned.xMax) << row.what;
-        EXPECT_EQ(info.yMin, scanned.yMin) << row.what;
-        EXPECT_EQ(info.yMax, scanned.yMax) << row.what;
+        ExpectSameExtent(info, scanned, row.what);
     }
 }
 
@@ -548,10 +551,7 @@ TEST_P(LayerScannerFileVectors, MeasureAndRefuseAsTheBuilder)
     }
     EXPECT_EQ(builtOk, expected) << row.what;
     EXPECT_EQ(scannedOk, expected) << row.what;
-    EXPECT_EQ(scanned.xMin, built.xMin) << row.what;
-    EXPECT_EQ(scanned.xMax, built.xMax) << row.what;
-    EXPECT_EQ(scanned.yMin, built.yMin) << row.what;
-    EXPECT_EQ(scanned.yMax, built.yMax) << row.what;
+    ExpectSameExtent(scanned, built, row.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(
