@@ -9,11 +9,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
 // Whether the line starts with a literal prefix (compared inline).
-template <std::size_t N> bool _StartsWith(std::string const& line, char const (&prefix)[N])
+template <std::size_t N> bool _StartsWith(std::string_view line, char const (&prefix)[N])
 {
     return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
 }
@@ -51,6 +53,13 @@ bool M2DSliceIO_bltlc::_Fault(std::string const& reason)
 
 bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
 {
+    bool const read = _ReadHeaderLines();
+    _PlaceFileAfterChunk();
+    return read;
+}
+
+bool M2DSliceIO_bltlc::_ReadHeaderLines()
+{
     m_fault.clear();
     m_readUnits = MUnit::GetIE();
     char marker[37] = {};
@@ -60,7 +69,8 @@ bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
     m_make_encryption = n == sizeof marker && std::memcmp(marker, ENCRYPTED_GUID.data(), sizeof marker) == 0;
     m_text_start = m_make_encryption ? static_cast<long long>(sizeof marker) : 0;
     m_first_read_pending = true;
-    std::string& line = m_line;
+    _DropPiece();
+    std::string_view& line = m_line;
     while (_ReadLine(line))
         if (_StartsWith(line, ";Layer"))
             return _StepBack() || _FailRead("the first layer cannot be found again");
@@ -75,7 +85,7 @@ bool M2DSliceIO_bltlc::_ReadFooter(ITarget2DSlices*)
     return true;
 }
 
-bool M2DSliceIO_bltlc::_ParseNumber(std::string const& line, std::size_t at, std::int64_t& value)
+bool M2DSliceIO_bltlc::_ParseNumber(std::string_view line, std::size_t at, std::int64_t& value)
 {
     // The number runs over digits, points and minus signs; it must be an optional minus, digits, at most
     // one point and digits, at least one digit. Kept exact: internal units per millimetre times the decimal,
@@ -121,26 +131,26 @@ bool M2DSliceIO_bltlc::_ParseNumber(std::string const& line, std::size_t at, std
                                ? static_cast<__int128>(mantissa) * m_readUnits / Pow10[decimals]
                                : static_cast<__int128>(product / Pow10[decimals]);
         if (overflow || v > static_cast<__int128>(std::int64_t(1) << 52))
-            return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
-                          " is out of range");
+            return _Fault("the number \"" + std::string(line.substr(at, i - at)) + "\" at byte " +
+                          std::to_string(m_line_start) + " is out of range");
         scaled = static_cast<std::int64_t>(v);
     }
     else
-        return _Fault("the number \"" + line.substr(at, i - at) + "\" at byte " + std::to_string(m_line_start) +
-                      " is malformed");
+        return _Fault("the number \"" + std::string(line.substr(at, i - at)) + "\" at byte " +
+                      std::to_string(m_line_start) + " is malformed");
     value = negative ? -scaled : scaled;
     return true;
 }
 
-int M2DSliceIO_bltlc::_ReadVectorPoint(std::string const& line, std::int64_t& x, std::int64_t& y)
+int M2DSliceIO_bltlc::_ReadVectorPoint(std::string_view line, std::int64_t& x, std::int64_t& y)
 {
     if (!_StartsWith(line, "G01 "))
         return 0;
     std::size_t const xAt = line.find('X', VECTOR_G01.size());
-    if (xAt == std::string::npos)
+    if (xAt == std::string_view::npos)
         return 0;
     std::size_t const yAt = line.find('Y', xAt);
-    if (yAt == std::string::npos)
+    if (yAt == std::string_view::npos)
         return 0;
     return _ParseNumber(line, xAt + 1, x) && _ParseNumber(line, yAt + 1, y) ? 1 : -1;
 }
@@ -148,7 +158,7 @@ int M2DSliceIO_bltlc::_ReadVectorPoint(std::string const& line, std::int64_t& x,
 bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
 {
     found = false;
-    std::string& line = m_line;
+    std::string_view& line = m_line;
     while (_ReadLine(line))
     {
         if (line.size() < 2)
@@ -163,7 +173,7 @@ bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
         if (_StartsWith(line, "G01 "))
         {
             std::size_t const at = line.find('Z', VECTOR_G01.size());
-            if (at == std::string::npos)
+            if (at == std::string_view::npos)
                 continue;
             found = true;
             return _ParseNumber(line, at + 1, z);
@@ -175,7 +185,7 @@ bool M2DSliceIO_bltlc::_ReadLayerZValue(std::int64_t& z, bool& found)
 bool M2DSliceIO_bltlc::_ReadJumpVector(std::int64_t& x, std::int64_t& y, bool& found)
 {
     found = false;
-    std::string& line = m_line;
+    std::string_view& line = m_line;
     while (_ReadLine(line))
     {
         if (_StartsWith(line, ";Layer"))
@@ -195,7 +205,7 @@ bool M2DSliceIO_bltlc::_ReadJumpVector(std::int64_t& x, std::int64_t& y, bool& f
 
 M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
 {
-    std::string& line = m_line;
+    std::string_view& line = m_line;
     while (_ReadLine(line))
     {
         if (line.empty() || line[0] != ';')
@@ -206,8 +216,11 @@ M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
             _StepBack();
             return eVectorType(0);
         }
-        for (auto const& [kind, name] : m_vector_type_map)
-            if (std::strncmp(line.c_str(), name, std::strlen(name)) == 0)
+        // The first name in the map's order that starts the line.
+        static std::vector<std::pair<eVectorType, std::string_view>> const names(m_vector_type_map.begin(),
+                                                                                 m_vector_type_map.end());
+        for (auto const& [kind, name] : names)
+            if (line.substr(0, name.size()) == name)
                 return kind;
         return eVectorType(0);
     }
@@ -216,7 +229,7 @@ M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
 
 bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std::int64_t y)
 {
-    std::string& line = m_line;
+    std::string_view& line = m_line;
     // The chain's code lines and its "S " line come before its first move.
     for (;;)
     {
@@ -251,7 +264,7 @@ bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std:
 
 bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
 {
-    std::string& line = m_line;
+    std::string_view& line = m_line;
     bool layer = false;
     while (!layer && _ReadLine(line))
         layer = _StartsWith(line, ";Layer");
@@ -287,6 +300,7 @@ bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlic
     bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(),
                                                     [&](MLayerInput& input) { return _LoadLayer(input, z); });
     _SetScanBuilt(ok);
+    _PlaceFileAfterChunk();
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }
 
@@ -294,5 +308,6 @@ bool M2DSliceIO_bltlc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
     bool const ok = LayerFileSupport::ReadLayerInto(
         slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) { return _LoadLayer(input, z); });
+    _PlaceFileAfterChunk();
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }

@@ -113,6 +113,7 @@ bool M2DSliceIO_bltlc::_OpenFile(std::string const&, MOpenMode)
     m_line_start = 0;
     m_chunk_fill = 0;
     m_first_read_pending = true;
+    _DropPiece();
     m_fault.clear();
     return true;
 }

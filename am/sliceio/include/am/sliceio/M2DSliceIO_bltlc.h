@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TrevSDK::FileIO::Crypto
@@ -113,6 +114,8 @@ private:
         std::string onName, offName, customName, speedName;
     };
 
+    static constexpr std::size_t PieceBytes = 1024 * ChunkBytes; // what one read takes from the file
+
     // Writing: the chunk store.
     bool _WriteCryptedData(std::string const& text);
     bool _EncryptWriteData();
@@ -136,10 +139,22 @@ private:
     bool _WriteAllVectorBlocks(std::vector<M2DSliceVectorBlock const*> const& blocks, unsigned long part);
     float _ConvertUnits(long long value) const;
 
-    // Reading: the chunk store.
-    bool _LoadChunk(long long start);
-    bool _ReadLine(std::string& line);
-    bool _StepBack() { return _SeekFilePos(m_line_start); }
+    // Reading: the chunk store. Chunks come from a read-ahead piece of whole chunks, deciphered at once.
+    // fromFile: read the chunk from the file even where the piece holds it.
+    bool _LoadChunk(long long start, bool fromFile = false);
+    bool _FillPiece(long long start);
+    void _DropPiece();
+    // Leaves the file where reading chunk by chunk would have left it: after the last chunk taken, whose end
+    // the framework takes as a layer's place in its faults.
+    void _PlaceFileAfterChunk();
+    // The next line, a view into the piece or into m_line_copy, valid until the next read or seek.
+    bool _ReadLine(std::string_view& line);
+    bool _ReadLineByChunks(std::string_view& line);
+    // A move that leaves the current chunk reads the file again when it comes from outside (fromFile), and
+    // is served by the piece when the reader steps back to the line it has just read.
+    bool _SeekTo(long long position, bool fromFile);
+    bool _StepBack() { return _SeekTo(m_line_start, false); }
+    bool _ReadHeaderLines();
     // Reading: the layer parser. False with m_fault empty: the end of the layers.
     bool _LoadLayer(MLayerInput& input, std::int64_t& z);
     bool _ReadLayerZValue(std::int64_t& z, bool& found);
@@ -147,8 +162,8 @@ private:
     eVectorType _SeekNextVector();
     bool _LoadVectorBlock(MLayerInput& input, std::int64_t x, std::int64_t y);
     // 1: a point read; 0: the line is no move with X and Y; -1: a malformed number (m_fault says which).
-    int _ReadVectorPoint(std::string const& line, std::int64_t& x, std::int64_t& y);
-    bool _ParseNumber(std::string const& line, std::size_t at, std::int64_t& value);
+    int _ReadVectorPoint(std::string_view line, std::int64_t& x, std::int64_t& y);
+    bool _ParseNumber(std::string_view line, std::size_t at, std::int64_t& value);
     bool _Fault(std::string const& reason);
 
     std::uint64_t m_layer_count = 0;
@@ -165,14 +180,23 @@ private:
     std::string m_out_chunk;
     std::vector<char> m_cipher_buffer;
     std::uint64_t m_chunk_pos = 0;
-    std::array<unsigned char, ChunkBytes> m_in_chunk{};
-    long long m_chunk_start = 0; // logical position of m_in_chunk's first byte
+    std::vector<unsigned char> m_piece; // read-ahead bytes, plain or deciphered
+    long long m_piece_start = 0;        // logical position of m_piece's first byte
+    long long m_piece_end = 0;          // end of its whole chunks (of its bytes in a plain program)
+    long long m_piece_cut = -1;         // where a cut encrypted chunk starts, -1 for none
+    long long m_piece_cut_bytes = 0;    // the bytes of that chunk
+    bool m_piece_last = false;          // the file ends within or right after the piece
+    bool m_piece_held = false;
+    long long m_chunk_file_end = 0;    // file position after the last chunk taken
+    bool m_chunk_file_end_due = false; // a chunk was taken since the file was last placed
+    long long m_chunk_start = 0;       // logical position of the current chunk's first byte
     long long m_text_start = 0;  // 37 in an encrypted program, 0 in a plain one
     long long m_line_start = 0;
     long long m_chunk_fill = 0;
     bool m_first_read_pending = true;
     std::string m_fault; // why the layer under way cannot be read
-    std::string m_line;  // the line under way
+    std::string_view m_line;               // the line under way
+    std::string m_line_copy;               // a line that crossed the piece's end or held carriage returns
     std::vector<M2DSliceVector> m_vectors; // the moves of the chain under way
     std::int64_t m_readUnits = 1;   // internal units per millimetre while reading
     float m_writeUnits = 1;         // the same as a float while writing
