@@ -8,7 +8,45 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using TrevSDK::FileIO::Crypto::AES128ECB;
+
+namespace
+{
+// The offset of the first line feed in text[0, size) (size when there is none), and whether a carriage
+// return stands before it. Sixteen bytes at a time: the lines are short, and the two searches are one.
+std::size_t _FindLineFeed(char const* text, std::size_t size, bool& carriageReturn)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i const feed = _mm_set1_epi8('\n');
+    __m128i const back = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16)
+    {
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(text + i));
+        unsigned const feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        unsigned const backs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, back)));
+        if (feeds != 0)
+        {
+            unsigned const k = static_cast<unsigned>(__builtin_ctz(feeds));
+            carriageReturn = carriageReturn || (backs & ((1u << k) - 1)) != 0;
+            return i + k;
+        }
+        carriageReturn = carriageReturn || backs != 0;
+    }
+#endif
+    for (; i < size; ++i)
+    {
+        if (text[i] == '\n')
+            return i;
+        carriageReturn = carriageReturn || text[i] == '\r';
+    }
+    return size;
+}
+} // namespace
 
 void M2DSliceIO_bltlc::SetKey(Key const& key)
 {
@@ -160,13 +198,13 @@ bool M2DSliceIO_bltlc::_ReadLine(std::string_view& line)
         return _ReadLineByChunks(line);
     // The line lies in the piece: it is handed out in place, or copied without its carriage returns.
     char const* const from = reinterpret_cast<char const*>(m_piece.data()) + (at - m_piece_start);
-    std::size_t const left = static_cast<std::size_t>(limit - at);
-    void const* const feed = std::memchr(from, '\n', std::min(left, MaxLineBytes + 1));
-    if (feed == nullptr)
+    std::size_t const left = std::min(static_cast<std::size_t>(limit - at), MaxLineBytes + 1);
+    bool carriageReturn = false;
+    std::size_t const n = _FindLineFeed(from, left, carriageReturn);
+    if (n == left)
         return _ReadLineByChunks(line);
-    std::size_t const n = static_cast<std::size_t>(static_cast<char const*>(feed) - from);
     m_line_start = at;
-    if (std::memchr(from, '\r', n) == nullptr)
+    if (!carriageReturn)
         line = std::string_view(from, n);
     else
     {

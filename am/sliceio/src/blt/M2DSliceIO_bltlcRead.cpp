@@ -20,6 +20,55 @@ template <std::size_t N> bool _StartsWith(std::string_view line, char const (&pr
     return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
 }
 
+bool _IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// v / 10^d truncated toward zero, by constant divisors (d at most 17).
+std::int64_t _DivideByPow10(std::int64_t v, int d)
+{
+    switch (d)
+    {
+    case 0:
+        return v;
+    case 1:
+        return v / 10;
+    case 2:
+        return v / 100;
+    case 3:
+        return v / 1000;
+    case 4:
+        return v / 10000;
+    case 5:
+        return v / 100000;
+    case 6:
+        return v / 1000000;
+    case 7:
+        return v / 10000000;
+    case 8:
+        return v / 100000000;
+    case 9:
+        return v / 1000000000;
+    case 10:
+        return v / 10000000000;
+    case 11:
+        return v / 100000000000;
+    case 12:
+        return v / 1000000000000;
+    case 13:
+        return v / 10000000000000;
+    case 14:
+        return v / 100000000000000;
+    case 15:
+        return v / 1000000000000000;
+    case 16:
+        return v / 10000000000000000;
+    default:
+        return v / 100000000000000000;
+    }
+}
+
 M2DSliceVectorTypeInfo _TypeInfoOf(M2DSliceIO_bltlc::eVectorType kind)
 {
     e2DSliceVectorType type = e2DSliceVectorTypeGeneral;
@@ -101,6 +150,40 @@ bool M2DSliceIO_bltlc::_ParseNumber(std::string_view line, std::size_t at, std::
         ++i;
     std::int64_t mantissa = 0;
     int decimals = 0, digits = 0;
+    {
+        // The common form, digits with at most one point and a mantissa that fits, without the checks of
+        // the general form below; anything else is read by that.
+        std::size_t k = i;
+        std::size_t const size = line.size();
+        char const* const text = line.data();
+        while (k < size && _IsDigit(text[k]) && digits < 17)
+        {
+            mantissa = mantissa * 10 + (text[k++] - '0');
+            ++digits;
+        }
+        if (k < size && text[k] == '.')
+            for (++k; k < size && _IsDigit(text[k]) && digits < 17; ++k)
+            {
+                mantissa = mantissa * 10 + (text[k] - '0');
+                ++digits;
+                ++decimals;
+            }
+        if (digits > 0 && (k == size || (!_IsDigit(text[k]) && text[k] != '.' && text[k] != '-')))
+        {
+            std::int64_t product = 0;
+            if (!__builtin_mul_overflow(mantissa, m_readUnits, &product))
+            {
+                std::int64_t const scaled = _DivideByPow10(product, decimals);
+                if (scaled <= (std::int64_t(1) << 52))
+                {
+                    value = negative ? -scaled : scaled;
+                    return true;
+                }
+            }
+        }
+        mantissa = 0;
+        decimals = digits = 0;
+    }
     bool point = false, ok = true, overflow = false;
     for (; i < line.size(); ++i)
     {
@@ -146,11 +229,16 @@ int M2DSliceIO_bltlc::_ReadVectorPoint(std::string_view line, std::int64_t& x, s
 {
     if (!_StartsWith(line, "G01 "))
         return 0;
-    std::size_t const xAt = line.find('X', VECTOR_G01.size());
-    if (xAt == std::string_view::npos)
+    // The first X after the code and the first Y from there (the lines are short: no library search).
+    std::size_t xAt = VECTOR_G01.size();
+    while (xAt < line.size() && line[xAt] != 'X')
+        ++xAt;
+    if (xAt == line.size())
         return 0;
-    std::size_t const yAt = line.find('Y', xAt);
-    if (yAt == std::string_view::npos)
+    std::size_t yAt = xAt;
+    while (yAt < line.size() && line[yAt] != 'Y')
+        ++yAt;
+    if (yAt == line.size())
         return 0;
     return _ParseNumber(line, xAt + 1, x) && _ParseNumber(line, yAt + 1, y) ? 1 : -1;
 }
@@ -285,7 +373,11 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
             return false;
         if (!found)
             break;
-        input.AddNewVectorBlock(_TypeInfoOf(_SeekNextVector()));
+        eVectorType const kind = _SeekNextVector();
+        auto info = m_type_infos.find(kind);
+        if (info == m_type_infos.end())
+            info = m_type_infos.emplace(kind, _TypeInfoOf(kind)).first;
+        input.AddNewVectorBlock(info->second);
         if (!m_fault.empty() || !_LoadVectorBlock(input, x, y))
             return false;
     }

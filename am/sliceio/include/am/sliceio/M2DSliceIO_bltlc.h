@@ -198,6 +198,7 @@ private:
     std::string_view m_line;               // the line under way
     std::string m_line_copy;               // a line that crossed the piece's end or held carriage returns
     std::vector<M2DSliceVector> m_vectors; // the moves of the chain under way
+    std::map<eVectorType, M2DSliceVectorTypeInfo> m_type_infos; // the block type of each kind read so far
     std::int64_t m_readUnits = 1;   // internal units per millimetre while reading
     float m_writeUnits = 1;         // the same as a float while writing
 };
