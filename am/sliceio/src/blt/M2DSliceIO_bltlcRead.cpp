@@ -308,7 +308,8 @@ M2DSliceIO_bltlc::eVectorType M2DSliceIO_bltlc::_SeekNextVector()
         static std::vector<std::pair<eVectorType, std::string_view>> const names(m_vector_type_map.begin(),
                                                                                  m_vector_type_map.end());
         for (auto const& [kind, name] : names)
-            if (line.substr(0, name.size()) == name)
+            if (line.size() >= name.size() && line[1] == name[1] &&
+                std::memcmp(line.data(), name.data(), name.size()) == 0)
                 return kind;
         return eVectorType(0);
     }
@@ -328,10 +329,16 @@ bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std:
         if (_StartsWith(line, "G01 "))
             break;
     }
-    // The chain's moves are gathered and handed over at its end.
-    m_vectors.clear();
+    // The chain's moves go straight into the room the input places, and are handed over at the chain's end;
+    // a chain longer than that room continues in m_vectors. A chain with a malformed number hands over none.
+    M2DSliceVector* const placed = input.PlaceVectors(PlacedChainVectors);
+    std::size_t count = 0;
+    bool inPlace = true;
     auto const end = [&](bool result) {
-        input.AddVectors(m_vectors.data(), m_vectors.size());
+        if (inPlace)
+            input.KeepPlacedVectors(count);
+        else
+            input.AddVectors(m_vectors.data(), m_vectors.size());
         return result;
     };
     for (;;)
@@ -339,10 +346,23 @@ bool M2DSliceIO_bltlc::_LoadVectorBlock(MLayerInput& input, std::int64_t x, std:
         std::int64_t nx = 0, ny = 0;
         int const point = _ReadVectorPoint(line, nx, ny);
         if (point < 0)
+        {
+            if (inPlace)
+                input.KeepPlacedVectors(0);
             return false;
+        }
         if (point == 0)
             return end(!_StartsWith(line, ";") || _StepBack());
-        m_vectors.emplace_back(x, y, nx, ny);
+        if (inPlace && count == PlacedChainVectors)
+        {
+            m_vectors.assign(placed, placed + count);
+            input.KeepPlacedVectors(0);
+            inPlace = false;
+        }
+        if (inPlace)
+            placed[count++] = M2DSliceVector(x, y, nx, ny);
+        else
+            m_vectors.emplace_back(x, y, nx, ny);
         x = nx;
         y = ny;
         if (!_ReadLine(line))

@@ -115,6 +115,7 @@ private:
     };
 
     static constexpr std::size_t PieceBytes = 1024 * ChunkBytes; // what one read takes from the file
+    static constexpr std::size_t PlacedChainVectors = 4096;      // the moves of a chain placed at once
 
     // Writing: the chunk store.
     bool _WriteCryptedData(std::string const& text);
