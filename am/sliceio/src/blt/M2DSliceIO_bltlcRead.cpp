@@ -386,6 +386,9 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
     if (!found)
         return _Fault("the layer at byte " + std::to_string(input.GetScanInfo().position) + " has no z");
     input.GetScanInfo().z = z;
+    // A chain of the kind before it continues that chain's block: the input is told only of a change.
+    bool started = false;
+    eVectorType previous = eVectorType(0);
     for (;;)
     {
         std::int64_t x = 0, y = 0;
@@ -394,10 +397,15 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
         if (!found)
             break;
         eVectorType const kind = _SeekNextVector();
-        auto info = m_type_infos.find(kind);
-        if (info == m_type_infos.end())
-            info = m_type_infos.emplace(kind, _TypeInfoOf(kind)).first;
-        input.AddNewVectorBlock(info->second);
+        if (!started || kind != previous)
+        {
+            auto info = m_type_infos.find(kind);
+            if (info == m_type_infos.end())
+                info = m_type_infos.emplace(kind, _TypeInfoOf(kind)).first;
+            input.AddNewVectorBlock(info->second);
+            started = true;
+            previous = kind;
+        }
         if (!m_fault.empty() || !_LoadVectorBlock(input, x, y))
             return false;
     }
