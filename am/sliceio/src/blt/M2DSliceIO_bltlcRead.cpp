@@ -136,6 +136,46 @@ bool M2DSliceIO_bltlc::_ReadFooter(ITarget2DSlices*)
 
 bool M2DSliceIO_bltlc::_ParseNumber(std::string_view line, std::size_t at, std::int64_t& value)
 {
+    // The common form, digits with at most one point and a mantissa that fits, without the checks of the
+    // general form; anything else is read by that.
+    std::size_t k = at;
+    std::size_t const size = line.size();
+    char const* const text = line.data();
+    bool const negative = k < size && text[k] == '-';
+    if (negative)
+        ++k;
+    std::int64_t mantissa = 0;
+    int decimals = 0, digits = 0;
+    while (k < size && _IsDigit(text[k]) && digits < 17)
+    {
+        mantissa = mantissa * 10 + (text[k++] - '0');
+        ++digits;
+    }
+    if (k < size && text[k] == '.')
+        for (++k; k < size && _IsDigit(text[k]) && digits < 17; ++k)
+        {
+            mantissa = mantissa * 10 + (text[k] - '0');
+            ++digits;
+            ++decimals;
+        }
+    if (digits > 0 && (k == size || (!_IsDigit(text[k]) && text[k] != '.' && text[k] != '-')))
+    {
+        std::int64_t product = 0;
+        if (!__builtin_mul_overflow(mantissa, m_readUnits, &product))
+        {
+            std::int64_t const scaled = _DivideByPow10(product, decimals);
+            if (scaled <= (std::int64_t(1) << 52))
+            {
+                value = negative ? -scaled : scaled;
+                return true;
+            }
+        }
+    }
+    return _ParseNumberInGeneral(line, at, value);
+}
+
+bool M2DSliceIO_bltlc::_ParseNumberInGeneral(std::string_view line, std::size_t at, std::int64_t& value)
+{
     // The number runs over digits, points and minus signs; it must be an optional minus, digits, at most
     // one point and digits, at least one digit. Kept exact: internal units per millimetre times the decimal,
     // truncated toward zero.
@@ -150,40 +190,6 @@ bool M2DSliceIO_bltlc::_ParseNumber(std::string_view line, std::size_t at, std::
         ++i;
     std::int64_t mantissa = 0;
     int decimals = 0, digits = 0;
-    {
-        // The common form, digits with at most one point and a mantissa that fits, without the checks of
-        // the general form below; anything else is read by that.
-        std::size_t k = i;
-        std::size_t const size = line.size();
-        char const* const text = line.data();
-        while (k < size && _IsDigit(text[k]) && digits < 17)
-        {
-            mantissa = mantissa * 10 + (text[k++] - '0');
-            ++digits;
-        }
-        if (k < size && text[k] == '.')
-            for (++k; k < size && _IsDigit(text[k]) && digits < 17; ++k)
-            {
-                mantissa = mantissa * 10 + (text[k] - '0');
-                ++digits;
-                ++decimals;
-            }
-        if (digits > 0 && (k == size || (!_IsDigit(text[k]) && text[k] != '.' && text[k] != '-')))
-        {
-            std::int64_t product = 0;
-            if (!__builtin_mul_overflow(mantissa, m_readUnits, &product))
-            {
-                std::int64_t const scaled = _DivideByPow10(product, decimals);
-                if (scaled <= (std::int64_t(1) << 52))
-                {
-                    value = negative ? -scaled : scaled;
-                    return true;
-                }
-            }
-        }
-        mantissa = 0;
-        decimals = digits = 0;
-    }
     bool point = false, ok = true, overflow = false;
     for (; i < line.size(); ++i)
     {

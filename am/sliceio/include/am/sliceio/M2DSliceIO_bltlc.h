@@ -165,6 +165,7 @@ private:
     // 1: a point read; 0: the line is no move with X and Y; -1: a malformed number (m_fault says which).
     int _ReadVectorPoint(std::string_view line, std::int64_t& x, std::int64_t& y);
     bool _ParseNumber(std::string_view line, std::size_t at, std::int64_t& value);
+    bool _ParseNumberInGeneral(std::string_view line, std::size_t at, std::int64_t& value);
     bool _Fault(std::string const& reason);
 
     std::uint64_t m_layer_count = 0;
