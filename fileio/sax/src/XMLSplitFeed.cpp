@@ -13,6 +13,10 @@ namespace
 
 // Pieces are cut at the first child element past this many bytes.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
+// The first piece of a region is cut past this many bytes, and each next one past a quarter more than
+// the one before, up to kPiece: the reader's replay begins as soon as the first, small piece is parsed,
+// and the larger ones are parsed while it replays those before them.
+constexpr std::size_t kFirstPiece = kPiece / 8;
 // A region whose content shows no place to cut within this many bytes is given up.
 constexpr std::size_t kMaxUncut = std::size_t{16} << 20;
 // A candidate start tag must close within this many bytes.
@@ -244,6 +248,7 @@ XMLSplitFeed::Step XMLSplitFeed::_Scan(char const* text, std::size_t size, bool 
         m_end_search = 0;
         m_failed = false;
         m_submitted = false;
+        m_piece = kFirstPiece;
         m_entered = end;
         return Step::Next;
     }
@@ -369,10 +374,10 @@ XMLSplitFeed::Step XMLSplitFeed::_Cut()
     while (!m_child.empty())
     {
         std::size_t const limit = m_end != std::string::npos ? m_end : m_body.size();
-        if (limit - m_from <= kPiece)
+        if (limit - m_from <= m_piece)
             break;
         std::size_t cut = std::string::npos;
-        for (std::size_t at = m_from + kPiece; at < limit;)
+        for (std::size_t at = m_from + m_piece; at < limit;)
         {
             char const* const hit = Find(m_body.data(), limit, at, m_child);
             if (hit == nullptr)
@@ -399,10 +404,11 @@ XMLSplitFeed::Step XMLSplitFeed::_Cut()
         }
         _Submit(m_body.substr(m_from, cut - m_from));
         m_from = cut;
-        // Pieces parsed meanwhile are handed over at once, the oldest first; at most `workers` wait.
-        while (!m_pieces.empty() &&
-               (m_pieces.size() > m_workers ||
-                m_pieces.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        m_piece = std::min(m_piece + m_piece / 4, kPiece);
+        // The oldest piece is handed over when it is parsed, or waited for when `workers` others are
+        // in flight; one piece a cut, so that the workers get new pieces while the reader replays.
+        if (m_pieces.size() > m_workers ||
+            m_pieces.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
             if (!_ApplyFront())
                 return Step::Error;
         if (m_failed)

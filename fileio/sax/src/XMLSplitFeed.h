@@ -82,6 +82,7 @@ private:
     std::size_t m_child_at = 0; ///< where in `m_body` that child element was first seen
     std::string m_body;    ///< the region's content; from `m_from` on not yet cut into pieces
     std::size_t m_from = 0;
+    std::size_t m_piece = 0; ///< the next piece is cut at the first child element past this many bytes
     std::size_t m_end = std::string::npos;
     std::size_t m_end_search = 0;
     bool m_failed = false;    ///< a piece did not parse: the rest of the region goes to the parser
