@@ -176,8 +176,20 @@ struct ParserFree
 
 XMLChunkEvents ParseXMLChunk(std::string text, IXMLLeafConverter const* converter)
 {
-    XMLChunkEvents result;
+    return ParseXMLChunk(std::move(text), converter, XMLChunkEvents());
+}
+
+XMLChunkEvents ParseXMLChunk(std::string text, IXMLLeafConverter const* converter, XMLChunkEvents spare)
+{
+    XMLChunkEvents result = std::move(spare);
+    result.ok = false;
     result.text = std::move(text);
+    result.strings.clear();
+    result.events.clear();
+    result.starts.clear();
+    result.values.reset();
+    result.value_at.clear();
+    result.runs.clear();
     // Pieces are cut to at most a few MiB, far from expat's int lengths.
     if (result.text.size() > (std::size_t{1} << 30))
         return result;

@@ -68,3 +68,5 @@ struct XMLChunkEvents
 /// Parses `text` (UTF-8) as element content into its events; `ok` tells whether it parsed. With a
 /// `converter`, its values of the leaf children are made as well.
 XMLChunkEvents ParseXMLChunk(std::string text, IXMLLeafConverter const* converter = nullptr);
+/// The same, into the storage of `spare` (the events of an earlier piece, whose content is dropped).
+XMLChunkEvents ParseXMLChunk(std::string text, IXMLLeafConverter const* converter, XMLChunkEvents spare);

@@ -402,7 +402,7 @@ XMLSplitFeed::Step XMLSplitFeed::_Cut()
                 return _Abandon();
             break;
         }
-        _Submit(m_body.substr(m_from, cut - m_from));
+        _Submit(m_from, cut);
         m_from = cut;
         m_piece = std::min(m_piece + m_piece / 4, kPiece);
         // The oldest piece is handed over when it is parsed, or waited for when `workers` others are
@@ -424,25 +424,34 @@ XMLSplitFeed::Step XMLSplitFeed::_Cut()
         m_from = m_end;
     }
     else if (m_end > m_from)
-        _Submit(m_body.substr(m_from, m_end - m_from));
+        _Submit(m_from, m_end);
     return _Leave(m_end);
 }
 
-void XMLSplitFeed::_Submit(std::string text)
+void XMLSplitFeed::_Submit(std::size_t begin, std::size_t end)
 {
     m_submitted = true;
-    auto const shared = std::make_shared<std::string>(std::move(text));
+    // The storage of a piece replayed before, whose memory is mapped already.
+    auto spare = std::make_shared<XMLChunkEvents>();
+    if (!m_spare.empty())
+    {
+        *spare = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    spare->text.assign(m_body, begin, end - begin);
     try
     {
-        m_pieces.push_back(std::async(std::launch::async, [shared, converter = m_converter] {
-            return ParseXMLChunk(std::move(*shared), converter.get());
+        m_pieces.push_back(std::async(std::launch::async, [spare, converter = m_converter] {
+            std::string text = std::move(spare->text);
+            return ParseXMLChunk(std::move(text), converter.get(), std::move(*spare));
         }));
     }
     catch (std::system_error const&)
     {
         // No thread to be had: the piece is parsed here.
         std::promise<XMLChunkEvents> parsed;
-        parsed.set_value(ParseXMLChunk(std::move(*shared), m_converter.get()));
+        std::string text = std::move(spare->text);
+        parsed.set_value(ParseXMLChunk(std::move(text), m_converter.get(), std::move(*spare)));
         m_pieces.push_back(parsed.get_future());
     }
 }
@@ -451,13 +460,18 @@ bool XMLSplitFeed::_ApplyFront()
 {
     XMLChunkEvents piece = m_pieces.front().get();
     m_pieces.pop_front();
+    bool applied = true;
     if (!m_failed && piece.ok)
-    {
         m_owner._Replay(piece);
-        return true;
+    else
+    {
+        m_failed = true;
+        applied = m_owner._FeedParser(piece.text.data(), piece.text.size(), false);
     }
-    m_failed = true;
-    return m_owner._FeedParser(piece.text.data(), piece.text.size(), false);
+    // As many as can be in flight at once are kept for the next pieces.
+    if (m_spare.size() <= m_workers)
+        m_spare.push_back(std::move(piece));
+    return applied;
 }
 
 bool XMLSplitFeed::_Drain()

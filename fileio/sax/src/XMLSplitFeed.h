@@ -61,7 +61,8 @@ private:
     /// Moves `m_child` on to the sibling after the element at `m_child_at`, when that begins within the
     /// first piece; false (nothing changed) when it cannot be told from the bytes at hand.
     bool _NextChild();
-    void _Submit(std::string text);
+    /// Hands the body's bytes from `begin` to `end` to a worker as the next piece.
+    void _Submit(std::size_t begin, std::size_t end);
     bool _ApplyFront();
     bool _Drain();
     /// Gives up the region: every byte not yet handed over goes to the document's parser.
@@ -103,4 +104,7 @@ private:
     std::size_t m_taken = 0;
     std::size_t m_data_at = 0;
     std::deque<std::future<XMLChunkEvents>> m_pieces;
+    /// Pieces replayed: their storage is used again for the next pieces, so that each piece does not map
+    /// (and fault in) fresh memory for its text and events and unmap it again.
+    std::vector<XMLChunkEvents> m_spare;
 };
