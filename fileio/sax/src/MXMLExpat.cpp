@@ -148,6 +148,22 @@ void MXMLExpat::_ReplayEvent(XMLChunkEvents const& piece, std::size_t index)
         if (m_chars != nullptr)
             m_chars(self, strings + event.offset, static_cast<int>(event.count));
         break;
+    case XMLChunkEvents::Kind::Leaf: {
+        // The start, text and end events it stands for, each as the parser would have reported it.
+        char const* const name = strings + event.offset;
+        m_replay_attributes.assign(1, nullptr);
+        m_start(self, name, m_replay_attributes.data());
+        if (m_pending_exception)
+            _RethrowPending();
+        if (m_chars != nullptr)
+        {
+            m_chars(self, name + std::strlen(name) + 1, static_cast<int>(event.count));
+            if (m_pending_exception)
+                _RethrowPending();
+        }
+        m_end(self, name);
+        break;
+    }
     }
     if (m_pending_exception)
         _RethrowPending();

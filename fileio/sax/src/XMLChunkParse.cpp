@@ -144,10 +144,27 @@ void RecordEnd(Recorder& self, char const* name)
         self.tags_at_value = self.tags;
         return;
     }
-    std::size_t const offset = self.out.strings.size();
-    self.out.strings.append(name, std::strlen(name) + 1);
-    self.out.events.push_back({XMLChunkEvents::Kind::End, 0, offset});
     ++self.tags;
+    // Its start without attributes and one run of text right before: the three are one event, as leaf
+    // elements make up most of a document's elements. The text was appended right after the name.
+    XMLChunkEvents& out = self.out;
+    std::size_t const n = out.events.size();
+    if (n >= 2 && out.events[n - 1].kind == XMLChunkEvents::Kind::Chars &&
+        out.events[n - 2].kind == XMLChunkEvents::Kind::Start && out.events[n - 2].count == 0 &&
+        out.events[n - 2].offset + 1 == out.starts.size())
+    {
+        std::size_t const name = out.starts.back();
+        if (out.events[n - 1].offset == name + std::strlen(out.strings.data() + name) + 1)
+        {
+            out.starts.pop_back();
+            out.events[n - 2] = {XMLChunkEvents::Kind::Leaf, out.events[n - 1].count, name};
+            out.events.pop_back();
+            return;
+        }
+    }
+    std::size_t const offset = out.strings.size();
+    out.strings.append(name, std::strlen(name) + 1);
+    out.events.push_back({XMLChunkEvents::Kind::End, 0, offset});
 }
 
 // The open child made into a value holds text or a child: its value is dropped and its start event

@@ -17,13 +17,16 @@ struct XMLChunkEvents
     {
         Start,
         End,
-        Chars
+        Chars,
+        /// An element without attributes that holds one run of text: its start, text and end. Its name
+        /// begins at `offset` in `strings`, and its text follows the name's null.
+        Leaf
     };
     struct Event
     {
         Kind kind;
-        std::uint32_t count; ///< Start: the number of attributes; Chars: the number of bytes
-        std::size_t offset;  ///< where the event's strings begin in `strings`
+        std::uint32_t count; ///< Start: the number of attributes; Chars and Leaf: the text's bytes
+        std::size_t offset;  ///< where the event's strings begin in `strings` (Start: in `starts`)
     };
 
     bool ok = false;
