@@ -349,7 +349,7 @@ XMLSplitFeed::Step XMLSplitFeed::_Region(char const* data, std::size_t size, boo
     m_data = data;
     m_size = size;
     m_taken = 0;
-    m_data_at = m_body.size();
+    m_data_at = static_cast<std::ptrdiff_t>(m_body.size());
     // The bytes are taken a block at a time, so that a region ending early copies little of what follows.
     do
     {
@@ -403,7 +403,6 @@ XMLSplitFeed::Step XMLSplitFeed::_Cut()
             break;
         }
         _Submit(m_from, cut);
-        m_from = cut;
         m_piece = std::min(m_piece + m_piece / 4, kPiece);
         // The oldest piece is handed over when it is parsed, or waited for when `workers` others are
         // in flight; one piece a cut, so that the workers get new pieces while the reader replays.
@@ -438,7 +437,25 @@ void XMLSplitFeed::_Submit(std::size_t begin, std::size_t end)
         *spare = std::move(m_spare.back());
         m_spare.pop_back();
     }
-    spare->text.assign(m_body, begin, end - begin);
+    if (begin == 0 && end < m_body.size() && m_end == std::string::npos)
+    {
+        // The piece is the body's front: the body itself becomes the piece, and what follows the cut
+        // (little) moves to the spare text, which becomes the body. Positions in it move back by `end`.
+        std::string& rest = spare->text;
+        rest.reserve(std::max(m_body.size() - end, m_piece + m_piece / 4) + kBlock);
+        rest.assign(m_body, end, std::string::npos);
+        m_body.resize(end);
+        m_body.swap(rest);
+        m_from = 0;
+        m_end_search = m_end_search > end ? m_end_search - end : 0;
+        m_child_at = m_child_at > end ? m_child_at - end : 0;
+        m_data_at -= static_cast<std::ptrdiff_t>(end);
+    }
+    else
+    {
+        spare->text.assign(m_body, begin, end - begin);
+        m_from = end;
+    }
     try
     {
         m_pieces.push_back(std::async(std::launch::async, [spare, converter = m_converter] {
@@ -494,9 +511,9 @@ XMLSplitFeed::Step XMLSplitFeed::_Leave(std::size_t end)
     m_in_region = false;
     m_failed = false;
     Step step = Step::Next;
-    if (end >= m_data_at)
+    if (static_cast<std::ptrdiff_t>(end) >= m_data_at)
         // What follows lies in the bytes at hand.
-        m_entered = end - m_data_at;
+        m_entered = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end) - m_data_at);
     else
     {
         // It begins in bytes of an earlier call: they go before the rest of this call's bytes.

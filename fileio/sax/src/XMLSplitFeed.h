@@ -61,7 +61,8 @@ private:
     /// Moves `m_child` on to the sibling after the element at `m_child_at`, when that begins within the
     /// first piece; false (nothing changed) when it cannot be told from the bytes at hand.
     bool _NextChild();
-    /// Hands the body's bytes from `begin` to `end` to a worker as the next piece.
+    /// Hands the body's bytes from `begin` to `end` to a worker as the next piece; the body's bytes from
+    /// `end` on are those not yet cut (from `m_from`).
     void _Submit(std::size_t begin, std::size_t end);
     bool _ApplyFront();
     bool _Drain();
@@ -98,11 +99,12 @@ private:
     };
     std::vector<Next> m_next;
     std::string m_rest;
-    // The bytes at hand in a region: how many of them the body took, and where in the body they begin.
+    // The bytes at hand in a region: how many of them the body took, and where in the body they begin
+    // (before its front, below 0, once a piece took the body's front with some of them).
     char const* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_taken = 0;
-    std::size_t m_data_at = 0;
+    std::ptrdiff_t m_data_at = 0;
     std::deque<std::future<XMLChunkEvents>> m_pieces;
     /// Pieces replayed: their storage is used again for the next pieces, so that each piece does not map
     /// (and fault in) fresh memory for its text and events and unmap it again.

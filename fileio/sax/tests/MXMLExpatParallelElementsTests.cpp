@@ -75,8 +75,11 @@ std::string Model(std::string const& prolog, std::string const& insert, std::vec
 }
 
 std::string const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-// Offsets in the vertex list just before the places where it is cut (the first child past each MiB).
-std::vector<std::size_t> const kOverCuts = {(1u << 20) - 300, (2u << 20) - 5};
+// Offsets in the vertex list just before the places where it is cut: the first child past 128 KiB, then
+// past a quarter more than the piece before (160 KiB), growing up to a MiB a piece; and two offsets
+// inside later pieces.
+std::vector<std::size_t> const kOverCuts = {(128u << 10) - 300, (288u << 10) - 5, (1u << 20) - 300,
+                                            (2u << 20) - 5};
 
 std::string FakeVertices()
 {
