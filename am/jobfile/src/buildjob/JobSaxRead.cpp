@@ -49,6 +49,17 @@ DataLayer& JobSaxRead::_LastLayer(std::string const& tag)
     return *layers.back();
 }
 
+DataBlock& JobSaxRead::_AddDataBlock(DataLayer& layer)
+{
+    // A layer mostly holds about as many blocks as the one before: its list takes that many at once,
+    // instead of growing (and moving every block) a dozen times.
+    auto const& layers = m_job->GetLayers().Layers;
+    if (layer.DataBlocks.empty() && layers.size() >= 2 && layers.back().get() == &layer)
+        layer.DataBlocks.reserve(layers[layers.size() - 2]->DataBlocks.size());
+    layer.DataBlocks.emplace_back();
+    return layer.DataBlocks.back();
+}
+
 bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     std::string_view const parent = reader._ParentTagView(1);
@@ -131,8 +142,7 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             return ReadDouble(reader, tag, layer.LayerScanTime), true;
         if (tag == "DataBlock"sv)
         {
-            layer.DataBlocks.emplace_back();
-            reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
+            reader.PushTagHandlerHelper(new DataBlockSaxRead(&_AddDataBlock(layer)));
             return true;
         }
         if (tag == "Summary"sv)

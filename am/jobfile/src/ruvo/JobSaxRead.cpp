@@ -147,8 +147,7 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (Is(parent, "Layer"sv) && Is(tag, "DataBlock"sv))
     {
         DataLayer& layer = _LastLayer(tag);
-        layer.DataBlocks.emplace_back();
-        reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
+        reader.PushTagHandlerHelper(new DataBlockSaxRead(&_AddDataBlock(layer)));
         return true;
     }
     if (tag == "JobID"sv)
@@ -259,8 +258,7 @@ bool JobSaxRead::HandleTag(std::string const& tag, MSAXReader& reader)
             return ReadDouble(reader, tag, layer.LayerScanTime), true;
         if (tag == "DataBlock"sv)
         {
-            layer.DataBlocks.emplace_back();
-            reader.PushTagHandlerHelper(new DataBlockSaxRead(&layer.DataBlocks.back()));
+            reader.PushTagHandlerHelper(new DataBlockSaxRead(&_AddDataBlock(layer)));
             return true;
         }
         if (tag == "Summary"sv)

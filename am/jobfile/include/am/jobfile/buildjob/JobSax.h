@@ -44,6 +44,8 @@ protected:
     /// A child of "Layers" other than "LayerThickness" and "Layer"; the generic reader refuses it.
     virtual bool _ReadAdditionalLayersData(std::string const& tag, MSAXReader& reader);
     DataLayer& _LastLayer(std::string const& tag);
+    /// A new block at the end of `layer`, the last layer read.
+    DataBlock& _AddDataBlock(DataLayer& layer);
 
     Job* m_job;
     Version m_version;
