@@ -188,6 +188,11 @@ void JobSlicesWrite::_WriteLayers()
         layers.push_back(layer);
         layer->LayerSummary.Clear();
         _GetDataBlocks(items, *layer);
+        // Summaries first, while the blocks still follow the source's memory: a family's reordering would
+        // otherwise have the first pass over the geometry jump across the layer.
+        for (DataBlock& block : layer->DataBlocks)
+            block.CalculateSummary();
+        _FinishDataBlocks(*layer);
         float z = 0;
         if (!EncodeCoordinate(layer->Z, z))
             throw RunFailure("the layer at z " + std::to_string(layer->Z) + " does not fit the 32-bit form");
@@ -197,7 +202,6 @@ void JobSlicesWrite::_WriteLayers()
         for (std::size_t index = 0; index < layer->DataBlocks.size(); ++index)
         {
             DataBlock& block = layer->DataBlocks[index];
-            block.CalculateSummary();
             std::int64_t const target = _GetTargetFile(block);
             if (target < 0 || target >= numFiles)
                 throw RunFailure("data block " + std::to_string(index) + " of layer " + std::to_string(i) +

@@ -138,7 +138,11 @@ void JobSlicesWrite::_GetDataBlocks(M2DSliceConstDataItems const& items, DataLay
             _UpdateDataBlock(layer.DataBlocks.back());
         }
     }
-    TrevAM::BuildJob::FamilySlices::FinishLayer(layer, m_nextBlockId, sorting, *m_ruvo);
+}
+
+void JobSlicesWrite::_FinishDataBlocks(DataLayer& layer) const
+{
+    TrevAM::BuildJob::FamilySlices::FinishLayer(layer, m_nextBlockId, m_ruvo->_GetSorting(), *m_ruvo);
 }
 
 void JobSlicesWrite::_UpdateDataBlock(DataBlock& block) const

@@ -23,6 +23,8 @@ public:
 protected:
     void _GetDataBlocks(M2DSliceConstDataItems const& items,
                         TrevAM::BuildJob::DataLayer& layer) const override;
+    /// Numbers the blocks, runs the additional sorting and takes the layer's scan time.
+    void _FinishDataBlocks(TrevAM::BuildJob::DataLayer& layer) const override;
     void _MakeBinaryFiles(std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const override;
     /// References from the geometry's indices, Process from the part's choice for the block's type (0
     /// when none); always single vectors.

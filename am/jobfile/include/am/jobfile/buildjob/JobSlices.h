@@ -31,6 +31,9 @@ public:
 protected:
     /// Replaces the layer's blocks by one per data item (the layer's Z from the first source slice).
     virtual void _GetDataBlocks(M2DSliceConstDataItems const& items, DataLayer& layer) const;
+    /// Called once the blocks' summaries are made, in the order _GetDataBlocks made the blocks, and before
+    /// they go to their files: a family numbers and reorders them here. Nothing by default.
+    virtual void _FinishDataBlocks(DataLayer& layer) const { (void)layer; }
     /// Fills the list with one file per part: "SomeBinary_<i>.bin" in the folder.
     virtual void _MakeBinaryFiles(std::vector<boost::shared_ptr<BinaryFile>>& files) const;
     /// References: Part 0 (or the model index), Component -1, Process 0.

@@ -28,6 +28,8 @@ public:
 protected:
     void _GetDataBlocks(M2DSliceConstDataItems const& items,
                         TrevAM::BuildJob::DataLayer& layer) const override;
+    /// Numbers the blocks, runs the additional sorting and takes the layer's scan time.
+    void _FinishDataBlocks(TrevAM::BuildJob::DataLayer& layer) const override;
     void _MakeBinaryFiles(std::vector<boost::shared_ptr<TrevAM::BuildJob::BinaryFile>>& files) const override;
     void _UpdateDataBlock(TrevAM::BuildJob::DataBlock& block) const override;
     /// The block's model index; 0 when it has none.
