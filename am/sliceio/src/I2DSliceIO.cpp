@@ -144,7 +144,8 @@ bool I2DSliceIO::_StartLayer()
 {
     if (!m_file.IS_OPEN() || m_mode != Read || HasReadError())
         return false;
-    m_layerPosition = m_file.TELL();
+    // Where the format says the layer begins: a format that reads ahead in pieces has its file past it.
+    m_layerPosition = _TellFilePos();
     return true;
 }
 

@@ -468,6 +468,22 @@ TEST(BltReader, DamagedProgramsFailWithAReason)
     }
 }
 
+// A fault in a later layer names the byte where that layer's line begins, wherever the reader's pieces
+// have left the file.
+TEST(BltReader, AFaultNamesWhereItsLayerBegins)
+{
+    std::string chain = ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n";
+    for (int i = 1; i <= 400; ++i)
+        chain += "G01 X" + std::to_string(i) + " Y0\n";
+    std::string const text =
+        LayerText("0.010", chain) + LayerText("0.020", ";Jump\nG01 X0 Y0\n\n;Border\nG01 X1-2 Y0\n") + chain;
+    std::size_t const second = text.find(";Layer", 1);
+    ASSERT_GT(second % 256, 0u); // not on a chunk's edge
+    std::string error;
+    EXPECT_EQ(ReadText(text, &error), nullptr);
+    EXPECT_EQ(error.rfind("layer 2 at byte " + std::to_string(second) + ": ", 0), 0u) << error;
+}
+
 // Another key deciphers into text without a layer; the right key set on the reader reads it.
 TEST(BltReader, ReadsOnlyUnderTheKeyThatWrote)
 {
