@@ -1,6 +1,6 @@
 // The read side of the BLT chunk store: pieces of whole chunks read from the file and deciphered at once,
-// the lines handed out of them in place, and the chunk positions, faults and file placement as when the
-// text is read chunk by chunk.
+// the lines handed out of them in place, and the chunk positions and faults as when the text is read chunk
+// by chunk.
 
 #include "am/sliceio/M2DSliceIO_bltlc.h"
 
@@ -47,18 +47,8 @@ std::size_t _FindLineFeed(char const* text, std::size_t size, bool& carriageRetu
 }
 } // namespace
 
-void M2DSliceIO_bltlc::_PlaceFileAfterChunk()
-{
-    if (!m_chunk_file_end_due)
-        return;
-    m_chunk_file_end_due = false;
-    if (m_file.TELL() != m_chunk_file_end)
-        m_file.SEEK(m_chunk_file_end, 0);
-}
-
 void M2DSliceIO_bltlc::_DropPiece()
 {
-    m_chunk_file_end_due = false;
     m_piece_held = false;
     m_piece_start = m_piece_end = 0;
     m_piece_cut = -1;
@@ -106,8 +96,6 @@ bool M2DSliceIO_bltlc::_LoadChunk(long long start, bool fromFile)
     m_chunk_pos = 0;
     m_chunk_fill = std::clamp<long long>(m_piece_end - start, 0, static_cast<long long>(ChunkBytes));
     m_first_read_pending = false;
-    m_chunk_file_end = start + (start == m_piece_cut ? m_piece_cut_bytes : m_chunk_fill);
-    m_chunk_file_end_due = true;
     if (start == m_piece_cut)
     {
         m_chunk_fill = 0;
@@ -151,8 +139,6 @@ bool M2DSliceIO_bltlc::_ReadLine(std::string_view& line)
     {
         m_chunk_start += chunks * static_cast<long long>(ChunkBytes);
         m_chunk_fill = std::min<long long>(m_piece_end - m_chunk_start, static_cast<long long>(ChunkBytes));
-        m_chunk_file_end = m_chunk_start + m_chunk_fill;
-        m_chunk_file_end_due = true;
     }
     m_chunk_pos = static_cast<std::uint64_t>(feedAt + 1 - m_chunk_start);
     return m_fault.empty();
@@ -197,9 +183,7 @@ bool M2DSliceIO_bltlc::_ReadLineByChunks(std::string_view& view)
 
 bool M2DSliceIO_bltlc::_SeekFilePos(long long position)
 {
-    bool const moved = _SeekTo(position, true);
-    _PlaceFileAfterChunk();
-    return moved;
+    return _SeekTo(position, true);
 }
 
 bool M2DSliceIO_bltlc::_SeekTo(long long position, bool fromFile)

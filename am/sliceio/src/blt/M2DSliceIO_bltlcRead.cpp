@@ -53,13 +53,6 @@ bool M2DSliceIO_bltlc::_Fault(std::string const& reason)
 
 bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
 {
-    bool const read = _ReadHeaderLines();
-    _PlaceFileAfterChunk();
-    return read;
-}
-
-bool M2DSliceIO_bltlc::_ReadHeaderLines()
-{
     m_fault.clear();
     m_readUnits = MUnit::GetIE();
     char marker[37] = {};
@@ -280,7 +273,6 @@ bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlic
     bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(),
                                                     [&](MLayerInput& input) { return _LoadLayer(input, z); });
     _SetScanBuilt(ok);
-    _PlaceFileAfterChunk();
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }
 
@@ -288,6 +280,5 @@ bool M2DSliceIO_bltlc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
     bool const ok = LayerFileSupport::ReadLayerInto(
         slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) { return _LoadLayer(input, z); });
-    _PlaceFileAfterChunk();
     return ok || (!m_fault.empty() && _FailRead(m_fault));
 }

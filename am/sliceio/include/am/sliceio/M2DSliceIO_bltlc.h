@@ -145,9 +145,6 @@ private:
     bool _LoadChunk(long long start, bool fromFile = false);
     bool _FillPiece(long long start);
     void _DropPiece();
-    // Leaves the file where reading chunk by chunk would have left it: after the last chunk taken, whose end
-    // the framework takes as a layer's place in its faults.
-    void _PlaceFileAfterChunk();
     // The next line, a view into the piece or into m_line_copy, valid until the next read or seek.
     bool _ReadLine(std::string_view& line);
     bool _ReadLineByChunks(std::string_view& line);
@@ -155,7 +152,6 @@ private:
     // is served by the piece when the reader steps back to the line it has just read.
     bool _SeekTo(long long position, bool fromFile);
     bool _StepBack() { return _SeekTo(m_line_start, false); }
-    bool _ReadHeaderLines();
     // Reading: the layer parser. False with m_fault empty: the end of the layers.
     bool _LoadLayer(MLayerInput& input, std::int64_t& z);
     bool _ReadLayerZValue(std::int64_t& z, bool& found);
@@ -189,8 +185,6 @@ private:
     long long m_piece_cut_bytes = 0;    // the bytes of that chunk
     bool m_piece_last = false;          // the file ends within or right after the piece
     bool m_piece_held = false;
-    long long m_chunk_file_end = 0;    // file position after the last chunk taken
-    bool m_chunk_file_end_due = false; // a chunk was taken since the file was last placed
     long long m_chunk_start = 0;       // logical position of the current chunk's first byte
     long long m_text_start = 0;  // 37 in an encrypted program, 0 in a plain one
     long long m_line_start = 0;
