@@ -166,11 +166,10 @@ void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, Slic
         merged.GetSlices(slices, i);
         for (auto const& slice : slices)
         {
-            if (!slice)
-                continue;
-            M2DSliceBaseInfo info;
-            slice->GetBaseInfo(info);
-            _Merge(p, info.extent);
+            // The slice keeps its extent until its geometry changes, so a stack written again is not
+            // walked again.
+            if (slice)
+                _Merge(p, slice->GetXYArea());
         }
     }
 }

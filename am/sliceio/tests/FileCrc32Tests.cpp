@@ -1,5 +1,7 @@
-// The file checksum summed in ranges on several threads against one sequential pass.
+// The checksum against zlib's, and the file checksum summed in ranges on several threads against one
+// sequential pass.
 
+#include "sectioned/Crc32.h"
 #include "sectioned/FileCrc32.h"
 
 #include "am/sliceio/M2DSectionedLayerFile.h"
@@ -9,6 +11,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 namespace
 {
@@ -19,6 +24,37 @@ std::uint32_t SequentialCrc(std::string const& bytes, std::size_t length)
     return sum.GetValue();
 }
 } // namespace
+
+// Equals zlib's value for every length up to a few folds and at every offset from 16-byte alignment, for
+// long runs, and when continued piece by piece from an earlier value.
+TEST(FileCrc32, EqualsZlibAtEveryLengthOffsetAndPiece)
+{
+    std::vector<unsigned char> bytes((3u << 20) + 300);
+    std::uint32_t x = 987654321;
+    for (unsigned char& c : bytes)
+        c = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 23);
+    auto zlib = [](std::uint32_t crc, unsigned char const* p, std::size_t n) {
+        return static_cast<std::uint32_t>(::crc32_z(crc, p, n));
+    };
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t length = 0; length <= 300; ++length)
+            ASSERT_EQ(Crc32(0, bytes.data() + offset, length), zlib(0, bytes.data() + offset, length))
+                << offset << " " << length;
+    for (std::size_t length : {std::size_t(1) << 20, bytes.size() - 7, bytes.size()})
+        EXPECT_EQ(Crc32(0, bytes.data(), length), zlib(0, bytes.data(), length)) << length;
+    std::vector<unsigned char> const zeros(4096, 0), ones(4096, 0xFF);
+    EXPECT_EQ(Crc32(0, zeros.data(), zeros.size()), zlib(0, zeros.data(), zeros.size()));
+    EXPECT_EQ(Crc32(0, ones.data(), ones.size()), zlib(0, ones.data(), ones.size()));
+    std::uint32_t crc = 0;
+    std::size_t done = 0;
+    for (std::size_t piece : {0, 1, 63, 64, 65, 15, 16, 17, 1000, 4097, 100000})
+    {
+        crc = Crc32(crc, bytes.data() + done, piece);
+        done += piece;
+    }
+    EXPECT_EQ(crc, zlib(0, bytes.data(), done));
+    EXPECT_EQ(Crc32(0x12345678u, nullptr, 0), 0x12345678u);
+}
 
 // Lengths below one range, at the range split, and with remainders for the last range, of a file that is
 // summed in full or only in part, all equal the sequential sum.

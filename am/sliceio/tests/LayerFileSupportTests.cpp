@@ -1,12 +1,16 @@
-// The conversion of file coordinates to internal units.
+// The conversion of file coordinates to internal units and back.
 
+#include "FileFloats.h"
 #include "LayerFileSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 // Rounds as std::lround does (halves away from zero), at the edges of the double's precision too, and refuses
@@ -219,5 +223,75 @@ TEST(LayerFileSupport, PairExtentTakesEveryValue)
             EXPECT_EQ(plo[k], lo[k]) << c.name << " " << k;
             EXPECT_EQ(phi[k], hi[k]) << c.name << " " << k;
         }
+    }
+}
+
+// Gives the very float the division gives, bit for bit: on exact ties between two floats, where a product
+// one unit off rounds the other way, on values near them, across the whole 64-bit range, and for steps that
+// take no reciprocal.
+TEST(LayerFileSupport, FileFloatsRoundAsTheDivisionDoes)
+{
+    double const steps[] = {10000.0,
+                            1000.0,
+                            3.0,
+                            7.0,
+                            25.4,
+                            0.1,
+                            1e-3,
+                            1.0 / 3.0,
+                            1.0,
+                            1024.0,
+                            0.0009765625,
+                            1e9,
+                            1e30,
+                            1e-30,
+                            1e300,
+                            1e-300,
+                            4.9e-324,
+                            -5.0,
+                            0.0,
+                            -0.0,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(20261231);
+    for (double const step : steps)
+    {
+        LayerFileSupport::FileFloats const toFile(step);
+        std::size_t mismatches = 0;
+        auto check = [&](std::int64_t v) {
+            float const expected = float(double(v) / step);
+            if (std::bit_cast<std::uint32_t>(toFile(v)) != std::bit_cast<std::uint32_t>(expected) &&
+                mismatches++ < 5)
+                ADD_FAILURE() << "step " << step << " value " << v;
+        };
+        for (std::int64_t v = -70000; v <= 70000; ++v)
+            check(v);
+        for (std::int64_t v :
+             {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()})
+            check(v);
+        // Halfway points between floats are odd multiples of 2^k in the binade from 2^(24+k): the integers
+        // nearest the step times one of them give quotients at or near that tie.
+        if (std::isnormal(step) && step > 1e-4 && step < 1e10)
+            for (int k = 0; k < 40; ++k)
+                for (int i = 0; i < 2000; ++i)
+                {
+                    double const tie =
+                        double((random() % (1u << 23)) * 2 + (1u << 24) + 1) * std::ldexp(1.0, k);
+                    double const v = std::nearbyint(tie * std::fabs(step));
+                    if (v > 4e18)
+                        break;
+                    for (std::int64_t d = -3; d <= 3; ++d)
+                    {
+                        check(std::int64_t(v) + d);
+                        check(-std::int64_t(v) - d);
+                    }
+                }
+        for (int i = 0; i < 200000; ++i)
+        {
+            std::int64_t const v = std::int64_t(random() >> (random() % 64));
+            check(v);
+            check(-v);
+        }
+        EXPECT_EQ(mismatches, 0u) << "step " << step;
     }
 }

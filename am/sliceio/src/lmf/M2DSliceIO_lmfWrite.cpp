@@ -1,5 +1,6 @@
 #include "am/sliceio/M2DSliceIO_lmf.h"
 
+#include "FileFloats.h"
 #include "LayerFileSupport.h"
 
 #include "am/common/properties/PersistentProperties.h"
@@ -260,7 +261,7 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
     if (m_file.WriteInt16(&zId, 1) != 2 || m_file.WriteInt32(&four, 1) != 4 ||
         m_file.WriteInt32(&z32, 1) != 4)
         return false;
-    double const u = LayerFileSupport::StepOf(m_properties);
+    LayerFileSupport::FileFloats const toFile(LayerFileSupport::StepOf(m_properties));
     std::vector<float> floats;
     for (Contour const& c : contours)
     {
@@ -268,28 +269,36 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
         if (!_WriteRecordHeader(2, std::uint64_t(c.attributes.GetAttributeSizeInFile()) + 6 + 8 * n) ||
             !_WriteAttributes(c.attributes) || !_WriteRecordHeader(3, 8 * n))
             return false;
-        floats.clear();
+        floats.resize(2 * n);
+        float* out = floats.data();
         M2DSliceContourPoint const* p = c.contour->GetFirstPoint();
-        for (std::uint64_t i = 0; i < n; ++i, p = p->next)
+        for (std::uint64_t i = 0; i < n; ++i, p = p->next, out += 2)
         {
-            floats.push_back(float(double(p->x) / u));
-            floats.push_back(float(double(p->y) / u));
+            out[0] = toFile(p->x);
+            out[1] = toFile(p->y);
         }
         if (!floats.empty() && m_file.WRITE(floats.data(), floats.size()) != floats.size())
             return false;
     }
+    LmfVectorAttributes const none;
     for (M2DSliceVectorBlock const* b : blocks)
     {
         auto const found = blockAttributes.find(b);
-        LmfVectorAttributes const a = found != blockAttributes.end() ? found->second : LmfVectorAttributes();
+        LmfVectorAttributes const& a = found != blockAttributes.end() ? found->second : none;
         std::uint64_t const m = b->size();
         if (!_WriteRecordHeader(4, std::uint64_t(a.GetAttributeSizeInFile()) + 6 + 16 * m) ||
             !_WriteAttributes(a) || !_WriteRecordHeader(5, 16 * m))
             return false;
-        floats.clear();
+        floats.resize(4 * m);
+        float* out = floats.data();
         for (M2DSliceVector const& v : *b)
-            for (auto c : {v.x1, v.y1, v.x2, v.y2})
-                floats.push_back(float(double(c) / u));
+        {
+            out[0] = toFile(v.x1);
+            out[1] = toFile(v.y1);
+            out[2] = toFile(v.x2);
+            out[3] = toFile(v.y2);
+            out += 4;
+        }
         if (!floats.empty() && m_file.WRITE(floats.data(), floats.size()) != floats.size())
             return false;
     }

@@ -1,5 +1,6 @@
 #include "am/sliceio/M2DSliceIO_mtt.h"
 
+#include "../FileFloats.h"
 #include "../LayerFileSupport.h"
 
 #include "am/common/properties/IndexedProperties.h"
@@ -273,15 +274,18 @@ void M2DSliceIO_mtt::_GetVectorBlockType(M2DSliceVectorBlock const* block, std::
     }
     if (!border)
         return;
+    // A chain ends where a vector does not start at the end of the one before it.
+    M2DSliceVector const* const v = block->data();
+    unsigned long const n = static_cast<unsigned long>(block->size());
     unsigned long first = 0;
-    for (unsigned long i = 1; i <= block->size(); ++i)
-    {
-        if (i == block->size() || (*block)[i].x1 != (*block)[i - 1].x2 || (*block)[i].y1 != (*block)[i - 1].y2)
+    for (unsigned long i = 1; i < n; ++i)
+        if (v[i].x1 != v[i - 1].x2 || v[i].y1 != v[i - 1].y2)
         {
             pieces.push_back({block, true, first, i});
             first = i;
         }
-    }
+    if (n > 0)
+        pieces.push_back({block, true, first, n});
 }
 
 bool M2DSliceIO_mtt::_PieceIndices(VectorBlockExtract const& piece, long long& m, long long& p)
@@ -317,7 +321,7 @@ bool M2DSliceIO_mtt::_WritePiece(VectorBlockExtract const& piece, long long m, l
 
 bool M2DSliceIO_mtt::_WritePieceCoordinates(VectorBlockExtract const& piece, long long& count)
 {
-    double const u = LayerFileSupport::StepOf(m_properties);
+    LayerFileSupport::FileFloats const toFile(LayerFileSupport::StepOf(m_properties));
     long long const k = static_cast<long long>(piece.end - piece.first);
     std::vector<float>& values = m_floats;
     values.resize(static_cast<std::size_t>(piece.polygon ? 2 * (k + 1) : 4 * k));
@@ -327,21 +331,21 @@ bool M2DSliceIO_mtt::_WritePieceCoordinates(VectorBlockExtract const& piece, lon
     M2DSliceVector const* const end = b.data() + piece.end;
     if (piece.polygon)
     {
-        *out++ = float(double(v->x1) / u);
-        *out++ = float(double(v->y1) / u);
+        *out++ = toFile(v->x1);
+        *out++ = toFile(v->y1);
         for (; v != end; ++v)
         {
-            *out++ = float(double(v->x2) / u);
-            *out++ = float(double(v->y2) / u);
+            *out++ = toFile(v->x2);
+            *out++ = toFile(v->y2);
         }
     }
     else
         for (; v != end; ++v)
         {
-            out[0] = float(double(v->x1) / u);
-            out[1] = float(double(v->y1) / u);
-            out[2] = float(double(v->x2) / u);
-            out[3] = float(double(v->y2) / u);
+            out[0] = toFile(v->x1);
+            out[1] = toFile(v->y1);
+            out[2] = toFile(v->x2);
+            out[3] = toFile(v->y2);
             out += 4;
         }
     long long const bytes = 4 * static_cast<long long>(values.size());

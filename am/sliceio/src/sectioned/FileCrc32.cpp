@@ -1,5 +1,7 @@
 #include "FileCrc32.h"
 
+#include "Crc32.h"
+
 #include "common/filesystem/MFile.h"
 #include "common/threads/AllowedThreads.h"
 
@@ -21,13 +23,12 @@ constexpr std::size_t PageBytes = 4096;
 struct RangeSum
 {
     bool ok = false;
-    uLong crc = 0;
+    std::uint32_t crc = 0;
 };
 
 RangeSum SumRange(char const* path, long long from, long long length)
 {
     RangeSum sum;
-    sum.crc = ::crc32(0L, Z_NULL, 0);
     MFile file;
     if (!file.OPEN_READ(path))
         return sum;
@@ -50,7 +51,7 @@ RangeSum SumRange(char const* path, long long from, long long length)
         unsigned long const want = static_cast<unsigned long>(std::min<long long>(ReadBytes, length - done));
         if (file.READ(chunk, want) != want)
             break;
-        sum.crc = ::crc32_z(sum.crc, chunk, want);
+        sum.crc = Crc32(sum.crc, chunk, want);
         done += want;
     }
     file.CLOSE();

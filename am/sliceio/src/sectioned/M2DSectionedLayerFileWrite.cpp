@@ -1,5 +1,6 @@
 #include "am/sliceio/M2DSectionedLayerFile.h"
 
+#include "Crc32.h"
 #include "FileCrc32.h"
 
 #include "am/sliceio/M2DSliceIOCompressor.h"
@@ -13,21 +14,10 @@
 #include <cstring>
 #include <exception>
 
-#include <zlib.h>
-
 void M2DSectionedLayerFile::CRC32::update(unsigned char const* data, unsigned long length)
 {
-    if (data == nullptr || length == 0)
-        return;
-    // zlib folds in a finished value; the state is its complement.
-    uLong value = ~m_state;
-    for (unsigned long done = 0; done < length;)
-    {
-        unsigned long const n = std::min<unsigned long>(length - done, 1ul << 30);
-        value = ::crc32(value, data + done, static_cast<uInt>(n));
-        done += n;
-    }
-    m_state = ~static_cast<std::uint32_t>(value);
+    // The sum continues from a finished value; the state is its complement.
+    m_state = ~Crc32(~m_state, data, length);
 }
 
 M2DSectionedLayerFile::M2DSectionedLayerFile(bool compressed) : m_compressed(compressed)
