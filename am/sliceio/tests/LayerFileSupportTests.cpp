@@ -3,6 +3,8 @@
 #include "FileFloats.h"
 #include "LayerFileSupport.h"
 
+#include "slices/slicedata/M2DSliceBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,12 +288,65 @@ TEST(LayerFileSupport, FileFloatsRoundAsTheDivisionDoes)
                         check(-std::int64_t(v) - d);
                     }
                 }
+        std::vector<std::int64_t> values;
         for (int i = 0; i < 200000; ++i)
         {
             std::int64_t const v = std::int64_t(random() >> (random() % 64));
             check(v);
             check(-v);
+            values.push_back(random() % 4 == 0 ? -v : v);
         }
         EXPECT_EQ(mismatches, 0u) << "step " << step;
+
+        // Whole blocks, as every vector and as chain ends: small and odd sizes, values that all fit 2^51,
+        // blocks with one that does not, and blocks with an exact tie.
+        auto checkBlock = [&](std::vector<M2DSliceVector> const& block, char const* what) {
+            std::vector<float> all(4 * block.size() + 1, -1.0f), ends(2 * block.size() + 1, -1.0f);
+            toFile.Vectors(block.data(), block.size(), all.data());
+            toFile.Ends(block.data(), block.size(), ends.data());
+            for (std::size_t i = 0; i < block.size(); ++i)
+            {
+                M2DSliceVector const& v = block[i];
+                std::int64_t const order[4] = {v.x1, v.y1, v.x2, v.y2};
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(all[4 * i + c]),
+                              std::bit_cast<std::uint32_t>(float(double(order[c]) / step)))
+                        << what << " step " << step << " vector " << i << " of " << block.size();
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(ends[2 * i + c]),
+                              std::bit_cast<std::uint32_t>(float(double(order[2 + c]) / step)))
+                        << what << " step " << step << " end " << i << " of " << block.size();
+            }
+            EXPECT_EQ(all.back(), -1.0f) << what;
+            EXPECT_EQ(ends.back(), -1.0f) << what;
+        };
+        std::size_t at = 0;
+        auto next = [&](std::int64_t limit) {
+            std::int64_t const v = values[at++ % values.size()];
+            return limit == 0 ? v : v % limit;
+        };
+        for (std::size_t n : {0, 1, 2, 3, 7, 500, 501})
+            for (std::int64_t limit : {std::int64_t(1) << 40, std::int64_t(1) << 51, std::int64_t(0)})
+            {
+                std::vector<M2DSliceVector> block;
+                for (std::size_t i = 0; i < n; ++i)
+                    block.emplace_back(next(limit), next(limit), next(limit), next(limit));
+                checkBlock(block, "random");
+            }
+        double const tie = double((std::int64_t(1) << 24) + 1);
+        if (std::isnormal(step) && step > 1e-4 && step < 1e10)
+            for (std::size_t place = 0; place < 4; ++place)
+            {
+                std::vector<M2DSliceVector> block(9, M2DSliceVector(1, 2, 3, 4));
+                std::int64_t const v = std::int64_t(std::nearbyint(tie * std::fabs(step)));
+                block[place] = M2DSliceVector(place == 0 ? v : 5, place == 1 ? v : 6, place == 2 ? v : 7,
+                                              place == 3 ? v : 8);
+                checkBlock(block, "tie");
+            }
+        std::vector<M2DSliceVector> wide(5, M2DSliceVector(10, 20, 30, 40));
+        wide[3].y2 = (std::int64_t(1) << 51) + 12345;
+        checkBlock(wide, "beyond 2^51");
+        wide[3].y2 = -(std::int64_t(1) << 51) - 1;
+        checkBlock(wide, "below -2^51");
     }
 }

@@ -290,15 +290,7 @@ bool M2DSliceIO_lmf::_WriteLayer(std::vector<ISource2DSlices const*> const&, lon
             !_WriteAttributes(a) || !_WriteRecordHeader(5, 16 * m))
             return false;
         floats.resize(4 * m);
-        float* out = floats.data();
-        for (M2DSliceVector const& v : *b)
-        {
-            out[0] = toFile(v.x1);
-            out[1] = toFile(v.y1);
-            out[2] = toFile(v.x2);
-            out[3] = toFile(v.y2);
-            out += 4;
-        }
+        toFile.Vectors(b->data(), m, floats.data());
         if (!floats.empty() && m_file.WRITE(floats.data(), floats.size()) != floats.size())
             return false;
     }

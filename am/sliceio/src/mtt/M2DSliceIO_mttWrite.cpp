@@ -326,28 +326,15 @@ bool M2DSliceIO_mtt::_WritePieceCoordinates(VectorBlockExtract const& piece, lon
     std::vector<float>& values = m_floats;
     values.resize(static_cast<std::size_t>(piece.polygon ? 2 * (k + 1) : 4 * k));
     float* out = values.data();
-    M2DSliceVectorBlock const& b = *piece.block;
-    M2DSliceVector const* v = b.data() + piece.first;
-    M2DSliceVector const* const end = b.data() + piece.end;
+    M2DSliceVector const* v = piece.block->data() + piece.first;
     if (piece.polygon)
     {
-        *out++ = toFile(v->x1);
-        *out++ = toFile(v->y1);
-        for (; v != end; ++v)
-        {
-            *out++ = toFile(v->x2);
-            *out++ = toFile(v->y2);
-        }
+        out[0] = toFile(v->x1);
+        out[1] = toFile(v->y1);
+        toFile.Ends(v, static_cast<std::size_t>(k), out + 2);
     }
     else
-        for (; v != end; ++v)
-        {
-            out[0] = toFile(v->x1);
-            out[1] = toFile(v->y1);
-            out[2] = toFile(v->x2);
-            out[3] = toFile(v->y2);
-            out += 4;
-        }
+        toFile.Vectors(v, static_cast<std::size_t>(k), out);
     long long const bytes = 4 * static_cast<long long>(values.size());
     return _WriteHeaderInfoSection(piece.polygon ? 19 : 20, bytes, count) && _WriteData(values.data(), bytes, count);
 }

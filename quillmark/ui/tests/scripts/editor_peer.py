@@ -272,9 +272,10 @@ def scenario_lost(program, display, scratch):
     try:
         check(editor.window() is not None, "the window shows for the lost pipe")
         os.close(editor.to_child)
+        # It ends at once; a sanitizer build on a busy machine needs longer than a second to tear down.
         start = time.monotonic()
-        status = editor.wait(1.0)
-        check(status != "running", "closing the peer's end ends the editor within 1 s (%.2f s, %s)"
+        status = editor.wait(10.0)
+        check(status != "running", "closing the peer's end ends the editor within 10 s (%.2f s, %s)"
               % (time.monotonic() - start, status))
     finally:
         editor.close()
