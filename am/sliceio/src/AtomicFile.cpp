@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -58,4 +59,29 @@ void SliceIOFiles::RemoveFile(std::string const& path)
 {
     if (!path.empty())
         ::unlink(path.c_str());
+}
+
+bool SliceIOFiles::Exists(std::string const& path)
+{
+    struct stat status
+    {
+    };
+    return !path.empty() && ::lstat(path.c_str(), &status) == 0;
+}
+
+void SliceIOFiles::StartWriteBack(std::string const& path, long long from, long long to)
+{
+#ifdef __linux__
+    if (from < 0 || to <= from)
+        return;
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    (void)path;
+    (void)from;
+    (void)to;
+#endif
 }

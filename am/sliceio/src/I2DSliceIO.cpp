@@ -63,13 +63,17 @@ bool I2DSliceIO::OpenFile(std::string const& name, MOpenMode mode)
         std::string temporary;
         if (!SliceIOFiles::CreateTemporaryBeside(name, temporary))
             return false;
-        if (!m_file.OPEN_WRITE(temporary.c_str()))
+        // The temporary is new and empty. Opened for update it is not truncated: on ext4 a truncated file
+        // is pushed to disk at the first close of any handle on it, such as a checksum pass's.
+        if (!m_file.OPEN_UPDATE(temporary.c_str()))
         {
             SliceIOFiles::RemoveFile(temporary);
             return false;
         }
         m_filePath = temporary;
         m_temporary = true;
+        m_replacing = SliceIOFiles::Exists(name);
+        m_writtenBack = 0;
     }
     else
     {
@@ -219,7 +223,24 @@ bool I2DSliceIO::WriteLayer(std::vector<ISource2DSlices const*> const& sources,
             m_properties.layerThickness = _Gcd(m_properties.layerThickness, d);
     }
     m_properties.zLast = z;
-    return _WriteLayer(sources, long(z), items);
+    return _WriteLayer(sources, long(z), items) && _WriteBehind();
+}
+
+bool I2DSliceIO::_WriteBehind()
+{
+    // Only the save's own file: a format that writes a file of its own meanwhile (a plain file to
+    // compress) is left alone, as that file is soon removed.
+    char const* open = m_file.GET_FILENAME();
+    if (!m_temporary || !m_replacing || open == nullptr || m_filePath != open)
+        return true;
+    long long const at = m_file.TELL();
+    if (at - m_writtenBack < WriteBehindBytes)
+        return true;
+    if (!m_file.FLUSH())
+        return false;
+    SliceIOFiles::StartWriteBack(m_filePath, m_writtenBack, at);
+    m_writtenBack = at;
+    return true;
 }
 
 bool I2DSliceIO::WriteFooter(std::vector<ISource2DSlices const*> const& sources)

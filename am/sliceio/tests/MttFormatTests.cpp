@@ -14,6 +14,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -376,6 +377,36 @@ TEST(MttFormat, FixtureStacksRoundTripAndPassOutsideChecks)
 
 // A write that the file-size limit cuts short fails and leaves the earlier file byte for byte, plain and
 // compressed (whose plain file in the temporary folder is cut too).
+// A save that replaces a file hands its bytes to the disk while it writes them. The file comes out as a
+// fresh one does, and a write that fails after the first bytes were handed over keeps the earlier file.
+TEST(MttFormat, ReplacingAFileWritesItAsAFreshSaveDoes)
+{
+    auto big = Source(1, 0, {1});
+    std::vector<Seg> hatch;
+    for (long k = 0; k < 100000; ++k)
+        hatch.push_back({0, k, 1000 + k % 7, k});
+    for (long z = 100; z <= 800; z += 100)
+        Block(*big->AddSlicePosition(z), hatch, e2DSliceVectorTypeHatching, 1, 1);
+    std::string const fresh = Path("fresh.mtt"), replaced = Path("replaced.mtt");
+    std::remove(fresh.c_str());
+    ASSERT_TRUE(Write({big.get()}, fresh));
+    std::string const bytes = ReadAll(fresh);
+    ASSERT_GT(bytes.size(), 12u << 20);
+
+    auto small = Source(1, 0, {1});
+    Block(*small->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 3);
+    ASSERT_TRUE(Write({small.get()}, replaced));
+    std::string const earlier = ReadAll(replaced);
+    ASSERT_TRUE(Write({big.get()}, replaced));
+    EXPECT_EQ(ReadAll(replaced), bytes);
+
+    ASSERT_TRUE(Write({small.get()}, replaced));
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 10 << 20,
+                                                   [&] { return Write({big.get()}, replaced) ? 1 : 0; });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(replaced), earlier);
+}
+
 TEST(MttFormat, FailedWriteKeepsTheEarlierFile)
 {
     for (bool compressed : {false, true})

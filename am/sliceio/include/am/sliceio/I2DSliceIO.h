@@ -215,6 +215,10 @@ protected:
 
 private:
     void _RemoveTemporary();
+    // After a layer is written to a save that replaces a file: hands what was written since the last time
+    // to the disk once it reaches WriteBehindBytes. False when the file's buffer cannot be written out.
+    bool _WriteBehind();
+    static constexpr long long WriteBehindBytes = 8ll << 20;
     // Before a layer is read or scanned: false when the file is not open for reading or already failed;
     // otherwise notes where the layer starts.
     bool _StartLayer();
@@ -228,6 +232,8 @@ private:
     std::string m_fileName;   // the path given to the last OpenFile
     std::string m_filePath;   // the path opened (temporary while writing)
     bool m_temporary = false; // m_filePath is a temporary file that is not yet renamed
+    bool m_replacing = false; // ... and a file stands at m_fileName that the rename will replace
+    long long m_writtenBack = 0; // the bytes of m_filePath handed to the disk so far
     std::string m_writeError;
     std::string m_readError;
     // The layer being read: its index, its file position (-1 while the header is read) and the z of the
