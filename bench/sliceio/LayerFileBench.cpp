@@ -7,6 +7,9 @@
 // The MTT rows write the same geometry with each polygon as a chain of 500 border vectors, plain (goals as
 // above, the checksum pass included) and compressed (at most 1.3 times M2DSliceIOCompressor::StartCompression
 // alone on the same plain file). Run: --benchmark_filter=Mtt
+//
+// The Write rows write the same stacks again, whose slices keep the extent they measured the first time;
+// the WriteFresh rows make them measure it again before each write.
 
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceContainerIterator.h"
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -55,6 +59,14 @@ struct PageAlignedFloats
     {
     }
 };
+
+// Makes every slice of the stacks measure its extent again, as a stack written for the first time does.
+void ForgetExtents(std::initializer_list<M2DSliceStack*> stacks)
+{
+    for (M2DSliceStack* stack : stacks)
+        for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+            stack->GetSlice(i)->InvalidateXYArea();
+}
 
 std::unique_ptr<M2DSliceStack> PartStack(long part)
 {
@@ -127,6 +139,19 @@ void BM_LmfWrite(benchmark::State& state)
     for (auto _ : state)
         if (!job.Write())
             state.SkipWithError("the write failed");
+}
+
+void BM_LmfWriteFresh(benchmark::State& state)
+{
+    Job const& job = TheJob();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ForgetExtents({job.a.get(), job.b.get()});
+        state.ResumeTiming();
+        if (!job.Write())
+            state.SkipWithError("the write failed");
+    }
 }
 
 void BM_LmfReadBaseline(benchmark::State& state)
@@ -203,6 +228,19 @@ void BM_MttWrite(benchmark::State& state)
             state.SkipWithError("the write failed");
 }
 
+void BM_MttWriteFresh(benchmark::State& state)
+{
+    MttJob const& job = TheMttJob();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ForgetExtents({job.a.get(), job.b.get()});
+        state.ResumeTiming();
+        if (!job.Write(false))
+            state.SkipWithError("the write failed");
+    }
+}
+
 void BM_MttReadBaseline(benchmark::State& state)
 {
     MttJob const& job = TheMttJob();
@@ -258,6 +296,7 @@ void BM_MttWriteCompressed(benchmark::State& state)
 
 BENCHMARK(BM_MttWriteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MttWriteFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttReadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttScanAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttScanAndLoadFromFile)->Unit(benchmark::kMillisecond);
@@ -265,6 +304,7 @@ BENCHMARK(BM_MttCompressionAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MttWriteCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfWriteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LmfWriteFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfReadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfScanAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LmfScanAndLoadFromFile)->Unit(benchmark::kMillisecond);
