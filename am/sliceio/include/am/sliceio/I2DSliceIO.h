@@ -232,8 +232,6 @@ private:
     std::string m_fileName;   // the path given to the last OpenFile
     std::string m_filePath;   // the path opened (temporary while writing)
     bool m_temporary = false; // m_filePath is a temporary file that is not yet renamed
-    bool m_replacing = false; // ... and a file stands at m_fileName that the rename will replace
-    long long m_writtenBack = 0; // the bytes of m_filePath handed to the disk so far
     std::string m_writeError;
     std::string m_readError;
     // The layer being read: its index, its file position (-1 while the header is read) and the z of the
@@ -247,4 +245,6 @@ private:
     M2DSlice* m_scanSlice = nullptr;
     bool m_scanBuilt = false;
     std::vector<M2DSliceVector> m_layerVectorRoom;
+    bool m_replacing = false;    // the temporary file will replace a file standing at m_fileName
+    long long m_writtenBack = 0; // the bytes of m_filePath handed to the disk so far
 };
