@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "common/filesystem/WriteBack.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -71,17 +73,11 @@ bool SliceIOFiles::Exists(std::string const& path)
 
 void SliceIOFiles::StartWriteBack(std::string const& path, long long from, long long to)
 {
-#ifdef __linux__
     if (from < 0 || to <= from)
         return;
     int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+    TrevSDK::FileIO::FileSystem::StartWriteBack(fd, from, to);
     ::close(fd);
-#else
-    (void)path;
-    (void)from;
-    (void)to;
-#endif
 }

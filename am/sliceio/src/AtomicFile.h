@@ -15,9 +15,6 @@ bool ReplaceFile(std::string const& temporary, std::string const& target);
 void RemoveFile(std::string const& path);
 // Whether something already stands at `path` (a save there replaces it).
 bool Exists(std::string const& path);
-// Starts writing bytes [from, to) of the file at `path` back to its disk and returns without waiting. A
-// rename over an existing file makes file systems such as ext4 push all of the new file's data to disk at
-// the rename; begun while the file is still being written, that work runs alongside the writing instead of
-// being waited for at the end. Only a hint: where it cannot be given, nothing happens.
+// Starts writing bytes [from, to) of the file at `path` back to its disk (see FileSystem::StartWriteBack).
 void StartWriteBack(std::string const& path, long long from, long long to);
 } // namespace SliceIOFiles

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include "common/filesystem/WriteBack.h"
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceZArea.h"
 
@@ -234,7 +235,7 @@ bool I2DSliceIO::_WriteBehind()
     if (!m_temporary || !m_replacing || open == nullptr || m_filePath != open)
         return true;
     long long const at = m_file.TELL();
-    if (at - m_writtenBack < WriteBehindBytes)
+    if (at - m_writtenBack < TrevSDK::FileIO::FileSystem::WriteBackStep)
         return true;
     if (!m_file.FLUSH())
         return false;

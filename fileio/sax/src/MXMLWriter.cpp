@@ -2,6 +2,8 @@
 
 #include "fileio/sax/MSAXError.h"
 
+#include "common/filesystem/WriteBack.h"
+
 #include <utf8.h>
 
 #include <algorithm>
@@ -414,6 +416,8 @@ bool MXMLWriter::Open(char const* path)
     m_file = std::fopen(path, "wb");
     if (m_file == nullptr)
         return false;
+    m_handed = 0;
+    m_writtenBack = 0;
     // Fragments are gathered in a buffer of this writer's own and handed to the stream in large writes.
     m_pending.reserve(kOutputBuffer);
     return WriteXMLHeader();
@@ -426,18 +430,30 @@ bool MXMLWriter::_WriteData(void const* data, std::size_t size)
     if (m_pending.size() + size > kOutputBuffer && !_Flush())
         return false;
     if (size >= kOutputBuffer)
-        return std::fwrite(data, 1, size, m_file) == size && std::ferror(m_file) == 0;
+        return _Hand(data, size);
     m_pending.append(static_cast<char const*>(data), size);
     return true;
 }
 
 bool MXMLWriter::_Flush()
 {
-    bool const ok = m_pending.empty() ||
-                    (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) == m_pending.size() &&
-                     std::ferror(m_file) == 0);
+    bool const ok = m_pending.empty() || _Hand(m_pending.data(), m_pending.size());
     m_pending.clear();
     return ok;
+}
+
+bool MXMLWriter::_Hand(void const* data, std::size_t size)
+{
+    if (std::fwrite(data, 1, size, m_file) != size || std::ferror(m_file) != 0)
+        return false;
+    m_handed += static_cast<long long>(size);
+    if (!m_writeBehind || m_handed - m_writtenBack < TrevSDK::FileIO::FileSystem::WriteBackStep)
+        return true;
+    if (std::fflush(m_file) != 0)
+        return false;
+    TrevSDK::FileIO::FileSystem::StartWriteBack(::fileno(m_file), m_writtenBack, m_handed);
+    m_writtenBack = m_handed;
+    return true;
 }
 
 bool MXMLWriter::Close()

@@ -118,6 +118,7 @@ bool MSAXWriterXMLImp::Open(char const* path)
         _Discard();
         return false;
     }
+    m_xml->SetWriteBehind(PathExists(m_path));
     return true;
 }
 

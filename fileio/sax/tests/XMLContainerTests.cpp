@@ -3,8 +3,11 @@
 #include "ContainerTestSupport.h"
 
 #include "fileio/sax/MSAXTagWriter.h"
+#include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -207,3 +210,40 @@ TEST(XMLContainer, ElementsAreNumberedOneThreeFive)
 }
 
 } // namespace
+
+// A document saved over an existing file hands its bytes to the disk while it is written. It comes out as
+// a fresh save does, and a save that fails after the first bytes were handed over keeps the earlier file.
+TEST(XMLContainer, SavingOverAFileWritesItAsAFreshSaveDoes)
+{
+    BlobList big;
+    for (int i = 0; i < 4; ++i)
+    {
+        std::string bytes(3u << 20, '\0');
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = static_cast<char>((k * 131 + i) >> 3);
+        big.blobs.push_back(bytes);
+    }
+    BlobList small;
+    small.blobs.push_back("earlier");
+    std::string const fresh = TempPath("fresh-big.xml");
+    std::remove(fresh.c_str());
+    WriteBlobs("fresh-big.xml", big);
+    std::string const bytes = ReadFile(fresh);
+    ASSERT_GT(bytes.size(), 16u << 20);
+
+    std::string const replaced = WriteBlobs("replaced-big.xml", small);
+    std::string const earlier = ReadFile(replaced);
+    WriteBlobs("replaced-big.xml", big);
+    EXPECT_EQ(ReadFile(replaced), bytes);
+
+    WriteBlobs("replaced-big.xml", small);
+    int const status = TrevTest::RunInLimitedChild(RLIMIT_FSIZE, 12 << 20, [&] {
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+        bool ok = writer.OpenXMLBase64(replaced.c_str()) && big.Write(writer);
+        ok = writer.Close() && ok;
+        return ok ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(replaced), earlier);
+}

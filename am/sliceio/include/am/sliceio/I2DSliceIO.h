@@ -216,9 +216,9 @@ protected:
 private:
     void _RemoveTemporary();
     // After a layer is written to a save that replaces a file: hands what was written since the last time
-    // to the disk once it reaches WriteBehindBytes. False when the file's buffer cannot be written out.
+    // to the disk once it reaches FileSystem::WriteBackStep. False when the file's buffer cannot be written
+    // out.
     bool _WriteBehind();
-    static constexpr long long WriteBehindBytes = 8ll << 20;
     // Before a layer is read or scanned: false when the file is not open for reading or already failed;
     // otherwise notes where the layer starts.
     bool _StartLayer();

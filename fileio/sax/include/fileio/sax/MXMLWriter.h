@@ -114,15 +114,22 @@ public:
     /// write, the flush or the close failed.
     bool Close() override;
     bool IsOpen() const { return m_file != nullptr; }
+    /// For a file that will replace another: hands the bytes written to the disk while writing, every
+    /// FileSystem::WriteBackStep (see FileSystem::StartWriteBack).
+    void SetWriteBehind(bool on) { m_writeBehind = on; }
 
 protected:
     bool _WriteData(void const* data, std::size_t size) override;
 
 private:
     bool _Flush();
+    bool _Hand(void const* data, std::size_t size);
 
     std::FILE* m_file = nullptr;
     std::string m_pending; ///< written fragments not yet handed to the stream
+    bool m_writeBehind = false;
+    long long m_handed = 0;      ///< bytes handed to the stream
+    long long m_writtenBack = 0; ///< bytes handed to the disk
 };
 
 } // namespace TrevSAX
