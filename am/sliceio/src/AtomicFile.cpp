@@ -1,12 +1,9 @@
 #include "AtomicFile.h"
 
-#include "common/filesystem/WriteBack.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -61,23 +58,4 @@ void SliceIOFiles::RemoveFile(std::string const& path)
 {
     if (!path.empty())
         ::unlink(path.c_str());
-}
-
-bool SliceIOFiles::Exists(std::string const& path)
-{
-    struct stat status
-    {
-    };
-    return !path.empty() && ::lstat(path.c_str(), &status) == 0;
-}
-
-void SliceIOFiles::StartWriteBack(std::string const& path, long long from, long long to)
-{
-    if (from < 0 || to <= from)
-        return;
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    TrevSDK::FileIO::FileSystem::StartWriteBack(fd, from, to);
-    ::close(fd);
 }

@@ -13,8 +13,4 @@ bool CreateTemporaryBeside(std::string const& target, std::string& temporary);
 bool ReplaceFile(std::string const& temporary, std::string const& target);
 // Removes the file; a missing one is no failure.
 void RemoveFile(std::string const& path);
-// Whether something already stands at `path` (a save there replaces it).
-bool Exists(std::string const& path);
-// Starts writing bytes [from, to) of the file at `path` back to its disk (see FileSystem::StartWriteBack).
-void StartWriteBack(std::string const& path, long long from, long long to);
 } // namespace SliceIOFiles

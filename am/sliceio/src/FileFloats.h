@@ -50,7 +50,7 @@ private:
     static constexpr std::uint64_t Margin = 8;
     static constexpr std::uint64_t WindowMask = ((std::uint64_t(1) << 29) - 1) & ~(2 * Margin - 1);
 
-    template <bool Ends> bool _Pairs(M2DSliceVector const* v, std::size_t n, float* out) const;
+    template <bool OnlyEnds> bool _Pairs(M2DSliceVector const* v, std::size_t n, float* out) const;
 
     double m_step;
     double m_inverse;

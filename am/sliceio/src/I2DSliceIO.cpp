@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 
-#include "common/filesystem/WriteBack.h"
 #include "common/shared/MUnit.h"
 #include "slices/slicedata/M2DSliceZArea.h"
 
@@ -73,8 +72,7 @@ bool I2DSliceIO::OpenFile(std::string const& name, MOpenMode mode)
         }
         m_filePath = temporary;
         m_temporary = true;
-        m_replacing = SliceIOFiles::Exists(name);
-        m_writtenBack = 0;
+        m_writeBehind.Start(name);
     }
     else
     {
@@ -232,15 +230,14 @@ bool I2DSliceIO::_WriteBehind()
     // Only the save's own file: a format that writes a file of its own meanwhile (a plain file to
     // compress) is left alone, as that file is soon removed.
     char const* open = m_file.GET_FILENAME();
-    if (!m_temporary || !m_replacing || open == nullptr || m_filePath != open)
+    if (!m_temporary || open == nullptr || m_filePath != open)
         return true;
     long long const at = m_file.TELL();
-    if (at - m_writtenBack < TrevSDK::FileIO::FileSystem::WriteBackStep)
+    if (!m_writeBehind.IsDue(at))
         return true;
     if (!m_file.FLUSH())
         return false;
-    SliceIOFiles::StartWriteBack(m_filePath, m_writtenBack, at);
-    m_writtenBack = at;
+    m_writeBehind.HandOver(m_filePath, at);
     return true;
 }
 

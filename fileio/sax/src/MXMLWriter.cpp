@@ -2,8 +2,6 @@
 
 #include "fileio/sax/MSAXError.h"
 
-#include "common/filesystem/WriteBack.h"
-
 #include <utf8.h>
 
 #include <algorithm>
@@ -417,7 +415,7 @@ bool MXMLWriter::Open(char const* path)
     if (m_file == nullptr)
         return false;
     m_handed = 0;
-    m_writtenBack = 0;
+    m_writeBehind.Stop();
     // Fragments are gathered in a buffer of this writer's own and handed to the stream in large writes.
     m_pending.reserve(kOutputBuffer);
     return WriteXMLHeader();
@@ -447,12 +445,11 @@ bool MXMLWriter::_Hand(void const* data, std::size_t size)
     if (std::fwrite(data, 1, size, m_file) != size || std::ferror(m_file) != 0)
         return false;
     m_handed += static_cast<long long>(size);
-    if (!m_writeBehind || m_handed - m_writtenBack < TrevSDK::FileIO::FileSystem::WriteBackStep)
+    if (!m_writeBehind.IsDue(m_handed))
         return true;
     if (std::fflush(m_file) != 0)
         return false;
-    TrevSDK::FileIO::FileSystem::StartWriteBack(::fileno(m_file), m_writtenBack, m_handed);
-    m_writtenBack = m_handed;
+    m_writeBehind.HandOver(::fileno(m_file), m_handed);
     return true;
 }
 

@@ -118,7 +118,7 @@ bool MSAXWriterXMLImp::Open(char const* path)
         _Discard();
         return false;
     }
-    m_xml->SetWriteBehind(PathExists(m_path));
+    m_xml->WriteBehindFor(m_path);
     return true;
 }
 

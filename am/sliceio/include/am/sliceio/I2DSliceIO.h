@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/filesystem/MFile.h"
+#include "common/filesystem/WriteBack.h"
 #include "slices/slicedata/ISource2DSlices.h"
 #include "slices/slicedata/M2DSlice.h"
 #include "slices/slicedata/M2DSliceDataItems.h"
@@ -216,8 +217,7 @@ protected:
 private:
     void _RemoveTemporary();
     // After a layer is written to a save that replaces a file: hands what was written since the last time
-    // to the disk once it reaches FileSystem::WriteBackStep. False when the file's buffer cannot be written
-    // out.
+    // to the disk when it is due. False when the file's buffer cannot be written out.
     bool _WriteBehind();
     // Before a layer is read or scanned: false when the file is not open for reading or already failed;
     // otherwise notes where the layer starts.
@@ -245,6 +245,5 @@ private:
     M2DSlice* m_scanSlice = nullptr;
     bool m_scanBuilt = false;
     std::vector<M2DSliceVector> m_layerVectorRoom;
-    bool m_replacing = false;    // the temporary file will replace a file standing at m_fileName
-    long long m_writtenBack = 0; // the bytes of m_filePath handed to the disk so far
+    TrevSDK::FileIO::FileSystem::WriteBehind m_writeBehind; // of a save over an existing file
 };

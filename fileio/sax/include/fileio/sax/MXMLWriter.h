@@ -3,6 +3,8 @@
 #include "fileio/sax/SAXEncryption.h"
 #include "fileio/sax/SAXTypes.h"
 
+#include "common/filesystem/WriteBack.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -114,9 +116,9 @@ public:
     /// write, the flush or the close failed.
     bool Close() override;
     bool IsOpen() const { return m_file != nullptr; }
-    /// For a file that will replace another: hands the bytes written to the disk while writing, every
-    /// FileSystem::WriteBackStep (see FileSystem::StartWriteBack).
-    void SetWriteBehind(bool on) { m_writeBehind = on; }
+    /// For the open file that will be renamed over `target`: when something stands there, hands the bytes
+    /// written to the disk while writing (see FileSystem::WriteBehind).
+    void WriteBehindFor(std::string const& target) { m_writeBehind.Start(target); }
 
 protected:
     bool _WriteData(void const* data, std::size_t size) override;
@@ -127,9 +129,8 @@ private:
 
     std::FILE* m_file = nullptr;
     std::string m_pending; ///< written fragments not yet handed to the stream
-    bool m_writeBehind = false;
-    long long m_handed = 0;      ///< bytes handed to the stream
-    long long m_writtenBack = 0; ///< bytes handed to the disk
+    long long m_handed = 0; ///< bytes handed to the stream
+    TrevSDK::FileIO::FileSystem::WriteBehind m_writeBehind;
 };
 
 } // namespace TrevSAX
