@@ -5,9 +5,12 @@
 
 #include "am/sliceio/M2DSliceContainerIterator.h"
 
+#include "common/threads/Manager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numeric>
 
 namespace
 {
@@ -156,3 +159,138 @@ INSTANTIATE_TEST_SUITE_P(Formats, IteratorKeptLayers,
                                            KeptRow{"mtt", 51, true}, KeptRow{"blt", 53, true},
                                            KeptRow{"wza", 54, true}, KeptRow{"clf", 49, false}),
                          [](::testing::TestParamInfo<KeptRow> const& info) { return info.param.name; });
+
+namespace
+{
+using TrevSDK::Common::Threads::Manager;
+
+// Enough layers of one part for the scan to parse them ahead on several threads: each a border ring and a
+// hatch block whose sizes change from layer to layer.
+std::unique_ptr<M2DSliceStack> ManyLayerStack(long layers)
+{
+    auto stack = MttTest::Source(1, 0, {1, 3});
+    stack->SetSliceThickness(1000);
+    for (long i = 0; i < layers; ++i)
+    {
+        M2DSlice& s = *stack->AddSlicePosition(1000 * (i + 1));
+        long const side = 10000 + 37 * i;
+        MttTest::Block(s, MttTest::Ring({{0, 0}, {side, 0}, {side, side + i}, {0, side}}),
+                       e2DSliceVectorTypeBorder, 1, 3);
+        std::vector<Seg> hatches;
+        for (long k = 0; k < 5 + i % 17; ++k)
+            hatches.push_back({100 * k, 500, 100 * k + 50 + i, side - 500});
+        MttTest::Block(s, hatches, e2DSliceVectorTypeHatching, 1, 1);
+    }
+    return stack;
+}
+
+struct Scanned
+{
+    bool scanned = false;
+    std::string error;
+    std::vector<std::string> layers;
+    std::vector<std::int64_t> positions;
+    I2DSliceIO::M2DSliceContainerScanInfo info;
+};
+
+// The scan and every layer of a file, with the thread settings allowing several threads or one.
+Scanned ScanWith(bool threads, std::string const& path, unsigned short code, std::size_t keepBytes,
+                 std::vector<unsigned long> const& order = {})
+{
+    Manager::SetThreadMode(threads);
+    Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
+    Scanned out;
+    {
+        M2DSliceContainerIterator it(path, code, true, 0, true, keepBytes);
+        out.scanned = it.IsScanned();
+        out.error = it.GetLastError();
+        for (auto const& layer : it.GetLayers())
+            out.positions.push_back(layer.position);
+        out.info = it.GetFileScanInfo();
+        std::vector<unsigned long> all = order;
+        if (all.empty())
+        {
+            all.resize(it.GetNumSlices());
+            std::iota(all.begin(), all.end(), 0ul);
+        }
+        out.layers = ReadAllLayers(it, all);
+    }
+    Manager::SetThreadMode(true);
+    return out;
+}
+
+void ExpectSameScan(Scanned const& a, Scanned const& b, std::string const& what)
+{
+    EXPECT_EQ(a.scanned, b.scanned) << what;
+    EXPECT_EQ(a.error, b.error) << what;
+    EXPECT_EQ(a.positions, b.positions) << what;
+    EXPECT_EQ(a.layers, b.layers) << what;
+    EXPECT_EQ(a.info.xMin, b.info.xMin) << what;
+    EXPECT_EQ(a.info.xMax, b.info.xMax) << what;
+    EXPECT_EQ(a.info.yMin, b.info.yMin) << what;
+    EXPECT_EQ(a.info.yMax, b.info.yMax) << what;
+    EXPECT_EQ(a.info.z, b.info.z) << what;
+    EXPECT_EQ(a.info.length, b.info.length) << what;
+    EXPECT_EQ(a.info.area, b.info.area) << what;
+}
+} // namespace
+
+// A long sectioned layer file scanned with several threads gives what one thread gives: the same layers,
+// positions and measures, whether the scan keeps every layer, some (a budget spent half-way, the rest read
+// from the file) or none, and asked for in any order.
+TEST(IteratorKeptLayers, LayersParsedAheadEqualThoseOfOneThread)
+{
+    auto const stack = ManyLayerStack(300);
+    for (unsigned short code : {51, 47})
+    {
+        std::string const path = TrevTest::ScratchPath("ahead." + std::to_string(code));
+        ASSERT_TRUE(WriteStack(code, *stack, path, 1));
+        Scanned const one = ScanWith(false, path, code, M2DSliceContainerIterator::DefaultKeepBytes);
+        ASSERT_TRUE(one.scanned) << one.error;
+        ASSERT_EQ(one.layers.size(), 300u);
+        EXPECT_NE(one.layers[299].find(",21063 "), std::string::npos) << one.layers[299];
+        std::vector<unsigned long> backward(300);
+        std::iota(backward.rbegin(), backward.rend(), 0ul);
+        for (std::size_t budget :
+             {M2DSliceContainerIterator::DefaultKeepBytes, std::size_t(200000), std::size_t(0)})
+        {
+            std::string const what = std::to_string(code) + " budget " + std::to_string(budget);
+            ExpectSameScan(ScanWith(true, path, code, budget), one, what);
+            ExpectSameScan(ScanWith(true, path, code, budget, backward), one, what + " backward");
+        }
+    }
+}
+
+// A damaged layer in the middle of a long file fails the scan with the reason one thread gives, and a
+// header damaged in a file whose checksum no longer matches reports the checksum.
+TEST(IteratorKeptLayers, ADamagedLayerFailsAsOnOneThread)
+{
+    auto const stack = ManyLayerStack(300);
+    std::string const path = TrevTest::ScratchPath("ahead-damaged.mtt");
+    ASSERT_TRUE(WriteStack(51, *stack, path, 1));
+    std::string const good = ReadAll(path);
+    auto const top = MttTest::Top(good);
+    ASSERT_GT(top.size(), 200u);
+    // Layer 150's first polygon claims more bytes than its layer holds.
+    auto const piece = Children(good, top[151]).at(0);
+    std::string lying = good;
+    lying[piece.content - 1] = char(0xFF);
+    TrevTest::WriteBytes(path, MttTest::WithChecksum(lying));
+    Scanned const one = ScanWith(false, path, 51, M2DSliceContainerIterator::DefaultKeepBytes);
+    EXPECT_FALSE(one.scanned);
+    EXPECT_NE(one.error.find("layer 151"), std::string::npos) << one.error;
+    ExpectSameScan(ScanWith(true, path, 51, M2DSliceContainerIterator::DefaultKeepBytes), one,
+                   "lying polygon");
+
+    // The header's seek-table offset changed, the checksum left as it was.
+    auto const items = Children(good, top[0]);
+    std::string moved = good;
+    moved.replace(items[3].content, 1, std::string(1, char(moved[items[3].content] ^ 0x01)));
+    TrevTest::WriteBytes(path, moved);
+    for (bool threads : {false, true})
+    {
+        Scanned const s = ScanWith(threads, path, 51, M2DSliceContainerIterator::DefaultKeepBytes);
+        EXPECT_FALSE(s.scanned);
+        EXPECT_NE(s.error.find("header: checksum mismatch"), std::string::npos) << s.error;
+    }
+}

@@ -6,6 +6,7 @@
 #include "common/shared/MUnit.h"
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -135,11 +136,32 @@ bool M2DSliceIO_mtt::_LoadModelInfo(long long size)
 
 bool M2DSliceIO_mtt::_ReadHeader(ITarget2DSlices*)
 {
+    _StopPrefetch();
+    m_prefetchTried = false;
     m_models.clear();
     m_layerAt.clear();
     m_nextLayer = 0;
     if (!_OpenForReading())
         return false;
+    bool ok = false;
+    std::exception_ptr thrown;
+    try
+    {
+        ok = _ReadHeaderSections();
+    }
+    catch (...)
+    {
+        thrown = std::current_exception();
+    }
+    if (!_ConfirmChecksum())
+        return false;
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return ok;
+}
+
+bool M2DSliceIO_mtt::_ReadHeaderSections()
+{
     long long remaining = m_file.SIZE();
     SectionHeader header;
     if (!_LoadSectionHead(header, remaining) || header.id != 1)
@@ -275,7 +297,7 @@ bool M2DSliceIO_mtt::_LoadLayer(long long size, MLayerInput& input)
 
 bool M2DSliceIO_mtt::_NextLayerIndex(std::size_t& index)
 {
-    auto const at = m_layerAt.find(m_file.TELL());
+    auto const at = m_layerAt.find(_TellFilePos());
     if (at != m_layerAt.end())
         index = at->second;
     else if (m_nextLayer < m_seekTable.size())
@@ -317,6 +339,7 @@ bool M2DSliceIO_mtt::_FetchLayer(MLayerInput& input, std::size_t index)
 
 bool M2DSliceIO_mtt::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
+    _StopPrefetch();
     std::size_t index = 0;
     if (!_NextLayerIndex(index))
         return false;
@@ -341,6 +364,13 @@ bool M2DSliceIO_mtt::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
     std::size_t const end = _LayerEnd(index);
+    if (_GetScanSlice() == nullptr)
+        _StopPrefetch(); // only measured: the workers' slices would go unused
+    else if (_TakePrefetched(index, end, info))
+    {
+        _SetScanBuilt(true);
+        return true;
+    }
     bool const ok =
         LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(), [&](MLayerInput& input) {
             for (std::size_t i = index; i < end; ++i)

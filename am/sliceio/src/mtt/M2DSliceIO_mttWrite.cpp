@@ -45,10 +45,6 @@ bool _Flag(ISource2DSlices const* source, char const* name, bool& out)
 }
 } // namespace
 
-M2DSliceIO_mtt::M2DSliceIO_mtt(bool compressed) : M2DSectionedLayerFile(compressed) {}
-
-M2DSliceIO_mtt::~M2DSliceIO_mtt() = default;
-
 long long M2DSliceIO_mtt::_CalcBuildStyleSectionSize(BuildStyle const& s)
 {
     return _ItemSize(14, _GetEncodedSize(s.id)) + 3 * _ItemSize(15, 4) + _ItemSize(25, _GetEncodedSize(s.pointDistance)) +

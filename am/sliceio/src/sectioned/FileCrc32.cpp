@@ -15,9 +15,9 @@
 
 namespace
 {
-constexpr long long MinRangeBytes = 4ll << 20; // smaller ranges cost more in threads than they save
-constexpr unsigned MaxRanges = 4;
-constexpr unsigned long ReadBytes = 1ul << 20;
+constexpr long long MinRangeBytes = 2ll << 20; // smaller ranges cost more in threads than they save
+constexpr unsigned MaxRanges = 8;
+constexpr unsigned long ReadBytes = 64ul << 10; // a piece stays in the cache between its read and its sum
 constexpr std::size_t PageBytes = 4096;
 
 struct RangeSum

@@ -2,11 +2,15 @@
 
 #include "am/sliceio/M2DSliceIODecompressor.h"
 
+#include "FileCrc32.h"
+
 #include "common/shared/MUnit.h"
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -98,6 +102,10 @@ bool M2DSectionedLayerFile::_OpenForReading()
 {
     m_seekTable.clear();
     m_restored.reset();
+    if (m_pendingChecksum.valid())
+        m_pendingChecksum.wait();
+    m_pendingChecksum = std::future<int>();
+    m_checksumToConfirm = false;
     bool compressed = false;
     if (!_IdentifyFile(compressed))
         return _FailRead("not a sectioned layer file (identification)");
@@ -126,10 +134,51 @@ bool M2DSectionedLayerFile::_OpenForReading()
         // The last section is the checksum: 0x15 0x04 and the CRC-32 of every byte before its four bytes.
         if (size < 7 || !m_file.SEEK(size - 6, 0) || m_file.READ(tail, 6) != 6 || tail[0] != 21 || tail[1] != 4)
             return _FailRead("no checksum section at the end of the file");
-        if (!_ChecksumOf(m_file, size - 4, crc) || crc != _LittleEndian32(tail + 2))
-            return _FailRead("checksum mismatch (CRC-32 of section 21)");
+        m_expectedChecksum = _LittleEndian32(tail + 2);
+        m_checkedLength = size - 4;
+        // A file on disk is summed through handles of its own while the format reads its header.
+        char const* name = m_file.GET_FILENAME();
+        std::string const path = name != nullptr ? name : "";
+        try
+        {
+            if (!path.empty())
+                m_pendingChecksum =
+                    std::async(std::launch::async, [path, size, expected = m_expectedChecksum] {
+                        std::uint32_t sum = 0;
+                        if (!FileCrc32(path.c_str(), size - 4, sum))
+                            return int(ChecksumUnread);
+                        return int(sum == expected ? ChecksumMatches : ChecksumDiffers);
+                    });
+        }
+        catch (std::system_error const&)
+        {
+            // No thread to be had: _ConfirmChecksum sums the file.
+        }
+        m_checksumToConfirm = true;
     }
     return m_file.SEEK(0, 0);
+}
+
+bool M2DSectionedLayerFile::_ConfirmChecksum()
+{
+    if (!m_checksumToConfirm)
+        return true;
+    m_checksumToConfirm = false;
+    int state = ChecksumUnread;
+    if (m_pendingChecksum.valid())
+        state = m_pendingChecksum.get();
+    if (state == ChecksumUnread)
+    {
+        long long const at = m_file.TELL();
+        std::uint32_t crc = 0;
+        state = _ChecksumOf(m_file, m_checkedLength, crc) && crc == m_expectedChecksum ? ChecksumMatches
+                                                                                       : ChecksumDiffers;
+        m_file.SEEK(at, 0);
+    }
+    if (state == ChecksumMatches)
+        return true;
+    // A file whose checksum fails is reported as such, whatever its header gave.
+    return _FailReadInstead("checksum mismatch (CRC-32 of section 21)");
 }
 
 bool M2DSectionedLayerFile::_ReadSeekTableEntry(long long size, long long& offset, long long& z)

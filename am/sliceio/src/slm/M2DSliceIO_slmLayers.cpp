@@ -17,6 +17,11 @@ bool _IsRecoating(M2DSlice const* slice)
 }
 } // namespace
 
+std::unique_ptr<M2DSliceIO_mtt> M2DSliceIO_slm::_NewLayerReader() const
+{
+    return std::make_unique<M2DSliceIO_slm>();
+}
+
 e2DSliceVectorType M2DSliceIO_slm::_GetVectorTypeFromBuildStyleId(long id)
 {
     switch (id)

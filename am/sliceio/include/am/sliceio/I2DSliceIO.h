@@ -195,6 +195,12 @@ protected:
     // 3 at byte 1234: ...", or "header: ..." before the first layer); returns false for the caller's
     // convenience.
     bool _FailRead(std::string const& reason);
+    // As _FailRead, with `reason` in place of any reason recorded before.
+    bool _FailReadInstead(std::string const& reason)
+    {
+        m_readError.clear();
+        return _FailRead(reason);
+    }
     // The path the bytes really go to (the temporary file while writing), for formats that reopen the file
     // to patch their header inside _CloseFile.
     std::string const& _GetFilePath() const { return m_filePath; }

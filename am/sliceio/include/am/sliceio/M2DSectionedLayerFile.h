@@ -4,6 +4,7 @@
 #include "am/sliceio/M2DLFSectionIO.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,8 +97,12 @@ protected:
     // Checks the start of the file: section 1, then (when it is item 2) an accepted text below 512 bytes.
     // Sets `compressed` for the container's text and leaves it otherwise.
     virtual bool _IdentifyFile(bool& compressed);
-    // Identifies, checks the CRC-32, restores a container, and rewinds; false with a reason.
+    // Identifies, checks the CRC-32, restores a container, and rewinds; false with a reason. The CRC-32 of a
+    // plain file is summed while the format reads its header, which then ends with _ConfirmChecksum.
     bool _OpenForReading();
+    // Waits for the CRC-32 of _OpenForReading; a file whose checksum differs fails with that reason in place
+    // of any the header gave meanwhile. True when there is nothing to confirm.
+    bool _ConfirmChecksum();
     bool _LoadFloat(float& value, long long& remaining);
     bool _LoadLong(long& value, long long& remaining);
     // Reads a section head and checks its size fits `remaining` (which shrinks by the head).
@@ -121,4 +126,14 @@ private:
     long long m_seekOffsetPosition = 0; // position of header item 4's value
     std::string m_plainPath;            // the temporary plain file of a compressed write
     std::unique_ptr<M2DRestoredLayerFile> m_restored;
+    enum
+    {
+        ChecksumMatches,
+        ChecksumDiffers,
+        ChecksumUnread // the file could not be summed by its path
+    };
+    std::future<int> m_pendingChecksum;
+    bool m_checksumToConfirm = false;
+    std::uint32_t m_expectedChecksum = 0;
+    long long m_checkedLength = 0;
 };

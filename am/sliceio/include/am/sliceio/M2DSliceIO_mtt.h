@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ public:
     // The models written, or read from the header (by model ID, file order kept in the vector).
     std::vector<ModelInfoMap> const& GetModels() const { return m_models; }
 
+    // While a scan takes layers parsed ahead, the file stays where it is and the position after the last
+    // layer taken stands for it; seeking, or any other read, first places the file there.
+    long long _TellFilePos() override;
+    bool _SeekFilePos(long long position) override;
+
     // The vector type of a build style ID.
     static e2DSliceVectorType _GetVectorTypeFromBuildStyleId(long id);
     // The top slice of a model among the sources (0 when id is not positive or no part has it).
@@ -104,14 +110,22 @@ protected:
     // Writes item 19 (polygon) or 20 (hatch) with the piece's coordinates in the file unit.
     bool _WritePieceCoordinates(VectorBlockExtract const& piece, long long& count);
 
+    bool _CloseFile() override;
+
     // --- reading ---
     // The vector type a read section of this build style ID gets.
     virtual e2DSliceVectorType _VectorTypeOf(long id) const { return _GetVectorTypeFromBuildStyleId(id); }
+    // A reader of the same kind, which the scan gives the header's models and seek table and parses layers
+    // with on a thread of its own.
+    virtual std::unique_ptr<M2DSliceIO_mtt> _NewLayerReader() const;
 
     std::vector<ModelInfoMap> m_models;
 
 private:
     struct LoadedBlock;
+    struct PrefetchedLayer;
+    struct PrefetchPiece;
+    struct LayerPrefetch;
 
     // --- writing ---
     bool _GetBuildStyles(ISource2DSlices const* source, int kind, std::vector<BuildStyle>& styles);
@@ -119,6 +133,8 @@ private:
     bool _WriteBuildStyleSection(BuildStyle const& style, long long& count);
 
     // --- reading ---
+    // The header and seek table after the file is opened for reading; false with a reason.
+    bool _ReadHeaderSections();
     bool _LoadModelInfo(long long size);
     bool _LoadModelBuildStyle(ModelInfoMap& model, long long size);
     bool _FetchLayer(MLayerInput& input, std::size_t index);
@@ -131,10 +147,22 @@ private:
     // The end of the run of seek-table entries from `index` on that share its z: the sections of one layer
     // (an SLM layer's recoating slices follow its other slices at the same z). The next layer starts there.
     std::size_t _LayerEnd(std::size_t index);
+    // A scan that builds its layers, from seek-table index `index` on, parses them ahead on worker threads
+    // when the file is large enough for several: layer [index, end) is then taken from them into the scan's
+    // slice and `info`, and the file placed after it. False, leaving the layer to be read here, when no
+    // worker has it whole (the layer is damaged, the scan went out of order, or nothing is read ahead).
+    bool _TakePrefetched(std::size_t index, std::size_t end, M2DSliceContainerScanInfo& info);
+    void _StartPrefetch(std::size_t index);
+    // Parses the sections [index, end) of the seek table into `layer`, as the scan of one layer does.
+    void _PrefetchLayer(std::size_t index, std::size_t end, PrefetchedLayer& layer);
+    // Ends the reading ahead, placing the file after the last layer taken.
+    void _StopPrefetch();
 
     std::map<long long, std::size_t> m_layerAt; // layer position -> seek-table index
     std::size_t m_nextLayer = 0;
     std::vector<float> m_floats; // the coordinates of the piece being written
     // The coordinates of the section being read: its size only grows, so that it is zero-filled once.
     std::vector<float> m_coordinates;
+    std::unique_ptr<LayerPrefetch> m_prefetch;
+    bool m_prefetchTried = false; // since the header was read
 };

@@ -77,6 +77,7 @@ protected:
     bool _WritePiece(VectorBlockExtract const& piece, long long m, long long p, long long size,
                      long long& count) override;
     e2DSliceVectorType _VectorTypeOf(long id) const override { return _GetVectorTypeFromBuildStyleId(id); }
+    std::unique_ptr<M2DSliceIO_mtt> _NewLayerReader() const override;
 
     // --- header ---
     // A UTF-16 text item: the UTF-8 text without its ill-formed sequences.

@@ -92,7 +92,8 @@ public:
             Swap(m_spare.emplace_back(), used);
             m_given = index + 1;
         }
-        m_room.notify_all();
+        // One piece more may be made now: one worker is woken for it.
+        m_room.notify_one();
     }
 
 private:

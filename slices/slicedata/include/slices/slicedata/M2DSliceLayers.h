@@ -162,14 +162,18 @@ public:
             Add(static_cast<M2DSliceBlockList const&>(other));
             return;
         }
-        if (&other == this)
+        if (&other == this || other.m_first == nullptr)
             return;
-        while (other.m_first != nullptr)
-        {
-            B* b = other.m_first;
-            other.UnlinkBlock(b);
-            AppendBlock(b);
-        }
+        // The whole chain is linked on at once: only its two ends change.
+        other.m_first->previous = m_last;
+        if (m_last == nullptr)
+            m_first = other.m_first;
+        else
+            m_last->next = other.m_first;
+        m_last = other.m_last;
+        m_count += other.m_count;
+        other.m_first = other.m_last = nullptr;
+        other.m_count = 0;
     }
 
 private:
