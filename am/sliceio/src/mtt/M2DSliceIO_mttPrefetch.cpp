@@ -49,8 +49,12 @@ struct M2DSliceIO_mtt::LayerPrefetch
 {
     std::vector<std::size_t> starts; // the seek-table index of each layer read ahead, then the table's size
     std::vector<std::size_t> pieceStarts; // the first layer (into starts) of each run, then the layer count
+    // What the readers are made from: copies taken on the scanning thread, which the workers only read.
     std::string path;
-    M2DSliceIO_mtt const* source = nullptr;               // gives the readers their header and seek table
+    ReadOptions options;
+    std::vector<ModelInfoMap> models;
+    std::vector<SeekTableEntry> seekTable;
+    M2DSliceIO_mtt const* kind = nullptr;                 // makes the readers (its class's _NewLayerReader)
     std::vector<std::unique_ptr<M2DSliceIO_mtt>> readers; // one per worker, made on the worker's thread
     std::vector<char> opened;                             // per worker: its reader has the file open
     std::unique_ptr<PiecesInOrder<PrefetchPiece>> pieces; // last: its threads end before the readers go
@@ -128,7 +132,10 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
     if (workers < 2)
         return;
     p->path = path;
-    p->source = this;
+    p->options = GetReadOptions();
+    p->models = m_models;
+    p->seekTable = m_seekTable;
+    p->kind = this;
     p->readers.resize(workers);
     p->opened.resize(workers, 0);
     LayerPrefetch* const state = p.get();
@@ -138,11 +145,10 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
             std::unique_ptr<M2DSliceIO_mtt>& reader = state->readers[worker];
             if (!reader)
             {
-                // The header's data is not changed while the scan runs.
-                reader = state->source->_NewLayerReader();
-                reader->SetReadOptions(state->source->GetReadOptions());
-                reader->m_models = state->source->m_models;
-                reader->m_seekTable = state->source->m_seekTable;
+                reader = state->kind->_NewLayerReader();
+                reader->SetReadOptions(state->options);
+                reader->m_models = state->models;
+                reader->m_seekTable = state->seekTable;
                 reader->m_file.SET_BUFFER_SIZE(ReaderBuffer);
                 state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) ? 1 : 0;
             }
