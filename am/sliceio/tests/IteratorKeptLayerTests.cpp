@@ -3,7 +3,9 @@
 #include "LayerFormatTestSupport.h"
 #include "MttTestSupport.h"
 
+#include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceContainerIterator.h"
+#include "am/sliceio/M2DSliceIO_mtt.h"
 
 #include "common/threads/Manager.h"
 
@@ -241,20 +243,31 @@ void ExpectSameScan(Scanned const& a, Scanned const& b, std::string const& what)
 TEST(IteratorKeptLayers, LayersParsedAheadEqualThoseOfOneThread)
 {
     auto const stack = ManyLayerStack(300);
-    for (unsigned short code : {51, 47})
+    // MTT, SLM, and MTT as the compressed container (read from its restored file; its coordinates are
+    // quantised to 0.005 mm).
+    for (int kind : {51, 47, 0})
     {
-        std::string const path = TrevTest::ScratchPath("ahead." + std::to_string(code));
-        ASSERT_TRUE(WriteStack(code, *stack, path, 1));
+        unsigned short const code = kind == 0 ? 51 : static_cast<unsigned short>(kind);
+        std::string const path = TrevTest::ScratchPath("ahead." + std::to_string(kind));
+        if (kind == 0)
+        {
+            auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt(true));
+            M2DSliceContainerIO io(format);
+            ASSERT_TRUE(WriteStack(code, *stack, path, 1, &io));
+        }
+        else
+            ASSERT_TRUE(WriteStack(code, *stack, path, 1));
         Scanned const one = ScanWith(false, path, code, M2DSliceContainerIterator::DefaultKeepBytes);
         ASSERT_TRUE(one.scanned) << one.error;
         ASSERT_EQ(one.layers.size(), 300u);
-        EXPECT_NE(one.layers[299].find(",21063 "), std::string::npos) << one.layers[299];
+        EXPECT_NE(one.layers[299].find(kind == 0 ? ",21050 " : ",21063 "), std::string::npos)
+            << one.layers[299];
         std::vector<unsigned long> backward(300);
         std::iota(backward.rbegin(), backward.rend(), 0ul);
         for (std::size_t budget :
              {M2DSliceContainerIterator::DefaultKeepBytes, std::size_t(200000), std::size_t(0)})
         {
-            std::string const what = std::to_string(code) + " budget " + std::to_string(budget);
+            std::string const what = std::to_string(kind) + " budget " + std::to_string(budget);
             ExpectSameScan(ScanWith(true, path, code, budget), one, what);
             ExpectSameScan(ScanWith(true, path, code, budget, backward), one, what + " backward");
         }
