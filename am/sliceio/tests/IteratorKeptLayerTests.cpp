@@ -5,9 +5,11 @@
 
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceContainerIterator.h"
+#include "am/sliceio/M2DSliceIO_bltlc.h"
 #include "am/sliceio/M2DSliceIO_mtt.h"
 
 #include "common/threads/Manager.h"
+#include "fileio/crypto/AES128ECB.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,8 @@ std::vector<std::string> ReadAllLayers(M2DSliceContainerIterator const& it,
     std::vector<std::string> out(it.GetNumSlices());
     for (unsigned long i : order)
     {
+        if (i >= out.size())
+            continue; // a scan that lost layers shows in the comparison
         M2DSlice slice;
         it.GetSlice(slice, i);
         out[i] = FullSignature(slice);
@@ -305,5 +309,110 @@ TEST(IteratorKeptLayers, ADamagedLayerFailsAsOnOneThread)
         Scanned const s = ScanWith(threads, path, 51, M2DSliceContainerIterator::DefaultKeepBytes);
         EXPECT_FALSE(s.scanned);
         EXPECT_NE(s.error.find("header: checksum mismatch"), std::string::npos) << s.error;
+    }
+}
+
+namespace
+{
+// A BLT program's layer: its line, z and chains of moves.
+std::string ProgramLayer(long n, long moves, bool crlf = false)
+{
+    std::string const end = crlf ? "\r\n" : "\n";
+    std::string text = ";Layer " + std::to_string(n) + end + end + "G91" + end + "G01 Z" +
+                       std::to_string(n / 100) + "." + std::to_string(100 + n % 100).substr(1) +
+                       "0 F 100.000" + end + "G90" + end + end;
+    if (moves == 0)
+        return text; // a layer without a jump is empty
+    text += ";Jump" + end + "G01 X0.000 Y0.000" + end + end + ";Border of Part 1" + end;
+    for (long k = 1; k <= moves; ++k)
+        text += "G01 X" + std::to_string(k) + ".250 Y" + std::to_string(n % 7) + ".500" + end;
+    text += ";Jump" + end + "G01 X1.000 Y1.000" + end + end + ";Hatch of Part 2" + end + "G01 X9.000 Y" +
+            std::to_string(n) + ".000" + end;
+    return text;
+}
+
+// A program of over two megabytes: layers of many sizes, one of them long enough to span several of the
+// ranges a scan reads ahead, an empty one, one with carriage returns, and blank lines between some.
+std::string LongProgram()
+{
+    std::string text = "G21\nG90\n";
+    for (long n = 1; n <= 420; ++n)
+    {
+        long const moves = n == 200 ? 60000 : n == 37 ? 0 : 20 + (n * 37) % 250;
+        text += ProgramLayer(n, moves, n == 90);
+        if (n % 50 == 0)
+            text += "\n; a comment between layers\n\n";
+        if (n == 60)
+        {
+            // Comment lines that name a layer inside: the ranges are 256 KiB from the first layer's line
+            // (byte 8), and these lines put a ";Layer" on the start of one, which no layer starts at.
+            text.append((31 - text.size() % 16) % 16, '\n');
+            for (int k = 0; k < 20000; ++k)
+                text += "; abcdefg;Layer\n";
+        }
+    }
+    return text + "M30\n";
+}
+
+// The encrypted form of a program's text: the marker, then the text in enciphered chunks padded with blanks.
+std::string Encrypted(std::string text)
+{
+    text.resize((text.size() + M2DSliceIO_bltlc::ChunkBytes - 1) / M2DSliceIO_bltlc::ChunkBytes *
+                    M2DSliceIO_bltlc::ChunkBytes,
+                ' ');
+    TrevSDK::FileIO::Crypto::AES128ECB(M2DSliceIO_bltlc().GetKey())
+        .Encrypt(reinterpret_cast<unsigned char*>(text.data()), text.size());
+    return M2DSliceIO_bltlc::ENCRYPTED_GUID + text;
+}
+} // namespace
+
+// A long BLT program, plain or encrypted, scanned with several threads gives what one thread gives, with
+// every keep budget and order of asking; a layer longer than several of the ranges read ahead included.
+TEST(IteratorKeptLayers, ProgramLayersParsedAheadEqualThoseOfOneThread)
+{
+    std::string const text = LongProgram();
+    ASSERT_GT(text.size(), std::size_t(2) << 20);
+    for (bool encrypt : {false, true})
+    {
+        std::string const path = TrevTest::ScratchPath(encrypt ? "ahead-encrypted.blt" : "ahead-plain.blt");
+        TrevTest::WriteBytes(path, encrypt ? Encrypted(text) : text);
+        Scanned const one = ScanWith(false, path, 53, M2DSliceContainerIterator::DefaultKeepBytes);
+        ASSERT_TRUE(one.scanned) << one.error;
+        ASSERT_EQ(one.layers.size(), 420u);
+        EXPECT_NE(one.layers[199].find(" 599992500,45000>600002500,45000 "), std::string::npos);
+        std::vector<unsigned long> backward(420);
+        std::iota(backward.rbegin(), backward.rend(), 0ul);
+        for (std::size_t budget :
+             {M2DSliceContainerIterator::DefaultKeepBytes, std::size_t(2000000), std::size_t(0)})
+        {
+            std::string const what =
+                std::string(encrypt ? "encrypted" : "plain") + " budget " + std::to_string(budget);
+            ExpectSameScan(ScanWith(true, path, 53, budget), one, what);
+            ExpectSameScan(ScanWith(true, path, 53, budget, backward), one, what + " backward");
+        }
+    }
+}
+
+// A damaged layer deep in a long program fails the scan with the reason one thread gives: a malformed
+// number, and a line too long to read.
+TEST(IteratorKeptLayers, ADamagedProgramLayerFailsAsOnOneThread)
+{
+    std::string const text = LongProgram();
+    std::size_t const layer300 = text.find(";Layer 300\n");
+    ASSERT_NE(layer300, std::string::npos);
+    std::size_t const move = text.find("G01 X5.250", layer300);
+    std::string malformed = text;
+    malformed.replace(move, 10, "G01 X5-250");
+    std::string overlong = text;
+    overlong.insert(move, std::string(70000, '7'));
+    for (std::string const& damaged : {malformed, overlong})
+    {
+        std::string const path = TrevTest::ScratchPath("ahead-damaged.blt");
+        TrevTest::WriteBytes(path, damaged);
+        Scanned const one = ScanWith(false, path, 53, M2DSliceContainerIterator::DefaultKeepBytes);
+        EXPECT_FALSE(one.scanned);
+        EXPECT_NE(one.error.find("layer 300 at byte " + std::to_string(layer300)), std::string::npos)
+            << one.error;
+        ExpectSameScan(ScanWith(true, path, 53, M2DSliceContainerIterator::DefaultKeepBytes), one, one.error);
     }
 }

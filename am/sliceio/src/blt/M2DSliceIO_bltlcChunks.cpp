@@ -79,6 +79,8 @@ bool M2DSliceIO_bltlc::_EncryptWriteData()
 
 long long M2DSliceIO_bltlc::_TellFilePos()
 {
+    if (long long const taken = _PrefetchedUntil(); taken >= 0)
+        return taken;
     if (_GetMode() == Write)
         return m_file.TELL() + static_cast<long long>(m_out_chunk.size());
     if (m_first_read_pending)

@@ -183,6 +183,7 @@ bool M2DSliceIO_bltlc::_ReadLineByChunks(std::string_view& view)
 
 bool M2DSliceIO_bltlc::_SeekFilePos(long long position)
 {
+    _StopPrefetch();
     return _SeekTo(position, true);
 }
 

@@ -53,6 +53,8 @@ bool M2DSliceIO_bltlc::_Fault(std::string const& reason)
 
 bool M2DSliceIO_bltlc::_ReadHeader(ITarget2DSlices*)
 {
+    _StopPrefetch();
+    m_prefetchTried = false;
     m_fault.clear();
     m_readUnits = MUnit::GetIE();
     char marker[37] = {};
@@ -231,6 +233,11 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
         layer = _StartsWith(line, ";Layer");
     if (!layer)
         return false;
+    if (m_layerLimit >= 0 && m_line_start >= m_layerLimit)
+    {
+        m_pastLimit = true;
+        return _StepBack() && false;
+    }
     input.GetScanInfo().position = m_line_start;
     input.GetScanInfo().positionGiven = true;
     bool found = false;
@@ -269,6 +276,13 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
 
 bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices*, bool)
 {
+    if (_GetScanSlice() == nullptr)
+        _StopPrefetch(); // only measured: the workers' slices would go unused
+    else if (_TakePrefetched(info))
+    {
+        _SetScanBuilt(true);
+        return true;
+    }
     std::int64_t z = 0;
     bool const ok = LayerFileSupport::ScanLayerInto(info, _GetScanSlice(), _LayerVectorRoom(),
                                                     [&](MLayerInput& input) { return _LoadLayer(input, z); });
@@ -278,6 +292,7 @@ bool M2DSliceIO_bltlc::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlic
 
 bool M2DSliceIO_bltlc::_ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool)
 {
+    _StopPrefetch();
     bool const ok = LayerFileSupport::ReadLayerInto(
         slice, _LayerVectorRoom(), [&](MLayerInput& input, std::int64_t& z) { return _LoadLayer(input, z); });
     return ok || (!m_fault.empty() && _FailRead(m_fault));

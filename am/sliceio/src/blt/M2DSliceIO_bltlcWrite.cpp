@@ -101,8 +101,6 @@ M2DSliceIO_bltlc::M2DSliceIO_bltlc()
     m_out_chunk.reserve(ChunkBytes);
 }
 
-M2DSliceIO_bltlc::~M2DSliceIO_bltlc() = default;
-
 bool M2DSliceIO_bltlc::_OpenFile(std::string const&, MOpenMode)
 {
     m_layer_count = 0;
@@ -120,6 +118,7 @@ bool M2DSliceIO_bltlc::_OpenFile(std::string const&, MOpenMode)
 
 bool M2DSliceIO_bltlc::_CloseFile()
 {
+    _StopPrefetch();
     // The last chunk went out with the footer; one still pending belongs to a program that was not
     // completed, which the framework does not keep.
     return _GetMode() != Write || m_out_chunk.empty();

@@ -152,8 +152,25 @@ private:
     // is served by the piece when the reader steps back to the line it has just read.
     bool _SeekTo(long long position, bool fromFile);
     bool _StepBack() { return _SeekTo(m_line_start, false); }
-    // Reading: the layer parser. False with m_fault empty: the end of the layers.
+    // Reading: the layer parser. False with m_fault empty: the end of the layers, or (m_pastLimit) a layer
+    // that starts at m_layerLimit or later, with the reader back at its line.
     bool _LoadLayer(MLayerInput& input, std::int64_t& z);
+
+    // Reading ahead: a scan that builds its layers parses a long program in byte ranges on worker threads,
+    // each through a reader of its own, and takes the layers in order. False, leaving the layer to be read
+    // here, when no worker has the next layer whole (it is damaged, the ranges do not join, or nothing is
+    // read ahead).
+    struct PrefetchedLayer;
+    struct PrefetchRange;
+    struct LayerPrefetch;
+    bool _TakePrefetched(M2DSliceContainerScanInfo& info);
+    void _StartPrefetch();
+    // Parses the layers that start in [from, to) into `range`; `first`: `from` is a layer's line.
+    void _PrefetchRange(long long from, long long to, bool first, PrefetchRange& range);
+    // Ends the reading ahead, placing the reader after the last layer taken.
+    void _StopPrefetch();
+    // While layers are taken from the workers: the position after the last one taken, else -1.
+    long long _PrefetchedUntil() const;
     bool _ReadLayerZValue(std::int64_t& z, bool& found);
     bool _ReadJumpVector(std::int64_t& x, std::int64_t& y, bool& found);
     eVectorType _SeekNextVector();
@@ -195,6 +212,10 @@ private:
     std::string m_line_copy;               // a line that crossed the piece's end or held carriage returns
     std::vector<M2DSliceVector> m_vectors; // the moves of the chain under way
     std::map<eVectorType, M2DSliceVectorTypeInfo> m_type_infos; // the block type of each kind read so far
+    long long m_layerLimit = -1; // _LoadLayer stops at a layer starting here or later; -1: none
+    bool m_pastLimit = false;
+    std::shared_ptr<LayerPrefetch> m_prefetch;
+    bool m_prefetchTried = false;   // since the header was read
     std::int64_t m_readUnits = 1;   // internal units per millimetre while reading
     float m_writeUnits = 1;         // the same as a float while writing
 };
