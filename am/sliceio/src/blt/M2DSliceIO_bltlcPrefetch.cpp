@@ -43,12 +43,14 @@ struct M2DSliceIO_bltlc::PrefetchRange
     std::vector<PrefetchedLayer> layers; // the first `count` are this range's
     std::size_t count = 0;
     long long next = -1; // the line of the first layer after the range's, -1 when the text ends before one
+    bool none = false;   // no layer's line starts in the range
     bool whole = false;  // the range was parsed to its end: no damaged layer, no line left unread
     void Swap(PrefetchRange& other) noexcept
     {
         layers.swap(other.layers);
         std::swap(count, other.count);
         std::swap(next, other.next);
+        std::swap(none, other.none);
         std::swap(whole, other.whole);
     }
 };
@@ -123,6 +125,7 @@ void M2DSliceIO_bltlc::_StartPrefetch()
             }
             made.count = 0;
             made.next = -1;
+            made.none = false;
             made.whole = false;
             if (!state->opened[worker])
                 return; // the scanning thread reads the layers, which tells why
@@ -151,7 +154,10 @@ void M2DSliceIO_bltlc::_PrefetchRange(long long from, long long to, bool first, 
             return;
         }
     }
+    // The first layer is looked for in the range alone: a layer longer than many ranges is parsed once,
+    // by the range it starts in.
     m_layerLimit = to;
+    m_searchLimit = to;
     for (;;)
     {
         if (range.count == range.layers.size())
@@ -178,16 +184,19 @@ void M2DSliceIO_bltlc::_PrefetchRange(long long from, long long to, bool first, 
         {
             layer.after = _TellFilePos();
             ++range.count;
+            m_searchLimit = -1;
             continue;
         }
         if (!m_fault.empty())
             break;
-        // The next layer lies beyond the range, or the text ends.
-        range.next = m_pastLimit ? _TellFilePos() : -1;
+        // The next layer lies beyond the range, no layer starts in it, or the text ends.
+        range.none = m_pastLimit && range.count == 0;
+        range.next = m_pastLimit && !range.none ? _TellFilePos() : -1;
         range.whole = true;
         break;
     }
     m_layerLimit = -1;
+    m_searchLimit = -1;
 }
 
 bool M2DSliceIO_bltlc::_TakePrefetched(M2DSliceContainerScanInfo& info)
@@ -227,11 +236,19 @@ bool M2DSliceIO_bltlc::_TakePrefetched(M2DSliceContainerScanInfo& info)
             return true;
         }
         // A damaged layer is read here, which tells why; after the text's last layer the reading in order
-        // finds the end itself. A range without a layer of its own must lead to the same layer as the
-        // range before it.
-        if (!range.whole || range.next < 0 || (range.count == 0 && p.expected >= 0 && range.next != p.expected))
+        // finds the end itself. Where no layer starts in a range, the layer expected must lie beyond it.
+        if (!range.whole)
             break;
-        p.expected = range.next;
+        if (range.none)
+        {
+            long long const end = p.start + static_cast<long long>(p.range + 1) * RangeBytes;
+            if (p.expected >= 0 && p.expected < end)
+                break;
+        }
+        else if (range.next < 0)
+            break;
+        else
+            p.expected = range.next;
         p.pieces->GiveBack(p.range);
         p.held = nullptr;
         p.layer = 0;

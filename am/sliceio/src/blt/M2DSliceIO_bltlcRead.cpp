@@ -230,7 +230,14 @@ bool M2DSliceIO_bltlc::_LoadLayer(MLayerInput& input, std::int64_t& z)
     std::string_view& line = m_line;
     bool layer = false;
     while (!layer && _ReadLine(line))
+    {
+        if (m_searchLimit >= 0 && m_line_start >= m_searchLimit)
+        {
+            m_pastLimit = true;
+            return _StepBack() && false;
+        }
         layer = _StartsWith(line, ";Layer");
+    }
     if (!layer)
         return false;
     if (m_layerLimit >= 0 && m_line_start >= m_layerLimit)

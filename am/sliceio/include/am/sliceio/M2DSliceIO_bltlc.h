@@ -153,7 +153,8 @@ private:
     bool _SeekTo(long long position, bool fromFile);
     bool _StepBack() { return _SeekTo(m_line_start, false); }
     // Reading: the layer parser. False with m_fault empty: the end of the layers, or (m_pastLimit) a layer
-    // that starts at m_layerLimit or later, with the reader back at its line.
+    // that starts at m_layerLimit or later, or a line at m_searchLimit or later before any layer's, with
+    // the reader back at that line.
     bool _LoadLayer(MLayerInput& input, std::int64_t& z);
 
     // Reading ahead: a scan that builds its layers parses a long program in byte ranges on worker threads,
@@ -212,7 +213,8 @@ private:
     std::string m_line_copy;               // a line that crossed the piece's end or held carriage returns
     std::vector<M2DSliceVector> m_vectors; // the moves of the chain under way
     std::map<eVectorType, M2DSliceVectorTypeInfo> m_type_infos; // the block type of each kind read so far
-    long long m_layerLimit = -1; // _LoadLayer stops at a layer starting here or later; -1: none
+    long long m_layerLimit = -1;  // _LoadLayer stops at a layer starting here or later; -1: none
+    long long m_searchLimit = -1; // and at any line here or later while it looks for a layer's line
     bool m_pastLimit = false;
     std::shared_ptr<LayerPrefetch> m_prefetch;
     bool m_prefetchTried = false;   // since the header was read
