@@ -1,6 +1,7 @@
 #include "am/sliceio/M2DSliceContainerIO.h"
 
 #include "LayerFileSupport.h"
+#include "SliceExtents.h"
 
 #include "am/sliceio/I2DSliceIOFileSizeEstimate.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
@@ -155,6 +156,10 @@ void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, Slic
     p.zFirst = zFrom;
     p.zLast = zTo;
     std::vector<boost::shared_ptr<M2DSlice const>> slices;
+    // The slices held in memory are measured on worker threads once all are known; the others here, as
+    // they come. A slice keeps its extent until its geometry changes, so a stack written again is not
+    // walked again.
+    std::vector<boost::shared_ptr<M2DSlice const>> apart;
     unsigned long const n = merged.GetNumSlices();
     for (unsigned long i = 0; i < n; ++i)
     {
@@ -166,12 +171,17 @@ void M2DSliceContainerIO::_CollectSliceProps(ISource2DSlices const& merged, Slic
         merged.GetSlices(slices, i);
         for (auto const& slice : slices)
         {
-            // The slice keeps its extent until its geometry changes, so a stack written again is not
-            // walked again.
-            if (slice)
+            if (!slice)
+                continue;
+            if (LayerFileSupport::CanMeasureApart(*slice))
+                apart.push_back(slice);
+            else
                 _Merge(p, slice->GetXYArea());
         }
     }
+    LayerFileSupport::MeasureExtents(apart);
+    for (auto const& slice : apart)
+        _Merge(p, slice->GetXYArea());
 }
 
 void M2DSliceContainerIO::_CollectSliceProps(std::vector<ISource2DSlices const*> const& sources,

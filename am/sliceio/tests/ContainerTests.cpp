@@ -1,7 +1,10 @@
+#include "LayerFormatTestSupport.h"
 #include "SliceIOTestSupport.h"
 #include "TestFormat.h"
 
 #include "am/sliceio/M2DSliceContainerIO.h"
+
+#include "common/threads/Manager.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +212,43 @@ TEST(ContainerIO, ReportsProgressAndACancelledWriteKeepsNoFile)
     Container c;
     EXPECT_FALSE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
     EXPECT_EQ(TrevTest::ReadBytes(path), "earlier");
+}
+
+// The extents of a fresh stack, measured on several threads where its slices are held in memory, give the
+// file one thread writes; so does a stack that caches its slices in temporary files, measured here.
+TEST(ContainerIO, ExtentsMeasuredOnThreadsWriteTheFileOfOneThread)
+{
+    using TrevSDK::Common::Threads::Manager;
+    for (e2DSliceStackCachingType caching :
+         {e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles})
+    {
+        M2DSliceStack stack(caching);
+        stack.SetSliceThickness(1000);
+        stack.GetProperties()->SetProperty<long>("PartId", 3);
+        for (long i = 0; i < 400; ++i)
+        {
+            M2DSlice& s = *stack.AddSlicePosition(1000 * (i + 1));
+            // The extent grows and shrinks from layer to layer, so that each layer can decide it.
+            long const side = 10000 + 997 * ((i * 37) % 101);
+            AddContour(s, SquarePoints(-side / 3, 100 - side, side));
+            AddBlock(s, {{-2 * side, 0, side, 50 + i}}, BlockType{e2DSliceVectorTypeHatching});
+        }
+        for (unsigned short code : {44, 4})
+        {
+            std::string const one = TrevTest::ScratchPath("extents-one." + std::to_string(code));
+            std::string const many = TrevTest::ScratchPath("extents-many." + std::to_string(code));
+            for (bool threads : {false, true})
+            {
+                for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+                    stack.GetSlice(i)->InvalidateXYArea();
+                Manager::SetThreadMode(threads);
+                M2DSliceContainerIO io(code);
+                EXPECT_TRUE(WriteStack(code, stack, threads ? many : one, 1, &io))
+                    << code << ": " << io.format->GetLastError();
+                Manager::SetThreadMode(true);
+            }
+            EXPECT_EQ(ReadAll(many), ReadAll(one)) << code << " caching " << int(caching);
+            EXPECT_NE(ReadAll(one).size(), 0u);
+        }
+    }
 }
