@@ -7,6 +7,7 @@
 #include "am/sliceio/M2DSliceIO_bltlc.h"
 
 #include "../LayerFileSupport.h"
+#include "../ReadAhead.h"
 
 #include "fileio/crypto/AES128ECB.h"
 
@@ -19,28 +20,17 @@
 
 namespace
 {
-// The text a worker parses at a time. Fewer ranges than this per worker cost more in threads than they
-// save.
+// The text a worker parses at a time.
 constexpr long long RangeBytes = 256ll << 10;
-constexpr std::size_t RangesPerWorker = 2;
-constexpr unsigned MaxWorkers = 16;
-// Ranges made ahead of the scan, per worker.
-constexpr std::size_t AheadPerWorker = 4;
 } // namespace
 
 using TrevSDK::Common::Threads::AllowedThreads;
 using TrevSDK::Common::Threads::PiecesInOrder;
-
-struct M2DSliceIO_bltlc::PrefetchedLayer
-{
-    M2DSlice slice;
-    M2DSliceContainerScanInfo info;
-    long long after = 0; // the reader's position after the layer
-};
+namespace ReadAhead = LayerFileSupport::ReadAhead;
 
 struct M2DSliceIO_bltlc::PrefetchRange
 {
-    std::vector<PrefetchedLayer> layers; // the first `count` are this range's
+    std::vector<ReadAhead::Layer> layers; // the first `count` are this range's
     std::size_t count = 0;
     long long next = -1; // the line of the first layer after the range's, -1 when the text ends before one
     bool none = false;   // no layer's line starts in the range
@@ -100,7 +90,7 @@ void M2DSliceIO_bltlc::_StartPrefetch()
     if (start < m_text_start || size <= start)
         return;
     std::size_t const ranges = static_cast<std::size_t>((size - start + RangeBytes - 1) / RangeBytes);
-    unsigned const workers = AllowedThreads(ranges, RangesPerWorker, MaxWorkers);
+    unsigned const workers = AllowedThreads(ranges, ReadAhead::RunsPerWorker, ReadAhead::MaxWorkers);
     if (workers < 2)
         return;
     auto p = std::make_shared<LayerPrefetch>();
@@ -132,7 +122,7 @@ void M2DSliceIO_bltlc::_StartPrefetch()
             long long const from = state->start + static_cast<long long>(index) * RangeBytes;
             reader->_PrefetchRange(from, from + RangeBytes, index == 0, made);
         },
-        AheadPerWorker * workers);
+        ReadAhead::AheadPerWorker * workers);
     if (!p->pieces->Start(workers))
         return;
     m_prefetch = std::move(p);
@@ -162,12 +152,8 @@ void M2DSliceIO_bltlc::_PrefetchRange(long long from, long long to, bool first, 
     {
         if (range.count == range.layers.size())
             range.layers.emplace_back();
-        PrefetchedLayer& layer = range.layers[range.count];
-        {
-            M2DSlice fresh;
-            layer.slice.Swap(fresh);
-        }
-        layer.info = M2DSliceContainerScanInfo();
+        ReadAhead::Layer& layer = range.layers[range.count];
+        layer.Reset();
         m_pastLimit = false;
         bool ok = false;
         try
@@ -223,7 +209,7 @@ bool M2DSliceIO_bltlc::_TakePrefetched(M2DSliceContainerScanInfo& info)
         PrefetchRange& range = *p.held;
         if (p.layer < range.count)
         {
-            PrefetchedLayer& layer = range.layers[p.layer];
+            ReadAhead::Layer& layer = range.layers[p.layer];
             // The ranges join: the layer is the one a reading in order finds next.
             if (p.expected >= 0 && layer.info.position != p.expected)
                 break;

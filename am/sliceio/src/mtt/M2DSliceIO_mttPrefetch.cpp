@@ -5,6 +5,7 @@
 #include "am/sliceio/M2DSliceIO_mtt.h"
 
 #include "../LayerFileSupport.h"
+#include "../ReadAhead.h"
 
 #include "common/threads/AllowedThreads.h"
 #include "common/threads/PiecesInOrder.h"
@@ -21,27 +22,15 @@ namespace
 constexpr long long PieceBytes = 256ll << 10;
 constexpr std::size_t PieceLayers = 16;
 constexpr unsigned long ReaderBuffer = 64ul << 10;
-// Fewer runs than this per worker cost more in threads than they save.
-constexpr std::size_t PiecesPerWorker = 2;
-constexpr unsigned MaxWorkers = 16;
-// Runs made ahead of the scan, per worker.
-constexpr std::size_t AheadPerWorker = 4;
 } // namespace
 
 using TrevSDK::Common::Threads::AllowedThreads;
 using TrevSDK::Common::Threads::PiecesInOrder;
-
-struct M2DSliceIO_mtt::PrefetchedLayer
-{
-    M2DSlice slice;
-    M2DSliceContainerScanInfo info;
-    long long end = 0; // the file position after the layer's last section
-    bool ok = false;
-};
+namespace ReadAhead = LayerFileSupport::ReadAhead;
 
 struct M2DSliceIO_mtt::PrefetchPiece
 {
-    std::vector<PrefetchedLayer> layers;
+    std::vector<ReadAhead::Layer> layers;
     void Swap(PrefetchPiece& other) noexcept { layers.swap(other.layers); }
 };
 
@@ -128,7 +117,7 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
     }
     std::size_t const pieceCount = p->pieceStarts.size();
     p->pieceStarts.push_back(layers);
-    unsigned const workers = AllowedThreads(pieceCount, PiecesPerWorker, MaxWorkers);
+    unsigned const workers = AllowedThreads(pieceCount, ReadAhead::RunsPerWorker, ReadAhead::MaxWorkers);
     if (workers < 2)
         return;
     p->path = path;
@@ -162,21 +151,16 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
                     made.layers[k - first].ok = false; // read on the scanning thread, which tells why
             }
         },
-        AheadPerWorker * workers);
+        ReadAhead::AheadPerWorker * workers);
     if (!p->pieces->Start(workers))
         return;
     m_prefetch = std::move(p);
 }
 
-void M2DSliceIO_mtt::_PrefetchLayer(std::size_t index, std::size_t end, PrefetchedLayer& layer)
+void M2DSliceIO_mtt::_PrefetchLayer(std::size_t index, std::size_t end, ReadAhead::Layer& layer)
 {
-    {
-        M2DSlice fresh;
-        layer.slice.Swap(fresh);
-    }
-    layer.ok = false;
+    layer.Reset();
     M2DSliceContainerScanInfo& info = layer.info;
-    info = M2DSliceContainerScanInfo();
     info.position = m_seekTable[index].position;
     info.positionGiven = true;
     info.z = m_seekTable[index].z;
@@ -196,7 +180,7 @@ void M2DSliceIO_mtt::_PrefetchLayer(std::size_t index, std::size_t end, Prefetch
         layer.ok = false;
     }
     info.z = m_seekTable[index].z;
-    layer.end = m_file.TELL();
+    layer.after = m_file.TELL();
 }
 
 bool M2DSliceIO_mtt::_TakePrefetched(std::size_t index, std::size_t end, M2DSliceContainerScanInfo& info)
@@ -227,7 +211,7 @@ bool M2DSliceIO_mtt::_TakePrefetched(std::size_t index, std::size_t end, M2DSlic
             return false;
         }
     }
-    PrefetchedLayer& layer = p.held->layers[p.next - p.pieceStarts[p.piece]];
+    ReadAhead::Layer& layer = p.held->layers[p.next - p.pieceStarts[p.piece]];
     // A layer the worker could not parse is read again here, which tells why.
     if (!layer.ok)
     {
@@ -235,7 +219,7 @@ bool M2DSliceIO_mtt::_TakePrefetched(std::size_t index, std::size_t end, M2DSlic
         return false;
     }
     info = layer.info;
-    p.at = layer.end;
+    p.at = layer.after;
     // The scan's slice is empty: the layer's blocks are handed over.
     _GetScanSlice()->Add(layer.slice, true);
     if (++p.next == p.pieceStarts[p.piece + 1])

@@ -161,7 +161,6 @@ private:
     // each through a reader of its own, and takes the layers in order. False, leaving the layer to be read
     // here, when no worker has the next layer whole (it is damaged, the ranges do not join, or nothing is
     // read ahead).
-    struct PrefetchedLayer;
     struct PrefetchRange;
     struct LayerPrefetch;
     bool _TakePrefetched(M2DSliceContainerScanInfo& info);

@@ -11,6 +11,10 @@
 #include <vector>
 
 class M2DSliceVectorBlock;
+namespace LayerFileSupport::ReadAhead
+{
+struct Layer;
+}
 
 // The MTT layer file of laser-melting machines (file-type code 51), plain or as the compressed container.
 //
@@ -123,7 +127,6 @@ protected:
 
 private:
     struct LoadedBlock;
-    struct PrefetchedLayer;
     struct PrefetchPiece;
     struct LayerPrefetch;
 
@@ -154,7 +157,7 @@ private:
     bool _TakePrefetched(std::size_t index, std::size_t end, M2DSliceContainerScanInfo& info);
     void _StartPrefetch(std::size_t index);
     // Parses the sections [index, end) of the seek table into `layer`, as the scan of one layer does.
-    void _PrefetchLayer(std::size_t index, std::size_t end, PrefetchedLayer& layer);
+    void _PrefetchLayer(std::size_t index, std::size_t end, LayerFileSupport::ReadAhead::Layer& layer);
     // Ends the reading ahead, placing the file after the last layer taken.
     void _StopPrefetch();
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the formats that parse a long file ahead on worker threads share: how many workers, how far ahead
+// they go, and the layer a worker hands to the scanning thread.
+
+#include "am/sliceio/I2DSliceIO.h"
+
+#include "slices/slicedata/M2DSlice.h"
+
+#include <cstddef>
+
+namespace LayerFileSupport::ReadAhead
+{
+// Fewer runs of layers than this per worker cost more in threads than they save.
+constexpr std::size_t RunsPerWorker = 2;
+constexpr unsigned MaxWorkers = 16;
+// Runs made ahead of the scan, per worker.
+constexpr std::size_t AheadPerWorker = 4;
+
+// One layer a worker parsed: its slice and measures, and the reader's position after it.
+struct Layer
+{
+    M2DSlice slice;
+    I2DSliceIO::M2DSliceContainerScanInfo info;
+    long long after = 0;
+    bool ok = false;
+
+    // Ready for the next layer: a fresh slice, as the scanning thread's is, and fresh measures.
+    void Reset()
+    {
+        M2DSlice fresh;
+        slice.Swap(fresh);
+        info = I2DSliceIO::M2DSliceContainerScanInfo();
+        after = 0;
+        ok = false;
+    }
+};
+} // namespace LayerFileSupport::ReadAhead
