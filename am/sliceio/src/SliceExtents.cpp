@@ -1,12 +1,11 @@
 #include "SliceExtents.h"
 
 #include "common/threads/AllowedThreads.h"
+#include "common/threads/RunParts.h"
 
 #include "slices/slicedata/M2DSliceStackCaching.h"
 
 #include <algorithm>
-#include <future>
-#include <system_error>
 #include <typeinfo>
 
 namespace
@@ -52,21 +51,8 @@ void MeasureExtents(std::vector<boost::shared_ptr<M2DSlice const>> const& given)
     unsigned const threads =
         TrevSDK::Common::Threads::AllowedThreads(slices.size(), SlicesPerThread, MaxThreads);
     std::size_t const step = slices.size() / threads;
-    std::vector<std::future<void>> others;
-    for (unsigned t = 1; t < threads; ++t)
-    {
-        std::size_t const from = t * step, to = t + 1 == threads ? slices.size() : from + step;
-        try
-        {
-            others.push_back(std::async(std::launch::async, _Measure, std::cref(slices), from, to));
-        }
-        catch (std::system_error const&)
-        {
-            _Measure(slices, from, to); // no thread to be had: measured here
-        }
-    }
-    _Measure(slices, 0, threads == 1 ? slices.size() : step);
-    for (std::future<void>& other : others)
-        other.get();
+    TrevSDK::Common::Threads::RunParts(threads, [&](unsigned t) {
+        _Measure(slices, t * step, t + 1 == threads ? slices.size() : (t + 1) * step);
+    });
 }
 } // namespace LayerFileSupport

@@ -4,11 +4,10 @@
 
 #include "common/filesystem/MFile.h"
 #include "common/threads/AllowedThreads.h"
+#include "common/threads/RunParts.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
-#include <system_error>
 #include <vector>
 
 #include <zlib.h>
@@ -67,32 +66,16 @@ bool FileCrc32(char const* path, long long length, std::uint32_t& crc)
     unsigned const ranges = TrevSDK::Common::Threads::AllowedThreads(
         static_cast<std::size_t>(length / MinRangeBytes), 1, MaxRanges);
     long long const step = length / ranges;
-    std::vector<std::future<RangeSum>> others;
-    others.reserve(ranges - 1);
+    auto sizeOf = [&](unsigned r) { return r + 1 == ranges ? length - r * step : step; };
+    std::vector<RangeSum> sums(ranges);
+    TrevSDK::Common::Threads::RunParts(ranges,
+                                       [&](unsigned r) { sums[r] = SumRange(path, r * step, sizeOf(r)); });
+    bool ok = sums[0].ok;
+    uLong value = sums[0].crc;
     for (unsigned r = 1; r < ranges; ++r)
     {
-        long long const from = r * step, size = r + 1 == ranges ? length - from : step;
-        try
-        {
-            others.push_back(std::async(std::launch::async, SumRange, path, from, size));
-        }
-        catch (std::system_error const&)
-        {
-            // No thread to be had: the range is summed here.
-            std::promise<RangeSum> here;
-            here.set_value(SumRange(path, from, size));
-            others.push_back(here.get_future());
-        }
-    }
-    RangeSum const first = SumRange(path, 0, ranges == 1 ? length : step);
-    bool ok = first.ok;
-    uLong value = first.crc;
-    for (unsigned r = 1; r < ranges; ++r)
-    {
-        RangeSum const next = others[r - 1].get();
-        long long const size = r + 1 == ranges ? length - r * step : step;
-        ok = ok && next.ok;
-        value = ::crc32_combine(value, next.crc, static_cast<z_off_t>(size));
+        ok = ok && sums[r].ok;
+        value = ::crc32_combine(value, sums[r].crc, static_cast<z_off_t>(sizeOf(r)));
     }
     crc = static_cast<std::uint32_t>(value);
     return ok;
