@@ -2,6 +2,7 @@
 
 #include "LayerFormatTestSupport.h"
 #include "MttTestSupport.h"
+#include "ReadAheadTestSupport.h"
 
 #include "am/sliceio/M2DSliceContainerIO.h"
 #include "am/sliceio/M2DSliceContainerIterator.h"
@@ -15,6 +16,8 @@
 
 #include <filesystem>
 #include <numeric>
+
+using namespace ReadAheadTest;
 
 namespace
 {
@@ -37,43 +40,6 @@ std::unique_ptr<M2DSliceStack> KeptLayerStack()
         MttTest::Block(s, hatches, e2DSliceVectorTypeHatching, 1, 1);
     }
     return stack;
-}
-
-// Everything a read slice holds: z, border points, and each vector block's type, indices and vectors.
-std::string FullSignature(M2DSlice const& slice)
-{
-    std::string s = "z" + std::to_string(slice.GetZArea().z);
-    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
-         c = c->GetNextContour())
-        for (Pt const& p : PointsOf(*c))
-            s += " " + std::to_string(p.first) + "," + std::to_string(p.second);
-    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
-    {
-        M2DSliceVectorTypeInfo const& t = b->GetTypeInfo();
-        s += " [" + std::to_string(t.GetTypeID()) + " m" +
-             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexModel)) + " p" +
-             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexProcessParameters)) + " q" +
-             std::to_string(t.GetIndex(e2DSliceVectorTypeIndexPostProcessParameters)) + "]";
-        for (std::size_t k = 0; k < b->size(); ++k)
-            s += " " + std::to_string((*b)[k].x1) + "," + std::to_string((*b)[k].y1) + ">" +
-                 std::to_string((*b)[k].x2) + "," + std::to_string((*b)[k].y2);
-    }
-    return s;
-}
-
-std::vector<std::string> ReadAllLayers(M2DSliceContainerIterator const& it,
-                                       std::vector<unsigned long> const& order)
-{
-    std::vector<std::string> out(it.GetNumSlices());
-    for (unsigned long i : order)
-    {
-        if (i >= out.size())
-            continue; // a scan that lost layers shows in the comparison
-        M2DSlice slice;
-        it.GetSlice(slice, i);
-        out[i] = FullSignature(slice);
-    }
-    return out;
 }
 
 struct KeptRow
@@ -168,8 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, IteratorKeptLayers,
 
 namespace
 {
-using TrevSDK::Common::Threads::Manager;
-
 // Enough layers of one part for the scan to parse them ahead on several threads: each a border ring and a
 // hatch block whose sizes change from layer to layer.
 std::unique_ptr<M2DSliceStack> ManyLayerStack(long layers)
@@ -190,55 +154,6 @@ std::unique_ptr<M2DSliceStack> ManyLayerStack(long layers)
     return stack;
 }
 
-struct Scanned
-{
-    bool scanned = false;
-    std::string error;
-    std::vector<std::string> layers;
-    std::vector<std::int64_t> positions;
-    I2DSliceIO::M2DSliceContainerScanInfo info;
-};
-
-// The scan and every layer of a file, with the thread settings allowing several threads or one.
-Scanned ScanWith(bool threads, std::string const& path, unsigned short code, std::size_t keepBytes,
-                 std::vector<unsigned long> const& order = {})
-{
-    Manager::SetThreadMode(threads);
-    Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
-    Scanned out;
-    {
-        M2DSliceContainerIterator it(path, code, true, 0, true, keepBytes);
-        out.scanned = it.IsScanned();
-        out.error = it.GetLastError();
-        for (auto const& layer : it.GetLayers())
-            out.positions.push_back(layer.position);
-        out.info = it.GetFileScanInfo();
-        std::vector<unsigned long> all = order;
-        if (all.empty())
-        {
-            all.resize(it.GetNumSlices());
-            std::iota(all.begin(), all.end(), 0ul);
-        }
-        out.layers = ReadAllLayers(it, all);
-    }
-    Manager::SetThreadMode(true);
-    return out;
-}
-
-void ExpectSameScan(Scanned const& a, Scanned const& b, std::string const& what)
-{
-    EXPECT_EQ(a.scanned, b.scanned) << what;
-    EXPECT_EQ(a.error, b.error) << what;
-    EXPECT_EQ(a.positions, b.positions) << what;
-    EXPECT_EQ(a.layers, b.layers) << what;
-    EXPECT_EQ(a.info.xMin, b.info.xMin) << what;
-    EXPECT_EQ(a.info.xMax, b.info.xMax) << what;
-    EXPECT_EQ(a.info.yMin, b.info.yMin) << what;
-    EXPECT_EQ(a.info.yMax, b.info.yMax) << what;
-    EXPECT_EQ(a.info.z, b.info.z) << what;
-    EXPECT_EQ(a.info.length, b.info.length) << what;
-    EXPECT_EQ(a.info.area, b.info.area) << what;
-}
 } // namespace
 
 // A long sectioned layer file scanned with several threads gives what one thread gives: the same layers,

@@ -170,6 +170,8 @@ void M2DSliceIO_lmf::_SetHeaderProperties(ITarget2DSlices* target)
 
 bool M2DSliceIO_lmf::_ReadHeader(ITarget2DSlices* target)
 {
+    _StopPrefetch();
+    m_prefetchTried = false;
     m_headerValues.clear();
     m_headerParts.clear();
     std::string text;
@@ -213,10 +215,17 @@ bool M2DSliceIO_lmf::_FindCurrentSet(ITarget2DSlices* target)
 {
     BuildProperties const key{m_state.speed, m_state.focus, m_state.power, m_state.pointDistance,
                               m_state.exposureTime};
+    if (m_localSets)
+        m_usedUnset |= ~m_assigned & (AttributeBit(12) - 1);
     auto const found = m_setIndex.find(key);
     if (found != m_setIndex.end())
     {
         m_state.setIndex = found->second;
+        if (m_localSets && m_setSeenInLayer[std::size_t(found->second)] != m_layerSerial)
+        {
+            m_setSeenInLayer[std::size_t(found->second)] = m_layerSerial;
+            m_layerSets.emplace_back(found->second, key);
+        }
         return true;
     }
     if (m_setIndex.size() >= MaxParameterSets)
@@ -224,6 +233,12 @@ bool M2DSliceIO_lmf::_FindCurrentSet(ITarget2DSlices* target)
     long const index = long(m_setIndex.size());
     m_setIndex.emplace(key, index);
     m_state.setIndex = index;
+    if (m_localSets)
+    {
+        m_setSeenInLayer.push_back(m_layerSerial);
+        m_layerSets.emplace_back(index, key);
+        return true;
+    }
     if (ParameterList* list = _ListOf(target, "ScanParametersGeneric"))
     {
         PersistentProperties* set = list->AddProperty();
@@ -251,6 +266,7 @@ bool M2DSliceIO_lmf::_ReadBlock(MLayerInput* input, long long end, long long lay
         {
             if (length != 4)
                 return _FailRead("attribute " + std::to_string(id) + " is not 4 bytes long");
+            m_assigned |= AttributeBit(id);
             if (id <= 8)
             {
                 float v = 0;
@@ -377,7 +393,10 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
     if (end > m_fileEnd)
         return _FailRead("the layer section runs past the end of the file");
     if (scanning)
-        m_layerStates[p] = m_state;
+    {
+        if (!m_localSets) // a worker's reader leaves them to the scanning thread
+            m_layerStates[p] = m_state;
+    }
     else
     {
         auto const known = m_layerStates.find(p);
@@ -386,6 +405,7 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
     }
     ReaderState const start = m_state;
     m_countedUntil = 0;
+    m_recordsBeforeZ = false;
     bool haveZ = false;
     while (m_file.TELL() < end)
     {
@@ -398,6 +418,7 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
             return _FailRead("record " + std::to_string(rid) + " runs past its layer section");
         if (rid == 2 || rid == 4)
         {
+            m_recordsBeforeZ = m_recordsBeforeZ || !haveZ;
             if (!_ReadBlock(input, recordEnd, end, target))
                 return false;
         }
@@ -407,6 +428,7 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
             if (rlength != 4 || m_file.ReadInt32(&v, 1) != 4)
                 return _FailRead("the z record is not 4 bytes long");
             std::int64_t const z = std::llround(double(v) * m_zScale);
+            m_rawZ = v;
             if (scanning && m_thickness > 0 && m_nextZ < z && v != 0)
             {
                 if (m_fillers >= MaxFillers)
@@ -441,11 +463,18 @@ bool M2DSliceIO_lmf::_FetchLayer(MLayerInput* input, M2DSliceContainerScanInfo& 
 bool M2DSliceIO_lmf::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool)
 {
     m_scanned = true;
+    M2DSlice* const slice = _GetScanSlice();
+    if (slice == nullptr)
+        _StopPrefetch(); // only measured: the workers' slices would go unused
+    else if (_TakePrefetched(info, target))
+    {
+        _SetScanBuilt(!m_filler);
+        return true;
+    }
     if (m_nextLayer > 0 && !m_file.SEEK(m_nextLayer, 0))
         return false;
     if (m_file.TELL() >= m_fileEnd)
         return false;
-    M2DSlice* const slice = _GetScanSlice();
     bool const ok = LayerFileSupport::ScanLayerInto(info, slice, _LayerVectorRoom(), [&](MLayerInput& input) {
         ScanningPass const pass(*this, slice != nullptr);
         return _FetchLayer(&input, info, target);
@@ -457,6 +486,7 @@ bool M2DSliceIO_lmf::_ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices
 
 bool M2DSliceIO_lmf::_ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool)
 {
+    _StopPrefetch();
     long long p = m_file.TELL();
     if (!m_scanned)
     {

@@ -86,9 +86,6 @@ long M2DSliceIO_lmf::LmfMetaData::GetAttributeSizeInFile(unsigned long part, sho
     return m_sets[part][static_cast<unsigned short>(index)].GetAttributeSizeInFile();
 }
 
-M2DSliceIO_lmf::M2DSliceIO_lmf() = default;
-M2DSliceIO_lmf::~M2DSliceIO_lmf() = default;
-
 bool M2DSliceIO_lmf::_OpenFile(std::string const&, MOpenMode)
 {
     m_headerValues.clear();
@@ -98,11 +95,6 @@ bool M2DSliceIO_lmf::_OpenFile(std::string const&, MOpenMode)
     m_setIndex.clear();
     m_nextLayer = 0;
     m_fillers = 0;
-    return true;
-}
-
-bool M2DSliceIO_lmf::_CloseFile()
-{
     return true;
 }
 

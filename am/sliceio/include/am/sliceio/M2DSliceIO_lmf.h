@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class M2DSliceVectorBlock;
 // order; the distinct attribute combinations become the target's "ScanParametersGeneric" list in file
 // order, and a contour's blocks carry the part id as IndexModel and the combination's position as
 // IndexPostProcessParameters.
+//
+// A scan that builds its layers parses runs of them on worker threads, each worker with a reader of its
+// own on the file, and takes them in file order: the attribute state, the numbering of the combinations and
+// the fillers are settled while taking, so the slices, lists and failures are those of one thread.
 class M2DSliceIO_lmf : public I2DSliceIO
 {
 public:
@@ -118,6 +123,8 @@ protected:
     bool _ReadLayer(M2DSlice& slice, ITarget2DSlices* target, bool flag) override;
     bool _ScanLayer(M2DSliceContainerScanInfo& info, ITarget2DSlices* target, bool flag) override;
     bool _ReadFooter(ITarget2DSlices* target) override;
+    long long _TellFilePos() override;
+    bool _SeekFilePos(long long position) override;
 
 public:
     // The laser values in force while reading.
@@ -130,6 +137,10 @@ public:
     };
 
 private:
+    struct PrefetchLayer;
+    struct PrefetchPiece;
+    struct LayerPrefetch;
+
     struct BuildProperties
     {
         float speed, focus, power;
@@ -160,6 +171,17 @@ private:
         return id == 5 ? std::size_t(n) : (n >= 2 ? std::size_t(n - 1) : 0) + (n >= 3 ? 1 : 0);
     }
     bool _FindCurrentSet(ITarget2DSlices* target);
+
+    // Reading ahead (M2DSliceIO_lmfPrefetch.cpp). Each worker's reader numbers the combinations of its
+    // run itself, from a run start that knows no attribute, and notes which attributes a layer used unset.
+    void _StartPrefetch();
+    // Ends reading ahead; the file is placed at the next layer to scan.
+    void _StopPrefetch();
+    // Gives the next layer (or a filler before it) from the workers into the scan slice; false when the
+    // scan reads it here instead (no read-ahead, or the layer needs this thread), reading ahead then ended.
+    bool _TakePrefetched(M2DSliceContainerScanInfo& info, ITarget2DSlices* target);
+    // On a worker: parses the layer at the read position into `layer`.
+    void _PrefetchLayer(PrefetchLayer& layer);
 
     LmfMetaData m_meta;
     boost::shared_ptr<I2DSliceOperatorSort> m_sorting;
@@ -200,4 +222,19 @@ private:
     long long m_countedUntil = 0; // the end of the records whose vectors a block has room for already
     std::vector<float> m_floats;           // the coordinates of the record being read (at its start)
     std::vector<M2DSliceVector> m_vectors; // the vectors of the record being read
+
+    // Of the last layer fetched: its z record's value, and whether records came before that record.
+    std::int32_t m_rawZ = 0;
+    bool m_recordsBeforeZ = false;
+    // A worker's reader: combinations numbered per run, the target left alone.
+    bool m_localSets = false;
+    unsigned m_assigned = 0;  // the attributes set since the run began (AttributeBit)
+    unsigned m_usedUnset = 0; // those a combination of the layer under way took unset
+    std::vector<std::pair<long, BuildProperties>> m_layerSets; // the run's numbers first met in the layer
+    std::vector<std::uint32_t> m_setSeenInLayer;               // per run number: the layer that last met it
+    std::uint32_t m_layerSerial = 0;
+    static unsigned AttributeBit(unsigned short id) { return 1u << (id - 6); }
+
+    std::unique_ptr<LayerPrefetch> m_prefetch;
+    bool m_prefetchTried = false; // since the header was read
 };
