@@ -7,6 +7,8 @@
 
 #include "slices/slicedata/M2DSlice.h"
 
+#include "common/threads/AllowedThreads.h"
+
 #include <cstddef>
 
 namespace LayerFileSupport::ReadAhead
@@ -16,6 +18,13 @@ constexpr std::size_t RunsPerWorker = 2;
 constexpr unsigned MaxWorkers = 16;
 // Runs made ahead of the scan, per worker.
 constexpr std::size_t AheadPerWorker = 4;
+
+// The workers for `runs` runs of layers, at most `cap`: as many as the thread settings allow beside the
+// scanning thread, which takes the layers on a core of its own. Fewer than 2 do not pay.
+inline unsigned Workers(std::size_t runs, unsigned cap = MaxWorkers)
+{
+    return TrevSDK::Common::Threads::AllowedThreads(runs, RunsPerWorker, cap + 1) - 1;
+}
 
 // One layer a worker parsed: its slice and measures, and the reader's position after it.
 struct Layer

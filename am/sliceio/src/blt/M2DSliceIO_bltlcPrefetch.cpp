@@ -11,7 +11,6 @@
 
 #include "fileio/crypto/AES128ECB.h"
 
-#include "common/threads/AllowedThreads.h"
 #include "common/threads/PiecesInOrder.h"
 
 #include <exception>
@@ -24,7 +23,6 @@ namespace
 constexpr long long RangeBytes = 256ll << 10;
 } // namespace
 
-using TrevSDK::Common::Threads::AllowedThreads;
 using TrevSDK::Common::Threads::PiecesInOrder;
 namespace ReadAhead = LayerFileSupport::ReadAhead;
 
@@ -90,7 +88,7 @@ void M2DSliceIO_bltlc::_StartPrefetch()
     if (start < m_text_start || size <= start)
         return;
     std::size_t const ranges = static_cast<std::size_t>((size - start + RangeBytes - 1) / RangeBytes);
-    unsigned const workers = AllowedThreads(ranges, ReadAhead::RunsPerWorker, ReadAhead::MaxWorkers);
+    unsigned const workers = ReadAhead::Workers(ranges);
     if (workers < 2)
         return;
     auto p = std::make_shared<LayerPrefetch>();

@@ -15,7 +15,6 @@
 #include "../ReadAhead.h"
 
 #include "am/common/properties/IndexedProperties.h"
-#include "common/threads/AllowedThreads.h"
 #include "common/threads/PiecesInOrder.h"
 
 #include <algorithm>
@@ -44,7 +43,6 @@ template <class T> bool SameBits(T a, T b)
 }
 } // namespace
 
-using TrevSDK::Common::Threads::AllowedThreads;
 using TrevSDK::Common::Threads::PiecesInOrder;
 namespace ReadAhead = LayerFileSupport::ReadAhead;
 
@@ -159,7 +157,7 @@ void M2DSliceIO_lmf::_StartPrefetch()
     auto p = std::make_unique<LayerPrefetch>();
     p->first = m_nextLayer;
     p->runs = std::size_t((m_fileEnd - m_nextLayer + PieceBytes - 1) / PieceBytes);
-    unsigned const workers = AllowedThreads(p->runs, ReadAhead::RunsPerWorker, MaxWorkers);
+    unsigned const workers = ReadAhead::Workers(p->runs, MaxWorkers);
     if (workers < 2)
         return;
     p->path = path;

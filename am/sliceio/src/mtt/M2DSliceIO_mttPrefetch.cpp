@@ -7,7 +7,6 @@
 #include "../LayerFileSupport.h"
 #include "../ReadAhead.h"
 
-#include "common/threads/AllowedThreads.h"
 #include "common/threads/PiecesInOrder.h"
 
 #include <exception>
@@ -24,7 +23,6 @@ constexpr std::size_t PieceLayers = 16;
 constexpr unsigned long ReaderBuffer = 64ul << 10;
 } // namespace
 
-using TrevSDK::Common::Threads::AllowedThreads;
 using TrevSDK::Common::Threads::PiecesInOrder;
 namespace ReadAhead = LayerFileSupport::ReadAhead;
 
@@ -117,7 +115,7 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
     }
     std::size_t const pieceCount = p->pieceStarts.size();
     p->pieceStarts.push_back(layers);
-    unsigned const workers = AllowedThreads(pieceCount, ReadAhead::RunsPerWorker, ReadAhead::MaxWorkers);
+    unsigned const workers = ReadAhead::Workers(pieceCount);
     if (workers < 2)
         return;
     p->path = path;
