@@ -26,6 +26,18 @@ inline unsigned Workers(std::size_t runs, unsigned cap = MaxWorkers)
     return TrevSDK::Common::Threads::AllowedThreads(runs, RunsPerWorker, cap + 1) - 1;
 }
 
+// The read-ahead under way: the one `start` makes on the first call since `tried` was cleared (when the
+// header was read), or null when there is none.
+template <class Pointer, class Start> auto* Started(Pointer& prefetch, bool& tried, Start&& start)
+{
+    if (!prefetch && !tried)
+    {
+        tried = true;
+        start();
+    }
+    return prefetch.get();
+}
+
 // One layer a worker parsed: its slice and measures, and the reader's position after it.
 struct Layer
 {

@@ -185,15 +185,8 @@ void M2DSliceIO_bltlc::_PrefetchRange(long long from, long long to, bool first, 
 
 bool M2DSliceIO_bltlc::_TakePrefetched(M2DSliceContainerScanInfo& info)
 {
-    if (!m_prefetch)
-    {
-        if (m_prefetchTried)
-            return false;
-        m_prefetchTried = true;
-        _StartPrefetch();
-        if (!m_prefetch)
-            return false;
-    }
+    if (!ReadAhead::Started(m_prefetch, m_prefetchTried, [&] { _StartPrefetch(); }))
+        return false;
     LayerPrefetch& p = *m_prefetch;
     for (;;)
     {

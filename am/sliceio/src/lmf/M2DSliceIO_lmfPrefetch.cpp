@@ -37,9 +37,51 @@ constexpr unsigned MaxWorkers = 8;
 // for the heads of several small layers.
 constexpr std::size_t HeadWindow = 4096;
 
-template <class T> bool SameBits(T a, T b)
+using ReaderState = M2DSliceIO_lmf::ReaderState;
+
+// The attributes by record id (6 to 11): the same in both states, bit for bit; copied from one to the other.
+bool SameAttribute(ReaderState const& a, ReaderState const& b, unsigned short id)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    auto same = [](auto x, auto y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    switch (id)
+    {
+    case 6:
+        return same(a.power, b.power);
+    case 7:
+        return same(a.speed, b.speed);
+    case 8:
+        return same(a.focus, b.focus);
+    case 9:
+        return a.pointDistance == b.pointDistance;
+    case 10:
+        return a.exposureTime == b.exposureTime;
+    default:
+        return a.partId == b.partId;
+    }
+}
+
+void CopyAttribute(ReaderState& to, ReaderState const& from, unsigned short id)
+{
+    switch (id)
+    {
+    case 6:
+        to.power = from.power;
+        break;
+    case 7:
+        to.speed = from.speed;
+        break;
+    case 8:
+        to.focus = from.focus;
+        break;
+    case 9:
+        to.pointDistance = from.pointDistance;
+        break;
+    case 10:
+        to.exposureTime = from.exposureTime;
+        break;
+    default:
+        to.partId = from.partId;
+    }
 }
 } // namespace
 
@@ -254,15 +296,8 @@ void M2DSliceIO_lmf::_PrefetchLayer(PrefetchLayer& layer)
 
 bool M2DSliceIO_lmf::_TakePrefetched(M2DSliceContainerScanInfo& info, ITarget2DSlices* target)
 {
-    if (!m_prefetch)
-    {
-        if (m_prefetchTried)
-            return false;
-        m_prefetchTried = true;
-        _StartPrefetch();
-        if (!m_prefetch)
-            return false;
-    }
+    if (!ReadAhead::Started(m_prefetch, m_prefetchTried, [&] { _StartPrefetch(); }))
+        return false;
     LayerPrefetch& p = *m_prefetch;
     // Runs without a layer of their own (inside a long layer, or past the end of the walk) are passed.
     while (p.held == nullptr || p.next == p.held->layers.size())
@@ -304,12 +339,7 @@ bool M2DSliceIO_lmf::_TakePrefetched(M2DSliceContainerScanInfo& info, ITarget2DS
     bool assumed = true;
     for (unsigned short id = 6; id <= 11; ++id)
         if (layer.usedUnset & AttributeBit(id))
-            assumed = assumed && (id == 6    ? SameBits(start.power, initial.power)
-                                  : id == 7  ? SameBits(start.speed, initial.speed)
-                                  : id == 8  ? SameBits(start.focus, initial.focus)
-                                  : id == 9  ? start.pointDistance == initial.pointDistance
-                                  : id == 10 ? start.exposureTime == initial.exposureTime
-                                             : start.partId == initial.partId);
+            assumed = assumed && SameAttribute(start, initial, id);
     if (!layer.parsed.ok || !assumed)
     {
         _StopPrefetch();
@@ -381,19 +411,9 @@ bool M2DSliceIO_lmf::_TakePrefetched(M2DSliceContainerScanInfo& info, ITarget2DS
     // The state after the layer: what its run set, over what was in force before the run.
     m_layerStates[m_nextLayer] = start;
     ReaderState after = start;
-    unsigned const set = layer.assigned;
-    if (set & AttributeBit(6))
-        after.power = layer.state.power;
-    if (set & AttributeBit(7))
-        after.speed = layer.state.speed;
-    if (set & AttributeBit(8))
-        after.focus = layer.state.focus;
-    if (set & AttributeBit(9))
-        after.pointDistance = layer.state.pointDistance;
-    if (set & AttributeBit(10))
-        after.exposureTime = layer.state.exposureTime;
-    if (set & AttributeBit(11))
-        after.partId = layer.state.partId;
+    for (unsigned short id = 6; id <= 11; ++id)
+        if (layer.assigned & AttributeBit(id))
+            CopyAttribute(after, layer.state, id);
     after.setIndex = layer.lastSet >= 0 ? numberOf(layer.lastSet) : start.setIndex;
     m_state = after;
     info = layer.parsed.info;

@@ -183,15 +183,8 @@ void M2DSliceIO_mtt::_PrefetchLayer(std::size_t index, std::size_t end, ReadAhea
 
 bool M2DSliceIO_mtt::_TakePrefetched(std::size_t index, std::size_t end, M2DSliceContainerScanInfo& info)
 {
-    if (!m_prefetch)
-    {
-        if (m_prefetchTried)
-            return false;
-        m_prefetchTried = true;
-        _StartPrefetch(index);
-        if (!m_prefetch)
-            return false;
-    }
+    if (!ReadAhead::Started(m_prefetch, m_prefetchTried, [&] { _StartPrefetch(index); }))
+        return false;
     LayerPrefetch& p = *m_prefetch;
     // A scan out of file order reads its layers here from now on.
     if (p.starts[p.next] != index || p.starts[p.next + 1] != end)
