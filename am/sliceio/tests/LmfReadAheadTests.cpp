@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,4 +210,28 @@ TEST(LmfReadAhead, TooManyCombinationsFailAsOnOneThread)
     EXPECT_FALSE(one.scanned);
     EXPECT_NE(one.error.find("parameter sets"), std::string::npos) << one.error;
     ExpectSameScan(ScanIntoStackWith(true, path), one, "too many combinations");
+}
+
+// Damage anywhere in a long file: bytes changed at random give, with several threads, the layers, lists and
+// failure that one thread gives.
+TEST(LmfReadAhead, DamagedFilesFailOrReadAsOnOneThread)
+{
+    std::string const good = LmfFile(Kind::CarriedAttributes);
+    std::mt19937 random(113);
+    std::uniform_int_distribution<std::size_t> at(0, good.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string const path = TrevTest::ScratchPath("ahead-damaged.lmf");
+    int failed = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        std::string bytes = good;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            bytes[at(random)] = char(byte(random));
+        TrevTest::WriteBytes(path, bytes);
+        Scanned const one = ScanIntoStackWith(false, path);
+        failed += one.scanned ? 0 : 1;
+        ExpectSameScan(ScanIntoStackWith(true, path), one, "round " + std::to_string(round));
+    }
+    // Most changes land in coordinates; some must reach the structure.
+    EXPECT_GT(failed, 0);
 }
