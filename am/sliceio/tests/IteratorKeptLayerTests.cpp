@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <numeric>
+#include <random>
 
 using namespace ReadAheadTest;
 
@@ -329,5 +330,43 @@ TEST(IteratorKeptLayers, ADamagedProgramLayerFailsAsOnOneThread)
         EXPECT_NE(one.error.find("layer 300 at byte " + std::to_string(layer300)), std::string::npos)
             << one.error;
         ExpectSameScan(ScanWith(true, path, 53, M2DSliceContainerIterator::DefaultKeepBytes), one, one.error);
+    }
+}
+
+// Bytes changed at random in a long MTT file (its checksum made to match again) and in a long plain BLT
+// program: several threads give the layers and the failure that one thread gives.
+TEST(IteratorKeptLayers, RandomlyDamagedFilesReadAsOnOneThread)
+{
+    auto const stack = ManyLayerStack(300);
+    std::string const mttPath = TrevTest::ScratchPath("ahead-random.mtt");
+    ASSERT_TRUE(WriteStack(51, *stack, mttPath, 1));
+    struct Kind
+    {
+        unsigned short code;
+        std::string path;
+        std::string good;
+        bool checksum;
+    };
+    std::vector<Kind> const kinds{{51, mttPath, ReadAll(mttPath), true},
+                                  {53, TrevTest::ScratchPath("ahead-random.blt"), LongProgram(), false}};
+    std::mt19937 random(114);
+    for (Kind const& kind : kinds)
+    {
+        std::uniform_int_distribution<std::size_t> at(0, kind.good.size() - (kind.checksum ? 7 : 1));
+        std::uniform_int_distribution<int> byte(0, 255);
+        int failed = 0;
+        for (int round = 0; round < 30; ++round)
+        {
+            std::string bytes = kind.good;
+            for (int k = 0; k < 1 + round % 3; ++k)
+                bytes[at(random)] = char(byte(random));
+            TrevTest::WriteBytes(kind.path, kind.checksum ? MttTest::WithChecksum(bytes) : bytes);
+            Scanned const one =
+                ScanWith(false, kind.path, kind.code, M2DSliceContainerIterator::DefaultKeepBytes);
+            failed += one.scanned ? 0 : 1;
+            ExpectSameScan(ScanWith(true, kind.path, kind.code, M2DSliceContainerIterator::DefaultKeepBytes),
+                           one, std::to_string(kind.code) + " round " + std::to_string(round));
+        }
+        EXPECT_GT(failed, 0) << kind.code;
     }
 }
