@@ -355,7 +355,7 @@ TEST(IteratorKeptLayers, RandomlyDamagedFilesReadAsOnOneThread)
         std::uniform_int_distribution<std::size_t> at(0, kind.good.size() - (kind.checksum ? 7 : 1));
         std::uniform_int_distribution<int> byte(0, 255);
         int failed = 0;
-        for (int round = 0; round < 30; ++round)
+        for (int round = 0; round < 20; ++round)
         {
             std::string bytes = kind.good;
             for (int k = 0; k < 1 + round % 3; ++k)

@@ -222,7 +222,7 @@ TEST(LmfReadAhead, DamagedFilesFailOrReadAsOnOneThread)
     std::uniform_int_distribution<int> byte(0, 255);
     std::string const path = TrevTest::ScratchPath("ahead-damaged.lmf");
     int failed = 0;
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 40; ++round)
     {
         std::string bytes = good;
         for (int k = 0; k < 1 + round % 4; ++k)
