@@ -30,7 +30,7 @@ namespace
 // file buffer serves several layers and each byte is read from the file about once.
 constexpr long long PieceBytes = 256ll << 10;
 constexpr unsigned long ReaderBuffer = 64ul << 10;
-// Taking a parsed layer costs the scanning thread about a sixth of what parsing it costs a worker: workers
+// Taking a parsed layer costs the scanning thread about a fifth of what parsing it costs a worker: workers
 // beyond this many only wait, and each costs the scanning thread its start.
 constexpr unsigned MaxWorkers = 8;
 // The walk over the layer section heads reads this many bytes at a time: one read for a layer's head, or
