@@ -370,3 +370,51 @@ TEST(IteratorKeptLayers, RandomlyDamagedFilesReadAsOnOneThread)
         EXPECT_GT(failed, 0) << kind.code;
     }
 }
+
+// Another file renamed over the one being scanned, after its header was read, with the same layout and
+// other coordinates: the scan reads on in the file it opened, with several threads as with one.
+TEST(IteratorKeptLayers, AFileReplacedDuringTheScanIsNotMixedIn)
+{
+    auto const stack = ManyLayerStack(300);
+    for (unsigned short code : {51, 47, 53})
+    {
+        std::string const path = TrevTest::ScratchPath("ahead-replaced." + std::to_string(code));
+        std::string const replacement = path + ".new";
+        std::string bytes;
+        if (code == 53)
+            bytes = LongProgram();
+        else
+        {
+            ASSERT_TRUE(WriteStack(code, *stack, path, 1));
+            bytes = ReadAll(path);
+        }
+        TrevTest::WriteBytes(path, bytes);
+        Scanned const whole = ScanThroughTheFormat(code, path);
+        ASSERT_TRUE(whole.scanned) << whole.error;
+        ASSERT_GE(whole.layers.size(), 300u);
+        std::string other = bytes;
+        if (code == 53)
+        {
+            // Every move of the later layers a little to the right, in as many bytes.
+            for (std::size_t at = other.find(".250 Y", other.size() / 10); at != std::string::npos;
+                 at = other.find(".250 Y", at + 1))
+                other.replace(at, 4, ".750");
+        }
+        else
+        {
+            // A coordinate of every later layer changed in its mantissa, the checksum made to match.
+            auto const top = MttTest::Top(other);
+            for (std::size_t i = 30; i + 2 < top.size(); ++i)
+                other[top[i].content + std::size_t(top[i].size) - 2] ^= 0x10;
+            other = MttTest::WithChecksum(other);
+        }
+        TrevTest::WriteBytes(replacement, other);
+        Scanned const replaced = ScanThroughTheFormat(code, path, replacement);
+        EXPECT_TRUE(replaced.layers == whole.layers) << code;
+        EXPECT_EQ(replaced.positions, whole.positions) << code;
+        EXPECT_EQ(replaced.error, whole.error) << code;
+        // The changed file itself reads otherwise, so a scan that mixed it in would show.
+        Scanned const changed = ScanThroughTheFormat(code, path);
+        EXPECT_FALSE(changed.layers == whole.layers) << code;
+    }
+}

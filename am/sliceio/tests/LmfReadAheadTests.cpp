@@ -235,3 +235,20 @@ TEST(LmfReadAhead, DamagedFilesFailOrReadAsOnOneThread)
     // Most changes land in coordinates; some must reach the structure.
     EXPECT_GT(failed, 0);
 }
+
+// Another file renamed over the one being scanned, after its header was read: the scan reads on in the
+// file it opened.
+TEST(LmfReadAhead, AFileReplacedDuringTheScanIsNotMixedIn)
+{
+    std::string const path = TrevTest::ScratchPath("ahead-replaced.lmf");
+    std::string const replacement = path + ".new";
+    TrevTest::WriteBytes(path, LmfFile(Kind::OwnAttributes));
+    Scanned const whole = ScanThroughTheFormat(44, path);
+    ASSERT_TRUE(whole.scanned) << whole.error;
+    ASSERT_EQ(whole.layers.size(), std::size_t(Layers));
+    TrevTest::WriteBytes(replacement, LmfFile(Kind::Gaps));
+    Scanned const replaced = ScanThroughTheFormat(44, path, replacement);
+    EXPECT_TRUE(replaced.layers == whole.layers);
+    EXPECT_EQ(replaced.positions, whole.positions);
+    EXPECT_EQ(replaced.error, whole.error);
+}

@@ -6,11 +6,13 @@
 #include "LayerFormatTestSupport.h"
 
 #include "am/sliceio/M2DSliceContainerIterator.h"
+#include "am/sliceio/M2DSliceIOFactory.h"
 
 #include "common/threads/Manager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -106,5 +108,34 @@ inline void ExpectSameScan(Scanned const& a, Scanned const& b, std::string const
     EXPECT_EQ(a.info.length, b.info.length) << what;
     EXPECT_EQ(a.info.area, b.info.area) << what;
     EXPECT_EQ(a.lists, b.lists) << what;
+}
+// A scan, layer by layer through the format, of the file at `path`, with several threads allowed. When
+// `replacement` is given, that file is renamed over `path` once the header was read, as a save of another
+// file there would: the scan must go on reading the file it opened.
+inline Scanned ScanThroughTheFormat(unsigned short code, std::string const& path,
+                                    std::string const& replacement = "")
+{
+    Manager::SetThreadMode(true);
+    Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
+    Scanned out;
+    boost::shared_ptr<I2DSliceIO> format = M2DSliceIOFactory::GetSliceIO(static_cast<short>(code));
+    if (!format || !format->OpenFile(path, I2DSliceIO::Read) || !format->ReadHeader(nullptr))
+        return out;
+    if (!replacement.empty())
+        EXPECT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+    for (;;)
+    {
+        I2DSliceIO::M2DSliceContainerScanInfo info;
+        M2DSlice built;
+        bool isBuilt = false;
+        if (!format->ScanLayer(info, nullptr, false, built, isBuilt))
+            break;
+        out.positions.push_back(info.position);
+        out.layers.push_back(isBuilt ? FullSignature(built) : "not built");
+    }
+    out.scanned = !format->HasReadError();
+    out.error = format->GetLastError();
+    format->CloseFile();
+    return out;
 }
 } // namespace ReadAheadTest

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using MFileModes::BaseMode;
@@ -75,6 +76,20 @@ unsigned long MFile::READ_AT(long long offset, unsigned char* data, unsigned lon
             break;
     }
     return done;
+}
+
+MFile::FileIdentity MFile::GET_IDENTITY() const
+{
+    FileIdentity identity;
+    struct stat status
+    {
+    };
+    if (_stream != nullptr && fstat(fileno(_stream), &status) == 0)
+    {
+        identity.device = static_cast<unsigned long long>(status.st_dev);
+        identity.node = static_cast<unsigned long long>(status.st_ino);
+    }
+    return identity;
 }
 
 std::size_t MFile::_WriteStream(unsigned char const* data, std::size_t n)

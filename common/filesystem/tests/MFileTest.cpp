@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -150,6 +151,27 @@ TEST_F(MFileTest, ReadsAtAPositionLeaveThePositionAlone)
 
     ASSERT_TRUE(file.CLOSE());
     EXPECT_EQ(file.READ_AT(0, at, 10), 0u);
+}
+
+// Two handles on one file tell they are on the same file; a handle opened on the path after another file
+// was renamed over it does not.
+TEST_F(MFileTest, IdentityNamesTheFileOpen)
+{
+    std::string const path = folder.File("same.bin");
+    std::string const other = folder.File("other.bin");
+    WriteAll(path, Pattern(64));
+    WriteAll(other, Pattern(64));
+    MFile first, second, third;
+    EXPECT_EQ(first.GET_IDENTITY(), MFile::FileIdentity());
+    ASSERT_TRUE(first.OPEN_READ(path.c_str()));
+    ASSERT_TRUE(second.OPEN_READ(path.c_str()));
+    EXPECT_NE(first.GET_IDENTITY(), MFile::FileIdentity());
+    EXPECT_EQ(first.GET_IDENTITY(), second.GET_IDENTITY());
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(third.OPEN_READ(path.c_str()));
+    EXPECT_NE(first.GET_IDENTITY(), third.GET_IDENTITY());
+    ASSERT_TRUE(first.CLOSE());
+    EXPECT_EQ(first.GET_IDENTITY(), MFile::FileIdentity());
 }
 
 TEST_F(MFileTest, TypedReadsCountBytesOrElements)

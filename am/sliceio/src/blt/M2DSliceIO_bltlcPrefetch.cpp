@@ -47,6 +47,7 @@ struct M2DSliceIO_bltlc::LayerPrefetch
 {
     // What the readers are made from, taken on the scanning thread; the workers only read it.
     std::string path;
+    MFile::FileIdentity identity; // of the scanning thread's file: a worker reads that file or none
     Key key{};
     ReadOptions options;
     long long start = 0; // the first range's start: a layer's line
@@ -93,6 +94,7 @@ void M2DSliceIO_bltlc::_StartPrefetch()
         return;
     auto p = std::make_shared<LayerPrefetch>();
     p->path = path;
+    p->identity = m_file.GET_IDENTITY();
     p->key = m_key;
     p->options = GetReadOptions();
     p->start = start;
@@ -109,7 +111,9 @@ void M2DSliceIO_bltlc::_StartPrefetch()
                 reader = std::make_unique<M2DSliceIO_bltlc>();
                 reader->SetKey(state->key);
                 reader->SetReadOptions(state->options);
-                state->opened[worker] = reader->OpenFile(state->path, Read) && reader->ReadHeader(nullptr);
+                state->opened[worker] = reader->OpenFile(state->path, Read) &&
+                                        reader->GetFile().GET_IDENTITY() == state->identity &&
+                                        reader->ReadHeader(nullptr);
             }
             made.count = 0;
             made.next = -1;

@@ -114,6 +114,7 @@ struct M2DSliceIO_lmf::LayerPrefetch
     std::size_t runs = 0;
     // What the readers are made from: copies taken on the scanning thread, which the workers only read.
     std::string path;
+    MFile::FileIdentity identity; // of the scanning thread's file: a worker reads that file or none
     ReadOptions options;
     M2DSliceContainerIOProperties properties;
     double zScale = 0;
@@ -203,6 +204,7 @@ void M2DSliceIO_lmf::_StartPrefetch()
     if (workers < 2)
         return;
     p->path = path;
+    p->identity = m_file.GET_IDENTITY();
     p->options = GetReadOptions();
     p->properties = m_properties;
     p->zScale = m_zScale;
@@ -224,7 +226,8 @@ void M2DSliceIO_lmf::_StartPrefetch()
                 reader->m_fileEnd = state->fileEnd;
                 reader->m_localSets = true;
                 reader->m_file.SET_BUFFER_SIZE(ReaderBuffer);
-                state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) ? 1 : 0;
+                state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) &&
+                                        reader->m_file.GET_IDENTITY() == state->identity;
             }
             made.layers.clear();
             if (!state->opened[worker])

@@ -38,6 +38,7 @@ struct M2DSliceIO_mtt::LayerPrefetch
     std::vector<std::size_t> pieceStarts; // the first layer (into starts) of each run, then the layer count
     // What the readers are made from: copies taken on the scanning thread, which the workers only read.
     std::string path;
+    MFile::FileIdentity identity; // of the scanning thread's file: a worker reads that file or none
     ReadOptions options;
     std::vector<ModelInfoMap> models;
     std::vector<SeekTableEntry> seekTable;
@@ -119,6 +120,7 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
     if (workers < 2)
         return;
     p->path = path;
+    p->identity = m_file.GET_IDENTITY();
     p->options = GetReadOptions();
     p->models = m_models;
     p->seekTable = m_seekTable;
@@ -137,7 +139,8 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
                 reader->m_models = state->models;
                 reader->m_seekTable = state->seekTable;
                 reader->m_file.SET_BUFFER_SIZE(ReaderBuffer);
-                state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) ? 1 : 0;
+                state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) &&
+                                        reader->m_file.GET_IDENTITY() == state->identity;
             }
             std::size_t const first = state->pieceStarts[piece], end = state->pieceStarts[piece + 1];
             made.layers.resize(end - first);

@@ -186,6 +186,17 @@ public:
     /// a failure, which is not recorded (the result code is not shared safely).
     unsigned long READ_AT(long long offset, unsigned char* data, unsigned long n) const;
 
+    /// Which file is open: its device and node. Two handles on one file answer the same, a handle opened
+    /// on the path after another file was renamed over it answers otherwise; both 0 while closed and for a
+    /// file held in memory.
+    struct FileIdentity
+    {
+        unsigned long long device = 0;
+        unsigned long long node = 0;
+        bool operator==(FileIdentity const&) const = default;
+    };
+    FileIdentity GET_IDENTITY() const;
+
     /// Clears *value and reads n (at most 8) bytes into its low bytes: an
     /// n-byte unsigned integer in the file's order. Returns the bytes read.
     unsigned long READ_AS_BYTE_ARRAY(unsigned long* value, unsigned long n);
