@@ -7,9 +7,11 @@
 
 #include "slices/slicedata/M2DSlice.h"
 
+#include "common/filesystem/MFile.h"
 #include "common/threads/AllowedThreads.h"
 
 #include <cstddef>
+#include <string>
 
 namespace LayerFileSupport::ReadAhead
 {
@@ -36,6 +38,13 @@ template <class Pointer, class Start> auto* Started(Pointer& prefetch, bool& tri
         start();
     }
     return prefetch.get();
+}
+
+// Opens a worker reader's `file` on `path`: true only when that is the file the scanning thread has open
+// (`identity`), not another one renamed over the path since.
+inline bool OpenSameFile(MFile& file, std::string const& path, MFile::FileIdentity const& identity)
+{
+    return file.OPEN_READ(path.c_str()) && file.GET_IDENTITY() == identity;
 }
 
 // One layer a worker parsed: its slice and measures, and the reader's position after it.

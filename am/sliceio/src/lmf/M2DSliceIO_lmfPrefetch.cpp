@@ -226,8 +226,7 @@ void M2DSliceIO_lmf::_StartPrefetch()
                 reader->m_fileEnd = state->fileEnd;
                 reader->m_localSets = true;
                 reader->m_file.SET_BUFFER_SIZE(ReaderBuffer);
-                state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) &&
-                                        reader->m_file.GET_IDENTITY() == state->identity;
+                state->opened[worker] = ReadAhead::OpenSameFile(reader->m_file, state->path, state->identity);
             }
             made.layers.clear();
             if (!state->opened[worker])
@@ -384,14 +383,9 @@ bool M2DSliceIO_lmf::_TakePrefetched(M2DSliceContainerScanInfo& info, ITarget2DS
     numbers.reserve(layer.sets.size());
     for (auto const& [local, key] : layer.sets)
     {
-        m_state = start;
-        m_state.speed = key.speed;
-        m_state.focus = key.focus;
-        m_state.power = key.power;
-        m_state.pointDistance = key.pointDistance;
-        m_state.exposureTime = key.exposureTime;
-        _FindCurrentSet(target);
-        numbers.emplace_back(local, m_state.setIndex);
+        long number = -1;
+        _NumberSet(key, target, number); // within the limit, checked above
+        numbers.emplace_back(local, number);
     }
     auto numberOf = [&](std::int64_t local) -> long {
         for (auto const& [l, g] : numbers)

@@ -215,30 +215,36 @@ bool M2DSliceIO_lmf::_FindCurrentSet(ITarget2DSlices* target)
 {
     BuildProperties const key{m_state.speed, m_state.focus, m_state.power, m_state.pointDistance,
                               m_state.exposureTime};
-    if (m_localSets)
-        m_usedUnset |= ~m_assigned & (AttributeBit(12) - 1);
+    if (!m_localSets)
+        return _NumberSet(key, target, m_state.setIndex);
+    // A worker's reader: the run's own numbers, the combinations first met in the layer noted in order.
+    m_usedUnset |= ~m_assigned & (AttributeBit(12) - 1);
+    std::size_t const known = m_setIndex.size();
+    if (!_NumberSet(key, nullptr, m_state.setIndex))
+        return false;
+    std::size_t const index = std::size_t(m_state.setIndex);
+    if (m_setIndex.size() > known)
+        m_setSeenInLayer.push_back(m_layerSerial);
+    else if (m_setSeenInLayer[index] != m_layerSerial)
+        m_setSeenInLayer[index] = m_layerSerial;
+    else
+        return true;
+    m_layerSets.emplace_back(m_state.setIndex, key);
+    return true;
+}
+
+bool M2DSliceIO_lmf::_NumberSet(BuildProperties const& key, ITarget2DSlices* target, long& index)
+{
     auto const found = m_setIndex.find(key);
     if (found != m_setIndex.end())
     {
-        m_state.setIndex = found->second;
-        if (m_localSets && m_setSeenInLayer[std::size_t(found->second)] != m_layerSerial)
-        {
-            m_setSeenInLayer[std::size_t(found->second)] = m_layerSerial;
-            m_layerSets.emplace_back(found->second, key);
-        }
+        index = found->second;
         return true;
     }
     if (m_setIndex.size() >= MaxParameterSets)
         return _FailRead("more than " + std::to_string(MaxParameterSets) + " distinct laser parameter sets");
-    long const index = long(m_setIndex.size());
+    index = long(m_setIndex.size());
     m_setIndex.emplace(key, index);
-    m_state.setIndex = index;
-    if (m_localSets)
-    {
-        m_setSeenInLayer.push_back(m_layerSerial);
-        m_layerSets.emplace_back(index, key);
-        return true;
-    }
     if (ParameterList* list = _ListOf(target, "ScanParametersGeneric"))
     {
         PersistentProperties* set = list->AddProperty();

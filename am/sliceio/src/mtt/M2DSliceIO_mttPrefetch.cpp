@@ -139,8 +139,7 @@ void M2DSliceIO_mtt::_StartPrefetch(std::size_t index)
                 reader->m_models = state->models;
                 reader->m_seekTable = state->seekTable;
                 reader->m_file.SET_BUFFER_SIZE(ReaderBuffer);
-                state->opened[worker] = reader->m_file.OPEN_READ(state->path.c_str()) &&
-                                        reader->m_file.GET_IDENTITY() == state->identity;
+                state->opened[worker] = ReadAhead::OpenSameFile(reader->m_file, state->path, state->identity);
             }
             std::size_t const first = state->pieceStarts[piece], end = state->pieceStarts[piece + 1];
             made.layers.resize(end - first);

@@ -171,6 +171,9 @@ private:
         return id == 5 ? std::size_t(n) : (n >= 2 ? std::size_t(n - 1) : 0) + (n >= 3 ? 1 : 0);
     }
     bool _FindCurrentSet(ITarget2DSlices* target);
+    // The number of a combination: the one it has, or the next, when it is new, which also joins the
+    // target's "ScanParametersGeneric" list. False past MaxParameterSets.
+    bool _NumberSet(BuildProperties const& key, ITarget2DSlices* target, long& index);
 
     // Reading ahead (M2DSliceIO_lmfPrefetch.cpp). Each worker's reader numbers the combinations of its
     // run itself, from a run start that knows no attribute, and notes which attributes a layer used unset.
