@@ -94,3 +94,26 @@ TEST(FileCrc32, AShortOrMissingFileFails)
     EXPECT_FALSE(FileCrc32(TrevTest::ScratchPath("none.bin").c_str(), 10, crc));
     EXPECT_FALSE(FileCrc32(nullptr, 10, crc));
 }
+
+// Given the file it must sum, the sum refuses another file renamed over the path, in every range.
+TEST(FileCrc32, AnotherFileAtThePathIsRefused)
+{
+    std::string const path = TrevTest::ScratchPath("identity.bin");
+    std::string const other = path + ".new";
+    std::string const bytes(5u << 20, 'b');
+    for (std::string const& name : {path, other})
+    {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    MFile held;
+    ASSERT_TRUE(held.OPEN_READ(path.c_str()));
+    std::uint32_t crc = 0;
+    ASSERT_TRUE(FileCrc32(path.c_str(), (long long)bytes.size(), crc, held.GET_IDENTITY()));
+    EXPECT_EQ(crc, ::crc32(0, reinterpret_cast<Bytef const*>(bytes.data()), uInt(bytes.size())));
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(FileCrc32(path.c_str(), (long long)bytes.size(), crc, held.GET_IDENTITY()));
+    EXPECT_TRUE(FileCrc32(path.c_str(), (long long)bytes.size(), crc));
+}

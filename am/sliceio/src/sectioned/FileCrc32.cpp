@@ -25,11 +25,11 @@ struct RangeSum
     std::uint32_t crc = 0;
 };
 
-RangeSum SumRange(char const* path, long long from, long long length)
+RangeSum SumRange(char const* path, long long from, long long length, MFile::FileIdentity const& identity)
 {
     RangeSum sum;
     MFile file;
-    if (!file.OPEN_READ(path))
+    if (!file.OPEN_READ(path) || (identity != MFile::FileIdentity() && file.GET_IDENTITY() != identity))
         return sum;
     if (!file.SEEK(from, 0))
     {
@@ -59,7 +59,7 @@ RangeSum SumRange(char const* path, long long from, long long length)
 }
 } // namespace
 
-bool FileCrc32(char const* path, long long length, std::uint32_t& crc)
+bool FileCrc32(char const* path, long long length, std::uint32_t& crc, MFile::FileIdentity const& identity)
 {
     if (path == nullptr || length < 0)
         return false;
@@ -68,8 +68,8 @@ bool FileCrc32(char const* path, long long length, std::uint32_t& crc)
     long long const step = length / ranges;
     auto sizeOf = [&](unsigned r) { return r + 1 == ranges ? length - r * step : step; };
     std::vector<RangeSum> sums(ranges);
-    TrevSDK::Common::Threads::RunParts(ranges,
-                                       [&](unsigned r) { sums[r] = SumRange(path, r * step, sizeOf(r)); });
+    TrevSDK::Common::Threads::RunParts(
+        ranges, [&](unsigned r) { sums[r] = SumRange(path, r * step, sizeOf(r), identity); });
     bool ok = sums[0].ok;
     uLong value = sums[0].crc;
     for (unsigned r = 1; r < ranges; ++r)

@@ -136,19 +136,20 @@ bool M2DSectionedLayerFile::_OpenForReading()
             return _FailRead("no checksum section at the end of the file");
         m_expectedChecksum = _LittleEndian32(tail + 2);
         m_checkedLength = size - 4;
-        // A file on disk is summed through handles of its own while the format reads its header.
+        // A file on disk is summed through handles of its own, on the file this one has open, while the
+        // format reads its header.
         char const* name = m_file.GET_FILENAME();
         std::string const path = name != nullptr ? name : "";
         try
         {
             if (!path.empty())
-                m_pendingChecksum =
-                    std::async(std::launch::async, [path, size, expected = m_expectedChecksum] {
-                        std::uint32_t sum = 0;
-                        if (!FileCrc32(path.c_str(), size - 4, sum))
-                            return int(ChecksumUnread);
-                        return int(sum == expected ? ChecksumMatches : ChecksumDiffers);
-                    });
+                m_pendingChecksum = std::async(std::launch::async, [path, size, expected = m_expectedChecksum,
+                                                                    identity = m_file.GET_IDENTITY()] {
+                    std::uint32_t sum = 0;
+                    if (!FileCrc32(path.c_str(), size - 4, sum, identity))
+                        return int(ChecksumUnread);
+                    return int(sum == expected ? ChecksumMatches : ChecksumDiffers);
+                });
         }
         catch (std::system_error const&)
         {
