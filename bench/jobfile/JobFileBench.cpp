@@ -197,6 +197,30 @@ void BaselineRead(benchmark::State& state)
             std::fclose(f);
         }
 }
+
+// The layers alone, read in order once the description is read (not timed), for the other share of JobRead.
+void JobReadLayersOnly(benchmark::State& state)
+{
+    auto const stack = MakeStack(20);
+    Write(20, *stack);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto source = std::make_unique<JobFromFile>(Folder(20) + "/job.xml", std::make_unique<Job>());
+        if (!source->_Initialize())
+            state.SkipWithError("the job was not read");
+        state.ResumeTiming();
+        for (unsigned long i = 0; i < source->GetNumSlices(); ++i)
+        {
+            M2DSlice slice;
+            source->GetSlice(slice, i);
+            benchmark::DoNotOptimize(slice.GetVectors().GetNumBlocks());
+        }
+        state.PauseTiming();
+        source.reset();
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
 BENCHMARK_CAPTURE(JobWrite, Parts20, 20)->Unit(benchmark::kMillisecond);
@@ -205,5 +229,6 @@ BENCHMARK_CAPTURE(JobWrite, Parts150, 150)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BaselineWrite, Parts150, 150)->Unit(benchmark::kMillisecond);
 BENCHMARK(JobRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(JobReadDescription)->Unit(benchmark::kMillisecond);
+BENCHMARK(JobReadLayersOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BaselineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "am/jobfile/buildjob/BinaryFile.h"
 
 #include "common/filesystem/MFile.h"
+#include "common/filesystem/MFileMemory.h"
 #include "common/string/StringConversion.h"
 
 #include <sys/stat.h>
@@ -173,6 +174,7 @@ bool BinaryFile::_Close(bool recordSize)
         bool const wasWriting = m_openIndex != 0;
         m_file.reset();
         m_readSize = -1;
+        m_inMemory = false;
         if (wasWriting)
         {
             if (!ok)
@@ -374,6 +376,37 @@ bool BinaryFile::OpenRead()
     m_readSize = file->SIZE();
     m_file = std::move(file);
     return true;
+}
+
+bool BinaryFile::OpenReadInMemory(unsigned char* data, std::size_t size)
+{
+    if (size > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+        return false;
+    // A file already over memory takes the next bytes without a close, which would look the path up.
+    if (!m_inMemory && (m_file || m_writing))
+        Close();
+    if (!m_file)
+        m_file = std::make_unique<MFileMemory>();
+    m_inMemory = true;
+    if (!static_cast<MFileMemory&>(*m_file).OPEN_READ(static_cast<long>(size), data))
+    {
+        m_readSize = -1;
+        return false;
+    }
+    m_readSize = static_cast<long long>(size);
+    return true;
+}
+
+long long BinaryFile::_SharedReadSize() const
+{
+    return !m_writing && m_file && m_openIndex == 0 && !m_inMemory ? m_readSize : -1;
+}
+
+std::size_t BinaryFile::_ReadAt(long long offset, void* data, std::size_t n) const
+{
+    if (_SharedReadSize() < 0 || n > std::numeric_limits<unsigned long>::max())
+        return 0;
+    return m_file->READ_AT(offset, static_cast<unsigned char*>(data), static_cast<unsigned long>(n));
 }
 
 bool BinaryFile::ReadHeader()

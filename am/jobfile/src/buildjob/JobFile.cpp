@@ -104,8 +104,9 @@ JobFromFile::JobFromFile(std::string path, std::unique_ptr<Job> job)
 
 JobFromFile::~JobFromFile()
 {
-    m_job.reset();
+    // The reader first: it may be reading the job's layers ahead.
     m_reader.reset();
+    m_job.reset();
     m_stack.reset();
 }
 
@@ -117,6 +118,7 @@ bool JobFromFile::_Initialize()
         return false;
     }
     m_error.clear();
+    m_reader.reset(); // it may be reading the layers ahead
     bool const read = ReadBuildJob(*m_job, m_path, &m_error);
     m_reader = m_job->_CreateBinariesRead();
     return read;
@@ -176,7 +178,7 @@ void JobFromFile::_OnGetSlice(M2DSlice& slice, unsigned long i) const
 {
     if (!m_job || !m_reader || i >= m_job->GetLayers().Layers.size())
         return;
-    if (!m_reader->ReadLayer(*m_job->GetLayers().Layers[i], slice))
+    if (!m_reader->ReadLayerAt(i, slice))
         m_error = m_reader->GetError();
 }
 

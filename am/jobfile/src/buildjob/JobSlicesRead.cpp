@@ -9,10 +9,11 @@ namespace BuildJob
 
 bool JobSlicesRead::ReadSlices(M2DSliceStack& stack)
 {
+    StopReadingAhead();
     for (auto const& layer : m_job->GetLayers().Layers)
     {
         M2DSlice slice;
-        if (!ReadLayer(*layer, slice))
+        if (!_ReadOneLayer(*layer, slice))
             return false;
         M2DSlice* target = stack.AddSlicePosition(slice.GetZArea());
         target->Add(slice, true);
@@ -21,6 +22,12 @@ bool JobSlicesRead::ReadSlices(M2DSliceStack& stack)
 }
 
 bool JobSlicesRead::ReadLayer(DataLayer& layer, M2DSlice& slice)
+{
+    StopReadingAhead();
+    return _ReadOneLayer(layer, slice);
+}
+
+bool JobSlicesRead::_ReadOneLayer(DataLayer& layer, M2DSlice& slice)
 {
     slice.GetZArea().z = layer.Z;
     auto const& files = m_job->GetBinaries();

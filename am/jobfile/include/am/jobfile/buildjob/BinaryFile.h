@@ -153,6 +153,16 @@ public:
     bool OpenRead();
     /// True when the file begins with a header tag (1) that fits into the file; leaves the position after it.
     bool ReadHeader();
+    /// Reads the `size` bytes at `data` (lent, not copied; they must outlive the opening) as the file's
+    /// content, for parsing a record taken from a file apart from it.
+    bool OpenReadInMemory(unsigned char* data, std::size_t size);
+    /// The size of a file open for reading from the file system, which other threads may read from at the
+    /// same time through _ReadAt; -1 for any other state.
+    long long _SharedReadSize() const;
+    /// Up to n bytes at `offset` of a file for which _SharedReadSize is known, straight from the file system,
+    /// without moving the position; safe beside other reads of the file on other threads. Returns the
+    /// bytes read.
+    std::size_t _ReadAt(long long offset, void* data, std::size_t n) const;
 
     bool IsOpen() const;
     bool HasFailed() const { return m_failed; }
@@ -196,6 +206,7 @@ private:
     std::unique_ptr<BinaryFileTagWrite> m_layerTag;
     std::uint64_t m_openIndex = 0;
     long long m_readSize = -1; ///< the size of a file open for reading, which does not change
+    bool m_inMemory = false;   ///< open for reading over bytes in memory
     bool m_createdInRun = false;
     bool m_failed = false;
     std::string m_error;

@@ -7,6 +7,8 @@
 
 #include "slices/slicedata/M2DSliceStack.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 class ISource2DSlices;
@@ -66,14 +68,22 @@ private:
 class JobSlicesRead
 {
 public:
-    explicit JobSlicesRead(Job* job) : m_job(job) {}
-    virtual ~JobSlicesRead() = default;
+    explicit JobSlicesRead(Job* job);
+    virtual ~JobSlicesRead();
+    JobSlicesRead(JobSlicesRead const&) = delete;
+    JobSlicesRead& operator=(JobSlicesRead const&) = delete;
 
     /// Every layer into a slice of `stack` at its z. False with GetError when a block cannot be read.
     bool ReadSlices(M2DSliceStack& stack);
     /// One layer appended to `slice` (its z set to the layer's). False with GetError on a damaged block
-    /// or a FileID that names no listed file.
+    /// or a FileID that names no listed file. Ends any reading ahead.
     bool ReadLayer(DataLayer& layer, M2DSlice& slice);
+    /// Layer `index` of the job, as ReadLayer gives it. Once two consecutive layers were asked for, the
+    /// layers after them are parsed ahead on worker threads (as the thread settings allow); the block
+    /// hooks still run here, in block order, and a layer that does not parse there is read here.
+    bool ReadLayerAt(std::size_t index, M2DSlice& slice);
+    /// Ends the reading ahead; needed before the job's layers or binary files change.
+    void StopReadingAhead();
     std::string const& GetError() const { return m_error; }
 
 protected:
@@ -82,6 +92,22 @@ protected:
 
     Job* m_job;
     std::string m_error;
+
+private:
+    class LayersAhead;
+    bool _ReadOneLayer(DataLayer& layer, M2DSlice& slice);
+    enum class AheadResult
+    {
+        Read,      ///< the layer is in the slice
+        Failed,    ///< a hook failed: the slice holds the layer up to that block, GetError says why
+        NotParsed, ///< the workers could not parse it; the slice is untouched
+    };
+    /// Layer index's geometry as parsed ahead, with the block hooks run on it, appended to `slice`.
+    AheadResult _TakeLayerAhead(std::size_t index, M2DSlice& slice);
+
+    std::unique_ptr<LayersAhead> m_ahead;
+    std::size_t m_next = 0; ///< the layer after the one ReadLayerAt read last
+    bool m_readAny = false;
 };
 
 } // namespace BuildJob

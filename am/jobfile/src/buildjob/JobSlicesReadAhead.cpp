@@ -1,0 +1,277 @@
+// Reading the layers of a job ahead on worker threads, for a caller that walks them in order.
+//
+// A worker takes each data block's record whole from its binary file (positioned reads, which do not
+// disturb the reader's own use of the file) and parses it from memory into a slice of its own, through
+// the same block reader as the calling thread. The job's blocks are not touched there: the worker keeps
+// the item each block's read set. The calling thread then gives the blocks their items, runs the hooks in
+// block order and moves the geometry into the caller's slice. Anything that does not parse, or a hook that
+// stops the layer at that block, as on one thread; a layer that does not parse there goes to the plain
+// read on the calling thread, so results and messages are those of one thread.
+
+#include "am/jobfile/buildjob/BinaryFile.h"
+#include "am/jobfile/buildjob/JobSlices.h"
+
+#include "common/threads/AllowedThreads.h"
+#include "common/threads/PiecesInOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace TrevAM
+{
+namespace BuildJob
+{
+namespace
+{
+// Layers after the current one below which threads cost more than they save.
+constexpr std::size_t kLayersPerWorker = 4;
+constexpr unsigned kMaxWorkers = 8;
+// Layers parsed ahead of the caller, per worker.
+constexpr std::size_t kAheadPerWorker = 4;
+// The first read of a record: most blocks fit, larger ones take a second read for the rest.
+constexpr std::size_t kFirstRead = 4096;
+
+// The contours, vector blocks and point blocks of a slice.
+using Counts = std::array<std::uint64_t, 3>;
+
+Counts CountsOf(M2DSlice const& slice)
+{
+    return {slice.GetBorder().GetNumContours(), slice.GetVectors().GetNumBlocks(),
+            slice.GetPoints().GetNumBlocks()};
+}
+
+// One layer a worker parsed: its geometry, and per block the item its read set and the geometry made up
+// to it.
+struct AheadLayer
+{
+    std::unique_ptr<M2DSlice> slice;
+    std::vector<M2DSliceConstDataItem> items;
+    std::vector<Counts> made;
+    bool ok = false;
+
+    void Swap(AheadLayer& other) noexcept
+    {
+        slice.swap(other.slice);
+        items.swap(other.items);
+        made.swap(other.made);
+        std::swap(ok, other.ok);
+    }
+};
+
+// Drops the geometry of `slice` after the first `keep`, last first.
+void KeepFirst(M2DSlice& slice, Counts const& keep)
+{
+    {
+        auto border = slice.GetBorderUpdate();
+        M2DSliceContourLayer kept;
+        for (std::uint64_t n = 0; n < keep[0]; ++n)
+            kept.AppendContour(border->TakeFirstContour());
+        border->Clear();
+        border->Add(kept, true);
+    }
+    auto const trim = [](auto& blocks, std::uint64_t count) {
+        while (blocks.GetNumBlocks() > count)
+        {
+            auto* last = blocks.GetLastBlock();
+            blocks.UnlinkBlock(last);
+            delete last;
+        }
+    };
+    trim(*slice.GetVectorsUpdate(), keep[1]);
+    trim(*slice.GetPointsUpdate(), keep[2]);
+}
+
+// What a worker keeps from block to block: the record's bytes and the file that reads them.
+struct WorkerRoom
+{
+    std::vector<unsigned char> record;
+    boost::shared_ptr<BinaryFile> memory = boost::shared_ptr<BinaryFile>(new BinaryFile());
+};
+
+std::uint32_t U32At(unsigned char const* at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+
+// The record of `block` (its tag 212 whole) into room.record; false when it is not plainly one that fits
+// into its file, which the calling thread then finds and reports.
+bool TakeRecord(BinaryFile const& file, DataBlock const& block, WorkerRoom& room)
+{
+    long long const size = file._SharedReadSize();
+    long long const pos = block.BinaryRef.Pos;
+    if (size < 0 || pos < 0 || pos > size - 8)
+        return false;
+    std::size_t const first = static_cast<std::size_t>(std::min<long long>(size - pos, kFirstRead));
+    room.record.resize(std::max(room.record.size(), first));
+    if (file._ReadAt(pos, room.record.data(), first) != first)
+        return false;
+    if (U32At(room.record.data()) != eTagDataBlock)
+        return false;
+    long long const whole = 8 + static_cast<long long>(U32At(room.record.data() + 4));
+    if (whole > size - pos)
+        return false;
+    std::size_t const bytes = static_cast<std::size_t>(whole);
+    if (bytes > first)
+    {
+        room.record.resize(bytes);
+        if (file._ReadAt(pos + static_cast<long long>(first), room.record.data() + first, bytes - first) !=
+            bytes - first)
+            return false;
+    }
+    return room.memory->OpenReadInMemory(room.record.data(), bytes);
+}
+} // namespace
+
+class JobSlicesRead::LayersAhead
+{
+public:
+    LayersAhead(Job& job, std::size_t first, unsigned workers)
+        : m_job(job), m_first(first), m_rooms(workers),
+          m_pieces(
+              job.GetLayers().Layers.size() - first,
+              [this](unsigned worker, std::size_t i, AheadLayer& piece) {
+                  _Make(m_rooms[worker], m_first + i, piece);
+              },
+              kAheadPerWorker * workers)
+    {
+    }
+
+    bool Start() { return m_pieces.Start(static_cast<unsigned>(m_rooms.size())); }
+    std::size_t First() const { return m_first; }
+    AheadLayer& Take(std::size_t index, std::exception_ptr& failure)
+    {
+        return m_pieces.Take(index - m_first, failure);
+    }
+    void GiveBack(std::size_t index) { m_pieces.GiveBack(index - m_first); }
+
+private:
+    void _Make(WorkerRoom& room, std::size_t index, AheadLayer& piece)
+    {
+        piece.ok = false;
+        piece.items.clear();
+        piece.made.clear();
+        piece.slice = std::make_unique<M2DSlice>();
+        DataLayer const& layer = *m_job.GetLayers().Layers[index];
+        auto const& files = m_job.GetBinaries();
+        piece.slice->GetZArea().z = layer.Z;
+        piece.items.reserve(layer.DataBlocks.size());
+        piece.made.reserve(layer.DataBlocks.size());
+        for (DataBlock const& block : layer.DataBlocks)
+        {
+            std::int64_t const id = block.BinaryRef.FileID;
+            if (id < 0 || id >= static_cast<std::int64_t>(files.size()) ||
+                !files[static_cast<std::size_t>(id)])
+                return;
+            if (!TakeRecord(*files[static_cast<std::size_t>(id)], block, room))
+                return;
+            // A copy of the block at the record's place in memory: the job's own block stays as it is.
+            DataBlock copy = block;
+            copy.BinaryRef.Pos = 0;
+            DataBlockBinaryRead reader(&copy, room.memory, *piece.slice);
+            if (!reader.ReadBinaryBlock())
+                return;
+            piece.items.push_back(copy);
+            piece.made.push_back(CountsOf(*piece.slice));
+        }
+        piece.ok = true;
+    }
+
+    Job& m_job;
+    std::size_t const m_first;
+    std::vector<WorkerRoom> m_rooms;
+    // Last, so that its threads end before what they use goes.
+    TrevSDK::Common::Threads::PiecesInOrder<AheadLayer> m_pieces;
+};
+
+JobSlicesRead::JobSlicesRead(Job* job) : m_job(job) {}
+
+JobSlicesRead::~JobSlicesRead()
+{
+    StopReadingAhead();
+}
+
+void JobSlicesRead::StopReadingAhead()
+{
+    m_ahead.reset();
+}
+
+bool JobSlicesRead::ReadLayerAt(std::size_t index, M2DSlice& slice)
+{
+    if (m_job == nullptr || index >= m_job->GetLayers().Layers.size())
+        return false;
+    bool const consecutive = m_readAny && index == m_next;
+    m_readAny = true;
+    m_next = index + 1;
+    if (m_ahead && (!consecutive || index < m_ahead->First()))
+        StopReadingAhead();
+    if (m_ahead)
+        switch (_TakeLayerAhead(index, slice))
+        {
+        case AheadResult::Read:
+            return true;
+        case AheadResult::Failed:
+            return false;
+        case AheadResult::NotParsed:
+            return _ReadOneLayer(*m_job->GetLayers().Layers[index], slice);
+        }
+    if (consecutive)
+    {
+        // The layers after this one are read ahead while this one is read here.
+        std::size_t const after = m_job->GetLayers().Layers.size() - index - 1;
+        unsigned const workers =
+            TrevSDK::Common::Threads::AllowedThreads(after, kLayersPerWorker, kMaxWorkers + 1) - 1;
+        if (workers > 0)
+        {
+            m_ahead = std::make_unique<LayersAhead>(*m_job, index + 1, workers);
+            if (!m_ahead->Start())
+                StopReadingAhead();
+        }
+    }
+    return _ReadOneLayer(*m_job->GetLayers().Layers[index], slice);
+}
+
+JobSlicesRead::AheadResult JobSlicesRead::_TakeLayerAhead(std::size_t index, M2DSlice& slice)
+{
+    std::exception_ptr failure;
+    AheadLayer& got = m_ahead->Take(index, failure);
+    DataLayer& layer = *m_job->GetLayers().Layers[index];
+    AheadResult result = AheadResult::NotParsed;
+    if (!failure && got.ok && got.items.size() == layer.DataBlocks.size())
+    {
+        // The blocks get the items of the worker's geometry, which keeps its place when moved below.
+        std::vector<M2DSliceConstDataItem> kept(layer.DataBlocks.begin(), layer.DataBlocks.end());
+        for (std::size_t k = 0; k < got.items.size(); ++k)
+            static_cast<M2DSliceConstDataItem&>(layer.DataBlocks[k]) = got.items[k];
+        std::size_t k = 0;
+        try
+        {
+            for (; k < layer.DataBlocks.size(); ++k)
+                _UpdateDataBlock(layer.DataBlocks[k]);
+            result = AheadResult::Read;
+        }
+        catch (std::exception const& hook)
+        {
+            // As one thread stops there: the slice gets the geometry up to this block, the blocks after it
+            // keep their items.
+            m_error = hook.what();
+            for (std::size_t j = k + 1; j < kept.size(); ++j)
+                static_cast<M2DSliceConstDataItem&>(layer.DataBlocks[j]) = kept[j];
+            KeepFirst(*got.slice, got.made[k]);
+            result = AheadResult::Failed;
+        }
+        slice.GetZArea().z = layer.Z;
+        slice.Add(*got.slice, true);
+    }
+    m_ahead->GiveBack(index);
+    return result;
+}
+
+} // namespace BuildJob
+} // namespace TrevAM
