@@ -90,6 +90,23 @@ inline std::vector<Pt> PointsOf(M2DSliceContour const& c)
     return points;
 }
 
+/// `count` vectors zig-zagging right from (x, y), chained except for a jump after every tenth.
+inline std::vector<M2DSliceVector> ZigZagChain(long x, long y, int count, std::mt19937& random)
+{
+    std::uniform_int_distribution<long> jitter(0, 999);
+    std::vector<M2DSliceVector> chain;
+    for (int k = 0; k < count; ++k)
+    {
+        long const nx = x + 1000 + jitter(random), ny = y + (k % 2 == 0 ? 5000 : -5000);
+        chain.emplace_back(x, y, nx, ny);
+        x = nx;
+        y = ny;
+        if (k % 10 == 9)
+            x += 777; // a jump: the next vector starts elsewhere
+    }
+    return chain;
+}
+
 /// A job of `parts` generic parts named "part<i>".
 inline std::unique_ptr<Job> MakeJob(std::size_t parts)
 {
@@ -135,18 +152,7 @@ struct Fixture
                 }
                 AddVectors(s, hatches, 1);
             }
-            std::vector<M2DSliceVector> chain;
-            long x = 600000, y = 100000;
-            for (int k = 0; k < 50; ++k)
-            {
-                long const nx = x + 1000 + jitter(random), ny = y + (k % 2 == 0 ? 5000 : -5000);
-                chain.emplace_back(x, y, nx, ny);
-                x = nx;
-                y = ny;
-                if (k % 10 == 9)
-                    x += 777; // a jump: the next vector starts elsewhere
-            }
-            AddVectors(s, chain, 2);
+            AddVectors(s, ZigZagChain(600000, 100000, 50, random), 2);
             AddPoints(s, {{610000, 90000}, {620000, 91000}, {630000 + jitter(random), 92000}}, 2);
         }
     }

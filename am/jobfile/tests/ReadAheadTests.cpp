@@ -36,16 +36,7 @@ std::unique_ptr<M2DSliceStack> MakeStack()
             hatches.emplace_back(x, 12000, x + 40, 58000);
         }
         AddVectors(s, hatches, 1);
-        std::vector<M2DSliceVector> chain;
-        long x = 300000, y = 100000;
-        for (int k = 0; k < 30; ++k)
-        {
-            long const nx = x + 1000 + jitter(random), ny = y + (k % 2 == 0 ? 5000 : -5000);
-            chain.emplace_back(x, y, nx, ny);
-            x = k % 10 == 9 ? nx + 777 : nx;
-            y = ny;
-        }
-        AddVectors(s, chain, 2);
+        AddVectors(s, ZigZagChain(300000, 100000, 30, random), 2);
         AddPoints(s, {{310000, 90000}, {320000 + jitter(random), 91000}}, 2);
     }
     return stack;

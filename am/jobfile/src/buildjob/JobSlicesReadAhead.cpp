@@ -31,8 +31,10 @@ namespace
 // Layers after the current one below which threads cost more than they save.
 constexpr std::size_t kLayersPerWorker = 4;
 constexpr unsigned kMaxWorkers = 8;
-// Layers parsed ahead of the caller, per worker.
-constexpr std::size_t kAheadPerWorker = 4;
+// Layers a worker parses in one go (fewer hand-overs between the threads), and runs parsed ahead of the
+// caller, per worker.
+constexpr std::size_t kLayersPerRun = 4;
+constexpr std::size_t kAheadPerWorker = 2;
 // The first read of a record: most blocks fit, larger ones take a second read for the rest.
 constexpr std::size_t kFirstRead = 4096;
 
@@ -61,6 +63,13 @@ struct AheadLayer
         made.swap(other.made);
         std::swap(ok, other.ok);
     }
+};
+
+// Consecutive layers a worker parsed.
+struct AheadRun
+{
+    std::vector<AheadLayer> layers;
+    void Swap(AheadRun& other) noexcept { layers.swap(other.layers); }
 };
 
 // Drops the geometry of `slice` after the first `keep`, last first.
@@ -135,23 +144,40 @@ public:
     LayersAhead(Job& job, std::size_t first, unsigned workers)
         : m_job(job), m_first(first), m_rooms(workers),
           m_pieces(
-              job.GetLayers().Layers.size() - first,
-              [this](unsigned worker, std::size_t i, AheadLayer& piece) {
-                  _Make(m_rooms[worker], m_first + i, piece);
-              },
+              (job.GetLayers().Layers.size() - first + kLayersPerRun - 1) / kLayersPerRun,
+              [this](unsigned worker, std::size_t run, AheadRun& piece) { _MakeRun(m_rooms[worker], run, piece); },
               kAheadPerWorker * workers)
     {
     }
 
     bool Start() { return m_pieces.Start(static_cast<unsigned>(m_rooms.size())); }
     std::size_t First() const { return m_first; }
-    AheadLayer& Take(std::size_t index, std::exception_ptr& failure)
+    /// Layer `index` as a worker left it (null when its run failed); layers are asked for in order, each
+    /// once.
+    AheadLayer* Take(std::size_t index)
     {
-        return m_pieces.Take(index - m_first, failure);
+        std::size_t const run = (index - m_first) / kLayersPerRun;
+        if (m_held == nullptr || m_heldRun != run)
+        {
+            if (m_held != nullptr)
+                m_pieces.GiveBack(m_heldRun);
+            m_held = &m_pieces.Take(run, m_heldFailure);
+            m_heldRun = run;
+        }
+        std::size_t const at = (index - m_first) % kLayersPerRun;
+        return m_heldFailure || at >= m_held->layers.size() ? nullptr : &m_held->layers[at];
     }
-    void GiveBack(std::size_t index) { m_pieces.GiveBack(index - m_first); }
 
 private:
+    void _MakeRun(WorkerRoom& room, std::size_t run, AheadRun& piece)
+    {
+        std::size_t const first = m_first + run * kLayersPerRun;
+        std::size_t const count = std::min(kLayersPerRun, m_job.GetLayers().Layers.size() - first);
+        piece.layers.resize(count);
+        for (std::size_t k = 0; k < count; ++k)
+            _Make(room, first + k, piece.layers[k]);
+    }
+
     void _Make(WorkerRoom& room, std::size_t index, AheadLayer& piece)
     {
         piece.ok = false;
@@ -187,7 +213,10 @@ private:
     std::size_t const m_first;
     std::vector<WorkerRoom> m_rooms;
     // Last, so that its threads end before what they use goes.
-    TrevSDK::Common::Threads::PiecesInOrder<AheadLayer> m_pieces;
+    TrevSDK::Common::Threads::PiecesInOrder<AheadRun> m_pieces;
+    AheadRun* m_held = nullptr; ///< the run of the layer taken last
+    std::size_t m_heldRun = 0;
+    std::exception_ptr m_heldFailure;
 };
 
 JobSlicesRead::JobSlicesRead(Job* job) : m_job(job) {}
@@ -239,12 +268,12 @@ bool JobSlicesRead::ReadLayerAt(std::size_t index, M2DSlice& slice)
 
 JobSlicesRead::AheadResult JobSlicesRead::_TakeLayerAhead(std::size_t index, M2DSlice& slice)
 {
-    std::exception_ptr failure;
-    AheadLayer& got = m_ahead->Take(index, failure);
+    AheadLayer* const taken = m_ahead->Take(index);
     DataLayer& layer = *m_job->GetLayers().Layers[index];
     AheadResult result = AheadResult::NotParsed;
-    if (!failure && got.ok && got.items.size() == layer.DataBlocks.size())
+    if (taken != nullptr && taken->ok && taken->items.size() == layer.DataBlocks.size())
     {
+        AheadLayer& got = *taken;
         // The blocks get the items of the worker's geometry, which keeps its place when moved below.
         std::vector<M2DSliceConstDataItem> kept(layer.DataBlocks.begin(), layer.DataBlocks.end());
         for (std::size_t k = 0; k < got.items.size(); ++k)
@@ -269,7 +298,6 @@ JobSlicesRead::AheadResult JobSlicesRead::_TakeLayerAhead(std::size_t index, M2D
         slice.GetZArea().z = layer.Z;
         slice.Add(*got.slice, true);
     }
-    m_ahead->GiveBack(index);
     return result;
 }
 
