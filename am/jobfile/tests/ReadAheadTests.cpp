@@ -214,6 +214,32 @@ TEST(JobReadAhead, LayersComeBackAsOnOneThreadForEveryFamilyAndOrder)
     }
 }
 
+TEST(JobReadAhead, LayersOfManyMegabytesComeBackAsOnOneThread)
+{
+    // Layers of about 5 MB of records each: what is read ahead is then held to a few layers, one a run.
+    auto stack = std::make_unique<M2DSliceStack>();
+    for (int i = 0; i < 12; ++i)
+    {
+        M2DSlice& s = *stack->AddSlicePosition(1000 + 1000 * i);
+        std::vector<M2DSliceVector> hatches;
+        for (long k = 0; k < 300000; ++k)
+            hatches.emplace_back(k % 5000 * 10, k / 5000 * 10 + i, k % 5000 * 10 + 7, k / 5000 * 10 + 5);
+        AddVectors(s, hatches, 0);
+        AddContour(s, Square(1000 * i, 0, 5000), 1);
+    }
+    std::string const path = JobFolder("ahead-large") + "/job.xml";
+    auto job = MakeJob(2);
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, path, true, &error)) << error;
+    auto const fresh = [] { return std::make_unique<Job>(); };
+    for (std::vector<int> const& order : {Range(0, 12), Joined({Range(0, 7), Range(2, 12)})})
+    {
+        auto const one = ReadThrough(path, fresh, order, false, "large");
+        auto const threads = ReadThrough(path, fresh, order, true, "large");
+        ExpectSameReads(threads, one, order, "large");
+    }
+}
+
 TEST(JobReadAhead, DamagedBlocksFailAsOnOneThread)
 {
     auto const stack = MakeStack();

@@ -35,6 +35,32 @@ constexpr unsigned kMaxWorkers = 8;
 // caller, per worker.
 constexpr std::size_t kLayersPerRun = 4;
 constexpr std::size_t kAheadPerWorker = 2;
+// About how much memory the layers parsed ahead may take; a layer takes about twice its records' bytes.
+constexpr std::uint64_t kAheadBytes = std::uint64_t(64) << 20;
+constexpr std::uint64_t kBytesPerRecordByte = 2;
+
+// How a read-ahead is laid out: layers per run, runs ahead of the caller and workers.
+struct AheadPlan
+{
+    std::size_t layersPerRun = kLayersPerRun;
+    std::size_t runsAhead = 0;
+    unsigned workers = 0;
+};
+
+// The plan for `layers` layers whose binary files hold `recordBytes` bytes, on up to `workers` workers:
+// what is held ahead stays within kAheadBytes, but at least one layer, and no more workers than runs.
+AheadPlan PlanAhead(std::size_t layers, std::uint64_t recordBytes, unsigned workers)
+{
+    AheadPlan plan;
+    std::uint64_t const perLayer =
+        std::max<std::uint64_t>(1, kBytesPerRecordByte * recordBytes / std::max<std::size_t>(1, layers));
+    if (perLayer * kLayersPerRun * 2 > kAheadBytes)
+        plan.layersPerRun = 1;
+    std::uint64_t const fit = kAheadBytes / (perLayer * plan.layersPerRun);
+    plan.runsAhead = static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 1, kAheadPerWorker * workers));
+    plan.workers = static_cast<unsigned>(std::min<std::size_t>(workers, plan.runsAhead));
+    return plan;
+}
 // The first read of a record: most blocks fit, larger ones take a second read for the rest.
 constexpr std::size_t kFirstRead = 4096;
 
@@ -141,12 +167,13 @@ bool TakeRecord(BinaryFile const& file, DataBlock const& block, WorkerRoom& room
 class JobSlicesRead::LayersAhead
 {
 public:
-    LayersAhead(Job& job, std::size_t first, unsigned workers)
-        : m_job(job), m_first(first), m_rooms(workers),
-          m_pieces(
-              (job.GetLayers().Layers.size() - first + kLayersPerRun - 1) / kLayersPerRun,
-              [this](unsigned worker, std::size_t run, AheadRun& piece) { _MakeRun(m_rooms[worker], run, piece); },
-              kAheadPerWorker * workers)
+    LayersAhead(Job& job, std::size_t first, AheadPlan const& plan)
+        : m_job(job), m_first(first), m_perRun(plan.layersPerRun), m_rooms(plan.workers),
+          m_pieces((job.GetLayers().Layers.size() - first + m_perRun - 1) / m_perRun,
+                   [this](unsigned worker, std::size_t run, AheadRun& piece) {
+                       _MakeRun(m_rooms[worker], run, piece);
+                   },
+                   plan.runsAhead)
     {
     }
 
@@ -156,7 +183,7 @@ public:
     /// once.
     AheadLayer* Take(std::size_t index)
     {
-        std::size_t const run = (index - m_first) / kLayersPerRun;
+        std::size_t const run = (index - m_first) / m_perRun;
         if (m_held == nullptr || m_heldRun != run)
         {
             if (m_held != nullptr)
@@ -164,15 +191,15 @@ public:
             m_held = &m_pieces.Take(run, m_heldFailure);
             m_heldRun = run;
         }
-        std::size_t const at = (index - m_first) % kLayersPerRun;
+        std::size_t const at = (index - m_first) % m_perRun;
         return m_heldFailure || at >= m_held->layers.size() ? nullptr : &m_held->layers[at];
     }
 
 private:
     void _MakeRun(WorkerRoom& room, std::size_t run, AheadRun& piece)
     {
-        std::size_t const first = m_first + run * kLayersPerRun;
-        std::size_t const count = std::min(kLayersPerRun, m_job.GetLayers().Layers.size() - first);
+        std::size_t const first = m_first + run * m_perRun;
+        std::size_t const count = std::min(m_perRun, m_job.GetLayers().Layers.size() - first);
         piece.layers.resize(count);
         for (std::size_t k = 0; k < count; ++k)
             _Make(room, first + k, piece.layers[k]);
@@ -211,6 +238,7 @@ private:
 
     Job& m_job;
     std::size_t const m_first;
+    std::size_t const m_perRun;
     std::vector<WorkerRoom> m_rooms;
     // Last, so that its threads end before what they use goes.
     TrevSDK::Common::Threads::PiecesInOrder<AheadRun> m_pieces;
@@ -258,7 +286,13 @@ bool JobSlicesRead::ReadLayerAt(std::size_t index, M2DSlice& slice)
             TrevSDK::Common::Threads::AllowedThreads(after, kLayersPerWorker, kMaxWorkers + 1) - 1;
         if (workers > 0)
         {
-            m_ahead = std::make_unique<LayersAhead>(*m_job, index + 1, workers);
+            std::uint64_t recordBytes = 0;
+            for (auto const& file : m_job->GetBinaries())
+                if (file)
+                    recordBytes +=
+                        static_cast<std::uint64_t>(std::max<long long>(0, file->_SharedReadSize()));
+            m_ahead = std::make_unique<LayersAhead>(
+                *m_job, index + 1, PlanAhead(m_job->GetLayers().Layers.size(), recordBytes, workers));
             if (!m_ahead->Start())
                 StopReadingAhead();
         }
