@@ -214,6 +214,41 @@ TEST(JobReadAhead, LayersComeBackAsOnOneThreadForEveryFamilyAndOrder)
     }
 }
 
+TEST(JobReadAhead, TheSourceStopsReadingAheadBeforeItReadsAnewOrConvertsTheWholeJob)
+{
+    auto const stack = MakeStack();
+    std::string const path = JobFolder("ahead-stops") + "/job.xml";
+    auto job = MakeJob(3);
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, path, true, &error)) << error;
+    auto const fresh = [] { return std::make_unique<Job>(); };
+    auto const one = ReadThrough(path, fresh, Range(0, kLayers), false, "one thread");
+    Manager::SetThreadMode(true);
+    Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
+    JobFromFile source(path, fresh());
+    ASSERT_TRUE(source._Initialize()) << source.GetError();
+    auto const readSome = [&](int count, std::string const& when) {
+        for (int i = 0; i < count; ++i)
+        {
+            M2DSlice slice;
+            source.GetSlice(slice, static_cast<unsigned long>(i));
+            ExpectSameSlice(slice, *one[std::size_t(i)].slice, when + ", layer " + std::to_string(i));
+        }
+    };
+    readSome(20, "before the conversion");
+    // The whole job while layers after 20 are being read ahead.
+    M2DSliceStack all;
+    ASSERT_TRUE(source.ConvertToSliceStack(all)) << source.GetError();
+    ASSERT_EQ(all.GetNumSlices(), unsigned(kLayers));
+    for (int i = 0; i < kLayers; ++i)
+        ExpectSameSlice(*all.GetSlice(unsigned(i)), *one[std::size_t(i)].slice,
+                        "converted, layer " + std::to_string(i));
+    readSome(20, "after the conversion");
+    // The description read again while layers are being read ahead, then every layer.
+    ASSERT_TRUE(source._Initialize()) << source.GetError();
+    readSome(kLayers, "read anew");
+}
+
 TEST(JobReadAhead, LayersOfManyMegabytesComeBackAsOnOneThread)
 {
     // Layers of about 5 MB of records each: what is read ahead is then held to a few layers, one a run.
