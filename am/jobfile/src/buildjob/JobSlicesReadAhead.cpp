@@ -63,6 +63,9 @@ AheadPlan PlanAhead(std::size_t layers, std::uint64_t recordBytes, unsigned work
 }
 // The first read of a record: most blocks fit, larger ones take a second read for the rest.
 constexpr std::size_t kFirstRead = 4096;
+// A run reads the bytes its blocks lie in one read a file, up to this much for all its files together;
+// the blocks of a file whose bytes do not fit are read one by one.
+constexpr std::size_t kSpanBytes = std::size_t(4) << 20;
 
 // The contours, vector blocks and point blocks of a slice.
 using Counts = std::array<std::uint64_t, 3>;
@@ -121,9 +124,22 @@ void KeepFirst(M2DSlice& slice, Counts const& keep)
     trim(*slice.GetPointsUpdate(), keep[2]);
 }
 
-// What a worker keeps from block to block: the record's bytes and the file that reads them.
+// The bytes of one binary file that a run's blocks lie in, read at once: [from, from + size) of the file,
+// at `at` in the run's span buffer.
+struct Span
+{
+    long long from = -1;
+    long long last = -1; ///< the position of the run's last block in the file
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+// What a worker keeps from block to block: the run's spans, a record read apart and the file that reads
+// them.
 struct WorkerRoom
 {
+    std::vector<Span> spans;
+    std::vector<unsigned char> spanBytes;
     std::vector<unsigned char> record;
     boost::shared_ptr<BinaryFile> memory = boost::shared_ptr<BinaryFile>(new BinaryFile());
 };
@@ -135,14 +151,24 @@ std::uint32_t U32At(unsigned char const* at)
     return value;
 }
 
-// The record of `block` (its tag 212 whole) into room.record; false when it is not plainly one that fits
-// into its file, which the calling thread then finds and reports.
-bool TakeRecord(BinaryFile const& file, DataBlock const& block, WorkerRoom& room)
+// The record of `block` (its tag 212 whole) for room.memory, from its file's span when that holds it,
+// else read into room.record; false when it is not plainly one that fits into its file, which the calling
+// thread then finds and reports.
+bool TakeRecord(BinaryFile const& file, DataBlock const& block, Span const& span, WorkerRoom& room)
 {
     long long const size = file._SharedReadSize();
     long long const pos = block.BinaryRef.Pos;
     if (size < 0 || pos < 0 || pos > size - 8)
         return false;
+    if (span.size > 0 && pos >= span.from && pos - span.from + 8 <= static_cast<long long>(span.size))
+    {
+        unsigned char* const at = room.spanBytes.data() + span.at + static_cast<std::size_t>(pos - span.from);
+        long long const whole = 8 + static_cast<long long>(U32At(at + 4));
+        if (U32At(at) != eTagDataBlock || whole > size - pos)
+            return false;
+        if (pos - span.from + whole <= static_cast<long long>(span.size))
+            return room.memory->OpenReadInMemory(at, static_cast<std::size_t>(whole));
+    }
     std::size_t const first = static_cast<std::size_t>(std::min<long long>(size - pos, kFirstRead));
     room.record.resize(std::max(room.record.size(), first));
     if (file._ReadAt(pos, room.record.data(), first) != first)
@@ -200,9 +226,48 @@ private:
     {
         std::size_t const first = m_first + run * m_perRun;
         std::size_t const count = std::min(m_perRun, m_job.GetLayers().Layers.size() - first);
+        _ReadSpans(room, first, count);
         piece.layers.resize(count);
         for (std::size_t k = 0; k < count; ++k)
             _Make(room, first + k, piece.layers[k]);
+    }
+
+    // The bytes from each file's first block of the run to a first read past its last, in one read a
+    // file while they fit into kSpanBytes together.
+    void _ReadSpans(WorkerRoom& room, std::size_t first, std::size_t count)
+    {
+        auto const& files = m_job.GetBinaries();
+        room.spans.assign(files.size(), Span());
+        for (std::size_t l = first; l < first + count; ++l)
+            for (DataBlock const& block : m_job.GetLayers().Layers[l]->DataBlocks)
+            {
+                std::int64_t const id = block.BinaryRef.FileID;
+                long long const pos = block.BinaryRef.Pos;
+                if (id < 0 || id >= static_cast<std::int64_t>(files.size()) || pos < 0)
+                    continue;
+                Span& span = room.spans[static_cast<std::size_t>(id)];
+                span.from = span.from < 0 ? pos : std::min(span.from, pos);
+                span.last = std::max(span.last, pos);
+            }
+        std::size_t used = 0;
+        for (std::size_t id = 0; id < files.size(); ++id)
+        {
+            Span& span = room.spans[id];
+            long long const size = files[id] ? files[id]->_SharedReadSize() : -1;
+            if (span.from < 0 || size < 0 || span.from >= size)
+                continue;
+            long long const end = std::min(size, span.last + static_cast<long long>(kFirstRead));
+            std::size_t const bytes = static_cast<std::size_t>(end - span.from);
+            if (used + bytes > kSpanBytes)
+                continue;
+            if (room.spanBytes.size() < used + bytes)
+                room.spanBytes.resize(used + bytes);
+            if (files[id]->_ReadAt(span.from, room.spanBytes.data() + used, bytes) != bytes)
+                continue;
+            span.at = used;
+            span.size = bytes;
+            used += bytes;
+        }
     }
 
     void _Make(WorkerRoom& room, std::size_t index, AheadLayer& piece)
@@ -222,7 +287,8 @@ private:
             if (id < 0 || id >= static_cast<std::int64_t>(files.size()) ||
                 !files[static_cast<std::size_t>(id)])
                 return;
-            if (!TakeRecord(*files[static_cast<std::size_t>(id)], block, room))
+            if (!TakeRecord(*files[static_cast<std::size_t>(id)], block,
+                            room.spans[static_cast<std::size_t>(id)], room))
                 return;
             // A copy of the block at the record's place in memory: the job's own block stays as it is.
             DataBlock copy = block;
