@@ -413,15 +413,15 @@ bool BinaryFile::ReadHeader()
 {
     if (!m_file || !m_file->SEEK(0, 0))
         return false;
-    if (_SharedReadSize() >= 0)
+    if (long long const size = _SharedReadSize(); size >= 0)
     {
         // The few bytes of the tag's head alone: a read through the buffer would fill all of it, for
         // every file of a job, before any block is read.
         std::uint32_t head[2] = {0, 0};
-        if (_SharedReadSize() < 8 || _ReadAt(0, head, 8) != 8)
+        if (size < 8 || _ReadAt(0, head, 8) != 8)
             return false;
         long long const end = 8 + static_cast<long long>(head[1]);
-        return end <= _SharedReadSize() && m_file->SEEK(end, 0) && head[0] == eTagHeader;
+        return end <= size && m_file->SEEK(end, 0) && head[0] == eTagHeader;
     }
     BinaryFileTagRead header(this, _Size());
     return header.IsValid() && header.GetID() == eTagHeader;

@@ -3,10 +3,10 @@
 // A worker takes each data block's record whole from its binary file (positioned reads, which do not
 // disturb the reader's own use of the file) and parses it from memory into a slice of its own, through
 // the same block reader as the calling thread. The job's blocks are not touched there: the worker keeps
-// the item each block's read set. The calling thread then gives the blocks their items, runs the hooks in
-// block order and moves the geometry into the caller's slice. Anything that does not parse, or a hook that
-// stops the layer at that block, as on one thread; a layer that does not parse there goes to the plain
-// read on the calling thread, so results and messages are those of one thread.
+// the item each block's read set. The calling thread then gives the blocks their items and runs the hooks
+// in block order, and moves the geometry into the caller's slice. A hook that fails stops the layer at that
+// block, as on one thread; a layer that does not parse there goes to the plain read on the calling thread,
+// so results and messages are those of one thread.
 
 #include "am/jobfile/buildjob/BinaryFile.h"
 #include "am/jobfile/buildjob/JobSlices.h"
@@ -38,6 +38,11 @@ constexpr std::size_t kAheadPerWorker = 2;
 // About how much memory the layers parsed ahead may take; a layer takes about twice its records' bytes.
 constexpr std::uint64_t kAheadBytes = std::uint64_t(64) << 20;
 constexpr std::uint64_t kBytesPerRecordByte = 2;
+// The first read of a record: most blocks fit, larger ones take a second read for the rest.
+constexpr std::size_t kFirstRead = 4096;
+// A run reads the bytes its blocks lie in one read a file, up to this much for all its files together;
+// the blocks of a file whose bytes do not fit are read one by one.
+constexpr std::size_t kSpanBytes = std::size_t(4) << 20;
 
 // How a read-ahead is laid out: layers per run, runs ahead of the caller and workers.
 struct AheadPlan
@@ -61,11 +66,6 @@ AheadPlan PlanAhead(std::size_t layers, std::uint64_t recordBytes, unsigned work
     plan.workers = static_cast<unsigned>(std::min<std::size_t>(workers, plan.runsAhead));
     return plan;
 }
-// The first read of a record: most blocks fit, larger ones take a second read for the rest.
-constexpr std::size_t kFirstRead = 4096;
-// A run reads the bytes its blocks lie in one read a file, up to this much for all its files together;
-// the blocks of a file whose bytes do not fit are read one by one.
-constexpr std::size_t kSpanBytes = std::size_t(4) << 20;
 
 // The contours, vector blocks and point blocks of a slice.
 using Counts = std::array<std::uint64_t, 3>;
@@ -160,32 +160,36 @@ bool TakeRecord(BinaryFile const& file, DataBlock const& block, Span const& span
     long long const pos = block.BinaryRef.Pos;
     if (size < 0 || pos < 0 || pos > size - 8)
         return false;
-    if (span.size > 0 && pos >= span.from && pos - span.from + 8 <= static_cast<long long>(span.size))
+    // The bytes at hand from the record's start: in the span, or a first read of their own.
+    unsigned char* head = nullptr;
+    std::size_t held = 0;
+    bool const inSpan =
+        span.size > 0 && pos >= span.from && pos - span.from + 8 <= static_cast<long long>(span.size);
+    if (inSpan)
     {
-        unsigned char* const at = room.spanBytes.data() + span.at + static_cast<std::size_t>(pos - span.from);
-        long long const whole = 8 + static_cast<long long>(U32At(at + 4));
-        if (U32At(at) != eTagDataBlock || whole > size - pos)
-            return false;
-        if (pos - span.from + whole <= static_cast<long long>(span.size))
-            return room.memory->OpenReadInMemory(at, static_cast<std::size_t>(whole));
+        head = room.spanBytes.data() + span.at + static_cast<std::size_t>(pos - span.from);
+        held = span.size - static_cast<std::size_t>(pos - span.from);
     }
-    std::size_t const first = static_cast<std::size_t>(std::min<long long>(size - pos, kFirstRead));
-    room.record.resize(std::max(room.record.size(), first));
-    if (file._ReadAt(pos, room.record.data(), first) != first)
-        return false;
-    if (U32At(room.record.data()) != eTagDataBlock)
-        return false;
-    long long const whole = 8 + static_cast<long long>(U32At(room.record.data() + 4));
-    if (whole > size - pos)
+    else
+    {
+        held = static_cast<std::size_t>(std::min<long long>(size - pos, kFirstRead));
+        room.record.resize(std::max(room.record.size(), held));
+        if (file._ReadAt(pos, room.record.data(), held) != held)
+            return false;
+        head = room.record.data();
+    }
+    long long const whole = 8 + static_cast<long long>(U32At(head + 4));
+    if (U32At(head) != eTagDataBlock || whole > size - pos)
         return false;
     std::size_t const bytes = static_cast<std::size_t>(whole);
-    if (bytes > first)
-    {
-        room.record.resize(bytes);
-        if (file._ReadAt(pos + static_cast<long long>(first), room.record.data() + first, bytes - first) !=
-            bytes - first)
-            return false;
-    }
+    if (bytes <= held)
+        return room.memory->OpenReadInMemory(head, bytes);
+    // The rest of a longer record, after what a first read took, or all of it past the span's end.
+    std::size_t const have = inSpan ? 0 : held;
+    room.record.resize(std::max(room.record.size(), bytes));
+    if (file._ReadAt(pos + static_cast<long long>(have), room.record.data() + have, bytes - have) !=
+        bytes - have)
+        return false;
     return room.memory->OpenReadInMemory(room.record.data(), bytes);
 }
 } // namespace
@@ -278,7 +282,6 @@ private:
         piece.slice = std::make_unique<M2DSlice>();
         DataLayer const& layer = *m_job.GetLayers().Layers[index];
         auto const& files = m_job.GetBinaries();
-        piece.slice->GetZArea().z = layer.Z;
         piece.items.reserve(layer.DataBlocks.size());
         piece.made.reserve(layer.DataBlocks.size());
         for (DataBlock const& block : layer.DataBlocks)
@@ -329,8 +332,7 @@ bool JobSlicesRead::ReadLayerAt(std::size_t index, M2DSlice& slice)
 {
     if (m_job == nullptr || index >= m_job->GetLayers().Layers.size())
         return false;
-    bool const consecutive = m_readAny && index == m_next;
-    m_readAny = true;
+    bool const consecutive = index == m_next;
     m_next = index + 1;
     if (m_ahead && (!consecutive || index < m_ahead->First()))
         StopReadingAhead();
@@ -368,36 +370,31 @@ bool JobSlicesRead::ReadLayerAt(std::size_t index, M2DSlice& slice)
 
 JobSlicesRead::AheadResult JobSlicesRead::_TakeLayerAhead(std::size_t index, M2DSlice& slice)
 {
-    AheadLayer* const taken = m_ahead->Take(index);
+    AheadLayer* const got = m_ahead->Take(index);
+    if (got == nullptr || !got->ok)
+        return AheadResult::NotParsed;
     DataLayer& layer = *m_job->GetLayers().Layers[index];
-    AheadResult result = AheadResult::NotParsed;
-    if (taken != nullptr && taken->ok && taken->items.size() == layer.DataBlocks.size())
+    AheadResult result = AheadResult::Read;
+    // Block by block, as one thread reads them: the block gets the item of the worker's geometry (which
+    // keeps its place when moved below), then its hook runs.
+    for (std::size_t k = 0; k < layer.DataBlocks.size(); ++k)
     {
-        AheadLayer& got = *taken;
-        // The blocks get the items of the worker's geometry, which keeps its place when moved below.
-        std::vector<M2DSliceConstDataItem> kept(layer.DataBlocks.begin(), layer.DataBlocks.end());
-        for (std::size_t k = 0; k < got.items.size(); ++k)
-            static_cast<M2DSliceConstDataItem&>(layer.DataBlocks[k]) = got.items[k];
-        std::size_t k = 0;
+        static_cast<M2DSliceConstDataItem&>(layer.DataBlocks[k]) = got->items[k];
         try
         {
-            for (; k < layer.DataBlocks.size(); ++k)
-                _UpdateDataBlock(layer.DataBlocks[k]);
-            result = AheadResult::Read;
+            _UpdateDataBlock(layer.DataBlocks[k]);
         }
         catch (std::exception const& hook)
         {
-            // As one thread stops there: the slice gets the geometry up to this block, the blocks after it
-            // keep their items.
+            // As one thread stops there: the slice gets the geometry up to this block.
             m_error = hook.what();
-            for (std::size_t j = k + 1; j < kept.size(); ++j)
-                static_cast<M2DSliceConstDataItem&>(layer.DataBlocks[j]) = kept[j];
-            KeepFirst(*got.slice, got.made[k]);
+            KeepFirst(*got->slice, got->made[k]);
             result = AheadResult::Failed;
+            break;
         }
-        slice.GetZArea().z = layer.Z;
-        slice.Add(*got.slice, true);
     }
+    slice.GetZArea().z = layer.Z;
+    slice.Add(*got->slice, true);
     return result;
 }
 

@@ -106,8 +106,8 @@ private:
     AheadResult _TakeLayerAhead(std::size_t index, M2DSlice& slice);
 
     std::unique_ptr<LayersAhead> m_ahead;
-    std::size_t m_next = 0; ///< the layer after the one ReadLayerAt read last
-    bool m_readAny = false;
+    /// The layer after the one ReadLayerAt read last (none at first).
+    std::size_t m_next = static_cast<std::size_t>(-1);
 };
 
 } // namespace BuildJob
