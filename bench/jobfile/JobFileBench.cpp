@@ -145,6 +145,17 @@ void BaselineWrite(benchmark::State& state, int parts)
     state.counters["parts"] = parts;
 }
 
+// Every layer of `source` in order, each into a slice of its own, freed before the next.
+void ReadEveryLayer(JobFromFile& source)
+{
+    for (unsigned long i = 0; i < source.GetNumSlices(); ++i)
+    {
+        M2DSlice slice;
+        source.GetSlice(slice, i);
+        benchmark::DoNotOptimize(slice.GetVectors().GetNumBlocks());
+    }
+}
+
 void JobRead(benchmark::State& state)
 {
     auto const stack = MakeStack(20);
@@ -154,12 +165,7 @@ void JobRead(benchmark::State& state)
         JobFromFile source(Folder(20) + "/job.xml", std::make_unique<Job>());
         if (!source._Initialize())
             state.SkipWithError("the job was not read");
-        for (unsigned long i = 0; i < source.GetNumSlices(); ++i)
-        {
-            M2DSlice slice;
-            source.GetSlice(slice, i);
-            benchmark::DoNotOptimize(slice.GetVectors().GetNumBlocks());
-        }
+        ReadEveryLayer(source);
     }
 }
 
@@ -210,12 +216,7 @@ void JobReadLayersOnly(benchmark::State& state)
         if (!source->_Initialize())
             state.SkipWithError("the job was not read");
         state.ResumeTiming();
-        for (unsigned long i = 0; i < source->GetNumSlices(); ++i)
-        {
-            M2DSlice slice;
-            source->GetSlice(slice, i);
-            benchmark::DoNotOptimize(slice.GetVectors().GetNumBlocks());
-        }
+        ReadEveryLayer(*source);
         state.PauseTiming();
         source.reset();
         state.ResumeTiming();

@@ -178,6 +178,17 @@ std::vector<Order> Orders()
     };
 }
 
+// The test stack as a generic job of three parts, written into a fresh scratch folder `name` (its
+// description `folder` + "/job.xml"); `job` is the job as written.
+void WriteGenericJob(std::string const& name, std::string& folder, std::unique_ptr<Job>& job)
+{
+    auto const stack = MakeStack();
+    folder = JobFolder(name);
+    job = MakeJob(3);
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, folder + "/job.xml", true, &error)) << error;
+}
+
 std::string ReadFile(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -216,11 +227,10 @@ TEST(JobReadAhead, LayersComeBackAsOnOneThreadForEveryFamilyAndOrder)
 
 TEST(JobReadAhead, TheSourceStopsReadingAheadBeforeItReadsAnewOrConvertsTheWholeJob)
 {
-    auto const stack = MakeStack();
-    std::string const path = JobFolder("ahead-stops") + "/job.xml";
-    auto job = MakeJob(3);
-    std::string error;
-    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, path, true, &error)) << error;
+    std::string folder;
+    std::unique_ptr<Job> job;
+    ASSERT_NO_FATAL_FAILURE(WriteGenericJob("ahead-stops", folder, job));
+    std::string const path = folder + "/job.xml";
     auto const fresh = [] { return std::make_unique<Job>(); };
     auto const one = ReadThrough(path, fresh, Range(0, kLayers), false, "one thread");
     Manager::SetThreadMode(true);
@@ -277,12 +287,10 @@ TEST(JobReadAhead, LayersOfManyMegabytesComeBackAsOnOneThread)
 
 TEST(JobReadAhead, DamagedBlocksFailAsOnOneThread)
 {
-    auto const stack = MakeStack();
-    std::string const folder = JobFolder("ahead-damaged");
+    std::string folder;
+    std::unique_ptr<Job> job;
+    ASSERT_NO_FATAL_FAILURE(WriteGenericJob("ahead-damaged", folder, job));
     std::string const path = folder + "/job.xml";
-    auto job = MakeJob(3);
-    std::string error;
-    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, path, true, &error)) << error;
     // The first block of file 0 in layer 30: its tag 212, the four small tags (45 bytes), then the geometry.
     DataBlock const* target = nullptr;
     for (DataBlock const& block : job->GetLayers().Layers.at(30)->DataBlocks)
@@ -346,11 +354,11 @@ private:
 
 TEST(JobReadAhead, AFailingHookStopsTheLayerAsOnOneThread)
 {
-    auto const stack = MakeStack();
-    std::string const path = JobFolder("ahead-hook") + "/job.xml";
-    auto written = MakeJob(3);
+    std::string folder;
+    std::unique_ptr<Job> written;
+    ASSERT_NO_FATAL_FAILURE(WriteGenericJob("ahead-hook", folder, written));
+    std::string const path = folder + "/job.xml";
     std::string error;
-    ASSERT_TRUE(CreateJobFileAndBinaries(*written, *stack, path, true, &error)) << error;
     auto readAll = [&](bool threads) {
         Manager::SetThreadMode(threads);
         Manager::SetMaximumNumberOfThreads(static_cast<unsigned long>(-1));
