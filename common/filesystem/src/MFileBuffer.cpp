@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 
 #include <sys/stat.h>
@@ -76,6 +77,14 @@ unsigned long MFile::READ_AT(long long offset, unsigned char* data, unsigned lon
             break;
     }
     return done;
+}
+
+bool MFile::RESERVE(long long offset, long long n)
+{
+    if (_stream == nullptr || offset < 0 || n <= 0)
+        return false;
+    return ::fallocate(fileno(_stream), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                       static_cast<off_t>(n)) == 0;
 }
 
 MFile::FileIdentity MFile::GET_IDENTITY() const

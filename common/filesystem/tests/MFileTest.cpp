@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace FileTestSupport;
 
 namespace
@@ -151,6 +153,37 @@ TEST_F(MFileTest, ReadsAtAPositionLeaveThePositionAlone)
 
     ASSERT_TRUE(file.CLOSE());
     EXPECT_EQ(file.READ_AT(0, at, 10), 0u);
+}
+
+// Room set aside past the end changes neither the size nor what is read and written; where the file
+// system takes the hint, the blocks are there. Bad ranges and a closed file are refused.
+TEST_F(MFileTest, ReservingRoomKeepsTheFileAsItIs)
+{
+    std::string const path = folder.File("reserved.bin");
+    MFile file(64);
+    ASSERT_TRUE(file.OPEN_UPDATE(path.c_str()));
+    std::vector<unsigned char> written(100, 9);
+    ASSERT_EQ(file.WRITE(written.data(), 100), 100u);
+    ASSERT_TRUE(file.FLUSH());
+    bool const reserved = file.RESERVE(100, 1 << 20);
+    EXPECT_EQ(file.SIZE(), 100);
+    EXPECT_EQ(std::filesystem::file_size(path), 100u);
+    if (reserved)
+    {
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_GE(static_cast<long long>(status.st_blocks) * 512, 1 << 20);
+    }
+    ASSERT_EQ(file.WRITE(written.data(), 50), 50u);
+    ASSERT_TRUE(file.FLUSH());
+    EXPECT_EQ(file.SIZE(), 150);
+    EXPECT_FALSE(file.RESERVE(-1, 10));
+    EXPECT_FALSE(file.RESERVE(0, 0));
+    file.CLOSE();
+    EXPECT_FALSE(file.RESERVE(0, 10));
+    EXPECT_EQ(std::filesystem::file_size(path), 150u);
 }
 
 // Two handles on one file tell they are on the same file; a handle opened on the path after another file

@@ -5,6 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -14,6 +15,9 @@ namespace
 {
 constexpr std::size_t kMaxOpenFiles = 20;
 constexpr unsigned long kBufferSize = 65536;
+// Room set aside past a file's end for the records to come: as much as the file holds, between 1 and 8 MiB.
+constexpr long long kMinReserve = 1LL << 20;
+constexpr long long kMaxReserve = 8LL << 20;
 
 // Process-wide state of the temporary files; every access holds the mutex.
 struct TempFileState
@@ -119,7 +123,21 @@ long long M2DSliceTempFile::InitForWriting()
     _OnAccess();
     if (!m_file->SEEK(0, 2))
         throw std::runtime_error("Could not seek in the temporary slice file " + m_path);
-    return m_file->TELL();
+    long long const end = m_file->TELL();
+    _ReserveAfter(end);
+    return end;
+}
+
+void M2DSliceTempFile::_ReserveAfter(long long end)
+{
+    // New records then go into room the file system has found at once, instead of a few blocks at a
+    // time with every write, which costs a fresh file more than the copying does. Asked for again once
+    // half of it is used; a file system that cannot is not asked again.
+    long long const ahead = std::clamp(end, kMinReserve, kMaxReserve);
+    if (m_reserved < 0 || end + ahead / 2 <= m_reserved)
+        return;
+    long long const from = std::max(end, m_reserved);
+    m_reserved = m_file->RESERVE(from, end + ahead - from) ? end + ahead : -1;
 }
 
 MFile& M2DSliceTempFile::GetFile()

@@ -664,6 +664,39 @@ TEST(SliceTempFiles, OpenFileLimitAndReopening)
     EXPECT_FALSE(boost::filesystem::exists(path));
 }
 
+// Records follow each other from the file's end, and the file is exactly as long as they are, also while
+// room is set aside ahead of them and after the open-file limit closed the file in between.
+TEST(SliceTempFiles, RecordsFollowEachOtherAndTheFileEndsWithTheLast)
+{
+    FilePtr file(new M2DSliceTempFile());
+    std::vector<unsigned char> record(80000);
+    long long expected = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == 20)
+        {
+            std::vector<FilePtr> others;
+            for (int k = 0; k < 20; ++k)
+                others.emplace_back(new M2DSliceTempFile());
+            ASSERT_FALSE(file->IsOpen());
+        }
+        ASSERT_EQ(file->InitForWriting(), expected);
+        std::fill(record.begin(), record.end(), static_cast<unsigned char>(i));
+        ASSERT_EQ(file->GetFile().WRITE(record.data(), static_cast<unsigned long>(record.size())),
+                  record.size());
+        ASSERT_TRUE(file->GetFile().FLUSH());
+        expected += static_cast<long long>(record.size());
+        ASSERT_EQ(boost::filesystem::file_size(file->GetPath()), static_cast<std::uintmax_t>(expected));
+    }
+    for (int i : {0, 19, 20, 39})
+    {
+        file->InitForReading(static_cast<long long>(i) * 80000);
+        std::vector<unsigned char> back(record.size());
+        ASSERT_EQ(file->GetFile().READ(back.data(), static_cast<unsigned long>(back.size())), back.size());
+        EXPECT_EQ(back, std::vector<unsigned char>(record.size(), static_cast<unsigned char>(i))) << i;
+    }
+}
+
 TEST(SliceTempFiles, DiskCacheLocationAndSharedFile)
 {
     std::string before = M2DSliceUtilities::GetDiskCacheLocation();

@@ -186,6 +186,11 @@ public:
     /// a failure, which is not recorded (the result code is not shared safely).
     unsigned long READ_AT(long long offset, unsigned char* data, unsigned long n) const;
 
+    /// Asks the file system to set room aside for bytes [offset, offset + n) without changing the file's
+    /// size, so that writes there later need not find it piece by piece. Only a hint: false where the file
+    /// system cannot, or for a file held in memory, and nothing else changes.
+    bool RESERVE(long long offset, long long n);
+
     /// Which file is open: its device and node. Two handles on one file answer the same, a handle opened
     /// on the path after another file was renamed over it answers otherwise; both 0 while closed and for a
     /// file held in memory.

@@ -58,10 +58,13 @@ private:
     void _Init();
     void _OnAccess();
     void _CloseAndErase();
+    void _ReserveAfter(long long end);
 
     std::unique_ptr<MFile> m_file;
     std::string m_path;
     std::uint64_t m_stamp = 0;
+    // How far the file system has set room aside for the records to come (-1: it cannot).
+    long long m_reserved = 0;
 };
 
 namespace M2DSliceUtilities
