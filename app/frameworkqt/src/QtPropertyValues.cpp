@@ -1,5 +1,25 @@
 #include "QtPropertyValues.h"
 
+void QtPropertyBool::EmitValueChanged()
+{
+    emit valueChanged();
+}
+
+void QtPropertyInteger::EmitValueChanged()
+{
+    emit valueChanged();
+}
+
+void QtPropertyString::EmitValueChanged()
+{
+    emit valueChanged();
+}
+
+void QtPropertyReadOnlyString::EmitValueChanged()
+{
+    emit valueChanged();
+}
+
 void QtPropertyColor::SetValue(TrevSDK::Common::Color value)
 {
     if (value == _color)

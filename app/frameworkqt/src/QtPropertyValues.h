@@ -13,7 +13,7 @@ class QtPropertyBool : public QObject, public TPropertyBase<IPropertyBool>
     Q_OBJECT
     Q_PROPERTY(bool m_value READ GetValue WRITE SetValue NOTIFY valueChanged)
 public:
-    void EmitValueChanged() override { emit valueChanged(); }
+    void EmitValueChanged() override;
 signals:
     void valueChanged();
 };
@@ -23,7 +23,7 @@ class QtPropertyInteger : public QObject, public TPropertyBase<IPropertyInteger>
     Q_OBJECT
     Q_PROPERTY(int m_value READ GetValue WRITE SetValue NOTIFY valueChanged)
 public:
-    void EmitValueChanged() override { emit valueChanged(); }
+    void EmitValueChanged() override;
 signals:
     void valueChanged();
 };
@@ -35,7 +35,7 @@ class QtPropertyString : public QObject, public TPropertyBase<IPropertyString>
 public:
     QString GetValueQt() const { return QString::fromStdString(GetValue()); }
     void SetValueQt(QString const& value) { SetValue(value.toStdString()); }
-    void EmitValueChanged() override { emit valueChanged(); }
+    void EmitValueChanged() override;
 signals:
     void valueChanged();
 };
@@ -46,7 +46,7 @@ class QtPropertyReadOnlyString : public QObject, public TPropertyBase<IPropertyR
     Q_PROPERTY(QString m_value READ GetValueQt NOTIFY valueChanged)
 public:
     QString GetValueQt() const { return QString::fromStdString(GetValue()); }
-    void EmitValueChanged() override { emit valueChanged(); }
+    void EmitValueChanged() override;
 signals:
     void valueChanged();
 };
