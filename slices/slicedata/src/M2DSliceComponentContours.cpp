@@ -453,6 +453,21 @@ void FillContourFromRuns(M2DSliceContour& c, std::uint64_t n, PointRun const* ru
     c._AdoptRing(first, n);
 }
 
+// A large record is followed by zeros up to the next page boundary of the file: the file system then
+// takes whole pages, where the last page of a record ending inside it costs a fresh file more than a
+// page of copying (and the next record starts on a page). The records keep their own positions, so
+// nothing reads the zeros. Small records follow each other as they are.
+constexpr std::size_t kPadFrom = 64 * 1024;
+constexpr std::size_t kPage = 4096;
+
+std::size_t PaddingToPage(long long position, std::size_t bytes)
+{
+    if (bytes < kPadFrom || position < 0)
+        return 0;
+    std::size_t const end = (static_cast<std::size_t>(position) + bytes) % kPage;
+    return end == 0 ? 0 : kPage - end;
+}
+
 // The threads for reading or comparing a large layer's record in pieces at their places in the file (the
 // pieces are read as they lie, so the file keeps the machine's byte order): 1 for a small layer.
 unsigned PieceThreads(ContourTeam& team, MFile const& file, std::size_t contours, std::uint64_t points)
@@ -508,7 +523,10 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
     // Room for the header before the coordinates, so that the record can go out in one piece.
     constexpr std::size_t kHeaderInts = (sizeof(kHeader) - 1 + 4) / sizeof(int);
     static_assert(kHeaderInts * sizeof(int) == sizeof(kHeader) - 1 + 4, "the header is a whole number of values");
-    int* const stored = RecordValues().Get(kHeaderInts + total);
+    MFile& file = m_file->GetFile();
+    bool const asStored = file.GET_FILESWAP() == MSwap::SWAP_LITTLE;
+    std::size_t const padding = asStored ? PaddingToPage(m_position, (kHeaderInts + total) * sizeof(int)) : 0;
+    int* const stored = RecordValues().Get(kHeaderInts + total + (padding + sizeof(int) - 1) / sizeof(int));
     int* const values = stored + kHeaderInts;
     std::atomic<bool> fits{true};
     ContourTeam& team = ContourTeam::OfThisThread();
@@ -518,15 +536,15 @@ bool M2DSliceComponentContours::_WriteDataToDisk()
     });
     if (!fits.load(std::memory_order_relaxed))
         return false;
-    MFile& file = m_file->GetFile();
-    if (file.GET_FILESWAP() == MSwap::SWAP_LITTLE)
+    if (asStored)
     {
         // The file keeps the machine's byte order: header and coordinates are written as they lie, in one
         // transfer (a large one goes straight to the file instead of through its buffer).
         std::uint32_t const z = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m_owner->GetZArea().z));
         std::memcpy(stored, kHeader, sizeof(kHeader) - 1);
         std::memcpy(stored + kHeaderInts - 1, &z, sizeof(z));
-        unsigned long const bytes = static_cast<unsigned long>((kHeaderInts + total) * sizeof(int));
+        std::memset(values + total, 0, padding);
+        unsigned long const bytes = static_cast<unsigned long>((kHeaderInts + total) * sizeof(int) + padding);
         if (file.WRITE(reinterpret_cast<unsigned char const*>(stored), bytes) != bytes)
             throw std::runtime_error("Could not write to the temporary slice file");
     }

@@ -140,6 +140,51 @@ TEST(SliceComponents, ContourRecordLayoutAndStructCheck)
     EXPECT_EQ(ParseWithStruct(RecordFile(file, start, 52), 8, 10), "52 Contours 123456 1 2 3 4 5 6 -7 8 9 -10\n");
 }
 
+TEST(SliceComponents, LargeContourRecordsEndOnAPageAndSmallRecordsFollowAsTheyAre)
+{
+    FilePtr file(new M2DSliceTempFile());
+    M2DSlice vectors(-3);
+    vectors.GetVectorsUpdate()->AddNewBlock()->emplace_back(1, 2, 3, 4);
+    ASSERT_TRUE(vectors.GetVectorsComponent().ValidateDiskState(file));
+    ASSERT_EQ(file->InitForWriting(), 27);
+
+    // Just below the size from which records are padded: it ends where its bytes do.
+    M2DSlice below(5);
+    std::vector<Points> expectedBelow;
+    AddLargeLayer(*below.GetBorderUpdate(), expectedBelow);
+    long long const belowBytes = 12 + 8 * static_cast<long long>(below.GetBorder().GetNumPointsTotal());
+    ASSERT_LT(belowBytes, 64 * 1024);
+    ASSERT_TRUE(below.GetBorderComponent().ValidateDiskState(file));
+    long long const large = file->InitForWriting();
+    ASSERT_EQ(large, 27 + belowBytes); // so the large record starts inside a page
+
+    M2DSlice big(7);
+    std::vector<Points> expected;
+    AddLargeLayer(*big.GetBorderUpdate(), expected, 2);
+    long long const bytes = 12 + 8 * static_cast<long long>(big.GetBorder().GetNumPointsTotal());
+    ASSERT_GE(bytes, 64 * 1024);
+    ASSERT_TRUE(big.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_EQ(big.GetBorderComponent().GetRecordPosition(), large);
+    long long const small = file->InitForWriting();
+    EXPECT_EQ(small % 4096, 0);
+    EXPECT_GE(small, large + bytes);
+    EXPECT_LT(small, large + bytes + 4096);
+    EXPECT_EQ(RecordBytes(file, large + bytes, small),
+              std::vector<char>(std::size_t(small - large - bytes), 0));
+
+    M2DSlice little(9);
+    AddContour(*little.GetBorderUpdate(), {{1, 2}, {3, 4}, {5, 6}});
+    ASSERT_TRUE(little.GetBorderComponent().ValidateDiskState(file));
+    EXPECT_EQ(little.GetBorderComponent().GetRecordPosition(), small);
+    EXPECT_EQ(file->InitForWriting(), small + 36);
+    EXPECT_EQ(boost::filesystem::file_size(file->GetPath()), static_cast<std::uintmax_t>(small + 36));
+
+    EXPECT_EQ(ContoursOf(big.GetBorder()), expected);
+    EXPECT_EQ(ContoursOf(below.GetBorder()), expectedBelow);
+    EXPECT_EQ(ContoursOf(little.GetBorder()), (std::vector<Points>{{{1, 2}, {3, 4}, {5, 6}}}));
+    EXPECT_EQ(vectors.GetVectors().GetFirstBlock()->at(0), M2DSliceVector(1, 2, 3, 4));
+}
+
 TEST(SliceComponents, VectorRecordLayoutAndRoundTrip)
 {
     M2DSlice slice(-3);
