@@ -29,6 +29,16 @@ M2DSliceVectorBlock const* VectorsOf(DataBlock const& block)
 }
 } // namespace
 
+GasFlowRules GasFlowRules::Ruvo()
+{
+    return GasFlowRules();
+}
+
+GasFlowRules GasFlowRules::Blt()
+{
+    return GasFlowRules{true, true, true, true, true};
+}
+
 struct GasFlowQuadSorting::RegionEntry
 {
     M2DSliceRegion const* region = nullptr;

@@ -54,8 +54,10 @@ struct GasFlowRules
     /// The super-AGF groups are rotated for 90 and 180 (instead of 180 and 270).
     bool RotateFor90And180 = false;
 
-    static GasFlowRules Ruvo() { return GasFlowRules(); }
-    static GasFlowRules Blt() { return GasFlowRules{true, true, true, true, true}; }
+    // Out of line: the sorting templates take their addresses, and an inline function would give those
+    // templates the hidden visibility of inline members.
+    static GasFlowRules Ruvo();
+    static GasFlowRules Blt();
 };
 
 /// An axis-aligned box in internal units.
