@@ -269,3 +269,53 @@ TEST(BinaryFile, AFileClosedForRoomTakesItsLayerInMemoryAndReopensOnlyToHandItOv
     // The files closed for room got their layers' frame all the same.
     EXPECT_EQ(TrevTest::ReadBytes(folder + "/f1.bin").size(), 58u + 8u);
 }
+
+// The write-behind hands its bytes over in whole pages and keeps the rest, also across a close for room.
+// Bytes written again before, across and after the point handed over so far all land where they belong.
+TEST(BinaryFile, BytesWrittenAgainAroundTheHandedOverPartLandInPlace)
+{
+    std::string const folder = JobFolder("pages");
+    auto const file = NewFile(folder + "/f.bin");
+    ASSERT_TRUE(file->OpenWrite());
+    std::string expected;
+    auto const append = [&](std::size_t n) {
+        for (std::size_t k = 0; k < n; k += 1000)
+        {
+            std::string chunk(std::min<std::size_t>(1000, n - k), '\0');
+            for (std::size_t i = 0; i < chunk.size(); ++i)
+                chunk[i] = static_cast<char>('a' + (expected.size() + i) % 23);
+            ASSERT_TRUE(file->_Write(chunk.data(), chunk.size()));
+            expected += chunk;
+        }
+    };
+    auto const writeAt = [&](long long position, std::string const& text) {
+        ASSERT_TRUE(file->_Seek(position));
+        ASSERT_TRUE(file->_Write(text.data(), text.size()));
+        expected.replace(std::size_t(position), text.size(), text);
+        ASSERT_TRUE(file->_Seek(static_cast<long long>(expected.size())));
+    };
+    // 66,000 bytes: the first 65,536 (16 pages) are handed over, 464 wait. Written again: at the start,
+    // just before the handed-over end, across it, among the waiting bytes and at the end.
+    append(66000);
+    for (long long position : {0LL, 65000LL, 65532LL, 65600LL, 65992LL})
+        writeAt(position, "12345678");
+
+    // Closed to make room for others: the waiting bytes stay waiting, and so do the next.
+    std::vector<boost::shared_ptr<BinaryFile>> others;
+    for (int i = 0; i < 101; ++i)
+    {
+        others.push_back(NewFile(folder + "/o" + std::to_string(i) + ".bin"));
+        ASSERT_TRUE(others.back()->OpenWrite());
+    }
+    ASSERT_FALSE(file->IsOpen());
+    // 70,000 more: the bytes up to 126,976 are handed over on the way (the page boundary below the
+    // 130,000 written by then), 9,024 wait.
+    append(70000);
+    for (long long position : {4LL, 65534LL, 126972LL, 127100LL, 135992LL})
+        writeAt(position, "abcdefgh");
+    ASSERT_TRUE(file->Close());
+    for (auto const& other : others)
+        other->Close();
+    EXPECT_EQ(TrevTest::ReadBytes(folder + "/f.bin"), expected);
+    EXPECT_EQ(file->FileCRC.FileSize, static_cast<std::int64_t>(expected.size()));
+}

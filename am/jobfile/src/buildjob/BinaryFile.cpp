@@ -32,6 +32,8 @@ struct OpenFileRegistry
 // Write-behind bytes a file gathers before handing them to its stream. A file closed for room takes
 // this much before it is opened again.
 constexpr std::size_t kPendingLimit = 65536;
+// Write calls end on a page boundary of the file, except the last one of a file.
+constexpr std::size_t kPage = 4096;
 
 // The stream's own buffer when writing: the write-behind bytes reach it in runs larger than this, which
 // pass straight through, and only patched sizes stay in it. A file reopened for room does not allocate
@@ -136,22 +138,31 @@ bool BinaryFile::_OpenStream()
     return true;
 }
 
-bool BinaryFile::_WritePending()
+bool BinaryFile::_WritePending(bool whole)
 {
     if (m_pending.empty())
         return !m_failed;
     if (m_failed)
         return false;
+    std::size_t n = m_pending.size();
+    if (!whole)
+    {
+        // Up to the last page boundary the waiting bytes reach: a write that ends inside a page costs the
+        // file system more than the copying, so the rest waits for the next bytes.
+        long long const end = (m_handed + static_cast<long long>(n)) & ~static_cast<long long>(kPage - 1);
+        if (end <= m_handed)
+            return true;
+        n = static_cast<std::size_t>(end - m_handed);
+    }
     if (!m_file && !_OpenStream())
         return false;
-    if (!m_file->SEEK(m_handed, 0) ||
-        m_file->WRITE(m_pending.data(), static_cast<unsigned long>(m_pending.size())) != m_pending.size())
+    if (!m_file->SEEK(m_handed, 0) || m_file->WRITE(m_pending.data(), static_cast<unsigned long>(n)) != n)
     {
         SetFailed("writing the binary file failed");
         return false;
     }
-    m_handed += static_cast<long long>(m_pending.size());
-    m_pending.clear();
+    m_handed += static_cast<long long>(n);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(n));
     return true;
 }
 
@@ -164,9 +175,9 @@ bool BinaryFile::_Close(bool recordSize)
 {
     if (!m_file && !m_writing)
         return false;
-    // A close for room hands over what waits while the stream is open anyway; the last close makes sure
-    // every written byte reaches the file.
-    bool ok = !m_writing || _WritePending();
+    // A close for room hands over what waits, up to a page boundary, while the stream is open anyway;
+    // the last close makes sure every written byte reaches the file.
+    bool ok = !m_writing || _WritePending(recordSize);
     if (m_file)
     {
         if (m_file->IS_OPEN())
@@ -221,9 +232,9 @@ bool BinaryFile::_Write(void const* data, std::size_t size)
         {
             // Bytes that would take the waiting ones past the limit follow them once they are handed
             // over: the buffer keeps the room it has instead of growing again for a few bytes.
-            if (!_WritePending())
+            if (!_WritePending(false))
                 return false;
-            offset = 0;
+            offset = static_cast<std::size_t>(m_position - m_handed);
         }
         std::size_t const over = std::min(size, m_pending.size() - offset);
         if (over > 0)
@@ -231,22 +242,21 @@ bool BinaryFile::_Write(void const* data, std::size_t size)
         m_pending.insert(m_pending.end(), bytes + over, bytes + size);
         m_position += static_cast<long long>(size);
         if (m_pending.size() >= kPendingLimit && m_position == _WrittenEnd())
-            return _WritePending();
+            return _WritePending(false);
         return true;
     }
-    // Before the waiting bytes (a size patched in an earlier layer): through the stream, with everything
-    // handed over first so the stream holds one contiguous file.
-    if (!_WritePending() || (!m_file && !_OpenStream()))
+    // Before the waiting bytes (a size patched in an earlier layer): the stream holds the file up to
+    // them, so what lies before them goes through it, and the rest lands on the waiting bytes.
+    if (!m_file && !_OpenStream())
         return false;
-    if (!m_file->SEEK(m_position, 0) ||
-        m_file->WRITE(bytes, static_cast<unsigned long>(size)) != size)
+    std::size_t const before = std::min(size, static_cast<std::size_t>(m_handed - m_position));
+    if (!m_file->SEEK(m_position, 0) || m_file->WRITE(bytes, static_cast<unsigned long>(before)) != before)
     {
         SetFailed("writing the binary file failed");
         return false;
     }
-    m_position += static_cast<long long>(size);
-    m_handed = std::max(m_handed, m_position);
-    return true;
+    m_position += static_cast<long long>(before);
+    return before == size || _Write(bytes + before, size - before);
 }
 
 bool BinaryFile::_Read(void* data, std::size_t size)

@@ -190,8 +190,9 @@ private:
     bool _Close(bool recordSize);
     /// Opens the path for writing through the process-wide limit.
     bool _OpenStream();
-    /// Hands the write-behind bytes to the stream, opening it when closed for room.
-    bool _WritePending();
+    /// Hands the write-behind bytes to the stream, opening it when closed for room: all of them, or
+    /// (whole false) those up to the last page boundary they reach, the rest waiting for more.
+    bool _WritePending(bool whole = true);
     /// The end of what was written: the bytes handed to the stream and those still waiting.
     long long _WrittenEnd() const { return m_handed + static_cast<long long>(m_pending.size()); }
 
