@@ -453,19 +453,17 @@ void FillContourFromRuns(M2DSliceContour& c, std::uint64_t n, PointRun const* ru
     c._AdoptRing(first, n);
 }
 
-// A large record is followed by zeros up to the next page boundary of the file: the file system then
-// takes whole pages, where the last page of a record ending inside it costs a fresh file more than a
-// page of copying (and the next record starts on a page). The records keep their own positions, so
-// nothing reads the zeros. Small records follow each other as they are.
+// A large record is followed by zeros up to the next page boundary of the file (MFile::PageBytes), so
+// that its write ends on a whole page (and the next record starts on one). The records keep their own
+// positions, so nothing reads the zeros. Small records follow each other as they are.
 constexpr std::size_t kPadFrom = 64 * 1024;
-constexpr std::size_t kPage = 4096;
 
 std::size_t PaddingToPage(long long position, std::size_t bytes)
 {
     if (bytes < kPadFrom || position < 0)
         return 0;
-    std::size_t const end = (static_cast<std::size_t>(position) + bytes) % kPage;
-    return end == 0 ? 0 : kPage - end;
+    std::size_t const end = (static_cast<std::size_t>(position) + bytes) % MFile::PageBytes;
+    return end == 0 ? 0 : MFile::PageBytes - end;
 }
 
 // The threads for reading or comparing a large layer's record in pieces at their places in the file (the

@@ -32,8 +32,6 @@ struct OpenFileRegistry
 // Write-behind bytes a file gathers before handing them to its stream. A file closed for room takes
 // this much before it is opened again.
 constexpr std::size_t kPendingLimit = 65536;
-// Write calls end on a page boundary of the file, except the last one of a file.
-constexpr std::size_t kPage = 4096;
 
 // The stream's own buffer when writing: the write-behind bytes reach it in runs larger than this, which
 // pass straight through, and only patched sizes stay in it. A file reopened for room does not allocate
@@ -147,9 +145,10 @@ bool BinaryFile::_WritePending(bool whole)
     std::size_t n = m_pending.size();
     if (!whole)
     {
-        // Up to the last page boundary the waiting bytes reach: a write that ends inside a page costs the
-        // file system more than the copying, so the rest waits for the next bytes.
-        long long const end = (m_handed + static_cast<long long>(n)) & ~static_cast<long long>(kPage - 1);
+        // Up to the last page boundary the waiting bytes reach (see MFile::PageBytes); the rest waits for
+        // the next bytes.
+        long long const end =
+            (m_handed + static_cast<long long>(n)) & ~static_cast<long long>(MFile::PageBytes - 1);
         if (end <= m_handed)
             return true;
         n = static_cast<std::size_t>(end - m_handed);

@@ -190,6 +190,9 @@ public:
     /// size, so that writes there later need not find it piece by piece. Only a hint: false where the file
     /// system cannot, or for a file held in memory, and nothing else changes.
     bool RESERVE(long long offset, long long n);
+    /// The file system's page. A write that ends inside a page costs a file growing at its end more than
+    /// the copying of a page does, so writers of large pieces end their writes on a multiple of this.
+    static constexpr std::size_t PageBytes = 4096;
 
     /// Which file is open: its device and node. Two handles on one file answer the same, a handle opened
     /// on the path after another file was renamed over it answers otherwise; both 0 while closed and for a

@@ -192,7 +192,7 @@ private:
     bool _OpenStream();
     /// Hands the write-behind bytes to the stream, opening it when closed for room: all of them, or
     /// (whole false) those up to the last page boundary they reach, the rest waiting for more.
-    bool _WritePending(bool whole = true);
+    bool _WritePending(bool whole);
     /// The end of what was written: the bytes handed to the stream and those still waiting.
     long long _WrittenEnd() const { return m_handed + static_cast<long long>(m_pending.size()); }
 
