@@ -57,6 +57,8 @@ namespace
 {
 // Triangles per worker thread of the per-triangle steps below.
 constexpr std::size_t TrianglesPerThread = 1 << 14;
+// Triangles of a closed mesh measured at a time, for their shells' totals.
+constexpr std::size_t MeasuredBlock = 1 << 18;
 
 // The text as a signed 64-bit integer; a text that is not one counts as 0.
 long long ToInteger(std::string const& text)
@@ -201,9 +203,22 @@ void MStlShellManager::_ValidateTriangleShellMask()
         // Each triangle's surface and volume, side by side as the walk reads them, and the manifold
         // neighbour across every edge.
         ManifoldNeighbourTable<Index> table(triangles, last);
-        // Not cleared first: every entry is measured on the threads of the search.
-        std::unique_ptr<std::array<double, 2>[]> totals(new std::array<double, 2>[n]);
         unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
+        // work(w, begin, end) for a contiguous share [begin, end) of the positions [from, to) on each thread.
+        auto onSharesOf = [&](std::size_t from, std::size_t to, auto const& work) {
+            std::size_t const count = to - from;
+            if (count == 0)
+                return;
+            unsigned int const used =
+                std::min<std::size_t>(threads, (count + TrianglesPerThread - 1) / TrianglesPerThread);
+            auto share = [&](unsigned int w) {
+                work(w, from + count * w / used, from + count * (w + 1) / used);
+            };
+            if (used <= 1)
+                share(0u);
+            else
+                TrevSDK::Triangles::Data::RunOnWorkers(used, share);
+        };
         auto onShares = [&](auto const& work) {
             auto share = [&](unsigned int w) { work(w, n * w / threads, n * (w + 1) / threads); };
             if (threads <= 1)
@@ -211,19 +226,28 @@ void MStlShellManager::_ValidateTriangleShellMask()
             else
                 TrevSDK::Triangles::Data::RunOnWorkers(threads, share);
         };
-        auto measure = [&](std::size_t k) {
-            totals[k] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
+        // Each triangle's surface and volume, measured on the threads. A closed mesh needs them in mesh
+        // order only, so they are measured a block at a time there; the walk over an open mesh reads them
+        // all, in the order it reaches the triangles.
+        auto measure = [&](std::array<double, 2>* into, std::size_t from, std::size_t to) {
+            onSharesOf(from, to, [&](unsigned int, std::size_t begin, std::size_t end) {
+                for (std::size_t k = begin; k < end; ++k)
+                    into[k - from] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
+            });
         };
+        auto none = [](std::size_t) {};
         // Edges searched beforehand for these triangles are taken over.
         bool presearched = false;
         if constexpr (std::is_same_v<Index, std::uint32_t>)
             if (auto const* edges = m_presearched != nullptr ? m_presearched->For(triangles) : nullptr)
             {
-                table.FillFrom(*edges, threads, measure);
+                table.FillFrom(*edges, threads, none);
                 presearched = true;
             }
         if (!presearched)
-            table.Fill(threads, false, measure);
+            table.Fill(threads, false, none);
+        // The positions by mask index served the search only.
+        table.ReleasePositions();
         // Whether every edge has a neighbour that has the triangle across one of its own edges in turn. Then
         // the walk below would reach each part of the mesh that hangs together whole from its first triangle
         // and meet no unmatched edge: every such part is a closed shell, found on every thread instead.
@@ -246,7 +270,7 @@ void MStlShellManager::_ValidateTriangleShellMask()
                                                  [](unsigned char mutual) { return mutual != 0; });
         // Each triangle's shell; set in mesh order when the mesh is closed (a part's first triangle comes
         // first), and marked None (not reached yet) for the walk.
-        std::unique_ptr<Index[]> shellOf(new Index[n]);
+        std::unique_ptr<Index[]> shellOf;
         if (closed)
         {
             // The parts, joined on every thread: each triangle with its neighbours, in sets that a part's
@@ -263,22 +287,31 @@ void MStlShellManager::_ValidateTriangleShellMask()
                             parts.Unite(static_cast<Index>(k), table.Across(k, i));
             });
             onShares([&](unsigned int, std::size_t begin, std::size_t end) { parts.Flatten(begin, end); });
+            // The sets hold all that is asked from here on.
+            table.Release();
+            shellOf.reset(new Index[n]);
             std::size_t const numbered = m_collections.size();
             std::vector<MMShell*> shells;
-            for (std::size_t k = 0; k < n; ++k)
+            std::vector<std::array<double, 2>> block(std::min(n, MeasuredBlock));
+            for (std::size_t from = 0; from < n; from += MeasuredBlock)
             {
-                Index const part = parts.Representative(k);
-                if (part == k)
+                std::size_t const to = std::min(n, from + MeasuredBlock);
+                measure(block.data(), from, to);
+                for (std::size_t k = from; k < to; ++k)
                 {
-                    shellOf[k] = static_cast<Index>(numbered + shells.size());
-                    shells.push_back(new MMShell(this, false));
+                    Index const part = parts.Representative(k);
+                    if (part == k)
+                    {
+                        shellOf[k] = static_cast<Index>(numbered + shells.size());
+                        shells.push_back(new MMShell(this, false));
+                    }
+                    else
+                        shellOf[k] = shellOf[part];
+                    MMShell* shell = shells[shellOf[k] - numbered];
+                    ++shell->m_count;
+                    shell->m_surface += block[k - from][0];
+                    shell->m_volume += block[k - from][1];
                 }
-                else
-                    shellOf[k] = shellOf[part];
-                MMShell* shell = shells[shellOf[k] - numbered];
-                ++shell->m_count;
-                shell->m_surface += totals[k][0];
-                shell->m_volume += totals[k][1];
             }
             for (MMShell* shell : shells)
                 _AddTriangleCollection(shell);
@@ -288,7 +321,11 @@ void MStlShellManager::_ValidateTriangleShellMask()
             // The walk, shell by shell from the first triangle in mesh order not reached yet, adds each
             // triangle to its shell's totals in the order of reaching it.
             // A triangle takes its shell's number when it is pushed on the stack.
+            shellOf.reset(new Index[n]);
             std::fill(shellOf.get(), shellOf.get() + n, None);
+            // Not cleared first: every entry is measured.
+            std::unique_ptr<std::array<double, 2>[]> totals(new std::array<double, 2>[n]);
+            measure(totals.get(), 0, n);
             std::vector<Index> stack;
             for (std::size_t first = 0; first < n; ++first)
             {

@@ -191,6 +191,20 @@ public:
         });
     }
 
+    // Frees the positions by mask index once the tables are filled: PositionOf is not asked any more.
+    void ReleasePositions()
+    {
+        _position.reset();
+        _positions = 0;
+    }
+
+    // Frees the tables: nothing is asked of them any more.
+    void Release()
+    {
+        ReleasePositions();
+        _across.reset();
+    }
+
     // The neighbour's position across edge i of the triangle at position k.
     Index Across(std::size_t k, int i) const { return _across[3 * k + static_cast<std::size_t>(i)]; }
     MStlTriangle* TriangleAt(Index k) const { return _triangles[k]; }

@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using TrevSDK::Triangles::Data::MeshWorkerGroup;
@@ -704,7 +705,9 @@ BoxShells SplitInterleavedBoxes(bool threaded, int boxes, int openEvery)
     std::vector<std::array<MStlPoint*, 8>> corners;
     for (int b = 0; b < boxes; ++b)
     {
-        long const x0 = 5000L * (b % 60), y0 = 5000L * (b / 60), side = 1000 + 3L * b;
+        // Apart by more than the largest side, so that no two boxes share a corner.
+        long const spacing = 2000 + 3L * boxes;
+        long const x0 = spacing * (b % 60), y0 = spacing * (b / 60), side = 1000 + 3L * b;
         std::array<MStlPoint*, 8> p{};
         for (int i = 0; i < 8; ++i)
             p[i] = mesh.AddPoint(x0 + (i & 1 ? side : 0), y0 + (i & 2 ? side : 0), i & 4 ? side : 0, true);
@@ -742,11 +745,11 @@ BoxShells SplitInterleavedBoxes(bool threaded, int boxes, int openEvery)
 
 TEST(MeshWorkers, ShellsOfInterleavedBoxesAlikeWithOneAndSeveralThreads)
 {
-    int const boxes = 3000;
-    // A mesh of closed shells only, and one where some shells are open.
-    for (int const openEvery : {0, 3})
+    // A mesh of closed shells only, one where some shells are open, and closed shells of more triangles
+    // than the split measures at a time, so that every shell adds up measures of several rounds.
+    for (auto const& [boxes, openEvery] : {std::pair{3000, 0}, std::pair{3000, 3}, std::pair{22000, 0}})
     {
-        SCOPED_TRACE("open every " + std::to_string(openEvery));
+        SCOPED_TRACE(std::to_string(boxes) + " boxes, open every " + std::to_string(openEvery));
         BoxShells const single = SplitInterleavedBoxes(false, boxes, openEvery);
         // Largest surface first.
         ASSERT_EQ(single.size(), std::size_t(boxes));
