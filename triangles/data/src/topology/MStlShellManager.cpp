@@ -219,13 +219,9 @@ void MStlShellManager::_ValidateTriangleShellMask()
             else
                 TrevSDK::Triangles::Data::RunOnWorkers(used, share);
         };
-        auto onShares = [&](auto const& work) {
-            auto share = [&](unsigned int w) { work(w, n * w / threads, n * (w + 1) / threads); };
-            if (threads <= 1)
-                share(0u);
-            else
-                TrevSDK::Triangles::Data::RunOnWorkers(threads, share);
-        };
+        // The same for all positions: `threads` is never more than their count allows, so every thread
+        // takes a share.
+        auto onShares = [&](auto const& work) { onSharesOf(0, n, work); };
         // Each triangle's surface and volume, measured on the threads. A closed mesh needs them in mesh
         // order only, so they are measured a block at a time there; the walk over an open mesh reads them
         // all, in the order it reaches the triangles.
@@ -235,17 +231,16 @@ void MStlShellManager::_ValidateTriangleShellMask()
                     into[k - from] = {triangles[k]->SurfaceArea(), triangles[k]->Volume(height)};
             });
         };
-        auto none = [](std::size_t) {};
         // Edges searched beforehand for these triangles are taken over.
         bool presearched = false;
         if constexpr (std::is_same_v<Index, std::uint32_t>)
             if (auto const* edges = m_presearched != nullptr ? m_presearched->For(triangles) : nullptr)
             {
-                table.FillFrom(*edges, threads, none);
+                table.FillFrom(*edges, threads);
                 presearched = true;
             }
         if (!presearched)
-            table.Fill(threads, false, none);
+            table.Fill(threads, false);
         // The positions by mask index served the search only.
         table.ReleasePositions();
         // Whether every edge has a neighbour that has the triangle across one of its own edges in turn. Then

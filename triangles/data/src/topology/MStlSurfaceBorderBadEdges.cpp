@@ -164,7 +164,7 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
     else
     {
         table.Fill(TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerTraceThread),
-                   true, [](std::size_t) {});
+                   true);
         if (_reusing)
         {
             _verdicts.assign(triangles.empty() ? 0 : last + 1, EdgeVerdicts());

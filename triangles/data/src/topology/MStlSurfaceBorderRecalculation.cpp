@@ -96,7 +96,7 @@ void MStlSurfaceBorder::Recalculate()
     if (table == nullptr && threads > 1 && triangles.size() < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
     {
         searched.emplace(triangles, last);
-        searched->Fill(threads, true, [](std::size_t) {});
+        searched->Fill(threads, true);
         table = &*searched;
     }
     // A surface that holds every triangle: the next bad-edge trace can start from what was found here (not

@@ -73,16 +73,15 @@ public:
         return i < _positions && _position[i] != None && _triangles[_position[i]] == t ? _position[i] : None;
     }
 
-    // Searches every edge and calls each(k) for every triangle as well, on the given number of threads
-    // (a contiguous share of the list each). An edge without a neighbour (or whose neighbour is not listed)
-    // holds None. With `manifoldOnly` (ClassifyEdge), a non-manifold edge, an edge whose corners do not
-    // both keep their triangle arrays and an edge whose neighbour is not listed stay Unknown. A neighbour
-    // found across an edge has the triangle as its only one across the same edge, so its own search would
-    // find the triangle: when both corners keep their triangle arrays and the neighbour lies in the same
-    // thread's share, that search is not repeated (a thread writes the entries of its own share alone).
-    // The tables are set up on the same threads first: every entry unknown, every mask index without a
-    // position, then the positions of the listed triangles.
-    template <class Each> void Fill(unsigned int threads, bool manifoldOnly, Each const& each)
+    // Searches every edge, on the given number of threads (a contiguous share of the list each). An edge
+    // without a neighbour (or whose neighbour is not listed) holds None. With `manifoldOnly` (ClassifyEdge),
+    // a non-manifold edge, an edge whose corners do not both keep their triangle arrays and an edge whose
+    // neighbour is not listed stay Unknown. A neighbour found across an edge has the triangle as its only one
+    // across the same edge, so its own search would find the triangle: when both corners keep their triangle
+    // arrays and the neighbour lies in the same thread's share, that search is not repeated (a thread writes
+    // the entries of its own share alone). The tables are set up on the same threads first: every entry
+    // unknown, every mask index without a position, then the positions of the listed triangles.
+    void Fill(unsigned int threads, bool manifoldOnly)
     {
         std::size_t const n = _triangles.size();
         threads = std::max(threads, 1u);
@@ -98,7 +97,6 @@ public:
             for (std::size_t k = begin; k < end; ++k)
             {
                 MStlTriangle& t = *_triangles[k];
-                each(k);
                 for (unsigned char i = 0; i < 3; ++i)
                 {
                     Index& found = _across[3 * k + i];
@@ -160,10 +158,9 @@ public:
     }
 
     // The tables Fill without manifoldOnly gives, taken from `manifold`, a manifold-only fill of the same
-    // list: its entries stand, and each edge it left Unknown is searched as Fill searches it. each(k) is
-    // called for every triangle as well. On the given number of threads (a contiguous share each).
-    template <class Each>
-    void FillFrom(ManifoldNeighbourTable const& manifold, unsigned int threads, Each const& each)
+    // list: its entries stand, and each edge it left Unknown is searched as Fill searches it. On the given
+    // number of threads (a contiguous share each).
+    void FillFrom(ManifoldNeighbourTable const& manifold, unsigned int threads)
     {
         std::size_t const n = _triangles.size();
         threads = std::max(threads, 1u);
@@ -176,7 +173,6 @@ public:
         onWorkers([&](unsigned int w) {
             for (std::size_t k = n * w / threads, end = n * (w + 1) / threads; k < end; ++k)
             {
-                each(k);
                 for (unsigned char i = 0; i < 3; ++i)
                 {
                     Index found = manifold._across[3 * k + i];

@@ -29,7 +29,7 @@ public:
         if (_triangles.size() >= 0xFFFFFFF0u || _last >= 0xFFFFFFF0u)
             return;
         _table = std::make_unique<Table>(_triangles, _last);
-        _table->Fill(threads, true, [](std::size_t) {});
+        _table->Fill(threads, true);
     }
     PresearchedEdges(PresearchedEdges const&) = delete;
     PresearchedEdges& operator=(PresearchedEdges const&) = delete;
