@@ -200,8 +200,7 @@ void MStlShellManager::_ValidateTriangleShellMask()
     auto split = [&](auto tag) {
         using Index = decltype(tag);
         constexpr Index None = ManifoldNeighbourTable<Index>::None;
-        // Each triangle's surface and volume, side by side as the walk reads them, and the manifold
-        // neighbour across every edge.
+        // The manifold neighbour across every edge.
         ManifoldNeighbourTable<Index> table(triangles, last);
         unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(n, TrianglesPerThread);
         // work(w, begin, end) for a contiguous share [begin, end) of the positions [from, to) on each thread.
