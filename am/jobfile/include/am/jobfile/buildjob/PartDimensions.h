@@ -12,8 +12,8 @@ namespace BuildJob
 {
 
 /// The extent of a part instance in internal units, measured by its sliceable with default options.
-/// With a component, the component placed with the instance's transform: until the sliceable of an
-/// assembly component exists, that form answers unset dimensions (all 0).
+/// With a component, the extent of that assembly component placed with the instance's transform. Unset
+/// dimensions (all 0) without an instance.
 Dimensions GetDimensions(PartInstance const* instance, AssemblyComponent const* component = nullptr);
 
 } // namespace BuildJob
