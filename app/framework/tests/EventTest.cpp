@@ -1,4 +1,4 @@
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include <gtest/gtest.h>
 

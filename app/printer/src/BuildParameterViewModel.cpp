@@ -2,13 +2,13 @@
 
 #include "OptionSelection.h"
 #include "app/coreqt/Preferences.h"
-#include "app/framework/Event.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/frameworkqt/UINotificationService.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "common/filesystem/TemporaryDirectory.h"
 #include "common/logging/ILogger.h"
+#include "common/shared/Event.h"
 #include "common/string/StringConversion.h"
 
 #include <map>

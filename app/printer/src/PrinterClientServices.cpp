@@ -1,7 +1,6 @@
 #include "app/printer/PrinterClientServices.h"
 
 #include "app/coreqt/Preferences.h"
-#include "app/framework/Event.h"
 #include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/DuzedIzirovora.h"
 #include "app/printer/DuzedIzirovoraViewModel.h"
@@ -9,6 +8,7 @@
 #include "app/printer/QuillmarkStub.h"
 #include "app/scene/PrintPreviewViewModel.h"
 #include "common/logging/ILogger.h"
+#include "common/shared/Event.h"
 
 #include <exception>
 

@@ -3,11 +3,11 @@
 #include "OptionSelection.h"
 #include "app/coreqt/PreferenceSections.h"
 #include "app/framework/Axis.h"
-#include "app/framework/Event.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "app/printer/TemperatureHistory.h"
 #include "common/logging/ILogger.h"
+#include "common/shared/Event.h"
 
 namespace Printer
 {

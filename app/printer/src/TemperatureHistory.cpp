@@ -1,9 +1,9 @@
 #include "app/printer/TemperatureHistory.h"
 
-#include "app/framework/Event.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/printer/PrinterStateModel.h"
+#include "common/shared/Event.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "app/core/ApplicationContext.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
-#include "app/framework/Event.h"
 #include "app/frameworkqt/ApplicationContextBaseQt.h"
+#include "common/shared/Event.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "app/core/PartInfo.h"
 #include "app/core/ThumbnailImage.h"
 #include "app/core/VisualizationMode.h"
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include "common/shared/Color.h"
 #include "math/mathcore/MMTransformMatrix.h"

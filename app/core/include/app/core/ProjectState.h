@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/PartDatabase.h"
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 namespace TrevSDK::Common::Logging
 {

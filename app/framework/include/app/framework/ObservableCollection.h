@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include <cstddef>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/framework/Event.h"
 #include "app/onlinemodels/Model.h"
+#include "common/shared/Event.h"
 
 #include <cstdint>
 #include <functional>

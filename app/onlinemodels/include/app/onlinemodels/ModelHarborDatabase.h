@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/framework/Event.h"
 #include "app/framework/ObservableCollection.h"
 #include "app/onlinemodels/Model.h"
+#include "common/shared/Event.h"
 
 namespace ModelHarbor
 {

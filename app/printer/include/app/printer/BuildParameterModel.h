@@ -2,8 +2,8 @@
 // The model behind the print settings and the print buttons: the reported build parameters, the guards
 // in front of every job, the reuse of the last preview's G-code and the profile-database update check.
 
-#include "app/framework/Event.h"
 #include "app/printer/BuildProcessorInterfaces.h"
+#include "common/shared/Event.h"
 
 #include <functional>
 #include <memory>

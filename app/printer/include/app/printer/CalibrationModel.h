@@ -2,7 +2,7 @@
 // Platform and nozzle calibration of the selected printer: the calibration points and file the build
 // processor reports, and the steps sent back to it.
 
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 #include "ipc/messages/MonitoringMessages.h"
 
 #include <memory>

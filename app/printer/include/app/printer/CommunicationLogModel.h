@@ -2,7 +2,7 @@
 // Where the build processor keeps its log of the lines exchanged with the printer, and whether that log
 // may be read now.
 
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include <string>
 

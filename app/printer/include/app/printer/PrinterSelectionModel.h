@@ -2,7 +2,7 @@
 // The client's copy of the build processor's printer list, the selected printer (kept in the
 // preferences) and what follows from it: the platform the scene shows and the nozzles on offer.
 
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 #include "ipc/messages/PrinterListMessages.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 // What the printer is doing, from "disconnected" to "printing" or "paused", with the table of the changes
 // that are allowed.
 
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/SceneTypes.h"
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include <atomic>
 #include <mutex>

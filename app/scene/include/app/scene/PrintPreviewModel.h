@@ -2,8 +2,8 @@
 // The layers of a print preview, the current layer and how many of its pieces are shown.
 
 #include "app/core/SceneTypes.h"
-#include "app/framework/Event.h"
 #include "app/scene/SliceModel.h"
+#include "common/shared/Event.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 // Whether the print preview is shown, its sliders and the command that starts one.
 
-#include "app/framework/Event.h"
 #include "app/scene/PrintPreviewModel.h"
 #include "app/scene/SliceStackViewModelBase.h"
+#include "common/shared/Event.h"
 
 #include <memory>
 #include <vector>

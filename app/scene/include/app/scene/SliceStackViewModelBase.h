@@ -1,7 +1,7 @@
 #pragma once
 // The layer and piece sliders of a slice viewer, published as the map "m_slice_vectors".
 
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 class IPropertyInteger;
 class IPropertyReal;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/VisualizationMode.h"
-#include "app/framework/Event.h"
+#include "common/shared/Event.h"
 
 #include <memory>
 
