@@ -1,4 +1,4 @@
-#include "math/mathcore/border/M3dBorderClipping.h"
+#include "triangles/data/topology/M3dBorderClipping.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "math/mathcore/MFrame.h"
 #include "math/mathcore/MMTransformMatrix.h"
-#include "math/mathcore/border/M3dBorderPoint3d.h"
+#include "triangles/data/topology/M3dBorderPoint3d.h"
 
 // Clipping and joining of borders with coordinates of type T and a value of type V per point (built for
 // float, float). Contours made here are open and have a pool of their own. The functions change the

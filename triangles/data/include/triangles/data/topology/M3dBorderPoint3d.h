@@ -1,8 +1,7 @@
 #pragma once
 
-// The float borders of the math core are the mesh core's header-only border templates over this point
-// type. Including them needs the mesh core's header folder (triangles/data/include); the mesh library
-// itself is not linked.
+// The float borders of the border clipping (M3dBorderClipping.h) are the border templates over this point
+// type.
 #include "triangles/data/topology/M3dBorderContourBase.h"
 
 #include <algorithm>

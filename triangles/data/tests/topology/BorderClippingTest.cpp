@@ -1,6 +1,5 @@
-#include "PythonOracle.h"
-
-#include "math/mathcore/border/M3dBorderClipping.h"
+#include "testsupport/Scratch.h"
+#include "triangles/data/topology/M3dBorderClipping.h"
 
 #include <gtest/gtest.h>
 
@@ -305,7 +304,9 @@ TEST(BorderClipping, AgreesWithShapelyClipByRect)
                   "print(len(parts), repr(g.length))\n"
                   "for q in parts:\n    c = list(q.coords)\n    print(*c[0], *c[-1])\n";
     }
-    const std::string out = test_oracle::RunPython(script.str());
+    const std::string path = TrevTest::ScratchPath("clip_by_rect.py");
+    TrevTest::WriteBytes(path, script.str());
+    const std::string out = TrevTest::CommandOutput(std::string(TREV_PYTHON3) + " " + path);
     if (out.empty() || out.rfind("MISSING", 0) == 0)
         GTEST_SKIP() << "python3 with shapely is not available";
     std::istringstream in(out);
