@@ -14,7 +14,7 @@
 #include "common/shared/MInternalUnits.h"
 #include "rendering/primitivesimplementation/IMesh.h"
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 
 #include <numbers>

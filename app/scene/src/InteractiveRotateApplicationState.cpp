@@ -16,7 +16,7 @@
 
 #include "rendering/primitivesimplementation/IMesh.h"
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 
 #include "PageLog.h"

@@ -8,7 +8,7 @@
 
 #include "common/shared/MInternalUnits.h"
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlFileReader.h"
 #include "triangles/primitives/ConesAndCylinders.h"

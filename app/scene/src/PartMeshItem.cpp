@@ -9,7 +9,7 @@
 #include "app/scene/RenderContext.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/EdgeGeometries.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 #include "triangles/data/mesh/MStlBase.h"

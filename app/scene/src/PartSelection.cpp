@@ -5,7 +5,7 @@
 #include "app/scene/RenderContext.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 #include <algorithm>
 #include <cmath>

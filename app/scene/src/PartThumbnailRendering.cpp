@@ -8,7 +8,7 @@
 #include "app/scene/CameraHelpers.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 using namespace TrevSDK::Rendering;
 using TrevSDK::Common::Color;

@@ -7,7 +7,7 @@
 #include "app/scene/WiredBox3D.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 using namespace TrevSDK::Rendering;
 using TrevSDK::Common::Color;

@@ -3,7 +3,7 @@
 #include "app/scene/RenderHelpers.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/primitives/ConesAndCylinders.h"

@@ -7,7 +7,7 @@
 #include "app/scene/SlicesTubesVertexSource.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 #include <algorithm>
 #include <cmath>

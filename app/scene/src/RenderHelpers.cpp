@@ -1,6 +1,6 @@
 #include "app/scene/RenderHelpers.h"
 
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 
 using namespace TrevSDK::Rendering;

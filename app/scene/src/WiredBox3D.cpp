@@ -3,7 +3,7 @@
 #include "app/scene/BufferedVertexSource.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 using namespace TrevSDK::Rendering;
 

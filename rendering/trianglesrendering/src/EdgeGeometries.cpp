@@ -1,6 +1,6 @@
 #include "rendering/trianglesrendering/EdgeGeometries.h"
 
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 namespace TrevSDK::Rendering
 {

@@ -1,6 +1,6 @@
 #include "rendering/trianglesrendering/TextureImages.h"
 
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/PixelSource.h"
 
 namespace TrevSDK::Rendering

@@ -1,6 +1,6 @@
 #include "rendering/trianglesrendering/TexturedGeometries.h"
 
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/TexturedVertexSources.h"
 
 namespace TrevSDK::Rendering

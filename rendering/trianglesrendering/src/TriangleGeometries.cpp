@@ -1,6 +1,6 @@
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 #include "triangles/data/mesh/MStlBase.h"
 

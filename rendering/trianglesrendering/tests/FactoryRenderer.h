@@ -2,7 +2,7 @@
 // An IRenderer whose factory calls go to the scene objects of one GPU context, for drawing without Qt.
 
 #include "rendering/primitivesimplementation/SceneDataFactory.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 namespace TrevTrianglesRenderingTest
 {

@@ -1,7 +1,7 @@
 #pragma once
 // A renderer that records what the geometries ask of it instead of drawing.
 
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 #include <memory>
 #include <vector>

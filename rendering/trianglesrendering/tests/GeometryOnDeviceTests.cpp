@@ -7,7 +7,7 @@
 #include "rendering/pipeline/Pipeline.h"
 #include "rendering/primitivesimplementation/SceneDataFactory.h"
 #include "rendering/primitivesimplementation/StaticGeometry.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 #include "rendering/shaders/ShaderSourceManager.h"
 #include "rendering/trianglesrendering/EdgeGeometries.h"
 #include "rendering/trianglesrendering/TextureImages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rendering/qtquickrenderer/CreationParameters.h"
-#include "rendering/qtquickrenderer/IRenderer.h"
+#include "rendering/primitivesimplementation/IRenderer.h"
 
 #include <memory>
 
