@@ -3,7 +3,7 @@
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 #include "triangles/dataqueries/Intersections.h"
-#include "triangles/dataqueries/M3DObjectTree.h"
+#include "math/mathcore/M3DObjectTree.h"
 
 #include <algorithm>
 

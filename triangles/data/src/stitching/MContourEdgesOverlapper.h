@@ -4,7 +4,7 @@
 // normals step vote on the orientation of their shells.
 #include "triangles/data/mesh/SList.h"
 #include "triangles/data/stitching/MStlSurfacePointStitcher.h"
-#include "triangles/dataqueries/M3DObjectTree.h"
+#include "math/mathcore/M3DObjectTree.h"
 
 #include <memory>
 #include <vector>

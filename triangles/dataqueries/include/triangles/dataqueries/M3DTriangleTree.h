@@ -2,7 +2,7 @@
 
 // A static tree over all triangles of a mesh handle, and the queries callers run on it.
 #include "triangles/data/mesh/MeshWorkers.h"
-#include "triangles/dataqueries/M3DObjectTree.h"
+#include "math/mathcore/M3DObjectTree.h"
 #include "triangles/dataqueries/WrapperTreeUtilities.h"
 
 #include <algorithm>

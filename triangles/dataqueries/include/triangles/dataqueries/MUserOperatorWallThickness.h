@@ -6,7 +6,7 @@
 // triangle are searched.
 #include "math/mathcore/MMPoint3d.h"
 #include "triangles/data/masks/MDataMask.h"
-#include "triangles/dataqueries/M3DObjectTree.h"
+#include "math/mathcore/M3DObjectTree.h"
 #include "triangles/wrappers/HandleElements.h"
 
 #include <memory>

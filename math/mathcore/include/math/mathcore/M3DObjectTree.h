@@ -1,7 +1,7 @@
 #pragma once
 
-// A static bounding-volume tree over small object handles. Header only, so that every library can
-// instantiate it over its own objects without linking the query library.
+// A static bounding-volume tree over small object handles. Header only: every library instantiates it
+// over its own objects.
 #include "math/mathcore/M3DBoundingBox.h"
 
 #include <algorithm>

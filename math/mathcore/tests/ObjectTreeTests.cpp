@@ -1,4 +1,4 @@
-#include "triangles/dataqueries/M3DObjectTree.h"
+#include "math/mathcore/M3DObjectTree.h"
 
 #include <gtest/gtest.h>
 
