@@ -68,14 +68,23 @@ bool BuildRead::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag != "item")
         return false;
     Build::Item item;
+    item.element = ++_elements;
     if (!ReadAttribute(reader, "objectid", item.objectId, nullptr))
+    {
+        _ctx->Warn("build item " + std::to_string(item.element) + " names no object: skipped");
         return true;
+    }
     std::string path;
     item.model = ReadAttribute(reader, "path", path, &_production) ? _build->GetModelFile()->AddRelatedModelFile(path)
                                                                    : _build->GetModelFile();
     std::string const transform = reader._GetAttribute("transform");
     if (!transform.empty())
-        item.transform = ParseTransformation(transform);
+    {
+        std::string problem;
+        item.transform = ParseTransformation(transform, problem);
+        if (!problem.empty())
+            _ctx->Warn("build item " + std::to_string(item.element) + " has " + problem);
+    }
     ReadAttribute(reader, "UUID", item.uuid, &_production);
     _build->items.push_back(item);
     return true;

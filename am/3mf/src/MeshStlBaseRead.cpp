@@ -118,7 +118,10 @@ std::size_t MeshStlBaseRead::_TakeTriangles(std::int64_t const* corners, std::si
         return 0;
     _Start(0);
     if (_target)
+    {
+        _offered += valid;
         _added += _target->AddTriangles(_vertices, corners, valid);
+    }
     return valid;
 }
 
@@ -136,6 +139,13 @@ void MeshStlBaseRead::_Stop()
         return;
     std::unique_ptr<MStlIndexedTriangleTarget> target = std::move(_target);
     target->Stop();
+    if (_offered > _added)
+    {
+        Object const* const owner = _mesh->GetOwningObject();
+        _ctx->Warn("object " + (owner != nullptr ? FormatID(owner->GetID()) : std::string("?")) + ": " +
+                   std::to_string(_offered - _added) + " of its " + std::to_string(_offered) +
+                   " triangles have corners that coincide: dropped");
+    }
     _AttachProperties();
 }
 
@@ -244,7 +254,10 @@ void MeshStlBaseRead::_ReadBinaryTriangles(std::int64_t position, std::uint64_t 
             if (static_cast<std::uint64_t>(v) >= size)
                 _CheckIndex(v);
         if (_target)
+        {
+            _offered += static_cast<std::size_t>(n);
             _added += _target->AddTriangles(_vertices, corners.data(), static_cast<std::size_t>(n));
+        }
         done += n;
     }
 }
@@ -264,6 +277,7 @@ bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_
     _Start(0);
     if (!_target)
         return false;
+    ++_offered;
     // The mesh is built from the package's own vertex numbers; a triangle whose corners meet is left out.
     if (!_target->AddTriangle(_vertices, static_cast<std::size_t>(v1), static_cast<std::size_t>(v2),
                               static_cast<std::size_t>(v3)))

@@ -121,7 +121,10 @@ public:
         if (tag == "model")
         {
             _HandleNamespaces(reader);
-            _model->units.Init(reader._GetAttribute("unit"));
+            std::string const unit = reader._GetAttribute("unit");
+            if (!_model->units.Init(unit) && !unit.empty())
+                _ctx->Warn("3mf part \"" + _model->GetName() + "\" has the unknown unit \"" + unit +
+                           "\": read as millimeter");
             _HandleRequiredExtensions(reader);
             std::string const binary = reader._GetAttribute("binary");
             if (!binary.empty())
@@ -227,9 +230,10 @@ private:
                                                              uri) != _model->_supported.end();
             if (supported)
                 continue;
+            // The reader must not make up a model from a package whose meaning it cannot know.
             if (_ctx->strict)
                 throw Exception("Unsupported 3mf extension found");
-            _ctx->warnings.push_back({"Unsupported 3mf extension found"});
+            _ctx->Warn("Unsupported 3mf extension found");
         }
     }
 

@@ -171,19 +171,41 @@ bool ObjectRead::HandleTag(std::string const& tag, MSAXReader& reader)
         return true;
     if (tag == "component")
     {
+        ++_components;
         tReferenceID id = -1;
         if (!ReadAttribute(reader, "objectid", id, nullptr))
+        {
+            _ctx->Warn(_ComponentName() + " names no object: skipped");
             return false;
+        }
         Component component;
+        // Resources are defined before they are referenced: an object defined further on is not placed
+        // either, which also keeps references from leading in a circle.
         component.object = dynamic_cast<Object*>(_object->GetModelFile()->GetReference(id));
+        if (component.object == nullptr || component.object == _object)
+        {
+            component.object = nullptr;
+            _ctx->Warn(_ComponentName() + " names object " + FormatID(id) +
+                       ", which the model does not define before it: left out");
+        }
         std::string const transform = reader._GetAttribute("transform");
         if (!transform.empty())
-            component.transform = ParseTransformation(transform);
+        {
+            std::string problem;
+            component.transform = ParseTransformation(transform, problem);
+            if (!problem.empty())
+                _ctx->Warn(_ComponentName() + " has " + problem);
+        }
         ComponentRead(&component, _production, _ctx).HandleAttributes(reader);
         _object->components.push_back(component);
         return false;
     }
     return false;
+}
+
+std::string ObjectRead::_ComponentName() const
+{
+    return "component " + std::to_string(_components) + " of object " + FormatID(_object->GetID());
 }
 
 ComponentWrite::ComponentWrite(Component const* component, std::string production, PackageWriteContext* ctx)

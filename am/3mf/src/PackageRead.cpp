@@ -6,6 +6,7 @@
 #include "am/3mf/Names.h"
 #include "common/zip/MZipArchive.h"
 #include "common/zip/MZipEntryStream.h"
+#include "common/zip/ZipEntryNames.h"
 
 namespace Format_3MF
 {
@@ -216,6 +217,10 @@ void PackageRead::_ReadAll(std::string const& path)
     _archive = std::make_unique<MZipArchive>(false);
     if (!_archive->OpenArchiveRead(path.c_str()))
         throw Exception("Could not open 3mf archive");
+    // Parts are found by name: with two entries of one name the reader could not tell which is meant.
+    std::string const repeated = FindRepeatedEntryName(*_archive);
+    if (!repeated.empty())
+        throw Exception("3mf package holds two entries named \"" + repeated + "\"");
     _content.SetName(Names::PartContentTypes);
     _ReadPackageFile(_content, Need::Required);
     _rels.SetName(Names::PartPackageRels);

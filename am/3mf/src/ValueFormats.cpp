@@ -75,14 +75,36 @@ std::string FormatTransformation(MMTransformMatrix const& matrix)
 
 MMTransformMatrix ParseTransformation(std::string const& text)
 {
+    std::string problem;
+    return ParseTransformation(text, problem);
+}
+
+MMTransformMatrix ParseTransformation(std::string const& text, std::string& problem)
+{
+    problem.clear();
     MMTransformMatrix matrix;
     if (text.empty())
         return matrix;
     std::istringstream in(text);
     double values[12];
+    int read = 0;
     for (double& value : values)
+    {
         if (!(in >> value))
+        {
+            // Out-of-range and non-finite texts ("nan", "1e400") do not extract either.
+            in.clear();
+            std::string rest;
+            problem = in >> rest ? "a transform whose number " + std::to_string(read + 1) + " (\"" + rest +
+                                       "\") is no finite number: the identity is used"
+                                 : "a transform of " + std::to_string(read) + " numbers instead of 12: the identity is used";
             return MMTransformMatrix();
+        }
+        ++read;
+    }
+    std::string rest;
+    if (in >> rest)
+        problem = "a transform of more than 12 numbers: the first 12 are used";
     for (unsigned short k = 0; k < 12; ++k)
         matrix.SetElement(k % 3, k / 3, values[k], false);
     matrix.VerifyAndSetClass();

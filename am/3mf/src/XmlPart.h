@@ -17,14 +17,15 @@ namespace Format_3MF
 bool WriteXmlPart(std::string const& path, std::string const& rootTag, ISAXPersist const& root,
                   PackageWriteContext const* ctx);
 
-/// Reads the XML part `partName` extracted to `path` with `root` as its handler. Throws Exception
-/// naming the part when the file holds a document type declaration or does not parse.
+/// Reads the XML part `partName` extracted to `path` with `root` as its handler, always as plain XML.
+/// Throws Exception naming the part when the file holds a document type declaration anywhere or does
+/// not parse.
 void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersist& root);
 
-/// The same for the part's text handed over by `source` as it is read. Nothing reaches the parser
-/// before the prolog has been checked. Once the text fails (no parse, a declaration, a handler's
-/// exception), the rest is still taken from `source` but not parsed, so that a source that finds
-/// its data damaged at the end reports that instead; otherwise the first failure is thrown.
+/// The same for the part's text handed over by `source` as it is read. Once the text fails (no parse,
+/// a declaration, a handler's exception), the rest is still taken from `source` but not parsed, so
+/// that a source that finds its data damaged at the end reports that instead; otherwise the first
+/// failure is thrown.
 void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root);
 
 } // namespace Format_3MF

@@ -60,7 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileRow{"truncated", "could not be parsed"},
                       HostileRow{"missing-related", "\"3D/Objects/gone.model\" is missing"},
                       HostileRow{"missing-root", "\"3D/3dmodel.model\" is missing"},
-                      HostileRow{"components-deep", "nest deeper"}),
+                      HostileRow{"components-deep", "nest deeper"},
+                      // placements whose points the coordinates cannot hold, refused before they are made
+                      HostileRow{"transform-huge", "build item 1 places its mesh outside the coordinate range"},
+                      HostileRow{"translation-huge", "build item 1 places its mesh outside the coordinate range"},
+                      HostileRow{"component-transform-huge",
+                                 "build item 1 places its mesh outside the coordinate range"},
+                      // a declaration past the start of a part, and in the parts read before the model
+                      HostileRow{"dtd-late", "\"3D/3dmodel.model\" holds a document type declaration"},
+                      HostileRow{"dtd-content-types", "\"[Content_Types].xml\" holds a document type declaration"},
+                      HostileRow{"dtd-rels", "\"_rels/.rels\" holds a document type declaration"},
+                      // which of two entries of one name is meant cannot be told
+                      HostileRow{"entry-twice", "3mf package holds two entries named \"3D/3dmodel.model\""},
+                      HostileRow{"entry-twice-case", "3mf package holds two entries named \"3d/3DModel.model\""},
+                      HostileRow{"unsupported-extension", "Unsupported 3mf extension found"}),
     TrevTest::RowName{});
 
 TEST(Hostile, NotAZipArchiveFailsToOpen)
@@ -82,18 +95,19 @@ TEST(Hostile, PartsThatNameEachOtherAreReadOnce)
     EXPECT_EQ(read.meshes[0]->GetNumTriangles(), 4u);
 }
 
-TEST(Hostile, UnsupportedRequiredExtensionWarnsOrFailsWhenStrict)
+TEST(Hostile, UnsupportedRequiredExtensionFailsUnlessTheCallerOptsOut)
 {
     std::string const path = MakePackage("unsupported-extension");
-    ReadResult lenient = ReadMeshes(path);
-    EXPECT_TRUE(lenient.ok);
-    ASSERT_EQ(lenient.warnings.size(), 1u);
-    EXPECT_EQ(lenient.warnings.front(), "Unsupported 3mf extension found");
-    Format_3MF::PackageReadOptions strict;
-    strict.package.strict = true;
-    ReadResult refused = ReadMeshes(path, strict);
+    ReadResult refused = ReadMeshes(path);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.meshes.empty());
     ASSERT_EQ(refused.errors.size(), 1u);
     EXPECT_EQ(refused.errors.front(), "Unsupported 3mf extension found");
+    Format_3MF::PackageReadOptions lenient;
+    lenient.package.strict = false;
+    ReadResult read = ReadMeshes(path, lenient);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.meshes.size(), 1u);
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(read.warnings.front(), "Unsupported 3mf extension found");
 }

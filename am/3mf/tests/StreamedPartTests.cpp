@@ -79,7 +79,7 @@ TEST(StreamedPart, ReadsAsTheExtractedPart)
     std::vector<std::string> paths;
     for (char const* name : {"prusa_two.3mf", "prusa_sphere.3mf"})
         paths.push_back(std::string(TREV_TESTDATA_DIR) + "/3mf/" + name);
-    for (char const* what : {"inch", "placed", "production", "unsupported-extension", "loop"})
+    for (char const* what : {"inch", "placed", "production", "loop"})
         paths.push_back(MakePackage(what));
     for (char const* what : {"ours-xml", "ours-binary", "ours-utf16", "ours-separate"})
         paths.push_back(WriteOurs(what));

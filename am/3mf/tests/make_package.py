@@ -82,6 +82,80 @@ MATERIAL_CASES = {
 }
 
 
+def tetra_object(object_id, extra="", mesh_xml=None):
+    return '<object id="%d" type="model">%s%s</object>' % (object_id, mesh() if mesh_xml is None else mesh_xml, extra)
+
+
+def components(*placed):
+    return "<components>%s</components>" % "".join(
+        '<component objectid="%s"%s/>' % (o, (' transform="%s"' % t) if t else "") for o, t in placed)
+
+
+IDENTITY_11 = "1 0 0 0 1 0 0 0 1 0 0"
+HUGE_SCALE = "1e300 0 0 0 1e300 0 0 0 1e300 0 0 0"
+
+# Packages that read, each with a warning of what was left out or repaired.
+LENIENT_CASES = {
+    "item-names-nothing": lambda: model(TETRA_OBJECT, ITEM + ITEM + '<item objectid="7"/>'),
+    "item-without-objectid": lambda: model(TETRA_OBJECT, '<item/>' + ITEM),
+    "component-names-nothing": lambda: model(
+        TETRA_OBJECT + '<object id="2">%s</object>' % components((7, ""), (1, "")), '<item objectid="2"/>'),
+    "component-defined-later": lambda: model(
+        '<object id="1">%s</object>' % components((2, "")) + tetra_object(2), ITEM),
+    # A -> B -> A: only the reference to the object defined before is followed.
+    "component-cycle": lambda: model(
+        tetra_object(1, components((2, ""))) + tetra_object(2, components((1, ""))), '<item objectid="2"/>'),
+    "component-self": lambda: model(tetra_object(1, components((1, ""))), ITEM),
+    "component-transform-short": lambda: model(
+        TETRA_OBJECT + '<object id="2">%s</object>' % components((1, IDENTITY_11)), '<item objectid="2"/>'),
+    "transform-short": lambda: model(TETRA_OBJECT + tetra_object(2),
+                                     ITEM + '<item objectid="2" transform="%s"/>' % IDENTITY_11),
+    "transform-nan": lambda: model(TETRA_OBJECT, '<item objectid="1" transform="nan 0 0 0 1 0 0 0 1 0 0 0"/>'),
+    "transform-long": lambda: model(TETRA_OBJECT, '<item objectid="1" transform="1 0 0 0 1 0 0 0 1 5 0 0 9"/>'),
+    "triangle-degenerate": lambda: model(
+        '<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 0, 1)]), ITEM),
+    "unit-unknown": lambda: model(TETRA_OBJECT, ITEM, unit="furlong"),
+    "type-other": lambda: model(TETRA_OBJECT.replace('type="model"', 'type="other"'), ITEM),
+}
+
+
+def duplicate_entry(out, second_name):
+    text = model(TETRA_OBJECT, ITEM)
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of the repeated name, which is the point
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([("/3D/3dmodel.model", START)])),
+                      ("3D/3dmodel.model", text), (second_name, model("", ""))])
+
+
+DTD = '<!DOCTYPE x [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>'
+
+
+def with_dtd_in(entry):
+    def make(out):
+        entries = [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([("/3D/3dmodel.model", START)])),
+                   ("3D/3dmodel.model", model(TETRA_OBJECT, ITEM))]
+        name, text = entries[entry]
+        entries[entry] = (name, text.replace("?>", "?>" + DTD, 1))
+        package(out, entries)
+    return make
+
+
+# Packages that must be refused, with a message.
+REFUSED_CASES = {
+    "transform-huge": lambda out: standard(out, model(TETRA_OBJECT, '<item objectid="1" transform="%s"/>' % HUGE_SCALE)),
+    "translation-huge": lambda out: standard(out, model(TETRA_OBJECT, '<item objectid="1" transform="1 0 0 0 1 0 0 0 1 1e12 0 0"/>')),
+    "component-transform-huge": lambda out: standard(out, model(
+        TETRA_OBJECT + '<object id="2">%s</object>' % components((1, HUGE_SCALE)), '<item objectid="2"/>')),
+    # The declaration comes after a comment longer than any look at the start of a part.
+    "dtd-late": lambda out: standard(out, model(TETRA_OBJECT, ITEM, head="<!--" + " " * 200000 + "-->" + DTD)),
+    "dtd-content-types": with_dtd_in(0),
+    "dtd-rels": with_dtd_in(1),
+    "entry-twice": lambda out: duplicate_entry(out, "3D/3dmodel.model"),
+    "entry-twice-case": lambda out: duplicate_entry(out, "3d/3DModel.model"),
+}
+
+
 def damaged_entry(how, out):
     """A package whose model part is damaged inside the archive: "crc" (the stored CRC-32 is wrong),
     "short" / "long" (the declared size is 100 bytes more / less than the data), "flipped" (a byte in
@@ -144,7 +218,13 @@ def case(name, out):
         standard(out, root, [("3D/Objects/other.model", other)])
     elif name == "unsupported-extension":
         standard(out, model(TETRA_OBJECT, ITEM, namespaces=' xmlns:q="urn:unknown" requiredextensions="q"'))
+    # --- lenient readings: each reads, with a warning ---
+    elif name in LENIENT_CASES:
+        standard(out, LENIENT_CASES[name]())
     # --- hostile and damaged packages: every one must fail with a message ---
+    elif name in REFUSED_CASES:
+        REFUSED_CASES[name](out)
+    # --- (older cases) hostile and damaged packages: every one must fail with a message ---
     elif name == "path-dotdot":
         standard(out, model("", '<item objectid="1" p:path="/3D/../../escape.model"/>',
                             namespaces=' xmlns:p="%s"' % PROD))

@@ -3,6 +3,7 @@
 
 #include "am/common/objects/MatrixText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +21,43 @@ inline bool ReadFiniteMatrix(std::string const& text, MMTransformMatrix& matrix)
         for (unsigned short c = 0; c < 4; ++c)
             if (!std::isfinite(matrix.GetElement(r, c, false)))
                 return false;
+    return true;
+}
+
+/// The coordinate range of meshes, in internal units.
+inline constexpr double CoordinateLimit = 2147483647.0;
+
+/// Whether the translation of the matrix stays within the coordinate range of the meshes it places
+/// (32 bits of internal units).
+inline bool MovesWithinRange(MMTransformMatrix const& matrix)
+{
+    for (unsigned short r = 0; r < 3; ++r)
+        if (!(std::fabs(matrix.GetElement(r, 3, false)) <= CoordinateLimit))
+            return false;
+    return true;
+}
+
+/// Whether the affine matrix keeps the box [lo, hi] (internal units, per axis) within the coordinate
+/// range: its corners bound where the points inside go. A matrix that is not affine is not judged here.
+inline bool PlacesBoxWithinRange(MMTransformMatrix const& matrix, double const lo[3], double const hi[3])
+{
+    if (matrix.GetElement(3, 0, false) != 0 || matrix.GetElement(3, 1, false) != 0 ||
+        matrix.GetElement(3, 2, false) != 0 || matrix.GetElement(3, 3, false) != 1)
+        return true;
+    for (unsigned short r = 0; r < 3; ++r)
+    {
+        double low = matrix.GetElement(r, 3, false);
+        double high = low;
+        for (unsigned short c = 0; c < 3; ++c)
+        {
+            double const a = matrix.GetElement(r, c, false) * lo[c];
+            double const b = matrix.GetElement(r, c, false) * hi[c];
+            low += std::min(a, b);
+            high += std::max(a, b);
+        }
+        if (!(std::fabs(low) <= CoordinateLimit && std::fabs(high) <= CoordinateLimit))
+            return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "am/qrxdatabase/UniquePart.h"
 #include "am/qrxfileio/QRXProjectObjects.h"
 #include "am/qrxfileio/QRXSupportHandler.h"
+#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/M2DSliceStackReferenceQueue.h"
@@ -53,6 +54,14 @@ public:
 
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
+        if (reader.GetNumParentTags() == 0)
+        {
+            // Whatever another program's file holds, it is not to be read as a project.
+            std::size_t const colon = tag.rfind(':');
+            if (tag.compare(colon == std::string::npos ? 0 : colon + 1, std::string::npos, RootTag) != 0)
+                throw TrevSDK::FileIO::MSAXError::MGenericRead(
+                    "The file's root element \"" + tag + "\" is not that of a project file.", 0);
+        }
         if (tag == "ExternalProperties")
         {
             std::string const parent = reader.GetParentTag(1);
@@ -80,6 +89,9 @@ public:
             throw UnsupportedFeature();
         }
     }
+
+    /// The local name of the root element of a project file (its prefix is the writer's namespace).
+    static constexpr char const* RootTag = "ProjectFile";
 
     /// The external properties read, kept apart until the whole file was read.
     DatabaseExternalProperties m_externalProperties;
@@ -201,6 +213,7 @@ bool QRXFileReader::ReadFile(std::string const& path)
         m_result = container.m_codes.front();
     else
         m_result = container.GetResult() == 3 ? eIncompatibleVersion : eReadFailure;
+    m_error = m_result == eSuccess ? std::string() : container.GetError();
     m_chain.pop_back();
     _Finalize();
     return m_result == eSuccess;

@@ -114,7 +114,7 @@ bool SaxProjectObjectHandlerUniquePart::_CreateObject(MSAXReader& reader) const
     if (m_context.uniqueParts.read != nullptr)
         m_context.uniqueParts.read->push_back(part);
     _PushObject(std::make_shared<SaxProjectObjectUniquePart>(part, QRXFileContextWrite()));
-    reader.PushTagHandlerHelper(new UniquePartSaxRead(part, m_context, m_chain));
+    reader.PushTagHandlerHelper(new UniquePartSaxRead(part, m_context, m_chain, &m_ids));
     return true;
 }
 

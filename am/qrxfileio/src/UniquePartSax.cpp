@@ -129,8 +129,8 @@ bool UniquePartSaxWrite::_WriteOwnFile(MSAXWriter& writer) const
 }
 
 UniquePartSaxRead::UniquePartSaxRead(std::shared_ptr<UniquePart> part, QRXFileContextRead const& context,
-                                     std::vector<std::string> const* chain)
-    : m_part(std::move(part)), m_context(context), m_chain(chain), m_common(m_part.get())
+                                     std::vector<std::string> const* chain, std::set<unsigned>* ids)
+    : m_part(std::move(part)), m_context(context), m_chain(chain), m_ids(ids), m_common(m_part.get())
 {
 }
 
@@ -181,6 +181,12 @@ void UniquePartSaxRead::HandleEndTag(std::string const& tag)
 ISAXReference* UniquePartSaxRead::GetObjectReference()
 {
     return m_part.get();
+}
+
+void UniquePartSaxRead::SetObjectId(unsigned id)
+{
+    if (m_ids != nullptr && !m_ids->insert(id).second)
+        throw MGenericRead("Two unique parts of the file have the id " + std::to_string(id) + ".", 0);
 }
 
 } // namespace TrevAM

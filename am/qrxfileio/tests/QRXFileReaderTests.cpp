@@ -33,7 +33,8 @@ struct Damage
     char const* mode;  // damage_qrx.py's mode
     char const* extra; // its arguments after IN OUT
     std::int32_t code;
-    bool byGuid = false; // unique parts written by GUID only
+    bool byGuid = false;     // unique parts written by GUID only
+    char const* error = ""; // a piece of the reader's error text, when it is checked
 };
 
 class QRXDamagedFile : public ::testing::TestWithParam<Damage>
@@ -68,6 +69,7 @@ TEST_P(QRXDamagedFile, IsRefusedAndTheDatabaseKeepsItsProject)
     reader.m_database = &open;
     EXPECT_FALSE(reader.ReadFile(damaged));
     EXPECT_EQ(reader.GetResult(), damage.code);
+    EXPECT_NE(reader.GetError().find(damage.error), std::string::npos) << reader.GetError();
     EXPECT_EQ(CountsOf(open), before);
     EXPECT_EQ(open.m_platforms[0]->GetNumPartInstances(), 1u);
 }
@@ -89,7 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"PathLeavingTheFolder", true, "replace", "'<Shape>' '<Path>../part.TrevQRX</Path><Shape>'", 4},
         Damage{"MissingPartFile", true, "replace", "'<Shape>' '<Path>\"missing.TrevQRX\"</Path><Shape>'", 4},
         Damage{"SelfNamingPartFile", true, "replace", "'<Shape>' '<Path>damaged.TrevQRX</Path><Shape>'", 4},
-        Damage{"BadGuid", true, "replace", "'<RevisionGuid>{' '<RevisionGuid>{zz'", 4, true}),
+        Damage{"BadGuid", true, "replace", "'<RevisionGuid>{' '<RevisionGuid>{zz'", 4, true},
+        // an instance of a part that is not there, or of either of two parts of one id, is no whole project
+        Damage{"InstanceOfNoPart", true, "replace", "'<InternalID>2</InternalID>' '<InternalID>99</InternalID>'", 4,
+               false, "Part instance \"Bracket_1\" names unique part 99, which the file does not hold."},
+        Damage{"TwoPartsOfOneId", true, "replace", "'<UniquePart><id>8</id>' '<UniquePart><id>2</id>'", 4, false,
+               "Two unique parts of the file have the id 2."},
+        // positions whose points the coordinates cannot hold
+        Damage{"FarPosition", true, "replace", "' 72600.280730521452 ' ' 1e300 '", 4, false,
+               "The position of part instance \"Bracket_1\" lies outside the coordinate range."},
+        Damage{"HugeScalePosition", true, "replace", "'<Position>0.83580736867895122 ' '<Position>1e300 '", 4, false,
+               "The position of part instance \"Bracket_1\" places its part outside the coordinate range."},
+        Damage{"ForeignRoot", true, "replace-all", "'trev:ProjectFile' 'svg:svg'", 4, false,
+               "The file's root element \"svg:svg\" is not that of a project file."},
+        Damage{"TwoHeaders", false, "duplicate-entry", "header.xml", 4, false,
+               "The project archive holds two entries named \"header.xml\"."}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(QRXFileReader, DeferredLoadingWithoutAThreadManagerTouchesNothing)

@@ -51,6 +51,10 @@ MNotATrevProjectFile::MNotATrevProjectFile() : MGenericRead("Not a valid project
 
 MParse::MParse() : MGenericRead("Internal Parsing Error", 528) {}
 
+MParse::MParse(std::string text) : MGenericRead(std::move(text), 528) {}
+
+MDocumentType::MDocumentType() : MParse("The document holds a document type declaration") {}
+
 MDeflate::MDeflate(std::string detail) : MGenericRead("Deflating Error", 529), m_detail(std::move(detail)) {}
 
 MDecrypt::MDecrypt() : MGenericRead("Decryption Error", 530) {}

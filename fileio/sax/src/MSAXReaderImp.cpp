@@ -1,5 +1,6 @@
 #include "ZipContainer.h"
 
+#include "common/zip/ZipEntryNames.h"
 #include "fileio/sax/MSAXError.h"
 
 #include <algorithm>
@@ -78,6 +79,14 @@ void MSAXReaderImp::Parse(char const* path, ISAXPersistBase* root, std::vector<s
     {
         m_blobs.reset();
         throw TrevSDK::FileIO::MSAXError::MFileOpenRead(file);
+    }
+    // Entries are found by name: with two of one name the reader could not tell which is meant.
+    std::string const repeated = FindRepeatedEntryName(archive);
+    if (!repeated.empty())
+    {
+        m_blobs.reset();
+        throw TrevSDK::FileIO::MSAXError::MGenericRead(
+            "The project archive holds two entries named \"" + repeated + "\".", 527);
     }
     // Every file is read with its own decryptor unless the caller chose one.
     if (!m_decryptor_given)

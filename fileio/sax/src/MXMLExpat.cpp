@@ -93,6 +93,8 @@ void MXMLExpat::_CreateParser(StartCallback start, EndCallback end, CharCallback
         XML_SetElementHandler(m_parser, start, end);
         XML_SetCharacterDataHandler(m_parser, chars);
     }
+    if (m_refuse_doctype)
+        XML_SetStartDoctypeDeclHandler(m_parser, &MXMLExpat::_RefuseDoctype);
     m_skip_depth = 0;
     m_pending = false;
     m_open_elements.Clear();
@@ -258,6 +260,13 @@ void MXMLExpat::_SplitXmlDecl(void* user, char const*, char const* encoding, int
 void MXMLExpat::_SplitDoctype(void* user, char const*, char const*, char const*, int)
 {
     static_cast<MXMLExpat*>(user)->m_split_doctype = true;
+}
+
+void MXMLExpat::_RefuseDoctype(void* user, char const*, char const*, char const*, int)
+{
+    auto* const self = static_cast<MXMLExpat*>(user);
+    self->m_split_doctype = true;
+    self->_Guard([] { throw TrevSDK::FileIO::MSAXError::MDocumentType(); });
 }
 
 bool MXMLExpat::_FeedParser(char const* data, std::size_t size, bool final)

@@ -56,8 +56,11 @@ void SAXReaderBase::Parse(char const* path, ISAXPersistBase* root, std::vector<s
         m_kind = EKind::Xml;
     }
     if (m_kind == EKind::Xml)
-        static_cast<MSAXReaderXMLImp&>(*m_implementation)
-            .SetParallelElements(m_parallel, m_parallel_converter);
+    {
+        auto& xml = static_cast<MSAXReaderXMLImp&>(*m_implementation);
+        xml.SetParallelElements(m_parallel, m_parallel_converter);
+        xml.SetRefuseDocumentType(m_refuse_doctype);
+    }
     m_implementation->SetHandleIDsOurselves(m_handle_ids);
     m_implementation->Parse(file.c_str(), root, header);
 }
@@ -70,8 +73,10 @@ void SAXReaderBase::BeginPieces(ISAXPersistBase* root)
         m_kind = EKind::Xml;
     }
     m_implementation->SetHandleIDsOurselves(m_handle_ids);
-    static_cast<MSAXReaderXMLImp&>(*m_implementation).SetParallelElements(m_parallel, m_parallel_converter);
-    static_cast<MSAXReaderXMLImp&>(*m_implementation).BeginPieces(root);
+    auto& xml = static_cast<MSAXReaderXMLImp&>(*m_implementation);
+    xml.SetParallelElements(m_parallel, m_parallel_converter);
+    xml.SetRefuseDocumentType(m_refuse_doctype);
+    xml.BeginPieces(root);
 }
 
 void SAXReaderBase::ParsePiece(char const* data, std::size_t size)
@@ -159,6 +164,10 @@ void SAXReader::SetParallelElements(std::vector<std::string> names,
                                     std::shared_ptr<IXMLLeafConverter const> converter)
 {
     m_base->SetParallelElements(std::move(names), std::move(converter));
+}
+void SAXReader::SetRefuseDocumentType(bool refuse)
+{
+    m_base->SetRefuseDocumentType(refuse);
 }
 void SAXReader::InitHelpersAfterLoading()
 {

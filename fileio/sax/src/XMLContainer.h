@@ -148,6 +148,8 @@ public:
     {
         m_core.SetParallelElements(std::move(names), std::move(converter));
     }
+    /// See MXMLExpat::SetRefuseDocumentType.
+    void SetRefuseDocumentType(bool refuse) { m_core.SetRefuseDocumentType(refuse); }
     /// Not supported: throws MParse.
     void ParseXMLBuffer(std::vector<signed char> const& text, ISAXPersistBase* root) override;
     bool ReadValue(ISAXBlobRead*& blob) override;

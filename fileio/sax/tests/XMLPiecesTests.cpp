@@ -148,3 +148,30 @@ TEST(XMLPieces, HandlerExceptionsPassThroughAndPiecesBeforeBeginAreRefused)
     EXPECT_THROW(fresh.ParsePiece(text.data(), text.size()), TrevSDK::FileIO::MSAXError::MParse);
     EXPECT_THROW(fresh.EndPieces(), TrevSDK::FileIO::MSAXError::MParse);
 }
+
+TEST(XMLPieces, DocumentTypeDeclarationsAreRefusedWhereverTheyStandWhenAsked)
+{
+    // A declaration after a long comment, and one in UTF-16, reach no handler once refused; without the
+    // refusal the entity it declares is expanded.
+    std::string const declaration = "<!DOCTYPE r [<!ENTITY a \"aaaa\">]>";
+    std::string const late = "<?xml version=\"1.0\"?><!--" + std::string(200000, ' ') + "-->" + declaration +
+                             "<r><a>&a;</a></r>";
+    std::string wide = "\xFF\xFE";
+    for (char c : declaration + "<r><a>&a;</a></r>")
+        wide += std::string{c, '\0'};
+    for (std::string const& text : {late, wide})
+    {
+        for (bool parallel : {false, true})
+        {
+            TrevSAX::SAXReader refusing(nullptr);
+            if (parallel)
+                refusing.SetParallelElements({"a"});
+            refusing.SetRefuseDocumentType(true);
+            Recorder root;
+            root.reader = &refusing;
+            EXPECT_THROW(ParseInPieces(refusing, &root, text, 4096), TrevSDK::FileIO::MSAXError::MDocumentType);
+            EXPECT_TRUE(root.seen.empty());
+        }
+        EXPECT_EQ(RecordPieces(text, 4096), (std::vector<std::string>{"r#1=", "a#3=aaaa"}));
+    }
+}

@@ -82,20 +82,31 @@ void RotatePointsAbout(MStlBase& mesh, MMPoint3dIntegerTypes<long> const& centre
     scope.Close();
 }
 
+// The image of the point; false when the transform fails or a coordinate would not round to a long.
+bool MovedPoint(MStlPoint const& p, MMTransform const& transform, bool inverse, MMPoint3d<double>& out)
+{
+    // Doubles below 2^63 in magnitude round to a long.
+    constexpr double LongLimit = 9223372036854774784.0;
+    MMPoint3d<double> const in(static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
+                               static_cast<double>(p.GetZ()));
+    bool const ok = inverse ? transform.InverseTransform(out, in, false) : transform.Transform(out, in, false);
+    return ok && std::fabs(out.x) <= LongLimit && std::fabs(out.y) <= LongLimit && std::fabs(out.z) <= LongLimit;
+}
+
 void MoveTransformed(MStlBase& mesh, MMTransform const& transform, bool inverse)
 {
-    DirectPointChangeScope scope(mesh);
     MStlPointList& list = mesh.GetPointList();
+    MMPoint3d<double> out;
+    // Every point is checked before the first one moves: a transform that fails, or carries a point out
+    // of the coordinates' range, leaves the mesh as it was.
+    for (auto const* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+        if (!MovedPoint(node->element, transform, inverse, out))
+            throw MMTransformException(MMTransformException::TransformFailed);
+    DirectPointChangeScope scope(mesh);
     for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
     {
         MStlPoint& p = node->element;
-        MMPoint3d<double> in(static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
-                             static_cast<double>(p.GetZ()));
-        MMPoint3d<double> out;
-        bool const ok =
-            inverse ? transform.InverseTransform(out, in, false) : transform.Transform(out, in, false);
-        if (!ok)
-            throw MMTransformException(MMTransformException::TransformFailed);
+        MovedPoint(p, transform, inverse, out);
         list.ChangePointCoordinates(&p, std::lround(out.x), std::lround(out.y), std::lround(out.z), false);
     }
     scope.Close();

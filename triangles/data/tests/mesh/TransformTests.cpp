@@ -2,6 +2,7 @@
 #include "MeshTestSupport.h"
 
 #include "math/mathcore/MMPlaneEq.h"
+#include "math/mathcore/MMTransformException.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/attributes/MStlBaseTagBox.h"
 
@@ -79,6 +80,24 @@ TEST(MeshTransform, TransformRoundsHalvesAwayFromZero)
     mesh.InverseTransform(m);
     EXPECT_EQ(Coordinates(mesh)[0], (std::array<long, 3>{1, -1, 1})); // 0.5, -0.5, 0.5 rounded
     EXPECT_TRUE(events.m_events.back().parameters.m_inverse);
+}
+
+TEST(MeshTransform, TransformBeyondTheCoordinateRangeFailsAndMovesNothing)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 20, 30);
+    auto const before = Coordinates(mesh);
+    Listener events(mesh);
+    MMTransformMatrix scale;
+    scale.MakeScale3D(1e300, 1e300, 1e300);
+    MMTransformMatrix far;
+    far.MakeTranslation(MMPoint3d<double>(0.0, 0.0, 1e19));
+    for (MMTransformMatrix const* m : {&scale, &far})
+    {
+        EXPECT_THROW(mesh.Transform(*m), MMTransformException);
+        EXPECT_EQ(Coordinates(mesh), before);
+    }
+    EXPECT_TRUE(events.m_events.empty());
 }
 
 TEST(MeshTransform, EmptyMeshEvents)

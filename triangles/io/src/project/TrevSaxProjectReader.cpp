@@ -85,9 +85,20 @@ bool TrevSaxProjectReader::Read(std::string const& path)
         m_fileCompatibility.IsFileCompatibilityWithApplication(*m_checkAgainst);
         return true;
     }
-    catch (TrevSDK::FileIO::MSAXError::MSAXIncompatibleVersion const&)
+    catch (TrevSDK::FileIO::MSAXError::MSAXIncompatibleVersion const& error)
     {
         m_result = 3;
+        m_error = error.GetText();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const& error)
+    {
+        m_result = 1;
+        m_error = error.GetText();
+    }
+    catch (std::exception const& error)
+    {
+        m_result = 1;
+        m_error = error.what();
     }
     catch (...)
     {

@@ -22,6 +22,7 @@ public:
         tReferenceID objectId = -1;  ///< the placed object in the item's model part
         ModelFile* model = nullptr;  ///< null or the build's part: the build's own part
         MMTransformMatrix transform; ///< placement
+        std::size_t element = 0;     ///< read items: its number among the build's "item" elements, from 1
     };
 
     explicit Build(ModelFile* model) : _model(model) {}
@@ -62,6 +63,7 @@ public:
 private:
     Build* _build;
     std::string _production;
+    std::size_t _elements = 0; ///< "item" elements met so far
 };
 
 } // namespace Format_3MF

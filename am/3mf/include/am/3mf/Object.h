@@ -128,9 +128,13 @@ public:
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
 
 private:
+    // "component N of object M", for warnings.
+    std::string _ComponentName() const;
+
     Object* _object;
     std::string _production;
     std::string _slice;
+    std::size_t _components = 0; ///< "component" elements met so far
 };
 
 /// Writes the attributes of a "component" element.

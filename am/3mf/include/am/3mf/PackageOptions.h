@@ -66,8 +66,9 @@ struct PackageReadOptions
 {
     struct Package
     {
-        /// An unsupported required extension is an error instead of a warning.
-        bool strict = false;
+        /// A required extension that the reader does not implement is an error; off, a warning and the
+        /// package is read as far as the reader understands it.
+        bool strict = true;
     } package;
 };
 
@@ -90,7 +91,11 @@ struct PackageReadContext
     /// 0 none, 1 the root model was not found, 2 a required part is missing from the archive.
     std::int32_t errorCode = 0;
     std::vector<Message> errors;
+    /// What was read leniently: references that name nothing, repaired or ignored values.
     std::vector<Message> warnings;
+
+    /// Appends a warning.
+    void Warn(std::string text) { warnings.push_back({std::move(text)}); }
 };
 
 } // namespace Format_3MF

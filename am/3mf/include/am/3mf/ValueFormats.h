@@ -59,6 +59,11 @@ std::string FormatTransformation(MMTransformMatrix const& matrix);
 /// with twelve numbers. Text after the twelfth number is ignored.
 MMTransformMatrix ParseTransformation(std::string const& text);
 
+/// ParseTransformation, telling in `problem` what was wrong with a text that is not exactly twelve
+/// numbers (what the reader warns of): empty for an empty text or twelve numbers; otherwise, for
+/// instance, "a transform of 11 numbers instead of 12: the identity is used".
+MMTransformMatrix ParseTransformation(std::string const& text, std::string& problem);
+
 /// A 36-character GUID in lower case; a 38-character one in braces without them, in lower case; any
 /// other text unchanged.
 std::string FormatGUID(std::string const& text);

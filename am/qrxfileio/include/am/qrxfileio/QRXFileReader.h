@@ -72,6 +72,9 @@ public:
     /// returns false at once.
     bool ReadFile(std::string const& path);
     std::int32_t GetResult() const { return m_result; }
+    /// After a failed ReadFile: what failed it, as a text for the user ("Part instance "A" names unique
+    /// part 7, which the file does not hold."); empty when the container gave no text.
+    std::string const& GetError() const { return m_error; }
     /// The manager (not owned, must outlive the reader) that receives the threads of second passes.
     void SetThreadManager(QRXFileReaderThreadManager* manager) { m_threadManager = manager; }
 
@@ -90,6 +93,7 @@ protected:
 
 private:
     std::int32_t m_result = eSuccess;
+    std::string m_error;
     std::string m_path;
     std::vector<std::shared_ptr<UniquePart>> m_databaseParts;
     std::vector<std::shared_ptr<UniquePart>> m_readParts;

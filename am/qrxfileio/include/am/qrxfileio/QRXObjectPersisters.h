@@ -7,6 +7,7 @@
 #include "fileio/sax/MSAXPersistHelper.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,16 @@ private:
 class UniquePartSaxRead : public ISAXPersistHelper
 {
 public:
+    /// `ids` (not owned, may be null): the ids of the unique parts of the file read so far; a part given
+    /// an id that another has throws MSAXError::MGenericRead, since references to it would be ambiguous.
     UniquePartSaxRead(std::shared_ptr<UniquePart> part, QRXFileContextRead const& context,
-                      std::vector<std::string> const* chain);
+                      std::vector<std::string> const* chain, std::set<unsigned>* ids = nullptr);
     /// Throws TrevSDK::FileIO::MSAXError::MGenericRead for a "Path" that is absolute or leaves the folder,
     /// names a file already being read up the chain (or nests deeper than 16), or cannot be read.
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     void HandleEndTag(std::string const& tag) override;
     ISAXReference* GetObjectReference() override;
+    void SetObjectId(unsigned id) override;
 
 private:
     void _ReadPartFile(std::string path);
@@ -104,6 +108,7 @@ private:
     std::shared_ptr<UniquePart> m_part;
     QRXFileContextRead m_context;
     std::vector<std::string> const* m_chain;
+    std::set<unsigned>* m_ids;
     ObjectSaxRead m_common;
 };
 

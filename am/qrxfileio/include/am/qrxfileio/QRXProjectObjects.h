@@ -7,6 +7,7 @@
 #include "triangles/io/project/SaxProjectObjects.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ private:
     QRXFileContextRead m_context;
     std::vector<std::string> const* m_chain;
     mutable std::vector<std::shared_ptr<UniquePart>> m_created;
+    mutable std::set<unsigned> m_ids; ///< the ids the unique parts were given, for telling a repeated one
 };
 
 /// Creates "Platform" objects: a new owned platform read by PlatformSax.

@@ -112,6 +112,17 @@ class MParse : public MGenericRead
 {
 public:
     MParse();
+
+protected:
+    MParse(std::string text);
+};
+
+/// A document type declaration in a document read with SetRefuseDocumentType: a parse failure
+/// (code 528) with its own text.
+class MDocumentType : public MParse
+{
+public:
+    MDocumentType();
 };
 
 /// A read error of the archive while reading the element stream: code 529.

@@ -59,6 +59,11 @@ public:
     void SetParallelElements(std::vector<std::string> names,
                              std::shared_ptr<IXMLLeafConverter const> converter = nullptr);
 
+    /// With `refuse` set, the documents parsed from now on end with MSAXError::MDocumentType at the start
+    /// of a document type declaration, before anything it declares is read: documents that never need
+    /// one cannot have entities expanded in them.
+    void SetRefuseDocumentType(bool refuse) { m_refuse_doctype = refuse; }
+
     /// Reads the character data into `value` with MStreamTextIn; false (value
     /// unchanged) when there is none.
     template <class T> bool ReadValue(T& value) const
@@ -193,6 +198,8 @@ private:
     static void _SplitXmlDecl(void* user, char const* version, char const* encoding, int standalone);
     static void _SplitDoctype(void* user, char const* name, char const* system, char const* pub,
                               int internal);
+    static void _RefuseDoctype(void* user, char const* name, char const* system, char const* pub,
+                               int internal);
 
     StartCallback m_start = nullptr;
     EndCallback m_end = nullptr;
@@ -207,6 +214,7 @@ private:
     bool m_split_last_start = false;
     bool m_split_doctype = false;
     bool m_split_utf8 = true;
+    bool m_refuse_doctype = false;
 };
 
 /// A variant that offers each element with its attributes as a list in

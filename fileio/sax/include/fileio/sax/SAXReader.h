@@ -51,6 +51,8 @@ public:
         m_parallel = std::move(names);
         m_parallel_converter = std::move(converter);
     }
+    /// See SAXReader::SetRefuseDocumentType.
+    void SetRefuseDocumentType(bool refuse) { m_refuse_doctype = refuse; }
     MReadReferences& GetReferenceTable() { return m_references; }
     ISAXReaderImp& GetImplementation() { return *m_implementation; }
 
@@ -71,6 +73,7 @@ private:
     bool m_handle_ids = true;
     std::vector<std::string> m_parallel;
     std::shared_ptr<IXMLLeafConverter const> m_parallel_converter;
+    bool m_refuse_doctype = false;
 };
 
 /// The reader of structured files in every container. Parse recognises the
@@ -104,6 +107,9 @@ public:
     /// `converter`, handlers that take values of leaf elements (ISAXLeafValueTaker) get those instead.
     void SetParallelElements(std::vector<std::string> names,
                              std::shared_ptr<IXMLLeafConverter const> converter = nullptr);
+    /// Plain XML documents read from now on end with MSAXError::MDocumentType (a MParse) at a document
+    /// type declaration, before anything it declares is read (see MXMLExpat::SetRefuseDocumentType).
+    void SetRefuseDocumentType(bool refuse);
     void InitHelpersAfterLoading() override;
     void SetSAXContext(std::shared_ptr<SAXContexts::ISAXContext> const& context) override;
     void PushTagHandler(ISAXPersistBase* handler) override;

@@ -111,6 +111,8 @@ public:
     /// Reads one file (a second call returns false).
     bool Read(std::string const& path);
     int GetResult() const { return m_result; }
+    /// After a failed Read: the text of what failed it (the file error's message), empty when unknown.
+    std::string const& GetError() const { return m_error; }
     void SetCompatibilityInfo(MSAXCompatibilityInfo const* info) { m_checkAgainst = info; }
     void SetProductName(std::string const& name) { m_productName = name; }
     MSaxStlOptions::MReadMode GetModelReadMode() const { return m_readMode; }
@@ -156,6 +158,7 @@ private:
     bool m_inWorld = false;
     bool m_firstFlag;
     int m_result = 0;
+    std::string m_error;
     bool m_readOnce = false;
     bool m_objectsKeepMeshes;
 };
