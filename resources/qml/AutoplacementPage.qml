@@ -50,7 +50,6 @@ FocusScope {
             unit: "mm"
             minimum: 0
             maximum: 9999.99
-            writeOnFocusLoss: true
             source: typeof m_platform_margin !== "undefined" ? m_platform_margin : null
             onAccepted: page.writeAndApply(margin)
         }
@@ -62,7 +61,6 @@ FocusScope {
             unit: "mm"
             minimum: 0
             maximum: 9999.99
-            writeOnFocusLoss: true
             source: typeof m_part_distance !== "undefined" ? m_part_distance : null
             onAccepted: page.writeAndApply(distance)
         }

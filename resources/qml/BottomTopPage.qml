@@ -65,7 +65,6 @@ FocusScope {
                 unit: "mm"
                 minimum: -9999.99
                 maximum: 9999.99
-                writeOnFocusLoss: true
                 fieldEnabled: translateBox.checked
                 source: typeof m_translate_value !== "undefined" ? m_translate_value : null
                 onAccepted: write()

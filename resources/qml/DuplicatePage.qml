@@ -39,7 +39,6 @@ FocusScope {
             decimals: 0
             minimum: 0
             maximum: 99
-            writeOnFocusLoss: true
             source: typeof m_number_extra_parts !== "undefined" ? m_number_extra_parts : null
             onAccepted: page.writeAndApply(count)
         }
@@ -52,7 +51,6 @@ FocusScope {
             unit: "mm"
             minimum: 0
             maximum: 9999.99
-            writeOnFocusLoss: true
             source: typeof m_spacing !== "undefined" ? m_spacing : null
             onAccepted: page.writeAndApply(spacing)
         }

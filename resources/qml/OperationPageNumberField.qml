@@ -4,10 +4,12 @@ import QtQuick.Layouts 1.12
 import QtQuick.Window 2.12
 
 // A labelled number field of an operation page over one published property (its "m_value": text for
-// reals, a number for integers). The field keeps what the user types until the page writes it; it
-// shows the property again when it loses the focus unwritten and whenever the property changes
-// while the field is not being edited. A value outside [minimum, maximum] is not acceptable and is
-// never written: the field shows it in the warning colour and its tooltip says what it takes.
+// reals, a number for integers). What the user types is written into the property when the field
+// loses the focus (Tab, a click elsewhere) as well as when the page writes it on Enter; Escape puts
+// the property's value back into the field. The field shows the property whenever it changes while
+// the field is not being edited. A value outside [minimum, maximum] is not acceptable and is never
+// written: the field shows it in the warning colour and its tooltip says what it takes, and shows the
+// property again once it loses the focus.
 RowLayout {
     id: root
 
@@ -23,8 +25,8 @@ RowLayout {
     // Rescale's rule: every edit is written at once, but only when it differs from the property by at
     // least one unit of the last decimal; the field follows the property under the same rule.
     property bool liveEdit: false
-    // Snap steps and other settings: leaving the field writes it too.
-    property bool writeOnFocusLoss: false
+    // Leaving the field writes what was typed (a live field has written it already).
+    property bool writeOnFocusLoss: !liveEdit
     property alias fieldEnabled: field.enabled
     readonly property bool acceptable: isAcceptable(field.text)
     readonly property var sourceValue: source ? source.m_value : undefined
@@ -78,6 +80,11 @@ RowLayout {
     // Shows the property's value.
     function reset() {
         field.text = format(toNumber(sourceValue))
+    }
+
+    // True while the field shows something else than the property's value.
+    function edited() {
+        return field.text !== format(toNumber(sourceValue))
     }
 
     // Writes the typed value into the property; false when there is no property or the text is not
@@ -140,11 +147,15 @@ RowLayout {
                 root.write()
         }
         onAccepted: if (root.acceptable) root.accepted()
+        Keys.onEscapePressed: {
+            root.reset()
+            event.accepted = true
+        }
         onActiveFocusChanged: {
             // Another window taking over is no focus loss: the focus comes back with the window.
             if (activeFocus || !Window.active)
                 return
-            if (root.writeOnFocusLoss)
+            if (root.writeOnFocusLoss && root.edited())
                 root.write()
             if (!root.liveEdit || !root.acceptable)
                 root.reset()

@@ -113,7 +113,6 @@ FocusScope {
                 minimum: 0
                 maximum: 90
                 source: page.published.m_snap_amount
-                writeOnFocusLoss: true
                 onAccepted: write()
             }
         }

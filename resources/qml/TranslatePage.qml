@@ -122,7 +122,6 @@ FocusScope {
                 minimum: 0
                 maximum: 99
                 source: page.published("m_snap_amount")
-                writeOnFocusLoss: true
                 onAccepted: write()
             }
         }

@@ -7,6 +7,7 @@ import QtQuick.Window 2.12
 import trevalis.core 1.0
 import trevalis.rendering 1.0
 import trevalis.viewmodels 1.0
+import "ProjectFileName.js" as ProjectFileName
 
 // The main window: the part list and the operations on the left, the 3-D view in the middle, the side
 // panel's four tabs on the right, the view menu and bar above and the status bar below.
@@ -47,6 +48,12 @@ ApplicationWindow {
     readonly property var projectDirtyNode: typeof m_project_model !== "undefined" && m_project_model
                                             ? m_project_model.get("m_is_dirty") : null
     readonly property bool projectDirty: projectDirtyNode ? projectDirtyNode.m_value : false
+    // The extension of project files (without its dot), from the edition's "oem" preferences.
+    readonly property string projectExtension: {
+        var oem = typeof m_preferences !== "undefined" && m_preferences ? m_preferences.get("oem") : null
+        var extension = oem ? oem.get("file_extension") : null
+        return extension ? String(extension.m_value) : ""
+    }
 
     function invoke(command) {
         if (_applicationContext && _applicationContext.commandManager)
@@ -376,16 +383,29 @@ ApplicationWindow {
             wrapMode: Text.WordWrap
             width: 420
         }
+        // Closing offers Save, Discard and Cancel: quitting by mistake must not cost the changes.
+        readonly property bool closing: action === "close"
         footer: QQC2.DialogButtonBox {
             Button {
                 objectName: "projectQuestionYes"
-                text: "Yes"
+                text: projectQuestion.closing ? "Save" : "Yes"
                 QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.YesRole
             }
             Button {
                 objectName: "projectQuestionNo"
-                text: "No"
-                QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.NoRole
+                text: projectQuestion.closing ? "Discard" : "No"
+                QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.DestructiveRole
+                // No goes on without saving.
+                onClicked: {
+                    projectQuestion.close()
+                    mainWindow.proceed(projectQuestion.action)
+                }
+            }
+            Button {
+                objectName: "projectQuestionCancel"
+                text: "Cancel"
+                visible: projectQuestion.closing
+                QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.RejectRole
             }
         }
         // Yes saves first: the action goes on once the save has made the project clean.
@@ -393,7 +413,8 @@ ApplicationWindow {
             mainWindow.openFileDialog("save")
             mainWindow.savingBefore = action
         }
-        onRejected: mainWindow.proceed(action)
+        // Cancel leaves everything as it was.
+        onRejected: mainWindow.savingBefore = ""
     }
 
     // The file dialogs are made when first needed.
@@ -404,8 +425,26 @@ ApplicationWindow {
         dialog.title = purpose === "import" ? "Import parts" : (purpose === "open" ? "Open project" : "Save project")
         dialog.selectMultiple = purpose === "import"
         dialog.selectExisting = purpose !== "save"
-        dialog.nameFilters = purpose === "import" ? ["STL files (*.stl *.STL)", "All files (*)"] : ["All files (*)"]
+        var projects = "Projects (*." + projectExtension + ")"
+        dialog.nameFilters = purpose === "import" ? ["STL files (*.stl *.STL)", "All files (*)"]
+                                                  : purpose === "open" ? [projects, "All files (*)"] : [projects]
         dialog.open()
+    }
+    // Saves the project under the chosen path, with the project extension appended when the name has
+    // none; a name with another extension is refused with a word on what it needs.
+    function saveProject(path) {
+        var file = ProjectFileName.savePath(path, projectExtension)
+        if (file === "") {
+            savingBefore = ""
+            var name = String(path).substring(String(path).lastIndexOf("/") + 1)
+            projectNameMessage.text = "Projects are saved with the extension \"." + projectExtension + "\"; \""
+                    + name + "\" was not saved. Choose a name ending in \"." + projectExtension
+                    + "\", or one without an extension."
+            projectNameMessage.open()
+            return false
+        }
+        invokeJson("Project.Export", { file_name: file })
+        return true
     }
     Loader {
         id: fileDialogLoader
@@ -423,9 +462,29 @@ ApplicationWindow {
                 } else if (fileDialogLoader.purpose === "open") {
                     mainWindow.invokeJson("Project.Import", { file_name: mainWindow.localPath(fileUrl) })
                 } else {
-                    mainWindow.invokeJson("Project.Export", { file_name: mainWindow.localPath(fileUrl) })
+                    mainWindow.saveProject(mainWindow.localPath(fileUrl))
                 }
             }
+        }
+    }
+
+    // Why a project was not saved under the name chosen.
+    QQC2.Dialog {
+        id: projectNameMessage
+        objectName: "projectNameMessage"
+        property alias text: projectNameText.text
+        parent: Overlay.overlay
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        modal: true
+        title: "Project not saved"
+        width: 460
+        standardButtons: QQC2.Dialog.Ok
+        Label {
+            id: projectNameText
+            objectName: "projectNameText"
+            wrapMode: Text.WordWrap
+            width: projectNameMessage.availableWidth
         }
     }
 

@@ -52,3 +52,13 @@ void CameraHelpers::UnzoomCamera(ICamera& camera, BoundingBox const& box)
     camera.SetRotationCenter(centre);
     camera.SetWindow(window);
 }
+
+BoundingBox CameraHelpers::Framed(BoundingBox const& box, double fill)
+{
+    if (box.IsEmpty() || !(fill > 0.0) || fill > 1.0)
+        return box;
+    // Growing a box about its centre grows the box of its corners in any view by the same factor.
+    double const grow = (1.0 / fill - 1.0) / 2.0;
+    double const x = (box.maxX - box.minX) * grow, y = (box.maxY - box.minY) * grow, z = (box.maxZ - box.minZ) * grow;
+    return {box.minX - x, box.minY - y, box.minZ - z, box.maxX + x, box.maxY + y, box.maxZ + z};
+}

@@ -7,6 +7,7 @@
 #include "app/frameworkqt/IProperty.h"
 #include "app/frameworkqt/IPropertyMap.h"
 #include "app/frameworkqt/IPropertySet.h"
+#include "app/scene/CameraHelpers.h"
 #include "app/scene/VisualizationModeModel.h"
 
 #include "common/logging/ILogger.h"
@@ -113,7 +114,8 @@ void AddCameraHandlers(IScene3D& scene, ICommandManager& commands, PartDatabase&
             std::vector<double> const b = part.GetBoundingBox();
             box.Unite(BoundingBox{b[0], b[1], b[2], b[3], b[4], b[5]});
         }
+        // The selection keeps some room around it, so that its outline and its neighbourhood stay in view.
         if (!selected.empty())
-            scene.ZoomToBox(box);
+            scene.ZoomToBox(CameraHelpers::Framed(box, CameraHelpers::SelectionFill));
     });
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -179,6 +180,39 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DegenerateFitCase{"a point", {0, 0, 0, 0, 0, 0}, {-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f}},
                     DegenerateFitCase{"flat in x", {4, 0, 0, 4, 10, 10}, {-1, 9, 0, 10, 0, 10}},
                     DegenerateFitCase{"flat in z", {0, 0, 2, 10, 10, 2}, {0, 10, 0, 10, 1.5f, 2.5f}}));
+
+// A framed box, fitted in any view, leaves the box itself 80 % of the window's width or height (the side
+// that limits it) and less of the other, centred.
+TEST(Camera, FramedBoxFillsAtMostTheGivenPartOfTheWindowInEveryView)
+{
+    BoundingBox const box{10, 20, 5, 30, 60, 15};
+    for (ECameraPosition const position : {Isometric, Front, Back, Left, Right, Bottom, Top})
+    {
+        auto camera = CreateCamera();
+        CameraHelpers::SetDefaultCamera(*camera, position);
+        CameraHelpers::UnzoomCamera(*camera, CameraHelpers::Framed(box, CameraHelpers::SelectionFill));
+        CameraWindow const window = camera->GetWindow();
+        double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+        for (int i = 0; i < 8; ++i)
+        {
+            MMPoint3d<double> corner((i & 4) ? box.maxX : box.minX, (i & 2) ? box.maxY : box.minY,
+                                     (i & 1) ? box.maxZ : box.minZ);
+            camera->GetViewMatrix().Transform(corner, false);
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                lo[axis] = std::min(lo[axis], corner[axis]);
+                hi[axis] = std::max(hi[axis], corner[axis]);
+            }
+        }
+        double const across = (hi[0] - lo[0]) / (window.right - window.left);
+        double const up = (hi[1] - lo[1]) / (window.top - window.bottom);
+        EXPECT_NEAR(0.8, std::max(across, up), 1e-4) << position;
+        EXPECT_LE(std::min(across, up), 0.8 + 1e-4) << position;
+        EXPECT_NEAR((lo[0] + hi[0]) / 2, (window.left + window.right) / 2, 1e-3) << position;
+        EXPECT_NEAR((lo[1] + hi[1]) / 2, (window.bottom + window.top) / 2, 1e-3) << position;
+    }
+    EXPECT_EQ(BoundingBox{}, CameraHelpers::Framed(BoundingBox{}, 0.8));
+}
 
 TEST(Camera, EmptyBoxLeavesTheCameraAsItWas)
 {

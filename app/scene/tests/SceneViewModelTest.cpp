@@ -177,13 +177,14 @@ TEST_F(ViewModel, CommandsMoveTheCamera)
     EXPECT_EQ(before, scene->GetCameraInfo().window);
     b->SetIsSelected(true);
     commands.InvokeCommand("View.ZoomSelection");
+    // The selection fills 80 % of the window, centred, with room on both sides.
     CameraWindow const zoomed = scene->GetCameraInfo().window;
-    EXPECT_FLOAT_EQ(200, zoomed.left);
-    EXPECT_FLOAT_EQ(210, zoomed.right);
+    EXPECT_FLOAT_EQ(198.75f, zoomed.left);
+    EXPECT_FLOAT_EQ(211.25f, zoomed.right);
     a->SetIsSelected(true);
     commands.InvokeCommand("View.ZoomSelection");
-    EXPECT_FLOAT_EQ(0, scene->GetCameraInfo().window.left);
-    EXPECT_FLOAT_EQ(210, scene->GetCameraInfo().window.right);
+    EXPECT_FLOAT_EQ(-26.25f, scene->GetCameraInfo().window.left);
+    EXPECT_FLOAT_EQ(236.25f, scene->GetCameraInfo().window.right);
 }
 
 } // namespace

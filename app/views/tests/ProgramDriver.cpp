@@ -12,6 +12,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,18 @@ bool ProgramDriver::Click(QQuickItem* item, Qt::KeyboardModifiers modifiers, QPo
     return true;
 }
 
+bool ProgramDriver::Wheel(QQuickItem* item, QPointF at, int delta) const
+{
+    if (item == nullptr || !item->isVisible())
+        return false;
+    QPointF const point = item->mapToScene(at);
+    QTest::mouseMove(&Window(), point.toPoint());
+    QWheelEvent wheel(point, Window().mapToGlobal(point.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&Window(), &wheel);
+    return true;
+}
+
 void ProgramDriver::Type(QString const& text) const
 {
     for (QChar const c : text)
@@ -189,22 +203,26 @@ QVariant ProgramDriver::ContextProperty(QString const& name) const
 
 void ProgramDriver::Invoke(QString const& command) const { _session.contextQt._GetCommandManager()->invokeCommand(command); }
 
-void ProgramDriver::WaitForFrame() const
+void ProgramDriver::WaitForFrame() const { WaitForFrame(Window()); }
+
+void ProgramDriver::WaitForFrame(QQuickWindow& window) const
 {
     // The render thread reports the frame; the report is handled here, possibly after this returned.
     auto swapped = std::make_shared<bool>(false);
     auto connection =
-        QObject::connect(&Window(), &QQuickWindow::frameSwapped, &Window(), [swapped] { *swapped = true; });
-    Window().update();
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [swapped] { *swapped = true; });
+    window.update();
     WaitFor([&] { return *swapped; }, 3000);
     QObject::disconnect(connection);
 }
 
-QImage ProgramDriver::Screenshot(QString const& name) const
+QImage ProgramDriver::Screenshot(QString const& name) const { return Screenshot(name, Window()); }
+
+QImage ProgramDriver::Screenshot(QString const& name, QQuickWindow& window) const
 {
     // Let pending changes reach the screen before the picture is taken.
-    WaitForFrame();
-    QImage const image = Window().grabWindow();
+    WaitForFrame(window);
+    QImage const image = window.grabWindow();
     std::string const path = ScreenshotFolder() + "/" + name.toStdString();
     EXPECT_TRUE(image.save(QString::fromStdString(path))) << path;
     return image;

@@ -66,10 +66,16 @@ public:
     /// Sends a command as the views do (JSON or "name?key=value").
     void Invoke(QString const& command) const;
 
-    /// Asks for a frame and waits until it is on the screen (up to 3 s).
+    /// Asks for a frame and waits until it is on the screen (up to 3 s); of the main window by default.
     void WaitForFrame() const;
+    void WaitForFrame(QQuickWindow& window) const;
     /// Waits for a frame, grabs the whole window and saves it as `<ScreenshotFolder>/<name>`.
     QImage Screenshot(QString const& name) const;
+    /// The same for another window of the program (a file dialog).
+    QImage Screenshot(QString const& name, QQuickWindow& window) const;
+    /// One wheel step at `at` in item coordinates, `delta` eighths of a degree (120 is a notch away from the
+    /// user); the pointer is moved there first. False for a null or invisible item.
+    bool Wheel(QQuickItem* item, QPointF at, int delta) const;
     /// The OpenGL renderer's name and version as the render thread sees them ("llvmpipe ...", "2.1 ...").
     std::pair<std::string, std::string> GlRenderer() const;
 

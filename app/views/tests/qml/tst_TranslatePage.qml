@@ -70,8 +70,9 @@ Item {
                 { tag: "enter in Y", key: Qt.Key_Enter, in: "moveY", log: ["x=1.00", "y=10.00", "z=1.00", "apply_z"] },
                 { tag: "return in Z", key: Qt.Key_Return, in: "moveZ", log: ["x=1.00", "y=1.00", "z=10.00", "apply_z"] },
                 { tag: "apply button", key: -1, in: "moveY", log: ["x=1.00", "y=10.00", "z=1.00", "apply_z"] },
-                // Tabbing to the button leaves the field unapplied, so it shows the property again.
-                { tag: "return on the button", key: -2, in: "moveZ", log: ["x=1.00", "y=1.00", "z=1.00", "apply_z"] },
+                // Tabbing to the button writes the field; Return on the button then writes the two others
+                // and moves.
+                { tag: "return on the button", key: -2, in: "moveZ", log: ["z=10.00", "x=1.00", "y=1.00", "apply_z"] },
             ]
         }
         function test_enter_writes_all_three_then_applies_z(data) {
@@ -93,8 +94,30 @@ Item {
             compare(calls.log, Views.localAll(["x=1.00", "y=-20.25", "z=1.00", "apply_z"]))
         }
 
-        function test_unapplied_field_goes_back_on_focus_loss() {
+        // Leaving a field writes what was typed and keeps showing it; Escape first puts the property's
+        // value back, and then nothing is written.
+        function test_leaving_a_field_writes_it_escape_restores_data() {
+            return [
+                { tag: "tab", escape: false, shown: "55.00", log: ["x=55.00"] },
+                { tag: "escape, then tab", escape: true, shown: "1.00", log: [] },
+            ]
+        }
+        function test_leaving_a_field_writes_it_escape_restores(data) {
             type("moveX", "55")
+            if (data.escape) {
+                keyClick(Qt.Key_Escape)
+                compare(field("moveX").text, Views.local("1.00"))
+            }
+            keyClick(Qt.Key_Tab)
+            verify(!field("moveX").activeFocus)
+            compare(field("moveX").text, Views.local(data.shown))
+            compare(calls.log, Views.localAll(data.log))
+        }
+
+        // A value the field does not take is not written when the field is left, and the field shows the
+        // property again.
+        function test_unacceptable_value_goes_back_on_focus_loss() {
+            type("moveX", "10000")
             field("moveY").forceActiveFocus()
             compare(field("moveX").text, Views.local("1.00"))
             compare(calls.log, [])
