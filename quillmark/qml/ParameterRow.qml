@@ -44,7 +44,9 @@ Item {
         id: editorBox
         anchors { right: buttons.left; rightMargin: 6 }
         y: (Dimensions.parameterHeight - Dimensions.inputHeight) / 2
-        width: Math.max(Dimensions.inputWidth, 0.7 * row.contentWidth - 200)
+        // At least the preferred width; wider when the editor's text needs it (a number with its unit).
+        width: Math.max(Dimensions.inputWidth, 0.7 * row.contentWidth - 200,
+                        editor.item && editor.item.neededWidth !== undefined ? editor.item.neededWidth : 0)
         height: Dimensions.inputHeight
         Loader {
             id: editor
@@ -123,6 +125,10 @@ Item {
                 }
             }
             WheelGuard { anchors.fill: parent; enabled: !spin.activeFocus; scrollTarget: row.scrollTarget }
+            // The width the shown text takes with the box's paddings and arrows around it.
+            readonly property real neededWidth: Math.ceil(valueMetrics.advanceWidth) + 2
+                                                + (__style ? __style.padding.left + __style.padding.right : 0)
+            TextMetrics { id: valueMetrics; font: spin.font; text: spin.__text }
         }
     }
     Component {

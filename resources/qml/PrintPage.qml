@@ -65,6 +65,12 @@ Item {
             commands.invokeCommand("StartPrintPreview")
     }
 
+    function editProfiles() {
+        var commands = _commandManager()
+        if (commands)
+            commands.invokeCommand("Printing.EditProfiles")
+    }
+
     // The local path of a file dialog's URL; empty for anything but a local file.
     function _localPath(url) {
         var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
@@ -174,6 +180,15 @@ Item {
                                 selectable: page._entry(modelData, "m_print_mode_selectable", nozzleSettings.revision)
                             }
                         }
+                    }
+
+                    // The profiles are edited in the profile editor, opened on the selected printer (or
+                    // brought forward when it runs); its saves come back into the choosers above.
+                    Button {
+                        objectName: "editProfilesButton"
+                        Layout.fillWidth: true
+                        text: qsTr("Edit profiles")
+                        onClicked: page.editProfiles()
                     }
                 }
 

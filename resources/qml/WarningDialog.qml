@@ -22,7 +22,8 @@ Dialog {
         12: "Please wait until the last initiated operation has finished before continuing.",
         13: "There are missing profile(s) in profile editor, create a profile to continue.",
         14: "Please wait for the current job to finish.",
-        15: "There are parts outside of the platform."
+        15: "There are parts outside of the platform.",
+        16: "The saved profiles could not be read. They were kept in the Profiles folder under a new name, and the default profiles are used."
     })
 
     // The text of a code, empty for codes without one.

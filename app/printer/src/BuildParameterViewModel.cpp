@@ -72,7 +72,7 @@ std::string PrinterProfileFileName(std::string const& printer)
 BuildParameterViewModel::BuildParameterViewModel(BuildParameterModel& model, PrinterSelectionModel& selection,
                                                  IPropertySet& set, TrevSDK::Common::Logging::ILogger& logger,
                                                  IUINotificationService& notifications, IPreferenceRoot& preferences,
-                                                 std::string profileFolder)
+                                                 std::string profileFolder, std::string defaultDatabase)
     : _model(model),
       _selection(selection),
       _logger(logger),
@@ -80,6 +80,7 @@ BuildParameterViewModel::BuildParameterViewModel(BuildParameterModel& model, Pri
       _preferences(preferences),
       _profileFolder(profileFolder.empty() ? PlatformServices::GetUserDataFolder(true) + "/Profiles/"
                                            : std::move(profileFolder)),
+      _defaultDatabase(std::move(defaultDatabase)),
       // At start-up the database is the one loaded for the printer selected last time.
       _loadedPrinter(selection.GetSelectedPrinter().empty() ? preferences.GetPrinterPreferences().selected_printer.Get()
                                                             : selection.GetSelectedPrinter())
@@ -159,10 +160,16 @@ void BuildParameterViewModel::_LoadPrinterProfile()
     std::string const database = _profileFolder + ProfileDatabase;
     std::string const printer = _selection.GetSelectedPrinter();
     std::string const copy = GetPrinterProfilePath(printer);
-    bool const hasCopy = !printer.empty() && PlatformServices::FileExists(copy);
     // The database may hold edits of the printer it was loaded for: it is kept as that printer's copy
-    // before anything replaces it, and stays as it is (still that printer's) when that fails.
-    if (_SavePrinterProfile(_loadedPrinter))
+    // before anything replaces it, and stays as it is (still that printer's) when that fails. Reselecting
+    // that printer so finds its copy.
+    bool const saved = _SavePrinterProfile(_loadedPrinter);
+    bool const hasCopy = !printer.empty() && PlatformServices::FileExists(copy);
+    // A printer without profiles of its own starts on the default database, put in place as the file the
+    // profile editor edits; without an installed default the build processor is told to use its own.
+    bool const useDefault = !hasCopy && !_defaultDatabase.empty() && PlatformServices::FileExists(_defaultDatabase);
+    bool defaultInPlace = false;
+    if (saved)
     {
         _loadedPrinter = printer;
         if (hasCopy && !PlatformServices::CopyFile(database, copy, true))
@@ -170,10 +177,16 @@ void BuildParameterViewModel::_LoadPrinterProfile()
             _logger.Error(LogMessage("Could not copy the printer's profiles to ") << database);
             _notifications.ShowWarning(EWarningCode::OutputFileNotCreated);
         }
+        else if (useDefault)
+        {
+            defaultInPlace = PlatformServices::CopyFile(database, _defaultDatabase, true);
+            if (!defaultInPlace)
+                _logger.Error(LogMessage("Could not copy the default profiles to ") << database);
+        }
         else if (!hasCopy && PlatformServices::FileExists(database) && !PlatformServices::DeleteFile(database))
             _logger.Error(LogMessage("Could not remove ") << database);
     }
-    _model.UpdateProfile(hasCopy ? copy : std::string());
+    _model.UpdateProfile(hasCopy ? copy : defaultInPlace ? database : std::string());
 }
 
 bool BuildParameterViewModel::_SavePrinterProfile(std::string const& printer)

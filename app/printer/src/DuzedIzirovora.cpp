@@ -8,13 +8,16 @@
 #include "app/core/OEM.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/PlatformServices.h"
+#include "app/frameworkqt/UINotificationService.h"
 #include "app/operations/Autoplacement.h"
 #include "app/printer/BuildParameterModel.h"
+#include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/CalibrationModel.h"
 #include "app/printer/CommunicationLogModel.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "app/printer/PrinterStateModel.h"
+#include "app/printer/ProfileDatabaseSetup.h"
 #include "app/scene/Platform.h"
 #include "common/logging/ILogger.h"
 #include "common/string/StringConversion.h"
@@ -83,6 +86,32 @@ void DuzedIzirovora::_PrepareFolders(std::string const& userDataFolder)
     _profilePath = _userDataFolder + "/Profiles" + "/fdm.bpprof";
     if (!PlatformServices::FileExists(_profilePath) && !PlatformServices::CreateDirectoryT(_userDataFolder + "/Profiles"))
         _services.logger.Error(LogMessage("Could not create the profile folder ") << _userDataFolder << "/Profiles");
+    _ProvideProfileDatabase();
+}
+
+std::string DuzedIzirovora::GetDefaultProfilePath() const
+{
+    return _applicationDirectory + "/" + BuildParameterViewModel::ProfileDatabase;
+}
+
+void DuzedIzirovora::_ProvideProfileDatabase()
+{
+    // The main program does this, before it starts the build processor and before any editor can run:
+    // both read the file only once started by it, so no one reads or writes it meanwhile.
+    using State = ProvidedProfileDatabase::State;
+    auto& logger = _services.logger;
+    ProvidedProfileDatabase const provided = ProvideProfileDatabase(_profilePath, GetDefaultProfilePath());
+    if (provided.state == State::Copied)
+        logger.Trace(LogMessage("The default profiles were copied to ") << _profilePath);
+    if (!provided.setAside.empty())
+    {
+        logger.Warning(LogMessage("The profile database ") << _profilePath << " could not be read; it was kept as "
+                                                           << provided.setAside);
+        _services.notifications.ShowWarning(EWarningCode::ProfilesSetAside);
+    }
+    if (provided.state == State::Failed)
+        logger.Error(LogMessage("Could not put the default profiles from ") << GetDefaultProfilePath() << " in place at "
+                                                                            << _profilePath);
 }
 
 void DuzedIzirovora::_StartOnChannel(ICommunicationChannel& channel, PrinterPreferences& preferences,

@@ -16,7 +16,8 @@ namespace Printer
 DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root,
                                                  TrevSDK::Common::Logging::ILogger& logger,
                                                  IPreferenceRoot& preferences, IUINotificationService& notifications,
-                                                 IUIUpdateQueue& queue, std::string const& profileFolder)
+                                                 IUIUpdateQueue& queue, std::string const& profileFolder,
+                                                 std::string const& defaultDatabase)
 {
     PrinterSelectionModel& selection = client.GetPrinterSelectionModel();
     PrinterControlModel& control = client.GetPrinterControlModel();
@@ -31,7 +32,7 @@ DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPrope
                                                                preferences.GetPrinterPreferences(),
                                                                *temperatureHistory);
     buildParameters = std::make_unique<BuildParameterViewModel>(parameters, selection, root, logger, notifications,
-                                                                preferences, profileFolder);
+                                                                preferences, profileFolder, defaultDatabase);
     calibration = std::make_unique<CalibrationViewModel>(root, calibrationModel, state, logger, notifications);
     printerState = std::make_unique<PrinterStateViewModel>(root, state, logger, queue);
     communicationLog = std::make_unique<CommunicationLogViewModel>(log, root, queue, notifications);

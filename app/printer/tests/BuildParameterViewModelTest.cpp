@@ -315,6 +315,46 @@ TEST_F(BuildParameterViewModelTest, AtStartTheDatabaseBelongsToThePrinterSelecte
     EXPECT_FALSE(std::filesystem::exists(profiles / "fdm.bpprof.bak"));
 }
 
+TEST_F(BuildParameterViewModelTest, APrinterWithoutProfilesOfItsOwnStartsOnTheDefaultDatabase)
+{
+    std::filesystem::path const installed = folder / "installed.bpprof";
+    std::ofstream(installed) << "default profiles";
+    viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
+                                                          profiles.string(), installed.string());
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    std::ofstream(database) << "copied at the first start";
+    std::ofstream(profiles / "B.bpprof") << "profiles of B";
+    List({{"A", 1}, {"B", 1}});
+    // The editor and the build processor both find the default profiles in the database.
+    EXPECT_EQ(Read(profiles / "fdm.bpprof.bak"), "copied at the first start");
+    EXPECT_EQ(Read(database), "default profiles");
+    EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters " + database.string()});
+
+    std::ofstream(database) << "edited for A";
+    selection.SelectPrinter("B");
+    EXPECT_EQ(Read(profiles / "A.bpprof"), "edited for A");
+    EXPECT_EQ(Read(database), "profiles of B");
+    selection.SelectPrinter("A");
+    EXPECT_EQ(Read(database), "edited for A");
+    EXPECT_EQ(Read(installed), "default profiles");
+    EXPECT_TRUE(warnings.shown.empty());
+}
+
+TEST_F(BuildParameterViewModelTest, ReselectingThePrinterTheDatabaseWasLoadedForKeepsIt)
+{
+    // A start after the editor saved for "Old", before any copy of it was made.
+    preferences->GetPrinterPreferences().selected_printer.Set("Old");
+    std::filesystem::path const installed = folder / "installed.bpprof";
+    std::ofstream(installed) << "default profiles";
+    viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
+                                                          profiles.string(), installed.string());
+    std::ofstream(profiles / "fdm.bpprof") << "edited for Old";
+    List({{"Old", 1}});
+    EXPECT_EQ(Read(profiles / "fdm.bpprof"), "edited for Old");
+    EXPECT_EQ(Read(profiles / "Old.bpprof"), "edited for Old");
+    EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters " + (profiles / "Old.bpprof").string()});
+}
+
 TEST_F(BuildParameterViewModelTest, AFailedSaveKeepsTheDatabase)
 {
     List({{"A", 1}, {"B", 1}});

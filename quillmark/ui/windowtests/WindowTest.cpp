@@ -247,6 +247,7 @@ protected:
 
 // Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
 int const kMaterial = 2;
+int const kBuildStrategy = 3;
 int const kSupport = 4;
 
 TEST_F(WindowTest, SelectingEditingAndSaving)
@@ -341,6 +342,68 @@ TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsTheColumn)
     Wait(50);
     EXPECT_EQ(flickable->property("contentY").toDouble(), before + 20) << "120 / 6 pixels down";
     EXPECT_EQ(ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), "Density").m_value, "1.25");
+}
+
+/// Every spin box below `item`, with the text input that shows its value.
+void CollectSpinBoxes(QQuickItem* item, std::vector<std::pair<QQuickItem*, QQuickItem*>>& found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == "editor" && item->inherits("QQuickItem") && item->property("decimals").isValid())
+    {
+        std::vector<QQuickItem*> pending{item};
+        while (!pending.empty())
+        {
+            QQuickItem* current = pending.back();
+            pending.pop_back();
+            if (current->inherits("QQuickTextInput"))
+            {
+                found.emplace_back(item, current);
+                break;
+            }
+            for (QQuickItem* child : current->childItems())
+                pending.push_back(child);
+        }
+        return;
+    }
+    for (QQuickItem* child : item->childItems())
+        CollectSpinBoxes(child, found);
+}
+
+TEST_F(WindowTest, EveryNumberShowsItsWholeValueAtTheDefaultSize)
+{
+    EXPECT_EQ(m_window->width(), 800);
+    EXPECT_EQ(m_window->height(), 560);
+    // The widest values of each kind: a long real with its unit, a five-digit integer.
+    QtProfile* material = Profile("Material", 0);
+    ProfileTest::LeafAt(*material->GetModel(), "PrintSpeed").m_value = "12345.6789";
+    // Each group's first profile: the machine settings' own one, then each multi-profile group's first.
+    int shown = 0;
+    for (int group = 0; group <= kSupport; ++group)
+    {
+        Click(group == 0 ? QString("group_0") : QString("profile_%1_0").arg(group));
+        Wait(100);
+        std::vector<std::pair<QQuickItem*, QQuickItem*>> boxes;
+        CollectSpinBoxes(Item("parameterColumn"), boxes);
+        for (auto const& [box, input] : boxes)
+        {
+            if (!box->isVisible())
+                continue;
+            ++shown;
+            QString const text = input->property("text").toString();
+            double const needed = input->property("contentWidth").toDouble();
+            EXPECT_LE(needed, input->width() + 0.5)
+                << "group " << group << ": \"" << text.toStdString() << "\" needs " << needed << " px, the box shows "
+                << input->width();
+            EXPECT_GE(input->mapToItem(box, QPointF(0, 0)).x(), 0) << text.toStdString();
+        }
+    }
+    EXPECT_GT(shown, 20) << "the spin boxes of every group were seen";
+    Click(QString("profile_%1_0").arg(kBuildStrategy));
+    QImage const image = Shoot(*m_window, "numeric-fields.png",
+                               "The profile tree with a Build Strategy profile: every number is shown whole, "
+                               "with its unit (\"% of Default\"), at the window's default size.");
+    EXPECT_EQ(image.size(), QSize(800, 560) * m_window->devicePixelRatio());
 }
 
 TEST_F(WindowTest, AReloadKeepsTheSelectionByItsIndexes)

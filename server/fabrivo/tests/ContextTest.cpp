@@ -44,7 +44,7 @@ struct ContextFixture : ::testing::Test
         std::unique_ptr<ICommunicationChannel> base(ownedChannel.release());
         Fabrivo::Server::PrinterSetup setup;
         setup.printer = std::move(ownedPrinter);
-        context = std::make_unique<Context>(base, "/opt/fabrivo/bin/Fabrivo", log.Get(), std::move(setup));
+        context = std::make_unique<Context>(base, executable, log.Get(), std::move(setup));
         Fabrivo::Server::RegisterMessageHandlers(*context);
     }
 
@@ -72,6 +72,7 @@ struct ContextFixture : ::testing::Test
     }
 
     CapturingLogger log{"ContextTest"};
+    std::string executable = "/opt/fabrivo/bin/Fabrivo";
     ServerChannel* channel = nullptr;
     RecordingPrinter* printer = nullptr;
     std::unique_ptr<Context> context;
@@ -334,6 +335,32 @@ TEST_F(ContextFixture, ParametersListTheFourProfileKindsAndAFailedLoadKeepsTheHe
 
     // A file that cannot be read leaves the loaded profiles in place.
     EXPECT_EQ(request(TrevTest::ScratchPath("no-such.bpprof")), full);
+}
+
+TEST_F(ContextFixture, AnEmptyProfilePathLoadsTheDefaultDatabaseBesideTheProgram)
+{
+    std::filesystem::path const folder = TrevTest::ScratchPath("installed");
+    std::filesystem::create_directories(folder);
+    executable = (folder / "Fabrivo").string();
+    context.reset();
+    Make();
+    EXPECT_EQ(context->GetDefaultProfileDatabasePath(), (folder / "fdm.bpprof").string());
+    FabrivoBuildParameters::ParameterDatabase profiles;
+    profiles.GetSlicing().GetProfile("Default", true);
+    profiles.GetMaterial().GetProfile("Default", true);
+    ASSERT_TRUE(profiles.Save((folder / "fdm.bpprof").string(), false));
+
+    BP_Message_GetParametersRequest message;
+    message.duzedizirovoraProfile = "";
+    channel->Deliver(std::move(message));
+    auto const responses = channel->Sent<BP_Message_GetParametersResponse>();
+    ASSERT_EQ(responses.size(), 1u);
+    auto const parameters = const_cast<BP_Message_GetParametersResponse*>(responses[0])->GetParameters();
+    ASSERT_EQ(parameters.size(), 4u);
+    EXPECT_EQ(parameters[0].get().options, std::vector<std::string>{"Default"});
+    EXPECT_EQ(parameters[1].get().options, std::vector<std::string>{"Default"});
+    EXPECT_TRUE(log.Has("TRACE:Parameter database reading success. Path : " + (folder / "fdm.bpprof").string()));
+    EXPECT_FALSE(log.Has("ERROR:Parameter database reading failed."));
 }
 
 TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)

@@ -272,6 +272,15 @@ Item {
             compare(window.commands, "StartPrintPreview;", "leaving the preview starts nothing")
         }
 
+        function test_edit_profiles_button() {
+            var button = find("editProfilesButton")
+            compare(button.text, "Edit profiles")
+            mouseClick(button)
+            mouseClick(button)
+            compare(window.commands, "Printing.EditProfiles;Printing.EditProfiles;",
+                    "each click asks for the editor: the first starts it, a second brings it forward")
+        }
+
         function test_export_data() {
             return [
                 { tag: "local file", url: "file:///tmp/out%20put/part.gcode", folder: "/tmp/out put", file: "part.gcode" },

@@ -117,19 +117,10 @@ void Context::UpdatePrinterListUpdate(std::string const& name, Fabrivo::Printer:
 void Context::SendParameters(std::string const& profileDatabasePath)
 {
     _logger.Trace("sending parameters");
-    // The file is read into a database of its own, so a failed read leaves the held one whole.
-    auto loaded = std::make_unique<FabrivoBuildParameters::ParameterDatabase>();
-    bool const ok = loaded->Load(profileDatabasePath);
     auto response = std::make_unique<TrevSDK::IPC::BP_Message_GetParametersResponse>();
     {
         std::lock_guard lock(_mutex);
-        if (ok)
-        {
-            _parameterDatabase = std::move(loaded);
-            _logger.Trace("Parameter database reading success. Path : " + profileDatabasePath);
-        }
-        else
-            _logger.Error("Parameter database reading failed.");
+        _LoadBuildParamersFDM(profileDatabasePath);
         auto& database = *_parameterDatabase;
         response->AddParameter(_Parameter("Fabrivo.ProfileMaterial", _Names(database.GetMaterial())));
         response->AddParameter(_Parameter("Fabrivo.ProfileSlice", _Names(database.GetSlicing())));
@@ -145,6 +136,26 @@ void Context::SendParameters(std::string const& profileDatabasePath)
     }
     _Send(*_channel, std::move(response));
     _logger.Trace("sending parameters done");
+}
+
+std::string Context::GetDefaultProfileDatabasePath() const
+{
+    return GetDirectoryPath() + "/" + DefaultProfileDatabase;
+}
+
+bool Context::_LoadBuildParamersFDM(std::string const& path)
+{
+    std::string const source = path.empty() ? GetDefaultProfileDatabasePath() : path;
+    // The file is read into a database of its own, so a failed read leaves the held one whole.
+    auto loaded = std::make_unique<FabrivoBuildParameters::ParameterDatabase>();
+    if (!loaded->Load(source))
+    {
+        _logger.Error("Parameter database reading failed.");
+        return false;
+    }
+    _parameterDatabase = std::move(loaded);
+    _logger.Trace("Parameter database reading success. Path : " + source);
+    return true;
 }
 
 FabrivoBuildParameters::ParameterDatabase Context::_CopyParameterDatabase()

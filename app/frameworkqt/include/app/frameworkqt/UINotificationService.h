@@ -22,6 +22,7 @@ enum class EWarningCode : int
     ProfilesMissing = 13,
     JobStillRunning = 14,
     PartsOutsidePlatform = 15,
+    ProfilesSetAside = 16,
 };
 
 /// Lets models warn the user without knowing the user interface. UI thread only.

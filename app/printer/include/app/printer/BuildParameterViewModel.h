@@ -28,7 +28,8 @@ class PrinterSelectionModel;
 
 /// Publishes "m_buildparameter_viewmodel". Profile files live in `profileFolder` ("<user data>/Profiles/"
 /// by default): "fdm.bpprof", the database the build processor and the profile editor work on, and one
-/// copy per printer, named from a safe form of the printer name. Before a printer switch replaces or
+/// copy per printer, named from a safe form of the printer name. A printer without a copy starts on a
+/// copy of the default database. Before a printer switch replaces or
 /// removes "fdm.bpprof", it is saved as the previous printer's copy ("fdm.bpprof.bak" when there was
 /// none); a failed copy is logged as an error and shown as warning 3. UI thread; everything passed in
 /// must outlive the view model.
@@ -111,10 +112,13 @@ public:
         bool _pairing = false;
     };
 
-    /// `profileFolder` empty: the Profiles folder of the user data folder.
+    /// `profileFolder` empty: the Profiles folder of the user data folder. `defaultDatabase`: the default
+    /// profile database a printer without a copy of its own starts on (empty: none, the build processor
+    /// is then told to use its own default).
     BuildParameterViewModel(BuildParameterModel& model, PrinterSelectionModel& selection, IPropertySet& set,
                             TrevSDK::Common::Logging::ILogger& logger, IUINotificationService& notifications,
-                            IPreferenceRoot& preferences, std::string profileFolder = {});
+                            IPreferenceRoot& preferences, std::string profileFolder = {},
+                            std::string defaultDatabase = {});
     ~BuildParameterViewModel() override;
     BuildParameterViewModel(BuildParameterViewModel const&) = delete;
     BuildParameterViewModel& operator=(BuildParameterViewModel const&) = delete;
@@ -155,6 +159,7 @@ private:
     IUINotificationService& _notifications;
     IPreferenceRoot& _preferences;
     std::string _profileFolder;
+    std::string _defaultDatabase;
     /// The printer whose profiles "fdm.bpprof" holds.
     std::string _loadedPrinter;
     /// Until the build processor's first report, "fdm.bpprof" may still be unread by it (it reads it

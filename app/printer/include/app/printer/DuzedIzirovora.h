@@ -87,6 +87,8 @@ public:
 
     PrinterInfo GetPrinterInfo() const;
     std::string const& GetProfilePath() const { return _profilePath; }
+    /// The default profile database installed beside the programs.
+    std::string GetDefaultProfilePath() const;
 
 protected:
     void _RegisterMessageHandlers(TrevSDK::IPC::ICommunicationChannel& channel) override;
@@ -96,8 +98,11 @@ protected:
     void _OnProcessReleased() override;
 
     /// Takes `userDataFolder` and the profile path in it; makes the profile folder when the profile
-    /// database does not exist (never the file).
+    /// database does not exist, then provides the database (_ProvideProfileDatabase).
     void _PrepareFolders(std::string const& userDataFolder);
+    /// A new user gets the default profile database; one that cannot be read is set aside under a new
+    /// name with warning 16. A readable database is never touched.
+    void _ProvideProfileDatabase();
     /// Creates the models on `channel`, which becomes the one the client sends through, and sends the
     /// configuration request. After _PrepareFolders.
     void _StartOnChannel(TrevSDK::IPC::ICommunicationChannel& channel, PrinterPreferences& preferences,

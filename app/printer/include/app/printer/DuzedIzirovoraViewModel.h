@@ -34,10 +34,12 @@ class TemperatureHistory;
 class DuzedIzirovoraViewModel
 {
 public:
-    /// `profileFolder` empty: the Profiles folder of the user data folder.
+    /// `profileFolder` empty: the Profiles folder of the user data folder; `defaultDatabase`: see
+    /// BuildParameterViewModel.
     DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root, TrevSDK::Common::Logging::ILogger& logger,
                             IPreferenceRoot& preferences, IUINotificationService& notifications,
-                            IUIUpdateQueue& queue, std::string const& profileFolder = {});
+                            IUIUpdateQueue& queue, std::string const& profileFolder = {},
+                            std::string const& defaultDatabase = {});
     ~DuzedIzirovoraViewModel();
     DuzedIzirovoraViewModel(DuzedIzirovoraViewModel const&) = delete;
     DuzedIzirovoraViewModel& operator=(DuzedIzirovoraViewModel const&) = delete;

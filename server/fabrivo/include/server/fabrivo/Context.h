@@ -109,9 +109,13 @@ public:
     void SendPrinterInfo();
     void UpdatePrinterListRemove(std::string const& name);
     void UpdatePrinterListUpdate(std::string const& name, Fabrivo::Printer::PrinterData const& data);
-    /// Loads the profile database at `path` into a fresh database, which replaces the held one only on
-    /// success, and answers with the profile names of the database then held.
+    /// The default profile database, installed beside the program.
+    static constexpr char const* DefaultProfileDatabase = "fdm.bpprof";
+    /// Loads the profile database at `path` (empty: the default database beside the program) into a
+    /// fresh database, which replaces the held one only on success, and answers with the profile names of
+    /// the database then held.
     void SendParameters(std::string const& profileDatabasePath);
+    std::string GetDefaultProfileDatabasePath() const;
     /// Sends `command` up to its first line break.
     void ManualCommand(std::string const& command);
     void SetFanSpeed(float speed);
@@ -126,6 +130,9 @@ public:
                                     EPrintMode printMode, std::string const& printerName);
 
 private:
+    /// Loads `path` (empty: the default database) as described at SendParameters; the caller holds the
+    /// mutex. False, logged as an error, when the file cannot be read.
+    bool _LoadBuildParamersFDM(std::string const& path);
     void _InitializeJobQueue();
     void _InstallPrinterCallbacks();
     void _DetachPrinter();
