@@ -301,6 +301,72 @@ TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
     rig.comm->StopPrinting();
 }
 
+TEST(QueueProtocol, PauseSavesWhereTheLastLineWrittenLeftTheHeadAndResumeGoesBackThere)
+{
+    // Each move goes somewhere else; line 10 selects tool 1, line 20 sets E back to 0. The printer
+    // holds the ok of file line 40, so that is the last line written when the pause comes.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 100; ++i)
+    {
+        if (i == 10)
+            lines.push_back("T1");
+        else if (i == 20)
+            lines.push_back("G92 E0");
+        else
+            lines.push_back("G1 X" + std::to_string(i) + " Y" + std::to_string(2 * i) + " Z" + std::to_string(i / 10) +
+                            "." + std::to_string(i % 10) + " E" + std::to_string(i) + " F" + std::to_string(1000 + i));
+    }
+    std::string const held = lines[39];
+    std::atomic<bool> holding{true};
+    Rig rig(
+        [&](std::string const& text) -> std::string {
+            if (text == "M105\n")
+                return "ok T:20 /0 B:20 /0\n";
+            if (text.rfind("N", 0) != 0)
+                return "";
+            return CommandOf(text) == held && holding ? "" : "ok\n";
+        },
+        EVendor::Marlin, NoProbes());
+    ASSERT_TRUE(rig.started);
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == held;
+    }));
+    rig.comm->PausePrinting();
+    for (int i = 0; i < 500 && rig.comm->GetState() != EState::Paused; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(rig.comm->GetState(), EState::Paused);
+    holding = false;
+    rig.io.Push("ok\n");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
+    }));
+    std::size_t const parked = Numbered(rig.io.Written()).size();
+    rig.comm->ResumePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= parked + 8; }));
+    auto const numbered = Numbered(rig.io.Written());
+    std::vector<std::string> resume;
+    for (std::size_t i = parked; i < parked + 8; ++i)
+        resume.push_back(CommandOf(numbered[i]));
+    // E in the file's own numbers: G92 E0 at line 20 moved the origin, and line 40 goes to E40.
+    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T1", "G1 X40.00 Y80.00 F800.00", "G1 Z4.00 F400.00", "G92 E40.00",
+                                                "G90", "G1 F1040.00", "G1 X41 Y82 Z4.1 E41 F1041"}));
+    // Every file line once, in order, around the pause.
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == lines.back();
+    }));
+    std::vector<std::string> file;
+    auto const all = Numbered(rig.io.Written());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if ((i < parked || i >= parked + 7) && std::find(lines.begin(), lines.end(), CommandOf(all[i])) != lines.end())
+            file.push_back(CommandOf(all[i]));
+    EXPECT_EQ(file, lines);
+    rig.comm->StopPrinting();
+}
+
 TEST(QueueProtocol, FanToolsAndHeatingCommands)
 {
     Rig rig(MarlinOk);
