@@ -398,6 +398,9 @@ TEST_F(ContextFixture, PrinterStateReportsMoveTheServerState)
              {"stopped while paused", S::EPaused, EState::Idle, 2,
               {"Bed 0", "Nozzle 0 0", "Nozzle 0 1", "Tool 0", "Fan 0"}},
              {"lost while generating", S::EGenerating, EState::Disconnected, 1, {}},
+             // The print job ends by itself with the lost connection; a cancel would make it the user's abort.
+             {"lost while printing", S::EPrinting, EState::Disconnected, 1, {}},
+             {"halted", S::EPrinting, EState::Halted, 2, {}},
              {"connected", S::EDisconnected, EState::Idle, 2, {}},
              {"report outside the states", S::EIdle, static_cast<EState>(7), 2, {}}})
     {
@@ -418,9 +421,10 @@ TEST_F(ContextFixture, PrinterStateReportsMoveTheServerState)
         }
         if (row.report == EState::Disconnected)
         {
-            EXPECT_TRUE(log.Has("TRACE:Cancel job after (unexpected) disconnect..."));
+            EXPECT_EQ(log.Has("TRACE:Cancel job after (unexpected) disconnect..."), row.before == S::EGenerating);
             EXPECT_TRUE(log.Has("TRACE:Stop monitoring..."));
-            EXPECT_TRUE(log.Has("TRACE:Printer state changed from generating to disconnected."));
+            EXPECT_TRUE(log.Has("TRACE:Printer state changed from " + S::GetPrinterStateName(row.before) +
+                                " to disconnected."));
         }
     }
 }

@@ -90,6 +90,40 @@ TEST_F(PrintFixture, PrintFileJobFailsAtOnceNamingWhatIsWrong)
     }
 }
 
+TEST_F(PrintFixture, AFailedPrintReportsWhatThePrinterDid)
+{
+    struct Row
+    {
+        char const* what;
+        std::vector<std::string> options;
+        bool haltFirst; ///< an emergency stop before the job
+        char const* error;
+    };
+    for (Row const& row :
+         {Row{"halt", {"--halt-after", "100"}, false, "The printer stopped: Error:Printer halted. kill() called!"},
+          Row{"thermal runaway",
+              {"--halt-after", "100", "--halt-text", "Error:Thermal Runaway, system stopped! Heater_ID: 0"},
+              false,
+              "The printer stopped: Error:Thermal Runaway, system stopped! Heater_ID: 0"},
+          Row{"restart", {"--reset-after", "100"}, false,
+              "The printer restarted during the print; the rest of the file was not sent."},
+          Row{"unplugged", {"--hangup-after", "100"}, false, "The connection to the printer was lost."},
+          Row{"halted before the job", {}, true, "The printer is halted: reset the printer."}}) {
+        SCOPED_TRACE(row.what);
+        RecordingChannel rowChannel;
+        PrinterTest::FakePrinter fake(std::string("fabrivo-print-cause-") + (row.haltFirst ? "halted" : row.options[1]),
+                                      row.options);
+        auto printer = Connected(fake);
+        if (row.haltFirst)
+            printer->EmergencyStop();
+        std::string const path = WriteGCode("cause.gcode", 300);
+        auto const statuses = RunOn(rowChannel, *printer, std::make_unique<JobPrintFile>(14, "print", path));
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back().status, Status::ECompletedWithFailure);
+        EXPECT_EQ(statuses.back().error, row.error);
+    }
+}
+
 TEST_F(PrintFixture, ACancelMidPrintEndsWithOneFailureStatus)
 {
     PrinterTest::FakePrinter fake("fabrivo-print-cancel");

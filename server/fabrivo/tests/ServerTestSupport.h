@@ -260,6 +260,7 @@ public:
     {
         callback(-1, true);
     }
+    std::string GetPrintFailure() override { return {}; }
     void StopPrintingGCodeFile() override { _Call("StopPrinting"); }
     void PausePrintingGCodeFile() override { _Call("PausePrinting"); }
     void ResumePrintingGCodeFile() override { _Call("ResumePrinting"); }

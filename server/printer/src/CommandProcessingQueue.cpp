@@ -39,6 +39,7 @@ using S = EStateInternal;
 
 constexpr uint64_t kLineNumberLimit = 65000;
 constexpr std::size_t kHistory = 4096;
+constexpr char const* kConnectionLost = "The connection to the printer was lost.";
 
 std::string Fixed2(float value)
 {
@@ -79,7 +80,9 @@ public:
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _analyzer = GCodeAnalyzer();
+        _sent = GCodeAnalyzer();
         _activeTool = 0;
+        _sentTool = 0;
         _remainingTime = 0;
         _remainingFilament = 0;
         // A new file starts without the heating waits of an earlier one.
@@ -94,7 +97,7 @@ public:
             float const time = static_cast<float>(_analyzer.PrintingTime());
             float const filament = _analyzer.Filament();
             _printing.push_back(Command{line, static_cast<float>(i) / static_cast<float>(n), time - _remainingTime,
-                                        filament - _remainingFilament, false});
+                                        filament - _remainingFilament, false, i + 1});
             _remainingTime = time;
             _remainingFilament = filament;
         }
@@ -120,6 +123,7 @@ private:
         uint64_t number = 0;
         EKind kind = Line;
         std::string text;
+        uint64_t fileLine = 0; ///< 0 for priority commands
     };
 
     bool _TextMode() const { return _vendor != EVendor::Repetier; }
@@ -147,7 +151,7 @@ private:
         return text + "*" + std::to_string(sum) + "\n";
     }
 
-    bool _WriteBufferedCommand(std::string const& command)
+    bool _WriteBufferedCommand(std::string const& command, uint64_t fileLine = 0)
     {
         std::string const firstLine = command.substr(0, command.find('\n'));
         std::string const body = _TextMode() ? StripCommand(firstLine) : firstLine;
@@ -159,10 +163,11 @@ private:
             return false;
         }
         _lineCounter = number;
-        _outstanding.push_back(Outstanding{number, Outstanding::Line, text});
+        _Sent();
+        _outstanding.push_back(Outstanding{number, Outstanding::Line, text, fileLine});
         if (_TextMode())
         {
-            _history.push_back(Outstanding{number, Outstanding::Line, text});
+            _history.push_back(Outstanding{number, Outstanding::Line, text, fileLine});
             if (_history.size() > kHistory)
                 _history.pop_front();
         }
@@ -310,7 +315,7 @@ private:
                 _pending.pop_front();
                 continue;
             }
-            if (!_WriteBufferedCommand(front.line))
+            if (!_WriteBufferedCommand(front.line, front.fileLine))
             {
                 _writesBlocked = true;
                 break;
@@ -319,6 +324,7 @@ private:
             {
                 _comm.UpdateProgress(front.progress, false);
                 std::lock_guard<std::mutex> lock(_mutex);
+                _TakeSent(front.line);
                 _comm.UpdateRemainingPrintingTime(_remainingTime);
                 _remainingTime -= front.time;
                 _comm.UpdateRemainingFilament(_remainingFilament);
@@ -339,6 +345,8 @@ private:
                 break;
             }
             Outstanding const* held = _Held(_resendFrom);
+            if (held)
+                _Sent();
             if (!held || !_WriteCommand(held->text))
             {
                 _writesBlocked = held != nullptr;
@@ -374,11 +382,81 @@ private:
         _wait.nozzle1Temperature = n1[0];
     }
 
+    /// Ends the print with `why` and forgets the lines the printer holds against us; the line
+    /// numbers start again once nothing is in flight.
     void _FailPrint(std::string const& why)
     {
-        _Log(why, ILog::Information);
-        _comm.UpdateProgress(-1, true);
-        _comm.ProceedState(S::Stopping);
+        _comm.FailPrint(why);
+        _ForgetLines();
+        _resetPending = true;
+        _endPrint = true;
+    }
+
+    void _ForgetLines()
+    {
+        _outstanding.clear();
+        _resendFrom = 0;
+        _refusedOk = false;
+        _resendLine = 0;
+        _resendCount = 0;
+        std::deque<Command> kept;
+        for (auto& c : _pending)
+            if (c.priority)
+                kept.push_back(std::move(c));
+        _pending.swap(kept);
+        std::lock_guard<std::mutex> lock(_mutex);
+        _printing.clear();
+    }
+
+    /// The printer booted again (its banner): it has lost the print, its line numbers start from
+    /// nothing and it is cold and unhomed, so nothing more of the file goes to it.
+    void _OnRestart()
+    {
+        _Log("+ the printer restarted", ILog::Internal);
+        if (_IsPrintOpen(_comm.GetStateInternal()))
+            _comm.FailPrint("The printer restarted during the print; the rest of the file was not sent.");
+        _ForgetLines();
+        _history.clear();
+        _lineCounter = 0;
+        _lastAcknowledged = 0;
+        _endPrint = _IsPrintOpen(_comm.GetStateInternal());
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _priority.clear();
+        }
+    }
+
+    static bool _IsPrintOpen(S state)
+    {
+        return state == S::Printing || state == S::Heating || state == S::Paused || state == S::PauseRequested ||
+               state == S::ResumeRequested || state == S::Stopping;
+    }
+
+    /// A write that starts the wait for an acknowledgement restarts its clock.
+    void _Sent()
+    {
+        _refusedOk = false;
+        if (_outstanding.empty())
+            _lastAnswer = Clock::now();
+    }
+
+    /// The analyser state after the last file line written, and the tool it leaves selected.
+    void _TakeSent(std::string const& line)
+    {
+        _sent.ParseCommand(line);
+        if (StartsWith(line, "T"))
+            ExtractValueAfter(line, 'T', _sentTool);
+    }
+
+    std::string _Describe(Outstanding const& line) const
+    {
+        std::string body = StripCommand(line.text);
+        std::size_t const space = body.find(' ');
+        std::size_t const star = body.rfind('*');
+        if (space != std::string::npos && star != std::string::npos && star > space)
+            body = StripCommand(body.substr(space + 1, star - space - 1));
+        return line.fileLine != 0 ? "line " + std::to_string(line.fileLine) + " of the file (" + body + ")"
+                                  : "the command " + body;
     }
 
     void _HandleTextReply(Response const& reply)
@@ -387,6 +465,15 @@ private:
         {
         case Response::Ok:
         {
+            _lastAnswer = Clock::now();
+            if (_refusedOk)
+            {
+                // The ok that follows a resend request answers the refused line, whose slot the
+                // request already freed; firmware that sends none leaves the next ok to the line.
+                _refusedOk = false;
+                _ReportTemperatures(reply);
+                break;
+            }
             Response::Pair n0{}, n1{}, bed{};
             bool const temperatures = reply.GetTemperatures(_vendor, n0, n1, bed);
             auto probe = _outstanding.end();
@@ -406,23 +493,59 @@ private:
         }
         case Response::Resend:
         {
+            _lastAnswer = Clock::now();
             int32_t const n = reply.GetNumber();
             if (n <= 0 || static_cast<uint64_t>(n) == _lineCounter + 1)
                 break; // the printer waits for the next new line: nothing to write again
-            if (!_Held(static_cast<uint64_t>(n)))
+            Outstanding const* held = _Held(static_cast<uint64_t>(n));
+            if (!held)
             {
-                _FailPrint("Resend of line " + std::to_string(n) + " that is no longer held");
+                _FailPrint("The printer asked again for line " + std::to_string(n) +
+                           " of the protocol, which is no longer held; the print was stopped.");
                 break;
             }
+            if (static_cast<uint64_t>(n) == _resendLine)
+                ++_resendCount;
+            else
+            {
+                _resendLine = static_cast<uint64_t>(n);
+                _resendCount = 1;
+            }
+            if (_resendCount > _comm.GetTimings().resendLimit)
+            {
+                _FailPrint("The printer asked for " + _Describe(*held) + " again more than " +
+                           std::to_string(_comm.GetTimings().resendLimit) + " times; the print was stopped.");
+                break;
+            }
+            // The printer refused the lines from n on: they are written again, and their slots are free.
+            while (!_outstanding.empty() && _outstanding.back().kind == Outstanding::Line &&
+                   _outstanding.back().number >= static_cast<uint64_t>(n))
+                _outstanding.pop_back();
+            _refusedOk = true;
             _resendFrom = static_cast<uint64_t>(n);
             break;
         }
         case Response::Temperature:
             _ReportTemperatures(reply);
             break;
+        case Response::Error:
+            if (reply.IsFirmwareStop())
+                _OnFirmwareStop(reply);
+            break;
         default:
+            if (reply.GetText().find("busy:") != std::string::npos)
+                _lastAnswer = Clock::now(); // working on a long command: its ok is not lost
             break;
         }
+    }
+
+    /// The firmware stopped itself: it takes nothing more until it is reset.
+    void _OnFirmwareStop(Response const& reply)
+    {
+        std::string const text = StripCommand(reply.GetText());
+        _comm.FailPrint("The printer stopped: " + text);
+        _ForgetLines();
+        _comm.ProceedState(S::Halted);
     }
 
     void _HandleRepetierReply(Response const& reply)
@@ -453,7 +576,10 @@ private:
             _outstanding.clear();
             break;
         case Response::Error:
-            _ResetPrinter();
+            if (reply.IsFirmwareStop())
+                _OnFirmwareStop(reply);
+            else
+                _ResetPrinter();
             break;
         case Response::Eeprom:
         {
@@ -476,6 +602,10 @@ private:
             _printerPaused = true;
         else if (text.find("action:resume") != std::string::npos)
             _printerPaused = false;
+        if (_comm.GetStateInternal() == S::Halted)
+            return; // a halted printer's replies are only logged
+        if (reply.IsStartBanner())
+            return _OnRestart();
         if (_TextMode())
             _HandleTextReply(reply);
         else
@@ -509,13 +639,25 @@ private:
         {
             _comm.ProceedState(S::Paused);
             {
+                // The printer stops where the last file line written leaves it; file lines already
+                // taken but not yet written go out before the parking moves.
                 std::lock_guard<std::mutex> lock(_mutex);
-                _saved.relative = _analyzer.Relative();
-                _saved.x = _analyzer.X() - _analyzer.OffsetX();
-                _saved.y = _analyzer.Y() - _analyzer.OffsetY();
-                _saved.z = _analyzer.Z() - _analyzer.OffsetZ();
-                _saved.e = _analyzer.E() - _analyzer.OffsetE();
-                _saved.f = _analyzer.FeedRate();
+                GCodeAnalyzer at = _sent;
+                int tool = _sentTool;
+                for (auto const& c : _pending)
+                    if (!c.priority && !c.line.empty())
+                    {
+                        at.ParseCommand(c.line);
+                        if (StartsWith(c.line, "T"))
+                            ExtractValueAfter(c.line, 'T', tool);
+                    }
+                _saved.relative = at.Relative();
+                _saved.x = at.X() - at.OffsetX();
+                _saved.y = at.Y() - at.OffsetY();
+                _saved.z = at.Z() - at.OffsetZ();
+                _saved.e = at.E() - at.OffsetE();
+                _saved.f = at.FeedRate();
+                _saved.tool = tool;
             }
             _Log("Saved printer state:x:" + Fixed2(_saved.x) + "\ny:" + Fixed2(_saved.y) + "\nz:" + Fixed2(_saved.z) +
                      "\ne:" + Fixed2(_saved.e) + "\nf:" + Fixed2(_saved.f) + "\n" +
@@ -527,7 +669,7 @@ private:
         }
         case S::ResumeRequested:
             AddLinePriority(std::string("G90"));
-            AddLinePriority("T" + std::to_string(_activeTool));
+            AddLinePriority("T" + std::to_string(_saved.tool));
             AddLinePriority("G1 X" + Fixed2(_saved.x) + " Y" + Fixed2(_saved.y) + " F" + Fixed2(800));
             AddLinePriority("G1 Z" + Fixed2(_saved.z) + " F" + Fixed2(400));
             AddLinePriority("G92 E" + Fixed2(_saved.e));
@@ -559,36 +701,76 @@ private:
         }
     }
 
+    /// Writes the probe for a lost reply; false (the connection given up) when even that fails.
+    bool _Probe()
+    {
+        _Log("+ Lots of Read Failures", ILog::Internal);
+        bool written = false;
+        if (_TextMode())
+        {
+            _Sent();
+            written = _WriteCommand("M105\n");
+            if (written)
+                _outstanding.push_back(Outstanding{0, Outstanding::Probe, "M105\n"});
+        }
+        else
+            written = _WriteBufferedCommand("M105");
+        if (written)
+        {
+            _readFailures = 0;
+            _lastAnswer = Clock::now();
+            return true;
+        }
+        _Log("+ Write Failed after multiple read fail => disconnect", ILog::Internal);
+        _Log("+ Printer State requests disconnect", ILog::Internal);
+        _comm.FailPrint(kConnectionLost);
+        _comm.ProceedState(S::ConnectionLost);
+        return false;
+    }
+
+    /// In text mode a line waits for its ok: when none came for as long as the read failures allow,
+    /// whatever else the printer says (waits, temperatures), the ok is taken as lost and probed for.
+    bool _AnswerOverdue(S state) const
+    {
+        if (!_TextMode() || _outstanding.empty() || state == S::Paused)
+            return false;
+        auto const& t = _comm.GetTimings();
+        return Clock::now() - _lastAnswer >= std::chrono::milliseconds(static_cast<int64_t>(t.replyWaitMs) *
+                                                                       t.readFailuresBeforeProbe);
+    }
+
     void _ReadFailure(S state)
     {
-        if (_readFailures >= _comm.GetTimings().readFailuresBeforeProbe)
-        {
-            _Log("+ Lots of Read Failures", ILog::Internal);
-            bool written = false;
-            if (_TextMode())
-            {
-                written = _WriteCommand("M105\n");
-                if (written)
-                    _outstanding.push_back(Outstanding{0, Outstanding::Probe, "M105\n"});
-            }
-            else
-                written = _WriteBufferedCommand("M105");
-            if (written)
-                _readFailures = 0;
-            else
-            {
-                _Log("+ Write Failed after multiple read fail => disconnect", ILog::Internal);
-                _Log("+ Printer State requests disconnect", ILog::Internal);
-                _comm.UpdateProgress(-1, true);
-                _comm.ProceedState(S::ConnectionLost);
-                return;
-            }
-        }
+        if (_TextMode() && !_outstanding.empty())
+            return; // the clock of the oldest line decides (_AnswerOverdue)
+        if (_readFailures >= _comm.GetTimings().readFailuresBeforeProbe && !_Probe())
+            return;
         if (state != S::Paused)
         {
             _Log("+ .", ILog::Internal);
             ++_readFailures;
         }
+    }
+
+    /// A halted printer gets nothing more: what waited for it is dropped, and an open print ends as
+    /// stopped (a firmware halt has already ended it with its own text).
+    void _Halted()
+    {
+        if (_haltHandled)
+            return;
+        _haltHandled = true;
+        _ForgetLines();
+        _history.clear();
+        _pending.clear();
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _priority.clear();
+        }
+        _resetPending = false;
+        _endPrint = false;
+        _wait.Clear();
+        _comm.UpdateProgress(0, true);
+        _Log("+ the printer is halted; nothing more is sent", ILog::Internal);
     }
 
     void _LineNumberReset()
@@ -612,12 +794,16 @@ private:
         _resetPending = false;
     }
 
-    void _PollTemperature()
+    void _PollTemperature(S state)
     {
-        if (_printerPaused)
+        if (_printerPaused || state == S::Halted)
             return;
         auto const now = Clock::now();
-        if (now - _lastTemperature < std::chrono::milliseconds(_comm.GetTimings().temperaturePollMs))
+        // While the file waits at a heater, it goes on as soon as a report shows the target.
+        int const interval = state == S::Heating
+                                 ? std::min(_comm.GetTimings().heatingPollMs, _comm.GetTimings().temperaturePollMs)
+                                 : _comm.GetTimings().temperaturePollMs;
+        if (now - _lastTemperature < std::chrono::milliseconds(interval))
             return;
         for (auto const& o : _outstanding)
             if (StripCommand(o.text).find("M105") != std::string::npos)
@@ -636,6 +822,7 @@ private:
     void _Processing()
     {
         _lastTemperature = Clock::now();
+        _lastAnswer = Clock::now();
         if (_vendor == EVendor::Repetier)
         {
             _WriteCommand("reset");
@@ -650,19 +837,29 @@ private:
                 _pending.clear();
                 _outstanding.clear();
                 // A print that is still open ends here: lost, or stopped by the disconnect.
-                _comm.UpdateProgress(state == S::ConnectionLost ? -1.0f : 0.0f, true);
+                if (state == S::ConnectionLost)
+                    _comm.FailPrint(kConnectionLost);
+                else
+                    _comm.UpdateProgress(0, true);
                 return;
             }
             if (_lineCounter >= kLineNumberLimit)
                 _resetPending = true;
             state = _comm.GetStateInternal();
-            if (!_resetPending)
+            if (state == S::Halted)
+                _Halted();
+            else
             {
-                if (_TextMode())
-                    _WriteResends();
-                if (_resendFrom == 0)
-                    _Intake(state);
-                _StateActions(state);
+                if (_endPrint && (state == S::Connected || _comm.ProceedState(S::Stopping)))
+                    _endPrint = false;
+                if (!_resetPending)
+                {
+                    if (_TextMode())
+                        _WriteResends();
+                    if (_resendFrom == 0)
+                        _Intake(state);
+                    _StateActions(state);
+                }
             }
             std::deque<Response> batch;
             if (_comm.ReadResponses(batch, _comm.GetTimings().replyWaitMs))
@@ -672,11 +869,14 @@ private:
                 _writesBlocked = false;
                 _readFailures = 0;
             }
-            else
+            else if (state != S::Halted)
                 _ReadFailure(state);
-            if (_resetPending)
+            state = _comm.GetStateInternal();
+            if (state != S::Halted && _AnswerOverdue(state))
+                _Probe();
+            if (_resetPending && state != S::Halted)
                 _LineNumberReset();
-            _PollTemperature();
+            _PollTemperature(state);
             state = _comm.GetStateInternal();
         }
     }
@@ -693,8 +893,11 @@ private:
     {
         bool relative = false;
         float x = 0, y = 0, z = 0, e = 0, f = 0;
+        int tool = 0;
     } _saved;
+    GCodeAnalyzer _sent; // the analyser after the last file line written
     int _activeTool = 0;
+    int _sentTool = 0; // the tool the last file line written leaves selected
     float _remainingTime = 0;
     float _remainingFilament = 0;
 
@@ -708,6 +911,12 @@ private:
     uint64_t _lineCounter = 0;
     uint64_t _resendFrom = 0;
     bool _resetPending = false;
+    bool _haltHandled = false;
+    bool _endPrint = false;  // a failed print still has to leave its state
+    bool _refusedOk = false; // a resend request came, and no write since: an ok now answers the refused line
+    uint64_t _resendLine = 0; // the line the printer asked for last, and how often in a row
+    int _resendCount = 0;
+    Clock::time_point _lastAnswer; // the last ok, resend request or busy note, or the write that began a wait
     bool _writesBlocked = false;
     bool _completed = false;
     int _readFailures = 0;

@@ -15,6 +15,7 @@ struct Command
     float time = 0;      ///< this line's share of the printing time, s
     float filament = 0;  ///< this line's share of the filament, mm
     bool priority = false; ///< priority commands leave the progress alone
+    uint64_t fileLine = 0; ///< the line of the file it comes from, counted from 1; 0 for priority commands
 };
 
 /// The heating wait record.

@@ -224,13 +224,31 @@ public:
     }
     void PrintGCodeFile(IGCodeFile& file, std::function<void(float, bool)> callback) override
     {
+        _SetFailure("");
         bool const sent = _LockedExecute([&] {
             std::vector<std::string> lines;
             file.GetGCodes(lines);
-            _communication->Print(lines, callback);
+            // The cause is taken from the connection before the end is reported: a lost connection
+            // is torn down soon after, and its cause with it.
+            IPrinterCommunication* const communication = _communication.get();
+            _communication->Print(lines, [this, communication, callback](float value, bool final) {
+                if (final && value < 0)
+                    _SetFailure(communication->GetPrintFailure());
+                if (callback)
+                    callback(value, final);
+            });
         });
-        if (!sent && callback)
-            callback(-1, true);
+        if (!sent)
+        {
+            _SetFailure("The printer is not connected.");
+            if (callback)
+                callback(-1, true);
+        }
+    }
+    std::string GetPrintFailure() override
+    {
+        std::lock_guard<std::mutex> lock(_failureMutex);
+        return _failure;
     }
     void StopPrintingGCodeFile() override
     {
@@ -313,6 +331,11 @@ private:
             return _DropNonFinite(command.Text());
         _Send(command.Text());
     }
+    void _SetFailure(std::string text)
+    {
+        std::lock_guard<std::mutex> lock(_failureMutex);
+        _failure = std::move(text);
+    }
     void _DropNonFinite(std::string const& command)
     {
         _logger->Log("Dropped a command with a value that is not a number: " + command, ILog::Information);
@@ -329,6 +352,8 @@ private:
     std::function<void(float)> _fanCallback;
     PortLocations _locations;
     CommunicationTimings _timings;
+    std::mutex _failureMutex; // the cause of the last failed print, kept past its connection
+    std::string _failure;
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "CommandQueueTypes.h"
 #include "server/printer/IPrinterCommunication.h"
 
 #include <atomic>
@@ -189,13 +190,24 @@ public:
             return;
         _log.Log("\n***** EMERGENCY STOP *****\n", ILog::Internal);
         _lockedIO.Write("M112\n", 1000);
-        ProceedState(S::Stopping);
+        // M112 kills the firmware: it takes nothing more until it is reset, and the queue sends it nothing.
+        ProceedState(S::Halted);
     }
 
     void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override
     {
-        if (!ProceedState(S::Printing))
+        std::string const refused = _vendor == EVendor::Repetier ? std::string() : _FindTooLongLine(lines);
+        if (!refused.empty() || !ProceedState(S::Printing))
         {
+            std::string const reason = !refused.empty()                  ? refused
+                                       : GetStateInternal() == S::Halted ? std::string("The printer is ") + kHaltedText + "."
+                                                                         : std::string();
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _failure = reason;
+            }
+            if (!reason.empty())
+                _log.Log(reason, ILog::Information);
             if (progress)
                 progress(-1, true);
             return;
@@ -204,10 +216,16 @@ public:
             std::lock_guard<std::mutex> lock(_mutex);
             _progress = std::move(progress);
             _lastProgress = 0;
+            _failure.clear();
         }
         _queue->AddLinePriority("M110");
         _queue->AddLinePriority("M80");
         _queue->AddLinesPrinting(lines);
+    }
+    std::string GetPrintFailure() const override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _failure;
     }
     void ManualCommand(std::string const& command) override
     {
@@ -289,6 +307,17 @@ public:
                 _progress = nullptr;
         }
         callback(fraction, final);
+    }
+    void FailPrint(std::string const& reason) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!_progress)
+                return; // no print open: nothing to end
+            _failure = reason;
+        }
+        _log.Log(reason, ILog::Information);
+        UpdateProgress(-1, true);
     }
     void UpdateRemainingPrintingTime(float seconds) override { _remainingTime = seconds; }
     void UpdateRemainingFilament(float millimetres) override { _remainingFilament = millimetres; }
@@ -398,6 +427,24 @@ private:
         }
     }
 
+    /// The refusal of a file with a line that does not fit the printer's line buffer once it carries
+    /// the largest line number and checksum, naming the line; empty when every line fits. The printer
+    /// would lose the end of such a line and refuse its checksum at every resend.
+    std::string _FindTooLongLine(std::vector<std::string> const& lines) const
+    {
+        constexpr std::size_t kFrame = std::char_traits<char>::length("N65000  *255");
+        std::size_t const limit = static_cast<std::size_t>(std::max(_timings.lineBufferSize, 0));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            std::string const command = StripCommand(lines[i].substr(0, lines[i].find('\n')));
+            if (!command.empty() && command.size() + kFrame > limit)
+                return "Line " + std::to_string(i + 1) + " is too long for the printer: with its number and checksum it has " +
+                       std::to_string(command.size() + kFrame) + " characters, and the printer's line buffer holds " +
+                       std::to_string(limit) + ". Nothing was printed.";
+        }
+        return {};
+    }
+
     static bool _Ends(S state) { return state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost; }
 
     void _ReaderWork()
@@ -453,6 +500,7 @@ private:
     std::atomic<float> _remainingTime{0};
     std::map<unsigned long, float> _eeprom;
     std::function<void(float, bool)> _progress;
+    std::string _failure; // why the last print ended with -1
     std::function<void(EState)> _stateChanged;
     std::function<void(Temperatures)> _temperatures;
     std::function<void(float)> _fan;

@@ -17,6 +17,8 @@ EState PublicStateOf(EStateInternal state, EState previous)
         return EState::Printing;
     case EStateInternal::Paused:
         return EState::Paused;
+    case EStateInternal::Halted:
+        return EState::Halted;
     default:
         return previous;
     }
@@ -46,6 +48,9 @@ bool IsTransitionAllowed(EStateInternal current, EStateInternal requested)
     case S::Disconnecting:
     case S::ConnectionLost:
         return current != S::Disconnected;
+    case S::Halted:
+        return current != S::Disconnected && current != S::Disconnecting && current != S::ConnectionLost &&
+               current != S::Halted;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "server/printer/Response.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace Fabrivo::Printer
@@ -61,10 +62,15 @@ void Response::_Parse()
         }
         return;
     }
-    if (StartsWith(_text, "Resend:"))
+    // Marlin asks for a resend as "Resend: N"; other firmware, and Marlin built for them, as "rs N".
+    bool const resend = StartsWith(_text, "Resend:");
+    if (resend || StartsWith(_text, "rs ") || StartsWith(_text, "rs:") || StartsWith(_text, "rsN"))
     {
         _kind = Resend;
-        std::istringstream in(_text.substr(7));
+        std::size_t at = resend ? 7 : 2;
+        while (at < _text.size() && (_text[at] == ' ' || _text[at] == ':' || _text[at] == 'N'))
+            ++at;
+        std::istringstream in(_text.substr(at));
         int32_t n = 0;
         in >> n;
         _number = in.fail() ? 0 : n;
@@ -74,7 +80,7 @@ void Response::_Parse()
         _kind = Wait;
     else if (StartsWith(_text, "skip"))
         _kind = Skip;
-    else if (StartsWith(_text, "T:"))
+    else if (StartsWith(_text, "T:") || StartsWith(_text, " T:"))
         _kind = Temperature;
     else if (StartsWith(_text, "Error:"))
         _kind = Error;
@@ -98,6 +104,25 @@ bool Response::GetTemperatures(EVendor vendor, Pair& nozzle0, Pair& nozzle1, Pai
     if (!ExtractTemperatureAfter(_text, "B:", bed[0], bed[1]))
         bed = {0, 0};
     return true;
+}
+
+bool Response::IsFirmwareStop() const
+{
+    if (_kind != Error)
+        return false;
+    std::string lower;
+    for (char c : _text)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char const* sign : {"halted", "kill", "stopped", "runaway"})
+        if (lower.find(sign) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool Response::IsStartBanner() const
+{
+    std::size_t const end = _text.find_last_not_of("\r\n");
+    return end != std::string::npos && _text.compare(0, end + 1, "start") == 0;
 }
 
 bool Response::GetEeprom(unsigned long& position, float& value) const

@@ -1,4 +1,4 @@
-#include "FakePrinter.h"
+#include "CommunicationRig.h"
 
 #include "server/printer/IOAdapter.h"
 #include "server/printer/IPrinterCommunication.h"
@@ -16,83 +16,10 @@
 #include <mutex>
 
 using namespace Fabrivo::Printer;
-using PrinterTest::FakePrinter;
-using PrinterTest::QuickTimings;
+using namespace PrinterTest;
 
 namespace
 {
-struct Final
-{
-    std::mutex mutex;
-    std::condition_variable cv;
-    int reports = 0;
-    float value = 99;
-    std::chrono::steady_clock::time_point when;
-
-    std::function<void(float, bool)> Callback()
-    {
-        return [this](float p, bool final) {
-            if (!final)
-                return;
-            std::lock_guard<std::mutex> lock(mutex);
-            ++reports;
-            value = p;
-            when = std::chrono::steady_clock::now();
-            cv.notify_all();
-        };
-    }
-    bool Wait(std::chrono::seconds limit)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, limit, [this] { return reports > 0; });
-    }
-};
-
-struct Connection
-{
-    std::unique_ptr<ILog> log = CreateLogger("test");
-    std::unique_ptr<IOAdapter> io;
-    std::unique_ptr<IPrinterCommunication> comm;
-    std::vector<EState> states;
-    std::mutex mutex;
-
-    Connection(FakePrinter const& fake, EVendor vendor = EVendor::Marlin, CommunicationTimings timings = QuickTimings())
-    {
-        io = std::make_unique<IOAdapter>(*log, fake.Port(), 115200, vendor == EVendor::Repetier, fake.Sys(), fake.Dev());
-        comm = CreateRepetierPrinterCommunication(*log, *io, timings);
-        comm->SetStateChangedCallback([this](EState s) {
-            std::lock_guard<std::mutex> lock(mutex);
-            states.push_back(s);
-        });
-        started = comm->Start(vendor);
-    }
-    ~Connection()
-    {
-        comm->Disconnect();
-        comm.reset();
-    }
-    bool started = false;
-};
-
-std::vector<std::string> FileLines(int n)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < n; ++i)
-        lines.push_back("G1 X" + std::to_string(i % 200) + "." + std::to_string(i % 7) + " Y" + std::to_string(i) + " E" +
-                        std::to_string(i) + " F3000");
-    return lines;
-}
-
-// The file lines the printer accepted (the G1 moves), in order.
-std::vector<std::string> AcceptedMoves(FakePrinter const& fake)
-{
-    std::vector<std::string> moves;
-    for (auto const& l : fake.Recorded())
-        if (l.rfind("G1 ", 0) == 0)
-            moves.push_back(l);
-    return moves;
-}
-
 TEST(Communication, HandshakeConnectsAndIgnoresTheBanner)
 {
     FakePrinter fake("handshake");
@@ -272,6 +199,14 @@ TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
     EXPECT_LT(received - sent, 0.050);
     for (auto const& l : fake.Recorded())
         EXPECT_NE(l, "G1 X10");
+    // The printer stays halted until a new connection: a print is refused and says why.
+    EXPECT_EQ(c.comm->GetState(), EState::Halted);
+    std::vector<std::string> again = {"G1 X1"};
+    Final refused;
+    c.comm->Print(again, refused.Callback());
+    ASSERT_TRUE(refused.Wait(std::chrono::seconds(1)));
+    EXPECT_EQ(refused.value, -1.0f);
+    EXPECT_EQ(c.comm->GetPrintFailure(), "The printer is halted: reset the printer.");
 }
 
 TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
@@ -420,6 +355,23 @@ TEST(Communication, HeatingWaitEndsAtTheTarget)
     EXPECT_LT(find("M140 S60"), find("M104 S210"));
     EXPECT_LT(find("M104 S210"), find("G1 X10"));
     EXPECT_LT(find("G1 X10"), static_cast<long>(r.size()));
+}
+
+TEST(Communication, HeatingWaitEndsWithinHalfASecondOfTheTarget)
+{
+    // 100 degrees a second from 20: the nozzle is within 2 degrees of 80 after 0.58 s.
+    FakePrinter fake("heat-promptly", {"--heat-rate", "100"});
+    Connection c(fake);
+    ASSERT_TRUE(c.started);
+    std::vector<std::string> lines = {"M109 S80", "G1 X10"};
+    Final final;
+    auto const start = std::chrono::steady_clock::now();
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
+    EXPECT_EQ(final.value, 1.0f);
+    double const took = std::chrono::duration<double>(final.when - start).count();
+    EXPECT_GT(took, 0.5);
+    EXPECT_LT(took, 0.58 + 0.5 + 0.2) << "the file went on long after the target was reached";
 }
 
 TEST(Communication, RepetierPacketsAreDecodedByThePrinter)

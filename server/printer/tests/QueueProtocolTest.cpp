@@ -75,12 +75,28 @@ private:
     std::string _pending;
 };
 
+// Keeps the queue's notes, for the tests that look for one.
 class NullLog : public ILog
 {
 public:
-    void Log(std::string const&, EMessageType) override {}
+    void Log(std::string const& text, EMessageType type) override
+    {
+        if (type != Internal && type != Information)
+            return;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _notes.push_back(text);
+    }
+    std::vector<std::string> Notes()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _notes;
+    }
     void SetPrinterCommunicationCallback(std::function<void(LogData const&)>) override {}
     void ResetPrinterCommunicationCallback() override {}
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _notes;
 };
 
 // No lost-reply probes unless a test wants them: they would answer for the printer.
@@ -301,6 +317,72 @@ TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
     rig.comm->StopPrinting();
 }
 
+TEST(QueueProtocol, PauseSavesWhereTheLastLineWrittenLeftTheHeadAndResumeGoesBackThere)
+{
+    // Each move goes somewhere else; line 10 selects tool 1, line 20 sets E back to 0. The printer
+    // holds the ok of file line 40, so that is the last line written when the pause comes.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 100; ++i)
+    {
+        if (i == 10)
+            lines.push_back("T1");
+        else if (i == 20)
+            lines.push_back("G92 E0");
+        else
+            lines.push_back("G1 X" + std::to_string(i) + " Y" + std::to_string(2 * i) + " Z" + std::to_string(i / 10) +
+                            "." + std::to_string(i % 10) + " E" + std::to_string(i) + " F" + std::to_string(1000 + i));
+    }
+    std::string const held = lines[39];
+    std::atomic<bool> holding{true};
+    Rig rig(
+        [&](std::string const& text) -> std::string {
+            if (text == "M105\n")
+                return "ok T:20 /0 B:20 /0\n";
+            if (text.rfind("N", 0) != 0)
+                return "";
+            return CommandOf(text) == held && holding ? "" : "ok\n";
+        },
+        EVendor::Marlin, NoProbes());
+    ASSERT_TRUE(rig.started);
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == held;
+    }));
+    rig.comm->PausePrinting();
+    for (int i = 0; i < 500 && rig.comm->GetState() != EState::Paused; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(rig.comm->GetState(), EState::Paused);
+    holding = false;
+    rig.io.Push("ok\n");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
+    }));
+    std::size_t const parked = Numbered(rig.io.Written()).size();
+    rig.comm->ResumePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= parked + 8; }));
+    auto const numbered = Numbered(rig.io.Written());
+    std::vector<std::string> resume;
+    for (std::size_t i = parked; i < parked + 8; ++i)
+        resume.push_back(CommandOf(numbered[i]));
+    // E in the file's own numbers: G92 E0 at line 20 moved the origin, and line 40 goes to E40.
+    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T1", "G1 X40.00 Y80.00 F800.00", "G1 Z4.00 F400.00", "G92 E40.00",
+                                                "G90", "G1 F1040.00", "G1 X41 Y82 Z4.1 E41 F1041"}));
+    // Every file line once, in order, around the pause.
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == lines.back();
+    }));
+    std::vector<std::string> file;
+    auto const all = Numbered(rig.io.Written());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if ((i < parked || i >= parked + 7) && std::find(lines.begin(), lines.end(), CommandOf(all[i])) != lines.end())
+            file.push_back(CommandOf(all[i]));
+    EXPECT_EQ(file, lines);
+    rig.comm->StopPrinting();
+}
+
 TEST(QueueProtocol, FanToolsAndHeatingCommands)
 {
     Rig rig(MarlinOk);
@@ -365,5 +447,115 @@ TEST(QueueProtocol, LostOkIsRecoveredByAnUnnumberedProbe)
     EXPECT_EQ(rig.final.load(), 1.0f);
     auto const written = rig.io.Written();
     EXPECT_EQ(std::count(written.begin(), written.end(), std::string("M105\n")), 2); // handshake and probe
+}
+
+// A printer whose nozzle 1 and bed stand at what the test sets, reported with every M105.
+struct Thermometer
+{
+    std::atomic<float> nozzle1{20};
+    std::atomic<float> bed{20};
+    std::string Reply(std::string const& text) const
+    {
+        if (text == "M105\n")
+            return "ok T:20 /0 B:20 /0\n";
+        if (text.rfind("N", 0) != 0)
+            return "";
+        if (CommandOf(text) == "M105")
+            return "ok T0:20.0 /0.0 T1:" + std::to_string(nozzle1.load()) + " /0.0 B:" + std::to_string(bed.load()) +
+                   " /0.0\n";
+        return "ok\n";
+    }
+};
+
+CommunicationTimings Polling()
+{
+    CommunicationTimings t = NoProbes();
+    t.temperaturePollMs = 20;
+    t.heatingPollMs = 20;
+    return t;
+}
+
+bool WroteCommand(std::vector<std::string> const& written, std::string const& command)
+{
+    auto const n = Numbered(written);
+    return std::any_of(n.begin(), n.end(), [&](auto const& l) { return CommandOf(l) == command; });
+}
+
+TEST(QueueProtocol, ACommandDuringAHeatingWaitChangesTheTargetOnlyForTheHeaterAwaited)
+{
+    struct Case
+    {
+        char const* what;
+        char const* wait;      ///< the file's blocking line
+        char const* command;   ///< typed during the wait
+        bool bedHeater;        ///< the heater set below is the bed, else nozzle 1
+        float notYet;          ///< reported first: the file must still wait
+        float done;            ///< reported then: the file goes on
+    };
+    for (auto const& row : {Case{"M104 for the nozzle awaited", "M109 T1 S210", "M104 T1 S220", false, 210, 220},
+                            Case{"M104 for the other nozzle", "M109 T1 S210", "M104 T0 S100", false, 100, 210},
+                            Case{"M104 without a tool, the active one is 0", "M109 T1 S210", "M104 S100", false, 100, 210},
+                            Case{"M140 for the bed awaited", "M190 S60", "M140 S70", true, 60, 70},
+                            Case{"M140 while a nozzle is awaited", "M109 T1 S210", "M140 S100", false, 100, 210}})
+    {
+        SCOPED_TRACE(row.what);
+        Thermometer printer;
+        Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Marlin, Polling());
+        ASSERT_TRUE(rig.started);
+        std::string const replaced = std::string(row.wait).replace(2, 2, row.bedHeater ? "40" : "04");
+        std::vector<std::string> lines = {row.wait, "G1 X1"};
+        rig.comm->Print(lines, nullptr);
+        ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, replaced); })) << replaced;
+        rig.comm->ManualCommand(row.command);
+        ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, row.command); }));
+        (row.bedHeater ? printer.bed : printer.nozzle1) = row.notYet;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // many polls
+        EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X1")) << "the wait ended at the wrong target";
+        (row.bedHeater ? printer.bed : printer.nozzle1) = row.done;
+        EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }))
+            << "the wait did not end at the target";
+        rig.comm->StopPrinting();
+    }
+}
+
+TEST(QueueProtocol, AWaitForTemperatureZeroEndsAtOnce)
+{
+    Thermometer printer; // never warms
+    Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Marlin, Polling());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"M109 S0", "G1 X1"};
+    ASSERT_TRUE(rig.PrintToEnd(lines, 2000));
+    EXPECT_EQ(rig.final.load(), 1.0f);
+    EXPECT_TRUE(WroteCommand(rig.io.Written(), "M104 S0"));
+}
+
+TEST(QueueProtocol, NoTemperaturePollWhileThePrinterSaysItPaused)
+{
+    Thermometer printer;
+    Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Marlin, Polling());
+    ASSERT_TRUE(rig.started);
+    auto const polls = [&] {
+        auto const n = Numbered(rig.io.Written());
+        return std::count_if(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
+    };
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return polls() >= 2; }));
+    rig.io.Push("//action:pause\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the note is read, a poll may be on its way
+    auto const paused = polls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(polls(), paused) << "polled a printer that said it paused";
+    rig.io.Push("//action:resume\n");
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const&) { return polls() > paused; }));
+}
+
+TEST(QueueProtocol, AToolChangeIsLoggedOnce)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"T1", "T1", "G1 X1", "T0"};
+    ASSERT_TRUE(rig.PrintToEnd(lines));
+    auto const notes = rig.log.Notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("Switched to tool:1")), 1);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("Switched to tool:0")), 1);
 }
 } // namespace

@@ -33,7 +33,37 @@ INSTANTIATE_TEST_SUITE_P(Texts, ResponseKind,
                                          KindCase{"skip 3\n", 5, -1}, KindCase{"T:200 /210\n", 4, -1},
                                          KindCase{"Error:checksum\n", 7, -1}, KindCase{"EPR:0 1028 0 Lang\n", 8, -1},
                                          KindCase{"echo:Unknown command\n", 0, -1}, KindCase{"start\n", 0, -1},
-                                         KindCase{"\r\n", 0, -1}));
+                                         KindCase{"\r\n", 0, -1},
+                                         // Marlin's other resend form, its autoreports and the reports of
+                                         // its heating waits
+                                         KindCase{"rs 12\n", 3, 12}, KindCase{"rs N12\n", 3, 12},
+                                         KindCase{"rs:12\n", 3, 12}, KindCase{"rsync\n", 0, -1},
+                                         KindCase{" T:200.00 /200.00 B:60.00 /60.00 @:0 B@:0\n", 4, -1},
+                                         KindCase{" T:201.3 E:0 W:?\n", 4, -1}));
+
+TEST(ResponseFirmware, StopsAndTheStartBannerAreTold)
+{
+    struct Case
+    {
+        char const* text;
+        bool stop;
+        bool banner;
+    };
+    for (auto const& c : {Case{"Error:Printer halted. kill() called!\n", true, false},
+                          Case{"Error:Thermal Runaway, system stopped! Heater_ID: 0\n", true, false},
+                          Case{"Error:MAXTEMP triggered, system stopped! Heater_ID: 0\n", true, false},
+                          Case{"Error:Printer stopped due to errors. Fix the error and use M999 to restart.\n", true, false},
+                          Case{"Error:checksum mismatch, Last Line: 4\n", false, false},
+                          Case{"Error:Line Number is not Last Line Number+1, Last Line: 4\n", false, false},
+                          Case{"echo:Printer halted\n", false, false}, // not an error line
+                          Case{"start\n", false, true}, Case{"start\r\n", false, true},
+                          Case{"echo:start\n", false, false}, Case{"started\n", false, false}})
+    {
+        Response const r(c.text);
+        EXPECT_EQ(r.IsFirmwareStop(), c.stop) << c.text;
+        EXPECT_EQ(r.IsStartBanner(), c.banner) << c.text;
+    }
+}
 
 TEST(ResponseTemperatures, MarlinAcknowledgementCarriesTemperatures)
 {
@@ -46,6 +76,16 @@ TEST(ResponseTemperatures, MarlinAcknowledgementCarriesTemperatures)
     EXPECT_EQ(n1[0], 0.0f);
     EXPECT_EQ(n1[1], 0.0f);
     EXPECT_FALSE(r.GetTemperatures(EVendor::Repetier, n0, n1, bed)); // Repetier: kind 4 only
+}
+
+TEST(ResponseTemperatures, AutoreportWithALeadingBlankIsATemperatureReport)
+{
+    Response const r(" T:201.50 /210.00 B:59.00 /60.00 @:0 B@:0\n");
+    Response::Pair n0{}, n1{}, bed{};
+    ASSERT_TRUE(r.GetTemperatures(EVendor::Marlin, n0, n1, bed));
+    EXPECT_FLOAT_EQ(n0[0], 201.5f);
+    EXPECT_FLOAT_EQ(n0[1], 210.0f);
+    EXPECT_FLOAT_EQ(bed[0], 59.0f);
 }
 
 TEST(ResponseTemperatures, SingleHotendReportGivesNozzleZeroForBothVendors)

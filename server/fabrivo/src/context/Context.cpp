@@ -195,6 +195,8 @@ void Context::_OnPrinterStateReport(EState report)
     case EState::Idle: mapped = Message_PrinterState::EIdle; break;
     case EState::Printing: mapped = Message_PrinterState::EPrinting; break;
     case EState::Paused: mapped = Message_PrinterState::EPaused; break;
+    // Connected but taking nothing until it is reset: a print job is refused with that text.
+    case EState::Halted: mapped = Message_PrinterState::EIdle; break;
     default: break;
     }
     bool const wasPrinting = current == Message_PrinterState::EPrinting || current == Message_PrinterState::EPaused;
@@ -209,7 +211,9 @@ void Context::_OnPrinterStateReport(EState report)
     }
     if (report == EState::Disconnected)
     {
-        if (wasPrinting || current == Message_PrinterState::EGenerating)
+        // A print that loses its printer ends by itself with "connection lost"; a cancel would
+        // turn that into an abort by the user.
+        if (current == Message_PrinterState::EGenerating)
         {
             _logger.Trace("Cancel job after (unexpected) disconnect...");
             _jobQueue->CancelJob();

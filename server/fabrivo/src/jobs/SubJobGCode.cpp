@@ -37,6 +37,8 @@ struct DoneSignal
 
 using Fabrivo::Printer::EState;
 
+constexpr char const* kConnectionLost = "The connection to the printer was lost.";
+
 } // namespace
 
 bool SubJobParseGCode::ParseGCodeFile(TrevSDK::Common::Logging::ILogger& logger, ProgressCallback progress,
@@ -86,7 +88,10 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
     if (abortCheck())
         throw AbortJobException();
     auto& printer = context.printer;
-    if (printer.GetState() != EState::Idle)
+    EState const state = printer.GetState();
+    if (state == EState::Halted)
+        throw std::runtime_error(std::string("The printer is ") + Fabrivo::Printer::kHaltedText + ".");
+    if (state != EState::Idle)
         throw std::runtime_error("The printer is not ready to print: it is not connected or not idle.");
 
     float const base = _progress.GetProgress();
@@ -113,7 +118,7 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
             lock.lock();
             if (gone && !signal->done) {
                 printer.StopPrintingGCodeFile();
-                throw std::runtime_error("The printer was disconnected during printing.");
+                throw std::runtime_error(kConnectionLost);
             }
         }
         final = signal->final;
@@ -121,8 +126,12 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
     context.logger.Trace("Completed Printing file");
     if (context.abortPending && context.abortPending())
         throw AbortJobException();
-    if (final < 0)
-        throw std::runtime_error("The printer was disconnected during printing.");
+    if (final < 0) {
+        // The printer's own cause: a halt with its text, a restart, a line refused too often or too
+        // long, the connection lost.
+        std::string const failure = printer.GetPrintFailure();
+        throw std::runtime_error(failure.empty() ? std::string(kConnectionLost) : failure);
+    }
     if (final == 0)
         throw AbortJobException();
     _progress.SetProgress(_progress.GetProgressStart() + fraction);

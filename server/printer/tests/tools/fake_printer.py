@@ -4,11 +4,16 @@
 It speaks Marlin's text protocol (line numbers, XOR checksums, "Error:" + "Resend: N" + "ok",
 "start", busy and unknown-command echoes, single-hotend "ok T: B:" reports, heaters that warm
 slowly) or decodes Repetier's binary packets (Fletcher-16). Seeded faults: corrupted bytes,
-dropped lines, lost oks, spurious resends, zero bytes in replies and a hang-up.
+dropped lines, lost oks, spurious resends, zero bytes in replies and a hang-up. Firmware faults:
+a halt ("Error:Printer halted. kill() called!" or another text) or a restart with its banner after
+so many accepted commands, resend requests in the "rs N" form, no ok after a resend request, "wait"
+while idle, temperature autoreports (" T:..."), and a line buffer that keeps only so many
+characters of a line (Marlin keeps 95).
 
 --fixture DIR makes DIR/sys/class/tty/ttyACM0 (with USB ids two levels up) and DIR/dev/ttyACM0
 pointing at the pty, and prints "READY <device path>" once the printer listens.
-Every accepted command goes to --record, one per line: the command without number and checksum.
+Every accepted command goes to --record, one per line: the command without number and checksum;
+a restart is recorded as "RESTART".
 """
 import argparse
 import os
@@ -52,6 +57,9 @@ class Printer:
         self.halted = False
         self.out = bytearray()
         self.pending = bytearray()
+        self.restarted = False
+        self.spoken_to = False  # no talk of its own before a host has written
+        self.last_report = self.last_input = self.last_wait = time.monotonic()
 
     def chance(self, p):
         return p > 0 and self.rng.random() < p
@@ -86,6 +94,40 @@ class Printer:
             self.flush()
             os.close(self.master)
             sys.exit(0)
+
+    def firmware_faults(self):
+        """A halt or a restart once so many commands were accepted; True when the command that
+        got there is not to be answered."""
+        if self.args.halt_after and self.accepted == self.args.halt_after:
+            self.send(self.args.halt_text + "\n")
+            self.halted = True
+            return True
+        if self.args.reset_after and self.accepted == self.args.reset_after and not self.restarted:
+            self.restarted = True
+            if self.record:
+                self.record.write("RESTART\n")
+            self.last = 0
+            self.nozzle.target = self.bed.target = 0
+            self.send("start\necho: External Reset\necho:Marlin fake\n")
+            return True
+        return False
+
+    def resend(self, error, line):
+        """Marlin's refusal of a line: the error, the request (in the chosen form) and its ok."""
+        request = ("rs %d\n" if self.args.resend_form == "rs" else "Resend: %d\n") % line
+        self.send(error + "\n" + request + ("" if self.args.no_resend_ok else "ok\n"))
+
+    def idle(self):
+        """What the printer says on its own while no command arrives."""
+        now = time.monotonic()
+        if self.halted or not self.spoken_to:
+            return
+        if self.args.autoreport and now - self.last_report >= self.args.autoreport:
+            self.last_report = now
+            self.send(" " + self.temps() + "\n")
+        if self.args.wait_idle and now - self.last_input >= self.args.wait_idle and now - self.last_wait >= self.args.wait_idle:
+            self.last_wait = now
+            self.send("wait\n")
 
     def wait_input(self, seconds):
         """Reads what arrives while a heating wait blocks the command loop; like Marlin's emergency
@@ -148,6 +190,10 @@ class Printer:
     def line(self, raw):
         if self.halted:
             return
+        self.last_input = time.monotonic()
+        self.spoken_to = True
+        if self.args.line_buffer and len(raw) > self.args.line_buffer:
+            raw = raw[:self.args.line_buffer]  # what does not fit the buffer is lost
         if self.chance(self.args.drop):
             return
         if self.chance(self.args.corrupt) and len(raw) > 2:
@@ -168,15 +214,16 @@ class Printer:
             for b in body.encode("latin-1"):
                 sum_ ^= b
             if star < 0 or sum_ != checksum:
-                self.send("Error:checksum mismatch, Last Line: %d\nResend: %d\nok\n" % (self.last, self.last + 1))
+                self.resend("Error:checksum mismatch, Last Line: %d" % self.last, self.last + 1)
                 return
             command = body.split(" ", 1)[1].strip() if " " in body else ""
             if number != self.last + 1 and not command.startswith("M110"):
-                self.send("Error:Line Number is not Last Line Number+1, Last Line: %d\nResend: %d\nok\n"
-                          % (self.last, self.last + 1))
+                self.resend("Error:Line Number is not Last Line Number+1, Last Line: %d" % self.last, self.last + 1)
                 return
             self.last = number
             self.note(command)
+            if self.firmware_faults():
+                return
             self.execute(command, True)
             if self.chance(self.args.spurious_resend):
                 self.send("Resend: %d\n" % number)
@@ -329,6 +376,14 @@ def main():
     parser.add_argument("--heat-rate", type=float, default=1000.0)
     parser.add_argument("--move-time", type=float, default=0, help="seconds each G0/G1 takes before its ok")
     parser.add_argument("--silent", action="store_true", help="never answer")
+    parser.add_argument("--halt-after", type=int, default=0, help="halt once this many commands were accepted")
+    parser.add_argument("--halt-text", default="Error:Printer halted. kill() called!")
+    parser.add_argument("--reset-after", type=int, default=0, help="restart once this many commands were accepted")
+    parser.add_argument("--resend-form", choices=("resend", "rs"), default="resend")
+    parser.add_argument("--no-resend-ok", action="store_true", help="no ok after a resend request")
+    parser.add_argument("--wait-idle", type=float, default=0, help="send wait after this many idle seconds")
+    parser.add_argument("--autoreport", type=float, default=0, help="report temperatures every so many seconds")
+    parser.add_argument("--line-buffer", type=int, default=0, help="characters of a line kept (Marlin: 95)")
     args = parser.parse_args()
 
     master, slave = os.openpty()
@@ -342,8 +397,12 @@ def main():
         printer.flush()
     print("READY " + path, flush=True)
     buf = bytearray()
+    talks = args.wait_idle or args.autoreport
     while True:
-        select.select([master], [], [], 1.0)
+        select.select([master], [], [], 0.02 if talks else 1.0)
+        if talks and args.mode == "marlin":
+            printer.idle()
+            printer.flush()
         try:
             data = os.read(master, 65536)
         except BlockingIOError:

@@ -48,11 +48,15 @@ public:
     virtual void CalibratePlatform(float x, float y) = 0;
     /// The second nozzle's offsets reported by the printer; false while unknown.
     virtual bool GetXYOffsets(float& x, float& y) = 0;
-    /// Writes M112 to the printer at once, ahead of queued lines, and ends the print.
+    /// Writes M112 to the printer at once, ahead of queued lines, and ends the print; the printer
+    /// is then halted (state 5) until the next Connect.
     virtual void EmergencyStop() = 0;
     /// Prints the lines of a parsed file; `callback` gets one final report (1, 0 or -1),
     /// with -1 at once when there is no connection or the printer refuses.
     virtual void PrintGCodeFile(IGCodeFile& file, std::function<void(float, bool)> callback) = 0;
+    /// Why the last print ended with -1, in words for the user (the printer's own text for a halt);
+    /// empty when it did not, or when no cause is known.
+    virtual std::string GetPrintFailure() = 0;
     virtual void StopPrintingGCodeFile() = 0;
     virtual void PausePrintingGCodeFile() = 0;
     virtual void ResumePrintingGCodeFile() = 0;

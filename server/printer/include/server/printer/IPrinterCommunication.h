@@ -13,14 +13,17 @@
 namespace Fabrivo::Printer
 {
 
-/// How long the command queue waits for replies. The defaults are those of a real printer;
-/// tests shorten them to make lost replies cheap.
+/// How long the command queue waits for replies, and what it allows the printer. The defaults are
+/// those of a real printer; tests shorten the waits to make lost replies cheap.
 struct CommunicationTimings
 {
     int replyWaitMs = 500;          ///< one wait for replies per pass of the queue
-    int readFailuresBeforeProbe = 5; ///< empty waits before a lost reply is probed with M105
+    int readFailuresBeforeProbe = 5; ///< reply waits without an acknowledgement before a lost one is probed with M105
     int handshakeReadMs = 4000;     ///< each of the three handshake reads
     int temperaturePollMs = 2000;   ///< interval of the temperature polls
+    int heatingPollMs = 250;        ///< interval of the temperature polls while a heating wait holds the file
+    int resendLimit = 10;           ///< requests for one line again, beyond which the print ends
+    int lineBufferSize = 95;        ///< characters of a text-mode line, number and checksum included (Marlin's)
 };
 
 /// What the command queue uses of the communication object that owns it.
@@ -35,6 +38,8 @@ public:
     virtual void UpdateFanSpeed(float percent) = 0;
     /// Print progress; a final report (1 done, 0 stopped, -1 refused or lost) ends the print.
     virtual void UpdateProgress(float fraction, bool final) = 0;
+    /// Ends the print with the final report -1 and `reason`, which GetPrintFailure gives afterwards.
+    virtual void FailPrint(std::string const& reason) = 0;
     virtual void UpdateRemainingPrintingTime(float seconds) = 0;
     virtual void UpdateRemainingFilament(float millimetres) = 0;
     /// Hands over the replies that arrived, filtered; false when none came within the timeout.
@@ -59,12 +64,16 @@ public:
     virtual void PausePrinting() = 0;
     virtual void ResumePrinting() = 0;
     virtual bool StopPrinting() = 0;
-    /// Writes M112 to the printer at once, ahead of everything queued, and stops the print.
+    /// Writes M112 to the printer at once, ahead of everything queued, stops the print and leaves
+    /// the connection halted: nothing more is sent until a new connection is made.
     virtual void EmergencyStop() = 0;
     /// Starts printing `lines`; `progress` gets (fraction, false) and one final report
     /// (1 all acknowledged, 0 stopped, -1 refused or lost) — at once with -1 when refused.
     virtual void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) = 0;
     virtual void ManualCommand(std::string const& command) = 0;
+    /// Why the last print ended with -1 (the printer halted or restarted, a line it kept refusing,
+    /// a line too long for it, the connection lost, a halted printer); empty otherwise.
+    virtual std::string GetPrintFailure() const = 0;
     virtual void SetStateChangedCallback(std::function<void(EState)> callback) = 0;
     virtual void ResetStateChangedCallback() = 0;
     virtual EState GetState() = 0;

@@ -24,7 +24,11 @@ enum class EState : int32_t
     Idle = 2,
     Printing = 3,
     Paused = 4,
+    Halted = 5, ///< stopped by an emergency stop or a firmware halt; only a new connection leaves it
 };
+
+/// The text that shows a halted printer.
+inline constexpr char const* kHaltedText = "halted: reset the printer";
 
 /// Bed current/target, nozzle 0 current/target, nozzle 1 current/target, degrees Celsius.
 struct Temperatures
@@ -59,6 +63,7 @@ enum class EStateInternal : int32_t
     ResumeRequested = 7,
     Disconnecting = 8,
     ConnectionLost = 9,
+    Halted = 10, ///< the printer stopped itself or was stopped at once; nothing more is sent
 };
 
 /// The public state an internal state shows; `previous` for the states that keep it.

@@ -18,8 +18,8 @@ public:
         Other = 0,
         Empty = 1,       ///< exactly "\n"
         Ok = 2,          ///< begins with "ok"
-        Resend = 3,      ///< begins with "Resend:"
-        Temperature = 4, ///< begins with "T:"
+        Resend = 3,      ///< begins with "Resend:" or "rs N"
+        Temperature = 4, ///< begins with "T:" or " T:" (autoreports, heating waits)
         Skip = 5,        ///< begins with "skip"
         Wait = 6,        ///< begins with "wait"
         Error = 7,       ///< begins with "Error:"
@@ -42,6 +42,11 @@ public:
     bool GetTemperatures(EVendor vendor, Pair& nozzle0, Pair& nozzle1, Pair& bed) const;
     /// Position and value of an EEPROM line; false unless the kind is Eeprom.
     bool GetEeprom(unsigned long& position, float& value) const;
+    /// An "Error:" line that says the firmware has stopped (halted, killed, thermal runaway,
+    /// "Printer stopped"): it takes no more commands until it is reset.
+    bool IsFirmwareStop() const;
+    /// The start banner a printer sends when it boots: "start" alone on its line.
+    bool IsStartBanner() const;
 
 private:
     void _Parse();

@@ -39,8 +39,9 @@ public:
     }
     /// Returns when the printer has printed every line. Throws AbortJobException when the abort
     /// check asks for it before printing starts or a cancel or stop is pending when the printer
-    /// reports the end, and std::runtime_error when the printer is not ready to print or is lost
-    /// during the print.
+    /// reports the end, and std::runtime_error when the printer is not ready to print (halted, not
+    /// connected, busy) or the print fails, with the printer's cause (a halt with the printer's
+    /// text, a restart, a line refused, the connection lost).
     void Print(JobExecutionContext& context, ProgressCallback progress, AbortCheck abortCheck);
 
 private:

@@ -1,0 +1,171 @@
+// Prints through firmware faults of the fake printer: each case checks what the printer executed
+// against the file (all of it once and in order, the exact beginning before a halt or a restart, or
+// nothing) and the host's final report with its message.
+#include "CommunicationRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+using namespace Fabrivo::Printer;
+using namespace PrinterTest;
+
+namespace
+{
+enum class PrinterExecuted
+{
+    All,    ///< every line once, in order
+    Prefix, ///< the file's first lines, none missing, none twice, and not all of them
+    None,   ///< no line of the file
+};
+
+struct FirmwareFault
+{
+    char const* name;
+    std::vector<std::string> options;
+    int lines;
+    PrinterExecuted executed;
+    float final;
+    char const* message;       ///< part of the print's failure text; empty: none
+    EState after;              ///< the connection's state once the print ended
+    double seconds;            ///< the print ends within this time
+    bool longLine = false;     ///< line 58 is an M117 too long for a 95-character line buffer
+    bool realTimings = false;  ///< the waits of a real printer (lost replies cost 2.5 s)
+    int hostLineBuffer = 95;   ///< what the host takes the printer's line buffer for
+};
+
+std::vector<std::string> FaultFileLines(FirmwareFault const& c)
+{
+    auto lines = FileLines(c.lines);
+    if (c.longLine)
+        lines[57] = "M117 " + std::string(85, 'x');
+    return lines;
+}
+
+// Counts the lines the host writes, from its communication log.
+struct WrittenLines
+{
+    std::atomic<int> sent{0};
+    std::function<void(LogData const&)> Callback()
+    {
+        return [this](LogData const& data) {
+            if (data.kind == 1)
+                ++sent;
+        };
+    }
+};
+
+class PrintFaults : public testing::TestWithParam<FirmwareFault>
+{
+};
+
+TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
+{
+    FirmwareFault const& row = GetParam();
+    FakePrinter fake(std::string("fault-") + row.name, row.options);
+    CommunicationTimings timings = row.realTimings ? CommunicationTimings{} : QuickTimings();
+    timings.temperaturePollMs = 200;
+    timings.lineBufferSize = row.hostLineBuffer;
+    Connection c(fake, EVendor::Marlin, timings);
+    ASSERT_TRUE(c.started);
+    WrittenLines counter;
+    c.log->SetPrinterCommunicationCallback(counter.Callback());
+    auto lines = FaultFileLines(row);
+    Final final;
+    auto const start = std::chrono::steady_clock::now();
+    c.comm->Print(lines, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(static_cast<int>(row.seconds) + 1))) << "no final report";
+    double const took = std::chrono::duration<double>(final.when - start).count();
+    std::cout << "[ fault case ] " << row.name << ": " << lines.size() << " lines, final " << final.value << " after "
+              << took << " s\n";
+    EXPECT_EQ(final.value, row.final);
+    EXPECT_LT(took, row.seconds);
+    std::string const failure = c.comm->GetPrintFailure();
+    if (*row.message == '\0')
+        EXPECT_EQ(failure, "");
+    else
+        EXPECT_NE(failure.find(row.message), std::string::npos) << failure;
+
+    // The printer's own log: the file lines it executed (moves; the long line is an M117).
+    std::vector<std::string> expected;
+    for (auto const& l : lines)
+        if (l.rfind("G1 ", 0) == 0)
+            expected.push_back(l);
+    auto const accepted = AcceptedMoves(fake);
+    switch (row.executed)
+    {
+    case PrinterExecuted::All:
+        EXPECT_TRUE(accepted == expected) << accepted.size() << " of " << expected.size() << " moves";
+        break;
+    case PrinterExecuted::Prefix:
+        ASSERT_LT(accepted.size(), expected.size());
+        EXPECT_GT(accepted.size(), 0u);
+        EXPECT_TRUE(std::equal(accepted.begin(), accepted.end(), expected.begin())) << "not the file's beginning";
+        break;
+    case PrinterExecuted::None:
+        EXPECT_TRUE(accepted.empty()) << accepted.size() << " moves";
+        break;
+    }
+    // After a restart the printer got no more of the file.
+    auto const recorded = fake.Recorded();
+    auto const restart = std::find(recorded.begin(), recorded.end(), "RESTART");
+    if (restart != recorded.end())
+        EXPECT_TRUE(std::none_of(restart, recorded.end(), [](auto const& l) { return l.rfind("G1 ", 0) == 0; }));
+
+    for (int i = 0; i < 200 && c.comm->GetState() != row.after; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(c.comm->GetState(), row.after);
+    if (row.after == EState::Halted)
+    {
+        // Nothing more goes to a halted printer: no polls, no new print.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        int const before = counter.sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(counter.sent, before) << "the host went on writing to a halted printer";
+        std::vector<std::string> again = {"G1 X1"};
+        Final refused;
+        c.comm->Print(again, refused.Callback());
+        ASSERT_TRUE(refused.Wait(std::chrono::seconds(1)));
+        EXPECT_EQ(refused.value, -1.0f);
+        EXPECT_NE(c.comm->GetPrintFailure().find(kHaltedText), std::string::npos);
+    }
+    c.log->ResetPrinterCommunicationCallback();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, PrintFaults,
+    testing::Values(
+        FirmwareFault{"clean", {}, 2000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30},
+        FirmwareFault{"rs-form", {"--corrupt", "0.01", "--resend-form", "rs", "--seed", "5"}, 3000, PrinterExecuted::All, 1.0f, "",
+                  EState::Idle, 60},
+        // Every resend would wait 2.5 s for the lost reply: 60 of them would take 150 s.
+        FirmwareFault{"no-ok-after-resend", {"--corrupt", "0.02", "--no-resend-ok", "--seed", "9"}, 3000, PrinterExecuted::All,
+                  1.0f, "", EState::Idle, 40, false, true},
+        FirmwareFault{"lost-ok-while-waiting", {"--lose-ok", "0.01", "--wait-idle", "0.01", "--seed", "4"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 60},
+        FirmwareFault{"lost-ok-under-autoreport", {"--lose-ok", "0.01", "--autoreport", "0.01", "--seed", "6"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 60},
+        FirmwareFault{"halt", {"--halt-after", "300"}, 1000, PrinterExecuted::Prefix, -1.0f, "Error:Printer halted. kill() called!",
+                  EState::Halted, 30},
+        FirmwareFault{"thermal-runaway",
+                  {"--halt-after", "200", "--halt-text", "Error:Thermal Runaway, system stopped! Heater_ID: 0"}, 1000,
+                  PrinterExecuted::Prefix, -1.0f, "Thermal Runaway, system stopped! Heater_ID: 0", EState::Halted, 30},
+        FirmwareFault{"printer-stopped",
+                  {"--halt-after", "100", "--halt-text",
+                   "Error:Printer stopped due to errors. Fix the error and use M999 to restart."},
+                  1000, PrinterExecuted::Prefix, -1.0f, "Printer stopped due to errors", EState::Halted, 30},
+        FirmwareFault{"restart", {"--reset-after", "300"}, 1000, PrinterExecuted::Prefix, -1.0f, "printer restarted", EState::Idle,
+                  30},
+        FirmwareFault{"line-too-long", {"--line-buffer", "95"}, 200, PrinterExecuted::None, -1.0f, "Line 58 ", EState::Idle, 10,
+                  true},
+        FirmwareFault{"resend-limit", {"--line-buffer", "95"}, 200, PrinterExecuted::Prefix, -1.0f,
+                  "line 58 of the file (M117 xxx", EState::Idle, 30, true, false, 1000}),
+    [](auto const& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+} // namespace
