@@ -138,24 +138,9 @@ void AddCubesAt(MStlBase& mesh, long a, std::vector<Corner> const& at)
     };
     for (Corner const& o : at)
     {
-        int corner[8];
-        std::vector<Corner> const cube = {{0, 0, 0}, {a, 0, 0}, {a, a, 0}, {0, a, 0},
-                                          {0, 0, a}, {a, 0, a}, {a, a, a}, {0, a, a}};
-        for (int i = 0; i < 8; ++i)
-            corner[i] = index({cube[i][0] + o[0], cube[i][1] + o[1], cube[i][2] + o[2]});
-        for (auto const& t : std::vector<std::array<int, 3>>{{0, 2, 1},
-                                                             {0, 3, 2},
-                                                             {4, 5, 6},
-                                                             {4, 6, 7},
-                                                             {0, 1, 5},
-                                                             {0, 5, 4},
-                                                             {1, 2, 6},
-                                                             {1, 6, 5},
-                                                             {2, 3, 7},
-                                                             {2, 7, 6},
-                                                             {3, 0, 4},
-                                                             {3, 4, 7}})
-            tris.push_back({corner[t[0]], corner[t[1]], corner[t[2]]});
+        std::vector<Corner> const corners = CubeCorners(a, o);
+        for (auto const& t : CubeTriangles())
+            tris.push_back({index(corners[t[0]]), index(corners[t[1]]), index(corners[t[2]])});
     }
     AddMesh(mesh, pts, tris);
 }
