@@ -114,7 +114,9 @@ private:
 };
 
 /// The database container's writer: one transaction per save; a writer
-/// destroyed without Close commits nothing.
+/// destroyed without Close commits nothing. A file of another kind at the
+/// path is replaced only by a complete database: the new one is written
+/// beside it and renamed over it by a successful Close.
 class MSAXWriterDBImp : public MSAXWriterOnXML
 {
 public:
@@ -138,7 +140,16 @@ public:
 
 private:
     MXMLWriterBase* _XMLWriter() override { return m_xml.get(); }
+    /// Drops the blob writer, reader and connection after rolling back an open
+    /// transaction, and removes an unfinished replacement.
     void _Release();
+    /// A connection to the database at `path`, or, when `path` holds a file
+    /// that is not a database, to a new one at a temporary path beside it
+    /// (remembered as the replacement). Throws SQLiteError.
+    std::shared_ptr<FileIO::SQLite::SQLiteConnections::SQLiteConnection> _Connect(std::string const& path);
+    /// Closes the committed replacement and renames it over the path; true
+    /// without a replacement. On failure the replacement is removed.
+    bool _PutReplacementInPlace();
 
     std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> m_encryptor;
     int m_level;
@@ -156,6 +167,8 @@ private:
     std::shared_ptr<IDatabaseContext> m_context;
     bool m_in_transaction = false;
     bool m_failed = false;
+    // The temporary path of a new database that is to replace a file of another kind at m_path.
+    std::string m_replacement;
 };
 
 /// The database container's reader.

@@ -2,6 +2,7 @@
 // transaction per save) and the shared helpers.
 
 #include "DatabaseContainer.h"
+#include "FileHelpers.h"
 
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MStreamText.h"
@@ -24,6 +25,8 @@ namespace
 char const* const kHeaderBlob = "header.xml";
 char const* const kSettingsBlob = "blob_0000";
 constexpr std::size_t kReserve = 1048576;
+// SQLite's result code for a file that is not a database (SQLITE_NOTADB).
+constexpr int kNotADatabase = 26;
 
 using FileIO::SQLite::SQLiteConnections::SQLiteConnection;
 
@@ -225,6 +228,44 @@ void MSAXWriterDBImp::_Release()
     m_writer.reset();
     m_reader.reset();
     m_connection.reset();
+    // A replacement that did not reach the end of Close goes; the file it was to replace stays.
+    if (!m_replacement.empty())
+        RemoveFileQuietly(m_replacement);
+    m_replacement.clear();
+}
+
+std::shared_ptr<FileIO::SQLite::SQLiteConnections::SQLiteConnection> MSAXWriterDBImp::_Connect(
+    std::string const& path)
+{
+    try
+    {
+        return ConnectDatabase(m_context, path, FileIO::SQLite::SQLiteConnections::OpenOrCreate);
+    }
+    catch (FileIO::SQLite::SQLiteError const& error)
+    {
+        if (error.GetErrorCode() != kNotADatabase)
+            throw;
+    }
+    // The path holds a file of another kind (a zip container, say). It is not removed: the new
+    // database is written beside it and put in its place once Close has committed it.
+    m_replacement = MakeSiblingTemporaryPath(path);
+    return std::make_shared<SQLiteConnection>(m_replacement, FileIO::SQLite::SQLiteConnections::OpenOrCreate,
+                                              SQLiteConnection::SharedAccess);
+}
+
+bool MSAXWriterDBImp::_PutReplacementInPlace()
+{
+    if (m_replacement.empty())
+        return true;
+    // The database is closed before it moves, so that no handle or journal is left on the old name.
+    m_writer.reset();
+    m_reader.reset();
+    m_connection.reset();
+    bool const moved = ReplaceFile(m_replacement, m_path);
+    if (!moved)
+        RemoveFileQuietly(m_replacement);
+    m_replacement.clear();
+    return moved;
 }
 
 bool MSAXWriterDBImp::Open(char const* path)
@@ -234,7 +275,7 @@ bool MSAXWriterDBImp::Open(char const* path)
         return false;
     try
     {
-        m_connection = ConnectDatabase(m_context, path, FileIO::SQLite::SQLiteConnections::OpenOrCreate);
+        m_connection = _Connect(path);
         m_writer = std::make_unique<FileIO::SQLite::SQLiteWriter>(m_connection);
         m_writer->SetCompressionLevel(m_level);
         m_reader = std::make_unique<FileIO::SQLite::SQLiteReader>(m_connection);
@@ -283,6 +324,8 @@ bool MSAXWriterDBImp::Close()
             m_writer->RollbackTransaction();
             m_in_transaction = false;
             m_reader.reset();
+            if (!m_replacement.empty())
+                _Release();
             return false;
         }
         m_writer->EndTransaction();
@@ -294,7 +337,7 @@ bool MSAXWriterDBImp::Close()
         return false;
     }
     m_reader.reset();
-    return true;
+    return _PutReplacementInPlace();
 }
 
 bool MSAXWriterDBImp::WriteValue(std::string const& text)

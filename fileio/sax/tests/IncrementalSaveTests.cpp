@@ -8,9 +8,14 @@
 #include "fileio/sax/SAXFactories.h"
 #include "fileio/sax/SAXIncremental.h"
 
+#include "fileio/sqlite/SQLiteError.h"
 #include "fileio/sqlite/SQLiteReader.h"
 
+#include "fileio/sax/SAXUtilities.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -189,6 +194,77 @@ TEST(IncrementalSave, UnchangedItemsAreCopiedWithTheirBlobsAndIds)
         EXPECT_EQ(SAXTest::Run("sqlite3 " + path + " 'PRAGMA integrity_check'", &output), 0);
         EXPECT_EQ(output, "ok\n");
     }
+    std::remove(path.c_str());
+}
+
+// The files named after `path` that a save may leave beside it ("<path>.<random>.tmp").
+std::vector<std::string> LeftBeside(std::string const& path)
+{
+    std::vector<std::string> left;
+    std::filesystem::path const target(path);
+    for (auto const& entry : std::filesystem::directory_iterator(target.parent_path()))
+    {
+        std::string const name = entry.path().filename().string();
+        std::string const prefix = target.filename().string() + ".";
+        if (name.rfind(prefix, 0) == 0)
+            left.push_back(name);
+    }
+    return left;
+}
+
+// A project of the older zip form is saved again, in the database form, under the same path: the
+// save succeeds and the file becomes a database only when the save is complete.
+TEST(IncrementalSave, SavingOverAZipProjectOfTheSamePathReplacesItWhenComplete)
+{
+    std::string const path = TempPath("project.qrx");
+    ItemList list;
+    list.items.push_back(std::make_unique<Item>());
+    list.items.back()->name = "zero";
+    list.items.back()->data = "bytes of zero";
+    {
+        TrevSAX::SAXWriter zip(nullptr);
+        ASSERT_TRUE(
+            zip.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionNone, false));
+        ASSERT_TRUE(list.Write(zip));
+        ASSERT_TRUE(zip.Close());
+    }
+    ASSERT_FALSE(TrevSAXUtilities::IsSAXFileADatabase(path));
+    std::string const zipBytes = ReadFile(path);
+    // Read as a database, the zip file is an error, and it is left as it is.
+    try
+    {
+        Stored(path);
+        ADD_FAILURE() << "a zip file read as a database";
+    }
+    catch (FileIO::SQLite::SQLiteError const& error)
+    {
+        EXPECT_EQ(error.GetErrorCode(), 26) << error.what();
+    }
+    ASSERT_EQ(ReadFile(path), zipBytes);
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    for (bool const close : {false, true})
+    {
+        {
+            auto writer = CreateSAXWriter(context);
+            ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                     eSAXCompressionNone, false));
+            ASSERT_TRUE(list.Write(*writer));
+            EXPECT_EQ(ReadFile(path), zipBytes) << "the zip file stays until the save is complete";
+            if (close)
+                ASSERT_TRUE(writer->Close());
+        }
+        EXPECT_EQ(LeftBeside(path), std::vector<std::string>{}) << "close " << close;
+        EXPECT_EQ(TrevSAXUtilities::IsSAXFileADatabase(path), close);
+        if (!close)
+            EXPECT_EQ(ReadFile(path), zipBytes) << "a save that did not close keeps the old file";
+    }
+    EXPECT_EQ(Stored(path), (std::vector<std::string>{"blob_0", "blob_0000", "header.xml"}));
+    ItemList again;
+    TrevSAX::SAXReader plain(nullptr);
+    plain.Parse(path.c_str(), &again);
+    ASSERT_EQ(again.items.size(), 1u);
+    EXPECT_EQ(again.items[0]->data, "bytes of zero");
     std::remove(path.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -134,6 +135,13 @@ void M2dOffsetter::_UpdateIntermediateNeeded()
 
 void M2dOffsetter::CreateOffset(long d)
 {
+    if (doubleSided)
+        for (MLongBorderContour* c = input.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            if (c->IsClosed())
+            {
+                _CreateDoubleSidedOffset(d);
+                return;
+            }
     contourHandler.pointOffsetter.SetMaxDistanceFraction(maxDistanceFraction);
     contourHandler.pointOffsetter.SetRounded(rounded, roundingTolerance);
     distance = d;
@@ -150,6 +158,42 @@ void M2dOffsetter::CreateOffset(long d)
         _DoUnify();
     }
     _ReduceResult();
+}
+
+void M2dOffsetter::_CreateDoubleSidedOffset(long d)
+{
+    // A closed contour followed by its reversed twin (outer flag inverted) is a zero-width outline of its
+    // line; growing the outlines by |d| gives the bands around the lines. The open contours are set aside
+    // and offset by d afterwards, as they would be without the switch.
+    MLongBorder open;
+    MLongBorder lines;
+    while (MLongBorderContour* c = input.TakeFirstContour())
+    {
+        if (!c->IsClosed())
+        {
+            open.AppendContour(c);
+            continue;
+        }
+        lines.AppendContour(c);
+        MLongBorderContour* twin = lines.AddNewContour();
+        twin->CopyFrom(*c);
+        twin->Reverse();
+        twin->SetOuter(!c->IsOuter());
+    }
+    input.TakeContoursOf(lines);
+    doubleSided = false;
+    CreateOffset(-std::labs(d));
+    if (open.GetNumContours() > 0)
+    {
+        // The offset of open contours empties the result first: the bands wait beside it.
+        MLongBorder bands;
+        bands.TakeContoursOf(*result);
+        input.Clear();
+        input.TakeContoursOf(open);
+        CreateOffset(d);
+        result->TakeContoursOf(bands);
+    }
+    doubleSided = true;
 }
 
 void M2dOffsetter::_ReduceResult()

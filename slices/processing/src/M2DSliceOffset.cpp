@@ -37,11 +37,13 @@ bool M2DSliceUtilities::Offset2D(M2DSliceContourLayer const& in, M2DSliceContour
             offsetter->roundingTolerance = 1000;
             offsetter->maxDistanceFraction = parameters->miterFactor;
         }
-        // Open contours are offset on both sides by the offsetter itself; the bands of closed contour
-        // lines are made here.
+        // With both switches every line, open ones too, becomes a closed outline here, which the
+        // offsetter then grows on one side only.
+        offsetter->doubleSided = parameters->doubleSided;
         if (parameters->doubleSided && parameters->makeDoubleSided)
         {
             MakeBorderDoubleSided(offsetter->input);
+            offsetter->doubleSided = false;
             distance = -std::labs(distance);
         }
     }

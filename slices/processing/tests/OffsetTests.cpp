@@ -146,6 +146,34 @@ TEST_P(DoubleSidedBand, PolylineBecomesOneBandOfTwiceTheDistance)
 
 INSTANTIATE_TEST_SUITE_P(Offset, DoubleSidedBand, ::testing::Values(5000L, -5000L));
 
+// With only the first switch the offsetter itself offsets both sides of a closed contour's line: the
+// square's outline becomes a ring between the square grown and shrunk by |d| (sharp corners).
+class DoubleSidedClosedLine : public ::testing::TestWithParam<long>
+{
+};
+
+TEST_P(DoubleSidedClosedLine, SquareOutlineBecomesARing)
+{
+    M2dOffsetParameters p = GetDefaultOffsetParametersUnRounded();
+    p.doubleSided = true;
+    p.makeDoubleSided = false;
+    M2DSliceContourLayer out;
+    long const distance = GetParam();
+    Offset2D(Square(), out, distance, &p);
+    ASSERT_EQ(out.GetNumContours(), 2u);
+    double const r = double(std::labs(distance));
+    EXPECT_NEAR(MaterialArea(out), (a + 2 * r) * (a + 2 * r) - (a - 2 * r) * (a - 2 * r), 1.0);
+    for (M2DSliceContour const* c = out.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        for (Pt q : Points(*c))
+        {
+            bool const outer = q.x == -r || q.x == a + r || q.y == -r || q.y == a + r;
+            bool const inner = (q.x == r || q.x == a - r) && (q.y == r || q.y == a - r);
+            EXPECT_TRUE(outer || inner) << q.x << " " << q.y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offset, DoubleSidedClosedLine, ::testing::Values(5000L, -5000L));
+
 TEST(MakeBorderDoubleSided, ClosedGetsReversedTwinOpenRunsBack)
 {
     MLongBorder border;

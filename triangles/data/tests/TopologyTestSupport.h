@@ -27,15 +27,31 @@ inline std::vector<MStlPoint*> AddMesh(MStlBase& mesh, std::vector<Corner> const
     return p;
 }
 
+// The eight corners of a cube of edge `a` whose lowest corner is `at`: the bottom face counter-clockwise
+// seen from above, then the top face.
+inline std::vector<Corner> CubeCorners(long a, Corner at = {0, 0, 0})
+{
+    std::vector<Corner> pts = {{0, 0, 0}, {a, 0, 0}, {a, a, 0}, {0, a, 0},
+                               {0, 0, a}, {a, 0, a}, {a, a, a}, {0, a, a}};
+    for (Corner& c : pts)
+        for (int i = 0; i < 3; ++i)
+            c[i] += at[i];
+    return pts;
+}
+
+// The 12 outward-oriented triangles of a cube, two per face, as indices into CubeCorners.
+inline std::vector<std::array<int, 3>> const& CubeTriangles()
+{
+    static std::vector<std::array<int, 3>> const tris = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
+                                                         {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
+                                                         {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    return tris;
+}
+
 // A closed, outward-oriented cube of edge `a` with 12 triangles, two per face.
 inline std::vector<MStlPoint*> AddCube(MStlBase& mesh, long a, unsigned long surface = 0)
 {
-    std::vector<Corner> const pts = {{0, 0, 0}, {a, 0, 0}, {a, a, 0}, {0, a, 0},
-                                     {0, 0, a}, {a, 0, a}, {a, a, a}, {0, a, a}};
-    std::vector<std::array<int, 3>> const tris = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
-                                                  {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
-                                                  {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    return AddMesh(mesh, pts, tris, surface);
+    return AddMesh(mesh, CubeCorners(a), CubeTriangles(), surface);
 }
 
 // The mesh points of a contour in order.

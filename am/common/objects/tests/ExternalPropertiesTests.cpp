@@ -105,6 +105,37 @@ TEST(ExternalPropertiesStore, ExchangeWithObjectsFoundByTheirIds)
     EXPECT_EQ(store.GetProperties("not a guid")->GetProperty<long>("own"), nullptr);
 }
 
+// An id that is one object's revision and another's global id reaches both: the revision first.
+TEST(ExternalPropertiesStore, ObjectsAreFoundByRevisionAndByGlobalId)
+{
+    Object byRevision(true, true);
+    Object byGlobal(true, true);
+    std::string const id = GetStringIDRevision(*byRevision.GetIDCard());
+    MStlRevisionSystem::MGlobalGuid global;
+    global.SetString(id);
+    byGlobal.GetIDCard()->SetGlobalID(global);
+    ASSERT_EQ(GetStringIDGlobal(*byGlobal.GetIDCard()), id);
+    ASSERT_NE(GetStringIDGlobal(*byRevision.GetIDCard()), id);
+    byRevision.GetQRXProperties()->SetProperty<long>("fromRevision", 1);
+    byGlobal.GetQRXProperties()->SetProperty<long>("fromGlobal", 2);
+
+    DatabaseExternalProperties store;
+    store.GetProperties(id, true)->SetProperty<long>("pushed", 9);
+    store.UpdateObjects(true);
+    for (Object* object : {&byRevision, &byGlobal})
+    {
+        ASSERT_NE(object->GetQRXProperties()->GetProperty<long>("pushed"), nullptr);
+        EXPECT_EQ(*object->GetQRXProperties()->GetProperty<long>("pushed"), 9);
+    }
+
+    store.UpdateWithObjectProperties(true);
+    ExternalProperties const* set = store.GetProperties(id);
+    ASSERT_NE(set->GetProperty<long>("fromRevision"), nullptr);
+    EXPECT_EQ(*set->GetProperty<long>("fromRevision"), 1);
+    ASSERT_NE(set->GetProperty<long>("fromGlobal"), nullptr);
+    EXPECT_EQ(*set->GetProperty<long>("fromGlobal"), 2);
+}
+
 TEST(ExternalPropertiesFile, SavedFileReadsBackAndPassesTheTools)
 {
     std::string const path = ScratchPath("external.xml");
@@ -172,6 +203,55 @@ TEST(ExternalPropertiesFile, PropertiesWithoutAnIdArePassedOver)
     std::vector<long const*> all;
     back.GetProperties(IdA)->GetProperties<long>("n", all);
     EXPECT_EQ(all.size(), 1u);
+}
+
+// The id may also come as an "ID" child element of "Properties", ahead of the properties it names.
+TEST(ExternalPropertiesFile, AnIdGivenAsAChildElementNamesTheSet)
+{
+    std::string const path = ScratchPath("idchild.xml");
+    DatabaseExternalProperties one;
+    one.GetProperties(IdA, true)->SetProperty<long>("n", 1);
+    ASSERT_TRUE(one.Save(path));
+    std::string text = CommonTest::ReadAll(path);
+    std::string const attribute = " ID=\"" + IdA + "\"";
+    auto const at = text.find(attribute);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at, attribute.size());
+    auto const open = text.find('>', text.find("<Properties")) + 1;
+    text.insert(open, "<ID>" + IdA + "</ID>");
+    CommonTest::WriteAll(path, text);
+
+    DatabaseExternalProperties back;
+    ASSERT_TRUE(back.Load(path)) << text;
+    std::vector<std::string> ids;
+    back.GetAllProperties(ids);
+    EXPECT_EQ(ids, std::vector<std::string>{IdA});
+    ASSERT_NE(back.GetProperties(IdA), nullptr);
+    EXPECT_EQ(back.GetProperties(IdA)->GetID(), IdA);
+    EXPECT_EQ(*back.GetProperties(IdA), *one.GetProperties(IdA));
+}
+
+// Loading adds to what the store holds: a second load of the same file gives every property twice.
+TEST(ExternalPropertiesFile, LoadingTheSameFileTwiceDuplicatesEveryProperty)
+{
+    std::string const path = ScratchPath("twice.xml");
+    ASSERT_TRUE(ThreeSets().Save(path));
+    DatabaseExternalProperties store;
+    ASSERT_TRUE(store.Load(path));
+    ASSERT_TRUE(store.Load(path));
+    std::vector<std::string> ids;
+    store.GetAllProperties(ids);
+    EXPECT_EQ(ids, (std::vector<std::string>{IdA, IdB, IdLower})) << "one set per id";
+    for (auto const& [id, name] : {std::pair{IdA, "n"}, std::pair{IdLower, "n"}})
+    {
+        std::vector<long const*> values;
+        store.GetProperties(id)->GetProperties<long>(name, values);
+        ASSERT_EQ(values.size(), 2u) << id;
+        EXPECT_EQ(*values[0], *values[1]);
+    }
+    std::vector<std::string const*> labels;
+    store.GetProperties(IdB)->GetProperties<std::string>("label", labels);
+    EXPECT_EQ(labels.size(), 2u);
 }
 
 TEST(ExternalPropertiesFile, FailuresAreReported)

@@ -279,7 +279,11 @@ void MStlSurfaceBorderBadEdges::_Trace(std::vector<MStlTriangle*> const& triangl
                     a = c->GetPointIndex(q);
                 }
             }
-            // A closed contour of two points (a doubled edge) is kept: it is a bad edge.
+            // A contour that closes after two points runs out along an edge and straight back: the two
+            // triangles of that edge meet there, only not as neighbours (a non-manifold edge seen from
+            // one side), so it bounds no hole.
+            if (contour->IsClosed() && contour->GetNumPoints() == 2)
+                RemoveContour(contour, true);
         }
     for (auto* contour = GetFirstContour(); contour != nullptr; contour = contour->GetNextContour())
         contour->InvertPointOrder();

@@ -1,6 +1,8 @@
 #include "MeshBuilding.h"
 
 #include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/editing/MZeroTriangleRemover.h"
 #include "triangles/data/mesh/MStlBaseOperator.h"
 #include "triangles/data/topology/MStlNeighbourQueries.h"
@@ -153,6 +155,42 @@ TEST(ZeroTriangleRemover, SingleSliverSplitsTheTriangleAcrossItsLongSide)
     EXPECT_TRUE(has(0, 8, 1));
     EXPECT_TRUE(has(8, 3, 1));
     EXPECT_FALSE(has(0, 3, 1));
+}
+
+// A textured triangle split at the sliver's middle point keeps its texture: the new corner gets the
+// coordinates interpolated at its place, the old corners keep theirs (here u = x / 30 and v = y / 30).
+TEST(ZeroTriangleRemover, ASplitTexturedTriangleKeepsItsTextureInterpolated)
+{
+    SliverBox box({{15, 15, 0}}, {{0, 8, 3}});
+    MStlTexture* texture = box.mesh.AddTexture();
+    MStlTextureCoordinates coordinates;
+    for (int i = 0; i < 3; ++i)
+    {
+        coordinates.u[i] = static_cast<float>(box.across->GetPoint(i)->GetX()) / 30.0f;
+        coordinates.v[i] = static_cast<float>(box.across->GetPoint(i)->GetY()) / 30.0f;
+    }
+    ASSERT_TRUE(texture->AddTriangle(box.across, coordinates, true));
+    MZeroTriangleRemover remover;
+    remover.SetGrowStl(&box.mesh);
+    EXPECT_EQ(1u, remover.REMOVE_ZERO_TRIANGLES());
+    int split = 0;
+    for (auto const& corners : {Corners{0, 8, 1}, Corners{8, 3, 1}})
+    {
+        DLIST_ELEMENT<MStlTriangle>* t =
+            box.mesh.GET_TRIANGLE_ELEMENT_THROUGH(box.p[corners[0]], box.p[corners[1]], box.p[corners[2]]);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(box.mesh.GetTextureFactory()->GetTextureFromTriangle(&t->element, 0), texture);
+        MStlTextureCoordinates got;
+        ASSERT_TRUE(texture->GetCoordinates(&t->element, got, true));
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(got.u[i], static_cast<float>(t->element.GetPoint(i)->GetX()) / 30.0f, 1e-5f);
+            EXPECT_NEAR(got.v[i], static_cast<float>(t->element.GetPoint(i)->GetY()) / 30.0f, 1e-5f);
+        }
+        ++split;
+    }
+    EXPECT_EQ(split, 2);
+    EXPECT_EQ(texture->GetNumTriangles(), 2u);
 }
 
 TEST(ZeroTriangleRemover, CoincidentCornersDoNotBlockTheRepair)

@@ -121,6 +121,23 @@ TEST(BorderStitcher, OnlyMarkedPointsMakeEdges)
     EXPECT_EQ(fixer.NumBadContours(), 2u);
 }
 
+// A lone sliver: its two long edges follow each other in the border and run through the one triangle,
+// folded back onto each other within the tolerance, so the stitcher removes the triangle.
+TEST(BorderStitcher, AFoldedSliverTriangleIsRemoved)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* q = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* r = mesh.AddPoint(0, 5, 0, false);
+    mesh.AddTriangle(p, q, r);
+    mesh.RecalculateNormals(false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    stitcher.EXECUTE(nullptr);
+    EXPECT_EQ(mesh.GetNumTriangles(), 0u);
+}
+
 TEST(BorderStitcher, ProjectionAndAngleHelpers)
 {
     MMPoint3d<double> p(3, 4, 0), a(0, 0, 0), b(10, 0, 0);

@@ -89,6 +89,61 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
     }
 }
 
+namespace
+{
+// An open 1000-unit box and its lid lifted by `gap` above the rim: the lid's edges and the walls' rims
+// face each other across a crease (their triangles stand at right angles).
+void AddBoxWithLiftedLid(MStlBase& mesh, long gap)
+{
+    MStlPoint* lo[4];
+    MStlPoint* rim[4];
+    MStlPoint* lid[4];
+    long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
+    for (int i = 0; i < 4; ++i)
+    {
+        lo[i] = mesh.AddPoint(xs[i], ys[i], 0, false);
+        rim[i] = mesh.AddPoint(xs[i], ys[i], 1000, false);
+        lid[i] = mesh.AddPoint(xs[i], ys[i], 1000 + gap, false);
+    }
+    auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d) {
+        mesh.AddTriangle(a, b, c);
+        mesh.AddTriangle(a, c, d);
+    };
+    quad(lo[0], lo[3], lo[2], lo[1]);     // bottom, facing down
+    quad(lid[0], lid[1], lid[2], lid[3]); // lid, facing up
+    for (int i = 0; i < 4; ++i)
+        quad(lo[i], lo[(i + 1) % 4], rim[(i + 1) % 4], rim[i]);
+    mesh.RecalculateNormals(false);
+}
+} // namespace
+
+// Across a crease the ends are projected onto the line where the two triangles' planes meet: the rim
+// closes onto the lid's edges, at the lid's height, not halfway between lid and rim.
+TEST(SurfaceStitcher, EdgesAcrossACreaseMeetOnThePlanesIntersectionLine)
+{
+    long const gap = 20;
+    MStlBase mesh;
+    AddBoxWithLiftedLid(mesh, gap);
+    ASSERT_EQ(BadEdges(mesh), 8u);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 1);
+    s.Operate(nullptr);
+    mesh.RecalculateNormals(true);
+    EXPECT_EQ(BadEdges(mesh), 0u);
+    EXPECT_TRUE(mesh.TestConsistency());
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int i = 0; i < 3; ++i)
+        {
+            MStlPoint const* p = node->element.GetPoint(i);
+            EXPECT_TRUE(p->GetZ() == 0 || p->GetZ() == 1000 + gap)
+                << p->GetX() << " " << p->GetY() << " " << p->GetZ();
+            EXPECT_TRUE(p->GetX() == 0 || p->GetX() == 1000) << p->GetX();
+            EXPECT_TRUE(p->GetY() == 0 || p->GetY() == 1000) << p->GetY();
+        }
+    });
+}
+
 TEST(SurfaceStitcher, SurfaceBordersAskedForAfterWholeMeshStitchingFollowTheMesh)
 {
     // Borders taken before stitching go out of date with the mesh; taken afterwards they hold what is open.

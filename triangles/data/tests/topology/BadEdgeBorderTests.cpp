@@ -1,9 +1,11 @@
 #include "MeshBuildSupport.h"
 #include "TopologyTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include "testsupport/Admesh.h"
 
@@ -118,3 +120,94 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BadEdgesAgainstAdmesh,
                                      ch = '_';
                              return name;
                          });
+
+namespace
+{
+// Closed, outward-oriented cubes of edge `a` with the given lowest corners; corners at the same place are
+// one mesh point.
+void AddCubesAt(MStlBase& mesh, long a, std::vector<Corner> const& at)
+{
+    std::vector<Corner> pts;
+    std::vector<std::array<int, 3>> tris;
+    auto index = [&](Corner c) {
+        auto const found = std::find(pts.begin(), pts.end(), c);
+        if (found != pts.end())
+            return static_cast<int>(found - pts.begin());
+        pts.push_back(c);
+        return static_cast<int>(pts.size() - 1);
+    };
+    for (Corner const& o : at)
+    {
+        std::vector<Corner> const corners = CubeCorners(a, o);
+        for (auto const& t : CubeTriangles())
+            tris.push_back({index(corners[t[0]]), index(corners[t[1]]), index(corners[t[2]])});
+    }
+    AddMesh(mesh, pts, tris);
+}
+} // namespace
+
+// Two closed cubes that touch along one edge: that edge has four triangles, so it is non-manifold. Without
+// the non-manifold extension no triangle finds its partner there, and each cube's trace runs out along the
+// edge and straight back; such two-point contours bound no hole and are dropped.
+TEST(BadEdges, CubesSharingAnEdgeHaveNoneWithOrWithoutTheNonManifoldExtension)
+{
+    for (bool extension : {false, true})
+    {
+        MStlBase mesh;
+        AddCubesAt(mesh, 10000, {{0, 0, 0}, {10000, 10000, 0}});
+        ASSERT_EQ(mesh.GetPointList().GetNumberOfPoints(), 14u);
+        mesh.GetNeighbourCache().SetNonManifoldExtension(extension);
+        MStlSurfaceBorder* border = mesh.GetBorderBadEdges(true);
+        EXPECT_EQ(border->GetNumContours(), 0u) << "extension " << extension;
+        EXPECT_EQ(border->GetNumEdges(), 0u) << "extension " << extension;
+        EXPECT_EQ(border->GetNumTruncatedWalks(), 0u);
+        EXPECT_TRUE(border->GetValidityBit().IsValid());
+    }
+}
+
+// A 4 x 4 sheet of squares with two holes that touch at one corner X. The trace of the first hole passes
+// through X into the second hole's rim and comes back to X: that loop is split off, so each hole gets a
+// contour of its own, as does the sheet's outline.
+TEST(BadEdges, TwoHolesTouchingAtAPointGetAContourEach)
+{
+    MStlBase mesh;
+    std::vector<Corner> pts;
+    for (long y = 0; y <= 4; ++y)
+        for (long x = 0; x <= 4; ++x)
+            pts.push_back({x * 1000, y * 1000, 0});
+    auto at = [](int x, int y) { return y * 5 + x; };
+    std::vector<std::array<int, 3>> tris;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            if ((x == 1 && y == 1) || (x == 2 && y == 2))
+                continue;
+            tris.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+            tris.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+        }
+    auto const p = AddMesh(mesh, pts, tris);
+    MStlPoint* const x = p[at(2, 2)];
+    MStlSurfaceBorder* border = mesh.GetBorderBadEdges(true);
+    ASSERT_EQ(border->GetNumContours(), 3u);
+    EXPECT_EQ(border->GetNumTruncatedWalks(), 0u);
+    std::vector<unsigned long> sizes;
+    int throughX = 0;
+    for (auto* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_TRUE(c->IsClosed());
+        EXPECT_TRUE(ContourIsConsistent(c));
+        auto const points = ContourPoints(c);
+        sizes.push_back(points.size());
+        EXPECT_EQ(std::set<MStlPoint*>(points.begin(), points.end()).size(), points.size())
+            << "a contour passes each point once";
+        throughX += std::count(points.begin(), points.end(), x) > 0 ? 1 : 0;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{4, 4, 16}));
+    EXPECT_EQ(throughX, 2) << "both hole contours pass through the shared corner";
+    // Every bad edge is listed once, running against its triangle's edge.
+    DirectedEdges const edges = ContourEdges(*border);
+    EXPECT_EQ(edges.size(), 24u);
+    for (auto const& [edge, count] : edges)
+        EXPECT_EQ(count, 1);
+}

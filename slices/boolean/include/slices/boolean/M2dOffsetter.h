@@ -20,7 +20,10 @@ public:
     void SetInputBorder(const MLongBorder* border);
     void SetLimbWidth(double w) { limbWidth = w; }
     /// Offsets `input` by `distance` (internal units; positive into the
-    /// material) into the border behind `result`.
+    /// material) into the border behind `result`. With `doubleSided`, a closed
+    /// contour is taken as a line and becomes the band of half-width
+    /// |distance| around it (the bands of all closed contours united); open
+    /// contours are offset as without it, each on its own.
     void CreateOffset(long distance);
     /// Empties input, intermediate and own result; `result` points at the own result again.
     virtual void Clear();
@@ -35,6 +38,8 @@ public:
     bool perPointDistances = false;
     bool withHeights = false;
     bool rounded = false;
+    /// Offsets both sides of every closed contour's line (see CreateOffset).
+    bool doubleSided = false;
     bool pairWithInput = false;
     bool intermediateNeeded = false;
     bool openContours = false;
@@ -75,6 +80,8 @@ protected:
     bool _keepInputContour = false;
 
 private:
+    /// CreateOffset with `doubleSided` on an input that holds a closed contour.
+    void _CreateDoubleSidedOffset(long distance);
     /// The steps of _OffsetContourForUnify up to the rewriting; false when the contour got no positions.
     bool _CalculateContourOffset(MLongBorderContour& contour);
     /// _OffsetBorderForUnify and _DoUnify for closed contours offset on this thread's engine, each
