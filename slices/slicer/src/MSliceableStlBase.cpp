@@ -70,8 +70,9 @@ void MSliceableStlBase::_InitializeExtremes() const
         extremes[5] = mesh->GetZMax();
         return;
     }
+    // A mesh without vertices keeps the 32-bit limits below, whatever the transform.
     if (MMTransformMatrix const* matrix = AsMatrix(transform);
-        matrix != nullptr && matrix->IsExactTranslation())
+        matrix != nullptr && matrix->IsExactTranslation() && mesh->GetXMin() <= mesh->GetXMax())
     {
         // x + t is monotone in x, so the shifted extremes of the mesh are those of its shifted points.
         double t[3];

@@ -289,4 +289,14 @@ TEST(MeshSliceable, ExtremesUnderATranslationMatchThoseOfEveryMovedPoint)
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(a[k], b[k]) << move[0] << " " << move[1] << " " << move[2] << " #" << k;
     }
+    // Without vertices a translated mesh keeps the 32-bit limits, as any transformed one does.
+    MStlBase empty;
+    MMTransformMatrix matrix;
+    matrix.MakeTranslation(MMPoint3d<double>(1000, 0, 0));
+    MSliceableStlBase const moved(&empty, &matrix);
+    std::int64_t e[6];
+    moved.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ((std::vector<std::int64_t>(e, e + 6)),
+              (std::vector<std::int64_t>{2147483647, -2147483648LL, 2147483647, -2147483648LL, 2147483647,
+                                         -2147483648LL}));
 }
