@@ -211,13 +211,16 @@ void PartInstance::CalculateBoundingBoxInWorld(long& xMin, long& yMin, long& zMi
     }
     if (exact)
     {
-        for (auto it = static_cast<MStlBase const*>(mesh)->BeginPoint();
-             it != static_cast<MStlBase const*>(mesh)->EndPoint(); ++it)
-        {
-            MStlPoint const& point = *it;
-            widen(static_cast<double>(point.GetX()), static_cast<double>(point.GetY()),
-                  static_cast<double>(point.GetZ()));
-        }
+        // Every point of whichever storage the mesh holds (point list, compact arrays or on-disk files),
+        // each transformed and truncated toward zero.
+        MStlBaseProperties::Extremes points;
+        mesh->GetProperties().CalculateExtremes(points, nullptr, &m);
+        if (points[0] > points[1])
+            return; // no point
+        Widen(static_cast<double>(points[0]), static_cast<double>(points[2]), static_cast<double>(points[4]),
+              xMin, yMin, zMin, xMax, yMax, zMax);
+        Widen(static_cast<double>(points[1]), static_cast<double>(points[3]), static_cast<double>(points[5]),
+              xMin, yMin, zMin, xMax, yMax, zMax);
         return;
     }
     mesh->UpdateExtremes(false);

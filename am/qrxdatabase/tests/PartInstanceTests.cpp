@@ -4,6 +4,7 @@
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
 #include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/storage/MStlHybrid.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,59 @@ TEST_F(PartInstanceFixture, TheCornerBoxOfARotatedInstanceContainsTheExactOne)
     EXPECT_NEAR((exact[1] + exact[4]) / 2.0, 5000, 1);
     EXPECT_GT(exact[4] - exact[1], 10000);
 }
+
+// The exact box walks the points of the storage the mesh is held in, whatever that is: a large part kept
+// compact or on disk is placed with the same box as in the point list.
+struct StorageRow
+{
+    char const* name;
+    MStlHybrid::MState state;
+};
+
+class PartInstanceStorage : public PartInstanceFixture, public testing::WithParamInterface<StorageRow>
+{
+};
+
+TEST_P(PartInstanceStorage, TheExactBoxIsTheSameInEveryStorage)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    MMTransformMatrix turned;
+    turned.MakeRotationZYX(0, 0, 30);
+    turned.PreMultiply(Moved(40000, -5000, 2000));
+    struct Placement
+    {
+        char const* what;
+        MMTransformMatrix matrix;
+    } const placements[] = {{"identity", MMTransformMatrix()}, {"translation", Moved(40000, -5000, 2000)},
+                            {"rotation and translation", turned}};
+    std::vector<Box> expected;
+    for (Placement const& p : placements)
+    {
+        instance->SetPosition(p.matrix);
+        expected.push_back(WorldBox(*instance, true));
+    }
+    ASSERT_TRUE(mesh->GetHybrid().SwitchTo(GetParam().state)) << mesh->GetHybrid().GetLastError();
+    ASSERT_EQ(mesh->GetHybrid().GetState(), GetParam().state);
+    for (std::size_t i = 0; i < std::size(placements); ++i)
+    {
+        instance->SetPosition(placements[i].matrix);
+        Box const box = WorldBox(*instance, true);
+        EXPECT_EQ(box, expected[i]) << placements[i].what;
+        EXPECT_LT(box[0], box[3]) << placements[i].what;
+    }
+    // Extending a box by the instance in that storage.
+    instance->SetPosition(Moved(40000, -5000, 2000));
+    Box joined{0, 0, 0, 1000, 1000, 1000};
+    instance->CalculateBoundingBoxInWorld(joined[0], joined[1], joined[2], joined[3], joined[4], joined[5], true,
+                                          true);
+    EXPECT_EQ(joined, (Box{0, -5000, 0, 60000, 5000, 7000}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, PartInstanceStorage,
+                         testing::Values(StorageRow{"Standard", MStlHybrid::Standard},
+                                         StorageRow{"Compact", MStlHybrid::Compact},
+                                         StorageRow{"OnDisk", MStlHybrid::OnDisk}),
+                         [](testing::TestParamInfo<StorageRow> const& info) { return info.param.name; });
 
 TEST_F(PartInstanceFixture, TheGuardMovesTheMeshIntoTheWorldAndBack)
 {

@@ -58,14 +58,22 @@ bool _Encrypt(std::string const& in, std::string const& out, EncryptOptions& opt
     std::string sealed;
     try
     {
-        // The helper draws a fresh IV and stores it in front of the data.
-        TrevSDK::FileIO::Crypto::Encryption::AES_256_GCM(sealed, plain, ParametersOf(options));
+        if (options.ivInFile)
+        {
+            // A fresh IV, stored in front of the data, and kept in the options.
+            TrevSDK::FileIO::Crypto::Encryption::AES_256_GCM(sealed, plain, ParametersOf(options));
+            std::copy_n(sealed.begin(), AES_256_GCM_IVSize, options.iv.begin());
+        }
+        else
+        {
+            // The peer knows the IV (and the key) beforehand and reads no IV from the file.
+            TrevSDK::FileIO::Crypto::Encryption::AES_256_GCM(sealed, plain, options.iv, ParametersOf(options));
+        }
     }
     catch (std::exception const&)
     {
         return false;
     }
-    std::copy_n(sealed.begin(), AES_256_GCM_IVSize, options.iv.begin());
     return WriteWhole(out, sealed);
 }
 

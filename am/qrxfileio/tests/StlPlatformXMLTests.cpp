@@ -173,6 +173,7 @@ TEST(StlPlatformXML, EncryptedFilesOpenWithPythonAndBack)
     ASSERT_TRUE(X::ExportPlatform(*build.platform, plain, {}));
     X::WriteOptions options;
     options.encrypt = true;
+    options.ivInFile = true;
     for (std::size_t i = 0; i < options.key.size(); ++i)
         options.key[i] = static_cast<unsigned char>(i * 7 + 1);
     std::string const folder = Folder("sealed");
@@ -211,6 +212,7 @@ TEST(StlPlatformXML, EncryptedFilesOpenWithPythonAndBack)
     // A file python sealed under a known IV that it does not store.
     std::string const foreign = folder + "/foreign.xml";
     X::ReadOptions known = options;
+    known.ivInFile = false;
     for (std::size_t i = 0; i < known.iv.size(); ++i)
         known.iv[i] = static_cast<unsigned char>(0xa0 + i);
     RunPython(
@@ -228,6 +230,42 @@ TEST(StlPlatformXML, EncryptedFilesOpenWithPythonAndBack)
     EXPECT_EQ(fromPython.m_uniqueParts.at(0)->GetStl()->GetNumTriangles(), 12u);
 }
 
+TEST(StlPlatformXML, WithoutTheIVInFileTheAgreedIVSealsTheFileAndNoneIsWritten)
+{
+    BoxPlatform build;
+    std::string const plain = Folder("plain") + "/platform.xml";
+    ASSERT_TRUE(X::ExportPlatform(*build.platform, plain, {}));
+    X::WriteOptions agreed;
+    agreed.encrypt = true;
+    agreed.ivInFile = false;
+    for (std::size_t i = 0; i < agreed.key.size(); ++i)
+        agreed.key[i] = static_cast<unsigned char>(i * 5 + 3);
+    for (std::size_t i = 0; i < agreed.iv.size(); ++i)
+        agreed.iv[i] = static_cast<unsigned char>(0x30 + i);
+    std::string const sealed = Folder("agreed") + "/platform.xml";
+    ASSERT_TRUE(X::ExportPlatform(*build.platform, sealed, agreed));
+    EXPECT_EQ(fs::file_size(sealed), fs::file_size(plain) + 16); // the tag only
+
+    // What the peer makes of the plain file under the agreed key and IV, byte for byte.
+    EXPECT_EQ(RunPython("import sys\n"
+                        "from cryptography.hazmat.primitives.ciphers.aead import AESGCM\n"
+                        "p = open(sys.argv[2], 'rb').read()\n"
+                        "s = AESGCM(bytes.fromhex(sys.argv[3])).encrypt(bytes.fromhex(sys.argv[4]), p, None)\n"
+                        "print(s == open(sys.argv[1], 'rb').read())\n",
+                        "'" + sealed + "' '" + plain + "' " + Hex(agreed.key.data(), agreed.key.size()) + " " +
+                            Hex(agreed.iv.data(), agreed.iv.size())),
+              "True\n");
+
+    Database read;
+    ASSERT_TRUE(X::ImportPlatform(read, sealed, agreed));
+    EXPECT_EQ(read.m_platforms.at(0)->GetNumPartInstances(), 2u);
+    // Another IV does not open it.
+    Database other;
+    X::ReadOptions wrong = agreed;
+    wrong.iv[0] ^= 0xff;
+    EXPECT_FALSE(X::ImportPlatform(other, sealed, wrong));
+}
+
 TEST(StlPlatformXML, RavorOvoKeysAndRoundTrip)
 {
     X::RavorOvo::Settings const settings;
@@ -240,8 +278,11 @@ TEST(StlPlatformXML, RavorOvoKeysAndRoundTrip)
     EXPECT_NE(X::RavorOvo::MakeIV(true, settings), X::RavorOvo::MakeIV(true, settings));
 
     BoxPlatform build;
+    std::string const plain = Folder("plain") + "/platform.xml";
+    ASSERT_TRUE(X::ExportPlatform(*build.platform, plain, {}));
     std::string const xml = Folder("out") + "/platform.xml";
     ASSERT_TRUE(X::RavorOvo::ExportPlatform(*build.platform, xml));
+    EXPECT_EQ(fs::file_size(xml), fs::file_size(plain) + 16); // the partner's form: no IV in the file
     Database read;
     ASSERT_TRUE(X::RavorOvo::ImportPlatform(read, xml));
     EXPECT_EQ(read.m_platforms.at(0)->GetNumPartInstances(), 2u);

@@ -95,6 +95,15 @@ void AES_256_GCM(std::vector<unsigned char>& out, unsigned char const* data, std
     }
 }
 
+void AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameters::IV const& iv,
+                 AESEncryptionParameters const& parameters)
+{
+    auto const key = Detail::SelectKey(parameters);
+    std::string sealed(in.size() + AES_256_GCM_TagSize, '\0');
+    Detail::Seal(key, iv.data(), iv.size(), _Bytes(in), in.size(), reinterpret_cast<unsigned char*>(sealed.data()));
+    out += sealed;
+}
+
 } // namespace Encryption
 
 namespace Decryption

@@ -126,4 +126,20 @@ TEST_F(PythonCrossCheck, WeOpenPythonMessagesWithoutIVInFront)
     }
 }
 
+// A peer exchange whose IV is agreed: our message is python3's under the same key and IV, byte for byte.
+TEST_F(PythonCrossCheck, UnderAnAgreedIVOurMessagesArePythonsWithoutIVInFront)
+{
+    auto const parameters = MakeParameters(49);
+    AESEncryptionParameters::IV iv;
+    for (std::size_t i = 0; i < iv.size(); ++i)
+        iv[i] = static_cast<unsigned char>(i);
+    for (std::size_t size : {0u, 1u, 300u})
+    {
+        auto const plain = MakeBytes(size, 50);
+        std::string ours = "kept:";
+        Encryption::AES_256_GCM(ours, plain, iv, parameters);
+        EXPECT_EQ(ours, "kept:" + Run("seal-fixed-iv", parameters, plain)) << size;
+    }
+}
+
 } // namespace

@@ -21,6 +21,12 @@ struct NonOwningOpenGL20ContextOSX::Current
     EGLContext eglContext = EGL_NO_CONTEXT;
 };
 
+// Adopting takes no reference on the host's context: GLX and EGL count none (there is no retain call),
+// and glXDestroyContext or eglDestroyContext only defer the destruction while the context is current on
+// some thread. What keeps the context alive is its owner's order of teardown: the device lives in the
+// Qt Quick renderer, which the window's scene-graph nodes own, and Qt Quick deletes those nodes on the
+// render thread, with its context current, before it deletes the context. A host that destroys its
+// context while the device still exists leaves these handles dangling, so the device must go first.
 NonOwningOpenGL20ContextOSX::NonOwningOpenGL20ContextOSX(DebugConfiguration const& configuration)
     : _configuration(configuration), _current(std::make_unique<Current>())
 {

@@ -11,10 +11,10 @@
 
 namespace M2DSliceStackPostProcess
 {
-void ContourLayerVoxeliser::OperateOn(M2DSliceContourLayer& layer) const
+bool ContourLayerVoxeliser::OperateOn(M2DSliceContourLayer& layer) const
 {
     if (layer.GetNumContours() == 0)
-        return;
+        return true;
     M2DSliceGridSplitParameters grid = *m_grid;
     if (grid.SizeY == 0)
         grid.SizeY = grid.Size; // one size: square cells
@@ -25,7 +25,7 @@ void ContourLayerVoxeliser::OperateOn(M2DSliceContourLayer& layer) const
     split.parameters = grid;
     split.layerIndex = 0;
     if (!split.Operate())
-        return; // a pattern without cells leaves the layer as it is
+        return true; // a pattern without cells leaves the layer as it is
     M2DSliceContourLayer whole;
     for (auto const& c : cells)
     {
@@ -43,6 +43,7 @@ void ContourLayerVoxeliser::OperateOn(M2DSliceContourLayer& layer) const
     layer.Clear();
     layer.Add(whole, true);
     M2DSliceUtilities::BooleanUnify(layer, 0, nullptr);
+    return true;
 }
 
 void HatchingSteps::_CalculateAdditionalVolumeOnCore(std::uint64_t layer, M2DSlice* output) const

@@ -311,6 +311,11 @@ I2DSliceAreaInfoCalculator* Operator::_CreateSliceAreaInfoCalculator(unsigned lo
         b.supportSources = m_support_sources;
     }
     b.zWithoutDownSkin = skins.Down.NoSkinZPositions;
-    return new M2DSliceLocalBuffer(b, batch);
+    auto* buffer = new M2DSliceLocalBuffer(b, batch);
+    // The up record's switch rounds both skins up to whole cells of the up record's pattern grid.
+    if (skins.Up.VoxeliseByPattern)
+        buffer->SetContourLayerOperator(
+            boost::shared_ptr<I2DSliceOperatorContourLayer>(new ContourLayerVoxeliser(skins.Up.Pattern)));
+    return buffer;
 }
 } // namespace M2DSliceStackPostProcess

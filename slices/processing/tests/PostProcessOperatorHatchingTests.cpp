@@ -1,5 +1,5 @@
 // The operator's hatching steps in place: the core hatch of every layer, the hatch-layer processor, the
-// split into scan areas over the output stacks and its refusal.
+// split into scan areas over the output stacks and its refusal, skins rounded up to pattern cells.
 
 #include "SliceProcessingTestSupport.h"
 
@@ -105,4 +105,49 @@ TEST_F(HatchOperatorFixture, FewerOutputStacksThanScanAreasAreRefusedBeforeTheFi
     EXPECT_FALSE(op.Operate(nullptr));
     EXPECT_NE(op.GetLastError().find("scan areas"), std::string::npos) << op.GetLastError();
     EXPECT_EQ(first.GetNumSlices(), 0u);
+}
+
+TEST(OperatorSkinVoxelising, TheUpSwitchRoundsTheSkinUpToWholePatternCells)
+{
+    // A wide layer under a narrow one: the wide layer's up-skin is its part right of x = 13000, which the
+    // pattern's cells of 10000 round up to start at x = 10000.
+    M2DSliceStack input;
+    AddContour(*input.AddSlicePosition(long(0))->GetBorderUpdate(), RectCW(0, 0, 30000, 10000))->SetOuter(true);
+    AddContour(*input.AddSlicePosition(long(100))->GetBorderUpdate(), RectCW(0, 0, 13000, 10000))->SetOuter(true);
+    Parameters p;
+    p.SkinFills.Enabled = true;
+    p.SkinFills.Down.NumLayers = 0;
+    p.SkinFills.Up.NumLayers = 1;
+    p.SkinFills.Up.Hatching.DistanceX = p.SkinFills.Up.Hatching.DistanceY = 1000;
+    p.SkinFills.Up.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p.SkinFills.Up.Pattern.Size = 10000;
+    auto upSkinOfTheWideLayer = [&](bool voxelise) {
+        p.SkinFills.Up.VoxeliseByPattern = voxelise;
+        M2DSliceStack out;
+        Operator op;
+        op.SetInput(&input);
+        op.SetOutputs({&out});
+        op.SetParameters(p);
+        EXPECT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+        M2DSliceXYArea box;
+        if (out.GetNumSlices() != 2u)
+            return box;
+        for (M2DSliceVectorBlock const* b = out.GetSlice(0)->GetVectors().GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatchingUp)
+                for (M2DSliceVector const& v : *b)
+                {
+                    box.Add(v.x1, v.y1);
+                    box.Add(v.x2, v.y2);
+                }
+        return box;
+    };
+    M2DSliceXYArea const plain = upSkinOfTheWideLayer(false);
+    ASSERT_FALSE(plain.IsEmpty());
+    EXPECT_GE(plain.minX, 13000);
+    EXPECT_LE(plain.maxX, 30000);
+    M2DSliceXYArea const cells = upSkinOfTheWideLayer(true);
+    ASSERT_FALSE(cells.IsEmpty());
+    EXPECT_GE(cells.minX, 10000);
+    EXPECT_LT(cells.minX, 11000);
+    EXPECT_LE(cells.maxX, 30000);
 }

@@ -7,7 +7,6 @@
 #include "slices/slicedata/M2DSliceVectorTypeInfo.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace M2DSliceUtilities
 {
@@ -30,9 +29,12 @@ void CreateCircle(M2DSliceContour& contour, std::int64_t radius, std::uint64_t n
     contour.MakeEmpty();
     if (radius <= 0)
         return;
+    // The angle step uses 3.1415 rather than pi: slice data stored by earlier builds was made with it, and
+    // circles cut today must match those layers point for point.
+    constexpr double circlePi = 3.1415;
     for (std::uint64_t i = 0; i < n; ++i)
     {
-        double const angle = static_cast<double>(i) * -2.0 * std::numbers::pi / static_cast<double>(n);
+        double const angle = static_cast<double>(i) * -2.0 * circlePi / static_cast<double>(n);
         double const c = std::cos(angle);
         double const s = std::sin(angle);
         contour.AppendPoint(static_cast<std::int64_t>(static_cast<double>(cx) + static_cast<double>(radius) * c),

@@ -23,11 +23,18 @@ std::vector<std::pair<std::int64_t, std::int64_t>> Points(M2DSliceContour const&
 }
 } // namespace
 
-TEST(CreateCircle, QuarterPointsUsePiAndRunClockwise)
+TEST(CreateCircle, QuarterPointsUseTheConstant31415AndRunClockwise)
 {
+    // The angle constant 3.1415 falls just short of pi, and the truncation toward zero takes the last unit
+    // off three of the four points.
     M2DSliceContour c;
     M2DSliceUtilities::CreateCircle(c, 1000, 4, 0, 0);
-    EXPECT_EQ(Points(c), (std::vector<std::pair<std::int64_t, std::int64_t>>{{1000, 0}, {0, -1000}, {-1000, 0}, {0, 1000}}));
+    EXPECT_EQ(Points(c), (std::vector<std::pair<std::int64_t, std::int64_t>>{{1000, 0}, {0, -999}, {-999, 0}, {0, 999}}));
+    // About another centre the double sums are truncated, not the offsets.
+    M2DSliceContour shifted;
+    M2DSliceUtilities::CreateCircle(shifted, 1000, 4, 5000, -3000);
+    EXPECT_EQ(Points(shifted),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{6000, -3000}, {5000, -3999}, {4000, -3000}, {4999, -2000}}));
     EXPECT_TRUE(c.IsClosed());
     EXPECT_TRUE(c.IsOuter());
 

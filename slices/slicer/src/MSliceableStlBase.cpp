@@ -1,5 +1,7 @@
 #include "slices/slicer/MSliceableStlBase.h"
 
+#include "GraphEdgeThicknesses.h"
+
 #include "math/mathcore/MMTransform.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "slices/processing/M2DSliceOffset.h"
@@ -52,6 +54,12 @@ void MSliceableStlBase::_Initialize() const
     MStlHybrid& hybrid = Writable(mesh)->GetHybrid();
     if (hybrid.GetState() == MStlHybrid::Compact)
         hybrid.ShareVertices();
+    _InitializeExtremes();
+    _WidenExtremesForThickEdges();
+}
+
+void MSliceableStlBase::_InitializeExtremes() const
+{
     if (transform == nullptr)
     {
         extremes[0] = mesh->GetXMin();
@@ -62,8 +70,9 @@ void MSliceableStlBase::_Initialize() const
         extremes[5] = mesh->GetZMax();
         return;
     }
+    // A mesh without vertices keeps the 32-bit limits below, whatever the transform.
     if (MMTransformMatrix const* matrix = AsMatrix(transform);
-        matrix != nullptr && matrix->IsExactTranslation())
+        matrix != nullptr && matrix->IsExactTranslation() && mesh->GetXMin() <= mesh->GetXMax())
     {
         // x + t is monotone in x, so the shifted extremes of the mesh are those of its shifted points.
         double t[3];
@@ -87,6 +96,7 @@ void MSliceableStlBase::_Initialize() const
             extremes[3 + k] = std::max(extremes[3 + k], c[k]);
         }
     };
+    MStlHybrid& hybrid = Writable(mesh)->GetHybrid();
     if (hybrid.GetState() == MStlHybrid::Standard)
     {
         for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
@@ -102,7 +112,30 @@ void MSliceableStlBase::_Initialize() const
                 widen(static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
         }
     }
-    // Thick graph edges widen the extremes once their slicer exists (TODO(issue 33)).
+}
+
+void MSliceableStlBase::_WidenExtremesForThickEdges() const
+{
+    // Graph edges with a thickness become areas up to half their largest diameter beyond their line.
+    auto const* dependency = MStlBaseElementInfoStlDependency::GetDependency(mesh, false);
+    if (dependency == nullptr)
+        return;
+    MStlBaseElementInfo const& info = dependency->GetElementInfo();
+    MStlGraphEdgeThickness const& fallback = info.GetDefaultEdgeThickness();
+    std::int64_t t = std::max<std::int64_t>(fallback.m_diameter1, fallback.m_diameter2);
+    std::int64_t const minimum = options.graphToContours.thicknessMinimum;
+    if (minimum > 0)
+        t = std::max(t, minimum);
+    if (info.IsEdgeThicknessMaskDefined())
+        ForEachGraphEdgeThickness(*mesh, info, [&t](MStlGraphEdgeThickness const& edge) {
+            t = std::max({t, std::int64_t(edge.m_diameter1), std::int64_t(edge.m_diameter2)});
+        });
+    std::int64_t const half = t / 2;
+    for (int k = 0; k < 3; ++k)
+    {
+        extremes[k] -= half;
+        extremes[3 + k] += half;
+    }
 }
 
 void MSliceableStlBase::_OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin,

@@ -1,5 +1,7 @@
 #include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 
+#include "GraphEdgeThicknesses.h"
+
 #include "am/common/objects/Modules.h"
 #include "math/mathcore/MMTransform.h"
 #include "slices/slicedata/M2DSlice.h"
@@ -207,15 +209,7 @@ void MStlBaseOperatorCreateSlice::_CountGraphEdges(MStlHybrid::MState state)
             else
                 ++thinEdgeCount;
         };
-        if (state == MStlHybrid::Standard)
-        {
-            for (unsigned long g = 0; g < graphs->GetNumGraphs(false); ++g)
-                for (auto const* e = graphs->GetGraph(g)->GetFirstEdge(); e != nullptr; e = e->next)
-                    count(elementInfo->GetEdgeThickness(e->element));
-        }
-        else
-            for (unsigned long i = 0; i < n; ++i)
-                count(elementInfo->GetEdgeThickness(i));
+        ForEachGraphEdgeThickness(*mesh, *elementInfo, count);
     }
     if (thinEdgeCount != 0 && state != MStlHybrid::Standard)
         thinEdgeCount = 0;

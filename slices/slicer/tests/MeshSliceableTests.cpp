@@ -6,6 +6,8 @@
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/SliceDataCaching.h"
 #include "slices/slicer/MSliceableStlBase.h"
+#include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/topology/MStlGraph.h"
 #include "testsupport/Admesh.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/primitives/Tori.h"
@@ -84,6 +86,48 @@ TEST(MeshSliceable, OpenContoursAreReportedPerZAreaUnlessNotSolid)
             EXPECT_TRUE(context.errors.empty());
         else
             EXPECT_EQ(context.errors, std::vector<std::string>(2, "Unexpected open contour detected."));
+    }
+}
+
+// Thick graph edges reach half their largest diameter beyond the mesh, so the extremes grow by that much:
+// the default thickness, raised to the options' minimum, raised to every edge's own thickness.
+TEST(MeshSliceable, ThickGraphEdgesWidenTheExtremesByHalfTheLargestThickness)
+{
+    struct Row
+    {
+        char const* what;
+        bool elementInfo;           // the mesh has an element-info dependency
+        std::int64_t minimum;       // the options' thicknessMinimum
+        long ownDiameter;           // one edge's own first diameter, 0 for none
+        std::int64_t widening;      // expected growth on every side
+    } const rows[] = {
+        {"no element info", false, -1, 0, 0},
+        {"default (300, 200)", true, -1, 0, 150},
+        {"minimum 1000 above the default", true, 1000, 0, 500},
+        {"an edge of 4000 above both", true, 1000, 4000, 2000},
+    };
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+        MStlGraph::Node* edge =
+            graph->GetEdgeList().AddEdge(mesh.AddPoint(5000, 5000, 0, false), mesh.AddPoint(5000, 5000, 10000, false));
+        if (row.elementInfo)
+        {
+            MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh)->GetElementInfo();
+            info.SetDefaultEdgeThickness(MStlGraphEdgeThickness(300, 200));
+            if (row.ownDiameter != 0)
+                info.SetEdgeThickness(edge->element, MStlGraphEdgeThickness(row.ownDiameter, 0));
+        }
+        MSliceableStlBase sliceable(&mesh, nullptr);
+        sliceable.GetOptions().graphToContours.thicknessMinimum = row.minimum;
+        std::int64_t e[6];
+        sliceable.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+        std::int64_t const w = row.widening;
+        EXPECT_EQ((std::vector<std::int64_t>(e, e + 6)),
+                  (std::vector<std::int64_t>{-w, 10000 + w, -w, 10000 + w, -w, 10000 + w}))
+            << row.what;
     }
 }
 
@@ -245,4 +289,14 @@ TEST(MeshSliceable, ExtremesUnderATranslationMatchThoseOfEveryMovedPoint)
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(a[k], b[k]) << move[0] << " " << move[1] << " " << move[2] << " #" << k;
     }
+    // Without vertices a translated mesh keeps the 32-bit limits, as any transformed one does.
+    MStlBase empty;
+    MMTransformMatrix matrix;
+    matrix.MakeTranslation(MMPoint3d<double>(1000, 0, 0));
+    MSliceableStlBase const moved(&empty, &matrix);
+    std::int64_t e[6];
+    moved.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ((std::vector<std::int64_t>(e, e + 6)),
+              (std::vector<std::int64_t>{2147483647, -2147483648LL, 2147483647, -2147483648LL, 2147483647,
+                                         -2147483648LL}));
 }

@@ -19,8 +19,9 @@ namespace TrevAM::StlPlatformXML
 using IV = std::array<unsigned char, 16>;
 using Key = std::array<unsigned char, 32>;
 
-/// How the XML file is protected. Encrypted files are always written with a fresh random IV in
-/// front of the data; `iv` only serves to read files that carry no IV (`ivInFile` false).
+/// How the XML file is protected. With `ivInFile` an encrypted file is written with a fresh random
+/// IV in front of the data; without it, for a peer that agreed the IV beforehand, the data is sealed
+/// under `iv` and no IV is written. Reading takes both forms.
 struct EncryptOptions
 {
     bool encrypt = false;
@@ -43,7 +44,9 @@ bool ExportPlatform(Platform const& platform, std::string const& xmlPath, WriteO
 /// leaves the folder.
 bool ImportPlatform(Database& database, std::string const& xmlPath, ReadOptions const& options);
 
-/// Encrypts the file `in` into `out` (IV in front, tag at the end); false when either file fails.
+/// Encrypts the file `in` into `out`, the tag at the end: with `ivInFile` under a fresh IV written in
+/// front (and stored in the options), else under the options' IV with none written. False when either
+/// file fails.
 bool _Encrypt(std::string const& in, std::string const& out, EncryptOptions& options);
 /// Decrypts and authenticates `in` into `out`. With `ivInFile` the IV is read from the file (and
 /// stored in the options); without it the options' IV is tried first, then an IV in front. False on

@@ -49,6 +49,12 @@ void AES_256_GCM(std::ostream& out, std::string const& in, AESEncryptionParamete
 /// encrypted form of the `size` bytes at `data` into the new tail.
 void AES_256_GCM(std::vector<unsigned char>& out, unsigned char const* data, std::size_t size,
                  AESEncryptionParameters const& parameters);
+/// Appends the ciphertext of `in` sealed under `iv`, followed by the 16-byte
+/// tag, to `out`, with no IV in front: the form of a file exchanged with a
+/// peer that agreed the IV (and the key) beforehand and expects none in the
+/// file. Every other use takes the forms above, which draw a fresh IV.
+void AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameters::IV const& iv,
+                 AESEncryptionParameters const& parameters);
 } // namespace Encryption
 
 namespace Decryption
@@ -70,8 +76,8 @@ bool AES_256_GCM(std::vector<unsigned char>& out, unsigned char const* data, std
 /// Opens a message of the older form that carries no IV: `in` holds the
 /// ciphertext followed by the 16-byte tag, sealed under `iv`. Appends the
 /// plaintext to `out` and returns true when the tag matches; false, with `out`
-/// unchanged, on a wrong tag or input shorter than the tag. Read path only:
-/// every encryption above draws its own IV.
+/// unchanged, on a wrong tag or input shorter than the tag. The counterpart
+/// of the encryption under an agreed IV above.
 bool AES_256_GCM(std::string& out, std::string const& in, AESEncryptionParameters::IV const& iv,
                  AESEncryptionParameters const& parameters);
 } // namespace Decryption

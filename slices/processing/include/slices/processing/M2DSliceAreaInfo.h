@@ -19,7 +19,7 @@ class I2DSliceOperatorContourLayer
 {
 public:
     virtual ~I2DSliceOperatorContourLayer() = default;
-    virtual void OperateOn(M2DSliceContourLayer& layer) const = 0;
+    virtual bool OperateOn(M2DSliceContourLayer& layer) const = 0;
 };
 
 // The areas of one layer. Several kinds may share one layer object.

@@ -83,7 +83,8 @@ public:
         : m_grid(std::make_unique<M2DSliceGridSplitParameters>(grid))
     {
     }
-    void OperateOn(M2DSliceContourLayer& layer) const override;
+    // Always true.
+    bool OperateOn(M2DSliceContourLayer& layer) const override;
 
 private:
     std::unique_ptr<M2DSliceGridSplitParameters> m_grid;

@@ -53,6 +53,9 @@ protected:
 
     // Prepares the slicer and the extremes once.
     void _Initialize() const;
+    // The extremes of the (transformed) vertices, then widened by half the largest graph-edge thickness.
+    void _InitializeExtremes() const;
+    void _WidenExtremesForThickEdges() const;
     // Gives the slice's lines and points their thickness: vectors become contours, every line a band of
     // `thickness` (rounded offset), every point a square of side `thickness`; vectors and points go.
     void _CreateThickness(M2DSlice& slice) const;
