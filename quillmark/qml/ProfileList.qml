@@ -193,12 +193,14 @@ Rectangle {
                                     }
                                 }
                                 RowButton {
+                                    objectName: "duplicateProfile_" + groupColumn.groupIndex + "_" + profileRow.profileIndex
                                     visible: profileMouse.containsMouse
                                     icon: Images.add
                                     iconColor: Colors.addIcon
                                     onClicked: profile.duplicateProfile()
                                 }
                                 RowButton {
+                                    objectName: "removeProfile_" + groupColumn.groupIndex + "_" + profileRow.profileIndex
                                     visible: profileMouse.containsMouse && profile.m_can_be_deleted
                                     icon: Images.remove
                                     iconColor: Colors.removeIcon
@@ -207,6 +209,7 @@ Rectangle {
                             }
                             CustomMessageDialog {
                                 id: removeDialog
+                                objectName: "removeDialog_" + groupColumn.groupIndex + "_" + profileRow.profileIndex
                                 title: "Warning"
                                 text: "Are you sure you want to remove '%1'?".arg(profile.m_name)
                                 buttons: ["Yes", "No"]

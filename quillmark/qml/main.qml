@@ -180,6 +180,7 @@ Window {
     }
     FileDialog {
         id: exportFileDialog
+        objectName: "exportFileDialog"
         title: "Save Profiles file"
         selectExisting: false
         nameFilters: ["Profile files" + " (*.bpprof)"]

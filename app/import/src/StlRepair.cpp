@@ -219,7 +219,7 @@ std::int64_t AdviseStitchTolerance(MStlBase& mesh)
     }
 }
 
-RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
+RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality, RepairStepReport const& onStep)
 {
     try
     {
@@ -238,6 +238,12 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
         fix.SetEdgesPaired(closed && mesh.GetMainFeature()->GetNumSurfaces(true) == 1);
         fix.Operate(nullptr);
         quality.invertedNormals = fix.GetNumberOfFlippedTriangles();
+        // The bad edges were counted above, from the same list of triangles the orientation check took;
+        // the steps are reported in the order the user reads the counts.
+        if (onStep)
+            onStep("Calculating Bad Edges", 0.8f);
+        if (onStep)
+            onStep("Calculating number of shells", 0.9f);
         // The shell manager the orientation step attached to the mesh holds the shells it just found.
         MStlShellManager* shells = MStlShellManager::GetDependency(&mesh, true);
         quality.shells = shells != nullptr ? shells->GetNumberShells() : MStlShellManager(&mesh).GetNumberShells();
@@ -250,7 +256,7 @@ RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality)
 }
 
 RepairResult FixStl(MStlBase& mesh, FixParameters& parameters, FixReport& report,
-                    std::shared_ptr<IProgressDelegate> progress)
+                    std::shared_ptr<IProgressDelegate> progress, RepairStepReport const& onStep)
 {
     report = FixReport();
     report.trianglesBefore = mesh.GetNumTriangles();
@@ -265,6 +271,8 @@ RepairResult FixStl(MStlBase& mesh, FixParameters& parameters, FixReport& report
             DoNormals(mesh, parameters, report, reporter.CreateNestedDelegate(normalsShare));
         if (reporter.IsCancelled())
             throw Cancelled();
+        if (onStep)
+            onStep("Fixing Bad Edges", static_cast<float>(0.1 + normalsShare));
         report.badEdgesBefore = mesh.GetProperties().GetNumBadEdges();
         if (parameters.stitch)
             DoStitch(mesh, parameters, reporter.CreateNestedDelegate(0.9 - normalsShare));

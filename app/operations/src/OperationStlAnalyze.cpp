@@ -21,7 +21,8 @@ void OperationStlAnalyze::_Execute(IExecuteContext& context)
         if (mesh.Get() == nullptr)
             throw std::runtime_error("The part has no mesh.");
         context.UpdateProgress("Analyzing triangle normals", 0.1f);
-        auto const result = TrevBuilder::Import::AnalyzeStl(*mesh, _quality);
+        auto const result = TrevBuilder::Import::AnalyzeStl(
+            *mesh, _quality, [&context](char const* step, float value) { context.UpdateProgress(step, value); });
         if (!result.Ok())
             throw std::runtime_error(result.error);
         _analysed = true;

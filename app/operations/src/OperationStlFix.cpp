@@ -5,6 +5,7 @@
 #include "common/progress/ProgressDelegateLego.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -30,9 +31,12 @@ void OperationStlFix::_Execute(IExecuteContext& context)
             if (info.GetMaxValue() == 0)
                 return;
             double const share = static_cast<double>(info.GetValue()) / static_cast<double>(info.GetMaxValue());
-            context.UpdateProgress(0.1f + 0.9f * static_cast<float>(share));
+            // The repair's steps take 0.9 of the whole between them, after the first tenth.
+            context.UpdateProgress(std::min(1.0f, 0.1f + static_cast<float>(share)));
         });
-        auto const result = TrevBuilder::Import::FixStl(*repaired, _parameters, _report, delegate);
+        auto const result =
+            TrevBuilder::Import::FixStl(*repaired, _parameters, _report, delegate,
+                                        [&context](char const* step, float value) { context.UpdateProgress(step, value); });
         if (!result.Ok())
             throw std::runtime_error(result.error);
         // The repaired copy replaces the mesh in one step; the views learn of it from the analysis that

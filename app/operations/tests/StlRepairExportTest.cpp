@@ -54,6 +54,66 @@ TEST_F(PartOperations, AnalysingTheSameMeshTwiceChangesThePartOnce)
     EXPECT_EQ(*part->GetPartInfo().quality, (PartInfo::Quality{0, 0, 1}));
 }
 
+TEST_F(PartOperations, AnalysisAndRepairNameTheirStepsWithTheirShares)
+{
+    struct Case
+    {
+        char const* name;
+        bool fix;
+        bool fixNormals;
+        bool stitch;
+        std::vector<std::pair<std::string, float>> steps;
+    };
+    Case const cases[] = {
+        {"analysis", false, true, true,
+         {{"Analyzing triangle normals", 0.1f},
+          {"Calculating Bad Edges", 0.8f},
+          {"Calculating number of shells", 0.9f},
+          {"Analysis completed.", 1.0f}}},
+        {"repair", true, true, true,
+         {{"Fixing triangle normals", 0.1f}, {"Fixing Bad Edges", 0.2f}, {"Fixing completed.", 1.0f}}},
+        {"orientation only", true, true, false,
+         {{"Fixing triangle normals", 0.1f}, {"Fixing Bad Edges", 1.0f}, {"Fixing completed.", 1.0f}}},
+        {"stitching only", true, false, true,
+         {{"Fixing triangle normals", 0.1f}, {"Fixing Bad Edges", 0.1f}, {"Fixing completed.", 1.0f}}},
+    };
+    for (Case const& c : cases)
+    {
+        auto const part = Import(Fixture("cube_ascii.stl"), false);
+        progress.clear();
+        if (c.fix)
+        {
+            TrevBuilder::Import::FixParameters parameters = TrevBuilder::Import::AutofixParameters();
+            parameters.fix_normals = c.fixNormals;
+            parameters.stitch = c.stitch;
+            operations.AddOperation(std::make_shared<OperationStlFix>(part, parameters));
+        }
+        else
+            operations.AddOperation(std::make_shared<OperationStlAnalyze>(part));
+        RunAll();
+        std::vector<std::pair<std::string, float>> steps;
+        float last = 0.0f;
+        for (auto const& p : progress)
+        {
+            if (!p.message.empty())
+                steps.emplace_back(p.message, p.value);
+            if (p.value >= 0)
+            {
+                EXPECT_GE(p.value + 1e-6f, last) << c.name << ": the progress went back at " << p.message;
+                last = p.value;
+            }
+        }
+        ASSERT_EQ(steps.size(), c.steps.size()) << c.name;
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            EXPECT_EQ(steps[i].first, c.steps[i].first) << c.name;
+            EXPECT_NEAR(steps[i].second, c.steps[i].second, 1e-6) << c.name << ": " << steps[i].first;
+        }
+        parts.RemoveItems([](Part const&) { return true; });
+        RunAll();
+    }
+}
+
 TEST_F(PartOperations, RepairAndAnalysisOfAPartWithoutMeshFailWithAMessage)
 {
     auto const part = std::make_shared<Part>();

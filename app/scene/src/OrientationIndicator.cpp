@@ -107,14 +107,13 @@ private:
 struct Axis3D::Data
 {
     MStlBase ball;
-    MStlBase shaft[3];
-    MStlBase tip[3];
+    MStlBase arrow[3]; // shaft and head of each axis in one mesh
 };
 
 struct Axis3D::RenderData
 {
     RenderHelpers::Shading shading = 1;
-    std::vector<std::shared_ptr<IMesh>> shapes; // shafts, tips, then the ball
+    std::vector<std::shared_ptr<IMesh>> shapes; // the X, Y and Z arrows, then the ball
     std::vector<std::shared_ptr<IMesh>> letters;
 };
 
@@ -126,10 +125,11 @@ Axis3D::Axis3D(RenderHelpers::Shading shading, std::uint32_t layer)
     Primitives::CreateSphere(_data->ball, MMPoint3d<double>(0, 0, 0), 0.5, kTolerance);
     for (int axis = 0; axis < 3; ++axis)
     {
-        Primitives::CreateCylinder(_data->shaft[axis], Along(axis, kShaftStart), Along(axis, kShaftEnd), kShaftRadius,
+        Primitives::CreateCylinder(_data->arrow[axis], Along(axis, kShaftStart), Along(axis, kShaftEnd), kShaftRadius,
                                    kTolerance, edge);
-        Primitives::CreateCone(_data->tip[axis], Along(axis, kShaftEnd), Along(axis, kTipEnd), kTipRadius, 0.0,
-                               kTolerance, edge);
+        MStlBase head;
+        Primitives::CreateCone(head, Along(axis, kShaftEnd), Along(axis, kTipEnd), kTipRadius, 0.0, kTolerance, edge);
+        _data->arrow[axis].AddStl(head, false);
     }
 }
 
@@ -137,7 +137,7 @@ Axis3D::~Axis3D() = default;
 
 MStlBase& Axis3D::GetAxis(int index) const
 {
-    return _data->shaft[index];
+    return _data->arrow[index];
 }
 
 void Axis3D::Render(RenderContext& context, IResourceLoader& resources, std::array<bool, 3> const& highlighted,
@@ -146,9 +146,7 @@ void Axis3D::Render(RenderContext& context, IResourceLoader& resources, std::arr
     if (_render->shapes.empty())
     {
         for (int axis = 0; axis < 3; ++axis)
-            _render->shapes.push_back(RenderHelpers::CreateMesh(_data->shaft[axis], context.renderer, kAxisColours[axis], _render->shading));
-        for (int axis = 0; axis < 3; ++axis)
-            _render->shapes.push_back(RenderHelpers::CreateMesh(_data->tip[axis], context.renderer, kAxisColours[axis], _render->shading));
+            _render->shapes.push_back(RenderHelpers::CreateMesh(_data->arrow[axis], context.renderer, kAxisColours[axis], _render->shading));
         _render->shapes.push_back(RenderHelpers::CreateMesh(_data->ball, context.renderer, Color(0, 0, 0.8f, 1), _render->shading));
         for (int axis = 0; axis < 3; ++axis)
         {
@@ -156,17 +154,17 @@ void Axis3D::Render(RenderContext& context, IResourceLoader& resources, std::arr
             _render->letters.push_back(RenderHelpers::CreateMesh(*letter, context.renderer, kAxisColours[axis], 1));
         }
     }
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 3; ++i)
     {
-        int const axis = i % 3;
+        int const axis = i;
         double across = highlighted[static_cast<std::size_t>(axis)] ? 1.5 * scale : scale;
         double s[3] = {across, across, across};
         s[axis] = scale;
         _render->shapes[static_cast<std::size_t>(i)]->SetTransformationToWorld(Placement(origin, s[0], s[1], s[2]));
         context.queue->Append(_render->shapes[static_cast<std::size_t>(i)], _layer);
     }
-    _render->shapes[6]->SetTransformationToWorld(Placement(origin, scale, scale, scale));
-    context.queue->Append(_render->shapes[6], _layer);
+    _render->shapes[3]->SetTransformationToWorld(Placement(origin, scale, scale, scale));
+    context.queue->Append(_render->shapes[3], _layer);
     for (int axis = 0; axis < 3; ++axis)
     {
         Vector3 at = origin;

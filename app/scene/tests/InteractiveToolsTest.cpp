@@ -24,11 +24,12 @@ protected:
         page._Activate();
         return page;
     }
-    /// The press point on the X arrow of the tool standing at `origin`.
-    Vector2 OnXArrow(Vector3 const& origin)
+    /// The press point on the X arrow of the tool standing at `origin`, `along` arrow units from it (the
+    /// shaft runs to 10, the head to 13.3).
+    Vector2 OnXArrow(Vector3 const& origin, double along = 5.0)
     {
         double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
-        return OnScreen(origin.x + 5.0 * s, origin.y, origin.z);
+        return OnScreen(origin.x + along * s, origin.y, origin.z);
     }
 };
 
@@ -145,6 +146,26 @@ TEST_F(Translate, DraggingTheXArrowFollowsTheMouseAndSnapsFromTheStart)
         EXPECT_NEAR(before.minY, after.minY, 1e-9);
         EXPECT_NEAR(before.minZ, after.minZ, 1e-9);
         EXPECT_NEAR(origin.x + world, Real("m_x"), 2e-4);
+        pages.clear();
+        Parts().RemoveItems([](Part const&) { return true; });
+    }
+}
+
+TEST_F(Translate, TheArrowIsTakenByItsShaftAndByItsHead)
+{
+    for (double const along : {5.0, 12.0})
+    {
+        std::shared_ptr<Part> box = AddBox(2.3, 4, 0, 10, 20, 30);
+        Scene().SetCameraPosition(Top);
+        Open();
+        Property<IPropertyBool>("m_snap").SetValue(false);
+        BoundingBox const before = Box(*box);
+        Vector3 const origin{(before.minX + before.maxX) / 2, (before.minY + before.maxY) / 2, before.minZ};
+        Vector2 const at = OnXArrow(origin, along);
+        Press(at);
+        Move({at.x + 40, at.y});
+        Release({at.x + 40, at.y});
+        EXPECT_NEAR(40 * MmPerPixel(), Box(*box).minX - before.minX, 2e-4) << "pressed at " << along;
         pages.clear();
         Parts().RemoveItems([](Part const&) { return true; });
     }

@@ -200,6 +200,14 @@ protected:
     }
 
     QQuickItem* Item(QString const& name) const { return Find(m_window->contentItem(), name); }
+    /// Puts the pointer on a row of the profile list, coming from outside the list.
+    void HoverRow(QQuickItem* row)
+    {
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 5, m_window->height() - 5));
+        Wait(50);
+        QTest::mouseMove(m_window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        Wait(50);
+    }
 
     QQuickWindow* Dialog(QString const& name) const { return m_root->findChild<QQuickWindow*>(name); }
     QQuickItem* InDialog(QQuickWindow& dialog, QString const& name) const
@@ -574,6 +582,137 @@ TEST_F(WindowTest, UpdateWithoutNewProfiles)
     EXPECT_EQ(dialog->title(), "Already up-to-date");
     Shoot(*dialog, "up-to-date.png", "\"Update profiles\" without updates: \"No new profiles available\".");
     EXPECT_FALSE(Item("badge")->isVisible());
+}
+
+TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
+{
+    QQuickItem* list = Item("profileList");
+    ASSERT_NE(list, nullptr);
+    auto const remove = [&](int index) {
+        QQuickItem* row = Item(QString("profile_%1_%2").arg(kMaterial).arg(index));
+        ASSERT_NE(row, nullptr);
+        HoverRow(row);
+        QQuickItem* button = Item(QString("removeProfile_%1_%2").arg(kMaterial).arg(index));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
+        Click(*m_window, button);
+        QQuickWindow* dialog = row->findChild<QQuickWindow*>(QString("removeDialog_%1_%2").arg(kMaterial).arg(index));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        Click(*dialog, InDialog(*dialog, "dialogButton_Yes"));
+        QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000);
+        Wait(100);
+    };
+
+    // PETG shown; PLA above it goes: PETG stays shown, now at index 0.
+    Click(QString("profile_%1_1").arg(kMaterial));
+    EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
+    remove(0);
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PETG"}));
+    EXPECT_EQ(list->property("selectedProfile").toInt(), 0);
+    ASSERT_NE(Item("nameField"), nullptr);
+    EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
+    Shoot(*m_window, "removed-above.png", "PLA removed from above the shown PETG: PETG is still shown.");
+
+    // The shown profile goes: no profile is selected, and nothing of it is shown.
+    remove(0);
+    EXPECT_TRUE(MaterialNames().empty());
+    EXPECT_EQ(list->property("selectedProfile").toInt(), -1);
+    QQuickItem* name = Item("nameField");
+    EXPECT_TRUE(name == nullptr || !name->isVisible());
+}
+
+TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
+{
+    auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
+    database->FindGroup("Material")->m_profiles[1]->m_canBeDeleted = false;
+    ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
+    m_database->UpdateContext();
+    for (int i = 0; i < 4; ++i)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Wait(20);
+    }
+    for (int index : {0, 1})
+    {
+        QQuickItem* row = Item(QString("profile_%1_%2").arg(kMaterial).arg(index));
+        ASSERT_NE(row, nullptr);
+        HoverRow(row);
+        QQuickItem* button = Item(QString("removeProfile_%1_%2").arg(kMaterial).arg(index));
+        ASSERT_NE(button, nullptr);
+        // The add button beside it shows that the row took the pointer.
+        QQuickItem* add = Item(QString("duplicateProfile_%1_%2").arg(kMaterial).arg(index));
+        ASSERT_NE(add, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return add->isVisible(); }, 5000)) << "profile " << index;
+        EXPECT_EQ(button->isVisible(), index == 0) << "profile " << index;
+    }
+    Shoot(*m_window, "no-remove-button.png", "The pointer on PETG, which may not be deleted: only its add button.");
+}
+
+TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
+{
+    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    Wait(100);
+    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
+    ASSERT_NE(petg, nullptr);
+    Click(*dialog, petg);
+    EXPECT_FALSE(petg->property("checked").toBool());
+    Click(*dialog, InDialog(*dialog, "exportAccept"));
+    ASSERT_NE(m_database->GetExportSelection(), nullptr) << "the selection waits for the file dialog";
+
+    // The user cancels the file dialog.
+    QObject* save = m_root->findChild<QObject*>("exportFileDialog");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(save, "reject"));
+    Wait(100);
+    EXPECT_EQ(m_database->GetExportSelection(), nullptr);
+
+    QMetaObject::invokeMethod(m_window, "startExport");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    Wait(100);
+    for (int index : {0, 1})
+    {
+        QQuickItem* box = Find(dialog->contentItem(), QString("exportProfile_%1").arg(index));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->property("checked").toBool()) << "profile " << index;
+    }
+    Click(*dialog, InDialog(*dialog, "exportCancel"));
+    EXPECT_EQ(m_database->GetExportSelection(), nullptr);
+}
+
+TEST_F(WindowTest, AnUnreadableImportFileChangesNothingAndAsksNothing)
+{
+    std::string const broken = TrevTest::ScratchPath("broken.bpprof");
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << "<ProfileDatabase><Group Name=\"Material\"><Profile Name=\"X\"";
+    }
+    for (bool printing : {true, false})
+    {
+        QMetaObject::invokeMethod(m_window, "openImportSelection",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(broken))));
+        QQuickWindow* selection = Dialog("importSelection");
+        ASSERT_NE(selection, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(selection));
+        QQuickItem* printingBox = InDialog(*selection, "printingSettings");
+        ASSERT_NE(printingBox, nullptr);
+        if (printingBox->property("checked").toBool() != printing)
+            Click(*selection, printingBox);
+        Click(*selection, InDialog(*selection, "importAccept"));
+        Wait(200);
+        QQuickWindow* conflict = Dialog("namingConflict");
+        ASSERT_NE(conflict, nullptr);
+        EXPECT_FALSE(conflict->isVisible()) << "printing settings " << printing;
+        for (QQuickWindow* window : m_root->findChildren<QQuickWindow*>())
+            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << ", printing settings "
+                                              << printing;
+        EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"})) << "printing settings " << printing;
+    }
 }
 
 TEST(HeaderBarTest, BadgeShowsTheNumberOfUpdates)

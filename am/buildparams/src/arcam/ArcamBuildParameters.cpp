@@ -69,20 +69,25 @@ template <class Owner> void ResetSources(Owner& owner)
         theme->content.ResetSourcePath();
 }
 
-// Reloads one theme from its absolute location; a relative path that climbs out of the root is
-// refused and leaves the theme without content.
+// Reloads one theme from its absolute location. The embedded copy is replaced only by a file that
+// could be read: a missing or unreadable file, or a relative path that climbs out of the root, fails
+// and keeps the bytes the theme holds.
 bool ReloadTheme(ParametersTheme& theme, std::string const& root)
 {
     std::string const source = theme.content.GetSourcePath();
     if (source.empty())
         return true;
     if (!IsAbsoluteLike(source) && !StaysInsideRoot(source))
-    {
-        theme.content.SetTempFile(nullptr);
         return false;
-    }
     std::string const location = AbsoluteLocation(root, source);
-    return LoadThemeFile(theme.content, location, location);
+    theme.content._SetSourcePathOnly(location);
+    boost::system::error_code error;
+    if (!boost::filesystem::is_regular_file(location, error) || error)
+        return false;
+    std::uintmax_t const size = boost::filesystem::file_size(location, error);
+    if (error || size > g_max_theme_file_bytes)
+        return false;
+    return theme.content.SynchWithOriginalSource();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "../BuildParamsTestSupport.h"
 
 #include "am/buildparams/arcam/ArcamBuildParameters.h"
+#include "am/common/properties/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,29 @@ TEST(ArcamModel, ThemeListsAndReloading)
         one.GetParametersGeneral()->updateThemefilesOnExport = update;
         one.startPlateThemes.GetProfile("p", true)->content._SetSourcePathOnly(TrevTest::ScratchPath("missing"));
         EXPECT_EQ(one.MakeAllThemePathsAbsolute(), !update);
+    }
+}
+
+TEST(ArcamModel, AThemeWhoseFileIsGoneKeepsItsEmbeddedCopy)
+{
+    // The theme was embedded from a file that has since been removed: reloading fails, and the copy
+    // the database holds is all that is left of it, so it must stay, whatever the export setting says.
+    for (bool update : {true, false})
+    {
+        ParameterDatabase db;
+        db.GetParametersGeneral()->updateThemefilesOnExport = update;
+        std::string const path = WriteFile("gone.xml", "embedded bytes");
+        TrevAM::FileContent& content = db.startPlateThemes.GetProfile("p", true)->content;
+        content.SetSourcePath(path, true);
+        ASSERT_TRUE(content.HasEmbeddedContent());
+        std::remove(path.c_str());
+
+        EXPECT_EQ(db.MakeAllThemePathsAbsolute(), !update) << update;
+        ASSERT_TRUE(content.HasEmbeddedContent()) << update;
+        std::string expected;
+        TrevAM::EncodeBase64(expected, "embedded bytes");
+        EXPECT_EQ(content.GetContentBase64(), expected) << update;
+        EXPECT_EQ(content.GetSourcePath(), path);
     }
 }
 

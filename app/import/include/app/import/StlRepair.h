@@ -5,6 +5,7 @@
 #include "app/core/PartInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,16 +60,23 @@ struct RepairResult
     bool Ok() const { return error.empty(); }
 };
 
+/// Told of each named step of an analysis or a repair as it starts: the step's text and the share of the
+/// whole work done when it starts (0 to 1).
+using RepairStepReport = std::function<void(char const* step, float value)>;
+
 /// Counts the mesh's bad edges, its wrongly oriented triangles (counted, not changed) and its shells into
-/// `quality`. The mesh is only read (its cached properties are brought up to date).
-RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality);
+/// `quality`. The mesh is only read (its cached properties are brought up to date). `onStep` (may be
+/// empty) hears "Calculating Bad Edges" at 0.8 and "Calculating number of shells" at 0.9.
+RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality, RepairStepReport const& onStep = {});
 
 /// Repairs the mesh in place: orientation first (with the collapsed triangles removed), then the
 /// stitching passes. With `auto_stitch_tolerance` the parameters receive the advised tolerance and 4
 /// passes. What changed goes into `report`. Progress goes to `progress` (may be null), which can cancel;
-/// a cancelled repair leaves a valid mesh, partly repaired.
+/// a cancelled repair leaves a valid mesh, partly repaired. `onStep` (may be empty) hears "Fixing Bad
+/// Edges" once the orientation repair is done, at 0.1 plus that repair's share of the work.
 RepairResult FixStl(MStlBase& mesh, FixParameters& parameters, FixReport& report,
-                    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr);
+                    std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress = nullptr,
+                    RepairStepReport const& onStep = {});
 
 /// The mesh's collapsed triangles (corners on one line), by freshly computed normals; the mesh keeps
 /// them.

@@ -22,7 +22,7 @@ class Axis3D
 public:
     Axis3D(RenderHelpers::Shading shading, std::uint32_t layer);
     ~Axis3D();
-    /// The shaft of the arrow of axis 0 (X), 1 (Y) or 2 (Z), millimetres.
+    /// The whole arrow (shaft and head) of axis 0 (X), 1 (Y) or 2 (Z), millimetres.
     MStlBase& GetAxis(int index) const;
     /// Draws the axes at `origin` scaled by `scale`; a highlighted arrow is 1.5 times as thick. The meshes
     /// and letters (resources "resources/data/x.stl" ...) are made at the first call.
