@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,28 @@ bool WaitForExec(pid_t pid, std::string const& program)
     }
     return false;
 }
+
+/// The descriptors of process `pid` once its start-up has let go of what it opened for itself.
+/// A child's loader and runtime open files for a moment while it starts (the loader reading
+/// libgcc_s.so.1, a sanitizer runtime reading its own memory map); what the host handed down stays open
+/// for the child's whole life. So a descriptor beyond the standard streams that is no pipe the host
+/// holds is waited for until it closes; one that stays for 30 s is returned, and the caller's checks
+/// name it.
+std::map<int, std::string> HeldOnceStartedUp(std::string const& pid, std::set<std::string> const& hostTargets)
+{
+    std::map<int, std::string> held = Descriptors(pid);
+    for (int i = 0; i < 3000; ++i)
+    {
+        bool const settled = std::all_of(held.begin(), held.end(), [&](auto const& entry) {
+            return entry.first <= 2 || (entry.second.rfind("pipe:[", 0) == 0 && hostTargets.count(entry.second) == 1);
+        });
+        if (settled)
+            break;
+        std::this_thread::sleep_for(10ms);
+        held = Descriptors(pid);
+    }
+    return held;
+}
 } // namespace
 
 TEST(ChildDescriptors, ASecondChildHoldsOnlyItsStandardStreamsAndItsOwnTwoEnds)
@@ -68,16 +91,14 @@ TEST(ChildDescriptors, ASecondChildHoldsOnlyItsStandardStreamsAndItsOwnTwoEnds)
     ProcessChanneled second(IPC_HOLD_CHILD);
     ASSERT_TRUE(WaitForExec(second.GetProcessId(), IPC_HOLD_CHILD));
 
-    std::map<int, std::string> const held = Descriptors(std::to_string(second.GetProcessId()));
+    std::string const secondPid = std::to_string(second.GetProcessId());
     std::set<std::string> const firstTargets = Targets(Descriptors(std::to_string(first.GetProcessId())));
     std::set<std::string> const hostTargets = Targets(Descriptors("self"));
+    std::map<int, std::string> const held = HeldOnceStartedUp(secondPid, hostTargets);
     std::vector<int> ownEnds;
-    // The child's own runtime may hold a file of its own process for a moment (a sanitizer build reads
-    // its memory map while it starts); that is nothing the host handed down.
-    std::string const ownProcess = "/proc/" + std::to_string(second.GetProcessId()) + "/";
     for (auto const& [descriptor, target] : held)
     {
-        if (descriptor <= 2 || target.rfind(ownProcess, 0) == 0)
+        if (descriptor <= 2)
             continue;
         ownEnds.push_back(descriptor);
         EXPECT_EQ(target.rfind("pipe:[", 0), 0u) << descriptor << " -> " << target;

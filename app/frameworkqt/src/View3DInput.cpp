@@ -73,15 +73,19 @@ void View3D::mouseMoveEvent(QMouseEvent* event)
 {
     if (!_state || _state->scene == nullptr)
         return QQuickItem::mouseMoveEvent(event);
+    // A camera move asks for the frame itself; a state asks for one when what it shows changes (a
+    // highlight, a dragged part), so a move that changes nothing draws nothing.
     if (_state->camera->GetInteractionMode() != ICameraInteraction::None)
     {
         if (IsCameraButton(event->buttons()))
+        {
             StartOrContinueCameraMove(false, event->buttons(), event->modifiers() & Qt::ShiftModifier,
                                       event->localPos());
+            _state->scene->Invalidate();
+        }
     }
     else if (_state->states != nullptr)
         _state->states->OnMouseMove(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
-    _state->scene->Invalidate();
     event->accept();
 }
 
@@ -131,11 +135,11 @@ void View3D::hoverMoveEvent(QHoverEvent* event)
         return QQuickItem::hoverMoveEvent(event);
     if (_state->camera->GetInteractionMode() == ICameraInteraction::None)
     {
-        // Whole pixels, halves up.
+        // Whole pixels, halves up. Qt Quick repeats the last hover position after every frame in which an
+        // item changed: such a move, and one that changes no highlight of a state, draws no frame.
         if (_state->states != nullptr)
             _state->states->OnMouseMove(Vector2{std::floor(event->posF().x() + 0.5), std::floor(event->posF().y() + 0.5)},
                                         Modifiers(event->modifiers()));
-        _state->scene->Invalidate();
     }
     else
     {

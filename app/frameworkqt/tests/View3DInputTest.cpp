@@ -1,8 +1,10 @@
 #include "View3DFixture.h"
 
 #include <QHoverEvent>
+#include <QQuickItem>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,4 +165,40 @@ TEST_F(View3DFixture, OtherCallersMoveTheCameraThroughTheFlags)
     _view->Camera_MouseWheel(9, 10, -120);
     EXPECT_EQ(_scene->calls.Take(),
               (std::vector<std::string>{"Pan(1,1,2)", "Pan(0,3,4)", "Rotate(1,5,6)", "Zoom(9,10,-120)"}));
+}
+
+TEST_F(View3DFixture, APointerRestingOrMovingOverTheViewDrawsNoFrameUntilSomethingShownChanges)
+{
+    Sender sender(*_window);
+    sender.Send(Move({1, 1}, Qt::NoButton));
+    sender.Send(Move({30, 40}, Qt::NoButton));
+    ASSERT_TRUE(WaitFor([&] { return !_scene->IsInvalidated(); }));
+    int const before = _scene->GetFrames().rendered;
+    _scene->calls.Take();
+
+    // Frames of the window in which another item changes: after each one Qt Quick repeats the resting
+    // pointer's position to the item under it.
+    QQuickItem* const other = _window->rootObject()->childItems().at(1);
+    int swapped = 0;
+    QObject::connect(_window.get(), &QQuickWindow::frameSwapped, _window.get(), [&] { ++swapped; });
+    for (int i = 0; i < 6; ++i)
+    {
+        int const frame = swapped;
+        other->setProperty("color", i % 2 == 0 ? QColor("#2060a1") : QColor("#2060a0"));
+        ASSERT_TRUE(WaitFor([&] { return swapped > frame; }));
+    }
+    // Moves that change nothing the states show.
+    for (QPointF const at : {QPointF(31, 40), QPointF(60, 70), QPointF(30, 40)})
+        sender.Send(Move(at, Qt::NoButton));
+    int const frame = swapped;
+    other->setProperty("color", QColor("#2060a1"));
+    ASSERT_TRUE(WaitFor([&] { return swapped > frame; }));
+
+    std::vector<std::string> const calls = _scene->calls.Take();
+    EXPECT_GE(std::count(calls.begin(), calls.end(), "OnMouseMove(30,40,0)"), 2) << "the repeated position reached the states";
+    EXPECT_EQ(_scene->GetFrames().rendered, before);
+
+    // Something shown changes: a frame.
+    _view->InvalidateView();
+    EXPECT_TRUE(WaitFor([&] { return _scene->GetFrames().rendered > before; }));
 }

@@ -222,10 +222,15 @@ public:
                 turn.Transform(turned, false);
             current = Add(c, ToVector(turned));
         }
+        bool moved = false;
         {
             std::lock_guard lock(mutex);
+            moved = shared.current.x != current.x || shared.current.y != current.y || shared.current.z != current.z;
             shared.current = current;
         }
+        // The drawn arc follows the pointer also where no part turns (nothing selected, a snap not reached).
+        if (moved)
+            scene.Invalidate();
         TraceValue(logger, "delta ", delta * kRadToDeg);
         data.RotateSelectedParts(n, delta, true, false);
         data.UpdateTotalRotation(n, applied * kRadToDeg);

@@ -14,6 +14,9 @@
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace R = TrevSDK::Rendering;
@@ -79,13 +82,65 @@ public:
     Vector3 GetPoint() const override { return {}; }
 };
 
+/// What a frame draws of a part, copied from it.
+struct PartLook
+{
+    bool visible = true;
+    bool printPreview = false;
+    bool selected = false;
+    Color color;
+    VisualizationMode mode;
+    MMTransformMatrix transform;
+    std::array<double, 6> box{}; ///< world box: minimum x, y, z, then maximum x, y, z, millimetres
+};
+
+PartLook LookOf(Part const& part)
+{
+    PartLook look;
+    look.visible = part.GetIsVisible();
+    look.printPreview = part.GetIsPrintPreview();
+    look.selected = part.GetIsSelected();
+    look.color = part.GetColor();
+    look.mode = part.GetVisualizationMode();
+    look.transform = part.GetTransformToWorld();
+    std::vector<double> const box = part.GetBoundingBox();
+    std::copy(box.begin(), box.end(), look.box.begin());
+    return look;
+}
+
 } // namespace
+
+struct Mesh::Flags
+{
+    std::atomic<bool> geometryDirty{true};
+    std::atomic<bool> thumbnailDirty{true};
+    /// What the part's analysis says.
+    std::atomic<bool> closedAndOutward{false};
+
+    void SetLook(PartLook look)
+    {
+        std::lock_guard guard(_lock);
+        _look = std::move(look);
+    }
+    PartLook GetLook() const
+    {
+        std::lock_guard guard(_lock);
+        return _look;
+    }
+
+private:
+    mutable std::mutex _lock;
+    PartLook _look;
+};
 
 Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep), _flags(std::make_shared<Flags>())
 {
     _flags->closedAndOutward = IsClosedAndOutward(_part);
+    _flags->SetLook(LookOf(_part));
     // The handler reaches only the flags and the part that calls it, never the item.
     _handler = _part.AddDataChangedHandler([flags = _flags, owner = &_part](Part::DataChanged const& change) {
+        if (!change.removing)
+            flags->SetLook(LookOf(*owner));
         if (change.info_changed)
             flags->closedAndOutward = IsClosedAndOutward(*owner);
         if (change.geometry_changed)
@@ -124,7 +179,8 @@ std::unique_ptr<IPickResult> Mesh::Pick(IPickingParameters const& parameters)
 
 void Mesh::Render(RenderContext& context)
 {
-    if (!_part.GetIsVisible() || _part.GetIsPrintPreview() || !context.renderer)
+    PartLook const look = _flags->GetLook();
+    if (!look.visible || look.printPreview || !context.renderer)
         return;
     R::IRenderer& renderer = *context.renderer;
     std::unique_ptr<LockedResource<MStlBase>> lock = _part.TryGetLockedStlBase();
@@ -140,7 +196,7 @@ void Mesh::Render(RenderContext& context)
         _shaded = renderer.CreateMesh();
         _shaded->SetMaterial(renderer.CreatePhongMaterial());
     }
-    VisualizationMode const mode = _part.GetVisualizationMode();
+    VisualizationMode const& mode = look.mode;
     bool const geometryDirty = _flags->geometryDirty.load();
     if (geometryDirty || !mode.BadEdgesEnabled())
         _badEdges.reset();
@@ -149,7 +205,7 @@ void Mesh::Render(RenderContext& context)
     if (geometryDirty || (!mode.WireframeEnabled() && !mode.ShadingAndWireframeEnabled()))
         _wireframe.reset();
 
-    MMTransformMatrix const& transform = _part.GetTransformToWorld();
+    MMTransformMatrix const& transform = look.transform;
     auto* material = dynamic_cast<R::IPhongMaterial*>(_shaded->GetMaterial().get());
     if (mode.ShadingEnabled() || mode.ShadingAndWireframeEnabled() || mode.TrianglesEnabled())
     {
@@ -159,12 +215,12 @@ void Mesh::Render(RenderContext& context)
             _shaded->SetGeometry(R::MakeStaticTriangleGeometry(*mesh, ShadedConfiguration(mode.SmoothShadingEnabled()),
                                                                context.renderer));
             _shaded->SetType(R::MeshType::Triangles);
-            _CreateThumbnail(_keep, _shaded, context.renderer);
+            _CreateThumbnail(_keep, _shaded, context.renderer, look.box, transform);
             _flags->geometryDirty = false;
             _flags->thumbnailDirty = false;
         }
         R::PhongMaterialData const front =
-            PartMaterial(_part.GetColor(), lock && mesh->GetColorMasks().HasColorMasks());
+            PartMaterial(look.color, lock && mesh->GetColorMasks().HasColorMasks());
         // A mirroring transform turns the outer faces into back faces; such a part keeps both sides.
         bool const cullBack = _flags->closedAndOutward.load() && transform.Determinant() > 0.0;
         R::PhongMaterialData back = front;
@@ -230,10 +286,10 @@ void Mesh::Render(RenderContext& context)
     }
     _shaded->SetSortingKey(kShadedSortingKey);
 
-    if (_part.GetIsSelected())
+    if (look.selected)
     {
         if (!_selection)
-            _selection = std::make_unique<PartSelectionViewObject>(context.renderer, _part);
-        _selection->Render(context);
+            _selection = std::make_unique<PartSelectionViewObject>(context.renderer);
+        _selection->Render(context, look.box);
     }
 }

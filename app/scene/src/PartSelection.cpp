@@ -1,7 +1,6 @@
 #include "app/scene/PartSelection.h"
 
 #include "app/core/OEM.h"
-#include "app/core/Part.h"
 #include "app/scene/RenderContext.h"
 
 #include "rendering/qtquickrenderer/IRenderQueue.h"
@@ -22,18 +21,19 @@ double SmallestExtent(double x, double y, double z)
 
 MBoundingBox3D<float> PartSelectionVertexSource::GetBoundingBox() const
 {
-    std::vector<double> const b = _part.GetBoundingBox();
+    std::array<double, 6> const& b = _box;
     MBoundingBox3D<float> box;
     box.AddPoint(static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]));
     box.AddPoint(static_cast<float>(b[3]), static_cast<float>(b[4]), static_cast<float>(b[5]));
     return box;
 }
 
-void PartSelectionVertexSource::Update(float margin)
+void PartSelectionVertexSource::Update(std::array<double, 6> const& box, float margin)
 {
+    _box = box;
     _vertices.clear();
     _vertices.reserve(48);
-    std::vector<double> const b = _part.GetBoundingBox();
+    std::array<double, 6> const& b = _box;
     float lo[3], hi[3];
     for (int i = 0; i < 3; ++i)
     {
@@ -71,8 +71,8 @@ std::uint64_t PartSelectionVertexSource::ExtractVertices(void* destination, unsi
     return n;
 }
 
-PartSelectionViewObject::PartSelectionViewObject(std::shared_ptr<IRenderer> const& renderer, Part const& part)
-    : _source(std::make_shared<PartSelectionVertexSource>(part)), _part(part)
+PartSelectionViewObject::PartSelectionViewObject(std::shared_ptr<IRenderer> const& renderer)
+    : _source(std::make_shared<PartSelectionVertexSource>())
 {
     _mesh = renderer->CreateMesh();
     _mesh->SetType(MeshType::Triangles);
@@ -85,20 +85,23 @@ PartSelectionViewObject::PartSelectionViewObject(std::shared_ptr<IRenderer> cons
 
 PartSelectionViewObject::~PartSelectionViewObject() = default;
 
-void PartSelectionViewObject::Render(RenderContext& context)
+void PartSelectionViewObject::Render(RenderContext& context, std::array<double, 6> const& box)
 {
-    _UpdateGeometry(context);
+    double const scale = context.camera.GetWindowToWorldScale();
+    if (box != _builtBox || scale != _builtScale || !_mesh->GetGeometry())
+        _UpdateGeometry(context, box, scale);
     context.queue->Append(_mesh);
 }
 
-void PartSelectionViewObject::_UpdateGeometry(RenderContext& context)
+void PartSelectionViewObject::_UpdateGeometry(RenderContext& context, std::array<double, 6> const& box, double scale)
 {
-    std::vector<double> const b = _part.GetBoundingBox();
+    std::array<double, 6> const& b = box;
     double const extent = SmallestExtent(b[3] - b[0], b[4] - b[1], b[5] - b[2]);
     float const margin = static_cast<float>(std::pow(extent, 0.25)) * 0.25f;
-    _source->Update(margin);
-    double const scale = context.camera.GetWindowToWorldScale();
+    _source->Update(box, margin);
     // Without a usable scale (no viewport yet) the lines get the width of one pixel.
     float const width = scale > 0.0 && std::isfinite(scale) ? static_cast<float>(margin / scale) : 1.0f;
     _mesh->SetGeometry(context.renderer->CreateStaticWideLineGeometry(*_source, width, true));
+    _builtBox = box;
+    _builtScale = scale;
 }

@@ -48,12 +48,17 @@ std::vector<std::uint8_t> ReduceThumbnail(std::vector<std::uint8_t> const& pictu
 }
 
 void _CreateThumbnail(std::shared_ptr<Part> const& shared, std::shared_ptr<IMesh> const& mesh,
-                      std::shared_ptr<IRenderer> const& renderer)
+                      std::shared_ptr<IRenderer> const& renderer, std::array<double, 6> const& box,
+                      MMTransformMatrix const& transform)
 {
-    Part const& part = *shared;
     auto phong = std::dynamic_pointer_cast<IPhongMaterial>(mesh->GetMaterial());
     if (!phong || !renderer)
         return;
+    Size const size{ThumbnailRenderSide, ThumbnailRenderSide};
+    auto target = renderer->CreateOffscreenRenderTarget(size, AntiAliasing::None);
+    auto queue = renderer->CreateRenderQueue();
+    if (!target || !queue)
+        return; // the device could not make them; the part keeps its thumbnail
     PhongMaterialData const savedFront = phong->GetFront(), savedBack = phong->GetBack();
     float const savedTransparency = mesh->GetTransparency();
     MMTransformMatrix const savedTransform = mesh->GetTransformationToWorld();
@@ -64,11 +69,7 @@ void _CreateThumbnail(std::shared_ptr<Part> const& shared, std::shared_ptr<IMesh
     phong->SetFront(thumbnail);
     phong->SetBack(thumbnail);
 
-    Size const size{ThumbnailRenderSide, ThumbnailRenderSide};
-    auto target = renderer->CreateOffscreenRenderTarget(size, AntiAliasing::None);
-    auto queue = renderer->CreateRenderQueue();
-
-    std::vector<double> const b = part.GetBoundingBox();
+    std::array<double, 6> const& b = box;
     double const cx = (b[0] + b[3]) / 2, cy = (b[1] + b[4]) / 2, cz = (b[2] + b[5]) / 2;
     double const hx = (b[3] - b[0]) * 0.6, hy = (b[4] - b[1]) * 0.6, hz = (b[5] - b[2]) * 0.6;
     auto camera = CreateCamera();
@@ -90,7 +91,7 @@ void _CreateThumbnail(std::shared_ptr<Part> const& shared, std::shared_ptr<IMesh
 
     MMTransformMatrix centre;
     centre.MakeTranslation(MMPoint3d<double>(-cx, -cy, -cz));
-    MMTransformMatrix placed = part.GetTransformToWorld();
+    MMTransformMatrix placed = transform;
     placed.PreMultiply(centre);
     mesh->SetTransformationToWorld(placed);
     queue->Append(mesh);

@@ -247,10 +247,13 @@ TEST_F(Wired, HiddenPartsAreNeitherHitNorDeselectedAndBusyPartsAreMissed)
 TEST(PartSelectionOutline, FortyEightVerticesOfBracketsAroundTheBox)
 {
     auto part = MakeBoxPart(0, 0, 10, 20, 40);
-    PartSelectionVertexSource source(*part);
+    std::vector<double> const partBox = part->GetBoundingBox();
+    std::array<double, 6> box{};
+    std::copy(partBox.begin(), partBox.end(), box.begin());
+    PartSelectionVertexSource source;
     float const margin = static_cast<float>(std::pow(10.0, 0.25)) * 0.25f;
     EXPECT_NEAR(0.4446, margin, 1e-4);
-    source.Update(margin);
+    source.Update(box, margin);
     std::vector<TrevSDK::Rendering::VertexP> const& v = source.GetVertices();
     ASSERT_EQ(48u, v.size());
     // The first corner is the minimum one grown by the margin; its brackets point into the box by 10 / 3.

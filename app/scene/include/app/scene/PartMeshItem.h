@@ -3,7 +3,6 @@
 #include "app/core/ISceneItem.h"
 #include "common/shared/Event.h"
 
-#include <atomic>
 #include <memory>
 
 class Part;
@@ -16,7 +15,9 @@ class IMesh;
 
 /// The scene item of one part: shaded triangles, triangle edges, wireframe, bad edges in yellow, flipped
 /// faces in red and the selection brackets, as the part's display mode asks. Drawn on the render thread
-/// from the part's mesh, which it only try-locks: a busy mesh is drawn from the last geometry.
+/// from the part's mesh, which it only try-locks: a busy mesh is drawn from the last geometry. Everything
+/// else it draws of the part (display mode, visibility, selection, colour, transform, box) is a copy taken
+/// under a lock of the item's own by the part's change handler, on the thread that changed the part.
 /// A part whose analysis found it closed and facing outwards (no bad edges, no inverted normals) shows no
 /// back face from outside, so its back faces are culled while its transform keeps the winding; any other
 /// part draws both sides, the back ones red when flipped faces are shown.
@@ -35,16 +36,11 @@ public:
     std::unique_ptr<IPickResult> Pick(IPickingParameters const& parameters) override;
 
 private:
-    /// What the part's changes tell the renderer. Shared with the change handler, which the part may still
-    /// call on its own thread after the item is gone, until the handler's removal has reached that thread.
-    struct Flags
-    {
-        std::atomic<bool> geometryDirty{true};
-        std::atomic<bool> thumbnailDirty{true};
-        /// What the part's analysis says.
-        std::atomic<bool> closedAndOutward{false};
-    };
-
+    /// What the part's changes tell the renderer, and the copy of the part's state that the render thread
+    /// draws from (the part itself is changed on other threads while a frame is drawn). Shared with the
+    /// change handler, which the part may still call on its own thread after the item is gone, until the
+    /// handler's removal has reached that thread. Defined beside the item's code.
+    struct Flags;
     std::shared_ptr<Part> _keep;
     Part& _part;
     std::shared_ptr<Flags> _flags;

@@ -3,10 +3,10 @@
 #include "rendering/utilities/VertexSource.h"
 #include "rendering/utilities/Vertices.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
-class Part;
 struct RenderContext;
 
 namespace TrevSDK::Rendering
@@ -24,9 +24,9 @@ double SmallestExtent(double x, double y, double z);
 class PartSelectionVertexSource final : public TrevSDK::Rendering::IVertexSource
 {
 public:
-    explicit PartSelectionVertexSource(Part const& part) : _part(part) {}
-    /// Rebuilds the 48 vertices with the box grown by `margin` millimetres on every side.
-    void Update(float margin);
+    /// Rebuilds the 48 vertices around `box` (minimum x, y, z, then maximum x, y, z, millimetres) grown by
+    /// `margin` millimetres on every side.
+    void Update(std::array<double, 6> const& box, float margin);
     std::vector<TrevSDK::Rendering::VertexP> const& GetVertices() const { return _vertices; }
 
     TrevSDK::Rendering::VertexDescription GetVertexDescription() const override { return {1, 0, 0, 0}; }
@@ -36,7 +36,7 @@ public:
     std::uint64_t ExtractVertices(void* destination, unsigned long maximum) override;
 
 private:
-    Part const& _part;
+    std::array<double, 6> _box{};
     std::vector<TrevSDK::Rendering::VertexP> _vertices;
     std::size_t _cursor = 0;
 };
@@ -45,15 +45,17 @@ private:
 class PartSelectionViewObject
 {
 public:
-    PartSelectionViewObject(std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer, Part const& part);
+    explicit PartSelectionViewObject(std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer);
     ~PartSelectionViewObject();
-    /// Rebuilds the brackets for the part's current box and appends them.
-    void Render(RenderContext& context);
+    /// Appends the brackets around the part's world `box` (as `PartSelectionVertexSource::Update` takes it),
+    /// rebuilt when the box or the camera's scale has changed since the last frame.
+    void Render(RenderContext& context, std::array<double, 6> const& box);
 
 private:
-    void _UpdateGeometry(RenderContext& context);
+    void _UpdateGeometry(RenderContext& context, std::array<double, 6> const& box, double scale);
 
     std::shared_ptr<TrevSDK::Rendering::IMesh> _mesh;
     std::shared_ptr<PartSelectionVertexSource> _source;
-    Part const& _part;
+    std::array<double, 6> _builtBox{};
+    double _builtScale = -1.0; ///< the camera scale the geometry was built for; none yet
 };
