@@ -113,8 +113,9 @@ TEST(Importer, TellsWhatTheReaderLeftOutAndWhyAPackageWasRefused)
     EXPECT_EQ(importer.Operate(nullptr), 0u);
     EXPECT_EQ(parts.size(), 2u);
     EXPECT_TRUE(importer.GetErrors().empty());
-    EXPECT_EQ(importer.GetWarnings(),
-              std::vector<std::string>{"build item 3 names object 7, which the model does not define: skipped"});
+    EXPECT_EQ(
+        importer.GetWarnings(),
+        std::vector<std::string>{"build item 3 names object 7, which the model does not define: skipped"});
     importer.SetFileName(ThreeMFTest::MakePackage("entry-twice"));
     EXPECT_EQ(importer.Operate(nullptr), 2u);
     EXPECT_EQ(parts.size(), 2u);

@@ -255,9 +255,10 @@ TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)
     Invoke(Json("Project.Import", foreign));
     RunOperations();
     EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before);
-    EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
-              "An error occurred. The project was not imported. The file's root element \"svg:svg\" is not that "
-              "of a project file.");
+    EXPECT_EQ(
+        context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
+        "An error occurred. The project was not imported. The file's root element \"svg:svg\" is not that "
+        "of a project file.");
     Invoke(R"({"name":"Project.Import","parameters":{"file_name":7}})");
     EXPECT_FALSE(Busy());
 }
