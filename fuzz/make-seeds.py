@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import warnings
 import zipfile
 
 root = sys.argv[1]
@@ -222,7 +223,14 @@ def threemf_seeds():
     import make_package  # noqa: E402
 
     with tempfile.TemporaryDirectory() as scratch:
-        for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop'):
+        # With the damaged shapes the reader warns of or refuses: references to nothing and to objects
+        # defined later (a cycle), malformed and far placements, collapsed triangles, unknown units and
+        # types, declarations in the parts read first and two entries of one name.
+        damaged = ('item-names-nothing', 'component-cycle', 'component-defined-later', 'transform-short',
+                   'transform-nan', 'transform-long', 'transform-huge', 'component-transform-huge',
+                   'translation-huge', 'triangle-degenerate', 'unit-unknown', 'type-other', 'dtd-content-types',
+                   'dtd-rels', 'entry-twice', 'entry-twice-case', 'unsupported-extension')
+        for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop') + damaged:
             out = os.path.join(scratch, case + '.3mf')
             make_package.case(case, out)
             put('threemf', case + '.3mf', open(out, 'rb').read())
@@ -233,6 +241,29 @@ def threemf_seeds():
 def qrx_seeds():
     for name in sorted(os.listdir(projects)):
         put('qrx', name, open(os.path.join(projects, name), 'rb').read())
+    # Damaged copies of the plain box, of the shapes the reader refuses: an instance of a part that is not
+    # there, two parts of one id, a far and a hugely scaled position, a foreign root element; and the
+    # archive with its element stream twice.
+    box = open(os.path.join(projects, 'box-plain.TrevQRX'), 'rb').read()
+    position = b'<Position>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </Position>'
+    for name, old, new in (
+            ('instance-of-nothing', b'<InternalID>2</InternalID>', b'<InternalID>99</InternalID>'),
+            ('two-parts-one-id', b'</Objects>',
+             box[box.find(b'<Object><UniquePart>'):box.find(b'</UniquePart></Object>') + 22] + b'</Objects>'),
+            ('far-position', position, position.replace(b'1 0 0 0 0 1', b'1 0 0 1e300 0 1', 1)),
+            ('scaled-position', position, position.replace(b'>1 0', b'>1e300 0', 1)),
+            ('foreign-root', b'trev:ProjectFile', b'svg:svg')):
+        if old not in box:
+            sys.exit('qrx seed ' + name + ': text not found')
+        put('qrx', name + '.TrevQRX', box.replace(old, new))
+    with zipfile.ZipFile(os.path.join(projects, 'two-platforms-archive.TrevQRX')) as source:
+        twice = io.BytesIO()
+        with zipfile.ZipFile(twice, 'w', zipfile.ZIP_DEFLATED) as out, warnings.catch_warnings():
+            warnings.simplefilter('ignore')  # the repeated name is the point
+            for info in source.infolist():
+                for _ in range(2 if info.filename == 'header.xml' else 1):
+                    out.writestr(info, source.read(info))
+        put('qrx', 'two-headers.TrevQRX', twice.getvalue())
 
 
 # Project summaries: the default record, and one part with a sliced contour, a vector block and a platform.

@@ -9,6 +9,18 @@
 namespace Format_3MF
 {
 
+std::string ItemName(Build::Item const& item)
+{
+    return "build item " + std::to_string(item.element);
+}
+
+std::string UndefinedObjectWarning(Build::Item const& item, ModelFile const& part, ModelFile const& own)
+{
+    return ItemName(item) + " names object " + FormatID(item.objectId) +
+           (&part == &own ? std::string() : " in \"" + part.GetName() + "\"") +
+           ", which the model does not define: skipped";
+}
+
 void Build::_AddNamespaceProduction()
 {
     _model->AddNamespace(Names::NamespaceProduction, "p");
@@ -71,7 +83,7 @@ bool BuildRead::HandleTag(std::string const& tag, MSAXReader& reader)
     item.element = ++_elements;
     if (!ReadAttribute(reader, "objectid", item.objectId, nullptr))
     {
-        _ctx->Warn("build item " + std::to_string(item.element) + " names no object: skipped");
+        _ctx->Warn(ItemName(item) + " names no object: skipped");
         return true;
     }
     std::string path;
@@ -83,7 +95,7 @@ bool BuildRead::HandleTag(std::string const& tag, MSAXReader& reader)
         std::string problem;
         item.transform = ParseTransformation(transform, problem);
         if (!problem.empty())
-            _ctx->Warn("build item " + std::to_string(item.element) + " has " + problem);
+            _ctx->Warn(ItemName(item) + " has " + problem);
     }
     ReadAttribute(reader, "UUID", item.uuid, &_production);
     _build->items.push_back(item);

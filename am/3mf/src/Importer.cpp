@@ -15,6 +15,8 @@ std::uint32_t Importer::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelega
 {
     if (_parts == nullptr)
         throw std::logic_error("3MFImporter: the output parts are not set");
+    _errors.clear();
+    _warnings.clear();
     try
     {
         TrevSDK::Common::IncrementalProgressReporter reporter(progress, "3MFImporter.Operate", 1000000, true);
@@ -24,7 +26,12 @@ std::uint32_t Importer::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelega
                                                                  "3MFImporter.Operate.ExtractModel", 1, true);
             Format_3MF::ModelFileStlBase model;
             Format_3MF::PackageRead reader(&model, Format_3MF::PackageReadOptions());
-            if (!reader.Read(_file))
+            bool const ok = reader.Read(_file);
+            for (Format_3MF::Message const& message : reader.GetContext().errors)
+                _errors.push_back(message.text);
+            for (Format_3MF::Message const& message : reader.GetContext().warnings)
+                _warnings.push_back(message.text);
+            if (!ok)
                 throw ErrorStatus(2);
             for (MStlBase* mesh : model.TakeStls())
                 read.emplace_back(mesh);

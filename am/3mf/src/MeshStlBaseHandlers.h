@@ -81,7 +81,8 @@ private:
     double _scale;
     // Triangles added so far, and the property references read for some of them (by that count).
     std::size_t _added = 0;
-    std::size_t _offered = 0; ///< triangles given to the mesh; those it refused (corners that meet) are dropped
+    // Triangles given to the mesh; those it refused (corners that meet) are dropped.
+    std::size_t _offered = 0;
     std::vector<std::pair<std::size_t, MeshStlBase::TriangleProperty>> _pending;
 };
 

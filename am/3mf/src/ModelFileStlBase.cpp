@@ -4,11 +4,10 @@
 #include "PartNames.h"
 #include "am/3mf/MeshStlBase.h"
 #include "am/3mf/Package.h"
+#include "am/3mf/Placement.h"
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/mesh/MStlBase.h"
-
-#include <cmath>
 
 namespace Format_3MF
 {
@@ -18,8 +17,6 @@ namespace
 // Components placing components are followed this deep; deeper nesting is a format error (it also
 // stops references that lead in a circle).
 constexpr int ComponentDepthLimit = 32;
-// Placed points keep the coordinate range of the points read (32 bits).
-constexpr double PlacedCoordinateLimit = 2147483647.0;
 
 // The transform as the mesh applies it: the translation from the part's unit into internal units.
 MMTransformMatrix InInternalUnits(MMTransformMatrix const& transform, tUnits const& units)
@@ -33,34 +30,6 @@ MMTransformMatrix InInternalUnits(MMTransformMatrix const& transform, tUnits con
 MeshStlBase* MeshContent(Object const* object)
 {
     return object != nullptr ? dynamic_cast<MeshStlBase*>(object->GetContent()) : nullptr;
-}
-
-// True when every point of the mesh, placed by the transform, lies within the coordinate range.
-bool PlacedWithinRange(MStlBase const& mesh, MMTransformMatrix const& transform)
-{
-    for (auto const* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
-    {
-        MStlPoint const& p = node->element;
-        MMPoint3d<double> const in(static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
-                                   static_cast<double>(p.GetZ()));
-        MMPoint3d<double> out;
-        if (!transform.Transform(out, in, false))
-            return false;
-        for (double const v : {out.x, out.y, out.z})
-            if (!(std::fabs(v) <= PlacedCoordinateLimit))
-                return false;
-    }
-    return true;
-}
-
-// Places the mesh; what `what` places outside the coordinate range is refused before any point moves.
-void Place(MStlBase& mesh, MMTransformMatrix const& transform, std::string const& what)
-{
-    if (transform.IsIdentity())
-        return;
-    if (!PlacedWithinRange(mesh, transform))
-        throw Exception(what + " places its mesh outside the coordinate range");
-    mesh.Transform(transform);
 }
 
 // Adds the meshes of the object's components, each placed by its transforms and `outer`, to `target`.
@@ -78,7 +47,7 @@ void AddComponents(Object const& object, MMTransformMatrix const& outer, MStlBas
         if (MeshStlBase* const content = MeshContent(component.object); content != nullptr && content->GetMesh() != nullptr)
         {
             MStlBase copy(*content->GetMesh());
-            Place(copy, placement, what);
+            PlaceMesh(copy, placement, what);
             target.AddStl(copy, false);
         }
         if (!component.object->components.empty())
@@ -152,13 +121,11 @@ void ModelFileStlBase::_OnStopReading(PackageReadContext* ctx)
     for (Build::Item const& item : build.items)
     {
         ModelFile* const part = item.model != nullptr ? item.model : this;
-        std::string const what = "build item " + std::to_string(item.element);
+        std::string const what = ItemName(item);
         auto const* object = dynamic_cast<Object const*>(part->GetReference(item.objectId));
         if (object == nullptr)
         {
-            ctx->Warn(what + " names object " + FormatID(item.objectId) +
-                      (part == this ? std::string() : " in \"" + part->GetName() + "\"") +
-                      ", which the model does not define: skipped");
+            ctx->Warn(UndefinedObjectWarning(item, *part, *this));
             continue;
         }
         if (object->type == Object::eOther)
@@ -171,7 +138,7 @@ void ModelFileStlBase::_OnStopReading(PackageReadContext* ctx)
                 placed.emplace_back(content->GetStl(true));
             else
                 placed.push_back(std::make_unique<MStlBase>(*content->GetMesh()));
-            Place(*placed.back(), placement, what);
+            PlaceMesh(*placed.back(), placement, what);
         }
         if (!object->components.empty())
         {

@@ -97,7 +97,8 @@ MMTransformMatrix ParseTransformation(std::string const& text, std::string& prob
             std::string rest;
             problem = in >> rest ? "a transform whose number " + std::to_string(read + 1) + " (\"" + rest +
                                        "\") is no finite number: the identity is used"
-                                 : "a transform of " + std::to_string(read) + " numbers instead of 12: the identity is used";
+                                 : "a transform of " + std::to_string(read) +
+                                       " numbers instead of 12: the identity is used";
             return MMTransformMatrix();
         }
         ++read;

@@ -53,7 +53,8 @@ void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersi
         [&](PartPieces const& pieces) {
             std::vector<char> buffer(FilePiece);
             while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-                pieces(reinterpret_cast<unsigned char const*>(buffer.data()), static_cast<std::size_t>(in.gcount()));
+                pieces(reinterpret_cast<unsigned char const*>(buffer.data()),
+                       static_cast<std::size_t>(in.gcount()));
             if (in.bad())
                 throw Exception(ParseFailureMessage(partName));
         },

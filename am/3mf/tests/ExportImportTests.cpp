@@ -100,7 +100,28 @@ TEST(Importer, NoPackageGivesStatusTwoAndAddsNothing)
         importer.SetFileName(file);
         EXPECT_EQ(importer.Operate(nullptr), 2u) << file;
         EXPECT_EQ(parts.size(), 1u);
+        EXPECT_EQ(importer.GetErrors(), std::vector<std::string>{"Could not open 3mf archive"});
     }
+}
+
+TEST(Importer, TellsWhatTheReaderLeftOutAndWhyAPackageWasRefused)
+{
+    std::vector<std::unique_ptr<MStlBase>> parts;
+    format3mf::import::Importer importer;
+    importer.SetOutputParts(parts);
+    importer.SetFileName(ThreeMFTest::MakePackage("item-names-nothing"));
+    EXPECT_EQ(importer.Operate(nullptr), 0u);
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(importer.GetErrors().empty());
+    EXPECT_EQ(
+        importer.GetWarnings(),
+        std::vector<std::string>{"build item 3 names object 7, which the model does not define: skipped"});
+    importer.SetFileName(ThreeMFTest::MakePackage("entry-twice"));
+    EXPECT_EQ(importer.Operate(nullptr), 2u);
+    EXPECT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(importer.GetWarnings().empty());
+    EXPECT_EQ(importer.GetErrors(),
+              std::vector<std::string>{"3mf package holds two entries named \"3D/3dmodel.model\""});
 }
 
 namespace

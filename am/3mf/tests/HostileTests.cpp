@@ -44,36 +44,34 @@ TEST_P(Hostile, ReadFailsWithMessageAndLeavesNoFiles)
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, Hostile,
-    ::testing::Values(HostileRow{"path-dotdot", "Refused 3mf part name"}, HostileRow{"path-backslash", "Refused"},
-                      HostileRow{"path-drive", "Refused"}, HostileRow{"path-absolute", "Refused"},
-                      HostileRow{"rels-dotdot", "Refused"},
-                      HostileRow{"rels-empty", "Refused"}, HostileRow{"binary-escape", "Refused"},
-                      HostileRow{"dtd", "document type declaration"}, HostileRow{"id-zero", "out of range"},
-                      HostileRow{"id-huge", "out of range"}, HostileRow{"id-twice", "given twice"},
-                      HostileRow{"coordinate-nan", "outside the mesh's range"},
-                      HostileRow{"coordinate-text", "is not a number"},
-                      HostileRow{"coordinate-far", "outside the mesh's range"},
-                      HostileRow{"index-outside", "lies outside its 4 vertices"},
-                      HostileRow{"index-text", "is not a number"},
-                      HostileRow{"binary-past-end", "past the end of the binary part"},
-                      HostileRow{"binary-nan", "outside the mesh's range"},
-                      HostileRow{"truncated", "could not be parsed"},
-                      HostileRow{"missing-related", "\"3D/Objects/gone.model\" is missing"},
-                      HostileRow{"missing-root", "\"3D/3dmodel.model\" is missing"},
-                      HostileRow{"components-deep", "nest deeper"},
-                      // placements whose points the coordinates cannot hold, refused before they are made
-                      HostileRow{"transform-huge", "build item 1 places its mesh outside the coordinate range"},
-                      HostileRow{"translation-huge", "build item 1 places its mesh outside the coordinate range"},
-                      HostileRow{"component-transform-huge",
-                                 "build item 1 places its mesh outside the coordinate range"},
-                      // a declaration past the start of a part, and in the parts read before the model
-                      HostileRow{"dtd-late", "\"3D/3dmodel.model\" holds a document type declaration"},
-                      HostileRow{"dtd-content-types", "\"[Content_Types].xml\" holds a document type declaration"},
-                      HostileRow{"dtd-rels", "\"_rels/.rels\" holds a document type declaration"},
-                      // which of two entries of one name is meant cannot be told
-                      HostileRow{"entry-twice", "3mf package holds two entries named \"3D/3dmodel.model\""},
-                      HostileRow{"entry-twice-case", "3mf package holds two entries named \"3d/3DModel.model\""},
-                      HostileRow{"unsupported-extension", "Unsupported 3mf extension found"}),
+    ::testing::Values(
+        HostileRow{"path-dotdot", "Refused 3mf part name"}, HostileRow{"path-backslash", "Refused"},
+        HostileRow{"path-drive", "Refused"}, HostileRow{"path-absolute", "Refused"},
+        HostileRow{"rels-dotdot", "Refused"}, HostileRow{"rels-empty", "Refused"},
+        HostileRow{"binary-escape", "Refused"}, HostileRow{"dtd", "document type declaration"},
+        HostileRow{"id-zero", "out of range"}, HostileRow{"id-huge", "out of range"},
+        HostileRow{"id-twice", "given twice"}, HostileRow{"coordinate-nan", "outside the mesh's range"},
+        HostileRow{"coordinate-text", "is not a number"},
+        HostileRow{"coordinate-far", "outside the mesh's range"},
+        HostileRow{"index-outside", "lies outside its 4 vertices"},
+        HostileRow{"index-text", "is not a number"},
+        HostileRow{"binary-past-end", "past the end of the binary part"},
+        HostileRow{"binary-nan", "outside the mesh's range"}, HostileRow{"truncated", "could not be parsed"},
+        HostileRow{"missing-related", "\"3D/Objects/gone.model\" is missing"},
+        HostileRow{"missing-root", "\"3D/3dmodel.model\" is missing"},
+        HostileRow{"components-deep", "nest deeper"},
+        // placements whose points the coordinates cannot hold, refused before they are made
+        HostileRow{"transform-huge", "build item 1 places its mesh outside the coordinate range"},
+        HostileRow{"translation-huge", "build item 1 places its mesh outside the coordinate range"},
+        HostileRow{"component-transform-huge", "build item 1 places its mesh outside the coordinate range"},
+        // a declaration past the start of a part, and in the parts read before the model
+        HostileRow{"dtd-late", "\"3D/3dmodel.model\" holds a document type declaration"},
+        HostileRow{"dtd-content-types", "\"[Content_Types].xml\" holds a document type declaration"},
+        HostileRow{"dtd-rels", "\"_rels/.rels\" holds a document type declaration"},
+        // which of two entries of one name is meant cannot be told
+        HostileRow{"entry-twice", "3mf package holds two entries named \"3D/3dmodel.model\""},
+        HostileRow{"entry-twice-case", "3mf package holds two entries named \"3d/3DModel.model\""},
+        HostileRow{"unsupported-extension", "Unsupported 3mf extension found"}),
     TrevTest::RowName{});
 
 TEST(Hostile, NotAZipArchiveFailsToOpen)

@@ -34,30 +34,40 @@ TEST_P(LenientReading, ReadsWithOneWarning)
 INSTANTIATE_TEST_SUITE_P(
     Packages, LenientReading,
     ::testing::Values(
-        LenientRow{"item-names-nothing", 2, "build item 3 names object 7, which the model does not define: skipped"},
+        LenientRow{"item-names-nothing", 2,
+                   "build item 3 names object 7, which the model does not define: skipped"},
         LenientRow{"item-without-objectid", 1, "build item 1 names no object: skipped"},
-        LenientRow{"component-names-nothing", 1,
-                   "component 1 of object 2 names object 7, which the model does not define before it: left out"},
+        LenientRow{
+            "component-names-nothing", 1,
+            "component 1 of object 2 names object 7, which the model does not define before it: left out"},
         // a resource is defined before it is referenced
-        LenientRow{"component-defined-later", 1,
-                   "component 1 of object 1 names object 2, which the model does not define before it: left out"},
+        LenientRow{
+            "component-defined-later", 1,
+            "component 1 of object 1 names object 2, which the model does not define before it: left out"},
         // A -> B -> A: B's mesh and A's as B's component; A's own component is left out
-        LenientRow{"component-cycle", 2,
-                   "component 1 of object 1 names object 2, which the model does not define before it: left out"},
-        LenientRow{"component-self", 2,
-                   "component 1 of object 1 names object 1, which the model does not define before it: left out"},
-        LenientRow{"component-transform-short", 1,
-                   "component 1 of object 2 has a transform of 11 numbers instead of 12: the identity is used"},
+        LenientRow{
+            "component-cycle", 2,
+            "component 1 of object 1 names object 2, which the model does not define before it: left out"},
+        LenientRow{
+            "component-self", 2,
+            "component 1 of object 1 names object 1, which the model does not define before it: left out"},
+        LenientRow{
+            "component-transform-short", 1,
+            "component 1 of object 2 has a transform of 11 numbers instead of 12: the identity is used"},
         LenientRow{"transform-short", 2,
                    "build item 2 has a transform of 11 numbers instead of 12: the identity is used"},
         LenientRow{"transform-nan", 1,
-                   "build item 1 has a transform whose number 1 (\"nan\") is no finite number: the identity is used"},
-        LenientRow{"transform-long", 1, "build item 1 has a transform of more than 12 numbers: the first 12 are used"},
-        LenientRow{"triangle-degenerate", 1, "object 1: 1 of its 5 triangles have corners that coincide: dropped"},
+                   "build item 1 has a transform whose number 1 (\"nan\") is no finite number: the identity "
+                   "is used"},
+        LenientRow{"transform-long", 1,
+                   "build item 1 has a transform of more than 12 numbers: the first 12 are used"},
+        LenientRow{"triangle-degenerate", 1,
+                   "object 1: 1 of its 5 triangles have corners that coincide: dropped"},
         LenientRow{"unit-unknown", 1,
                    "3mf part \"3D/3dmodel.model\" has the unknown unit \"furlong\": read as millimeter"},
         LenientRow{"type-other", 1,
-                   "build item 1 places object 1 of the type \"other\", which is not meant to be built: built as a model"}),
+                   "build item 1 places object 1 of the type \"other\", which is not meant to be built: "
+                   "built as a model"}),
     TrevTest::RowName{});
 
 TEST(LenientReading, ShortTransformPlacesTheItemUnmoved)

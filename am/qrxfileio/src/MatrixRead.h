@@ -2,6 +2,7 @@
 // Reading a position matrix from an element's text.
 
 #include "am/common/objects/MatrixText.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,18 @@ inline bool PlacesBoxWithinRange(MMTransformMatrix const& matrix, double const l
             return false;
     }
     return true;
+}
+
+/// Whether the matrix keeps every point of the mesh within the coordinate range, judged by the corners
+/// of the mesh's box (brought up to date first); an empty mesh always is.
+inline bool PlacesMeshWithinRange(MMTransformMatrix const& matrix, MStlBase& mesh)
+{
+    if (mesh.GetNumTriangles() == 0)
+        return true;
+    mesh.UpdateExtremes(false);
+    double const lo[3] = {double(mesh.GetXMin()), double(mesh.GetYMin()), double(mesh.GetZMin())};
+    double const hi[3] = {double(mesh.GetXMax()), double(mesh.GetYMax()), double(mesh.GetZMax())};
+    return PlacesBoxWithinRange(matrix, lo, hi);
 }
 
 } // namespace TrevAM

@@ -2,7 +2,10 @@
 
 #include "am/qrxfileio/ModelFileAMPlatform.h"
 
+#include "MatrixRead.h"
+
 #include "am/3mf/Package.h"
+#include "am/3mf/Placement.h"
 #include "am/assemblies/AssemblyComponent.h"
 #include "am/assemblies/AssemblyStlDependency.h"
 #include "am/common/objects/IDCard.h"
@@ -83,8 +86,7 @@ void ModelFileAMPlatform::_ReadAssembly(Object& object)
         MStlBase* const shapeMesh = TakeOrCopy(*content, owned);
         added->GetShapeUpdate().SetStl(shapeMesh, owned);
         MMTransformMatrix const placement = InInternalUnits(component.transform, object.GetModelFile()->units);
-        if (!placement.IsIdentity())
-            shapeMesh->Transform(placement);
+        PlaceMesh(*shapeMesh, placement, "a component of object " + FormatID(object.GetID()));
     }
 }
 
@@ -138,11 +140,20 @@ void ModelFileAMPlatform::_OnStopReading(PackageReadContext* ctx)
         ModelFile* const part = item.model != nullptr ? item.model : this;
         auto* const object = dynamic_cast<Object*>(part->GetReference(item.objectId));
         if (object == nullptr)
+        {
+            ctx->Warn(UndefinedObjectWarning(item, *part, *this));
             continue;
-        TrevAM::PartInstance* const instance = platform->AddPartInstance(_GetRelatedUniquePart(object, ctx));
+        }
+        std::shared_ptr<TrevAM::UniquePart> const unique = _GetRelatedUniquePart(object, ctx);
+        MMTransformMatrix const position = InInternalUnits(item.transform, part->units);
+        // The instance keeps its position as a matrix; where it puts the part is checked all the same.
+        if (unique != nullptr && unique->GetStl() != nullptr &&
+            !TrevAM::PlacesMeshWithinRange(position, *unique->GetStl()))
+            throw Exception(ItemName(item) + " places its mesh outside the coordinate range");
+        TrevAM::PartInstance* const instance = platform->AddPartInstance(unique);
         if (instance == nullptr)
             continue;
-        instance->SetPosition(InInternalUnits(item.transform, part->units));
+        instance->SetPosition(position);
         SetGlobalId(*instance, item.uuid, ctx);
     }
 }

@@ -11,7 +11,6 @@
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXWriter.h"
-#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/persistence/MGuid.h"
 
 #include <algorithm>
@@ -154,10 +153,10 @@ void PartInstanceSax::ResolveReferences(MSAXReader& reader)
     m_internalResolved = m_internal != nullptr;
     // Id 0 is the null reference, which a writer gives an instance without a unique part.
     if (!m_internalResolved && m_internalId != 0)
-        throw TrevSDK::FileIO::MSAXError::MGenericRead("Part instance \"" + GetPersistedObject()->GetName() +
-                                                           "\" names unique part " + std::to_string(m_internalId) +
-                                                           ", which the file does not hold.",
-                                                       0);
+        throw TrevSDK::FileIO::MSAXError::MGenericRead(
+            "Part instance \"" + GetPersistedObject()->GetName() + "\" names unique part " +
+                std::to_string(m_internalId) + ", which the file does not hold.",
+            0);
 }
 
 void PartInstanceSax::ResolveStl()
@@ -172,17 +171,12 @@ void PartInstanceSax::ResolveStl()
         part = FindByGuid<MStlRevisionSystem::MGlobalGuid>(known, m_globalGuid);
     if (part != nullptr)
     {
-        if (MStlBase* const mesh = part->GetStl(); mesh != nullptr && mesh->GetNumTriangles() > 0)
-        {
-            mesh->UpdateExtremes(false);
-            double const lo[3] = {double(mesh->GetXMin()), double(mesh->GetYMin()), double(mesh->GetZMin())};
-            double const hi[3] = {double(mesh->GetXMax()), double(mesh->GetYMax()), double(mesh->GetZMax())};
-            if (!PlacesBoxWithinRange(GetPersistedObject()->GetPosition(), lo, hi))
-                throw TrevSDK::FileIO::MSAXError::MGenericRead(
-                    "The position of part instance \"" + GetPersistedObject()->GetName() +
-                        "\" places its part outside the coordinate range.",
-                    0);
-        }
+        if (part->GetStl() != nullptr &&
+            !PlacesMeshWithinRange(GetPersistedObject()->GetPosition(), *part->GetStl()))
+            throw TrevSDK::FileIO::MSAXError::MGenericRead(
+                "The position of part instance \"" + GetPersistedObject()->GetName() +
+                    "\" places its part outside the coordinate range.",
+                0);
         GetPersistedObject()->SetUniquePart(part);
         GetPersistedObject()->SetUniquePartReference(nullptr);
         return;

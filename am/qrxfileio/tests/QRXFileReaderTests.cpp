@@ -33,7 +33,7 @@ struct Damage
     char const* mode;  // damage_qrx.py's mode
     char const* extra; // its arguments after IN OUT
     std::int32_t code;
-    bool byGuid = false;     // unique parts written by GUID only
+    bool byGuid = false;    // unique parts written by GUID only
     char const* error = ""; // a piece of the reader's error text, when it is checked
 };
 
@@ -77,15 +77,16 @@ TEST_P(QRXDamagedFile, IsRefusedAndTheDatabaseKeepsItsProject)
 INSTANTIATE_TEST_SUITE_P(
     Copies, QRXDamagedFile,
     ::testing::Values(
-        Damage{"TruncatedArchive", false, "truncate", "", 4}, Damage{"BitFlippedArchive", false, "flip", "", 4},
-        Damage{"TruncatedXML", true, "truncate", "", 4},
+        Damage{"TruncatedArchive", false, "truncate", "", 4},
+        Damage{"BitFlippedArchive", false, "flip", "", 4}, Damage{"TruncatedXML", true, "truncate", "", 4},
         Damage{"NaNPosition", true, "replace", "'<Position>' '<Position>nan '", 4},
         Damage{"ReadableByFour", true, "replace",
                "'<ProductLine>TrevQRX_V_2_0</ProductLine><Version><Major>2<' "
                "'<ProductLine>TrevQRX_V_2_0</ProductLine><Version><Major>4<'",
                2},
         Damage{"UnknownFeature", true, "replace",
-               "'<Database>' '<QRX3><Feature Name=\"NoSuchFeature\" Version=\"1\" Mandatory=\"true\"/></QRX3><Database>'",
+               "'<Database>' '<QRX3><Feature Name=\"NoSuchFeature\" Version=\"1\" "
+               "Mandatory=\"true\"/></QRX3><Database>'",
                3},
         Damage{"AbsolutePath", true, "replace", "'<Shape>' '<Path>/etc/part.TrevQRX</Path><Shape>'", 4},
         Damage{"PathLeavingTheFolder", true, "replace", "'<Shape>' '<Path>../part.TrevQRX</Path><Shape>'", 4},
@@ -93,14 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"SelfNamingPartFile", true, "replace", "'<Shape>' '<Path>damaged.TrevQRX</Path><Shape>'", 4},
         Damage{"BadGuid", true, "replace", "'<RevisionGuid>{' '<RevisionGuid>{zz'", 4, true},
         // an instance of a part that is not there, or of either of two parts of one id, is no whole project
-        Damage{"InstanceOfNoPart", true, "replace", "'<InternalID>2</InternalID>' '<InternalID>99</InternalID>'", 4,
-               false, "Part instance \"Bracket_1\" names unique part 99, which the file does not hold."},
-        Damage{"TwoPartsOfOneId", true, "replace", "'<UniquePart><id>8</id>' '<UniquePart><id>2</id>'", 4, false,
-               "Two unique parts of the file have the id 2."},
+        Damage{"InstanceOfNoPart", true, "replace",
+               "'<InternalID>2</InternalID>' '<InternalID>99</InternalID>'", 4, false,
+               "Part instance \"Bracket_1\" names unique part 99, which the file does not hold."},
+        Damage{"TwoPartsOfOneId", true, "replace", "'<UniquePart><id>8</id>' '<UniquePart><id>2</id>'", 4,
+               false, "Two unique parts of the file have the id 2."},
         // positions whose points the coordinates cannot hold
         Damage{"FarPosition", true, "replace", "' 72600.280730521452 ' ' 1e300 '", 4, false,
                "The position of part instance \"Bracket_1\" lies outside the coordinate range."},
-        Damage{"HugeScalePosition", true, "replace", "'<Position>0.83580736867895122 ' '<Position>1e300 '", 4, false,
+        Damage{"HugeScalePosition", true, "replace", "'<Position>0.83580736867895122 ' '<Position>1e300 '", 4,
+               false,
                "The position of part instance \"Bracket_1\" places its part outside the coordinate range."},
         Damage{"ForeignRoot", true, "replace-all", "'trev:ProjectFile' 'svg:svg'", 4, false,
                "The file's root element \"svg:svg\" is not that of a project file."},

@@ -118,6 +118,12 @@ void OperationProjectImport::_Execute(IExecuteContext& context)
     _read.clear();
     _imported = false;
     _errorMessage = "An error occurred. The project was not imported.";
+    // What the reader found wrong with the file is the user's to know.
+    if (!_readerError.empty())
+    {
+        context.GetLogger().Warning("ProjectImport : " + _readerError);
+        _errorMessage += " " + _readerError;
+    }
     context.UpdateProgress(1.0f);
 }
 
@@ -129,7 +135,12 @@ void OperationProjectImport::_Read(IExecuteContext& context)
     TrevAM::Database database;
     TrevAM::QRXFileReader reader;
     reader.m_database = &database;
-    if (!reader.ReadFile(_path) || database.m_platforms.empty() || !database.m_platforms[0])
+    if (!reader.ReadFile(_path))
+    {
+        _readerError = reader.GetError();
+        throw InvalidFileFormatException();
+    }
+    if (database.m_platforms.empty() || !database.m_platforms[0])
         throw InvalidFileFormatException();
     context.UpdateProgress("Initializing parts.", 0.1f);
 

@@ -245,9 +245,20 @@ TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)
         EXPECT_FALSE(Busy()) << path;
         EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before) << path;
         EXPECT_TRUE(context->GetProjectState().GetProjectState()) << "the unsaved changes stay unsaved";
-        EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
-                  "An error occurred. The project was not imported.");
+        EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage().rfind(
+                      "An error occurred. The project was not imported.", 0),
+                  0u);
     }
+    // A file the reader refuses tells the user why.
+    std::string const foreign = folder + "/foreign." + OEM::_GetFileExtension();
+    TrevTest::WriteBytes(foreign, "<?xml version=\"1.0\"?><svg:svg xmlns:svg=\"urn:x\"><Objects/></svg:svg>");
+    Invoke(Json("Project.Import", foreign));
+    RunOperations();
+    EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before);
+    EXPECT_EQ(
+        context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
+        "An error occurred. The project was not imported. The file's root element \"svg:svg\" is not that "
+        "of a project file.");
     Invoke(R"({"name":"Project.Import","parameters":{"file_name":7}})");
     EXPECT_FALSE(Busy());
 }

@@ -1,7 +1,7 @@
 // A repeated entry name is told as the archive's lookups would meet it: without regard to ASCII case.
 
-#include "ZipArchiveHelpers.h"
 #include "common/zip/ZipEntryNames.h"
+#include "ZipArchiveHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ struct NamesRow
     std::string repeated; ///< what FindRepeatedEntryName answers
 };
 
-class RepeatedEntryName : public ZipTestSupport::TempFolderTest, public ::testing::WithParamInterface<NamesRow>
+class RepeatedEntryName : public ZipTestSupport::TempFolderTest,
+                          public ::testing::WithParamInterface<NamesRow>
 {
 };
 
@@ -34,13 +35,12 @@ TEST_P(RepeatedEntryName, IsTheSecondEntryOfOneName)
     EXPECT_EQ(FindRepeatedEntryName(archive), row.repeated);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Archives, RepeatedEntryName,
-    ::testing::Values(NamesRow{"unique", {"a.txt", "dir/a.txt", "b.txt"}, ""},
-                      NamesRow{"same", {"a.txt", "b.txt", "a.txt"}, "a.txt"},
-                      NamesRow{"case", {"Dir/A.txt", "b.txt", "dir/a.TXT"}, "dir/a.TXT"},
-                      NamesRow{"first of two", {"x", "y", "y", "x"}, "y"}),
-    ZipTestSupport::CaseName<NamesRow>);
+INSTANTIATE_TEST_SUITE_P(Archives, RepeatedEntryName,
+                         ::testing::Values(NamesRow{"unique", {"a.txt", "dir/a.txt", "b.txt"}, ""},
+                                           NamesRow{"same", {"a.txt", "b.txt", "a.txt"}, "a.txt"},
+                                           NamesRow{"case", {"Dir/A.txt", "b.txt", "dir/a.TXT"}, "dir/a.TXT"},
+                                           NamesRow{"first of two", {"x", "y", "y", "x"}, "y"}),
+                         ZipTestSupport::CaseName<NamesRow>);
 
 TEST(RepeatedEntryName, NoArchiveOpenHasNone)
 {

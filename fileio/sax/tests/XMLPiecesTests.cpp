@@ -154,8 +154,8 @@ TEST(XMLPieces, DocumentTypeDeclarationsAreRefusedWhereverTheyStandWhenAsked)
     // A declaration after a long comment, and one in UTF-16, reach no handler once refused; without the
     // refusal the entity it declares is expanded.
     std::string const declaration = "<!DOCTYPE r [<!ENTITY a \"aaaa\">]>";
-    std::string const late = "<?xml version=\"1.0\"?><!--" + std::string(200000, ' ') + "-->" + declaration +
-                             "<r><a>&a;</a></r>";
+    std::string const late =
+        "<?xml version=\"1.0\"?><!--" + std::string(200000, ' ') + "-->" + declaration + "<r><a>&a;</a></r>";
     std::string wide = "\xFF\xFE";
     for (char c : declaration + "<r><a>&a;</a></r>")
         wide += std::string{c, '\0'};
@@ -169,7 +169,8 @@ TEST(XMLPieces, DocumentTypeDeclarationsAreRefusedWhereverTheyStandWhenAsked)
             refusing.SetRefuseDocumentType(true);
             Recorder root;
             root.reader = &refusing;
-            EXPECT_THROW(ParseInPieces(refusing, &root, text, 4096), TrevSDK::FileIO::MSAXError::MDocumentType);
+            EXPECT_THROW(ParseInPieces(refusing, &root, text, 4096),
+                         TrevSDK::FileIO::MSAXError::MDocumentType);
             EXPECT_TRUE(root.seen.empty());
         }
         EXPECT_EQ(RecordPieces(text, 4096), (std::vector<std::string>{"r#1=", "a#3=aaaa"}));

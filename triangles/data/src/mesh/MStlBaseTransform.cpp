@@ -89,8 +89,10 @@ bool MovedPoint(MStlPoint const& p, MMTransform const& transform, bool inverse, 
     constexpr double LongLimit = 9223372036854774784.0;
     MMPoint3d<double> const in(static_cast<double>(p.GetX()), static_cast<double>(p.GetY()),
                                static_cast<double>(p.GetZ()));
-    bool const ok = inverse ? transform.InverseTransform(out, in, false) : transform.Transform(out, in, false);
-    return ok && std::fabs(out.x) <= LongLimit && std::fabs(out.y) <= LongLimit && std::fabs(out.z) <= LongLimit;
+    bool const ok =
+        inverse ? transform.InverseTransform(out, in, false) : transform.Transform(out, in, false);
+    return ok && std::fabs(out.x) <= LongLimit && std::fabs(out.y) <= LongLimit &&
+           std::fabs(out.z) <= LongLimit;
 }
 
 void MoveTransformed(MStlBase& mesh, MMTransform const& transform, bool inverse)

@@ -40,6 +40,13 @@ private:
     ModelFile* _model;
 };
 
+/// "build item N" (its number among the build's "item" elements), as warnings name an item read.
+std::string ItemName(Build::Item const& item);
+/// The warning for a read item whose object id names no object of `part`, the model part it places an
+/// object of (`own`: the build's own part): "build item 3 names object 7, which the model does not
+/// define: skipped".
+std::string UndefinedObjectWarning(Build::Item const& item, ModelFile const& part, ModelFile const& own);
+
 /// Writes the inside of "build".
 class BuildWrite : public ISAXPersistHelper, public XMLWriteHandler
 {

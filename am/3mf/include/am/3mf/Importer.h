@@ -40,12 +40,19 @@ public:
     /// Reads the package: 0 when read, 2 when the file is no readable package (nothing is added),
     /// 3 when cancelled through `progress` (nothing is added).
     std::uint32_t Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
+    /// After Operate: why the package was refused (empty when it was read), and what the reader left out
+    /// or repaired while reading it ("build item 3 names object 7, which the model does not define:
+    /// skipped"), in the order met; for the user.
+    std::vector<std::string> const& GetErrors() const { return _errors; }
+    std::vector<std::string> const& GetWarnings() const { return _warnings; }
 
 private:
     std::vector<std::unique_ptr<MStlBase>>* _parts = nullptr;
     std::string _file;
     bool _onePart = false;
     bool _textures = true;
+    std::vector<std::string> _errors;
+    std::vector<std::string> _warnings;
 };
 
 } // namespace format3mf::import
