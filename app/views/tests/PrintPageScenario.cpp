@@ -164,16 +164,8 @@ TEST(PrintPageScenario, ControlsNeverOverlapIdlePrintingAndPausedAtMinimumAndDef
     std::string const cube = ScratchFolder() + "print-page-cube.stl";
     WriteBox(cube, 90, 90, 20);
     int const result = RunProgram([&](ProgramDriver& driver) {
-        ApplicationContext& context = driver.Session().context;
-        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, cube));
-        ProvideProfiles(driver, context);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
-        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-        QQuickItem* print = driver.WaitForItem("printButton", 30000);
-        ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); }, 60000));
+        QQuickItem* print = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, cube, print));
         ASSERT_TRUE(driver.WaitFor([&] { return CountChoosers(driver.Find("printSettings")) >= 3; }, 30000))
             << "the profile choosers are shown";
 
