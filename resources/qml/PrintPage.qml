@@ -109,15 +109,19 @@ Item {
             font.bold: true
         }
 
-        // The settings scroll; the actions below them stay in view.
+        // The settings scroll; the actions below them stay in view. However short the window, the
+        // settings keep room for a chooser or two, and the temperature plot gives up height first.
         ScrollView {
             id: scroll
+            objectName: "printSettingsScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: Math.min(settingsColumn.implicitHeight, 150)
             clip: true
             contentWidth: availableWidth
 
             ColumnLayout {
+                id: settingsColumn
                 width: scroll.availableWidth
                 spacing: 12
 
@@ -241,13 +245,23 @@ Item {
             }
 
             Loader {
+                id: plotLoader
                 objectName: "temperaturePlotLoader"
                 Layout.fillWidth: true
+                // Shrinks with the settings when the page is short, never grows past its own height.
+                Layout.fillHeight: true
                 Layout.preferredHeight: 240
+                Layout.minimumHeight: 120
+                Layout.maximumHeight: 240
                 visible: status === Loader.Ready
                 active: page.jobRunning
                 source: "TemperaturePlot.qml"
-                onLoaded: item.history = Qt.binding(function() { return typeof m_temperature_history !== "undefined" ? m_temperature_history : [] })
+                onLoaded: {
+                    item.history = Qt.binding(function() { return typeof m_temperature_history !== "undefined" ? m_temperature_history : [] })
+                    // The plot takes the height the layout gives, which may be less than it asks for.
+                    item.width = Qt.binding(function() { return plotLoader.width })
+                    item.height = Qt.binding(function() { return plotLoader.height })
+                }
             }
         }
     }

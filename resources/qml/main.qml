@@ -17,6 +17,10 @@ ApplicationWindow {
     title: "TrevBuilder"
     width: 1280
     height: 800
+    // The part list, the side panel and some of the 3-D view side by side; the print page's settings, its
+    // buttons and the temperature plot one above the other.
+    minimumWidth: 1024
+    minimumHeight: 640
 
     property ApplicationContext _applicationContext
     property PartsDatabaseVM _partsDB

@@ -2,6 +2,7 @@
 // The layer preview scenarios' setup: a box written as STL, the build processor given one profile of each kind,
 // the published slice numbers, and the preview's red and green path pixels in a picture.
 
+#include "PrinterScenarioSupport.h"
 #include "ScenarioSupport.h"
 #include "app/core/ApplicationContext.h"
 #include "app/core/PartDatabase.h"
@@ -141,6 +142,24 @@ inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
         },
         30000))
         << "every profile kind has a profile";
+}
+
+/// The way to a print: the Bench printer chosen, the STL imported onto its bed, a profile of each kind, the
+/// scripted printer connected and idle, the Print tab shown; returns its print button once it can be clicked.
+/// Call under ASSERT_NO_FATAL_FAILURE.
+inline void ReadyToPrint(ProgramDriver& driver, ScriptedPrinter const& printer, std::string const& stl,
+                         QQuickItem*& print)
+{
+    ApplicationContext& context = driver.Session().context;
+    ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
+    ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, stl));
+    ASSERT_NO_FATAL_FAILURE(ProvideProfiles(driver, context));
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+    print = driver.WaitForItem("printButton", 30000);
+    ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); }, 60000))
+        << "the print button is offered";
 }
 
 /// Waits until the 3D view has drawn its multisampled frame after a run of layer steps: the steps' own

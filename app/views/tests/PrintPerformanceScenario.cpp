@@ -168,22 +168,11 @@ TEST(PerformanceScenario, ViewDragWhileATorusPrints)
     // 1000 x 500 quads of two facets: R 30 mm, r 10 mm in the middle of the 200 mm bed.
     WriteTorus(torus, 1000, 500, 30.0, 10.0, 100.0, 100.0);
     int const result = RunProgram([&](ProgramDriver& driver) {
-        ApplicationContext& context = driver.Session().context;
-        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, torus));
-        ProvideProfiles(driver, context);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
+        // The print page, from which a user prints, is shown in both drags.
+        QQuickItem* print = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, torus, print));
         auto* view = qobject_cast<View3D*>(driver.Find("view3D"));
         ASSERT_NE(view, nullptr);
-
-        // The print page, from which a user prints, is shown in both drags.
-        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-        QQuickItem* print = driver.WaitForItem("printButton", 30000);
-        ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); },
-                                   60000))
-            << "the print button is offered";
         int const steps = 100;
         QImage const still = driver.Screenshot("print-drag-before.png");
         DragFigures const idle = Drag(driver, *view, steps);
