@@ -134,6 +134,15 @@ Item {
                     spacing: 10
                     enabled: !page.previewActive
 
+                    // The profiles are edited in the profile editor, opened on the selected printer (or
+                    // brought forward when it runs); its saves come back into the choosers below.
+                    Button {
+                        objectName: "editProfilesButton"
+                        Layout.fillWidth: true
+                        text: qsTr("Edit profiles")
+                        onClicked: page.editProfiles()
+                    }
+
                     Repeater {
                         model: page.parameterList
                         delegate: PrintChooser {
@@ -184,15 +193,6 @@ Item {
                                 selectable: page._entry(modelData, "m_print_mode_selectable", nozzleSettings.revision)
                             }
                         }
-                    }
-
-                    // The profiles are edited in the profile editor, opened on the selected printer (or
-                    // brought forward when it runs); its saves come back into the choosers above.
-                    Button {
-                        objectName: "editProfilesButton"
-                        Layout.fillWidth: true
-                        text: qsTr("Edit profiles")
-                        onClicked: page.editProfiles()
                     }
                 }
 

@@ -253,7 +253,8 @@ std::pair<std::string, std::string> ProgramDriver::GlRenderer() const
     return result;
 }
 
-int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments)
+int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments,
+               std::function<void(std::string const& dataFolder)> const& prepare)
 {
     std::string const scratch = ScratchFolder() + "program/";
     std::filesystem::remove_all(scratch);
@@ -263,6 +264,8 @@ int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<
     setenv("XDG_CONFIG_HOME", (scratch + "config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("QT_QUICK_BACKEND");
+    if (prepare)
+        prepare(scratch + "data");
 
     std::vector<std::string> words{"TrevBuilder"};
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -83,7 +83,10 @@ private:
     TrevBuilderSession& _session;
 };
 
-/// Runs the real program with the scenario; `arguments` follow the program name. Returns its exit code.
-int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments = {});
+/// Runs the real program with the scenario; `arguments` follow the program name. `prepare`, when given, gets
+/// the fresh generic data location before the program starts (to plant files a user had). Returns its exit
+/// code.
+int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments = {},
+               std::function<void(std::string const& dataFolder)> const& prepare = {});
 
 } // namespace ViewsTest

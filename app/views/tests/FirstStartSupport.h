@@ -1,0 +1,89 @@
+#pragma once
+// The first-start scenarios' tools: the default profile database installed beside the programs, the
+// profiles the build processor offers, the profile editor's window driven through the X server, and a
+// G-code file read with the printer host's own analyser.
+
+#include "ProgramDriver.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class ApplicationContext;
+
+namespace ViewsTest
+{
+
+/// The default profile database the build writes beside the programs.
+std::filesystem::path InstalledProfiles();
+
+/// Writes `content` as the profile database a user had before the program started; `dataFolder` is the
+/// generic data location (RunProgram's prepare hook).
+void PlantProfileDatabase(std::string const& dataFolder, std::string const& content);
+
+/// Waits until a printer with a bed is selected and the build processor offers the default database's
+/// "Default" profile for every kind. Call under ASSERT_NO_FATAL_FAILURE.
+void WaitForTheDefaultProfiles(ProgramDriver& driver, ApplicationContext& context);
+
+/// Saves the picture of the X window `id` as `<ScreenshotFolder>/<name>` with import.
+bool PictureOfWindow(QString const& id, QString const& name);
+
+/// The profile editor's window ("Profile editor") on the program's display, driven with xdotool at the
+/// positions its layout gives at the window's default size (800 x 560).
+class EditorWindow
+{
+public:
+    explicit EditorWindow(ProgramDriver& driver) : _driver(driver) {}
+
+    /// Waits (generously) until the editor's window is shown and has its database. Call under
+    /// ASSERT_NO_FATAL_FAILURE.
+    void WaitUntilShown();
+    QString const& Id() const { return _id; }
+    /// How many editor windows are shown.
+    int CountWindows() const;
+    /// Duplicates the first profile of the slicing group with its row's add button, selects the copy and
+    /// types `name` into its name field. Call under ASSERT_NO_FATAL_FAILURE.
+    void DuplicateFirstSlicingProfileAs(QString const& name);
+    /// Types `value` into the shown profile's first number box and commits it with Return. Call under
+    /// ASSERT_NO_FATAL_FAILURE.
+    void SetFirstNumber(QString const& value);
+    /// Ctrl+S. Call under ASSERT_NO_FATAL_FAILURE.
+    void Save();
+    /// Closes the window with Ctrl+Q.
+    void Close();
+
+private:
+    /// Runs xdotool with the arguments; its output, or nothing when it failed.
+    std::optional<QString> _Xdotool(QStringList const& arguments) const;
+    void _Click(int x, int y);
+
+    ProgramDriver& _driver;
+    QString _id;
+};
+
+/// What the analyser saw in a G-code file.
+struct GCodeReport
+{
+    int lines = 0;
+    int layers = 0;          ///< heights at which filament is laid
+    double top = 0;          ///< the highest of them, mm
+    double filament = 0;     ///< mm of filament
+    double nozzleTemperature = 0;
+    bool waitsForNozzle = false; ///< M109 before the first extrusion
+    double bedTemperature = 0;
+    bool homes = false;          ///< G28 before the first move
+    bool startCode = false;      ///< the start code's comment and moves before the first layer
+    bool stopCode = false;       ///< heaters off (M104 S0) after the last extrusion
+    int badNumbers = 0;          ///< words whose number does not read
+
+    /// Temperatures set, filament laid on the layers of a part `height` mm high, start and stop code.
+    bool Sound(double height) const;
+    std::string Summary() const;
+};
+
+GCodeReport ReadGCode(std::string const& path);
+
+} // namespace ViewsTest

@@ -1,0 +1,61 @@
+// How long the real program takes to be ready to print: the first start on an empty home folder (the
+// default profiles copied in) against a later start on what the first one left.
+#include "FirstStartSupport.h"
+#include "ScenarioSupport.h"
+
+#include "app/core/ApplicationContext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+namespace ViewsTest
+{
+namespace
+{
+
+/// Milliseconds from the program's start until its window is shown and every profile kind is offered.
+long long StartUntilReady(std::function<void(std::string const&)> const& prepare, std::string const& keep = {})
+{
+    long long ready = -1;
+    auto const start = std::chrono::steady_clock::now();
+    int const result = RunProgram(
+        [&](ProgramDriver& driver) {
+            ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 60000));
+            ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, driver.Session().context));
+            ready = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                        .count();
+        },
+        {}, [&](std::string const& dataFolder) {
+            if (prepare)
+                prepare(dataFolder);
+        });
+    EXPECT_EQ(result, 0);
+    if (!keep.empty())
+    {
+        // What the first start left, for the later one.
+        std::filesystem::remove_all(keep);
+        std::filesystem::copy(ScratchFolder() + "program/data", keep, std::filesystem::copy_options::recursive);
+    }
+    return ready;
+}
+
+TEST(StartTimeScenario, AFirstStartTakesAtMostASecondLongerThanALaterOne)
+{
+    std::string const kept = ScratchFolder() + "after-the-first-start";
+    long long const first = StartUntilReady({}, kept);
+    long long const later = StartUntilReady([&](std::string const& dataFolder) {
+        std::filesystem::copy(kept, dataFolder,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    });
+    std::cout << "ready to print: first start on an empty home " << first << " ms, later start " << later << " ms\n";
+    ASSERT_GE(first, 0);
+    ASSERT_GE(later, 0);
+    if (!sanitizerBuild)
+        EXPECT_LE(first, later + 1000);
+}
+
+} // namespace
+} // namespace ViewsTest
