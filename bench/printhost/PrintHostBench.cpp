@@ -163,6 +163,6 @@ void BM_Corrupt1Percent(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Corrupt1Percent)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Corrupt1Percent)->Arg(20000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OlderDriverFaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -120,6 +120,13 @@ Item {
         invokeOn(selection, "m_confirm_selection")
         loadDetails()
     }
+    // Sends the edits of the printer shown, if there are any.
+    function saveEdits() {
+        if (shownName !== "" && detailsEdited()) {
+            sendPrinter(shownName, currentDetails())
+            loadedDetails = currentDetails()
+        }
+    }
     // A click on a printer of the list.
     function clickPrinter(index) {
         if (index < 0 || index >= printerNames.length || index === shownIndex)
@@ -297,7 +304,14 @@ Item {
                     Label { text: qsTr("Direct printer communication") }
                     CheckBox { id: directBox; objectName: "directCommunication" }
                     Label { text: qsTr("Firmware") }
-                    ComboBox { id: firmwareCombo; objectName: "firmwareCombo"; model: ["Marlin", "Repetier"]; Layout.fillWidth: true }
+                    ComboBox {
+                        id: firmwareCombo
+                        objectName: "firmwareCombo"
+                        model: ["Marlin", "Repetier"]
+                        Layout.fillWidth: true
+                        // The firmware decides how the next connect talks to the printer: it is saved at once.
+                        onActivated: page.saveEdits()
+                    }
                     Label { text: qsTr("Baud rate") }
                     TextField {
                         id: baudField

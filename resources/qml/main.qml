@@ -500,6 +500,12 @@ ApplicationWindow {
         onVisibleChanged: if (visible) mainWindow.savingBefore = ""
     }
 
+    PrintFailureDialog {
+        id: printFailureDialog
+        parent: Overlay.overlay
+        failure: typeof m_print_failure !== "undefined" ? m_print_failure : null
+    }
+
     NewVersionPopup {
         id: newVersionPopup
         parent: Overlay.overlay

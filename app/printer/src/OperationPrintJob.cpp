@@ -113,6 +113,8 @@ void OperationPrintJob::_MarkComplete(std::string const& message, bool success, 
         return;
     OperationBaseAsync::_MarkComplete(message, success, error);
     _printerState.SetPrinterState(PrinterStateModel::Idle);
+    if (!success && NeedsPrinter(_jobType))
+        _printerState.ReportPrintFailure(error.empty() ? message : error);
     std::string project;
     {
         std::lock_guard const lock(_projectLock);

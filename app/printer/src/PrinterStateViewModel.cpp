@@ -9,10 +9,22 @@ namespace Printer
 
 PrinterStateViewModel::PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model,
                                              TrevSDK::Common::Logging::ILogger& logger, IUIUpdateQueue& queue)
-    : _model(model), _logger(logger), _state(set.AddInteger("m_printer_state", 1)), _queue(queue),
+    : _model(model), _logger(logger), _state(set.AddInteger("m_printer_state", 1)),
+      _failure(set.AddString("m_print_failure", "")), _queue(queue),
       _self(std::make_shared<PrinterStateViewModel*>(this))
 {
     std::weak_ptr<PrinterStateViewModel*> const self = _self;
+    _model.Event_PrintFailed().AddManagedHandler(_failureListener, [self, &queue](std::string const& text) {
+        queue.RunOnUIThread([self, text] {
+            auto slot = self.lock();
+            if (!slot || *slot == nullptr)
+                return;
+            PrinterStateViewModel& viewModel = **slot;
+            viewModel._logger.Trace(TrevSDK::Common::Logging::LogMessage("Print failed: ") << text);
+            viewModel._failure->SetValue(std::string());
+            viewModel._failure->SetValue(text);
+        });
+    });
     _model.Event_PrinterStateChanged().AddManagedHandler(
         _listener, [self, &queue](PrinterStateModel::EPrinterState, PrinterStateModel::EPrinterState) {
             // Changes come from the worker and receive threads too; the property belongs to the UI thread.

@@ -215,6 +215,17 @@ TEST_F(JobOperationsTest, FailedAndUnknownStatuses)
     EXPECT_FALSE(client->GetJobs().Contains(id));
 }
 
+TEST_F(JobOperationsTest, AFailedPrintJobTellsWhyToTheStateListeners)
+{
+    std::vector<std::string> failures;
+    std::unique_ptr<Listener> listener;
+    State().Event_PrintFailed().AddManagedHandler(listener, [&](std::string const& text) { failures.push_back(text); });
+    OperationID const id = StartCalibration();
+    Status(id, 3, ",\"error_message\":\"The printer stopped: Error:Printer halted. kill() called!\"");
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return Last().GetProgressComplete(); }));
+    EXPECT_EQ(failures, std::vector<std::string>{"The printer stopped: Error:Printer halted. kill() called!"});
+}
+
 TEST_F(JobOperationsTest, PrintWhileDisconnectedFailsWithoutSending)
 {
     ImportCube();

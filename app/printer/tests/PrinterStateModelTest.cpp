@@ -172,4 +172,32 @@ TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
     EXPECT_EQ(read(), 5);
 }
 
+TEST(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
+{
+    PrinterTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    PrinterTest::UIQueue queue;
+    PrinterTest::RecordingChannel channel;
+    PrinterTest::Logger logger;
+    PrinterStateModel model(queue.Get(), channel, logger);
+    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
+    QQmlExpression published(GetPropertySetContext(*set), nullptr, "m_print_failure.m_value");
+    std::vector<QString> seen;
+    published.setNotifyOnValueChanged(true);
+    published.evaluate();
+    QObject::connect(&published, &QQmlExpression::valueChanged, [&] { seen.push_back(published.evaluate().toString()); });
+    EXPECT_EQ(published.evaluate().toString(), "");
+    std::thread([&] { model.ReportPrintFailure("The connection to the printer was lost."); }).join();
+    EXPECT_EQ(published.evaluate().toString(), "") << "not before the UI thread runs it";
+    queue.Drain();
+    EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
+    // The same text again is a change of its own: the dialog shows it again.
+    seen.clear();
+    model.ReportPrintFailure("The connection to the printer was lost.");
+    queue.Drain();
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "The connection to the printer was lost.");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -129,6 +130,41 @@ TEST_F(CommunicationLogBuffer, The501stRecordCutsTheShortLogToItsNewerHalfFramed
     EXPECT_EQ(channel.Messages().size(), 3u);
     buffer.Add(Record("more"));
     EXPECT_EQ(channel.Messages().size(), 5u);
+}
+
+TEST_F(CommunicationLogBuffer, RecordsDoNotWaitForTheCutPauseAndCutsAreSpacedOut)
+{
+    auto const pause = std::chrono::milliseconds(200);
+    PrinterCommunicationLogBuffer buffer(channel, Logging::GetLogger("LogBufferTest"), pause);
+    auto const listening = [&] {
+        std::vector<bool> updates;
+        for (auto const* m : channel.Messages())
+            if (auto const* u = dynamic_cast<TrevSDK::IPC::Message_CommunicationLogListeningUpdate const*>(m))
+                updates.push_back(u->startListening);
+        return updates;
+    };
+    // A print's worth of records at once: none waits for the pause.
+    auto const start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 2000; ++i)
+        buffer.Add(Record("N" + std::to_string(i) + " G1 X1"));
+    auto const took = std::chrono::steady_clock::now() - start;
+    if (took < pause) {
+        EXPECT_EQ(listening(), std::vector<bool>{false}) << "asked to stop reading, the cut not made yet";
+        EXPECT_EQ(FileLines(buffer.GetPath()).size(), 2000u) << "every record reached the short log";
+    }
+    EXPECT_EQ(FileLines(buffer.GetPath() + "_full").size(), 2000u);
+    std::this_thread::sleep_for(pause);
+    buffer.Add(Record("N2001 G1 X1"));
+    EXPECT_EQ(listening(), (std::vector<bool>{false, true}));
+    auto const lines = FileLines(buffer.GetPath());
+    EXPECT_LT(lines.size(), 1200u) << "the older half went";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("N2001 "), std::string::npos);
+    // Right after a cut the next one waits: the main program reads in between.
+    for (int i = 0; i < 600; ++i)
+        buffer.Add(Record("more"));
+    if (std::chrono::steady_clock::now() - start < 4 * pause)
+        EXPECT_EQ(listening().size(), 2u);
 }
 
 TEST_F(CommunicationLogBuffer, TwoFullLogCutsKeepTheOlderHalvesUnderSuffixesZeroAndOne)

@@ -1,5 +1,6 @@
 #include "server/printer/ILog.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,6 +14,7 @@ struct Message
 {
     std::string text;
     ILog::EMessageType type;
+    std::chrono::system_clock::time_point time; ///< when it was logged, not when it is forwarded
 };
 
 // A queue drained by a worker thread of its own; the handler runs outside the lock.
@@ -89,7 +91,10 @@ public:
         _callback = nullptr;
     }
 
-    void Log(std::string const& text, EMessageType type) override { _worker.Add(Message{text, type}); }
+    void Log(std::string const& text, EMessageType type) override
+    {
+        _worker.Add(Message{text, type, std::chrono::system_clock::now()});
+    }
     void SetPrinterCommunicationCallback(std::function<void(LogData const&)> callback) override
     {
         std::lock_guard<std::mutex> lock(_callbackMutex);
@@ -111,7 +116,7 @@ private:
             if (c != '\n' && c != '\r')
                 data.text += c;
         data.kind = m.type == Command ? 1 : m.type == Reply ? 2 : m.type == Information ? 3 : 0;
-        data.time = std::chrono::system_clock::now();
+        data.time = m.time;
         std::lock_guard<std::mutex> lock(_callbackMutex);
         if (_callback)
             _callback(data);

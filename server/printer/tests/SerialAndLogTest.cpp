@@ -88,6 +88,28 @@ TEST(CommunicationLog, ForwardsUserLinesWithoutLineEnds)
     EXPECT_EQ(collected.entries[3].kind, 0);
 }
 
+TEST(CommunicationLog, ALineKeepsTheTimeItWasLoggedThoughTheCallbackIsSlow)
+{
+    std::mutex mutex;
+    std::vector<LogData> entries;
+    std::chrono::system_clock::time_point logged;
+    {
+        auto log = CreateLogger("ignored");
+        log->SetPrinterCommunicationCallback([&](LogData const& e) {
+            std::lock_guard<std::mutex> lock(mutex);
+            entries.push_back(e);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a slow reader of the log
+        });
+        for (int i = 0; i < 5; ++i)
+            log->Log("N1 M105 *39\n", ILog::Command);
+        logged = std::chrono::system_clock::now();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(entries.size(), 5u);
+    // The last line waited 400 ms for the callback; its time is still that of its logging.
+    EXPECT_LE(entries.back().time, logged);
+}
+
 TEST(IOAdapterLog, EmptyWriteLogsNothingAndPortsAreCounted)
 {
     FakePrinter fake("adapterlog", {"--silent"});

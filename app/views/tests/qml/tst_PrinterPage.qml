@@ -110,6 +110,23 @@ Item {
             mouseClick(findChild(page, "printer_" + index))
         }
 
+        function test_a_firmware_chosen_is_saved_at_once() {
+            var page = make(["Alpha", "Beta"], 0)
+            tryCompare(page, "shownName", "Alpha")
+            var combo = findChild(page, "firmwareCombo")
+            compare(combo.currentIndex, 0)
+            combo.currentIndex = 1
+            combo.activated(1)
+            compare(root.actions, ["create"], "sent before any other printer is clicked")
+            var sent = created()
+            compare(sent.name, "Alpha")
+            compare(sent.firmware, 1)
+            compare(sent.baud, 115200)
+            // Chosen again unchanged: nothing more is sent.
+            combo.activated(1)
+            compare(root.actions, ["create"])
+        }
+
         function test_a_default_printer_when_there_is_none() {
             var page = make([], -1)
             compare(root.actions, [], "not before 200 ms")

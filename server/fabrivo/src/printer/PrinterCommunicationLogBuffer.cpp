@@ -8,7 +8,6 @@
 #include <iomanip>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 namespace Fabrivo::Server
 {
@@ -105,14 +104,24 @@ void PrinterCommunicationLogBuffer::_SendUpdateLog(bool start)
 
 void PrinterCommunicationLogBuffer::_TruncateLogs()
 {
-    if (_shortLines > kShortLimit) {
+    // The main program is given the pause to stop reading the short log, but the records do not wait
+    // for it: they go on into the file, and the cut is made by the first record after the pause. Cuts
+    // come at most once every four pauses, so the main program reads between them while a print streams
+    // thousands of lines a second.
+    auto const now = std::chrono::steady_clock::now();
+    if (!_cutRequested && _shortLines > kShortLimit && now - _lastCut >= 4 * _cutPause) {
         _SendUpdateLog(false);
-        std::this_thread::sleep_for(_cutPause);
+        _cutRequested = true;
+        _cutRequestedAt = now;
+    }
+    if (_cutRequested && now - _cutRequestedAt >= _cutPause) {
         _short.close();
         _RemoveHalfOfFile(_path, false);
         _short.clear();
         _short.open(_path, std::ios::out | std::ios::app);
-        _shortLines = kShortLimit / 2;
+        _shortLines /= 2;
+        _cutRequested = false;
+        _lastCut = now;
         _SendUpdateLog(true);
     }
     if (_fullLines > kFullLimit) {

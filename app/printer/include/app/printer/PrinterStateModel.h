@@ -42,6 +42,7 @@ public:
         Resuming = 10,
     };
     using StateChangedEvent = Event<EPrinterState, EPrinterState>;
+    using PrintFailedEvent = Event<std::string>;
 
     /// State 1. Registers the handler of the build processor's "Printer.State.Response" on `channel`
     /// (with its message type); its reports are applied on the UI thread through `queue`. The channel
@@ -65,6 +66,11 @@ public:
     bool IsConnected() const { return GetPrinterState() > Disconnecting; }
     /// Add handlers on the UI thread before changes start to come from other threads.
     StateChangedEvent& Event_PrinterStateChanged() { return _changed; }
+    /// Tells the listeners why a print (or print job) ended without printing, in the build processor's
+    /// words: a halt with the printer's text, a restart, the connection lost, a cancel. Any thread.
+    void ReportPrintFailure(std::string const& text) const { _printFailed.NotifyChanged(text); }
+    /// Add handlers on the UI thread before failures can be reported.
+    PrintFailedEvent& Event_PrintFailed() { return _printFailed; }
 
     /// Applies a state of the build processor's scale (1 to 5; anything else is ignored) through the
     /// table. UI thread (the report handler posts it there).
@@ -74,6 +80,7 @@ private:
     static bool _IsAllowed(EPrinterState from, EPrinterState to);
 
     StateChangedEvent _changed;
+    PrintFailedEvent _printFailed;
     std::atomic<EPrinterState> _state{Disconnected};
     std::mutex _changeMutex; // one change (check, store, notify) at a time
     IUIUpdateQueue& _queue;

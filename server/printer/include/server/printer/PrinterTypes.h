@@ -47,7 +47,7 @@ struct LogData
 {
     std::string text;                            ///< line ends removed
     int32_t kind = 0;                            ///< 1 sent, 2 received, 3 information, 0 other
-    std::chrono::system_clock::time_point time;  ///< when it was forwarded
+    std::chrono::system_clock::time_point time;  ///< when the line was logged
 };
 
 /// Connection state of one printer communication object.

@@ -15,15 +15,17 @@ namespace Fabrivo::Server
 /// Writes every line exchanged with the printer into two text files in a fresh temporary path: a
 /// short log that the main program shows and re-reads while it grows (its path goes out as
 /// "CommunicationLog.Update" with the first record), and a full log beside it ("_full"). Past 500
-/// records the short log keeps its newer half (the cut framed by "CommunicationLog.ListeningUpdate"
-/// false and true); past 10000 the full log does, its older halves kept beside it under its path
-/// followed by 0, 1 and so on. A cut replaces a log by renaming a finished copy over it, so a log is
-/// never lost half-written. Records must come from one thread at a time.
+/// records the short log keeps its newer half: "CommunicationLog.ListeningUpdate" false asks the main
+/// program to stop reading, the first record at least the cut pause later makes the cut, and true
+/// follows it; records never wait for the pause, and a cut follows the last one after four pauses at
+/// the earliest. Past 10000 records the full log keeps its newer half, its older halves kept beside it
+/// under its path followed by 0, 1 and so on. A cut replaces a log by renaming a finished copy over
+/// it, so a log is never lost half-written. Records must come from one thread at a time.
 class PrinterCommunicationLogBuffer
 {
 public:
     /// Opens both files, truncating them. `cutPause` is how long the main program is given to stop
-    /// reading the short log before it is replaced. Throws std::runtime_error when no temporary
+    /// reading the short log before it is replaced (at least; the cut waits for the next record). Throws std::runtime_error when no temporary
     /// folder can be made.
     PrinterCommunicationLogBuffer(TrevSDK::IPC::ICommunicationChannel& channel,
                                   TrevSDK::Common::Logging::ILogger& logger,
@@ -53,6 +55,9 @@ private:
     bool _pathSent = false;
     std::uint64_t _shortLines = 0;
     std::uint64_t _fullLines = 0;
+    bool _cutRequested = false; ///< the main program was told to stop reading the short log
+    std::chrono::steady_clock::time_point _cutRequestedAt;
+    std::chrono::steady_clock::time_point _lastCut; ///< the end of the last cut of the short log
     /// The suffix of the next older half of the full log.
     unsigned _nextOldHalf = 0;
 };
