@@ -1,6 +1,7 @@
 #include "DownloadRequest.h"
 
 #include "RedirectRules.h"
+#include "SendOnceBody.h"
 
 #include <QNetworkAccessManager>
 
@@ -80,7 +81,18 @@ void DownloadRequestBase::Abort()
 void DownloadRequestBase::_SendRequest()
 {
     auto& manager = _owner.Manager();
-    _reply = _body ? manager.post(_request, *_body) : manager.get(_request);
+    if (_body)
+    {
+        // A post changes something at the service: its body is read once, so that Qt does not send it again
+        // when a kept-alive connection drops after the service read it.
+        auto* body = new SendOnceBody({*_body}, nullptr, 0);
+        QNetworkRequest request = _request;
+        body->PrepareRequest(request);
+        _reply = manager.post(request, body);
+        body->setParent(_reply);
+    }
+    else
+        _reply = manager.get(_request);
     _reply->setReadBufferSize(kReadBufferBytes);
     connect(_reply, &QNetworkReply::finished, this, &DownloadRequestBase::httpFinished, Qt::DirectConnection);
     connect(_reply, &QNetworkReply::readyRead, this, &DownloadRequestBase::httpReadyRead, Qt::DirectConnection);

@@ -2,13 +2,17 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 QtListModel::QtListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QHash<int, QByteArray> QtListModel::roleNames() const
 {
     QHash<int, QByteArray> names;
+    if (_adapter == nullptr)
+        return names;
     for (auto const& [role, name] : _adapter->GetRoleNames())
         names.insert(role, QByteArray::fromStdString(name));
     return names;
@@ -19,14 +23,26 @@ int QtListModel::rowCount(QModelIndex const& parent) const
     // Rows of a list have no children; counting under them would make every row a tree of itself.
     if (parent.isValid())
         return 0;
-    return _rows;
+    return static_cast<int>(_ids.size());
+}
+
+int QtListModel::_CollectionRow(int row) const
+{
+    if (_adapter == nullptr || row < 0 || static_cast<std::size_t>(row) >= _ids.size())
+        throw std::out_of_range("no such row");
+    std::uint64_t const id = _ids[static_cast<std::size_t>(row)];
+    // Outside an announcement the collection holds the item at the same index.
+    if (row < _adapter->GetCount() && _adapter->GetIdOfItemAt(row) == id)
+        return row;
+    return _adapter->GetIndexOfItemWithId(id);
 }
 
 QVariant QtListModel::data(QModelIndex const& index, int role) const
 {
     try
     {
-        return ToQVariant<RoleValue>::Convert(_adapter->GetData(role, index.row()));
+        int const row = _CollectionRow(index.row());
+        return ToQVariant<RoleValue>::Convert(_adapter->GetData(role, row));
     }
     catch (std::exception const&)
     {
@@ -44,7 +60,8 @@ bool QtListModel::setData(QModelIndex const& index, QVariant const& value, int r
     bool accepted = false;
     try
     {
-        accepted = _adapter->SetData(role, index.row(), FromQVariant<RoleValue>::Convert(value));
+        int const row = _CollectionRow(index.row());
+        accepted = _adapter->SetData(role, row, FromQVariant<RoleValue>::Convert(value));
     }
     catch (std::exception const&)
     {
@@ -58,15 +75,26 @@ bool QtListModel::setData(QModelIndex const& index, QVariant const& value, int r
 
 void QtListModel::AddItem(int row)
 {
-    beginInsertRows(QModelIndex(), row, row);
-    ++_rows;
+    if (_adapter == nullptr)
+        return;
+    std::uint64_t const id = _adapter->GetIdOfItemAt(row);
+    int const at = std::clamp(row, 0, static_cast<int>(_ids.size()));
+    beginInsertRows(QModelIndex(), at, at);
+    _ids.insert(_ids.begin() + at, id);
     endInsertRows();
 }
 
 void QtListModel::RemoveItem(int row)
 {
-    beginRemoveRows(QModelIndex(), row, row);
-    --_rows;
+    // The item is still at `row` of the collection: the row that shows it goes.
+    if (_adapter == nullptr || row < 0 || row >= _adapter->GetCount())
+        return;
+    auto const found = std::find(_ids.begin(), _ids.end(), _adapter->GetIdOfItemAt(row));
+    if (found == _ids.end())
+        return;
+    int const at = static_cast<int>(found - _ids.begin());
+    beginRemoveRows(QModelIndex(), at, at);
+    _ids.erase(_ids.begin() + at);
     endRemoveRows();
 }
 
@@ -80,28 +108,22 @@ void QtListModel::EmitDataChanged(std::uint64_t id)
         QMetaObject::invokeMethod(this, [this, id] { EmitDataChanged(id); }, Qt::QueuedConnection);
         return;
     }
-    if (_adapter == nullptr)
+    // The row announced for the item: one that is in the collection before or after its announcement
+    // has none, and the views take a change of no index for a change of row -1.
+    auto const found = std::find(_ids.begin(), _ids.end(), id);
+    if (found == _ids.end())
         return;
-    int row = -1;
-    try
-    {
-        row = _adapter->GetIndexOfItemWithId(id);
-    }
-    catch (std::exception const&)
-    {
-        // The item left before its queued change arrived.
-        return;
-    }
-    // A row the views have not been told of (its item is in the collection before or after its
-    // announcement) has no index; the views take a change of no index for a change of row -1.
-    QModelIndex const changed = index(row, 0);
-    if (!changed.isValid())
-        return;
+    QModelIndex const changed = index(static_cast<int>(found - _ids.begin()), 0);
     emit dataChanged(changed, changed, {});
 }
 
 void QtListModel::SetVMAdapter(IVMAdapter* adapter)
 {
+    beginResetModel();
     _adapter = adapter;
-    _rows = adapter == nullptr ? 0 : adapter->GetCount();
+    _ids.clear();
+    int const count = adapter == nullptr ? 0 : adapter->GetCount();
+    for (int row = 0; row < count; ++row)
+        _ids.push_back(adapter->GetIdOfItemAt(row));
+    endResetModel();
 }

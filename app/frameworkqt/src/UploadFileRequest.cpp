@@ -1,14 +1,29 @@
 #include "UploadFileRequest.h"
 
+#include "SendOnceBody.h"
+
 #include "common/string/StringConversion.h"
 
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cstring>
 #include <iostream>
+
+namespace
+{
+/// A boundary of the form Qt's multipart forms use, with 24 random letters and digits.
+QByteArray MakeBoundary()
+{
+    static char const digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray boundary = "boundary_.oOo._";
+    for (int i = 0; i < 24; ++i)
+        boundary += digits[QRandomGenerator::global()->bounded(static_cast<int>(sizeof digits - 1))];
+    return boundary;
+}
+} // namespace
 
 std::string UploadFileName(std::string const& path)
 {
@@ -43,29 +58,27 @@ void UploadFileRequest::Send(std::string const& path)
         return;
     }
 
-    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart json;
-    json.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    // A multipart form as Qt's own would be, but in a body that is read once: Qt cannot send it again
+    // when a kept-alive connection drops after the service has read it.
+    QByteArray const boundary = MakeBoundary();
     std::string const body = StringConversion::ConvertNativeToUTF8(_request.body);
-    json.setBody(QByteArray(body.c_str(), static_cast<int>(std::strlen(body.c_str()))));
-    multiPart->append(json);
-
-    QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    filePart.setRawHeader("Content-Disposition",
-                          QByteArray("form-data; name=\"files[]\"; filename=\"") + QByteArray::fromStdString(name) +
-                              "\"");
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
-    multiPart->append(filePart);
+    QByteArray const json(body.c_str(), static_cast<int>(std::strlen(body.c_str())));
+    std::vector<QByteArray> pieces;
+    pieces.push_back("--" + boundary + "\r\nContent-Type: application/json\r\n\r\n" + json + "\r\n--" + boundary +
+                     "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: form-data; name=\"files[]\"; "
+                     "filename=\"" + QByteArray::fromStdString(name) + "\"\r\n\r\n");
+    pieces.push_back("\r\n--" + boundary + "--\r\n");
+    auto* upload = new SendOnceBody(std::move(pieces), std::move(file), 1);
 
     QNetworkRequest request(QUrl(QString::fromStdString(_request.url)));
     ApplyServiceSettings(request, _owner);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=\"" + boundary + "\"");
+    upload->PrepareRequest(request);
     for (auto const& [header, value] : _request.headers)
         request.setRawHeader(QByteArray::fromStdString(header), QByteArray::fromStdString(value));
 
-    _reply = _owner.Manager().post(request, multiPart);
-    multiPart->setParent(_reply);
+    _reply = _owner.Manager().post(request, upload);
+    upload->setParent(_reply);
     connect(_reply, &QNetworkReply::finished, this, &UploadFileRequest::httpFinished, Qt::DirectConnection);
     connect(_reply, &QNetworkReply::uploadProgress, this, &UploadFileRequest::uploadProgress, Qt::DirectConnection);
     connect(_reply, &QNetworkReply::readyRead, this, &UploadFileRequest::httpReadyRead, Qt::DirectConnection);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -188,6 +189,7 @@ public:
     std::map<int, std::string> const& GetRoleNames() override { return _names; }
     int GetCount() override { return 3; }
     int GetIndexOfItemWithId(std::uint64_t id) const override { return static_cast<int>(id); }
+    std::uint64_t GetIdOfItemAt(int row) const override { return static_cast<std::uint64_t>(row); }
 
 private:
     std::map<int, std::string> _names{{1, "name"}};
@@ -264,4 +266,98 @@ TEST(QtListModelTest, CountsRowsThatWereThereBeforeTheAdapter)
     items.AddItem(std::make_shared<Item>(3));
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(2, 0), Id).toULongLong(), 3u);
+}
+
+namespace
+{
+/// What a view keeps of the model, built from the model's signals alone: the id of each row. After
+/// every signal, and while a removal is announced, each row the model answers for must show the item the
+/// view was told of there.
+class MirroringView
+{
+public:
+    explicit MirroringView(QtListModel& model) : _model(model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](QModelIndex const&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                _ids.insert(_ids.begin() + row, Id(row));
+            Check("after an insertion");
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [this](QModelIndex const&, int, int) {
+            Check("before a removal");
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](QModelIndex const&, int first, int last) {
+            _ids.erase(_ids.begin() + first, _ids.begin() + last + 1);
+            Check("after a removal");
+        });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] {
+            _ids.clear();
+            for (int row = 0; row < _model.rowCount(); ++row)
+                _ids.push_back(Id(row));
+        });
+    }
+
+    std::vector<std::uint64_t> const& Ids() const { return _ids; }
+    int failures = 0;
+
+private:
+    std::uint64_t Id(int row) const { return _model.data(_model.index(row, 0), ::Id).toULongLong(); }
+    void Check(char const* when)
+    {
+        ASSERT_EQ(_model.rowCount(), static_cast<int>(_ids.size())) << when;
+        for (int row = 0; row < _model.rowCount(); ++row)
+            if (Id(row) != _ids[static_cast<std::size_t>(row)])
+            {
+                ++failures;
+                ADD_FAILURE() << when << ": row " << row << " shows item " << Id(row) << ", the view was told of "
+                              << _ids[static_cast<std::size_t>(row)];
+                return;
+            }
+    }
+
+    QtListModel& _model;
+    std::vector<std::uint64_t> _ids;
+};
+} // namespace
+
+TEST(QtListModelTest, RowsShowTheItemsTheViewsWereToldOfThroughEveryOrderOfAddsRemovesAndResets)
+{
+    QtTestApp();
+    QuietLogger logger;
+    ObservableCollection<Item> items;
+    QtListModel model;
+    MirroringView view(model);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto adapter = std::make_unique<GenericListModelAdapter<Item, ItemVMAdapter>>(model, items, logger);
+    std::mt19937 random(146);
+    std::uint64_t next = 1;
+    for (int step = 0; step < 400 && view.failures == 0; ++step)
+    {
+        switch (random() % 8)
+        {
+        case 0: // everything goes
+            items.RemoveItems([](Item const&) { return true; });
+            break;
+        case 1: // the adapter goes and comes again: the model is reset to the collection
+            adapter.reset();
+            EXPECT_EQ(model.rowCount(), 0);
+            EXPECT_FALSE(model.data(model.index(0, 0), Id).isValid());
+            adapter = std::make_unique<GenericListModelAdapter<Item, ItemVMAdapter>>(model, items, logger);
+            break;
+        case 2:
+        case 3: // some rows at once, anywhere
+        {
+            unsigned const pattern = random();
+            items.RemoveItems([pattern](Item const& item) { return (pattern >> (item.id % 16)) & 1u; });
+            break;
+        }
+        default: // one to three new items
+            for (unsigned n = random() % 3 + 1; n > 0; --n)
+                items.AddItem(std::make_shared<Item>(next++));
+        }
+        std::vector<std::uint64_t> ids;
+        for (auto const& item : items.GetItems())
+            ids.push_back(item->id);
+        ASSERT_EQ(view.Ids(), ids) << "step " << step;
+    }
 }

@@ -16,7 +16,7 @@
 /// registers the roles). T offers GetID(), unique within the collection.
 /// Items already in the collection are not announced. The collection, the
 /// model and the logger must outlive the adapter; everything runs on the
-/// thread that changes the collection.
+/// thread that changes the collection, which is the model's thread.
 template <class T, class TVMAdapter> class GenericListModelAdapter
 {
 public:
@@ -33,11 +33,13 @@ public:
     GenericListModelAdapter(GenericListModelAdapter const&) = delete;
     GenericListModelAdapter& operator=(GenericListModelAdapter const&) = delete;
 
-    /// Withdraws the collection handlers; the model is not told.
+    /// Withdraws the collection handlers and takes itself from the model, which then shows no rows and
+    /// reads nothing of the adapter any more.
     virtual ~GenericListModelAdapter()
     {
         _collection->Event_ItemsAdded().RemoveHandler(_addedId);
         _collection->Event_ItemsRemoving().RemoveHandler(_removingId);
+        _model.SetVMAdapter(nullptr);
     }
 
 protected:
@@ -108,6 +110,10 @@ private:
         {
             return static_cast<int>(
                 _collection->GetFirstIndexOfItem([id](T const& item) { return item.GetID() == id; }));
+        }
+        std::uint64_t GetIdOfItemAt(int row) const override
+        {
+            return _collection->GetItems().at(static_cast<std::size_t>(row))->GetID();
         }
 
     private:

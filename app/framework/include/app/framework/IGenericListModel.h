@@ -26,6 +26,8 @@ public:
         /// The row of the item with `id`; throws the collection's
         /// ItemNotFoundException when there is none.
         virtual int GetIndexOfItemWithId(std::uint64_t id) const = 0;
+        /// The id of the item at `row` of the collection (below GetCount).
+        virtual std::uint64_t GetIdOfItemAt(int row) const = 0;
 
     protected:
         ~IVMAdapter() = default;
@@ -37,8 +39,8 @@ public:
     virtual void RemoveItem(int row) = 0;
     /// The item with `id` changed; any thread may say so.
     virtual void EmitDataChanged(std::uint64_t id) = 0;
-    /// The adapter to read rows from (not owned; null or dangling once the
-    /// adapter is gone, when no row may be read any more).
+    /// The adapter to read rows from (not owned); the adapter sets null as it
+    /// goes, and the model then shows no rows.
     virtual void SetVMAdapter(IVMAdapter* adapter) = 0;
     virtual ~IGenericListModel() = default;
 };

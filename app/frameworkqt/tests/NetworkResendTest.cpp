@@ -1,0 +1,88 @@
+// Posts (uploads, sign-ins) reach the service once per call, also when the service drops a kept-alive
+// connection after it has read the request: such a call fails, and calling again is one new request.
+
+#include "NetworkTestSupport.h"
+
+#include "testsupport/Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+
+using namespace NetworkTest;
+
+namespace
+{
+
+/// What the flaky stand-in counted: arrivals by action.
+std::map<std::string, int> Arrivals(INetworkService& service, ServerProcess const& server)
+{
+    std::map<std::string, int> arrivals;
+    std::istringstream lines(Download(service, server.Url("/arrivals")).bytes);
+    std::string action;
+    int count = 0;
+    while (lines >> action >> count)
+        arrivals[action] = count;
+    return arrivals;
+}
+
+} // namespace
+
+TEST(NetworkResend, APostDroppedAfterTheServiceReadItFailsAndArrivesOnce)
+{
+    QtTestApp();
+    ServerProcess server(TREV_PYTHON3, {QString(TREV_TESTDATA_DIR) + "/network/flaky_service.py"});
+    ASSERT_NE(server.Port(), 0) << "the python3 stand-in service did not start";
+    auto const service = CreateNetworkService({}, {std::chrono::seconds(20)});
+    std::string const path = TrevTest::ScratchPath("flaky.stl");
+    TrevTest::WriteBytes(path, "solid cube");
+
+    // The service drops every third request it reads: calls 3, 6 and 9 of these, each on a kept-alive
+    // connection that served the calls before it.
+    std::map<std::string, int> calls;
+    std::vector<std::string> failed;
+    for (int i = 0; i < 9; ++i)
+    {
+        INetworkService::Request request;
+        request.url = server.Url("/action");
+        bool const upload = i % 2 == 0;
+        std::string const action = (upload ? "upload-" : "signin-") + std::to_string(i);
+        request.headers = {{"X-Action", action}};
+        bool ok = false;
+        if (upload)
+        {
+            request.body = R"({"job":"print"})";
+            ok = Upload(*service, request, path).ok;
+        }
+        else
+        {
+            request.formFields = {{"user", "someone"}, {"password", "secret"}};
+            ok = Download(*service, request).ok;
+        }
+        ++calls[action];
+        if (!ok)
+            failed.push_back(action);
+        EXPECT_EQ(ok, (i + 1) % 3 != 0) << action;
+    }
+    EXPECT_EQ(failed.size(), 3u);
+    EXPECT_EQ(Arrivals(*service, server), calls) << "each call reached the service once";
+
+    // The user tries the failed ones again: each try is one more arrival, and they go through.
+    for (std::string const& action : failed)
+    {
+        INetworkService::Request request;
+        request.url = server.Url("/action");
+        request.headers = {{"X-Action", action}};
+        request.body = R"({"job":"print"})";
+        bool ok = false;
+        for (int attempt = 0; attempt < 3 && !ok; ++attempt)
+        {
+            ok = action.rfind("upload-", 0) == 0 ? Upload(*service, request, path).ok : Download(*service, request).ok;
+            ++calls[action];
+        }
+        EXPECT_TRUE(ok) << action;
+    }
+    EXPECT_EQ(Arrivals(*service, server), calls) << "each try reached the service once";
+}
