@@ -70,6 +70,17 @@ struct BoxPlatform
     std::shared_ptr<Platform> platform;
 };
 
+/// Encryption on, the IV in the file or not, and the key bytes step * i + first.
+X::WriteOptions Sealing(bool ivInFile, int step, int first)
+{
+    X::WriteOptions options;
+    options.encrypt = true;
+    options.ivInFile = ivInFile;
+    for (std::size_t i = 0; i < options.key.size(); ++i)
+        options.key[i] = static_cast<unsigned char>(int(i) * step + first);
+    return options;
+}
+
 std::size_t TemporaryFileCount()
 {
     TrevSDK::FileIO::FileSystem::TemporaryDirectory const temporary;
@@ -171,11 +182,7 @@ TEST(StlPlatformXML, EncryptedFilesOpenWithPythonAndBack)
     BoxPlatform build;
     std::string const plain = Folder("plain") + "/platform.xml";
     ASSERT_TRUE(X::ExportPlatform(*build.platform, plain, {}));
-    X::WriteOptions options;
-    options.encrypt = true;
-    options.ivInFile = true;
-    for (std::size_t i = 0; i < options.key.size(); ++i)
-        options.key[i] = static_cast<unsigned char>(i * 7 + 1);
+    X::WriteOptions options = Sealing(true, 7, 1);
     std::string const folder = Folder("sealed");
     std::string const sealed = folder + "/platform.xml";
     std::size_t const temporaries = TemporaryFileCount();
@@ -235,11 +242,7 @@ TEST(StlPlatformXML, WithoutTheIVInFileTheAgreedIVSealsTheFileAndNoneIsWritten)
     BoxPlatform build;
     std::string const plain = Folder("plain") + "/platform.xml";
     ASSERT_TRUE(X::ExportPlatform(*build.platform, plain, {}));
-    X::WriteOptions agreed;
-    agreed.encrypt = true;
-    agreed.ivInFile = false;
-    for (std::size_t i = 0; i < agreed.key.size(); ++i)
-        agreed.key[i] = static_cast<unsigned char>(i * 5 + 3);
+    X::WriteOptions agreed = Sealing(false, 5, 3);
     for (std::size_t i = 0; i < agreed.iv.size(); ++i)
         agreed.iv[i] = static_cast<unsigned char>(0x30 + i);
     std::string const sealed = Folder("agreed") + "/platform.xml";

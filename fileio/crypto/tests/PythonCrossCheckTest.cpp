@@ -39,6 +39,15 @@ else:
 open(dst, 'wb').write(out)
 )";
 
+// The IV that the script's seal-fixed-iv mode seals under: the bytes 0 to 15.
+AESEncryptionParameters::IV ScriptIV()
+{
+    AESEncryptionParameters::IV iv;
+    for (std::size_t i = 0; i < iv.size(); ++i)
+        iv[i] = static_cast<unsigned char>(i);
+    return iv;
+}
+
 class PythonCrossCheck : public testing::Test
 {
 protected:
@@ -104,9 +113,7 @@ TEST_F(PythonCrossCheck, WeOpenPythonMessages)
 TEST_F(PythonCrossCheck, WeOpenPythonMessagesWithoutIVInFront)
 {
     auto const parameters = MakeParameters(47);
-    AESEncryptionParameters::IV iv;
-    for (std::size_t i = 0; i < iv.size(); ++i)
-        iv[i] = static_cast<unsigned char>(i);
+    auto const iv = ScriptIV();
     for (std::size_t size : {0u, 1u, 300u})
     {
         auto const plain = MakeBytes(size, 48);
@@ -130,9 +137,7 @@ TEST_F(PythonCrossCheck, WeOpenPythonMessagesWithoutIVInFront)
 TEST_F(PythonCrossCheck, UnderAnAgreedIVOurMessagesArePythonsWithoutIVInFront)
 {
     auto const parameters = MakeParameters(49);
-    AESEncryptionParameters::IV iv;
-    for (std::size_t i = 0; i < iv.size(); ++i)
-        iv[i] = static_cast<unsigned char>(i);
+    auto const iv = ScriptIV();
     for (std::size_t size : {0u, 1u, 300u})
     {
         auto const plain = MakeBytes(size, 50);
