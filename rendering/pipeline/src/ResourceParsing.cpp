@@ -68,8 +68,12 @@ Technique MakeTechnique(TechniqueDescription const& description, ResourceDiction
             }
             ++index;
         }
+        // An entry naming a pass of another technique stands for this technique's first pass; a
+        // technique without passes has none to run in its place.
         if (found)
             current.sequence.push_back(index);
+        else if (!current.passes.empty())
+            current.sequence.push_back(0);
     }
     current.alwaysProcess = description.alwaysProcess;
     Technique result = std::move(current);

@@ -127,7 +127,9 @@ TEST_F(DescriptionValuesTest, SampleCountsAreNumbersOneToSixteenOrTakenFromImage
     _dictionary->AddRenderTexture("texture", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8));
     struct Case { char const* text; unsigned samples; };
     Case const cases[] = {{"4", 4}, {"16", 16}, {"+8", 8}, {"17", 1}, {"0", 1}, {"-2", 1}, {" 8", 1},
-                          {"multi", 4}, {"texture", 1}, {"4294967297", 1}};
+                          {"multi", 4}, {"texture", 1}, {"4294967297", 1},
+                          {"000000000008", 8},   // leading zeros add no bits
+                          {"-4294967292", 4}};   // negated modulo 2^32
     for (Case const& c : cases)
     {
         MultiSamplingValueDescription description;

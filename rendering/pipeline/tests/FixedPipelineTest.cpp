@@ -127,7 +127,7 @@ TEST_F(FixedPipelineTest, TechniqueStagesLastForTheFrameAndPassStagesForTheirPas
     EXPECT_EQ(later.renderTargets.size, 0u);
 }
 
-TEST_F(FixedPipelineTest, ResolvesOfOneImageAndForeignPassOrderEntriesAreDropped)
+TEST_F(FixedPipelineTest, ResolvesOfOneImageAreDroppedAndForeignPassOrderEntriesRunTheFirstPass)
 {
     _externals.Add("a", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8));
     ITechniqueDescription* first = _description.AppendTechnique("first", true);
@@ -139,14 +139,15 @@ TEST_F(FixedPipelineTest, ResolvesOfOneImageAndForeignPassOrderEntriesAreDropped
     IPassDescription* own = second->AddPass("own");
     own->AppendDrawQuad("quad");
     IPassDescription* foreign[] = {pass, own};
-    second->SetPipeline(foreign, 2); // the first technique's pass is not the second's
+    second->SetPipeline(foreign, 2); // the first technique's pass stands for the second's first pass
     IPassDescription* empty[] = {own};
     ITechniqueDescription* withoutPasses = _description.AppendTechnique("without passes", true);
     withoutPasses->SetPipeline(empty, 1);
     first->SetPipeline(&pass, 1);
     std::uint32_t const a = _externals.FindImage("a")->GetIndex();
     EXPECT_EQ(Run({}), (std::vector<std::string>{"ClearDepth " + std::to_string(a) + " " + std::to_string(a) + " 0.5",
-                                                 "SetConfiguration", "Draw 500 0 6"}));
+                                                 "SetConfiguration", "Draw 500 0 6", "SetConfiguration",
+                                                 "Draw 500 0 6"}));
 }
 
 TEST_F(FixedPipelineTest, DebugEventsBracketWhatHasADebugInfo)

@@ -46,10 +46,10 @@ std::optional<float> ReadNumber(std::string const& token)
     }
 }
 
-// An unsigned 32-bit decimal of at most 32 bits.
+// An unsigned 32-bit decimal: digits only, of a value that fits into 32 bits (leading zeros add none).
 std::optional<std::uint32_t> ReadUnsigned(std::string const& digits)
 {
-    if (digits.empty() || digits.size() > 10)
+    if (digits.empty())
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : digits)
@@ -57,9 +57,9 @@ std::optional<std::uint32_t> ReadUnsigned(std::string const& digits)
         if (c < '0' || c > '9')
             return std::nullopt;
         value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 0xFFFFFFFFull)
+            return std::nullopt;
     }
-    if (value > 0xFFFFFFFFull)
-        return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
 
