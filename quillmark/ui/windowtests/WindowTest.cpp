@@ -141,6 +141,10 @@ bool ShowsText(QQuickItem* item, QString const& text)
     return false;
 }
 
+// Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
+int const kMaterial = 2;
+int const kSupport = 4;
+
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -222,6 +226,20 @@ protected:
         Wait(50);
     }
     void Click(QString const& name) { Click(*m_window, Item(name)); }
+    /// Opens the export selection with Ctrl+E and unticks PETG in the Material group; `dialog` is the
+    /// selection, `petg` PETG's tick box.
+    void OpenExportWithoutPetg(QQuickWindow*& dialog, QQuickItem*& petg)
+    {
+        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+        dialog = Dialog("exportSelection");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+        Wait(100);
+        petg = Find(dialog->contentItem(), "exportProfile_1");
+        ASSERT_NE(petg, nullptr);
+        Click(*dialog, petg);
+    }
     /// The shown row of the leaf whose display name is `name` within the parameter column.
     QQuickItem* Row(QString const& name) const { return Item("row_" + name); }
     QtProfile* Profile(std::string const& group, int index) const
@@ -252,10 +270,6 @@ protected:
     std::unique_ptr<QObject> m_root;
     QQuickWindow* m_window = nullptr;
 };
-
-// Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
-int const kMaterial = 2;
-int const kSupport = 4;
 
 TEST_F(WindowTest, SelectingEditingAndSaving)
 {
@@ -490,15 +504,9 @@ TEST_F(WindowTest, ImportWithANamingConflict)
 
 TEST_F(WindowTest, ExportOfASelection)
 {
-    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
-    QQuickWindow* dialog = Dialog("exportSelection");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
-    Wait(100);
-    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
-    ASSERT_NE(petg, nullptr);
-    Click(*dialog, petg);
+    QQuickWindow* dialog = nullptr;
+    QQuickItem* petg = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenExportWithoutPetg(dialog, petg));
     Shoot(*dialog, "export-selection.png", "The export selection: Material chosen, PETG left out.");
     Click(*dialog, InDialog(*dialog, "exportAccept"));
     // What the save dialog does when accepted.
@@ -537,7 +545,7 @@ TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         Click(*dialog, InDialog(*dialog, "dialogButton_Yes"));
-        QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000)) << "the confirmation closes";
         Wait(100);
     };
 
@@ -588,15 +596,9 @@ TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
 
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
 {
-    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
-    QQuickWindow* dialog = Dialog("exportSelection");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
-    Wait(100);
-    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
-    ASSERT_NE(petg, nullptr);
-    Click(*dialog, petg);
+    QQuickWindow* dialog = nullptr;
+    QQuickItem* petg = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenExportWithoutPetg(dialog, petg));
     EXPECT_FALSE(petg->property("checked").toBool());
     Click(*dialog, InDialog(*dialog, "exportAccept"));
     ASSERT_NE(m_database->GetExportSelection(), nullptr) << "the selection waits for the file dialog";
