@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -541,11 +542,15 @@ TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
         Click(*m_window, button);
-        QQuickWindow* dialog = row->findChild<QQuickWindow*>(QString("removeDialog_%1_%2").arg(kMaterial).arg(index));
+        // The confirmation belongs to the row, which goes with the removed profile: it is watched through a
+        // guarded pointer.
+        QPointer<QQuickWindow> dialog =
+            row->findChild<QQuickWindow*>(QString("removeDialog_%1_%2").arg(kMaterial).arg(index));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         Click(*dialog, InDialog(*dialog, "dialogButton_Yes"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000)) << "the confirmation closes";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000))
+            << "the confirmation closes";
         Wait(100);
     };
 
