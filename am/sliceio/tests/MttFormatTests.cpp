@@ -124,6 +124,26 @@ TEST(MttFormat, HeaderModelsAndBuildStylesFromTheSources)
     EXPECT_EQ(WithChecksum(bytes), bytes);
 }
 
+// A model met only through its supports has an empty name (the zero byte alone) and top slice 0.
+TEST(MttFormat, AModelOfSupportsOnlyHasAnEmptyNameAndTopSliceZero)
+{
+    auto part = Source(1, 0, {1});
+    auto support = Source(4, 1, {19, 1});
+    Block(*part->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 1);
+    Block(*support->AddSlicePosition(100), {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 4, 19);
+    std::string const path = Path("supports-only.mtt");
+    ASSERT_TRUE(Write({part.get(), support.get()}, path));
+    std::string const bytes = ReadAll(path);
+    auto const models = ChildrenWithId(bytes, Top(bytes).at(0), 5);
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_EQ(NumberOf(bytes, ChildrenWithId(bytes, models[1], 6).at(0)), 4);
+    auto const name = ChildrenWithId(bytes, models[1], 7).at(0);
+    EXPECT_EQ(name.size, 1);
+    EXPECT_EQ(bytes.substr(name.content, 1), std::string(1, '\0'));
+    EXPECT_EQ(NumberOf(bytes, ChildrenWithId(bytes, models[1], 22).at(0)), 0);
+    EXPECT_EQ(StyleIds(bytes, models[1]), (std::vector<long long>{19}));
+}
+
 // A part of 100 slices and a support of 5, 3 below the part (2 of them non-empty) and 2 within it.
 TEST(MttFormat, TopSliceCountsSupportLayersOutsideThePart)
 {

@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"equal radii: a step at the minimum, below", 0.01, 1000, 1000, Rgb(216, 0, 0)},
         ColorCase{"equal radii: a step at the minimum, above", 0.0001, 1000, 1000, Rgb(0, 191, 0)},
         ColorCase{"minimum above the maximum: a step", 0.0001, 20000, 1000, Rgb(216, 0, 0)},
+        ColorCase{"minimum above the maximum, radius at the minimum: above the maximum", 1.0 / 1024, 1024, 1000,
+                  Rgb(0, 191, 0)},
         ColorCase{"not a number: neutral", std::nan(""), 0, 10000, Rgb(0, 191, 0)}),
     [](auto const& info) { return std::to_string(info.index); });
 

@@ -53,7 +53,7 @@ private:
         for (Part& entry : items)
         {
             Part* const part = &entry;
-            bool const preview = part->GetIsPrintPreview();
+            bool const preview = part->IsVisualizationModeEnabled(VisualizationMode::VM_PrintPreview);
             VisualizationMode mode = _modes.GetVisualizationMode();
             mode.ResetToDefault();
             part->SetVisualizationMode(mode);

@@ -18,9 +18,11 @@ public:
     void SetVisualizationModeEnabled(VisualizationMode::EVisualizationMode mode, bool enabled) override
     {
         _mode.SetVisualizationModeEnabled(mode, enabled);
+        // Every visible part takes the display flags and keeps its own print-preview flag, which the
+        // nozzle choice and the project import set.
         for (Part& part : _parts.GetVisibleParts())
         {
-            bool const preview = part.GetIsPrintPreview();
+            bool const preview = part.IsVisualizationModeEnabled(VisualizationMode::VM_PrintPreview);
             part.SetVisualizationMode(_mode);
             part.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, preview);
         }

@@ -77,8 +77,14 @@ TEST_F(Wired, AddedPartIsShadedAndLogsItsMode)
 {
     modes->SetVisualizationModeEnabled(VisualizationMode::VM_SmoothShading, true);
     modes->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    // The part's own print-preview flag (set by a nozzle choice or the project import) survives the adding;
+    // a part that the print preview shows does not gain it.
     auto part = MakeBoxPart(0, 0, 10, 10, 10);
-    part->SetIsPrintPreview(true);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, true);
+    auto shown = MakeBoxPart(20, 0, 10, 10, 10);
+    shown->SetIsPrintPreview(true);
+    parts.AddPart(shown);
+    EXPECT_FALSE(shown->GetVisualizationMode().PreviewModeEnabled());
     parts.AddPart(part);
     VisualizationMode const mode = part->GetVisualizationMode();
     EXPECT_TRUE(mode.ShadingEnabled());
@@ -98,9 +104,11 @@ TEST_F(Wired, ModelPushesOntoVisiblePartsAndFollowsThemBack)
 {
     auto a = Add(0, 0), b = Add(20, 0), hidden = Add(40, 0);
     hidden->SetIsVisible(false);
-    b->SetIsPrintPreview(true);
+    b->SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, true);
+    a->SetIsPrintPreview(true); // shown by the print preview: not the mode's flag
     modes->SetVisualizationModeEnabled(VisualizationMode::VM_Triangles, true);
     EXPECT_TRUE(a->GetVisualizationMode().TrianglesEnabled());
+    EXPECT_FALSE(a->GetVisualizationMode().PreviewModeEnabled());
     EXPECT_TRUE(b->GetVisualizationMode().TrianglesEnabled());
     EXPECT_TRUE(b->GetVisualizationMode().PreviewModeEnabled());
     EXPECT_FALSE(modes->GetVisualizationMode().PreviewModeEnabled());

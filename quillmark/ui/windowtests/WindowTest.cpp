@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -141,6 +142,11 @@ bool ShowsText(QQuickItem* item, QString const& text)
     return false;
 }
 
+// Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
+int const kMaterial = 2;
+int const kBuildStrategy = 3;
+int const kSupport = 4;
+
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -222,6 +228,20 @@ protected:
         Wait(50);
     }
     void Click(QString const& name) { Click(*m_window, Item(name)); }
+    /// Opens the export selection with Ctrl+E and unticks PETG in the Material group; `dialog` is the
+    /// selection, `petg` PETG's tick box.
+    void OpenExportWithoutPetg(QQuickWindow*& dialog, QQuickItem*& petg)
+    {
+        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+        dialog = Dialog("exportSelection");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+        Wait(100);
+        petg = Find(dialog->contentItem(), "exportProfile_1");
+        ASSERT_NE(petg, nullptr);
+        Click(*dialog, petg);
+    }
     /// The shown row of the leaf whose display name is `name` within the parameter column.
     QQuickItem* Row(QString const& name) const { return Item("row_" + name); }
     QtProfile* Profile(std::string const& group, int index) const
@@ -252,11 +272,6 @@ protected:
     std::unique_ptr<QObject> m_root;
     QQuickWindow* m_window = nullptr;
 };
-
-// Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
-int const kMaterial = 2;
-int const kBuildStrategy = 3;
-int const kSupport = 4;
 
 TEST_F(WindowTest, SelectingEditingAndSaving)
 {
@@ -553,15 +568,9 @@ TEST_F(WindowTest, ImportWithANamingConflict)
 
 TEST_F(WindowTest, ExportOfASelection)
 {
-    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
-    QQuickWindow* dialog = Dialog("exportSelection");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
-    Wait(100);
-    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
-    ASSERT_NE(petg, nullptr);
-    Click(*dialog, petg);
+    QQuickWindow* dialog = nullptr;
+    QQuickItem* petg = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenExportWithoutPetg(dialog, petg));
     Shoot(*dialog, "export-selection.png", "The export selection: Material chosen, PETG left out.");
     Click(*dialog, InDialog(*dialog, "exportAccept"));
     // What the save dialog does when accepted.
@@ -596,11 +605,15 @@ TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
         Click(*m_window, button);
-        QQuickWindow* dialog = row->findChild<QQuickWindow*>(QString("removeDialog_%1_%2").arg(kMaterial).arg(index));
+        // The confirmation belongs to the row, which goes with the removed profile: it is watched through a
+        // guarded pointer.
+        QPointer<QQuickWindow> dialog =
+            row->findChild<QQuickWindow*>(QString("removeDialog_%1_%2").arg(kMaterial).arg(index));
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         Click(*dialog, InDialog(*dialog, "dialogButton_Yes"));
-        QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000))
+            << "the confirmation closes";
         Wait(100);
     };
 
@@ -651,15 +664,9 @@ TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
 
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
 {
-    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
-    QQuickWindow* dialog = Dialog("exportSelection");
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
-    Wait(100);
-    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
-    ASSERT_NE(petg, nullptr);
-    Click(*dialog, petg);
+    QQuickWindow* dialog = nullptr;
+    QQuickItem* petg = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenExportWithoutPetg(dialog, petg));
     EXPECT_FALSE(petg->property("checked").toBool());
     Click(*dialog, InDialog(*dialog, "exportAccept"));
     ASSERT_NE(m_database->GetExportSelection(), nullptr) << "the selection waits for the file dialog";

@@ -117,7 +117,7 @@ bool MStlBaseOperatorStlCompare<T, R>::_OperateFromTriangles(
         if (method == 1 || method == 2)
         {
             Vec const centre =
-                t.GetVertex(0) * (1.0 / 3) + t.GetVertex(1) * (1.0 / 3) + t.GetVertex(2) * (1.0 / 3);
+                t.GetVertex(0) / 3.0 + t.GetVertex(1) / 3.0 + t.GetVertex(2) / 3.0;
             double d = 0.0;
             if (_ProjectToTriangles(d, centre) && std::fabs(d) > std::fabs(value))
                 value = d;

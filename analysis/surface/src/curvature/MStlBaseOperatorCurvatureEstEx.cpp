@@ -31,10 +31,10 @@ unsigned int MStlBaseOperatorCurvatureEstExBase::ColorOfMeanCurvature(double a, 
         double e;
         if (lo > r)
             e = 1.0;
-        else if (maxRadius <= minRadius)
-            e = r > lo ? 0.0 : 1.0; // no range between the radii: a step at the minimum
         else if (r > hi)
             e = 0.0;
+        else if (maxRadius <= minRadius)
+            e = 1.0; // the radius equals both radii: no range between them
         else
             e = 1.0 - (r - lo) / static_cast<double>(maxRadius - minRadius);
         s = a < 0.0 ? (1.0 - e) * 0.5 : 0.5 + e * 0.5;
