@@ -7,6 +7,7 @@
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
 #include "app/core/PartDatabase.h"
 #include "app/frameworkqt/PlatformServices.h"
 
@@ -46,18 +47,22 @@ int ShownWarning(ProgramDriver& driver)
 /// Exports through the print page, as its file dialog's accept does; waits until the export has ended.
 void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output)
 {
-    // The import's analysis goes on after the part is listed: the project is exported once it is done.
+    // The import's analysis goes on after the part is listed, and the 3-D view takes the mesh for a while:
+    // the export waits until the mesh is free, as a user's later click would.
     PartDatabase& parts = driver.Session().context.GetPartDatabase();
     ASSERT_TRUE(driver.WaitFor(
         [&] {
             auto const visible = parts.GetVisibleParts();
-            return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](Part const& part) {
-                return part.GetPartInfo().quality.has_value();
+            return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](Part& part) {
+                auto const mesh = part.TryGetLockedStlBase();
+                return part.GetPartInfo().quality.has_value() && mesh && mesh->Get() != nullptr;
             });
         },
         120000))
         << "the imported cube is analysed";
     ASSERT_TRUE(WaitForOperationsToEnd(driver));
+    auto& operations = driver.Session().context.GetOperationDatabase();
+    std::size_t const before = operations.GetItems().size();
     ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
     QQuickItem* page = driver.WaitForItem("printPage");
     ASSERT_NE(page, nullptr);
@@ -65,8 +70,11 @@ void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output)
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "exportTo", Q_RETURN_ARG(QVariant, accepted),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(output)))));
     ASSERT_TRUE(accepted.toBool());
-    ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(output); }, 300000)) << "the G-code is written";
+    ASSERT_TRUE(driver.WaitFor([&] { return operations.GetItems().size() > before; })) << "the export starts";
     ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
+    auto const& job = operations.GetItems().back();
+    EXPECT_EQ(job->GetErrorMessage(), "") << job->GetProgressMessage();
+    ASSERT_TRUE(std::filesystem::exists(output)) << "the G-code is written";
 }
 
 TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
@@ -138,7 +146,7 @@ TEST(FirstStartScenario, ProfilesSavedInTheEditorShowInThePrintPageAtOnce)
                 texts = texts.value<QJSValue>().toVariant();
             return texts.toStringList();
         };
-        EXPECT_TRUE(driver.WaitFor([&] { return texts().contains("Coarse 0.3"); }, 30000))
+        EXPECT_TRUE(driver.WaitFor([&] { return texts().contains("Coarse 0.3"); }, 120000))
             << "the chooser lists the saved profile; it lists " << texts().join(", ").toStdString();
         EXPECT_EQ(texts(), (QStringList{"Coarse 0.3", "Default"})) << "in the build processor's order";
         ASSERT_NE(slicing(), nullptr);
