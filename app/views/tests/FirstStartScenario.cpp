@@ -77,12 +77,21 @@ void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output)
     ASSERT_TRUE(std::filesystem::exists(output)) << "the G-code is written";
 }
 
-TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
+/// A 20 mm cube written as STL, and the path of its G-code (no file there yet).
+std::pair<std::string, std::string> CubeAndGCode()
 {
     std::string const input = ScratchFolder() + "cube.stl";
     std::string const output = ScratchFolder() + "cube.gcode";
     std::filesystem::remove(output);
     WriteBox(input, 110, 110, 20);
+    return {input, output};
+}
+
+TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
+{
+    auto const files = CubeAndGCode();
+    std::string const input = files.first;
+    std::string const output = files.second;
     int const result = RunProgram([&](ProgramDriver& driver) {
         ApplicationContext& context = driver.Session().context;
         std::string const database = PlatformServices::GetUserDataFolder(true) + "/Profiles/fdm.bpprof";
@@ -108,10 +117,9 @@ TEST(FirstStartScenario, ProfilesSavedInTheEditorShowInThePrintPageAtOnce)
 {
     if (!HaveBlackBoxTools())
         GTEST_SKIP() << "xdotool and ImageMagick's import drive the profile editor's window";
-    std::string const input = ScratchFolder() + "cube.stl";
-    std::string const output = ScratchFolder() + "cube.gcode";
-    std::filesystem::remove(output);
-    WriteBox(input, 110, 110, 20);
+    auto const files = CubeAndGCode();
+    std::string const input = files.first;
+    std::string const output = files.second;
     int const result = RunProgram([&](ProgramDriver& driver) {
         ApplicationContext& context = driver.Session().context;
         ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
