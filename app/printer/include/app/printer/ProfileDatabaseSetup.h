@@ -31,7 +31,7 @@ struct DefaultProfiles
 };
 
 /// True when `path` is a well-formed XML file whose root element is a profile database
-/// ("FabrivoBuildParameterFile", with or without its prefix).
+/// ("FabrivoBuildParameterFile", with or without a prefix).
 bool IsReadableProfileDatabase(std::string const& path);
 
 /// The first name beside `database` that no file holds: "<stem>.damaged<extension>", then
