@@ -10,6 +10,9 @@
 #include "app/core/OperationDatabase.h"
 #include "app/core/PartDatabase.h"
 #include "app/frameworkqt/PlatformServices.h"
+#include "app/printer/BuildProcessorInterfaces.h"
+#include "app/printer/PrinterSelectionModel.h"
+#include "common/string/StringConversion.h"
 
 #include <QElapsedTimer>
 #include <QJSValue>
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace ViewsTest
@@ -92,6 +96,7 @@ TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
     auto const files = CubeAndGCode();
     std::string const input = files.first;
     std::string const output = files.second;
+    std::map<std::string, std::string> others; // printer name, its G-code
     int const result = RunProgram([&](ProgramDriver& driver) {
         ApplicationContext& context = driver.Session().context;
         std::string const database = PlatformServices::GetUserDataFolder(true) + "/Profiles/fdm.bpprof";
@@ -103,14 +108,38 @@ TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
         ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
         ASSERT_NO_FATAL_FAILURE(ExportThroughThePrintPage(driver, output));
         EXPECT_FALSE(DismissWarning(driver)) << "no warning on the way";
-        EXPECT_EQ(ShownWarning(driver), 0) << "no warning was shown at all";
         EXPECT_FALSE(IsBlank(driver.Screenshot("first-start-print-page.png")));
+
+        // Every other built-in printer starts on the default profiles too.
+        Printer::PrinterSelectionModel& selection = context.GetPrinterClient().GetPrinterSelectionModel();
+        std::string const first = selection.GetSelectedPrinter();
+        auto const printers = selection.GetPrinterList();
+        EXPECT_EQ(printers.size(), 5u) << "the built-in printers";
+        for (auto const& entry : printers)
+        {
+            std::string const name = StringConversion::ConvertUTF8ToTrevString(entry.first);
+            if (name == first)
+                continue;
+            std::string const gcode = ScratchFolder() + "cube-" + std::to_string(others.size()) + ".gcode";
+            std::filesystem::remove(gcode);
+            others[name] = gcode;
+            selection.SelectPrinter(name);
+            ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+            ASSERT_NO_FATAL_FAILURE(ExportThroughThePrintPage(driver, gcode)) << name;
+        }
+        EXPECT_EQ(ShownWarning(driver), 0) << "no warning was shown at all";
     });
     EXPECT_EQ(result, 0);
 
     GCodeReport const report = ReadGCode(output);
     std::cout << "exported cube: " << report.Summary() << "\n";
     EXPECT_TRUE(report.Sound(20.0)) << report.Summary();
+    for (auto const& [printer, gcode] : others)
+    {
+        GCodeReport const other = ReadGCode(gcode);
+        std::cout << "exported cube for " << printer << ": " << other.Summary() << "\n";
+        EXPECT_TRUE(other.Sound(20.0)) << printer << ": " << other.Summary();
+    }
 }
 
 TEST(FirstStartScenario, ProfilesSavedInTheEditorShowInThePrintPageAtOnce)
