@@ -72,7 +72,7 @@ std::string PrinterProfileFileName(std::string const& printer)
 BuildParameterViewModel::BuildParameterViewModel(BuildParameterModel& model, PrinterSelectionModel& selection,
                                                  IPropertySet& set, TrevSDK::Common::Logging::ILogger& logger,
                                                  IUINotificationService& notifications, IPreferenceRoot& preferences,
-                                                 std::string profileFolder, std::string defaultDatabase)
+                                                 std::string profileFolder, DefaultProfiles defaults)
     : _model(model),
       _selection(selection),
       _logger(logger),
@@ -80,10 +80,12 @@ BuildParameterViewModel::BuildParameterViewModel(BuildParameterModel& model, Pri
       _preferences(preferences),
       _profileFolder(profileFolder.empty() ? PlatformServices::GetUserDataFolder(true) + "/Profiles/"
                                            : std::move(profileFolder)),
-      _defaultDatabase(std::move(defaultDatabase)),
-      // At start-up the database is the one loaded for the printer selected last time.
-      _loadedPrinter(selection.GetSelectedPrinter().empty() ? preferences.GetPrinterPreferences().selected_printer.Get()
-                                                            : selection.GetSelectedPrinter())
+      _defaultDatabase(std::move(defaults.database)),
+      // At start-up the database is the one loaded for the printer selected last time, unless the default
+      // database was just put in its place.
+      _loadedPrinter(defaults.justProvided                     ? std::string()
+                     : selection.GetSelectedPrinter().empty() ? preferences.GetPrinterPreferences().selected_printer.Get()
+                                                              : selection.GetSelectedPrinter())
 {
     if (_profileFolder.back() != '/')
         _profileFolder += '/';

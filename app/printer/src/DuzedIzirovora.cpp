@@ -17,7 +17,6 @@
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "app/printer/PrinterStateModel.h"
-#include "app/printer/ProfileDatabaseSetup.h"
 #include "app/scene/Platform.h"
 #include "common/logging/ILogger.h"
 #include "common/string/StringConversion.h"
@@ -101,6 +100,7 @@ void DuzedIzirovora::_ProvideProfileDatabase()
     using State = ProvidedProfileDatabase::State;
     auto& logger = _services.logger;
     ProvidedProfileDatabase const provided = ProvideProfileDatabase(_profilePath, GetDefaultProfilePath());
+    _profilesJustProvided = provided.state == State::Copied || provided.state == State::SetAside;
     if (provided.state == State::Copied)
         logger.Trace(LogMessage("The default profiles were copied to ") << _profilePath);
     if (!provided.setAside.empty())

@@ -17,7 +17,7 @@ DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPrope
                                                  TrevSDK::Common::Logging::ILogger& logger,
                                                  IPreferenceRoot& preferences, IUINotificationService& notifications,
                                                  IUIUpdateQueue& queue, std::string const& profileFolder,
-                                                 std::string const& defaultDatabase)
+                                                 DefaultProfiles const& defaults)
 {
     PrinterSelectionModel& selection = client.GetPrinterSelectionModel();
     PrinterControlModel& control = client.GetPrinterControlModel();
@@ -32,7 +32,7 @@ DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPrope
                                                                preferences.GetPrinterPreferences(),
                                                                *temperatureHistory);
     buildParameters = std::make_unique<BuildParameterViewModel>(parameters, selection, root, logger, notifications,
-                                                                preferences, profileFolder, defaultDatabase);
+                                                                preferences, profileFolder, defaults);
     calibration = std::make_unique<CalibrationViewModel>(root, calibrationModel, state, logger, notifications);
     printerState = std::make_unique<PrinterStateViewModel>(root, state, logger, queue);
     communicationLog = std::make_unique<CommunicationLogViewModel>(log, root, queue, notifications);

@@ -31,7 +31,7 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
         m.printerClient = client;
         m.printerViewModel = std::make_shared<DuzedIzirovoraViewModel>(
             *client, properties, *m.logger, *m.preferences, *m.notificationService, *m.uiQueue, std::string(),
-            client->GetDefaultProfilePath());
+            client->GetDefaultProfiles());
         m.printPreview = std::make_shared<PrintPreviewContext>(*m.partDatabase, properties, *m.logger,
                                                                *m.printerViewModel->buildParameters, *m.scene,
                                                                *m.commandManager, *m.uiQueue);

@@ -22,8 +22,9 @@ bool IsReadableProfileDatabase(std::string const& path)
     while (!reader.atEnd())
         if (reader.readNext() == QXmlStreamReader::StartElement && !root)
         {
-            QStringRef const name = reader.qualifiedName();
-            if (name != QLatin1String("FabrivoBuildParameterFile") && name != QLatin1String("Trev:FabrivoBuildParameterFile"))
+            // Any prefix, as the build processor's reader takes it.
+            QString const name = reader.qualifiedName().toString();
+            if (name.section(':', -1) != QLatin1String("FabrivoBuildParameterFile"))
                 return false;
             root = true;
         }

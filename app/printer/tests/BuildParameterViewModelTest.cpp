@@ -320,7 +320,7 @@ TEST_F(BuildParameterViewModelTest, APrinterWithoutProfilesOfItsOwnStartsOnTheDe
     std::filesystem::path const installed = folder / "installed.bpprof";
     std::ofstream(installed) << "default profiles";
     viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
-                                                          profiles.string(), installed.string());
+                                                          profiles.string(), Printer::DefaultProfiles{installed.string()});
     std::filesystem::path const database = profiles / "fdm.bpprof";
     std::ofstream(database) << "copied at the first start";
     std::ofstream(profiles / "B.bpprof") << "profiles of B";
@@ -347,11 +347,29 @@ TEST_F(BuildParameterViewModelTest, ReselectingThePrinterTheDatabaseWasLoadedFor
     std::filesystem::path const installed = folder / "installed.bpprof";
     std::ofstream(installed) << "default profiles";
     viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
-                                                          profiles.string(), installed.string());
+                                                          profiles.string(), Printer::DefaultProfiles{installed.string()});
     std::ofstream(profiles / "fdm.bpprof") << "edited for Old";
     List({{"Old", 1}});
     EXPECT_EQ(Read(profiles / "fdm.bpprof"), "edited for Old");
     EXPECT_EQ(Read(profiles / "Old.bpprof"), "edited for Old");
+    EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters " + (profiles / "Old.bpprof").string()});
+}
+
+TEST_F(BuildParameterViewModelTest, ADatabaseJustProvidedIsNoPrintersCopy)
+{
+    // The database could not be read at this start and the defaults took its place: the copy of the
+    // printer selected last time stays the user's.
+    preferences->GetPrinterPreferences().selected_printer.Set("Old");
+    std::filesystem::path const installed = folder / "installed.bpprof";
+    std::ofstream(installed) << "default profiles";
+    viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
+                                                          profiles.string(),
+                                                          Printer::DefaultProfiles{installed.string(), true});
+    std::ofstream(profiles / "fdm.bpprof") << "default profiles";
+    std::ofstream(profiles / "Old.bpprof") << "the user's profiles of Old";
+    List({{"Old", 1}});
+    EXPECT_EQ(Read(profiles / "Old.bpprof"), "the user's profiles of Old");
+    EXPECT_EQ(Read(profiles / "fdm.bpprof"), "the user's profiles of Old");
     EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters " + (profiles / "Old.bpprof").string()});
 }
 

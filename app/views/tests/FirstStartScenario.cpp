@@ -7,8 +7,12 @@
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
 #include "app/core/PartDatabase.h"
 #include "app/frameworkqt/PlatformServices.h"
+#include "app/printer/BuildProcessorInterfaces.h"
+#include "app/printer/PrinterSelectionModel.h"
+#include "common/string/StringConversion.h"
 
 #include <QElapsedTimer>
 #include <QJSValue>
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace ViewsTest
@@ -46,18 +51,22 @@ int ShownWarning(ProgramDriver& driver)
 /// Exports through the print page, as its file dialog's accept does; waits until the export has ended.
 void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output)
 {
-    // The import's analysis goes on after the part is listed: the project is exported once it is done.
+    // The import's analysis goes on after the part is listed, and the 3-D view takes the mesh for a while:
+    // the export waits until the mesh is free, as a user's later click would.
     PartDatabase& parts = driver.Session().context.GetPartDatabase();
     ASSERT_TRUE(driver.WaitFor(
         [&] {
             auto const visible = parts.GetVisibleParts();
-            return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](Part const& part) {
-                return part.GetPartInfo().quality.has_value();
+            return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](Part& part) {
+                auto const mesh = part.TryGetLockedStlBase();
+                return part.GetPartInfo().quality.has_value() && mesh && mesh->Get() != nullptr;
             });
         },
         120000))
         << "the imported cube is analysed";
     ASSERT_TRUE(WaitForOperationsToEnd(driver));
+    auto& operations = driver.Session().context.GetOperationDatabase();
+    std::size_t const before = operations.GetItems().size();
     ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
     QQuickItem* page = driver.WaitForItem("printPage");
     ASSERT_NE(page, nullptr);
@@ -65,16 +74,29 @@ void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output)
     ASSERT_TRUE(QMetaObject::invokeMethod(page, "exportTo", Q_RETURN_ARG(QVariant, accepted),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(output)))));
     ASSERT_TRUE(accepted.toBool());
-    ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(output); }, 300000)) << "the G-code is written";
+    ASSERT_TRUE(driver.WaitFor([&] { return operations.GetItems().size() > before; })) << "the export starts";
     ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
+    auto const& job = operations.GetItems().back();
+    EXPECT_EQ(job->GetErrorMessage(), "") << job->GetProgressMessage();
+    ASSERT_TRUE(std::filesystem::exists(output)) << "the G-code is written";
 }
 
-TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
+/// A 20 mm cube written as STL, and the path of its G-code (no file there yet).
+std::pair<std::string, std::string> CubeAndGCode()
 {
     std::string const input = ScratchFolder() + "cube.stl";
     std::string const output = ScratchFolder() + "cube.gcode";
     std::filesystem::remove(output);
     WriteBox(input, 110, 110, 20);
+    return {input, output};
+}
+
+TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
+{
+    auto const files = CubeAndGCode();
+    std::string const input = files.first;
+    std::string const output = files.second;
+    std::map<std::string, std::string> others; // printer name, its G-code
     int const result = RunProgram([&](ProgramDriver& driver) {
         ApplicationContext& context = driver.Session().context;
         std::string const database = PlatformServices::GetUserDataFolder(true) + "/Profiles/fdm.bpprof";
@@ -86,24 +108,47 @@ TEST(FirstStartScenario, AnEmptyHomeExportsACubeAsSoundGCode)
         ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
         ASSERT_NO_FATAL_FAILURE(ExportThroughThePrintPage(driver, output));
         EXPECT_FALSE(DismissWarning(driver)) << "no warning on the way";
-        EXPECT_EQ(ShownWarning(driver), 0) << "no warning was shown at all";
         EXPECT_FALSE(IsBlank(driver.Screenshot("first-start-print-page.png")));
+
+        // Every other built-in printer starts on the default profiles too.
+        Printer::PrinterSelectionModel& selection = context.GetPrinterClient().GetPrinterSelectionModel();
+        std::string const first = selection.GetSelectedPrinter();
+        auto const printers = selection.GetPrinterList();
+        EXPECT_EQ(printers.size(), 5u) << "the built-in printers";
+        for (auto const& entry : printers)
+        {
+            std::string const name = StringConversion::ConvertUTF8ToTrevString(entry.first);
+            if (name == first)
+                continue;
+            std::string const gcode = ScratchFolder() + "cube-" + std::to_string(others.size()) + ".gcode";
+            std::filesystem::remove(gcode);
+            others[name] = gcode;
+            selection.SelectPrinter(name);
+            ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+            ASSERT_NO_FATAL_FAILURE(ExportThroughThePrintPage(driver, gcode)) << name;
+        }
+        EXPECT_EQ(ShownWarning(driver), 0) << "no warning was shown at all";
     });
     EXPECT_EQ(result, 0);
 
     GCodeReport const report = ReadGCode(output);
     std::cout << "exported cube: " << report.Summary() << "\n";
     EXPECT_TRUE(report.Sound(20.0)) << report.Summary();
+    for (auto const& [printer, gcode] : others)
+    {
+        GCodeReport const other = ReadGCode(gcode);
+        std::cout << "exported cube for " << printer << ": " << other.Summary() << "\n";
+        EXPECT_TRUE(other.Sound(20.0)) << printer << ": " << other.Summary();
+    }
 }
 
 TEST(FirstStartScenario, ProfilesSavedInTheEditorShowInThePrintPageAtOnce)
 {
     if (!HaveBlackBoxTools())
         GTEST_SKIP() << "xdotool and ImageMagick's import drive the profile editor's window";
-    std::string const input = ScratchFolder() + "cube.stl";
-    std::string const output = ScratchFolder() + "cube.gcode";
-    std::filesystem::remove(output);
-    WriteBox(input, 110, 110, 20);
+    auto const files = CubeAndGCode();
+    std::string const input = files.first;
+    std::string const output = files.second;
     int const result = RunProgram([&](ProgramDriver& driver) {
         ApplicationContext& context = driver.Session().context;
         ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
@@ -138,7 +183,7 @@ TEST(FirstStartScenario, ProfilesSavedInTheEditorShowInThePrintPageAtOnce)
                 texts = texts.value<QJSValue>().toVariant();
             return texts.toStringList();
         };
-        EXPECT_TRUE(driver.WaitFor([&] { return texts().contains("Coarse 0.3"); }, 30000))
+        EXPECT_TRUE(driver.WaitFor([&] { return texts().contains("Coarse 0.3"); }, 120000))
             << "the chooser lists the saved profile; it lists " << texts().join(", ").toStdString();
         EXPECT_EQ(texts(), (QStringList{"Coarse 0.3", "Default"})) << "in the build processor's order";
         ASSERT_NE(slicing(), nullptr);

@@ -9,6 +9,8 @@
 #include "app/printer/PrinterSelectionModel.h"
 #include "server/printer/GCodeAnalyzer.h"
 
+#include <QColor>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -85,50 +87,82 @@ void EditorWindow::WaitUntilShown()
         },
         120000))
         << "the profile editor's window is shown";
-    // Its first frames: the profile list once the database is in.
-    _driver.WaitFor([] { return false; }, 1500);
     QString const geometry = _Xdotool({"getwindowgeometry", _id}).value_or(QString());
     EXPECT_TRUE(geometry.contains("800x560")) << geometry.toStdString();
+    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kFirstSlicingName, "the slicing group's \"Default\" row"));
+}
+
+QImage EditorWindow::_Picture() const
+{
+    QString const path = QString::fromStdString(ScratchFolder()) + "editor-now.png";
+    QProcess process;
+    process.start("import", {"-window", _id, path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QImage(path);
+}
+
+void EditorWindow::_WaitForInk(QRect const& area, char const* what)
+{
+    // Dark text or icon pixels on the light rows: drawn once the window has caught up.
+    EXPECT_TRUE(_driver.WaitFor(
+        [&] {
+            QImage const picture = _Picture();
+            return !picture.isNull() && CountColour(picture, area, QColor(0, 0, 0), 110) > 8;
+        },
+        60000))
+        << "the editor shows " << what;
+}
+
+void EditorWindow::_WaitForChange(QImage const& before, QRect const& area, char const* what)
+{
+    EXPECT_TRUE(_driver.WaitFor(
+        [&] {
+            QImage const picture = _Picture();
+            return !picture.isNull() && CountDifferent(before, picture, area) > 8;
+        },
+        60000))
+        << "the editor shows " << what;
 }
 
 void EditorWindow::_Click(int x, int y)
 {
-    // A move first, so that the row under the pointer shows its hover buttons.
-    ASSERT_TRUE(_Xdotool({"mousemove", "--window", _id, QString::number(x - 40), QString::number(y)}).has_value());
-    _driver.WaitFor([] { return false; }, 300);
     ASSERT_TRUE(_Xdotool({"mousemove", "--window", _id, QString::number(x), QString::number(y)}).has_value());
-    _driver.WaitFor([] { return false; }, 300);
     ASSERT_TRUE(_Xdotool({"click", "1"}).has_value());
-    _driver.WaitFor([] { return false; }, 500);
+}
+
+void EditorWindow::_Type(QString const& text)
+{
+    ASSERT_TRUE(_Xdotool({"windowfocus", "--sync", _id}).has_value());
+    ASSERT_TRUE(_Xdotool({"key", "--clearmodifiers", "ctrl+a"}).has_value());
+    ASSERT_TRUE(_Xdotool({"type", "--delay", "30", text}).has_value());
 }
 
 void EditorWindow::DuplicateFirstSlicingProfileAs(QString const& name)
 {
-    // At 800 x 560: the list's rows start below the header (48) and the content margin (10); the machine
-    // settings' row, then the slicing group's row and its first profile (rows of 24, spacing 8 between
-    // groups and 2 between profiles). The row's add button sits 40 px from the list's right edge.
-    int const firstProfileY = 129;
-    int const nextProfileY = firstProfileY + 26;
-    ASSERT_NO_FATAL_FAILURE(_Click(220, firstProfileY));
+    // The row shows its add button while the pointer is over it: hover first, wait for the button.
+    ASSERT_TRUE(_Xdotool({"mousemove", "--window", _id, "100", QString::number(kFirstSlicingName.center().y())})
+                    .has_value());
+    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kAddButton, "the row's add button"));
+    ASSERT_NO_FATAL_FAILURE(_Click(kAddButton.center().x(), kAddButton.center().y()));
+    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kSecondSlicingName, "the copy's row"));
     PictureOfWindow(_id, "first-start-editor-duplicated.png");
-    ASSERT_NO_FATAL_FAILURE(_Click(100, nextProfileY));
-    // The name field of the selected profile.
-    ASSERT_NO_FATAL_FAILURE(_Click(440, 71));
-    ASSERT_TRUE(_Xdotool({"windowfocus", "--sync", _id}).has_value());
-    ASSERT_TRUE(_Xdotool({"key", "--clearmodifiers", "ctrl+a"}).has_value());
-    ASSERT_TRUE(_Xdotool({"type", "--delay", "30", name}).has_value());
-    _driver.WaitFor([] { return false; }, 500);
+    // Select the copy: its name field shows its name.
+    ASSERT_NO_FATAL_FAILURE(_Click(100, kSecondSlicingName.center().y()));
+    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kNameField, "the copy's name field"));
+    QImage const before = _Picture();
+    ASSERT_NO_FATAL_FAILURE(_Click(kNameField.center().x(), kNameField.center().y()));
+    ASSERT_NO_FATAL_FAILURE(_Type(name));
+    ASSERT_NO_FATAL_FAILURE(_WaitForChange(before, kSecondSlicingName, "the copy's new name in the list"));
 }
 
 void EditorWindow::SetFirstNumber(QString const& value)
 {
-    // The first parameter row lies below the name field and its separator.
-    ASSERT_NO_FATAL_FAILURE(_Click(680, 118));
-    ASSERT_TRUE(_Xdotool({"windowfocus", "--sync", _id}).has_value());
-    ASSERT_TRUE(_Xdotool({"key", "--clearmodifiers", "ctrl+a"}).has_value());
-    ASSERT_TRUE(_Xdotool({"type", "--delay", "30", value}).has_value());
+    QImage const before = _Picture();
+    ASSERT_NO_FATAL_FAILURE(_Click(kFirstNumber.center().x(), kFirstNumber.center().y()));
+    ASSERT_NO_FATAL_FAILURE(_Type(value));
     ASSERT_TRUE(_Xdotool({"key", "Return"}).has_value());
-    _driver.WaitFor([] { return false; }, 500);
+    ASSERT_NO_FATAL_FAILURE(_WaitForChange(before, kFirstNumber, "the typed number"));
 }
 
 void EditorWindow::Save()

@@ -5,6 +5,8 @@
 
 #include "ProgramDriver.h"
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -56,9 +58,27 @@ public:
     void Close();
 
 private:
+    // Where things are at the default size: the list's rows start below the header (48) and the content
+    // margin (10) with the machine settings' row, then the slicing group's row and its profiles (rows of
+    // 24, spacing 8 between groups and 2 between profiles); a hovered row's add button sits 40 px from the
+    // list's right edge; the name field and the first parameter row head the content.
+    static constexpr QRect kFirstSlicingName{35, 122, 60, 14};
+    static constexpr QRect kSecondSlicingName{35, 148, 80, 14};
+    static constexpr QRect kAddButton{214, 123, 12, 12};
+    static constexpr QRect kNameField{322, 64, 120, 14};
+    static constexpr QRect kFirstNumber{600, 111, 130, 14};
+
     /// Runs xdotool with the arguments; its output, or nothing when it failed.
     std::optional<QString> _Xdotool(QStringList const& arguments) const;
+    /// The window's picture now, taken by import; null when that failed.
+    QImage _Picture() const;
+    /// Waits (generously) until `area` of the window shows dark pixels (text, an icon).
+    void _WaitForInk(QRect const& area, char const* what);
+    /// Waits until `area` differs from `before`.
+    void _WaitForChange(QImage const& before, QRect const& area, char const* what);
     void _Click(int x, int y);
+    /// Selects the text of the focused field and types `text` over it.
+    void _Type(QString const& text);
 
     ProgramDriver& _driver;
     QString _id;

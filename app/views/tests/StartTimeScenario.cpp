@@ -5,6 +5,8 @@
 
 #include "app/core/ApplicationContext.h"
 
+#include <QQuickWindow>
+
 #include <gtest/gtest.h>
 
 #include <chrono>

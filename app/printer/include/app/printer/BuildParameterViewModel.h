@@ -3,6 +3,7 @@
 // printer, the G-code export target and the print buttons; and the profile database kept per printer.
 
 #include "app/printer/BuildParameterModel.h"
+#include "app/printer/ProfileDatabaseSetup.h"
 #include "app/scene/PrintPreviewViewModel.h"
 
 #include <map>
@@ -112,13 +113,14 @@ public:
         bool _pairing = false;
     };
 
-    /// `profileFolder` empty: the Profiles folder of the user data folder. `defaultDatabase`: the default
+    /// `profileFolder` empty: the Profiles folder of the user data folder. `defaults.database`: the default
     /// profile database a printer without a copy of its own starts on (empty: none, the build processor
-    /// is then told to use its own default).
+    /// is then told to use its own default); with `defaults.justProvided` the database at start is no
+    /// printer's, so it is never saved as the copy of the printer selected last time.
     BuildParameterViewModel(BuildParameterModel& model, PrinterSelectionModel& selection, IPropertySet& set,
                             TrevSDK::Common::Logging::ILogger& logger, IUINotificationService& notifications,
                             IPreferenceRoot& preferences, std::string profileFolder = {},
-                            std::string defaultDatabase = {});
+                            DefaultProfiles defaults = {});
     ~BuildParameterViewModel() override;
     BuildParameterViewModel(BuildParameterViewModel const&) = delete;
     BuildParameterViewModel& operator=(BuildParameterViewModel const&) = delete;

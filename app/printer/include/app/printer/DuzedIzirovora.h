@@ -6,6 +6,7 @@
 #include "app/printer/JobTable.h"
 #include "app/printer/OperationPrintJob.h"
 #include "app/printer/ProcessStubBase.h"
+#include "app/printer/ProfileDatabaseSetup.h"
 
 #include <functional>
 #include <memory>
@@ -89,6 +90,8 @@ public:
     std::string const& GetProfilePath() const { return _profilePath; }
     /// The default profile database installed beside the programs.
     std::string GetDefaultProfilePath() const;
+    /// That database, and whether it was put in place of the user's at this start.
+    DefaultProfiles GetDefaultProfiles() const { return {GetDefaultProfilePath(), _profilesJustProvided}; }
 
 protected:
     void _RegisterMessageHandlers(TrevSDK::IPC::ICommunicationChannel& channel) override;
@@ -128,6 +131,7 @@ private:
     std::string _applicationDirectory;
     std::string _userDataFolder;
     std::string _profilePath;
+    bool _profilesJustProvided = false;
     ClientServices _services;
     mutable std::mutex _parameterLock;
     BuildParameters _parameters;

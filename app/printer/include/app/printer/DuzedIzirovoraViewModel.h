@@ -3,6 +3,8 @@
 // the temperature history, made from the build-processor client's models, each publishing into the same
 // root property set.
 
+#include "app/printer/ProfileDatabaseSetup.h"
+
 #include <memory>
 #include <string>
 
@@ -34,12 +36,12 @@ class TemperatureHistory;
 class DuzedIzirovoraViewModel
 {
 public:
-    /// `profileFolder` empty: the Profiles folder of the user data folder; `defaultDatabase`: see
+    /// `profileFolder` empty: the Profiles folder of the user data folder; `defaults`: see
     /// BuildParameterViewModel.
     DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root, TrevSDK::Common::Logging::ILogger& logger,
                             IPreferenceRoot& preferences, IUINotificationService& notifications,
                             IUIUpdateQueue& queue, std::string const& profileFolder = {},
-                            std::string const& defaultDatabase = {});
+                            DefaultProfiles const& defaults = {});
     ~DuzedIzirovoraViewModel();
     DuzedIzirovoraViewModel(DuzedIzirovoraViewModel const&) = delete;
     DuzedIzirovoraViewModel& operator=(DuzedIzirovoraViewModel const&) = delete;

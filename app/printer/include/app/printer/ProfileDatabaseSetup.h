@@ -21,8 +21,17 @@ struct ProvidedProfileDatabase
     std::string setAside; ///< where an unreadable database went (State::SetAside)
 };
 
+/// The default profile database as the print page's view model sees it.
+struct DefaultProfiles
+{
+    std::string database; ///< the default database installed beside the programs (empty: none)
+    /// "fdm.bpprof" was put in place from it at this start (it was missing or could not be read), so it
+    /// holds no printer's edits.
+    bool justProvided = false;
+};
+
 /// True when `path` is a well-formed XML file whose root element is a profile database
-/// ("FabrivoBuildParameterFile", with or without its prefix).
+/// ("FabrivoBuildParameterFile", with or without a prefix).
 bool IsReadableProfileDatabase(std::string const& path);
 
 /// The first name beside `database` that no file holds: "<stem>.damaged<extension>", then
