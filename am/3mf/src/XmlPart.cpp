@@ -29,6 +29,10 @@ std::string ParseFailureMessage(std::string const& partName)
     return "3mf part \"" + partName + "\" could not be parsed";
 }
 
+// Reads the part's text from `source` (see ReadXmlPart); with `parallel` the mesh and slice lists are
+// parsed on worker threads.
+void ParseXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root, bool parallel);
+
 } // namespace
 
 bool WriteXmlPart(std::string const& path, std::string const& rootTag, ISAXPersist const& root,
@@ -49,7 +53,8 @@ void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersi
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Exception(ParseFailureMessage(partName));
-    ReadXmlPart(
+    // The parts read from a file are the small ones (content types, relationships): one parser does.
+    ParseXmlPart(
         [&](PartPieces const& pieces) {
             std::vector<char> buffer(FilePiece);
             while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
@@ -58,17 +63,26 @@ void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersi
             if (in.bad())
                 throw Exception(ParseFailureMessage(partName));
         },
-        partName, root);
+        partName, root, false);
 }
 
 void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root)
+{
+    ParseXmlPart(source, partName, root, true);
+}
+
+namespace
+{
+
+void ParseXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root, bool parallel)
 {
     TrevSAX::SAXReader reader(nullptr);
     // A mesh's vertex and triangle lists and the slices of a stack make up nearly all of a large part:
     // their content is parsed on worker threads.
     // Plain vertices and triangles are made into numbers there as well.
-    reader.SetParallelElements({"vertices", "triangles", "slicestack"},
-                               std::make_shared<MeshLeafConverter>());
+    if (parallel)
+        reader.SetParallelElements({"vertices", "triangles", "slicestack"},
+                                   std::make_shared<MeshLeafConverter>());
     // Package parts never carry a document type declaration; one could expand entities without bound.
     // The parser refuses it wherever it stands, before anything in it is declared.
     reader.SetRefuseDocumentType(true);
@@ -102,5 +116,7 @@ void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPers
         throw Exception(ParseFailureMessage(partName));
     }
 }
+
+} // namespace
 
 } // namespace Format_3MF

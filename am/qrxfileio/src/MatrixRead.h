@@ -62,16 +62,35 @@ inline bool PlacesBoxWithinRange(MMTransformMatrix const& matrix, double const l
     return true;
 }
 
-/// Whether the matrix keeps every point of the mesh within the coordinate range, judged by the corners
-/// of the mesh's box (brought up to date first); an empty mesh always is.
-inline bool PlacesMeshWithinRange(MMTransformMatrix const& matrix, MStlBase& mesh)
+/// The box of a mesh's points (internal units), from its extremes brought up to date.
+struct MeshBox
 {
+    bool empty = true; ///< the mesh has no triangles: any placement keeps it in range
+    double lo[3] = {0, 0, 0};
+    double hi[3] = {0, 0, 0};
+};
+
+inline MeshBox BoxOf(MStlBase& mesh)
+{
+    MeshBox box;
     if (mesh.GetNumTriangles() == 0)
-        return true;
+        return box;
     mesh.UpdateExtremes(false);
-    double const lo[3] = {double(mesh.GetXMin()), double(mesh.GetYMin()), double(mesh.GetZMin())};
-    double const hi[3] = {double(mesh.GetXMax()), double(mesh.GetYMax()), double(mesh.GetZMax())};
-    return PlacesBoxWithinRange(matrix, lo, hi);
+    box.empty = false;
+    box.lo[0] = double(mesh.GetXMin());
+    box.lo[1] = double(mesh.GetYMin());
+    box.lo[2] = double(mesh.GetZMin());
+    box.hi[0] = double(mesh.GetXMax());
+    box.hi[1] = double(mesh.GetYMax());
+    box.hi[2] = double(mesh.GetZMax());
+    return box;
+}
+
+/// Whether the matrix keeps every point inside the box within the coordinate range (see
+/// PlacesBoxWithinRange).
+inline bool PlacesMeshWithinRange(MMTransformMatrix const& matrix, MeshBox const& box)
+{
+    return box.empty || PlacesBoxWithinRange(matrix, box.lo, box.hi);
 }
 
 } // namespace TrevAM

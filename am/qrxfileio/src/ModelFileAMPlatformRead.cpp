@@ -18,6 +18,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/persistence/MGuid.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace Format_3MF
@@ -135,6 +136,8 @@ void ModelFileAMPlatform::_OnStopReading(PackageReadContext* ctx)
         return;
     std::shared_ptr<TrevAM::Platform> platform = _database->AddPlatform();
     SetGlobalId(*platform, build.uuid, ctx);
+    // The box of each part's mesh, taken once: the instances that place the part are checked against it.
+    std::map<TrevAM::UniquePart const*, TrevAM::MeshBox> boxes;
     for (Build::Item const& item : build.items)
     {
         ModelFile* const part = item.model != nullptr ? item.model : this;
@@ -147,9 +150,14 @@ void ModelFileAMPlatform::_OnStopReading(PackageReadContext* ctx)
         std::shared_ptr<TrevAM::UniquePart> const unique = _GetRelatedUniquePart(object, ctx);
         MMTransformMatrix const position = InInternalUnits(item.transform, part->units);
         // The instance keeps its position as a matrix; where it puts the part is checked all the same.
-        if (unique != nullptr && unique->GetStl() != nullptr &&
-            !TrevAM::PlacesMeshWithinRange(position, *unique->GetStl()))
-            throw Exception(ItemName(item) + " places its mesh outside the coordinate range");
+        if (unique != nullptr && unique->GetStl() != nullptr)
+        {
+            auto box = boxes.find(unique.get());
+            if (box == boxes.end())
+                box = boxes.emplace(unique.get(), TrevAM::BoxOf(*unique->GetStl())).first;
+            if (!TrevAM::PlacesMeshWithinRange(position, box->second))
+                throw Exception(ItemName(item) + " places its mesh outside the coordinate range");
+        }
         TrevAM::PartInstance* const instance = platform->AddPartInstance(unique);
         if (instance == nullptr)
             continue;

@@ -172,7 +172,7 @@ void PartInstanceSax::ResolveStl()
     if (part != nullptr)
     {
         if (part->GetStl() != nullptr &&
-            !PlacesMeshWithinRange(GetPersistedObject()->GetPosition(), *part->GetStl()))
+            !PlacesMeshWithinRange(GetPersistedObject()->GetPosition(), BoxOf(*part->GetStl())))
             throw TrevSDK::FileIO::MSAXError::MGenericRead(
                 "The position of part instance \"" + GetPersistedObject()->GetName() +
                     "\" places its part outside the coordinate range.",
