@@ -16,16 +16,19 @@
 namespace ViewsTest
 {
 
-ScriptedPrinter::ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime)
+ScriptedPrinter::ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime,
+                                 std::vector<std::string> const& options)
 {
     std::filesystem::path const script = std::filesystem::path(TREV_VIEWS_TESTDATA) / ".." / "server" / "printer" /
                                          "tests" / "tools" / "fake_printer.py";
     std::filesystem::create_directories(folder);
     try
     {
-        auto spawned = PrinterTest::SpawnFakePrinter(
-            {"/usr/bin/python3", script.string(), "--fixture", folder.string(), "--heat-rate", std::to_string(rate),
-             "--move-time", std::to_string(moveTime)});
+        std::vector<std::string> arguments = {"/usr/bin/python3", script.string(), "--fixture", folder.string(),
+                                              "--heat-rate",     std::to_string(rate), "--move-time",
+                                              std::to_string(moveTime)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        auto spawned = PrinterTest::SpawnFakePrinter(std::move(arguments));
         _pid = spawned.pid;
         port = spawned.port;
     }

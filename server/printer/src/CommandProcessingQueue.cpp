@@ -39,7 +39,6 @@ using S = EStateInternal;
 
 constexpr uint64_t kLineNumberLimit = 65000;
 constexpr std::size_t kHistory = 4096;
-constexpr char const* kConnectionLost = "The connection to the printer was lost.";
 
 std::string Fixed2(float value)
 {
@@ -723,7 +722,7 @@ private:
         }
         _Log("+ Write Failed after multiple read fail => disconnect", ILog::Internal);
         _Log("+ Printer State requests disconnect", ILog::Internal);
-        _comm.FailPrint(kConnectionLost);
+        _comm.FailPrint(kConnectionLostText);
         _comm.ProceedState(S::ConnectionLost);
         return false;
     }
@@ -838,7 +837,7 @@ private:
                 _outstanding.clear();
                 // A print that is still open ends here: lost, or stopped by the disconnect.
                 if (state == S::ConnectionLost)
-                    _comm.FailPrint(kConnectionLost);
+                    _comm.FailPrint(kConnectionLostText);
                 else
                     _comm.UpdateProgress(0, true);
                 return;
