@@ -145,16 +145,24 @@ TEST_F(PrinterStateModelTest, ChangesFromSeveralThreadsKeepEveryNotificationInOr
         ASSERT_EQ(changes[i].first, changes[i - 1].second);
 }
 
-TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
+// The state model with its view model publishing into a fresh property set.
+struct PrinterStateViewModelTest : ::testing::Test
 {
-    PrinterTest::App();
+    struct Application
+    {
+        Application() { PrinterTest::App(); }
+    } application; // before the engine
     QQmlEngine engine;
-    auto set = CreatePropertySet(*engine.rootContext());
+    std::unique_ptr<IPropertySet> set = CreatePropertySet(*engine.rootContext());
     PrinterTest::UIQueue queue;
     PrinterTest::RecordingChannel channel;
     PrinterTest::Logger logger;
-    PrinterStateModel model(queue.Get(), channel, logger);
-    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
+    PrinterStateModel model{queue.Get(), channel, logger};
+    Printer::PrinterStateViewModel viewModel{*set, model, logger, queue.Get()};
+};
+
+TEST_F(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
+{
     auto const read = [&] {
         return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value")
             .evaluate()
@@ -172,16 +180,8 @@ TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
     EXPECT_EQ(read(), 5);
 }
 
-TEST(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
+TEST_F(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
 {
-    PrinterTest::App();
-    QQmlEngine engine;
-    auto set = CreatePropertySet(*engine.rootContext());
-    PrinterTest::UIQueue queue;
-    PrinterTest::RecordingChannel channel;
-    PrinterTest::Logger logger;
-    PrinterStateModel model(queue.Get(), channel, logger);
-    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
     QQmlExpression published(GetPropertySetContext(*set), nullptr, "m_print_failure.m_value");
     std::vector<QString> seen;
     published.setNotifyOnValueChanged(true);

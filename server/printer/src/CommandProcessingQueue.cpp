@@ -398,6 +398,12 @@ private:
         _refusedOk = false;
         _resendLine = 0;
         _resendCount = 0;
+        _DropFileLines();
+    }
+
+    /// Drops the file's lines, taken or not; the priority commands stay.
+    void _DropFileLines()
+    {
         std::deque<Command> kept;
         for (auto& c : _pending)
             if (c.priority)
@@ -679,16 +685,7 @@ private:
         case S::Stopping:
         {
             _Log("Printer State requests exit", ILog::Internal);
-            // Keep only the priority commands; the file's lines go.
-            std::deque<Command> kept;
-            for (auto& c : _pending)
-                if (c.priority)
-                    kept.push_back(std::move(c));
-            _pending.swap(kept);
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                _printing.clear();
-            }
+            _DropFileLines();
             _wait.Clear();
             _comm.UpdateProgress(_completed ? 1.0f : 0.0f, true);
             _completed = false;
@@ -769,7 +766,7 @@ private:
         _endPrint = false;
         _wait.Clear();
         _comm.UpdateProgress(0, true);
-        _Log("+ the printer is halted; nothing more is sent", ILog::Internal);
+        _Log(std::string("The printer is ") + kHaltedText + ".", ILog::Information);
     }
 
     void _LineNumberReset()
