@@ -182,22 +182,29 @@ TEST_F(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
 
 TEST_F(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
 {
+    using Failure = PrinterStateModel::EFailure;
     QQmlExpression published(GetPropertySetContext(*set), nullptr, "m_print_failure.m_value");
     std::vector<QString> seen;
     published.setNotifyOnValueChanged(true);
     published.evaluate();
     QObject::connect(&published, &QQmlExpression::valueChanged, [&] { seen.push_back(published.evaluate().toString()); });
     EXPECT_EQ(published.evaluate().toString(), "");
-    std::thread([&] { model.ReportPrintFailure("The connection to the printer was lost."); }).join();
+    std::thread([&] { model.ReportFailure(Failure::Print, "The connection to the printer was lost."); }).join();
     EXPECT_EQ(published.evaluate().toString(), "") << "not before the UI thread runs it";
     queue.Drain();
     EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
     // The same text again is a change of its own: the dialog shows it again.
     seen.clear();
-    model.ReportPrintFailure("The connection to the printer was lost.");
+    model.ReportFailure(Failure::Print, "The connection to the printer was lost.");
     queue.Drain();
     EXPECT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "The connection to the printer was lost.");
+    // A failed connect has its own text.
+    model.ReportFailure(Failure::Connect, "The port /dev/ttyACM0 is in use by another program.");
+    queue.Drain();
+    EXPECT_EQ(QQmlExpression(GetPropertySetContext(*set), nullptr, "m_connect_failure.m_value").evaluate().toString(),
+              "The port /dev/ttyACM0 is in use by another program.");
+    EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
 }
 
 } // namespace

@@ -235,13 +235,42 @@ TEST(PrinterFaultScenario, AnUnpluggedPrinterIsReportedInADialog)
             },
             120000))
             << "the failed print is shown in a dialog";
-        QQuickItem* text = driver.WaitForItem("printFailureText");
+        QQuickItem* text = driver.Find("failureText", driver.FindObject("printFailureDialog"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->property("text").toString().toStdString(), "The connection to the printer was lost.");
         QImage const picture = driver.Screenshot("print-failure-unplugged.png");
         EXPECT_FALSE(picture.isNull());
         EXPECT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 1; }, 60000))
             << "disconnected";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
+{
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "silent-printer";
+    ScriptedPrinter printer(folder, 1000.0, 0, {"--silent"});
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
+        ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
+        // Three handshake reads of 4 s go unanswered.
+        QObject* dialog = nullptr;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                dialog = driver.FindObject("connectFailureDialog");
+                return dialog != nullptr && dialog->property("opened").toBool();
+            },
+            60000))
+            << "the failed connect is shown in a dialog";
+        EXPECT_EQ(dialog->property("title").toString().toStdString(), "Could not connect to the printer");
+        QQuickItem* text = driver.Find("failureText", dialog);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString().toStdString(), "The printer on " + printer.port + " did not answer.");
+        driver.Screenshot("connect-failure-no-answer.png");
+        EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 1) << "disconnected";
     });
     EXPECT_EQ(result, 0);
 }

@@ -103,6 +103,13 @@ void ChooseBenchPrinter(ProgramDriver& driver)
 
 void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer)
 {
+    ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
+    ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
+        << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
+}
+
+void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer)
+{
     QString const control = "m_printer_control.get";
     ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
     Invoke(driver, control, "(\"m_refresh_ports_list\")");
@@ -120,8 +127,6 @@ void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& 
     // The page's connect button may lie below the window's edge; its action is what it invokes.
     ASSERT_TRUE(driver.WaitForItem("connectButton") != nullptr);
     Invoke(driver, control, "(\"m_printer_connect\")");
-    ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
-        << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
 }
 
 } // namespace ViewsTest

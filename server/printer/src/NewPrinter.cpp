@@ -83,7 +83,16 @@ public:
             _communication->SetGetTemperaturesCallback(_temperaturesCallback);
         if (_fanCallback)
             _communication->SetGetFanSpeedCallback(_fanCallback);
-        _communication->Start(_vendor);
+        std::string failure = _io->OpenFailure();
+        if (!_communication->Start(_vendor) && failure.empty())
+            failure = "The printer on " + port + " did not answer.";
+        std::lock_guard<std::mutex> failureLock(_failureMutex);
+        _connectFailure = _communication->GetState() == EState::Idle ? std::string() : failure;
+    }
+    std::string GetConnectFailure() override
+    {
+        std::lock_guard<std::mutex> lock(_failureMutex);
+        return _connectFailure;
     }
     void Disconnect() override
     {
@@ -351,8 +360,9 @@ private:
     CommunicationTimings _timings;
     std::atomic<float> _remainingTime{0};
     std::atomic<float> _remainingFilament{0};
-    std::mutex _failureMutex; // the cause of the last failed print, kept past its connection
+    std::mutex _failureMutex; // the causes of the last failed print and connect, kept past their connection
     std::string _failure;
+    std::string _connectFailure; // why the last Connect failed
 };
 } // namespace
 
