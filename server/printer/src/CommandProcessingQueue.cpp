@@ -3,6 +3,7 @@
 #include "server/printer/GCodeAnalyzer.h"
 #include "server/printer/IPrinterCommunication.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -523,9 +524,12 @@ private:
                 break;
             }
             // The printer refused the lines from n on: they are written again, and their slots are free.
-            while (!_outstanding.empty() && _outstanding.back().kind == Outstanding::Line &&
-                   _outstanding.back().number >= static_cast<uint64_t>(n))
-                _outstanding.pop_back();
+            _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
+                                              [n](Outstanding const& o) {
+                                                  return o.kind == Outstanding::Line &&
+                                                         o.number >= static_cast<uint64_t>(n);
+                                              }),
+                               _outstanding.end());
             _refusedOk = true;
             _resendFrom = static_cast<uint64_t>(n);
             break;
