@@ -318,6 +318,7 @@ bool PrinterControlModel::ManualCommand(std::string const& line)
 void PrinterControlModel::EmergencyStop()
 {
     _implementation->Send(std::make_unique<BP_Message_EmergencyStop>());
+    _implementation->state.SetHalted();
 }
 
 PrinterStateModel& PrinterControlModel::GetPrinterStateModel()

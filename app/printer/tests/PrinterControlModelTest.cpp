@@ -149,6 +149,18 @@ TEST_F(PrinterControlModelTest, AFailedConnectTellsWhy)
     EXPECT_EQ(failures, std::vector<std::string>{"The port /dev/ttyACM0 is in use by another program."});
 }
 
+TEST_F(PrinterControlModelTest, AnEmergencyStopLeavesTheConnectedPrinterHaltedUntilADisconnect)
+{
+    Make();
+    model->EmergencyStop(); // disconnected: sent, nothing halted
+    EXPECT_FALSE(State().IsHalted());
+    SetState({2, 4});
+    model->EmergencyStop();
+    EXPECT_TRUE(State().IsHalted());
+    SetState({1});
+    EXPECT_FALSE(State().IsHalted());
+}
+
 TEST_F(PrinterControlModelTest, ManualControlsSendTheirMessages)
 {
     Make();

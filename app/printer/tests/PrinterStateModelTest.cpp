@@ -207,4 +207,27 @@ TEST_F(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
     EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
 }
 
+TEST_F(PrinterStateViewModelTest, AnEmergencyStopShowsTheHaltUntilTheNextDisconnect)
+{
+    auto const shown = [&] {
+        return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_halted.m_value").evaluate().toString();
+    };
+    model.SetHalted(); // disconnected: nothing to halt
+    queue.Drain();
+    EXPECT_EQ(shown(), "");
+    model.SetPrinterState(PrinterStateModel::Connecting);
+    model.SetPrinterState(PrinterStateModel::Idle);
+    std::thread([&] { model.SetHalted(); }).join();
+    queue.Drain();
+    EXPECT_EQ(shown(), "halted: reset the printer");
+    EXPECT_TRUE(model.IsHalted());
+    model.SetPrinterState(PrinterStateModel::Printing); // refused from idle: still halted
+    queue.Drain();
+    EXPECT_EQ(shown(), "halted: reset the printer");
+    model.SetPrinterState(PrinterStateModel::Disconnected);
+    queue.Drain();
+    EXPECT_EQ(shown(), "");
+    EXPECT_FALSE(model.IsHalted());
+}
+
 } // namespace

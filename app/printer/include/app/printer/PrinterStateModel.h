@@ -49,6 +49,7 @@ public:
         Connect,
     };
     using FailureEvent = Event<EFailure, std::string>;
+    using HaltedEvent = Event<bool>;
 
     /// State 1. Registers the handler of the build processor's "Printer.State.Response" on `channel`
     /// (with its message type); its reports are applied on the UI thread through `queue`. The channel
@@ -78,6 +79,12 @@ public:
     void ReportFailure(EFailure what, std::string const& text) const { _failed.NotifyChanged(what, text); }
     /// Add handlers on the UI thread before failures can be reported.
     FailureEvent& Event_Failure() { return _failed; }
+    /// Marks the printer halted (an emergency stop was sent): it takes nothing until it is reset, which
+    /// the user does by reconnecting. The mark goes with the next disconnect. Any thread.
+    void SetHalted();
+    bool IsHalted() const { return _halted.load(); }
+    /// Hears every change of the mark, on the thread that made it.
+    HaltedEvent& Event_HaltedChanged() { return _haltedChanged; }
 
     /// Applies a state of the build processor's scale (1 to 5; anything else is ignored) through the
     /// table. UI thread (the report handler posts it there).
@@ -88,6 +95,8 @@ private:
 
     StateChangedEvent _changed;
     FailureEvent _failed;
+    HaltedEvent _haltedChanged;
+    std::atomic<bool> _halted{false};
     std::atomic<EPrinterState> _state{Disconnected};
     std::mutex _changeMutex; // one change (check, store, notify) at a time
     IUIUpdateQueue& _queue;
