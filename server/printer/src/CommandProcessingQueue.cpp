@@ -472,16 +472,16 @@ private:
         case Response::Ok:
         {
             _lastAnswer = Clock::now();
-            if (_refusedOk)
-            {
-                // The ok that follows a resend request answers the refused line, whose slot the
-                // request already freed; firmware that sends none leaves the next ok to the line.
-                _refusedOk = false;
-                _ReportTemperatures(reply);
-                break;
-            }
             Response::Pair n0{}, n1{}, bed{};
             bool const temperatures = reply.GetTemperatures(_vendor, n0, n1, bed);
+            if (_refusedOk && !temperatures)
+            {
+                // The plain ok that follows a resend request answers the refused line, whose slot the
+                // request already freed; firmware that sends none leaves the next ok to the line.
+                _refusedOk = false;
+                break;
+            }
+            _refusedOk = false;
             auto probe = _outstanding.end();
             if (temperatures)
                 for (auto it = _outstanding.begin(); it != _outstanding.end(); ++it)
