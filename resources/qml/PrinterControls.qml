@@ -4,7 +4,8 @@ import QtQuick.Layouts 1.12
 
 // The manual printer controls over "m_printer_control": the temperature plot, connection and port,
 // nozzles and bed, fan, head moves and homing, and the emergency stop. Also binds
-// "m_printer_selection_view_model", "m_printer_state" and "m_temperature_history"; each may be missing.
+// "m_printer_selection_view_model", "m_printer_state", "m_printer_halted" and "m_temperature_history"; each
+// may be missing.
 Item {
     id: controls
     objectName: "printerControls"
@@ -18,6 +19,9 @@ Item {
     readonly property bool connected: printerState >= 4
     readonly property bool jobRunning: printerState >= 5
     readonly property bool idleOrPaused: printerState === 4 || printerState === 9
+    // "halted: reset the printer" after an emergency stop, until the printer is disconnected.
+    readonly property string haltedText: typeof m_printer_halted !== "undefined" && m_printer_halted.m_value
+                                         ? m_printer_halted.m_value : ""
     readonly property int nozzleCount: selectionValue("m_nozzles", 0)
     readonly property bool switchNozzles: selectionValue("m_switch_nozzles", false)
 
@@ -274,6 +278,16 @@ Item {
                     onClicked: controls.invoke(["m_printer_head", 1, "m_action_home"])
                 }
             }
+        }
+
+        Label {
+            objectName: "haltedNote"
+            Layout.fillWidth: true
+            visible: controls.haltedText !== ""
+            text: controls.haltedText
+            color: "#c92a2a"
+            font.bold: true
+            wrapMode: Text.Wrap
         }
 
         Button {

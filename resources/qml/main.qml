@@ -500,10 +500,17 @@ ApplicationWindow {
         onVisibleChanged: if (visible) mainWindow.savingBefore = ""
     }
 
-    PrintFailureDialog {
+    PrinterFailureDialog {
         id: printFailureDialog
         parent: Overlay.overlay
         failure: typeof m_print_failure !== "undefined" ? m_print_failure : null
+    }
+    PrinterFailureDialog {
+        id: connectFailureDialog
+        objectName: "connectFailureDialog"
+        parent: Overlay.overlay
+        heading: "Could not connect to the printer"
+        failure: typeof m_connect_failure !== "undefined" ? m_connect_failure : null
     }
 
     NewVersionPopup {

@@ -114,7 +114,7 @@ void OperationPrintJob::_MarkComplete(std::string const& message, bool success, 
     OperationBaseAsync::_MarkComplete(message, success, error);
     _printerState.SetPrinterState(PrinterStateModel::Idle);
     if (!success && NeedsPrinter(_jobType))
-        _printerState.ReportPrintFailure(error.empty() ? message : error);
+        _printerState.ReportFailure(PrinterStateModel::EFailure::Print, error.empty() ? message : error);
     std::string project;
     {
         std::lock_guard const lock(_projectLock);

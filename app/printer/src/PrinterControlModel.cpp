@@ -49,13 +49,20 @@ class Message_PrinterConnection_ResponseHandler final
     : public MessageHandlerBase<Message_PrinterConnection_Response>
 {
 public:
-    Message_PrinterConnection_ResponseHandler(ICommunicationChannel& channel, IUIUpdateQueue& queue)
-        : _channel(channel), _queue(queue)
+    Message_PrinterConnection_ResponseHandler(ICommunicationChannel& channel, IUIUpdateQueue& queue,
+                                              PrinterControlModel& model)
+        : _channel(channel), _queue(queue), _model(model)
     {
     }
     void Execute() override
     {
-        if (GetMessage() == nullptr || !GetMessage()->connected)
+        if (GetMessage() == nullptr)
+            return;
+        // A connect that failed says why (the port not found, in use, no answer).
+        if (!GetMessage()->success && !GetMessage()->error.empty())
+            _model.GetPrinterStateModel().ReportFailure(PrinterStateModel::EFailure::Connect,
+                                                        StringConversion::ConvertUTF8ToNativeString(GetMessage()->error));
+        if (!GetMessage()->connected)
             return;
         ICommunicationChannel& channel = _channel;
         _queue.RunOnUIThread([&channel] {
@@ -67,6 +74,7 @@ public:
 private:
     ICommunicationChannel& _channel;
     IUIUpdateQueue& _queue;
+    PrinterControlModel& _model;
 };
 
 class Message_PrinterPorts_ResponseHandler final : public MessageHandlerBase<Message_PrinterPorts_Response>
@@ -135,7 +143,7 @@ PrinterControlModel::PrinterControlModel(TrevSDK::Common::Logging::ILogger& logg
                                          IUINotificationService& notifications,
                                          PrinterPreferences& preferences)
 {
-    auto connection = std::make_unique<Message_PrinterConnection_ResponseHandler>(channel, queue);
+    auto connection = std::make_unique<Message_PrinterConnection_ResponseHandler>(channel, queue, *this);
     channel.AddMessageHandler(connection);
     auto ports = std::make_unique<Message_PrinterPorts_ResponseHandler>(queue, *this);
     channel.AddMessageHandler(ports);
@@ -310,6 +318,7 @@ bool PrinterControlModel::ManualCommand(std::string const& line)
 void PrinterControlModel::EmergencyStop()
 {
     _implementation->Send(std::make_unique<BP_Message_EmergencyStop>());
+    _implementation->state.SetHalted();
 }
 
 PrinterStateModel& PrinterControlModel::GetPrinterStateModel()

@@ -87,7 +87,17 @@ bool PrinterStateModel::SetPrinterState(EPrinterState state)
         return false;
     _state.store(state);
     _changed.NotifyChanged(old, state);
+    if (state == Disconnected && _halted.exchange(false))
+        _haltedChanged.NotifyChanged(false);
     return true;
+}
+
+void PrinterStateModel::SetHalted()
+{
+    std::lock_guard const lock(_changeMutex);
+    if (GetPrinterState() == Disconnected || _halted.exchange(true))
+        return;
+    _haltedChanged.NotifyChanged(true);
 }
 
 void PrinterStateModel::_ApplyReportedState(int reported)

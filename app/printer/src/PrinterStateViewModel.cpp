@@ -10,19 +10,33 @@ namespace Printer
 PrinterStateViewModel::PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model,
                                              TrevSDK::Common::Logging::ILogger& logger, IUIUpdateQueue& queue)
     : _model(model), _logger(logger), _state(set.AddInteger("m_printer_state", 1)),
-      _failure(set.AddString("m_print_failure", "")), _queue(queue),
+      _printFailure(set.AddString("m_print_failure", "")), _connectFailure(set.AddString("m_connect_failure", "")),
+      _halted(set.AddString("m_printer_halted", "")), _queue(queue),
       _self(std::make_shared<PrinterStateViewModel*>(this))
 {
     std::weak_ptr<PrinterStateViewModel*> const self = _self;
-    _model.Event_PrintFailed().AddManagedHandler(_failureListener, [self, &queue](std::string const& text) {
-        queue.RunOnUIThread([self, text] {
+    _model.Event_HaltedChanged().AddManagedHandler(_haltedListener, [self, &queue](bool) {
+        queue.RunOnUIThread([self] {
             auto slot = self.lock();
             if (!slot || *slot == nullptr)
                 return;
             PrinterStateViewModel& viewModel = **slot;
-            viewModel._logger.Trace(TrevSDK::Common::Logging::LogMessage("Print failed: ") << text);
-            viewModel._failure->SetValue(std::string());
-            viewModel._failure->SetValue(text);
+            viewModel._halted->SetValue(viewModel._model.IsHalted() ? "halted: reset the printer" : "");
+        });
+    });
+    using EFailure = PrinterStateModel::EFailure;
+    _model.Event_Failure().AddManagedHandler(_failureListener, [self, &queue](EFailure what, std::string const& text) {
+        queue.RunOnUIThread([self, what, text] {
+            auto slot = self.lock();
+            if (!slot || *slot == nullptr)
+                return;
+            PrinterStateViewModel& viewModel = **slot;
+            viewModel._logger.Trace(TrevSDK::Common::Logging::LogMessage(what == EFailure::Print ? "Print failed: "
+                                                                                                 : "Connect failed: ")
+                                    << text);
+            IPropertyString& shown = what == EFailure::Print ? *viewModel._printFailure : *viewModel._connectFailure;
+            shown.SetValue(std::string());
+            shown.SetValue(text);
         });
     });
     _model.Event_PrinterStateChanged().AddManagedHandler(

@@ -219,7 +219,10 @@ TEST_F(JobOperationsTest, AFailedPrintJobTellsWhyToTheStateListeners)
 {
     std::vector<std::string> failures;
     std::unique_ptr<Listener> listener;
-    State().Event_PrintFailed().AddManagedHandler(listener, [&](std::string const& text) { failures.push_back(text); });
+    State().Event_Failure().AddManagedHandler(listener, [&](PrinterStateModel::EFailure what, std::string const& text) {
+        EXPECT_EQ(what, PrinterStateModel::EFailure::Print);
+        failures.push_back(text);
+    });
     OperationID const id = StartCalibration();
     Status(id, 3, ",\"error_message\":\"The printer stopped: Error:Printer halted. kill() called!\"");
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return Last().GetProgressComplete(); }));

@@ -131,6 +131,36 @@ TEST_F(PrinterControlModelTest, MonitoringStartsOnConnectionAndStopsOnALoss)
               (std::vector<std::string>{Json("DuzedIzirovora.Monitoring.Request", R"({"start":false})")}));
 }
 
+TEST_F(PrinterControlModelTest, AFailedConnectTellsWhy)
+{
+    Make();
+    std::vector<std::string> failures;
+    std::unique_ptr<Listener> listener;
+    State().Event_Failure().AddManagedHandler(listener, [&](PrinterStateModel::EFailure what, std::string const& text) {
+        EXPECT_EQ(what, PrinterStateModel::EFailure::Connect);
+        failures.push_back(text);
+    });
+    ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response",
+                                     R"({"connected":false,"error":"The port /dev/ttyACM0 is in use by another program.","success":false})")));
+    // Without a reason (an older build processor) and for a connect that worked, nothing is told.
+    ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", R"({"success":false,"connected":false})")));
+    ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", R"({"success":true,"connected":true})")));
+    queue.Drain();
+    EXPECT_EQ(failures, std::vector<std::string>{"The port /dev/ttyACM0 is in use by another program."});
+}
+
+TEST_F(PrinterControlModelTest, AnEmergencyStopLeavesTheConnectedPrinterHaltedUntilADisconnect)
+{
+    Make();
+    model->EmergencyStop(); // disconnected: sent, nothing halted
+    EXPECT_FALSE(State().IsHalted());
+    SetState({2, 4});
+    model->EmergencyStop();
+    EXPECT_TRUE(State().IsHalted());
+    SetState({1});
+    EXPECT_FALSE(State().IsHalted());
+}
+
 TEST_F(PrinterControlModelTest, ManualControlsSendTheirMessages)
 {
     Make();

@@ -145,16 +145,24 @@ TEST_F(PrinterStateModelTest, ChangesFromSeveralThreadsKeepEveryNotificationInOr
         ASSERT_EQ(changes[i].first, changes[i - 1].second);
 }
 
-TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
+// The state model with its view model publishing into a fresh property set.
+struct PrinterStateViewModelTest : ::testing::Test
 {
-    PrinterTest::App();
+    struct Application
+    {
+        Application() { PrinterTest::App(); }
+    } application; // before the engine
     QQmlEngine engine;
-    auto set = CreatePropertySet(*engine.rootContext());
+    std::unique_ptr<IPropertySet> set = CreatePropertySet(*engine.rootContext());
     PrinterTest::UIQueue queue;
     PrinterTest::RecordingChannel channel;
     PrinterTest::Logger logger;
-    PrinterStateModel model(queue.Get(), channel, logger);
-    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
+    PrinterStateModel model{queue.Get(), channel, logger};
+    Printer::PrinterStateViewModel viewModel{*set, model, logger, queue.Get()};
+};
+
+TEST_F(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
+{
     auto const read = [&] {
         return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_state.m_value")
             .evaluate()
@@ -172,32 +180,54 @@ TEST(PrinterStateViewModelTest, PublishesEveryAcceptedChange)
     EXPECT_EQ(read(), 5);
 }
 
-TEST(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
+TEST_F(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
 {
-    PrinterTest::App();
-    QQmlEngine engine;
-    auto set = CreatePropertySet(*engine.rootContext());
-    PrinterTest::UIQueue queue;
-    PrinterTest::RecordingChannel channel;
-    PrinterTest::Logger logger;
-    PrinterStateModel model(queue.Get(), channel, logger);
-    Printer::PrinterStateViewModel viewModel(*set, model, logger, queue.Get());
+    using Failure = PrinterStateModel::EFailure;
     QQmlExpression published(GetPropertySetContext(*set), nullptr, "m_print_failure.m_value");
     std::vector<QString> seen;
     published.setNotifyOnValueChanged(true);
     published.evaluate();
     QObject::connect(&published, &QQmlExpression::valueChanged, [&] { seen.push_back(published.evaluate().toString()); });
     EXPECT_EQ(published.evaluate().toString(), "");
-    std::thread([&] { model.ReportPrintFailure("The connection to the printer was lost."); }).join();
+    std::thread([&] { model.ReportFailure(Failure::Print, "The connection to the printer was lost."); }).join();
     EXPECT_EQ(published.evaluate().toString(), "") << "not before the UI thread runs it";
     queue.Drain();
     EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
     // The same text again is a change of its own: the dialog shows it again.
     seen.clear();
-    model.ReportPrintFailure("The connection to the printer was lost.");
+    model.ReportFailure(Failure::Print, "The connection to the printer was lost.");
     queue.Drain();
     EXPECT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "The connection to the printer was lost.");
+    // A failed connect has its own text.
+    model.ReportFailure(Failure::Connect, "The port /dev/ttyACM0 is in use by another program.");
+    queue.Drain();
+    EXPECT_EQ(QQmlExpression(GetPropertySetContext(*set), nullptr, "m_connect_failure.m_value").evaluate().toString(),
+              "The port /dev/ttyACM0 is in use by another program.");
+    EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
+}
+
+TEST_F(PrinterStateViewModelTest, AnEmergencyStopShowsTheHaltUntilTheNextDisconnect)
+{
+    auto const shown = [&] {
+        return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_printer_halted.m_value").evaluate().toString();
+    };
+    model.SetHalted(); // disconnected: nothing to halt
+    queue.Drain();
+    EXPECT_EQ(shown(), "");
+    model.SetPrinterState(PrinterStateModel::Connecting);
+    model.SetPrinterState(PrinterStateModel::Idle);
+    std::thread([&] { model.SetHalted(); }).join();
+    queue.Drain();
+    EXPECT_EQ(shown(), "halted: reset the printer");
+    EXPECT_TRUE(model.IsHalted());
+    model.SetPrinterState(PrinterStateModel::Printing); // refused from idle: still halted
+    queue.Drain();
+    EXPECT_EQ(shown(), "halted: reset the printer");
+    model.SetPrinterState(PrinterStateModel::Disconnected);
+    queue.Drain();
+    EXPECT_EQ(shown(), "");
+    EXPECT_FALSE(model.IsHalted());
 }
 
 } // namespace

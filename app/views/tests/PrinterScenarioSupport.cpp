@@ -16,16 +16,19 @@
 namespace ViewsTest
 {
 
-ScriptedPrinter::ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime)
+ScriptedPrinter::ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime,
+                                 std::vector<std::string> const& options)
 {
     std::filesystem::path const script = std::filesystem::path(TREV_VIEWS_TESTDATA) / ".." / "server" / "printer" /
                                          "tests" / "tools" / "fake_printer.py";
     std::filesystem::create_directories(folder);
     try
     {
-        auto spawned = PrinterTest::SpawnFakePrinter(
-            {"/usr/bin/python3", script.string(), "--fixture", folder.string(), "--heat-rate", std::to_string(rate),
-             "--move-time", std::to_string(moveTime)});
+        std::vector<std::string> arguments = {"/usr/bin/python3", script.string(), "--fixture", folder.string(),
+                                              "--heat-rate",     std::to_string(rate), "--move-time",
+                                              std::to_string(moveTime)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        auto spawned = PrinterTest::SpawnFakePrinter(std::move(arguments));
         _pid = spawned.pid;
         port = spawned.port;
     }
@@ -100,6 +103,13 @@ void ChooseBenchPrinter(ProgramDriver& driver)
 
 void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer)
 {
+    ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
+    ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
+        << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
+}
+
+void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer)
+{
     QString const control = "m_printer_control.get";
     ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
     Invoke(driver, control, "(\"m_refresh_ports_list\")");
@@ -117,8 +127,6 @@ void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& 
     // The page's connect button may lie below the window's edge; its action is what it invokes.
     ASSERT_TRUE(driver.WaitForItem("connectButton") != nullptr);
     Invoke(driver, control, "(\"m_printer_connect\")");
-    ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
-        << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
 }
 
 } // namespace ViewsTest

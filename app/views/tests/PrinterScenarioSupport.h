@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ViewsTest
 {
@@ -20,8 +21,10 @@ namespace ViewsTest
 class ScriptedPrinter
 {
 public:
-    /// `moveTime` is how many seconds each move takes before the printer answers it.
-    ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime = 0);
+    /// `moveTime` is how many seconds each move takes before the printer answers it; `options` go to the
+    /// scripted printer as they are (its faults, "--record" with a path).
+    ScriptedPrinter(std::filesystem::path const& folder, double rate, double moveTime = 0,
+                    std::vector<std::string> const& options = {});
     ~ScriptedPrinter();
     ScriptedPrinter(ScriptedPrinter const&) = delete;
     ScriptedPrinter& operator=(ScriptedPrinter const&) = delete;
@@ -46,5 +49,8 @@ void ChooseBenchPrinter(ProgramDriver& driver);
 /// Opens the printer page and connects to the scripted printer's port; returns once the printer is idle
 /// (state 4). Call under ASSERT_NO_FATAL_FAILURE.
 void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
+/// Opens the printer page, chooses the scripted printer's port and asks to connect; returns at once. Call
+/// under ASSERT_NO_FATAL_FAILURE.
+void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
 
 } // namespace ViewsTest

@@ -27,6 +27,7 @@ void Message_PrinterConnection_Response::RegisterParameterSet(MessageParameterSe
 {
     set.AddBoolean("success", success);
     set.AddBoolean("connected", connected);
+    set.AddString("error", error);
 }
 
 void Message_PrinterState::RegisterParameterSet(MessageParameterSet& set)

@@ -677,16 +677,18 @@ TEST_F(ContextFixture, ConnectAndDisconnectRequests)
 {
     channel->Deliver(BP_Message_SystemConfigureRequest{});
     channel->ClearSent();
-    // A printer that does not answer stays disconnected.
+    // A printer that does not answer stays disconnected, and the main program is told why.
+    printer->connectFailure = "The printer on ttyACM0 did not answer.";
     channel->Deliver(Message_PrinterConnection_Request(true, "ttyACM0", "Nordax dual extruder"));
     EXPECT_EQ(printer->Calls(), (std::vector<std::string>{"Vendor 1", "Connect ttyACM0 115200"}));
     EXPECT_TRUE(log.Has("TRACE:Received request to connect to the printer on port ttyACM0."));
-    EXPECT_TRUE(log.Has("WARNING:Could not connect to the printer."));
+    EXPECT_TRUE(log.Has("WARNING:Could not connect to the printer. The printer on ttyACM0 did not answer."));
     EXPECT_EQ(channel->SentNames(),
               (std::vector<std::string>{"Printer.State.Response", "Printer.Connection.Response"}));
     auto response = channel->Sent<Message_PrinterConnection_Response>().back();
     EXPECT_FALSE(response->success);
     EXPECT_FALSE(response->connected);
+    EXPECT_EQ(response->error, "The printer on ttyACM0 did not answer.");
     EXPECT_EQ(LastSentState(), 1);
 
     printer->ClearCalls();

@@ -213,6 +213,7 @@ public:
 
     EState state = EState::Disconnected;
     bool offsetsKnown = false;
+    std::string connectFailure; ///< what GetConnectFailure answers
 
     void Connect(std::string const& port, unsigned baud) override { _Call("Connect", port, baud); }
     void Disconnect() override { _Call("Disconnect"); }
@@ -261,6 +262,7 @@ public:
         callback(-1, true);
     }
     std::string GetPrintFailure() override { return {}; }
+    std::string GetConnectFailure() override { return connectFailure; }
     void StopPrintingGCodeFile() override { _Call("StopPrinting"); }
     void PausePrintingGCodeFile() override { _Call("PausePrinting"); }
     void ResumePrintingGCodeFile() override { _Call("ResumePrinting"); }

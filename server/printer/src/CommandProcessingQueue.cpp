@@ -3,6 +3,7 @@
 #include "server/printer/GCodeAnalyzer.h"
 #include "server/printer/IPrinterCommunication.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -39,7 +40,6 @@ using S = EStateInternal;
 
 constexpr uint64_t kLineNumberLimit = 65000;
 constexpr std::size_t kHistory = 4096;
-constexpr char const* kConnectionLost = "The connection to the printer was lost.";
 
 std::string Fixed2(float value)
 {
@@ -399,6 +399,12 @@ private:
         _refusedOk = false;
         _resendLine = 0;
         _resendCount = 0;
+        _DropFileLines();
+    }
+
+    /// Drops the file's lines, taken or not; the priority commands stay.
+    void _DropFileLines()
+    {
         std::deque<Command> kept;
         for (auto& c : _pending)
             if (c.priority)
@@ -466,16 +472,16 @@ private:
         case Response::Ok:
         {
             _lastAnswer = Clock::now();
-            if (_refusedOk)
-            {
-                // The ok that follows a resend request answers the refused line, whose slot the
-                // request already freed; firmware that sends none leaves the next ok to the line.
-                _refusedOk = false;
-                _ReportTemperatures(reply);
-                break;
-            }
             Response::Pair n0{}, n1{}, bed{};
             bool const temperatures = reply.GetTemperatures(_vendor, n0, n1, bed);
+            if (_refusedOk && !temperatures)
+            {
+                // The plain ok that follows a resend request answers the refused line, whose slot the
+                // request already freed; firmware that sends none leaves the next ok to the line.
+                _refusedOk = false;
+                break;
+            }
+            _refusedOk = false;
             auto probe = _outstanding.end();
             if (temperatures)
                 for (auto it = _outstanding.begin(); it != _outstanding.end(); ++it)
@@ -518,9 +524,12 @@ private:
                 break;
             }
             // The printer refused the lines from n on: they are written again, and their slots are free.
-            while (!_outstanding.empty() && _outstanding.back().kind == Outstanding::Line &&
-                   _outstanding.back().number >= static_cast<uint64_t>(n))
-                _outstanding.pop_back();
+            _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
+                                              [n](Outstanding const& o) {
+                                                  return o.kind == Outstanding::Line &&
+                                                         o.number >= static_cast<uint64_t>(n);
+                                              }),
+                               _outstanding.end());
             _refusedOk = true;
             _resendFrom = static_cast<uint64_t>(n);
             break;
@@ -680,16 +689,7 @@ private:
         case S::Stopping:
         {
             _Log("Printer State requests exit", ILog::Internal);
-            // Keep only the priority commands; the file's lines go.
-            std::deque<Command> kept;
-            for (auto& c : _pending)
-                if (c.priority)
-                    kept.push_back(std::move(c));
-            _pending.swap(kept);
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                _printing.clear();
-            }
+            _DropFileLines();
             _wait.Clear();
             _comm.UpdateProgress(_completed ? 1.0f : 0.0f, true);
             _completed = false;
@@ -723,7 +723,7 @@ private:
         }
         _Log("+ Write Failed after multiple read fail => disconnect", ILog::Internal);
         _Log("+ Printer State requests disconnect", ILog::Internal);
-        _comm.FailPrint(kConnectionLost);
+        _comm.FailPrint(kConnectionLostText);
         _comm.ProceedState(S::ConnectionLost);
         return false;
     }
@@ -770,7 +770,7 @@ private:
         _endPrint = false;
         _wait.Clear();
         _comm.UpdateProgress(0, true);
-        _Log("+ the printer is halted; nothing more is sent", ILog::Internal);
+        _Log(std::string("The printer is ") + kHaltedText + ".", ILog::Information);
     }
 
     void _LineNumberReset()
@@ -838,7 +838,7 @@ private:
                 _outstanding.clear();
                 // A print that is still open ends here: lost, or stopped by the disconnect.
                 if (state == S::ConnectionLost)
-                    _comm.FailPrint(kConnectionLost);
+                    _comm.FailPrint(kConnectionLostText);
                 else
                     _comm.UpdateProgress(0, true);
                 return;

@@ -1,6 +1,8 @@
 #include "server/printer/IOAdapter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace Fabrivo::Printer
@@ -13,10 +15,20 @@ IOAdapter::IOAdapter(ILog& log, std::string const& portName, unsigned baud, bool
     _io->Enumerate();
     auto const& devices = _io->Devices();
     auto const found = std::find_if(devices.begin(), devices.end(), [&](auto const& d) { return d->name == portName; });
-    if (found != devices.end())
+    if (found == devices.end())
+        _failure = "The port " + portName + " was not found.";
+    else
     {
         _io->SetBaud(baud);
-        _io->Open((*found)->path);
+        errno = 0;
+        if (!_io->Open((*found)->path))
+        {
+            int const error = errno;
+            _failure = error == EBUSY                     ? "The port " + portName + " is in use by another program."
+                       : error == EACCES || error == EPERM ? "No permission to open the port " + portName + "."
+                                                           : "The port " + portName + " could not be opened: " +
+                                                                 std::strerror(error) + ".";
+        }
     }
     _log.Log("Found " + std::to_string(devices.size()) + " ports\n", ILog::Information);
 }

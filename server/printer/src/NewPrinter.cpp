@@ -83,7 +83,16 @@ public:
             _communication->SetGetTemperaturesCallback(_temperaturesCallback);
         if (_fanCallback)
             _communication->SetGetFanSpeedCallback(_fanCallback);
-        _communication->Start(_vendor);
+        std::string failure = _io->OpenFailure();
+        if (!_communication->Start(_vendor) && failure.empty())
+            failure = "The printer on " + port + " did not answer.";
+        std::lock_guard<std::mutex> failureLock(_failureMutex);
+        _connectFailure = _communication->GetState() == EState::Idle ? std::string() : failure;
+    }
+    std::string GetConnectFailure() override
+    {
+        std::lock_guard<std::mutex> lock(_failureMutex);
+        return _connectFailure;
     }
     void Disconnect() override
     {
@@ -232,6 +241,10 @@ public:
             // is torn down soon after, and its cause with it.
             IPrinterCommunication* const communication = _communication.get();
             _communication->Print(lines, [this, communication, callback](float value, bool final) {
+                // Taken here, on the connection's own thread, so that the callback can read them without
+                // the mutex: a thread tearing down a lost connection holds it while it waits for this one.
+                _remainingTime = communication->GetRemainingPrintingTime();
+                _remainingFilament = communication->GetRemainingFilament();
                 if (final && value < 0)
                     _SetFailure(communication->GetPrintFailure());
                 if (callback)
@@ -267,16 +280,9 @@ public:
         if (command)
             _Send(command);
     }
-    double GetRemainingPrintingTime() override
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _communication ? _communication->GetRemainingPrintingTime() * 1.08 : 0.0;
-    }
-    double GetRemainingFilament() override
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _communication ? _communication->GetRemainingFilament() : 0.0;
-    }
+    /// The figures of the last progress report, without the mutex (see PrintGCodeFile).
+    double GetRemainingPrintingTime() override { return _remainingTime * 1.08; }
+    double GetRemainingFilament() override { return _remainingFilament; }
     void SetVendorId(EVendor vendor) override { _vendor = vendor; }
     void SetTool(unsigned long tool) override { _Send("T" + std::to_string(tool)); }
     void SetPrinterCommunicationCallback(std::function<void(LogData const&)> callback) override
@@ -352,8 +358,11 @@ private:
     std::function<void(float)> _fanCallback;
     PortLocations _locations;
     CommunicationTimings _timings;
-    std::mutex _failureMutex; // the cause of the last failed print, kept past its connection
+    std::atomic<float> _remainingTime{0};
+    std::atomic<float> _remainingFilament{0};
+    std::mutex _failureMutex; // the causes of the last failed print and connect, kept past their connection
     std::string _failure;
+    std::string _connectFailure; // why the last Connect failed
 };
 } // namespace
 

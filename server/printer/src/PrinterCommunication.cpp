@@ -127,6 +127,10 @@ public:
     bool Disconnect() override
     {
         _log.Log("\n***** DISCONNECTING *****\n", ILog::Internal);
+        // A print still open on a lost connection ends as lost, also when the disconnect comes before
+        // the queue has seen the loss.
+        if (GetStateInternal() == S::ConnectionLost)
+            FailPrint(kConnectionLostText);
         if (!ProceedState(S::Disconnecting))
             return false;
         _queue->Stop();

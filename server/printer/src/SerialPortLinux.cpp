@@ -100,8 +100,10 @@ bool PrinterSerialPortIOMacImpl::OnOpen(std::string const& path)
     if (_fd < 0)
         return false;
     auto fail = [this] {
+        int const error = errno; // the caller tells the user why
         ::close(_fd);
         _fd = -1;
+        errno = error;
         return false;
     };
     if (::ioctl(_fd, TIOCEXCL) != 0)

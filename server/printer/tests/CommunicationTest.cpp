@@ -167,6 +167,26 @@ TEST(Communication, HangUpLosesTheConnectionWithinThreeSeconds)
     EXPECT_EQ(c.comm->GetState(), EState::Disconnected);
 }
 
+TEST(Communication, ADisconnectRightAfterTheLossEndsThePrintAsLost)
+{
+    // The queue waits 3 s for replies, so the disconnect comes before it notices the loss itself.
+    FakePrinter fake("hangup-disconnect", {"--hangup-after", "200"});
+    CommunicationTimings timings = QuickTimings();
+    timings.replyWaitMs = 3000;
+    Connection c(fake, EVendor::Marlin, timings);
+    ASSERT_TRUE(c.started);
+    auto lines = FileLines(5000);
+    Final final;
+    c.comm->Print(lines, final.Callback());
+    for (int i = 0; i < 1000 && c.comm->GetState() != EState::Disconnected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(c.comm->GetState(), EState::Disconnected);
+    c.comm->Disconnect();
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(final.value, -1.0f);
+    EXPECT_EQ(c.comm->GetPrintFailure(), kConnectionLostText);
+}
+
 TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
 {
     FakePrinter fake("estop", {"--heat-rate", "1"});

@@ -69,12 +69,14 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     CommunicationTimings timings = row.realTimings ? CommunicationTimings{} : QuickTimings();
     timings.temperaturePollMs = 200;
     timings.lineBufferSize = row.hostLineBuffer;
+    // Before the connection, whose threads call them until it goes.
+    WrittenLines counter;
+    Final final;
+    Final refused;
     Connection c(fake, EVendor::Marlin, timings);
     ASSERT_TRUE(c.started);
-    WrittenLines counter;
     c.log->SetPrinterCommunicationCallback(counter.Callback());
     auto lines = FaultFileLines(row);
-    Final final;
     auto const start = std::chrono::steady_clock::now();
     c.comm->Print(lines, final.Callback());
     ASSERT_TRUE(final.Wait(std::chrono::seconds(static_cast<int>(row.seconds) + 1))) << "no final report";
@@ -126,7 +128,6 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         EXPECT_EQ(counter.sent, before) << "the host went on writing to a halted printer";
         std::vector<std::string> again = {"G1 X1"};
-        Final refused;
         c.comm->Print(again, refused.Callback());
         ASSERT_TRUE(refused.Wait(std::chrono::seconds(1)));
         EXPECT_EQ(refused.value, -1.0f);

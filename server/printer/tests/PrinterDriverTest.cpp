@@ -1,5 +1,6 @@
 #include "FakePrinter.h"
 
+#include "server/printer/IOAdapter.h"
 #include "server/printer/IPrinter.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,44 @@ TEST(PrinterDriver, WithoutConnectionCommandsAreDroppedAndPrintsRefused)
     });
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(final, -1.0f);
+}
+
+TEST(PrinterDriver, AFailedConnectSaysWhy)
+{
+    FakePrinter fake("drv-why");
+    FakePrinter silent("drv-why-silent", {"--silent"});
+    CommunicationTimings timings = QuickTimings();
+    timings.handshakeReadMs = 100;
+    struct Case
+    {
+        char const* what;
+        FakePrinter* printer;
+        std::string port;
+        bool holdPort; ///< another program has the port open
+        std::string failure;
+    };
+    for (auto const& row :
+         {Case{"no such port", &fake, "/dev/ttyNOPE", false, "The port /dev/ttyNOPE was not found."},
+          Case{"port in use", &fake, fake.Port(), true, "The port " + fake.Port() + " is in use by another program."},
+          Case{"no answer", &silent, silent.Port(), false, "The printer on " + silent.Port() + " did not answer."},
+          Case{"connected", &fake, fake.Port(), false, ""}})
+    {
+        SCOPED_TRACE(row.what);
+        auto holderLog = CreateLogger("holder");
+        std::unique_ptr<IOAdapter> holder;
+        if (row.holdPort)
+        {
+            holder = std::make_unique<IOAdapter>(*holderLog, row.port, 115200, false, row.printer->Sys(), row.printer->Dev());
+            if (::geteuid() == 0)
+                continue; // root opens past the exclusive claim (see Communication.PortIsOpenedExclusively)
+        }
+        auto printer = CreateNewPrinter(PortLocations{row.printer->Sys(), row.printer->Dev()}, timings);
+        printer->SetVendorId(EVendor::Marlin);
+        printer->Connect(row.port, 115200);
+        EXPECT_EQ(printer->GetConnectFailure(), row.failure);
+        EXPECT_EQ(printer->GetState() == EState::Idle, row.failure.empty());
+        printer->Disconnect();
+    }
 }
 
 TEST(PrinterDriver, LostPrinterIsTornDownOnTheNextCommand)

@@ -19,6 +19,7 @@ Item {
         function get(name) { return root.selectionTree ? root.selectionTree.get(name) : null }
     }
     QtObject { id: m_printer_state; property int m_value: 4 }
+    QtObject { id: m_printer_halted; property string m_value: "" }
     QtObject { id: m_temperature_history; property var m_list: [] }
 
     function nozzle(index, available) {
@@ -232,6 +233,18 @@ Item {
             fanSwitch.toggle()
             fanSwitch.toggled()
             compare(target.m_value, 0, "switching off writes 0")
+        }
+
+        function test_the_halt_is_shown_after_an_emergency_stop() {
+            m_printer_halted.m_value = ""
+            var view = make(1)
+            var note = findChild(view, "haltedNote")
+            compare(note.visible, false)
+            m_printer_halted.m_value = "halted: reset the printer"
+            compare(note.visible, true)
+            compare(note.text, "halted: reset the printer")
+            m_printer_halted.m_value = ""
+            compare(note.visible, false)
         }
 
         function test_connection_row() {

@@ -49,6 +49,7 @@ public:
 
     bool success = false;   ///< "success": the request succeeded
     bool connected = false; ///< "connected": a printer is connected now
+    std::string error;      ///< "error": why a connect failed, in words for the user; empty otherwise
 };
 
 /// server to main: the printer's state.

@@ -27,11 +27,13 @@ template <typename M> void _Send(TrevSDK::IPC::ICommunicationChannel& channel, s
     channel._SendMessage(base);
 }
 
-void _SendConnection(TrevSDK::IPC::ICommunicationChannel& channel, bool success, bool connected)
+void _SendConnection(TrevSDK::IPC::ICommunicationChannel& channel, bool success, bool connected,
+                     std::string const& error = {})
 {
     auto response = std::make_unique<TrevSDK::IPC::Message_PrinterConnection_Response>();
     response->success = success;
     response->connected = connected;
+    response->error = error;
     _Send(channel, std::move(response));
 }
 
@@ -69,9 +71,10 @@ void Context::ConnectPrinter(bool connect, std::string const& port, std::string 
         }
         else
         {
-            _logger.Warning("Could not connect to the printer.");
+            std::string const why = _printer->GetConnectFailure();
+            _logger.Warning("Could not connect to the printer." + (why.empty() ? std::string() : " " + why));
             _SendPrinterState();
-            _SendConnection(*_channel, false, false);
+            _SendConnection(*_channel, false, false, why);
         }
         return;
     }

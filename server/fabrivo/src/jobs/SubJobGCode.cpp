@@ -37,8 +37,6 @@ struct DoneSignal
 
 using Fabrivo::Printer::EState;
 
-constexpr char const* kConnectionLost = "The connection to the printer was lost.";
-
 } // namespace
 
 bool SubJobParseGCode::ParseGCodeFile(TrevSDK::Common::Logging::ILogger& logger, ProgressCallback progress,
@@ -113,13 +111,15 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
         std::unique_lock lock(signal->mutex);
         // Wake each second: a printer that has gone away sends no end report.
         while (!signal->condition.wait_for(lock, std::chrono::seconds(1), [&] { return signal->done; })) {
+            // Not under the signal's lock: tearing the lost connection down waits for the printer's
+            // thread, which may be on its way to deliver the end report.
             lock.unlock();
             bool const gone = printer.GetState() == EState::Disconnected;
-            lock.lock();
-            if (gone && !signal->done) {
+            if (gone)
                 printer.StopPrintingGCodeFile();
-                throw std::runtime_error(kConnectionLost);
-            }
+            lock.lock();
+            if (gone && !signal->done)
+                throw std::runtime_error(Fabrivo::Printer::kConnectionLostText);
         }
         final = signal->final;
     }
@@ -130,7 +130,7 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
         // The printer's own cause: a halt with its text, a restart, a line refused too often or too
         // long, the connection lost.
         std::string const failure = printer.GetPrintFailure();
-        throw std::runtime_error(failure.empty() ? std::string(kConnectionLost) : failure);
+        throw std::runtime_error(failure.empty() ? std::string(Fabrivo::Printer::kConnectionLostText) : failure);
     }
     if (final == 0)
         throw AbortJobException();

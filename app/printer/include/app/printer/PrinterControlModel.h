@@ -85,7 +85,8 @@ public:
     /// Sends one typed G-code line. An empty line sends nothing; a line holding a line break, a carriage
     /// return or a NUL is refused (nothing sent, false). True when the line went out or was empty.
     bool ManualCommand(std::string const& line);
-    /// Sends "DuzedIzirovora.EmergencyStop" at once, in every state.
+    /// Sends "DuzedIzirovora.EmergencyStop" at once, in every state; a connected printer is then halted
+    /// (PrinterStateModel::SetHalted) until it is disconnected.
     void EmergencyStop();
     PrinterStateModel& GetPrinterStateModel();
 

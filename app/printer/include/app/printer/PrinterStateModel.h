@@ -42,7 +42,14 @@ public:
         Resuming = 10,
     };
     using StateChangedEvent = Event<EPrinterState, EPrinterState>;
-    using PrintFailedEvent = Event<std::string>;
+    /// What failed: a print (or print job), or a connect.
+    enum class EFailure
+    {
+        Print,
+        Connect,
+    };
+    using FailureEvent = Event<EFailure, std::string>;
+    using HaltedEvent = Event<bool>;
 
     /// State 1. Registers the handler of the build processor's "Printer.State.Response" on `channel`
     /// (with its message type); its reports are applied on the UI thread through `queue`. The channel
@@ -66,11 +73,18 @@ public:
     bool IsConnected() const { return GetPrinterState() > Disconnecting; }
     /// Add handlers on the UI thread before changes start to come from other threads.
     StateChangedEvent& Event_PrinterStateChanged() { return _changed; }
-    /// Tells the listeners why a print (or print job) ended without printing, in the build processor's
-    /// words: a halt with the printer's text, a restart, the connection lost, a cancel. Any thread.
-    void ReportPrintFailure(std::string const& text) const { _printFailed.NotifyChanged(text); }
+    /// Tells the listeners why a print (or print job) ended without printing or a connect did not
+    /// connect, in the build processor's words: a halt with the printer's text, a restart, the
+    /// connection lost, a cancel; the port not found, in use, no answer. Any thread.
+    void ReportFailure(EFailure what, std::string const& text) const { _failed.NotifyChanged(what, text); }
     /// Add handlers on the UI thread before failures can be reported.
-    PrintFailedEvent& Event_PrintFailed() { return _printFailed; }
+    FailureEvent& Event_Failure() { return _failed; }
+    /// Marks the printer halted (an emergency stop was sent): it takes nothing until it is reset, which
+    /// the user does by reconnecting. The mark goes with the next disconnect. Any thread.
+    void SetHalted();
+    bool IsHalted() const { return _halted.load(); }
+    /// Hears every change of the mark, on the thread that made it.
+    HaltedEvent& Event_HaltedChanged() { return _haltedChanged; }
 
     /// Applies a state of the build processor's scale (1 to 5; anything else is ignored) through the
     /// table. UI thread (the report handler posts it there).
@@ -80,7 +94,9 @@ private:
     static bool _IsAllowed(EPrinterState from, EPrinterState to);
 
     StateChangedEvent _changed;
-    PrintFailedEvent _printFailed;
+    FailureEvent _failed;
+    HaltedEvent _haltedChanged;
+    std::atomic<bool> _halted{false};
     std::atomic<EPrinterState> _state{Disconnected};
     std::mutex _changeMutex; // one change (check, store, notify) at a time
     IUIUpdateQueue& _queue;

@@ -14,8 +14,10 @@ namespace Printer
 {
 
 /// Publishes "m_printer_state" (an integer, 1 at first) and keeps it equal to the model's state, and
-/// "m_print_failure" (a text, empty at first): why the last print failed, set afresh for every failure
-/// (emptied first, so that the same text twice is two changes). A change made on another thread reaches
+/// "m_print_failure" and "m_connect_failure" (texts, empty at first): why the last print or connect
+/// failed, set afresh for every failure (emptied first, so that the same text twice is two changes), and
+/// "m_printer_halted" (a text): "halted: reset the printer" while the model says the printer is halted,
+/// empty otherwise. A change made on another thread reaches
 /// the property on the UI thread, through `queue`. The model and the queue must outlive the view model.
 class PrinterStateViewModel
 {
@@ -30,7 +32,10 @@ private:
     PrinterStateModel& _model;
     TrevSDK::Common::Logging::ILogger& _logger;
     IPropertyInteger* _state;
-    IPropertyString* _failure;
+    IPropertyString* _printFailure;
+    IPropertyString* _connectFailure;
+    IPropertyString* _halted;
+    std::unique_ptr<Listener> _haltedListener;
     std::unique_ptr<Listener> _failureListener;
     IUIUpdateQueue& _queue;
     std::unique_ptr<Listener> _listener;

@@ -25,8 +25,12 @@ public:
     bool Read(std::string& text, int timeoutMs) override;
     bool IsBroken() const override;
     bool IsOpen() const { return _io && _io->IsOpen(); }
+    /// Why the port is not open, in words for the user (not found, in use, no permission); empty
+    /// when it is open.
+    std::string const& OpenFailure() const { return _failure; }
 
 private:
+    std::string _failure;
     std::unique_ptr<PrinterSerialPortIO> _io;
     ILog& _log;
 };

@@ -20,6 +20,9 @@ public:
     /// Opens `port` at `baud` for the vendor set by SetVendorId; success shows as state 2.
     virtual void Connect(std::string const& port, unsigned baud) = 0;
     virtual void Disconnect() = 0;
+    /// Why the last Connect did not connect, in words for the user (the port not found, in use, no
+    /// permission, no answer); empty after a connect that worked.
+    virtual std::string GetConnectFailure() = 0;
     /// 1 when there is no connection.
     virtual EState GetState() = 0;
     virtual void SetStateChangedCallback(std::function<void(EState)> callback) = 0;

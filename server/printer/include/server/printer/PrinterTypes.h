@@ -29,6 +29,8 @@ enum class EState : int32_t
 
 /// The text that shows a halted printer.
 inline constexpr char const* kHaltedText = "halted: reset the printer";
+/// Why a print ended whose printer went away (unplugged, switched off, a port that failed).
+inline constexpr char const* kConnectionLostText = "The connection to the printer was lost.";
 
 /// Bed current/target, nozzle 0 current/target, nozzle 1 current/target, degrees Celsius.
 struct Temperatures

@@ -18,9 +18,14 @@ Item {
         }
     }
 
-    PrintFailureDialog {
+    PrinterFailureDialog {
         id: dialog
         failure: failure
+    }
+    PrinterFailureDialog {
+        id: connectDialog
+        heading: "Could not connect to the printer"
+        failure: QtObject { property string m_value: "" }
     }
 
     function findChild(item, name) {
@@ -36,7 +41,7 @@ Item {
     }
 
     TestCase {
-        name: "PrintFailureDialog"
+        name: "PrinterFailureDialog"
         when: windowShown
 
         function cleanup() {
@@ -48,9 +53,14 @@ Item {
             failure.set("The printer stopped: Error:Printer halted. kill() called!")
             tryCompare(dialog, "opened", true)
             compare(dialog.title, "The print failed")
-            compare(findChild(dialog.contentItem, "printFailureText").text,
+            compare(findChild(dialog.contentItem, "failureText").text,
                     "The printer stopped: Error:Printer halted. kill() called!")
             grabImage(root).save("print-failure-dialog.png")
+            compare(connectDialog.visible, false, "only the dialog whose text changed")
+        }
+
+        function test_the_heading_names_what_failed() {
+            compare(connectDialog.title, "Could not connect to the printer")
         }
 
         function test_the_emptied_text_shows_nothing() {

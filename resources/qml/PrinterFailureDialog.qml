@@ -1,14 +1,16 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 
-// Why a print failed, in the build processor's words (the printer halted with its own text, restarted, lost
-// its connection, a line it kept refusing, a cancel): shown whenever "m_print_failure" takes a text.
+// Why a print or a connect failed, in the build processor's words (the printer halted with its own text,
+// restarted, lost its connection, a line it kept refusing, a cancel; the port not found, in use, no answer):
+// shown whenever the published text it watches ("m_print_failure", "m_connect_failure") takes a text.
 Dialog {
     id: dialog
     objectName: "printFailureDialog"
 
-    // The published property "m_print_failure" (or a stand-in with an `m_value`).
+    // The published text property (or a stand-in with an `m_value`).
     property var failure: null
+    property string heading: "The print failed"
 
     function _onFailureChanged() {
         var text = failure && failure.m_value !== undefined ? failure.m_value : ""
@@ -18,7 +20,7 @@ Dialog {
         open()
     }
 
-    title: "The print failed"
+    title: heading
     modal: true
     standardButtons: Dialog.Ok
     closePolicy: Popup.CloseOnEscape
@@ -27,7 +29,7 @@ Dialog {
 
     Label {
         id: message
-        objectName: "printFailureText"
+        objectName: "failureText"
         width: parent.width
         wrapMode: Text.Wrap
     }

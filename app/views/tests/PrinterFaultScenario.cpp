@@ -1,0 +1,279 @@
+// Printing through the real program and build processor to the scripted printer when the print is
+// interrupted: a pause and a resume take the head back to where the printer stopped, and a printer
+// unplugged in the middle of a print is reported in a dialog that says so.
+#include "BlackBoxSupport.h"
+#include "PreviewSupport.h"
+#include "PrinterScenarioSupport.h"
+#include "ScenarioSupport.h"
+
+#include "app/core/ApplicationContext.h"
+
+#include <QImage>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ViewsTest
+{
+namespace
+{
+
+std::vector<std::string> RecordedLines(std::filesystem::path const& record)
+{
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// The number after `letter` in a command's words; false when it has none.
+bool Word(std::string const& command, char letter, double& value)
+{
+    std::istringstream words(command);
+    std::string word;
+    words >> word; // the command itself
+    while (words >> word)
+        if (word.size() > 1 && word[0] == letter)
+        {
+            value = std::stod(word.substr(1));
+            return true;
+        }
+    return false;
+}
+
+std::string Fixed(char const* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+/// Where the lines the printer executed leave the head, in the file's own coordinates, as a resume must
+/// restore it: "G90", the tool, X and Y, Z, E, the positioning mode and the feed rate.
+std::vector<std::string> ResumeFor(std::vector<std::string> const& executed)
+{
+    double x = 0, y = 0, z = 0, e = 0, f = 1000;
+    int tool = 0;
+    bool relative = false, relativeE = false;
+    for (auto const& line : executed)
+    {
+        std::string const command = line.substr(0, line.find(' '));
+        double v = 0;
+        if (command == "G90")
+            relative = relativeE = false;
+        else if (command == "G91")
+            relative = relativeE = true;
+        else if (command == "M82")
+            relativeE = false;
+        else if (command == "M83")
+            relativeE = true;
+        else if (command == "G92")
+        {
+            if (Word(line, 'X', v))
+                x = v;
+            if (Word(line, 'Y', v))
+                y = v;
+            if (Word(line, 'Z', v))
+                z = v;
+            if (Word(line, 'E', v))
+                e = v;
+        }
+        else if (command == "G0" || command == "G1")
+        {
+            if (Word(line, 'X', v))
+                x = relative ? x + v : v;
+            if (Word(line, 'Y', v))
+                y = relative ? y + v : v;
+            if (Word(line, 'Z', v))
+                z = relative ? z + v : v;
+            if (Word(line, 'E', v))
+                e = relativeE ? e + v : v;
+            if (Word(line, 'F', v))
+                f = v;
+        }
+        else if (command.size() > 1 && command[0] == 'T')
+            tool = std::stoi(command.substr(1));
+    }
+    return {"G90",
+            "T" + std::to_string(tool),
+            "G1 X" + Fixed("%.2f", x) + " Y" + Fixed("%.2f", y) + " F800.00",
+            "G1 Z" + Fixed("%.2f", z) + " F400.00",
+            "G92 E" + Fixed("%.2f", e),
+            relative ? "G91" : "G90",
+            "G1 F" + Fixed("%.2f", f)};
+}
+
+/// The lines of `record` without the host's temperature polls.
+std::vector<std::string> WithoutPolls(std::vector<std::string> const& record)
+{
+    std::vector<std::string> lines;
+    for (auto const& line : record)
+        if (line.rfind("M105", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+/// Imports a box, gives the build processor profiles, connects and starts printing from the print page;
+/// returns once the printer prints (state 7). Call under ASSERT_NO_FATAL_FAILURE.
+void StartPrinting(ProgramDriver& driver, ScriptedPrinter const& printer, std::string const& stl)
+{
+    ApplicationContext& context = driver.Session().context;
+    ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
+    ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, stl));
+    ProvideProfiles(driver, context);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+    QQuickItem* print = driver.WaitForItem("printButton", 30000);
+    ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); }, 60000))
+        << "the print button is offered";
+    ASSERT_TRUE(driver.Click(print));
+    ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; }, 300000))
+        << "printing; state " << Evaluate(driver, "m_printer_state.m_value").toInt();
+}
+
+/// Clicks the print page's button `name` once it is shown and enabled.
+void ClickJobButton(ProgramDriver& driver, char const* name)
+{
+    QQuickItem* button = driver.WaitForItem(name, 30000);
+    ASSERT_TRUE(driver.WaitFor([&] { return button != nullptr && button->isVisible() && button->isEnabled(); }, 30000))
+        << name;
+    ASSERT_TRUE(driver.Click(button)) << name;
+}
+
+TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
+{
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "pause-printer";
+    std::filesystem::path const record = folder / "record.txt";
+    // Moves of 5 ms each: the print streams slowly enough to be paused in its middle.
+    ScriptedPrinter printer(folder, 1000.0, 0.005, {"--record", record.string()});
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    std::string const stl = ScratchFolder() + "pause-box.stl";
+    WriteBox(stl, 30, 30, 10);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(StartPrinting(driver, printer, stl));
+        auto const state = [&] { return Evaluate(driver, "m_printer_state.m_value").toInt(); };
+        auto const extrudingMoves = [&] {
+            auto const lines = RecordedLines(record);
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](auto const& l) { return l.rfind("G1 ", 0) == 0 && l.find(" E") != std::string::npos; });
+        };
+        ASSERT_TRUE(driver.WaitFor([&] { return extrudingMoves() >= 100; }, 120000)) << "the print is under way";
+
+        ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "pauseButton"));
+        ASSERT_TRUE(driver.WaitFor([&] { return state() == 9; }, 60000)) << "paused; state " << state();
+        std::vector<std::string> const park = {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"};
+        std::vector<std::string> paused;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                paused = WithoutPolls(RecordedLines(record));
+                return paused.size() >= park.size() && std::equal(park.begin(), park.end(), paused.end() - 4);
+            },
+            60000))
+            << "the head is parked";
+        driver.Screenshot("print-paused.png");
+        std::vector<std::string> const executed(paused.begin(), paused.end() - 4);
+
+        ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "resumeButton"));
+        ASSERT_TRUE(driver.WaitFor([&] { return state() == 7; }, 60000)) << "printing again; state " << state();
+        std::vector<std::string> resumed;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                resumed = WithoutPolls(RecordedLines(record));
+                return resumed.size() >= paused.size() + 8;
+            },
+            60000));
+        std::vector<std::string> const sequence(resumed.begin() + static_cast<std::ptrdiff_t>(paused.size()),
+                                                resumed.begin() + static_cast<std::ptrdiff_t>(paused.size()) + 7);
+        EXPECT_EQ(sequence, ResumeFor(executed)) << "the resume goes back to where the last line executed left the head";
+        // The file goes on after the last line before the pause: the first lines after the resume are not
+        // among the last ones before it (a file can hold the same line twice, far apart, not three in a row).
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                resumed = WithoutPolls(RecordedLines(record));
+                return resumed.size() >= paused.size() + 7 + 3;
+            },
+            60000));
+        auto const continued = resumed.begin() + static_cast<std::ptrdiff_t>(paused.size()) + 7;
+        auto const recent = executed.size() > 50 ? executed.end() - 50 : executed.begin();
+        EXPECT_EQ(std::search(recent, executed.end(), continued, continued + 3), executed.end())
+            << "lines printed before the pause came again: " << *continued;
+        EXPECT_NE(*continued, executed.back());
+
+        ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "stopButton"));
+        EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 120000)) << "state " << state();
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(PrinterFaultScenario, AnUnpluggedPrinterIsReportedInADialog)
+{
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "unplug-printer";
+    // The printer's port goes away after 400 commands, as when its cable is pulled.
+    ScriptedPrinter printer(folder, 1000.0, 0.002, {"--hangup-after", "400"});
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    std::string const stl = ScratchFolder() + "unplug-box.stl";
+    WriteBox(stl, 30, 30, 10);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(StartPrinting(driver, printer, stl));
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                QObject* dialog = driver.FindObject("printFailureDialog");
+                return dialog != nullptr && dialog->property("opened").toBool();
+            },
+            120000))
+            << "the failed print is shown in a dialog";
+        QQuickItem* text = driver.Find("failureText", driver.FindObject("printFailureDialog"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString().toStdString(), "The connection to the printer was lost.");
+        QImage const picture = driver.Screenshot("print-failure-unplugged.png");
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 1; }, 60000))
+            << "disconnected";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
+{
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "silent-printer";
+    ScriptedPrinter printer(folder, 1000.0, 0, {"--silent"});
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
+        ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
+        // Three handshake reads of 4 s go unanswered.
+        QObject* dialog = nullptr;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                dialog = driver.FindObject("connectFailureDialog");
+                return dialog != nullptr && dialog->property("opened").toBool();
+            },
+            60000))
+            << "the failed connect is shown in a dialog";
+        EXPECT_EQ(dialog->property("title").toString().toStdString(), "Could not connect to the printer");
+        QQuickItem* text = driver.Find("failureText", dialog);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString().toStdString(), "The printer on " + printer.port + " did not answer.");
+        driver.Screenshot("connect-failure-no-answer.png");
+        EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 1) << "disconnected";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest
