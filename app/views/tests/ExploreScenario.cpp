@@ -100,8 +100,8 @@ TEST(ExploreScenario, SignsInAndShowsTheCatalogueAsTiles)
         EXPECT_TRUE(PairValue(pages[0].value("query"), "pageSize").startsWith("15"))
             << PairValue(pages[0].value("query"), "pageSize").toStdString();
         auto const tokens = service.RequestsTo("/Token");
-        // Qt may send a request again when the stand-in closed a kept-alive connection under it.
-        ASSERT_GE(tokens.size(), 1u);
+        // One sign-in, one request: a post is never sent again on a kept-alive connection.
+        ASSERT_EQ(tokens.size(), 1u);
         EXPECT_EQ(PairValue(tokens[0].value("form"), "username"), "adalind@stand-in.example");
         EXPECT_EQ(PairValue(tokens[0].value("form"), "password"), "pw");
         EXPECT_FALSE(service.RequestsTo("/avatar.png").empty());
