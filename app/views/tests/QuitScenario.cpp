@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace ViewsTest
@@ -40,76 +41,80 @@ long long QuitAfter(int moment, std::function<void(ProgramDriver&)> const& start
     return sinceQuit.isValid() ? sinceQuit.elapsed() : -1;
 }
 
+/// Quits `work` at the three moments of `salt`, each in a program of its own (after `prepare`, when given,
+/// has made what that program needs); each quit ends within 5 s.
+void ExpectQuickQuits(unsigned salt, char const* work, std::function<void(ProgramDriver&)> const& start,
+                      std::function<bool(int)> const& prepare = {})
+{
+    for (int const moment : Moments(salt))
+    {
+        if (prepare && !prepare(moment))
+            return;
+        long long const took = QuitAfter(moment, start);
+        std::cerr << "quit " << moment << " ms into " << work << ": ended after " << took << " ms\n";
+        EXPECT_GE(took, 0) << moment;
+        EXPECT_LE(took, 5000) << moment;
+    }
+}
+
 } // namespace
 
 TEST(QuitScenario, QuitDuringAnImportOfFiftyPartsEndsWithinFiveSeconds)
 {
     std::string const cube = TestDataFolder() + "/stl/cube_ascii.stl";
-    for (int const moment : Moments(0))
-    {
-        long long const took = QuitAfter(moment, [&](ProgramDriver& driver) {
-            driver.Invoke(ImportCommand(std::vector<std::string>(50, cube)));
-        });
-        std::cerr << "quit " << moment << " ms into the import: ended after " << took << " ms\n";
-        EXPECT_GE(took, 0) << moment;
-        EXPECT_LE(took, 5000) << moment;
-    }
+    ExpectQuickQuits(0, "the import", [&](ProgramDriver& driver) {
+        driver.Invoke(ImportCommand(std::vector<std::string>(50, cube)));
+    });
 }
 
 TEST(QuitScenario, QuitDuringASlicingJobEndsWithinFiveSeconds)
 {
     std::string const input = ScratchFolder() + "cube.stl";
     WriteBox(input, 110, 110, 20);
-    for (int const moment : Moments(1))
-    {
-        long long const took = QuitAfter(moment, [&](ProgramDriver& driver) {
-            ApplicationContext& context = driver.Session().context;
-            ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
-            DismissWarning(driver);
-            ProvideProfiles(driver, context);
-            ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-            QQuickItem* const button = driver.WaitForItem("printPreviewButton");
-            ASSERT_TRUE(driver.WaitFor([&] { return button != nullptr && button->isEnabled(); }));
-            ASSERT_TRUE(driver.Click(button));
-        });
-        std::cerr << "quit " << moment << " ms into the slicing job: ended after " << took << " ms\n";
-        EXPECT_GE(took, 0) << moment;
-        EXPECT_LE(took, 5000) << moment;
-    }
+    ExpectQuickQuits(1, "the slicing job", [&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
+        DismissWarning(driver);
+        ProvideProfiles(driver, context);
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        QQuickItem* const button = driver.WaitForItem("printPreviewButton");
+        ASSERT_TRUE(driver.WaitFor([&] { return button != nullptr && button->isEnabled(); }));
+        ASSERT_TRUE(driver.Click(button));
+    });
 }
 
 TEST(QuitScenario, QuitDuringAPrintToTheScriptedPrinterEndsWithinFiveSeconds)
 {
     std::string const input = ScratchFolder() + "cube.stl";
     WriteBox(input, 90, 90, 20);
-    for (int const moment : Moments(2))
-    {
-        // Heaters that reach their targets at once and moves of 5 ms each: the job streams for a while.
-        ScriptedPrinter printer(std::filesystem::path(ScratchFolder()) / ("quit-printer-" + std::to_string(moment)),
-                                1000.0, 0.005);
-        if (!printer.error.empty())
-            GTEST_SKIP() << printer.error;
-        long long const took = QuitAfter(moment, [&](ProgramDriver& driver) {
-            ApplicationContext& context = driver.Session().context;
-            ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-            ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-            ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
-            ProvideProfiles(driver, context);
-            ASSERT_FALSE(::testing::Test::HasFatalFailure());
-            ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
-            ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-            QQuickItem* const print = driver.WaitForItem("printButton", 30000);
-            ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); },
-                                       60000));
-            ASSERT_TRUE(driver.Click(print));
-            ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; },
-                                       300000))
-                << "printing";
-        });
-        std::cerr << "quit " << moment << " ms into the print: ended after " << took << " ms\n";
-        EXPECT_GE(took, 0) << moment;
-        EXPECT_LE(took, 5000) << moment;
-    }
+    // Heaters that reach their targets at once and moves of 5 ms each: the job streams for a while. A fresh
+    // printer for each program.
+    std::unique_ptr<ScriptedPrinter> printer;
+    std::string unavailable;
+    auto const prepare = [&](int moment) {
+        printer.reset();
+        printer = std::make_unique<ScriptedPrinter>(
+            std::filesystem::path(ScratchFolder()) / ("quit-printer-" + std::to_string(moment)), 1000.0, 0.005);
+        unavailable = printer->error;
+        return unavailable.empty();
+    };
+    ExpectQuickQuits(2, "the print", [&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
+        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
+        ProvideProfiles(driver, context);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, *printer));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        QQuickItem* const print = driver.WaitForItem("printButton", 30000);
+        ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); }, 60000));
+        ASSERT_TRUE(driver.Click(print));
+        ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; }, 300000))
+            << "printing";
+    }, prepare);
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
 }
 
 } // namespace ViewsTest

@@ -16,9 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -27,39 +24,6 @@ namespace ViewsTest
 {
 namespace
 {
-
-/// A binary STL of a 20 x 20 x 2 mm slab: its top a grid of 50 x 100 squares of two triangles each,
-/// 10,000 triangles, with the slab's five other faces left open.
-std::string WriteSlab(std::string const& path)
-{
-    int const columns = 50, rows = 100;
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = "slab";
-    out.write(header, sizeof header);
-    std::uint32_t const count = columns * rows * 2;
-    out.write(reinterpret_cast<char const*>(&count), 4);
-    auto facet = [&](float const(&a)[3], float const(&b)[3], float const(&c)[3]) {
-        float const normal[3] = {0, 0, 1};
-        char record[50] = {};
-        std::memcpy(record, normal, 12);
-        std::memcpy(record + 12, a, 12);
-        std::memcpy(record + 24, b, 12);
-        std::memcpy(record + 36, c, 12);
-        out.write(record, sizeof record);
-    };
-    float const dx = 20.0f / columns, dy = 20.0f / rows;
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i)
-        {
-            float const x0 = static_cast<float>(i) * dx, x1 = x0 + dx;
-            float const y0 = static_cast<float>(j) * dy, y1 = y0 + dy;
-            // A gentle wave, so that the shading differs from square to square.
-            float const z = 2.0f + 0.2f * static_cast<float>((i + j) % 5);
-            facet({x0, y0, z}, {x1, y0, z}, {x1, y1, z});
-            facet({x0, y0, z}, {x1, y1, z}, {x0, y1, z});
-        }
-    return path;
-}
 
 /// Counts the frames the view draws (it reports each one from the render thread).
 class FrameCounter
@@ -90,7 +54,8 @@ TEST(PerformanceScenario, DISABLED_TwoHundredPartsRestingPointerDrawsNothingAndA
 {
     if (sanitizerBuild)
         GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
-    std::string const slab = WriteSlab(ScratchFolder() + "slab.stl");
+    // A 20 x 20 mm grid 2 mm above the bed, 10,000 triangles.
+    std::string const slab = WriteGridStl(ScratchFolder() + "slab.stl", 50, 100, 20.0f, 20.0f, 2.0f);
     int const result = RunProgram([&](ProgramDriver& driver) {
         auto* const view = qobject_cast<View3D*>(driver.Find("view3D"));
         ASSERT_NE(view, nullptr);
