@@ -154,9 +154,9 @@ TEST(ExploreScenario, TheShareDialogFollowsARepair)
         EXPECT_LT(background, frame.width() * frame.height() * 9 / 10) << "the part is drawn over the placeholder";
         EXPECT_FALSE(IsVisible(driver.Find("shareUpload")) && driver.Find("shareUpload")->isEnabled());
 
-        // As with the sign-in, Qt may resend the request on a kept-alive connection the stand-in closed.
+        // One click, one upload.
         auto const uploads = service.RequestsTo("/api/model/file");
-        ASSERT_GE(uploads.size(), 1u);
+        ASSERT_EQ(uploads.size(), 1u);
         QString const parts = QString::fromUtf8(QJsonDocument(uploads[0].value("parts").toArray()).toJson());
         EXPECT_TRUE(parts.contains("cube") && parts.contains("test")) << parts.toStdString();
     });
