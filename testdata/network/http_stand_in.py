@@ -10,6 +10,10 @@
 #   /silent          reads the request and never answers
 #   /bytes/N         N bytes of a fixed pattern
 #   /upload          the multipart parts as text lines, read by python's email parser
+#   /action          counted under its "X-Action" header; every third counted request is read whole and its
+#                    connection dropped without an answer, the others answered after 0.2 s with "done N"
+#                    (N: the arrivals of that action so far)
+#   /arrivals        one line "ACTION COUNT" per action counted by /action
 import email.parser
 import email.policy
 import http.server
@@ -18,6 +22,10 @@ import sys
 import threading
 import time
 import urllib.parse
+
+actions_lock = threading.Lock()
+arrivals = {}
+counted = [0]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -87,6 +95,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     part.get_content_type(), part.get_param('name', header='content-disposition'),
                     part.get_filename(), part.get_payload(decode=True).decode('utf-8', 'replace')))
             self._reply(200, ('\n'.join(lines) + '\n').encode())
+        elif path == '/action':
+            action = self.headers.get('X-Action', '')
+            with actions_lock:
+                counted[0] += 1
+                drop = counted[0] % 3 == 0
+                arrivals[action] = arrivals.get(action, 0) + 1
+                seen = arrivals[action]
+            time.sleep(0.2)
+            if drop:
+                self.close_connection = True
+                self.connection.shutdown(2)
+                return
+            self._reply(200, ('done %d\n' % seen).encode())
+        elif path == '/arrivals':
+            with actions_lock:
+                lines = ''.join('%s %d\n' % item for item in sorted(arrivals.items()))
+            self._reply(200, lines.encode())
         else:
             self._reply(400, b'unknown path')
 

@@ -17,6 +17,10 @@ ApplicationContext::ApplicationContext(std::string applicationDirectory, Builder
 
 ApplicationContext::~ApplicationContext()
 {
+    // The child processes stop before anything they report to goes (a context whose last window never
+    // closed has not stopped them yet).
+    if (_members.stopChildren)
+        _members.stopChildren();
     // No operation may run while what it uses goes: the running one finishes now (an export reading the
     // parts, a job sending through the printer client, a preview parse filling the preview), and the
     // queued ones never start. The database itself, which the pages and the printer client's jobs

@@ -127,8 +127,13 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     std::function<void()> stopPrinter;
     if (settings.createPrinterClient)
         stopPrinter = settings.createPrinterClient(context, m, properties);
-    // Closing the last window stops the build processor, then the profile editor.
-    m.stopChildren = [stopPrinter, journal = settings.stopJournal, editor = std::weak_ptr<Printer::IQuillmarkStub>(m.profileEditor)] {
+    // Closing the last window stops the build processor, then the profile editor; so does the context's
+    // destruction, first of all, when no window closed. They are stopped once.
+    m.stopChildren = [stopPrinter, journal = settings.stopJournal, editor = std::weak_ptr<Printer::IQuillmarkStub>(m.profileEditor),
+                      stopped = std::make_shared<bool>(false)] {
+        if (*stopped)
+            return;
+        *stopped = true;
         if (stopPrinter)
             stopPrinter();
         if (journal)

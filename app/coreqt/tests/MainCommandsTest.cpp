@@ -11,6 +11,7 @@
 #include "app/coreqt/MainCommands.h"
 #include "app/operations/Autoplacement.h"
 #include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
 #include "app/frameworkqt/IProperty.h"
 #include "app/coreqt/Preferences.h"
 #include "app/coreqt/TrevBuilderContext.h"
@@ -351,6 +352,40 @@ TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
     context->OnApplicationClosed();
     EXPECT_EQ(*journal, (std::vector<std::string>{"build processor stopped", "build processor", "editor stopped",
                                                   "profile editor"}));
+}
+
+TEST(ChildProcessesTest, TheContextStopsTheChildrenOnceAndFirstWhetherOrNotTheLastWindowClosed)
+{
+    CoreQtTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    std::vector<std::string> const inOrder{"build processor stopped", "build processor", "editor stopped",
+                                           "profile editor"};
+    for (bool const closed : {false, true})
+    {
+        auto journal = std::make_shared<std::vector<std::string>>();
+        std::string const folder = TrevTest::ScratchPath("data");
+        std::filesystem::remove_all(folder);
+        TrevBuilderContextSettings settings;
+        settings.userDataFolder = folder;
+        settings.stopJournal = journal;
+        settings.createPrinterClient = [&](ApplicationContext&, ApplicationContext::Members& m, IPropertySet&) {
+            m.profileEditor = std::make_shared<RecordingEditor>(journal);
+            return std::function<void()>([journal] { journal->push_back("build processor stopped"); });
+        };
+        auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
+        // A part that leaves as the context goes: its removal comes after the children's stop.
+        auto part = std::make_shared<Part>("cube");
+        context->GetPartDatabase().AddPart(part);
+        context->GetPartDatabase().Event_ItemsRemoving().AddHandler(
+            [journal](auto const&) { journal->push_back("parts leave"); });
+        if (closed)
+            context->OnApplicationClosed();
+        context.reset();
+        std::vector<std::string> expected = inOrder;
+        expected.push_back("parts leave");
+        EXPECT_EQ(*journal, expected) << (closed ? "after the last window closed" : "without a close");
+    }
 }
 
 TEST(ChildProcessesTest, EditProfilesWithoutABuildProcessorOnlyWarns)

@@ -16,7 +16,7 @@ using namespace NetworkTest;
 namespace
 {
 
-/// What the flaky stand-in counted: arrivals by action.
+/// What the stand-in counted on "/action": arrivals by action.
 std::map<std::string, int> Arrivals(INetworkService& service, ServerProcess const& server)
 {
     std::map<std::string, int> arrivals;
@@ -33,7 +33,8 @@ std::map<std::string, int> Arrivals(INetworkService& service, ServerProcess cons
 TEST(NetworkResend, APostDroppedAfterTheServiceReadItFailsAndArrivesOnce)
 {
     QtTestApp();
-    ServerProcess server(TREV_PYTHON3, {QString(TREV_TESTDATA_DIR) + "/network/flaky_service.py"});
+    // A stand-in of its own, whose count of dropped requests no other test moves.
+    ServerProcess server(TREV_PYTHON3, StandInArguments());
     ASSERT_NE(server.Port(), 0) << "the python3 stand-in service did not start";
     auto const service = CreateNetworkService({}, {std::chrono::seconds(20)});
     std::string const path = TrevTest::ScratchPath("flaky.stl");

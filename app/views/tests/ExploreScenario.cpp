@@ -100,8 +100,8 @@ TEST(ExploreScenario, SignsInAndShowsTheCatalogueAsTiles)
         EXPECT_TRUE(PairValue(pages[0].value("query"), "pageSize").startsWith("15"))
             << PairValue(pages[0].value("query"), "pageSize").toStdString();
         auto const tokens = service.RequestsTo("/Token");
-        // Qt may send a request again when the stand-in closed a kept-alive connection under it.
-        ASSERT_GE(tokens.size(), 1u);
+        // One sign-in, one request: a post is never sent again on a kept-alive connection.
+        ASSERT_EQ(tokens.size(), 1u);
         EXPECT_EQ(PairValue(tokens[0].value("form"), "username"), "adalind@stand-in.example");
         EXPECT_EQ(PairValue(tokens[0].value("form"), "password"), "pw");
         EXPECT_FALSE(service.RequestsTo("/avatar.png").empty());
@@ -154,9 +154,9 @@ TEST(ExploreScenario, TheShareDialogFollowsARepair)
         EXPECT_LT(background, frame.width() * frame.height() * 9 / 10) << "the part is drawn over the placeholder";
         EXPECT_FALSE(IsVisible(driver.Find("shareUpload")) && driver.Find("shareUpload")->isEnabled());
 
-        // As with the sign-in, Qt may resend the request on a kept-alive connection the stand-in closed.
+        // One click, one upload.
         auto const uploads = service.RequestsTo("/api/model/file");
-        ASSERT_GE(uploads.size(), 1u);
+        ASSERT_EQ(uploads.size(), 1u);
         QString const parts = QString::fromUtf8(QJsonDocument(uploads[0].value("parts").toArray()).toJson());
         EXPECT_TRUE(parts.contains("cube") && parts.contains("test")) << parts.toStdString();
     });

@@ -28,35 +28,6 @@ namespace ViewsTest
 namespace
 {
 
-/// A binary STL of a flat 100 x 200 mm grid of `columns` x `rows` squares, two triangles each.
-std::string WriteGridStl(std::string const& path, int columns, int rows)
-{
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = "grid";
-    out.write(header, sizeof header);
-    std::uint32_t const count = static_cast<std::uint32_t>(columns) * static_cast<std::uint32_t>(rows) * 2;
-    out.write(reinterpret_cast<char const*>(&count), 4);
-    float const dx = 100.0f / static_cast<float>(columns);
-    float const dy = 200.0f / static_cast<float>(rows);
-    auto facet = [&](float const(&a)[3], float const(&b)[3], float const(&c)[3]) {
-        float const normal[3] = {0, 0, 1};
-        char record[50] = {};
-        std::memcpy(record, normal, 12);
-        std::memcpy(record + 12, a, 12);
-        std::memcpy(record + 24, b, 12);
-        std::memcpy(record + 36, c, 12);
-        out.write(record, sizeof record);
-    };
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i)
-        {
-            float const x0 = static_cast<float>(i) * dx, x1 = x0 + dx;
-            float const y0 = static_cast<float>(j) * dy, y1 = y0 + dy;
-            facet({x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0});
-            facet({x0, y0, 0}, {x1, y1, 0}, {x0, y1, 0});
-        }
-    return path;
-}
 
 /// Records every value a row's "progress" takes, also those the event loop never sees between two updates
 /// that arrive together.
@@ -161,7 +132,7 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
 {
     // Two million triangles: the read runs on every core, and a picture of the whole window takes longer
     // than reading one million.
-    std::string const stl = WriteGridStl(ScratchFolder() + "grid-2m.stl", 1000, 1000);
+    std::string const stl = WriteGridStl(ScratchFolder() + "grid-2m.stl", 1000, 1000, 100.0f, 200.0f);
     int const result = RunProgram([&](ProgramDriver& driver) {
         // A frame can be taken only of a window that is on the screen: the read now ends its first tenth
         // before a busy X server shows the window.

@@ -151,8 +151,7 @@ TEST(PerformanceScenario, TwoHundredPartsScroll)
         ASSERT_TRUE(driver.WaitFor([&] { return list->property("count").toInt() == 200; }, 120000));
         ASSERT_TRUE(WaitForOperationsToEnd(driver, 240000));
         driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
-        // The user points at the list while scrolling it; a pointer left over the 3-D view would have the view
-        // redraw the scene on every frame (its hover handling asks for a redraw).
+        // The user points at the list while scrolling it.
         QTest::mouseMove(&driver.Window(), list->mapToScene({list->width() / 2, list->height() / 2}).toPoint());
         driver.WaitForFrame();
 

@@ -8,7 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 namespace ViewsTest
 {
@@ -20,6 +23,35 @@ QString ImportCommand(std::vector<std::string> const& files)
         names.append(QString::fromStdString(file));
     QJsonObject const command{{"name", "PartList.Import"}, {"parameters", QJsonObject{{"file_names", names}}}};
     return QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+}
+
+std::string WriteGridStl(std::string const& path, int columns, int rows, float width, float depth, float z)
+{
+    std::ofstream out(path, std::ios::binary);
+    char header[80] = "grid";
+    out.write(header, sizeof header);
+    std::uint32_t const count = static_cast<std::uint32_t>(columns) * static_cast<std::uint32_t>(rows) * 2;
+    out.write(reinterpret_cast<char const*>(&count), 4);
+    float const dx = width / static_cast<float>(columns);
+    float const dy = depth / static_cast<float>(rows);
+    auto facet = [&](float const(&a)[3], float const(&b)[3], float const(&c)[3]) {
+        float const normal[3] = {0, 0, 1};
+        char record[50] = {};
+        std::memcpy(record, normal, 12);
+        std::memcpy(record + 12, a, 12);
+        std::memcpy(record + 24, b, 12);
+        std::memcpy(record + 36, c, 12);
+        out.write(record, sizeof record);
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+        {
+            float const x0 = static_cast<float>(i) * dx, x1 = x0 + dx;
+            float const y0 = static_cast<float>(j) * dy, y1 = y0 + dy;
+            facet({x0, y0, z}, {x1, y0, z}, {x1, y1, z});
+            facet({x0, y0, z}, {x1, y1, z}, {x0, y1, z});
+        }
+    return path;
 }
 
 bool WaitForOperationsToEnd(ProgramDriver& driver, int ms)

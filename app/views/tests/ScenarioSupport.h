@@ -31,6 +31,10 @@ inline constexpr bool sanitizerBuild = false;
 /// The JSON import command for the files.
 QString ImportCommand(std::vector<std::string> const& files);
 
+/// Writes a binary STL of a flat `width` x `depth` mm grid at height `z` (millimetres) from the origin, of
+/// `columns` x `rows` squares of two upward-facing triangles each; returns `path`.
+std::string WriteGridStl(std::string const& path, int columns, int rows, float width, float depth, float z = 0.0f);
+
 /// True once every operation of the session has completed (waits up to `ms`).
 bool WaitForOperationsToEnd(ProgramDriver& driver, int ms = 60000);
 
