@@ -126,8 +126,14 @@ void GrowFlat(MStlLeastSquarePlane& grower, MStlBase* mesh, MStlTriangle* seed, 
 MMPlaneEq<double> ZOEK_VLAK(MStlBase* mesh, MStlTriangle* seed, long tolerance, float minimumCosine,
                             unsigned char testLevel, bool markTriangles, bool includeHidden)
 {
-    if (mesh == nullptr || seed == nullptr)
+    if (mesh == nullptr)
         return MMPlaneEq<double>(0.0, 0.0, 0.0, 0.0);
+    if (seed == nullptr)
+    {
+        // The statuses are reset whether or not there is a region to grow.
+        mesh->InitStatusOfPointAndTriangles(0, 0);
+        return MMPlaneEq<double>(0.0, 0.0, 0.0, 0.0);
+    }
     MStlLeastSquarePlane grower(static_cast<double>(tolerance), static_cast<double>(minimumCosine));
     grower.SetMode(true, true, false, markTriangles);
     grower.SetIncludeHidden(includeHidden);

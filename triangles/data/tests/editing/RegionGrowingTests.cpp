@@ -180,14 +180,18 @@ TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
 }
 
-TEST(FlatRegion, NullSeedGivesTheZeroPlaneAndMarksNothing)
+TEST(FlatRegion, NullSeedGivesTheZeroPlaneMarksNothingAndResetsTheStatuses)
 {
     MStlBase mesh;
     MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    mesh.InitStatusOfPointAndTriangles(1, 1);
     MMPlaneEq<double> const plane = ZOEK_VLAK(&mesh, nullptr, 100000, 0.98f, 1, true, false);
     EXPECT_EQ(plane.A(), 0.0);
     EXPECT_EQ(plane.D(), 0.0);
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+    mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) { EXPECT_EQ(node->element.GetStatus(), 0); });
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        EXPECT_EQ(it->GetStatusByte(), 0);
 }
 
 TEST(FlatRegion, CylinderGivesABandWithinTheAngle)
