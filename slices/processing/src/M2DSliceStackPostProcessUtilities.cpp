@@ -143,8 +143,8 @@ boost::shared_ptr<M2DSliceContourLayer> CutPiece(M2DSliceContourLayer& rest, M2D
     area.Add(skin);
     if (beamCompensation == 0)
     {
-        auto const op = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
-        M2DSliceUtilities::Offset2D(area, -5, &op);
+        M2DSliceUtilities::M2dOffsetParameters const defaults;
+        M2DSliceUtilities::Offset2D(area, -5, &defaults);
     }
     M2DSliceUtilities::BooleanTrim(rest, area, *piece, true);
     M2DSliceContourLayer outside;
@@ -166,8 +166,8 @@ void AppendPasses(M2DSliceContourLayer& rest, M2DSliceContourLayer& piece, M2DSl
     for (std::int64_t i = 0; i < skin.NumberOfPasses; ++i)
     {
         type.SetIndex(e2DSliceVectorTypeIndexScanPass, i);
+        piece.SetDefaultTypeInfo(type);
         SetTypes(piece, type);
-
         rest.Add(piece);
     }
 }
