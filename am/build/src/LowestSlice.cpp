@@ -64,27 +64,29 @@ bool OperatorProcessing::_FindContoursIntersections(
     if (slices.size() < 2)
         return false;
     bool merged = false;
-    std::size_t const i = 0;
-    for (std::size_t j = i + 1; j < slices.size();)
-    {
-        M2DSliceContourLayer common;
-        M2DSliceUtilities::BooleanIntersect(slices[i].second->GetBorder(), slices[j].second->GetBorder(),
-                                            common);
-        if (common.GetFirstContour() == nullptr)
+    // One pass: each entry is tested against the entries after it; a merged entry keeps its place and
+    // goes on against the entry that moved up into the removed one's place.
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        for (std::size_t j = i + 1; j < slices.size();)
         {
-            ++j;
-            continue;
+            M2DSliceContourLayer common;
+            M2DSliceUtilities::BooleanIntersect(slices[i].second->GetBorder(), slices[j].second->GetBorder(),
+                                                common);
+            if (common.GetFirstContour() == nullptr)
+            {
+                ++j;
+                continue;
+            }
+            boost::shared_ptr<M2DSlice> united(new M2DSlice(std::int64_t(slices[i].second->GetZArea().z)));
+            {
+                auto update = united->GetBorderUpdate();
+                M2DSliceUtilities::BooleanUnite(slices[i].second->GetBorder(), slices[j].second->GetBorder(),
+                                                *update);
+            }
+            slices[i].second = united;
+            slices.erase(slices.begin() + std::ptrdiff_t(j));
+            merged = true;
         }
-        boost::shared_ptr<M2DSlice> united(new M2DSlice(std::int64_t(slices[i].second->GetZArea().z)));
-        {
-            auto update = united->GetBorderUpdate();
-            M2DSliceUtilities::BooleanUnite(slices[i].second->GetBorder(), slices[j].second->GetBorder(),
-                                            *update);
-        }
-        slices[i].second = united;
-        slices.erase(slices.begin() + std::ptrdiff_t(j));
-        merged = true;
-    }
     return merged;
 }
 

@@ -128,6 +128,24 @@ TEST(LowestSlice, MergesOnlyOverlappingEntries)
     EXPECT_EQ(entries[1].second, middle);
     std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>> one{{0, middle}};
     EXPECT_FALSE(Processor(project)._FindContoursIntersections(one));
+
+    // Every entry is tested against the later ones: the second and the fourth merge at the second's Z,
+    // the first and the third stay as they were.
+    std::vector<std::pair<std::uint64_t, boost::shared_ptr<M2DSlice>>> later{
+        {0, slice(Rect(0, 0, 10, 10), 0.2)},
+        {1, slice(Rect(30, 0, 40, 10), 0.4)},
+        {2, slice(Rect(60, 0, 70, 10), 0.6)},
+        {3, slice(Rect(35, 5, 50, 15), 0.8)}};
+    boost::shared_ptr<M2DSlice> const first = later[0].second, third = later[2].second;
+    EXPECT_TRUE(Processor(project)._FindContoursIntersections(later));
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(later[0].second, first);
+    EXPECT_EQ(later[1].first, 1u);
+    EXPECT_EQ(later[1].second->GetZArea().z, Mm(0.4));
+    Box const merged = ContourBox(later[1].second->GetBorder());
+    EXPECT_DOUBLE_EQ(merged.minX, 30.0);
+    EXPECT_DOUBLE_EQ(merged.maxX, 50.0);
+    EXPECT_EQ(later[2].second, third);
 }
 
 TEST(Raft, LayersFollowTheWorkedExample)

@@ -18,15 +18,6 @@ bool _KeepsOwnRates(unsigned int kind)
            kind == M2DSliceIO_gcode::Brim || kind == M2DSliceIO_gcode::Skirt;
 }
 
-/// Whether one of the block's vectors has a length, so that writing it extrudes.
-bool _HasExtrudingVector(M2DSliceVectorBlock const& block)
-{
-    for (M2DSliceVector const& v : block)
-        if (v.x1 != v.x2 || v.y1 != v.y2)
-            return true;
-    return false;
-}
-
 float _Distance(float x1, float y1, float x2, float y2)
 {
     double const dx = double(x2) - double(x1), dy = double(y2) - double(y1);
@@ -203,9 +194,6 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
         return false;
     if (!ghost && !_CheckFilamentWidth(nozzle))
         return false;
-    // A block whose vectors all have no length would write its comment and travel and never extrude.
-    if (!ghost && !_HasExtrudingVector(*block))
-        return true;
 
     float const offset = _GetZOffset(kind, model);
     float const factor = _GetExtrusionFactor(kind, model);
@@ -217,13 +205,11 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
     _WriteNozzleSwitch(nozzle, sx, sy);
     if (HasWriteError())
         return false;
-    // A ghost block (the inward move at the seam of a contour) is a travel that ends the toolpath before
-    // it, not a toolpath of its own: it gets no comment and no feed.
-    if (!ghost)
-        _WriteComment(kind <= SupportRoof ? kGCodeToolpathKinds[kind].comment : "");
+    // Every block, a ghost block (the inward move at the seam of a contour) too, opens with its kind's
+    // comment, the travel to its start and its feed.
+    _WriteComment(kind <= SupportRoof ? kGCodeToolpathKinds[kind].comment : "");
     _WriteJumpTo(sx, sy, kind, nozzle);
-    if (!ghost)
-        _WriteSpeedValue(blockFeed);
+    _WriteSpeedValue(blockFeed);
     if (offset != 0)
         _WriteZValue(state.z + offset, kZFeedRate);
 
@@ -235,8 +221,7 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
         if (previous != nullptr && (v.x1 != previous->x2 || v.y1 != previous->y2))
         {
             _WriteJumpTo(x1, y1, kind, nozzle);
-            if (!ghost)
-                _WriteSpeedValue(blockFeed);
+            _WriteSpeedValue(blockFeed);
         }
         if (ghost)
             _WriteJumpLine(x2, y2);

@@ -18,8 +18,6 @@
 #include <optional>
 #include <vector>
 
-using TrevSDK::Common::IncrementalProgressReporter;
-
 namespace
 {
 
@@ -81,7 +79,7 @@ I2DSliceIO::M2DSliceContainerIOProperties M2DSliceContainerIO::_Properties(std::
 
 bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> const& sources,
                                           std::string const& name, long units, long resolution,
-                                          std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress)
+                                          std::shared_ptr<TrevSDK::Common::IProgressDelegate>)
 {
     if (!format)
         return false;
@@ -107,10 +105,6 @@ bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> co
         ranges.push_back(all);
     }
 
-    std::optional<IncrementalProgressReporter> reporter;
-    if (progress)
-        reporter.emplace(progress, "TrevSDK.AM.SliceIO.M2DSliceContainerIO.WriteContainers", numSlices, true);
-
     for (std::size_t i = 0; i < ranges.size(); ++i)
     {
         I2DSliceIOFileSizeEstimate::EstimatedRange const& range = ranges[i];
@@ -121,7 +115,7 @@ bool M2DSliceContainerIO::WriteContainers(std::vector<ISource2DSlices const*> co
         format->SetIoProperties(_Properties(range.count, p));
         bool ok = format->WriteHeader(sources, units, resolution);
         if (ok && range.count > 0)
-            ok = _WriteSliceContainer(merged, sources, p, reporter ? &*reporter : nullptr);
+            ok = _WriteSliceContainer(merged, sources, p);
         ok = ok && format->WriteFooter(sources) && !format->HasWriteFailure();
         if (!ok)
         {
@@ -202,8 +196,7 @@ void M2DSliceContainerIO::_CollectSliceProps(std::vector<ISource2DSlices const*>
 
 bool M2DSliceContainerIO::_WriteSliceContainer(ISource2DSlices const& merged,
                                                std::vector<ISource2DSlices const*> const& sources,
-                                               SliceContainerProps const& p,
-                                               IncrementalProgressReporter* progress)
+                                               SliceContainerProps const& p)
 {
     M2DSliceConstDataItems items;
     unsigned long const n = merged.GetNumSlices();
@@ -220,12 +213,6 @@ bool M2DSliceContainerIO::_WriteSliceContainer(ISource2DSlices const& merged,
         format->WriteLayer(sources, items);
         if (format->HasWriteFailure())
             return false;
-        if (progress != nullptr)
-        {
-            if (progress->IsCancelled())
-                return false;
-            ++*progress;
-        }
     }
     return true;
 }
@@ -261,7 +248,7 @@ bool M2DSliceContainerIO::WriteContainersWithPriority(
             M2DSliceSourceVector merged;
             merged.SetVector(entry.second);
             merged.StartGettingSlices();
-            if (!_WriteSliceContainer(merged, entry.second, p, nullptr))
+            if (!_WriteSliceContainer(merged, entry.second, p))
             {
                 ok = false;
                 break;

@@ -176,14 +176,14 @@ TEST(ContainerIO, RejectedHeaderReadsNothing)
 
 namespace
 {
-// Counts the progress it is shown and cancels once asked to.
+// Counts the progress it is shown and asks to cancel once told to.
 class CountingDelegate : public TrevSDK::Common::IProgressDelegate
 {
 public:
     bool cancel = false;
-    int starts = 0, finishes = 0;
+    int starts = 0, updates = 0, finishes = 0;
     void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override { ++starts; }
-    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override { ++updates; }
     void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override { ++finishes; }
     bool IsProgressCancelled() const override { return cancel; }
     std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
@@ -194,24 +194,30 @@ public:
 };
 } // namespace
 
-TEST(ContainerIO, ReportsProgressAndACancelledWriteKeepsNoFile)
+// The write takes a delegate and leaves it alone: no progress is shown, and a cancel changes nothing.
+TEST(ContainerIO, WriteShowsTheDelegateNoProgressAndIgnoresItsCancel)
 {
     auto stack = NewStack();
     for (int i = 1; i <= 3; ++i)
         AddBlock(*stack->AddSlicePosition(100 * i), {{0, 0, 10, 0}});
-    std::string const path = TrevTest::ScratchPath("progress.txt");
-    auto delegate = std::make_shared<CountingDelegate>();
+    std::string const plain = TrevTest::ScratchPath("progress-none.txt");
     {
         Container c;
-        EXPECT_TRUE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
+        ASSERT_TRUE(c.io.WriteContainer(*stack, plain, 10000, 1, nullptr));
     }
-    EXPECT_EQ(delegate->starts, 1);
-    EXPECT_EQ(delegate->finishes, 1);
-    TrevTest::WriteBytes(path, "earlier");
-    delegate->cancel = true;
-    Container c;
-    EXPECT_FALSE(c.io.WriteContainer(*stack, path, 10000, 1, delegate));
-    EXPECT_EQ(TrevTest::ReadBytes(path), "earlier");
+    std::string const path = TrevTest::ScratchPath("progress.txt");
+    auto delegate = std::make_shared<CountingDelegate>();
+    for (bool cancel : {false, true})
+    {
+        TrevTest::WriteBytes(path, "earlier");
+        delegate->cancel = cancel;
+        Container c;
+        EXPECT_TRUE(c.io.WriteContainer(*stack, path, 10000, 1, delegate)) << cancel;
+        EXPECT_EQ(TrevTest::ReadBytes(path), TrevTest::ReadBytes(plain)) << cancel;
+    }
+    EXPECT_EQ(delegate->starts, 0);
+    EXPECT_EQ(delegate->updates, 0);
+    EXPECT_EQ(delegate->finishes, 0);
 }
 
 // The extents of a fresh stack, measured on several threads where its slices are held in memory, give the

@@ -4,7 +4,8 @@ toolpaths in the G-code.
 
     check_order.py STL2GCODE [--report-travel]
 
-Checks: every toolpath block (a '; KIND' comment up to the next one) extrudes; in the middle layer the
+Checks: every toolpath block (a '; KIND' comment up to the next one) extrudes, except the seam travel of a
+contour (a block of travels only, as the writer marks it with its contour's comment); in the middle layer the
 travel is at most 1.5 times a nearest-neighbour tour of the same blocks, entered at either end. The print
 time estimate of gcode_stats is checked on a small hand-made file. With --report-travel the travel figures
 are printed but do not fail the run. Exit status 0 when every check holds.
@@ -61,8 +62,8 @@ def write_extruded_mask(path, mask, height):
 
 
 def read_layers(path):
-    """Per layer (in order), its blocks: kind, start and end of its extrusion, whether it extrudes; and
-    the layer's travel length in XY."""
+    """Per layer (in order), its blocks: kind, start and end of its extrusion, whether it has a print move
+    (G1 in X or Y); and the layer's travel length in XY."""
     layers = []
     x = y = 0.0
     e = 0.0
@@ -75,12 +76,14 @@ def read_layers(path):
             continue
         if line.startswith('; ') and line[2:3].isupper():
             if layers:
-                block = {'kind': line[2:], 'start': None, 'end': None}
+                block = {'kind': line[2:], 'start': None, 'end': None, 'prints': False}
                 layers[-1]['blocks'].append(block)
             continue
         if not (line.startswith('G0') or line.startswith('G1')):
             continue
         words = {w[0]: float(w[1:]) for w in line.split(';')[0].split()[1:] if w[0] in 'XYZEF' and len(w) > 1}
+        if line.startswith('G1') and ('X' in words or 'Y' in words) and block is not None:
+            block['prints'] = True
         nx, ny = words.get('X', x), words.get('Y', y)
         ne = words.get('E', e)
         length = math.hypot(nx - x, ny - y)
@@ -118,14 +121,15 @@ def check_model(binary, tmp, name, mask, height, failures, travel_failures):
         failures.append('%s: stl2gcode failed (%d): %s' % (name, run.returncode, run.stderr))
         return
     layers = read_layers(gcode)
-    empty = [(n, b['kind']) for n, layer in enumerate(layers) for b in layer['blocks'] if b['start'] is None]
+    empty = [(n, b['kind']) for n, layer in enumerate(layers) for b in layer['blocks']
+             if b['start'] is None and b['prints']]
     if empty:
         failures.append('%s: %d blocks without extrusion, the first in layer %d (%s)' % (
             name, len(empty), empty[0][0], empty[0][1]))
     middle = layers[len(layers) // 2]
     blocks = [b for b in middle['blocks'] if b['start'] is not None]
-    previous = layers[len(layers) // 2 - 1]['blocks']
-    origin = previous[-1]['end'] if previous and previous[-1]['end'] else blocks[0]['start']
+    previous = [b for b in layers[len(layers) // 2 - 1]['blocks'] if b['end'] is not None]
+    origin = previous[-1]['end'] if previous else blocks[0]['start']
     tour = nearest_neighbour_tour(blocks, origin)
     print('%s: %d layers, middle layer %d blocks, travel %.1f mm, nearest-neighbour tour %.1f mm' % (
         name, len(layers), len(blocks), middle['travel'], tour))

@@ -57,16 +57,21 @@ void SplitContourPredicateReorderSplitBorder::OnNewContour(M2DSliceContourPoint 
         piece.SetTypeInfo(*t);
 }
 
-void CorrectOffsetWithBlockedPaths(M2DSliceAreaInfo const*, M2DSliceContourLayer& border,
+void CorrectOffsetWithBlockedPaths(M2DSliceAreaInfo const* info, M2DSliceContourLayer& border,
                                    M2DSliceContourLayer const& reference, std::int64_t distance,
                                    M2DSliceStackPostProcess::OffsetCorrection const& p,
                                    M2DSliceVectorTypeInfo const& type, boost::shared_ptr<M2DSliceContourLayer>&,
                                    bool firstBorder, boost::shared_ptr<M2DSliceMedialAxis::ICalculator> calculator)
 {
-
+    border.SetDefaultTypeInfo(type);
     SetTypes(border, type);
 
     M2DSliceOperatorOffsetCorrector corrector;
+    // The corrector reports its steps to the slice debug facility under the layer's z and the border's
+    // number.
+    if (info != nullptr && info->GetInputSlice() != nullptr)
+        corrector.GetDebugging().project = info->GetInputSlice()->GetZArea().z;
+    corrector.GetDebugging().scene = firstBorder ? 0 : type.GetIndex(e2DSliceVectorTypeIndexBorder);
     M2DSliceOperatorOffsetCorrector::Parameters q;
     q.angleThreshold = p.AngleTreshold;
     q.computeResultingBorder = false;
@@ -80,7 +85,6 @@ void CorrectOffsetWithBlockedPaths(M2DSliceAreaInfo const*, M2DSliceContourLayer
     q.correctSharpCorners = p.CorrectCorners;
     q.oneWayBlockedPaths = p.OneWayBlockedPaths;
     q.additionalOffset = firstBorder ? p.FirstBorderExtraOffset : 0;
-    corrector.GetDebugging().enabled = false;
     corrector.SetBorderOffset(border);
     corrector.SetBorderOriginal(reference);
     corrector.SetParameters(q);
@@ -139,8 +143,8 @@ boost::shared_ptr<M2DSliceContourLayer> CutPiece(M2DSliceContourLayer& rest, M2D
     area.Add(skin);
     if (beamCompensation == 0)
     {
-        auto const op = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
-        M2DSliceUtilities::Offset2D(area, -5, &op);
+        M2DSliceUtilities::M2dOffsetParameters const defaults;
+        M2DSliceUtilities::Offset2D(area, -5, &defaults);
     }
     M2DSliceUtilities::BooleanTrim(rest, area, *piece, true);
     M2DSliceContourLayer outside;
@@ -162,8 +166,8 @@ void AppendPasses(M2DSliceContourLayer& rest, M2DSliceContourLayer& piece, M2DSl
     for (std::int64_t i = 0; i < skin.NumberOfPasses; ++i)
     {
         type.SetIndex(e2DSliceVectorTypeIndexScanPass, i);
+        piece.SetDefaultTypeInfo(type);
         SetTypes(piece, type);
-
         rest.Add(piece);
     }
 }

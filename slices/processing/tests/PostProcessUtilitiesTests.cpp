@@ -219,3 +219,21 @@ TEST(ReduceAndAddContours, EmptyLayerKeepsLastPoint)
     EXPECT_EQ(last.y, 0);
 }
 } // namespace
+
+// The corrected border and each of its contours carry the type info they are given.
+TEST(CorrectOffsetWithBlockedPaths, BorderAndContoursTakeTheGivenType)
+{
+    M2DSliceContourLayer reference, border;
+    AddContour(reference, RectCW(0, 0, 200000, 200000));
+    AddContour(border, RectCW(0, 0, 200000, 200000))->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+    M2DSliceVectorTypeInfo type(e2DSliceVectorTypeBorderAdditional);
+    type.SetIndex(e2DSliceVectorTypeIndexBorder, 2);
+    boost::shared_ptr<M2DSliceContourLayer> unused;
+    CorrectOffsetWithBlockedPaths(nullptr, border, reference, 0, M2DSliceStackPostProcess::OffsetCorrection(), type,
+                                  unused, false, nullptr);
+    EXPECT_EQ(border.GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+    EXPECT_EQ(border.GetDefaultTypeInfo().GetIndex(e2DSliceVectorTypeIndexBorder), 2);
+    ASSERT_FALSE(Contours(border).empty());
+    for (M2DSliceContour const* c : Contours(border))
+        EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+}

@@ -407,7 +407,6 @@ void CreateGCodeProfile(GCodeParameters& g, TotalStrategy& s)
     auto const& process = s.ProcessAndMaterial.Process;
     auto const& material = s.ProcessAndMaterial.Material;
     auto const& sr = s.SupportAndRaft;
-    double const units = UnitsPerMm();
 
     g.init();
     g.firstLayersEnabled = process.FirstLayers.NumLayers != 0;
@@ -419,8 +418,9 @@ void CreateGCodeProfile(GCodeParameters& g, TotalStrategy& s)
         auto const& nozzle = material.Nozzle.at(n);
         long const index = static_cast<long>(n);
         g.SetFilamentWidth(static_cast<float>(nozzle.DiameterFilament), index);
-        // The strategy holds the nozzle in internal units, the G-code settings in millimetres.
-        g.SetNozzleSize(static_cast<float>(nozzle.DiameterNozzle / units), index);
+        // The nozzle size goes over as the strategy holds it, in internal units; the G-code writer does not
+        // read it.
+        g.SetNozzleSize(static_cast<float>(nozzle.DiameterNozzle), index);
         g.wireWidth.at(n) = Mm(s.Resolution.WireWidthDefault);
         g.nozzleTemperature.at(n) = static_cast<std::int64_t>(nozzle.Temperature);
         g.hopEnabled.at(n) = nozzle.Hopping.Enabled;

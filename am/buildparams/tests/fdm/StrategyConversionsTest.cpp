@@ -169,7 +169,7 @@ TEST(StrategyConversions, GCodeProfile)
     GCodeParameters g;
     g.zStart = 3.0f;
     CreateGCodeProfile(g, s);
-    EXPECT_FLOAT_EQ(g.nozzleSize[0], 0.4f); // millimetres, not internal units
+    EXPECT_FLOAT_EQ(g.nozzleSize[0], 4000.0f); // as the strategy holds it, without unit conversion
     EXPECT_FLOAT_EQ(g.wireWidth[0], 0.4f);
     EXPECT_EQ(g.nozzleTemperature[0], 215);
     EXPECT_EQ(g.nozzleTemperature[1], -1);

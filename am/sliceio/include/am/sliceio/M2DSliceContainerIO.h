@@ -14,11 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace TrevSDK::Common
-{
-class IncrementalProgressReporter;
-}
-
 // Writes slice sources into layer files of one format and reads a layer file back into a slice target. It
 // merges several sources into one sequence of layers by z, works out each file's extent and layer range
 // before its header, splits the output by size when the format asks for it, and names the files. Every
@@ -55,8 +50,7 @@ public:
     bool WriteContainer(ISource2DSlices const& source, std::string const& name, long units, long resolution,
                         std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     // Writes the merged sources into `name`, or into name(1,n).ext ... when the format splits by size.
-    // A delegate, when given, receives one step per layer and may cancel (false, no file for the one under
-    // way). False when there are no slices, a file cannot be opened, a header, footer or close fails, or any
+    // The delegate is accepted and not used: the write reports no progress. False when there are no slices, a file cannot be opened, a header, footer or close fails, or any
     // write to a file failed; a layer the format refuses by its own rules is skipped.
     bool WriteContainers(std::vector<ISource2DSlices const*> const& sources, std::string const& name,
                          long units, long resolution,
@@ -79,12 +73,10 @@ private:
                             std::int64_t zTo) const;
     void _CollectSliceProps(std::vector<ISource2DSlices const*> const& sources, unsigned long& maxSlices,
                             SliceContainerProps& p) const;
-    // Writes the layers of `merged` between p's first and last z; false once a write failed or the
-    // progress was cancelled.
+    // Writes the layers of `merged` between p's first and last z; false once a write failed.
     bool _WriteSliceContainer(ISource2DSlices const& merged,
                               std::vector<ISource2DSlices const*> const& sources,
-                              SliceContainerProps const& p,
-                              TrevSDK::Common::IncrementalProgressReporter* progress);
+                              SliceContainerProps const& p);
     I2DSliceIO::M2DSliceContainerIOProperties _Properties(std::int64_t layerCount,
                                                           SliceContainerProps const& p) const;
 };
