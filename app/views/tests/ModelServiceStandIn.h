@@ -33,6 +33,8 @@ public:
     explicit ModelService(QString const& folder) : _folder(folder)
     {
         QDir().mkpath(_folder);
+        // The requests of an earlier run in the same folder are not this run's.
+        QFile::remove(LogPath());
         WriteConfig(QJsonObject());
         _process.setProgram(QStringLiteral(TREV_PYTHON3));
         _process.setArguments({QStringLiteral(TREV_MODEL_SERVICE_SCRIPT), ConfigPath(), LogPath(), _folder});
