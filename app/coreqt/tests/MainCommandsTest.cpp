@@ -325,24 +325,35 @@ private:
     std::shared_ptr<std::vector<std::string>> _journal;
 };
 
+/// Settings of a context on a fresh data folder whose build processor and profile editor write their stops
+/// into `journal`; `editor`, when given, receives the editor made.
+TrevBuilderContextSettings JournalledChildren(std::shared_ptr<std::vector<std::string>> const& journal,
+                                              RecordingEditor** editor)
+{
+    std::string const folder = TrevTest::ScratchPath("data");
+    std::filesystem::remove_all(folder);
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    settings.stopJournal = journal;
+    settings.createPrinterClient = [journal, editor](ApplicationContext&, ApplicationContext::Members& m,
+                                                     IPropertySet&) {
+        auto made = std::make_shared<RecordingEditor>(journal);
+        if (editor != nullptr)
+            *editor = made.get();
+        m.profileEditor = made;
+        return std::function<void()>([journal] { journal->push_back("build processor stopped"); });
+    };
+    return settings;
+}
+
 TEST(ChildProcessesTest, ClosingStopsTheBuildProcessorThenTheProfileEditor)
 {
     CoreQtTest::App();
     QQmlEngine engine;
     auto set = CreatePropertySet(*engine.rootContext());
     auto journal = std::make_shared<std::vector<std::string>>();
-    std::string const folder = TrevTest::ScratchPath("data");
-    std::filesystem::remove_all(folder);
-    TrevBuilderContextSettings settings;
-    settings.userDataFolder = folder;
-    settings.stopJournal = journal;
     RecordingEditor* editor = nullptr;
-    settings.createPrinterClient = [&](ApplicationContext&, ApplicationContext::Members& m, IPropertySet&) {
-        auto made = std::make_shared<RecordingEditor>(journal);
-        editor = made.get();
-        m.profileEditor = made;
-        return std::function<void()>([journal] { journal->push_back("build processor stopped"); });
-    };
+    TrevBuilderContextSettings const settings = JournalledChildren(journal, &editor);
     auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
     RegisterMainCommands(context->GetCommandManager());
     context->GetPreferences().GetPrinterPreferences().selected_printer.Set("Model B");
@@ -364,15 +375,7 @@ TEST(ChildProcessesTest, TheContextStopsTheChildrenOnceAndFirstWhetherOrNotTheLa
     for (bool const closed : {false, true})
     {
         auto journal = std::make_shared<std::vector<std::string>>();
-        std::string const folder = TrevTest::ScratchPath("data");
-        std::filesystem::remove_all(folder);
-        TrevBuilderContextSettings settings;
-        settings.userDataFolder = folder;
-        settings.stopJournal = journal;
-        settings.createPrinterClient = [&](ApplicationContext&, ApplicationContext::Members& m, IPropertySet&) {
-            m.profileEditor = std::make_shared<RecordingEditor>(journal);
-            return std::function<void()>([journal] { journal->push_back("build processor stopped"); });
-        };
+        TrevBuilderContextSettings const settings = JournalledChildren(journal, nullptr);
         auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
         // A part that leaves as the context goes: its removal comes after the children's stop.
         auto part = std::make_shared<Part>("cube");
