@@ -7,8 +7,10 @@
 #include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -95,22 +97,63 @@ bool MovedPoint(MStlPoint const& p, MMTransform const& transform, bool inverse, 
            std::fabs(out.z) <= LongLimit;
 }
 
+// Whether an affine matrix keeps every point of the mesh, as its extremes bound them, inside the range a
+// long holds: then no point needs to be checked before the mesh moves.
+bool KeepsTheMeshInRange(MStlBase& mesh, MMTransform const& transform, bool inverse)
+{
+    auto const* matrix = dynamic_cast<MMTransformMatrix const*>(&transform);
+    if (matrix == nullptr || matrix->IsHomogeneous() || (inverse && !matrix->IsInversible()))
+        return false;
+    // Half the range, so that rounding and the sums below cannot reach its edge.
+    constexpr double Limit = 4.0e18;
+    double const reach[3] = {
+        std::max(std::fabs(static_cast<double>(mesh.GetXMin())), std::fabs(static_cast<double>(mesh.GetXMax()))),
+        std::max(std::fabs(static_cast<double>(mesh.GetYMin())), std::fabs(static_cast<double>(mesh.GetYMax()))),
+        std::max(std::fabs(static_cast<double>(mesh.GetZMin())), std::fabs(static_cast<double>(mesh.GetZMax())))};
+    for (unsigned short row = 0; row < 3; ++row)
+    {
+        double bound = std::fabs(matrix->GetElement(row, 3, inverse));
+        for (unsigned short column = 0; column < 3; ++column)
+            bound += std::fabs(matrix->GetElement(row, column, inverse)) * reach[column];
+        if (!(bound < Limit))
+            return false;
+    }
+    return true;
+}
+
 void MoveTransformed(MStlBase& mesh, MMTransform const& transform, bool inverse)
 {
+    if (KeepsTheMeshInRange(mesh, transform, inverse))
+    {
+        MStlPointList& list = mesh.GetPointList();
+        MMPoint3d<double> out;
+        DirectPointChangeScope scope(mesh);
+        for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+        {
+            MovedPoint(node->element, transform, inverse, out);
+            list.ChangePointCoordinates(&node->element, std::lround(out.x), std::lround(out.y),
+                                        std::lround(out.z), false);
+        }
+        scope.Close();
+        return;
+    }
     MStlPointList& list = mesh.GetPointList();
+    // Every point is moved on paper before the first one moves in the mesh: a transform that fails, or
+    // carries a point out of the coordinates' range, leaves the mesh as it was. The images are kept, so
+    // that each point is transformed once.
+    std::vector<std::array<long, 3>> moved;
+    moved.reserve(static_cast<std::size_t>(list.GetNumberOfPoints()));
     MMPoint3d<double> out;
-    // Every point is checked before the first one moves: a transform that fails, or carries a point out
-    // of the coordinates' range, leaves the mesh as it was.
     for (auto const* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+    {
         if (!MovedPoint(node->element, transform, inverse, out))
             throw MMTransformException(MMTransformException::TransformFailed);
-    DirectPointChangeScope scope(mesh);
-    for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
-    {
-        MStlPoint& p = node->element;
-        MovedPoint(p, transform, inverse, out);
-        list.ChangePointCoordinates(&p, std::lround(out.x), std::lround(out.y), std::lround(out.z), false);
+        moved.push_back({std::lround(out.x), std::lround(out.y), std::lround(out.z)});
     }
+    DirectPointChangeScope scope(mesh);
+    std::size_t i = 0;
+    for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next, ++i)
+        list.ChangePointCoordinates(&node->element, moved[i][0], moved[i][1], moved[i][2], false);
     scope.Close();
 }
 } // namespace
