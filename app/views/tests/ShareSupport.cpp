@@ -14,6 +14,21 @@ bool Shown(QQuickItem* item)
 
 } // namespace
 
+bool SignInThroughTheExplorePage(ProgramDriver& driver)
+{
+    if (!driver.Click(driver.WaitForItem("tabExplore")))
+        return false;
+    QQuickItem* const signIn = driver.WaitForItem("exploreSignIn");
+    if (!driver.WaitFor([&] { return Shown(signIn); }) || !driver.Click(driver.Find("signInUser")))
+        return false;
+    driver.Type("adalind@stand-in.example");
+    if (!driver.Click(driver.Find("signInPassword")))
+        return false;
+    driver.Type("pw");
+    driver.Key(Qt::Key_Return);
+    return driver.WaitForProperty(driver.WaitForItem("exploreUserName"), "text", QString("Adalind Quennell"), 20000);
+}
+
 QQuickItem* OpenTheShareDialogSignedIn(ProgramDriver& driver)
 {
     driver.Invoke(ImportCommand({TestDataFolder() + "/stl/cube_ascii.stl"}));
@@ -21,17 +36,7 @@ QQuickItem* OpenTheShareDialogSignedIn(ProgramDriver& driver)
         return nullptr;
     // Without a printer the part cannot be placed, and the program says so.
     driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
-    if (!driver.Click(driver.WaitForItem("tabExplore")))
-        return nullptr;
-    QQuickItem* const signIn = driver.WaitForItem("exploreSignIn");
-    if (!driver.WaitFor([&] { return Shown(signIn); }) || !driver.Click(driver.Find("signInUser")))
-        return nullptr;
-    driver.Type("adalind@stand-in.example");
-    if (!driver.Click(driver.Find("signInPassword")))
-        return nullptr;
-    driver.Type("pw");
-    driver.Key(Qt::Key_Return);
-    if (!driver.WaitForProperty(driver.WaitForItem("exploreUserName"), "text", QString("Adalind Quennell"), 20000))
+    if (!SignInThroughTheExplorePage(driver))
         return nullptr;
 
     if (!driver.Click(driver.Find("shareButton")))
