@@ -2,6 +2,7 @@
 // through the form, the first catalogue page as tiles with their preview pictures, and signing out.
 #include "ProgramDriver.h"
 #include "ModelServiceStandIn.h"
+#include "ShareSupport.h"
 #include "ScenarioSupport.h"
 
 #include <QColor>
@@ -35,17 +36,7 @@ bool IsVisible(QQuickItem* item)
 /// Opens the Explore tab and signs in through the form; true once the catalogue's first page shows.
 bool SignInThroughTheForm(ProgramDriver& driver)
 {
-    if (!driver.Click(driver.WaitForItem("tabExplore")))
-        return false;
-    QQuickItem* signIn = driver.WaitForItem("exploreSignIn");
-    if (!driver.WaitFor([&] { return IsVisible(signIn); }) || !driver.Click(driver.Find("signInUser")))
-        return false;
-    driver.Type("adalind@stand-in.example");
-    if (!driver.Click(driver.Find("signInPassword")))
-        return false;
-    driver.Type("pw");
-    driver.Key(Qt::Key_Return);
-    return driver.WaitForProperty(driver.WaitForItem("exploreUserName"), "text", QString("Adalind Quennell"), 20000) &&
+    return SignInThroughTheExplorePage(driver) &&
            driver.WaitForProperty(driver.WaitForItem("exploreGrid"), "count", kCatalogueSize, 20000);
 }
 

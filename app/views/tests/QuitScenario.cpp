@@ -1,13 +1,20 @@
 // The real program quit while it works: during an import of fifty parts, during a slicing job of the
-// build processor and during a print to the scripted printer, at moments drawn from a fixed seed. Each quit, with the teardown of everything, ends
-// within 5 s.
+// build processor, during a print to the scripted printer and during an upload to a stand-in service that
+// answers slowly, at moments drawn from a fixed seed. Each quit, with the teardown of everything, ends within
+// 5 s; the print stops between two lines, and the service receives the upload at most once.
+#include "ModelServiceStandIn.h"
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
+#include "ReceivedLines.h"
+#include "ShareSupport.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -42,9 +49,10 @@ long long QuitAfter(int moment, std::function<void(ProgramDriver&)> const& start
 }
 
 /// Quits `work` at the three moments of `salt`, each in a program of its own (after `prepare`, when given,
-/// has made what that program needs); each quit ends within 5 s.
+/// has made what that program needs); each quit ends within 5 s, and `check`, when given, looks at what the
+/// program left behind.
 void ExpectQuickQuits(unsigned salt, char const* work, std::function<void(ProgramDriver&)> const& start,
-                      std::function<bool(int)> const& prepare = {})
+                      std::function<bool(int)> const& prepare = {}, std::function<void(int)> const& check = {})
 {
     for (int const moment : Moments(salt))
     {
@@ -54,6 +62,8 @@ void ExpectQuickQuits(unsigned salt, char const* work, std::function<void(Progra
         std::cerr << "quit " << moment << " ms into " << work << ": ended after " << took << " ms\n";
         EXPECT_GE(took, 0) << moment;
         EXPECT_LE(took, 5000) << moment;
+        if (check)
+            check(moment);
     }
 }
 
@@ -90,11 +100,15 @@ TEST(QuitScenario, QuitDuringAPrintToTheScriptedPrinterEndsWithinFiveSeconds)
     // Heaters that reach their targets at once and moves of 5 ms each: the job streams for a while. A fresh
     // printer for each program.
     std::unique_ptr<ScriptedPrinter> printer;
+    std::filesystem::path received;
     std::string unavailable;
     auto const prepare = [&](int moment) {
         printer.reset();
-        printer = std::make_unique<ScriptedPrinter>(
-            std::filesystem::path(ScratchFolder()) / ("quit-printer-" + std::to_string(moment)), 1000.0, 0.005);
+        std::filesystem::path const folder =
+            std::filesystem::path(ScratchFolder()) / ("quit-printer-" + std::to_string(moment));
+        received = folder / "received.log";
+        printer = std::make_unique<ScriptedPrinter>(folder, 1000.0, 0.005,
+                                                    std::vector<std::string>{"--received", received.string()});
         unavailable = printer->error;
         return unavailable.empty();
     };
@@ -112,9 +126,46 @@ TEST(QuitScenario, QuitDuringAPrintToTheScriptedPrinterEndsWithinFiveSeconds)
         ASSERT_TRUE(driver.Click(print));
         ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; }, 300000))
             << "printing";
-    }, prepare);
+    }, prepare, [&](int moment) {
+        // The print stopped between lines: the printer never got a line the program left half-sent.
+        EXPECT_EQ(FirstUnwholeLine(received, printer->port), "") << "quit " << moment << " ms into the print";
+    });
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
+}
+
+TEST(QuitScenario, QuitDuringAnUploadToASlowServiceEndsWithinFiveSecondsAndUploadsAtMostOnce)
+{
+    // The service reads the upload and answers it only after 8 s: every quit falls into the wait. A fresh
+    // service for each program.
+    std::unique_ptr<ModelService> service;
+    auto const prepare = [&](int moment) {
+        service.reset();
+        service = std::make_unique<ModelService>(QString::fromStdString(ScratchFolder()) +
+                                                 QStringLiteral("/quit-service-%1").arg(moment));
+        if (!service->IsRunning())
+            return false;
+        WritePictures(*service);
+        QJsonObject config = ServiceConfig(*service);
+        QJsonObject routes = config.value("routes").toObject();
+        QJsonObject slow = Body(QJsonDocument(QJsonObject{{"modelId", 4}}));
+        slow.insert("delay", 8.0);
+        routes.insert("POST /api/model/file", slow);
+        config.insert("routes", routes);
+        service->WriteConfig(config);
+        setenv("TREV_MODEL_SERVICE_URL", service->BaseUrl().toUtf8().constData(), 1);
+        return true;
+    };
+    ExpectQuickQuits(3, "the upload", [&](ProgramDriver& driver) {
+        QQuickItem* const upload = OpenTheShareDialogSignedIn(driver);
+        ASSERT_NE(upload, nullptr);
+        ASSERT_TRUE(driver.Click(upload));
+    }, prepare, [&](int moment) {
+        EXPECT_LE(service->RequestsTo("/api/model/file").size(), 1u) << "quit " << moment << " ms into the upload";
+    });
+    unsetenv("TREV_MODEL_SERVICE_URL");
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(service->IsRunning());
 }
 
 } // namespace ViewsTest

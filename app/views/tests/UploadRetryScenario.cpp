@@ -3,6 +3,7 @@
 // receives exactly one upload for each click.
 #include "ModelServiceStandIn.h"
 #include "ScenarioSupport.h"
+#include "ShareSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,15 +16,6 @@
 
 namespace ViewsTest
 {
-namespace
-{
-
-bool Shown(QQuickItem* item)
-{
-    return item != nullptr && item->isVisible();
-}
-
-} // namespace
 
 TEST(UploadRetryScenario, AnUploadDroppedByTheServiceShowsItsErrorAndATryAgainArrivesOnce)
 {
@@ -41,25 +33,8 @@ TEST(UploadRetryScenario, AnUploadDroppedByTheServiceShowsItsErrorAndATryAgainAr
     setenv("TREV_MODEL_SERVICE_URL", service.BaseUrl().toUtf8().constData(), 1);
 
     int const result = RunProgram([&](ProgramDriver& driver) {
-        driver.Invoke(ImportCommand({TestDataFolder() + "/stl/cube_ascii.stl"}));
-        ASSERT_TRUE(WaitForOperationsToEnd(driver));
-        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
-        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabExplore")));
-        QQuickItem* const signIn = driver.WaitForItem("exploreSignIn");
-        ASSERT_TRUE(driver.WaitFor([&] { return Shown(signIn); }));
-        ASSERT_TRUE(driver.Click(driver.Find("signInUser")));
-        driver.Type("adalind@stand-in.example");
-        ASSERT_TRUE(driver.Click(driver.Find("signInPassword")));
-        driver.Type("pw");
-        driver.Key(Qt::Key_Return);
-        ASSERT_TRUE(driver.WaitForProperty(driver.WaitForItem("exploreUserName"), "text", QString("Adalind Quennell"),
-                                           20000));
-
-        ASSERT_TRUE(driver.Click(driver.Find("shareButton")));
-        QQuickItem* const upload = driver.WaitForItem("shareUpload");
-        ASSERT_TRUE(driver.WaitFor([&] { return Shown(upload) && upload->isEnabled(); }));
-        ASSERT_TRUE(driver.Click(driver.Find("shareTags")));
-        driver.Type("cube");
+        QQuickItem* const upload = OpenTheShareDialogSignedIn(driver);
+        ASSERT_NE(upload, nullptr);
         QObject* const error = driver.MapNode("m_model_harbor", "m_last_error");
         QObject* const state = driver.MapNode("m_model_harbor", "m_repair_state");
         ASSERT_NE(error, nullptr);

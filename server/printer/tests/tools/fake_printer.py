@@ -14,6 +14,8 @@ characters of a line (Marlin keeps 95).
 pointing at the pty, and prints "READY <device path>" once the printer listens.
 Every accepted command goes to --record, one per line: the command without number and checksum;
 a restart is recorded as "RESTART".
+Every line that arrives goes to --received as it came, before any seeded fault, one per line; a line
+that a host left half-written shows there joined to whatever arrives next.
 """
 import argparse
 import os
@@ -366,6 +368,7 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--mode", choices=("marlin", "repetier"), default="marlin")
     parser.add_argument("--record")
+    parser.add_argument("--received", help="log of every line as it arrived")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corrupt", type=float, default=0)
     parser.add_argument("--drop", type=float, default=0)
@@ -397,6 +400,7 @@ def main():
         printer.flush()
     print("READY " + path, flush=True)
     buf = bytearray()
+    received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
     while True:
         select.select([master], [], [], 0.02 if talks else 1.0)
@@ -420,6 +424,8 @@ def main():
                     break
                 raw = bytes(buf[:end])
                 del buf[:end + 1]
+                if received:
+                    received.write(raw.decode("latin-1") + "\n")
                 printer.line(raw)
                 buf += printer.pending
                 printer.pending.clear()
