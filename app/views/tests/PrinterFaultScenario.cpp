@@ -7,6 +7,8 @@
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
+#include "app/printer/OperationPrintJob.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -245,6 +247,96 @@ TEST(PrinterFaultScenario, AnUnpluggedPrinterIsReportedInADialog)
     });
     EXPECT_EQ(result, 0);
 }
+
+/// The newest print job of the program; null before the first.
+IOperation const* NewestPrintJob(ProgramDriver& driver)
+{
+    auto const& operations = driver.Session().context.GetOperationDatabase().GetItems();
+    for (auto it = operations.rbegin(); it != operations.rend(); ++it)
+        if (dynamic_cast<Printer::OperationPrintJob const*>(it->get()) != nullptr)
+            return it->get();
+    return nullptr;
+}
+
+bool FailureDialogOpen(ProgramDriver& driver)
+{
+    QObject* dialog = driver.FindObject("printFailureDialog");
+    return dialog != nullptr && dialog->property("opened").toBool();
+}
+
+/// One way a print ends early, and whether the user is shown a dialog for it.
+struct PrintEnd
+{
+    char const* name;
+    std::vector<std::string> fault; ///< the scripted printer's options
+    bool userStops;                 ///< the user presses Stop once the print is under way
+    char const* jobError;           ///< the print job's error, as the build processor reports it
+    char const* dialog;             ///< the failure dialog's text; null when none may come up
+    char const* screenshot;
+};
+
+class PrinterFaultEnd : public ::testing::TestWithParam<PrintEnd>
+{
+};
+
+// The build processor reports every early end with its cause; the program shows a dialog only for the ends
+// the user did not ask for.
+TEST_P(PrinterFaultEnd, OnlyAnEndTheUserDidNotAskForShowsTheFailureDialog)
+{
+    PrintEnd const& row = GetParam();
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / (std::string(row.name) + "-printer");
+    ScriptedPrinter printer(folder, 1000.0, 0.002, row.fault);
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    std::string const stl = ScratchFolder() + row.name + "-box.stl";
+    WriteBox(stl, 30, 30, 10);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(StartPrinting(driver, printer, stl));
+        if (row.userStops)
+            ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "stopButton"));
+        IOperation const* job = nullptr;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                job = NewestPrintJob(driver);
+                return job != nullptr && job->GetProgressComplete();
+            },
+            120000))
+            << "the print job ended";
+        EXPECT_EQ(job->GetErrorMessage(), row.jobError);
+        if (row.dialog == nullptr)
+        {
+            // The end's report has reached the program; a dialog would follow at once.
+            EXPECT_FALSE(driver.WaitFor([&] { return FailureDialogOpen(driver); }, 3000))
+                << "no dialog for the end the user asked for";
+        }
+        else
+        {
+            ASSERT_TRUE(driver.WaitFor([&] { return FailureDialogOpen(driver); }, 60000))
+                << "the failed print is shown in a dialog";
+            QQuickItem* text = driver.Find("failureText", driver.FindObject("printFailureDialog"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->property("text").toString().toStdString(), row.dialog);
+        }
+        EXPECT_FALSE(driver.Screenshot(row.screenshot).isNull());
+        EXPECT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 60000))
+            << "the printer is idle again";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrinterFaultScenario, PrinterFaultEnd,
+    ::testing::Values(
+        // The user's own Stop: the job still says why it ended, and nothing comes up over the program.
+        PrintEnd{"StopByTheUser", {}, true, "Job was manually aborted.", nullptr, "print-stopped-by-the-user.png"},
+        // The firmware halts on its own: the user is told in the printer's words.
+        PrintEnd{"FirmwareHalt",
+                 {"--halt-after", "1000"},
+                 false,
+                 "The printer stopped: Error:Printer halted. kill() called!",
+                 "The printer stopped: Error:Printer halted. kill() called!",
+                 "print-failure-halted.png"}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
 {
