@@ -115,8 +115,10 @@ void DuzedIzirovora::ResumeJob()
 
 void DuzedIzirovora::CancelJob()
 {
-    _Send(std::make_unique<BP_Message_JobCancel>());
     PrinterStateModel* const state = _PrinterState();
+    if (state != nullptr)
+        state->NoteStopRequested();
+    _Send(std::make_unique<BP_Message_JobCancel>());
     if (state != nullptr && state->GetPrinterState() != PrinterStateModel::Disconnected)
         state->SetPrinterState(PrinterStateModel::Idle);
 }

@@ -66,6 +66,7 @@ void OperationPrintJob::_Execute(IExecuteContext& context)
         _MarkComplete("You can do print job only when connected", false, "");
         return;
     }
+    _printerState.ForgetStopRequest();
     _printerState.SetPrinterState(PrinterStateModel::Starting);
     if (ExportsProject(_jobType))
     {

@@ -317,6 +317,7 @@ bool PrinterControlModel::ManualCommand(std::string const& line)
 
 void PrinterControlModel::EmergencyStop()
 {
+    _implementation->state.NoteStopRequested();
     _implementation->Send(std::make_unique<BP_Message_EmergencyStop>());
     _implementation->state.SetHalted();
 }

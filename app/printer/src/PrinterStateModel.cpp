@@ -92,6 +92,16 @@ bool PrinterStateModel::SetPrinterState(EPrinterState state)
     return true;
 }
 
+void PrinterStateModel::ReportFailure(EFailure what, std::string const& text)
+{
+    if (what == EFailure::Print && _stopRequested.exchange(false))
+    {
+        _logger.Trace(TrevSDK::Common::Logging::LogMessage("Print stopped as the user asked: ") << text);
+        return;
+    }
+    _failed.NotifyChanged(what, text);
+}
+
 void PrinterStateModel::SetHalted()
 {
     std::lock_guard const lock(_changeMutex);

@@ -207,6 +207,30 @@ TEST_F(PrinterStateViewModelTest, PublishesEveryPrintFailureOnTheUIThread)
     EXPECT_EQ(published.evaluate().toString(), "The connection to the printer was lost.");
 }
 
+TEST_F(PrinterStateViewModelTest, APrintTheUserStoppedIsLoggedAndNotPublished)
+{
+    using Failure = PrinterStateModel::EFailure;
+    auto const published = [&] {
+        return QQmlExpression(GetPropertySetContext(*set), nullptr, "m_print_failure.m_value").evaluate().toString();
+    };
+    model.NoteStopRequested();
+    model.ReportFailure(Failure::Connect, "The printer on /dev/ttyACM0 did not answer.");
+    model.ReportFailure(Failure::Print, "Job was manually aborted.");
+    queue.Drain();
+    EXPECT_EQ(published(), "") << "the end the user asked for";
+    EXPECT_TRUE(logger.Has("trace: Print stopped as the user asked: Job was manually aborted."));
+    // The stop is used up by the end it asked for: the next print's failure is shown.
+    model.ReportFailure(Failure::Print, "The printer stopped: Error:Printer halted. kill() called!");
+    queue.Drain();
+    EXPECT_EQ(published(), "The printer stopped: Error:Printer halted. kill() called!");
+    // A stop asked for while nothing printed is forgotten as the next print starts.
+    model.NoteStopRequested();
+    model.ForgetStopRequest();
+    model.ReportFailure(Failure::Print, "The connection to the printer was lost.");
+    queue.Drain();
+    EXPECT_EQ(published(), "The connection to the printer was lost.");
+}
+
 TEST_F(PrinterStateViewModelTest, AnEmergencyStopShowsTheHaltUntilTheNextDisconnect)
 {
     auto const shown = [&] {

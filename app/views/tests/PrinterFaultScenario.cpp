@@ -1,12 +1,15 @@
 // Printing through the real program and build processor to the scripted printer when the print is
-// interrupted: a pause and a resume take the head back to where the printer stopped, and a printer
-// unplugged in the middle of a print is reported in a dialog that says so.
+// interrupted: a pause and a resume take the head back to where the printer stopped and the printer
+// executes every command of the file once, a printer unplugged or halted in the middle of a print is
+// reported in a dialog that says so, and the user's own Stop is not.
 #include "BlackBoxSupport.h"
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
+#include "app/printer/OperationPrintJob.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -15,8 +18,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +128,97 @@ std::vector<std::string> WithoutPolls(std::vector<std::string> const& record)
     return lines;
 }
 
+/// The commands of a G-code file as the printer is to execute them: comments and blank lines left out,
+/// M109 and M190 as the host sends them (M104 and M140: it waits for the heaters itself).
+std::vector<std::string> FileCommands(std::filesystem::path const& file)
+{
+    std::vector<std::string> commands;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+    {
+        line = line.substr(0, line.find(';'));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.pop_back();
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (line.empty())
+            continue;
+        if (line.rfind("M109", 0) == 0)
+            line.replace(0, 4, "M104");
+        else if (line.rfind("M190", 0) == 0)
+            line.replace(0, 4, "M140");
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+/// The G-code file the build processor sliced into `folder` (its temporary folder): the file there with the
+/// most lines that start with "G1 "; empty when there is none.
+std::filesystem::path SlicedFile(std::filesystem::path const& folder)
+{
+    std::filesystem::path best;
+    std::size_t most = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        if (!it->is_regular_file(error))
+            continue;
+        std::ifstream in(it->path());
+        std::size_t moves = 0;
+        for (std::string line; std::getline(in, line);)
+            moves += line.rfind("G1 ", 0) == 0 ? 1 : 0;
+        if (moves > most)
+        {
+            most = moves;
+            best = it->path();
+        }
+    }
+    return best;
+}
+
+/// Points TMPDIR at a folder of the test while it lives, so that the build processor the program starts
+/// keeps its temporary files (the sliced G-code) where the test can read them. The test's own folders
+/// (TEST_TMPDIR) stay where they were.
+class TemporaryFolderOfTheTest
+{
+public:
+    explicit TemporaryFolderOfTheTest(std::filesystem::path folder) : _folder(std::move(folder))
+    {
+        std::filesystem::create_directories(_folder);
+        _oldTmp = Get("TMPDIR");
+        _oldTestTmp = Get("TEST_TMPDIR");
+        if (!_oldTestTmp)
+            ::setenv("TEST_TMPDIR", (std::filesystem::temp_directory_path().string() + "/TrevBuilder.Views/").c_str(), 1);
+        ::setenv("TMPDIR", _folder.c_str(), 1);
+    }
+    ~TemporaryFolderOfTheTest()
+    {
+        Restore("TMPDIR", _oldTmp);
+        Restore("TEST_TMPDIR", _oldTestTmp);
+    }
+    TemporaryFolderOfTheTest(TemporaryFolderOfTheTest const&) = delete;
+    TemporaryFolderOfTheTest& operator=(TemporaryFolderOfTheTest const&) = delete;
+    std::filesystem::path const& Folder() const { return _folder; }
+
+private:
+    static std::optional<std::string> Get(char const* name)
+    {
+        char const* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Restore(char const* name, std::optional<std::string> const& value)
+    {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    std::filesystem::path _folder;
+    std::optional<std::string> _oldTmp;
+    std::optional<std::string> _oldTestTmp;
+};
+
 /// Imports a box, gives the build processor profiles, connects and starts printing from the print page;
 /// returns once the printer prints (state 7). Call under ASSERT_NO_FATAL_FAILURE.
 void StartPrinting(ProgramDriver& driver, ScriptedPrinter const& printer, std::string const& stl)
@@ -161,6 +258,7 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         GTEST_SKIP() << printer.error;
     std::string const stl = ScratchFolder() + "pause-box.stl";
     WriteBox(stl, 30, 30, 10);
+    TemporaryFolderOfTheTest const temporary(folder / "tmp");
     int const result = RunProgram([&](ProgramDriver& driver) {
         ASSERT_NO_FATAL_FAILURE(StartPrinting(driver, printer, stl));
         auto const state = [&] { return Evaluate(driver, "m_printer_state.m_value").toInt(); };
@@ -211,8 +309,29 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
             << "lines printed before the pause came again: " << *continued;
         EXPECT_NE(*continued, executed.back());
 
-        ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "stopButton"));
-        EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 120000)) << "state " << state();
+        // The print runs to its end: the printer executed every command of the file exactly once and in
+        // order, the park and the resume lines between them at the pause, and before them only the host's
+        // own greeting (M110 and M80).
+        EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 300000)) << "the print ends; state " << state();
+        std::filesystem::path const sliced = SlicedFile(temporary.Folder());
+        ASSERT_FALSE(sliced.empty()) << "the sliced file in the build processor's temporary folder";
+        std::vector<std::string> const file = FileCommands(sliced);
+        std::vector<std::string> printed = WithoutPolls(RecordedLines(record));
+        ASSERT_GE(printed.size(), paused.size() + 7);
+        printed.erase(printed.begin() + static_cast<std::ptrdiff_t>(paused.size()) - 4,
+                      printed.begin() + static_cast<std::ptrdiff_t>(paused.size()) + 7);
+        ASSERT_GE(printed.size(), file.size()) << "the printer executed fewer commands than the file holds";
+        auto const fileStart = printed.end() - static_cast<std::ptrdiff_t>(file.size());
+        EXPECT_TRUE(std::all_of(printed.begin(), fileStart,
+                                [](std::string const& l) { return l.rfind("M110", 0) == 0 || l == "M80"; }))
+            << "only the host's greeting before the file";
+        std::vector<std::string> const fromTheFile(fileStart, printed.end());
+        std::cerr << file.size() << " commands in the sliced file, " << paused.size() - 4
+                  << " executed before the pause\n";
+        auto const differ = std::mismatch(fromTheFile.begin(), fromTheFile.end(), file.begin());
+        EXPECT_TRUE(differ.first == fromTheFile.end())
+            << "the printer executed \"" << *differ.first << "\" as the file's command "
+            << differ.second - file.begin() + 1 << " of " << file.size() << ", which is \"" << *differ.second << "\"";
     });
     EXPECT_EQ(result, 0);
 }
@@ -245,6 +364,96 @@ TEST(PrinterFaultScenario, AnUnpluggedPrinterIsReportedInADialog)
     });
     EXPECT_EQ(result, 0);
 }
+
+/// The newest print job of the program; null before the first.
+IOperation const* NewestPrintJob(ProgramDriver& driver)
+{
+    auto const& operations = driver.Session().context.GetOperationDatabase().GetItems();
+    for (auto it = operations.rbegin(); it != operations.rend(); ++it)
+        if (dynamic_cast<Printer::OperationPrintJob const*>(it->get()) != nullptr)
+            return it->get();
+    return nullptr;
+}
+
+bool FailureDialogOpen(ProgramDriver& driver)
+{
+    QObject* dialog = driver.FindObject("printFailureDialog");
+    return dialog != nullptr && dialog->property("opened").toBool();
+}
+
+/// One way a print ends early, and whether the user is shown a dialog for it.
+struct PrintEnd
+{
+    char const* name;
+    std::vector<std::string> fault; ///< the scripted printer's options
+    bool userStops;                 ///< the user presses Stop once the print is under way
+    char const* jobError;           ///< the print job's error, as the build processor reports it
+    char const* dialog;             ///< the failure dialog's text; null when none may come up
+    char const* screenshot;
+};
+
+class PrinterFaultEnd : public ::testing::TestWithParam<PrintEnd>
+{
+};
+
+// The build processor reports every early end with its cause; the program shows a dialog only for the ends
+// the user did not ask for.
+TEST_P(PrinterFaultEnd, OnlyAnEndTheUserDidNotAskForShowsTheFailureDialog)
+{
+    PrintEnd const& row = GetParam();
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / (std::string(row.name) + "-printer");
+    ScriptedPrinter printer(folder, 1000.0, 0.002, row.fault);
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    std::string const stl = ScratchFolder() + row.name + "-box.stl";
+    WriteBox(stl, 30, 30, 10);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(StartPrinting(driver, printer, stl));
+        if (row.userStops)
+            ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "stopButton"));
+        IOperation const* job = nullptr;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                job = NewestPrintJob(driver);
+                return job != nullptr && job->GetProgressComplete();
+            },
+            120000))
+            << "the print job ended";
+        EXPECT_EQ(job->GetErrorMessage(), row.jobError);
+        if (row.dialog == nullptr)
+        {
+            // The end's report has reached the program; a dialog would follow at once.
+            EXPECT_FALSE(driver.WaitFor([&] { return FailureDialogOpen(driver); }, 3000))
+                << "no dialog for the end the user asked for";
+        }
+        else
+        {
+            ASSERT_TRUE(driver.WaitFor([&] { return FailureDialogOpen(driver); }, 60000))
+                << "the failed print is shown in a dialog";
+            QQuickItem* text = driver.Find("failureText", driver.FindObject("printFailureDialog"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->property("text").toString().toStdString(), row.dialog);
+        }
+        EXPECT_FALSE(driver.Screenshot(row.screenshot).isNull());
+        EXPECT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 60000))
+            << "the printer is idle again";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrinterFaultScenario, PrinterFaultEnd,
+    ::testing::Values(
+        // The user's own Stop: the job still says why it ended, and nothing comes up over the program.
+        PrintEnd{"StopByTheUser", {}, true, "Job was manually aborted.", nullptr, "print-stopped-by-the-user.png"},
+        // The firmware halts on its own: the user is told in the printer's words.
+        PrintEnd{"FirmwareHalt",
+                 {"--halt-after", "1000"},
+                 false,
+                 "The printer stopped: Error:Printer halted. kill() called!",
+                 "The printer stopped: Error:Printer halted. kill() called!",
+                 "print-failure-halted.png"}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
 {

@@ -81,8 +81,6 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     c.comm->Print(lines, final.Callback());
     ASSERT_TRUE(final.Wait(std::chrono::seconds(static_cast<int>(row.seconds) + 1))) << "no final report";
     double const took = std::chrono::duration<double>(final.when - start).count();
-    std::cout << "[ fault case ] " << row.name << ": " << lines.size() << " lines, final " << final.value << " after "
-              << took << " s\n";
     EXPECT_EQ(final.value, row.final);
     EXPECT_LT(took, row.seconds);
     std::string const failure = c.comm->GetPrintFailure();
@@ -97,6 +95,9 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
         if (l.rfind("G1 ", 0) == 0)
             expected.push_back(l);
     auto const accepted = AcceptedMoves(fake);
+    // Read by bench/printhost/compare_printcore.py.
+    std::cout << "[ fault case ] " << row.name << ": " << lines.size() << " lines, " << accepted.size()
+              << " moves executed, final " << final.value << " after " << took << " s; " << failure << "\n";
     switch (row.executed)
     {
     case PrinterExecuted::All:

@@ -75,8 +75,15 @@ public:
     StateChangedEvent& Event_PrinterStateChanged() { return _changed; }
     /// Tells the listeners why a print (or print job) ended without printing or a connect did not
     /// connect, in the build processor's words: a halt with the printer's text, a restart, the
-    /// connection lost, a cancel; the port not found, in use, no answer. Any thread.
-    void ReportFailure(EFailure what, std::string const& text) const { _failed.NotifyChanged(what, text); }
+    /// connection lost; the port not found, in use, no answer. A print that ends after the user asked
+    /// it to stop (NoteStopRequested) ended as asked: its text is logged, the listeners hear nothing,
+    /// and the request is used up. Any thread.
+    void ReportFailure(EFailure what, std::string const& text);
+    /// The user asked the print under way to stop (Stop, or an emergency stop). Any thread.
+    void NoteStopRequested() { _stopRequested.store(true); }
+    /// Forgets a stop asked for while no print ran, so that it cannot silence the next print's
+    /// failure; called as a print job starts. Any thread.
+    void ForgetStopRequest() { _stopRequested.store(false); }
     /// Add handlers on the UI thread before failures can be reported.
     FailureEvent& Event_Failure() { return _failed; }
     /// Marks the printer halted (an emergency stop was sent): it takes nothing until it is reset, which
@@ -97,6 +104,7 @@ private:
     FailureEvent _failed;
     HaltedEvent _haltedChanged;
     std::atomic<bool> _halted{false};
+    std::atomic<bool> _stopRequested{false};
     std::atomic<EPrinterState> _state{Disconnected};
     std::mutex _changeMutex; // one change (check, store, notify) at a time
     IUIUpdateQueue& _queue;
