@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -280,8 +281,14 @@ TEST(QueueProtocol, LineNumbersRestartAfter65000WithATerminatedM110)
     auto const written = rig.io.Written();
     auto const reset = std::find(written.begin(), written.end(), std::string("M110 N0\n"));
     ASSERT_NE(reset, written.end());
-    EXPECT_EQ(std::prev(reset)->rfind("N65000 ", 0), 0u);
-    EXPECT_EQ(std::next(reset)->rfind("N1 ", 0), 0u);
+    // A temperature poll, which carries no number, may go out between the numbered lines.
+    auto const isNumbered = [](std::string const& line) { return line.rfind("N", 0) == 0; };
+    auto const before = std::find_if(std::make_reverse_iterator(reset), written.rend(), isNumbered);
+    ASSERT_NE(before, written.rend());
+    EXPECT_EQ(before->rfind("N65000 ", 0), 0u) << *before;
+    auto const after = std::find_if(std::next(reset), written.end(), isNumbered);
+    ASSERT_NE(after, written.end());
+    EXPECT_EQ(after->rfind("N1 ", 0), 0u) << *after;
 }
 
 TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
