@@ -129,8 +129,8 @@ TEST(CommunicationLogScenario, ThePanelFollowsALongPrintLiveAndStaysBounded)
     WriteBox(stl, 40, 40, 30);
     // Bounds of the resident memory: the program may grow by the panel's lines and the picture of the
     // page, the build processor by the print's lines; a log kept whole or a backlog of its lines goes past.
-    long const programGrowthKiB = (sanitizerBuild ? 256 : 64) * 1024;
-    long const buildProcessorKiB = (sanitizerBuild ? 384 : 96) * 1024;
+    long const programGrowthKiB = 64 * 1024;
+    long const buildProcessorKiB = 96 * 1024;
     int const result = RunProgram([&](ProgramDriver& driver) {
         QQuickItem* print = nullptr;
         ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, stl, print));
@@ -190,8 +190,13 @@ TEST(CommunicationLogScenario, ThePanelFollowsALongPrintLiveAndStaysBounded)
         EXPECT_GE(printed, 20000u) << "a long print";
         EXPECT_GE(freshWhilePrinting, 2u) << "the panel showed the lines as they came, not only after the print";
         EXPECT_LE(most, static_cast<std::size_t>(bound)) << "the panel keeps no more than its bound";
-        EXPECT_LE(programPeak - programAtStart, programGrowthKiB) << "the program grew while the log streamed";
-        EXPECT_LE(serverPeak, buildProcessorKiB) << "the build processor grew while the log streamed";
+        // The sanitizers' shadow memory and the quarantine of freed blocks make resident memory no measure of
+        // what the processes hold: the bounds are checked in the plain build only.
+        if (!sanitizerBuild)
+        {
+            EXPECT_LE(programPeak - programAtStart, programGrowthKiB) << "the program grew while the log streamed";
+            EXPECT_LE(serverPeak, buildProcessorKiB) << "the build processor grew while the log streamed";
+        }
 
         // A moment after the print the panel holds its last lines: nothing is left to drain.
         ASSERT_FALSE(last.empty());
