@@ -11,14 +11,28 @@
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace TrevQRXIO
 {
 
 namespace
 {
+std::unique_ptr<LockedResource<MStlBase>> LockWhenFree(Part& part, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
+        std::unique_ptr<LockedResource<MStlBase>> lock = part.TryGetLockedStlBase();
+        // A part without a mesh gives a lock without one at once: nothing to wait for.
+        if (lock || std::chrono::steady_clock::now() >= deadline)
+            return lock;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 
 void SetInstanceProperties(TrevAM::PartInstance& instance, Part const& part)
 {
@@ -46,7 +60,8 @@ void SetInstanceProperties(TrevAM::PartInstance& instance, Part const& part)
 
 } // namespace
 
-bool Export(std::string const& path, PartDatabase& parts, TrevSDK::Common::Logging::ILogger& logger, bool visibleOnly)
+bool Export(std::string const& path, PartDatabase& parts, TrevSDK::Common::Logging::ILogger& logger, bool visibleOnly,
+            std::chrono::milliseconds patience)
 {
     if (visibleOnly && parts.GetVisibleParts().empty())
         return false;
@@ -56,8 +71,9 @@ bool Export(std::string const& path, PartDatabase& parts, TrevSDK::Common::Loggi
         TrevAM::Database database;
         std::shared_ptr<TrevAM::Platform> platform = database.AddPlatform();
         auto const all = parts.GetAllParts();
+        auto const deadline = std::chrono::steady_clock::now() + patience;
         for (auto const& part : all)
-            locks[part->GetID()] = part->TryGetLockedStlBase();
+            locks[part->GetID()] = LockWhenFree(*part, deadline);
         double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
         for (auto const& part : all)
         {

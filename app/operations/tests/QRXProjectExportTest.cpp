@@ -12,6 +12,9 @@
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <filesystem>
+#include <chrono>
+#include <thread>
+#include <future>
 
 namespace
 {
@@ -77,7 +80,7 @@ TEST_F(ProjectExport, NothingIsWrittenWhenAPartIsBusyOrNoneIsVisible)
     std::string const path = TrevTest::ScratchPath("busy.builder");
     {
         auto lock = parts.GetAllParts()[1]->GetLockedStlBase();
-        EXPECT_FALSE(TrevQRXIO::Export(path, parts, logger, false));
+        EXPECT_FALSE(TrevQRXIO::Export(path, parts, logger, false, std::chrono::milliseconds(50)));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     for (auto const& part : parts.GetAllParts())
@@ -85,6 +88,23 @@ TEST_F(ProjectExport, NothingIsWrittenWhenAPartIsBusyOrNoneIsVisible)
     EXPECT_FALSE(TrevQRXIO::Export(path, parts, logger, true));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
+}
+
+TEST_F(ProjectExport, AMeshHeldForAMomentByAnotherThreadIsWaitedFor)
+{
+    // The 3D view holds a new part's mesh while it builds the part's geometry; an export (a print, a save)
+    // started meanwhile waits for it instead of failing.
+    std::string const path = TrevTest::ScratchPath("held.builder");
+    std::promise<void> held;
+    std::thread holder([&] {
+        auto lock = parts.GetAllParts()[1]->GetLockedStlBase();
+        held.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    held.get_future().wait();
+    EXPECT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
+    holder.join();
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(ProjectExport, APartNotAnalysedYetHasNoInvertedNormalCount)
