@@ -26,16 +26,19 @@ void MStlCompact::MTriangle::_CalculateNormal()
     MVertex const* a = corners[0];
     MVertex const* b = corners[1];
     MVertex const* c = corners[2];
-    float const d1x = static_cast<float>(b->x - a->x), d1y = static_cast<float>(b->y - a->y),
-                d1z = static_cast<float>(b->z - a->z);
-    float const d2x = static_cast<float>(c->x - a->x), d2y = static_cast<float>(c->y - a->y),
-                d2z = static_cast<float>(c->z - a->z);
+    // Corners read from a file may lie far enough apart that their difference does not fit the coordinates'
+    // integer type: it is taken in double. A cross product beyond the float range leaves the normal unset.
+    auto const difference = [](auto to, auto from) {
+        return static_cast<float>(static_cast<double>(to) - static_cast<double>(from));
+    };
+    float const d1x = difference(b->x, a->x), d1y = difference(b->y, a->y), d1z = difference(b->z, a->z);
+    float const d2x = difference(c->x, a->x), d2y = difference(c->y, a->y), d2z = difference(c->z, a->z);
     float const nx = d1y * d2z - d1z * d2y;
     float const ny = d1z * d2x - d1x * d2z;
     float const nz = d1x * d2y - d1y * d2x;
     float const len = std::sqrt(nx * nx + ny * ny + nz * nz);
     data.link = nullptr;
-    if (len > 0.0f)
+    if (len > 0.0f && std::isfinite(len))
     {
         data.packed.normal[0] = static_cast<std::int8_t>(static_cast<int>(nx * 127.0f / len));
         data.packed.normal[1] = static_cast<std::int8_t>(static_cast<int>(ny * 127.0f / len));

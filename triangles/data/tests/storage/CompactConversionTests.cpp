@@ -107,3 +107,25 @@ TEST(CompactConversion, UnsharedStorageIsSharedFirstAndCollapsedTrianglesAreRefu
     EXPECT_EQ(compact.GetTriangle(2).data.link, nullptr);
     EXPECT_NE(compact.GetTriangle(1).data.link, nullptr);
 }
+
+TEST(CompactNormals, CornersTooFarApartForTheirDifferencesGiveNoNormalAndNoOverflow)
+{
+    // Corners near the ends of the 64-bit range, as a damaged file may hold: their differences do not fit
+    // the coordinates' type and their cross product not a float. The triangle gets no normal (the bytes of
+    // a degenerate one); a sound triangle beside it still gets its own.
+    MStlCompact compact;
+    std::int64_t const far = 9'000'000'000'000'000'000;
+    unsigned long const a = compact.AddVertex(-far, -far, -far), b = compact.AddVertex(far, -far, -far),
+                        c = compact.AddVertex(-far, far, far);
+    compact.AddTriangle(a, b, c);
+    unsigned long const d = compact.AddVertex(0, 0, 0), e = compact.AddVertex(10, 0, 0), f = compact.AddVertex(0, 10, 0);
+    compact.AddTriangle(d, e, f);
+    auto const& wide = compact.GetTriangle(0).data.packed.normal;
+    EXPECT_EQ(wide[0], 0);
+    EXPECT_EQ(wide[1], 0);
+    EXPECT_EQ(wide[2], 0);
+    auto const& sound = compact.GetTriangle(1).data.packed.normal;
+    EXPECT_EQ(sound[0], 0);
+    EXPECT_EQ(sound[1], 0);
+    EXPECT_EQ(sound[2], 127);
+}
