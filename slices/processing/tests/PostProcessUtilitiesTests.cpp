@@ -148,6 +148,48 @@ TEST_F(AreaFixture, HalfInUpSkinSplitsByLength)
     EXPECT_NEAR(rest, 2000.0, 1.0);
 }
 
+// Without beam compensation the skin area grows by 5 units before the split, so a border just outside
+// its edge still runs through the skin; with compensation, or farther out, it stays the rest.
+struct SkinGrowthRow
+{
+    char const* name;
+    std::int64_t margin; // how far the border lies outside the skin area
+    std::int64_t beamCompensation;
+    double downLength;
+};
+
+class SkinGrowth : public AreaFixture, public ::testing::WithParamInterface<SkinGrowthRow>
+{
+};
+
+TEST_P(SkinGrowth, DecidesWhetherANearbyBorderIsADownPiece)
+{
+    SkinGrowthRow const& row = GetParam();
+    skins.Down.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::DownSkin, RectCW(0, 0, 1000, 1000));
+    std::int64_t const m = row.margin;
+    auto border = Border(RectCW(-m, -m, 1000 + m, 1000 + m));
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins,
+                             row.beamCompensation, 100, {});
+    double down = 0, total = 0;
+    for (auto const* c : Contours(*border))
+    {
+        bool const isDown = c->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorderDown;
+        EXPECT_EQ(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing), isDown);
+        if (isDown)
+            down += OpenLength(*c);
+        total += OpenLength(*c);
+    }
+    EXPECT_NEAR(down, row.downLength, 1.0);
+    EXPECT_NEAR(total, 4.0 * double(1000 + 2 * m), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SkinGrowth,
+                         ::testing::Values(SkinGrowthRow{"ThreeOutsideUncompensated", 3, 0, 4024.0},
+                                           SkinGrowthRow{"ThreeOutsideCompensated", 3, 1, 0.0},
+                                           SkinGrowthRow{"EightOutsideUncompensated", 8, 0, 0.0}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
 class DownPasses : public AreaFixture, public ::testing::WithParamInterface<std::int64_t>
 {
 };
