@@ -4,8 +4,12 @@
 #include "SliceProcessingTestSupport.h"
 
 #include "slices/processing/M2DSliceStackPostProcessUtilities.h"
+#include "slices/slicedata/M2DSliceDebugUtilities.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 using namespace slicetest;
 using namespace M2DSliceStackPostProcessUtilities;
@@ -158,6 +162,11 @@ struct SkinGrowthRow
     double downLength;
 };
 
+void PrintTo(SkinGrowthRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class SkinGrowth : public AreaFixture, public ::testing::WithParamInterface<SkinGrowthRow>
 {
 };
@@ -279,3 +288,98 @@ TEST(CorrectOffsetWithBlockedPaths, BorderAndContoursTakeTheGivenType)
     for (M2DSliceContour const* c : Contours(border))
         EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderAdditional);
 }
+
+namespace
+{
+// A calculator that finds no centre line: enough for the corrector to run.
+class NoAxisCalculator : public M2DSliceMedialAxis::ICalculator
+{
+public:
+    bool CalculateMedialAxis(M2DSliceContourLayer const&, M2DSliceContourLayer&) override { return true; }
+    bool CalculateMedialAxis(M2DSliceContourLayer const&, M2DSliceMedialAxis::MedialAxisInfo&) override
+    {
+        return true;
+    }
+};
+
+// Keeps the first project and scene the corrector announces.
+class FirstRecordExport : public M2DSliceDebugUtilities::IDebugExport
+{
+public:
+    void SetCurrentProject(std::string const& name, std::int64_t number) override
+    {
+        if (!project)
+            project = {name, number};
+    }
+    void SetCurrentScene(std::string const& name, std::int64_t number) override
+    {
+        if (!scene)
+            scene = {name, number};
+    }
+    void Add(M2DSliceContourLayer const&, std::string const&) override {}
+    void Add(M2DSliceContour const&, std::string const&) override {}
+    void Add(M2DSliceVectorLayer const&, std::string const&) override {}
+    void Add(M2DSliceVectorBlock const&, std::string const&) override {}
+    void Flush(bool) override {}
+    std::optional<std::pair<std::string, std::int64_t>> project, scene;
+};
+
+struct DebugRecordRow
+{
+    char const* name;
+    bool firstBorder;
+    std::int64_t borderIndex; // -1: the type info has no border index
+    char const* scene;        // nullptr: no scene is announced
+    std::int64_t sceneNumber;
+};
+
+void PrintTo(DebugRecordRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class CorrectionDebugRecord : public ::testing::TestWithParam<DebugRecordRow>
+{
+};
+} // namespace
+
+// The correction announces its debug record under the z of the layer's input slice and the number of
+// the border: 0 for the first one, else the border index of its type.
+TEST_P(CorrectionDebugRecord, CarriesTheLayersZAndTheBorderNumber)
+{
+    DebugRecordRow const& row = GetParam();
+    M2DSliceAreaInfo info;
+    info.Init();
+    auto slice = boost::shared_ptr<M2DSlice>(new M2DSlice());
+    slice->GetZArea().z = 4200;
+    info._SetInputSlice(slice);
+    M2DSliceContourLayer reference, border;
+    AddContour(reference, RectCW(0, 0, 200000, 200000));
+    AddContour(border, RectCW(1000, 1000, 199000, 199000));
+    M2DSliceVectorTypeInfo type(e2DSliceVectorTypeBorderAdditional);
+    if (row.borderIndex >= 0)
+        type.SetIndex(e2DSliceVectorTypeIndexBorder, row.borderIndex);
+    boost::shared_ptr<M2DSliceContourLayer> unused;
+    FirstRecordExport recorder;
+    CorrectOffsetWithBlockedPaths(&info, border, reference, 1000, M2DSliceStackPostProcess::OffsetCorrection(), type,
+                                  unused, row.firstBorder,
+                                  boost::shared_ptr<M2DSliceMedialAxis::ICalculator>(new NoAxisCalculator()));
+    ASSERT_TRUE(recorder.project.has_value());
+    EXPECT_EQ(recorder.project->first, "DebugOffsetCorrector");
+    EXPECT_EQ(recorder.project->second, 4200);
+    if (row.scene == nullptr)
+        EXPECT_FALSE(recorder.scene.has_value());
+    else
+    {
+        ASSERT_TRUE(recorder.scene.has_value());
+        EXPECT_EQ(recorder.scene->first, row.scene);
+        EXPECT_EQ(recorder.scene->second, row.sceneNumber);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CorrectionDebugRecord,
+                         ::testing::Values(DebugRecordRow{"FirstBorderIsNumberZero", true, 2, "Scene_0", 0},
+                                           DebugRecordRow{"FurtherBorderTakesItsIndex", false, 2, "Scene_2", 2},
+                                           DebugRecordRow{"FurtherBorderWithoutIndexHasNoScene", false, -1,
+                                                          nullptr, 0}),
+                         [](auto const& info) { return std::string(info.param.name); });
