@@ -67,10 +67,8 @@ public:
         std::string const type = reader._GetAttribute("ContentType");
         if (type.empty())
             return false;
-        if (isDefault)
-            _content->AddDefaultElement(key, type);
-        else
-            _content->AddOverrideElement(key, type);
+        _content->AppendElement(isDefault ? Content::Element{key, std::string(), type}
+                                          : Content::Element{std::string(), key, type});
         return true;
     }
 

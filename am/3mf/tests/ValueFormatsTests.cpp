@@ -5,6 +5,7 @@
 #include "am/3mf/Units.h"
 #include "am/3mf/ValueFormats.h"
 #include "testsupport/RowName.h"
+#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +117,29 @@ TEST(ContentTypes, AddingKeepsOneElementPerKey)
     part.SetName("3D/_rels/3dmodel.model.RELS");
     ASSERT_NE(content.GetElement(part), nullptr);
     EXPECT_EQ(content.GetElement(part)->contentType, "b");
+}
+
+// The content types of a read package stay as they were written, repeated keys included.
+TEST(ContentTypes, ReadingKeepsEveryElementAsWritten)
+{
+    std::string const path = TrevTest::ScratchPath("[Content_Types].xml");
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                               "<Default Extension=\"model\" ContentType=\"first\"/>"
+                               "<Default Extension=\"model\" ContentType=\"second\"/>"
+                               "<Override PartName=\"/Metadata/thumbnail.png\" ContentType=\"image/png\"/>"
+                               "<Override PartName=\"/Metadata/thumbnail.png\" ContentType=\"image/x-png\"/>"
+                               "<Override PartName=\"/3D/x.model\"/>"
+                               "</Types>");
+    Content content;
+    content.Read(path, nullptr);
+    ASSERT_EQ(content.GetElements().size(), 4u);
+    EXPECT_EQ(content.GetElements()[1].extension, "model");
+    EXPECT_EQ(content.GetElements()[1].contentType, "second");
+    EXPECT_EQ(content.GetElements()[3].partName, "/Metadata/thumbnail.png");
+    EXPECT_EQ(content.GetElements()[3].contentType, "image/x-png");
+    PackageFile part;
+    part.SetName("3D/3dmodel.model");
+    ASSERT_NE(content.GetElement(part), nullptr);
+    EXPECT_EQ(content.GetElement(part)->contentType, "first");
 }

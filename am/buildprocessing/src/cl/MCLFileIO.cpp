@@ -251,7 +251,8 @@ void MCLFileIO::_AddUpdateID(std::string& text, std::uint64_t& remaining) const
 
 bool MCLFileIO::_SaveHeader()
 {
-    bool const v5 = m_fileVersion == 5;
+    // Versions above 5 keep the frame of version 5.
+    bool const v5 = m_fileVersion >= 5;
     if (v5)
         _SaveTag(_GetBeginTag(eFile), true) && _SaveTag(_GetBeginTag(eHeader), true);
     std::uint64_t const blockSize = m_fileVersion >= 4 ? 512 : 256;
@@ -391,7 +392,7 @@ bool MCLFileIO::_SaveLayer(M2DSliceConstDataItems const& items)
 {
     if (m_writeFailed)
         return false;
-    bool const v5 = m_fileVersion == 5;
+    bool const v5 = m_fileVersion >= 5;
     if (_TracingOn())
     {
         TraceInfoSlice trace;
@@ -458,7 +459,7 @@ bool MCLFileIO::CreateNewLayerOutputFileIfNeeded()
 
 bool MCLFileIO::_SaveFooter()
 {
-    if (m_fileVersion != 5)
+    if (m_fileVersion < 5)
         return !m_writeFailed;
     _SaveTag(_GetEndTag(eLayers), true);
     m_footerPosition = m_mainFile->TELL();

@@ -211,7 +211,7 @@ bool MCLFileIO::_SaveContour(M2DSliceContour const& contour, std::int32_t entity
 {
     M2DSliceVectorTypeInfo const& info = contour.GetTypeInfo();
     bool ok = true;
-    if (m_fileVersion == 5)
+    if (m_fileVersion >= 5)
         ok = _SaveTag(_GetBeginTag(eContour), false) && _Put(info.GetIndex(e2DSliceVectorTypeIndexModel)) &&
              _Put(AreaCode(info)) && _Put(entity) &&
              _Put(_DetermineScanningParameterIndex(info, _ScanningSetOf(info), false));

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -469,6 +470,41 @@ TEST(ConceptLaserFile, VersionSixWritesTwelveValuesAndIsRefused)
     MCLParameters parameters = TestParameters(BaseName(path) + ".log");
     parameters.GetTracingParameters().SetEnabled(false, false);
     ASSERT_TRUE(WriteFile(path, stack, parameters, 6));
+
+    // The frame of version 5 around the header block, whose version line says 0006.
+    std::string const bytes = TrevTest::ReadBytes(path);
+    std::string const versionLine = "CONCEPT Laser Slice File version 0006;";
+    ASSERT_GT(bytes.size(), 9u + 512u + 16u);
+    EXPECT_EQ(bytes.substr(0, 9), "CLSHEADER");
+    EXPECT_EQ(bytes.substr(9, versionLine.size()), versionLine);
+    EXPECT_EQ(bytes.substr(9 + 512 + 16, 16), "EO_HEADERPARSETS");
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), "EO_CLS");
+    // Every parameter set holds twelve values, ids 0 to 11 in order.
+    auto const int64At = [&bytes](std::size_t at)
+    {
+        std::int64_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    std::size_t const sets = 9 + 512 + 16 + 16;
+    std::int64_t const setCount = int64At(sets);
+    ASSERT_GT(setCount, 0);
+    std::size_t at = sets + 8;
+    for (std::int64_t set = 0; set < setCount; ++set)
+    {
+        SCOPED_TRACE(set);
+        ASSERT_LE(at + 6 + 16 + 12 * 16 + 9, bytes.size());
+        EXPECT_EQ(bytes.substr(at, 6), "PARSET");
+        EXPECT_EQ(int64At(at + 6), set);
+        EXPECT_EQ(int64At(at + 14), 12);
+        for (std::int64_t id = 0; id < 12; ++id)
+            EXPECT_EQ(int64At(at + 22 + std::size_t(id) * 16), id);
+        at += 22 + 12 * 16;
+        EXPECT_EQ(bytes.substr(at, 9), "EO_PARSET");
+        at += 9;
+    }
+    EXPECT_EQ(bytes.substr(at, 10), "EO_PARSETS");
+
     M2DSliceStack back;
     EXPECT_FALSE(ReadFile(path, back));
 }

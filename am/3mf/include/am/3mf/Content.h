@@ -28,6 +28,9 @@ public:
     void AddDefaultElement(std::string const& extension, std::string const& contentType);
     /// Replaces the content type of the override element of `partName`, or appends one.
     void AddOverrideElement(std::string const& partName, std::string const& contentType);
+    /// Appends `element` as it stands, also when its extension or part name is listed already: a read
+    /// package keeps its elements as written.
+    void AppendElement(Element const& element) { _elements.push_back(element); }
     /// The first element whose extension equals, without regard to case, the extension of the part's
     /// name; null when none.
     Element const* GetElement(PackageFile const& part) const;
