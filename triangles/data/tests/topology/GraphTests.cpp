@@ -516,6 +516,23 @@ TEST(GraphFeature, EdgeNumberingFollowsTheEdgeWalk)
     EXPECT_EQ(mesh.GetIndexed().GetIndexOfEdge(&c->element), 2u);
 }
 
+// Without an edge array the numbering walks the edges in the same order.
+TEST(GraphFeature, EdgeNumberingWithoutAnArrayFollowsTheEdgeWalk)
+{
+    MStlBase mesh;
+    MStlGraph* late = mesh.GetGraphsFeature()->AddNewFeature()->AddNewGraph();
+    MStlGraph* early = mesh.GetGraphsFeature()->AddNewGraph();
+    auto p = AxisPoints(mesh, 4);
+    Node* c = late->GetEdgeList().AddEdge(p[2], p[3]);
+    Node* a = early->GetEdgeList().AddEdge(p[0], p[1]);
+    Node* b = early->GetEdgeList().AddEdge(p[1], p[2]);
+    MStlBaseSetEdgeIndices numbers(&mesh);
+    ASSERT_EQ(mesh.GetIndexed().GetEdgeArray(), nullptr);
+    EXPECT_EQ(mesh.GetIndexed().GetIndexOfEdge(&a->element), 0u);
+    EXPECT_EQ(mesh.GetIndexed().GetIndexOfEdge(&b->element), 1u);
+    EXPECT_EQ(mesh.GetIndexed().GetIndexOfEdge(&c->element), 2u);
+}
+
 TEST(GraphFeature, EdgeEndsAreNotFreePointsAndFollowPointCompaction)
 {
     MStlBase mesh;
