@@ -115,8 +115,15 @@ void MStlBaseIndexed::_SetEdgeIndices()
         throw;
     }
     if (_edgeArray != nullptr)
+    {
         for (unsigned long i = 0; i < _edgeArray->size(); ++i)
             _edgeNumbers->SetInfo(*(*_edgeArray)[i], i);
+        return;
+    }
+    // Without an array: graphs in the graph iterator's order, each graph's edges in list order.
+    unsigned long i = 0;
+    for (auto it = MStlIteratorStlEdge::Begin(_mesh); it; ++it)
+        _edgeNumbers->SetInfo(*it, i++);
 }
 
 void MStlBaseIndexed::_ResetEdgeIndices()

@@ -121,39 +121,45 @@ bool KeepsTheMeshInRange(MStlBase& mesh, MMTransform const& transform, bool inve
     return true;
 }
 
+std::array<long, 3> Rounded(MMPoint3d<double> const& p)
+{
+    return {std::lround(p.x), std::lround(p.y), std::lround(p.z)};
+}
+
 void MoveTransformed(MStlBase& mesh, MMTransform const& transform, bool inverse)
 {
-    if (KeepsTheMeshInRange(mesh, transform, inverse))
-    {
-        MStlPointList& list = mesh.GetPointList();
-        MMPoint3d<double> out;
-        DirectPointChangeScope scope(mesh);
-        for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next)
-        {
-            MovedPoint(node->element, transform, inverse, out);
-            list.ChangePointCoordinates(&node->element, std::lround(out.x), std::lround(out.y),
-                                        std::lround(out.z), false);
-        }
-        scope.Close();
-        return;
-    }
     MStlPointList& list = mesh.GetPointList();
-    // Every point is moved on paper before the first one moves in the mesh: a transform that fails, or
-    // carries a point out of the coordinates' range, leaves the mesh as it was. The images are kept, so
-    // that each point is transformed once.
-    std::vector<std::array<long, 3>> moved;
-    moved.reserve(static_cast<std::size_t>(list.GetNumberOfPoints()));
     MMPoint3d<double> out;
-    for (auto const* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+    // An affine matrix that keeps the mesh in range moves each point as the loop below reaches it.
+    // Otherwise every point is moved on paper before the first one moves in the mesh: a transform that
+    // fails, or carries a point out of the coordinates' range, leaves the mesh as it was. The images are
+    // kept, so that each point is transformed once.
+    bool const inRange = KeepsTheMeshInRange(mesh, transform, inverse);
+    std::vector<std::array<long, 3>> kept;
+    if (!inRange)
     {
-        if (!MovedPoint(node->element, transform, inverse, out))
-            throw MMTransformException(MMTransformException::TransformFailed);
-        moved.push_back({std::lround(out.x), std::lround(out.y), std::lround(out.z)});
+        kept.reserve(static_cast<std::size_t>(list.GetNumberOfPoints()));
+        for (auto const* node = list.GetFirstPoint(); node != nullptr; node = node->next)
+        {
+            if (!MovedPoint(node->element, transform, inverse, out))
+                throw MMTransformException(MMTransformException::TransformFailed);
+            kept.push_back(Rounded(out));
+        }
     }
     DirectPointChangeScope scope(mesh);
     std::size_t i = 0;
     for (auto* node = list.GetFirstPoint(); node != nullptr; node = node->next, ++i)
-        list.ChangePointCoordinates(&node->element, moved[i][0], moved[i][1], moved[i][2], false);
+    {
+        std::array<long, 3> image;
+        if (inRange)
+        {
+            MovedPoint(node->element, transform, inverse, out);
+            image = Rounded(out);
+        }
+        else
+            image = kept[i];
+        list.ChangePointCoordinates(&node->element, image[0], image[1], image[2], false);
+    }
     scope.Close();
 }
 } // namespace

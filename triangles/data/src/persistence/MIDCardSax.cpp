@@ -109,8 +109,10 @@ bool MIDCardSax::Write(MSAXWriter& writer) const
         ok = writer.WriteEndTag("ParentIDCard") && ok;
     }
     ok = writer.WriteStartTag("History") && ok;
-    ok = MHistorySax(&m_card->GetHistory()).Write(writer) && ok;
+    bool const historyWritten = MHistorySax(&m_card->GetHistory()).Write(writer);
     ok = writer.WriteEndTag("History") && ok;
+    if (!historyWritten)
+        return false;
 
     if (m_card->GetLevel() != 0)
         return ok;

@@ -569,7 +569,10 @@ MSaxStlIndexMaskTriangles::MSaxStlIndexMaskTriangles(MStlIndexMaskTriangles* mas
 
 bool MSaxStlIndexMaskTriangles::_WriteBlob(MSAXStreamBinaryOut& out) const
 {
-    if (_mask == nullptr || !MSaxStlIO::IsStandard(*_stl))
+    // Without a mask there is nothing the "Count" could describe.
+    if (_mask == nullptr)
+        return false;
+    if (!MSaxStlIO::IsStandard(*_stl))
         return true;
     Order<MStlTriangle> order;
     if (_triangleIterationOrder != nullptr)

@@ -12,6 +12,15 @@ namespace
 {
 using MSaxStlIO::VertexNumber;
 
+// Appends the triangle to the mesh's index-to-triangle array; while triangle numbering is active it takes
+// its position there as its number.
+void AppendNumbered(MBlockArray<MStlTriangle*>& triangles, MStlTriangle& t, bool numbering)
+{
+    if (numbering)
+        t._SetOwner(6, triangles.size());
+    triangles.push_back(&t);
+}
+
 // Fills the triangles blob of a surface; answers the record count.
 std::uint64_t WriteTriangleRecords(MStlSurface& surface, MSaxStlIO::Words32Out& out)
 {
@@ -20,11 +29,12 @@ std::uint64_t WriteTriangleRecords(MStlSurface& surface, MSaxStlIO::Words32Out& 
     if (MSaxStlIO::IsStandard(mesh))
     {
         MBlockArray<MStlTriangle*>* triangles = mesh.GetIndexed().GetTriangleArray();
+        bool const numbering = mesh.GetIndexed()._GetTriangleIndicesAreSet();
         for (auto* node = surface.GetBeginTriangle(); node != nullptr; node = node->next, ++n)
         {
             MStlTriangle& t = node->element;
             if (triangles != nullptr)
-                triangles->push_back(&t);
+                AppendNumbered(*triangles, t, numbering);
             for (int k = 0; k < 3; ++k)
                 out.Put(VertexNumber(t.GetPoint(k)));
         }
@@ -133,6 +143,7 @@ bool MSaxStlSurface::_ReadTriangles(MSAXReader& reader)
     {
         MBlockArray<MStlPoint*>* points = mesh.GetIndexed().GetPointArray();
         MBlockArray<MStlTriangle*>* triangles = mesh.GetIndexed().GetTriangleArray();
+        bool const numbering = mesh.GetIndexed()._GetTriangleIndicesAreSet();
         unsigned long const numPoints = points != nullptr ? points->size() : 0;
         MStlTriangleList& list = surface.GetTriangleList();
         completed = MSaxStlIO::ReadRecords32(
@@ -146,7 +157,7 @@ bool MSaxStlSurface::_ReadTriangles(MSAXReader& reader)
                 {
                     list._AddTriangleElement(node);
                     if (triangles != nullptr)
-                        triangles->push_back(&node->element);
+                        AppendNumbered(*triangles, node->element, numbering);
                 }
                 return true;
             },

@@ -131,6 +131,19 @@ void ReadInto(std::string const& path, MStlBase const& source, MStlBase& target,
     SaxMesh::ReadFile(path, root);
 }
 
+// The number each triangle of the index-to-triangle array carries, or -1 for a triangle without one.
+std::vector<long> TriangleNumbers(MStlBase const& mesh)
+{
+    std::vector<long> numbers;
+    MBlockArray<MStlTriangle*> const* array = mesh.GetIndexed().GetTriangleArray();
+    for (unsigned long i = 0; array != nullptr && i < array->size(); ++i)
+    {
+        MStlTriangle const* t = (*array)[i];
+        numbers.push_back(t->GetOwnerKind() == 6 ? static_cast<long>(t->_GetOwnerValue()) : -1);
+    }
+    return numbers;
+}
+
 class FeatureTreeRoundTrip : public ::testing::TestWithParam<Container>
 {
 };
@@ -275,4 +288,40 @@ TEST(FeatureTreeElements, CorruptCountsAndVertexNumbersAreReadErrors)
         MStlBase target;
         EXPECT_THROW(ReadInto(corrupt, source, target), TrevSDK::FileIO::MSAXError::MGeneric);
     }
+}
+
+// While triangle numbering is on, the surfaces number their triangles as they write and read them, in the
+// order of the index-to-triangle array.
+TEST(FeatureTreeElements, ActiveTriangleNumberingFollowsTheWritingAndReadingOrder)
+{
+    MStlBase source;
+    BuildTree(source);
+    std::vector<long> expected(source.GetNumTriangles());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = static_cast<long>(i);
+    std::string const path = SaxMesh::TempPath("features_numbered.xml");
+    std::vector<long> written;
+    SaxMesh::Root root = WriterRoot(source, {});
+    auto const write = root.write;
+    root.write = [&](MSAXWriter& writer) {
+        MStlBaseTriangleIndexedAccess triangles(&source, true, false);
+        MStlBaseSetTriangleIndices numbering(&source, true);
+        bool const ok = write(writer);
+        written = TriangleNumbers(source);
+        return ok;
+    };
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, root));
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(source.TestConsistency());
+
+    MStlBase target;
+    std::vector<long> read;
+    {
+        MStlBaseTriangleIndexedAccess triangles(&target, true, false);
+        MStlBaseSetTriangleIndices numbering(&target, true);
+        ReadInto(path, source, target);
+        read = TriangleNumbers(target);
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(target.TestConsistency());
 }

@@ -496,15 +496,35 @@ TEST(GraphFeature, ClearingTheMeshEmptiesGraphsAndFans)
     EXPECT_TRUE(FansAreConsistent(*again));
 }
 
-TEST(GraphFeature, EdgeNumberingFollowsTheEdgeWalk)
+namespace
+{
+// Three edges whose walk order (a, b in the graphs feature's own graph, then c in a sub-feature's graph)
+// differs from the order they were added in (c first).
+struct WalkedEdges
 {
     MStlBase mesh;
-    MStlGraph* late = mesh.GetGraphsFeature()->AddNewFeature()->AddNewGraph();
-    MStlGraph* early = mesh.GetGraphsFeature()->AddNewGraph();
-    auto p = AxisPoints(mesh, 4);
-    Node* c = late->GetEdgeList().AddEdge(p[2], p[3]);
-    Node* a = early->GetEdgeList().AddEdge(p[0], p[1]);
-    Node* b = early->GetEdgeList().AddEdge(p[1], p[2]);
+    Node* a = nullptr;
+    Node* b = nullptr;
+    Node* c = nullptr;
+    WalkedEdges()
+    {
+        MStlGraph* late = mesh.GetGraphsFeature()->AddNewFeature()->AddNewGraph();
+        MStlGraph* early = mesh.GetGraphsFeature()->AddNewGraph();
+        auto p = AxisPoints(mesh, 4);
+        c = late->GetEdgeList().AddEdge(p[2], p[3]);
+        a = early->GetEdgeList().AddEdge(p[0], p[1]);
+        b = early->GetEdgeList().AddEdge(p[1], p[2]);
+    }
+};
+} // namespace
+
+TEST(GraphFeature, EdgeNumberingFollowsTheEdgeWalk)
+{
+    WalkedEdges edges;
+    MStlBase& mesh = edges.mesh;
+    Node* a = edges.a;
+    Node* b = edges.b;
+    Node* c = edges.c;
     MStlBaseEdgeIndexedAccess access(&mesh, true, true);
     MStlBaseSetEdgeIndices numbers(&mesh);
     MBlockArray<MStlGraphEdge*> const* array = mesh.GetIndexed().GetEdgeArray();
@@ -514,6 +534,18 @@ TEST(GraphFeature, EdgeNumberingFollowsTheEdgeWalk)
     EXPECT_EQ((*array)[1], &b->element);
     EXPECT_EQ((*array)[2], &c->element);
     EXPECT_EQ(mesh.GetIndexed().GetIndexOfEdge(&c->element), 2u);
+}
+
+// Without an edge array the numbering walks the edges in the same order.
+TEST(GraphFeature, EdgeNumberingWithoutAnArrayFollowsTheEdgeWalk)
+{
+    WalkedEdges edges;
+    MStlBaseSetEdgeIndices numbers(&edges.mesh);
+    MStlBaseIndexed const& indexed = edges.mesh.GetIndexed();
+    ASSERT_EQ(indexed.GetEdgeArray(), nullptr);
+    EXPECT_EQ(indexed.GetIndexOfEdge(&edges.a->element), 0u);
+    EXPECT_EQ(indexed.GetIndexOfEdge(&edges.b->element), 1u);
+    EXPECT_EQ(indexed.GetIndexOfEdge(&edges.c->element), 2u);
 }
 
 TEST(GraphFeature, EdgeEndsAreNotFreePointsAndFollowPointCompaction)

@@ -59,6 +59,7 @@ public:
     // Writes an edge's number (edge numbering must be active).
     void SetIndexOfEdge(MStlGraphEdge* edge, unsigned long index);
     bool _GetEdgeIndicesAreSet() const { return _edgeNumbering != 0; }
+    bool _GetTriangleIndicesAreSet() const { return _triangleNumbering != 0; }
     bool _GetEdgeArrayExists() const { return _edgeArray != nullptr; }
     // Appends a new edge to the edge array; numbered by its position while edge numbering is active.
     void AddEdge(MStlGraphEdge* edge);
