@@ -5,6 +5,8 @@
 
 #include "am/jobfile/buildjob/JobSax.h"
 
+#include <cstdio>
+
 using namespace JobFileTest;
 
 namespace
@@ -237,6 +239,32 @@ TEST(JobDescription, FailedBinariesAnswerFalseAndKeepTheEarlierDescription)
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(TrevTest::ReadBytes(folder + "/job.xml"), before);
+}
+
+TEST(JobDescription, ABinaryFileThatCannotBeTakenStopsTheReadWithItsText)
+{
+    struct Row
+    {
+        char const* name;
+        void (*damage)(std::string const& binary);
+        char const* text;
+    };
+    Row const rows[] = {
+        {"missing", [](std::string const& binary) { std::remove(binary.c_str()); }, "Unable to open binary file"},
+        {"cut inside its header",
+         [](std::string const& binary) { TrevTest::WriteBytes(binary, TrevTest::ReadBytes(binary).substr(0, 30)); },
+         "Root tag of the file isn't the header tag"},
+    };
+    for (Row const& row : rows)
+    {
+        std::string const folder = JobFolder("binarytext");
+        WriteSmallJob(folder, true);
+        row.damage(folder + "/SomeBinary_1.bin");
+        Job back;
+        std::string error;
+        EXPECT_FALSE(ReadBuildJob(back, folder + "/job.xml", &error)) << row.name;
+        EXPECT_EQ(error, row.text) << row.name;
+    }
 }
 
 TEST(JobDescription, APathWithoutAFolderUsesTheCurrentFolder)

@@ -68,7 +68,7 @@ TEST(FamilyDamage, AdditiveIndustriesDescriptions)
                  {"unparsable laser index", "<LaserIndex>0", "<LaserIndex>first", "LaserIndex", false},
                  {"binary name leaving the folder", "<Name>p.bin</Name>", "<Name>../x</Name>",
                   "plain file name", false},
-                 {"missing binary", "<Name>p.bin</Name>", "<Name>gone.bin</Name>", "gone.bin", true}});
+                 {"missing binary", "<Name>p.bin</Name>", "<Name>gone.bin</Name>", "Unable to open binary file", true}});
 }
 
 TEST(FamilyDamage, MichelinDescriptions)
@@ -83,5 +83,5 @@ TEST(FamilyDamage, MichelinDescriptions)
                  {"negative set ID", "<MichelinID>0", "<MichelinID>-2", "MichelinID", false},
                  {"binary name leaving the folder", "<Name>p.bin</Name>", "<Name>../x</Name>",
                   "plain file name", false},
-                 {"missing binary", "<Name>p.bin</Name>", "<Name>gone.bin</Name>", "gone.bin", true}});
+                 {"missing binary", "<Name>p.bin</Name>", "<Name>gone.bin</Name>", "Unable to open binary file", true}});
 }

@@ -41,7 +41,7 @@ TEST_P(VertexNormalMethods, FlatRegionsGiveTheirNormalAndIsolatedVerticesGiveUp)
     op.SetStl(&mesh);
     op.SetMethod(static_cast<Op::ePointNormalMethod>(GetParam()));
     op.SetCurvatureRadius(2500.0);
-    op.Operate();
+    EXPECT_TRUE(op.Operate());
     ASSERT_NE(op.GetNewVectorMaskPoints(), nullptr);
     EXPECT_EQ(op.GetNewVectorMaskPoints()->GetInfo(*isolated), F(0, 0, 1));
     for (long x : {1000L, 2000L})
@@ -53,6 +53,21 @@ TEST_P(VertexNormalMethods, FlatRegionsGiveTheirNormalAndIsolatedVerticesGiveUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, VertexNormalMethods, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7));
+
+TEST(VertexNormals, WithoutAMeshOrWithTheNameTakenNothingIsComputed)
+{
+    Op withoutMesh;
+    EXPECT_FALSE(withoutMesh.Operate());
+    EXPECT_EQ(withoutMesh.GetNewVectorMaskPoints(), nullptr);
+
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 2, 1000);
+    ASSERT_NE(Op::GetNamedScalarMaskPoints(&mesh, "PointNormalVectors", true), nullptr);
+    Op nameTaken;
+    nameTaken.SetStl(&mesh);
+    EXPECT_FALSE(nameTaken.Operate()) << "the name belongs to a scalar mask";
+    EXPECT_EQ(nameTaken.GetNewVectorMaskPoints(), nullptr);
+}
 
 TEST(VertexNormals, AtACubeCornerSimpleCountsTrianglesAndAngleCountsFaces)
 {

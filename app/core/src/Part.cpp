@@ -107,10 +107,18 @@ LockedResource<MStlBase> Part::GetLockedStlBase()
 
 std::unique_ptr<LockedResource<MStlBase>> Part::TryGetLockedStlBase()
 {
-    std::unique_lock lock(_meshMutex, std::try_to_lock);
-    if (!lock.owns_lock() || _mesh == nullptr)
+    std::optional<LockedResource<MStlBase>> attempt = TryLockStlBase();
+    if (!attempt || attempt->Get() == nullptr)
         return nullptr;
-    return std::make_unique<LockedResource<MStlBase>>(_mesh.get(), std::move(lock));
+    return std::make_unique<LockedResource<MStlBase>>(std::move(*attempt));
+}
+
+std::optional<LockedResource<MStlBase>> Part::TryLockStlBase()
+{
+    std::unique_lock lock(_meshMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    return LockedResource<MStlBase>(_mesh.get(), std::move(lock));
 }
 
 void Part::NotifyGeometryChanged()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -142,6 +143,23 @@ TEST(PartTest, MeshLockIsExclusive)
         EXPECT_EQ(part.TryGetLockedStlBase(), nullptr) << "busy elsewhere";
     }
     EXPECT_NE(part.TryGetLockedStlBase(), nullptr) << "released with its holder";
+}
+
+TEST(PartTest, AnAttemptOnTheMeshTellsAMissingMeshFromABusyOne)
+{
+    Part part;
+    {
+        std::optional<LockedResource<MStlBase>> attempt = part.TryLockStlBase();
+        ASSERT_TRUE(attempt.has_value()) << "a part without a mesh is not busy";
+        EXPECT_TRUE(attempt->OwnsLock());
+        EXPECT_EQ(attempt->Get(), nullptr);
+    }
+    auto mesh = BoxMm(0, 1);
+    part.AttachStl(mesh, false);
+    LockedResource<MStlBase> held = part.GetLockedStlBase();
+    // Asked from another thread: a mutex may not be tried by the thread that holds it.
+    auto busy = std::async(std::launch::async, [&part] { return part.TryLockStlBase().has_value(); });
+    EXPECT_FALSE(busy.get()) << "a held mesh is busy";
 }
 
 TEST(PartTest, ThumbnailWithoutPixelsDropsTheOldOnes)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace TrevQRXIO
@@ -25,10 +26,11 @@ std::unique_ptr<LockedResource<MStlBase>> LockWhenFree(Part& part, std::chrono::
 {
     for (;;)
     {
-        std::unique_ptr<LockedResource<MStlBase>> lock = part.TryGetLockedStlBase();
         // A part without a mesh gives a lock without one at once: nothing to wait for.
-        if (lock || std::chrono::steady_clock::now() >= deadline)
-            return lock;
+        if (std::optional<LockedResource<MStlBase>> attempt = part.TryLockStlBase())
+            return std::make_unique<LockedResource<MStlBase>>(std::move(*attempt));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

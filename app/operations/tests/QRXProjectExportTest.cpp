@@ -107,6 +107,21 @@ TEST_F(ProjectExport, AMeshHeldForAMomentByAnotherThreadIsWaitedFor)
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+TEST_F(ProjectExport, APartWhoseMeshHasNotArrivedFailsTheExportAtOnce)
+{
+    // Only a busy mesh is waited for: a missing one will not come by waiting. The wait, when there is one,
+    // lasts the whole patience, so the call ending before it shows that nothing was waited for.
+    parts.AddPart(std::make_shared<Part>("arriving"));
+    std::string const path = TrevTest::ScratchPath("arriving.builder");
+    auto constexpr patience = std::chrono::seconds(10);
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TrevQRXIO::Export(path, parts, logger, false, patience));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    parts.GetAllParts().back()->SetIsVisible(false);
+    EXPECT_TRUE(TrevQRXIO::Export(path, parts, logger, true, patience)) << "a hidden part is not exported";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, patience);
+}
+
 TEST_F(ProjectExport, APartNotAnalysedYetHasNoInvertedNormalCount)
 {
     auto part = std::make_shared<Part>("fresh");

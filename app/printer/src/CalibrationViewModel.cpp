@@ -2,7 +2,6 @@
 
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/PlatformServices.h"
-#include "app/frameworkqt/UINotificationService.h"
 #include "common/logging/ILogger.h"
 
 namespace Printer
@@ -42,12 +41,10 @@ CalibrationViewModel::CalibrationViewModel(IPropertySet& set, CalibrationModel& 
 
 void CalibrationViewModel::_ExecuteIfConnected(std::function<void()> const& action)
 {
+    // The step goes out all the same: a print job then fails for want of a printer, and the build
+    // processor answers the other steps itself.
     if (!_state.IsConnected())
-    {
         _logger.Trace("Printer was not connected...");
-        _notifications.ShowWarning(EWarningCode::PrinterNotConnected);
-        return;
-    }
     action();
 }
 

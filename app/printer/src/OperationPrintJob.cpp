@@ -10,7 +10,6 @@
 #include "ipc/CommunicationChannel.h"
 
 #include <filesystem>
-#include <system_error>
 
 namespace Printer
 {
@@ -38,13 +37,7 @@ OperationPrintJob::OperationPrintJob(Parameters const& p)
 {
 }
 
-OperationPrintJob::~OperationPrintJob()
-{
-    // A job that never completed (the program closed while it ran) leaves no project behind either.
-    std::error_code ignored;
-    if (!_exportedProject.empty())
-        std::filesystem::remove(_exportedProject, ignored);
-}
+OperationPrintJob::~OperationPrintJob() = default;
 
 std::string OperationPrintJob::GetOutputFilePath() const
 {
@@ -71,10 +64,6 @@ void OperationPrintJob::_Execute(IExecuteContext& context)
     if (ExportsProject(_jobType))
     {
         std::string const project = TrevSDK::FileIO::FileSystem::TemporaryDirectory().GetTemporaryFilePath();
-        {
-            std::lock_guard const lock(_projectLock);
-            _exportedProject = project;
-        }
         _inputPath = project;
         if (!TrevQRXIO::Export(project, _parts, logger, true))
         {
@@ -116,14 +105,6 @@ void OperationPrintJob::_MarkComplete(std::string const& message, bool success, 
     _printerState.SetPrinterState(PrinterStateModel::Idle);
     if (!success && NeedsPrinter(_jobType))
         _printerState.ReportFailure(PrinterStateModel::EFailure::Print, error.empty() ? message : error);
-    std::string project;
-    {
-        std::lock_guard const lock(_projectLock);
-        project.swap(_exportedProject);
-    }
-    std::error_code ignored;
-    if (!project.empty())
-        std::filesystem::remove(project, ignored);
 }
 
 } // namespace Printer

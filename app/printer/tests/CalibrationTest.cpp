@@ -132,17 +132,26 @@ TEST_F(CalibrationTest, NameWithoutTheExtensionOffersNoAutomaticCalibration)
                                                       (folder / "calibration" / "X.gcodeX").string()}));
 }
 
-TEST_F(CalibrationTest, ActionsNeedAConnectedPrinter)
+TEST_F(CalibrationTest, ActionsWithoutAConnectedPrinterAreLoggedAndCarriedOut)
 {
     Settings(R"({"x":1,"y":2},{"x":3,"y":4})", "X.gcode");
     Platform<IPropertyReal>("m_offset").SetValue(0.5);
     Platform<IPropertyAction>("m_move_platform_down").Invoke();
     Head<IPropertyAction>("m_print_calibration_parts").Invoke();
-    EXPECT_TRUE(channel.sent.empty());
-    EXPECT_TRUE(client.calls.empty());
-    EXPECT_EQ(warnings.shown, (std::vector<int>{11, 11}));
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::string>{Json("PrinterHead.Position.Update.Request",
+                                             R"({"printerhead_x_distance":0,"printerhead_y_distance":0,)"
+                                             R"("printerhead_z_distance":-0.5})")}));
+    EXPECT_EQ(client.calls,
+              (std::vector<std::string>{"PrintCalibrationParts " + (folder / "calibration" / "X.gcode").string()}));
+    EXPECT_TRUE(warnings.shown.empty());
     EXPECT_TRUE(logger.Has("trace: Printer was not connected..."));
+}
 
+TEST_F(CalibrationTest, ActionsOfAConnectedPrinter)
+{
+    Settings(R"({"x":1,"y":2},{"x":3,"y":4})", "X.gcode");
+    Platform<IPropertyReal>("m_offset").SetValue(0.5);
     Connect();
     Platform<IPropertyAction>("m_move_platform_down").Invoke();
     Platform<IPropertyAction>("m_move_platform_up").Invoke();

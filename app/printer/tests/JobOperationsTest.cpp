@@ -240,7 +240,7 @@ TEST_F(JobOperationsTest, PrintWhileDisconnectedFailsWithoutSending)
     EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected);
 }
 
-TEST_F(JobOperationsTest, GenerateFileWhileDisconnectedExportsSendsAndRemovesTheProject)
+TEST_F(JobOperationsTest, GenerateFileWhileDisconnectedExportsSendsAndKeepsTheProject)
 {
     ImportCube();
     Printer::JobSettings settings{chosen, {"PLA", "PVA"}, static_cast<Printer::OperationPrintJob::EPrintMode>(2)};
@@ -264,7 +264,7 @@ TEST_F(JobOperationsTest, GenerateFileWhileDisconnectedExportsSendsAndRemovesThe
 
     Status(Last().GetID(), 2);
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
-    EXPECT_FALSE(std::filesystem::exists(project)) << "the exported project goes with the job";
+    EXPECT_TRUE(std::filesystem::exists(project)) << "the exported project stays in the temporary folder";
 }
 
 TEST_F(JobOperationsTest, NothingVisibleToExportFailsTheJob)

@@ -1,7 +1,7 @@
 #include "quillmark/profiles/ProfileDatabase.h"
 
-#include <cctype>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -10,39 +10,21 @@ namespace ProfileParameters
 namespace
 {
 
-std::string Trim(std::string const& text)
+// The number a numeric leaf's text stands for, read as the editor's number fields read it: leading
+// blanks skipped, the longest decimal prefix taken (12 followed by a unit reads 12); 0 when the text does
+// not start with a number, so an empty text too. A number beyond the double range reads as infinite.
+double LeadingNumber(std::string const& text)
 {
-    auto const blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-// The whole text is one decimal number; no trailing unit, no "nan" or "inf".
-bool ReadWholeNumber(std::string const& text, bool whole, double& value)
-{
-    std::string const trimmed = Trim(text);
-    if (trimmed.empty())
-        return false;
-    if (whole)
-    {
-        std::size_t i = trimmed[0] == '-' || trimmed[0] == '+' ? 1 : 0;
-        if (i == trimmed.size())
-            return false;
-        for (; i < trimmed.size(); ++i)
-            if (!std::isdigit(static_cast<unsigned char>(trimmed[i])))
-                return false;
-    }
-    std::istringstream stream(trimmed);
+    std::istringstream stream(text);
     stream.imbue(std::locale::classic());
-    stream >> value;
-    if (stream.fail() || stream.peek() != std::char_traits<char>::eof())
-        return false;
-    return std::isfinite(value);
+    double value = 0;
+    if (stream >> value)
+        return value;
+    // A failed read stored 0, or the largest double of its sign for a number beyond the range.
+    double const largest = std::numeric_limits<double>::max();
+    if (value == largest || value == -largest)
+        return std::copysign(std::numeric_limits<double>::infinity(), value);
+    return 0;
 }
 
 } // namespace
@@ -59,9 +41,8 @@ bool Leaf::_CheckIsValid() const
     auto const type = m_meta.m_type.Get();
     if (type != MetaParameters::LeafType::Int && type != MetaParameters::LeafType::Double)
         return true;
-    double number = 0;
-    if (!ReadWholeNumber(m_value, type == MetaParameters::LeafType::Int, number))
-        return false;
+    // Int values are read as decimals too: their integral nature is not tested.
+    double const number = LeadingNumber(m_value);
     return m_meta.m_attributes.min <= number && number <= m_meta.m_attributes.max;
 }
 

@@ -88,10 +88,17 @@ private:
         {
             if (!Listed(*profile))
                 continue;
-            m_out += "<Profile Name=\"";
-            Escape(profile->m_name, true);
-            m_out += profile->m_readOnly ? "\" ReadOnly=\"True" : "\" ReadOnly=\"False";
-            m_out += profile->m_canBeDeleted ? "\" CanBeDeleted=\"True\">" : "\" CanBeDeleted=\"False\">";
+            // A profile without a name carries no attributes (and is not read back). One named like the
+            // default profile keeps its name, so that saving does not lose it.
+            if (profile->m_name.empty())
+                m_out += "<Profile>";
+            else
+            {
+                m_out += "<Profile Name=\"";
+                Escape(profile->m_name, true);
+                m_out += profile->m_readOnly ? "\" ReadOnly=\"True" : "\" ReadOnly=\"False";
+                m_out += profile->m_canBeDeleted ? "\" CanBeDeleted=\"True\">" : "\" CanBeDeleted=\"False\">";
+            }
             WriteContent(*profile);
             Close("Profile");
         }

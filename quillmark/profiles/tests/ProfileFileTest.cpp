@@ -229,7 +229,12 @@ TEST(ProfileFileTest, EmptyNamedProfileIsNotReadBack)
 {
     auto database = CreateDefaultDatabase(ShippedMeta(), "");
     GroupOf(*database, "Support").AddDefaultProfile()->m_name = "";
-    auto const read = ParseDatabase(ShippedMeta(), Export(*database));
+    std::string const path = Export(*database);
+    std::string const text = WrittenText(path);
+    std::size_t const support = text.find("<Support>");
+    ASSERT_NE(support, std::string::npos) << text;
+    EXPECT_NE(text.find("</Default><Profile><", support), std::string::npos) << "written without attributes: " << text;
+    auto const read = ParseDatabase(ShippedMeta(), path);
     EXPECT_TRUE(GroupOf(*read, "Support").m_profiles.empty());
 }
 

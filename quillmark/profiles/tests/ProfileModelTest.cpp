@@ -30,7 +30,7 @@ class LeafValidity : public ::testing::TestWithParam<ValidityCase>
 {
 };
 
-TEST_P(LeafValidity, WholeFiniteNumbersWithinLimits)
+TEST_P(LeafValidity, TheLeadingNumberWithinTheLimits)
 {
     auto database = CreateDefaultDatabase(*NumbersMeta(), "");
     Leaf& leaf = ProfileTest::LeafAt(*database->m_groups[0]->m_default, GetParam().leaf);
@@ -42,17 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, LeafValidity,
     ::testing::Values(ValidityCase{"I", "10", true}, ValidityCase{"I", "1", true},
                       ValidityCase{"I", "11", false},
-                      ValidityCase{"I", " 7 ", true},    // blanks around the number are fine
-                      ValidityCase{"I", "2.5", false},   // not a whole number
-                      ValidityCase{"I", "5e0", false},   // whole numbers are written as digits
-                      ValidityCase{"I", "12abc", false}, // trailing text
-                      ValidityCase{"I", "", false}, ValidityCase{"I", "   ", false},
+                      ValidityCase{"I", " 7 ", true},  // blanks around the number are fine
+                      ValidityCase{"I", "2.5", true},  // an Int is read as a decimal: 2.5 lies in 1 to 10
+                      ValidityCase{"I", "5e0", true},  // exponent form reads as its number
+                      ValidityCase{"I", "7 rpm", true}, // the number in front of a unit
+                      ValidityCase{"I", "12abc", false}, // 12, above the maximum
+                      ValidityCase{"I", "", false},    // no number reads as 0, below the minimum
+                      ValidityCase{"I", "   ", false}, ValidityCase{"I", "abc", false},
                       ValidityCase{"D", "1e3", true}, ValidityCase{"D", "1000.0001", false},
-                      ValidityCase{"D", "-0", true}, ValidityCase{"D", "nan", false},
-                      ValidityCase{"D", "3mm", false}, ValidityCase{"U", "1e308", true},
-                      ValidityCase{"U", "1e309", false}, // not finite
-                      ValidityCase{"U", "inf", false}, ValidityCase{"O", "not an option", true},
-                      ValidityCase{"S", "", true}));
+                      ValidityCase{"D", "-0", true}, ValidityCase{"D", "3mm", true},
+                      ValidityCase{"D", "nan", true}, // no number: 0, within 0 to 1000
+                      ValidityCase{"D", "-3mm", false}, ValidityCase{"U", "1e308", true},
+                      ValidityCase{"U", "1e309", false}, // beyond the double range: not finite
+                      ValidityCase{"U", "-1e309", false}, ValidityCase{"U", "inf", true}, // no number: 0
+                      ValidityCase{"O", "not an option", true}, ValidityCase{"S", "", true}));
 
 TEST(ProfileModelTest, DefaultDatabaseShape)
 {

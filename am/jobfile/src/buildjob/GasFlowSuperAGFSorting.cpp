@@ -79,19 +79,12 @@ void GasFlowSuperAGFSorting::Sort()
         }
         previousLast = std::move(last);
     }
+    // A block that no group took leaves the layer as it is, without dependencies.
+    if (order.size() != blocks.size())
+        return;
     for (auto const& [at, ids] : waits)
         for (std::int64_t id : ids)
             blocks[at].Timing.Dependencies.emplace_back(id, DataBlockTiming::eWait);
-    if (order.size() != blocks.size())
-    {
-        // Fields outside the groups: their blocks are dropped.
-        std::vector<DataBlock> kept;
-        kept.reserve(order.size());
-        for (std::size_t at : order)
-            kept.push_back(std::move(blocks[at]));
-        blocks = std::move(kept);
-        return;
-    }
     // The blocks are moved along the cycles of the new order within the layer: no second list of blocks,
     // whose fresh memory costs more than the moves, for each layer.
     std::vector<bool> placed(blocks.size(), false);

@@ -165,9 +165,9 @@ void JobSaxRead::HandleEndTag(std::string const& tag)
         Fail("the binary file name \"" + file->Name.substr(0, 80) + "\" is not a plain file name");
     file->Path = JoinPath(folder, file->Name);
     if (!file->OpenRead())
-        Fail("Unable to open binary file " + file->Name);
+        Fail("Unable to open binary file");
     if (!file->ReadHeader())
-        Fail("Root tag of the file isn't the header tag: " + file->Name);
+        Fail("Root tag of the file isn't the header tag");
 }
 
 bool DimensionsSax::HandleTag(std::string const& tag, MSAXReader& reader)

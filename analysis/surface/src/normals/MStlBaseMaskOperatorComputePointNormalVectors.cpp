@@ -195,15 +195,15 @@ void ComputeBoundBox<MStlBaseContainer>(M3DBoundingBox<long>& box, MStlBaseConta
         }
 }
 
-void Op::Operate()
+bool Op::Operate()
 {
     MStlBase* mesh = _GetStl();
     if (mesh == nullptr)
-        return;
+        return false;
     mesh->UpdateNormals(false);
     MStlVectorMaskPoints* mask = _GetNamedVectorMaskPoints(true);
     if (mask == nullptr)
-        return;
+        return false;
     m_newVectorMaskPoints = mask;
     if (m_method == CURV)
     {
@@ -244,4 +244,5 @@ void Op::Operate()
         for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
             store(*it, (*it).GetNumTriangles() > 0);
     m_estimator.reset();
+    return true;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     LockedResource<MStlBase> GetLockedStlBase();
     /// One non-blocking attempt: empty without a mesh or while the mesh is locked elsewhere.
     std::unique_ptr<LockedResource<MStlBase>> TryGetLockedStlBase();
+    /// One non-blocking attempt that tells a busy mesh from a missing one: empty while the mesh is locked
+    /// elsewhere, otherwise the held lock, whose mesh pointer is null when the part has no mesh.
+    std::optional<LockedResource<MStlBase>> TryLockStlBase();
     /// Recomputes the box, the dimensions and the counts under the mesh lock
     /// and fires geometry_changed; called after the mesh was changed in place.
     void NotifyGeometryChanged();

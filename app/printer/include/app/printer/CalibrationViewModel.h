@@ -17,9 +17,9 @@ class IUINotificationService;
 namespace Printer
 {
 
-/// Publishes "m_platform_calibration_view_model" and "m_head_calibration_view_model". Every action needs
-/// a connected printer: without one nothing is sent and warning 11 is shown. UI thread; the models must
-/// outlive the view model.
+/// Publishes "m_platform_calibration_view_model" and "m_head_calibration_view_model". An action while
+/// the printer is not connected is logged ("Printer was not connected...") and carried out. UI thread;
+/// the models must outlive the view model.
 class CalibrationViewModel
 {
 public:

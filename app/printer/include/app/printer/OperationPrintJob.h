@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,8 @@ public:
 protected:
     /// Worker thread: exports the platform (all types but 2) and sends the start message.
     void _Execute(IExecuteContext& context) override;
-    /// Completes the operation, returns the printer to idle and removes the exported project.
+    /// Completes the operation and returns the printer to idle. The exported project stays in the temporary
+    /// folder, which goes when the program ends.
     void _MarkComplete(std::string const& message, bool success, std::string const& error) override;
     /// Fills the start message from the job.
     virtual void _AddMessageParameters(std::unique_ptr<TrevSDK::IPC::BP_Message_JobStart>& message);
@@ -69,10 +69,7 @@ private:
     std::string _inputPath;
     std::string _selectedPrinter;
     std::string _outputPath;
-    /// The project exported for the build processor; removed at completion.
     std::atomic<bool> _completed{false};
-    std::mutex _projectLock;
-    std::string _exportedProject;
     PartDatabase& _parts;
     PrinterStateModel& _printerState;
     TrevSDK::IPC::ICommunicationChannel& _channel;

@@ -17,8 +17,8 @@ public:
     MStlBaseMaskOperatorComputeBase();
     virtual ~MStlBaseMaskOperatorComputeBase();
 
-    // Computes the operator's mask; the derived class's work.
-    virtual void Operate() = 0;
+    // Computes the operator's mask; the derived class's work. True when the mask was computed.
+    virtual bool Operate() = 0;
 
     void SetStl(MStlBase* mesh) { m_mesh = mesh; }
     void SetMaskName(std::string const& name) { m_maskName = name; }

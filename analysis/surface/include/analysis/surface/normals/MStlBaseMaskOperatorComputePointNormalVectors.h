@@ -37,9 +37,10 @@ public:
     // Only the vertices of the mesh's bad-edge borders.
     void SetOnlyBorderPoints(bool only) { m_onlyBorderPoints = only; }
 
-    // Fills the mask for the mesh given with SetStl (its triangle normals are brought up to date first).
-    // Does nothing without a mesh or when the mask name is taken by a mask of another kind.
-    void Operate() override;
+    // Fills the mask for the mesh given with SetStl (its triangle normals are brought up to date first)
+    // and answers true. Does nothing and answers false without a mesh or when the mask name is taken by a
+    // mask of another kind.
+    bool Operate() override;
 
     // The unit normal of the vertex by the current method (a method outside the list gives (0, 0, 1));
     // false, with the zero vector, when the weighted sum has length 0.
