@@ -21,11 +21,9 @@ void RenderShapes::_Validate() const
         return;
     auto* self = const_cast<RenderShapes*>(this);
     self->_Clear();
-    bool filled = false;
     if (m_structurePreview && !m_component->GetVolumeStructures().GetVolumeStructures().empty())
     {
-        // Without an operator the preview falls back to the plain geometry below, so the part stays
-        // visible.
+        // The preview shows what the operator makes of the structures: without an operator it stays empty.
         if (auto const op = CreateOperator())
         {
             ShapePreprocessedProperties properties;
@@ -38,10 +36,9 @@ void RenderShapes::_Validate() const
             op->m_extra = nullptr;
             op->m_options.structurePreview = true;
             op->Operate();
-            filled = true;
         }
     }
-    if (!filled)
+    else
         self->AddShapeInstance(const_cast<Shape*>(&m_component->GetShapeMostProcessed(nullptr)));
     m_validity.SetValidated();
 }

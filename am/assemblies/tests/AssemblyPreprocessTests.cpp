@@ -252,10 +252,11 @@ TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)
     ASSERT_EQ(off.GetNumShapeInstances(), 1u);
     EXPECT_EQ(off.GetShapeInstances()[0]->GetShape(), &f.component.GetShape());
 
-    // Preview on without an operator: still the plain geometry, not an empty view.
+    // Preview on without an operator: the preview stays empty rather than showing the plain geometry.
     f.component.GetRenderShapesUpdate(false).EnableStructurePreview(true);
     f.component.GetRenderShapesUpdate(false).Invalidate();
-    ASSERT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 1u);
+    ASSERT_FALSE(f.component.GetVolumeStructures().GetVolumeStructures().empty());
+    EXPECT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 0u);
 
     auto factory = InstalledPreprocessor::Install(FakePreprocessor::Writes);
     f.component.GetVolumeStructuresUpdate(); // a change of the structures invalidates

@@ -1,5 +1,6 @@
 #include "triangles/data/topology/MStlCADSurfaceVirtualLink.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace
@@ -10,33 +11,41 @@ std::recursive_mutex& FactoryMutex()
     return mutex;
 }
 
-std::unique_ptr<MStlCADSurfaceVirtualLinkFactory>& FactorySlot()
+// The registered factory; changed under FactoryMutex(), atomic so that _GetFactory may read it without.
+std::atomic<MStlCADSurfaceVirtualLinkFactory*>& FactorySlot()
 {
-    static std::unique_ptr<MStlCADSurfaceVirtualLinkFactory> factory;
+    static std::atomic<MStlCADSurfaceVirtualLinkFactory*> factory{nullptr};
     return factory;
 }
 } // namespace
 
-void MStlCADSurfaceVirtualLinkFactory::SetFactory(std::unique_ptr<MStlCADSurfaceVirtualLinkFactory> factory)
+void MStlCADSurfaceVirtualLinkFactory::SetFactory(MStlCADSurfaceVirtualLinkFactory* factory)
 {
     std::lock_guard<std::recursive_mutex> lock(FactoryMutex());
-    FactorySlot() = std::move(factory);
+    FactorySlot().store(factory);
 }
 
 bool MStlCADSurfaceVirtualLinkFactory::FactoryExists()
 {
     std::lock_guard<std::recursive_mutex> lock(FactoryMutex());
-    return FactorySlot() != nullptr;
+    return FactorySlot().load() != nullptr;
+}
+
+MStlCADSurfaceVirtualLinkFactory* MStlCADSurfaceVirtualLinkFactory::_GetFactory()
+{
+    return FactorySlot().load();
 }
 
 MStlCADSurfaceVirtualLink* MStlCADSurfaceVirtualLinkFactory::CreateLink(MStlSurface* surface)
 {
     std::lock_guard<std::recursive_mutex> lock(FactoryMutex());
-    return FactorySlot() ? FactorySlot()->_OnCreateLink(surface) : nullptr;
+    MStlCADSurfaceVirtualLinkFactory* factory = FactorySlot().load();
+    return factory != nullptr ? factory->_CreateLink(surface) : nullptr;
 }
 
 std::uint16_t MStlCADSurfaceVirtualLinkFactory::SizeOfLink()
 {
     std::lock_guard<std::recursive_mutex> lock(FactoryMutex());
-    return FactorySlot() ? FactorySlot()->_OnSizeOfLink() : 0;
+    MStlCADSurfaceVirtualLinkFactory* factory = FactorySlot().load();
+    return factory != nullptr ? factory->_SizeOfLink() : 0;
 }

@@ -149,9 +149,31 @@ public:
 
 class FixedFactory : public MStlCADSurfaceVirtualLinkFactory
 {
+public:
+    explicit FixedFactory(std::uint16_t size = 12, int* destroyed = nullptr) : m_size(size), m_destroyed(destroyed) {}
+    ~FixedFactory() override
+    {
+        if (m_destroyed != nullptr)
+            ++*m_destroyed;
+    }
+
 protected:
-    MStlCADSurfaceVirtualLink* _OnCreateLink(MStlSurface* surface) override { return new FixedLink(surface); }
-    std::uint16_t _OnSizeOfLink() const override { return 12; }
+    MStlCADSurfaceVirtualLink* _CreateLink(MStlSurface* surface) override { return new FixedLink(surface); }
+    std::uint16_t _SizeOfLink() const override { return m_size; }
+
+private:
+    std::uint16_t m_size;
+    int* m_destroyed;
+};
+
+// Keeps a factory registered for one scope, so that a failed assertion leaves none behind.
+struct RegisteredFactory
+{
+    explicit RegisteredFactory(MStlCADSurfaceVirtualLinkFactory* factory)
+    {
+        MStlCADSurfaceVirtualLinkFactory::SetFactory(factory);
+    }
+    ~RegisteredFactory() { MStlCADSurfaceVirtualLinkFactory::SetFactory(nullptr); }
 };
 
 TEST(CADSurfaceLink, NoFactoryByDefault)
@@ -163,16 +185,35 @@ TEST(CADSurfaceLink, NoFactoryByDefault)
 
 TEST(CADSurfaceLink, InstalledFactoryMakesLinks)
 {
-    MStlCADSurfaceVirtualLinkFactory::SetFactory(std::make_unique<FixedFactory>());
-    EXPECT_TRUE(MStlCADSurfaceVirtualLinkFactory::FactoryExists());
-    EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 12u);
-    auto* surface = reinterpret_cast<MStlSurface*>(0x20);
-    std::unique_ptr<MStlCADSurfaceVirtualLink> link(MStlCADSurfaceVirtualLinkFactory::CreateLink(surface));
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->GetStlSurface(), surface);
-    link->Initialise();
-    EXPECT_EQ(link->GetStlSurface(), nullptr);
-    MStlCADSurfaceVirtualLinkFactory::SetFactory(nullptr);
+    {
+        FixedFactory factory;
+        RegisteredFactory registered(&factory);
+        EXPECT_TRUE(MStlCADSurfaceVirtualLinkFactory::FactoryExists());
+        EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::_GetFactory(), &factory);
+        EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 12u);
+        auto* surface = reinterpret_cast<MStlSurface*>(0x20);
+        std::unique_ptr<MStlCADSurfaceVirtualLink> link(MStlCADSurfaceVirtualLinkFactory::CreateLink(surface));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->GetStlSurface(), surface);
+        link->Initialise();
+        EXPECT_EQ(link->GetStlSurface(), nullptr);
+    }
     EXPECT_FALSE(MStlCADSurfaceVirtualLinkFactory::FactoryExists());
+    EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::_GetFactory(), nullptr);
+}
+
+// The application owns its factories: registering another, or none, leaves the former one alive.
+TEST(CADSurfaceLink, ReplacingTheFactoryDeletesNone)
+{
+    int destroyed = 0;
+    FixedFactory first(12, &destroyed), second(30, &destroyed);
+    {
+        RegisteredFactory registered(&first);
+        MStlCADSurfaceVirtualLinkFactory::SetFactory(&second);
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 30u);
+    }
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 0u);
 }
 } // namespace

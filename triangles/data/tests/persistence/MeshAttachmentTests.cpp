@@ -26,8 +26,8 @@ public:
 class Factory : public MStlCADSurfaceVirtualLinkFactory
 {
 protected:
-    MStlCADSurfaceVirtualLink* _OnCreateLink(MStlSurface* surface) override { return new Link(surface); }
-    std::uint16_t _OnSizeOfLink() const override { return 24; }
+    MStlCADSurfaceVirtualLink* _CreateLink(MStlSurface* surface) override { return new Link(surface); }
+    std::uint16_t _SizeOfLink() const override { return 24; }
 };
 
 class Persister : public IStlDependencySax
@@ -56,7 +56,8 @@ TEST(CadLinks, FactoryRegistrationAndSurfaceOwnership)
 {
     EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::CreateLink(nullptr), nullptr);
     EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 0u);
-    MStlCADSurfaceVirtualLinkFactory::SetFactory(std::make_unique<Factory>());
+    Factory factory;
+    MStlCADSurfaceVirtualLinkFactory::SetFactory(&factory);
     EXPECT_TRUE(MStlCADSurfaceVirtualLinkFactory::FactoryExists());
     EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 24u);
     {

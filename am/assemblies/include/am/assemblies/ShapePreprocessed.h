@@ -87,7 +87,8 @@ public:
     void EnableStructurePreview(bool on) { m_structurePreview = on; }
     bool GetStructurePreview() const { return m_structurePreview; }
     /// Rebuilds the list when it is out of date: the structure preview through the installed operator when
-    /// asked and the component has structures, else one instance of the most processed shape.
+    /// asked and the component has structures (empty without an operator), else one instance of the most
+    /// processed shape.
     void _Validate() const;
 
 private:

@@ -43,16 +43,19 @@ class MStlCADSurfaceVirtualLinkFactory
 public:
     virtual ~MStlCADSurfaceVirtualLinkFactory() = default;
 
-    // Installs the factory (owned from now on), replacing and deleting any former one; null removes it.
-    static void SetFactory(std::unique_ptr<MStlCADSurfaceVirtualLinkFactory> factory);
-    // Whether a factory is installed.
+    // Registers the factory (not owned: the application keeps it alive while it is registered); the
+    // former one is left as it is; null unregisters.
+    static void SetFactory(MStlCADSurfaceVirtualLinkFactory* factory);
+    // Whether a factory is registered.
     static bool FactoryExists();
+    // The registered factory, read without the lock.
+    static MStlCADSurfaceVirtualLinkFactory* _GetFactory();
     // A new link for the surface (caller owns it); null without a factory.
     static MStlCADSurfaceVirtualLink* CreateLink(MStlSurface* surface);
     // The size in bytes of a link's file record; 0 without a factory.
     static std::uint16_t SizeOfLink();
 
 protected:
-    virtual MStlCADSurfaceVirtualLink* _OnCreateLink(MStlSurface* surface) = 0;
-    virtual std::uint16_t _OnSizeOfLink() const = 0;
+    virtual MStlCADSurfaceVirtualLink* _CreateLink(MStlSurface* surface) = 0;
+    virtual std::uint16_t _SizeOfLink() const = 0;
 };
