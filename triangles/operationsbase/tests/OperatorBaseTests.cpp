@@ -14,7 +14,11 @@ namespace
 class NormalsOperator : public MStlBaseMaskOperatorComputeBase
 {
 public:
-    void Operate() override { m_newVectorMaskPoints = _GetNamedVectorMaskPoints(true); }
+    bool Operate() override
+    {
+        m_newVectorMaskPoints = _GetNamedVectorMaskPoints(true);
+        return m_newVectorMaskPoints != nullptr;
+    }
     using MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskPoints;
     using MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskTriangles;
     using MStlBaseMaskOperatorComputeBase::_GetNamedVectorMaskPoints;
