@@ -114,6 +114,16 @@ class Editor:
         except queue.Empty:
             return "timeout"
 
+    def answers(self, seconds, wait_first=30.0):
+        """The messages of an answer: the first one waited for up to `wait_first` seconds (a sanitizer
+        build on a busy machine is slow), then those that follow within `seconds` of it."""
+        first = self.next(wait_first)
+        if first == "timeout":
+            return []
+        if first is None:
+            return [None]
+        return [first] + self.quiet(seconds)
+
     def quiet(self, seconds):
         """The messages that arrive within `seconds`."""
         got = []
@@ -202,12 +212,16 @@ def scenario_session(program, display, scratch):
         time.sleep(0.3)
         check(editor.xdotool("getwindowfocus").stdout.strip() != window, "the pointer alone gives no focus")
         editor.send("Quillmark.ShowWindow")
-        time.sleep(0.5)
+        # A sanitizer build on a busy machine can take seconds to get to the request.
+        end = time.monotonic() + 30.0
         focus = editor.xdotool("getwindowfocus").stdout.strip()
+        while focus != window and time.monotonic() < end:
+            time.sleep(0.1)
+            focus = editor.xdotool("getwindowfocus").stdout.strip()
         check(focus == window, "ShowWindow activates the window (%s, %s)" % (focus, window))
 
         editor.key(window, "ctrl+s")
-        got = editor.quiet(2.0)
+        got = editor.answers(2.0)
         check(names(got) == ["Quillmark.ProfileUpdated"], "Ctrl+S sends one profile update: %s" % names(got))
         if got and got[0]:
             check(got[0].get("parameters", {}).get("path") == path,
@@ -224,7 +238,7 @@ def scenario_session(program, display, scratch):
         editor.send("Quillmark.PrinterChanged", {"printer": "Unknown printer"})
         time.sleep(1.0)
         editor.key(window, "ctrl+s")
-        got = editor.quiet(2.0)
+        got = editor.answers(2.0)
         check(names(got) == ["Quillmark.ProfileUpdated"], "the next Ctrl+S saves once: %s" % names(got))
         saved = read_profiles_file(path)
         check('Name="Peer Profil ü"' in saved, "the reloaded profiles are the ones saved")
@@ -234,7 +248,7 @@ def scenario_session(program, display, scratch):
         time.sleep(1.5)
         check(editor.process.poll() is None, "odd printers only reload")
         editor.key(window, "ctrl+s")
-        got = editor.quiet(2.0)
+        got = editor.answers(2.0)
         check(names(got) == ["Quillmark.ProfileUpdated"], "still saving after odd printers: %s" % names(got))
 
         editor.send("System.StopClient.Request")
@@ -256,7 +270,7 @@ def scenario_quit(program, display, scratch):
         window = editor.window()
         check(window is not None, "the window shows again")
         editor.key(window, "ctrl+q")
-        got = editor.quiet(2.0)
+        got = editor.answers(2.0)
         check(names(got)[:1] == ["System.ClientStopped.Request"] and names(got).count("System.ClientStopped.Request") == 1,
               "Ctrl+Q sends one ClientStopped: %s" % names(got))
         check(editor.wait(2.0) == 0, "the editor ends with 0 after Ctrl+Q")
