@@ -77,8 +77,8 @@ bool TrevSaxProjectWriter::Write(std::string const& path, bool xml)
     // gets false, and the target keeps what it held.
     try
     {
-        // Archives keep the plain record signatures: the container's last flag would switch them to
-        // the variant prefix, which zip tools do not read; zip64 records are written where sizes need them.
+        // Archives keep the plain record signatures: the container's last flag switches them to the
+        // variant prefix, which zip tools do not read.
         bool const opened = xml ? m_writer->OpenXMLBase64(path.c_str())
                                 : m_writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionTrev32Bit,
                                                  m_compressionLevel, false);
