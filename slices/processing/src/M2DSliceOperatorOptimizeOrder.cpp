@@ -14,20 +14,6 @@ struct Seg
     std::int64_t x1, y1, x2, y2;
 };
 
-double Hop(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
-{
-    return std::hypot(static_cast<double>(bx - ax), static_cast<double>(by - ay));
-}
-
-// Travel between consecutive items.
-double Travel(std::vector<Seg> const& s)
-{
-    double t = 0;
-    for (std::size_t i = 1; i < s.size(); ++i)
-        t += Hop(s[i - 1].x2, s[i - 1].y2, s[i].x1, s[i].y1);
-    return t;
-}
-
 // The optimiser of the slice's area, or null when the area is a point or empty.
 std::unique_ptr<M2dVectorLayerOptimizer> MakeOptimizer(M2DSlice& slice, long cellSize)
 {
@@ -46,7 +32,8 @@ std::unique_ptr<M2dVectorLayerOptimizer> MakeOptimizer(M2DSlice& slice, long cel
     return std::make_unique<M2dVectorLayerOptimizer>(area, size);
 }
 
-// The optimised order of the segments, or the input when it travels farther or does not keep them all.
+// The segments in the optimiser's order; segments that continue each other on one line come back joined,
+// and a segment added twice comes back once.
 std::vector<Seg> Optimize(M2dVectorLayerOptimizer& optimizer, std::vector<Seg> const& in)
 {
     optimizer.Clear();
@@ -54,13 +41,11 @@ std::vector<Seg> Optimize(M2dVectorLayerOptimizer& optimizer, std::vector<Seg> c
         optimizer.AddVector(MMPoint2d<long>(long(s.x1), long(s.y1)), MMPoint2d<long>(long(s.x2), long(s.y2)));
     std::vector<M2dVectorLayerOptimizer::MEdge> edges;
     optimizer.CalculateOptimizedVectorLayer(edges);
-    if (edges.size() != in.size())
-        return in; // the optimiser joined or dropped items
     std::vector<Seg> out;
     out.reserve(edges.size());
     for (auto const& e : edges)
         out.push_back({e.start.x, e.start.y, e.end.x, e.end.y});
-    return Travel(out) <= Travel(in) ? out : in;
+    return out;
 }
 } // namespace
 
@@ -90,6 +75,10 @@ void M2DSliceOperatorOptimizePointOrder::Operate(M2DSlice* slice)
         for (unsigned long i = 0; i < b->size(); ++i)
             in.push_back({(*b)[i].x, (*b)[i].y, (*b)[i].x + 1, (*b)[i].y + 1});
         std::vector<Seg> const out = Optimize(*optimizer, in);
+        // Each point travels as a unit step; the steps of points one unit apart on a diagonal continue
+        // each other and would come back as one, losing a point: such a block keeps its order.
+        if (out.size() != in.size())
+            continue;
         b->resize(0, M2DSlicePoint());
         for (Seg const& s : out)
         {
@@ -129,8 +118,9 @@ void M2DSliceOperatorOptimizeVectorOrder::Operate(M2DSlice* slice)
         for (M2DSliceVector const& v : *b)
             in.push_back({v.x1, v.y1, v.x2, v.y2});
         std::vector<Seg> const out = Optimize(*optimizer, in);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            (*b)[i] = M2DSliceVector(out[i].x1, out[i].y1, out[i].x2, out[i].y2);
+        b->clear();
+        for (Seg const& v : out)
+            b->push_back(M2DSliceVector(v.x1, v.y1, v.x2, v.y2));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -83,6 +84,38 @@ TEST(OptimizeVectorOrder, HatchAndSupportBlocksKeepTheirOrder)
     EXPECT_EQ(std::vector<M2DSliceVector>(hatch->begin(), hatch->end()), input);
     EXPECT_EQ(std::vector<M2DSliceVector>(support->begin(), support->end()), input);
     EXPECT_NE(std::vector<M2DSliceVector>(border->begin(), border->end()), input);
+}
+
+TEST(OptimizeVectorOrder, VectorsThatContinueEachOtherComeBackAsOne)
+{
+    M2DSlice slice;
+    M2DSliceVectorBlock* b = AddBlock(slice, e2DSliceVectorTypeBorder);
+    b->push_back(M2DSliceVector(50000, 50000, 60000, 50000));
+    b->push_back(M2DSliceVector(0, 0, 10000, 0));
+    b->push_back(M2DSliceVector(10000, 0, 0, 0)); // the same vector again, the other way round
+    b->push_back(M2DSliceVector(10000, 0, 20000, 0));
+    M2DSliceOperatorOptimizeVectorOrder op;
+    op.Operate(&slice);
+    ASSERT_EQ(b->size(), 2u);
+    // The tool starts at the origin: the joined vector first, from the origin.
+    EXPECT_EQ((*b)[0], M2DSliceVector(0, 0, 20000, 0));
+    EXPECT_EQ((*b)[1], M2DSliceVector(50000, 50000, 60000, 50000));
+}
+
+TEST(OptimizePointOrder, PointsOneUnitApartOnADiagonalStayTwoPoints)
+{
+    M2DSlice slice;
+    M2DSlicePointBlock* b = slice.GetPointsUpdate()->AddNewBlock();
+    for (auto [x, y] : std::vector<std::array<std::int64_t, 2>>{{90000, 90000}, {1000, 1000}, {1001, 1001}})
+        b->push_back(M2DSlicePoint{x, y});
+    M2DSliceOperatorOptimizePointOrder op;
+    op.Operate(&slice);
+    ASSERT_EQ(b->size(), 3u);
+    std::vector<std::array<std::int64_t, 2>> got;
+    for (unsigned long i = 0; i < b->size(); ++i)
+        got.push_back({(*b)[i].x, (*b)[i].y});
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::array<std::int64_t, 2>>{{1000, 1000}, {1001, 1001}, {90000, 90000}}));
 }
 
 TEST(OptimizePointOrder, PointsOnALineComeOutMonotone)

@@ -14,7 +14,7 @@
 namespace
 {
 constexpr std::size_t kMaxOpenFiles = 20;
-constexpr unsigned long kBufferSize = 65536;
+constexpr unsigned long kBufferSize = 262144;
 // Room set aside past a file's end for the records to come: as much as the file holds, between 1 and 8 MiB.
 constexpr long long kMinReserve = 1LL << 20;
 constexpr long long kMaxReserve = 8LL << 20;

@@ -285,8 +285,15 @@ bool CachedSliceStack::SetSliceStack(std::vector<boost::shared_ptr<M2DSliceStack
 
 void CachedSliceStack::AddUsedPosition(MMTransformMatrix const& m)
 {
-    PersistentProperties* set = m_properties.GetProperty<PersistentProperties>("UsedPositions");
-    if (set == nullptr)
+    // A set of positions marked deleted (by a merge, say) comes back into use rather than standing
+    // in front of a new one, which no lookup would see.
+    PersistentProperties* set = nullptr;
+    if (auto* existing = PropertyCast<PersistentProperties>(m_properties._GetFirstProperty("UsedPositions")))
+    {
+        existing->SetDeleted(false);
+        set = &existing->GetValue();
+    }
+    else
         set = &m_properties._AddProperty<PersistentProperties>("UsedPositions", true);
     std::vector<MMTransformMatrix const*> used;
     set->GetProperties<MMTransformMatrix>("UsedPosition", used);

@@ -124,6 +124,25 @@ TEST(SliceCache, ServesSlicesAtThePartsPosition)
     EXPECT_EQ(extra.GetElement(0, 3, false), 20000.0);
 }
 
+TEST(SliceCache, APositionAddedToPositionsMarkedDeletedIsFoundAgain)
+{
+    MStlRevisionSystem::MIDCard card(true);
+    CachedSliceStack cached(Key(card, SliceDataCaching::CacheTypeSlicingStlBase, Translation(0, 0, 0)));
+    cached.AddUsedPosition(Translation(100, 0, 0));
+    cached.GetProperties().RemoveProperty("UsedPositions", true);
+    std::vector<MMTransformMatrix const*> used;
+    cached.GetUsedPositions(used);
+    EXPECT_TRUE(used.empty());
+
+    // The deleted set comes back with what it held, and takes the new position beside it.
+    cached.AddUsedPosition(Translation(200, 0, 0));
+    cached.GetUsedPositions(used);
+    ASSERT_EQ(used.size(), 2u);
+    EXPECT_EQ(used[0]->GetElement(0, 3, false), 100.0);
+    EXPECT_EQ(used[1]->GetElement(0, 3, false), 200.0);
+    EXPECT_EQ(cached.GetProperties().GetNumProperties(), 1u);
+}
+
 TEST(SliceCache, DatabaseSavesAndLoadsItsStacks)
 {
     MStlRevisionSystem::MIDCard card(true);

@@ -416,6 +416,23 @@ TEST(NativeBody, CompactColoursOfSeveralSubFeaturesComeBackOnTheirTriangles)
     EXPECT_EQ(Facets(loaded), before);
 }
 
+TEST(NativeBody, ItemsWithoutANameOfTheirOwnAreStoredUnderTheNameTheyShow)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetMainFeature()->AddNewSurface();
+    mesh.AddTriangle(0, 0, 0, 10000, 0, 0, 0, 10000, 0, surface);
+    ASSERT_FALSE(surface->HasOwnName());
+    std::string const path = ScratchPath("default-names.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    // The surface record holds the long string "Surface": its 64-bit length 7, then the text.
+    std::string const record = std::string("\x07\0\0\0\0\0\0\0", 8) + "Surface";
+    EXPECT_NE(ReadBytes(path).find(record), std::string::npos);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    ASSERT_EQ(loaded.GetMainFeature()->GetNumSurfaces(false), 1u);
+    EXPECT_STREQ(loaded.GetMainFeature()->GetSurface(0)->GetName(), "Surface");
+}
+
 TEST(NativeBody, TrianglesWithoutPointsAreRefused)
 {
     MStlBase mesh;

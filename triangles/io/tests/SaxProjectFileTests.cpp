@@ -3,6 +3,7 @@
 #include "NativeFileSupport.h"
 #include "StlTestSupport.h"
 
+#include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/project/TrevSaxProject.h"
@@ -94,6 +95,19 @@ assert text.index('TrevOrvaKernel') < text.index('ORVK') < text.index('Pelorin')
 print('ok')
 )";
 
+// An archive: a zip whose settings entry names the 32-bit scrambling level (1, little-endian) and whose
+// element stream is no readable XML.
+std::string const ScrambledArchiveCheck = R"(
+import sys, struct, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = z.namelist()
+assert 'blob_0000' in names and 'header.xml' in names, names
+assert struct.unpack('<i', z.read('blob_0000')[:4])[0] == 1
+assert not z.read('header.xml').lstrip().startswith(b'<')
+print('ok')
+)";
+
 } // namespace
 
 TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
@@ -123,18 +137,15 @@ TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
         {
             CommandResult const r = RunTool("unzip -t '" + project + "'");
             EXPECT_EQ(r.status, 0) << r.output;
-            std::string const extracted = ScratchPath("extract");
-            RunTool("mkdir -p '" + extracted + "' && cd '" + extracted + "' && unzip -o -q '" + project +
-                    "'");
-            CommandResult const lint = RunTool("xmllint --noout '" + extracted + "'/*.xml");
-            EXPECT_EQ(lint.status, 0) << lint.output;
         }
         if (xml && HaveTool("xmllint"))
         {
             CommandResult const lint = RunTool("xmllint --noout '" + project + "'");
             EXPECT_EQ(lint.status, 0) << lint.output;
         }
-        CommandResult const tree = RunPython(TreeCheck, "'" + project + "' 3");
+        // The archive holds its element stream scrambled at the 32-bit level; the plain XML form shows
+        // the same tree.
+        CommandResult const tree = RunPython(xml ? TreeCheck : ScrambledArchiveCheck, "'" + project + "' 3");
         EXPECT_EQ(tree.status, 0) << tree.output;
 
         TrevSaxProjectReader reader(true, false);
@@ -195,6 +206,12 @@ TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
     insert("<CoordinateSystems>", "<CoordinateSystems/>", system);
     insert("<Objects>", "<Objects/>", objects);
     WriteBytes(path, text);
+    // The file's factor of 10000 per millimetre holds whatever the internal unit is.
+    struct UnitsRestored
+    {
+        ~UnitsRestored() { TrevSDK::Common::MInternalUnits::GetInstance()->Set(10000); }
+    } restore;
+    ASSERT_TRUE(TrevSDK::Common::MInternalUnits::GetInstance()->Set(1000));
     TrevSaxProjectReader reader(true, false);
     EXPECT_TRUE(reader.Read(path)) << reader.GetResult();
     auto const& points = reader.GetPoints();

@@ -50,10 +50,11 @@ template <class T> void RestoreID(T* element, std::uint64_t id)
         GetObjectMap(static_cast<T const*>(element)).RegisterObjectWithID(element, MRegisteredID<T>(id));
 }
 
-// The stored name of an item: its own name only; a default name is not written as if it were its own.
-template <class T> std::string OwnName(T const& item)
+// The stored name of an item: its name as it shows, its own or the default of its kind.
+template <class T> std::string NameOf(T const& item)
 {
-    return item.HasOwnName() ? std::string(item.GetName()) : std::string();
+    char const* name = item.GetName();
+    return name != nullptr ? std::string(name) : std::string();
 }
 
 void SetOwnName(MStlFeatureItem& item, std::string const& name)
@@ -143,7 +144,7 @@ void NativeBody::_LoadSurfaceList()
 
 void NativeBody::_SaveFeature(MStlFeature& feature)
 {
-    _out.LongString(OwnName(feature));
+    _out.LongString(NameOf(feature));
     _out.U64(RegisteredID(&feature));
     _out.Bool(feature.AcceptsFeatures());
     _out.Bool(feature.AcceptsSurfaces());
@@ -228,7 +229,7 @@ void NativeBody::_SaveSurface(MStlSurface& surface)
     if (linkSize != 0)
         link->Write(_out.File());
     _out.U64(RegisteredID(&surface));
-    _out.LongString(OwnName(surface));
+    _out.LongString(NameOf(surface));
     _out.U64(surface.GetSurfaceID());
     {
         if (_standard)
@@ -473,7 +474,7 @@ void NativeBody::_LoadSubContour(MStlSurfaceBorderContour& contour)
 void NativeBody::_SaveCurveSet(MStlFeatureItemCurveSet& set)
 {
     _out.Tag(TagCurveSet);
-    _out.LongString(OwnName(set));
+    _out.LongString(NameOf(set));
     _out.U64(RegisteredID(static_cast<MStlSurfaceBorder const*>(&set)));
     std::vector<MStlFeatureItemCurve*> curves;
     unsigned long const count = set.GetNumContours();
@@ -507,7 +508,7 @@ void NativeBody::_LoadCurveSet(MStlFeatureItemCurveSet& set)
 void NativeBody::_SaveCurve(MStlFeatureItemCurve& curve)
 {
     _out.Tag(TagCurve);
-    _out.LongString(OwnName(curve));
+    _out.LongString(NameOf(curve));
     _SaveContour(curve, !_standard);
     _out.Tag(TagCurveEnd);
 }
@@ -525,7 +526,7 @@ void NativeBody::_LoadCurve(MStlFeatureItemCurve& curve)
 void NativeBody::_SaveGraph(MStlGraph& graph)
 {
     _out.Tag(TagGraph);
-    _out.LongString(OwnName(graph));
+    _out.LongString(NameOf(graph));
     if (_standard)
     {
         _out.U64(graph.GetNumEdges());

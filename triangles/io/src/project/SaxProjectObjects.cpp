@@ -1,6 +1,5 @@
 #include "triangles/io/project/SaxProjectObjects.h"
 
-#include "common/shared/MInternalUnits.h"
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/MSAXWriter.h"
@@ -15,16 +14,15 @@
 namespace
 {
 
-double UnitsPerMm()
-{
-    return TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
-}
+// The file gives points, lines and planes in millimetres and places them at 10000 units per
+// millimetre, whatever the process's internal unit is.
+constexpr double FileUnitsPerMm = 10000.0;
 
-// The point in the system's frame, in internal units.
+// The point in the system's frame, in the file's units.
 MMPoint3d<double> Place(TrevSaxCoordinateSystem const& system, MMPoint3d<double> p)
 {
     system.GetMatrix().Transform(p, false);
-    double const units = UnitsPerMm();
+    double const units = FileUnitsPerMm;
     return MMPoint3d<double>(p.x * units, p.y * units, p.z * units);
 }
 

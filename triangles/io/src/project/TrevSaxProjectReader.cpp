@@ -115,6 +115,7 @@ bool TrevSaxProjectReader::HandleTag(std::string const& tag, MSAXReader& reader)
         return true;
     if (tag == "CompatibilityInfo")
     {
+        m_fileCompatibility.SetDefaults();
         reader.PushTagHandler(&m_fileCompatibility);
         return true;
     }

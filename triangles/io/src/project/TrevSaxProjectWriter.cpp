@@ -1,8 +1,11 @@
 #include "triangles/io/project/TrevSaxProject.h"
 
+#include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/SAXWriter.h"
 #include "project/SaxMatrixText.h"
+
+#include <exception>
 
 void InitCompatibilityInfo(MSAXCompatibilityInfo& info, std::string const& productName)
 {
@@ -70,22 +73,53 @@ bool TrevSaxProjectWriter::Write(std::string const& path, bool xml)
 {
     if (!_InitializeSaxWriter() || m_writer == nullptr)
         return false;
-    bool const opened = xml ? m_writer->OpenXMLBase64(path.c_str())
-                            : m_writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
-                                             m_compressionLevel, false);
-    if (!opened)
-        return false;
-    bool const written = _Write();
-    if (!written)
+    // The container reports a failed write (a full disk, a file size limit) by throwing; the caller
+    // gets false, and the target keeps what it held.
+    try
     {
-        // An unfinished file never replaces the target.
-        if (auto* sax = dynamic_cast<TrevSAX::SAXWriter*>(m_writer.get()))
+        // Archives keep the plain record signatures: the container's last flag switches them to the
+        // variant prefix, which zip tools do not read.
+        bool const opened = xml ? m_writer->OpenXMLBase64(path.c_str())
+                                : m_writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionTrev32Bit,
+                                                 m_compressionLevel, false);
+        if (!opened)
+            return false;
+        bool const written = _Write();
+        if (!written)
         {
-            sax->GetBase().Abandon();
+            _AbandonWriting();
             return false;
         }
+        return m_writer->Close();
     }
-    return m_writer->Close() && written;
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
+    {
+    }
+    catch (std::exception const&)
+    {
+    }
+    _AbandonWriting();
+    return false;
+}
+
+void TrevSaxProjectWriter::_AbandonWriting()
+{
+    // An unfinished file never replaces the target; a writer of another kind is only closed.
+    if (auto* sax = dynamic_cast<TrevSAX::SAXWriter*>(m_writer.get()))
+    {
+        sax->GetBase().Abandon();
+        return;
+    }
+    try
+    {
+        m_writer->Close();
+    }
+    catch (TrevSDK::FileIO::MSAXError::MGeneric const&)
+    {
+    }
+    catch (std::exception const&)
+    {
+    }
 }
 
 bool TrevSaxProjectWriter::_Write()

@@ -81,6 +81,8 @@ protected:
     void SetSaxWriter(std::unique_ptr<MSAXWriter> writer);
 
 private:
+    void _AbandonWriting();
+
     std::unique_ptr<MSAXWriter> m_writer;
     std::vector<std::unique_ptr<TrevSaxCoordinateSystem>> m_systems;
     TrevSaxCoordinateSystem m_world;
