@@ -8,14 +8,10 @@
 // front faces culled, which leaves the vertex stage alone (the grid faces the camera, so nothing is drawn).
 //   xvfb-run -a build/bin/TrevSDK.Rendering.TrianglesRendering.PartSceneBench [rounds]
 #include "../triangles/BenchTorus.h"
-#include "../../rendering/trianglesrendering/tests/FactoryRenderer.h"
+#include "DeviceRenderer.h"
 
-#include "HeadlessGlContext.h"
-#include "rendering/ogl2/Device.h"
-#include "rendering/pipeline/Pipeline.h"
 #include "rendering/primitivesimplementation/StaticGeometry.h"
 #include "rendering/primitivesimplementation/SurfaceMaterial.h"
-#include "rendering/shaders/ShaderSourceManager.h"
 #include "rendering/trianglesrendering/TriangleGeometries.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
 #include "rendering/utilities/MathUtilities.h"
@@ -87,29 +83,8 @@ TriangleGeometryConfiguration PartConfiguration()
     return c;
 }
 
-/// The GL context, device and scene objects; a null renderer without a display.
-struct Device
-{
-    std::unique_ptr<TrevOgl2Test::HeadlessGlContext> gl = std::make_unique<TrevOgl2Test::HeadlessGlContext>();
-    std::shared_ptr<Ogl2::Device> device;
-    std::shared_ptr<IGpuContext> context;
-    std::unique_ptr<SceneDataFactory> factory;
-    std::shared_ptr<IRenderer> renderer;
+using TrevTrianglesRenderingBench::DeviceRenderer;
 
-    Device()
-    {
-        if (!gl->Problem().empty())
-            return;
-        device = Ogl2::CreateDevice(DebugConfiguration(), false);
-        std::string const folder =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
-        auto shaders =
-            std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder), ".vs.glsl", ".ps.glsl");
-        context = Pipeline::CreateGpuContext(device, shaders);
-        factory = std::make_unique<SceneDataFactory>(context, shaders, DebugConfiguration());
-        renderer = std::make_shared<TrevTrianglesRenderingTest::FactoryRenderer>(*factory);
-    }
-};
 
 /// The vertices a geometry stores (the distinct ones where it draws by index).
 std::uint64_t StoredVertices(IGeometry const& geometry)
@@ -127,7 +102,7 @@ struct PartScene
     std::shared_ptr<IRenderQueue> queue;
     std::uint64_t vertices = 0;
 
-    PartScene(Device& d, MStlBase& mesh, bool before, bool cullFront)
+    PartScene(DeviceRenderer& d, MStlBase& mesh, bool before, bool cullFront)
     {
         queue = d.factory->CreateRenderQueue();
         ViewContext c;
@@ -179,7 +154,7 @@ double Median(std::vector<double> v)
 }
 
 /// Draws both scenes `rounds` times each, alternating, and prints their medians and ratio.
-void Compare(Device& d, char const* name, MStlBase& mesh, int rounds, bool cullFront = false)
+void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, bool cullFront = false)
 {
     PartScene before(d, mesh, true, cullFront), after(d, mesh, false, cullFront);
     auto target = d.factory->CreateOffscreenRenderTarget({kWidth, kHeight}, AntiAliasing::None);
@@ -217,7 +192,7 @@ bool Read(MStlBase& mesh, std::string const& path)
 int main(int argc, char** argv)
 {
     int const rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    Device d;
+    DeviceRenderer d;
     if (!d.renderer)
     {
         std::fprintf(stderr, "no OpenGL context: %s\n", d.gl->Problem().c_str());
