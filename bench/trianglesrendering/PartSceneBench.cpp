@@ -167,10 +167,14 @@ void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, bo
     frame(before); // compiles the programs
     frame(after);
     std::vector<double> old, now;
+    // Each goes first in every other round, so neither gains from following the other.
     for (int r = 0; r < rounds; ++r)
     {
-        old.push_back(frame(before));
+        if (r % 2 == 0)
+            old.push_back(frame(before));
         now.push_back(frame(after));
+        if (r % 2 == 1)
+            old.push_back(frame(before));
     }
     double const a = Median(old), b = Median(now);
     std::printf("%-12s %d parts: before %.1f ms a frame (%.1f frames a second, %llu vertices), now %.1f ms (%.1f "
