@@ -1,5 +1,5 @@
 // A scene of 200 flat-shaded parts of 10,000 triangles each (2 million triangles) drawn through the render
-// queue into a 1280 x 800 offscreen target (Xvfb, llvmpipe), the way the 3-D view draws a build platform
+// queue into a 1280 x 800 offscreen target of four samples (Xvfb, llvmpipe), the way the 3-D view draws a build platform
 // full of parts: every part's geometry made as before, three vertices per triangle, and as the static
 // triangle geometry now makes it, against each other in the same run. Frames of the two alternate, so a
 // machine that gets busier or quieter during the run weighs on both alike; the benchmark prints the median
@@ -157,7 +157,7 @@ double Median(std::vector<double> v)
 void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, bool cullFront = false)
 {
     PartScene before(d, mesh, true, cullFront), after(d, mesh, false, cullFront);
-    auto target = d.factory->CreateOffscreenRenderTarget({kWidth, kHeight}, AntiAliasing::None);
+    auto target = d.factory->CreateOffscreenRenderTarget({kWidth, kHeight}, AntiAliasing::Samples4);
     auto frame = [&](PartScene& scene) {
         auto const start = std::chrono::steady_clock::now();
         target->Draw(*scene.queue, Color(1, 1, 1, 1));
