@@ -27,9 +27,10 @@ struct DeviceRenderer
             return;
         device = Ogl2::CreateDevice(DebugConfiguration(), false);
         std::string const folder =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() + "/";
-        auto shaders =
-            std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder), ".vs.glsl", ".ps.glsl");
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "shaders" / "ogl2").string() +
+            "/";
+        auto shaders = std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(folder),
+                                                             ".vs.glsl", ".ps.glsl");
         context = Pipeline::CreateGpuContext(device, shaders);
         factory = std::make_unique<SceneDataFactory>(context, shaders, DebugConfiguration());
         renderer = std::make_shared<TrevTrianglesRenderingTest::FactoryRenderer>(*factory);

@@ -1,11 +1,12 @@
-// A scene of 200 flat-shaded parts of 10,000 triangles each (2 million triangles) drawn through the render
-// queue into a 1280 x 800 offscreen target of four samples (Xvfb, llvmpipe), the way the 3-D view draws a build platform
-// full of parts: every part's geometry made as before, three vertices per triangle, and as the static
-// triangle geometry now makes it, against each other in the same run. Frames of the two alternate, so a
-// machine that gets busier or quieter during the run weighs on both alike; the benchmark prints the median
-// frame of each, their ratio, the vertices each stores and the number of cores. Two part shapes: a flat grid
-// (neighbouring faces share their corners) and a torus (every face has its own normal); the grid also with its
-// front faces culled, which leaves the vertex stage alone (the grid faces the camera, so nothing is drawn).
+// A scene of 200 flat-shaded parts of 10,000 triangles each (2 million triangles) drawn through the
+// render queue into a 1280 x 800 offscreen target of four samples (Xvfb, llvmpipe), the way the 3-D view
+// draws a build platform full of parts: every part's geometry made as before, three vertices per
+// triangle, and as the static triangle geometry now makes it, against each other in the same run. Frames
+// of the two alternate, so a machine that gets busier or quieter during the run weighs on both alike; the
+// benchmark prints the median frame of each, their ratio, the vertices each stores and the number of
+// cores. Two part shapes: a flat grid (neighbouring faces share their corners) and a torus (every face
+// has its own normal); the grid also with its front faces culled, which leaves the vertex stage alone
+// (the grid faces the camera, so nothing is drawn).
 //   xvfb-run -a build/bin/TrevSDK.Rendering.TrianglesRendering.PartSceneBench [rounds]
 #include "../triangles/BenchTorus.h"
 #include "DeviceRenderer.h"
@@ -84,7 +85,6 @@ TriangleGeometryConfiguration PartConfiguration()
 }
 
 using TrevTrianglesRenderingBench::DeviceRenderer;
-
 
 /// The vertices a geometry stores (the distinct ones where it draws by index).
 std::uint64_t StoredVertices(IGeometry const& geometry)
@@ -177,10 +177,11 @@ void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, bo
             old.push_back(frame(before));
     }
     double const a = Median(old), b = Median(now);
-    std::printf("%-12s %d parts: before %.1f ms a frame (%.1f frames a second, %llu vertices), now %.1f ms (%.1f "
-                "frames a second, %llu vertices): %.2f times as fast\n",
-                name, kParts, a, 1000.0 / a, static_cast<unsigned long long>(before.vertices), b, 1000.0 / b,
-                static_cast<unsigned long long>(after.vertices), a / b);
+    std::printf(
+        "%-12s %d parts: before %.1f ms a frame (%.1f frames a second, %llu vertices), now %.1f ms (%.1f "
+        "frames a second, %llu vertices): %.2f times as fast\n",
+        name, kParts, a, 1000.0 / a, static_cast<unsigned long long>(before.vertices), b, 1000.0 / b,
+        static_cast<unsigned long long>(after.vertices), a / b);
 }
 
 bool Read(MStlBase& mesh, std::string const& path)

@@ -272,7 +272,6 @@ void BM_DefaultSourceDrain(benchmark::State& state)
 
 using TrevTrianglesRenderingBench::DeviceRenderer;
 
-
 void BM_StaticTriangleGeometry(benchmark::State& state)
 {
     static auto* device = new DeviceRenderer;

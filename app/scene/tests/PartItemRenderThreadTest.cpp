@@ -56,14 +56,15 @@ public:
         return std::make_shared<KeptConstantMaterial>();
     }
     /// Every static geometry, by index or not, is made here.
-    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(TrevSDK::Rendering::IVertexSource& source) override
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(
+        TrevSDK::Rendering::IVertexSource& source) override
     {
         ++geometries;
         return FakeRenderer::CreateStaticGeometry(source);
     }
     /// A copy of the lines stands in for the widened geometry, which the fake does not make.
-    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(TrevSDK::Rendering::IVertexSource& source,
-                                                                                float, bool) override
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(
+        TrevSDK::Rendering::IVertexSource& source, float, bool) override
     {
         ++geometries;
         return FakeRenderer::CreateStaticGeometry(source);
@@ -88,8 +89,8 @@ std::shared_ptr<Part> MakeCubePart()
 }
 
 /// One frame of `item` seen by `camera`; what it queued.
-std::size_t DrawFrame(Mesh& item, std::shared_ptr<DrawingRenderer> const& renderer, SceneTest::TestLogger& logger,
-                      CameraInfo const& camera = CameraInfo())
+std::size_t DrawFrame(Mesh& item, std::shared_ptr<DrawingRenderer> const& renderer,
+                      SceneTest::TestLogger& logger, CameraInfo const& camera = CameraInfo())
 {
     auto queue = std::make_shared<SceneTest::RecordingQueue>();
     RenderContext context(renderer, queue, camera, logger);

@@ -70,7 +70,8 @@ std::vector<VertexP> Squares(int count)
     for (int i = 0; i < count; ++i)
     {
         auto const x = static_cast<float>(3 * i);
-        for (std::array<float, 2> const& c : {std::array<float, 2>{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+        for (std::array<float, 2> const& c :
+             {std::array<float, 2>{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
             out.emplace_back(x + c[0], c[1], 0.0f);
     }
     return out;
@@ -117,7 +118,8 @@ protected:
     }
 
     /// Whether the geometry draws exactly `vertices`, bit for bit and in their order.
-    ::testing::AssertionResult DrawsInOrder(StaticGeometry const& geometry, std::vector<VertexP> const& vertices) const
+    ::testing::AssertionResult DrawsInOrder(StaticGeometry const& geometry,
+                                            std::vector<VertexP> const& vertices) const
     {
         std::vector<VertexP> const drawn = Drawn(geometry);
         if (drawn.size() != vertices.size())

@@ -91,7 +91,8 @@ protected:
         return pixels;
     }
 
-    /// The picture of the geometry under a grey lit material, seen at a slant from the front, lit from the left.
+    /// The picture of the geometry under a grey lit material, seen at a slant from the front, lit from the
+    /// left.
     std::vector<unsigned char> LitPicture(std::shared_ptr<IGeometry> const& geometry)
     {
         auto material = _renderer->CreatePhongMaterial();
@@ -386,7 +387,8 @@ TEST_F(GeometryOnDevice, FlatFacesShareTheCornersOfTheirPlaneAndDrawTheSamePictu
         c.thresholdAngle = 0.0;
         c.useTriangleColors = true;
         std::shared_ptr<IGeometry> const shared = MakeStaticTriangleGeometry(*m.mesh, c, _renderer);
-        std::shared_ptr<IGeometry> const plain = _renderer->CreateStaticGeometry(*MakeTriangleVertexSource(*m.mesh, c));
+        std::shared_ptr<IGeometry> const plain =
+            _renderer->CreateStaticGeometry(*MakeTriangleVertexSource(*m.mesh, c));
         EXPECT_EQ(StoredVertices(plain), 3 * m.mesh->GetNumTriangles()) << m.what;
         EXPECT_EQ(StoredVertices(shared), m.stored) << m.what;
         auto const [lit, differing] = Compare(LitPicture(plain), LitPicture(shared));
