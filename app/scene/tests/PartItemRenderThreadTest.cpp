@@ -1,5 +1,6 @@
 // A part's scene item drawn on a thread of its own while the part is moved, selected, recoloured and
-// switched between display modes on the test's thread, as the render thread draws while the user works.
+// switched between display modes on the test's thread, as the render thread draws while the user works;
+// and drawn frame after frame while only the camera turns, as during a drag.
 // The mesh headers name a member "slots", which Qt defines as a keyword: they come first.
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/primitives/Boxes.h"
@@ -54,7 +55,27 @@ public:
     {
         return std::make_shared<KeptConstantMaterial>();
     }
+    /// Every static geometry, by index or not, is made here.
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(
+        TrevSDK::Rendering::IVertexSource& source) override
+    {
+        ++geometries;
+        return FakeRenderer::CreateStaticGeometry(source);
+    }
+    /// A copy of the lines stands in for the widened geometry, which the fake does not make.
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(
+        TrevSDK::Rendering::IVertexSource& source, float, bool) override
+    {
+        ++geometries;
+        return FakeRenderer::CreateStaticGeometry(source);
+    }
+    std::shared_ptr<TrevSDK::Rendering::IVertexSourceGeometry> CreateGeometry() override
+    {
+        ++geometries;
+        return FakeRenderer::CreateGeometry();
+    }
     std::vector<std::shared_ptr<PreviewTest::KeptMesh>> meshes;
+    int geometries = 0;
 };
 
 std::shared_ptr<Part> MakeCubePart()
@@ -67,11 +88,12 @@ std::shared_ptr<Part> MakeCubePart()
     return part;
 }
 
-/// One frame of `item`; what it queued.
-std::size_t DrawFrame(Mesh& item, std::shared_ptr<DrawingRenderer> const& renderer, SceneTest::TestLogger& logger)
+/// One frame of `item` seen by `camera`; what it queued.
+std::size_t DrawFrame(Mesh& item, std::shared_ptr<DrawingRenderer> const& renderer,
+                      SceneTest::TestLogger& logger, CameraInfo const& camera = CameraInfo())
 {
     auto queue = std::make_shared<SceneTest::RecordingQueue>();
-    RenderContext context(renderer, queue, CameraInfo(), logger);
+    RenderContext context(renderer, queue, camera, logger);
     item.Render(context);
     return queue->appended.size();
 }
@@ -124,4 +146,29 @@ TEST(PartItemOnRenderThread, DrawsFromACopyWhileThePartChangesAndThenShowsItsLas
     EXPECT_EQ(DrawFrame(*item, renderer, logger), selected - 1) << "no brackets once deselected";
     part->SetIsVisible(false);
     EXPECT_EQ(DrawFrame(*item, renderer, logger), 0u) << "nothing of a hidden part";
+}
+
+// A camera drag redraws every part each frame: what a part uploads is made once, in its first frame.
+TEST(PartItemFrames, TurningTheCameraMakesNoGeometryAfterTheFirstFrame)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    part->SetIsSelected(true);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_ShadingAndWireframe, true);
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<DrawingRenderer>();
+    SceneTest::TestLogger logger;
+    CameraInfo camera;
+    camera.viewportWidth = camera.viewportHeight = 200;
+    std::size_t const queued = DrawFrame(*item, renderer, logger, camera);
+    EXPECT_GE(queued, 3u) << "shaded, wireframe and selection brackets";
+    int const geometries = renderer->geometries;
+    std::size_t const meshes = renderer->meshes.size();
+    EXPECT_GE(geometries, 2) << "the shaded triangles and the wireframe";
+    for (int frame = 1; frame <= 10; ++frame)
+    {
+        camera.view.MakeTranslation(MMPoint3d<double>(frame, -0.5 * frame, -100.0));
+        EXPECT_EQ(DrawFrame(*item, renderer, logger, camera), queued) << "frame " << frame;
+    }
+    EXPECT_EQ(renderer->geometries, geometries);
+    EXPECT_EQ(renderer->meshes.size(), meshes);
 }

@@ -59,7 +59,7 @@ std::shared_ptr<IGeometry> SceneDataFactory::CreateStaticGeometry(IVertexSource&
 std::shared_ptr<IGeometry> SceneDataFactory::CreateIndexedStaticGeometry(IVertexSource& source) const
 {
     auto geometry = std::make_shared<StaticGeometry>(_gpuContext, _debugConfiguration);
-    geometry->SetIndexedSource(source);
+    geometry->SetIndexedSourceWhereShared(source);
     return geometry;
 }
 

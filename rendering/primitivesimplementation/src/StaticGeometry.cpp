@@ -86,6 +86,16 @@ void StaticGeometry::SetSource(IVertexSource& source)
 
 void StaticGeometry::SetIndexedSource(IVertexSource& source)
 {
+    UploadIndexed(source, true);
+}
+
+void StaticGeometry::SetIndexedSourceWhereShared(IVertexSource& source)
+{
+    UploadIndexed(source, false);
+}
+
+void StaticGeometry::UploadIndexed(IVertexSource& source, bool always)
+{
     std::uint64_t const bound = BeginUpload(source);
     if (bound == 0)
         return;
@@ -95,12 +105,32 @@ void StaticGeometry::SetIndexedSource(IVertexSource& source)
     auto const chunk = static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, bound));
     std::vector<unsigned char> staging(std::size_t{chunk} * stride, 0);
     SharedVertexChunks shared(stride, capacity);
-    auto upload = [this](SharedVertexChunks const& full) {
+    std::vector<unsigned char> expanded;
+    auto upload = [this, always, stride, capacity, &expanded](SharedVertexChunks const& full) {
+        std::vector<std::uint16_t> const& indices = full.GetIndices();
+        if (!always && std::size_t{full.GetVertexCount()} * 2 > indices.size())
+        {
+            // The drained order again, read through the indices, in buffers of at most `capacity` vertices
+            // (a multiple of six, so no primitive splits).
+            expanded.resize(std::size_t{capacity} * stride);
+            for (std::size_t first = 0; first < indices.size(); first += capacity)
+            {
+                std::size_t const count = std::min<std::size_t>(capacity, indices.size() - first);
+                for (std::size_t i = 0; i < count; ++i)
+                    std::memcpy(expanded.data() + i * stride,
+                                full.GetVertices() + std::size_t{indices[first + i]} * stride, stride);
+                DrawCallData piece;
+                piece.vertexCount = static_cast<std::uint32_t>(count);
+                UploadVertices(piece, expanded.data());
+                _drawCalls.push_back(piece);
+            }
+            return;
+        }
         DrawCallData call;
         call.vertexCount = full.GetVertexCount();
-        call.indexCount = static_cast<std::uint32_t>(full.GetIndices().size());
+        call.indexCount = static_cast<std::uint32_t>(indices.size());
         UploadVertices(call, full.GetVertices());
-        call.indexBuffer = _factory->CreateIndexBuffer(full.GetIndices().data(), call.indexCount);
+        call.indexBuffer = _factory->CreateIndexBuffer(indices.data(), call.indexCount);
         _drawCalls.push_back(call);
     };
     while (auto const n = static_cast<std::uint32_t>(source.ExtractVertices(staging.data(), chunk)))

@@ -63,6 +63,20 @@ std::vector<VertexP> Strip(int count)
     return out;
 }
 
+// `count` squares of two triangles along x, apart from each other: four corners of every six drawn are new.
+std::vector<VertexP> Squares(int count)
+{
+    std::vector<VertexP> out;
+    for (int i = 0; i < count; ++i)
+    {
+        auto const x = static_cast<float>(3 * i);
+        for (std::array<float, 2> const& c :
+             {std::array<float, 2>{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+            out.emplace_back(x + c[0], c[1], 0.0f);
+    }
+    return out;
+}
+
 bool SameBytes(VertexP const& a, VertexP const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class IndexedGeometryTest : public ::testing::Test
@@ -72,22 +86,48 @@ protected:
     DebugConfiguration const _debug{};
     RecordingQueue _queue;
 
-    /// The vertices the draw calls list, read back through the index buffers.
+    /// The vertices the draw calls list, read back through the index buffers where there are any.
     std::vector<VertexP> Drawn(StaticGeometry const& geometry) const
     {
         std::vector<VertexP> out;
         for (StaticGeometry::DrawCallData const& call : geometry.GetDrawCalls())
         {
             auto const& memory = _factory->vertexMemory.at(call.vertexBuffer.index);
-            for (std::uint16_t index : _factory->indexMemory.at(call.indexBuffer.index))
-            {
+            auto take = [&](std::size_t index) {
                 EXPECT_LT(index, call.vertexCount);
                 VertexP v{};
-                std::memcpy(&v, memory.data() + std::size_t{index} * sizeof v, sizeof v);
+                std::memcpy(&v, memory.data() + index * sizeof v, sizeof v);
                 out.push_back(v);
-            }
+            };
+            if (call.indexBuffer.IsValid())
+                for (std::uint16_t index : _factory->indexMemory.at(call.indexBuffer.index))
+                    take(index);
+            else
+                for (std::size_t index = 0; index < call.vertexCount; ++index)
+                    take(index);
         }
         return out;
+    }
+
+    /// A geometry on a new factory whose buffers take at most `maximum` vertices.
+    std::unique_ptr<StaticGeometry> GeometryWithMaximum(unsigned maximum)
+    {
+        _factory = std::make_shared<FakeFactory>();
+        _factory->maximumVertices = maximum;
+        return std::make_unique<StaticGeometry>(_factory, _debug);
+    }
+
+    /// Whether the geometry draws exactly `vertices`, bit for bit and in their order.
+    ::testing::AssertionResult DrawsInOrder(StaticGeometry const& geometry,
+                                            std::vector<VertexP> const& vertices) const
+    {
+        std::vector<VertexP> const drawn = Drawn(geometry);
+        if (drawn.size() != vertices.size())
+            return ::testing::AssertionFailure() << drawn.size() << " vertices drawn of " << vertices.size();
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (!SameBytes(drawn[i], vertices[i]))
+                return ::testing::AssertionFailure() << "vertex " << i << " differs";
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -174,6 +214,52 @@ TEST_F(IndexedGeometryTest, DrawsByIndexAndReleasesBothBuffers)
     geometry.SetIndexedSource(empty);
     EXPECT_TRUE(geometry.GetDrawCalls().empty());
     EXPECT_EQ(_factory->madeIndexBuffers, 2u);
+}
+
+// Where at most half the vertices a buffer draws are new it is drawn by index; otherwise it is stored in the
+// drained order, in buffers no longer than the device takes.
+TEST_F(IndexedGeometryTest, WhereSharedOnlyBuffersThatRepeatEnoughAreDrawnByIndex)
+{
+    struct Case
+    {
+        char const* what;
+        unsigned maximum;
+        std::vector<VertexP> vertices;
+        std::vector<std::uint32_t> vertexCounts; ///< per buffer
+        std::vector<std::uint32_t> indexCounts;  ///< 0 for a buffer drawn in its order
+    };
+    Case const cases[] = {
+        {"a strip: each triangle brings one new corner", 65532, Strip(10), {12}, {30}},
+        {"a strip over buffers of 12", 12, Strip(10), {8, 6}, {18, 12}},
+        {"triangles without a common corner", 65532,
+         Corners({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}}, {0, 1, 2, 3, 4, 5}), {6}, {0}},
+        {"squares: four new corners of six", 65532, Squares(3), {18}, {0}},
+        // The first buffer gathers 14 squares (56 new corners) before six more might not fit: its 84 vertices
+        // are stored as 60 and 24.
+        {"squares over buffers of 60", 60, Squares(20), {60, 24, 36}, {0, 0, 0}},
+        {"one corner drawn again and again", 65532, std::vector<VertexP>(12, VertexP(1, 2, 3)), {1}, {12}},
+    };
+    for (Case const& c : cases)
+    {
+        std::unique_ptr<StaticGeometry> const geometry = GeometryWithMaximum(c.maximum);
+        ListSource source(c.vertices);
+        geometry->SetIndexedSourceWhereShared(source);
+        std::vector<std::uint32_t> vertexCounts, indexCounts;
+        for (auto const& call : geometry->GetDrawCalls())
+        {
+            vertexCounts.push_back(call.vertexCount);
+            indexCounts.push_back(call.indexBuffer.IsValid() ? call.indexCount : 0);
+        }
+        EXPECT_EQ(vertexCounts, c.vertexCounts) << c.what;
+        EXPECT_EQ(indexCounts, c.indexCounts) << c.what;
+        EXPECT_TRUE(DrawsInOrder(*geometry, c.vertices)) << c.what;
+        _queue.calls.clear();
+        geometry->AddCommands(_queue, {});
+        ASSERT_EQ(_queue.calls.size(), c.vertexCounts.size() + 1) << c.what;
+        for (std::size_t i = 0; i < c.indexCounts.size(); ++i)
+            EXPECT_EQ(_queue.calls[i + 1].rfind(c.indexCounts[i] != 0 ? "DrawIndexed " : "Draw ", 0), 0u)
+                << c.what << ": " << _queue.calls[i + 1];
+    }
 }
 
 } // namespace

@@ -205,11 +205,10 @@ std::shared_ptr<IGeometry> MakeStatic(MStlBase& mesh, TriangleGeometryConfigurat
                                       std::shared_ptr<IRenderer> const& renderer)
 {
     std::shared_ptr<IVertexSource> source = MakeTriangleVertexSource(mesh, configuration);
-    // Smooth normals are the same for a point in all triangles around it within the threshold angle, so
-    // such corners repeat and are drawn once by index; flat normals differ from face to face.
-    if (configuration.useNormals && configuration.thresholdAngle > 0.0)
-        return renderer->CreateIndexedStaticGeometry(*source);
-    return renderer->CreateStaticGeometry(*source);
+    // Corners repeat where their attributes are equal: with smooth normals in all triangles around a point
+    // within the threshold angle, with flat normals across a plane (the flat faces of most printed parts);
+    // the renderer draws those by index and the rest as they come.
+    return renderer->CreateIndexedStaticGeometry(*source);
 }
 
 } // namespace

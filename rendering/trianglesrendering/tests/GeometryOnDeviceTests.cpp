@@ -91,6 +91,32 @@ protected:
         return pixels;
     }
 
+    /// The picture of the geometry under a grey lit material, seen at a slant from the front, lit from the
+    /// left.
+    std::vector<unsigned char> LitPicture(std::shared_ptr<IGeometry> const& geometry)
+    {
+        auto material = _renderer->CreatePhongMaterial();
+        material->SetFront(PhongMaterialData(TrevSDK::Common::Color(0.1f, 0.1f, 0.1f, 1),
+                                             TrevSDK::Common::Color(0.7f, 0.7f, 0.7f, 1),
+                                             TrevSDK::Common::Color(0.2f, 0.2f, 0.2f, 1), 20));
+        MBoundingBox3D<float> const box = geometry->GetBoundingBox();
+        float const cx = (box.GetMin(0) + box.GetMax(0)) / 2, cy = (box.GetMin(1) + box.GetMax(1)) / 2,
+                    cz = (box.GetMin(2) + box.GetMax(2)) / 2;
+        auto queue = _renderer->CreateRenderQueue();
+        ViewContext view;
+        view.viewTransformation = GetLookAtMatrix({cx + 60, cy - 80, cz + 50}, {cx, cy, cz}, {0, 0, 1});
+        view.projection.width = view.projection.height = 1.5f * box.GetMaximumLength();
+        view.projection.nearPlane = 1;
+        view.projection.farPlane = 300;
+        DirectionalLightData light;
+        light.color = TrevSDK::Common::Color(1, 1, 1, 1);
+        light.direction[0] = -0.6f;
+        light.direction[2] = -0.8f;
+        view.directionalLights = {light};
+        queue->SetContext(view);
+        return Shoot(queue, material, geometry);
+    }
+
     /// The picture (RGBA, top row first) of the geometry under a constant material on both faces, seen along -z.
     std::vector<unsigned char> Draw(std::shared_ptr<IGeometry> const& geometry, ConstantMaterialData const& face,
                                     float cx, float cy, float pixelsPerMm)
@@ -213,6 +239,28 @@ TEST_F(GeometryOnDevice, BothTextureImagesShowTheBoardScaledExactly)
     EXPECT_EQ(mismatches, 0);
 }
 
+/// The vertices a static geometry stores (the distinct ones where it draws by index).
+std::uint64_t StoredVertices(std::shared_ptr<IGeometry> const& geometry)
+{
+    std::uint64_t n = 0;
+    if (auto const* uploaded = dynamic_cast<StaticGeometry const*>(geometry.get()))
+        for (auto const& call : uploaded->GetDrawCalls())
+            n += call.vertexCount;
+    return n;
+}
+
+/// Pixels of two pictures whose colours differ, and the lit pixels of the first.
+std::pair<int, int> Compare(std::vector<unsigned char> const& before, std::vector<unsigned char> const& after)
+{
+    int lit = 0, differing = 0;
+    for (std::size_t i = 0; i + 2 < before.size() && i + 2 < after.size(); i += 4)
+    {
+        lit += before[i] != 0;
+        differing += before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2];
+    }
+    return {lit, differing};
+}
+
 /// A closed torus around z in internal units, `around` x `tube` quads of two triangles, each grid point
 /// once: the dihedral angles stay below the smoothing angle for 64 x 32.
 std::unique_ptr<MStlBase> MakeTorus(int around, int tube)
@@ -240,35 +288,6 @@ std::unique_ptr<MStlBase> MakeTorus(int around, int tube)
 
 TEST_F(GeometryOnDevice, SmoothCornersAreStoredOnceAndDrawTheSamePictureAsThePlainUpload)
 {
-    auto material = _renderer->CreatePhongMaterial();
-    material->SetFront(PhongMaterialData(TrevSDK::Common::Color(0.1f, 0.1f, 0.1f, 1),
-                                         TrevSDK::Common::Color(0.7f, 0.7f, 0.7f, 1),
-                                         TrevSDK::Common::Color(0.2f, 0.2f, 0.2f, 1), 20));
-    auto picture = [&](std::shared_ptr<IGeometry> const& geometry) {
-        MBoundingBox3D<float> const box = geometry->GetBoundingBox();
-        float const cx = (box.GetMin(0) + box.GetMax(0)) / 2, cy = (box.GetMin(1) + box.GetMax(1)) / 2,
-                    cz = (box.GetMin(2) + box.GetMax(2)) / 2;
-        auto queue = _renderer->CreateRenderQueue();
-        ViewContext view;
-        view.viewTransformation = GetLookAtMatrix({cx + 60, cy - 80, cz + 50}, {cx, cy, cz}, {0, 0, 1});
-        view.projection.width = view.projection.height = 1.5f * box.GetMaximumLength();
-        view.projection.nearPlane = 1;
-        view.projection.farPlane = 300;
-        DirectionalLightData light;
-        light.color = TrevSDK::Common::Color(1, 1, 1, 1);
-        light.direction[0] = -0.6f;
-        light.direction[2] = -0.8f;
-        view.directionalLights = {light};
-        queue->SetContext(view);
-        return Shoot(queue, material, geometry);
-    };
-    auto stored = [](std::shared_ptr<IGeometry> const& geometry) {
-        std::uint64_t n = 0;
-        if (auto const* uploaded = dynamic_cast<StaticGeometry const*>(geometry.get()))
-            for (auto const& call : uploaded->GetDrawCalls())
-                n += call.vertexCount;
-        return n;
-    };
     struct Case
     {
         char const* what;
@@ -295,28 +314,85 @@ TEST_F(GeometryOnDevice, SmoothCornersAreStoredOnceAndDrawTheSamePictureAsThePla
                 std::shared_ptr<IGeometry> const smooth = MakeStaticTriangleGeometry(*m.mesh, c, _renderer);
                 std::shared_ptr<IGeometry> const plain =
                     _renderer->CreateStaticGeometry(*MakeTriangleVertexSource(*m.mesh, c));
-                EXPECT_EQ(stored(plain), corners) << what;
+                EXPECT_EQ(StoredVertices(plain), corners) << what;
                 // In compact storage a corner's normal sums its neighbours' from its own triangle on, so the
                 // bits of a point's normal may differ from corner to corner: fewer are shared.
                 if (m.points != 0 && !compact)
-                    EXPECT_EQ(stored(smooth), m.points) << what;
+                    EXPECT_EQ(StoredVertices(smooth), m.points) << what;
+                else if (m.points != 0)
+                    EXPECT_LT(StoredVertices(smooth) * 2, corners) << what;
                 else
-                    EXPECT_LT(stored(smooth) * (compact ? 2 : 1), corners) << what;
-                std::vector<unsigned char> const before = picture(plain), after = picture(smooth);
-                int lit = 0, differing = 0;
-                for (std::size_t i = 0; i < before.size(); i += 4)
                 {
-                    lit += before[i] != 0;
-                    differing +=
-                        before[i] != after[i] || before[i + 1] != after[i + 1] || before[i + 2] != after[i + 2];
+                    // Buffers where at most half the corners are new are drawn by index, the others as they
+                    // come: never more than every corner, and fewer only by at least half.
+                    EXPECT_LE(StoredVertices(smooth), corners) << what;
+                    if (StoredVertices(smooth) < corners)
+                        EXPECT_LE(StoredVertices(smooth) * 2, corners) << what;
                 }
+                auto const [lit, differing] = Compare(LitPicture(plain), LitPicture(smooth));
                 EXPECT_GT(lit, 500) << what;
                 EXPECT_EQ(differing, 0) << what;
 
                 c.thresholdAngle = 0;
-                EXPECT_EQ(stored(MakeStaticTriangleGeometry(*m.mesh, c, _renderer)), corners)
+                EXPECT_EQ(StoredVertices(MakeStaticTriangleGeometry(*m.mesh, c, _renderer)), corners)
                     << what << ": flat normals keep every corner";
             }
         }
+    }
+}
+
+namespace
+{
+
+/// A flat grid of `columns` x `rows` squares of two triangles over 20 x 20 mm at z = 2 mm, in internal units,
+/// each grid point once.
+std::unique_ptr<MStlBase> MakeGrid(int columns, int rows)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    std::vector<MStlPoint*> points;
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i)
+        {
+            long const c[3] = {200000L * i / columns, 200000L * j / rows, 20000};
+            points.push_back(mesh->AddPoint(c, false));
+        }
+    auto at = [&](int i, int j) { return points[j * (columns + 1) + i]; };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+        {
+            mesh->AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), nullptr);
+            mesh->AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), nullptr);
+        }
+    mesh->UpdateExtremes(true);
+    return mesh;
+}
+
+} // namespace
+
+// The view shades parts with flat normals and triangle colours: faces in one plane share their corners.
+TEST_F(GeometryOnDevice, FlatFacesShareTheCornersOfTheirPlaneAndDrawTheSamePictureAsThePlainUpload)
+{
+    struct Case
+    {
+        char const* what;
+        std::unique_ptr<MStlBase> mesh;
+        std::uint64_t stored;
+    };
+    Case cases[] = {{"a grid of 10,000 triangles in one plane", MakeGrid(50, 100), 51 * 101},
+                    // Two triangles of a face bring four corners of six: too few repeat to draw by index.
+                    {"a cube", ReadStl(Fixture("cube_ascii.stl")), 36}};
+    for (Case const& m : cases)
+    {
+        TriangleGeometryConfiguration c;
+        c.thresholdAngle = 0.0;
+        c.useTriangleColors = true;
+        std::shared_ptr<IGeometry> const shared = MakeStaticTriangleGeometry(*m.mesh, c, _renderer);
+        std::shared_ptr<IGeometry> const plain =
+            _renderer->CreateStaticGeometry(*MakeTriangleVertexSource(*m.mesh, c));
+        EXPECT_EQ(StoredVertices(plain), 3 * m.mesh->GetNumTriangles()) << m.what;
+        EXPECT_EQ(StoredVertices(shared), m.stored) << m.what;
+        auto const [lit, differing] = Compare(LitPicture(plain), LitPicture(shared));
+        EXPECT_GT(lit, 500) << m.what;
+        EXPECT_EQ(differing, 0) << m.what;
     }
 }

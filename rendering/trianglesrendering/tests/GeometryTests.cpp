@@ -187,7 +187,8 @@ TEST_F(TriangleGeometry, StaticGeometriesCopyTheVerticesOnce)
     EXPECT_EQ(std::dynamic_pointer_cast<CopiedGeometry>(MakeStaticTriangleGeometry(*box, c, renderer))->vertices, 36u);
 }
 
-TEST_F(TriangleGeometry, OnlySmoothNormalsAreUploadedByIndex)
+// Smooth normals share corners around a point, flat ones across a plane; the renderer decides per buffer.
+TEST_F(TriangleGeometry, EveryStaticGeometryIsOfferedForUploadByIndex)
 {
     struct Case
     {
@@ -199,8 +200,8 @@ TEST_F(TriangleGeometry, OnlySmoothNormalsAreUploadedByIndex)
     };
     Case const cases[] = {{"smooth normals", true, 0.26, false, 1},
                           {"smooth normals, marked triangles", true, 0.26, true, 1},
-                          {"flat normals", true, 0.0, false, 0},
-                          {"no normals", false, 0.26, false, 0}};
+                          {"flat normals", true, 0.0, false, 1},
+                          {"no normals", false, 0.26, false, 1}};
     MarkFirstTriangle(*box);
     for (Case const& c : cases)
     {

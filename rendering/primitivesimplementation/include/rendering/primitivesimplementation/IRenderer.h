@@ -24,8 +24,9 @@ public:
     virtual std::shared_ptr<IVertexSourceGeometry> CreateGeometry() = 0;
     /// Reads the source completely during the call.
     virtual std::shared_ptr<IGeometry> CreateStaticGeometry(IVertexSource& source) = 0;
-    /// CreateStaticGeometry that stores each distinct vertex once and draws by index: the same image from
-    /// fewer vertices, for sources whose primitives share corners with equal attributes.
+    /// CreateStaticGeometry that stores each distinct vertex once and draws by index where vertices repeat
+    /// enough: the same image from fewer vertices, for sources whose primitives share corners with equal
+    /// attributes; other sources cost no more than CreateStaticGeometry.
     virtual std::shared_ptr<IGeometry> CreateIndexedStaticGeometry(IVertexSource& source) = 0;
     virtual std::shared_ptr<IWideLineGeometry> CreateWideLineGeometry() = 0;
     virtual std::shared_ptr<IGeometry> CreateStaticWideLineGeometry(IVertexSource& source, float width,

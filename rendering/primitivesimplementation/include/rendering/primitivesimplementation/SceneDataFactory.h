@@ -33,7 +33,8 @@ public:
     std::shared_ptr<IVertexSourceGeometry> CreateGeometry() const;
     /// Reads the source completely during the call.
     std::shared_ptr<IGeometry> CreateStaticGeometry(IVertexSource& source) const;
-    /// CreateStaticGeometry with each distinct vertex stored once and drawn by index.
+    /// CreateStaticGeometry with each distinct vertex stored once and drawn by index, in the buffers where
+    /// vertices repeat enough for that to pay (StaticGeometry::SetIndexedSourceWhereShared).
     std::shared_ptr<IGeometry> CreateIndexedStaticGeometry(IVertexSource& source) const;
     std::shared_ptr<IWideLineGeometry> CreateWideLineGeometry() const;
     std::shared_ptr<IGeometry> CreateStaticWideLineGeometry(IVertexSource& source, float width, bool rounding) const;

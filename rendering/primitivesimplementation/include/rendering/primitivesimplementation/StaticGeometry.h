@@ -34,6 +34,10 @@ public:
     void SetSource(IVertexSource& source);
     /// SetSource with each distinct vertex of a buffer stored once and drawn by index.
     void SetIndexedSource(IVertexSource& source);
+    /// SetIndexedSource for the buffers whose distinct vertices are at most half of those they draw; the
+    /// others are stored in the drained order, since on the software renderer a draw by index costs more
+    /// than it saves when few vertices repeat.
+    void SetIndexedSourceWhereShared(IVertexSource& source);
     /// Destroys every buffer and empties the box; the vertex description stays.
     void Clear();
 
@@ -49,6 +53,7 @@ private:
     /// Clears, takes the source's layout and box, and starts the pass; the upper bound, 0 when empty.
     std::uint64_t BeginUpload(IVertexSource& source);
     void UploadVertices(DrawCallData& call, unsigned char const* vertices);
+    void UploadIndexed(IVertexSource& source, bool always);
 
     std::shared_ptr<IResourceFactory> _factory;
     std::vector<DrawCallData> _drawCalls;
