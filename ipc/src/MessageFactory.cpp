@@ -1,6 +1,6 @@
 #include "ipc/MessageFactory.h"
 
-#include "IpcLog.h"
+#include <iostream>
 
 namespace TrevSDK::IPC
 {
@@ -13,7 +13,8 @@ std::unique_ptr<IMessage> MessageFactory::CreateMessageForName(std::string const
         if (found != _creators.end())
             return std::unique_ptr<IMessage>(found->second());
     }
-    Log().Warning(Common::Logging::LogMessage("handler for : ") << name << " not found");
+    // One write, so lines of two threads do not interleave.
+    std::cout << ("handler for : " + name + " not found\n") << std::flush;
     return nullptr;
 }
 

@@ -125,12 +125,12 @@ TEST(MessageFactory, ASecondCreatorReplacesTheFirst)
     EXPECT_EQ(made->GetName(), "DuzedIzirovora.Job.Pause");
 }
 
-TEST(MessageFactory, AnUnknownNameGivesNullAndOneLogLine)
+TEST(MessageFactory, AnUnknownNameGivesNullAndOneLineOnStandardOutput)
 {
-    ChannelLog log;
     MessageFactory factory;
     factory.RegisterMessageType<Message_PrinterState>();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(factory.CreateMessageForName("No.Such.Message"), nullptr);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"handler for : No.Such.Message not found"}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "handler for : No.Such.Message not found\n");
     EXPECT_NE(factory.CreateMessageForName("Printer.State.Response"), nullptr);
 }

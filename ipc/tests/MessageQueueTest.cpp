@@ -98,6 +98,7 @@ TEST_F(QueueFixture, AFrameLargerThanAReadIsAssembled)
 TEST_F(QueueFixture, AFrameWithoutAMessageIsDroppedAndTheNextDelivered)
 {
     ChannelLog log;
+    testing::internal::CaptureStdout();
     incoming.WriteBytes(Frame("{not json") + Frame("") + Frame(R"({"message":{"name":"No.Such"}})") +
                         Frame(StateText(3)));
     std::unique_ptr<IMessage> message;
@@ -106,8 +107,8 @@ TEST_F(QueueFixture, AFrameWithoutAMessageIsDroppedAndTheNextDelivered)
     EXPECT_FALSE(queue.GetIn().IsDisconnected());
     EXPECT_TRUE(queue.GetIn().Pop(message));
     EXPECT_EQ(StateOf(message), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "handler for : No.Such not found\n");
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Message not deserialized", "Message not deserialized",
-                                                     "handler for : No.Such not found",
                                                      "Message not deserialized"}));
 }
 

@@ -101,9 +101,8 @@ bool SliceablePartInstance::_OnSliceContext(ContextSlice& context) const
     M2DSlice& slice = *context.target;
     M2DSliceTempDefaultTypeBackup backup(slice, m_typeInfo, true);
     bool const result = m_inner->SliceContext(context);
-    M2DSliceUtilities::MergeTypeInfo(*slice.GetBorderUpdate(), m_typeInfo, true, true);
-    M2DSliceUtilities::MergeTypeInfo(*slice.GetVectorsUpdate(), m_typeInfo, true, true);
-    M2DSliceUtilities::MergeTypeInfo(*slice.GetPointsUpdate(), m_typeInfo, true, true);
+    // Areas too: an assembly's core areas belong to the part as much as its border does.
+    M2DSliceUtilities::MergeTypeInfo(slice, m_typeInfo, true, true);
     return result;
 }
 

@@ -18,8 +18,8 @@ using MessageCreator = std::function<IMessage*()>;
 class IMessageFactory
 {
 public:
-    /// A new message of the class registered under `name`, or null (with a warning in the "TrevSDK.IPC"
-    /// log, "handler for : <name> not found") when none is.
+    /// A new message of the class registered under `name`, or null (with the line
+    /// "handler for : <name> not found" on standard output) when none is.
     virtual std::unique_ptr<IMessage> CreateMessageForName(std::string const& name) const = 0;
     /// Stores `creator` under `name`, replacing an earlier one.
     virtual void RegisterMessage(std::string const& name, MessageCreator creator) = 0;

@@ -1,5 +1,7 @@
 #include "server/printer/IOAdapter.h"
 
+#include "server/printer/Binary.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,7 +12,7 @@ namespace Fabrivo::Printer
 
 IOAdapter::IOAdapter(ILog& log, std::string const& portName, unsigned baud, bool binary,
                      std::string const& sysfsRoot, std::string const& devRoot)
-    : _io(GetBinaryOrTextPort(binary, PrinterIO::ConnectionMode::Serial, sysfsRoot, devRoot)), _log(log)
+    : _io(BinaryImp::GetInstance(binary, PrinterIO::ConnectionMode::Serial, sysfsRoot, devRoot)), _log(log)
 {
     _io->Enumerate();
     auto const& devices = _io->Devices();

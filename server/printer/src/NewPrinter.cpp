@@ -6,6 +6,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <iomanip>
+#include <iostream>
 #include <limits>
 #include <mutex>
 #include <sstream>
@@ -52,6 +53,7 @@ public:
         char name[64];
         std::snprintf(name, sizeof name, "log_%d_%02d_%02d_%02d_%02d_%02d.txt", local.tm_year + 1900, local.tm_mon + 1,
                       local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        std::cout << (std::string(name) + "\n") << std::flush;
         _logger = CreateLogger(name);
     }
     ~NewPrinterImp() override

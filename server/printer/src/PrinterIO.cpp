@@ -1,5 +1,7 @@
 #include "server/printer/PrinterIO.h"
 
+#include "server/printer/Binary.h"
+
 namespace Fabrivo::Printer
 {
 
@@ -35,8 +37,8 @@ bool PrinterSerialPortIO::SetBaud(unsigned baud)
     return IsOpen() ? OnSetBaud(baud) : true;
 }
 
-std::unique_ptr<PrinterSerialPortIO> GetBinaryOrTextPort(bool binary, PrinterIO::ConnectionMode mode,
-                                                        std::string const& sysfsRoot, std::string const& devRoot)
+std::unique_ptr<PrinterSerialPortIO> BinaryImp::GetInstance(bool binary, PrinterIO::ConnectionMode mode,
+                                                            std::string const& sysfsRoot, std::string const& devRoot)
 {
     if (mode != PrinterIO::ConnectionMode::Serial)
         return nullptr;

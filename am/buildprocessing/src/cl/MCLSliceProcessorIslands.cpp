@@ -4,6 +4,7 @@
 
 #include "common/shared/MUnit.h"
 #include "math/mathcore/MNumericHelpers.h"
+#include "slices/processing/M2DSliceOperatorDetermineRegions.h"
 #include "slices/processing/M2DSliceOperatorGridSplit.h"
 #include "slices/processing/M2DSliceOperatorHatching.h"
 #include "slices/processing/MHatchLayer.h"
@@ -14,7 +15,34 @@
 #include <cmath>
 #include <stdexcept>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
+
+namespace
+{
+// Moves every region of `work` (an outer contour with the holes that lie in it, found by their
+// position rather than their order) that is narrower than `sizeX` and lower than `sizeY` into `small`.
+void _MoveSmallRegions(M2DSliceContourLayer& work, M2DSliceContourLayer& small, long sizeX, long sizeY)
+{
+    M2DSliceOperatorDetermineRegions regions;
+    regions.DetermineRegions(&work);
+    std::unordered_map<M2DSliceContour const*, M2DSliceContour*> owned;
+    for (M2DSliceContour* c = work.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        owned.emplace(c, c);
+    for (M2DSliceRegion const& region : regions.GetRegions())
+    {
+        if (region.GetContoursConst().empty() || region.GetMaxX() - region.GetMinX() >= sizeX ||
+            region.GetMaxY() - region.GetMinY() >= sizeY)
+            continue;
+        for (M2DSliceContour const* c : region.GetContoursConst())
+        {
+            M2DSliceContour* const contour = owned.at(c);
+            work.UnlinkContour(contour);
+            small.AppendContour(contour);
+        }
+    }
+}
+} // namespace
 
 void MCLSliceProcessor::_DivideInIslands(unsigned long n, MCLIslandArray& islands, MCLLayerQuadrant const&)
 {
@@ -36,23 +64,7 @@ void MCLSliceProcessor::_DivideInIslands(unsigned long n, MCLIslandArray& island
     M2DSliceContourLayer work;
     work.Add(area);
     if (parameters.m_filterSmallAreas)
-    {
-        M2DSliceContourLayer large;
-        while (M2DSliceContour* outer = work.TakeFirstContour())
-        {
-            M2DSliceContourLayer region;
-            region.AppendContour(outer);
-            while (work.GetFirstContour() != nullptr && !work.GetFirstContour()->IsOuter())
-                region.AppendContour(work.TakeFirstContour());
-            std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
-            M2DSliceUtilities::GetExtremes(region, minX, minY, maxX, maxY);
-            if (maxX - minX < parameters.m_sizeX && maxY - minY < parameters.m_sizeY)
-                divided.TakeContoursOf(region);
-            else
-                large.TakeContoursOf(region);
-        }
-        work.TakeContoursOf(large);
-    }
+        _MoveSmallRegions(work, divided, parameters.m_sizeX, parameters.m_sizeY);
     M2DSliceUtilities::Transform(work, rotation, M2DSliceUtilities::TransformOptions());
     islands._dividedBorder.SetTransformation(islands._transformation);
     M2DSliceUtilities::Transform(divided, rotation, M2DSliceUtilities::TransformOptions());

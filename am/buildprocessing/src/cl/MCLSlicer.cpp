@@ -172,7 +172,7 @@ bool MCLSlicer::_Write(std::shared_ptr<TrevSDK::Common::IProgressDelegate> const
                 m_box[k] = std::min(m_box[k], part.box[k]);
                 m_box[3 + k] = std::max(m_box[3 + k], part.box[3 + k]);
             }
-            M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+            M2DSliceVectorTypeInfo info;
             info.SetIndex(e2DSliceVectorTypeIndexModel, model++);
             std::shared_ptr<ISliceable> member = part.sliceable;
             if (!member)

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -278,6 +280,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{0, 0}, {10, 0}, {20, 0}}, Clockwise(Square(100, 0, 50))},
                   {1, 1}},
         IslandRow{"a hole outside every island is dropped", {Clockwise(Square(0, 0, 100)), Square(500, 500, 10)}, {1}}));
+
+// With the small-area filter, a region is an outer contour with the holes that lie in it, wherever the
+// layer lists them: a hole listed after a small island of its own stays with the large area around it,
+// so the grid cuts it out of every island it crosses.
+TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsEachHoleWithTheAreaAroundIt)
+{
+    MCLPostProcessParameters post;
+    post.m_islands.Set(0, 5 * kMm, 5 * kMm);
+    post.m_islands.SetOrientation(0);
+    post.m_islands.SetFilterSmallAreas(true);
+    MCLSliceProcessor processor;
+    processor._SetCurrentParameters(&post);
+    MCLLayerQuadrant quadrant;
+    MCLIslandArray& islands = quadrant._skin;
+    M2DSliceContourLayer& area = *islands._area;
+    AddContour(area, Clockwise(Square(0, 0, 20 * kMm)), M2DSliceVectorTypeInfo());
+    AddContour(area, Clockwise(Square(95000, 95000, 1 * kMm)), M2DSliceVectorTypeInfo()); // in the hole
+    AddContour(area, Square(85000, 85000, 3 * kMm), M2DSliceVectorTypeInfo(), false);      // the large area's
+    processor._DivideInIslands(0, islands, quadrant);
+
+    std::map<std::int64_t, M2DSliceContourLayer> byIsland;
+    for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+    {
+        M2DSliceContour* copy = byIsland[c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea)].CreateNewContour();
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            copy->AppendPoint(p->x, p->y);
+        byIsland[c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea)].AppendContour(copy);
+    }
+    auto islandsHolding = [&](double x, double y) {
+        int holding = 0;
+        for (auto const& [index, contours] : byIsland)
+            holding += CalculatePosition(contours, x, y) == 1 ? 1 : 0;
+        return holding;
+    };
+    // Points of the hole on both sides of the grid lines at 10 mm, beside the small island.
+    for (auto const& [x, y] : std::vector<std::pair<double, double>>{{86000, 86000}, {114000, 114000}, {86000, 114000}})
+        EXPECT_EQ(islandsHolding(x, y), 0) << x << ", " << y;
+    EXPECT_EQ(islandsHolding(100000, 100000), 1); // the small island, kept whole
+    EXPECT_GE(islandsHolding(25000, 175000), 1);  // the large area
+}
 
 TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "server/printer/PrinterIO.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Fabrivo::Printer
@@ -66,6 +69,11 @@ struct BinaryImp
     /// the byte count, 0 when a pointer is missing. "reset" becomes 32 zero bytes. A value
     /// that is not a number is sent as 0.
     static std::size_t ToBinary(uint8_t* out, char const* line);
+    /// The serial port of a connection for mode 0: the binary one when `binary` is set, else the
+    /// text one; null for any other mode.
+    static std::unique_ptr<PrinterSerialPortIO> GetInstance(bool binary, PrinterIO::ConnectionMode mode,
+                                                            std::string const& sysfsRoot = "/sys",
+                                                            std::string const& devRoot = "/dev");
 };
 
 } // namespace Fabrivo::Printer

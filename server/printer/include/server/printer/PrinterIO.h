@@ -117,11 +117,6 @@ protected:
     bool OnWrite(std::string const& text, int timeoutMs) override;
 };
 
-/// Makes the serial port for the connection: the binary one when `binary` is set.
-std::unique_ptr<PrinterSerialPortIO> GetBinaryOrTextPort(bool binary, PrinterIO::ConnectionMode mode,
-                                                        std::string const& sysfsRoot = "/sys",
-                                                        std::string const& devRoot = "/dev");
-
 /// Lists the serial devices for the user.
 class IUSBEnumeration
 {
