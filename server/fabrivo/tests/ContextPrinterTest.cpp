@@ -205,6 +205,14 @@ struct SavedProject
         return start;
     }
 
+    /// Has the context read the profile database.
+    void LoadProfilesInto(LiveContext& live) const
+    {
+        BP_Message_GetParametersRequest parameters;
+        parameters.duzedizirovoraProfile = profiles;
+        live.channel->Deliver(parameters);
+    }
+
     BuildProcessingTest::Build build;
     std::string project;
     std::string profiles;
@@ -216,9 +224,7 @@ TEST(ContextJobs, GenerateThenPrintTheFileAndCancelItHalfway)
     PrinterTest::FakePrinter fake("fabrivo-context-jobs");
     LiveContext live(log, &fake);
     SavedProject saved;
-    BP_Message_GetParametersRequest parameters;
-    parameters.duzedizirovoraProfile = saved.profiles;
-    live.channel->Deliver(parameters);
+    saved.LoadProfilesInto(live);
 
     std::string const gcode = TrevTest::ScratchPath("context-cube.gcode");
     live.channel->Deliver(saved.Start(41, 0, gcode));
@@ -258,9 +264,7 @@ TEST(ContextJobs, AStopRequestDuringAPrintEndsItBetweenTwoLinesAndTheExitTurnsTh
     PrinterTest::FakePrinter fake("fabrivo-context-stop", {"--move-time", "0.002"});
     LiveContext live(log, &fake);
     SavedProject saved;
-    BP_Message_GetParametersRequest parameters;
-    parameters.duzedizirovoraProfile = saved.profiles;
-    live.channel->Deliver(parameters);
+    saved.LoadProfilesInto(live);
     std::string const gcode = TrevTest::ScratchPath("context-stop-cube.gcode");
     live.channel->Deliver(saved.Start(51, 0, gcode));
     ASSERT_EQ(live.WaitForJob(51).back()->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully);
@@ -316,9 +320,7 @@ TEST(ContextJobs, AnEmergencyStopEndsAGenerationThoughNoPrinterIsConnected)
     // The operator reports progress at most every 100 ms: a block this large keeps the generation busy
     // for several reports, so the first one comes while it runs.
     SavedProject saved(150, 120);
-    BP_Message_GetParametersRequest parameters;
-    parameters.duzedizirovoraProfile = saved.profiles;
-    live.channel->Deliver(parameters);
+    saved.LoadProfilesInto(live);
     live.channel->Deliver(saved.Start(51, 0, TrevTest::ScratchPath("context-stopped.gcode")));
     ASSERT_TRUE(WaitUntil([&] { return !live.channel->Sent<BP_Message_JobStatus>().empty(); }));
     // The job is held at its next check, then stopped there.
