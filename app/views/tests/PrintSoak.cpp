@@ -96,7 +96,9 @@ public:
         _timer.start(40);
     }
     void Stop() { _timer.stop(); }
-    bool BetweenCycles() const { return !_importing; }
+    /// Starts no more cycles; Finished() once the one under way has ended.
+    void Finish() { _finishing = true; }
+    bool Finished() const { return _finishing && !_importing; }
 
     int cycles = 0;
     std::vector<std::weak_ptr<Part>> deleted; ///< every part the user deleted
@@ -121,12 +123,16 @@ private:
         auto const parts = Parts().GetItems();
         if (!_importing)
         {
+            if (_finishing)
+                return;
+            _operationsBefore = Operations().GetItems().size();
             _driver.Invoke(ImportCommand({_cube, _cube}));
             _importing = true;
             _deleting = false;
             return;
         }
-        if (!_deleting && parts.size() == _kept.size() + 2 && ImportsEnded())
+        // Once the imports' operations have ended, whatever they imported goes.
+        if (!_deleting && Operations().GetItems().size() > _operationsBefore && ImportsEnded())
         {
             for (auto const& part : parts)
                 if (_kept.count(part->GetID()) == 0)
@@ -166,6 +172,8 @@ private:
     QTimer _timer;
     bool _importing = false;
     bool _deleting = false;
+    bool _finishing = false;
+    std::size_t _operationsBefore = 0;
     int _step = 0;
 };
 
@@ -238,7 +246,8 @@ PrintSoakFigures RunPrintSoak(std::size_t lines, double corruption, double refer
         ended = true;
         figures.seconds = static_cast<double>(printing.elapsed()) / 1000.0;
         ++figures.printEnds;
-        ASSERT_TRUE(driver.WaitFor([&] { return user.BetweenCycles(); }, 120000)) << "the last import cycle ends";
+        user.Finish();
+        ASSERT_TRUE(driver.WaitFor([&] { return user.Finished(); }, 120000)) << "the last import cycle ends";
         user.Stop();
         ASSERT_TRUE(WaitForOperationsToEnd(driver, 120000));
         // A deleted part is freed once the operations of its import have ended.
