@@ -37,40 +37,44 @@ Item {
         padding: 4
     }
 
-    Flickable {
-        id: flick
+    // What the status bar sums up, one plain item for each operation: the list below makes rows only for the
+    // operations in view, since the session keeps every operation it ran.
+    Repeater {
+        id: rows
+        model: panel.model
+        delegate: Item {
+            visible: false
+            readonly property bool complete: model.m_complete !== undefined ? model.m_complete : false
+            readonly property real shownProgress:
+                Math.max(0, Math.min(1, model.m_progress_value !== undefined ? model.m_progress_value : 0))
+            onShownProgressChanged: panel._refresh()
+            onCompleteChanged: panel._refresh()
+        }
+        onItemAdded: Qt.callLater(panel._refresh)
+        onItemRemoved: Qt.callLater(panel._refresh)
+    }
+
+    ListView {
+        id: list
         objectName: "operationsList"
         anchors.top: title.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: column.height
         clip: true
+        spacing: 2
+        model: panel.model
         ScrollBar.vertical: ScrollBar {}
-
-        Column {
-            id: column
-            width: flick.width
-            spacing: 2
-            Repeater {
-                id: rows
-                model: panel.model
-                delegate: OperationsPanelRow {
-                    width: column.width
-                    name: model.m_name !== undefined ? model.m_name : ""
-                    progress: model.m_progress_value !== undefined ? model.m_progress_value : 0
-                    message: model.m_message !== undefined ? model.m_message : ""
-                    complete: model.m_complete !== undefined ? model.m_complete : false
-                    url: model.m_url !== undefined ? model.m_url : ""
-                    errorMessage: model.m_error_message !== undefined ? model.m_error_message : ""
-                    remainingTime: model.m_remaining_execution_time !== undefined ? model.m_remaining_execution_time : -1
-                    remainingFilament: model.m_remaining_filament !== undefined ? model.m_remaining_filament : -1
-                    onShownProgressChanged: panel._refresh()
-                    onCompleteChanged: panel._refresh()
-                }
-                onItemAdded: Qt.callLater(panel._refresh)
-                onItemRemoved: Qt.callLater(panel._refresh)
-            }
+        delegate: OperationsPanelRow {
+            width: list.width
+            name: model.m_name !== undefined ? model.m_name : ""
+            progress: model.m_progress_value !== undefined ? model.m_progress_value : 0
+            message: model.m_message !== undefined ? model.m_message : ""
+            complete: model.m_complete !== undefined ? model.m_complete : false
+            url: model.m_url !== undefined ? model.m_url : ""
+            errorMessage: model.m_error_message !== undefined ? model.m_error_message : ""
+            remainingTime: model.m_remaining_execution_time !== undefined ? model.m_remaining_execution_time : -1
+            remainingFilament: model.m_remaining_filament !== undefined ? model.m_remaining_filament : -1
         }
     }
 }

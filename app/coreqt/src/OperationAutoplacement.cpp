@@ -33,4 +33,8 @@ void OperationAutoplacement::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)
     else if (_notifications != nullptr)
         _notifications->ShowWarning(EWarningCode::PartsOutsidePlatform);
     _busyFlag.SetValue(false);
+    // The operation stays listed after it ended; parts deleted later must not live on in it. The error stays
+    // for the list.
+    _parts.clear();
+    _result.moves.clear();
 }

@@ -311,6 +311,26 @@ TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
     }
 }
 
+TEST_F(ProjectCommands, DeletedPartsAreFreedWhileTheOperationsOfTheirImportAndPlacementStayListed)
+{
+    context->GetPreferences().GetOperationPreferences().GetAutoplacementPreferences()->autoplace_on_import.Set(true);
+    context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 200, 0, 180}};
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"(", ")" +
+           Stl("two_shells.stl") + R"("]}})");
+    RunOperations();
+    std::vector<std::weak_ptr<Part>> watched;
+    for (auto const& part : context->GetPartDatabase().GetAllParts())
+        watched.emplace_back(part);
+    ASSERT_EQ(watched.size(), 2u);
+    std::size_t const listed = context->GetOperationDatabase().GetItems().size();
+    EXPECT_GE(listed, 5u) << "two imports, their analyses and the placement";
+    Invoke("PartList.DeleteAll");
+    RunOperations();
+    for (auto const& part : watched)
+        EXPECT_TRUE(part.expired()) << "an ended operation still holds a deleted part";
+    EXPECT_EQ(context->GetOperationDatabase().GetItems().size(), listed);
+}
+
 /// A profile editor's client that records what it is asked.
 class RecordingEditor final : public Printer::IQuillmarkStub
 {

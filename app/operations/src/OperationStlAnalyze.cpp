@@ -39,8 +39,11 @@ void OperationStlAnalyze::_Execute(IExecuteContext& context)
 
 void OperationStlAnalyze::ExecuteComplete(TrevSDK::Common::Logging::ILogger& logger)
 {
-    if (!_analysed)
-        return;
-    logger.Trace("Execution complete; updating part quality.");
-    _part->UpdatePartQuality(_quality);
+    if (_analysed)
+    {
+        logger.Trace("Execution complete; updating part quality.");
+        _part->UpdatePartQuality(_quality);
+    }
+    // The operation stays listed after it ended; a part deleted later must not live on in it.
+    _part.reset();
 }

@@ -53,4 +53,6 @@ void OperationStlExport::ExecuteComplete(TrevSDK::Common::Logging::ILogger& logg
     logger.Trace(_exported ? "The STL file was successfully exported..." : "The STL file failed to be exported...");
     if (_completeHandler)
         _completeHandler(_exported);
+    // The operation stays listed after it ended; a part deleted later must not live on in it.
+    _part.reset();
 }

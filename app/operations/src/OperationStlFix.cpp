@@ -55,4 +55,6 @@ void OperationStlFix::_Execute(IExecuteContext& context)
 void OperationStlFix::ExecuteComplete(TrevSDK::Common::Logging::ILogger& logger)
 {
     logger.Trace("Execution complete.");
+    // The operation stays listed after it ended; a part deleted later must not live on in it.
+    _part.reset();
 }

@@ -91,6 +91,8 @@ void OperationStlImport::ExecuteComplete(TrevSDK::Common::Logging::ILogger& logg
         _parts.RemoveItems([id](Part const& part) { return part.GetID() == id; });
         logger.Trace("The STL file was invalid...");
     }
+    // The operation stays listed after it ended; a part deleted later must not live on in it.
+    _part.reset();
 }
 
 std::string PartNameFromPath(std::string const& path)

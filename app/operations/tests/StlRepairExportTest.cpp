@@ -257,3 +257,20 @@ TEST_F(PartOperations, ExportWithoutCompletionFunctionOnlyLogs)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PartOperations, ADeletedPartIsFreedWhileTheOperationsThatWorkedOnItStayListed)
+{
+    // Import, repair and analysis, then an export: four ended operations that stay in the list.
+    std::weak_ptr<Part> watch = Import(Fixture("cube_ascii.stl"), true);
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(Export(watch.lock(), TrevTest::ScratchPath("deleted.stl")), true);
+    EXPECT_EQ(OperationNames(), (std::vector<std::string>{"STL Import", "Fixing Part", "Analyzing Part", "STL Export"}));
+    parts.RemoveItems([](Part const&) { return true; });
+    EXPECT_TRUE(watch.expired()) << "an ended operation still holds the deleted part";
+    EXPECT_EQ(operations.GetItems().size(), 4u);
+}
+
+} // namespace

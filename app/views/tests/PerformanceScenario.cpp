@@ -2,6 +2,7 @@
 // window's first frame against a bare window holding only the 3-D view, and a list of 200 parts scrolling
 // against the same list with plain rectangles for rows.
 #include "ScenarioSupport.h"
+#include "TimingBounds.h"
 
 #include "app/coreqt/ApplicationContextQt.h"
 
@@ -172,14 +173,11 @@ TEST(PerformanceScenario, TwoHundredPartsScroll)
                   << "), plain rectangles " << rectangles.mean << " ms (longest " << rectangles.longest << ")\n";
         EXPECT_GT(rows.mean, 0);
         EXPECT_LE(rows.mean, 1.5 * rectangles.mean);
-        if (rectangles.longest <= 45.0)
-            EXPECT_LE(rows.longest, 50.0);
-        else
+        // The longest frame of a scroll is what a busy machine's scheduler makes of it: held to its bound in the
+        // benchmark build only.
+        if (holdTimesToTheirBounds)
         {
-            // Even plain rectangles come near 50 ms: the machine is too busy for the absolute bound, and the
-            // rows are held to the baseline instead.
-            std::cerr << "busy machine: the 50 ms bound is replaced by 1.5 times the baseline's longest frame\n";
-            EXPECT_LE(rows.longest, 1.5 * rectangles.longest);
+            EXPECT_LE(rows.longest, 50.0);
         }
     });
     EXPECT_EQ(result, 0);

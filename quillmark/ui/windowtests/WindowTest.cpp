@@ -10,7 +10,6 @@
 #include "quillmark/ui/QtDatabase.h"
 #include "quillmark/ui/QtLeaves.h"
 #include "quillmark/ui/QtTree.h"
-#include "testsupport/Sanitizers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +35,14 @@ namespace
 {
 
 QString const kFolder = QStringLiteral(TREV_SCREENSHOT_DIR);
+
+// The benchmark build of this driver (bench/quillmark) holds the times to their goals; they mean something only
+// on a quiet machine.
+#ifdef QUILLMARK_WINDOW_BENCH
+constexpr bool kHoldTimesToTheirGoals = true;
+#else
+constexpr bool kHoldTimesToTheirGoals = false;
+#endif
 
 QGuiApplication& App()
 {
@@ -467,11 +474,12 @@ TEST_F(WindowTest, SelectionShowsTheParametersQuickly)
     qint64 const median = (times[9] + times[10]) / 2;
     std::cout << "selection to parameter column shown: median " << median << " ms, max " << times.back()
               << " ms (20 selections; goal 100 ms)" << std::endl;
-    // The goal is 100 ms on a quiet machine; the bound here only catches a gross slowdown, since the
-    // shared build machines run many software-rendered displays at once. Under the sanitizers times mean
-    // nothing: there the selections are checked, not their time.
-    if (!TrevTest::kAddressSanitizer && !TrevTest::kThreadSanitizer)
-        EXPECT_LE(median, 400);
+    // The goal is 100 ms on a quiet machine; the shared build machines run many software-rendered displays at
+    // once, so the test checks the selections and the benchmark build their time.
+    if (kHoldTimesToTheirGoals)
+    {
+        EXPECT_LE(median, 100);
+    }
 }
 
 TEST_F(WindowTest, StrategyShowsRaftOrBrim)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace
 {
@@ -204,6 +205,14 @@ struct SavedProject
         return start;
     }
 
+    /// Has the context read the profile database.
+    void LoadProfilesInto(LiveContext& live) const
+    {
+        BP_Message_GetParametersRequest parameters;
+        parameters.duzedizirovoraProfile = profiles;
+        live.channel->Deliver(parameters);
+    }
+
     BuildProcessingTest::Build build;
     std::string project;
     std::string profiles;
@@ -215,9 +224,7 @@ TEST(ContextJobs, GenerateThenPrintTheFileAndCancelItHalfway)
     PrinterTest::FakePrinter fake("fabrivo-context-jobs");
     LiveContext live(log, &fake);
     SavedProject saved;
-    BP_Message_GetParametersRequest parameters;
-    parameters.duzedizirovoraProfile = saved.profiles;
-    live.channel->Deliver(parameters);
+    saved.LoadProfilesInto(live);
 
     std::string const gcode = TrevTest::ScratchPath("context-cube.gcode");
     live.channel->Deliver(saved.Start(41, 0, gcode));
@@ -250,6 +257,62 @@ TEST(ContextJobs, GenerateThenPrintTheFileAndCancelItHalfway)
     EXPECT_EQ(live.LastState(), 2);
 }
 
+TEST(ContextJobs, AStopRequestDuringAPrintEndsItBetweenTwoLinesAndTheExitTurnsTheHeatersOff)
+{
+    CapturingLogger log("ContextJobsStop");
+    // Moves of 2 ms: the print of the cube takes some seconds.
+    PrinterTest::FakePrinter fake("fabrivo-context-stop", {"--move-time", "0.002"});
+    LiveContext live(log, &fake);
+    SavedProject saved;
+    saved.LoadProfilesInto(live);
+    std::string const gcode = TrevTest::ScratchPath("context-stop-cube.gcode");
+    live.channel->Deliver(saved.Start(51, 0, gcode));
+    ASSERT_EQ(live.WaitForJob(51).back()->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully);
+
+    ASSERT_TRUE(live.Connect(fake.Port()));
+    BP_Message_JobStart print;
+    print.jobId = 52;
+    print.jobType = 2;
+    print.qrxInputFile = gcode;
+    live.channel->Deliver(std::move(print));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto const s = live.channel->Sent<BP_Message_JobStatus>();
+        return !s.empty() && s.back()->jobId == 52 && s.back()->progress >= 0.2;
+    }, std::chrono::seconds(120)));
+
+    // The main program quits: the stop request ends the print, and the exit comes without waiting for its end.
+    bool quit = false;
+    live.channel->Deliver(std::make_unique<BP_Message_System_StopClientRequest>(), &quit);
+    EXPECT_TRUE(quit);
+    live.context->StartAndWaitForExit();
+    live.context.reset();
+    EXPECT_TRUE(log.Has("TRACE:Temperature reset before exit."));
+    ASSERT_TRUE(WaitUntil([&] { return !Matching(fake.Recorded(), "M104 T1 S0.00").empty(); }));
+    auto const recorded = fake.Recorded();
+    std::size_t const moves = Matching(recorded, "G1 ").size();
+    std::size_t const inFile = [&] {
+        std::ifstream in(gcode);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.rfind("G1 ", 0) == 0;
+        return count;
+    }();
+    EXPECT_LT(moves, inFile) << "the print was stopped, not run to its end";
+    // The heaters go to 0 after the last move the printer got (when the print stops, and again before the
+    // exit), and nothing heats them again.
+    auto const lastMove = std::find_if(recorded.rbegin(), recorded.rend(),
+                                       [](std::string const& line) { return line.rfind("G1 ", 0) == 0; });
+    std::vector<std::string> after;
+    for (auto line = lastMove.base(); line != recorded.end(); ++line)
+        if (line->rfind("M104", 0) == 0 || line->rfind("M140", 0) == 0)
+            after.push_back(*line);
+    ASSERT_GE(after.size(), 3u);
+    for (auto const& line : after)
+        EXPECT_EQ(line.substr(line.size() - 6), " S0.00") << line;
+    EXPECT_EQ(std::vector<std::string>(after.end() - 3, after.end()),
+              (std::vector<std::string>{"M140 S0.00", "M104 T0 S0.00", "M104 T1 S0.00"}));
+}
+
 TEST(ContextJobs, AnEmergencyStopEndsAGenerationThoughNoPrinterIsConnected)
 {
     CapturingLogger log("ContextJobsEmergency");
@@ -257,9 +320,7 @@ TEST(ContextJobs, AnEmergencyStopEndsAGenerationThoughNoPrinterIsConnected)
     // The operator reports progress at most every 100 ms: a block this large keeps the generation busy
     // for several reports, so the first one comes while it runs.
     SavedProject saved(150, 120);
-    BP_Message_GetParametersRequest parameters;
-    parameters.duzedizirovoraProfile = saved.profiles;
-    live.channel->Deliver(parameters);
+    saved.LoadProfilesInto(live);
     live.channel->Deliver(saved.Start(51, 0, TrevTest::ScratchPath("context-stopped.gcode")));
     ASSERT_TRUE(WaitUntil([&] { return !live.channel->Sent<BP_Message_JobStatus>().empty(); }));
     // The job is held at its next check, then stopped there.

@@ -852,10 +852,11 @@ private:
             {
                 if (_endPrint && (state == S::Connected || _comm.ProceedState(S::Stopping)))
                     _endPrint = false;
+                // Lines the printer refused go again before the line numbers restart, which waits for them.
+                if (_TextMode())
+                    _WriteResends();
                 if (!_resetPending)
                 {
-                    if (_TextMode())
-                        _WriteResends();
                     if (_resendFrom == 0)
                         _Intake(state);
                     _StateActions(state);

@@ -291,6 +291,33 @@ TEST(QueueProtocol, LineNumbersRestartAfter65000WithATerminatedM110)
     EXPECT_EQ(after->rfind("N1 ", 0), 0u) << *after;
 }
 
+TEST(QueueProtocol, ALineRefusedJustBeforeTheNumbersRestartGoesAgainAndThePrintGoesOn)
+{
+    // The printer refuses one line once (a corrupted checksum) at or just before the last number before the
+    // restart: the line goes again before "M110 N0", and the print ends.
+    for (int const refused : {65000, 64998})
+    {
+        std::atomic<bool> asked{false};
+        std::string const prefix = "N" + std::to_string(refused) + " ";
+        Rig rig([&](std::string const& t) -> std::string {
+            if (t.rfind(prefix, 0) == 0 && !asked.exchange(true))
+                return "Error:checksum mismatch, Last Line: " + std::to_string(refused - 1) + "\nResend: " +
+                       std::to_string(refused) + "\nok\n";
+            return MarlinOk(t);
+        });
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines(65010, "G1 X1");
+        ASSERT_TRUE(rig.PrintToEnd(lines, 120000)) << "refused " << refused;
+        EXPECT_EQ(rig.final.load(), 1.0f) << "refused " << refused;
+        auto const written = rig.io.Written();
+        auto const reset = std::find(written.begin(), written.end(), std::string("M110 N0\n"));
+        ASSERT_NE(reset, written.end()) << "refused " << refused;
+        EXPECT_EQ(std::count_if(written.begin(), reset, [&](std::string const& l) { return l.rfind(prefix, 0) == 0; }),
+                  2)
+            << "line " << refused << " went again before the restart";
+    }
+}
+
 TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
 {
     Rig rig(MarlinOk);

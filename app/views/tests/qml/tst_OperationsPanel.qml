@@ -32,10 +32,10 @@ Item {
         return null
     }
     function rowNamed(name) {
-        var column = findChild(panel, "operationsList").contentItem.children[0]
-        for (var i = 0; i < column.children.length; ++i)
-            if (column.children[i].objectName === "operationRow" && column.children[i].name === name)
-                return column.children[i]
+        var rows = findChild(panel, "operationsList").contentItem.children
+        for (var i = 0; i < rows.length; ++i)
+            if (rows[i].objectName === "operationRow" && rows[i].name === name)
+                return rows[i]
         return null
     }
 
@@ -95,6 +95,27 @@ Item {
                                 m_remaining_filament: -1 })
             tryCompare(panel, "incompleteCount", 3)
             operations.remove(operations.count - 1)
+            tryCompare(panel, "incompleteCount", 2)
+        }
+
+        function test_rows_only_for_the_operations_in_view() {
+            var added = 300
+            for (var i = 0; i < added; ++i)
+                operations.append({ m_name: "Many " + i, m_progress_value: 0.5, m_message: "", m_complete: false,
+                                    m_url: "", m_error_message: "", m_estimated_execution_time: -1,
+                                    m_remaining_execution_time: -1, m_remaining_filament: -1 })
+            // The status bar's sum counts every operation; a session that kept a row of controls for each
+            // would grow by all of them.
+            tryCompare(panel, "incompleteCount", 2 + added)
+            var count = function(item) {
+                var n = item.objectName === "operationRow" ? 1 : 0
+                for (var k = 0; k < item.children.length; ++k)
+                    n += count(item.children[k])
+                return n
+            }
+            var made = count(panel)
+            verify(made > 0 && made < 50, made + " rows made for " + operations.count + " operations")
+            operations.remove(4, added)
             tryCompare(panel, "incompleteCount", 2)
         }
 

@@ -146,6 +146,11 @@ void Context::StopProcessing()
         std::make_unique<TrevSDK::IPC::BP_Message_System_StopClientResponse>();
     _channel->_SendMessage(response);
     _jobQueue->StopProcessing();
+    // A print would hold the queue's worker until its last line, while the main program waits only a
+    // moment for this process to end before it kills it with the heaters still on. Stopped here, the
+    // print ends between two lines, and the exit turns the heaters off and disconnects.
+    if (_IsPrinting(_printer->GetState()))
+        _printer->StopPrintingGCodeFile();
 }
 
 } // namespace Fabrivo::Server
