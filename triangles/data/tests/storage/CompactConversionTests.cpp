@@ -142,7 +142,8 @@ TEST(CompactNormals, CornersTooFarApartForTheirDifferencesGiveNoNormalAndNoOverf
     unsigned long const a = compact.AddVertex(-far, -far, -far), b = compact.AddVertex(far, -far, -far),
                         c = compact.AddVertex(-far, far, far);
     compact.AddTriangle(a, b, c);
-    unsigned long const d = compact.AddVertex(0, 0, 0), e = compact.AddVertex(10, 0, 0), f = compact.AddVertex(0, 10, 0);
+    unsigned long const d = compact.AddVertex(0, 0, 0), e = compact.AddVertex(10, 0, 0),
+                        f = compact.AddVertex(0, 10, 0);
     compact.AddTriangle(d, e, f);
     auto const& wide = compact.GetTriangle(0).data.packed.normal;
     EXPECT_EQ(wide[0], 0);
