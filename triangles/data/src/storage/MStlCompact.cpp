@@ -214,7 +214,6 @@ void MStlCompact::ShareVertices(Progress const& progress)
             edgeIndex[e * 2 + j] = _edges[e].ends[j]->index;
     _vertices.resize(0);
     _EmptyBox();
-    bool const hadSortList = _sortList != nullptr;
     _sortList = std::make_unique<SortList>();
 
     IncrementalProgressReporter reporter(progress, "TrevSDK.Triangles.Data.MStlCompact.ShareVertices",
@@ -254,8 +253,7 @@ void MStlCompact::ShareVertices(Progress const& progress)
     for (unsigned long e = 0; e < _edges.size(); ++e)
         for (int j = 0; j < 2; ++j)
             _edges[e].ends[j] = &_vertices[finalOf[newOf[edgeIndex[e * 2 + j]]]];
-    if (hadSortList)
-        _RebuildSortList();
+    // Vertex sharing ends with the merge.
     _verticesShared = true;
     for (unsigned long i = 0; i < count; ++i)
         newOf[i] = finalOf[newOf[i]];

@@ -1,5 +1,6 @@
 #include "storage/MStlHybridElements.h"
 
+#include "triangles/data/editing/MStlMarkTriangles.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompact.h"
 #include "triangles/data/topology/MStlGraph.h"
@@ -130,6 +131,7 @@ void MStlCompact::_ConvertTrianglesToStlBase(MStlBase* mesh, Progress const& pro
 {
     IncrementalProgressReporter reporter(
         progress, "TrevSDK.Triangles.Data.MStlCompact._ConvertTrianglesToStlBase", _triangles.size(), false);
+    bool marked = false;
     for (unsigned long i = 0; i < _triangles.size(); ++i)
     {
         ++reporter;
@@ -137,7 +139,14 @@ void MStlCompact::_ConvertTrianglesToStlBase(MStlBase* mesh, Progress const& pro
         auto* node = mesh->AddTriangle(LinkedPoint(t.corners[0]), LinkedPoint(t.corners[1]),
                                        LinkedPoint(t.corners[2]), static_cast<MStlSurface*>(nullptr));
         t.data.link = node != nullptr ? static_cast<void*>(&node->element) : nullptr;
+        if (node != nullptr && _marks && i < _marks->size())
+        {
+            node->element.SetMarkByte((*_marks)[i]);
+            marked = true;
+        }
     }
+    if (marked)
+        mesh->GetMarkTriangles().GetValidityField().Invalidate();
 }
 
 void MStlCompact::_ConvertEdgesToStlBase(MStlBase*) {}

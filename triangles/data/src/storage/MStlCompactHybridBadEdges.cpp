@@ -2,10 +2,6 @@
 #include "triangles/data/storage/MStlCompactHybrid.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
-#include "common/progress/ProgressReporters.h"
-
-using TrevSDK::Common::IncrementalProgressReporter;
-
 namespace
 {
 // The edge of t that starts at vertex v, or -1.
@@ -36,14 +32,11 @@ void MStlCompactHybrid::_CalculateBadEdges(Progress const& progress)
     for (unsigned long i = 0; i < numTriangles; ++i)
         GetTriangle(i).data.packed.edgeFlags = 0;
 
-    IncrementalProgressReporter reporter(
-        progress, "TrevSDK.Triangles.Data.MStlCompactHybrid._CalculateBadEdges", numTriangles, false);
     // A walk visits each directed triangle edge at most once; more steps mean a
     // broken neighbourhood.
     unsigned long const maxSteps = 3 * numTriangles + 3;
     for (unsigned long i = 0; i < numTriangles; ++i)
     {
-        ++reporter;
         for (int e = 0; e < 3; ++e)
         {
             MTriangle& t = GetTriangle(i);

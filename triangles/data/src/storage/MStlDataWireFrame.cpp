@@ -10,9 +10,6 @@
 
 namespace
 {
-float g_defaultAngle = 30.0f;
-bool g_statusUpdateNeeded = true;
-
 bool HasBit(MStlTriangle const& t, int edge)
 {
     return (t.GetStatus() & (1u << edge)) != 0;
@@ -44,6 +41,9 @@ MStlSurfaceBorderPoint* NextOnContour(MStlSurfaceBorderPoint* p)
 }
 } // namespace
 
+float MStlDataWireFrame::m_default_angle = 30.0f;
+bool MStlDataWireFrame::m_status_update_needed = true;
+
 float NORMAL_PRODUCT(MStlTriangle const* a, MStlTriangle const* b)
 {
     float const* n = a->GetNormal();
@@ -53,7 +53,7 @@ float NORMAL_PRODUCT(MStlTriangle const* a, MStlTriangle const* b)
 }
 
 MStlDataWireFrame::MStlDataWireFrame(MStlBase* mesh)
-    : MStlSurfaceBorder(mesh, false, false), _angle(g_defaultAngle)
+    : MStlSurfaceBorder(mesh, false, false), _angle(m_default_angle)
 {
     GetValidityBit().Register(mesh->GetValidity()._IndexToPtr(MStlValidity::Topology), "Wireframe");
 }
@@ -76,22 +76,22 @@ void MStlDataWireFrame::SetStl(MStlBase* mesh)
 
 void MStlDataWireFrame::SetDefaultAngle(float angle)
 {
-    g_defaultAngle = angle;
+    m_default_angle = angle;
 }
 
 float MStlDataWireFrame::GetDefaultAngle()
 {
-    return g_defaultAngle;
+    return m_default_angle;
 }
 
 void MStlDataWireFrame::SetStatusUpdateNeeded(bool needed)
 {
-    g_statusUpdateNeeded = needed;
+    m_status_update_needed = needed;
 }
 
 bool MStlDataWireFrame::GetStatusUpdateNeeded()
 {
-    return g_statusUpdateNeeded;
+    return m_status_update_needed;
 }
 
 void MStlDataWireFrame::Validate(bool force, Progress const& progress)
@@ -129,7 +129,7 @@ void MStlDataWireFrame::_Recalculate(Progress const& progress)
         return;
     std::vector<MStlTriangle*> const triangles = ClearedTriangles(*mesh);
     std::optional<TrevSDK::Common::IncrementalProgressReporter> reporter;
-    if (g_statusUpdateNeeded)
+    if (m_status_update_needed)
         reporter.emplace(progress, "TrevSDK.Triangles.Data.MStlDataWireFrame._Recalculate", triangles.size(),
                          false);
     // Every step of a trace visits one triangle edge, so a trace that needs more

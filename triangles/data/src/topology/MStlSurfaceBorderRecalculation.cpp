@@ -92,7 +92,8 @@ void MStlSurfaceBorder::Recalculate()
     using Table = ManifoldNeighbourTable<std::uint32_t>;
     std::optional<Table> searched;
     Table const* table = _presearched != nullptr ? _presearched->For(triangles) : nullptr;
-    unsigned int const threads = TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerThread);
+    unsigned int const threads =
+        TrevSDK::Triangles::Data::WorkerThreadCount(triangles.size(), TrianglesPerThread);
     if (table == nullptr && threads > 1 && triangles.size() < 0xFFFFFFF0u && last < 0xFFFFFFF0u)
     {
         searched.emplace(triangles, last);
@@ -306,24 +307,26 @@ MStlSurfaceBorderPoint* FindRun(MStlSurfaceBorderContour* contour, MStlPoint con
 
 void MStlSurfaceBorder::_ReducePointBetween(MStlPoint* a, MStlPoint* b, MStlPoint* c)
 {
-    if (_first == nullptr || _first->GetNumPoints() < 3)
-        return;
-    if (MStlSurfaceBorderPoint* p = FindRun(_first, b, a, c))
-    {
-        _first->RemovePoint(p->GetNext(), true);
-        _valid.SetValidated();
-    }
+    for (auto* contour = _first; contour != nullptr; contour = contour->GetNextContour())
+        if (contour->GetNumPoints() >= 3)
+            if (MStlSurfaceBorderPoint* p = FindRun(contour, b, a, c))
+            {
+                contour->RemovePoint(p->GetNext(), true);
+                _valid.SetValidated();
+                return;
+            }
 }
 
 void MStlSurfaceBorder::_InsertPointBetween(MStlPoint* a, MStlPoint* b, MStlPoint* c)
 {
-    if (_first == nullptr || _first->GetNumPoints() < 2)
-        return;
-    if (MStlSurfaceBorderPoint* p = FindRun(_first, b, c, nullptr))
-    {
-        _first->InsertPoint(a, p, false);
-        _valid.SetValidated();
-    }
+    for (auto* contour = _first; contour != nullptr; contour = contour->GetNextContour())
+        if (contour->GetNumPoints() >= 2)
+            if (MStlSurfaceBorderPoint* p = FindRun(contour, b, c, nullptr))
+            {
+                contour->InsertPoint(a, p, false);
+                _valid.SetValidated();
+                return;
+            }
 }
 
 void MStlSurfaceBorder::_ReduceContour(MStlPoint* a, MStlPoint* b, MStlPoint* c)

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("triangles/data/topology/MStlSurfaceSubContour.h")
-#include "triangles/data/topology/MStlSurfaceSubContour.h"
+#if __has_include("triangles/data/topology/MStlSurfaceFin.h")
+#include "triangles/data/topology/MStlSurfaceFin.h"
 #define MESH_ITEM_REAL_SUB_CONTOUR 1
 #else
 // Until the surface code provides its sub-contour, a small value object stands for the owned item kinds.
@@ -61,6 +61,32 @@ TEST(MeshItem, TypedReadsMatchOnlyTheirType)
     EXPECT_FALSE(surface == marked);
     EXPECT_TRUE(surface == MStlItem(mesh.GetMainSurface()));
 }
+
+#ifdef MESH_ITEM_REAL_SUB_CONTOUR
+// Setting the type of an owned kind makes a default value object of the item's own; an item that held
+// such a copy and is then set to a mesh's marked triangles lets the copy go, and is not mistaken for it.
+TEST(MeshItem, OwnedKindsGetAValueOfTheirOwnAndLetItGoForAMesh)
+{
+    MStlBase mesh;
+    for (MStlItemType type : {STL_ITEM_FIN, STL_ITEM_SURFACE_SUB_CONTOUR})
+    {
+        MStlItem item;
+        item._Init(type);
+        EXPECT_EQ(type, item.GetType());
+        EXPECT_TRUE(type == STL_ITEM_FIN ? item.GetFin() != nullptr : item.GetSurfaceSubContour() != nullptr);
+        MStlItem copy(item);
+        EXPECT_TRUE(copy == item);
+        item.SetMarkedTriangles(&mesh);
+        EXPECT_EQ(&mesh, item.GetStl());
+        copy.SetUnmarkedTriangles(&mesh);
+        EXPECT_EQ(STL_ITEM_UNMARKED_TRIANGLES, copy.GetType());
+    }
+    MStlItem plain;
+    plain._Init(STL_ITEM_SURFACE);
+    EXPECT_EQ(STL_ITEM_SURFACE, plain.GetType());
+    EXPECT_EQ(nullptr, plain.GetSurface());
+}
+#endif
 
 TEST(MeshBaseContainer, PointsMaskIsBuiltOnceAndRebuiltAfterClear)
 {

@@ -84,6 +84,30 @@ TEST(CompactConversion, BoxRoundTripsThroughCompact)
     EXPECT_EQ(compact.GetVertex(7).index, 7u);
 }
 
+TEST(CompactConversion, TriangleMarksTravelBothWays)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 1000, 1000);
+    std::vector<MStlTriangle*> triangles;
+    source.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
+    ASSERT_EQ(triangles.size(), 12u);
+    triangles[3]->SetMarkByte(5);
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&source, nullptr);
+    ASSERT_NE(compact.GetMarkInfo(), nullptr);
+    EXPECT_EQ((*compact.GetMarkInfo())[3], 5u);
+    EXPECT_EQ((*compact.GetMarkInfo())[4], 0u);
+
+    MStlBase target;
+    compact.ConvertToStlBase(&target, nullptr);
+    std::vector<int> marks;
+    target.ForEachTriangle(
+        [&](DLIST_ELEMENT<MStlTriangle>* node) { marks.push_back(node->element.GetMarkByte()); });
+    std::vector<int> expected(12, 0);
+    expected[3] = 5;
+    EXPECT_EQ(marks, expected);
+}
+
 TEST(CompactConversion, UnsharedStorageIsSharedFirstAndCollapsedTrianglesAreRefused)
 {
     MStlCompact compact;
@@ -118,7 +142,8 @@ TEST(CompactNormals, CornersTooFarApartForTheirDifferencesGiveNoNormalAndNoOverf
     unsigned long const a = compact.AddVertex(-far, -far, -far), b = compact.AddVertex(far, -far, -far),
                         c = compact.AddVertex(-far, far, far);
     compact.AddTriangle(a, b, c);
-    unsigned long const d = compact.AddVertex(0, 0, 0), e = compact.AddVertex(10, 0, 0), f = compact.AddVertex(0, 10, 0);
+    unsigned long const d = compact.AddVertex(0, 0, 0), e = compact.AddVertex(10, 0, 0),
+                        f = compact.AddVertex(0, 10, 0);
     compact.AddTriangle(d, e, f);
     auto const& wide = compact.GetTriangle(0).data.packed.normal;
     EXPECT_EQ(wide[0], 0);

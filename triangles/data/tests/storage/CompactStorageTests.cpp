@@ -115,6 +115,13 @@ TEST(CompactStorage, ShareVerticesMergesAndSorts)
     EXPECT_EQ(t.corners[1]->y, 1000);
     EXPECT_EQ(t.corners[2]->z, 1000);
     EXPECT_EQ(t.corners[2], &c.GetVertex(3));
+    // Vertex sharing ends with the merge, also when it was on before.
+    MStlCompact on;
+    AddUnsharedTetrahedron(on);
+    on.EnableVertexSharing(true);
+    on.ShareVertices(nullptr);
+    EXPECT_EQ(on.GetNumVertices(), 4u);
+    EXPECT_FALSE(on.IsVertexSharingEnabled());
     // A second call on a shared storage changes nothing.
     c.ShareVertices(nullptr);
     EXPECT_EQ(c.GetNumVertices(), 4u);

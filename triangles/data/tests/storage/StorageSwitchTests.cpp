@@ -1,6 +1,8 @@
 #include "MeshBuilding.h"
 #include "MeshTestSupport.h"
 
+#include "triangles/data/masks/MDataMask.h"
+#include "triangles/data/masks/MStlColorMasks.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompactHybrid.h"
 #include "triangles/data/storage/MStlHybrid.h"
@@ -88,4 +90,49 @@ TEST(StorageSwitch, MeshInCompactStateIsDestroyedCleanly)
     mesh->GetHybrid().SwitchTo(MStlHybrid::Compact);
     EXPECT_EQ(mesh->GetHybrid().GetCompact().GetNumTriangles(), 12u);
     mesh.reset();
+}
+
+// A compact triangle whose corners are one vertex twice is refused by the standard mesh; the triangles after
+// it keep their own colours and mask values.
+TEST(StorageSwitch, TrianglesAfterARefusedOneKeepTheirColoursAndMaskValues)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.AddNewSurface();
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchTo(MStlHybrid::Compact));
+    MDataMask<MStlTriangle, int> values(mesh.GetMasks(), -1);
+    ASSERT_TRUE(hybrid.OpenWrite(false));
+    hybrid.StartAddingVertices();
+    // Triangle k lies at x = 100 k; triangle 1 has a repeated corner.
+    for (long k = 0; k < 4; ++k)
+    {
+        hybrid.AddVertex(100 * k, 0, 0);
+        hybrid.AddVertex(100 * k + 10, 0, 0);
+        hybrid.AddVertex(100 * k, 10, 0);
+    }
+    hybrid.StartAddingSurfaceTriangles(surface);
+    for (unsigned long k = 0; k < 4; ++k)
+        hybrid.AddSurfaceTriangle(3 * k, k == 1 ? 3 * k : 3 * k + 1, 3 * k + 2);
+    hybrid.StartSettingTriangleColors();
+    for (unsigned long k = 0; k < 4; ++k)
+    {
+        MStlColor colour;
+        colour.SetRGB(static_cast<unsigned int>(10 * (k + 1)));
+        hybrid.SetColor(k, colour);
+        values.SetInfo(k, static_cast<int>(k + 1));
+    }
+    ASSERT_TRUE(hybrid.Close());
+
+    ASSERT_TRUE(hybrid.SwitchTo(MStlHybrid::Standard));
+    MStlColorMaskTriangles const* colours = mesh.GetColorMasks().GetMainTriangleColorMask();
+    ASSERT_NE(colours, nullptr);
+    std::vector<std::array<long, 3>> found; // x / 100, colour red, mask value
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlTriangle const& t = node->element;
+        found.push_back({t.GetPoint(0)->GetX() / 100, static_cast<long>(t.GetRGB()),
+                         static_cast<long>(values.GetInfo(t))});
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<std::array<long, 3>> const expected = {{0, 10, 1}, {2, 30, 3}, {3, 40, 4}};
+    EXPECT_EQ(found, expected);
 }

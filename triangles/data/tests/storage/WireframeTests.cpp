@@ -345,6 +345,25 @@ TEST(Wireframe, BadEdgesOfAnOpenBoxAndOfADoubledEdge)
     EXPECT_EQ(w.GetNumTruncatedWalks(), 0u);
 }
 
+// A flat square with a triangular hole: the ring holds four triangles on the outer edges, listed first, and
+// three on the inner edges, each with an outer corner first. The outer trace turns round those corners
+// and marks the first edge of every inner triangle, so none of them starts the hole's contour when it is
+// visited; the hole must still get its contour.
+TEST(Wireframe, BadEdgesFindAHoleWhoseTrianglesAnotherTraceHasPassed)
+{
+    MStlBase mesh;
+    AddMesh(
+        mesh,
+        {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {400, 300, 0}, {700, 500, 0}, {400, 700, 0}},
+        {{0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {3, 0, 4}, {1, 5, 4}, {2, 6, 5}, {3, 4, 6}});
+    MStlDataWireFrame& w = Wireframe(mesh);
+    w.CreateBadEdges();
+    EXPECT_EQ(w.GetNumContours(), 2u);
+    EXPECT_EQ(w.GetNumEdges(), 7u);
+    EXPECT_EQ(w.GetNumEdges(), mesh.GetBorderBadEdges(true)->GetNumEdges());
+    EXPECT_EQ(w.GetNumTruncatedWalks(), 0u);
+}
+
 // Every fixture: the trace finishes (bounded), and on the closed ones it covers the feature edges.
 class WireframeFixture : public ::testing::TestWithParam<char const*>
 {

@@ -200,6 +200,36 @@ TEST(SurfaceBorders, InstantUpdateFollowsAddedAndRemovedTriangles)
     EXPECT_FALSE(border.GetValidityBit().IsValid());
 }
 
+// The patches find their run of points in whichever contour holds it, not only in the first one.
+TEST(SurfaceBorders, InstantUpdatePatchesTheContourThatHoldsTheEdge)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh,
+                     {{0, 0, 0},
+                      {10, 0, 0},
+                      {10, 10, 0},
+                      {0, 10, 0},
+                      {100, 0, 0},
+                      {110, 0, 0},
+                      {110, 10, 0},
+                      {100, 10, 0}},
+                     {{0, 1, 2}, {4, 5, 6}});
+    MStlSurfaceBorder& border = Border(mesh);
+    ASSERT_EQ(border.GetNumContours(), 2u);
+    MStlSurfaceBorderContour* second = border.GetFirstContour()->GetNextContour();
+    ASSERT_NE(second->FindPoint(p[4]), nullptr);
+    border.EnableInstantUpdate(true);
+    auto* added = mesh.AddTriangle(p[4], p[6], p[7], 0ul);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 3u);
+    EXPECT_EQ(second->GetNumPoints(), 4u);
+    EXPECT_TRUE(ContourIsConsistent(second));
+    mesh.RemoveTriangle(added);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    EXPECT_EQ(second->GetNumPoints(), 3u);
+    border.EnableInstantUpdate(false);
+}
+
 TEST(SurfaceList, ReplacePointDropsDegenerateAndInsertsBetween)
 {
     MStlBase mesh;

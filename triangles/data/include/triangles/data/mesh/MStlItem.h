@@ -105,8 +105,18 @@ public:
         _object = new T();
         _type = std::is_same_v<T, MStlSurfaceFin> ? STL_ITEM_FIN : STL_ITEM_SURFACE_SUB_CONTOUR;
     }
-    // Sets the type of a non-owned kind; the object stays.
-    void _Init(MStlItemType type) { _type = type; }
+    // Sets the type. For a fin or a surface sub-contour a default value object becomes the item's own copy
+    // (instantiated where those types are complete); for the other kinds the object stays.
+    template <class Fin = MStlSurfaceFin, class SubContour = MStlSurfaceSubContour>
+    void _Init(MStlItemType type)
+    {
+        if (type == STL_ITEM_FIN)
+            _InitOwned<Fin>();
+        else if (type == STL_ITEM_SURFACE_SUB_CONTOUR)
+            _InitOwned<SubContour>();
+        else
+            _type = type;
+    }
     // Releases an owned copy; the type becomes 0.
     void _Destroy()
     {
@@ -129,13 +139,17 @@ public:
     }
     bool operator!=(MStlItem const& other) const { return !(*this == other); }
 
+    // The marked (unmarked) triangles of the mesh; an owned copy held before is released, so that it is
+    // not taken for the mesh when the item goes.
     void SetMarkedTriangles(MStlBase* mesh)
     {
+        _Destroy();
         _object = mesh;
         _type = STL_ITEM_MARKED_TRIANGLES;
     }
     void SetUnmarkedTriangles(MStlBase* mesh)
     {
+        _Destroy();
         _object = mesh;
         _type = STL_ITEM_UNMARKED_TRIANGLES;
     }

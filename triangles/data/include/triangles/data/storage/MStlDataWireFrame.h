@@ -48,6 +48,10 @@ public:
     static void SetStatusUpdateNeeded(bool needed);
     static bool GetStatusUpdateNeeded();
 
+    // The angle of wireframes made afterwards (degrees) and whether recalculation reports progress.
+    static float m_default_angle;
+    static bool m_status_update_needed;
+
     // While disabled, recalculations only empty the border (and leave it out of date).
     void SetEnabled(bool enabled) { _enabled = enabled; }
     bool IsEnabled() const { return _enabled; }
