@@ -133,9 +133,12 @@ TEST(PerformanceScenario, FirstFrameOfTheMainWindow)
 
         std::cerr << "first frame: main window " << mainWindow << " ms, bare 3-D view " << bareWindow << " ms\n";
         ASSERT_GE(bareWindow, 0);
-        EXPECT_LE(mainWindow, 1000);
-        // Below 20 ms the comparison measures the clock, not the window.
-        EXPECT_LE(static_cast<double>(mainWindow), std::max(1.5 * static_cast<double>(bareWindow), 20.0));
+        if (holdTimesToTheirBounds)
+        {
+            EXPECT_LE(mainWindow, 1000);
+            // Below 20 ms the comparison measures the clock, not the window.
+            EXPECT_LE(static_cast<double>(mainWindow), std::max(1.5 * static_cast<double>(bareWindow), 20.0));
+        }
     });
     EXPECT_EQ(result, 0);
 }
