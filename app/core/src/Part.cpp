@@ -5,6 +5,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlPointList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -53,30 +54,36 @@ void Part::_Notify(bool DataChanged::*flag)
 
 void Part::_UpdateBox()
 {
+    double box[6];
     if (_mesh == nullptr)
     {
         for (int i = 0; i < 3; ++i)
         {
-            _box[i] = -NoMeshBoxExtent;
-            _box[i + 3] = NoMeshBoxExtent;
+            box[i] = -NoMeshBoxExtent;
+            box[i + 3] = NoMeshBoxExtent;
         }
-        return;
     }
-    MMTransformMatrix scaled(_transform);
-    MMPoint3d<double> translation;
-    scaled.GetTranslation(translation);
-    scaled.FillInTranslation(MMPoint3d<double>(translation.x * UnitsPerMillimetre, translation.y * UnitsPerMillimetre,
-                                               translation.z * UnitsPerMillimetre));
-    MStlBaseProperties::Extremes extremes;
-    _mesh->GetProperties().CalculateExtremes(extremes, nullptr, &scaled);
-    PartInfo::Dimension* const dimensions[3] = {&_info.x, &_info.y, &_info.z};
-    for (int axis = 0; axis < 3; ++axis)
+    else
     {
-        _box[axis] = static_cast<double>(extremes[2 * axis]) / UnitsPerMillimetre;
-        _box[axis + 3] = static_cast<double>(extremes[2 * axis + 1]) / UnitsPerMillimetre;
-        dimensions[axis]->min = static_cast<float>(_box[axis]);
-        dimensions[axis]->max = static_cast<float>(_box[axis + 3]);
+        MMTransformMatrix scaled(_transform);
+        MMPoint3d<double> translation;
+        scaled.GetTranslation(translation);
+        scaled.FillInTranslation(MMPoint3d<double>(translation.x * UnitsPerMillimetre,
+                                                   translation.y * UnitsPerMillimetre,
+                                                   translation.z * UnitsPerMillimetre));
+        MStlBaseProperties::Extremes extremes;
+        _mesh->GetProperties().CalculateExtremes(extremes, nullptr, &scaled);
+        PartInfo::Dimension* const dimensions[3] = {&_info.x, &_info.y, &_info.z};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box[axis] = static_cast<double>(extremes[2 * axis]) / UnitsPerMillimetre;
+            box[axis + 3] = static_cast<double>(extremes[2 * axis + 1]) / UnitsPerMillimetre;
+            dimensions[axis]->min = static_cast<float>(box[axis]);
+            dimensions[axis]->max = static_cast<float>(box[axis + 3]);
+        }
     }
+    std::lock_guard const lock(_boxMutex);
+    std::copy(box, box + 6, _box);
 }
 
 void Part::_UpdateCounts()

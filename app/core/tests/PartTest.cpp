@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace
@@ -130,6 +132,36 @@ TEST(PartTest, BoxFollowsMeshAndTransform)
     EXPECT_DOUBLE_EQ(part.GetBoundingBox()[3], 50.0);
     ASSERT_EQ(recorder.seen.size(), 3u);
     EXPECT_TRUE(recorder.seen.back().geometry_changed);
+}
+
+TEST(PartTest, TheBoxReadWhileAnotherThreadAttachesMeshesIsAlwaysAWholeOne)
+{
+    // As during an import: the operation's thread attaches meshes (telling nobody; the part's handlers are
+    // told on the UI thread) while the scene reads the box. Every box read is one the part can have: from 0
+    // to 20 or to 40 mm.
+    Part part;
+    auto first = BoxMm(0, 20);
+    part.AttachStl(first, false);
+    std::atomic<bool> done{false};
+    std::thread importer([&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            auto mesh = BoxMm(0, i % 2 == 0 ? 40 : 20);
+            part.AttachStl(mesh, false);
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads < 200)
+    {
+        std::vector<double> const box = part.GetBoundingBox();
+        ASSERT_EQ(box[0], 0.0);
+        ASSERT_TRUE(box[3] == 20.0 || box[3] == 40.0) << box[3];
+        ASSERT_EQ(box[5], 5.0);
+        ++reads;
+    }
+    importer.join();
+    EXPECT_EQ(part.GetBoundingBox()[3], 20.0) << "the last mesh attached is 20 mm long";
 }
 
 TEST(PartTest, MeshLockIsExclusive)

@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 
 namespace
@@ -17,6 +18,15 @@ namespace
 constexpr QEvent::Type kDataEvent = static_cast<QEvent::Type>(1001);
 constexpr QEvent::Type kFileEvent = static_cast<QEvent::Type>(1002);
 constexpr QEvent::Type kUploadEvent = static_cast<QEvent::Type>(1003);
+constexpr QEvent::Type kShutdownEvent = static_cast<QEvent::Type>(1004);
+
+// The destructor's request to shut down on the service thread, kept when that is done.
+class QEventShutdown : public QEvent
+{
+public:
+    explicit QEventShutdown(std::promise<void>& done) : QEvent(kShutdownEvent), done(done) {}
+    std::promise<void>& done;
+};
 
 // One posted request: a copy of the request and of the callback.
 template <typename Callback, QEvent::Type kType> class QEventRequest : public QEvent
@@ -97,7 +107,11 @@ NetworkServiceImp::NetworkServiceImp(ProxySetting const& setting, NetworkService
 
 NetworkServiceImp::~NetworkServiceImp()
 {
-    QMetaObject::invokeMethod(this, [this] { _Shutdown(); }, Qt::BlockingQueuedConnection);
+    // A posted event rather than a blocking call: the event is made before the hand-over and freed on the
+    // service thread after it was handled; the promise tells this thread when.
+    std::promise<void> shutDown;
+    _Post(new QEventShutdown(shutDown));
+    shutDown.get_future().wait();
     _thread.quit();
     _thread.wait();
 }
@@ -136,23 +150,34 @@ void NetworkServiceImp::DownloadData(std::string const& url, DataCallback callba
 
 void NetworkServiceImp::DownloadFile(Request const& request, std::string const& path, FileCallback callback)
 {
-    QCoreApplication::postEvent(this, new QEventRequestFile(request, std::move(callback), path));
+    _Post(new QEventRequestFile(request, std::move(callback), path));
 }
 
 void NetworkServiceImp::DownloadData(Request const& request, DataCallback callback)
 {
-    QCoreApplication::postEvent(this, new QEventRequestData(request, std::move(callback)));
+    _Post(new QEventRequestData(request, std::move(callback)));
 }
 
 void NetworkServiceImp::UploadFile(Request const& request, std::string const& path, UploadCallback callback)
 {
-    QCoreApplication::postEvent(this, new QEventUploadFile(request, std::move(callback), path));
+    _Post(new QEventUploadFile(request, std::move(callback), path));
+}
+
+void NetworkServiceImp::_Post(QEvent* event)
+{
+    _handOver.Send();
+    QCoreApplication::postEvent(this, event);
 }
 
 bool NetworkServiceImp::event(QEvent* event)
 {
+    _handOver.Receive();
     switch (static_cast<int>(event->type()))
     {
+    case static_cast<int>(kShutdownEvent):
+        _Shutdown();
+        static_cast<QEventShutdown*>(event)->done.set_value();
+        return true;
     case static_cast<int>(kUploadEvent):
     {
         auto& posted = *static_cast<QEventUploadFile*>(event);

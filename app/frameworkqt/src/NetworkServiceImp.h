@@ -2,6 +2,7 @@
 
 #include "NetworkRequest.h"
 
+#include "app/frameworkqt/HandOver.h"
 #include "app/frameworkqt/INetworkService.h"
 
 #include <QNetworkProxy>
@@ -40,6 +41,8 @@ private:
     /// On the service thread: fails what is queued or live, frees the manager
     /// and hands the object back to the creating thread.
     void _Shutdown();
+    /// Hands `event` to the service thread.
+    void _Post(QEvent* event);
 
     QNetworkAccessManager* _manager;
     QThread _thread;
@@ -48,4 +51,6 @@ private:
     QThread* _creator;
     int _timeoutMs;
     bool _closing = false;
+    /// Between the threads that post requests and the service thread.
+    HandOver _handOver;
 };

@@ -1,5 +1,7 @@
 #include "ApplicationThread.h"
 
+#include "app/frameworkqt/PostToThread.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -11,5 +13,5 @@ void RunOnApplicationThread(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+    PostToThread(*application->thread(), std::move(work));
 }

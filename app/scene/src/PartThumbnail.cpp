@@ -35,6 +35,7 @@ PartThumbnail::PartThumbnail(QQuickItem* parent)
     : QQuickPaintedItem(parent), _registration(std::make_unique<Registration>()), _gate(std::make_shared<Gate>())
 {
     _gate->item = this;
+    _UpdateShown();
 }
 
 PartThumbnail::~PartThumbnail()
@@ -55,6 +56,7 @@ void PartThumbnail::setApplicationContext(QVariant const& value)
         _contextValue = value;
         _context = nullptr;
     }
+    _UpdateShown();
     _RegisterPartUpdate();
 }
 
@@ -63,6 +65,7 @@ void PartThumbnail::setPartId(int id)
     if (id == _partId)
         return;
     _partId = id;
+    _UpdateShown();
     _RegisterPartUpdate();
 }
 
@@ -120,6 +123,7 @@ void PartThumbnail::_RegisterPartUpdate()
                 if (invalidated)
                 {
                     item->_updating = true;
+                    item->_UpdateShown();
                     emit item->updatingImageChanged();
                     item->update();
                     return;
@@ -137,18 +141,35 @@ void PartThumbnail::_ShowImage(QImage image)
 {
     _updating = true;
     if (image.isNull())
+    {
+        _UpdateShown();
         return;
+    }
     _image = std::move(image);
     _updating = false;
+    _UpdateShown();
     emit updatingImageChanged();
     update();
 }
 
+void PartThumbnail::_UpdateShown()
+{
+    bool const blank = _partId == -1 || !_contextValue.isValid() || _updating;
+    std::lock_guard const lock(_shownLock);
+    _shown = blank ? QImage() : _image;
+}
+
 void PartThumbnail::paint(QPainter* painter)
 {
-    if (_partId == -1 || !_contextValue.isValid() || _updating || _image.isNull())
-        return;
-    painter->drawImage(QRectF(0, 0, width(), height()), _image);
+    // Qt Quick calls this on its render thread while the item's thread waits; the lock orders the picture
+    // for ThreadSanitizer too, which cannot see Qt's own wait.
+    QImage shown;
+    {
+        std::lock_guard const lock(_shownLock);
+        shown = _shown;
+    }
+    if (!shown.isNull())
+        painter->drawImage(QRectF(0, 0, width(), height()), shown);
 }
 
 void RegisterSceneQmlTypes()

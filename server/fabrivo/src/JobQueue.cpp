@@ -56,48 +56,40 @@ JobQueue::~JobQueue()
     WaitForExit();
 }
 
+// The requests notify while they hold the lock: once the worker has seen a request and ended, the queue may
+// be destroyed at once, and the requesting thread must be done with the condition by then.
 void JobQueue::StartJob(std::unique_ptr<IJob>& job)
 {
-    {
-        std::lock_guard lock(_mutex);
-        _jobs.push_back(std::move(job));
-    }
+    std::lock_guard lock(_mutex);
+    _jobs.push_back(std::move(job));
     _condition.notify_all();
 }
 
 void JobQueue::CancelJob()
 {
-    {
-        std::lock_guard lock(_mutex);
-        _SetRequest(_state, S_REQUEST_CANCEL);
-    }
+    std::lock_guard lock(_mutex);
+    _SetRequest(_state, S_REQUEST_CANCEL);
     _condition.notify_all();
 }
 
 void JobQueue::PauseJob()
 {
-    {
-        std::lock_guard lock(_mutex);
-        _SetRequest(_state, S_REQUEST_PAUSE);
-    }
+    std::lock_guard lock(_mutex);
+    _SetRequest(_state, S_REQUEST_PAUSE);
     _condition.notify_all();
 }
 
 void JobQueue::ResumeJob()
 {
-    {
-        std::lock_guard lock(_mutex);
-        _SetRequest(_state, S_REQUEST_RESUME);
-    }
+    std::lock_guard lock(_mutex);
+    _SetRequest(_state, S_REQUEST_RESUME);
     _condition.notify_all();
 }
 
 void JobQueue::StopProcessing()
 {
-    {
-        std::lock_guard lock(_mutex);
-        _state = S_REQUEST_STOP;
-    }
+    std::lock_guard lock(_mutex);
+    _state = S_REQUEST_STOP;
     _condition.notify_all();
 }
 

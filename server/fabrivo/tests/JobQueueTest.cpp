@@ -248,4 +248,17 @@ TEST_F(QueueFixture, JobQueueDestructionStopsAnIdleWorker)
     EXPECT_TRUE(channel.Statuses().empty());
 }
 
+TEST_F(QueueFixture, JobQueueMayGoOnceItsWorkerEndedAfterAStopFromAnotherThread)
+{
+    // As the build processor ends: the channel's thread asks the queue to stop, the main thread waits for the
+    // worker and destroys the queue at once. The stopping thread is done with the queue by then.
+    auto queue = std::make_unique<JobQueue>(channel, *printer, logger);
+    JobQueue* const stopped = queue.get();
+    std::thread stopper([stopped] { stopped->StopProcessing(); });
+    queue->WaitForExit();
+    queue.reset();
+    stopper.join();
+    EXPECT_TRUE(channel.Statuses().empty());
+}
+
 } // namespace

@@ -92,7 +92,11 @@ public:
     }
     MMTransformMatrix const& GetTransformToWorld() const { return _transform; }
     /// Minimum x, y, z, then maximum x, y, z of the transformed mesh, millimetres.
-    std::vector<double> GetBoundingBox() const { return {_box, _box + 6}; }
+    std::vector<double> GetBoundingBox() const
+    {
+        std::lock_guard const lock(_boxMutex);
+        return {_box, _box + 6};
+    }
     PartInfo const& GetPartInfo() const { return _info; }
     PartInfo::PrintInfo const& GetPrintInfo() const { return _info.printInfo; }
     double GetThumbnailWidth() const { return _thumbnailWidth; }
@@ -153,6 +157,9 @@ private:
     std::unique_ptr<unsigned char[]> _thumbnailPixels;
     std::uint64_t _id = 0;
     double _box[6];
+    /// Guards _box alone: an import thread attaches a mesh while the scene reads the box; taken last, held for
+    /// a copy.
+    mutable std::mutex _boxMutex;
     VisualizationMode _visualization;
     bool _visible = true;
     bool _printPreview = false;

@@ -49,6 +49,8 @@ private:
     void _Unregister();
     /// Shows a copy of the part's pixels (bottom row first, RGBA); an empty picture shows nothing new.
     void _ShowImage(QImage image);
+    /// Hands what paint() draws (the picture, or none while it must stay blank) to the render thread.
+    void _UpdateShown();
 
     QVariant _contextValue;
     int _partId = -1;
@@ -58,6 +60,9 @@ private:
     ApplicationContext* _context = nullptr;
     bool _updating = false;
     std::shared_ptr<Gate> _gate;
+    /// What paint() draws, on the render thread: set on the item's thread under the lock, copied under it.
+    std::mutex _shownLock;
+    QImage _shown;
 };
 
 /// Registers the scene's QML types ("PartThumbnail" in "trevalis.scene" 1.0).
