@@ -78,7 +78,10 @@ private:
     MeshStlBase* _mesh;
     std::vector<MMPoint3dIntegerTypes<long>> _vertices;
     std::unique_ptr<MStlIndexedTriangleTarget> _target;
-    double _scale;
+    // The coordinate read times the unit's factor, then times the internal units per millimetre: in
+    // this order, so that a value on a half rounds as other readers of the format round it.
+    double _factor;
+    double _perMm;
     // Triangles added so far, and the property references read for some of them (by that count).
     std::size_t _added = 0;
     // Triangles given to the mesh; those it refused (corners that meet) are dropped.

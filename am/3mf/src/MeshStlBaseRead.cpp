@@ -41,8 +41,8 @@ template <class T> T Number(std::string_view text, char const* what)
 
 MeshStlBaseRead::MeshStlBaseRead(MeshStlBase* mesh, PackageReadContext* ctx)
     : XMLReadHandler(ctx), _mesh(mesh),
-      _scale(mesh->GetModelFile()->units.factor *
-             TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm())
+      _factor(mesh->GetModelFile()->units.factor),
+      _perMm(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm())
 {
 }
 
@@ -59,7 +59,7 @@ MeshStlBaseRead::~MeshStlBaseRead()
 
 bool MeshStlBaseRead::_Converted(double value, long& to) const
 {
-    double const scaled = value * _scale;
+    double const scaled = value * _factor * _perMm;
     if (!std::isfinite(value) || !(std::fabs(scaled) <= CoordinateLimit))
         return false;
     to = static_cast<long>(std::llround(scaled));

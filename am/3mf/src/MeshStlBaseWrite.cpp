@@ -158,7 +158,6 @@ bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
     if (threads > 1)
         points.reserve(_numbering.Size());
     std::int32_t next = 0;
-    double const scale = 1.0 / perMm / units.factor;
     std::size_t inBatch = 0, used = 0;
     for (auto it = mesh->BeginPoint(); it != mesh->EndPoint(); ++it)
     {
@@ -176,8 +175,9 @@ bool MeshStlBaseWrite::_WriteVertices(MSAXWriter& writer) const
         *number = next++;
         if (binary != nullptr)
         {
-            float const xyz[3] = {static_cast<float>(it->GetX() * scale), static_cast<float>(it->GetY() * scale),
-                                  static_cast<float>(it->GetZ() * scale)};
+            float const xyz[3] = {static_cast<float>(it->GetX() / perMm / units.factor),
+                                  static_cast<float>(it->GetY() / perMm / units.factor),
+                                  static_cast<float>(it->GetZ() / perMm / units.factor)};
             ok = binary->WRITE(xyz, 3) == 3 && ok;
             continue;
         }

@@ -63,6 +63,35 @@ TEST(RoundTrip, InchPartLandsInMillimetres)
                                                                  "0.0000 254.0000 0.0000", "254.0000 0.0000 0.0000"}));
 }
 
+TEST(RoundTrip, CoordinatesRoundToTheNearestUnitFromTheirUnitsFactor)
+{
+    // The text times the unit's factor, then times 10000 units per millimetre, halves away from zero.
+    // In that order some texts on a half land just below it (0.15 micron gives 1.4999...), others
+    // just above it where multiplying by the unit's factor times 10000 would not (0.000065 cm).
+    struct Row
+    {
+        char const* unit;
+        char const* x;
+        long expected;
+    } const rows[] = {
+        {"micron", "0.25", 3},          {"millimeter", "-0.00005", -1}, {"micron", "0.15", 1},
+        {"centimeter", "0.000065", 7}, {"foot", "0.000008694225721784776", 27},
+        {"inch", "0.000005905511811023622", 1},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.unit) + " " + row.x);
+        ReadResult read = ReadMeshes(MakePackage(std::string("unit=") + row.unit + ":" + row.x));
+        ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+        ASSERT_EQ(read.meshes.size(), 1u);
+        std::vector<long> xs;
+        for (auto it = read.meshes[0]->BeginPoint(); it != read.meshes[0]->EndPoint(); ++it)
+            if (it->GetX() != 0)
+                xs.push_back(it->GetX());
+        EXPECT_EQ(xs, std::vector<long>{row.expected});
+    }
+}
+
 TEST(RoundTrip, ItemsAndComponentsPlaceTheirMeshes)
 {
     ReadResult read = ReadMeshes(MakePackage("placed"));

@@ -298,6 +298,11 @@ def case(name, out):
                 (vertices if kind == "v" else triangles).append(values)
         object_xml = '<object id="1" type="model">%s</object>' % mesh(vertices, triangles)
         standard(out, model(object_xml, ITEM))
+    elif name.startswith("unit="):
+        # "unit=UNIT:X": the tetrahedron in that unit with the x of its second corner the text X.
+        unit, x = name[len("unit="):].split(":")
+        vertices = [(0, 0, 0), (x, 0, 0), (0, 10, 0), (0, 0, 10)]
+        standard(out, model('<object id="1" type="model">%s</object>' % mesh(vertices), ITEM, unit=unit))
     elif name.startswith("materials-"):
         standard(out, model(MATERIAL_CASES[name[len("materials-"):]], ITEM, namespaces=' xmlns:m="%s"' % MAT))
     else:

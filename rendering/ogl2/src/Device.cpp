@@ -80,7 +80,7 @@ void Device::ResetResources()
 
 unsigned Device::GetMaximumNumberOfVerticesPerBuffer() const
 {
-    return 0xFFFC;
+    return VertexBufferManager::GetMaximumNumberOfVerticesPerBuffer();
 }
 
 VertexBufferId Device::CreateVertexBuffer(unsigned count, VertexDescription const& description, bool dynamic)
@@ -121,7 +121,7 @@ void Device::DestroyIndexBuffer(IndexBufferId id)
 
 TextureCapabilities Device::GetTextureCapabilities() const
 {
-    return TextureCapabilities();
+    return _images ? _images->GetTextureCapabilities() : TextureCapabilities();
 }
 
 unsigned Device::GetMaximumNumberOfSimultaneousRenderTargets() const

@@ -34,7 +34,7 @@ public:
     VertexBufferManager& operator=(VertexBufferManager const&) = delete;
 
     /// What callers split large geometry at; not enforced here.
-    unsigned GetMaximumNumberOfVerticesPerBuffer() const { return 0xFFFC; }
+    static unsigned GetMaximumNumberOfVerticesPerBuffer() { return 0xFFFC; }
     VertexBufferId CreateVertexBuffer(unsigned vertexCount, VertexDescription const& description, bool dynamic);
     /// Fresh write-only storage for every vertex (earlier contents are dropped); null and the invalid
     /// id for an id that names no live buffer or storage GL cannot give.
