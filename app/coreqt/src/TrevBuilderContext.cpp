@@ -112,16 +112,16 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
         CreateNewVersionService(*m.networkService, m.applicationProperties->GetVersionMap(), *m.uiQueue);
     m.selectedPlatform = std::make_shared<PlatformInfo>();
 
-    m.applicationStateManager = CreateApplicationStateManager();
-    services.push_back(m.applicationStateManager.get());
-    std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
-    m.applicationStateManager->SetDefaultState(selection);
     if (settings.createScene)
     {
         settings.createScene(m, properties);
         if (m.scene)
             services.push_back(m.scene.get());
     }
+    m.applicationStateManager = CreateApplicationStateManager();
+    services.push_back(m.applicationStateManager.get());
+    std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
+    m.applicationStateManager->SetDefaultState(selection);
     if (settings.createOnlineModels)
         settings.createOnlineModels(m, properties);
     std::function<void()> stopPrinter;

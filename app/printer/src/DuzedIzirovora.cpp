@@ -140,8 +140,8 @@ void DuzedIzirovora::_StartOnChannel(ICommunicationChannel& channel, PrinterPref
 
 void DuzedIzirovora::_RegisterMessageHandlers(ICommunicationChannel& channel)
 {
-    RegisterReportHandlers(channel, *this);
     RegisterJobStatusHandler(channel, *this);
+    RegisterReportHandlers(channel, *this);
 }
 
 void DuzedIzirovora::_OnProcessKilled()

@@ -9,6 +9,8 @@
 #include "common/logging/ILogger.h"
 #include "common/shared/Event.h"
 
+#include <iostream>
+
 namespace Printer
 {
 
@@ -159,7 +161,7 @@ void PrinterControlViewModel::_UpdateTemperatures(PrinterControlModel::Temperatu
         _bedTarget->SetValue(static_cast<int>(data.bedTarget));
         _nozzle1->TakeReportedTarget(static_cast<int>(data.nozzle1Target));
         _nozzle2->TakeReportedTarget(static_cast<int>(data.nozzle2Target));
-        _logger.Trace(TrevSDK::Common::Logging::LogMessage("updating target temp ") << data.bedTarget);
+        std::cerr << "updating target temp " << data.bedTarget << std::endl;
         _bedHeating->SetValue(data.bedTarget > 0);
     });
 }

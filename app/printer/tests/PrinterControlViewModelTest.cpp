@@ -186,17 +186,21 @@ TEST_F(PrinterControlViewModelTest, AReportWithinTenSecondsOfAnEditKeepsTheTarge
     EXPECT_FALSE(BedHeating().GetValue());
 
     now += 8s; // 11 s after the edit
+    testing::internal::CaptureStderr();
     Report(31, 41, 51, 90, 230, 240);
+    std::string const told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(NozzleTarget(0).GetValue(), 230);
     EXPECT_EQ(NozzleTarget(1).GetValue(), 240);
     EXPECT_EQ(BedTarget().GetValue(), 90);
     EXPECT_TRUE(BedHeating().GetValue());
     EXPECT_TRUE(NozzleHeating(1).GetValue());
     EXPECT_TRUE(channel.names.empty()) << channel.sent[0];
-    EXPECT_EQ(logger.Count("trace: updating target temp 90"), 1u);
+    EXPECT_NE(told.find("updating target temp 90\n"), std::string::npos) << told;
 
     now += 2s;
+    testing::internal::CaptureStderr();
     Report(32, 42, 52, 100, 250, 250);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("updating target temp"), std::string::npos);
     EXPECT_EQ(At<IPropertyInteger>({"m_nozzles", "0", "m_current_temperature"}).GetValue(), 42);
     EXPECT_EQ(NozzleTarget(0).GetValue(), 230);
     EXPECT_EQ(BedTarget().GetValue(), 90);

@@ -6,6 +6,7 @@
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
 
+#include "app/core/ApplicationState.h"
 #include "app/core/CameraInfo.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/IQuillmarkStub.h"
@@ -17,6 +18,7 @@
 #include "app/coreqt/Preferences.h"
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/framework/UIUpdateQueue.h"
+#include "app/frameworkqt/ILoggingContext.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/operations/Autoplacement.h"
@@ -97,6 +99,16 @@ TEST(ProgramWiringTest, TheEditorFollowsTheSelectionAndBothChildrenStopWithTheWi
         }
         return done();
     };
+
+    // The Qt layer looks its services up in this list: the logging context, the UI update manager, the
+    // command manager, the scene and the application-state manager, in that order.
+    std::vector<IService*> const& services = context->_GetServices();
+    ASSERT_EQ(services.size(), 5u);
+    EXPECT_NE(dynamic_cast<ILoggingContext*>(services[0]), nullptr);
+    EXPECT_NE(dynamic_cast<IUIUpdateManager*>(services[1]), nullptr);
+    EXPECT_NE(dynamic_cast<ICommandManager*>(services[2]), nullptr);
+    EXPECT_NE(dynamic_cast<IScene3D*>(services[3]), nullptr);
+    EXPECT_NE(dynamic_cast<IApplicationStateManager*>(services[4]), nullptr);
 
     ASSERT_NE(context->_GetMembers().printerViewModel, nullptr);
     for (char const* name : {"m_printer_control", "m_buildparameter_viewmodel", "m_printer_state"})

@@ -75,12 +75,12 @@ ProxySetting ParseProxySettingsFromPreferences(std::string const& path)
     long long number = 0;
     if (!(stream >> number))
         number = 0;
+    // A port the setting cannot hold becomes 0, so that requests through the proxy fail rather than reach
+    // another port; the proxy stays as chosen, so that nothing goes out around it.
     settings.port = number >= 0 && number <= 65535 ? static_cast<std::uint16_t>(number) : 0;
     if (settings.enabled && (number < 1 || number > 65535))
-    {
-        Log().Warning("The proxy port in the preferences is not between 1 and 65535; no proxy is used.");
-        settings.enabled = false;
-    }
+        Log().Warning("The proxy port in the preferences is not between 1 and 65535; requests through the proxy "
+                      "will fail.");
     if (!password.empty() && !Encryption::DecryptFromBase64(settings.password, password))
         Log().Warning("The proxy password in the preferences could not be decrypted; an empty one is used.");
     return settings;

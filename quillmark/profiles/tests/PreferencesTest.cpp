@@ -83,9 +83,11 @@ TEST_F(KeyedPreferences, EdgeCases)
         int port;
     };
     for (Row row : {Row{"<proxy_enabled>TRUE</proxy_enabled><proxy_port>80</proxy_port>", false, 80},
-                    Row{"<proxy_enabled>true</proxy_enabled><proxy_port>http</proxy_port>", false, 0},
-                    Row{"<proxy_enabled>true</proxy_enabled><proxy_port>70000</proxy_port>", false, 0},
-                    Row{"<proxy_enabled>true</proxy_enabled><proxy_port>0</proxy_port>", false, 0},
+                    // A port that is no port keeps the proxy chosen: requests fail, none goes around it.
+                    Row{"<proxy_enabled>true</proxy_enabled><proxy_port>http</proxy_port>", true, 0},
+                    Row{"<proxy_enabled>true</proxy_enabled><proxy_port>70000</proxy_port>", true, 0},
+                    Row{"<proxy_enabled>true</proxy_enabled><proxy_port>0</proxy_port>", true, 0},
+                    Row{"<proxy_enabled>True </proxy_enabled><proxy_port>3128</proxy_port>", true, 3128},
                     Row{"<proxy_enabled>true</proxy_enabled><proxy_port>8080x</proxy_port>", true, 8080}})
     {
         ProxySetting const proxy = ParseProxySettingsFromPreferences(WritePreferences(row.network));
