@@ -35,10 +35,16 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
         window.SetInputSlice(slice, position);
     };
     // The window's steps for the layers from `first` on: every layer's own areas, then every layer's
-    // rough skins (which read the layer below).
+    // rough skins (which read the layer below). A layer's rough-skin step also makes the rough up-skin of
+    // the layer below it, while that of the window's lowest layer, which has none below, empties its own:
+    // it runs alone first, so that it cannot wipe the up-skin that the layer above has just made.
     auto prepare = [&](long first, long n) {
         tasks.Run(std::size_t(n), [&](std::size_t q) { window.OnLayerReady(first + long(q)); });
-        tasks.Run(std::size_t(n), [&](std::size_t q) { window.CalculateRoughSkinAreas(first + long(q)); });
+        long from = first;
+        if (n > 0 && window.GetAreaInfo(first - 1) == nullptr)
+            window.CalculateRoughSkinAreas(from++);
+        tasks.Run(std::size_t(n - (from - first)),
+                  [&](std::size_t q) { window.CalculateRoughSkinAreas(from + long(q)); });
     };
     long const filled = lookAhead + long(batch);
     for (long i = 0; i < filled; ++i)
