@@ -187,15 +187,22 @@ public:
         _log.Log("\n***** STOP PRINTING *****\n", ILog::Internal);
         return ProceedState(S::Stopping);
     }
+    /// M112 kills the firmware: it takes nothing more until it is reset, and the queue sends it nothing.
+    /// The connection is halted before M112 goes out, since the printer answers it with a halt of its
+    /// own ("Error:Printer halted. kill() called!") that the queue may read at once: found in a halted
+    /// connection it is only logged, and the print ends as stopped, however late this thread goes on.
+    /// The state change reaches the callback once M112 is written.
     void EmergencyStop() override
     {
-        S const state = GetStateInternal();
-        if (state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost)
-            return;
-        _log.Log("\n***** EMERGENCY STOP *****\n", ILog::Internal);
+        {
+            std::lock_guard<std::mutex> lock(_stateMutex);
+            if (_Ends(_internal))
+                return;
+            _log.Log("\n***** EMERGENCY STOP *****\n", ILog::Internal);
+            _ProceedLocked(S::Halted);
+        }
         _lockedIO.Write("M112\n", 1000);
-        // M112 kills the firmware: it takes nothing more until it is reset, and the queue sends it nothing.
-        ProceedState(S::Halted);
+        _Announce();
     }
 
     void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override

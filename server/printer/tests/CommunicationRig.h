@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PrinterTest
@@ -78,6 +79,19 @@ struct Connection
     }
     bool started = false;
 };
+
+/// Waits until `condition` holds, for at most `limit`; false when it never did.
+inline bool WaitUntil(std::function<bool()> const& condition, std::chrono::seconds limit = std::chrono::seconds(10))
+{
+    auto const end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 inline std::vector<std::string> FileLines(int n)
 {

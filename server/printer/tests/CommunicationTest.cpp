@@ -195,26 +195,28 @@ TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
     std::vector<std::string> lines = {"G28", "M109 S200", "G1 X10", "G1 X20"};
     Final final;
     c.comm->Print(lines, final.Callback());
-    // Wait until the queue holds the file at the heater.
-    for (int i = 0; i < 200 && c.comm->GetState() != EState::Printing; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto const before = fake.Recorded();
+    // Wait until the queue holds the file at the heater: the printer reports the nozzle heating to 200.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        return !c.temperatures.empty() && c.temperatures.back().Nozzle0Target() == 200.0f;
+    }));
+    std::vector<std::string> before; // what the printer took, temperature polls aside
+    for (auto const& l : fake.Recorded())
+        if (l != "M105")
+            before.push_back(l);
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.back(), "M104 S200"); // the blocking wait was replaced
     double const sent = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     c.comm->EmergencyStop();
     ASSERT_TRUE(final.Wait(std::chrono::seconds(5)));
-    EXPECT_EQ(final.value, 0.0f);
+    EXPECT_EQ(final.value, 0.0f) << c.comm->GetPrintFailure();
     double received = 0;
-    for (int i = 0; i < 100 && received == 0; ++i)
-    {
+    WaitUntil([&] {
         for (auto const& l : fake.Recorded())
             if (l.rfind("M112 ", 0) == 0)
                 received = std::stod(l.substr(5));
-        if (received == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return received != 0;
+    });
     ASSERT_GT(received, 0);
     EXPECT_LT(received - sent, 0.050);
     for (auto const& l : fake.Recorded())
@@ -252,9 +254,7 @@ TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
             auto const r = recorded();
             return std::find(r.begin(), r.end(), line) != r.end();
         };
-        for (int i = 0; i < 500 && !has("M104 S80"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(has("M104 S80")) << "the blocking wait was replaced";
+        ASSERT_TRUE(WaitUntil([&] { return has("M104 S80"); })) << "the blocking wait was replaced";
         c.comm->PausePrinting();
         if (row.resumeWhileHeating)
             c.comm->ResumePrinting();
@@ -263,8 +263,7 @@ TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
             for (int i = 0; i < 1000 && c.comm->GetState() != EState::Paused; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_EQ(c.comm->GetState(), EState::Paused);
-            for (int i = 0; i < 500 && !has("G28 X Y"); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_TRUE(WaitUntil([&] { return has("G28 X Y"); }));
             // The head is parked before the file goes on past the wait.
             auto const r = recorded();
             auto const wait = std::find(r.begin(), r.end(), "M104 S80");

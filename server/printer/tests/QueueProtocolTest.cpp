@@ -133,17 +133,17 @@ std::string MarlinOk(std::string const& text)
     return text.rfind("N", 0) == 0 || text == "M110 N0\n" ? "ok\n" : "";
 }
 
-struct Rig
+template <class IO> struct RigOn
 {
     NullLog log;
-    ScriptedIO io;
+    IO io;
     std::unique_ptr<IPrinterCommunication> comm;
-    Rig(ScriptedIO::Responder responder, EVendor vendor = EVendor::Marlin, CommunicationTimings t = Quick())
+    RigOn(ScriptedIO::Responder responder, EVendor vendor = EVendor::Marlin, CommunicationTimings t = Quick())
         : io(std::move(responder)), comm(CreateRepetierPrinterCommunication(log, io, t))
     {
         started = comm->Start(vendor);
     }
-    ~Rig() { comm->Disconnect(); }
+    ~RigOn() { comm->Disconnect(); }
 
     // Prints `lines` and waits up to `ms` for the final report, whose progress lands in `final`.
     bool PrintToEnd(std::vector<std::string>& lines, int ms = 5000)
@@ -158,6 +158,7 @@ struct Rig
     bool started = false;
     std::atomic<float> final{9};
 };
+using Rig = RigOn<ScriptedIO>;
 
 std::vector<std::string> Numbered(std::vector<std::string> const& written)
 {
@@ -591,5 +592,65 @@ TEST(QueueProtocol, AToolChangeIsLoggedOnce)
     auto const notes = rig.log.Notes();
     EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("Switched to tool:1")), 1);
     EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("Switched to tool:0")), 1);
+}
+
+// Marlin-like, answering M112 with its halt as Marlin's emergency parser does, and busy with the
+// move to X10: its ok does not come.
+std::string Halting(std::string const& text)
+{
+    if (text == "M112\n")
+        return "Error:Printer halted. kill() called!\n";
+    if (text.rfind("N", 0) == 0 && CommandOf(text) == "G1 X10")
+        return "";
+    return MarlinOk(text);
+}
+
+// A port on which the thread that writes M112 goes on only once the print has ended, as a thread
+// held up right after the write would on a busy machine: the printer's answer is read first.
+class HeldAfterStopIO : public ScriptedIO
+{
+public:
+    using ScriptedIO::ScriptedIO;
+    std::function<bool()> printEnded; // set before the stop, by the thread that stops
+
+    bool Write(std::string const& text, int timeoutMs) override
+    {
+        bool const written = ScriptedIO::Write(text, timeoutMs);
+        if (text == "M112\n" && printEnded)
+            WaitFor([this](auto const&) { return printEnded(); }, 10000);
+        return written;
+    }
+};
+
+TEST(QueueProtocol, AnEmergencyStopEndsThePrintAsStoppedThoughThePrinterAnswersBeforeTheStopReturns)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<std::string> lines;
+        char const* last; ///< the line written last before the stop, which holds the file
+    };
+    for (auto const& row : {Case{"during a heating wait", {"G28", "M109 S200", "G1 X10"}, "M104 S200"},
+                            Case{"during a move", {"G28", "G1 X10", "G1 X20"}, "G1 X10"}})
+    {
+        SCOPED_TRACE(row.what);
+        CommunicationTimings t = NoProbes();
+        t.heatingPollMs = 1000000; // nothing but the stop is written while the file is held
+        RigOn<HeldAfterStopIO> rig(Halting, EVendor::Marlin, t);
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines = row.lines;
+        rig.comm->Print(lines, [&rig](float p, bool final) {
+            if (final)
+                rig.final = p;
+        });
+        ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, row.last); }));
+        rig.io.printEnded = [&rig] { return rig.final != 9; };
+        rig.comm->EmergencyStop();
+        ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.final != 9; }));
+        EXPECT_EQ(rig.final.load(), 0.0f) << "ended as failed: " << rig.comm->GetPrintFailure();
+        EXPECT_EQ(rig.comm->GetPrintFailure(), "");
+        EXPECT_EQ(rig.comm->GetState(), EState::Halted);
+        EXPECT_EQ(rig.io.Written().back(), "M112\n");
+    }
 }
 } // namespace
