@@ -50,7 +50,7 @@ MStlBase::MStlBase() : _hybrid(this)
         _markTriangles = new MStlMarkTrianglesDefault(this);
         _neighbourCache = new MStlNeighbourCache(this);
         _mainFeature = new MStlSurfaceList(this);
-        _curvesFeature = new MStlFeature(this, true, false, true, false);
+        _curvesFeature = new MStlFeature(this, false, false, true, false);
         _graphsFeature = new MStlGraphFeature(this);
         _properties = new MStlBaseProperties(this);
         _indexed = new MStlBaseIndexed(this);

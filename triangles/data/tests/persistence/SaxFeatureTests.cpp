@@ -191,7 +191,9 @@ TEST(FeatureTreeElements, AreWrittenInTheFixedOrder)
                    "<Curve>.*?</Curve><Feature><id>\\d+</id><Label>sub</Label>")))
         << xml;
     EXPECT_TRUE(std::regex_search(
-        xml, std::regex("<CurvesFeature>.*<Curve><id>\\d+</id><Label>edge</Label><Closed>false</Closed>"
+        xml, std::regex("<CurvesFeature><id>\\d+</id><Label>Curve List</Label><AcceptsFeatures>false"
+                        "</AcceptsFeatures><AcceptsSurfaces>false</AcceptsSurfaces><AcceptsCurves>true"
+                        "</AcceptsCurves><AcceptsGraphs>false</AcceptsGraphs>.*<Curve><id>\\d+</id><Label>edge</Label><Closed>false</Closed>"
                         "<Points><Dim>1</Dim><DataType>long</DataType><Count>3</Count><Data>.*?</Data>"
                         "</Points></Curve><CurveSet><id>\\d+</id><Label>set</Label><Curve><id>\\d+</id>"
                         "<Label>Curve</Label><Closed>true</Closed><Points>.*?<Count>3</Count>")));

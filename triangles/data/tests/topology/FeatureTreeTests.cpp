@@ -32,6 +32,21 @@ TEST(FeatureTree, DefaultNamesFollowRoleAndFlags)
     EXPECT_STREQ(named.GetName(), "Mine");
 }
 
+// The curves feature holds curves and curve sets only.
+TEST(FeatureTree, CurvesFeatureTakesCurvesOnly)
+{
+    MStlBase mesh;
+    MStlFeature* curves = mesh.GetCurvesFeature();
+    EXPECT_FALSE(curves->AcceptsFeatures());
+    EXPECT_FALSE(curves->AcceptsSurfaces());
+    EXPECT_TRUE(curves->AcceptsCurves());
+    EXPECT_FALSE(curves->AcceptsGraphs());
+    EXPECT_EQ(curves->AddNewFeature(), nullptr);
+    EXPECT_EQ(curves->AddNewSurface(nullptr), nullptr);
+    EXPECT_NE(curves->AddNewCurve(), nullptr);
+    EXPECT_EQ(curves->GetNumFeatures(true), 0u);
+}
+
 TEST(FeatureTree, FlagsRefuseAndCannotBeDroppedWhileHolding)
 {
     MStlBase mesh;
