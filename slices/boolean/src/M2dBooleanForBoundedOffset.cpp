@@ -5,16 +5,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "GraphMidpoint.h"
+
 namespace
 {
 // The walk mark of the lines of the loop being traced (1: an earlier loop).
 constexpr unsigned kInThisLoop = 2;
-
-// The midpoint coordinate, truncated toward zero, without overflowing.
-int64_t Midpoint(int64_t a, int64_t b)
-{
-    return int64_t((MInt128(a) + MInt128(b)) / 2);
-}
 } // namespace
 
 M2dBooleanForBoundedOffset::M2dBooleanForBoundedOffset()
@@ -103,7 +99,7 @@ void M2dBooleanForBoundedOffset::_SplitLinesToMaximalLength(long maxLength)
             if (!(std::sqrt(dx * dx + dy * dy) > limit) || dx * dx + dy * dy > _splitLeavesLongerSquared)
                 break;
             M2dGraphPoint* m =
-                AddPoint(long(Midpoint(l->start->x, l->end->x)), long(Midpoint(l->start->y, l->end->y)));
+                AddPoint(long(GraphMidpoint(l->start->x, l->end->x)), long(GraphMidpoint(l->start->y, l->end->y)));
             if (m == l->start || m == l->end)
                 break;
             _InsertPointOnSegment(m, l);

@@ -8,6 +8,7 @@
 
 #include "slices/boolean/M2dExactIntersection.h"
 
+#include "GraphMidpoint.h"
 #include "MThreadScratch.h"
 
 int MSORT_2D_BOOL_POINTS(const M2dGraphPoint* a, const M2dGraphPoint* b)
@@ -929,7 +930,7 @@ void M2dGraph::_SplitLinesToMaximalLength(long maxLength)
             if (dx * dx + dy * dy > _splitLeavesLongerSquared)
                 break;
             const double len = std::sqrt(dx * dx + dy * dy);
-            double px = double(x0 + (x1 - x0) / 2), py = double(y0 + (y1 - y0) / 2);
+            double px = double(GraphMidpoint(x0, x1)), py = double(GraphMidpoint(y0, y1));
             const double nx = double(y0 - y1) / len, ny = double(x1 - x0) / len;
             for (int guard = 0; guard < 8; ++guard)
             {

@@ -377,6 +377,45 @@ TEST(LineGraph, SplitToMaximalLengthKeepsPointsOnOrLeftOfLine)
     }
 }
 
+// The split point of a long line is the midpoint (start + end) / 2 in integer
+// division, whichever way the line runs.
+struct SplittableGraph : M2dGraph
+{
+    using M2dGraph::_SplitLinesToMaximalLength;
+};
+
+TEST(LineGraph, SplitToMaximalLengthCutsAtTheTruncatedMidpoint)
+{
+    struct Case
+    {
+        long x0, y0, x1, y1;
+        std::vector<std::pair<long, long>> cuts; // the new points, in the order they are cut
+    };
+    const Case cases[] = {
+        {0, 0, 100001, 0, {{50000, 0}, {75000, 0}}},
+        {100001, 0, 0, 0, {{50000, 0}, {75000, 0}}},
+        {0, 100001, 0, 0, {{0, 50000}, {0, 75000}}},
+        {-100001, 0, 0, 0, {{-50000, 0}, {-75000, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SplittableGraph g;
+        M2dGraphPoint* a = g.AddPoint(c.x0, c.y0);
+        M2dGraphPoint* b = g.AddPoint(c.x1, c.y1);
+        g.GetLines().AddLine(a, b, false);
+        g._SplitLinesToMaximalLength(50000);
+        std::vector<std::pair<long, long>> cuts;
+        for (M2dGraphLineElement* l = g.GetLines().GetHead(); l; l = l->next)
+            if (l->end != b)
+                cuts.emplace_back(l->end->x, l->end->y);
+        std::sort(cuts.begin(), cuts.end());
+        std::vector<std::pair<long, long>> expected = c.cuts;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(cuts, expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(g.GetLines().GetCount(), c.cuts.size() + 1);
+    }
+}
+
 TEST(LineGraph, DistanceBetweenSegments)
 {
     M2dGraph g;

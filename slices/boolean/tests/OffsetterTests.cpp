@@ -134,6 +134,36 @@ TEST(Offsetter, OpenPolylineOffsetsAlone)
     }
 }
 
+// With an open contour in the border every contour is unified on its own; the
+// closed ones keep their sense: an outer contour stays clockwise and a hole
+// counter-clockwise, so the material lies where it lay.
+TEST(Offsetter, ClosedContoursBesideAnOpenOneKeepTheirSense)
+{
+    M2dOffsetter o;
+    MLongBorder in;
+    AddContour(in, RectCW(0, 0, S, S))->SetOuter(true);
+    AddContour(in, RectCCW(S / 4, S / 4, 3 * S / 4, 3 * S / 4))->SetOuter(false);
+    AddContour(in, {{10 * S, 0}, {11 * S, 0}}, false);
+    o.SetInputBorder(&in);
+    o.CreateOffset(D);
+    ASSERT_TRUE(o.openContours);
+    struct Probe
+    {
+        const char* where;
+        double x, y;
+        int coverage;
+    };
+    const Probe probes[] = {
+        {"in the shrunk outer contour", 2.0 * D, S / 2.0, 1},
+        {"in the band the outer contour lost", D / 2.0, S / 2.0, 0},
+        {"in the band the hole gained", S / 4.0 - D / 2.0, S / 2.0, 0},
+        {"between hole and outer contour", S / 4.0 - 2.0 * D, S / 2.0, 1},
+        {"in the hole", S / 2.0, S / 2.0, 0},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(Coverage(*o.result, p.x, p.y), p.coverage) << p.where;
+}
+
 TEST(Offsetter, PairWithInputMakesARing)
 {
     M2dOffsetter o;
