@@ -113,8 +113,12 @@ std::uint64_t NumEdgesForAngle(double angle, double radius, double tolerance)
 double ToleranceByCircleEdgeLength(double& radius, double& edgeLength)
 {
     double s = 0.5 * edgeLength / radius;
-    if (!(s > 0.0 && s <= 1.0))
+    if (s < 0.0 || s > 1.0 || std::isnan(s))
         s = 1.0;
+    // An edge length of 0 asks for edges without length: arcsin(0) makes their number unbounded and
+    // their sagitta 0.
+    if (s == 0.0)
+        return 0.0;
     double const n = std::ceil(kPi / std::asin(s)) + 2.0;
     return radius * (1.0 - std::cos(kPi / n));
 }

@@ -94,7 +94,9 @@ TEST(Kit, EdgesForAngleAndToleranceForEdgeLength)
     double r = 5.0, above = 20.0, zero = 0.0, negative = -3.0;
     double const quarter = 5.0 * (1.0 - std::cos(std::numbers::pi / 4.0));
     EXPECT_DOUBLE_EQ(quarter, ToleranceByCircleEdgeLength(r, above)); // s taken as 1: n = 4
-    EXPECT_DOUBLE_EQ(quarter, ToleranceByCircleEdgeLength(r, zero));
+    EXPECT_EQ(0.0, ToleranceByCircleEdgeLength(r, zero)); // no edge length: unbounded edge count
+    double tiny = 1e-6;
+    EXPECT_LT(ToleranceByCircleEdgeLength(r, tiny), 1e-12); // and the tolerance shrinks towards it
     EXPECT_DOUBLE_EQ(quarter, ToleranceByCircleEdgeLength(r, negative));
     double one = 1.0;
     EXPECT_NEAR(0.02133, ToleranceByCircleEdgeLength(r, one), 1e-5);
