@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <exception>
@@ -267,6 +268,13 @@ int MUserOperatorAutoplacement::_Operate()
         if (s / voxel > 400)
             voxel = s / 400;
     voxel = std::max(1L, voxel);
+    // A slice stack is voxelized only when no slice is thicker than a voxel.
+    for (auto i : m_fitting)
+    {
+        unsigned long thickness = 0;
+        if (UserOperatorUtils::GetMaximalSliceThickness(thickness, m_parts[i]) && thickness > static_cast<unsigned long>(voxel))
+            voxel = static_cast<long>(std::min<unsigned long>(thickness, INT_MAX));
+    }
     m_voxelSize = static_cast<int>(voxel);
     P const gridOrigin{c.originX - voxel, c.originY - voxel, c.originZ - voxel};
     P const gridBox{c.sizeX + 2 * voxel, c.sizeY + 2 * voxel, c.sizeZ + 2 * voxel};

@@ -49,6 +49,19 @@ double Gap(std::array<double, 6> const& a, std::array<double, 6> const& b)
     double const gy = std::max(a[2] - b[3], b[2] - a[3]);
     return std::max({gx, gy, 0.0});
 }
+// Square slices of side `side` from z = 0 up to below `top`, one every `step` units.
+void AddSquareSlices(M2DSliceStack& stack, long side, long top, long step)
+{
+    for (long z = 0; z < top; z += step)
+    {
+        M2DSlice* slice = stack.AddSlicePosition(z);
+        auto border = slice->GetBorderUpdate();
+        M2DSliceContour* contour = border->AddNewContour();
+        for (auto const& p : std::vector<std::array<long, 2>>{{0, 0}, {side, 0}, {side, side}, {0, side}})
+            contour->AppendPoint(p[0], p[1]);
+        contour->SetClosed(true);
+    }
+}
 } // namespace
 
 TEST(UserOperatorUtils, TransformedGeometry)
@@ -259,15 +272,7 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
     MStlBase mesh;
     TrevTest::AddBox(mesh, 0, 0, 0, 100000, 100000, 50000);
     M2DSliceStack stack;
-    for (long z = 0; z < 50000; z += 1000)
-    {
-        M2DSlice* slice = stack.AddSlicePosition(z);
-        auto border = slice->GetBorderUpdate();
-        M2DSliceContour* contour = border->AddNewContour();
-        for (auto const& p : std::vector<std::array<long, 2>>{{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}})
-            contour->AppendPoint(p[0], p[1]);
-        contour->SetClosed(true);
-    }
+    AddSquareSlices(stack, 100000, 50000, 1000);
     for (int model : {0, 2})
     {
         Op op;
@@ -309,4 +314,37 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
         }
         EXPECT_GT(Gap(boxes[0], boxes[1]), 0.0) << model; // footprints apart, not merely touching
     }
+}
+
+TEST(VoxelAutoplacement, ThickSlicesRaiseTheVoxelSize)
+{
+    // Spacing 4000 gives voxels of 2000 units; slices 3000 units apart would then not be voxelized, so
+    // the voxel size grows to the slice thickness and the stack is placed.
+    M2DSliceStack stack;
+    AddSquareSlices(stack, 100000, 30000, 3000);
+    Op op;
+    Op::ContainerParams c;
+    c.sizeX = c.sizeY = 300000;
+    c.sizeZ = 100000;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.sweetSpotX = a.sweetSpotY = 150000;
+    op.SetAutoplacementParams(a);
+    Op::StopCriteriaParams stop;
+    stop.iterations = 5;
+    op.SetStopCriteriaParams(stop);
+    Op::InputPart part(0, 4000, Op::Free);
+    part.AddSliceStack(stack, MMTransformMatrix());
+    op.AddPart(part);
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetVoxelSize(), 3000);
+    Op::Solution s;
+    ASSERT_TRUE(op.GetSolution(s));
+    ASSERT_EQ(s.parts.size(), 1u);
+    auto const b = PlacedBox({100000, 100000, 30000}, MMTransformMatrix(), s.parts[0].transform);
+    EXPECT_GE(b[0], -3000.0);
+    EXPECT_LE(b[1], 303000.0);
+    EXPECT_GE(b[2], -3000.0);
+    EXPECT_LE(b[3], 303000.0);
 }
