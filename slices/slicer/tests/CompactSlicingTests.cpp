@@ -326,4 +326,42 @@ TEST(CompactOperator, NotSolidTrianglesToContoursGivesNoTriangleOutputInCompactS
     EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
     EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
 }
+
+// Each storage state cuts, except on disk, where no slicer cuts and the target keeps what it held; a cut
+// without clearing adds to what the target already holds.
+TEST(CompactOperator, EveryStorageButOnDiskCutsAndACutWithoutClearingAdds)
+{
+    struct Row
+    {
+        char const* what;
+        MStlHybrid::MState state;
+        std::size_t contoursAfterTwoCuts; // a clearing cut, then one that does not clear
+    } const rows[] = {
+        {"standard", MStlHybrid::Standard, 2},
+        {"compact", MStlHybrid::Compact, 2},
+        {"on disk", MStlHybrid::OnDisk, 1},
+    };
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(row.state, nullptr)) << row.what;
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        M2DSliceZArea area;
+        area.SetZ(5000);
+        op.SetSliceArea(area);
+        M2DSlice slice;
+        slice.GetBorderUpdate()->AddNewContour(); // what the target held before: gone after a clearing cut
+        op.target = &slice;
+        op.Slice(true);
+        std::size_t const first = slice.GetBorder().GetNumContours();
+        EXPECT_EQ(first, row.state == MStlHybrid::OnDisk ? 0u : 1u) << row.what;
+        if (row.state == MStlHybrid::OnDisk)
+            slice.GetBorderUpdate()->AddNewContour();
+        op.Slice(false);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), row.contoursAfterTwoCuts) << row.what;
+        EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u) << row.what;
+    }
+}
 } // namespace
