@@ -348,9 +348,7 @@ TEST(CompactOperator, EveryStorageButOnDiskCutsAndACutWithoutClearingAdds)
         ASSERT_TRUE(mesh.GetHybrid().SwitchTo(row.state, nullptr)) << row.what;
         MStlBaseOperatorCreateSlice op;
         op.SetMesh(&mesh);
-        M2DSliceZArea area;
-        area.SetZ(5000);
-        op.SetSliceArea(area);
+        op.SetSliceArea(SlicerTest::AreaAt(5000));
         M2DSlice slice;
         slice.GetBorderUpdate()->AddNewContour(); // what the target held before: gone after a clearing cut
         op.target = &slice;

@@ -318,9 +318,7 @@ TEST(ThickEdgeOperator, ToleranceIsTheOptionsOrTheEdgesOwnAndNeverBelowTheMinimu
         op.SetMesh(&mesh);
         op.SetGraphToContourTolerance(tolerance);
         op.SetGraphToContourToleranceMinimal(minimum);
-        M2DSliceZArea area;
-        area.SetZ(5000);
-        op.SetSliceArea(area);
+        op.SetSliceArea(SlicerTest::AreaAt(5000));
         M2DSlice slice;
         op.target = &slice;
         op.Slice(true);
