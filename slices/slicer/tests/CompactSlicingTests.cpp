@@ -362,4 +362,23 @@ TEST(CompactOperator, EveryStorageButOnDiskCutsAndACutWithoutClearingAdds)
         EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u) << row.what;
     }
 }
+
+// A mesh on disk has no triangle slicer: once it is back in standard storage the next cut builds the
+// slicers for it and cuts it.
+TEST(CompactOperator, MeshBackFromDiskIsCutWithoutBeingSetAgain)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToOnDisk(nullptr));
+    MStlBaseOperatorCreateSlice op;
+    op.SetMesh(&mesh);
+    op.SetSliceArea(SlicerTest::AreaAt(5000));
+    M2DSlice slice;
+    op.target = &slice;
+    op.Slice(true);
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard(nullptr));
+    op.Slice(true);
+    EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), 1e8, 1.0);
+}
 } // namespace
