@@ -144,7 +144,9 @@ int MStlBaseOperatorCreateSlice::Slice(bool clear)
         throw std::invalid_argument("Mesh slice operator needs a mesh and a target slice");
     if (clear)
         target->Clear();
-    if (!slicersBuilt)
+    // Without a triangle slicer (a mesh on disk has none) the slicers are built again, so that a mesh
+    // brought back from disk is cut.
+    if (!slicersBuilt || triangleSlicer == nullptr)
         _MakeAppropriateSlicers();
     _SliceTriangles();
     _SliceTrianglesToContours();

@@ -326,4 +326,59 @@ TEST(CompactOperator, NotSolidTrianglesToContoursGivesNoTriangleOutputInCompactS
     EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
     EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
 }
+
+// Each storage state cuts, except on disk, where no slicer cuts and the target keeps what it held; a cut
+// without clearing adds to what the target already holds.
+TEST(CompactOperator, EveryStorageButOnDiskCutsAndACutWithoutClearingAdds)
+{
+    struct Row
+    {
+        char const* what;
+        MStlHybrid::MState state;
+        std::size_t contoursAfterTwoCuts; // a clearing cut, then one that does not clear
+    } const rows[] = {
+        {"standard", MStlHybrid::Standard, 2},
+        {"compact", MStlHybrid::Compact, 2},
+        {"on disk", MStlHybrid::OnDisk, 1},
+    };
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(row.state, nullptr)) << row.what;
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        op.SetSliceArea(SlicerTest::AreaAt(5000));
+        M2DSlice slice;
+        slice.GetBorderUpdate()->AddNewContour(); // what the target held before: gone after a clearing cut
+        op.target = &slice;
+        op.Slice(true);
+        std::size_t const first = slice.GetBorder().GetNumContours();
+        EXPECT_EQ(first, row.state == MStlHybrid::OnDisk ? 0u : 1u) << row.what;
+        if (row.state == MStlHybrid::OnDisk)
+            slice.GetBorderUpdate()->AddNewContour();
+        op.Slice(false);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), row.contoursAfterTwoCuts) << row.what;
+        EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u) << row.what;
+    }
+}
+
+// A mesh on disk has no triangle slicer: once it is back in standard storage the next cut builds the
+// slicers for it and cuts it.
+TEST(CompactOperator, MeshBackFromDiskIsCutWithoutBeingSetAgain)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToOnDisk(nullptr));
+    MStlBaseOperatorCreateSlice op;
+    op.SetMesh(&mesh);
+    op.SetSliceArea(SlicerTest::AreaAt(5000));
+    M2DSlice slice;
+    op.target = &slice;
+    op.Slice(true);
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard(nullptr));
+    op.Slice(true);
+    EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), 1e8, 1.0);
+}
 } // namespace

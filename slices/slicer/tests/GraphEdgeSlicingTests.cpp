@@ -2,6 +2,7 @@
 // operator's vectors and points.
 #include "SlicerTestSupport.h"
 
+#include "am/common/objects/Modules.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "slices/slicer/MSliceSourcesZOptimized.h"
 #include "slices/slicer/MStlBaseOperatorCreateSlice.h"
@@ -252,5 +253,33 @@ TEST_F(GraphOperator, ThickEdgesAreNotCutAsVectors)
     EXPECT_EQ(s.GetPoints().GetNumBlocks(), 0u);
     info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(0, 0));
     EXPECT_EQ(SliceAt(5000, 2000).GetVectors().GetNumBlocks(), 1u);
+}
+
+// With the graph module switched off the operator cuts no graph edge, thin or thick.
+TEST_F(GraphOperator, GraphModuleOffCutsNoEdge)
+{
+    struct ModuleOff
+    {
+        bool const was = TrevAM::Modules::GetModules().GetInfo(TrevAM::eModule::Graphs).enabled;
+        ModuleOff() { TrevAM::EnableModule(TrevAM::eModule::Graphs, false); }
+        ~ModuleOff() { TrevAM::EnableModule(TrevAM::eModule::Graphs, was); }
+    };
+    Edge(0, 0, 0, 0, 0, 10000);
+    Edge(20000, 0, 0, 20000, 0, 10000);
+    auto* info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh);
+    // The first edge is thick, the second thin.
+    info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(0, 0));
+    auto* thick = graph->GetFirstEdge();
+    info->GetElementInfo().SetEdgeThickness(thick->element, MStlGraphEdgeThickness(2000, 2000));
+    M2DSlice const on = SliceAt(5000, 2000);
+    ASSERT_EQ(on.GetBorder().GetNumContours(), 1u);
+    ASSERT_EQ(on.GetVectors().GetNumBlocks(), 1u);
+    ModuleOff const off;
+    if (TrevAM::ModuleEnabled(TrevAM::eModule::Graphs))
+        GTEST_SKIP() << "the debug settings force the graph module on";
+    M2DSlice const s = SliceAt(5000, 2000);
+    EXPECT_EQ(s.GetBorder().GetNumContours(), 0u);
+    EXPECT_EQ(s.GetVectors().GetNumBlocks(), 0u);
+    EXPECT_EQ(s.GetPoints().GetNumBlocks(), 0u);
 }
 } // namespace

@@ -63,4 +63,11 @@ std::string RingsAsJson(M2DSliceContourLayer const& layer)
     out << "]";
     return out.str();
 }
+
+M2DSliceZArea AreaAt(std::int64_t z)
+{
+    M2DSliceZArea area;
+    area.SetZ(z);
+    return area;
+}
 } // namespace SlicerTest

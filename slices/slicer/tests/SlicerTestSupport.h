@@ -78,4 +78,6 @@ void CountContours(M2DSliceContourLayer const& layer, int& outer, int& holes, in
 void AddBox(MStlBase& mesh, long x0, long y0, long z0, long x1, long y1, long z1);
 // Writes the layer's closed contours as JSON rings ([[x, y], ...] per contour) for outside checks.
 std::string RingsAsJson(M2DSliceContourLayer const& layer);
+// The z area of one cut at height z (no thickness).
+M2DSliceZArea AreaAt(std::int64_t z);
 } // namespace SlicerTest

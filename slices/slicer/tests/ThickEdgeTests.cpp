@@ -302,4 +302,51 @@ TEST(ThickEdgeOperator, ThickEdgesBecomeUnitedContoursAndThinOnesVectors)
     }
     EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 1}));
 }
+
+// A thick edge's contour follows its tolerance: the options' one when set, else the edge's own, never
+// below the options' minimum. The section of a 1 mm strut gets fewer points the larger the tolerance.
+TEST(ThickEdgeOperator, ToleranceIsTheOptionsOrTheEdgesOwnAndNeverBelowTheMinimum)
+{
+    auto pointsAt = [](std::int64_t tolerance, long ownTolerance, std::int64_t minimum) {
+        MStlBase mesh;
+        mesh.GetGraphsFeature()->AddNewGraph()->GetEdgeList().AddEdge(mesh.AddPoint(0, 0, 0, false),
+                                                                      mesh.AddPoint(0, 0, 10000, false));
+        MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh)->GetElementInfo();
+        info.SetDefaultEdgeThickness(MStlGraphEdgeThickness(20000, 20000));
+        info.SetDefaultEdgeTolerance(ownTolerance);
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        op.SetGraphToContourTolerance(tolerance);
+        op.SetGraphToContourToleranceMinimal(minimum);
+        op.SetSliceArea(SlicerTest::AreaAt(5000));
+        M2DSlice slice;
+        op.target = &slice;
+        op.Slice(true);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        return slice.GetBorder().GetFirstContour() != nullptr ? slice.GetBorder().GetFirstContour()->GetNumPoints()
+                                                              : std::uint64_t(0);
+    };
+    struct Row
+    {
+        char const* what;
+        std::int64_t tolerance; // the options' tolerance, 0 for none
+        long own;               // the edge's own tolerance
+        std::int64_t minimum;   // the options' minimal tolerance
+        std::int64_t used;      // the tolerance the contour must show
+    } const rows[] = {
+        {"the edge's own without the options'", 0, 80, 20, 80},
+        {"the edge's own raised to the minimum", 0, 10, 40, 40},
+        {"the options' before the edge's own", 20, 80, 0, 20},
+        {"the options' raised to the minimum", 10, 80, 40, 40},
+    };
+    // Each tolerance of the table gives a point count of its own, so that a wrong choice shows.
+    std::vector<std::uint64_t> counts;
+    for (std::int64_t t : {10, 20, 40, 80})
+        counts.push_back(pointsAt(t, 100, 0));
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        for (std::size_t j = i + 1; j < counts.size(); ++j)
+            ASSERT_NE(counts[i], counts[j]) << "tolerances " << i << " and " << j;
+    for (Row const& row : rows)
+        EXPECT_EQ(pointsAt(row.tolerance, row.own, row.minimum), pointsAt(row.used, 100, 0)) << row.what;
+}
 } // namespace
