@@ -9,6 +9,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -298,3 +299,45 @@ TEST(OperationProgressUpdateTest, ConstructorsSetTheirFlags)
 }
 
 } // namespace
+
+namespace
+{
+
+/// Fails in its work, writing its error there, as the import, repair, export and placement operations do.
+class FailingOperation final : public OperationBaseSync
+{
+public:
+    FailingOperation() : OperationBaseSync("Failing") {}
+    std::string GetOutputFilePath() const override { return {}; }
+    std::string GetErrorMessage() const override { return _TextOnceComplete(_error); }
+
+protected:
+    void _Execute(IExecuteContext&) override
+    {
+        for (int i = 0; i < 200; ++i)
+            _error = "An error occurred in step " + std::to_string(i) + " of the work, which was not done.";
+    }
+    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override {}
+
+private:
+    std::string _error;
+};
+
+} // namespace
+
+// The list of operations reads the error of a running operation on the UI thread while the worker writes it.
+TEST(OperationErrorText, IsEmptyWhileTheWorkRunsAndTheWorksOwnOnceItReturned)
+{
+    TestQueue queue;
+    TestLogger logger;
+    auto const operation = std::make_shared<FailingOperation>();
+    std::thread worker([&] { operation->Execute(queue, logger); });
+    std::vector<std::string> seen;
+    while (!operation->GetProgressComplete())
+        seen.push_back(operation->GetErrorMessage());
+    worker.join();
+    for (auto const& text : seen)
+        EXPECT_TRUE(text.empty() || text == operation->GetErrorMessage()) << text;
+    EXPECT_EQ(operation->GetErrorMessage(), "An error occurred in step 199 of the work, which was not done.");
+    queue.Drain();
+}

@@ -65,6 +65,9 @@ protected:
     virtual void _Execute(IExecuteContext& context) = 0;
     /// Marks the progress state complete without an event (worker thread, after the work).
     void _SetCompleteOnWorker() { _progress.complete = true; }
+    /// A text that the work writes on the worker thread, as other threads may read it: empty until the work has
+    /// returned (the list of operations asks for the error of a running operation too).
+    std::string _TextOnceComplete(std::string const& text) const { return GetProgressComplete() ? text : std::string(); }
 
 private:
     struct ProgressData

@@ -25,7 +25,7 @@ public:
     std::string GetOutputFilePath() const override { return {}; }
     /// "An error occurred. The project was not imported." after a failure, followed by what the project
     /// reader found wrong with the file when it said; empty after success.
-    std::string GetErrorMessage() const override { return _errorMessage; }
+    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     bool GetImported() const { return _imported; }
 
 protected:

@@ -17,7 +17,7 @@ public:
 
     std::string GetOutputFilePath() const override { return {}; }
     /// Empty unless the analysis failed.
-    std::string GetErrorMessage() const override { return _errorMessage; }
+    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     /// The counts found; all 0 before the analysis ran.
     PartInfo::Quality const& GetQuality() const { return _quality; }
 

@@ -18,7 +18,7 @@ public:
 
     std::string GetOutputFilePath() const override { return {}; }
     /// Empty unless the repair failed.
-    std::string GetErrorMessage() const override { return _errorMessage; }
+    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     /// The settings; with auto_stitch_tolerance they hold the advised tolerance and 4 passes after the run.
     TrevBuilder::Import::FixParameters const& GetParameters() const { return _parameters; }
     /// What the repair changed (empty before it ran).

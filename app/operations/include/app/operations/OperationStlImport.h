@@ -22,7 +22,7 @@ public:
 
     std::string GetOutputFilePath() const override { return {}; }
     /// "An error occurred. The STL file was not imported." after a failure, else empty.
-    std::string GetErrorMessage() const override { return _errorMessage; }
+    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     bool GetImported() const { return _imported; }
 
 protected:
