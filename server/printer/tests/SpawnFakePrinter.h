@@ -3,8 +3,10 @@
 // Starts tools/fake_printer.py and waits for its READY line. Free of GoogleTest, so that the
 // benchmark can use it as well as the tests.
 
+#include <csignal>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,9 +27,15 @@ inline SpawnedFake SpawnFakePrinter(std::vector<std::string> args)
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
     SpawnedFake spawned;
+    pid_t const parent = ::getpid();
     spawned.pid = ::fork();
     if (spawned.pid == 0)
     {
+        // A test process that ends without stopping its printer (a failed assertion, a sanitizer's halt) takes
+        // the printer with it: left running, it would hold the test runner's output pipes open.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::dup2(out[1], 1);
         std::vector<char*> argv;
         for (auto& a : args)
