@@ -65,7 +65,11 @@ void Part::_UpdateBox()
     }
     else
     {
-        MMTransformMatrix scaled(_transform);
+        MMTransformMatrix scaled;
+        {
+            std::lock_guard const lock(_boxMutex);
+            scaled.Copy(_boxTransform);
+        }
         MMPoint3d<double> translation;
         scaled.GetTranslation(translation);
         scaled.FillInTranslation(MMPoint3d<double>(translation.x * UnitsPerMillimetre,
@@ -84,6 +88,19 @@ void Part::_UpdateBox()
     }
     std::lock_guard const lock(_boxMutex);
     std::copy(box, box + 6, _box);
+    _boxStale = false;
+}
+
+void Part::_SetBoxTransform(MMTransformMatrix const& transform)
+{
+    {
+        std::lock_guard const lock(_boxMutex);
+        _boxTransform.Copy(transform);
+    }
+    _boxStale = true;
+    std::unique_lock const mesh(_meshMutex, std::try_to_lock);
+    if (mesh.owns_lock())
+        _UpdateBox();
 }
 
 void Part::_UpdateCounts()
@@ -109,6 +126,8 @@ void Part::AttachStl(std::unique_ptr<MStlBase>& mesh, bool notify)
 LockedResource<MStlBase> Part::GetLockedStlBase()
 {
     std::unique_lock lock(_meshMutex);
+    if (_boxStale)
+        _UpdateBox();
     return LockedResource<MStlBase>(_mesh.get(), std::move(lock));
 }
 
@@ -125,6 +144,8 @@ std::optional<LockedResource<MStlBase>> Part::TryLockStlBase()
     std::unique_lock lock(_meshMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return std::nullopt;
+    if (_boxStale)
+        _UpdateBox();
     return LockedResource<MStlBase>(_mesh.get(), std::move(lock));
 }
 
@@ -213,7 +234,7 @@ void Part::SetTransformToWorld(MMTransformMatrix const& transform)
     if (_transform == transform)
         return;
     _transform.Copy(transform);
-    _UpdateBox();
+    _SetBoxTransform(transform);
     _Notify(&DataChanged::transform_changed);
 }
 
@@ -286,10 +307,7 @@ std::unique_ptr<Part> Part::CreateCopy(std::uint64_t id) const
     if (!(copy->_transform == _transform))
     {
         copy->_transform.Copy(_transform);
-        {
-            std::lock_guard const lock(copy->_meshMutex);
-            copy->_UpdateBox();
-        }
+        copy->_SetBoxTransform(_transform);
         copy->_Notify(&DataChanged::transform_changed);
     }
     return copy;

@@ -164,6 +164,50 @@ TEST(PartTest, TheBoxReadWhileAnotherThreadAttachesMeshesIsAlwaysAWholeOne)
     EXPECT_EQ(part.GetBoundingBox()[3], 20.0) << "the last mesh attached is 20 mm long";
 }
 
+// As when a placement moves parts on the UI thread while a repair on the operations' thread replaces a mesh:
+// the move neither waits for the busy mesh nor walks it, and the box follows the move once the mesh is free.
+TEST(PartTest, AMoveWhileAnotherThreadHoldsTheMeshNeitherWaitsNorWalksItAndTheBoxFollowsLater)
+{
+    Part part;
+    auto first = BoxMm(0, 20);
+    part.AttachStl(first, false);
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread repair([&] {
+        auto mesh = BoxMm(0, 40);
+        {
+            auto locked = part.GetLockedStlBase();
+            held.set_value();
+            release.get_future().wait();
+        }
+        part.AttachStl(mesh, false);
+    });
+    held.get_future().wait();
+    part.SetTransformToWorld(Translation(10, 0, 0));
+    EXPECT_DOUBLE_EQ(part.GetBoundingBox()[3], 20.0) << "the last whole box until the mesh is free";
+    release.set_value();
+    repair.join();
+    std::vector<double> const box = part.GetBoundingBox();
+    EXPECT_DOUBLE_EQ(box[0], 10.0);
+    EXPECT_DOUBLE_EQ(box[3], 50.0) << "the new mesh, moved";
+
+    // A move while the mesh is held by a reader: the next holder makes the box.
+    std::promise<void> readerHolds;
+    std::promise<void> readerDone;
+    std::thread reader([&] {
+        auto locked = part.GetLockedStlBase();
+        readerHolds.set_value();
+        readerDone.get_future().wait();
+    });
+    readerHolds.get_future().wait();
+    part.SetTransformToWorld(Translation(0, 0, 0));
+    readerDone.set_value();
+    reader.join();
+    EXPECT_DOUBLE_EQ(part.GetBoundingBox()[0], 10.0);
+    part.GetLockedStlBase();
+    EXPECT_DOUBLE_EQ(part.GetBoundingBox()[0], 0.0);
+}
+
 TEST(PartTest, MeshLockIsExclusive)
 {
     Part part;

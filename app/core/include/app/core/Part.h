@@ -144,8 +144,10 @@ private:
     friend class PartDatabase;
 
     void _Notify(bool DataChanged::*flag);
-    /// Box and dimensions from the mesh and the transform; the caller holds the mesh lock.
+    /// Box and dimensions from the mesh and the box's transform; the caller holds the mesh lock.
     void _UpdateBox();
+    /// Takes the box's transform and makes the box when the mesh is free; else leaves it to the mesh's holder.
+    void _SetBoxTransform(MMTransformMatrix const& transform);
     /// The counts from the mesh; the caller holds the mesh lock.
     void _UpdateCounts();
 
@@ -165,6 +167,12 @@ private:
     bool _printPreview = false;
     bool _selected = true;
     MMTransformMatrix _transform;
+    /// The transform the box is made from, guarded by _boxMutex: the box is made on whichever thread holds the
+    /// mesh lock, while the transform is set on the UI thread.
+    MMTransformMatrix _boxTransform;
+    /// Set when the transform changed while another thread held the mesh: the next holder of the mesh lock
+    /// taken through this part makes the box again, so the UI thread never waits for a busy mesh.
+    std::atomic<bool> _boxStale{false};
     PartInfo _info;
     TrevSDK::Common::Color _color{0.6f, 0.6f, 0.6f, 0.75f};
     std::atomic<std::uint64_t> _triangles{0};
