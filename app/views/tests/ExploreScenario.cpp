@@ -138,10 +138,17 @@ TEST(ExploreScenario, TheShareDialogFollowsARepair)
         ASSERT_NE(picture, nullptr) << "the program's part picture is used";
         ASSERT_TRUE(driver.WaitForProperty(picture, "m_updating_image", false));
 
-        QImage const shot = driver.Screenshot("share-dialog-during-repair.png");
-        ASSERT_FALSE(IsBlank(shot));
+        // The picture reaches the dialog's item a frame or two after it was made: a sanitizer build on a busy
+        // machine takes a while for those.
         QRect const frame = SceneRect(*thumbnail, driver.Window().devicePixelRatio()).toAlignedRect();
-        int const background = CountColour(shot, frame, QColor(0xec, 0xef, 0xf1));
+        QImage shot;
+        int background = 0;
+        driver.WaitFor([&] {
+            shot = driver.Screenshot("share-dialog-during-repair.png");
+            background = CountColour(shot, frame, QColor(0xec, 0xef, 0xf1));
+            return background < frame.width() * frame.height() * 9 / 10;
+        }, 20000);
+        ASSERT_FALSE(IsBlank(shot));
         EXPECT_LT(background, frame.width() * frame.height() * 9 / 10) << "the part is drawn over the placeholder";
         EXPECT_FALSE(IsVisible(driver.Find("shareUpload")) && driver.Find("shareUpload")->isEnabled());
 
