@@ -1101,6 +1101,9 @@ void M2dOffsetContourHandler::ConvertToOffsettedContour()
         }
         else if (m != 0)
         {
+            // The point keeps its place and takes the info every converted point takes first; the
+            // positions follow it, the last of them with the original info.
+            p->data = keepInfo ? orig : reinterpret_cast<void*>(intptr_t(1));
             MLongBorderPoint* lastPt = p;
             for (uint32_t j = 0; j < k; ++j)
             {
@@ -1108,7 +1111,6 @@ void M2dOffsetContourHandler::ConvertToOffsettedContour()
                 q->value = m;
                 lastPt = q;
             }
-            p->data = orig;
             lastPt->data = orig;
         }
         else if (mp != 0)

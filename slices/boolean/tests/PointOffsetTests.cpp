@@ -236,6 +236,74 @@ TEST(PointOffsets, ConvertWithoutKeptInfo)
     EXPECT_EQ(reinterpret_cast<intptr_t>(q->next->data), 101);
 }
 
+// Only the edges whose start carries a non-zero value move: each corner keeps its point or
+// is replaced by its run of positions, and the run goes after the point, in its place or before it
+// depending on which of the corner's two edges move.
+TEST(PointOffsets, ConvertMarkedOnlyMovesTheMarkedEdgesOnly)
+{
+    struct Expected
+    {
+        long x, y;
+        intptr_t data; // -1: the empty info
+        int64_t value;
+    };
+    for (const int keepInfo : {1, 0})
+    {
+        CornerRun r(RectCW(0, 0, S, S), true, -D);
+        // Corner 0: neither edge moves; 1: only the outgoing one; 2: both; 3: only the incoming one.
+        const int64_t values[4] = {0, 1, 1, 0};
+        MLongBorderPoint* p = r.c->GetFirstPoint();
+        for (int i = 0; i < 4; ++i, p = p->next)
+        {
+            p->data = reinterpret_cast<void*>(intptr_t(100 + i));
+            p->value = values[i];
+        }
+        r.h.pointOffsetter.SetRounded(true, 50);
+        r.h.keepInfo = keepInfo;
+        r.h.markedOnly = true;
+        r.Compute();
+        const uint32_t n = r.Rec(1).numOffsets;
+        ASSERT_GT(n, 2u);
+        std::vector<Pt> positions[4];
+        for (int i = 0; i < 4; ++i)
+            for (uint32_t k = 0; k < r.Rec(i).numOffsets; ++k)
+                positions[i].push_back(r.Pos(i, k));
+        r.h.ConvertToOffsettedContour();
+
+        // The inserted points' info: the corner's own, or empty without kept info; a converted
+        // point first takes the corner's own info, or 1 without kept info.
+        auto inserted = [&](int corner) { return keepInfo ? intptr_t(100 + corner) : intptr_t(-1); };
+        auto converted = [&](int corner) { return keepInfo ? intptr_t(100 + corner) : intptr_t(1); };
+        std::vector<Expected> expected;
+        expected.push_back({0, 0, 100, 0});
+        expected.push_back({0, S, converted(1), 1});
+        for (uint32_t k = 0; k < n; ++k)
+            expected.push_back({positions[1][k].x, positions[1][k].y, k + 1 == n ? 101 : inserted(1), 1});
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            intptr_t data = k == 0 ? converted(2) : inserted(2);
+            if (k + 1 == n)
+                data = 102;
+            expected.push_back({positions[2][k].x, positions[2][k].y, data, 1});
+        }
+        for (uint32_t k = 0; k < n; ++k)
+            expected.push_back({positions[3][k].x, positions[3][k].y, inserted(3), 0});
+        expected.push_back({S, 0, 103, 0});
+
+        ASSERT_EQ(r.c->GetNumPoints(), expected.size()) << "keepInfo " << keepInfo;
+        MLongBorderPoint* q = r.c->GetFirstPoint();
+        for (size_t i = 0; i < expected.size(); ++i, q = q->next)
+        {
+            const Expected& e = expected[i];
+            const intptr_t data = q->data ? reinterpret_cast<intptr_t>(q->data) : -1;
+            EXPECT_EQ(q->x, e.x) << "keepInfo " << keepInfo << ", point " << i;
+            EXPECT_EQ(q->y, e.y) << "keepInfo " << keepInfo << ", point " << i;
+            EXPECT_EQ(data, e.data) << "keepInfo " << keepInfo << ", point " << i;
+            EXPECT_EQ(q->value, e.value) << "keepInfo " << keepInfo << ", point " << i;
+        }
+    }
+}
+
 TEST(PointOffsets, NumEdgesForTolerance)
 {
     EXPECT_EQ(NumEdgesForTolerance(1.0, 0, 5), 1u);
