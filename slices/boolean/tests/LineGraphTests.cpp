@@ -256,6 +256,27 @@ TEST(LineGraph, AddGraphCopyAndMove)
     }
 }
 
+// Lines taken from another graph, moved or copied, get numbers of this graph: a line numbered
+// like one of this graph would otherwise be rejoined with it where the two meet, and the corner
+// between them would be lost.
+TEST(LineGraph, AddedGraphLinesTakeNumbersOfTheirOwn)
+{
+    for (bool move : {false, true})
+    {
+        M2dGraph a, b;
+        M2dGraphLineElement* own = a.GetLines().AddLine(a.AddPoint(0, 0), a.AddPoint(10, 0), false);
+        M2dGraphLineElement* other = b.GetLines().AddLine(b.AddPoint(10, 0), b.AddPoint(10, 10), false);
+        ASSERT_EQ(own->GetID(), other->GetID());
+        a.AddGraph(b, false, false, false, move);
+        ASSERT_EQ(a.GetLines().GetCount(), 2u) << "move " << move;
+        EXPECT_NE(a.GetLines().GetHead()->GetID(), a.GetLines().GetTail()->GetID()) << "move " << move;
+        a.MergeLinesWithSameID(true, true);
+        EXPECT_EQ(a.GetLines().GetCount(), 2u) << "move " << move;
+        EXPECT_EQ(own->end->x, 10) << "move " << move;
+        EXPECT_EQ(own->end->y, 0) << "move " << move;
+    }
+}
+
 TEST(LineGraph, CoverageAroundPointAndClosedTest)
 {
     M2dBoolean b;
