@@ -308,6 +308,41 @@ TEST(DeterminePointPositions, EmptyInputs)
     EXPECT_EQ(inside, (std::vector<bool>{true, false}));
 }
 
+// A point on the outline, on an edge or at a corner, of the outer contour or of a hole, counts as
+// inside; inside the hole and outside the outer contour it does not.
+TEST(DeterminePointPositions, PointsOnTheOutlineCountAsInside)
+{
+    M2DSliceContourLayer const b = Layer({RectCW(0, 0, 1000, 1000), RectCCW(400, 400, 600, 600)});
+    struct Row
+    {
+        char const* what;
+        MMPoint2d<long> point;
+        bool inside;
+    } const rows[] = {
+        {"inside the material", {200, 200}, true},
+        {"on the outer contour's edge", {0, 500}, true},
+        {"on the outer contour's corner", {1000, 1000}, true},
+        {"on the hole's edge", {500, 400}, true},
+        {"on the hole's corner", {600, 600}, true},
+        {"inside the hole", {500, 500}, false},
+        {"outside", {1500, 500}, false},
+    };
+    std::vector<MMPoint2d<long>> points;
+    for (Row const& row : rows)
+        points.push_back(row.point);
+    std::vector<bool> inside;
+    EXPECT_FALSE(DeterminePointPositions(b, points, inside));
+    ASSERT_EQ(inside.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(inside[i], rows[i].inside) << rows[i].what;
+    // Alone, each point on the outline makes the answer true.
+    for (Row const& row : rows)
+    {
+        if (row.inside)
+            EXPECT_TRUE(DeterminePointPositions(b, {row.point}, inside)) << row.what;
+    }
+}
+
 TEST(MakeContourLayerPreferLeft, FigureEightTakesTheLeftmostWay)
 {
     M2dBoolean graph;
