@@ -221,7 +221,6 @@ void M2dBooleanForBoundedOffset::DecoupleBetweenLines()
         if (!m)
             continue;
         m->CopyStateFrom(*l);
-        m->id = l->id;
         m->SetLineType(m->GetLineType() | 1u);
         _lineRole->Set(*m, RoleEndConnector);
         _lineArea->SetInfo(*m, _lineArea->GetInfo(*l) - 1);

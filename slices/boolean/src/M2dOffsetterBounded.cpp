@@ -151,7 +151,7 @@ bool M2dOffsetterBounded::_Intersect()
     }
     // The bound alone, with the points where the input meets it.
     b.SwitchToBackupList();
-    b.MAKE_BORDER(intermediate, true, true);
+    b.MAKE_BORDER(intermediate, false, true);
     b.Clear();
     return input.GetFirstContour() != nullptr;
 }
