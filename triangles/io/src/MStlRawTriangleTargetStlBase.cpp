@@ -11,8 +11,8 @@
 
 namespace
 {
-// A count not known to be exact reserves room for this many triangles at most; larger ones reserve
-// nothing up front, and the pools then grow as triangles come.
+// A count of triangles up to this many reserves room for them all; a larger one reserves nothing up
+// front, and the pools then grow as triangles come.
 constexpr unsigned long long MaxReservedTriangles = 999999;
 // Batches of fewer triangles go one by one; a thread places the corners of this many triangles at
 // least, and at most this many threads do (each of them goes through the hashes of all corners of the
@@ -123,10 +123,9 @@ void MStlRawTriangleTargetStandard::StartAddingTriangles(MStlRawTrianglesContext
     _mainHadName = false;
     _mainName.clear();
     _surfacesBefore = _mesh->GetMainFeature()->GetNumSurfaces(false);
-    // A known count is the real one (a binary file's is bounded by the records its bytes hold): the
-    // triangle pool is made at its size once, so that the pool's blocks are made by several threads now
-    // rather than one by one while the triangles are entered.
-    if (context.countKnown || context.numberOfTriangles <= MaxReservedTriangles)
+    // A modest count has its triangle pool made at its size once, rather than block by block while the
+    // triangles are entered.
+    if (context.numberOfTriangles <= MaxReservedTriangles)
     {
         // With several threads a thread of the run makes the pool while the first batch is read and its
         // points are made (the triangles of the batch wait for it): nothing else touches the pool

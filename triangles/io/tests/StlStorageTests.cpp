@@ -422,9 +422,9 @@ TEST(StlOnDiskStorage, DamagedFilesFailTheWriteAndTheRead)
     std::filesystem::remove(spare);
 }
 
-// The standard target reserves room for a count known to be exact, whatever its size, and for an
-// announced count not known to be exact only up to 999 999 triangles. The room is there once the run
-// enters its first triangle (a thread of the run may still be making it right after the start).
+// The standard target reserves room for a count of up to 999 999 triangles, known to be exact or not,
+// and for no larger count. The room is there once the run enters its first triangle (a thread of the run
+// may still be making it right after the start).
 struct ReservationCase
 {
     char const* name;
@@ -437,7 +437,7 @@ class StlStandardTargetReservation : public ::testing::TestWithParam<Reservation
 {
 };
 
-TEST_P(StlStandardTargetReservation, ReservesKnownOrModestCounts)
+TEST_P(StlStandardTargetReservation, ReservesOnlyModestCounts)
 {
     MStlBase mesh;
     MStlRawTriangleTargetStandard target(&mesh);
@@ -453,8 +453,8 @@ TEST_P(StlStandardTargetReservation, ReservesKnownOrModestCounts)
 
 INSTANTIATE_TEST_SUITE_P(Counts, StlStandardTargetReservation,
                          ::testing::Values(ReservationCase{"KnownLargest", true, 999999, true},
-                                           ReservationCase{"KnownMillion", true, 1000000, true},
-                                           ReservationCase{"KnownThreeMillion", true, 3000001, true},
+                                           ReservationCase{"KnownMillion", true, 1000000, false},
+                                           ReservationCase{"KnownThreeMillion", true, 3000001, false},
                                            ReservationCase{"AnnouncedLargest", false, 999999, true},
                                            ReservationCase{"AnnouncedTooMany", false, 1000000, false}),
                          [](auto const& info) { return std::string(info.param.name); });

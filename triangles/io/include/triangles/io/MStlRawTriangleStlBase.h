@@ -105,9 +105,9 @@ public:
     ~MStlRawTriangleTargetStandard() override;
     MStlRawTriangleTargetStandard(MStlRawTriangleTargetStandard const&) = delete;
     MStlRawTriangleTargetStandard& operator=(MStlRawTriangleTargetStandard const&) = delete;
-    // Keeps the context's colour switch, reserves room for a known count of triangles (for up to 999 999
-    // announced ones when the count is not known to be exact) and switches the per-point neighbour
-    // arrays off until StopAddingTriangles.
+    // Keeps the context's colour switch, reserves room for the context's count of triangles when it is
+    // at most 999 999 (a larger count reserves nothing) and switches the per-point neighbour arrays off
+    // until StopAddingTriangles.
     void StartAddingTriangles(MStlRawTrianglesContext const& context) override;
     // The first name goes to the mesh's main surface, each later one to a new surface of the main
     // feature; true.
