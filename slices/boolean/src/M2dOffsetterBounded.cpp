@@ -131,6 +131,13 @@ bool M2dOffsetterBounded::_Intersect()
     b.MergeLinesWithSameID(true, true);
     input.Clear();
     b.MAKE_BORDER(input, false, true);
+    // The caller's copy is the cut as extracted, before the cleaning.
+    if (intersectionOut)
+    {
+        intersectionOut->Clear();
+        for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
+            intersectionOut->AddNewContour()->CopyFrom(*c);
+    }
     // The extraction leaves each edge's origin in the point's data: it becomes
     // the value that tells the offsetter which edges move.
     const double tolerance = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm() * 0.0005;
@@ -142,12 +149,6 @@ bool M2dOffsetterBounded::_Intersect()
         else
             CleanCutContour(*c, tolerance, perPointDistances);
         c = n;
-    }
-    if (intersectionOut)
-    {
-        intersectionOut->Clear();
-        for (const MLongBorderContour* c = input.GetFirstContour(); c; c = c->GetNextContour())
-            intersectionOut->AddNewContour()->CopyFrom(*c);
     }
     // The bound alone, with the points where the input meets it.
     b.SwitchToBackupList();

@@ -78,19 +78,27 @@ TEST(BoundedOffset, EdgesOnTheBoundStayAndNothingLeavesIt)
     MLongBorder cut;
     r.off.intersectionOut = &cut;
     ASSERT_TRUE(r.off.CreateBoundedOffset(-2000));
-    int onBound = 0, moving = 0;
-    for (const MLongBorderContour* c = cut.GetFirstContour(); c; c = c->GetNextContour())
+    // The cut tells each edge's origin in its start's data, and the offsetter's input moves the
+    // edges whose start has a value.
+    for (const MLongBorder* border : {&cut, &r.off.input})
     {
-        const MLongBorderPoint* p = c->GetFirstPoint();
-        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+        int onBound = 0, moving = 0;
+        for (const MLongBorderContour* c = border->GetFirstContour(); c; c = c->GetNextContour())
         {
-            const bool left = p->x == 0 && p->next->x == 0;
-            EXPECT_EQ(p->value, left ? 0 : 1) << p->x << "," << p->y;
-            (left ? onBound : moving) += 1;
+            const MLongBorderPoint* p = c->GetFirstPoint();
+            for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            {
+                const bool left = p->x == 0 && p->next->x == 0;
+                const int64_t origin =
+                    border == &cut ? int64_t(reinterpret_cast<intptr_t>(p->data)) : p->value;
+                EXPECT_EQ(origin, left ? 0 : 1)
+                    << (border == &cut ? "cut " : "input ") << p->x << "," << p->y;
+                (left ? onBound : moving) += 1;
+            }
         }
+        EXPECT_EQ(onBound, 1);
+        EXPECT_EQ(moving, 3);
     }
-    EXPECT_EQ(onBound, 1);
-    EXPECT_EQ(moving, 3);
     const Box b = BoxOf(*r.off.result);
     EXPECT_EQ(b.xMin, 0);
     EXPECT_EQ(b.xMax, 102000);
@@ -129,9 +137,14 @@ TEST_P(BoundedOffsetCleaning, PointsNearTheChordGo)
     BoundedRun r({square}, {RectCW(-50000, -50000, 150000, 150000)});
     MLongBorder cut;
     r.off.intersectionOut = &cut;
+    // The offsetter's own simplification would take the point off the chord as well.
+    r.off.noSimplification = true;
     ASSERT_TRUE(r.off.CreateBoundedOffset(-1000));
+    // The caller's copy is the cut before the cleaning; the offsetter's input is cleaned.
     ASSERT_EQ(cut.GetNumContours(), 1u);
-    EXPECT_EQ(cut.GetFirstContour()->GetNumPoints(), t.points);
+    EXPECT_EQ(cut.GetFirstContour()->GetNumPoints(), 5u);
+    ASSERT_EQ(r.off.input.GetNumContours(), 1u);
+    EXPECT_EQ(r.off.input.GetFirstContour()->GetNumPoints(), t.points);
 }
 
 // The tolerance is 0.0005 mm: 5 units at the default scale.

@@ -32,7 +32,9 @@ public:
     bool CreateBoundedOffset(long distance);
 
     const MLongBorder* boundary = nullptr; ///< the bound; not owned
-    MLongBorder* intersectionOut = nullptr; ///< receives the cut input when set; not owned
+    /// When set, receives the input cut to the bound as extracted, before it is cleaned (each point's
+    /// data tells the origin of the edge starting there, 0 for an edge on the bound); not owned.
+    MLongBorder* intersectionOut = nullptr;
     /// The engine of the last call; replaced at every call.
     std::unique_ptr<M2dBooleanForBoundedOffset> boundedBoolean;
 
