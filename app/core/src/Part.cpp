@@ -304,11 +304,6 @@ std::unique_ptr<Part> Part::CreateCopy(std::uint64_t id) const
     copy->AttachStl(mesh, true);
     copy->SetName(_name);
     copy->_info = _info;
-    if (!(copy->_transform == _transform))
-    {
-        copy->_transform.Copy(_transform);
-        copy->_SetBoxTransform(_transform);
-        copy->_Notify(&DataChanged::transform_changed);
-    }
+    copy->SetTransformToWorld(_transform);
     return copy;
 }
