@@ -164,6 +164,35 @@ TEST(PartTest, TheBoxReadWhileAnotherThreadAttachesMeshesIsAlwaysAWholeOne)
     EXPECT_EQ(part.GetBoundingBox()[3], 20.0) << "the last mesh attached is 20 mm long";
 }
 
+TEST(PartTest, TheDimensionsReadWhileAnotherThreadAttachesMeshesAreAlwaysWholeOnes)
+{
+    // As during an import: the operation's thread makes the box and the dimensions with each mesh it
+    // attaches while the part list reads the dimensions. Every extent read is one the part can have.
+    Part part;
+    auto first = BoxMm(0, 20);
+    part.AttachStl(first, false);
+    std::atomic<bool> done{false};
+    std::thread importer([&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            auto mesh = BoxMm(0, i % 2 == 0 ? 40 : 20);
+            part.AttachStl(mesh, false);
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads < 200)
+    {
+        PartInfo const info = part.GetPartInfo();
+        ASSERT_EQ(info.x.min, 0.0f);
+        ASSERT_TRUE(info.x.max == 20.0f || info.x.max == 40.0f) << info.x.max;
+        ASSERT_EQ(info.z, (PartInfo::Dimension{0.0f, 5.0f}));
+        ++reads;
+    }
+    importer.join();
+    EXPECT_EQ(part.GetPartInfo().x, (PartInfo::Dimension{0.0f, 20.0f})) << "the last mesh attached is 20 mm long";
+}
+
 // As when a placement moves parts on the UI thread while a repair on the operations' thread replaces a mesh:
 // the move neither waits for the busy mesh nor walks it, and the box follows the move once the mesh is free.
 TEST(PartTest, AMoveWhileAnotherThreadHoldsTheMeshNeitherWaitsNorWalksItAndTheBoxFollowsLater)
