@@ -75,6 +75,13 @@ void OperationBase::RemoveProgressHandler(EventHandlerId id)
     _progressEvent.RemoveHandler(id);
 }
 
+std::string OperationBase::GetErrorMessage() const
+{
+    if (GetProgressComplete() && !_workError.empty())
+        return _workError;
+    return _progress.error;
+}
+
 void OperationBase::_UpdateProgressValue(OperationProgressUpdate const& update)
 {
     if (!update.HasAnyChange())

@@ -77,17 +77,20 @@ void Part::_UpdateBox()
                                                    translation.z * UnitsPerMillimetre));
         MStlBaseProperties::Extremes extremes;
         _mesh->GetProperties().CalculateExtremes(extremes, nullptr, &scaled);
-        PartInfo::Dimension* const dimensions[3] = {&_info.x, &_info.y, &_info.z};
         for (int axis = 0; axis < 3; ++axis)
         {
             box[axis] = static_cast<double>(extremes[2 * axis]) / UnitsPerMillimetre;
             box[axis + 3] = static_cast<double>(extremes[2 * axis + 1]) / UnitsPerMillimetre;
-            dimensions[axis]->min = static_cast<float>(box[axis]);
-            dimensions[axis]->max = static_cast<float>(box[axis + 3]);
         }
     }
     std::lock_guard const lock(_boxMutex);
     std::copy(box, box + 6, _box);
+    if (_mesh != nullptr)
+    {
+        PartInfo::Dimension* const dimensions[3] = {&_info.x, &_info.y, &_info.z};
+        for (int axis = 0; axis < 3; ++axis)
+            *dimensions[axis] = {static_cast<float>(box[axis]), static_cast<float>(box[axis + 3])};
+    }
     _boxStale = false;
 }
 
@@ -238,11 +241,20 @@ void Part::SetTransformToWorld(MMTransformMatrix const& transform)
     _Notify(&DataChanged::transform_changed);
 }
 
+PartInfo Part::GetPartInfo() const
+{
+    std::lock_guard const lock(_boxMutex);
+    return _info;
+}
+
 void Part::UpdatePartQuality(PartInfo::Quality const& quality)
 {
-    if (_info.quality && *_info.quality == quality)
-        return;
-    _info.quality = quality;
+    {
+        std::lock_guard const lock(_boxMutex);
+        if (_info.quality && *_info.quality == quality)
+            return;
+        _info.quality = quality;
+    }
     _Notify(&DataChanged::info_changed);
 }
 
@@ -254,10 +266,14 @@ void Part::UpdatePrintInfo(PartInfo::PrintInfo const& printInfo)
 
 void Part::UpdatePartInfo(PartInfo const& info)
 {
-    PartInfo updated(_info);
-    updated = info;
-    updated.printInfo = _info.printInfo;
-    if (Store(_info, updated))
+    bool changed = false;
+    {
+        std::lock_guard const lock(_boxMutex);
+        PartInfo updated(_info);
+        updated = info;
+        changed = Store(_info, updated);
+    }
+    if (changed)
         _Notify(&DataChanged::info_changed);
 }
 
@@ -303,12 +319,11 @@ std::unique_ptr<Part> Part::CreateCopy(std::uint64_t id) const
     copy->_id = id;
     copy->AttachStl(mesh, true);
     copy->SetName(_name);
-    copy->_info = _info;
-    if (!(copy->_transform == _transform))
     {
-        copy->_transform.Copy(_transform);
-        copy->_SetBoxTransform(_transform);
-        copy->_Notify(&DataChanged::transform_changed);
+        PartInfo const info = GetPartInfo();
+        std::lock_guard const lock(copy->_boxMutex);
+        copy->_info = info;
     }
+    copy->SetTransformToWorld(_transform);
     return copy;
 }

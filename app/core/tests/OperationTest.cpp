@@ -309,18 +309,14 @@ class FailingOperation final : public OperationBaseSync
 public:
     FailingOperation() : OperationBaseSync("Failing") {}
     std::string GetOutputFilePath() const override { return {}; }
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_error); }
 
 protected:
     void _Execute(IExecuteContext&) override
     {
         for (int i = 0; i < 200; ++i)
-            _error = "An error occurred in step " + std::to_string(i) + " of the work, which was not done.";
+            _SetWorkError("An error occurred in step " + std::to_string(i) + " of the work, which was not done.");
     }
     void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override {}
-
-private:
-    std::string _error;
 };
 
 } // namespace

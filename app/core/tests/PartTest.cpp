@@ -134,12 +134,11 @@ TEST(PartTest, BoxFollowsMeshAndTransform)
     EXPECT_TRUE(recorder.seen.back().geometry_changed);
 }
 
-TEST(PartTest, TheBoxReadWhileAnotherThreadAttachesMeshesIsAlwaysAWholeOne)
+/// As during an import: the operation's thread attaches meshes of 40 and 20 mm by turns, ending with 20 mm
+/// (telling nobody; the part's handlers are told on the UI thread), while this thread calls `read` until the
+/// importer has ended and at least 200 times; stops at the first fatal failure of `read`.
+template <class Read> void ReadWhileAnImportThreadAttachesMeshes(Part& part, Read read)
 {
-    // As during an import: the operation's thread attaches meshes (telling nobody; the part's handlers are
-    // told on the UI thread) while the scene reads the box. Every box read is one the part can have: from 0
-    // to 20 or to 40 mm.
-    Part part;
     auto first = BoxMm(0, 20);
     part.AttachStl(first, false);
     std::atomic<bool> done{false};
@@ -151,17 +150,36 @@ TEST(PartTest, TheBoxReadWhileAnotherThreadAttachesMeshesIsAlwaysAWholeOne)
         }
         done = true;
     });
-    int reads = 0;
-    while (!done || reads < 200)
-    {
+    for (int reads = 0; (!done || reads < 200) && !::testing::Test::HasFatalFailure(); ++reads)
+        read();
+    importer.join();
+}
+
+TEST(PartTest, TheBoxReadWhileAnotherThreadAttachesMeshesIsAlwaysAWholeOne)
+{
+    // The scene reads the box: every box read is one the part can have, from 0 to 20 or to 40 mm.
+    Part part;
+    ReadWhileAnImportThreadAttachesMeshes(part, [&] {
         std::vector<double> const box = part.GetBoundingBox();
         ASSERT_EQ(box[0], 0.0);
         ASSERT_TRUE(box[3] == 20.0 || box[3] == 40.0) << box[3];
         ASSERT_EQ(box[5], 5.0);
-        ++reads;
-    }
-    importer.join();
+    });
     EXPECT_EQ(part.GetBoundingBox()[3], 20.0) << "the last mesh attached is 20 mm long";
+}
+
+TEST(PartTest, TheDimensionsReadWhileAnotherThreadAttachesMeshesAreAlwaysWholeOnes)
+{
+    // The part list reads the dimensions, made with the box on the importer's thread: every extent read is
+    // one the part can have.
+    Part part;
+    ReadWhileAnImportThreadAttachesMeshes(part, [&] {
+        PartInfo const info = part.GetPartInfo();
+        ASSERT_EQ(info.x.min, 0.0f);
+        ASSERT_TRUE(info.x.max == 20.0f || info.x.max == 40.0f) << info.x.max;
+        ASSERT_EQ(info.z, (PartInfo::Dimension{0.0f, 5.0f}));
+    });
+    EXPECT_EQ(part.GetPartInfo().x, (PartInfo::Dimension{0.0f, 20.0f})) << "the last mesh attached is 20 mm long";
 }
 
 // As when a placement moves parts on the UI thread while a repair on the operations' thread replaces a mesh:

@@ -23,7 +23,10 @@ void OperationAutoplacement::_Execute(IExecuteContext& context)
     LockPartMeshes(_parts, locks);
     _result = ComputeLockedAutoplacement(_parts, locks, _platform, _options, context.GetLogger());
     if (!_result.Ok())
+    {
         context.GetLogger().Warning(_result.error);
+        _SetWorkError(_result.error);
+    }
 }
 
 void OperationAutoplacement::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)

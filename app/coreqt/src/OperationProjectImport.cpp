@@ -117,13 +117,14 @@ void OperationProjectImport::_Execute(IExecuteContext& context)
     }
     _read.clear();
     _imported = false;
-    _errorMessage = "An error occurred. The project was not imported.";
+    std::string error = "An error occurred. The project was not imported.";
     // What the reader found wrong with the file is the user's to know.
     if (!_readerError.empty())
     {
         context.GetLogger().Warning("ProjectImport : " + _readerError);
-        _errorMessage += " " + _readerError;
+        error += " " + _readerError;
     }
+    _SetWorkError(std::move(error));
     context.UpdateProgress(1.0f);
 }
 

@@ -49,7 +49,7 @@ PartVMAdapter::PartVMAdapter()
         _AddPropertyGetter(name,
                            [axis](Part const& part)
                            {
-                               Dimension const& d = part.GetPartInfo().*axis;
+                               Dimension const d = part.GetPartInfo().*axis;
                                return d.max - d.min;
                            });
     };
@@ -70,7 +70,7 @@ PartVMAdapter::PartVMAdapter()
     _AddPropertyGetter("m_is_buildable",
                        [](Part const& part)
                        {
-                           auto const& quality = part.GetPartInfo().quality;
+                           auto const quality = part.GetPartInfo().quality;
                            return quality.has_value() && quality->IsBuildable();
                        });
     _AddPropertyGetter("m_is_buildable_valid",

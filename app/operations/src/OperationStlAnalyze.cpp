@@ -31,7 +31,7 @@ void OperationStlAnalyze::_Execute(IExecuteContext& context)
     catch (std::exception const& e)
     {
         _analysed = false;
-        _errorMessage = "An error occurred. The part was not analysed.";
+        _SetWorkError("An error occurred. The part was not analysed.");
         context.UpdateProgress(1.0f);
         context.GetLogger().Warning(e.what());
     }

@@ -42,7 +42,7 @@ void OperationStlExport::_Execute(IExecuteContext& context)
     catch (std::exception const& e)
     {
         _exported = false;
-        _errorMessage = "An error occurred. The STL file was not exported.";
+        _SetWorkError("An error occurred. The STL file was not exported.");
         context.UpdateProgress(1.0f);
         context.GetLogger().Warning(e.what());
     }

@@ -46,7 +46,7 @@ void OperationStlFix::_Execute(IExecuteContext& context)
     }
     catch (std::exception const& e)
     {
-        _errorMessage = "An error occurred. The part was not fixed.";
+        _SetWorkError("An error occurred. The part was not fixed.");
         context.UpdateProgress(1.0f);
         context.GetLogger().Warning(e.what());
     }

@@ -66,7 +66,7 @@ void OperationStlImport::_Execute(IExecuteContext& context)
     {
         _mesh.reset();
         _imported = false;
-        _errorMessage = "An error occurred. The STL file was not imported.";
+        _SetWorkError("An error occurred. The STL file was not imported.");
         context.UpdateProgress(1.0f);
         context.GetLogger().Warning(e.what());
     }

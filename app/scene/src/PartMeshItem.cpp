@@ -71,7 +71,7 @@ void DrawLines(RenderContext& context, R::IMesh& mesh, Color const& colour, MMTr
 /// Whether the part's last analysis found at least one shell and neither a bad edge nor an inverted normal.
 bool IsClosedAndOutward(Part const& part)
 {
-    std::optional<PartInfo::Quality> const& quality = part.GetPartInfo().quality;
+    std::optional<PartInfo::Quality> const quality = part.GetPartInfo().quality;
     return quality && quality->IsBuildable();
 }
 

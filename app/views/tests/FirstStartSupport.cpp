@@ -10,12 +10,16 @@
 #include "server/printer/GCodeAnalyzer.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -89,7 +93,8 @@ void EditorWindow::WaitUntilShown()
         << "the profile editor's window is shown";
     QString const geometry = _Xdotool({"getwindowgeometry", _id}).value_or(QString());
     EXPECT_TRUE(geometry.contains("800x560")) << geometry.toStdString();
-    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kFirstSlicingName, "the slicing group's \"Default\" row"));
+    // The default database: one "Default" profile in each of the four groups with profiles.
+    ASSERT_TRUE(_WaitForProfileRow("Default", 4, "the four groups' \"Default\" rows")) << "the default database";
 }
 
 QImage EditorWindow::_Picture() const
@@ -138,27 +143,176 @@ void EditorWindow::_Type(QString const& text)
     ASSERT_TRUE(_Xdotool({"type", "--delay", "30", text}).has_value());
 }
 
+std::vector<EditorWindow::TextLine> EditorWindow::_TextLines(QImage const& picture, QRect const& area)
+{
+    // Dark pixels are text (black on the rows' light backgrounds); a line ends where two rows in a row have
+    // none (a descender may be apart from its letter's dark pixels by one).
+    auto const dark = [&picture](int x, int y)
+    {
+        QColor const pixel = picture.pixelColor(x, y);
+        return pixel.red() <= 110 && pixel.green() <= 110 && pixel.blue() <= 110;
+    };
+    std::vector<TextLine> lines;
+    std::optional<TextLine> open;
+    QRect const inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+    {
+        int left = -1;
+        int right = -1;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (dark(x, y))
+            {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        if (left < 0)
+        {
+            if (open && y > open->bottom + 1)
+            {
+                lines.push_back(*open);
+                open.reset();
+            }
+            continue;
+        }
+        if (!open)
+            open = TextLine{y, y, left, right};
+        open->bottom = y;
+        open->left = std::min(open->left, left);
+        open->right = std::max(open->right, right);
+    }
+    if (open)
+        lines.push_back(*open);
+    return lines;
+}
+
+namespace
+{
+
+/// The application font at `pixelSize` (0: at its own size), as this process measures it: Qt Quick lays
+/// its texts out by the font's design metrics, unhinted.
+QFontMetricsF FontMetrics(int pixelSize)
+{
+    QFont font;
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(font);
+}
+
+/// The width of `text` in the application font at `pixelSize` (0: at its own size), pixels.
+double TextWidth(QString const& text, int pixelSize)
+{
+    return FontMetrics(pixelSize).tightBoundingRect(text).width();
+}
+
+} // namespace
+
+bool EditorWindow::_Shows(TextLine const& line, QString const& text, int pixelSize)
+{
+    // The editor writes in the application font. Its dark pixels span a little less than the measure here
+    // (about 6 % on long texts: the glyphs' light edges and the renderer's own placement); the texts it
+    // shows in one place differ by far more.
+    double const width = TextWidth(text, pixelSize);
+    return std::abs((line.right - line.left + 1) - width) <= std::max(3.0, 0.1 * width);
+}
+
+bool EditorWindow::_IsProfileRow(QImage const& picture, TextLine const& line)
+{
+    // A group's row is grey unless hovered, and its text starts two pixels further left than a profile's.
+    QColor const background = picture.pixelColor(kList.left() + 2, line.CentreY());
+    bool const grey = std::abs(background.red() - 0xf1) <= 4 && std::abs(background.green() - 0xf1) <= 4 &&
+                      std::abs(background.blue() - 0xf1) <= 4;
+    return !grey && line.left > kProfileTextLeft - 1;
+}
+
+QImage EditorWindow::_SettledPicture(QRect const& area, char const* what)
+{
+    QImage previous = _Picture();
+    QImage settled;
+    EXPECT_TRUE(_driver.WaitFor(
+        [&] {
+            QImage const now = _Picture();
+            bool const same = !now.isNull() && !previous.isNull() && CountDifferent(previous, now, area, 0) == 0;
+            previous = now;
+            if (same)
+                settled = now;
+            return same;
+        },
+        60000))
+        << "the editor's " << what << " stops changing";
+    return settled;
+}
+
+std::optional<int> EditorWindow::_WaitForProfileRow(QString const& text, int count, char const* what)
+{
+    std::optional<int> found;
+    int seen = 0;
+    std::string widths; // of the profiles' texts in the last picture, for the failure's message
+    bool const shown = _driver.WaitFor(
+        [&] {
+            QImage const picture = _SettledPicture(kList, "list");
+            if (picture.isNull())
+                return false;
+            seen = 0;
+            found.reset();
+            widths.clear();
+            for (TextLine const& line : _TextLines(picture, kRowTexts))
+                if (_IsProfileRow(picture, line))
+                {
+                    widths += " " + std::to_string(line.right - line.left + 1);
+                    if (!_Shows(line, text, kListFontPixels))
+                        continue;
+                    found = found.value_or(line.CentreY());
+                    ++seen;
+                }
+            return seen == count;
+        },
+        60000);
+    EXPECT_TRUE(shown) << "the editor's list shows " << what << ": " << count << " row(s) reading \""
+                       << text.toStdString() << "\" (" << TextWidth(text, kListFontPixels)
+                       << " px wide), " << seen << " seen among profile texts of" << widths << " px";
+    return shown ? found : std::nullopt;
+}
+
+void EditorWindow::_WaitForName(QString const& text)
+{
+    std::vector<TextLine> lines;
+    EXPECT_TRUE(_driver.WaitFor(
+        [&] {
+            QImage const picture = _Picture();
+            lines = picture.isNull() ? std::vector<TextLine>() : _TextLines(picture, kNameField);
+            return lines.size() == 1 && _Shows(lines[0], text, 0);
+        },
+        60000))
+        << "the name field reads \"" << text.toStdString() << "\" (" << TextWidth(text, 0) << " px wide); it shows "
+        << lines.size() << " line(s)" << (lines.empty() ? "" : " the first " + std::to_string(lines[0].right - lines[0].left + 1) + " px wide");
+}
+
 void EditorWindow::DuplicateFirstSlicingProfileAs(QString const& name)
 {
-    // The row shows its add button while the pointer is over it: hover first, wait for the button.
-    ASSERT_TRUE(_Xdotool({"mousemove", "--window", _id, "100", QString::number(kFirstSlicingName.center().y())})
-                    .has_value());
-    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kAddButton, "the row's add button"));
-    ASSERT_NO_FATAL_FAILURE(_Click(kAddButton.center().x(), kAddButton.center().y()));
-    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kSecondSlicingName, "the copy's row"));
+    // The slicing group's profile is the first "Default" of the list. Its row shows the add button while the
+    // pointer is over it: hover first, wait for the button.
+    std::optional<int> const original = _WaitForProfileRow("Default", 4, "the four groups' \"Default\" rows");
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(_Xdotool({"mousemove", "--window", _id, "100", QString::number(*original)}).has_value());
+    ASSERT_NO_FATAL_FAILURE(_WaitForInk(QRect(kAddButtonX - 6, *original - 6, 12, 12), "the row's add button"));
+    ASSERT_NO_FATAL_FAILURE(_Click(kAddButtonX, *original));
+    // The copy's row is new: the rows below it move down as it comes. It is clicked where the settled list
+    // shows it, not where a row was before.
+    std::optional<int> const copy = _WaitForProfileRow("copy of Default", 1, "the copy's row");
+    ASSERT_TRUE(copy);
     PictureOfWindow(_id, "first-start-editor-duplicated.png");
-    // Select the copy: its name field shows its name.
-    ASSERT_NO_FATAL_FAILURE(_Click(100, kSecondSlicingName.center().y()));
-    ASSERT_NO_FATAL_FAILURE(_WaitForInk(kNameField, "the copy's name field"));
-    QImage const before = _Picture();
+    ASSERT_NO_FATAL_FAILURE(_Click(100, *copy));
+    ASSERT_NO_FATAL_FAILURE(_WaitForName("copy of Default"));
     ASSERT_NO_FATAL_FAILURE(_Click(kNameField.center().x(), kNameField.center().y()));
     ASSERT_NO_FATAL_FAILURE(_Type(name));
-    ASSERT_NO_FATAL_FAILURE(_WaitForChange(before, kSecondSlicingName, "the copy's new name in the list"));
+    ASSERT_TRUE(_WaitForProfileRow(name, 1, "the copy's new name"));
 }
 
 void EditorWindow::SetFirstNumber(QString const& value)
 {
-    QImage const before = _Picture();
+    QImage const before = _SettledPicture(kContent, "shown profile");
+    ASSERT_FALSE(before.isNull());
     ASSERT_NO_FATAL_FAILURE(_Click(kFirstNumber.center().x(), kFirstNumber.center().y()));
     ASSERT_NO_FATAL_FAILURE(_Type(value));
     ASSERT_TRUE(_Xdotool({"key", "Return"}).has_value());

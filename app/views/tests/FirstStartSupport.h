@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ApplicationContext;
 
@@ -47,10 +48,11 @@ public:
     /// How many editor windows are shown.
     int CountWindows() const;
     /// Duplicates the first profile of the slicing group with its row's add button, selects the copy and
-    /// types `name` into its name field. Call under ASSERT_NO_FATAL_FAILURE.
+    /// types `name` into its name field. Each row is found by its text in the picture taken just before it
+    /// is clicked, once the list has settled. Call under ASSERT_NO_FATAL_FAILURE.
     void DuplicateFirstSlicingProfileAs(QString const& name);
-    /// Types `value` into the shown profile's first number box and commits it with Return. Call under
-    /// ASSERT_NO_FATAL_FAILURE.
+    /// Types `value` into the shown profile's first number box, once the shown profile has settled, and
+    /// commits it with Return. Call under ASSERT_NO_FATAL_FAILURE.
     void SetFirstNumber(QString const& value);
     /// Ctrl+S. Call under ASSERT_NO_FATAL_FAILURE.
     void Save();
@@ -58,16 +60,41 @@ public:
     void Close();
 
 private:
-    // Where things are at the default size: the list's rows start below the header (48) and the content
-    // margin (10) with the machine settings' row, then the slicing group's row and its profiles (rows of
-    // 24, spacing 8 between groups and 2 between profiles); a hovered row's add button sits 40 px from the
-    // list's right edge; the name field and the first parameter row head the content.
-    static constexpr QRect kFirstSlicingName{35, 122, 60, 14};
-    static constexpr QRect kSecondSlicingName{35, 148, 80, 14};
-    static constexpr QRect kAddButton{214, 123, 12, 12};
-    static constexpr QRect kNameField{322, 64, 120, 14};
+    // Where things are at the default size: the list (its rows' texts start 29 px right of its left edge
+    // for profiles, 27 for groups; a hovered row's add button sits 40 px from its right edge), the name
+    // field and the first parameter row head the content.
+    static constexpr QRect kList{11, 59, 248, 456};
+    static constexpr QRect kRowTexts{32, 59, 168, 456};
+    static constexpr int kProfileTextLeft = 39;
+    static constexpr int kListFontPixels = 11;
+    static constexpr int kAddButtonX = 220;
+    static constexpr QRect kNameField{318, 64, 240, 14};
+    static constexpr QRect kContent{270, 59, 520, 456};
     static constexpr QRect kFirstNumber{600, 111, 130, 14};
 
+    /// One line of text in the window's picture: its rows and the columns its dark pixels span.
+    struct TextLine
+    {
+        int top = 0;
+        int bottom = 0;
+        int left = 0;
+        int right = 0;
+        int CentreY() const { return (top + bottom) / 2; }
+    };
+    /// The lines of text inside `area` of `picture`, top down.
+    static std::vector<TextLine> _TextLines(QImage const& picture, QRect const& area);
+    /// Whether `line` spans as wide as `text` does in the application font at `pixelSize` (0: at its own
+    /// size, as the editor's fields write).
+    static bool _Shows(TextLine const& line, QString const& text, int pixelSize);
+    /// Whether `line` is the text of a profile's row of the list (not of a group's).
+    static bool _IsProfileRow(QImage const& picture, TextLine const& line);
+    /// Waits (generously) until two pictures in a row show `area` alike; the last of them, or a null image.
+    QImage _SettledPicture(QRect const& area, char const* what);
+    /// Waits until the settled list shows `count` profile rows reading `text`; the centre's y of the first,
+    /// or nothing (and a test failure).
+    std::optional<int> _WaitForProfileRow(QString const& text, int count, char const* what);
+    /// Waits until the name field reads `text`.
+    void _WaitForName(QString const& text);
     /// Runs xdotool with the arguments; its output, or nothing when it failed.
     std::optional<QString> _Xdotool(QStringList const& arguments) const;
     /// The window's picture now, taken by import; null when that failed.

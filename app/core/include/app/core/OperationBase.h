@@ -45,7 +45,9 @@ public:
     float GetProgressValue() const override { return _progress.value; }
     std::string GetProgressMessage() const override { return _progress.message; }
     bool GetProgressComplete() const override { return _progress.complete.load(); }
-    std::string GetErrorMessage() const override { return _progress.error; }
+    /// The error the work wrote (empty until the work has returned: the list of operations asks a running
+    /// operation too), or else the one that the last progress report carried.
+    std::string GetErrorMessage() const override;
     float GetEstimatedExecutionTime() const override { return _progress.estimated; }
     float GetRemainingExecutionTime() const override { return _progress.remaining; }
     float GetRemainingFilament() const override { return _progress.filament; }
@@ -65,9 +67,9 @@ protected:
     virtual void _Execute(IExecuteContext& context) = 0;
     /// Marks the progress state complete without an event (worker thread, after the work).
     void _SetCompleteOnWorker() { _progress.complete = true; }
-    /// A text that the work writes on the worker thread, as other threads may read it: empty until the work has
-    /// returned (the list of operations asks for the error of a running operation too).
-    std::string _TextOnceComplete(std::string const& text) const { return GetProgressComplete() ? text : std::string(); }
+    /// Keeps `error` as the work's own error, in place of the one kept before (the work's thread, while it
+    /// runs); GetErrorMessage gives it once the work has returned.
+    void _SetWorkError(std::string error) { _workError = std::move(error); }
 
 private:
     struct ProgressData
@@ -82,6 +84,8 @@ private:
     };
 
     ProgressData _progress;
+    /// Written by the work only, read by others only once the work has returned (`_progress.complete`).
+    std::string _workError;
     OperationID _id = 0;
     std::string _name;
     Event<OperationID, OperationProgressUpdate const&> _progressEvent;

@@ -24,8 +24,10 @@ class MStlBase;
 /// name and identity, placement, display state and analysis results.
 ///
 /// Every setter compares first and changes and notifies only on a difference;
-/// notifications run synchronously on the calling thread. Only the mesh is
-/// locked; everything else is used from one thread at a time.
+/// notifications run synchronously on the calling thread. The mesh is locked,
+/// and so are the box and the dimensions made with it (on whichever thread
+/// holds the mesh) and the quality; everything else is used from one thread at
+/// a time.
 class Part
 {
 public:
@@ -97,7 +99,10 @@ public:
         std::lock_guard const lock(_boxMutex);
         return {_box, _box + 6};
     }
-    PartInfo const& GetPartInfo() const { return _info; }
+    /// A copy of the dimensions and the quality, made under the lock of the box (the dimensions are made with
+    /// the box, on whichever thread holds the mesh); its print information is the default one, as a copy of a
+    /// PartInfo has it: GetPrintInfo reads the part's.
+    PartInfo GetPartInfo() const;
     PartInfo::PrintInfo const& GetPrintInfo() const { return _info.printInfo; }
     double GetThumbnailWidth() const { return _thumbnailWidth; }
     double GetThumbnailHeight() const { return _thumbnailHeight; }
@@ -159,8 +164,8 @@ private:
     std::unique_ptr<unsigned char[]> _thumbnailPixels;
     std::uint64_t _id = 0;
     double _box[6];
-    /// Guards _box alone: an import thread attaches a mesh while the scene reads the box; taken last, held for
-    /// a copy.
+    /// Guards _box and _info but for its print information: an import thread attaches a mesh while the scene
+    /// reads the box and the part list the dimensions; taken last, held for a copy.
     mutable std::mutex _boxMutex;
     VisualizationMode _visualization;
     bool _visible = true;

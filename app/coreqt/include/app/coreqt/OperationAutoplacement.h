@@ -22,7 +22,6 @@ public:
                            IUINotificationService* notifications = nullptr);
 
     std::string GetOutputFilePath() const override { return {}; }
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_result.error); }
 
 protected:
     void _Execute(IExecuteContext& context) override;

@@ -25,7 +25,6 @@ public:
     std::string GetOutputFilePath() const override { return {}; }
     /// "An error occurred. The project was not imported." after a failure, followed by what the project
     /// reader found wrong with the file when it said; empty after success.
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     bool GetImported() const { return _imported; }
 
 protected:
@@ -39,7 +38,6 @@ private:
     PartDatabase& _parts;
     ProjectState& _projectState;
     bool _imported = false;
-    std::string _errorMessage;
     std::string _readerError; ///< the reader's text of why the file was refused
     IPropertyBool& _busyFlag;
     std::vector<std::shared_ptr<Part>> _read;

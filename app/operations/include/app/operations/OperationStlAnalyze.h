@@ -17,7 +17,6 @@ public:
 
     std::string GetOutputFilePath() const override { return {}; }
     /// Empty unless the analysis failed.
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     /// The counts found; all 0 before the analysis ran.
     PartInfo::Quality const& GetQuality() const { return _quality; }
 
@@ -29,5 +28,4 @@ private:
     std::shared_ptr<Part> _part;
     PartInfo::Quality _quality;
     bool _analysed = false;
-    std::string _errorMessage;
 };

@@ -18,7 +18,6 @@ public:
 
     std::string GetOutputFilePath() const override { return _path; }
     /// "An error occurred. The STL file was not exported." after a failure, else empty.
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     bool GetExported() const { return _exported; }
     /// Replaces the function called with the outcome once the operation completes (UI thread).
     void SetCompletehandler(std::function<void(bool)> handler) { _completeHandler = std::move(handler); }
@@ -30,7 +29,6 @@ protected:
 private:
     std::string _path;
     std::shared_ptr<Part> _part;
-    std::string _errorMessage;
     bool _exported = false;
     std::function<void(bool)> _completeHandler;
 };

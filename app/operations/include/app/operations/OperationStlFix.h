@@ -18,7 +18,6 @@ public:
 
     std::string GetOutputFilePath() const override { return {}; }
     /// Empty unless the repair failed.
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     /// The settings; with auto_stitch_tolerance they hold the advised tolerance and 4 passes after the run.
     TrevBuilder::Import::FixParameters const& GetParameters() const { return _parameters; }
     /// What the repair changed (empty before it ran).
@@ -32,5 +31,4 @@ private:
     TrevBuilder::Import::FixParameters _parameters;
     std::shared_ptr<Part> _part;
     TrevBuilder::Import::FixReport _report;
-    std::string _errorMessage;
 };

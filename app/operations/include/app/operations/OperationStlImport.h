@@ -22,7 +22,6 @@ public:
 
     std::string GetOutputFilePath() const override { return {}; }
     /// "An error occurred. The STL file was not imported." after a failure, else empty.
-    std::string GetErrorMessage() const override { return _TextOnceComplete(_errorMessage); }
     bool GetImported() const { return _imported; }
 
 protected:
@@ -35,7 +34,6 @@ private:
     OperationDatabase& _operations;
     PartDatabase& _parts;
     std::unique_ptr<MStlBase> _mesh;
-    std::string _errorMessage;
     bool _imported = true;
     bool _autofix;
 };
