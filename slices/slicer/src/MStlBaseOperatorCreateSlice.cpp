@@ -82,16 +82,23 @@ void MStlBaseOperatorCreateSlice::_MakeAppropriateSlicers()
     slicersBuilt = true;
     MStlHybrid::MState const state = mesh->GetHybrid().GetState();
     _CountGraphEdges(state);
-    if (state == MStlHybrid::Compact)
+    if (state != MStlHybrid::Standard)
     {
+        // No z-sorted source outside standard storage: the graph slicer has none (thin edges are cut
+        // in standard storage only) and a mesh on disk has no triangle slicer.
+        if (state == MStlHybrid::Compact)
+        {
+            if (_IsTransformed())
+                triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompactTransformed>>();
+            else
+                triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompact>>();
+        }
         if (_IsTransformed())
-            triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompactTransformed>>();
+            graphSlicer = std::make_unique<GraphSlicer<MSliceSourceStlStandardTransformedZOptimized>>();
         else
-            triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompact>>();
+            graphSlicer = std::make_unique<GraphSlicer<MSliceSourceStlStandardZOptimized>>();
         return;
     }
-    if (state != MStlHybrid::Standard)
-        return;
     if (_IsTransformed())
     {
         auto source = std::make_unique<MSliceSourceStlStandardTransformedZOptimized>(mesh, transform);
