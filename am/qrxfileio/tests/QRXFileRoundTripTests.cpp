@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -218,6 +222,43 @@ TEST(QRXRoundTrip, PartsOfOneNameGetFilesOfTheirOwn)
     Database read;
     ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(folder + "/p.TrevQRX", read));
     ExpectSameProject(written, read);
+}
+
+// The objects are written in the database's order, whatever their places in memory, so a project read back
+// lists its meshes and unique parts as they were saved, and the same project gives the same file.
+TEST(QRXRoundTrip, MeshesAndUniquePartsComeBackInTheDatabasesOrder)
+{
+    Database written;
+    for (int i = 0; i < 4; ++i)
+    {
+        MStlBase* mesh = written.AddStl();
+        for (int box = 0; box <= i; ++box) // 12, 24, 36, 48 triangles
+            TrevTest::AddBox(*mesh, 2000 * box, 0, 0, 2000 * box + 1000, 1000, 1000);
+        auto part = written.AddUniquePart();
+        TrevTest::AddBox(*part->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+        part->SetName("Part " + std::to_string(i));
+    }
+    // Listed from the highest address down, so that an order by address would reverse them.
+    std::sort(written.m_stls.begin(), written.m_stls.end(),
+              [](auto const& a, auto const& b) { return std::greater<>()(a->Get(), b->Get()); });
+    std::sort(written.m_uniqueParts.begin(), written.m_uniqueParts.end(),
+              [](auto const& a, auto const& b) { return std::greater<>()(a.get(), b.get()); });
+    auto listing = [](Database& database) {
+        std::vector<std::string> items;
+        for (auto const& mesh : database.m_stls)
+            items.push_back(std::to_string(mesh->Get()->GetNumTriangles()));
+        for (auto const& part : database.m_uniqueParts)
+            items.push_back(part->GetName());
+        return items;
+    };
+    std::string const path = TrevTest::ScratchPath("ordered.TrevQRX");
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    ASSERT_TRUE(writer.WriteFile(path));
+    Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    EXPECT_EQ(listing(read), listing(written));
 }
 
 TEST(QRXRoundTrip, ByGuidWithoutPartFilesLeavesTheInstancesToTheDatabase)

@@ -134,10 +134,13 @@ void HatchingSteps::_DoPatternSplit(M2DSlice const&, HatchArea const& area, std:
     if (grid.SizeY == 0)
         grid.SizeY = grid.Size; // the pattern settings give one size: square cells
     M2DSliceOperatorGridSplit split;
-    // the cells are hatched in their own coordinates and mapped back through their transformation
-    split.options = {true, true, true};
+    // Rectangular cells are hatched in their own coordinates and mapped back through their transformation;
+    // the other shapes stay in slice coordinates and are hatched like any area.
     if (pattern->Type == M2DSliceGridSplitParameters::Rectangular)
+    {
+        split.options = {true, true, true};
         grid.Overlap += 4;
+    }
     if (angle != -1.0)
     {
         grid.Rotation = angle;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace hatchtest;
@@ -144,6 +145,46 @@ TEST_F(HatchAreaFixture, OddLayerWithoutOddHatchingOutlinesPatternCells)
         outlines += b.type == e2DSliceVectorTypeHatchingBorder ? 1 : 0;
     EXPECT_EQ(outlines, 4u);                                 // the four cells, no fill contour
     EXPECT_GT(CountVectors(s, e2DSliceVectorTypeHatching), 0u); // the lines still follow Enabled
+}
+
+// Rectangular cells are hatched in their own coordinates, one direction per cell by the cell's parity; the
+// cells of the other shapes are hatched like the area they come from, in both directions.
+TEST_F(HatchAreaFixture, OnlyRectangularPatternCellsTakeOneDirectionEach)
+{
+    struct Row
+    {
+        char const* name;
+        M2DSliceGridSplitParameters::MShape type;
+        bool oneDirectionPerCell;
+    };
+    p->Pattern.Enabled = true;
+    p->Pattern.Size = 10000;
+    shape = RectCW(0, 0, 20000, 20000);
+    for (Row const& row : {Row{"Rectangular", M2DSliceGridSplitParameters::Rectangular, true},
+                           Row{"Stripe", M2DSliceGridSplitParameters::Stripe, false},
+                           Row{"Hexagonal", M2DSliceGridSplitParameters::Hexagonal, false}})
+    {
+        SCOPED_TRACE(row.name);
+        p->Pattern.Type = row.type;
+        M2DSlice const s = Run(0, {shape});
+        std::map<std::int64_t, std::pair<bool, bool>> directions; // per cell: vertical, horizontal lines
+        for (Block const& b : Blocks(s))
+            if (b.type == e2DSliceVectorTypeHatching)
+                for (auto const& v : b.vectors)
+                {
+                    auto& d = directions[b.info.GetIndex(e2DSliceVectorTypeIndexPattern)];
+                    d.first = d.first || v.x1 == v.x2;
+                    d.second = d.second || v.y1 == v.y2;
+                }
+        ASSERT_GT(directions.size(), 1u);
+        std::size_t both = 0;
+        for (auto const& [cell, d] : directions)
+            both += d.first && d.second ? 1 : 0;
+        if (row.oneDirectionPerCell)
+            EXPECT_EQ(both, 0u);
+        else
+            EXPECT_GT(both, 0u);
+    }
 }
 
 // ---- against python3-shapely ----

@@ -2,7 +2,12 @@
 
 #include "PostProcessHatchingSupport.h"
 
+#include "slices/slicedata/M2DSliceTransformation.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 using namespace hatchtest;
 using slicetest::RectCW;
@@ -29,6 +34,19 @@ struct CoreFixture : ::testing::Test
         return areas;
     }
 };
+
+// The bounding box of every cell, in order.
+std::vector<std::array<std::int64_t, 4>> CellBoxes(HatchAreas const& cells)
+{
+    std::vector<std::array<std::int64_t, 4>> boxes;
+    for (auto const& h : cells)
+    {
+        std::array<std::int64_t, 4> b{};
+        M2DSliceUtilities::GetExtremes(*h.Area, b[0], b[1], b[2], b[3]);
+        boxes.push_back(b);
+    }
+    return boxes;
+}
 
 std::size_t CountRings(HatchAreas const& a)
 {
@@ -214,15 +232,65 @@ TEST_F(CoreFixture, AnAngleOfMinusOneLetsTheGridTurnItself)
     steps._DoPatternSplit(M2DSlice(), whole, 2, fixed, &q, 50.0, true);
     ASSERT_FALSE(own.empty());
     ASSERT_EQ(own.size(), fixed.size());
-    auto turn = [](HatchArea const& h) {
-        auto const* v = dynamic_cast<M2DSliceUtilities::TransformationVector const*>(h.Transformation.get());
-        return dynamic_cast<M2DSliceUtilities::TransformationMatrix const&>(*v->GetVector()[1]).b;
-    };
-    EXPECT_DOUBLE_EQ(turn(own[0]), turn(fixed[0]));
+    // Stripe cells stay in slice coordinates: the grid's turn shows in their outlines.
+    EXPECT_EQ(CellBoxes(own), CellBoxes(fixed));
     HatchAreas other;
     steps._DoPatternSplit(M2DSlice(), whole, 2, other, &q, 0.0, true);
-    EXPECT_NE(turn(other[0]), turn(own[0]));
+    EXPECT_NE(CellBoxes(other), CellBoxes(own));
 }
+
+struct ShapeRow
+{
+    char const* name;
+    M2DSliceGridSplitParameters::MShape type;
+    bool ownCoordinates; // cells given in their own coordinates with a transformation back
+};
+
+class PatternShapes : public CoreFixture, public ::testing::WithParamInterface<ShapeRow>
+{
+};
+
+// Only rectangular cells are moved into their own coordinates (and hatched there, one direction per cell);
+// the cells of every other shape tile the area where it lies and are hatched like any area.
+TEST_P(PatternShapes, OnlyRectangularCellsGetTheirOwnCoordinates)
+{
+    ShapeRow const& row = GetParam();
+    HatchingContext c;
+    c.parameters = p.get();
+    HatchingSteps steps(c);
+    MPattern q;
+    q.Type = row.type;
+    q.Size = 5000;
+    HatchArea whole;
+    whole.Area = Layer({RectCW(0, 0, 30000, 30000)});
+    HatchAreas cells;
+    steps._DoPatternSplit(M2DSlice(), whole, 0, cells, &q, 0.0, true);
+    ASSERT_GT(cells.size(), 1u);
+    double total = 0;
+    std::int64_t widest = 0;
+    for (auto const& h : cells)
+    {
+        EXPECT_EQ(static_cast<bool>(h.Transformation), row.ownCoordinates);
+        total += slicetest::MaterialArea(*h.Area);
+        std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        M2DSliceUtilities::GetExtremes(*h.Area, x0, y0, x1, y1);
+        widest = std::max(widest, x1);
+    }
+    if (row.ownCoordinates)
+        EXPECT_LE(widest, 5004); // every cell, widened by 4, about its own origin
+    else
+    {
+        EXPECT_EQ(widest, 30000);
+        EXPECT_NEAR(total, 30000.0 * 30000.0, 30000.0 * 30000.0 * 1e-6); // the cells tile the area in place
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PatternShapes,
+                         ::testing::Values(ShapeRow{"Rectangular", M2DSliceGridSplitParameters::Rectangular, true},
+                                           ShapeRow{"Diamond", M2DSliceGridSplitParameters::Diamond, false},
+                                           ShapeRow{"Hexagonal", M2DSliceGridSplitParameters::Hexagonal, false},
+                                           ShapeRow{"Stripe", M2DSliceGridSplitParameters::Stripe, false}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST(ContourLayerVoxeliser, ASmallAreaBecomesItsWholeCell)
 {

@@ -1,5 +1,6 @@
 #include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 
+#include "EdgeSlicerMask.h"
 #include "GraphEdgeThicknesses.h"
 
 #include "am/common/objects/Modules.h"
@@ -43,6 +44,7 @@ MStlBaseOperatorCreateSlice::MStlBaseOperatorCreateSlice() = default;
 MStlBaseOperatorCreateSlice::~MStlBaseOperatorCreateSlice()
 {
     // The slicers refer to the source: free them first.
+    edgeSlicers.reset();
     triangleSlicer.reset();
     graphSlicer.reset();
     triangleToContourSlicer.reset();
@@ -70,7 +72,7 @@ void MStlBaseOperatorCreateSlice::_ResetSlicers()
     graphSlicer.reset();
     triangleToContourSlicer.reset();
     meshSource.reset();
-    edgeSlicers.clear();
+    edgeSlicers.reset();
     elementInfo = nullptr;
     thickEdgeCount = thinEdgeCount = 0;
     slicersBuilt = false;
@@ -82,16 +84,23 @@ void MStlBaseOperatorCreateSlice::_MakeAppropriateSlicers()
     slicersBuilt = true;
     MStlHybrid::MState const state = mesh->GetHybrid().GetState();
     _CountGraphEdges(state);
-    if (state == MStlHybrid::Compact)
+    if (state != MStlHybrid::Standard)
     {
+        // No z-sorted source outside standard storage: the graph slicer has none (thin edges are cut
+        // in standard storage only) and a mesh on disk has no triangle slicer.
+        if (state == MStlHybrid::Compact)
+        {
+            if (_IsTransformed())
+                triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompactTransformed>>();
+            else
+                triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompact>>();
+        }
         if (_IsTransformed())
-            triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompactTransformed>>();
+            graphSlicer = std::make_unique<GraphSlicer<MSliceSourceStlStandardTransformedZOptimized>>();
         else
-            triangleSlicer = std::make_unique<CompactSlicer<MSliceSourceStlCompact>>();
+            graphSlicer = std::make_unique<GraphSlicer<MSliceSourceStlStandardZOptimized>>();
         return;
     }
-    if (state != MStlHybrid::Standard)
-        return;
     if (_IsTransformed())
     {
         auto source = std::make_unique<MSliceSourceStlStandardTransformedZOptimized>(mesh, transform);
@@ -243,10 +252,13 @@ void MStlBaseOperatorCreateSlice::_SliceGraphsToContours()
         return;
     std::int64_t const z = sliceArea.zEffective;
     M2DSliceContourLayer result;
-    auto cut = [&](void const* key, MMPoint3d<double> const& a, MMPoint3d<double> const& b,
+    if (!edgeSlicers)
+        edgeSlicers = std::make_unique<EdgeSlicerMask>(*mesh);
+    auto cut = [&](unsigned long key, MMPoint3d<double> const& a, MMPoint3d<double> const& b,
                    MStlGraphEdgeThickness thickness, long ownTolerance) {
-        auto found = edgeSlicers.find(key);
-        if (found == edgeSlicers.end())
+        SlicerStlGraphEdge const* slicer = edgeSlicers->Find(key);
+        std::unique_ptr<SlicerStlGraphEdge> unkept;
+        if (slicer == nullptr)
         {
             _CorrectEdgeThickness(thickness);
             std::int64_t tolerance = options.graphToContours.tolerance > 0 ? options.graphToContours.tolerance
@@ -256,14 +268,14 @@ void MStlBaseOperatorCreateSlice::_SliceGraphsToContours()
             working.Set(a, b, &thickness, transform, static_cast<long>(tolerance));
             if (z < working.GetZMin() || z > working.GetZMax())
                 return;
-            auto slicer = std::make_unique<SlicerStlGraphEdge>(working);
-            slicer->CalculatePlaneOrientation();
-            found = edgeSlicers.emplace(key, std::move(slicer)).first;
+            auto made = std::make_unique<SlicerStlGraphEdge>(working);
+            made->CalculatePlaneOrientation();
+            slicer = made.get();
+            unkept = edgeSlicers->Store(key, std::move(made));
         }
-        SlicerStlGraphEdge const& slicer = *found->second;
-        if (z < slicer.GetZMin() || z > slicer.GetZMax())
+        if (z < slicer->GetZMin() || z > slicer->GetZMax())
         {
-            edgeSlicers.erase(found);
+            edgeSlicers->Free(key);
             return;
         }
         M2DSlice temporary;
@@ -272,7 +284,7 @@ void MStlBaseOperatorCreateSlice::_SliceGraphsToContours()
         context.target = &temporary;
         context.targets.push_back(&temporary);
         context.zArea = sliceArea;
-        slicer.SliceContext(context);
+        slicer->SliceContext(context);
         result.Add(*temporary.GetBorderUpdate(), true);
     };
     if (state == MStlHybrid::Compact)
@@ -281,7 +293,7 @@ void MStlBaseOperatorCreateSlice::_SliceGraphsToContours()
         for (unsigned long i = 0; i < compact.GetNumEdges(); ++i)
         {
             MStlCompact::MEdge const& e = compact.GetEdge(i);
-            cut(&e, MMPoint3d<double>(double(e.ends[0]->x), double(e.ends[0]->y), double(e.ends[0]->z)),
+            cut(i, MMPoint3d<double>(double(e.ends[0]->x), double(e.ends[0]->y), double(e.ends[0]->z)),
                 MMPoint3d<double>(double(e.ends[1]->x), double(e.ends[1]->y), double(e.ends[1]->z)),
                 elementInfo->GetEdgeThickness(i), elementInfo->GetEdgeTolerance(i));
         }
@@ -292,7 +304,8 @@ void MStlBaseOperatorCreateSlice::_SliceGraphsToContours()
             {
                 MStlPoint const* p0 = e->element.GetPoint(0);
                 MStlPoint const* p1 = e->element.GetPoint(1);
-                cut(&e->element, MMPoint3d<double>(double(p0->GetX()), double(p0->GetY()), double(p0->GetZ())),
+                cut(e->element.GetMaskIndex(),
+                    MMPoint3d<double>(double(p0->GetX()), double(p0->GetY()), double(p0->GetZ())),
                     MMPoint3d<double>(double(p1->GetX()), double(p1->GetY()), double(p1->GetZ())),
                     elementInfo->GetEdgeThickness(e->element), elementInfo->GetEdgeTolerance(e->element));
             }

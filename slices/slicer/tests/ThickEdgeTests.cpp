@@ -7,6 +7,7 @@
 #include "slices/slicer/PlaneSurfaceOfRevolutionIntersection.h"
 #include "slices/slicer/SlicerStlGraphEdge.h"
 #include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlGraph.h"
 
@@ -267,40 +268,46 @@ TEST_F(Strut, TaperedRadiusAndLiftedTransform)
     EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), 1000, 2.0);
 }
 
+// In standard and in compact storage; the edge slicers are made, kept and freed as the cuts pass.
 TEST(ThickEdgeOperator, ThickEdgesBecomeUnitedContoursAndThinOnesVectors)
 {
-    MStlBase mesh;
-    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
-    // Two crossing struts: their sections overlap and are united.
-    graph->GetEdgeList().AddEdge(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(0, 0, 10000, false));
-    graph->GetEdgeList().AddEdge(mesh.AddPoint(500, 0, 0, false), mesh.AddPoint(500, 0, 10000, false));
-    auto* info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh);
-    info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(2000, 2000));
-    MStlBaseOperatorCreateSlice op;
-    op.SetMesh(&mesh);
-    op.SetGraphToContourTolerance(100);
-    std::vector<std::size_t> counts;
-    for (std::int64_t z : {5000, 12000, 6000})
+    for (MStlHybrid::MState const state : {MStlHybrid::Standard, MStlHybrid::Compact})
     {
-        M2DSliceZArea area;
-        area.SetZ(z);
-        op.SetSliceArea(area);
-        M2DSlice slice;
-        op.target = &slice;
-        op.Slice(true);
-        counts.push_back(slice.GetBorder().GetNumContours());
-        if (z == 5000)
+        SCOPED_TRACE(state == MStlHybrid::Standard ? "standard" : "compact");
+        MStlBase mesh;
+        MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+        // Two crossing struts: their sections overlap and are united.
+        graph->GetEdgeList().AddEdge(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(0, 0, 10000, false));
+        graph->GetEdgeList().AddEdge(mesh.AddPoint(500, 0, 0, false), mesh.AddPoint(500, 0, 10000, false));
+        auto* info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh);
+        info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(2000, 2000));
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state, nullptr));
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        op.SetGraphToContourTolerance(100);
+        std::vector<std::size_t> counts;
+        for (std::int64_t z : {5000, 12000, 6000})
         {
-            ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
-            // Two unit circles 500 apart: the union's area, within the polygons' tolerance.
-            double const d = 500, r = 1000;
-            double const lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
-            double const expected = 2 * std::numbers::pi * r * r - lens;
-            EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), expected, 0.02 * expected);
-            EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
+            M2DSliceZArea area;
+            area.SetZ(z);
+            op.SetSliceArea(area);
+            M2DSlice slice;
+            op.target = &slice;
+            op.Slice(true);
+            counts.push_back(slice.GetBorder().GetNumContours());
+            if (z == 5000)
+            {
+                ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+                // Two unit circles 500 apart: the union's area, within the polygons' tolerance.
+                double const d = 500, r = 1000;
+                double const lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+                double const expected = 2 * std::numbers::pi * r * r - lens;
+                EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), expected, 0.02 * expected);
+                EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
+            }
         }
+        EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 1}));
     }
-    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 1}));
 }
 
 // A thick edge's contour follows its tolerance: the options' one when set, else the edge's own, never

@@ -7,14 +7,13 @@
 #include "triangles/data/storage/MStlHybrid.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 class M2DSlice;
 class MMTransform;
 class MStlBase;
 class MStlBaseElementInfo;
-class SlicerStlGraphEdge;
+class EdgeSlicerMask;
 struct MStlGraphEdgeThickness;
 
 // Cuts one mesh, optionally transformed, into one slice at one z area. It chooses once per mesh the
@@ -98,9 +97,9 @@ private:
     std::unique_ptr<ISliceOperator> triangleSlicer;
     std::unique_ptr<ISliceOperator> graphSlicer;
     std::unique_ptr<ISliceOperator> triangleToContourSlicer;
-    // One slicer per thick graph edge that the cuts currently meet, by edge record; made at the first cut
-    // that meets the edge and freed at the first cut beyond it.
-    std::map<void const*, std::unique_ptr<SlicerStlGraphEdge>> edgeSlicers;
+    // One slicer per thick graph edge that the cuts currently meet, in a mask over the mesh's graph edges
+    // (null until first needed); made at the first cut that meets the edge and freed at the first beyond it.
+    std::unique_ptr<EdgeSlicerMask> edgeSlicers;
     std::unique_ptr<ITemplateSliceArgument> meshSource;
     unsigned long thickEdgeCount = 0;
     unsigned long thinEdgeCount = 0;
