@@ -92,7 +92,7 @@ TEST_F(SceneFixture, RemovingAnUnknownItemOnlyMarksAFit)
     scene->RemoveItem(lastId + 1000);
     scene->Render({}, std::make_shared<RecordingQueue>());
     EXPECT_EQ(std::vector<std::string>{"render box"}, journal);
-    EXPECT_FALSE(scene->IsInvalidated());
+    EXPECT_FALSE(scene->IsRedrawRequested());
 }
 
 TEST_F(SceneFixture, PresetsAndZoomToBoxClearThePendingFit)
@@ -115,15 +115,15 @@ TEST_F(SceneFixture, PresetsAndZoomToBoxClearThePendingFit)
 TEST_F(SceneFixture, RedrawRequestsReachTheCallbackAndEndWithTheFrame)
 {
     int redraws = 0;
-    scene->Invalidate(); // before a renderer: only the flag
-    EXPECT_TRUE(scene->IsInvalidated());
+    scene->RequestRedraw(); // before a renderer: only the flag
+    EXPECT_TRUE(scene->IsRedrawRequested());
     scene->SetRenderer(nullptr, [&redraws] { ++redraws; });
     Add("a", {0, 0, 0, 1, 1, 1});
     EXPECT_EQ(1, redraws);
     scene->Render({}, std::make_shared<RecordingQueue>());
-    EXPECT_FALSE(scene->IsInvalidated());
+    EXPECT_FALSE(scene->IsRedrawRequested());
     scene->SetRenderer(nullptr, nullptr);
-    scene->Invalidate();
+    scene->RequestRedraw();
     EXPECT_EQ(1, redraws);
 }
 
@@ -143,7 +143,7 @@ TEST_F(SceneFixture, FrameSetsTheLayersAndRendersItemsInOrder)
     EXPECT_FLOAT_EQ(-1.0f, queue->contexts[0].context.directionalLights[0].direction[2]); // top view
     EXPECT_TRUE(queue->contexts[2].context.directionalLights.empty());
     EXPECT_TRUE(queue->contexts[2].context.viewTransformation.IsIdentity());
-    EXPECT_TRUE(scene->IsInvalidated()); // the second item asked for another frame
+    EXPECT_TRUE(scene->IsRedrawRequested()); // the second item asked for another frame
 }
 
 struct PickCase
