@@ -198,6 +198,34 @@ INSTANTIATE_TEST_SUITE_P(
                     PickCase{"nearer first", true, true, {0, 0, 60}, {0, 0, 50}, 'a'},
                     PickCase{"tie keeps the first", true, true, {1, 0, 10}, {-1, 0, 10}, 'a'}));
 
+TEST_F(SceneFixture, ARemovedItemIsNeitherDrawnNorPickedAndIsFreedByTheNextFrame)
+{
+    // Its render objects belong to the render thread, which frees the item with its next frame.
+    struct WatchedItem final : ISceneItem
+    {
+        WatchedItem(std::vector<std::string>& journal) : journal(journal) {}
+        ~WatchedItem() override { journal.push_back("freed"); }
+        void Render(RenderContext&) override { journal.push_back("render watched"); }
+        BoundingBox GetBoundingBox() const override { return {0, 0, 0, 1, 1, 1}; }
+        std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override
+        {
+            journal.push_back("pick watched");
+            return std::make_unique<FixedPickResult>(true, Vector3{});
+        }
+        std::vector<std::string>& journal;
+    };
+    unsigned long const watched = scene->AddItem(std::make_unique<WatchedItem>(journal), false);
+    Add("kept", {0, 0, 0, 1, 1, 1});
+    scene->RemoveItem(watched);
+    EXPECT_EQ(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {0, 0, 100})));
+    EXPECT_EQ(std::vector<std::string>{"pick kept"}, journal);
+    scene->Render({}, std::make_shared<RecordingQueue>());
+    EXPECT_EQ((std::vector<std::string>{"pick kept", "freed", "render kept"}), journal);
+    scene->RemoveItem(watched); // already gone: nothing more
+    scene->Render({}, std::make_shared<RecordingQueue>());
+    EXPECT_EQ((std::vector<std::string>{"pick kept", "freed", "render kept", "render kept"}), journal);
+}
+
 TEST_F(SceneFixture, PickByMouseShootsAlongTheViewFromTheCursor)
 {
     struct RayItem final : ISceneItem
