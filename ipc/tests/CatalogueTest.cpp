@@ -136,12 +136,20 @@ TEST(Catalogue, AJobStatusKeepsItsUnknownTimesAndRefusesStatusesPastThree)
     EXPECT_EQ(back->remaining, -1);
     EXPECT_EQ(back->filament, -1);
 
-    ChannelLog log;
+    // A status past three is neither stored nor read silently: each time a line on standard output.
+    testing::internal::CaptureStdout();
     back->SetStatus(static_cast<BP_Message_JobStatus::EStatus>(4));
     EXPECT_EQ(back->GetStatus(), BP_Message_JobStatus::ERunning);
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Job.Status: 4 is not a job status; not set\n");
     back->SetStatus(BP_Message_JobStatus::ECompletedSuccessfully);
     EXPECT_EQ(back->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully);
+
+    auto const unknown = ReadBack<BP_Message_JobStatus>(
+        R"({"message":{"name":"Job.Status","parameters":{"job_id":7,"status":9}}})");
+    ASSERT_NE(unknown, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(static_cast<int>(unknown->GetStatus()), 9);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Job.Status: 9 is not a job status\n");
 }
 
 TEST(Catalogue, ParametersAreFoundByTheirExactName)

@@ -168,7 +168,7 @@ void Nester::_InitializeGrids_CheckFixedPartsOnIntersection()
         if (m_grids[0]->PutVoxelObjectTrim(copy, part->position, m_orientations.Identity()) > 0)
             bad.insert(i);
     }
-    m_onFixedIntersect(std::vector<std::size_t>(bad.begin(), bad.end()));
+    (*m_onFixedIntersect)(std::vector<std::size_t>(bad.begin(), bad.end()));
 }
 
 void Nester::_InitializePartData()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -126,6 +127,17 @@ TEST(VoxelNester, FixedPartsTooLargePartsAndCallbacks)
     // The placed part avoids both fixed parts.
     auto const p = s.parts[2].position;
     EXPECT_FALSE(p.x < 3 && p.y < 3 && p.z < 2);
+
+    // A callback that was set must be callable.
+    Nester unready;
+    unready.SetMaxNumThreads(1);
+    unready.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+    auto fixed = std::make_shared<Nester::InputPart>();
+    fixed->voxelObject = &small;
+    fixed->freedomRestrictions = Nester::InputPart::Fixed;
+    unready.AddPart(fixed);
+    unready.SetOnFixedPartsIntersect({});
+    EXPECT_THROW(unready.Operate(), std::bad_function_call);
 }
 
 TEST(VoxelNester, NoThreadsCancelAndInitialPlacement)

@@ -1,13 +1,19 @@
 #include "analysis/nesting/voxel/BBoxMinimizer.h"
+#include "analysis/nesting/voxel/Orientation.h"
 #include "analysis/nesting/voxel/VoxelObject.h"
 #include "analysis/nesting/voxel/VoxelObjectOps.h"
 #include "VoxelTestSupport.h"
+
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <climits>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -243,4 +249,74 @@ TEST(VoxelizedPart, NewPartAndOrigin)
     p.GetVoxelObject().AddVoxels(Box(0, 1, 0, 1, 0, 1));
     EXPECT_EQ(p.GetOrigin().z, 7);
     EXPECT_EQ(p.GetVoxelObject().GetVolume(), 1);
+}
+
+TEST(VoxelObject, DebugSurfaceIsTheClosedOutwardSkinOfTheCells)
+{
+    // An L of three cells: 14 uncovered faces.
+    VoxelObject const l = Of({Box(0, 2, 0, 1, 0, 1), Box(0, 1, 1, 2, 0, 1)});
+    struct Case
+    {
+        char const* what;
+        unsigned long orientation; // 0 for none
+        MMPoint3dIntegerTypes<long> origin, offset;
+        long size;
+    };
+    for (Case const& c : {Case{"as it is", 0, {1000, -50, 7}, {0, 0, 0}, 10},
+                          Case{"turned, with an offset", 5, {0, 0, 0}, {3, -2, 1}, 4}})
+    {
+        SCOPED_TRACE(c.what);
+        auto const& orientation = NesterImpl::GetOrientations().GetOrientation(c.orientation);
+        MStlBase mesh;
+        MStlSurface* surface = mesh.GetMainSurface();
+        l._DebugOutputToSurface(surface, c.origin, c.size, c.offset, c.orientation != 0 ? &orientation : nullptr);
+        EXPECT_EQ(surface->GetNumTriangles(), 28u);
+
+        // Closed and consistently turned: every edge is met once in each direction; outward: the signed
+        // volume is that of the cells.
+        std::map<std::array<long, 6>, int> edges;
+        long volume6 = 0;
+        std::array<long, 3> low{LONG_MAX, LONG_MAX, LONG_MAX}, high{LONG_MIN, LONG_MIN, LONG_MIN};
+        for (auto* node = surface->GetBeginTriangle(); node != nullptr; node = node->next)
+        {
+            std::array<std::array<long, 3>, 3> p;
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                {
+                    p[k][a] = node->element.GetPoint(k)->Get(a);
+                    low[a] = std::min(low[a], p[k][a]);
+                    high[a] = std::max(high[a], p[k][a]);
+                }
+            for (int k = 0; k < 3; ++k)
+            {
+                auto const& a = p[k];
+                auto const& b = p[(k + 1) % 3];
+                ++edges[{a[0], a[1], a[2], b[0], b[1], b[2]}];
+            }
+            // Six times the signed volume of the tetrahedron on the origin, exact in integers.
+            volume6 += p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+                       p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                       p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+        }
+        for (auto const& [edge, count] : edges)
+        {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ((edges.count({edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]})), 1u);
+        }
+        EXPECT_EQ(volume6, 6 * 3 * c.size * c.size * c.size);
+
+        // The corners lie where the turned cells are, shifted by the offset and scaled from the origin.
+        Box const turned = c.orientation != 0 ? orientation.ApplyTo(l.GetBoundingBox()) : l.GetBoundingBox();
+        for (int a = 0; a < 3; ++a)
+        {
+            long const o = a == 0 ? c.origin.x : a == 1 ? c.origin.y : c.origin.z;
+            long const q = a == 0 ? c.offset.x : a == 1 ? c.offset.y : c.offset.z;
+            EXPECT_EQ(low[a], o + c.size * (turned[2 * a] + q)) << "axis " << a;
+            EXPECT_EQ(high[a], o + c.size * (turned[2 * a + 1] + q)) << "axis " << a;
+        }
+    }
+
+    MStlBase mesh;
+    VoxelObject()._DebugOutputToSurface(mesh.GetMainSurface(), {0, 0, 0}, 1, {0, 0, 0}, nullptr);
+    EXPECT_EQ(mesh.GetMainSurface()->GetNumTriangles(), 0u);
 }

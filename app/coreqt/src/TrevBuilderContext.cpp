@@ -98,7 +98,15 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
     });
     m.commandManager = CreateCommandManager(context, *m.logger);
     services.push_back(m.commandManager.get());
+    // The scene block's orientation indicator loads its pictures through the resource loader, which
+    // depends on nothing else.
     m.resourceLoader = CreateResourceLoader();
+    if (settings.createScene)
+    {
+        settings.createScene(m, properties);
+        if (m.scene)
+            services.push_back(m.scene.get());
+    }
 
     NetworkPreferences& network = m.preferences->GetNetworkPreferences();
     ProxySetting proxy;
@@ -112,21 +120,16 @@ void Build(ApplicationContext& context, ApplicationContext::Members& m, std::vec
         CreateNewVersionService(*m.networkService, m.applicationProperties->GetVersionMap(), *m.uiQueue);
     m.selectedPlatform = std::make_shared<PlatformInfo>();
 
-    if (settings.createScene)
-    {
-        settings.createScene(m, properties);
-        if (m.scene)
-            services.push_back(m.scene.get());
-    }
-    m.applicationStateManager = CreateApplicationStateManager();
-    services.push_back(m.applicationStateManager.get());
-    std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
-    m.applicationStateManager->SetDefaultState(selection);
     if (settings.createOnlineModels)
         settings.createOnlineModels(m, properties);
     std::function<void()> stopPrinter;
     if (settings.createPrinterClient)
         stopPrinter = settings.createPrinterClient(context, m, properties);
+    // The printer block also makes the profile editor's client, which uses no interaction state.
+    m.applicationStateManager = CreateApplicationStateManager();
+    services.push_back(m.applicationStateManager.get());
+    std::unique_ptr<IApplicationState> selection = std::make_unique<ApplicationStateSelection>(context);
+    m.applicationStateManager->SetDefaultState(selection);
     // Closing the last window stops the build processor, then the profile editor; so does the context's
     // destruction, first of all, when no window closed. They are stopped once.
     m.stopChildren = [stopPrinter, journal = settings.stopJournal, editor = std::weak_ptr<Printer::IQuillmarkStub>(m.profileEditor),

@@ -426,6 +426,32 @@ TEST(ChildProcessesTest, EditProfilesWithoutABuildProcessorOnlyWarns)
     EXPECT_NO_THROW(context->OnApplicationClosed());
 }
 
+TEST(ContextOrderTest, TheSceneComesBeforeTheNetworkAndTheStateManagerAfterThePrinterClient)
+{
+    CoreQtTest::App();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    std::string const folder = TrevTest::ScratchPath("data");
+    std::filesystem::remove_all(folder);
+    auto journal = std::make_shared<std::vector<std::string>>();
+    TrevBuilderContextSettings settings;
+    settings.userDataFolder = folder;
+    settings.createScene = [journal](ApplicationContext::Members& m, IPropertySet&) {
+        journal->push_back(m.networkService ? "scene after the network" : "scene");
+    };
+    settings.createOnlineModels = [journal](ApplicationContext::Members& m, IPropertySet&) {
+        journal->push_back(m.newVersionService ? "online models" : "online models before the new-version service");
+    };
+    settings.createPrinterClient = [journal](ApplicationContext&, ApplicationContext::Members& m, IPropertySet&) {
+        journal->push_back(m.applicationStateManager ? "printer after the state manager" : "printer");
+        return std::function<void()>();
+    };
+    auto context = CreateTrevBuilderContext("/opt/trevbuilder", *set, [] {}, settings);
+    EXPECT_EQ(*journal, (std::vector<std::string>{"scene", "online models", "printer"}));
+    EXPECT_NE(context->_GetMembers().applicationStateManager, nullptr);
+    EXPECT_EQ(context->_GetServices().size(), 4u); // no scene was made
+}
+
 TEST(ParseIntTest, ReadsLikeAStream)
 {
     struct Row

@@ -37,8 +37,8 @@ void OperationPageFactoryQt::CreatePage(QObject* parent, QString const& name)
 
     QQmlComponent component(parentContext->engine(), QUrl("qrc:/resources/qml/" + name + ".qml"), this);
     QObject* created = component.beginCreate(pageContext);
-    if (component.isError())
-        qWarning().noquote() << component.errorString();
+    // The component's errors, an empty line when it had none.
+    qWarning().noquote() << component.errorString();
     auto* item = qobject_cast<QQuickItem*>(created);
     if (item == nullptr)
     {

@@ -122,7 +122,7 @@ QSGNode* View3D::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         connect(this, &QQuickItem::heightChanged, this, &View3D::onSizeChanged, direct);
         if (_state->camera != nullptr)
             _state->camera->SetViewportSize(static_cast<float>(width()), static_cast<float>(height()));
-        _state->scene->Invalidate();
+        _state->scene->RequestRedraw();
     }
     if (node->rect() != boundingRect()) // QRectF compares fuzzily
     {
@@ -140,12 +140,12 @@ void View3D::onSizeChanged()
         return;
     if (_state->camera != nullptr)
         _state->camera->SetViewportSize(static_cast<float>(width()), static_cast<float>(height()));
-    _state->scene->Invalidate();
+    _state->scene->RequestRedraw();
 }
 
 void View3D::RenderFBO()
 {
-    if (!_state || _state->node == nullptr || _state->scene == nullptr || !_state->scene->IsInvalidated())
+    if (!_state || _state->node == nullptr || _state->scene == nullptr || !_state->scene->IsRedrawRequested())
         return;
     bool const interim = _state->scene->TakeInterimRedraw();
     if (interim)
@@ -175,7 +175,7 @@ void View3D::EndInterimFrames()
         return;
     _interim = false;
     if (_state && _state->scene != nullptr)
-        _state->scene->Invalidate();
+        _state->scene->RequestRedraw();
 }
 
 void View3D::Camera_MouseMove(float x, float y, bool flag1, bool, bool flag3, bool flag4, bool flag5)
@@ -197,5 +197,5 @@ void View3D::Camera_MouseWheel(float x, float y, float delta)
 void View3D::InvalidateView()
 {
     if (_state && _state->scene != nullptr)
-        _state->scene->Invalidate();
+        _state->scene->RequestRedraw();
 }

@@ -61,11 +61,11 @@ void View3D::mousePressEvent(QMouseEvent* event)
     {
         _cameraDragged = true;
         StartOrContinueCameraMove(true, event->buttons(), event->modifiers() & Qt::ShiftModifier, event->localPos());
-        setCursor(CursorForMode(_state->camera->GetInteractionMode()));
+        setCursor(CursorForMode(_state->camera->GetState()));
     }
     else if (_state->states != nullptr)
         _state->states->OnMouseDown(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
-    _state->scene->Invalidate();
+    _state->scene->RequestRedraw();
     grabMouse();
 }
 
@@ -75,13 +75,13 @@ void View3D::mouseMoveEvent(QMouseEvent* event)
         return QQuickItem::mouseMoveEvent(event);
     // A camera move asks for the frame itself; a state asks for one when what it shows changes (a
     // highlight, a dragged part), so a move that changes nothing draws nothing.
-    if (_state->camera->GetInteractionMode() != ICameraInteraction::None)
+    if (_state->camera->GetState() != ICameraInteraction::None)
     {
         if (IsCameraButton(event->buttons()))
         {
             StartOrContinueCameraMove(false, event->buttons(), event->modifiers() & Qt::ShiftModifier,
                                       event->localPos());
-            _state->scene->Invalidate();
+            _state->scene->RequestRedraw();
         }
     }
     else if (_state->states != nullptr)
@@ -96,17 +96,17 @@ void View3D::mouseReleaseEvent(QMouseEvent* event)
     Trace("mouse up");
     ungrabMouse();
     _cameraDragged = false;
-    if (_state->camera->GetInteractionMode() != ICameraInteraction::None)
+    if (_state->camera->GetState() != ICameraInteraction::None)
     {
         _state->camera->EndInteraction();
-        _state->scene->Invalidate();
-        setCursor(CursorForMode(_state->camera->GetInteractionMode()));
+        _state->scene->RequestRedraw();
+        setCursor(CursorForMode(_state->camera->GetState()));
     }
     else
     {
         if (_state->states != nullptr)
             _state->states->OnMouseUp(Vector2{event->localPos().x(), event->localPos().y()}, Modifiers(event->modifiers()));
-        _state->scene->Invalidate();
+        _state->scene->RequestRedraw();
     }
 }
 
@@ -116,7 +116,7 @@ void View3D::mouseUngrabEvent()
     if (!_cameraDragged.exchange(false))
         return;
     if (_state && _state->scene != nullptr)
-        _state->scene->Invalidate();
+        _state->scene->RequestRedraw();
 }
 
 void View3D::hoverEnterEvent(QHoverEvent* event)
@@ -133,7 +133,7 @@ void View3D::hoverMoveEvent(QHoverEvent* event)
 {
     if (!_state || _state->scene == nullptr)
         return QQuickItem::hoverMoveEvent(event);
-    if (_state->camera->GetInteractionMode() == ICameraInteraction::None)
+    if (_state->camera->GetState() == ICameraInteraction::None)
     {
         // Whole pixels, halves up. Qt Quick repeats the last hover position after every frame in which an
         // item changed: such a move, and one that changes no highlight of a state, draws no frame.
@@ -143,7 +143,7 @@ void View3D::hoverMoveEvent(QHoverEvent* event)
     }
     else
     {
-        setCursor(CursorForMode(_state->camera->GetInteractionMode()));
+        setCursor(CursorForMode(_state->camera->GetState()));
         event->accept();
     }
 }
@@ -157,7 +157,7 @@ void View3D::wheelEvent(QWheelEvent* event)
                          static_cast<float>(event->angleDelta().y()));
     setCursor(_zoom);
     event->accept();
-    _state->scene->Invalidate();
+    _state->scene->RequestRedraw();
 }
 
 void View3D::keyReleaseEvent(QKeyEvent* event)
@@ -167,5 +167,5 @@ void View3D::keyReleaseEvent(QKeyEvent* event)
     Trace("escape button up");
     if (_state->states != nullptr)
         _state->states->OnEscapeReleased();
-    _state->scene->Invalidate();
+    _state->scene->RequestRedraw();
 }

@@ -1,8 +1,18 @@
 #include "app/frameworkqt/OperationPageFactoryQt.h"
 
+#include "QtTestApp.h"
+
 #include "app/frameworkqt/IPropertySet.h"
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -26,6 +36,71 @@ TEST(OperationPageFactoryQtTest, DestroyingItReleasesTheRegisteredPagesOnly)
     delete factory;
     EXPECT_TRUE(first_alive.expired());
     EXPECT_TRUE(parent.children().isEmpty());
+}
+
+std::vector<std::string>& Warnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void KeepWarnings(QtMsgType type, QMessageLogContext const&, QString const& message)
+{
+    if (type == QtWarningMsg)
+        Warnings().push_back(message.toStdString());
+}
+
+TEST(OperationPageFactoryQtTest, APageShowsInItsContainerWithTheComponentsErrorsWritten)
+{
+    QtTestApp();
+    QQmlEngine engine;
+    std::vector<std::unique_ptr<IPropertySet>> pages; // the page objects, which own their property sets
+    OperationPageFactoryQt factory;
+    for (char const* name : {"FixturePage", "MissingPage"})
+        factory.RegisterPage(name, [&pages](std::unique_ptr<IPropertySet> set) { pages.push_back(std::move(set)); });
+    QQmlComponent containerComponent(&engine);
+    containerComponent.setData("import QtQuick 2.12\nItem { width: 400; height: 800 }", QUrl());
+    std::unique_ptr<QQuickItem> container(qobject_cast<QQuickItem*>(containerComponent.create()));
+    ASSERT_NE(container, nullptr);
+
+    struct Case
+    {
+        char const* name;
+        std::size_t pagesAfter;
+        int itemsAfter;
+        char const* warning; // a text a warning holds, "" for the one empty warning, null for none
+    };
+    // A page that loads writes the component's empty error text; one whose QML is missing writes the
+    // component's error and shows nothing, its page object made all the same; an unknown name does nothing.
+    Warnings().clear();
+    QtMessageHandler const previous = qInstallMessageHandler(KeepWarnings);
+    for (Case const& c : {Case{"FixturePage", 1, 1, ""}, Case{"MissingPage", 2, 1, "MissingPage.qml"},
+                          Case{"NoSuchPage", 2, 1, nullptr}})
+    {
+        Warnings().clear();
+        factory.CreatePage(container.get(), c.name);
+        EXPECT_EQ(pages.size(), c.pagesAfter) << c.name;
+        EXPECT_EQ(container->childItems().size(), c.itemsAfter) << c.name;
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE(Warnings().empty()) << c.name;
+            continue;
+        }
+        if (*c.warning == '\0')
+        {
+            EXPECT_EQ(Warnings(), std::vector<std::string>{""}) << c.name;
+            continue;
+        }
+        // Qt adds its own line about the component that is not ready.
+        EXPECT_NE(std::count_if(Warnings().begin(), Warnings().end(),
+                                [&c](std::string const& w) { return w.find(c.warning) != std::string::npos; }),
+                  0)
+            << c.name << ": " << (Warnings().empty() ? std::string("no warning") : Warnings().back());
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(container->childItems().size(), 1);
+    EXPECT_EQ(container->childItems()[0]->objectName().toStdString(), "fixturePage");
+    container.reset();
 }
 
 } // namespace

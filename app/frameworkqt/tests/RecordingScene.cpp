@@ -65,7 +65,7 @@ void RecordingCamera::SetViewportSize(float width, float height)
     _record.Add(text);
 }
 
-int RecordingCamera::GetInteractionMode() const
+int RecordingCamera::GetState() const
 {
     std::lock_guard<std::mutex> guard(_lock);
     return _mode;
@@ -87,7 +87,7 @@ void RecordingScene3D::SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickR
     ++_frames.renderers;
 }
 
-void RecordingScene3D::Invalidate()
+void RecordingScene3D::RequestRedraw()
 {
     std::function<void()> redraw;
     {
@@ -99,7 +99,7 @@ void RecordingScene3D::Invalidate()
         redraw();
 }
 
-bool RecordingScene3D::IsInvalidated() const
+bool RecordingScene3D::IsRedrawRequested() const
 {
     std::lock_guard<std::mutex> guard(_lock);
     return _invalidated;

@@ -38,7 +38,7 @@ public:
     void Rotate(bool start, float x, float y) override;
     void SetViewportSize(float width, float height) override;
     void SetRotationCenter(Vector3 const&) override {}
-    int GetInteractionMode() const override;
+    int GetState() const override;
     void EndInteraction() override;
 
 private:
@@ -54,8 +54,8 @@ public:
     RecordingScene3D() : _camera(calls) {}
     void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer> renderer,
                      std::function<void()> redraw) override;
-    void Invalidate() override;
-    bool IsInvalidated() const override;
+    void RequestRedraw() override;
+    bool IsRedrawRequested() const override;
     void Render(TrevSDK::Rendering::Size const& size,
                 std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const& queue) override;
     ICameraInteraction& GetCameraInteraction() override { return _camera; }

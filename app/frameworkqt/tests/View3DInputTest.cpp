@@ -149,8 +149,8 @@ TEST_F(View3DFixture, MouseWheelAndKeyInputMakeTheCameraAndStateCalls)
             sender.Send(step);
         EXPECT_EQ(_scene->calls.Take(), input.calls) << input.name;
         // Every case leaves the camera idle for the next one.
-        EXPECT_EQ(_scene->GetCameraInteraction().GetInteractionMode(), 0) << input.name;
-        EXPECT_TRUE(_scene->IsInvalidated() || _scene->GetFrames().rendered > 0) << input.name;
+        EXPECT_EQ(_scene->GetCameraInteraction().GetState(), 0) << input.name;
+        EXPECT_TRUE(_scene->IsRedrawRequested() || _scene->GetFrames().rendered > 0) << input.name;
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(View3DFixture, APointerRestingOrMovingOverTheViewDrawsNoFrameUntilSomethi
     Sender sender(*_window);
     sender.Send(Move({1, 1}, Qt::NoButton));
     sender.Send(Move({30, 40}, Qt::NoButton));
-    ASSERT_TRUE(WaitFor([&] { return !_scene->IsInvalidated(); }));
+    ASSERT_TRUE(WaitFor([&] { return !_scene->IsRedrawRequested(); }));
     int const before = _scene->GetFrames().rendered;
     _scene->calls.Take();
 

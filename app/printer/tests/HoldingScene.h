@@ -20,8 +20,8 @@ class StandInScene : public IScene3D
 {
 public:
     void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer>, std::function<void()>) override {}
-    void Invalidate() override {}
-    bool IsInvalidated() const override { return false; }
+    void RequestRedraw() override {}
+    bool IsRedrawRequested() const override { return false; }
     void Render(TrevSDK::Rendering::Size const&, std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&) override {}
     ICameraInteraction& GetCameraInteraction() override { throw std::logic_error("no camera"); }
     unsigned long AddItem(std::unique_ptr<ISceneItem>, bool) override { return ++_next; }

@@ -56,7 +56,7 @@ public:
         selected->SetIsSelected(true);
         if (otherPart != 0)
             data.UnMark(otherPart);
-        scene.Invalidate();
+        scene.RequestRedraw();
     }
 
     BottomTopData& data;

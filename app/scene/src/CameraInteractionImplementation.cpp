@@ -79,7 +79,7 @@ public:
         _camera.SetRotationCenter(centre);
     }
 
-    int GetInteractionMode() const override { return _state; }
+    int GetState() const override { return _state; }
     void EndInteraction() override { _state = None; }
 
 private:

@@ -142,7 +142,7 @@ public:
             shared.ring = ring;
         }
         if (changed)
-            scene.Invalidate();
+            scene.RequestRedraw();
     }
 
     /// Where the mouse ray meets the plane of the active ring (or, seen edge-on, the ring's near side).
@@ -230,7 +230,7 @@ public:
         }
         // The drawn arc follows the pointer also where no part turns (nothing selected, a snap not reached).
         if (moved)
-            scene.Invalidate();
+            scene.RequestRedraw();
         TraceValue(logger, "delta ", delta * kRadToDeg);
         data.RotateSelectedParts(n, delta, true, false);
         data.UpdateTotalRotation(n, applied * kRadToDeg);

@@ -117,5 +117,5 @@ void InteractiveRotatePage::_UpdateLocks()
     TraceLine(_GetApplicationContext().GetLogger(), "_UpdateLocks ");
     _data.SetLocks(_lock[0]->GetValue(), _lock[1]->GetValue(), _lock[2]->GetValue());
     if (IScene3D* scene = _GetApplicationContext()._GetMembers().scene.get())
-        scene->Invalidate();
+        scene->RequestRedraw();
 }

@@ -93,7 +93,7 @@ public:
             element = value;
         }
         if (changed)
-            scene.Invalidate();
+            scene.RequestRedraw();
     }
 
     /// The rectangle for the current box (null without a selection); the caller holds the lock.

@@ -67,7 +67,7 @@ private:
                     _modes.UpdateFromVisibleParts();
                 if (change.geometry_changed)
                     _scene.FitCamera(false, false);
-                _scene.Invalidate();
+                _scene.RequestRedraw();
             });
             _changeHandlers[part] = handler;
             _scene.FitCamera(true, false);

@@ -19,7 +19,7 @@ void PrintPreviewModel::SetSliceIndexCurrent(std::uint64_t index)
     _info.sliceTotal = layers.size();
     _info.z = static_cast<double>(layer.z) * 0.0001;
     _changed.NotifyChanged();
-    _scene.Invalidate();
+    _scene.RequestRedraw();
 }
 
 void PrintPreviewModel::SetVectorIndexCurrent(std::uint64_t index)
@@ -28,5 +28,5 @@ void PrintPreviewModel::SetVectorIndexCurrent(std::uint64_t index)
         return;
     _info.vectorIndexCurrent = index;
     _changed.NotifyChanged();
-    _scene.Invalidate();
+    _scene.RequestRedraw();
 }

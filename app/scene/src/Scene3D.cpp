@@ -59,7 +59,7 @@ public:
         _redraw = std::move(redraw);
     }
 
-    void Invalidate() override
+    void RequestRedraw() override
     {
         _redrawRequested = true;
         std::function<void()> redraw;
@@ -71,12 +71,12 @@ public:
             redraw();
     }
 
-    bool IsInvalidated() const override { return _redrawRequested; }
+    bool IsRedrawRequested() const override { return _redrawRequested; }
 
     void InvalidateInterim() override
     {
         _interimRequested = true;
-        Invalidate();
+        RequestRedraw();
     }
 
     bool TakeInterimRedraw() override { return _interimRequested.exchange(false); }
@@ -95,7 +95,7 @@ public:
         _fitPending = true;
         if (fitCamera)
             FitCamera(true, false);
-        Invalidate();
+        RequestRedraw();
         return id;
     }
 
@@ -110,7 +110,7 @@ public:
             _retired.push_back(std::move(found->item));
             _items.erase(found);
         }
-        Invalidate();
+        RequestRedraw();
         _fitPending = true;
     }
 
@@ -126,7 +126,7 @@ public:
             CameraHelpers::UnzoomCamera(*_camera, box);
         }
         _fitPending = false;
-        Invalidate();
+        RequestRedraw();
     }
 
     void SetCameraPosition(ECameraPosition position) override
@@ -138,7 +138,7 @@ public:
             CameraHelpers::UnzoomCamera(*_camera, box);
         }
         _fitPending = false;
-        Invalidate();
+        RequestRedraw();
     }
 
     void ZoomToBox(BoundingBox const& box) override
@@ -148,7 +148,7 @@ public:
             CameraHelpers::UnzoomCamera(*_camera, box);
         }
         _fitPending = false;
-        Invalidate();
+        RequestRedraw();
     }
 
     CameraInfo GetCameraInfo() const override
@@ -240,7 +240,7 @@ void Scene3D::Render(Size const&, std::shared_ptr<IRenderQueue> const& queue)
     }
     _redrawRequested = false;
     if (context.needsRedraw)
-        Invalidate();
+        RequestRedraw();
 }
 
 std::unique_ptr<IPickResult> Scene3D::Pick(IPickingParameters const& parameters)

@@ -26,7 +26,7 @@ public:
             part.SetVisualizationMode(_mode);
             part.SetVisualizationModeEnabled(VisualizationMode::VM_PrintPreview, preview);
         }
-        _scene.Invalidate();
+        _scene.RequestRedraw();
     }
 
     VisualizationMode const& GetVisualizationMode() const override { return _mode; }
@@ -64,7 +64,7 @@ public:
             _mode.SetTriangles(first.TrianglesEnabled());
         }
         _changed.NotifyChanged();
-        _scene.Invalidate();
+        _scene.RequestRedraw();
     }
 
     Event<>& GetChangedEvent() override { return _changed; }

@@ -332,13 +332,13 @@ TEST(CameraInteraction, PanFollowsTheMouseAndReturnsHome)
     auto interaction = CreateCameraInteraction(*camera, lock);
     interaction->SetViewportSize(1000, 500);
     interaction->Pan(true, 100, 100);
-    EXPECT_EQ(ICameraInteraction::Panning, interaction->GetInteractionMode());
+    EXPECT_EQ(ICameraInteraction::Panning, interaction->GetState());
     interaction->Pan(false, 200, 150); // 100 px right, 50 px down: 200 mm and 100 mm
     ExpectWindow({-1200, 800, -400, 600, 0, 100}, camera->GetWindow());
     interaction->Pan(false, 100, 100);
     ExpectWindow({-1000, 1000, -500, 500, 0, 100}, camera->GetWindow());
     interaction->EndInteraction();
-    EXPECT_EQ(ICameraInteraction::None, interaction->GetInteractionMode());
+    EXPECT_EQ(ICameraInteraction::None, interaction->GetState());
     interaction->Pan(false, 300, 300); // not panning: nothing happens
     ExpectWindow({-1000, 1000, -500, 500, 0, 100}, camera->GetWindow());
 }
@@ -351,12 +351,12 @@ TEST(CameraInteraction, RotateTurnsByTheStepsSinceTheLastPoint)
     interaction->Rotate(false, 50, 0); // not rotating yet
     ExpectVector({0, 0, -1}, camera->GetViewDirection());
     interaction->Rotate(true, 10, 10);
-    EXPECT_EQ(ICameraInteraction::Rotating, interaction->GetInteractionMode());
+    EXPECT_EQ(ICameraInteraction::Rotating, interaction->GetState());
     interaction->Rotate(false, 55, 10);
     interaction->Rotate(false, 100, 10); // 45 + 45 degrees about the view's y axis
     ExpectVector({1, 0, 0}, camera->GetViewDirection(), 1e-6);
     interaction->Pan(true, 0, 0); // a new start replaces the state
-    EXPECT_EQ(ICameraInteraction::Panning, interaction->GetInteractionMode());
+    EXPECT_EQ(ICameraInteraction::Panning, interaction->GetState());
 }
 
 } // namespace

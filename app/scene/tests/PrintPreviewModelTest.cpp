@@ -306,7 +306,7 @@ TEST_F(ModelFixture, SelectionSettersAcceptOnlyIndexesInRange)
     for (Step const& s : steps)
     {
         int const before = events;
-        scene->IsInvalidated();
+        scene->IsRedrawRequested();
         if (s.slice)
             model.SetSliceIndexCurrent(s.value);
         else
@@ -319,7 +319,7 @@ TEST_F(ModelFixture, SelectionSettersAcceptOnlyIndexesInRange)
         if (s.accepted)
         {
             EXPECT_EQ(info.sliceTotal, 2u) << s.name;
-            EXPECT_TRUE(scene->IsInvalidated()) << s.name;
+            EXPECT_TRUE(scene->IsRedrawRequested()) << s.name;
         }
     }
     EXPECT_NEAR(model.GetInfo().z, 0.2, 1e-9);

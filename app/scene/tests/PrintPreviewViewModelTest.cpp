@@ -234,8 +234,8 @@ public:
     {
         _scene.SetRenderer(std::move(renderer), std::move(redraw));
     }
-    void Invalidate() override { _scene.Invalidate(); }
-    bool IsInvalidated() const override { return _scene.IsInvalidated(); }
+    void RequestRedraw() override { _scene.RequestRedraw(); }
+    bool IsRedrawRequested() const override { return _scene.IsRedrawRequested(); }
     void InvalidateInterim() override { _scene.InvalidateInterim(); }
     bool TakeInterimRedraw() override { return _scene.TakeInterimRedraw(); }
     void Render(TrevSDK::Rendering::Size const& size,

@@ -148,7 +148,7 @@ protected:
         QImage frame;
         for (int attempt = 0; attempt < 100; ++attempt)
         {
-            Scene().Invalidate();
+            Scene().RequestRedraw();
             frame = _window->grabWindow();
             if (Paths(frame).red > 0)
                 break;
@@ -171,7 +171,7 @@ protected:
     /// The frame the view draws now, without waiting for the event loop.
     QImage FrameNow()
     {
-        Scene().Invalidate();
+        Scene().RequestRedraw();
         return _window->grabWindow();
     }
     IPropertyInteger& PathSlider()

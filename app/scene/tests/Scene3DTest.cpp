@@ -92,7 +92,7 @@ TEST_F(SceneFixture, RemovingAnUnknownItemOnlyMarksAFit)
     scene->RemoveItem(lastId + 1000);
     scene->Render({}, std::make_shared<RecordingQueue>());
     EXPECT_EQ(std::vector<std::string>{"render box"}, journal);
-    EXPECT_FALSE(scene->IsInvalidated());
+    EXPECT_FALSE(scene->IsRedrawRequested());
 }
 
 TEST_F(SceneFixture, PresetsAndZoomToBoxClearThePendingFit)
@@ -115,15 +115,15 @@ TEST_F(SceneFixture, PresetsAndZoomToBoxClearThePendingFit)
 TEST_F(SceneFixture, RedrawRequestsReachTheCallbackAndEndWithTheFrame)
 {
     int redraws = 0;
-    scene->Invalidate(); // before a renderer: only the flag
-    EXPECT_TRUE(scene->IsInvalidated());
+    scene->RequestRedraw(); // before a renderer: only the flag
+    EXPECT_TRUE(scene->IsRedrawRequested());
     scene->SetRenderer(nullptr, [&redraws] { ++redraws; });
     Add("a", {0, 0, 0, 1, 1, 1});
     EXPECT_EQ(1, redraws);
     scene->Render({}, std::make_shared<RecordingQueue>());
-    EXPECT_FALSE(scene->IsInvalidated());
+    EXPECT_FALSE(scene->IsRedrawRequested());
     scene->SetRenderer(nullptr, nullptr);
-    scene->Invalidate();
+    scene->RequestRedraw();
     EXPECT_EQ(1, redraws);
 }
 
@@ -143,7 +143,7 @@ TEST_F(SceneFixture, FrameSetsTheLayersAndRendersItemsInOrder)
     EXPECT_FLOAT_EQ(-1.0f, queue->contexts[0].context.directionalLights[0].direction[2]); // top view
     EXPECT_TRUE(queue->contexts[2].context.directionalLights.empty());
     EXPECT_TRUE(queue->contexts[2].context.viewTransformation.IsIdentity());
-    EXPECT_TRUE(scene->IsInvalidated()); // the second item asked for another frame
+    EXPECT_TRUE(scene->IsRedrawRequested()); // the second item asked for another frame
 }
 
 struct PickCase
@@ -197,6 +197,34 @@ INSTANTIATE_TEST_SUITE_P(
                     PickCase{"nearer second", true, true, {0, 0, 0}, {0, 0, 50}, 'b'},
                     PickCase{"nearer first", true, true, {0, 0, 60}, {0, 0, 50}, 'a'},
                     PickCase{"tie keeps the first", true, true, {1, 0, 10}, {-1, 0, 10}, 'a'}));
+
+TEST_F(SceneFixture, ARemovedItemIsNeitherDrawnNorPickedAndIsFreedByTheNextFrame)
+{
+    // Its render objects belong to the render thread, which frees the item with its next frame.
+    struct WatchedItem final : ISceneItem
+    {
+        WatchedItem(std::vector<std::string>& journal) : journal(journal) {}
+        ~WatchedItem() override { journal.push_back("freed"); }
+        void Render(RenderContext&) override { journal.push_back("render watched"); }
+        BoundingBox GetBoundingBox() const override { return {0, 0, 0, 1, 1, 1}; }
+        std::unique_ptr<IPickResult> Pick(IPickingParameters const&) override
+        {
+            journal.push_back("pick watched");
+            return std::make_unique<FixedPickResult>(true, Vector3{});
+        }
+        std::vector<std::string>& journal;
+    };
+    unsigned long const watched = scene->AddItem(std::make_unique<WatchedItem>(journal), false);
+    Add("kept", {0, 0, 0, 1, 1, 1});
+    scene->RemoveItem(watched);
+    EXPECT_EQ(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {0, 0, 100})));
+    EXPECT_EQ(std::vector<std::string>{"pick kept"}, journal);
+    scene->Render({}, std::make_shared<RecordingQueue>());
+    EXPECT_EQ((std::vector<std::string>{"pick kept", "freed", "render kept"}), journal);
+    scene->RemoveItem(watched); // already gone: nothing more
+    scene->Render({}, std::make_shared<RecordingQueue>());
+    EXPECT_EQ((std::vector<std::string>{"pick kept", "freed", "render kept", "render kept"}), journal);
+}
 
 TEST_F(SceneFixture, PickByMouseShootsAlongTheViewFromTheCursor)
 {

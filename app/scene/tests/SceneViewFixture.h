@@ -131,7 +131,7 @@ protected:
         QImage last;
         for (int attempt = 0; attempt < 40; ++attempt)
         {
-            Scene().Invalidate();
+            Scene().RequestRedraw();
             QTest::qWait(100);
             QImage const now = _window->grabWindow();
             if (!last.isNull() && now == last)

@@ -501,7 +501,7 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 {
     std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        Scene().Invalidate();
+        Scene().RequestRedraw();
         return box->GetThumbnailPixels() != nullptr;
     }, 20000));
     EXPECT_EQ(72.0, box->GetThumbnailWidth());
@@ -558,7 +558,7 @@ TEST_F(SceneView, ARenderedThumbnailReachesItsPartOnTheApplicationThread)
     });
     auto const told = [&](std::size_t count) {
         return QTest::qWaitFor([&] {
-            Scene().Invalidate();
+            Scene().RequestRedraw();
             std::lock_guard guard(lock);
             return threads.size() >= count;
         }, 20000);

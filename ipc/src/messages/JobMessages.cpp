@@ -1,6 +1,6 @@
 #include "ipc/messages/JobMessages.h"
 
-#include "IpcLog.h"
+#include <iostream>
 
 namespace TrevSDK::IPC
 {
@@ -74,13 +74,13 @@ void BP_Message_JobStatus::SetStatus(EStatus value)
     if (value >= 0 && value <= 3)
         status = value;
     else
-        Log().Warning(Common::Logging::LogMessage("Job.Status: ") << int(value) << " is not a job status; not set");
+        std::cout << "Job.Status: " << int(value) << " is not a job status; not set" << std::endl;
 }
 
 BP_Message_JobStatus::EStatus BP_Message_JobStatus::GetStatus() const
 {
     if (status >= 4)
-        Log().Warning(Common::Logging::LogMessage("Job.Status: ") << status << " is not a job status");
+        std::cout << "Job.Status: " << status << " is not a job status" << std::endl;
     return static_cast<EStatus>(status);
 }
 

@@ -26,7 +26,7 @@ public:
     /// The point the view turns about (world millimetres).
     virtual void SetRotationCenter(Vector3 const& centre) = 0;
     /// 0 none, 3 rotating, 4 panning.
-    virtual int GetInteractionMode() const = 0;
+    virtual int GetState() const = 0;
     /// Back to mode 0.
     virtual void EndInteraction() = 0;
 };

@@ -28,13 +28,13 @@ public:
     virtual void SetRenderer(std::shared_ptr<TrevSDK::Rendering::IQtQuickRenderer> renderer,
                              std::function<void()> redraw) = 0;
     /// Requests a redraw: marks one as pending and calls the redraw callback (when there is one).
-    virtual void Invalidate() = 0;
+    virtual void RequestRedraw() = 0;
     /// True while a redraw is pending.
-    virtual bool IsInvalidated() const = 0;
+    virtual bool IsRedrawRequested() const = 0;
     /// Requests a redraw for one of a quick run of changes (layers stepped with a held key, a slider
     /// dragged). A view may draw the frames of such a run faster, with one sample per pixel, and draws a
     /// full frame again once the run pauses. A scene that does not tell such redraws apart redraws.
-    virtual void InvalidateInterim() { Invalidate(); }
+    virtual void InvalidateInterim() { RequestRedraw(); }
     /// Render thread: whether `InvalidateInterim` was called since the last call; clears the request.
     virtual bool TakeInterimRedraw() { return false; }
     /// Fills `queue` with one frame and clears the pending redraw. The size is not used: the camera's

@@ -37,9 +37,10 @@ struct TrevBuilderContextSettings
 
 /// Builds TrevBuilder's application context in its fixed order: application properties, preferences
 /// (loaded from "<data folder>/<edition folder>/preferences.xml"), logging, notifications, part database,
-/// project state and its view model, UI queue, operation database, command manager, resource loader,
-/// network and new-version services. `wakeUp` is called after each post to the UI queue. A failure
-/// propagates after what was made so far has been freed in reverse order.
+/// project state and its view model, UI queue, operation database, command manager, resource loader, the
+/// scene block, network and new-version services, the online models, the printer block, the
+/// application-state manager and the operation pages. `wakeUp` is called after each post to the UI queue.
+/// A failure propagates after what was made so far has been freed in reverse order.
 std::unique_ptr<ApplicationContext> CreateTrevBuilderContext(std::string const& applicationDirectory,
                                                              IPropertySet& properties, std::function<void()> wakeUp,
                                                              TrevBuilderContextSettings const& settings = {});

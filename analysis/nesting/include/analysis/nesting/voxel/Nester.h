@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,7 +197,8 @@ public:
     std::size_t AddPart(std::shared_ptr<InputPart> const& part);
     void SetContainer(std::shared_ptr<Container> const& container) { m_container = container; }
     std::shared_ptr<Container> const& GetContainer() const { return m_container; }
-    /// An empty callback counts as none.
+    /// Once set, `Operate` checks the fixed parts and reports those that leave the container or overlap;
+    /// the function must be callable (an empty one makes that report throw std::bad_function_call).
     void SetOnFixedPartsIntersect(std::function<void(std::vector<std::size_t> const&)> const& f) { m_onFixedIntersect = f; }
     void SetProgressController(std::shared_ptr<ProgressController> const& c) { m_controller = c; }
     /// An empty function counts as none: no manager is installed.
@@ -369,6 +371,6 @@ private:
     bool m_secondaryWhileAdding = true;
     int m_maxThreads = INT_MAX;
     std::vector<std::size_t> m_notPlaced;
-    std::function<void(std::vector<std::size_t> const&)> m_onFixedIntersect;
+    std::optional<std::function<void(std::vector<std::size_t> const&)>> m_onFixedIntersect;
 };
 } // namespace NesterImpl

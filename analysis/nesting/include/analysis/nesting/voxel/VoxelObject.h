@@ -5,8 +5,12 @@
 
 #include <vector>
 
+class MStlSurface;
+
 namespace NesterImpl
 {
+class Orientation;
+
 /// A solid as a union of axis-aligned boxes of cells. Boxes are half-open cell ranges in integer cell
 /// coordinates (minimum x, maximum x, minimum y, maximum y, minimum z, maximum z). Parts, walls, locked
 /// areas and the cells a move gains are all voxel objects.
@@ -34,6 +38,12 @@ public:
     void CutWithBoundingBox(Box const& cut);
     /// Replaces the object by its footprint, one cell thick at its lowest z. An empty object stays empty.
     void ProjectOnXYPlane();
+    /// For inspection: adds to `surface`, through its mesh, a closed, outward-facing skin of the object's
+    /// cells (two triangles per uncovered cell face), turned by `orientation` when one is given. The
+    /// corner of (turned) cell c lies at world point origin + size * (c + offset). An object without boxes
+    /// or a surface without a mesh adds nothing.
+    void _DebugOutputToSurface(MStlSurface* surface, MMPoint3dIntegerTypes<long> origin, long size,
+                               MMPoint3dIntegerTypes<long> offset, Orientation const* orientation) const;
 
     std::vector<Box> const& GetBoxes() const { return m_boxes; }
     std::vector<Box>::const_iterator begin() const { return m_boxes.begin(); }
