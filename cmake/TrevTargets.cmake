@@ -120,9 +120,12 @@ set(TREV_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> "${CMAKE_CURRENT_LIST_DIR}
 
 # The test headers are parsed once into a precompiled header. Where every test binary is compiled
 # alike (GCC without sanitizers, no Qt) they all share the one of TrevTestHeaders (testsupport/);
-# GCC checks that a shared header fits each compile. Test binaries that link Qt and sanitizer
-# builds give each test binary its own: their options differ there, and clang rejects a header made
-# under other definitions.
+# GCC checks that a shared header fits each compile. Elsewhere a header is shared by the test binaries
+# that take the usage requirements of the same outside packages: their definitions (Boost's, Qt's,
+# GoogleTest's) and Qt's -fPIC come from those packages, and clang rejects a header made under other
+# definitions. The first binary of each such group makes the header, the others reuse it. Builds that
+# instrument only some folders (TREV_SANITIZE_FOLDERS) compile the test binaries of different folders
+# differently, so each one makes its own there.
 # True when <target> links Qt, directly or through the libraries it links: Qt5::Core makes its users
 # compile with -fPIC, which a header made with -fPIE does not fit.
 function(trev_links_qt out target)
@@ -155,19 +158,69 @@ function(trev_links_qt out target)
   endwhile()
 endfunction()
 
-# trev_precompile_test_headers(<test-binary> [LIKE <test-binary>])
-# LIKE names a test binary of trev_add_tests that is compiled as this one is (the same Qt modules):
-# where headers are shared, this one reuses that one's header instead of making another.
+# The outside packages' targets (names with "::") whose usage requirements <target> compiles with:
+# those it links, and those that the libraries it links link publicly, sorted. A package found in a
+# folder is not a target outside it, but its name is enough: the packages it brings are always the same.
+function(trev_compiled_packages out target)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  set(packages "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current MATCHES "::")
+      list(APPEND packages ${current})
+    endif()
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND pending ${interface})
+    endif()
+  endwhile()
+  list(SORT packages)
+  set(${out} "${packages}" PARENT_SCOPE)
+endfunction()
+
+# trev_precompile_test_headers(<test-binary>)
 function(trev_precompile_test_headers test_name)
-  cmake_parse_arguments(ARG "" "LIKE" "" ${ARGN})
   trev_links_qt(qt ${test_name})
   if(TARGET TrevTestHeaders AND NOT qt)
     target_precompile_headers(${test_name} REUSE_FROM TrevTestHeaders)
-  elseif(TARGET TrevTestHeaders AND ARG_LIKE AND TARGET ${ARG_LIKE})
-    target_precompile_headers(${test_name} REUSE_FROM ${ARG_LIKE})
+  elseif(NOT TREV_SANITIZE_FOLDERS)
+    # A folder may still add definitions and options to the binary after this, so the group is chosen
+    # once every folder has been read.
+    get_property(pending GLOBAL PROPERTY TREV_TEST_HEADERS_PENDING)
+    if(NOT pending)
+      cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL trev_share_test_headers)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TREV_TEST_HEADERS_PENDING ${test_name})
   else()
     target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
   endif()
+endfunction()
+
+# Gives each test binary left to trev_share_test_headers the precompiled test headers of the first binary
+# compiled with the same outside packages, definitions and options, or makes it the first of its group.
+function(trev_share_test_headers)
+  get_property(pending GLOBAL PROPERTY TREV_TEST_HEADERS_PENDING)
+  foreach(test_name ${pending})
+    trev_compiled_packages(packages ${test_name})
+    get_target_property(definitions ${test_name} COMPILE_DEFINITIONS)
+    get_target_property(options ${test_name} COMPILE_OPTIONS)
+    string(MD5 group "${packages}|${definitions}|${options}")
+    get_property(owner GLOBAL PROPERTY TREV_TEST_HEADERS_OWNER_${group})
+    if(owner)
+      target_precompile_headers(${test_name} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${test_name} PRIVATE ${TREV_TEST_HEADERS})
+      set_property(GLOBAL PROPERTY TREV_TEST_HEADERS_OWNER_${group} ${test_name})
+    endif()
+  endforeach()
 endfunction()
 
 # The paths a test binary's sources see through TrevTestPaths.h, in one generated source of the binary.
