@@ -5,8 +5,9 @@
 // of the two alternate, so a machine that gets busier or quieter during the run weighs on both alike; the
 // benchmark prints the median frame of each, their ratio, the vertices each stores and the number of
 // cores. Two part shapes: a flat grid (neighbouring faces share their corners) and a torus (every face
-// has its own normal); the grid also with its front faces culled, which leaves the vertex stage alone
-// (the grid faces the camera, so nothing is drawn).
+// has its own normal). The torus is a closed solid as imported parts are, so it is also drawn as the
+// 3-D view draws a closed part facing outwards, its back faces culled; the grid also with its front faces
+// culled, which leaves the vertex stage alone (the grid faces the camera, so nothing is drawn).
 //   xvfb-run -a build/bin/TrevSDK.Rendering.TrianglesRendering.PartSceneBench [rounds]
 #include "../triangles/BenchTorus.h"
 #include "DeviceRenderer.h"
@@ -96,13 +97,21 @@ std::uint64_t StoredVertices(IGeometry const& geometry)
     return n;
 }
 
+/// Which faces of the parts are left out.
+enum class Culled
+{
+    None,
+    Back,
+    Front
+};
+
 /// 200 parts of one mesh in rows over the bed, lit as the view lights them, seen from above at an angle.
 struct PartScene
 {
     std::shared_ptr<IRenderQueue> queue;
     std::uint64_t vertices = 0;
 
-    PartScene(DeviceRenderer& d, MStlBase& mesh, bool before, bool cullFront)
+    PartScene(DeviceRenderer& d, MStlBase& mesh, bool before, Culled culled)
     {
         queue = d.factory->CreateRenderQueue();
         ViewContext c;
@@ -130,8 +139,11 @@ struct PartScene
             material->SetFront(PhongMaterialData(Color(0.1f, 0.1f, 0.1f, 1), Color(0.2f, 0.5f, 0.9f, 1),
                                                  Color(0.2f, 0.2f, 0.2f, 1), 20.0f));
             material->SetBack(material->GetFront());
-            if (cullFront)
-                material->SetFront(PhongMaterialData()); // a face without any colour is culled
+            // A face without any colour is culled.
+            if (culled == Culled::Front)
+                material->SetFront(PhongMaterialData());
+            else if (culled == Culled::Back)
+                material->SetBack(PhongMaterialData());
             auto part = d.renderer->CreateMesh();
             part->SetMaterial(material);
             part->SetGeometry(geometry);
@@ -154,9 +166,9 @@ double Median(std::vector<double> v)
 }
 
 /// Draws both scenes `rounds` times each, alternating, and prints their medians and ratio.
-void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, bool cullFront = false)
+void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, Culled culled = Culled::None)
 {
-    PartScene before(d, mesh, true, cullFront), after(d, mesh, false, cullFront);
+    PartScene before(d, mesh, true, culled), after(d, mesh, false, culled);
     auto target = d.factory->CreateOffscreenRenderTarget({kWidth, kHeight}, AntiAliasing::Samples4);
     auto frame = [&](PartScene& scene) {
         auto const start = std::chrono::steady_clock::now();
@@ -178,7 +190,7 @@ void Compare(DeviceRenderer& d, char const* name, MStlBase& mesh, int rounds, bo
     }
     double const a = Median(old), b = Median(now);
     std::printf(
-        "%-12s %d parts: before %.1f ms a frame (%.1f frames a second, %llu vertices), now %.1f ms (%.1f "
+        "%-18s %d parts: before %.1f ms a frame (%.1f frames a second, %llu vertices), now %.1f ms (%.1f "
         "frames a second, %llu vertices): %.2f times as fast\n",
         name, kParts, a, 1000.0 / a, static_cast<unsigned long long>(before.vertices), b, 1000.0 / b,
         static_cast<unsigned long long>(after.vertices), a / b);
@@ -220,6 +232,7 @@ int main(int argc, char** argv)
     std::printf("%u cores, %d rounds\n", std::thread::hardware_concurrency(), rounds);
     Compare(d, "grid", gridMesh, rounds);
     Compare(d, "torus", torusMesh, rounds);
-    Compare(d, "grid culled", gridMesh, rounds, true);
+    Compare(d, "torus back culled", torusMesh, rounds, Culled::Back);
+    Compare(d, "grid culled", gridMesh, rounds, Culled::Front);
     return 0;
 }

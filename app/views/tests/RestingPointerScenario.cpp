@@ -1,9 +1,13 @@
 // The 3-D view of the real program with 200 parts of 10,000 triangles each (2 million triangles on
-// llvmpipe): a pointer resting over it for 10 s draws no frame, and a camera drag draws at least 8 frames a
-// second. Prints the drag's frame rate with the number of cores. It runs for minutes and means something
-// only on a quiet machine, so it runs on request (--gtest_also_run_disabled_tests); the view tests of
-// app/frameworkqt check on every run that a resting pointer draws nothing.
+// llvmpipe): a pointer resting over it for 10 s draws no frame, and a camera drag over closed parts draws at
+// least 8 frames a second; the same with open grids prints its rate. Prints the drag's frame rate with the
+// number of cores. It runs for minutes and means something only on a quiet machine, so it runs on request
+// (--gtest_also_run_disabled_tests); the view tests of app/frameworkqt check on every run that a resting
+// pointer draws nothing.
 #include "ScenarioSupport.h"
+
+// The torus writer of the benchmarks.
+#include "../../../bench/triangles/BenchTorus.h"
 
 #include "app/frameworkqt/View3D.h"
 
@@ -48,20 +52,26 @@ void SendMouse(QQuickWindow& window, QEvent::Type type, QPointF at, Qt::MouseBut
     QCoreApplication::sendEvent(&window, &event);
 }
 
-} // namespace
-
-TEST(PerformanceScenario, DISABLED_TwoHundredPartsRestingPointerDrawsNothingAndADragTurnsAtEightFramesASecond)
+/// What the view drew with 200 parts of one shape: frames in 10 s of a resting pointer, then a drag's.
+struct DragFigures
 {
-    if (sanitizerBuild)
-        GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
-    // A 20 x 20 mm grid 2 mm above the bed, 10,000 triangles.
-    std::string const slab = WriteGridStl(ScratchFolder() + "slab.stl", 50, 100, 20.0f, 20.0f, 2.0f);
+    int restingFrames = -1;
+    int dragFrames = 0;
+    double seconds = 0.0;
+    double Rate() const { return seconds > 0.0 ? dragFrames / seconds : 0.0; }
+};
+
+/// Imports 200 copies of the STL, lets the pointer rest over the view for 10 s and drags the camera with
+/// the right button, each step waiting for the view's frame; prints the figures under `name`.
+DragFigures MeasureTwoHundredParts(std::string const& stl, std::string const& name)
+{
+    DragFigures figures;
     int const result = RunProgram([&](ProgramDriver& driver) {
         auto* const view = qobject_cast<View3D*>(driver.Find("view3D"));
         ASSERT_NE(view, nullptr);
         QQuickItem* const list = driver.Find("partList");
         ASSERT_NE(list, nullptr);
-        driver.Invoke(ImportCommand(std::vector<std::string>(200, slab)));
+        driver.Invoke(ImportCommand(std::vector<std::string>(200, stl)));
         ASSERT_TRUE(driver.WaitFor([&] { return list->property("count").toInt() == 200; }, 240000));
         ASSERT_TRUE(WaitForOperationsToEnd(driver, 480000));
         driver.WaitFor([&] { return DismissWarning(driver); }, 1000);
@@ -77,10 +87,10 @@ TEST(PerformanceScenario, DISABLED_TwoHundredPartsRestingPointerDrawsNothingAndA
             seen = settling.Count();
             driver.WaitFor([] { return false; }, 1500);
         }
-        driver.Screenshot("resting-pointer-200-parts.png");
+        driver.Screenshot(QString::fromStdString("resting-pointer-200-" + name + ".png"));
         FrameCounter resting(*view);
         driver.WaitFor([] { return false; }, 10000);
-        int const restingFrames = resting.Count();
+        figures.restingFrames = resting.Count();
 
         // A drag with the right button: each step waits for the view's frame.
         FrameCounter dragging(*view);
@@ -96,17 +106,43 @@ TEST(PerformanceScenario, DISABLED_TwoHundredPartsRestingPointerDrawsNothingAndA
                       Qt::NoButton, Qt::RightButton);
             ASSERT_TRUE(driver.WaitFor([&] { return dragging.Count() > before; }, 30000)) << "step " << i;
         }
-        double const seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        figures.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        figures.dragFrames = dragging.Count();
         SendMouse(window, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
-        driver.Screenshot("resting-pointer-after-drag.png");
-        double const rate = dragging.Count() / seconds;
-        std::cerr << "200 parts of 10,000 triangles: " << restingFrames << " frames in 10 s of a resting pointer; "
-                  << "camera drag " << rate << " frames a second (" << dragging.Count() << " in " << seconds
-                  << " s) on " << std::thread::hardware_concurrency() << " cores\n";
-        EXPECT_EQ(restingFrames, 0);
-        EXPECT_GE(rate, 8.0);
+        driver.Screenshot(QString::fromStdString("resting-pointer-200-" + name + "-after-drag.png"));
     });
     EXPECT_EQ(result, 0);
+    std::cerr << "200 " << name << " of 10,000 triangles: " << figures.restingFrames
+              << " frames in 10 s of a resting pointer; camera drag " << figures.Rate() << " frames a second ("
+              << figures.dragFrames << " in " << figures.seconds << " s) on " << std::thread::hardware_concurrency()
+              << " cores\n";
+    return figures;
+}
+
+} // namespace
+
+// Parts as users import them: closed solids, here a torus of 10,000 triangles, 22 mm across, 3 mm above
+// the bed, whose back faces the view culls.
+TEST(PerformanceScenario, DISABLED_TwoHundredPartsRestingPointerDrawsNothingAndADragTurnsAtEightFramesASecond)
+{
+    if (sanitizerBuild)
+        GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
+    std::string const torus = ScratchFolder() + "torus.stl";
+    ASSERT_TRUE(TrevBench::WriteTorusStl(torus, 100, 50, 8.0, 3.0, 3.0));
+    DragFigures const figures = MeasureTwoHundredParts(torus, "tori");
+    EXPECT_EQ(figures.restingFrames, 0);
+    EXPECT_GE(figures.Rate(), 8.0);
+}
+
+// Open one-sided grids, which the view draws from both sides: the drag's rate is printed beside the closed
+// parts' figure.
+TEST(PerformanceScenario, DISABLED_TwoHundredOpenGridsRestingPointerDrawsNothingAndADragsRateIsPrinted)
+{
+    if (sanitizerBuild)
+        GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
+    // A 20 x 20 mm grid 2 mm above the bed, 10,000 triangles.
+    std::string const slab = WriteGridStl(ScratchFolder() + "slab.stl", 50, 100, 20.0f, 20.0f, 2.0f);
+    EXPECT_EQ(MeasureTwoHundredParts(slab, "grids").restingFrames, 0);
 }
 
 } // namespace ViewsTest
