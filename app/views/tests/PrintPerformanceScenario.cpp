@@ -42,43 +42,6 @@ namespace ViewsTest
 namespace
 {
 
-/// A binary STL of a torus about (cx, cy, r): `n` steps round the ring, `m` round the tube, two facets each.
-void WriteTorus(std::string const& path, int n, int m, double R, double r, double cx, double cy)
-{
-    std::ofstream out(path, std::ios::binary);
-    char header[80] = "torus";
-    out.write(header, sizeof header);
-    std::uint32_t const count = static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(m) * 2;
-    out.write(reinterpret_cast<char const*>(&count), 4);
-    auto point = [&](int i, int j) {
-        double const u = 2 * std::numbers::pi * (i % n) / n, v = 2 * std::numbers::pi * (j % m) / m;
-        return std::array<float, 3>{static_cast<float>(cx + (R + r * std::cos(v)) * std::cos(u)),
-                                    static_cast<float>(cy + (R + r * std::cos(v)) * std::sin(u)),
-                                    static_cast<float>(r + r * std::sin(v))};
-    };
-    std::vector<char> records;
-    records.reserve(static_cast<std::size_t>(m) * 2 * 50);
-    auto facet = [&](std::array<float, 3> const& a, std::array<float, 3> const& b, std::array<float, 3> const& c) {
-        char record[50] = {};
-        std::memcpy(record + 12, a.data(), 12);
-        std::memcpy(record + 24, b.data(), 12);
-        std::memcpy(record + 36, c.data(), 12);
-        records.insert(records.end(), record, record + sizeof record);
-    };
-    for (int i = 0; i < n; ++i)
-    {
-        records.clear();
-        for (int j = 0; j < m; ++j)
-        {
-            // Wound outwards: u grows anticlockwise seen from above, v outwards over the top.
-            auto const p00 = point(i, j), p10 = point(i + 1, j), p01 = point(i, j + 1), p11 = point(i + 1, j + 1);
-            facet(p00, p10, p11);
-            facet(p00, p11, p01);
-        }
-        out.write(records.data(), static_cast<std::streamsize>(records.size()));
-    }
-}
-
 struct DragFigures
 {
     int renders = 0;     ///< frames the 3-D view drew during the drag

@@ -6,9 +6,6 @@
 // pointer draws nothing.
 #include "ScenarioSupport.h"
 
-// The torus writer of the benchmarks.
-#include "../../../bench/triangles/BenchTorus.h"
-
 #include "app/frameworkqt/View3D.h"
 
 #include <QCoreApplication>
@@ -128,7 +125,7 @@ TEST(PerformanceScenario, DISABLED_TwoHundredPartsRestingPointerDrawsNothingAndA
     if (sanitizerBuild)
         GTEST_SKIP() << "frame times mean nothing in a sanitizer build";
     std::string const torus = ScratchFolder() + "torus.stl";
-    ASSERT_TRUE(TrevBench::WriteTorusStl(torus, 100, 50, 8.0, 3.0, 3.0));
+    WriteTorus(torus, 100, 50, 8.0, 3.0, 0.0, 0.0);
     DragFigures const figures = MeasureTwoHundredParts(torus, "tori");
     EXPECT_EQ(figures.restingFrames, 0);
     EXPECT_GE(figures.Rate(), 8.0);

@@ -35,6 +35,10 @@ QString ImportCommand(std::vector<std::string> const& files);
 /// `columns` x `rows` squares of two upward-facing triangles each; returns `path`.
 std::string WriteGridStl(std::string const& path, int columns, int rows, float width, float depth, float z = 0.0f);
 
+/// Writes a binary STL of a torus about (cx, cy, r), lying on the bed: `n` steps round the ring, `m` round
+/// the tube, two outward-facing triangles each (millimetres).
+void WriteTorus(std::string const& path, int n, int m, double R, double r, double cx, double cy);
+
 /// True once every operation of the session has completed (waits up to `ms`).
 bool WaitForOperationsToEnd(ProgramDriver& driver, int ms = 60000);
 
