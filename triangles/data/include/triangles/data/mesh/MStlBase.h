@@ -67,7 +67,8 @@ public:
     virtual void MoveTo(MStlBase& target);
     virtual void MoveTo(MStlBase& target, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     // Empties the mesh (triangles, points, named masks, history of the pools); with freeMemory the pools
-    // give their blocks back. Raises event 7. Name, material and flags stay.
+    // give their blocks back. Resets the position (see MStlBasePosition::Reset). Raises event 7. Name,
+    // material and flags stay.
     virtual void ClearStl(bool freeMemory);
     // Adds the source into this mesh through a cloner as new surfaces, curves and graphs (points equal to
     // ones this mesh held merged, corner order reversed with invert, index masks copied); the name and
