@@ -275,6 +275,9 @@ public:
     MStlSurfaceBorder* GetBorderBadEdges(bool recalculate);
     // The mesh's edge-neighbour queries.
     MStlNeighbourCache& GetNeighbourCache() { return *_neighbourCache; }
+    // The mesh's edge search, made with the mesh; its lock serialises the edge-neighbour queries on the
+    // mesh (see MNeighbourFinderLock).
+    MNeighbourFinder& GetNeighbourFinder() const { return _neighbourFinder; }
     unsigned long GetNumTriangles() const;
 
     // A triangle of three points in surface i (made when the mesh has no surface yet); null for corners
@@ -440,6 +443,7 @@ private:
     MStlFeature* _curvesFeature = nullptr;
     MStlGraphFeature* _graphsFeature = nullptr;
     MStlNeighbourCache* _neighbourCache = nullptr;
+    mutable MNeighbourFinder _neighbourFinder;
     MValidityBit _bordersValid;
     // The normals as RecalculateNormals worked them out, until the geometry changes; how many collapsed
     // triangles that walk met (and kept).
