@@ -2,7 +2,7 @@
 
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
-#include "triangles/dataqueries/Intersections.h"
+#include "math/mathcore/M3DBoundingBox.h"
 #include "math/mathcore/M3DObjectTree.h"
 
 #include <algorithm>
@@ -132,5 +132,5 @@ int MTransformedModelQuery::MBBoxIntersectionChecker::_Test(MMPoint3d<double> co
         if (hi < _box[2 * a] || lo > _box[2 * a + 1])
             return 1;
     }
-    return Intersections::DoesIntersectTriangle(_box, c) ? 2 : 1;
+    return _box.DoesIntersectTriangle(c) ? 2 : 1;
 }

@@ -2,9 +2,9 @@
 
 #include "TrianglePredicates.h"
 #include "analysis/surface/DistanceE2E2.h"
+#include "math/mathcore/MMTriangle.h"
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MStlTriangle.h"
-#include "triangles/dataqueries/TriangleDistance.h"
 
 #include <cmath>
 #include <utility>
@@ -113,7 +113,7 @@ bool SeparableWithoutCommonVertices(Triangle const& t, Triangle const& u)
         return true;
     MMPoint3d<double> const a[3] = {t.D(0), t.D(1), t.D(2)}, b[3] = {u.D(0), u.D(1), u.D(2)};
     MMPoint3d<double> ct(0, 0, 0), cu(0, 0, 0);
-    MTriangle3dDistanceUtilities::DistanceT2T2<double>(a, t.StoredNormal(), b, u.StoredNormal(), &ct, &cu);
+    MTriangle3dUtilities::DistanceT2T2<double>(a, t.StoredNormal(), b, u.StoredNormal(), &ct, &cu);
     return SeparableByPlane(t, u, Unit(MMPoint3d<double>(cu.x - ct.x, cu.y - ct.y, cu.z - ct.z)));
 }
 

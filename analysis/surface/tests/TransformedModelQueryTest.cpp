@@ -2,7 +2,7 @@
 
 #include "SurfaceTestSupport.h"
 #include "triangles/data/mesh/MStlTriangle.h"
-#include "triangles/dataqueries/Intersections.h"
+#include "math/mathcore/M3DBoundingBox.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::set<MStlTriangle const*> Scan(std::vector<MStlTriangle const*> const& all, 
         MMPoint3d<double> c[3];
         for (int k = 0; k < 3; ++k)
             m.Transform(c[k], t->GetVertex(k), false);
-        if (Intersections::DoesIntersectTriangle(box, c))
+        if (box.DoesIntersectTriangle(c))
             out.insert(t);
     }
     return out;

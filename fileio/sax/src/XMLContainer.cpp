@@ -18,8 +18,8 @@ namespace
 
 char const* const kBase64Tag = "TrevBase64Data";
 constexpr std::size_t kChunk = 4096;
-// A document is read in pieces of this size: fewer, larger pieces for the parser.
-constexpr std::size_t kReadPiece = 65536;
+// A document goes to the parser in pieces of this size; a shorter piece is the last.
+constexpr std::size_t kReadPiece = 4096;
 
 std::string NewTemporaryPath()
 {

@@ -3,7 +3,6 @@
 #include "common/progress/ProgressReporters.h"
 #include "math/mathcore/MMTriangle.h"
 #include "triangles/data/mesh/MStlBase.h"
-#include "triangles/dataqueries/TriangleDistance.h"
 #include "triangles/dataqueries/WrapperTreeUtilities.h"
 
 #include <algorithm>
@@ -40,7 +39,7 @@ double TrevSDK::Triangles::DistanceT2T2(MStlTriangle const* a, MStlTriangle cons
         return 0;
     P3 const ca[3] = {a->GetVertex(0), a->GetVertex(1), a->GetVertex(2)};
     P3 const cb[3] = {b->GetVertex(0), b->GetVertex(1), b->GetVertex(2)};
-    return MTriangle3dDistanceUtilities::DistanceT2T2<double>(ca, NormalOf(*a), cb, NormalOf(*b), onA, onB);
+    return MTriangle3dUtilities::DistanceT2T2<double>(ca, NormalOf(*a), cb, NormalOf(*b), onA, onB);
 }
 
 MUserOperatorWallThickness::MSearchParams::MSearchParams(MParams const& p)

@@ -1,5 +1,5 @@
+#include "math/mathcore/MMTriangle.h"
 #include "triangles/dataqueries/Intersections.h"
-#include "triangles/dataqueries/TriangleDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +65,14 @@ TEST(BoxTriangle, TouchingCountsInvalidBoxNever)
     P const crossing[3] = {P(-5, 5, 5), P(15, 5, 5), P(5, 15, 5)};
     P const diagonalMiss[3] = {P(12, 0, 0), P(0, 12, 0), P(12, 12, -1)};
     P const corner[3] = {P(25, 0, 0), P(0, 25, 0), P(0, 0, 25)};
-    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, touching));
-    EXPECT_FALSE(Intersections::DoesIntersectTriangle(box, apart));
-    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, crossing));
-    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, diagonalMiss));
-    EXPECT_TRUE(Intersections::DoesIntersectTriangle(box, corner));
+    EXPECT_TRUE(box.DoesIntersectTriangle(touching));
+    EXPECT_FALSE(box.DoesIntersectTriangle(apart));
+    EXPECT_TRUE(box.DoesIntersectTriangle(crossing));
+    EXPECT_TRUE(box.DoesIntersectTriangle(diagonalMiss));
+    EXPECT_TRUE(box.DoesIntersectTriangle(corner));
     P const far[3] = {P(40, 0, 0), P(0, 40, 0), P(0, 0, 40)};
-    EXPECT_FALSE(Intersections::DoesIntersectTriangle(box, far));
-    EXPECT_FALSE(Intersections::DoesIntersectTriangle(M3DBoundingBox<double>(5, 4, 0, 10, 0, 10), crossing));
+    EXPECT_FALSE(box.DoesIntersectTriangle(far));
+    EXPECT_FALSE(M3DBoundingBox<double>(5, 4, 0, 10, 0, 10).DoesIntersectTriangle(crossing));
 }
 
 namespace
@@ -99,7 +99,8 @@ TEST_P(TriangleDistance, SquaredDistanceAndClosestPair)
     P const a[3] = {P(0, 0, 0), P(10, 0, 0), P(0, 10, 0)};
     auto const& r = GetParam();
     P onA, onB;
-    double const d = MTriangle3dDistanceUtilities::DistanceT2T2<double>(a, NormalOf(a), r.b, NormalOf(r.b), &onA, &onB);
+    double const d =
+        MTriangle3dUtilities::DistanceT2T2<double>(a, NormalOf(a), r.b, NormalOf(r.b), &onA, &onB);
     EXPECT_NEAR(d, r.expected, 1e-9) << r.what;
     P const g = onA - onB;
     EXPECT_NEAR(g.Dot(g), r.expected, 1e-9) << r.what;

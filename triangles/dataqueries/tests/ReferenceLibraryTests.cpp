@@ -1,9 +1,9 @@
 // The multipart collision checked against FCL (a test-only library; the tests skip with a message when
 // the build did not find it).
 #include "QueryTestSupport.h"
+#include "math/mathcore/MMTriangle.h"
 #include "triangles/dataqueries/Intersections.h"
 #include "triangles/dataqueries/MUserOperatorCollisionDetectorWithToleranceMultipart.h"
-#include "triangles/dataqueries/TriangleDistance.h"
 
 #include <gtest/gtest.h>
 

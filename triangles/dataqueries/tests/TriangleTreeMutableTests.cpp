@@ -451,7 +451,7 @@ TEST(MutableTreeManager, BoxQueryAppendsEachMeetingTriangleOnce)
     for (MStlTriangle* t : TrianglesOf(mesh))
     {
         P const c[3] = {t->GetVertex(0), t->GetVertex(1), t->GetVertex(2)};
-        if (Intersections::DoesIntersectTriangle(box, c))
+        if (box.DoesIntersectTriangle(c))
             brute.insert(t);
     }
     std::set<MStlTriangle const*> ours;

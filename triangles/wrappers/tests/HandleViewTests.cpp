@@ -151,6 +151,26 @@ TEST(HandleViews, SplitSurfacesShareTheirBorderEdges)
     ExpectReverseMatches(feature.BeginEdge(), feature.EndEdge(), feature.RBeginEdge(), feature.REndEdge());
 }
 
+// The ends of two surface views differ, as do their walks over corners and sides; a feature view's
+// positions are told apart by the triangle alone.
+TEST(HandleViews, SurfacePositionsBelongToTheirSurface)
+{
+    Cube cube(true);
+    MStlSurface* empty = cube.mesh.AddNewSurface();
+    SurfaceConst main(cube.mesh.GetSurface(0));
+    SurfaceConst top(cube.top);
+    SurfaceConst none(empty);
+    EXPECT_FALSE(main.EndTriangle() == top.EndTriangle());
+    EXPECT_FALSE(main.EndVertex() == top.EndVertex());
+    EXPECT_FALSE(main.EndEdge() == none.EndEdge());
+    EXPECT_FALSE(none.BeginTriangle() == top.EndTriangle());
+    EXPECT_TRUE(top.EndTriangle() == SurfaceConst(cube.top).EndTriangle());
+    EXPECT_TRUE(none.BeginEdge() == none.EndEdge());
+    FeatureConst feature(cube.mesh.GetMainFeature());
+    EXPECT_TRUE(feature.EndTriangle() == FeatureConst(cube.mesh.GetMainFeature()).EndTriangle());
+    EXPECT_TRUE(feature.BeginVertex() == FeatureConst(cube.mesh.GetMainFeature()).BeginVertex());
+}
+
 TEST(HandleViews, AroundVertexAndEdge)
 {
     Cube cube(true);

@@ -140,6 +140,10 @@ void MStlBase::ClearStl(bool freeMemory)
     InvalidateField(MStlValidity::Topology);
     InvalidateField(MStlValidity::Extremes);
     InvalidateField(MStlValidity::PointPositions);
+    // A move still waiting in the transformation to world belongs to the content that just went; left
+    // in place it would move whatever the mesh holds next.
+    if (_position != nullptr)
+        _position->Reset();
     if (_HasCallbacks(STL_EVENT_CLEARED))
     {
         MStlCallBackEventParameters p;

@@ -1,6 +1,7 @@
 #include "storage/MStlHybridElements.h"
 
 #include "triangles/data/editing/MStlMarkTriangles.h"
+#include "triangles/data/masks/MStlBaseMasks.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompact.h"
 #include "triangles/data/topology/MStlGraph.h"
@@ -19,6 +20,29 @@ MStlPoint* LinkedPoint(MStlCompact::MVertex const* v)
 {
     return reinterpret_cast<MStlPoint*>(static_cast<std::uintptr_t>(v->index));
 }
+
+// The index maps of the mesh's point, triangle and graph-edge mask containers, on while it lives.
+class IndexMaps
+{
+public:
+    explicit IndexMaps(MStlBaseMasks& masks) : _masks(masks)
+    {
+        _masks.GetPointMasks().EnableMap();
+        _masks.GetTriangleMasks().EnableMap();
+        _masks.GetEdgeMasks().EnableMap();
+    }
+    ~IndexMaps()
+    {
+        _masks.GetPointMasks().DisableMap();
+        _masks.GetTriangleMasks().DisableMap();
+        _masks.GetEdgeMasks().DisableMap();
+    }
+    IndexMaps(IndexMaps const&) = delete;
+    IndexMaps& operator=(IndexMaps const&) = delete;
+
+private:
+    MStlBaseMasks& _masks;
+};
 } // namespace
 
 void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
@@ -41,6 +65,10 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
     if (anyMarked && !_marks)
         _marks = std::make_unique<MarkArray>();
 
+    // Each element takes the mask index equal to its compact index (exchanging with the element that held
+    // it), so that the mesh's masks address the compact elements afterwards.
+    MStlBaseMasks& masks = mesh->GetMasks();
+    IndexMaps const maps(masks);
     IncrementalProgressReporter reporter(progress, "TrevSDK.Triangles.Data.MStlCompact.ConvertFromStlBase",
                                          numPoints + numTriangles, false);
     std::unordered_map<MStlPoint const*, unsigned long> indexOf;
@@ -51,6 +79,7 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
             return found->second;
         unsigned long const k = AddVertex(p->GetX(), p->GetY(), p->GetZ());
         indexOf.emplace(p, k);
+        masks.GetPointMasks().ForceMaskIndex(*const_cast<MStlPoint*>(p), k);
         return k;
     };
     for (auto* node = points.GetFirstPoint(); node != nullptr; node = node->next)
@@ -70,6 +99,7 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
             unsigned long const c = vertexOf(t.GetPoint(2));
             float const* n = t.GetNormal();
             unsigned long const added = AddTriangle(a, b, c, n[0], n[1], n[2]);
+            masks.GetTriangleMasks().ForceMaskIndex(node->element, added);
             if (_marks && added < _marks->size())
                 (*_marks)[added] = t.GetMarkByte();
         }
@@ -82,7 +112,7 @@ void MStlCompact::ConvertFromStlBase(MStlBase* mesh, Progress const& progress)
             MStlPoint const* p0 = node->element.GetPoint(0);
             MStlPoint const* p1 = node->element.GetPoint(1);
             if (p0 != nullptr && p1 != nullptr)
-                AddEdge(vertexOf(p0), vertexOf(p1));
+                masks.ForceMaskIndex(node->element, AddEdge(vertexOf(p0), vertexOf(p1)));
         }
     }
     _verticesShared = true;

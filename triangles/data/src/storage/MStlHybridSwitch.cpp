@@ -120,7 +120,7 @@ bool MStlHybrid::SwitchToCompact(Progress const& progress)
     _RaiseSwitchEvent(STL_EVENT_STORAGE_SWITCH_BEGINS, Standard, Compact);
     _StandardToCompact(progress);
     _RaiseSwitchEvent(STL_EVENT_STORAGE_CONVERTED, Standard, Compact);
-    _OnSwitchedFromStandard();
+    _OnSwitchedFromStandard(true);
     _state = Compact;
     _RaiseSwitchEvent(STL_EVENT_STORAGE_SWITCH_ENDS, Standard, Compact);
     _EnableAssertCallbacks(true);
@@ -152,7 +152,9 @@ bool MStlHybrid::SwitchToOnDisk(Progress const& progress)
         _RaiseSwitchEvent(STL_EVENT_STORAGE_CONVERTED, Standard, OnDisk);
         // The colours are in the colour file; the mask goes while it is still filed as a standard one.
         _mesh->GetColorMasks().DestroyMainTriangleColorMask();
-        _OnSwitchedFromStandard();
+        // Files that are reused were not converted again: the mask values still stand at the elements'
+        // own indices.
+        _OnSwitchedFromStandard(!reuse);
     }
     _state = OnDisk;
     _RaiseSwitchEvent(STL_EVENT_STORAGE_SWITCH_ENDS, from, OnDisk);
@@ -345,9 +347,10 @@ void MStlHybrid::_MoveMaskValuesToStandard()
     PermuteMaskValues<MStlGraphEdge>(masks.GetEdgeMasks(), edges);
 }
 
-void MStlHybrid::_OnSwitchedFromStandard()
+void MStlHybrid::_OnSwitchedFromStandard(bool converted)
 {
-    _MoveMaskValuesToCompact();
+    if (!converted)
+        _MoveMaskValuesToCompact();
     _mesh->GetMasks()._OnSwitchToCompactOnDisk();
     for (MStlSurface* surface : Elements::Surfaces(*_mesh))
     {

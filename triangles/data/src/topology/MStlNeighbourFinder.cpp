@@ -221,15 +221,19 @@ bool MStlNeighbourCache::_NonManifoldExtensionSurfaceBorder(MStlTriangle*& out)
     return _Pair(out, true);
 }
 
-MNeighbourFinder& _ThreadNeighbourFinder()
+MNeighbourFinderLock::MNeighbourFinderLock(MStlBase const* mesh)
 {
-    thread_local MNeighbourFinder finder;
-    return finder;
+    if (mesh != nullptr)
+        _finder = &mesh->GetNeighbourFinder();
+    else
+        _finder = &_own.emplace();
+    _lock = std::unique_lock<std::recursive_mutex>(_finder->GetLock());
 }
 
 void CountEdgeTriangles(MStlPoint* a, MStlPoint* b, unsigned long& forward, unsigned long& backward)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(a->GetStl());
+    MNeighbourFinder& finder = *locked;
     finder.SetEdge(a, b, true);
     finder.Operate();
     forward = static_cast<unsigned long>(finder.GetList(0).size());
@@ -239,7 +243,8 @@ void CountEdgeTriangles(MStlPoint* a, MStlPoint* b, unsigned long& forward, unsi
 bool EdgeHasExactlyTwoNeighbours(MStlPoint* a, MStlPoint* b, DLIST_ELEMENT<MStlTriangle>*& forward,
                                  DLIST_ELEMENT<MStlTriangle>*& backward)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(a->GetStl());
+    MNeighbourFinder& finder = *locked;
     finder.SetEdge(a, b, true);
     finder.Operate();
     forward = backward = nullptr;

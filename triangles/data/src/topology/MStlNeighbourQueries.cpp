@@ -25,7 +25,8 @@ unsigned long NumberOfTrianglesThrough(MStlPoint const* p1, MStlPoint const* p2,
                                        DLIST_ELEMENT<MStlTriangle>*& first, MStlPoint*& third,
                                        bool forwardOnly)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(p1->GetStl());
+    MNeighbourFinder& finder = *locked;
     Search(finder, p1, p2);
     MNeighbourList const& forward = finder.GetList(0);
     first = forward.size() > 0 ? forward[0].m_triangle : nullptr;
@@ -36,7 +37,8 @@ unsigned long NumberOfTrianglesThrough(MStlPoint const* p1, MStlPoint const* p2,
 void FindEdgeNeighbours(MStlPoint const* p1, MStlPoint const* p2, DLIST_ELEMENT<MStlTriangle>*& t21,
                         DLIST_ELEMENT<MStlTriangle>*& t12, unsigned long& count12, unsigned long& count21)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(p1->GetStl());
+    MNeighbourFinder& finder = *locked;
     Search(finder, p1, p2);
     count12 = static_cast<unsigned long>(finder.GetList(0).size());
     count21 = static_cast<unsigned long>(finder.GetList(1).size());
@@ -78,7 +80,8 @@ namespace TrevSDK::Triangles::Data::Neighbouring
 {
 DLIST_ELEMENT<MStlTriangle>* FindAdjacentTriangleElement(MStlTriangle const* t, unsigned long k)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(t->GetStl());
+    MNeighbourFinder& finder = *locked;
     if (!SearchEdge(finder, t, k) || finder.GetList(0).size() != 1 || finder.GetList(1).size() != 1)
         return nullptr;
     return finder.GetList(1)[0].m_triangle;
@@ -86,7 +89,8 @@ DLIST_ELEMENT<MStlTriangle>* FindAdjacentTriangleElement(MStlTriangle const* t, 
 
 DLIST_ELEMENT<MStlTriangle>* FindAnyAdjacentTriangleElement(MStlTriangle const* t, unsigned long k)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(t->GetStl());
+    MNeighbourFinder& finder = *locked;
     if (!SearchEdge(finder, t, k) || finder.GetList(1).size() == 0)
         return nullptr;
     return finder.GetList(1)[0].m_triangle;
@@ -94,7 +98,8 @@ DLIST_ELEMENT<MStlTriangle>* FindAnyAdjacentTriangleElement(MStlTriangle const* 
 
 unsigned long FindNrOfAdjacentTriangleElements(MStlTriangle const* t, unsigned long k)
 {
-    MNeighbourFinder& finder = _ThreadNeighbourFinder();
+    MNeighbourFinderLock const locked(t->GetStl());
+    MNeighbourFinder& finder = *locked;
     if (!SearchEdge(finder, t, k))
         return 0;
     return static_cast<unsigned long>(finder.GetList(0).size() + finder.GetList(1).size());

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -56,6 +57,58 @@ TEST(RegionGrowing, ClosedTetrahedronEndsWithAnEmptyBorder)
     EXPECT_EQ(CountStatus(mesh, 1), 4u);
     EXPECT_EQ(grower.GetTriangleList().size(), 4u);
     EXPECT_EQ(grower.GetPointList().size(), 4u);
+}
+
+// A closed crown of 600 segments: a cone on top of a band and a bottom cone. Every other triangle of the
+// top cone is left unmarked, so growing over the marked ones leaves 300 holes that all meet at the apex,
+// and 300 border points stand on that one mesh point at once.
+TEST(RegionGrowing, ThreeHundredHolesMeetingAtOnePointEachKeepTheirContour)
+{
+    int const n = 600;
+    double const r = 100000;
+    MStlBase mesh;
+    MStlPointList& points = mesh.GetPointList();
+    MStlPoint* apex = points.AddPoint(0, 0, 30000, true);
+    MStlPoint* bottom = points.AddPoint(0, 0, -40000, true);
+    std::vector<MStlPoint*> upper, lower;
+    for (int i = 0; i < n; ++i)
+    {
+        double const a = 2 * M_PI * i / n;
+        long const x = std::lround(r * std::cos(a)), y = std::lround(r * std::sin(a));
+        upper.push_back(points.AddPoint(x, y, 0, true));
+        lower.push_back(points.AddPoint(x, y, -10000, true));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        int const j = (i + 1) % n;
+        auto* top = mesh.AddTriangle(apex, upper[i], upper[j]);
+        if (i % 2 == 0)
+            top->Mark();
+        mesh.AddTriangle(upper[i], lower[i], lower[j])->Mark();
+        mesh.AddTriangle(upper[i], lower[j], upper[j])->Mark();
+        mesh.AddTriangle(bottom, lower[j], lower[i])->Mark();
+    }
+    ASSERT_EQ(mesh.GetBorderBadEdges(true)->GetNumContours(), 0u);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.SetMode(true, true, true, false);
+    grower.GrowFromTriangle(&mesh.GetSurface(0)->GetTriangleList().GetHead()->next->element);
+
+    EXPECT_EQ(grower.GetTriangleList().size(), static_cast<std::size_t>(3 * n + n / 2));
+    std::vector<MStlPoint*> listed = grower.GetPointList();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "a point listed twice";
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(2 * n + 2));
+    EXPECT_EQ(grower.GetBorderCount(apex), static_cast<std::uint32_t>(n / 2));
+    unsigned long contours = 0, borderPoints = 0;
+    for (auto* c = grower.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        ++contours;
+        borderPoints += c->GetNumPoints();
+    }
+    EXPECT_EQ(contours, static_cast<unsigned long>(n / 2));
+    EXPECT_EQ(borderPoints, static_cast<unsigned long>(3 * n / 2));
 }
 
 TEST(RegionGrowing, OpenSheetBlocksItsRimPoints)

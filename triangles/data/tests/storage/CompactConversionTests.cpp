@@ -1,5 +1,6 @@
 #include "MeshBuilding.h"
 
+#include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompact.h"
 #include "triangles/data/topology/MStlSurface.h"
@@ -106,6 +107,58 @@ TEST(CompactConversion, TriangleMarksTravelBothWays)
     std::vector<int> expected(12, 0);
     expected[3] = 5;
     EXPECT_EQ(marks, expected);
+}
+
+// The conversion gives every point and triangle the mask index of its compact element, exchanging indices
+// with the element that held it, so each mask value is found at the compact index of its element while the
+// standard mesh still reads the same values through its elements.
+TEST(CompactConversion, ElementsTakeTheMaskIndexOfTheirCompactElement)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 2000, 3000);
+    // The sorted point list and a re-added triangle put list order and mask order apart.
+    DLIST_ELEMENT<MStlTriangle>* first = mesh.GetMainSurface()->GetBeginTriangle();
+    MStlPoint* corners[3] = {first->element.GetPoint(0), first->element.GetPoint(1), first->element.GetPoint(2)};
+    mesh.RemoveTriangle(first);
+    mesh.AddTriangle(corners[0], corners[1], corners[2]);
+    MDataMask<MStlPoint, long> pointValues(mesh.GetMasks(), -1);
+    MDataMask<MStlTriangle, long> triangleValues(mesh.GetMasks(), -1);
+    auto pointValue = [](MStlPoint const& p) { return p.GetX() + 7 * p.GetY() + 13 * p.GetZ(); };
+    auto triangleValue = [&](MStlTriangle const& t) {
+        return pointValue(*t.GetPoint(0)) + 3 * pointValue(*t.GetPoint(1)) + 5 * pointValue(*t.GetPoint(2));
+    };
+    std::vector<MStlPoint*> points;
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+    {
+        points.push_back(&node->element);
+        pointValues.SetInfo(node->element, pointValue(node->element));
+    }
+    std::vector<MStlTriangle*> triangles;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        triangles.push_back(&node->element);
+        triangleValues.SetInfo(node->element, triangleValue(node->element));
+    });
+    bool apart = false;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        apart = apart || points[i]->GetMaskIndex() != i;
+    ASSERT_TRUE(apart);
+
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&mesh, nullptr);
+    ASSERT_EQ(compact.GetNumVertices(), points.size());
+    for (unsigned long i = 0; i < points.size(); ++i)
+    {
+        EXPECT_EQ(points[i]->GetMaskIndex(), i);
+        EXPECT_EQ(pointValues.GetInfo(*points[i]), pointValue(*points[i]));
+        MStlCompact::MVertex const& v = compact.GetVertex(i);
+        EXPECT_EQ(pointValues.GetInfo(i), static_cast<long>(v.x + 7 * v.y + 13 * v.z));
+    }
+    ASSERT_EQ(compact.GetNumTriangles(), triangles.size());
+    for (unsigned long i = 0; i < triangles.size(); ++i)
+    {
+        EXPECT_EQ(triangles[i]->GetMaskIndex(), i);
+        EXPECT_EQ(triangleValues.GetInfo(i), triangleValue(*triangles[i]));
+    }
 }
 
 TEST(CompactConversion, UnsharedStorageIsSharedFirstAndCollapsedTrianglesAreRefused)

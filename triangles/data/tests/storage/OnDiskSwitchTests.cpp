@@ -446,6 +446,39 @@ TEST(OnDiskSwitch, CloningAnOnDiskStorageKeepsColoursMarksAndContours)
     });
 }
 
+// Emptying a mesh forgets a move still waiting for its stored content, so content copied in afterwards
+// stands where its source stands; a copy onto a standard mesh leaves it the source's preferred position.
+TEST(OnDiskSwitch, EmptyingAMeshForgetsTheMoveWaitingForItsOldContent)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 1000, 1000);
+    ASSERT_TRUE(source.GetHybrid().SwitchToOnDisk());
+
+    for (bool const targetOnDisk : {true, false})
+    {
+        SCOPED_TRACE(targetOnDisk ? "target on disk" : "target in standard storage");
+        MStlBase target;
+        MeshBuild::AddBox(target, 0, 0, 0, 10, 10, 10);
+        if (targetOnDisk)
+            ASSERT_TRUE(target.GetHybrid().SwitchToOnDisk());
+        target.Translate(500, 0, 0);
+        MMTransformMatrix preferred;
+        preferred.MakeTranslation(MMPoint3d<double>(0, 7, 0));
+        target.GetPosition().SetPreferredPosition(preferred);
+
+        target.ClearStl(true);
+        EXPECT_TRUE(target.GetPosition().GetTransformationToWorld().IsIdentity());
+        EXPECT_TRUE(target.GetPosition().GetPreferredPosition().IsIdentity());
+
+        target.Translate(500, 0, 0);
+        target.Copy(source, nullptr);
+        ASSERT_TRUE(target.GetHybrid().SwitchToStandard()) << target.GetHybrid().GetLastError();
+        MStlBase expected;
+        MeshBuild::AddBox(expected, 0, 0, 0, 1000, 1000, 1000);
+        EXPECT_EQ(MeshBuild::SortedTriangles(target), MeshBuild::SortedTriangles(expected));
+    }
+}
+
 TEST(OnDiskSwitch, MeshOwnsItsPositionAndDestroysCleanlyOnDisk)
 {
     auto* mesh = new MStlBase;

@@ -1,8 +1,8 @@
 // The geometric kernels checked against CGAL.
 #include "QueryTestSupport.h"
+#include "math/mathcore/MMTriangle.h"
 #include "triangles/dataqueries/Intersections.h"
 #include "triangles/dataqueries/MUserOperatorCollisionDetectorWithToleranceMultipart.h"
-#include "triangles/dataqueries/TriangleDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST(CgalReference, TriangleDistanceAgreesOnRandomTouchingAndCrossingPairs)
             b[0] = a[1]; // a shared corner
         if (i % 5 == 2)
             b[0] = (a[0] + a[1] + a[2]) * (1.0 / 3.0); // a corner on the other's face
-        double const ours = MTriangle3dDistanceUtilities::DistanceT2T2<double>(a, Normal(a), b, Normal(b), nullptr, nullptr);
+        double const ours =
+            MTriangle3dUtilities::DistanceT2T2<double>(a, Normal(a), b, Normal(b), nullptr, nullptr);
         double const theirs = CGAL::squared_distance(cgal(a), cgal(b));
         crossing += theirs == 0 && i % 5 > 2;
         touching += i % 5 == 1 || i % 5 == 2;
@@ -68,7 +69,7 @@ TEST(CgalReference, BoxTriangleTestAgreesWithDoIntersect)
         double const x = u(rng), y = u(rng), z = u(rng);
         M3DBoundingBox<double> const box(x, x + s(rng), y, y + s(rng), z, z + s(rng));
         P const t[3] = {P(u(rng), u(rng), u(rng)), P(u(rng), u(rng), u(rng)), P(u(rng), u(rng), u(rng))};
-        bool const ours = Intersections::DoesIntersectTriangle(box, t);
+        bool const ours = box.DoesIntersectTriangle(t);
         bool const theirs = CGAL::do_intersect(CGAL::Bbox_3(box[0], box[2], box[4], box[1], box[3], box[5]),
                                                K::Triangle_3(K::Point_3(t[0].x, t[0].y, t[0].z),
                                                              K::Point_3(t[1].x, t[1].y, t[1].z),

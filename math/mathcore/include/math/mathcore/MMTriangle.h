@@ -56,6 +56,21 @@ public:
     // Area of a triangle from its side lengths by the stable form of Heron's formula; 0 when the lengths
     // violate the triangle inequality or one is 0.
     template <typename T> static T AreaHeron(T a, T b, T c);
+
+    // Tolerance of the two kernels below on dot products and determinants of coordinate differences.
+    static constexpr double Tolerance = 1.4901161193847656e-8; // 2^-26
+
+    // Squared distance of triangles A and B (0 when they cross); the closest pair goes to onA / onB when
+    // given. Normals are unit normals used for the plane tests only. Instantiated for double.
+    template <class T>
+    static T DistanceT2T2(MMPoint3d<T> const* A, MMPoint3d<T> const& nA, MMPoint3d<T> const* B,
+                          MMPoint3d<T> const& nB, MMPoint3d<T>* onA, MMPoint3d<T>* onB);
+    // Whether the segment a-b crosses the plane of triangle t (normal n, used as given) at a point strictly
+    // inside t (both segment ends included, triangle edges and corners excluded). The point goes to `out`.
+    // Instantiated for double.
+    template <class T>
+    static bool _GetIntersectionT2E(MMPoint3d<T> const* t, MMPoint3d<T> const& n, MMPoint3d<T> const& a,
+                                    MMPoint3d<T> const& b, MMPoint3d<T>* out);
 };
 
 namespace Distances

@@ -3,7 +3,7 @@
 // The query that drives a tree's nearest-object search to the first tree triangle within a tolerance of
 // one triangle of another part.
 #include "math/mathcore/MMTransformMatrix.h"
-#include "triangles/dataqueries/TriangleDistance.h"
+#include "math/mathcore/MMTriangle.h"
 #include "triangles/dataqueries/WrapperTreeUtilities.h"
 
 #include <algorithm>
@@ -95,7 +95,8 @@ public:
             return std::numeric_limits<double>::infinity();
         MMPoint3d<double> c[3], n;
         CollisionDetail::Read(_tree, t, c, n);
-        double const d = MTriangle3dDistanceUtilities::DistanceT2T2<double>(_triangle, _normal, c, n, nullptr, nullptr);
+        double const d =
+            MTriangle3dUtilities::DistanceT2T2<double>(_triangle, _normal, c, n, nullptr, nullptr);
         if (_tolerance * _tolerance >= d)
             _found = true;
         return d;

@@ -288,7 +288,7 @@ public:
             {
                 MMPoint3d<double> const corners[3] = {t.triangle->GetVertex(0), t.triangle->GetVertex(1),
                                                       t.triangle->GetVertex(2)};
-                if (Intersections::DoesIntersectTriangle(box, corners))
+                if (box.DoesIntersectTriangle(corners))
                     out.push_back(t);
             }
         }

@@ -56,6 +56,8 @@ struct FeatureViewPolicy
     using Position = FeatureTriangleIteratorCommon;
     static Position Begin(MStlFeature const* feature) { return Position(feature, false); }
     static Position End(MStlFeature const* feature) { return Position(feature, true); }
+    // Positions are equal at the same triangle element.
+    static bool Equal(Position const& a, Position const& b) { return a.Element() == b.Element(); }
 };
 
 // A read-only view of a feature and all its sub-features.

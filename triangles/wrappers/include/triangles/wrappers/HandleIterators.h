@@ -128,7 +128,7 @@ public:
     }
     bool operator==(CornerIterator const& other) const
     {
-        return _current.Element() == other._current.Element() && _index == other._index;
+        return View::Equal(_current, other._current) && _index == other._index;
     }
 
     // One raw step over corners (sides) and triangles.
@@ -189,7 +189,7 @@ public:
     reference operator*() const { return Triangle{_position.Triangle()}; }
     bool operator==(TriangleWalkIterator const& other) const
     {
-        return _position.Element() == other._position.Element();
+        return View::Equal(_position, other._position);
     }
 
 private:

@@ -22,7 +22,8 @@ inline std::pair<MStlPoint const*, MStlPoint const*> ScanOrder(Edge const& e)
 // The iteration of a read-only view of one mesh item (a surface, or a feature with its
 // sub-features). `ViewPolicy` names the item type (`Item`), its inside test (`Inside`) and its
 // triangle walk (`Position`, with static `Begin(item)` and `End(item)` giving the walk's first
-// and end positions; both must accept a null item and give an empty walk then). Every iterator
+// and end positions; both must accept a null item and give an empty walk then; static `Equal(a, b)`
+// tells whether two positions are the same). Every iterator
 // stays valid only while the mesh is not changed; a view without an item iterates nothing.
 template <class ViewPolicy> class HandleView
 {

@@ -18,6 +18,7 @@ public:
     {
     }
     DLIST_ELEMENT<MStlTriangle> const* Element() const { return _element; }
+    MStlSurface const* Surface() const { return _surface; }
     MStlTriangle const* Triangle() const { return _element != nullptr ? &_element->element : nullptr; }
     void Next()
     {
@@ -55,6 +56,12 @@ struct SurfaceViewPolicy
         return Position(surface, surface != nullptr ? surface->GetBeginTriangleConst() : nullptr);
     }
     static Position End(MStlSurface const* surface) { return Position(surface, nullptr); }
+    // Positions are equal at the same triangle element of the same surface (the ends of two surfaces
+    // differ).
+    static bool Equal(Position const& a, Position const& b)
+    {
+        return a.Element() == b.Element() && a.Surface() == b.Surface();
+    }
 };
 
 // A read-only view of one surface.

@@ -23,6 +23,10 @@ public:
     // Builds the index-to-element map from every pool slot / deletes it.
     virtual void EnableMap();
     virtual void DisableMap();
+    // Gives the element mask index `index` by exchanging indices with the element that holds it (the map
+    // must be on); every mask swaps the two slots, so each value stays with its element. Nothing when the
+    // element holds the index already or no element holds it.
+    void ForceMaskIndex(E& element, unsigned long index);
     // With grow: raises the index count to n (sizing every mask) when below; without: sizes every mask to
     // the index count.
     void _ForceSize(unsigned long n, bool grow);

@@ -67,7 +67,8 @@ public:
     virtual void MoveTo(MStlBase& target);
     virtual void MoveTo(MStlBase& target, std::shared_ptr<TrevSDK::Common::IProgressDelegate> progress);
     // Empties the mesh (triangles, points, named masks, history of the pools); with freeMemory the pools
-    // give their blocks back. Raises event 7. Name, material and flags stay.
+    // give their blocks back. Resets the position (see MStlBasePosition::Reset). Raises event 7. Name,
+    // material and flags stay.
     virtual void ClearStl(bool freeMemory);
     // Adds the source into this mesh through a cloner as new surfaces, curves and graphs (points equal to
     // ones this mesh held merged, corner order reversed with invert, index masks copied); the name and
@@ -274,6 +275,9 @@ public:
     MStlSurfaceBorder* GetBorderBadEdges(bool recalculate);
     // The mesh's edge-neighbour queries.
     MStlNeighbourCache& GetNeighbourCache() { return *_neighbourCache; }
+    // The mesh's edge search, made with the mesh; its lock serialises the edge-neighbour queries on the
+    // mesh (see MNeighbourFinderLock).
+    MNeighbourFinder& GetNeighbourFinder() const { return _neighbourFinder; }
     unsigned long GetNumTriangles() const;
 
     // A triangle of three points in surface i (made when the mesh has no surface yet); null for corners
@@ -439,6 +443,7 @@ private:
     MStlFeature* _curvesFeature = nullptr;
     MStlGraphFeature* _graphsFeature = nullptr;
     MStlNeighbourCache* _neighbourCache = nullptr;
+    mutable MNeighbourFinder _neighbourFinder;
     MValidityBit _bordersValid;
     // The normals as RecalculateNormals worked them out, until the geometry changes; how many collapsed
     // triangles that walk met (and kept).

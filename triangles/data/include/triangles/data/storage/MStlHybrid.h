@@ -180,7 +180,9 @@ private:
     bool _WriteStandardToOnDisk(Progress const& progress);
     bool _WriteCompactToOnDisk(Progress const& progress, std::vector<MStlColor> const* colours);
     void _AfterLeavingOnDisk(bool identity);
-    void _OnSwitchedFromStandard();
+    // Releases the standard storage after a switch away from it; `converted` tells that the conversion
+    // gave the elements their compact mask indices, else the mask values are moved to them here.
+    void _OnSwitchedFromStandard(bool converted);
     void _MoveMaskValuesToCompact();
     void _MoveMaskValuesToStandard();
     // Marks the mesh's cached geometry out of date after a move of the stored vertices.

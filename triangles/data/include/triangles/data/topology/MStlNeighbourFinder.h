@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class MStlBase;
@@ -135,10 +136,23 @@ private:
     std::unique_ptr<MDataMask<MStlTriangle, MStlTriangle*>> _neighbours[3];
 };
 
-// The calling thread's finder for queries that search and read the lists at once: reused between
-// queries, so that ordinary queries allocate nothing, and private to the thread, so that readers of one
-// mesh on several threads never share direction lists. Queries must not nest on it.
-MNeighbourFinder& _ThreadNeighbourFinder();
+// The finder of a mesh, held under its lock for one query: every query on one mesh that searches and
+// reads the direction lists goes through the mesh's own finder, one query at a time. For points or
+// triangles in no mesh the query gets a finder of its own.
+class MNeighbourFinderLock
+{
+public:
+    explicit MNeighbourFinderLock(MStlBase const* mesh);
+    MNeighbourFinderLock(MNeighbourFinderLock const&) = delete;
+    MNeighbourFinderLock& operator=(MNeighbourFinderLock const&) = delete;
+    MNeighbourFinder& operator*() const { return *_finder; }
+    MNeighbourFinder* operator->() const { return _finder; }
+
+private:
+    std::optional<MNeighbourFinder> _own;
+    MNeighbourFinder* _finder;
+    std::unique_lock<std::recursive_mutex> _lock;
+};
 
 // True when exactly one triangle runs from a to b and exactly one from b to a; those triangles then (the
 // forward one first), else both null.

@@ -3,8 +3,8 @@
 #include "triangles/data/topology/MStlNeighbourFinder.h"
 
 // Edge queries over the points' neighbour arrays (the mesh must keep neighbour information). Each call
-// searches with the calling thread's finder, so queries on one mesh may run from several reading threads
-// while nobody changes it.
+// searches with the finder of the mesh holding the first point (or the triangle) under the finder's lock,
+// so queries on one mesh may come from several reading threads while nobody changes it; they take turns.
 
 // Triangles on the edge p1 -> p2 in both directions (only those holding p1 -> p2 with forwardOnly);
 // first and third: the element and third corner of the first triangle holding p1 -> p2, or null.
