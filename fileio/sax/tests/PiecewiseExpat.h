@@ -8,6 +8,29 @@
 #include <string>
 #include <vector>
 
+/// What a test reader's hooks saw, in order. A document of a few MiB gives about a million entries: they
+/// are kept in one string, each ended by a NUL (which no document's text can hold), not in a string each.
+struct HookLog
+{
+    std::string entries;
+    std::size_t count = 0;
+
+    void Clear()
+    {
+        entries.clear();
+        count = 0;
+    }
+    /// Adds one entry made of `parts` in turn.
+    template <class... Parts>
+    void Add(Parts const&... parts)
+    {
+        (entries.append(parts), ...);
+        entries += '\0';
+        ++count;
+    }
+    bool operator==(HookLog const& other) const = default;
+};
+
 /// An expat reader that test readers derive from to feed a document in pieces of a given size.
 class PiecewiseExpat : public MXMLExpat
 {
