@@ -4,8 +4,10 @@
 #include "fileio/sax/MXMLExpat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// What a test reader's hooks saw, in order. A document of a few MiB gives about a million entries: they
@@ -20,12 +22,22 @@ struct HookLog
         entries.clear();
         count = 0;
     }
-    /// Adds one entry made of `parts` in turn.
+    /// Adds one entry made of `parts` in turn, copied in with one growth of the string.
     template <class... Parts>
     void Add(Parts const&... parts)
     {
-        (entries.append(parts), ...);
-        entries += '\0';
+        std::string_view const views[] = {std::string_view(parts)...};
+        std::size_t length = 1; // the closing NUL, which the growth writes
+        for (std::string_view const view : views)
+            length += view.size();
+        std::size_t const at = entries.size();
+        entries.resize(at + length);
+        char* out = entries.data() + at;
+        for (std::string_view const view : views)
+        {
+            std::memcpy(out, view.data(), view.size());
+            out += view.size();
+        }
         ++count;
     }
     bool operator==(HookLog const& other) const = default;
