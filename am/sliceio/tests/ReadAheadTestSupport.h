@@ -36,7 +36,7 @@ inline void AppendNumbers(std::string& s, char const* separators, std::initializ
         *at++ = *separators++;
         at = std::to_chars(at, line + sizeof line, n).ptr;
     }
-    s.append(line, at);
+    s.append(line, static_cast<std::size_t>(at - line));
 }
 
 // Everything a read slice holds: z, border points, and each vector block's type, indices and vectors.
