@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -21,6 +24,21 @@ namespace ReadAheadTest
 {
 using TrevSDK::Common::Threads::Manager;
 
+// Appends each of `numbers` in decimal, as std::to_string writes it, after its own separator of `separators`
+// (one character each). A file's signatures hold millions of numbers: they are written in place, not through
+// a string each.
+inline void AppendNumbers(std::string& s, char const* separators, std::initializer_list<std::int64_t> numbers)
+{
+    char line[128];
+    char* at = line;
+    for (std::int64_t n : numbers)
+    {
+        *at++ = *separators++;
+        at = std::to_chars(at, line + sizeof line, n).ptr;
+    }
+    s.append(line, static_cast<std::size_t>(at - line));
+}
+
 // Everything a read slice holds: z, border points, and each vector block's type, indices and vectors.
 inline std::string FullSignature(M2DSlice const& slice)
 {
@@ -28,7 +46,7 @@ inline std::string FullSignature(M2DSlice const& slice)
     for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
          c = c->GetNextContour())
         for (Pt const& p : PointsOf(*c))
-            s += " " + std::to_string(p.first) + "," + std::to_string(p.second);
+            AppendNumbers(s, " ,", {p.first, p.second});
     for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
     {
         M2DSliceVectorTypeInfo const& t = b->GetTypeInfo();
@@ -37,8 +55,7 @@ inline std::string FullSignature(M2DSlice const& slice)
              std::to_string(t.GetIndex(e2DSliceVectorTypeIndexProcessParameters)) + " q" +
              std::to_string(t.GetIndex(e2DSliceVectorTypeIndexPostProcessParameters)) + "]";
         for (std::size_t k = 0; k < b->size(); ++k)
-            s += " " + std::to_string((*b)[k].x1) + "," + std::to_string((*b)[k].y1) + ">" +
-                 std::to_string((*b)[k].x2) + "," + std::to_string((*b)[k].y2);
+            AppendNumbers(s, " ,>,", {(*b)[k].x1, (*b)[k].y1, (*b)[k].x2, (*b)[k].y2});
     }
     return s;
 }

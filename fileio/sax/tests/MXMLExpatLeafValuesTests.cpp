@@ -51,13 +51,13 @@ struct Converter : IXMLLeafConverter
 class LeafLog : public PiecewiseExpat
 {
 public:
-    std::vector<std::string> log;
+    HookLog log;
     std::string skip; ///< elements whose content is not wanted
     std::size_t taken = 0;
 
     std::string Read(std::string const& text, std::size_t piece)
     {
-        log.clear();
+        log.Clear();
         taken = 0;
         return FeedInPieces(text, piece);
     }
@@ -65,8 +65,7 @@ public:
 protected:
     bool _HandleTag(std::string const& name) override
     {
-        log.push_back("tag " + name + " [" + m_character_data + "] at " +
-                      std::to_string(m_open_elements.size()));
+        log.Add("tag ", name, " [", m_character_data, "] at ", std::to_string(m_open_elements.size()));
         if (name == "fail")
             throw std::runtime_error("hook threw at " + name);
         if (!m_attributes.Empty() && m_attributes.Find("stop") != nullptr)
@@ -75,10 +74,10 @@ protected:
     }
     bool _HandleAttribute(std::string const& name, std::string const& value) override
     {
-        log.push_back("attr " + name + "=" + value);
+        log.Add("attr ", name, "=", value);
         return true;
     }
-    void _HandleEndTag(std::string const& name) override { log.push_back("end " + name); }
+    void _HandleEndTag(std::string const& name) override { log.Add("end ", name); }
     // Takes values up to one whose element _HandleTag would not log alone: named "fail", or with an
     // attribute "stop" or "pass" (read as an element).
     std::size_t _OfferLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count) override
@@ -93,10 +92,10 @@ protected:
             for (auto const& [key, value] : pairs)
                 if (key == "stop" || key == "pass")
                     return i - first;
-            log.push_back("tag " + name + " [] at " + std::to_string(depth));
+            log.Add("tag ", name, " [] at ", std::to_string(depth));
             for (auto const& [key, value] : pairs)
-                log.push_back("attr " + key + "=" + value);
-            log.push_back("end " + name);
+                log.Add("attr ", key, "=", value);
+            log.Add("end ", name);
             ++taken;
         }
         return count;
@@ -173,7 +172,7 @@ TEST(LeafValues, ReaderTakesWhatItsOwnParserGives)
             std::string const expected = serial.Read(c.text, piece);
             std::string const outcome = parallel.Read(c.text, piece);
             EXPECT_EQ(outcome, expected);
-            EXPECT_EQ(parallel.log.size(), serial.log.size());
+            EXPECT_EQ(parallel.log.count, serial.log.count);
             EXPECT_TRUE(parallel.log == serial.log);
             EXPECT_EQ(serial.taken, 0u);
             if (threads)

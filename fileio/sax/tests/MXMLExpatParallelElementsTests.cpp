@@ -21,21 +21,21 @@ namespace
 class EventLog : public PiecewiseExpat
 {
 public:
-    std::vector<std::string> log;
+    HookLog log;
     std::string throw_at;
     long last_position = 0;
 
     /// Feeds `text` in pieces of `piece` bytes: "ok", "parse error", "stop TAG" or an exception's text.
     std::string Read(std::string const& text, std::size_t piece)
     {
-        log.clear();
+        log.Clear();
         return FeedInPieces(text, piece);
     }
 
 protected:
     bool _HandleTag(std::string const& name) override
     {
-        log.push_back("tag " + name + " [" + m_character_data + "]");
+        log.Add("tag ", name, " [", m_character_data, "]");
         if (name == "stop")
             throw TrevSDK::FileIO::MSAXError::MStopParsing();
         if (name == throw_at)
@@ -44,12 +44,12 @@ protected:
     }
     bool _HandleAttribute(std::string const& name, std::string const& value) override
     {
-        log.push_back("attr " + name + "=" + value);
+        log.Add("attr ", name, "=", value);
         return true;
     }
     void _HandleEndTag(std::string const& name) override
     {
-        log.push_back("end " + name);
+        log.Add("end ", name);
         last_position = GetCurrentPosition();
     }
 };
@@ -205,7 +205,7 @@ TEST(ParallelElements, ReaderSeesWhatItsOwnParserGives)
             std::string const expected = serial.Read(c.text, piece);
             std::string const outcome = parallel.Read(c.text, piece);
             EXPECT_EQ(outcome, expected);
-            EXPECT_EQ(parallel.log.size(), serial.log.size());
+            EXPECT_EQ(parallel.log.count, serial.log.count);
             EXPECT_TRUE(parallel.log == serial.log);
             // Content parsed elsewhere is not counted in the parser's position.
             if (threads && expected == "ok")

@@ -4,9 +4,44 @@
 #include "fileio/sax/MXMLExpat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
+
+/// What a test reader's hooks saw, in order. A document of a few MiB gives about a million entries: they
+/// are kept in one string, each ended by a NUL (which no document's text can hold), not in a string each.
+struct HookLog
+{
+    std::string entries;
+    std::size_t count = 0;
+
+    void Clear()
+    {
+        entries.clear();
+        count = 0;
+    }
+    /// Adds one entry made of `parts` in turn, copied in with one growth of the string.
+    template <class... Parts>
+    void Add(Parts const&... parts)
+    {
+        std::string_view const views[] = {std::string_view(parts)...};
+        std::size_t length = 1; // the closing NUL, which the growth writes
+        for (std::string_view const view : views)
+            length += view.size();
+        std::size_t const at = entries.size();
+        entries.resize(at + length);
+        char* out = entries.data() + at;
+        for (std::string_view const view : views)
+        {
+            std::memcpy(out, view.data(), view.size());
+            out += view.size();
+        }
+        ++count;
+    }
+    bool operator==(HookLog const& other) const = default;
+};
 
 /// An expat reader that test readers derive from to feed a document in pieces of a given size.
 class PiecewiseExpat : public MXMLExpat
