@@ -126,36 +126,17 @@ set(TREV_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> "${CMAKE_CURRENT_LIST_DIR}
 # definitions. The first binary of each such group makes the header, the others reuse it. Builds that
 # instrument only some folders (TREV_SANITIZE_FOLDERS) compile the test binaries of different folders
 # differently, so each one makes its own there.
+
 # True when <target> links Qt, directly or through the libraries it links: Qt5::Core makes its users
 # compile with -fPIC, which a header made with -fPIE does not fit.
 function(trev_links_qt out target)
-  set(${out} FALSE PARENT_SCOPE)
-  set(pending ${target})
-  set(seen "")
-  while(pending)
-    list(POP_FRONT pending current)
-    if(current IN_LIST seen OR NOT TARGET ${current})
-      continue()
-    endif()
-    list(APPEND seen ${current})
-    if(current MATCHES "^Qt[56]?::")
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-    get_target_property(type ${current} TYPE)
-    set(links "")
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(direct ${current} LINK_LIBRARIES)
-      if(direct)
-        list(APPEND links ${direct})
-      endif()
-    endif()
-    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
-    if(interface)
-      list(APPEND links ${interface})
-    endif()
-    list(APPEND pending ${links})
-  endwhile()
+  trev_compiled_packages(packages ${target})
+  list(FILTER packages INCLUDE REGEX "^Qt[56]?::")
+  if(packages)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The outside packages' targets (names with "::") whose usage requirements <target> compiles with:
