@@ -45,19 +45,7 @@ template <class E> void MStlPooledMaskContainer<E>::DisableMap()
 
 template <class E> void MStlPooledMaskContainer<E>::ForceMaskIndex(E& element, unsigned long index)
 {
-    if (this->m_map == nullptr || element.GetMaskIndex() == index || index >= this->m_map->size())
-        return;
-    E* holder = (*this->m_map)[index];
-    if (holder == nullptr || holder == &element)
-        return;
-    unsigned long const old = element.GetMaskIndex();
-    (*this->m_map)[index] = &element;
-    if (old < this->m_map->size())
-        (*this->m_map)[old] = holder;
-    holder->SetMaskIndex(old);
-    element.SetMaskIndex(index);
-    for (MDataMaskBase<E>* mask : this->m_masks)
-        mask->SwapInfo(element, *holder);
+    ExchangeMaskIndex(this->m_map, this->m_masks, element, index);
 }
 
 template <class E> void MStlPooledMaskContainer<E>::_ForceSize(unsigned long n, bool grow)

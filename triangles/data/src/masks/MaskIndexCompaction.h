@@ -5,6 +5,28 @@
 
 #include <vector>
 
+// Gives `element` the mask index `index` by exchanging indices with the element that holds it, the masks'
+// values swapping along so that every value stays with its element. Nothing changes without an index map,
+// when the index is beyond it, or when no other element holds it.
+template <class E>
+void ExchangeMaskIndex(MBlockArray<E*, 1024>* map, std::vector<MDataMaskBase<E>*> const& masks, E& element,
+                       unsigned long index)
+{
+    if (map == nullptr || element.GetMaskIndex() == index || index >= map->size())
+        return;
+    E* holder = (*map)[index];
+    if (holder == nullptr || holder == &element)
+        return;
+    unsigned long const old = element.GetMaskIndex();
+    (*map)[index] = &element;
+    if (old < map->size())
+        (*map)[old] = holder;
+    holder->SetMaskIndex(old);
+    element.SetMaskIndex(index);
+    for (MDataMaskBase<E>* mask : masks)
+        mask->SwapInfo(element, *holder);
+}
+
 // Index compaction over the slots of an element pool (triangles, points and graph edges share it): every
 // slot whose index is at or above the slot count takes a free index below it, the masks copying the values
 // along, then the free stack is emptied and every mask is sized to the slot count. Pool provides

@@ -53,19 +53,8 @@ void MStlGraphEdgeMaskContainer::_ForceSize(unsigned long n, bool grow)
 
 void MStlGraphEdgeMaskContainer::ForceMaskIndex(MStlGraphEdge* edge, unsigned long index)
 {
-    if (m_map == nullptr || edge == nullptr || edge->GetMaskIndex() == index || index >= m_map->size())
-        return;
-    MStlGraphEdge* holder = (*m_map)[index];
-    if (holder == nullptr || holder == edge)
-        return;
-    unsigned long const old = edge->GetMaskIndex();
-    (*m_map)[index] = edge;
-    if (old < m_map->size())
-        (*m_map)[old] = holder;
-    holder->SetMaskIndex(old);
-    edge->SetMaskIndex(index);
-    // The values swap with the indices, so every value stays with its edge.
-    _SwapMaskInfo(*edge, *holder);
+    if (edge != nullptr)
+        ExchangeMaskIndex(m_map, m_masks, *edge, index);
 }
 
 void MStlGraphEdgeMaskContainer::_SwapMaskInfo(MStlGraphEdge const& a, MStlGraphEdge const& b)
