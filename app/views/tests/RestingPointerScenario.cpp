@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,17 @@ struct DragFigures
 {
     int restingFrames = -1;
     int dragFrames = 0;
+    int moves = 0;
     double seconds = 0.0;
+    int steppedFrames = 0;
+    double steppedSeconds = 0.0;
     double Rate() const { return seconds > 0.0 ? dragFrames / seconds : 0.0; }
+    double SteppedRate() const { return steppedSeconds > 0.0 ? steppedFrames / steppedSeconds : 0.0; }
 };
 
 /// Imports 200 copies of the STL, lets the pointer rest over the view for 10 s and drags the camera with
-/// the right button, each step waiting for the view's frame; prints the figures under `name`.
+/// the right button, first as a hand does, then each step waiting for the view's frame; prints the
+/// figures under `name`.
 DragFigures MeasureTwoHundredParts(std::string const& stl, std::string const& name)
 {
     DragFigures figures;
@@ -89,30 +95,55 @@ DragFigures MeasureTwoHundredParts(std::string const& stl, std::string const& na
         driver.WaitFor([] { return false; }, 10000);
         figures.restingFrames = resting.Count();
 
-        // A drag with the right button: each step waits for the view's frame.
-        FrameCounter dragging(*view);
+        // A drag with the right button as a hand makes it, for 6 s: the pointer moves every 15 ms whether or
+        // not the view has drawn the last move (while Qt Quick's render thread draws a frame, the window
+        // waits for it before it takes the next event, so the moves come once a frame).
         QQuickWindow& window = driver.Window();
         SendMouse(window, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
-        int const steps = 40;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 1; i <= steps; ++i)
+        auto along = [&](int i) { return centre + QPointF(((i / 20) % 2 == 0 ? 2.5 : -2.5) * (i % 20), 0); };
         {
-            int const before = dragging.Count();
-            SendMouse(window, QEvent::MouseMove, centre + QPointF(((i / 10) % 2 == 0 ? 5.0 : -5.0) * (i % 10), 0),
-                      Qt::NoButton, Qt::RightButton);
-            ASSERT_TRUE(driver.WaitFor([&] { return dragging.Count() > before; }, 30000)) << "step " << i;
+            FrameCounter dragging(*view);
+            int moves = 0;
+            QTimer pointer;
+            QObject::connect(&pointer, &QTimer::timeout, [&] {
+                ++moves;
+                SendMouse(window, QEvent::MouseMove, along(moves), Qt::NoButton, Qt::RightButton);
+            });
+            QElapsedTimer clock;
+            clock.start();
+            pointer.start(15);
+            driver.WaitFor([] { return false; }, 6000);
+            pointer.stop();
+            figures.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+            figures.dragFrames = dragging.Count();
+            figures.moves = moves;
         }
-        figures.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        figures.dragFrames = dragging.Count();
+        // The same drag where each move waits for the view's frame before the next: what one frame costs
+        // from the event to the picture, the harness's own wait included.
+        {
+            FrameCounter stepping(*view);
+            int const steps = 40;
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= steps; ++i)
+            {
+                int const before = stepping.Count();
+                SendMouse(window, QEvent::MouseMove, along(i), Qt::NoButton, Qt::RightButton);
+                ASSERT_TRUE(driver.WaitFor([&] { return stepping.Count() > before; }, 30000)) << "step " << i;
+            }
+            figures.steppedSeconds = static_cast<double>(clock.elapsed()) / 1000.0;
+            figures.steppedFrames = stepping.Count();
+        }
         SendMouse(window, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
         driver.Screenshot(QString::fromStdString("resting-pointer-200-" + name + "-after-drag.png"));
     });
     EXPECT_EQ(result, 0);
     std::cerr << "200 " << name << " of 10,000 triangles: " << figures.restingFrames
               << " frames in 10 s of a resting pointer; camera drag " << figures.Rate() << " frames a second ("
-              << figures.dragFrames << " in " << figures.seconds << " s) on " << std::thread::hardware_concurrency()
-              << " cores\n";
+              << figures.dragFrames << " in " << figures.seconds << " s, " << figures.moves
+              << " pointer moves); each move waiting for its frame " << figures.SteppedRate() << " frames a second ("
+              << figures.steppedFrames << " in " << figures.steppedSeconds << " s) on "
+              << std::thread::hardware_concurrency() << " cores\n";
     return figures;
 }
 
