@@ -52,9 +52,28 @@ void Part::_Notify(bool DataChanged::*flag)
     _dataChanged.NotifyChanged(changed);
 }
 
+std::array<double, 6> Part::BoxOf(MStlBase const& mesh, MMTransformMatrix const& transform)
+{
+    MMTransformMatrix scaled;
+    scaled.Copy(transform);
+    MMPoint3d<double> translation;
+    scaled.GetTranslation(translation);
+    scaled.FillInTranslation(MMPoint3d<double>(translation.x * UnitsPerMillimetre, translation.y * UnitsPerMillimetre,
+                                               translation.z * UnitsPerMillimetre));
+    MStlBaseProperties::Extremes extremes;
+    mesh.GetProperties().CalculateExtremes(extremes, nullptr, &scaled);
+    std::array<double, 6> box{};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        box[axis] = static_cast<double>(extremes[2 * axis]) / UnitsPerMillimetre;
+        box[axis + 3] = static_cast<double>(extremes[2 * axis + 1]) / UnitsPerMillimetre;
+    }
+    return box;
+}
+
 void Part::_UpdateBox()
 {
-    double box[6];
+    std::array<double, 6> box{};
     if (_mesh == nullptr)
     {
         for (int i = 0; i < 3; ++i)
@@ -65,26 +84,15 @@ void Part::_UpdateBox()
     }
     else
     {
-        MMTransformMatrix scaled;
+        MMTransformMatrix transform;
         {
             std::lock_guard const lock(_boxMutex);
-            scaled.Copy(_boxTransform);
+            transform.Copy(_boxTransform);
         }
-        MMPoint3d<double> translation;
-        scaled.GetTranslation(translation);
-        scaled.FillInTranslation(MMPoint3d<double>(translation.x * UnitsPerMillimetre,
-                                                   translation.y * UnitsPerMillimetre,
-                                                   translation.z * UnitsPerMillimetre));
-        MStlBaseProperties::Extremes extremes;
-        _mesh->GetProperties().CalculateExtremes(extremes, nullptr, &scaled);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            box[axis] = static_cast<double>(extremes[2 * axis]) / UnitsPerMillimetre;
-            box[axis + 3] = static_cast<double>(extremes[2 * axis + 1]) / UnitsPerMillimetre;
-        }
+        box = BoxOf(*_mesh, transform);
     }
     std::lock_guard const lock(_boxMutex);
-    std::copy(box, box + 6, _box);
+    std::copy(box.begin(), box.end(), _box);
     if (_mesh != nullptr)
     {
         PartInfo::Dimension* const dimensions[3] = {&_info.x, &_info.y, &_info.z};

@@ -57,7 +57,9 @@ bool CopyReplacing(QString const& destination, QString const& source)
     }
     if (!out.commit())
         return false;
-    out.setPermissions(in.permissions());
+    // By name: a committed QSaveFile names no file any more. Like QFile::copy, the copy takes the source's
+    // permissions and a failure to set them does not fail the copy.
+    QFile::setPermissions(destination, in.permissions());
     return true;
 }
 }

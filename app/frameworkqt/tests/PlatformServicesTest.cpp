@@ -106,6 +106,34 @@ TEST(PlatformServicesTest, CopyAndMove)
     EXPECT_FALSE(PlatformServices::DeleteFile((folder / "moved").string()));
 }
 
+// A copy made anew and one that replaces a file both end with the source's permissions, as QFile::copy
+// gives them.
+TEST(PlatformServicesTest, ACopyTakesTheSourcesPermissions)
+{
+    fs::path const folder = FreshFolder("platform-permissions");
+    fs::path const source = folder / "source";
+    WriteFile(source, "private");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    struct Row
+    {
+        char const* name;
+        bool existing;
+    };
+    for (Row const row : {Row{"new", false}, Row{"replaced", true}})
+    {
+        fs::path const destination = folder / row.name;
+        if (row.existing)
+        {
+            WriteFile(destination, "readable by all");
+            fs::permissions(destination, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                             fs::perms::others_read);
+        }
+        ASSERT_TRUE(PlatformServices::CopyFile(destination.string(), source.string(), true)) << row.name;
+        EXPECT_EQ(ReadFile(destination), "private") << row.name;
+        EXPECT_EQ(fs::status(destination).permissions(), fs::status(source).permissions()) << row.name;
+    }
+}
+
 TEST(PlatformServicesTest, CopyCutShortByAFileSizeLimitKeepsTheDestination)
 {
     fs::path const folder = FreshFolder("platform-limit");

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace
@@ -36,6 +37,41 @@ std::string PrinterRecord(std::string const& name, int nozzles)
            ",\"swn\":false,\"ihp\":false,\"fw\":1,\"br\":115200,\"dc\":true,\"cn\":false,\"cp\":false,"
            "\"lbx\":0,\"lby\":0,\"lbz\":0,\"hbx\":200,\"hby\":200,\"hbz\":200}";
 }
+
+/// The warnings Qt logs while it lives.
+class QtWarnings
+{
+public:
+    QtWarnings() { _previous = qInstallMessageHandler(&QtWarnings::_Keep); }
+    ~QtWarnings() { qInstallMessageHandler(_previous); }
+    QtWarnings(QtWarnings const&) = delete;
+    QtWarnings& operator=(QtWarnings const&) = delete;
+    std::vector<std::string> Taken() const
+    {
+        std::lock_guard const guard(_Lock());
+        return _Kept();
+    }
+
+private:
+    static std::mutex& _Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& _Kept()
+    {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+    static void _Keep(QtMsgType type, QMessageLogContext const&, QString const& message)
+    {
+        if (type != QtWarningMsg && type != QtCriticalMsg)
+            return;
+        std::lock_guard const guard(_Lock());
+        _Kept().push_back(message.toStdString());
+    }
+    QtMessageHandler _previous = nullptr;
+};
 
 std::string Read(std::filesystem::path const& path)
 {
@@ -280,6 +316,24 @@ TEST_F(BuildParameterViewModelTest, EachPrinterKeepsItsOwnProfiles)
     selection.SelectPrinter("A");
     EXPECT_EQ(Read(profiles / "B.bpprof"), "profiles of B");
     EXPECT_EQ(Read(database), "edited again for A, not yet reported");
+    EXPECT_TRUE(warnings.shown.empty());
+}
+
+// Every report saves the database over the printer's copy made by the report before.
+TEST_F(BuildParameterViewModelTest, ASaveOverThePrintersCopyReplacesItAndWarnsOfNothing)
+{
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    std::filesystem::path const copy = profiles / "A.bpprof";
+    List({{"A", 1}});
+    std::ofstream(database) << "edited for A";
+    model->UpdateBuildParameters();
+    ASSERT_EQ(Read(copy), "edited for A");
+
+    std::ofstream(database) << "edited again for A";
+    QtWarnings const qt;
+    model->UpdateBuildParameters();
+    EXPECT_EQ(Read(copy), "edited again for A");
+    EXPECT_EQ(qt.Taken(), std::vector<std::string>{});
     EXPECT_TRUE(warnings.shown.empty());
 }
 

@@ -117,6 +117,35 @@ struct Mesh::Flags
     /// What the part's analysis says.
     std::atomic<bool> closedAndOutward{false};
 
+    /// The marks one frame acts on, taken from the flags before the frame copies the look: a change stores
+    /// its look before it marks the item, so a frame that sees a mark also sees a look at least as new. A
+    /// change that comes while the frame draws marks the flags again for the next frame, and what the frame
+    /// did not act on goes back to them when it ends.
+    class Taken
+    {
+    public:
+        explicit Taken(Flags& flags)
+            : geometry(flags.geometryDirty.exchange(false)), thumbnail(flags.thumbnailDirty.exchange(false)),
+              _flags(flags)
+        {
+        }
+        ~Taken()
+        {
+            if (geometry)
+                _flags.geometryDirty = true;
+            if (thumbnail)
+                _flags.thumbnailDirty = true;
+        }
+        Taken(Taken const&) = delete;
+        Taken& operator=(Taken const&) = delete;
+
+        bool geometry;
+        bool thumbnail;
+
+    private:
+        Flags& _flags;
+    };
+
     void SetLook(PartLook look)
     {
         std::lock_guard guard(_lock);
@@ -137,7 +166,8 @@ Mesh::Mesh(std::shared_ptr<Part> part) : _keep(std::move(part)), _part(*_keep), 
 {
     _flags->closedAndOutward = IsClosedAndOutward(_part);
     _flags->SetLook(LookOf(_part));
-    // The handler reaches only the flags and the part that calls it, never the item.
+    // The handler reaches only the flags and the part that calls it, never the item. It stores the look
+    // before it marks what must be made again, the order a frame relies on when it takes the marks.
     _handler = _part.AddDataChangedHandler([flags = _flags, owner = &_part](Part::DataChanged const& change) {
         if (!change.removing)
             flags->SetLook(LookOf(*owner));
@@ -179,6 +209,7 @@ std::unique_ptr<IPickResult> Mesh::Pick(IPickingParameters const& parameters)
 
 void Mesh::Render(RenderContext& context)
 {
+    Flags::Taken marks(*_flags);
     PartLook const look = _flags->GetLook();
     if (!look.visible || look.printPreview || !context.renderer)
         return;
@@ -191,13 +222,13 @@ void Mesh::Render(RenderContext& context)
     {
         if (!lock)
             return; // nothing drawn before the first geometry
-        _flags->geometryDirty = true;
-        _flags->thumbnailDirty = true;
+        marks.geometry = true;
+        marks.thumbnail = true;
         _shaded = renderer.CreateMesh();
         _shaded->SetMaterial(renderer.CreatePhongMaterial());
     }
     VisualizationMode const& mode = look.mode;
-    bool const geometryDirty = _flags->geometryDirty.load();
+    bool const geometryDirty = marks.geometry;
     if (geometryDirty || !mode.BadEdgesEnabled())
         _badEdges.reset();
     if (geometryDirty || !mode.TrianglesEnabled())
@@ -209,15 +240,18 @@ void Mesh::Render(RenderContext& context)
     auto* material = dynamic_cast<R::IPhongMaterial*>(_shaded->GetMaterial().get());
     if (mode.ShadingEnabled() || mode.ShadingAndWireframeEnabled() || mode.TrianglesEnabled())
     {
-        if (lock && (_flags->geometryDirty || _flags->thumbnailDirty))
+        if (lock && (marks.geometry || marks.thumbnail))
         {
             _shaded->SetGeometry(nullptr);
             _shaded->SetGeometry(R::MakeStaticTriangleGeometry(*mesh, ShadedConfiguration(mode.SmoothShadingEnabled()),
                                                                context.renderer));
             _shaded->SetType(R::MeshType::Triangles);
-            _CreateThumbnail(_keep, _shaded, context.renderer, look.box, transform);
-            _flags->geometryDirty = false;
-            _flags->thumbnailDirty = false;
+            // The picture is framed by the box of the very mesh and transform it shows, made here under the
+            // mesh lock: the look's box can be older than the mesh (a mesh attached before its notification)
+            // or than the transform (a box made again only when the mesh is next locked).
+            _CreateThumbnail(_keep, _shaded, context.renderer, Part::BoxOf(*mesh, transform), transform);
+            marks.geometry = false;
+            marks.thumbnail = false;
         }
         R::PhongMaterialData const front =
             PartMaterial(look.color, lock && mesh->GetColorMasks().HasColorMasks());

@@ -1,6 +1,7 @@
 // A part's scene item drawn on a thread of its own while the part is moved, selected, recoloured and
 // switched between display modes on the test's thread, as the render thread draws while the user works;
-// and drawn frame after frame while only the camera turns, as during a drag.
+// drawn frame after frame while only the camera turns, as during a drag; and its picture for the part list,
+// made while a worker thread holds, replaces or moves the part's mesh.
 // The mesh headers name a member "slots", which Qt defines as a keyword: they come first.
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/primitives/Boxes.h"
@@ -14,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
 
 using TrevSDK::Common::Color;
@@ -39,7 +46,7 @@ public:
 };
 
 /// Meshes and materials that keep what they are given; no offscreen target, so no thumbnail is drawn.
-class DrawingRenderer final : public TrevTrianglesRenderingTest::FakeRenderer
+class DrawingRenderer : public TrevTrianglesRenderingTest::FakeRenderer
 {
 public:
     std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh() override
@@ -78,11 +85,18 @@ public:
     int geometries = 0;
 };
 
-std::shared_ptr<Part> MakeCubePart()
+std::unique_ptr<MStlBase> MakeBox(double sx, double sy, double sz)
 {
     auto mesh = std::make_unique<MStlBase>();
     double edge = 0.0;
-    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(5, 5, 5), 10, 10, 10, edge));
+    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(sx / 2, sy / 2, sz / 2), sx, sy,
+                                                          sz, edge));
+    return mesh;
+}
+
+std::shared_ptr<Part> MakeCubePart()
+{
+    auto mesh = MakeBox(10, 10, 10);
     auto part = std::make_shared<Part>("cube");
     part->AttachStl(mesh, false);
     return part;
@@ -171,4 +185,226 @@ TEST(PartItemFrames, TurningTheCameraMakesNoGeometryAfterTheFirstFrame)
     }
     EXPECT_EQ(renderer->geometries, geometries);
     EXPECT_EQ(renderer->meshes.size(), meshes);
+}
+
+namespace
+{
+
+/// What one thumbnail render drew: the camera and, for the mesh, its placement and the box of its geometry.
+struct Picture
+{
+    MMTransformMatrix camera; ///< world to the picture's square, -1 to 1 across
+    MMTransformMatrix placement;
+    MBoundingBox3D<float> geometry;
+};
+
+/// A thumbnail target that keeps what each draw showed; it gives no pixels back, so no picture reaches the part.
+class PictureTarget final : public TrevSDK::Rendering::IOffscreenRenderTarget
+{
+public:
+    explicit PictureTarget(std::vector<Picture>& pictures) : _pictures(pictures) {}
+    TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
+    TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
+    void Draw(TrevSDK::Rendering::IRenderQueue& queue, Color const&) override
+    {
+        auto& recorded = dynamic_cast<SceneTest::RecordingQueue&>(queue);
+        ASSERT_FALSE(recorded.contexts.empty());
+        for (auto const& [renderable, layer] : recorded.appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_NE(mesh->geometry, nullptr);
+            _pictures.push_back({recorded.contexts.back().context.viewTransformation, mesh->transform,
+                                 mesh->geometry->GetBoundingBox()});
+        }
+    }
+    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
+                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
+                                                       TrevSDK::Rendering::StringId,
+                                                       TrevSDK::Rendering::SamplerStateId) override
+    {
+        return mapping;
+    }
+    void SetAlphaChannel(bool) override {}
+    bool HasAlphaChannel() const override { return true; }
+    bool ExtractImageData(TrevSDK::Rendering::ImageDescription) override { return false; }
+
+private:
+    std::vector<Picture>& _pictures;
+};
+
+/// Draws thumbnails into picture targets; `duringGeometry` runs once, while the first geometry is made.
+class PicturingRenderer final : public DrawingRenderer
+{
+public:
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> CreateOffscreenRenderTarget(
+        TrevSDK::Rendering::Size const&, TrevSDK::Rendering::AntiAliasing) override
+    {
+        return std::make_shared<PictureTarget>(pictures);
+    }
+    std::shared_ptr<TrevSDK::Rendering::IRenderQueue> CreateRenderQueue() override
+    {
+        return std::make_shared<SceneTest::RecordingQueue>();
+    }
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(
+        TrevSDK::Rendering::IVertexSource& source) override
+    {
+        if (auto run = std::exchange(duringGeometry, nullptr))
+            run();
+        return DrawingRenderer::CreateStaticGeometry(source);
+    }
+
+    std::vector<Picture> pictures;
+    std::function<void()> duringGeometry;
+};
+
+/// Where the corners of the drawn geometry land in the picture, and how large they are in the world.
+struct Framing
+{
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    double world[3] = {0, 0, 0}; ///< the extents along x, y, z
+};
+
+Framing FramingOf(Picture const& picture)
+{
+    Framing framing;
+    double worldLo[3] = {1e300, 1e300, 1e300}, worldHi[3] = {-1e300, -1e300, -1e300};
+    for (int i = 0; i < 8; ++i)
+    {
+        MMPoint3d<double> p((i & 4) ? picture.geometry.GetMax(0) : picture.geometry.GetMin(0),
+                            (i & 2) ? picture.geometry.GetMax(1) : picture.geometry.GetMin(1),
+                            (i & 1) ? picture.geometry.GetMax(2) : picture.geometry.GetMin(2));
+        picture.placement.Transform(p, false);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            worldLo[axis] = std::min(worldLo[axis], p[axis]);
+            worldHi[axis] = std::max(worldHi[axis], p[axis]);
+        }
+        picture.camera.Transform(p, false);
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            framing.lo[axis] = std::min(framing.lo[axis], p[axis]);
+            framing.hi[axis] = std::max(framing.hi[axis], p[axis]);
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        framing.world[axis] = worldHi[axis] - worldLo[axis];
+    return framing;
+}
+
+/// The whole part is inside the picture and fills most of it.
+void ExpectFramed(Picture const& picture, std::string const& label)
+{
+    Framing const f = FramingOf(picture);
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        EXPECT_GE(f.lo[axis], -1.0) << label << ", axis " << axis;
+        EXPECT_LE(f.hi[axis], 1.0) << label << ", axis " << axis;
+    }
+    EXPECT_GT(std::max(f.hi[0] - f.lo[0], f.hi[1] - f.lo[1]), 1.0) << label << ": the part is drawn too small";
+}
+
+/// Holds the part's mesh lock on a thread of its own, as an operation on a worker thread does, until released.
+class MeshHolder
+{
+public:
+    explicit MeshHolder(Part& part)
+        : _thread([this, &part] {
+              LockedResource<MStlBase> const lock = part.GetLockedStlBase();
+              _held.set_value();
+              std::unique_lock wait(_mutex);
+              _wake.wait(wait, [this] { return _released; });
+          })
+    {
+        _held.get_future().wait();
+    }
+    ~MeshHolder()
+    {
+        {
+            std::lock_guard const guard(_mutex);
+            _released = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+    MeshHolder(MeshHolder const&) = delete;
+    MeshHolder& operator=(MeshHolder const&) = delete;
+
+private:
+    std::promise<void> _held;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _released = false;
+    std::thread _thread;
+};
+
+} // namespace
+
+// The picture is framed by the part as drawn, whatever the copy of the part's state the item holds: a mesh
+// that a worker attached before anyone was told, or a transform set while a worker held the mesh, whose
+// box is made only when the mesh is next locked.
+TEST(PartItemOnRenderThread, ThePictureOfAPartIsFramedByTheMeshAndTransformItShows)
+{
+    struct Case
+    {
+        char const* name;
+        bool startsWithMesh;
+        std::function<void(Part&)> change; ///< after the item was made
+    };
+    Case const cases[] = {
+        {"a mesh attached by a worker before the notification", false,
+         [](Part& part) {
+             std::unique_ptr<MStlBase> mesh = MakeBox(10, 10, 10);
+             std::thread([&] { part.AttachStl(mesh, false); }).join();
+         }},
+        {"a part moved while a worker held its mesh", true,
+         [](Part& part) {
+             MeshHolder const holder(part);
+             MMTransformMatrix moved;
+             moved.MakeTranslation(MMPoint3d<double>(500, -300, 20));
+             part.SetTransformToWorld(moved);
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        std::shared_ptr<Part> const part = c.startsWithMesh ? MakeCubePart() : std::make_shared<Part>("imported");
+        auto item = std::make_unique<Mesh>(part);
+        c.change(*part);
+        auto renderer = std::make_shared<PicturingRenderer>();
+        SceneTest::TestLogger logger;
+        DrawFrame(*item, renderer, logger);
+        ASSERT_EQ(renderer->pictures.size(), 1u) << c.name;
+        ExpectFramed(renderer->pictures.back(), c.name);
+    }
+}
+
+// A part turned while its picture is being made (a rotation on the application's thread while the render
+// thread draws) gets a new picture in the next frame, showing it as it now stands.
+TEST(PartItemOnRenderThread, APartTurnedWhileItsPictureIsMadeGetsAPictureOfItsNewPlacement)
+{
+    auto mesh = MakeBox(40, 10, 10);
+    auto part = std::make_shared<Part>("bar");
+    part->AttachStl(mesh, false);
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<PicturingRenderer>();
+    // The frame holds the part's mesh while it makes the picture: the turn comes from another thread.
+    renderer->duringGeometry = [&part] {
+        std::thread([&part] {
+            MMTransformMatrix turned;
+            turned.MakeRotationXYZ(0, 0, 90);
+            part->SetTransformToWorld(turned);
+            part->InvalidateThumbnail();
+        }).join();
+    };
+    SceneTest::TestLogger logger;
+    DrawFrame(*item, renderer, logger);
+    DrawFrame(*item, renderer, logger);
+    ASSERT_FALSE(renderer->pictures.empty());
+    Picture const& last = renderer->pictures.back();
+    ExpectFramed(last, "after the turn");
+    Framing const f = FramingOf(last);
+    std::vector<double> const box = part->GetBoundingBox();
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(f.world[axis], box[axis + 3] - box[axis], 1e-3 * (1 + std::abs(f.world[axis])))
+            << "axis " << axis << ": the picture shows the part as it stands";
 }

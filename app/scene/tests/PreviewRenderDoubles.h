@@ -45,8 +45,8 @@ public:
         return c;
     }
     MBoundingBox3D<float> GetBoundingBoxInWorld() const override { return {}; }
-    MMTransformMatrix GetTransformationToWorld() const override { return {}; }
-    void SetTransformationToWorld(MMTransformMatrix const&) override {}
+    MMTransformMatrix GetTransformationToWorld() const override { return transform; }
+    void SetTransformationToWorld(MMTransformMatrix const& t) override { transform = t; }
     void SetCameraTransformations(MMTransformMatrix const&,
                                   TrevSDK::Rendering::const_array_view<MMTransformMatrix>) override
     {
@@ -77,6 +77,7 @@ public:
 
     std::shared_ptr<TrevSDK::Rendering::IMaterial> material;
     std::shared_ptr<TrevSDK::Rendering::IGeometry> geometry;
+    MMTransformMatrix transform;
     TrevSDK::Rendering::MeshType type = TrevSDK::Rendering::MeshType::Points;
 };
 

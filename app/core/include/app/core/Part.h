@@ -9,6 +9,7 @@
 #include "common/shared/Color.h"
 #include "math/mathcore/MMTransformMatrix.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,9 @@ public:
 
     /// The box of a part without a mesh after a recomputation: (-1, -1, -1) to (1, 1, 1).
     static constexpr double NoMeshBoxExtent = 1.0;
+    /// The world box (minimum x, y, z, then maximum x, y, z, millimetres) of `mesh` placed by `transform`, as
+    /// a part with that mesh and transform has it; the caller holds the mesh.
+    static std::array<double, 6> BoxOf(MStlBase const& mesh, MMTransformMatrix const& transform);
 
     Part();
     /// Kept for callers that name a part when they make it.

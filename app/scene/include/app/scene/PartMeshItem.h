@@ -17,7 +17,8 @@ class IMesh;
 /// faces in red and the selection brackets, as the part's display mode asks. Drawn on the render thread
 /// from the part's mesh, which it only try-locks: a busy mesh is drawn from the last geometry. Everything
 /// else it draws of the part (display mode, visibility, selection, colour, transform, box) is a copy taken
-/// under a lock of the item's own by the part's change handler, on the thread that changed the part.
+/// under a lock of the item's own by the part's change handler, on the thread that changed the part; the
+/// part's picture alone is framed by the box of the locked mesh under the copied transform.
 /// A part whose analysis found it closed and facing outwards (no bad edges, no inverted normals) shows no
 /// back face from outside, so its back faces are culled while its transform keeps the winding; any other
 /// part draws both sides, the back ones red when flipped faces are shown.

@@ -28,10 +28,10 @@ inline constexpr int ThumbnailRenderSide = 2 * ThumbnailSide;
 std::vector<std::uint8_t> ReduceThumbnail(std::vector<std::uint8_t> const& picture, int side, bool& covered);
 
 /// Renders the thumbnail of `part` from its shaded `mesh` on the render thread (with the part's mesh
-/// locked), placed by the copies of the part's world `box` (minimum x, y, z, then maximum x, y, z,
-/// millimetres) and `transform` that the render thread holds, and hands it to the part on the application's thread, where the part stores it and tells its
-/// listeners; a render that shows nothing keeps the old thumbnail. The mesh's material values,
-/// transparency and transform are given back afterwards.
+/// locked), placed by `transform` and framed by `box`, the world box (minimum x, y, z, then maximum x, y, z,
+/// millimetres) of the part's mesh under that transform, and hands it to the part on the application's
+/// thread, where the part stores it and tells its listeners; a render that shows nothing keeps the old
+/// thumbnail. The mesh's material values, transparency and transform are given back afterwards.
 void _CreateThumbnail(std::shared_ptr<Part> const& part, std::shared_ptr<TrevSDK::Rendering::IMesh> const& mesh,
                       std::shared_ptr<TrevSDK::Rendering::IRenderer> const& renderer, std::array<double, 6> const& box,
                       MMTransformMatrix const& transform);
