@@ -3,6 +3,7 @@
 #include "QtTestApp.h"
 
 #include "app/frameworkqt/IPropertySet.h"
+#include "testsupport/QtWarnings.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -38,18 +39,6 @@ TEST(OperationPageFactoryQtTest, DestroyingItReleasesTheRegisteredPagesOnly)
     EXPECT_TRUE(parent.children().isEmpty());
 }
 
-std::vector<std::string>& Warnings()
-{
-    static std::vector<std::string> warnings;
-    return warnings;
-}
-
-void KeepWarnings(QtMsgType type, QMessageLogContext const&, QString const& message)
-{
-    if (type == QtWarningMsg)
-        Warnings().push_back(message.toStdString());
-}
-
 TEST(OperationPageFactoryQtTest, APageShowsInItsContainerWithTheComponentsErrorsWritten)
 {
     QtTestApp();
@@ -72,32 +61,31 @@ TEST(OperationPageFactoryQtTest, APageShowsInItsContainerWithTheComponentsErrors
     };
     // A page that loads writes the component's empty error text; one whose QML is missing writes the
     // component's error and shows nothing, its page object made all the same; an unknown name does nothing.
-    Warnings().clear();
-    QtMessageHandler const previous = qInstallMessageHandler(KeepWarnings);
+    TrevTest::QtWarnings qt;
     for (Case const& c : {Case{"FixturePage", 1, 1, ""}, Case{"MissingPage", 2, 1, "MissingPage.qml"},
                           Case{"NoSuchPage", 2, 1, nullptr}})
     {
-        Warnings().clear();
+        qt.Clear();
         factory.CreatePage(container.get(), c.name);
+        std::vector<std::string> const warnings = qt.Texts();
         EXPECT_EQ(pages.size(), c.pagesAfter) << c.name;
         EXPECT_EQ(container->childItems().size(), c.itemsAfter) << c.name;
         if (c.warning == nullptr)
         {
-            EXPECT_TRUE(Warnings().empty()) << c.name;
+            EXPECT_TRUE(warnings.empty()) << c.name;
             continue;
         }
         if (*c.warning == '\0')
         {
-            EXPECT_EQ(Warnings(), std::vector<std::string>{""}) << c.name;
+            EXPECT_EQ(warnings, std::vector<std::string>{""}) << c.name;
             continue;
         }
         // Qt adds its own line about the component that is not ready.
-        EXPECT_NE(std::count_if(Warnings().begin(), Warnings().end(),
+        EXPECT_NE(std::count_if(warnings.begin(), warnings.end(),
                                 [&c](std::string const& w) { return w.find(c.warning) != std::string::npos; }),
                   0)
-            << c.name << ": " << (Warnings().empty() ? std::string("no warning") : Warnings().back());
+            << c.name << ": " << (warnings.empty() ? std::string("no warning") : warnings.back());
     }
-    qInstallMessageHandler(previous);
     ASSERT_EQ(container->childItems().size(), 1);
     EXPECT_EQ(container->childItems()[0]->objectName().toStdString(), "fixturePage");
     container.reset();

@@ -9,11 +9,11 @@
 #include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterSelectionModel.h"
+#include "testsupport/QtWarnings.h"
 
 #include <QQmlEngine>
 
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 namespace
@@ -37,41 +37,6 @@ std::string PrinterRecord(std::string const& name, int nozzles)
            ",\"swn\":false,\"ihp\":false,\"fw\":1,\"br\":115200,\"dc\":true,\"cn\":false,\"cp\":false,"
            "\"lbx\":0,\"lby\":0,\"lbz\":0,\"hbx\":200,\"hby\":200,\"hbz\":200}";
 }
-
-/// The warnings Qt logs while it lives.
-class QtWarnings
-{
-public:
-    QtWarnings() { _previous = qInstallMessageHandler(&QtWarnings::_Keep); }
-    ~QtWarnings() { qInstallMessageHandler(_previous); }
-    QtWarnings(QtWarnings const&) = delete;
-    QtWarnings& operator=(QtWarnings const&) = delete;
-    std::vector<std::string> Taken() const
-    {
-        std::lock_guard const guard(_Lock());
-        return _Kept();
-    }
-
-private:
-    static std::mutex& _Lock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<std::string>& _Kept()
-    {
-        static std::vector<std::string> kept;
-        return kept;
-    }
-    static void _Keep(QtMsgType type, QMessageLogContext const&, QString const& message)
-    {
-        if (type != QtWarningMsg && type != QtCriticalMsg)
-            return;
-        std::lock_guard const guard(_Lock());
-        _Kept().push_back(message.toStdString());
-    }
-    QtMessageHandler _previous = nullptr;
-};
 
 std::string Read(std::filesystem::path const& path)
 {
@@ -330,10 +295,10 @@ TEST_F(BuildParameterViewModelTest, ASaveOverThePrintersCopyReplacesItAndWarnsOf
     ASSERT_EQ(Read(copy), "edited for A");
 
     std::ofstream(database) << "edited again for A";
-    QtWarnings const qt;
+    TrevTest::QtWarnings const qt;
     model->UpdateBuildParameters();
     EXPECT_EQ(Read(copy), "edited again for A");
-    EXPECT_EQ(qt.Taken(), std::vector<std::string>{});
+    EXPECT_EQ(qt.Texts(), std::vector<std::string>{});
     EXPECT_TRUE(warnings.shown.empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/frameworkqt/OperationPageFactoryQt.h"
 #include "app/scene/OperationPageManager.h"
+#include "testsupport/QtWarnings.h"
 
 #include <QMetaObject>
 #include <QQmlComponent>
@@ -21,25 +22,11 @@
 namespace
 {
 
-std::vector<std::string>& Warnings()
-{
-    static std::vector<std::string> warnings;
-    return warnings;
-}
-
-void KeepWarnings(QtMsgType type, QMessageLogContext const&, QString const& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.trimmed().isEmpty())
-        Warnings().push_back(message.toStdString());
-}
-
 class PageViews : public PageTest::Fixture
 {
 protected:
     PageViews()
     {
-        Warnings().clear();
-        _previous = qInstallMessageHandler(KeepWarnings);
         QQmlComponent container(engine.get());
         container.setData("import QtQuick 2.12\nItem { width: 400; height: 800 }", QUrl());
         root.reset(qobject_cast<QQuickItem*>(container.create()));
@@ -49,7 +36,6 @@ protected:
     }
     ~PageViews() override
     {
-        qInstallMessageHandler(_previous);
         root.reset();
         factory.SetOperationPageManager(nullptr);
         manager.reset();
@@ -94,12 +80,10 @@ protected:
         return nullptr;
     }
 
+    TrevTest::QtWarnings const qt; ///< from before the first page is made to after the last goes
     OperationPageFactoryQt factory;
     std::unique_ptr<OperationPageManager> manager;
     std::unique_ptr<QQuickItem> root;
-
-private:
-    QtMessageHandler _previous = nullptr;
 };
 
 TEST_F(PageViews, EveryPageLoadsOverItsPageObjectWithoutWarnings)
@@ -120,7 +104,7 @@ TEST_F(PageViews, EveryPageLoadsOverItsPageObjectWithoutWarnings)
         factory.ActivatePage(c.name);
         factory.DeactivatePage(c.name);
     }
-    EXPECT_TRUE(Warnings().empty()) << Warnings().front();
+    EXPECT_EQ(qt.NonBlankTexts(), std::vector<std::string>{});
 }
 
 TEST_F(PageViews, FieldsShowThePublishedValues)
