@@ -18,6 +18,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace R = TrevSDK::Rendering;
 using TrevSDK::Common::Color;
@@ -228,7 +229,10 @@ void Mesh::Render(RenderContext& context)
         _shaded->SetMaterial(renderer.CreatePhongMaterial());
     }
     VisualizationMode const& mode = look.mode;
-    bool const geometryDirty = marks.geometry;
+    // A geometry change drops the line geometries once; they are made again from the mesh when next locked
+    // and kept while their flag stays on. The shaded geometry is made again when it is next drawn.
+    bool const geometryDirty = std::exchange(marks.geometry, false);
+    _shadedStale = _shadedStale || geometryDirty;
     if (geometryDirty || !mode.BadEdgesEnabled())
         _badEdges.reset();
     if (geometryDirty || !mode.TrianglesEnabled())
@@ -240,7 +244,7 @@ void Mesh::Render(RenderContext& context)
     auto* material = dynamic_cast<R::IPhongMaterial*>(_shaded->GetMaterial().get());
     if (mode.ShadingEnabled() || mode.ShadingAndWireframeEnabled() || mode.TrianglesEnabled())
     {
-        if (lock && (marks.geometry || marks.thumbnail))
+        if (lock && (_shadedStale || marks.thumbnail))
         {
             _shaded->SetGeometry(nullptr);
             _shaded->SetGeometry(R::MakeStaticTriangleGeometry(*mesh, ShadedConfiguration(mode.SmoothShadingEnabled()),
@@ -250,8 +254,10 @@ void Mesh::Render(RenderContext& context)
             // mesh lock: the look's box can be older than the mesh (a mesh attached before its notification)
             // or than the transform (a box made again only when the mesh is next locked).
             _CreateThumbnail(_keep, _shaded, context.renderer, Part::BoxOf(*mesh, transform), transform);
-            marks.geometry = false;
+            _shadedStale = false;
             marks.thumbnail = false;
+            // The triangle edges show the shaded geometry: they take the new one.
+            _triangleEdges.reset();
         }
         R::PhongMaterialData const front =
             PartMaterial(look.color, lock && mesh->GetColorMasks().HasColorMasks());

@@ -162,29 +162,45 @@ TEST(PartItemOnRenderThread, DrawsFromACopyWhileThePartChangesAndThenShowsItsLas
     EXPECT_EQ(DrawFrame(*item, renderer, logger), 0u) << "nothing of a hidden part";
 }
 
-// A camera drag redraws every part each frame: what a part uploads is made once, in its first frame.
+// A camera drag redraws every part each frame: what a part uploads is made once, in its first frame, in
+// every display mode, also in those that draw no shaded triangles.
 TEST(PartItemFrames, TurningTheCameraMakesNoGeometryAfterTheFirstFrame)
 {
-    std::shared_ptr<Part> const part = MakeCubePart();
-    part->SetIsSelected(true);
-    part->SetVisualizationModeEnabled(VisualizationMode::VM_ShadingAndWireframe, true);
-    auto item = std::make_unique<Mesh>(part);
-    auto renderer = std::make_shared<DrawingRenderer>();
-    SceneTest::TestLogger logger;
-    CameraInfo camera;
-    camera.viewportWidth = camera.viewportHeight = 200;
-    std::size_t const queued = DrawFrame(*item, renderer, logger, camera);
-    EXPECT_GE(queued, 3u) << "shaded, wireframe and selection brackets";
-    int const geometries = renderer->geometries;
-    std::size_t const meshes = renderer->meshes.size();
-    EXPECT_GE(geometries, 2) << "the shaded triangles and the wireframe";
-    for (int frame = 1; frame <= 10; ++frame)
+    struct Case
     {
-        camera.view.MakeTranslation(MMPoint3d<double>(frame, -0.5 * frame, -100.0));
-        EXPECT_EQ(DrawFrame(*item, renderer, logger, camera), queued) << "frame " << frame;
+        char const* name;
+        VisualizationMode::EVisualizationMode group;
+        bool badEdges;
+        std::size_t queued; ///< what a frame draws, the selection brackets included
+        int geometries;     ///< at least
+    };
+    for (Case const& c : {Case{"shading and wireframe", VisualizationMode::VM_ShadingAndWireframe, false, 3, 2},
+                          Case{"wireframe", VisualizationMode::VM_Wireframe, false, 2, 1},
+                          Case{"wireframe and bad edges", VisualizationMode::VM_Wireframe, true, 3, 2},
+                          Case{"triangles", VisualizationMode::VM_Triangles, false, 3, 1}})
+    {
+        std::shared_ptr<Part> const part = MakeCubePart();
+        part->SetIsSelected(true);
+        part->SetVisualizationModeEnabled(c.group, true);
+        part->SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, c.badEdges);
+        auto item = std::make_unique<Mesh>(part);
+        auto renderer = std::make_shared<DrawingRenderer>();
+        SceneTest::TestLogger logger;
+        CameraInfo camera;
+        camera.viewportWidth = camera.viewportHeight = 200;
+        std::size_t const queued = DrawFrame(*item, renderer, logger, camera);
+        EXPECT_EQ(queued, c.queued) << c.name;
+        int const geometries = renderer->geometries;
+        std::size_t const meshes = renderer->meshes.size();
+        EXPECT_GE(geometries, c.geometries) << c.name;
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            camera.view.MakeTranslation(MMPoint3d<double>(frame, -0.5 * frame, -100.0));
+            EXPECT_EQ(DrawFrame(*item, renderer, logger, camera), queued) << c.name << ", frame " << frame;
+        }
+        EXPECT_EQ(renderer->geometries, geometries) << c.name;
+        EXPECT_EQ(renderer->meshes.size(), meshes) << c.name;
     }
-    EXPECT_EQ(renderer->geometries, geometries);
-    EXPECT_EQ(renderer->meshes.size(), meshes);
 }
 
 namespace
@@ -407,4 +423,31 @@ TEST(PartItemOnRenderThread, APartTurnedWhileItsPictureIsMadeGetsAPictureOfItsNe
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_NEAR(f.world[axis], box[axis + 3] - box[axis], 1e-3 * (1 + std::abs(f.world[axis])))
             << "axis " << axis << ": the picture shows the part as it stands";
+}
+
+// The triangle edges are those of the shaded geometry drawn with them: a geometry change that a frame
+// cannot act on while a worker holds the mesh is drawn, edges too, once the mesh is free.
+TEST(PartItemFrames, TriangleEdgesFollowTheShadedGeometryMadeAfterTheMeshWasBusy)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_Triangles, true);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
+    part->SetIsSelected(false);
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<DrawingRenderer>();
+    SceneTest::TestLogger logger;
+    ASSERT_EQ(DrawFrame(*item, renderer, logger), 2u) << "the shaded triangles and their edges";
+    std::shared_ptr<PreviewTest::KeptMesh> const shaded = renderer->meshes.front();
+    auto edges = [&renderer] { return renderer->meshes.back(); };
+    EXPECT_EQ(edges()->geometry, shaded->geometry);
+
+    part->NotifyGeometryChanged();
+    {
+        MeshHolder const worker(*part);
+        EXPECT_EQ(DrawFrame(*item, renderer, logger), 2u) << "the last geometry while the mesh is busy";
+    }
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> const old = shaded->geometry;
+    EXPECT_EQ(DrawFrame(*item, renderer, logger), 2u);
+    EXPECT_NE(shaded->geometry, old) << "the shaded geometry is made again once the mesh is free";
+    EXPECT_EQ(edges()->geometry, shaded->geometry);
 }

@@ -47,6 +47,9 @@ private:
     std::shared_ptr<Flags> _flags;
     EventHandlerId _handler;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _shaded;
+    /// The shaded geometry is older than the mesh: a geometry change was taken by a frame that drew no
+    /// shaded triangles or could not lock the mesh. Render thread only.
+    bool _shadedStale = false;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _triangleEdges;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _wireframe;
     std::shared_ptr<TrevSDK::Rendering::IMesh> _badEdges;
