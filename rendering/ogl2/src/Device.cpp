@@ -30,6 +30,30 @@ std::shared_ptr<Device> CreateDevice(DebugConfiguration const& debug, bool ownCo
     return std::make_shared<Device>(std::move(context));
 }
 
+std::shared_ptr<Device> CreateHelperDevice(std::unique_ptr<IOpenGL20Context> context, Device const& source)
+{
+    if (context->MakeCurrent() != 0)
+        context.reset();
+    return std::make_shared<Device>(std::move(context), source);
+}
+
+Device::Device(std::unique_ptr<IOpenGL20Context> context, Device const& source)
+    : _context(std::move(context)), _source(&source)
+{
+    if (!_context || !_context->IsValid() || !source._vertexBuffers || !GLEW_VERSION_2_1 ||
+        !ImageResourceManager::IsSupported())
+    {
+        _context.reset();
+        return;
+    }
+    DebugConfiguration const& debug = _context->GetDebugConfiguration();
+    _debugEvents.emplace(debug);
+    _vertexBuffers.emplace(*source._vertexBuffers);
+    _images.emplace();
+    _shaders.emplace(debug);
+    UpdateDeviceConfiguration(_currentConfiguration, true);
+}
+
 Device::Device(std::unique_ptr<IOpenGL20Context> context) : _context(std::move(context))
 {
     if (!_context->IsValid() || !GLEW_VERSION_2_1 || !ImageResourceManager::IsSupported())
@@ -203,20 +227,24 @@ unsigned Device::GetOglId(ImageResourceId id) const
 
 // Constant buffers and debug infos.
 
+// A helper draws the constant buffers of the device it helps and keeps none of its own.
+
 ConstantBufferId Device::CreateConstantBuffer(unsigned size)
 {
-    return _constantBuffers.CreateConstantBuffer(size);
+    return _source != nullptr ? ConstantBufferId() : _constantBuffers.CreateConstantBuffer(size);
 }
 
 void Device::DestroyConstantBuffer(ConstantBufferId id)
 {
-    _constantBuffers.DestroyConstantBuffer(id);
+    if (_source == nullptr)
+        _constantBuffers.DestroyConstantBuffer(id);
     ResetResources();
 }
 
 void Device::UpdateConstantBuffer(ConstantBufferId id, void const* data, unsigned size)
 {
-    _constantBuffers.UpdateConstantBuffer(id, data, size);
+    if (_source == nullptr)
+        _constantBuffers.UpdateConstantBuffer(id, data, size);
 }
 
 DebugInfoId Device::CreateDebugInfo(DebugInfo const& info)

@@ -262,7 +262,7 @@ void Device::ForceStencilRef()
 
 void Device::UpdateShaderParameters(GpuResourceConfiguration const& resources)
 {
-    UploadConstantBuffers(_currentConfiguration.reflection, resources, _constantBuffers);
+    UploadConstantBuffers(_currentConfiguration.reflection, resources, ConstantBuffers());
 }
 
 void Device::UpdateTextures(GpuResourceConfiguration const& resources, bool force)

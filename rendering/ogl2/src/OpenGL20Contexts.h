@@ -43,6 +43,23 @@ private:
     std::unique_ptr<Current> _current;
 };
 
+/// A GLX context of its own that shares objects with the context current where it was made.
+class SharingOpenGL20Context final : public IOpenGL20Context
+{
+public:
+    explicit SharingOpenGL20Context(DebugConfiguration const& configuration);
+    ~SharingOpenGL20Context() override;
+    bool IsValid() const override;
+    int MakeCurrent() override;
+    void* GetFunctionPointer(char const*) override { return nullptr; }
+    DebugConfiguration const& GetDebugConfiguration() const override { return _configuration; }
+
+private:
+    struct Glx;
+    DebugConfiguration _configuration;
+    std::unique_ptr<Glx> _glx;
+};
+
 /// Reports `text` as an error to the configuration's logger, if any.
 void ReportContextError(DebugConfiguration const& configuration, char const* text);
 

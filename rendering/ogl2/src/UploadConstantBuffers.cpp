@@ -30,7 +30,7 @@ bool FitsInBuffer(std::uint64_t offset, std::int32_t count, std::uint64_t elemen
 }
 
 void UploadStage(Ogl2StageConstants const& constants, ShaderStageConfiguration const& stage,
-                 ConstantBufferManager& buffers)
+                 ConstantBufferManager const& buffers)
 {
     for (std::size_t slot = 0; slot < constants.size(); ++slot)
     {
@@ -58,7 +58,7 @@ void UploadStage(Ogl2StageConstants const& constants, ShaderStageConfiguration c
 } // namespace
 
 void UploadConstantBuffers(Ogl2ShaderReflectionInfo const& reflection, GpuResourceConfiguration const& resources,
-                           ConstantBufferManager& buffers)
+                           ConstantBufferManager const& buffers)
 {
     UploadStage(reflection.vertexStageConstants, resources.vertexStage, buffers);
     UploadStage(reflection.pixelStageConstants, resources.pixelStage, buffers);

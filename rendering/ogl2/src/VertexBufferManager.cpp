@@ -51,6 +51,11 @@ VertexBufferManager::VertexBufferManager()
 {
 }
 
+VertexBufferManager::VertexBufferManager(VertexBufferManager const& source)
+    : _source(&source), _hasArb(false), _hasApple(false)
+{
+}
+
 VertexBufferManager::~VertexBufferManager()
 {
     Clear();
@@ -59,6 +64,8 @@ VertexBufferManager::~VertexBufferManager()
 VertexBufferId VertexBufferManager::CreateVertexBuffer(unsigned vertexCount, VertexDescription const& description,
                                                        bool dynamic)
 {
+    if (_source != nullptr)
+        return VertexBufferId();
     VertexBufferData data;
     glGenBuffers(1, &data.buffer);
     data.vertexCount = vertexCount;
@@ -72,7 +79,7 @@ VertexBufferId VertexBufferManager::CreateVertexBuffer(unsigned vertexCount, Ver
 
 MappedVertexBuffer VertexBufferManager::Map(VertexBufferId id)
 {
-    VertexBufferData* data = _buffers.Find(id);
+    VertexBufferData* data = _source != nullptr ? nullptr : _buffers.Find(id);
     if (data == nullptr)
         return MappedVertexBuffer();
     BindVertexArray(0);
@@ -88,7 +95,7 @@ MappedVertexBuffer VertexBufferManager::Map(VertexBufferId id)
 
 void VertexBufferManager::Unmap(MappedVertexBuffer const& mapped)
 {
-    VertexBufferData* data = _buffers.Find(mapped.id);
+    VertexBufferData* data = _source != nullptr ? nullptr : _buffers.Find(mapped.id);
     if (data == nullptr)
         return;
     BindVertexArray(0);
@@ -106,9 +113,19 @@ void VertexBufferManager::Unmap(MappedVertexBuffer const& mapped)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+VertexBufferManager::VertexBufferData const* VertexBufferManager::FindBuffer(VertexBufferId id) const
+{
+    return _source != nullptr ? _source->_buffers.Find(id) : _buffers.Find(id);
+}
+
+unsigned const* VertexBufferManager::FindIndexBuffer(IndexBufferId id) const
+{
+    return _source != nullptr ? _source->_indexBuffers.Find(id) : _indexBuffers.Find(id);
+}
+
 void VertexBufferManager::SetVertexBuffer(VertexBufferId id)
 {
-    VertexBufferData* data = _buffers.Find(id);
+    VertexBufferData const* data = FindBuffer(id);
     if (data == nullptr)
         return;
     if (UsesVertexArrays())
@@ -131,6 +148,8 @@ void VertexBufferManager::DestroyVertexBuffer(VertexBufferId id)
 
 IndexBufferId VertexBufferManager::CreateIndexBuffer(std::uint16_t const* indices, unsigned count)
 {
+    if (_source != nullptr)
+        return IndexBufferId();
     unsigned name = 0;
     glGenBuffers(1, &name);
     IndexBufferId const id = _indexBuffers.Insert(name);
@@ -150,8 +169,8 @@ IndexBufferId VertexBufferManager::CreateIndexBuffer(std::uint16_t const* indice
 
 bool VertexBufferManager::SetIndexedBuffers(VertexBufferId vertices, IndexBufferId indices)
 {
-    unsigned const* name = _indexBuffers.Find(indices);
-    if (name == nullptr || _buffers.Find(vertices) == nullptr)
+    unsigned const* name = FindIndexBuffer(indices);
+    if (name == nullptr || FindBuffer(vertices) == nullptr)
         return false;
     SetVertexBuffer(vertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *name);
@@ -175,7 +194,7 @@ void VertexBufferManager::Clear()
     _indexBuffers.Clear();
 }
 
-void VertexBufferManager::EnableAttributes(VertexBufferData& data)
+void VertexBufferManager::EnableAttributes(VertexBufferData const& data)
 {
     VertexDescription const d = data.description;
     auto const stride = static_cast<int>(GetStride(d));

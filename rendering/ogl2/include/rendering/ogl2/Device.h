@@ -25,6 +25,11 @@ class Device final : public IGpu
 {
 public:
     explicit Device(std::unique_ptr<IOpenGL20Context> context);
+    /// A helper of `source` on a context that shares its objects (current on the calling thread): it
+    /// draws the vertex, index and constant buffers of `source` by their ids and makes none of those;
+    /// its programs, configurations, sampler states and images are its own. `source` must outlive it,
+    /// and must not change while the helper draws on another thread.
+    Device(std::unique_ptr<IOpenGL20Context> context, Device const& source);
     ~Device() override;
     Device(Device const&) = delete;
     Device& operator=(Device const&) = delete;
@@ -137,7 +142,11 @@ private:
         friend bool operator==(SentStencilFunction const&, SentStencilFunction const&) = default;
     };
 
+    /// The constant buffers this device uploads: its own, or those of the device it helps.
+    ConstantBufferManager const& ConstantBuffers() const { return _source != nullptr ? _source->_constantBuffers : _constantBuffers; }
+
     std::unique_ptr<IOpenGL20Context> _context;
+    Device const* _source = nullptr;
     std::optional<DebugEventManager> _debugEvents;
     std::optional<VertexBufferManager> _vertexBuffers;
     std::optional<ImageResourceManager> _images;
@@ -157,5 +166,10 @@ private:
 /// A device on a context of its own (`ownContext`) or on the context current on the calling thread.
 /// Check `Validate`: a device without a usable context is unsupported.
 std::shared_ptr<Device> CreateDevice(DebugConfiguration const& debug, bool ownContext);
+
+/// A helper of `source` (see the helper constructor) on `context`, which shares the objects of the
+/// context of `source`: made current on the calling thread, the thread the helper then draws on.
+/// Check `Validate`.
+std::shared_ptr<Device> CreateHelperDevice(std::unique_ptr<IOpenGL20Context> context, Device const& source);
 
 } // namespace TrevSDK::Rendering::Ogl2

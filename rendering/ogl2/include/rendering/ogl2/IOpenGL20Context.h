@@ -35,4 +35,10 @@ std::unique_ptr<IOpenGL20Context> CreateOpenGL20Context(DebugConfiguration const
 std::unique_ptr<IOpenGL20Context> GetCurrentOpenGL20Context();
 std::unique_ptr<IOpenGL20Context> GetCurrentOpenGL20Context(DebugConfiguration const& configuration);
 
+/// A context of its own that shares buffers, textures and programs with the GLX context current on the
+/// calling thread: on the same X display and screen, on a 1 x 1 pbuffer. It is made current nowhere, so
+/// that another thread can take it; that thread finds GLEW already loaded by the shared context. Invalid
+/// when no GLX context is current. The shared context and its display must outlive it.
+std::unique_ptr<IOpenGL20Context> CreateSharingOpenGL20Context(DebugConfiguration const& configuration);
+
 } // namespace TrevSDK::Rendering::Ogl2

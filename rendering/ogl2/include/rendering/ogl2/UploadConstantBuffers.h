@@ -13,6 +13,6 @@ namespace TrevSDK::Rendering::Ogl2
 /// types, unbound or dead slots, and uniforms whose elements would run past their buffer's end are not
 /// uploaded. A GL context must be current on the calling thread.
 void UploadConstantBuffers(Ogl2ShaderReflectionInfo const& reflection, GpuResourceConfiguration const& resources,
-                           ConstantBufferManager& buffers);
+                           ConstantBufferManager const& buffers);
 
 } // namespace TrevSDK::Rendering::Ogl2

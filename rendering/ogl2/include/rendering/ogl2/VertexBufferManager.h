@@ -29,8 +29,12 @@ public:
     };
 
     VertexBufferManager();
+    /// A manager on another context that shares objects with the context of `source`: it selects the
+    /// buffers of `source` by their ids and makes, fills and destroys none (those calls do nothing, Create
+    /// gives the invalid id). Vertex-array objects are not shared between contexts, so it sets the
+    /// attributes up at every selection. `source` must outlive it and stay unchanged while it draws.
+    explicit VertexBufferManager(VertexBufferManager const& source);
     ~VertexBufferManager();
-    VertexBufferManager(VertexBufferManager const&) = delete;
     VertexBufferManager& operator=(VertexBufferManager const&) = delete;
 
     /// What callers split large geometry at; not enforced here.
@@ -56,7 +60,9 @@ public:
     void DisableVertexArraysForTesting() { _hasArb = _hasApple = false; }
 
 private:
-    void EnableAttributes(VertexBufferData& data);
+    VertexBufferData const* FindBuffer(VertexBufferId id) const;
+    unsigned const* FindIndexBuffer(IndexBufferId id) const;
+    void EnableAttributes(VertexBufferData const& data);
     unsigned EnablePositionAttributes(VertexDescription description, int stride);
     unsigned EnableNormalAttributes(VertexDescription description, int stride, unsigned offset);
     unsigned EnableTextureCoordinateAttributes(VertexDescription description, int stride, unsigned offset);
@@ -67,6 +73,7 @@ private:
 
     IdLookupTable<VertexBufferData, VertexBufferId, 0> _buffers;
     IdLookupTable<unsigned, IndexBufferId, 0> _indexBuffers; ///< the GL buffer names
+    VertexBufferManager const* _source = nullptr; ///< the manager whose buffers this one selects
     VertexDescription _enabled; ///< the counts enabled in GL, without vertex-array objects
     bool _hasArb;
     bool _hasApple;

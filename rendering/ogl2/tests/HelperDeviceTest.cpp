@@ -1,0 +1,142 @@
+// A helper device draws, on a thread and a context of its own, the buffers the device it helps holds:
+// the same picture as that device draws, from the same vertex, index and constant buffer ids.
+
+#include "DeviceFixture.h"
+
+#include "rendering/ogl2/IOpenGL20Context.h"
+
+#include <GL/glx.h>
+
+#include <thread>
+
+namespace
+{
+
+using namespace TrevOgl2Test;
+using TrevSDK::Rendering::Ogl2::CreateHelperDevice;
+using TrevSDK::Rendering::Ogl2::CreateSharingOpenGL20Context;
+using TrevSDK::Rendering::Ogl2::Device;
+
+// The flat colour plus a tint read from the pixel stage's constant buffer 0.
+constexpr char const* kTintPs = R"(#version 120
+uniform vec4 Tint_ps_r0;
+varying vec4 shade;
+void main() { gl_FragColor = shade + Tint_ps_r0; }
+)";
+
+struct Buffers
+{
+    VertexBufferId left;     ///< a quad over the left half, drawn as it is
+    VertexBufferId corners;  ///< the four corners of the right half
+    IndexBufferId indices;   ///< the two triangles of those corners
+    ConstantBufferId tint;
+};
+
+/// What `device` draws of `buffers` into a target of its own, the plain quad first, then the indexed
+/// one, both tinted; the pixels bottom row first.
+std::vector<Rgba> Draw(Device& device, Buffers const& buffers)
+{
+    constexpr std::uint32_t side = 8; // the side of the fixture's targets
+    ShaderSources sources;
+    sources.vertexSource = kFlatVs;
+    sources.pixelSource = kTintPs;
+    ShaderResourceId const shader = device.CreateShader(sources);
+    RenderTargetResourceDescription colour;
+    colour.size = Size{side, side};
+    colour.format = PixelFormats::B8G8R8A8;
+    GpuResourceConfiguration resources;
+    resources.renderTargets.colorTargets[0] = device.CreateRenderTargetResource(colour);
+    resources.pixelStage.constantBuffers[0] = buffers.tint;
+    GpuConfiguration gpu;
+    gpu.shader = shader;
+    GpuConfigurationId const configuration = device.CreateConfiguration(gpu);
+    std::vector<Rgba> pixels;
+    if (shader.IsValid() && configuration.IsValid())
+    {
+        device.Clear(resources.renderTargets.colorTargets[0], 0, 0, 0, 1);
+        device.SetConfiguration(configuration, resources);
+        device.Draw(buffers.left, 0, 6);
+        device.DrawIndexed(buffers.corners, buffers.indices, 0, 6);
+        ReadRgba(device, resources.renderTargets.colorTargets[0], colour.size, pixels);
+    }
+    device.DestroyConfiguration(configuration);
+    device.DestroyImageResource(resources.renderTargets.colorTargets[0]);
+    device.DestroyShader(shader);
+    return pixels;
+}
+
+class HelperDeviceTest : public DeviceTest
+{
+protected:
+    Buffers Make()
+    {
+        Buffers b;
+        b.left = Quad(-1, 0, 0, Rgba{200, 0, 0, 255});
+        b.corners = _device->CreateVertexBuffer(4, VertexDescription{0x01000001}, false);
+        MappedVertexBuffer const mapped = _device->Map(b.corners);
+        float const corners[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            float const position[3] = {corners[i][0], corners[i][1], 0};
+            Rgba const colour{0, 200, 0, 255};
+            std::memcpy(static_cast<unsigned char*>(mapped.data) + i * 16, position, 12);
+            std::memcpy(static_cast<unsigned char*>(mapped.data) + i * 16 + 12, colour.data(), 4);
+        }
+        _device->Unmap(mapped);
+        std::uint16_t const numbers[] = {0, 1, 2, 0, 2, 3};
+        b.indices = _device->CreateIndexBuffer(numbers, 6);
+        b.tint = _device->CreateConstantBuffer(16);
+        float const tint[4] = {0, 0, 40.0f / 255, 0};
+        _device->UpdateConstantBuffer(b.tint, tint, 16);
+        return b;
+    }
+};
+
+TEST_F(HelperDeviceTest, DrawsTheBuffersOfTheDeviceItHelpsOnAThreadOfItsOwn)
+{
+    Buffers const buffers = Make();
+    std::vector<Rgba> const own = Draw(*_device, buffers);
+    ASSERT_EQ(own.size(), std::size_t{kSide * kSide});
+    EXPECT_EQ(At(own, 1, 4), (Rgba{200, 0, 40, 255}));
+    EXPECT_EQ(At(own, 6, 4), (Rgba{0, 200, 40, 255}));
+
+    std::unique_ptr<TrevSDK::Rendering::Ogl2::IOpenGL20Context> context =
+        CreateSharingOpenGL20Context(TrevSDK::Rendering::DebugConfiguration());
+    ASSERT_TRUE(context->IsValid());
+    GLXContext const mine = glXGetCurrentContext();
+    bool valid = false, madeNone = false;
+    std::vector<Rgba> helped;
+    std::thread([&] {
+        std::shared_ptr<Device> helper = CreateHelperDevice(std::move(context), *_device);
+        valid = helper->Validate();
+        if (!valid)
+            return;
+        helped = Draw(*helper, buffers);
+        std::uint16_t const numbers[] = {0, 1, 2};
+        madeNone = !helper->CreateVertexBuffer(3, VertexDescription{0x01000001}, false).IsValid() &&
+                   !helper->CreateIndexBuffer(numbers, 3).IsValid() && !helper->CreateConstantBuffer(16).IsValid();
+        // The helper goes on the thread it drew on, with its context current.
+        helper.reset();
+    }).join();
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(helped, own);
+    EXPECT_TRUE(madeNone) << "a helper makes no buffers of its own";
+    EXPECT_EQ(glXGetCurrentContext(), mine) << "the helped device's context stays current on its thread";
+
+    // The helped device still draws its buffers, which the helper left alone.
+    EXPECT_EQ(Draw(*_device, buffers), own);
+}
+
+TEST_F(HelperDeviceTest, NeedsAContextToShare)
+{
+    Display* const display = glXGetCurrentDisplay();
+    GLXDrawable const draw = glXGetCurrentDrawable(), read = glXGetCurrentReadDrawable();
+    GLXContext const current = glXGetCurrentContext();
+    ASSERT_NE(current, nullptr);
+    glXMakeContextCurrent(display, None, None, nullptr);
+    bool const valid = CreateSharingOpenGL20Context(TrevSDK::Rendering::DebugConfiguration())->IsValid();
+    glXMakeContextCurrent(display, draw, read, current);
+    EXPECT_FALSE(valid);
+}
+
+} // namespace
