@@ -84,6 +84,7 @@ void Device::Dispose()
         _vertexBuffers->Clear();
     if (_images)
         _images->Clear();
+    _copies.clear();
     if (_shaders)
         _shaders->Clear();
     if (_debugEvents)
@@ -155,6 +156,14 @@ unsigned Device::GetMaximumNumberOfSimultaneousRenderTargets() const
 
 RenderTargetResourceDescription Device::GetResourceDescription(ImageResourceId id)
 {
+    if (_source != nullptr && _images)
+    {
+        for (auto const& [helped, own] : _copies)
+            if (helped == id)
+                return _images->GetResourceDescription(own);
+        if (_source->_images)
+            return _source->_images->GetResourceDescription(id);
+    }
     if (_images)
         return _images->GetResourceDescription(id);
     RenderTargetResourceDescription description;
@@ -174,8 +183,16 @@ ImageResourceId Device::CreateRenderTargetResource(RenderTargetResourceDescripti
 
 void Device::DestroyImageResource(ImageResourceId id)
 {
-    if (_images)
+    if (_images && _source == nullptr)
         _images->DestroyImageResource(id);
+    // A helper's copy goes with the helped device's image.
+    for (auto at = _copies.begin(); at != _copies.end(); ++at)
+        if (at->first == id)
+        {
+            _images->DestroyImageResource(at->second);
+            _copies.erase(at);
+            break;
+        }
     ResetResources();
 }
 
@@ -198,7 +215,7 @@ bool Device::ExtractImageData(ImageResourceId id, ImageDescription target)
 {
     if (!_images)
         return false;
-    bool const extracted = _images->ExtractImageData(id, target);
+    bool const extracted = _images->ExtractImageData(Written(id), target);
     RestoreRenderTargets();
     return extracted;
 }
@@ -223,6 +240,54 @@ void Device::SetLabel(ImageResourceId id, char const* label)
 unsigned Device::GetOglId(ImageResourceId id) const
 {
     return _images ? _images->GetOglId(id) : 0u;
+}
+
+unsigned Device::GetOwnCopyOglId(ImageResourceId id) const
+{
+    for (auto const& [helped, own] : _copies)
+        if (helped == id)
+            return _images->GetOglId(own);
+    return 0;
+}
+
+ImageResourceId Device::Written(ImageResourceId id)
+{
+    constexpr std::uint32_t kNoImage = 0x0FFFFFFFu;
+    if (_source == nullptr || !_images || !_source->_images || !id.IsValid() || id.index == kNoImage)
+        return id;
+    for (auto const& [helped, own] : _copies)
+        if (helped == id)
+            return own;
+    RenderTargetResourceDescription const description = _source->_images->GetResourceDescription(id);
+    ImageResourceId const own =
+        TextureManager::HasCreated(id)
+            ? _images->CreateTextureResource({description.size, description.format, TextureResourceUsage::Default})
+            : _images->CreateRenderTargetResource(description);
+    if (own.IsValid())
+        _copies.emplace_back(id, own);
+    return own;
+}
+
+RenderTargetConfiguration Device::Written(RenderTargetConfiguration targets)
+{
+    for (ImageResourceId& colour : targets.colorTargets)
+        colour = Written(colour);
+    targets.depthStencilTarget = Written(targets.depthStencilTarget);
+    return targets;
+}
+
+unsigned Device::SampledTexture(ImageResourceId id) const
+{
+    for (auto const& [helped, own] : _copies)
+        if (helped == id)
+            return _images->GetTextures().GetData(own).texture;
+    return _source->_images && TextureManager::HasCreated(id) ? _source->_images->GetTextures().GetData(id).texture : 0u;
+}
+
+void Device::Finish()
+{
+    if (IsSupported())
+        glFinish();
 }
 
 // Constant buffers and debug infos.

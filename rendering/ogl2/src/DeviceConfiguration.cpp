@@ -114,10 +114,17 @@ void Device::DestroyConfiguration(GpuConfigurationId id)
     _configurations.Remove(id);
 }
 
-void Device::SetConfiguration(GpuConfigurationId id, GpuResourceConfiguration const& resources)
+void Device::SetConfiguration(GpuConfigurationId id, GpuResourceConfiguration const& given)
 {
     if (!IsSupported())
         return;
+    GpuResourceConfiguration translated;
+    if (_source != nullptr)
+    {
+        translated = given;
+        translated.renderTargets = Written(given.renderTargets);
+    }
+    GpuResourceConfiguration const& resources = _source != nullptr ? translated : given;
     if (!(id == _currentConfigurationId))
     {
         Ogl2DeviceConfiguration const* entry = _configurations.Find(id);
@@ -277,9 +284,15 @@ void Device::UpdateTextures(GpuResourceConfiguration const& resources, bool forc
             if (!force && wanted == held)
                 continue;
             unsigned const unit = stage + 1 + 2 * slot;
-            _images->BindTexture(wanted.image, unit);
+            if (_source == nullptr)
+                _images->BindTexture(wanted.image, unit);
+            else
+            {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                glBindTexture(GL_TEXTURE_2D, SampledTexture(wanted.image));
+            }
             if (wanted.image.IsValid())
-                _samplerStates.SetSamplerStateOnActiveTexture(wanted.samplerState);
+                SamplerStates().SetSamplerStateOnActiveTexture(wanted.samplerState);
             glActiveTexture(GL_TEXTURE0);
         }
 }
@@ -346,7 +359,7 @@ void Device::Clear(ImageResourceId colour, float red, float green, float blue, f
 {
     if (!_images)
         return;
-    _images->Clear(colour, red, green, blue, alpha);
+    _images->Clear(Written(colour), red, green, blue, alpha);
     RestoreRenderTargets();
 }
 
@@ -356,7 +369,7 @@ void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, float d
         return;
     PrepareDepthWrite();
     PrepareStencilWrite();
-    _images->Clear(colour, depthStencil, depth, stencil);
+    _images->Clear(Written(colour), Written(depthStencil), depth, stencil);
     RestoreRenderTargets();
 }
 
@@ -365,7 +378,7 @@ void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, float d
     if (!_images)
         return;
     PrepareDepthWrite();
-    _images->Clear(colour, depthStencil, depth);
+    _images->Clear(Written(colour), Written(depthStencil), depth);
     RestoreRenderTargets();
 }
 
@@ -374,14 +387,15 @@ void Device::Clear(ImageResourceId colour, ImageResourceId depthStencil, std::ui
     if (!_images)
         return;
     PrepareStencilWrite();
-    _images->Clear(colour, depthStencil, stencil);
+    _images->Clear(Written(colour), Written(depthStencil), stencil);
     RestoreRenderTargets();
 }
 
-void Device::Copy(ImageResourceId source, ImageResourceId target)
+void Device::Copy(ImageResourceId given, ImageResourceId to)
 {
     if (!_images)
         return;
+    ImageResourceId const source = Written(given), target = Written(to);
     if (target.IsValid())
     {
         auto const format = static_cast<std::uint32_t>(_images->GetResourceDescription(target).format);

@@ -30,22 +30,19 @@ struct Buffers
     VertexBufferId corners;  ///< the four corners of the right half
     IndexBufferId indices;   ///< the two triangles of those corners
     ConstantBufferId tint;
+    ImageResourceId target;  ///< a colour target of the fixture's size
 };
 
-/// What `device` draws of `buffers` into a target of its own, the plain quad first, then the indexed
-/// one, both tinted; the pixels bottom row first.
-std::vector<Rgba> Draw(Device& device, Buffers const& buffers)
+/// What `device` draws of `buffers` into `target` (an image of the helped device), the plain quad
+/// first, then the indexed one, both tinted; the pixels bottom row first.
+std::vector<Rgba> Draw(Device& device, Buffers const& buffers, ImageResourceId target)
 {
-    constexpr std::uint32_t side = 8; // the side of the fixture's targets
     ShaderSources sources;
     sources.vertexSource = kFlatVs;
     sources.pixelSource = kTintPs;
     ShaderResourceId const shader = device.CreateShader(sources);
-    RenderTargetResourceDescription colour;
-    colour.size = Size{side, side};
-    colour.format = PixelFormats::B8G8R8A8;
     GpuResourceConfiguration resources;
-    resources.renderTargets.colorTargets[0] = device.CreateRenderTargetResource(colour);
+    resources.renderTargets.colorTargets[0] = target;
     resources.pixelStage.constantBuffers[0] = buffers.tint;
     GpuConfiguration gpu;
     gpu.shader = shader;
@@ -57,10 +54,9 @@ std::vector<Rgba> Draw(Device& device, Buffers const& buffers)
         device.SetConfiguration(configuration, resources);
         device.Draw(buffers.left, 0, 6);
         device.DrawIndexed(buffers.corners, buffers.indices, 0, 6);
-        ReadRgba(device, resources.renderTargets.colorTargets[0], colour.size, pixels);
+        ReadRgba(device, target, device.GetResourceDescription(target).size, pixels);
     }
     device.DestroyConfiguration(configuration);
-    device.DestroyImageResource(resources.renderTargets.colorTargets[0]);
     device.DestroyShader(shader);
     return pixels;
 }
@@ -88,6 +84,7 @@ protected:
         b.tint = _device->CreateConstantBuffer(16);
         float const tint[4] = {0, 0, 40.0f / 255, 0};
         _device->UpdateConstantBuffer(b.tint, tint, 16);
+        b.target = Targets().renderTargets.colorTargets[0];
         return b;
     }
 };
@@ -95,7 +92,7 @@ protected:
 TEST_F(HelperDeviceTest, DrawsTheBuffersOfTheDeviceItHelpsOnAThreadOfItsOwn)
 {
     Buffers const buffers = Make();
-    std::vector<Rgba> const own = Draw(*_device, buffers);
+    std::vector<Rgba> const own = Draw(*_device, buffers, buffers.target);
     ASSERT_EQ(own.size(), std::size_t{kSide * kSide});
     EXPECT_EQ(At(own, 1, 4), (Rgba{200, 0, 40, 255}));
     EXPECT_EQ(At(own, 6, 4), (Rgba{0, 200, 40, 255}));
@@ -104,14 +101,16 @@ TEST_F(HelperDeviceTest, DrawsTheBuffersOfTheDeviceItHelpsOnAThreadOfItsOwn)
         CreateSharingOpenGL20Context(TrevSDK::Rendering::DebugConfiguration());
     ASSERT_TRUE(context->IsValid());
     GLXContext const mine = glXGetCurrentContext();
-    bool valid = false, madeNone = false;
+    bool valid = false, madeNone = false, copied = false;
     std::vector<Rgba> helped;
     std::thread([&] {
         std::shared_ptr<Device> helper = CreateHelperDevice(std::move(context), *_device);
         valid = helper->Validate();
         if (!valid)
             return;
-        helped = Draw(*helper, buffers);
+        helped = Draw(*helper, buffers, buffers.target);
+        copied = helper->GetOwnCopyOglId(buffers.target) != 0 &&
+                 helper->GetOwnCopyOglId(buffers.target) != _device->GetOglId(buffers.target);
         std::uint16_t const numbers[] = {0, 1, 2};
         madeNone = !helper->CreateVertexBuffer(3, VertexDescription{0x01000001}, false).IsValid() &&
                    !helper->CreateIndexBuffer(numbers, 3).IsValid() && !helper->CreateConstantBuffer(16).IsValid();
@@ -121,10 +120,12 @@ TEST_F(HelperDeviceTest, DrawsTheBuffersOfTheDeviceItHelpsOnAThreadOfItsOwn)
     ASSERT_TRUE(valid);
     EXPECT_EQ(helped, own);
     EXPECT_TRUE(madeNone) << "a helper makes no buffers of its own";
+    EXPECT_TRUE(copied) << "a helper draws into a copy of its own";
     EXPECT_EQ(glXGetCurrentContext(), mine) << "the helped device's context stays current on its thread";
 
     // The helped device still draws its buffers, which the helper left alone.
-    EXPECT_EQ(Draw(*_device, buffers), own);
+    _device->Clear(buffers.target, 0, 0, 0, 0);
+    EXPECT_EQ(Draw(*_device, buffers, buffers.target), own);
 }
 
 TEST_F(HelperDeviceTest, NeedsAContextToShare)

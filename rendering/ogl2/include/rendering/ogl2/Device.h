@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace TrevSDK::Rendering::Ogl2
 {
@@ -25,10 +27,13 @@ class Device final : public IGpu
 {
 public:
     explicit Device(std::unique_ptr<IOpenGL20Context> context);
-    /// A helper of `source` on a context that shares its objects (current on the calling thread): it
-    /// draws the vertex, index and constant buffers of `source` by their ids and makes none of those;
-    /// its programs, configurations, sampler states and images are its own. `source` must outlive it,
-    /// and must not change while the helper draws on another thread.
+    /// A helper of `source` on a context that shares its objects (current on the calling thread). It
+    /// takes the ids of `source` for everything: it draws the vertex, index and constant buffers and
+    /// applies the sampler states of `source` and makes none of those; an image of `source` that it
+    /// draws into, clears or copies gets a copy of its own (same kind, size, format and samples, made at
+    /// the first such use), and an image it only samples is read from `source`'s GL texture. Its programs
+    /// and configurations are its own. `source` must outlive it and must not change while it draws on
+    /// another thread.
     Device(std::unique_ptr<IOpenGL20Context> context, Device const& source);
     ~Device() override;
     Device(Device const&) = delete;
@@ -95,6 +100,11 @@ public:
     bool IsSupported() const { return _context != nullptr; }
     IOpenGL20Context* GetContext() const { return _context.get(); }
     unsigned GetOglId(ImageResourceId id) const;
+    /// A helper's GL name of its own copy of the image `id` of the device it helps; 0 when it has none.
+    unsigned GetOwnCopyOglId(ImageResourceId id) const;
+    /// Waits until GL has done every command given so far (what another context reads afterwards is
+    /// complete).
+    void Finish();
 
     /// The exchange of GL state with the other renderer of the context: on entry SaveExternalState then
     /// LoadInternalState, on exit SaveInternalState then LoadExternalState.
@@ -144,6 +154,13 @@ private:
 
     /// The constant buffers this device uploads: its own, or those of the device it helps.
     ConstantBufferManager const& ConstantBuffers() const { return _source != nullptr ? _source->_constantBuffers : _constantBuffers; }
+    SamplerStateManager const& SamplerStates() const { return _source != nullptr ? _source->_samplerStates : _samplerStates; }
+    /// The image a call names: for a helper its own copy of the helped device's image (made when
+    /// missing), otherwise `id` itself.
+    ImageResourceId Written(ImageResourceId id);
+    RenderTargetConfiguration Written(RenderTargetConfiguration targets);
+    /// A helper's GL texture that sampling the helped device's image `id` reads.
+    unsigned SampledTexture(ImageResourceId id) const;
 
     std::unique_ptr<IOpenGL20Context> _context;
     Device const* _source = nullptr;
@@ -155,6 +172,7 @@ private:
     ConstantBufferManager _constantBuffers;
     IdLookupTable<Ogl2DeviceConfiguration, GpuConfigurationId, 0> _configurations;
     std::unique_ptr<SavedStates> _savedStates;
+    std::vector<std::pair<ImageResourceId, ImageResourceId>> _copies; ///< a helper's: helped id, own copy
     GpuConfigurationId _currentConfigurationId;
     Ogl2DeviceConfiguration _currentConfiguration;
     GpuResourceConfiguration _currentResources;

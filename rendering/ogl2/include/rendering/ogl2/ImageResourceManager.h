@@ -64,6 +64,7 @@ public:
     void Clear();
 
     TextureManager& GetTextures() { return _textures; }
+    TextureManager const& GetTextures() const { return _textures; }
     RenderBufferManager& GetRenderBuffers() { return _renderBuffers; }
     DepthStencilManager& GetDepthStencils() { return _depthStencils; }
     FBOManager const& GetFramebuffers() const { return _framebuffers; }
