@@ -85,6 +85,9 @@ void Device::Dispose()
     if (_images)
         _images->Clear();
     _copies.clear();
+    if (_regionFramebuffer != 0 && _context)
+        glDeleteFramebuffers(1, &_regionFramebuffer);
+    _regionFramebuffer = 0;
     if (_shaders)
         _shaders->Clear();
     if (_debugEvents)
@@ -255,10 +258,17 @@ ImageResourceId Device::Written(ImageResourceId id)
     constexpr std::uint32_t kNoImage = 0x0FFFFFFFu;
     if (_source == nullptr || !_images || !_source->_images || !id.IsValid() || id.index == kNoImage)
         return id;
-    for (auto const& [helped, own] : _copies)
-        if (helped == id)
-            return own;
     RenderTargetResourceDescription const description = _source->_images->GetResourceDescription(id);
+    for (auto at = _copies.begin(); at != _copies.end(); ++at)
+        if (at->first == id)
+        {
+            // An id the helped device made again for another image gets a new copy.
+            if (_images->GetResourceDescription(at->second) == description)
+                return at->second;
+            _images->DestroyImageResource(at->second);
+            _copies.erase(at);
+            break;
+        }
     ImageResourceId const own =
         TextureManager::HasCreated(id)
             ? _images->CreateTextureResource({description.size, description.format, TextureResourceUsage::Default})
@@ -282,6 +292,32 @@ unsigned Device::SampledTexture(ImageResourceId id) const
         if (helped == id)
             return _images->GetTextures().GetData(own).texture;
     return _source->_images && TextureManager::HasCreated(id) ? _source->_images->GetTextures().GetData(id).texture : 0u;
+}
+
+void Device::CopyTextureRegion(unsigned texture, ImageResourceId target, std::uint32_t x, std::uint32_t y,
+                               std::uint32_t width, std::uint32_t height)
+{
+    if (!IsSupported() || !_images || texture == 0 || !TextureManager::HasCreated(target))
+        return;
+    unsigned const destination = _images->GetTextures().GetData(target).texture;
+    if (destination == 0)
+        return;
+    if (_regionFramebuffer == 0)
+        glGenFramebuffers(1, &_regionFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _regionFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, destination);
+        auto const gx = static_cast<GLint>(x), gy = static_cast<GLint>(y);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, gx, gy, gx, gy, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    RestoreRenderTargets();
+    // Unit 0's texture changed behind the cached resources: they are bound again at the next draw.
+    ResetResources();
 }
 
 void Device::Finish()

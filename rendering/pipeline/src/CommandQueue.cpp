@@ -66,6 +66,13 @@ void CommandQueue::ReleaseCommands() noexcept
 {
     while (!_commands.empty())
         _commands.pop_back();
+    _streams = false;
+}
+
+void CommandQueue::ReplayOn(Replay& queue) const
+{
+    for (std::shared_ptr<ICommand> const& command : _commands)
+        command->Execute(queue);
 }
 
 void CommandQueue::Clear(ImageResourceId t, float r, float g, float b, float a)
@@ -95,6 +102,7 @@ void CommandQueue::Copy(ImageResourceId s, ImageResourceId d)
 
 ImageResourceId CommandQueue::UpdateDynamicTexture(std::shared_ptr<IPixelRgbaSource2d> const& source)
 {
+    _streams = true;
     ImageResourceId const texture = _immediate.CreateDynamicTexture(*source);
     Record([texture, source](Replay& q) { UpdateTextureFromSource(q.GetContext(), texture, *source); });
     return texture;
@@ -102,6 +110,7 @@ ImageResourceId CommandQueue::UpdateDynamicTexture(std::shared_ptr<IPixelRgbaSou
 
 void CommandQueue::StopUsingDynamicTexture(ImageResourceId t)
 {
+    _streams = true;
     Record([=](Replay& q) { q.StopUsingDynamicTexture(t); });
 }
 
@@ -122,6 +131,7 @@ void CommandQueue::DrawIndexed(VertexBufferId b, IndexBufferId i, unsigned f, un
 
 void CommandQueue::DrawDynamic(std::shared_ptr<IVertexSource> const& source)
 {
+    _streams = true;
     Record([source](Replay& q) { q.DrawDynamic(source); });
 }
 

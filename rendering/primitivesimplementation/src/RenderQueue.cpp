@@ -6,6 +6,9 @@
 #include "rendering/utilities/MathUtilities.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 
@@ -25,6 +28,15 @@ std::size_t PlaneCount(ViewContext const& c)
 std::size_t LightCount(ViewContext const& c)
 {
     return std::min(c.directionalLights.size(), kMaximumLights);
+}
+
+// Whether the layer's camera maps onto the whole target, so that a part of the target is the same part
+// of the camera's picture. A layer drawn into a corner of its own keeps all it shows in every tile.
+bool FillsTarget(ViewPort const& v, Size target)
+{
+    if (v.IsNormalized())
+        return v.GetLeft() == 0 && v.GetBottom() == 0 && v.GetWidth() == 1 && v.GetHeight() == 1;
+    return v.GetLeft() == 0 && v.GetBottom() == 0 && v.GetWidth() == target.width && v.GetHeight() == target.height;
 }
 
 } // namespace
@@ -125,10 +137,10 @@ void RenderQueue::SetContext(ViewContext const& context, unsigned int index)
     GiveContext(GetLayer(index), context);
 }
 
-void RenderQueue::RenderTo(ImageResourceId target, Common::Color const& clearColor)
+bool RenderQueue::PrepareTarget(ImageResourceId target)
 {
     if (!Validate())
-        return;
+        return false;
     // The first target may be the invalid id the queue starts with; the pipeline is made for it too.
     if (target != _target || !_pipeline)
     {
@@ -136,14 +148,37 @@ void RenderQueue::RenderTo(ImageResourceId target, Common::Color const& clearCol
         _targetSize = _gpuContext->GetResourceDescription(target).size;
         RebuildPipeline();
     }
-    _gpuContext->BeginDrawing();
+    return true;
+}
+
+void RenderQueue::Record(ICommandQueue& queue, ImageResourceId target, Common::Color const& clearColor,
+                         TargetTile const* tile)
+{
     float r, g, b, a;
     clearColor.Get(r, g, b, a);
-    _commandQueue->Clear(target, r, g, b, a);
+    queue.Clear(target, r, g, b, a);
     for (auto& layer : _layers)
-        ProcessLayer(layer);
+        ProcessLayer(layer, queue, tile);
+}
+
+void RenderQueue::RenderTo(ImageResourceId target, Common::Color const& clearColor)
+{
+    if (!PrepareTarget(target))
+        return;
+    _gpuContext->BeginDrawing();
+    Record(*_commandQueue, target, clearColor, nullptr);
     _commandQueue->Process();
     _gpuContext->EndDrawing();
+}
+
+std::unique_ptr<CommandQueue> RenderQueue::RecordTile(ImageResourceId target, Common::Color const& clearColor,
+                                                      TargetTile const& tile)
+{
+    if (!PrepareTarget(target))
+        return nullptr;
+    auto recording = std::make_unique<CommandQueue>(_gpuContext);
+    Record(*recording, target, clearColor, &tile);
+    return recording;
 }
 
 void RenderQueue::RebuildPipeline()
@@ -153,20 +188,20 @@ void RenderQueue::RebuildPipeline()
     _pipeline->Set("$color_target", _target);
 }
 
-void RenderQueue::ProcessLayer(LayerData& layer)
+void RenderQueue::ProcessLayer(LayerData& layer, ICommandQueue& queue, TargetTile const* tile)
 {
     layer.renderList.clear();
     for (auto const& renderable : layer.renderables)
         layer.renderList.push_back(renderable.get());
-    CullAndUpdateTransformables(layer);
+    CullAndUpdateTransformables(layer, tile);
     if (layer.renderList.empty())
         return;
     UpdateConstantBufferVs(layer);
     UpdateConstantBufferPs(layer);
-    CollectCommands(layer);
+    CollectCommands(layer, queue);
 }
 
-void RenderQueue::CullAndUpdateTransformables(LayerData& layer)
+void RenderQueue::MakeProjections(LayerData const& layer, MMTransformMatrix (&projections)[4]) const
 {
     ProjectionDescription const& p = layer.context.projection;
     MMTransformMatrix const& view = layer.context.viewTransformation;
@@ -181,7 +216,6 @@ void RenderQueue::CullAndUpdateTransformables(LayerData& layer)
         }
     RenderingApis const api = _gpuContext->GetApi();
     bool const perspective = p.fieldOfView > 0.0f;
-    MMTransformMatrix projections[4];
     if (perspective)
         projections[0] = fitted && IsInitialized(scene)
                              ? GetPerspectiveProjectionMatrix(p.nearPlane, p.fieldOfView, p.width, p.height, scene,
@@ -193,12 +227,105 @@ void RenderQueue::CullAndUpdateTransformables(LayerData& layer)
     for (unsigned k = 1; k < 4; ++k)
         projections[k] = perspective ? GetPerspectiveDepthOffsetProjectionMatrix(projections[0], k, api)
                                      : GetOrthographicDepthOffsetProjectionMatrix(projections[0], k, api);
+}
+
+RenderQueue::Bands RenderQueue::BalancedBands(unsigned count) const
+{
+    // The extents (normalised device coordinates) of the projected boxes of every layer's transformables
+    // in front of the eye, across and up the target.
+    struct Extent
+    {
+        double low, high;
+    };
+    std::vector<Extent> extents[2];
+    for (LayerData const& layer : _layers)
+    {
+        if (!FillsTarget(layer.context.viewPort, _targetSize))
+            continue;
+        MMTransformMatrix projections[4];
+        MakeProjections(layer, projections);
+        MMTransformMatrix const m = projections[0] * layer.context.viewTransformation;
+        for (ITransformable* transformable : layer.transformables)
+        {
+            MBoundingBox3D<float> const box = transformable->GetBoundingBoxInWorld();
+            if (!IsInitialized(box))
+                continue;
+            Extent e[2] = {{2, -2}, {2, -2}};
+            bool behind = false;
+            for (int corner = 0; corner < 8 && !behind; ++corner)
+            {
+                double const p[3] = {corner & 1 ? box.GetMax(0) : box.GetMin(0), corner & 2 ? box.GetMax(1) : box.GetMin(1),
+                                     corner & 4 ? box.GetMax(2) : box.GetMin(2)};
+                double w = m.GetElement(3, 3, false);
+                for (unsigned short c = 0; c < 3; ++c)
+                    w += m.GetElement(3, c, false) * p[c];
+                behind = !(w > 0);
+                for (unsigned short axis = 0; axis < 2 && !behind; ++axis)
+                {
+                    double v = m.GetElement(axis, 3, false);
+                    for (unsigned short c = 0; c < 3; ++c)
+                        v += m.GetElement(axis, c, false) * p[c];
+                    e[axis].low = std::min(e[axis].low, v / w);
+                    e[axis].high = std::max(e[axis].high, v / w);
+                }
+            }
+            if (behind || e[0].high < -1 || e[0].low > 1 || e[1].high < -1 || e[1].low > 1)
+                continue;
+            for (int axis = 0; axis < 2; ++axis)
+                extents[axis].push_back({std::max(e[axis].low, -1.0), std::min(e[axis].high, 1.0)});
+        }
+    }
+    // Per axis, cuts at the quantiles of the centres; the axis whose cuts cross fewer boxes wins (a box
+    // in two bands is drawn twice).
+    Bands best;
+    std::size_t bestDrawn = SIZE_MAX;
+    for (int axis = 1; axis >= 0; --axis)
+    {
+        std::vector<double> centres;
+        for (Extent const& e : extents[axis])
+            centres.push_back((e.low + e.high) / 2);
+        std::sort(centres.begin(), centres.end());
+        Bands bands;
+        bands.across = axis == 0;
+        bands.bounds.assign(count + 1, 1.0);
+        bands.bounds[0] = -1;
+        for (unsigned k = 1; k < count; ++k)
+            bands.bounds[k] = centres.empty() ? -1.0 + 2.0 * k / count : centres[centres.size() * k / count];
+        std::size_t drawn = 0;
+        for (Extent const& e : extents[axis])
+            for (unsigned k = 0; k < count; ++k)
+                drawn += e.high >= bands.bounds[k] && e.low <= bands.bounds[k + 1] ? 1 : 0;
+        if (drawn < bestDrawn)
+        {
+            bestDrawn = drawn;
+            best = std::move(bands);
+        }
+    }
+    return best;
+}
+
+void RenderQueue::CullAndUpdateTransformables(LayerData& layer, TargetTile const* tile)
+{
+    MMTransformMatrix const& view = layer.context.viewTransformation;
+    MMTransformMatrix projections[4];
+    MakeProjections(layer, projections);
     MMTransformMatrix const viewProjection = projections[0] * view;
+    // A tile is culled against as the whole target is: its rectangle mapped onto the unit square.
+    MMTransformMatrix cullProjection = viewProjection;
+    if (tile != nullptr && FillsTarget(layer.context.viewPort, _targetSize))
+    {
+        double const sx = 2.0 / (tile->right - tile->left), sy = 2.0 / (tile->top - tile->bottom);
+        double const toTile[16] = {sx, 0, 0, -sx * (tile->right + tile->left) / 2, 0, sy, 0,
+                                   -sy * (tile->top + tile->bottom) / 2, 0, 0, 1, 0, 0, 0, 0, 1};
+        MMTransformMatrix tileMatrix;
+        tileMatrix.MakeFromDouble16(toTile);
+        cullProjection = tileMatrix * viewProjection;
+    }
     for (std::size_t i = 0; i < layer.transformables.size(); ++i)
     {
         ITransformable* transformable = layer.transformables[i];
         MBoundingBox3D<float> const box = transformable->GetBoundingBoxInWorld();
-        if (IsInitialized(box) && !DoesProjectedBoundingBoxIntersectUnitSquare(box, viewProjection))
+        if (IsInitialized(box) && !DoesProjectedBoundingBoxIntersectUnitSquare(box, cullProjection))
             continue;
         transformable->SetCameraTransformations(view, {projections, 4});
         layer.renderList.push_back(layer.transformableRenderables[i].get());
@@ -268,7 +395,7 @@ void RenderQueue::UpdateConstantBufferPs(LayerData& layer)
     _gpuContext->UpdateConstantBuffer(layer.pixelConstantBuffer, data.data(), size);
 }
 
-void RenderQueue::CollectCommands(LayerData& layer)
+void RenderQueue::CollectCommands(LayerData& layer, ICommandQueue& queue)
 {
     static StringId const name("RenderQueue");
     GpuContextConfiguration configuration;
@@ -281,7 +408,7 @@ void RenderQueue::CollectCommands(LayerData& layer)
     configuration.pixelShaderMapping.constantBuffers.push_back({name, layer.pixelConstantBuffer});
     configuration.viewPort = layer.context.viewPort;
     _pipeline->SetDefaultPipelineConfiguration(configuration);
-    _pipeline->Process(*_commandQueue, layer.renderList.data(), static_cast<unsigned>(layer.renderList.size()));
+    _pipeline->Process(queue, layer.renderList.data(), static_cast<unsigned>(layer.renderList.size()));
 }
 
 void RenderQueue::Clear()

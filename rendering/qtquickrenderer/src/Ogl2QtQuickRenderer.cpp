@@ -1,6 +1,7 @@
 #include "rendering/qtquickrenderer/IQtQuickRenderer.h"
 
 #include "Ogl2QtQuickRenderTarget.h"
+#include "TileHelpers.h"
 
 #include "rendering/ogl2/Device.h"
 #include "rendering/ogl2/GlHelpers.h"
@@ -15,7 +16,10 @@
 
 #include <map>
 #include <mutex>
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace TrevSDK::Rendering
@@ -35,6 +39,7 @@ public:
 
     ~Ogl2QtQuickRenderer() override
     {
+        _tileHelpers.reset();
         _sceneDataFactory.reset();
         _gpuContext.reset();
         _shaderSourceManager.reset();
@@ -85,7 +90,7 @@ public:
         QtQuickRenderTargetInfo made;
         if (_device->IsSupported() && size.width > 0 && size.height > 0)
         {
-            auto target = std::make_shared<Ogl2QtQuickRenderTarget>(size, antiAliasing, window, _device);
+            auto target = std::make_shared<Ogl2QtQuickRenderTarget>(size, antiAliasing, window, _device, Helpers());
             if (target->GetTexture())
             {
                 made.texture = target->GetTexture();
@@ -141,6 +146,32 @@ private:
                 std::make_unique<SceneDataFactory>(_gpuContext, _shaderSourceManager, _parameters.debugConfiguration);
     }
 
+    // A software renderer runs each context's geometry on the thread that draws: on one with cores to
+    // spare, helpers draw bands of the frames drawn single-sampled side by side.
+    std::shared_ptr<TileHelpers> Helpers()
+    {
+        if (_helpersTried)
+            return _tileHelpers;
+        _helpersTried = true;
+        std::string const renderer = _device->GetInfo().vendorAndRenderer;
+        unsigned const cores = std::thread::hardware_concurrency();
+        bool const software = renderer.find("llvmpipe") != std::string::npos ||
+                              renderer.find("softpipe") != std::string::npos;
+        if (!software || cores < 4)
+            return nullptr;
+        std::string const root = _parameters.shaderRootPath + "ogl2/";
+        auto helpers = std::make_shared<TileHelpers>(
+            _device,
+            [root] {
+                return std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(root), ".vs.glsl",
+                                                             ".ps.glsl");
+            },
+            std::min(4u, cores / 2));
+        if (helpers->Count() >= 2)
+            _tileHelpers = std::move(helpers);
+        return _tileHelpers;
+    }
+
     SceneDataFactory& Factory()
     {
         Initialize();
@@ -170,6 +201,8 @@ private:
     std::shared_ptr<ShaderSourceManager> _shaderSourceManager;
     std::shared_ptr<IGpuContext> _gpuContext;
     std::unique_ptr<SceneDataFactory> _sceneDataFactory;
+    std::shared_ptr<TileHelpers> _tileHelpers;
+    bool _helpersTried = false;
     bool _entered = false;
 };
 

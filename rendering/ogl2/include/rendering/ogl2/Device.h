@@ -102,6 +102,10 @@ public:
     unsigned GetOglId(ImageResourceId id) const;
     /// A helper's GL name of its own copy of the image `id` of the device it helps; 0 when it has none.
     unsigned GetOwnCopyOglId(ImageResourceId id) const;
+    /// Copies the rectangle of `width` x `height` pixels at (`x`, `y`) (rows counted from the bottom) of
+    /// the GL texture `texture` (a shared context's) to the same place of the texture `target`.
+    void CopyTextureRegion(unsigned texture, ImageResourceId target, std::uint32_t x, std::uint32_t y,
+                           std::uint32_t width, std::uint32_t height);
     /// Waits until GL has done every command given so far (what another context reads afterwards is
     /// complete).
     void Finish();
@@ -173,6 +177,7 @@ private:
     IdLookupTable<Ogl2DeviceConfiguration, GpuConfigurationId, 0> _configurations;
     std::unique_ptr<SavedStates> _savedStates;
     std::vector<std::pair<ImageResourceId, ImageResourceId>> _copies; ///< a helper's: helped id, own copy
+    unsigned _regionFramebuffer = 0; ///< reads the textures of CopyTextureRegion
     GpuConfigurationId _currentConfigurationId;
     Ogl2DeviceConfiguration _currentConfiguration;
     GpuResourceConfiguration _currentResources;

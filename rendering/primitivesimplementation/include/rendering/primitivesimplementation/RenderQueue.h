@@ -9,6 +9,18 @@
 #include "rendering/utilities/Size.h"
 
 #include <array>
+#include <memory>
+
+namespace TrevSDK::Rendering
+{
+class CommandQueue;
+
+/// A part of a target: [left, right) x [bottom, top) in its normalised device coordinates (-1 to 1).
+struct TargetTile
+{
+    double left = -1, bottom = -1, right = 1, top = 1;
+};
+} // namespace TrevSDK::Rendering
 
 namespace TrevSDK::Rendering
 {
@@ -43,7 +55,23 @@ public:
     void SetContext(ViewContext const& context) override;
     void SetContext(ViewContext const& context, unsigned int layer) override;
     void RenderTo(ImageResourceId target, Common::Color const& clearColor) override;
+    /// Records what RenderTo would draw into `target` where it lies within `tile`: the clear and every
+    /// layer, with only the transformables whose projected box meets the tile. The buffers are filled as
+    /// RenderTo fills them, so that the recording, replayed anywhere, draws each pixel of the tile as
+    /// RenderTo draws it. Null when the device cannot draw now.
+    std::unique_ptr<CommandQueue> RecordTile(ImageResourceId target, Common::Color const& clearColor,
+                                             TargetTile const& tile);
     void Clear() override;
+    /// Bands that cut the target across (columns) or up (rows): `bounds` holds `count` + 1 rising
+    /// coordinates from -1 to 1 (normalised device coordinates).
+    struct Bands
+    {
+        bool across = false;
+        std::vector<double> bounds;
+    };
+    /// `count` bands that hold about as many transformables each, by the centres of their projected boxes,
+    /// along the axis where the fewest boxes fall into two bands.
+    Bands BalancedBands(unsigned count) const;
 
     std::vector<LayerData> const& GetLayers() const { return _layers; }
 
@@ -52,11 +80,14 @@ private:
     void GiveContext(LayerData& layer, ViewContext const& context);
     void DestroyBuffers(LayerData& layer);
     void RebuildPipeline();
-    void ProcessLayer(LayerData& layer);
-    void CullAndUpdateTransformables(LayerData& layer);
+    bool PrepareTarget(ImageResourceId target);
+    void Record(ICommandQueue& queue, ImageResourceId target, Common::Color const& clearColor, TargetTile const* tile);
+    void ProcessLayer(LayerData& layer, ICommandQueue& queue, TargetTile const* tile);
+    void MakeProjections(LayerData const& layer, MMTransformMatrix (&projections)[4]) const;
+    void CullAndUpdateTransformables(LayerData& layer, TargetTile const* tile);
     void UpdateConstantBufferVs(LayerData& layer);
     void UpdateConstantBufferPs(LayerData& layer);
-    void CollectCommands(LayerData& layer);
+    void CollectCommands(LayerData& layer, ICommandQueue& queue);
 
     std::shared_ptr<IGpuContext> _gpuContext;
     std::shared_ptr<IShaderFlagRepository> _shaderFlagRepository;

@@ -30,6 +30,7 @@ struct RenderTargetResourceDescription
     Size size;                                    ///< pixels
     PixelFormats format = PixelFormats::B8G8R8A8; ///< the pixel format
     std::uint32_t multiSampling = 1;              ///< samples per pixel; 1 for a plain target
+    friend bool operator==(RenderTargetResourceDescription const&, RenderTargetResourceDescription const&) = default;
 };
 
 /// What textures may be; the defaults are the OpenGL 2 device's: at most 4096 x 4096, an aspect ratio
