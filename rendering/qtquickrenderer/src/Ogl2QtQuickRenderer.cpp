@@ -14,9 +14,9 @@
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
