@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -81,6 +82,26 @@ inline std::vector<TrevSDK::Rendering::VertexP> Cube(float s, std::array<float, 
     for (auto const& f : faces)
         for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]})
             out.push_back(corner(i));
+    return out;
+}
+
+/// A torus around the z axis: ring radius `big`, tube radius `small`, `around` x `tube` quads of two
+/// triangles each, outward normals.
+inline std::vector<TrevSDK::Rendering::VertexPN> Torus(float big, float small, int around, int tube)
+{
+    using TrevSDK::Rendering::VertexPN;
+    auto point = [&](int i, int j) {
+        double const u = 2 * M_PI * i / around, v = 2 * M_PI * j / tube;
+        double const nx = std::cos(v) * std::cos(u), ny = std::cos(v) * std::sin(u), nz = std::sin(v);
+        double const ring = big + small * std::cos(v);
+        return VertexPN{float(ring * std::cos(u)), float(ring * std::sin(u)), float(small * nz),
+                        float(nx),                 float(ny),                 float(nz)};
+    };
+    std::vector<VertexPN> out;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j)
+            for (auto [a, b] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+                out.push_back(point(i + a, j + b));
     return out;
 }
 

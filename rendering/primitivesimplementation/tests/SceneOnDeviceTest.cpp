@@ -32,6 +32,7 @@ namespace
 
 using Common::Color;
 using TrevOgl2Test::Cube;
+using TrevOgl2Test::Torus;
 using Vertices = TrevOgl2Test::PositionList;
 
 /// The shader texts the build copies beside the test programs.
@@ -320,24 +321,6 @@ TEST_F(SceneOnDeviceTest, RoundedEndsAddAHalfDiscEach)
     double const area = 30 * width + 2 * M_PI * width * width / 8;
     EXPECT_NEAR(Count({0, 0, 255}), area, M_PI * width); // within the boundary pixels of the two ends
     SavePicture("rounded_wide_line");
-}
-
-/// A torus around the z axis facing the camera: ring radius `big`, tube radius `small`, outward normals.
-std::vector<VertexPN> Torus(float big, float small, int around, int tube)
-{
-    auto point = [&](int i, int j) {
-        double const u = 2 * M_PI * i / around, v = 2 * M_PI * j / tube;
-        double const nx = std::cos(v) * std::cos(u), ny = std::cos(v) * std::sin(u), nz = std::sin(v);
-        double const ring = big + small * std::cos(v);
-        return VertexPN{float(ring * std::cos(u)), float(ring * std::sin(u)), float(small * nz),
-                        float(nx),                 float(ny),                 float(nz)};
-    };
-    std::vector<VertexPN> out;
-    for (int i = 0; i < around; ++i)
-        for (int j = 0; j < tube; ++j)
-            for (auto [a, b] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
-                out.push_back(point(i + a, j + b));
-    return out;
 }
 
 TEST_F(SceneOnDeviceTest, ALitTorusShowsItsRingAndHoleAndIsBrighterTowardTheLight)

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +24,7 @@ namespace
 {
 
 using Common::Color;
+using TrevOgl2Test::Torus;
 
 std::string ShaderFolder()
 {
@@ -35,23 +35,6 @@ std::shared_ptr<ShaderSourceManager> Shaders()
 {
     return std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(ShaderFolder()), ".vs.glsl",
                                                  ".ps.glsl");
-}
-
-/// A torus around the z axis: ring radius `big`, tube radius `small`, outward normals.
-std::vector<VertexPN> Torus(float big, float small, int around, int tube)
-{
-    auto point = [&](int i, int j) {
-        double const u = 2 * M_PI * i / around, v = 2 * M_PI * j / tube;
-        double const ring = big + small * std::cos(v);
-        return VertexPN{float(ring * std::cos(u)), float(ring * std::sin(u)), float(small * std::sin(v)),
-                        float(std::cos(v) * std::cos(u)), float(std::cos(v) * std::sin(u)), float(std::sin(v))};
-    };
-    std::vector<VertexPN> out;
-    for (int i = 0; i < around; ++i)
-        for (int j = 0; j < tube; ++j)
-            for (auto [a, b] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
-                out.push_back(point(i + a, j + b));
-    return out;
 }
 
 class BandedFrameTest : public TrevOgl2Test::OnDeviceTest
