@@ -253,6 +253,20 @@ unsigned Device::GetOwnCopyOglId(ImageResourceId id) const
     return 0;
 }
 
+void Device::DropStaleCopies()
+{
+    if (_source == nullptr || !_images)
+        return;
+    for (auto at = _copies.begin(); at != _copies.end();)
+        if (_source->GetOglId(at->first) == 0)
+        {
+            _images->DestroyImageResource(at->second);
+            at = _copies.erase(at);
+        }
+        else
+            ++at;
+}
+
 ImageResourceId Device::Written(ImageResourceId id)
 {
     constexpr std::uint32_t kNoImage = 0x0FFFFFFFu;

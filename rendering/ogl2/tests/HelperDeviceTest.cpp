@@ -7,6 +7,7 @@
 
 #include <GL/glx.h>
 
+#include <future>
 #include <thread>
 
 namespace
@@ -101,31 +102,49 @@ TEST_F(HelperDeviceTest, DrawsTheBuffersOfTheDeviceItHelpsOnAThreadOfItsOwn)
         CreateSharingOpenGL20Context(TrevSDK::Rendering::DebugConfiguration());
     ASSERT_TRUE(context->IsValid());
     GLXContext const mine = glXGetCurrentContext();
-    bool valid = false, madeNone = false, copied = false;
+    bool valid = false, madeNone = false, copied = false, kept = false, dropped = false;
     std::vector<Rgba> helped;
-    std::thread([&] {
+    std::promise<void> drawn, destroyed;
+    std::thread helping([&] {
         std::shared_ptr<Device> helper = CreateHelperDevice(std::move(context), *_device);
         valid = helper->Validate();
         if (!valid)
+        {
+            drawn.set_value();
             return;
+        }
         helped = Draw(*helper, buffers, buffers.target);
         copied = helper->GetOwnCopyOglId(buffers.target) != 0 &&
                  helper->GetOwnCopyOglId(buffers.target) != _device->GetOglId(buffers.target);
         std::uint16_t const numbers[] = {0, 1, 2};
         madeNone = !helper->CreateVertexBuffer(3, VertexDescription{0x01000001}, false).IsValid() &&
                    !helper->CreateIndexBuffer(numbers, 3).IsValid() && !helper->CreateConstantBuffer(16).IsValid();
+        // A copy stays while the helped image lives and goes once the helped device destroyed it (on its
+        // own thread, while this one waits).
+        helper->DropStaleCopies();
+        kept = helper->GetOwnCopyOglId(buffers.target) != 0;
+        drawn.set_value();
+        destroyed.get_future().wait();
+        helper->DropStaleCopies();
+        dropped = helper->GetOwnCopyOglId(buffers.target) == 0;
         // The helper goes on the thread it drew on, with its context current.
         helper.reset();
-    }).join();
+    });
+    drawn.get_future().wait();
+    _device->DestroyImageResource(buffers.target);
+    destroyed.set_value();
+    helping.join();
     ASSERT_TRUE(valid);
     EXPECT_EQ(helped, own);
     EXPECT_TRUE(madeNone) << "a helper makes no buffers of its own";
     EXPECT_TRUE(copied) << "a helper draws into a copy of its own";
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(dropped) << "a copy goes with the helped device's image";
     EXPECT_EQ(glXGetCurrentContext(), mine) << "the helped device's context stays current on its thread";
 
     // The helped device still draws its buffers, which the helper left alone.
-    _device->Clear(buffers.target, 0, 0, 0, 0);
-    EXPECT_EQ(Draw(*_device, buffers, buffers.target), own);
+    ImageResourceId const target = Targets().renderTargets.colorTargets[0];
+    EXPECT_EQ(Draw(*_device, buffers, target), own);
 }
 
 TEST_F(HelperDeviceTest, NeedsAContextToShare)

@@ -82,6 +82,8 @@ void TileHelpers::Run(Helper& h, std::unique_ptr<Ogl2::IOpenGL20Context> context
         }
         if (recording != nullptr && replay)
         {
+            // The copies of images the renderer has since destroyed (a resized target, a rebuilt pipeline).
+            device->DropStaleCopies();
             try
             {
                 recording->ReplayOn(*replay);

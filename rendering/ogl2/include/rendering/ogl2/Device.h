@@ -102,6 +102,9 @@ public:
     unsigned GetOglId(ImageResourceId id) const;
     /// A helper's GL name of its own copy of the image `id` of the device it helps; 0 when it has none.
     unsigned GetOwnCopyOglId(ImageResourceId id) const;
+    /// A helper destroys its copies of the images the helped device no longer holds (whose ids that
+    /// device will not give again). Call while the helped device does not change.
+    void DropStaleCopies();
     /// Copies the rectangle of `width` x `height` pixels at (`x`, `y`) (rows counted from the bottom) of
     /// the GL texture `texture` (a shared context's) to the same place of the texture `target`.
     void CopyTextureRegion(unsigned texture, ImageResourceId target, std::uint32_t x, std::uint32_t y,
