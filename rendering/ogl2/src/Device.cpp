@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <string>
@@ -161,9 +162,8 @@ RenderTargetResourceDescription Device::GetResourceDescription(ImageResourceId i
 {
     if (_source != nullptr && _images)
     {
-        for (auto const& [helped, own] : _copies)
-            if (helped == id)
-                return _images->GetResourceDescription(own);
+        if (auto const copy = FindCopy(id); copy != _copies.end())
+            return _images->GetResourceDescription(copy->second);
         if (_source->_images)
             return _source->_images->GetResourceDescription(id);
     }
@@ -189,13 +189,11 @@ void Device::DestroyImageResource(ImageResourceId id)
     if (_images && _source == nullptr)
         _images->DestroyImageResource(id);
     // A helper's copy goes with the helped device's image.
-    for (auto at = _copies.begin(); at != _copies.end(); ++at)
-        if (at->first == id)
-        {
-            _images->DestroyImageResource(at->second);
-            _copies.erase(at);
-            break;
-        }
+    if (auto const copy = FindCopy(id); copy != _copies.end())
+    {
+        _images->DestroyImageResource(copy->second);
+        _copies.erase(copy);
+    }
     ResetResources();
 }
 
@@ -245,12 +243,15 @@ unsigned Device::GetOglId(ImageResourceId id) const
     return _images ? _images->GetOglId(id) : 0u;
 }
 
+Device::Copies::const_iterator Device::FindCopy(ImageResourceId id) const
+{
+    return std::find_if(_copies.begin(), _copies.end(), [id](auto const& copy) { return copy.first == id; });
+}
+
 unsigned Device::GetOwnCopyOglId(ImageResourceId id) const
 {
-    for (auto const& [helped, own] : _copies)
-        if (helped == id)
-            return _images->GetOglId(own);
-    return 0;
+    auto const copy = FindCopy(id);
+    return copy != _copies.end() ? _images->GetOglId(copy->second) : 0u;
 }
 
 void Device::DropStaleCopies()
@@ -273,16 +274,14 @@ ImageResourceId Device::Written(ImageResourceId id)
     if (_source == nullptr || !_images || !_source->_images || !id.IsValid() || id.index == kNoImage)
         return id;
     RenderTargetResourceDescription const description = _source->_images->GetResourceDescription(id);
-    for (auto at = _copies.begin(); at != _copies.end(); ++at)
-        if (at->first == id)
-        {
-            // An id the helped device made again for another image gets a new copy.
-            if (_images->GetResourceDescription(at->second) == description)
-                return at->second;
-            _images->DestroyImageResource(at->second);
-            _copies.erase(at);
-            break;
-        }
+    if (auto const copy = FindCopy(id); copy != _copies.end())
+    {
+        // An image whose description changed gets a new copy.
+        if (_images->GetResourceDescription(copy->second) == description)
+            return copy->second;
+        _images->DestroyImageResource(copy->second);
+        _copies.erase(copy);
+    }
     ImageResourceId const own =
         TextureManager::HasCreated(id)
             ? _images->CreateTextureResource({description.size, description.format, TextureResourceUsage::Default})
@@ -302,9 +301,8 @@ RenderTargetConfiguration Device::Written(RenderTargetConfiguration targets)
 
 unsigned Device::SampledTexture(ImageResourceId id) const
 {
-    for (auto const& [helped, own] : _copies)
-        if (helped == id)
-            return _images->GetTextures().GetData(own).texture;
+    if (auto const copy = FindCopy(id); copy != _copies.end())
+        return _images->GetTextures().GetData(copy->second).texture;
     return _source->_images && TextureManager::HasCreated(id) ? _source->_images->GetTextures().GetData(id).texture : 0u;
 }
 

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <string>
 
@@ -232,7 +230,7 @@ void RenderQueue::MakeProjections(LayerData const& layer, MMTransformMatrix (&pr
 RenderQueue::Bands RenderQueue::BalancedBands(unsigned count) const
 {
     // The extents (normalised device coordinates) of the projected boxes of every layer's transformables
-    // in front of the eye, across and up the target.
+    // that the culling keeps, across and up the target.
     struct Extent
     {
         double low, high;
@@ -244,35 +242,16 @@ RenderQueue::Bands RenderQueue::BalancedBands(unsigned count) const
             continue;
         MMTransformMatrix projections[4];
         MakeProjections(layer, projections);
-        MMTransformMatrix const m = projections[0] * layer.context.viewTransformation;
+        MMTransformMatrix const viewProjection = projections[0] * layer.context.viewTransformation;
         for (ITransformable* transformable : layer.transformables)
         {
             MBoundingBox3D<float> const box = transformable->GetBoundingBoxInWorld();
-            if (!IsInitialized(box))
+            if (!IsInitialized(box) || !DoesProjectedBoundingBoxIntersectUnitSquare(box, viewProjection))
                 continue;
-            Extent e[2] = {{2, -2}, {2, -2}};
-            bool behind = false;
-            for (int corner = 0; corner < 8 && !behind; ++corner)
-            {
-                double const p[3] = {corner & 1 ? box.GetMax(0) : box.GetMin(0), corner & 2 ? box.GetMax(1) : box.GetMin(1),
-                                     corner & 4 ? box.GetMax(2) : box.GetMin(2)};
-                double w = m.GetElement(3, 3, false);
-                for (unsigned short c = 0; c < 3; ++c)
-                    w += m.GetElement(3, c, false) * p[c];
-                behind = !(w > 0);
-                for (unsigned short axis = 0; axis < 2 && !behind; ++axis)
-                {
-                    double v = m.GetElement(axis, 3, false);
-                    for (unsigned short c = 0; c < 3; ++c)
-                        v += m.GetElement(axis, c, false) * p[c];
-                    e[axis].low = std::min(e[axis].low, v / w);
-                    e[axis].high = std::max(e[axis].high, v / w);
-                }
-            }
-            if (behind || e[0].high < -1 || e[0].low > 1 || e[1].high < -1 || e[1].low > 1)
-                continue;
-            for (int axis = 0; axis < 2; ++axis)
-                extents[axis].push_back({std::max(e[axis].low, -1.0), std::min(e[axis].high, 1.0)});
+            MBoundingBox3D<float> const projected = Transform(box, viewProjection);
+            for (short axis = 0; axis < 2; ++axis)
+                extents[axis].push_back({std::max<double>(projected.GetMin(axis), -1.0),
+                                         std::min<double>(projected.GetMax(axis), 1.0)});
         }
     }
     // Per axis, cuts at the quantiles of the centres; the axis whose cuts cross fewer boxes wins (a box

@@ -27,13 +27,19 @@ namespace TrevSDK::Rendering
 namespace
 {
 
+// The OpenGL 2 shader texts below the shader root.
+std::shared_ptr<ShaderSourceManager> MakeShaderSources(std::string const& shaderRootPath)
+{
+    return std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(shaderRootPath + "ogl2/"),
+                                                 ".vs.glsl", ".ps.glsl");
+}
+
 class Ogl2QtQuickRenderer final : public IQtQuickRenderer
 {
 public:
     explicit Ogl2QtQuickRenderer(CreationParameters const& parameters)
         : _parameters(parameters),
-          _shaderSourceManager(std::make_shared<ShaderSourceManager>(
-              std::make_shared<ShaderFileSystem>(parameters.shaderRootPath + "ogl2/"), ".vs.glsl", ".ps.glsl"))
+          _shaderSourceManager(MakeShaderSources(parameters.shaderRootPath))
     {
     }
 
@@ -159,16 +165,9 @@ private:
                               renderer.find("softpipe") != std::string::npos;
         if (!software || cores < 4)
             return nullptr;
-        std::string const root = _parameters.shaderRootPath + "ogl2/";
-        auto helpers = std::make_shared<TileHelpers>(
-            _device,
-            [root] {
-                return std::make_shared<ShaderSourceManager>(std::make_shared<ShaderFileSystem>(root), ".vs.glsl",
-                                                             ".ps.glsl");
-            },
-            std::min(4u, cores / 2));
-        if (helpers->Count() >= 2)
-            _tileHelpers = std::move(helpers);
+        // The threads start with the first frame drawn in bands, so a view that is never dragged has none.
+        _tileHelpers = std::make_shared<TileHelpers>(
+            _device, [root = _parameters.shaderRootPath] { return MakeShaderSources(root); }, std::min(4u, cores / 2));
         return _tileHelpers;
     }
 

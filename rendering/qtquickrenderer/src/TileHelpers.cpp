@@ -16,11 +16,16 @@ struct TileHelpers::Helper
 };
 
 TileHelpers::TileHelpers(std::shared_ptr<Ogl2::Device> const& device, ShaderSources const& shaders, unsigned count)
-    : _device(device), _shaders(shaders)
+    : _device(device), _shaders(shaders), _count(count)
 {
+}
+
+void TileHelpers::Start()
+{
+    _started = true;
     DebugConfiguration const debug =
-        device->GetContext() != nullptr ? device->GetContext()->GetDebugConfiguration() : DebugConfiguration();
-    for (unsigned k = 0; k < count; ++k)
+        _device->GetContext() != nullptr ? _device->GetContext()->GetDebugConfiguration() : DebugConfiguration();
+    for (unsigned k = 0; k < _count; ++k)
     {
         std::unique_ptr<Ogl2::IOpenGL20Context> context = Ogl2::CreateSharingOpenGL20Context(debug);
         if (!context->IsValid())
@@ -110,8 +115,10 @@ void TileHelpers::Run(Helper& h, std::unique_ptr<Ogl2::IOpenGL20Context> context
     device.reset();
 }
 
-unsigned TileHelpers::Count() const
+unsigned TileHelpers::Count()
 {
+    if (!_started)
+        Start();
     unsigned count = 0;
     for (auto const& h : _helpers)
         count += h->valid ? 1 : 0;

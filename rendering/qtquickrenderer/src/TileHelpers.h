@@ -23,17 +23,17 @@ class TileHelpers
 public:
     using ShaderSources = std::function<std::shared_ptr<IShaderSourceManager>()>;
 
-    /// `count` helpers of `device`, made with `device`'s context current on the calling thread; each gets
-    /// shader sources of its own from `shaders`. Helpers whose context or device cannot be made are left
-    /// out (see Count).
+    /// `count` helpers of `device`, each with shader sources of its own from `shaders`. Their threads start
+    /// at the first Count, which must be called with `device`'s context current on the calling thread;
+    /// helpers whose context or device cannot be made are left out.
     TileHelpers(std::shared_ptr<Ogl2::Device> const& device, ShaderSources const& shaders, unsigned count);
     /// Stops the threads; each helper's device goes on its own thread.
     ~TileHelpers();
     TileHelpers(TileHelpers const&) = delete;
     TileHelpers& operator=(TileHelpers const&) = delete;
 
-    /// The helpers that can draw.
-    unsigned Count() const;
+    /// The helpers that can draw; starts them at the first call.
+    unsigned Count();
     /// Replays `recordings[k]` on helper k, all at once, and returns when each has finished its GL work.
     /// False (nothing replayed) when there are more recordings than helpers.
     bool Replay(std::vector<CommandQueue const*> const& recordings);
@@ -42,12 +42,15 @@ public:
 
 private:
     struct Helper;
+    void Start();
     void Run(Helper& helper, std::unique_ptr<Ogl2::IOpenGL20Context> context);
 
     std::shared_ptr<Ogl2::Device> _device;
     ShaderSources _shaders;
     std::mutex _lock;
     std::condition_variable _changed;
+    unsigned _count;
+    bool _started = false;
     std::vector<std::unique_ptr<Helper>> _helpers;
     std::uint64_t _frame = 0;   ///< the number of the frame to replay
     unsigned _pending = 0;      ///< helpers that have not finished it

@@ -166,6 +166,10 @@ private:
     /// missing), otherwise `id` itself.
     ImageResourceId Written(ImageResourceId id);
     RenderTargetConfiguration Written(RenderTargetConfiguration targets);
+    /// A helper's copies: the helped device's image, the helper's own.
+    using Copies = std::vector<std::pair<ImageResourceId, ImageResourceId>>;
+    /// A helper's copy of the helped device's image `id`; the end of `_copies` when it has none.
+    Copies::const_iterator FindCopy(ImageResourceId id) const;
     /// A helper's GL texture that sampling the helped device's image `id` reads.
     unsigned SampledTexture(ImageResourceId id) const;
 
@@ -179,7 +183,7 @@ private:
     ConstantBufferManager _constantBuffers;
     IdLookupTable<Ogl2DeviceConfiguration, GpuConfigurationId, 0> _configurations;
     std::unique_ptr<SavedStates> _savedStates;
-    std::vector<std::pair<ImageResourceId, ImageResourceId>> _copies; ///< a helper's: helped id, own copy
+    Copies _copies;
     unsigned _regionFramebuffer = 0; ///< reads the textures of CopyTextureRegion
     GpuConfigurationId _currentConfigurationId;
     Ogl2DeviceConfiguration _currentConfiguration;

@@ -49,8 +49,6 @@ public:
 
     /// Runs the recorded calls, in order, on `queue` (another context's), and keeps them.
     void ReplayOn(Replay& queue) const;
-    /// Drops the recorded calls without running them.
-    void Discard() noexcept { ReleaseCommands(); }
     /// True when a recorded call streams (dynamic vertices or a dynamic texture): it makes resources of
     /// this queue's context while it runs, so only this queue can run it.
     bool Streams() const { return _streams; }

@@ -13,6 +13,7 @@
 
 namespace TrevSDK::Rendering
 {
+
 class CommandQueue;
 
 /// A part of a target: [left, right) x [bottom, top) in its normalised device coordinates (-1 to 1).
@@ -20,10 +21,6 @@ struct TargetTile
 {
     double left = -1, bottom = -1, right = 1, top = 1;
 };
-} // namespace TrevSDK::Rendering
-
-namespace TrevSDK::Rendering
-{
 
 /// The render queue over the standard pipeline: per layer it culls the transformables against the
 /// camera, gives the visible ones their matrices, fills the two "RenderQueue" buffers and lets the
