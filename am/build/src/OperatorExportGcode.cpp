@@ -133,6 +133,7 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
     if (strategy.SupportAndRaft.Skirt.Enabled && m_project->m_skirtSlice)
         profile.skirtSlice = AtZ(*m_project->m_skirtSlice, zFirst);
     profile.useFinalRaftLayerTemperature = _ConfigureFinalRaftLayerTemperature(main.GetSlice(0));
+    profile.moveArea = m_moveArea;
 
     M2DSliceContainerIO container(50);
     double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
@@ -147,8 +148,13 @@ bool OperatorExportGcode::WriteFile(std::string const& path)
 
     m_project->m_gcodeOutput = ConvertLayersForWriting(main, kLayersInMemoryBytes);
     if (!container.WriteContainer(*m_project->m_gcodeOutput, path, long(std::llround(unitsPerMm)), 1, nullptr))
+    {
+        // The writer's own reason where it gave one (a move off the platform, a nozzle it lacks).
+        if (container.format && container.format->HasWriteError())
+            return _Refuse(container.format->GetLastError());
         return _Refuse("The G-code file \"" + path + "\" could not be written (is its folder writable, is the "
                        "disk full?).");
+    }
     return true;
 }
 

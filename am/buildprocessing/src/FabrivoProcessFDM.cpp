@@ -10,6 +10,7 @@
 #include "am/qrxdatabase/PartInstance.h"
 
 #include "common/memory/MSharedMemoryBlockPool.h"
+#include "common/shared/MInternalUnits.h"
 #include "common/shared/MUnit.h"
 #include "common/string/StringConversion.h"
 #include "slices/processing/M2DSliceOperatorOffsetCorrector.h"
@@ -66,6 +67,18 @@ bool IdleOverrideEnabled(FabrivoBuildParameters::ParameterDatabase const& databa
     // A material the database does not know counts as one without idle override.
     auto const* profile = database.GetMaterial().GetProfile(material);
     return profile != nullptr && profile->IdleOverride.Enabled;
+}
+
+/// The x and y of the platform box in millimetres; an axis the box leaves open stays open.
+GCodeProfile::MoveArea MoveArea(M3DBoundingBox<long> const& box)
+{
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    GCodeProfile::MoveArea area;
+    area.minX = double(box[0]) / unitsPerMm;
+    area.maxX = double(box[1]) / unitsPerMm;
+    area.minY = double(box[2]) / unitsPerMm;
+    area.maxY = double(box[3]) / unitsPerMm;
+    return area;
 }
 
 bool InsideBox(M3DBoundingBox<long> const& box, long x, long y)
@@ -189,6 +202,10 @@ void OperatorProcessing::_ProcessFDM()
 
         FDMProcessing::OperatorExportGcode exporter;
         exporter.SetProject(&project);
+        // The parts were checked against the platform before slicing; what the toolpaths add around
+        // them (skirt, brim, raft) is checked move by move as it is written.
+        if (m_profile.Slicing->advanced.abortOnOutOfBounds)
+            exporter.SetMoveArea(MoveArea(m_platformBox));
         if (!exporter.WriteFile(m_outputPath))
             throw std::runtime_error(exporter.GetError());
 

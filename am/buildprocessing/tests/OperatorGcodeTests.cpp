@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <sstream>
 
@@ -234,5 +235,64 @@ TEST(OperateNozzles, APartWithoutAValidNozzleNameIsWarnedAbout)
     auto const warnings = record->LogsAt(Handler::Warning);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Nozzle index is not specified for one of the parts."), 3);
 }
+
+struct MovesRow
+{
+    char const* what;
+    double x0, y0;     // the 10 mm cube's corner on the 200 mm platform, millimetres
+    bool skirt;        // a skirt 3 mm around the part
+    bool abort;        // AbortOnOutOfbounds
+    char const* error; // how the run's failure starts; null: the file is written
+};
+
+class MovesOnPlatform : public ::testing::TestWithParam<MovesRow>
+{
+};
+
+TEST_P(MovesOnPlatform, AMoveOffThePlatformFailsTheRunAndKeepsTheFileThere)
+{
+    MovesRow const& row = GetParam();
+    Build build;
+    build.Slicing().advanced.abortOnOutOfBounds = row.abort;
+    auto& skirt = build.profiles.GetSupport().GetProfile("Support", true)->Skirt;
+    skirt.Enabled = row.skirt;
+    skirt.Extension = Mm(3);
+    build.AddBoxPart("corner", row.x0, row.y0, 0, row.x0 + 10, row.y0 + 10, 2);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("moves.gcode");
+    std::string const before = "; the G-code of an earlier export\n";
+    std::ofstream(gcode) << before;
+    auto op = build.Operator(record, gcode);
+    if (row.error == nullptr)
+    {
+        ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+        EXPECT_NE(TrevTest::ReadBytes(gcode), before);
+        return;
+    }
+    EXPECT_THROW(op->Operate(), Failure);
+    ASSERT_EQ(record->errors.size(), 1u);
+    EXPECT_EQ(record->errors[0].rfind(row.error, 0), 0u) << record->errors[0];
+    EXPECT_NE(record->errors[0].find("; the platform spans x 0.000 to 200.000, y 0.000 to 200.000 mm."),
+              std::string::npos)
+        << record->errors[0];
+    EXPECT_EQ(TrevTest::ReadBytes(gcode), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MovesOnPlatform,
+    ::testing::Values(
+        // the part fits, its skirt does not
+        MovesRow{"skirt off the corner", 0, 0, true, true,
+                 "Failed to generate gcode file: The G-code would move outside the platform: the skirt goes to X "},
+        MovesRow{"skirt off the far corner", 190, 190, true, true,
+                 "Failed to generate gcode file: The G-code would move outside the platform: the skirt goes to X "},
+        MovesRow{"skirt inside", 50, 50, true, true, nullptr},
+        MovesRow{"the part alone at the corner", 0, 0, false, true, nullptr},
+        MovesRow{"skirt off the corner, not asked", 0, 0, true, false, nullptr}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 } // namespace

@@ -184,6 +184,8 @@ bool M2DSliceIO_gcode::_WriteComment(std::string text)
 
 bool M2DSliceIO_gcode::_WriteJumpLine(float x, float y)
 {
+    if (!_CheckInsideMoveArea(x, y))
+        return false;
     float const j = GCodeAccess::Speed(profile.speeds, kTravelSpeedIndex);
     GCodeLineBuilder line;
     line.Text("G0 X").General(x).Text(" Y").General(y).Text(" F").General(j).End();
@@ -196,6 +198,8 @@ bool M2DSliceIO_gcode::_WriteJumpLine(float x, float y)
 
 bool M2DSliceIO_gcode::_WriteMoveTo(float x, float y, float e)
 {
+    if (!_CheckInsideMoveArea(x, y))
+        return false;
     GCodeLineBuilder line;
     line.Text("G1 X").General(x).Text(" Y").General(y).Text(" E").Fixed(e).End();
     _WriteBytes(line.Data(), line.Size());

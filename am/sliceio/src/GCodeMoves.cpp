@@ -6,6 +6,7 @@
 #include "slices/slicedata/M2DSliceBlocks.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -36,6 +37,27 @@ bool M2DSliceIO_gcode::_CheckNozzle(long n, char const* what)
         return true;
     _SetWriteError("The nozzle index " + std::to_string(n) + " of a " + what +
                    " is outside the nozzles 0 to 2 of the printer.");
+    return false;
+}
+
+bool M2DSliceIO_gcode::_CheckInsideMoveArea(float x, float y)
+{
+    // The coordinates are compared as written: a move the printer would make at the very edge passes.
+    GCodeProfile::MoveArea const& area = profile.moveArea;
+    double const slack = 0.5e-3;
+    bool const outsideX = area.minX <= area.maxX && (x < area.minX - slack || x > area.maxX + slack);
+    bool const outsideY = area.minY <= area.maxY && (y < area.minY - slack || y > area.maxY + slack);
+    if (!outsideX && !outsideY)
+        return true;
+    if (HasWriteError())
+        return false;
+    char where[160];
+    std::snprintf(where, sizeof where, "X %.3f, Y %.3f mm; the platform spans x %.3f to %.3f, y %.3f to %.3f mm",
+                  double(x), double(y), area.minX, area.maxX, area.minY, area.maxY);
+    std::string const what = movingKind <= SupportRoof ? std::string("the ") + kGCodeToolpathKinds[movingKind].name
+                                                       : std::string("a travel");
+    _SetWriteError("The G-code would move outside the platform: " + what + " goes to " + where +
+                   ". Move the parts further from the platform's edge.");
     return false;
 }
 
@@ -186,6 +208,7 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
     if (block == nullptr || block->empty())
         return true;
     unsigned int const kind = forcedKind == -1 ? _GetToolpathKind(block) : unsigned(forcedKind);
+    movingKind = kind;
     M2DSliceVectorTypeInfo const& info = block->GetTypeInfo();
     bool const ghost = info.GetFlag(e2DSliceVectorTypeFlagIsGhostPath);
     long const model = long(info.GetIndex(e2DSliceVectorTypeIndexModel));

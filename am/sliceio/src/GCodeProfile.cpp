@@ -4,7 +4,7 @@ GCodeProfile::GCodeProfile() = default;
 
 GCodeProfile::GCodeProfile(GCodeProfile const& other)
     : GCodeParameters(other), raftSlices(other.raftSlices), brimSlice(other.brimSlice),
-      skirtSlice(other.skirtSlice)
+      skirtSlice(other.skirtSlice), moveArea(other.moveArea)
 {
 }
 
@@ -23,6 +23,7 @@ GCodeProfile& GCodeProfile::operator=(GCodeProfile const& other)
         raftSlices = other.raftSlices;
         brimSlice = other.brimSlice;
         skirtSlice = other.skirtSlice;
+        moveArea = other.moveArea;
     }
     return *this;
 }

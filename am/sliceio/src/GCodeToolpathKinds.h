@@ -1,29 +1,30 @@
 #pragma once
 
-// What each toolpath kind of the G-code writer looks up: its comment and its positions in the feed-rate,
-// extrusion-factor and Z-offset records.
+// What each toolpath kind of the G-code writer looks up: its comment, its name in messages and its
+// positions in the feed-rate, extrusion-factor and Z-offset records.
 struct GCodeToolpathKindRow
 {
     char const* comment;     // text of the comment line that opens a block
+    char const* name;        // what a message to the user calls it
     unsigned speedIndex;     // feed rate, mm/min
     unsigned extrusionIndex; // extrusion factor, percent
     unsigned zOffsetIndex;   // Z offset, mm
 };
 
 inline constexpr GCodeToolpathKindRow kGCodeToolpathKinds[13] = {
-    {"CONTOUR", 1, 1, 0},           // Contour
-    {"INFILL", 2, 2, 1},            // Infill
-    {"SUPPORT INFILL", 4, 4, 3},    // SupportInfill
-    {"RAFT", 14, 13, 11},           // Raft
-    {"DOWN", 6, 6, 5},              // DownSkinInfill
-    {"UP", 7, 7, 6},                // UpSkinInfill
-    {"FOLLOWING RAFT", 15, 14, 12}, // FollowingRaft
-    {"BRIM", 12, 11, 9},            // Brim
-    {"SKIRT", 13, 12, 10},          // Skirt
-    {"DOWN", 8, 8, 7},              // DownSkinContour
-    {"UP", 9, 9, 8},                // UpSkinContour
-    {"SUPPORT PERIMETER", 3, 3, 2}, // SupportPerimeter
-    {"SUPPORT ROOF", 5, 5, 4},      // SupportRoof
+    {"CONTOUR", "contour", 1, 1, 0},           // Contour
+    {"INFILL", "infill", 2, 2, 1},            // Infill
+    {"SUPPORT INFILL", "support infill", 4, 4, 3},    // SupportInfill
+    {"RAFT", "raft", 14, 13, 11},           // Raft
+    {"DOWN", "lower skin infill", 6, 6, 5},              // DownSkinInfill
+    {"UP", "upper skin infill", 7, 7, 6},                // UpSkinInfill
+    {"FOLLOWING RAFT", "following raft", 15, 14, 12}, // FollowingRaft
+    {"BRIM", "brim", 12, 11, 9},            // Brim
+    {"SKIRT", "skirt", 13, 12, 10},          // Skirt
+    {"DOWN", "lower skin contour", 8, 8, 7},              // DownSkinContour
+    {"UP", "upper skin contour", 9, 9, 8},                // UpSkinContour
+    {"SUPPORT PERIMETER", "support perimeter", 3, 3, 2}, // SupportPerimeter
+    {"SUPPORT ROOF", "support roof", 5, 5, 4},      // SupportRoof
 };
 
 // Feed rate of travels (default record) and of the first layers; extrusion percentage of the first layers.

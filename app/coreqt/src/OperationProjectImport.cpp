@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -100,6 +101,7 @@ OperationProjectImport::~OperationProjectImport() = default;
 
 void OperationProjectImport::_Execute(IExecuteContext& context)
 {
+    std::string failure;
     try
     {
         _Read(context);
@@ -110,21 +112,23 @@ void OperationProjectImport::_Execute(IExecuteContext& context)
     catch (std::exception const& e)
     {
         context.GetLogger().Warning(e.what());
+        failure = e.what();
     }
     catch (...)
     {
         context.GetLogger().Warning("The project reader failed.");
+        failure = "The project reader failed.";
     }
     _read.clear();
     _imported = false;
-    std::string error = "An error occurred. The project was not imported.";
-    // What the reader found wrong with the file is the user's to know.
+    // The file's name and what the reader found wrong with it are the user's to know.
     if (!_readerError.empty())
     {
         context.GetLogger().Warning("ProjectImport : " + _readerError);
-        error += " " + _readerError;
+        failure = _readerError;
     }
-    _SetWorkError(std::move(error));
+    _SetWorkError("An error occurred. The project was not imported. " +
+                  std::filesystem::path(_path).filename().string() + ": " + failure);
     context.UpdateProgress(1.0f);
 }
 

@@ -247,9 +247,18 @@ TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)
         EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before) << path;
         EXPECT_TRUE(context->GetProjectState().GetProjectState()) << "the unsaved changes stay unsaved";
         EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage().rfind(
-                      "An error occurred. The project was not imported.", 0),
-                  0u);
+                      "An error occurred. The project was not imported. " +
+                          std::filesystem::path(path).filename().string() + ": ",
+                      0),
+                  0u)
+            << context->GetOperationDatabase().GetItems().back()->GetErrorMessage();
     }
+    // A readable file that is no archive is damaged, not unreadable.
+    Invoke(Json("Project.Import", damaged));
+    RunOperations();
+    EXPECT_EQ(context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
+              "An error occurred. The project was not imported. damaged." + OEM::_GetFileExtension() +
+                  ": The file is damaged or is no project: it cannot be read as a zip archive.");
     // A file the reader refuses tells the user why.
     std::string const foreign = folder + "/foreign." + OEM::_GetFileExtension();
     TrevTest::WriteBytes(foreign, "<?xml version=\"1.0\"?><svg:svg xmlns:svg=\"urn:x\"><Objects/></svg:svg>");
@@ -258,8 +267,8 @@ TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)
     EXPECT_EQ(context->GetPartDatabase().GetAllParts(), before);
     EXPECT_EQ(
         context->GetOperationDatabase().GetItems().back()->GetErrorMessage(),
-        "An error occurred. The project was not imported. The file's root element \"svg:svg\" is not that "
-        "of a project file.");
+        "An error occurred. The project was not imported. foreign." + OEM::_GetFileExtension() +
+            ": The file's root element \"svg:svg\" is not that of a project file.");
     Invoke(R"({"name":"Project.Import","parameters":{"file_name":7}})");
     EXPECT_FALSE(Busy());
 }

@@ -41,8 +41,12 @@ void OperationStlImport::_Execute(IExecuteContext& context)
         context.GetLogger().Trace("executing");
         context.UpdateProgress(message, 0.0f);
         if (!HasFileExtension(_path, ".stl"))
+        {
+            _reason = "its name does not end in \".stl\"";
             throw InvalidFileExtensionException();
-        if (!TrevSDK::Triangles::IO::StlFileUtilities::VerifyHeaderConsistency(_path))
+        }
+        _reason = TrevSDK::Triangles::IO::StlFileUtilities::HeaderInconsistency(_path);
+        if (!_reason.empty())
             throw InvalidFileFormatException();
         context.UpdateProgress(message, 0.1f);
         _mesh = std::make_unique<MStlBase>();
@@ -57,8 +61,12 @@ void OperationStlImport::_Execute(IExecuteContext& context)
         });
         double const scale = std::round(TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm());
         MStlReadOptions const options(scale, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>(0, 0, 0));
-        if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStl(_mesh.get(), _path, options, delegate))
+        MStlReadResults results;
+        if (!TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStl(_mesh.get(), _path, options, delegate, &results))
+        {
+            _reason = results.error.empty() ? std::string("the file holds no readable triangle") : results.error;
             throw InvalidFileFormatException();
+        }
         _part->AttachStl(_mesh, false);
         _imported = true;
     }
@@ -66,9 +74,14 @@ void OperationStlImport::_Execute(IExecuteContext& context)
     {
         _mesh.reset();
         _imported = false;
-        _SetWorkError("An error occurred. The STL file was not imported.");
+        if (_reason.empty())
+            _reason = e.what();
+        // The message names the file and the reader's reason; the log keeps the whole path.
+        _SetWorkError("An error occurred. The STL file was not imported. " +
+                      std::filesystem::path(_path).filename().string() + ": " + _reason + ".");
         context.UpdateProgress(1.0f);
         context.GetLogger().Warning(e.what());
+        context.GetLogger().Warning(_path + ": " + _reason);
     }
 }
 

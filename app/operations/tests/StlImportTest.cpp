@@ -24,6 +24,7 @@ struct ImportRow
     std::uint64_t triangles;
     PartInfo::Quality quality;
     std::string warning;  ///< logged on failure
+    std::string reason;   ///< the failure message after the file's name
 };
 
 struct StlImportTest : OperationsFixture, ::testing::WithParamInterface<ImportRow>
@@ -50,7 +51,8 @@ TEST_P(StlImportTest, ImportsOrRemovesThePart)
     if (!row.imported)
     {
         EXPECT_TRUE(parts.GetAllParts().empty());
-        EXPECT_EQ(import->GetErrorMessage(), "An error occurred. The STL file was not imported.");
+        EXPECT_EQ(import->GetErrorMessage(), "An error occurred. The STL file was not imported. " +
+                                                 std::filesystem::path(path).filename().string() + ": " + row.reason);
         EXPECT_FLOAT_EQ(import->GetProgressValue(), 1.0f);
         EXPECT_TRUE(Logged("warning: " + row.warning));
         EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import"}));
@@ -72,9 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         ImportRow{"two_shells.stl", "", true, "two_shells", 24, {0, 0, 2}, ""},
         ImportRow{"open_box.stl", "", true, "open_box", 11, {3, 0, 1}, ""},
         ImportRow{"cube_admesh_binary.stl", "gear.step.STL", true, "gear.step", 12, {0, 0, 1}, ""},
-        ImportRow{"truncated_binary.stl", "", false, "", 0, {}, "Invalid file format."},
-        ImportRow{"cube_ascii.stl", "cube.txt", false, "", 0, {}, "Invalid file extension."},
-        ImportRow{"malformed_facet_ascii.stl", "", false, "", 0, {}, ""}));
+        ImportRow{"truncated_binary.stl", "", false, "", 0, {}, "Invalid file format.",
+                  "its header counts 12 triangles (684 bytes), but the file has 454 bytes."},
+        ImportRow{"cube_ascii.stl", "cube.txt", false, "", 0, {}, "Invalid file extension.",
+                  "its name does not end in \".stl\"."},
+        ImportRow{"malformed_facet_ascii.stl", "", false, "", 0, {}, "",
+                  "line 26: malformed facet (starting at line 23): expected \"vertex\", found \"vertx\"."}));
 
 TEST_F(OperationsFixture, AFileThatCannotBeOpenedMakesNothing)
 {

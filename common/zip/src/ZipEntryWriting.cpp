@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -79,6 +80,30 @@ bool _WorthDeflatingInPieces(std::FILE* file, int level)
            static_cast<std::uint64_t>(status.st_size) >= ParallelDeflate::kMinimumSize;
 }
 
+// The entry's date: the local time it is written. Zip dates count from 1980 to 2107; a clock outside
+// that range gives 1980-01-01 00:00, the earliest date the format has.
+zip_fileinfo _EntryInfo()
+{
+    zip_fileinfo info{};
+    std::time_t const now = std::time(nullptr);
+    std::tm local{};
+    if (now != std::time_t(-1) && localtime_r(&now, &local) != nullptr && local.tm_year >= 80 && local.tm_year <= 207)
+    {
+        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec > 59 ? 59 : local.tm_sec);
+        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    }
+    else
+    {
+        info.tmz_date.tm_mday = 1;
+        info.tmz_date.tm_year = 1980;
+    }
+    return info;
+}
+
 int _OpenEntry(zipFile archive, char const* name, int level, bool zip64, bool raw)
 {
     if (archive == nullptr || name == nullptr || std::strlen(name) > kMaxNameLength)
@@ -86,7 +111,7 @@ int _OpenEntry(zipFile archive, char const* name, int level, bool zip64, bool ra
     // minizip leaks its header buffer when zlib refuses a level, so bad levels stop here.
     if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION)
         return ZIP_PARAMERROR;
-    zip_fileinfo info{};
+    zip_fileinfo info = _EntryInfo();
     int const method = level == 0 ? 0 : Z_DEFLATED;
     return zipOpenNewFileInZip4_64(archive, name, &info, nullptr, 0, nullptr, 0, nullptr, method, level,
                                    raw ? 1 : 0, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0,

@@ -1,5 +1,7 @@
 #include "ZipContainer.h"
 
+#include "ArchiveOpenRead.h"
+
 #include "common/zip/ZipEntryNames.h"
 #include "fileio/sax/MSAXError.h"
 
@@ -24,7 +26,7 @@ MSAXBlobFileInfo* MSAXBlobFiles::GetSAXBlob(
     {
         auto archive = std::make_unique<MZipArchive>(false);
         if (!archive->OpenArchiveRead(m_path.c_str()))
-            throw TrevSDK::FileIO::MSAXError::MFileOpenRead(m_path);
+            TrevSAX::ThrowArchiveOpenRead(m_path);
         m_archive = std::move(archive);
     }
     if (!m_current || m_current->GetFileName() != name)
@@ -78,7 +80,7 @@ void MSAXReaderImp::Parse(char const* path, ISAXPersistBase* root, std::vector<s
     if (!archive.OpenArchiveRead(file.c_str()))
     {
         m_blobs.reset();
-        throw TrevSDK::FileIO::MSAXError::MFileOpenRead(file);
+        TrevSAX::ThrowArchiveOpenRead(file);
     }
     // Entries are found by name: with two of one name the reader could not tell which is meant.
     std::string const repeated = FindRepeatedEntryName(archive);
@@ -94,7 +96,7 @@ void MSAXReaderImp::Parse(char const* path, ISAXPersistBase* root, std::vector<s
         if (!m_settings_archive.OpenArchiveRead(file.c_str()))
         {
             m_blobs.reset();
-            throw TrevSDK::FileIO::MSAXError::MFileOpenRead(file);
+            TrevSAX::ThrowArchiveOpenRead(file);
         }
         std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXDecryptor> created;
         try

@@ -1,5 +1,7 @@
 #include "fileio/sax/SAXUtilities.h"
 
+#include "ArchiveOpenRead.h"
+
 #include "FileHelpers.h"
 #include "ZipContainer.h"
 #include "fileio/sax/MSAXError.h"
@@ -78,7 +80,7 @@ bool ExtractXMLHeader(std::string const& archive_path, std::string const& output
 {
     MZipArchive archive(false);
     if (!archive.OpenArchiveRead(archive_path.c_str()))
-        throw TrevSDK::FileIO::MSAXError::MFileOpenRead(archive_path);
+        TrevSAX::ThrowArchiveOpenRead(archive_path);
     if (!decryptor)
         decryptor.reset(TrevSDK::FileIO::Encryption::CreateNewDecryptor(archive));
     std::string encrypted;
@@ -205,7 +207,7 @@ bool ChangeProjectEncryption(std::string const& source_path, std::string const& 
 {
     MZipArchive source(false);
     if (!source.OpenArchiveRead(source_path.c_str()))
-        throw TrevSDK::FileIO::MSAXError::MFileOpenRead(source_path);
+        TrevSAX::ThrowArchiveOpenRead(source_path);
     MZipArchive target(false);
     if (!target.OpenArchiveWrite(target_path.c_str(), false))
         throw TrevSDK::FileIO::MSAXError::MFileOpenWrite(target_path);

@@ -194,30 +194,40 @@ bool StlFileUtilities::ScanFileForExtremes(MBoundingBox3D<double>& box, char con
 
 bool StlFileUtilities::VerifyHeaderConsistency(std::string const& path)
 {
+    return HeaderInconsistency(path).empty();
+}
+
+std::string StlFileUtilities::HeaderInconsistency(std::string const& path)
+{
     try
     {
         if (IsAscii(path))
-            return true;
+            return {};
         std::ifstream in(path, std::ios::in | std::ios::binary);
         if (!in)
-            return false;
+            return "the file cannot be opened";
         in.seekg(0, std::ios::end);
         long long const size = static_cast<long long>(in.tellg());
         in.seekg(0);
         if (size < static_cast<long long>(StlBinaryDataOffset + StlBinaryRecordSize))
-            return false;
+            return "a binary STL file needs at least " + std::to_string(StlBinaryDataOffset + StlBinaryRecordSize) +
+                   " bytes (its header and one triangle), this one has " + std::to_string(size);
         unsigned char header[StlBinaryDataOffset];
         if (!in.read(reinterpret_cast<char*>(header), sizeof(header)))
-            return false;
+            return "the file's header cannot be read";
         unsigned long long const n = static_cast<unsigned long long>(header[80]) | header[81] << 8 |
                                      header[82] << 16 | static_cast<unsigned long long>(header[83]) << 24;
         if (n == 0)
-            return false;
-        return static_cast<unsigned long long>(size) == StlBinaryDataOffset + StlBinaryRecordSize * n;
+            return "its header counts no triangles";
+        unsigned long long const expected = StlBinaryDataOffset + StlBinaryRecordSize * n;
+        if (static_cast<unsigned long long>(size) != expected)
+            return "its header counts " + std::to_string(n) + " triangles (" + std::to_string(expected) +
+                   " bytes), but the file has " + std::to_string(size) + " bytes";
+        return {};
     }
     catch (...)
     {
-        return false;
+        return "the file cannot be read";
     }
 }
 

@@ -4,6 +4,7 @@
 // own. The written layers stay in the project's G-code output stack.
 
 #include "am/build/BuildProject.h"
+#include "am/sliceio/GCodeProfile.h"
 
 #include <string>
 
@@ -19,9 +20,13 @@ public:
     OperatorExportGcode() = default;
 
     void SetProject(BuildProject* project) { m_project = project; }
+    /// The platform's area (millimetres) that every move of the toolpaths must end in; by default none is
+    /// checked. A move outside it makes WriteFile refuse the file, naming the move.
+    void SetMoveArea(GCodeProfile::MoveArea const& area) { m_moveArea = area; }
 
     /// True when the file was written. False without a project, without any toolpath layer, with the
-    /// raft on but no raft layer, or when the writer fails; then nothing is written and the output
+    /// raft on but no raft layer, or when the writer fails (a move outside the move area, a failed
+    /// write); then nothing is written, a file already at the path stays, and the output
     /// stack stays. Throws std::invalid_argument naming `FirstLayers`/`Percentage` when scaled first
     /// layers would meet or descend.
     bool WriteFile(std::string const& path);
@@ -36,6 +41,7 @@ private:
     bool _Refuse(std::string reason);
 
     BuildProject* m_project = nullptr;
+    GCodeProfile::MoveArea m_moveArea;
     std::string m_error;
 };
 

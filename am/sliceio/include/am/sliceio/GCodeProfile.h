@@ -15,11 +15,21 @@
 class GCodeProfile : public GCodeParameters
 {
 public:
+    // The area of the platform every written move must end in, millimetres; an axis whose minimum lies
+    // above its maximum is not checked (so a default area checks nothing).
+    struct MoveArea
+    {
+        double minX = 1; ///< smallest x a move may reach
+        double maxX = 0; ///< largest x
+        double minY = 1; ///< smallest y
+        double maxY = 0; ///< largest y
+    };
+
     // Default settings, no raft, brim or skirt.
     GCodeProfile();
     GCodeProfile(GCodeProfile const& other);
     ~GCodeProfile() override;
-    // The settings, then (unless other is this profile) the raft list, the brim and the skirt; the slices
+    // The settings, then (unless other is this profile) the raft list, the brim, the skirt and the move area; the slices
     // become shared by both profiles.
     GCodeProfile& operator=(GCodeProfile const& other);
     // Rebuilds the header and footer lines from the current settings; the custom lines stay.
@@ -29,6 +39,7 @@ public:
         raftSlices;                               // raft layers from the bottom up; may hold empties
     boost::shared_ptr<M2DSlice const> brimSlice;  // the brim, or empty
     boost::shared_ptr<M2DSlice const> skirtSlice; // the skirt, or empty
+    MoveArea moveArea;                            // where the moves of the toolpaths may go
 };
 
 // The base of the text-program writers: a layer-file writer that carries its own copy of a G-code profile.

@@ -16,8 +16,9 @@ class M2DSliceVectorBlock;
 // one sequence per part layer (layer comment, Z, hook lines, pre-layer lines, moves, post-layer lines, the
 // layer-time wait) and the footer. Internal units become millimetres by a fixed division by 10000.
 //
-// Every failed write makes the file fail (see I2DSliceIO); so do a nozzle index outside 0 to 2 and a
-// filament width of a nozzle in use that is not a positive finite number (GetLastError names them).
+// Every failed write makes the file fail (see I2DSliceIO); so do a nozzle index outside 0 to 2, a
+// filament width of a nozzle in use that is not a positive finite number and a move that would leave the
+// profile's move area (GetLastError names them).
 class M2DSliceIO_gcode : public I2DSliceIO_gcode
 {
 public:
@@ -128,6 +129,8 @@ protected:
     double speedFactor = 1.0;
     double extraWait = 0;
     PersistentProperties tagProperties;
+    // The toolpath kind of the block being written, for messages; past SupportRoof before the first block.
+    unsigned int movingKind = ~0u;
 
 private:
     // Writes raw bytes; true when all went out.
@@ -138,6 +141,9 @@ private:
     bool _CheckNozzle(long n, char const* what);
     // The filament width of a nozzle that extrudes must be positive and finite; otherwise an error.
     bool _CheckFilamentWidth(long n);
+    // A move to (x, y) mm must end inside the profile's move area; otherwise an error naming the move, its
+    // toolpath kind and the area.
+    bool _CheckInsideMoveArea(float x, float y);
     bool _WriteHookLines(unsigned long nozzle);
     bool _WriteLines(std::vector<GCodeRichLine> const& lines);
     bool _WriteSlice(M2DSlice const& slice, unsigned int kind);

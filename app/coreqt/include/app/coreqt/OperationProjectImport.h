@@ -23,8 +23,8 @@ public:
     ~OperationProjectImport() override;
 
     std::string GetOutputFilePath() const override { return {}; }
-    /// "An error occurred. The project was not imported." after a failure, followed by what the project
-    /// reader found wrong with the file when it said; empty after success.
+    /// "An error occurred. The project was not imported." after a failure, followed by the file's name and
+    /// what the project reader found wrong with it (or why it was not read); empty after success.
     bool GetImported() const { return _imported; }
 
 protected:

@@ -21,7 +21,8 @@ public:
     ~OperationStlImport() override;
 
     std::string GetOutputFilePath() const override { return {}; }
-    /// "An error occurred. The STL file was not imported." after a failure, else empty.
+    /// False after a failure; the work error then reads "An error occurred. The STL file was not imported."
+    /// followed by the file's name and the reader's own reason ("<name>: <why>.").
     bool GetImported() const { return _imported; }
 
 protected:
@@ -34,6 +35,7 @@ private:
     OperationDatabase& _operations;
     PartDatabase& _parts;
     std::unique_ptr<MStlBase> _mesh;
+    std::string _reason; ///< why the file was refused, for the failure's message
     bool _imported = true;
     bool _autofix;
 };

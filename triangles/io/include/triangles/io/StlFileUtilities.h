@@ -42,6 +42,9 @@ public:
     // True for an ASCII file, and for a binary file of at least 134 bytes whose non-zero count n
     // gives exactly 84 + 50 n bytes. Never throws.
     static bool VerifyHeaderConsistency(std::string const& path);
+    // Why VerifyHeaderConsistency refuses the file, in words for the user ("its header counts 12
+    // triangles (684 bytes), but the file has 500 bytes"); empty when it accepts it. Never throws.
+    static std::string HeaderInconsistency(std::string const& path);
     // (size - 84) / 50, rounded toward zero.
     static long long NumberOfTrianglesFromFileSize(long long const& size);
     // The facets accepted in an ASCII file (0 when it cannot be opened), or the record count that a
