@@ -4,6 +4,8 @@ import QtQuick.Layouts 1.12
 
 // The operations of the session, newest last, over the operations list ("m_name", "m_progress_value", ...).
 // It also sums up the running ones for the status bar: how many are incomplete and their mean progress.
+// An operation that fails is brought into view, and its failure is what the status bar says until a later
+// operation of its kind (its name) succeeds or another one fails.
 Item {
     id: panel
     objectName: "operationsPanel"
@@ -13,6 +15,21 @@ Item {
     readonly property real overallProgress: _summary.progress
 
     property var _summary: ({ count: 0, progress: 0 })
+    // "<operation> failed: <error>" of the latest failure, empty when none is to be told.
+    readonly property string failureText: _failure.text
+    property var _failure: ({ index: -1, name: "", text: "" })
+
+    function _failed(index, name, error) {
+        if (index < _failure.index)
+            return
+        // "Generating GCode file." reads "Generating GCode file failed: ...".
+        _failure = { index: index, name: name, text: name.replace(/\.$/, "") + " failed: " + error }
+        Qt.callLater(function() { list.positionViewAtIndex(index, ListView.Contain) })
+    }
+    function _succeeded(index, name) {
+        if (_failure.text !== "" && index > _failure.index && name === _failure.name)
+            _failure = { index: -1, name: "", text: "" }
+    }
 
     function _refresh() {
         var count = 0
@@ -47,10 +64,21 @@ Item {
             readonly property bool complete: model.m_complete !== undefined ? model.m_complete : false
             readonly property real shownProgress:
                 Math.max(0, Math.min(1, model.m_progress_value !== undefined ? model.m_progress_value : 0))
+            readonly property string failure: model.m_error_message !== undefined ? model.m_error_message : ""
+            readonly property string operationName: model.m_name !== undefined ? model.m_name : ""
             onShownProgressChanged: panel._refresh()
-            onCompleteChanged: panel._refresh()
+            onCompleteChanged: {
+                panel._refresh()
+                if (complete && failure === "")
+                    panel._succeeded(index, operationName)
+            }
+            onFailureChanged: if (failure !== "") panel._failed(index, operationName, failure)
         }
-        onItemAdded: Qt.callLater(panel._refresh)
+        onItemAdded: function(index, item) {
+            if (item.failure !== "")
+                panel._failed(index, item.operationName, item.failure)
+            Qt.callLater(panel._refresh)
+        }
         onItemRemoved: Qt.callLater(panel._refresh)
     }
 

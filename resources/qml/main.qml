@@ -4,10 +4,12 @@ import QtQuick.Controls 2.12 as QQC2
 import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.12
 import QtQuick.Window 2.12
+import Qt.labs.settings 1.0
 import trevalis.core 1.0
 import trevalis.rendering 1.0
 import trevalis.viewmodels 1.0
 import "ProjectFileName.js" as ProjectFileName
+import "FileDialogFolders.js" as FileDialogFolders
 
 // The main window: the part list and the operations on the left, the 3-D view in the middle, the side
 // panel's four tabs on the right, the view menu and bar above and the status bar below.
@@ -52,6 +54,9 @@ ApplicationWindow {
     readonly property var projectDirtyNode: typeof m_project_model !== "undefined" && m_project_model
                                             ? m_project_model.get("m_is_dirty") : null
     readonly property bool projectDirty: projectDirtyNode ? projectDirtyNode.m_value : false
+    // A print job runs (starting, generating, printing, pausing, paused or resuming): quitting stops it.
+    readonly property bool printRunning: typeof m_printer_state !== "undefined" && m_printer_state
+                                         && m_printer_state.m_value >= 5 && m_printer_state.m_value <= 10
     // The extension of project files (without its dot), from the edition's "oem" preferences.
     readonly property string projectExtension: {
         var oem = typeof m_preferences !== "undefined" && m_preferences ? m_preferences.get("oem") : null
@@ -163,9 +168,13 @@ ApplicationWindow {
             Label {
                 objectName: "statusText"
                 Layout.fillWidth: true
+                // A failure is told until a later operation starts.
+                readonly property bool failure: operationsPanel.incompleteCount === 0 && operationsPanel.failureText !== ""
                 text: operationsPanel.incompleteCount > 0
                       ? operationsPanel.incompleteCount + (operationsPanel.incompleteCount === 1 ? " operation running" : " operations running")
-                      : "Ready"
+                      : failure ? operationsPanel.failureText : "Ready"
+                color: failure ? "#c0392b" : palette.windowText
+                elide: Text.ElideRight
             }
             ProgressBar {
                 objectName: "overallProgress"
@@ -330,8 +339,10 @@ ApplicationWindow {
 
     // What a new project, an open and closing do once the user has answered (or when nothing is unsaved).
     function proceed(action) {
-        if (action === "new")
+        if (action === "new") {
+            projectFile = ""
             invoke("Project.Create")
+        }
         else if (action === "open")
             openFileDialog("open")
         else if (action === "close") {
@@ -341,11 +352,16 @@ ApplicationWindow {
     }
     function askBeforeLosingChanges(action) {
         savingBefore = ""
-        if (!projectDirty) {
+        if (!projectDirty && !(action === "close" && printRunning)) {
             proceed(action)
             return
         }
         projectQuestion.action = action
+        // Set before it opens, as the action is: the question's size follows its text.
+        projectQuestion.closeText = (printRunning ? "A print is running: quitting stops it. " : "")
+                + (projectDirty ? "When closing the application, all changes will be lost. Save current project first?"
+                                : "Quit anyway?")
+        projectQuestion.unsavedChanges = projectDirty
         projectQuestion.open()
     }
     property bool closeConfirmed: false
@@ -355,11 +371,12 @@ ApplicationWindow {
         if (!projectDirty && savingBefore !== "") {
             var action = savingBefore
             savingBefore = ""
-            proceed(action)
+            // Later: the save may have been made from the file dialog that the action makes afresh.
+            Qt.callLater(proceed, action)
         }
     }
     onClosing: function(close) {
-        if (closeConfirmed || !projectDirty)
+        if (closeConfirmed || (!projectDirty && !printRunning))
             return
         close.accepted = false
         askBeforeLosingChanges("close")
@@ -370,6 +387,9 @@ ApplicationWindow {
         id: projectQuestion
         objectName: "projectQuestion"
         property string action: ""
+        // What closing asks: whether a print runs, whether changes are unsaved.
+        property string closeText: ""
+        property bool unsavedChanges: true
         parent: Overlay.overlay
         x: (parent.width - width) / 2
         y: (parent.height - height) / 2
@@ -383,7 +403,7 @@ ApplicationWindow {
                   ? "When opening a new project, all changes will be lost. Save current project first?"
                   : projectQuestion.action === "open"
                     ? "When opening another project, all changes will be lost. Save current project first?"
-                    : "When closing the application, all changes will be lost. Save current project first?"
+                    : projectQuestion.closeText
             wrapMode: Text.WordWrap
             width: 420
         }
@@ -397,7 +417,7 @@ ApplicationWindow {
             }
             Button {
                 objectName: "projectQuestionNo"
-                text: projectQuestion.closing ? "Discard" : "No"
+                text: projectQuestion.closing ? (projectQuestion.unsavedChanges ? "Discard" : "Quit") : "No"
                 QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.DestructiveRole
                 // No goes on without saving.
                 onClicked: {
@@ -421,18 +441,44 @@ ApplicationWindow {
         onRejected: mainWindow.savingBefore = ""
     }
 
-    // The file dialogs are made when first needed.
+    // The folder each kind of file was last chosen in ("parts", "projects"), kept between runs.
+    Settings {
+        id: dialogFolders
+        category: "FileDialogs"
+        property string parts: ""
+        property string projects: ""
+    }
+    // The project's file: the one last saved or opened, or the one named on the command line; "" for a
+    // new project. A save starts from its name.
+    property string projectFile: FileDialogFolders.projectArgument(Qt.application.arguments, projectExtension)
+    function rememberFolder(purpose, path) {
+        dialogFolders[FileDialogFolders.kindOf(purpose)] = FileDialogFolders.folderOf(path)
+    }
+    function startFolder(purpose) {
+        var folder = dialogFolders[FileDialogFolders.kindOf(purpose)]
+        return _applicationContext && _applicationContext.utilities
+                ? _applicationContext.utilities.FolderOrHome(folder) : folder
+    }
+
+    // A file dialog is made afresh each time, so that it shows nothing of the one before.
     function openFileDialog(purpose) {
+        fileDialogLoader.active = false
         fileDialogLoader.purpose = purpose
         fileDialogLoader.active = true
         var dialog = fileDialogLoader.item
+        var folder = startFolder(purpose)
+        dialog.folder = FileDialogFolders.urlOf(folder)
         dialog.title = purpose === "import" ? "Import parts" : (purpose === "open" ? "Open project" : "Save project")
         dialog.selectMultiple = purpose === "import"
         dialog.selectExisting = purpose !== "save"
         var projects = "Projects (*." + projectExtension + ")"
         dialog.nameFilters = purpose === "import" ? ["STL files (*.stl *.STL)", "All files (*)"]
                                                   : purpose === "open" ? [projects, "All files (*)"] : [projects]
+        // A save starts from the project's own name, in the folder of projects.
+        dialog.startFolder = folder
+        dialog.startName = purpose === "save" ? FileDialogFolders.fileNameOf(projectFile) : ""
         dialog.open()
+        Qt.callLater(dialog.showStartName)
     }
     // Saves the project under the chosen path, with the project extension appended when the name has
     // none; a name with another extension is refused with a word on what it needs.
@@ -447,14 +493,46 @@ ApplicationWindow {
             projectNameMessage.open()
             return false
         }
-        invokeJson("Project.Export", { file_name: file })
+        // An existing file is replaced only when the user says so.
+        if (_applicationContext && _applicationContext.utilities && _applicationContext.utilities.FileExists(file)) {
+            replaceQuestion.file = file
+            replaceQuestion.open()
+            return false
+        }
+        exportProject(file)
         return true
+    }
+    function exportProject(file) {
+        projectFile = file
+        rememberFolder("save", file)
+        invokeJson("Project.Export", { file_name: file })
+    }
+    ReplaceFileQuestion {
+        id: replaceQuestion
+        parent: Overlay.overlay
+        onReplace: mainWindow.exportProject(file)
+        // No keeps the file, and the action waiting for the save stays undone.
+        onRejected: mainWindow.savingBefore = ""
     }
     Loader {
         id: fileDialogLoader
         property string purpose: ""
         active: false
         sourceComponent: FileDialog {
+            objectName: "fileDialog"
+            // The folder the dialog started in and the file name it offers there ("" for none).
+            property string startFolder: ""
+            property string startName: ""
+            // The dialog sets its path field to the folder whenever it shows one; in the folder it started
+            // in, the field then offers the name (after the dialog's own handlers have run).
+            function showStartName() {
+                if (startName === "" || mainWindow.localPath(folder) !== startFolder)
+                    return
+                var field = FileDialogFolders.pathField(contentItem)
+                if (field)
+                    field.text = startFolder + (startFolder.slice(-1) === "/" ? "" : "/") + startName
+            }
+            onFolderChanged: Qt.callLater(showStartName)
             // A save given up leaves the waiting action undone.
             onRejected: mainWindow.savingBefore = ""
             onAccepted: {
@@ -462,9 +540,14 @@ ApplicationWindow {
                     var names = []
                     for (var i = 0; i < fileUrls.length; ++i)
                         names.push(mainWindow.localPath(fileUrls[i]))
+                    if (names.length > 0)
+                        mainWindow.rememberFolder("import", names[0])
                     mainWindow.invokeJson("PartList.Import", { file_names: names })
                 } else if (fileDialogLoader.purpose === "open") {
-                    mainWindow.invokeJson("Project.Import", { file_name: mainWindow.localPath(fileUrl) })
+                    var project = mainWindow.localPath(fileUrl)
+                    mainWindow.rememberFolder("open", project)
+                    mainWindow.projectFile = project
+                    mainWindow.invokeJson("Project.Import", { file_name: project })
                 } else {
                     mainWindow.saveProject(mainWindow.localPath(fileUrl))
                 }

@@ -5,6 +5,7 @@
 #include "QtTestApp.h"
 #include "TestApplicationContext.h"
 
+#include <QDir>
 #include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,8 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -125,4 +130,23 @@ TEST(QtUtilitiesTest, FormatURLAgreesWithPythonsUrllib)
         ASSERT_TRUE(std::getline(expected, line)) << "python gave no line for " << url;
         EXPECT_EQ(utilities.FormatURL(QUrl(QString::fromStdString(url))).toStdString(), line) << url;
     }
+}
+
+TEST(QtUtilitiesTest, FilesAndFoldersAreToldApart)
+{
+    QtTestApp();
+    QtUtilities utilities;
+    std::filesystem::path const folder = std::filesystem::temp_directory_path() / ("trev-qtutilities-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "file.builder") << "x";
+    QString const file = QString::fromStdString((folder / "file.builder").string());
+    QString const dir = QString::fromStdString(folder.string());
+    EXPECT_TRUE(utilities.FileExists(file));
+    EXPECT_FALSE(utilities.FileExists(dir));
+    EXPECT_FALSE(utilities.FileExists(dir + "/missing.builder"));
+    EXPECT_FALSE(utilities.FileExists(QString()));
+    EXPECT_EQ(utilities.FolderOrHome(dir), dir);
+    EXPECT_EQ(utilities.FolderOrHome(file), QDir::homePath());
+    EXPECT_EQ(utilities.FolderOrHome(QString()), QDir::homePath());
+    std::filesystem::remove_all(folder);
 }

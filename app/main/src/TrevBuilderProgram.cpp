@@ -66,6 +66,10 @@ int RunTrevBuilder(int& argc, char** argv, std::function<void(TrevBuilderSession
     QGuiApplication application(argc, argv);
     // The main window hands this to the new-version service.
     QCoreApplication::setApplicationVersion(QStringLiteral(TREV_PROGRAM_VERSION));
+    // The views' settings (the file dialogs' folders, their size) are kept per organisation and program, in
+    // ~/.config/Trevalis/<program>.conf; the user data folder does not depend on these names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Trevalis"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("trevalis.com"));
     QQmlApplicationEngine engine;
     std::unique_ptr<ApplicationContextQt> contextQt;
     try

@@ -29,6 +29,18 @@ bool ShownInWindow(QQuickItem* item)
     return item->width() > 0 && item->height() > 0;
 }
 
+// The path field: the topmost text input of the dialog; null when it has none.
+QQuickItem* PathField(QQuickWindow& dialog)
+{
+    QQuickItem* field = nullptr;
+    EachItem(dialog.contentItem(), [&](QQuickItem* item) {
+        if (item->inherits("QQuickTextInput") && ShownInWindow(item) &&
+            (field == nullptr || item->mapToScene({0, 0}).y() < field->mapToScene({0, 0}).y()))
+            field = item;
+    });
+    return field;
+}
+
 } // namespace
 
 QQuickWindow* WaitForFileDialog(ProgramDriver const& driver, QString const& title, int ms)
@@ -48,13 +60,7 @@ QQuickWindow* WaitForFileDialog(ProgramDriver const& driver, QString const& titl
 
 bool TypePath(ProgramDriver const& driver, QQuickWindow& dialog, QString const& path)
 {
-    // The path field is the topmost text input of the dialog.
-    QQuickItem* field = nullptr;
-    EachItem(dialog.contentItem(), [&](QQuickItem* item) {
-        if (item->inherits("QQuickTextInput") && ShownInWindow(item) &&
-            (field == nullptr || item->mapToScene({0, 0}).y() < field->mapToScene({0, 0}).y()))
-            field = item;
-    });
+    QQuickItem* field = PathField(dialog);
     if (field == nullptr)
         return false;
     QPoint const centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint();
@@ -72,6 +78,26 @@ bool EnterPath(ProgramDriver const& driver, QQuickWindow& dialog, QString const&
     if (!TypePath(driver, dialog, path))
         return false;
     QTest::keyClick(&dialog, Qt::Key_Return);
+    return true;
+}
+
+QString PathText(QQuickWindow& dialog)
+{
+    QQuickItem* field = PathField(dialog);
+    return field != nullptr ? field->property("text").toString() : QString();
+}
+
+bool ClickText(QQuickWindow& dialog, QString const& text)
+{
+    QQuickItem* found = nullptr;
+    EachItem(dialog.contentItem(), [&](QQuickItem* item) {
+        if (found == nullptr && item->property("text").toString() == text && ShownInWindow(item))
+            found = item;
+    });
+    if (found == nullptr)
+        return false;
+    QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier,
+                      found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint());
     return true;
 }
 

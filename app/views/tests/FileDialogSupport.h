@@ -19,6 +19,12 @@ bool TypePath(ProgramDriver const& driver, QQuickWindow& dialog, QString const& 
 /// TypePath, then Return, as a user chooses a file by its name (a folder's path shows that folder).
 bool EnterPath(ProgramDriver const& driver, QQuickWindow& dialog, QString const& path);
 
+/// What the dialog's path field holds (the folder it shows, or a file's path); empty when it has none.
+QString PathText(QQuickWindow& dialog);
+
+/// Clicks the middle of the first shown item that reads `text` (a button's label); false when none does.
+bool ClickText(QQuickWindow& dialog, QString const& text);
+
 /// True when some text shown in the dialog (a row of its file list) reads `text`.
 bool ShowsText(QQuickWindow& dialog, QString const& text);
 

@@ -119,6 +119,39 @@ Item {
             tryCompare(panel, "incompleteCount", 2)
         }
 
+        function test_a_failure_is_brought_into_view_and_told() {
+            var row = function(name) {
+                return { m_name: name, m_progress_value: 0.5, m_message: "", m_complete: false, m_url: "",
+                         m_error_message: "", m_estimated_execution_time: -1, m_remaining_execution_time: -1,
+                         m_remaining_filament: -1 }
+            }
+            var added = 20
+            for (var i = 0; i < added; ++i)
+                operations.append(row("Filler " + i))
+            var list = findChild(panel, "operationsList")
+            list.positionViewAtBeginning()
+            operations.append(row("Late import"))
+            var last = operations.count - 1
+            operations.setProperty(last, "m_complete", true)
+            operations.setProperty(last, "m_error_message", "broken.stl: its header counts no triangles.")
+            tryCompare(panel, "failureText", "Late import failed: broken.stl: its header counts no triangles.")
+            tryVerify(function() {
+                var shown = rowNamed("Late import")
+                return shown !== null && shown.y >= list.contentY - 0.5
+                        && shown.y + shown.height <= list.contentY + list.height + 0.5
+            }, 2000, "the failed row is in view")
+            // Other work that succeeds leaves it told; the same work succeeding ends the telling.
+            operations.append(row("Autoplace parts."))
+            operations.setProperty(operations.count - 1, "m_complete", true)
+            compare(panel.failureText, "Late import failed: broken.stl: its header counts no triangles.")
+            operations.append(row("Late import"))
+            operations.setProperty(operations.count - 1, "m_complete", true)
+            tryCompare(panel, "failureText", "")
+            operations.remove(4, added + 3)
+            tryCompare(panel, "incompleteCount", 2)
+            list.positionViewAtBeginning()
+        }
+
         function test_output_file_offers_its_folder() {
             var row = rowNamed("G-code export")
             var opened = []

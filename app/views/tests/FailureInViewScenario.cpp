@@ -1,0 +1,160 @@
+// Failures as a user meets them: a part at the platform's corner, given on the command line, refused at
+// the G-code export with the reason; a damaged STL and a damaged project, their failure rows brought into
+// view in the operations list with the file's name and the reader's reason, and the status bar saying it.
+#include "FirstStartSupport.h"
+#include "PreviewSupport.h"
+#include "ScenarioSupport.h"
+
+#include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
+
+#include <QQuickItem>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace ViewsTest
+{
+namespace
+{
+
+QString StatusText(ProgramDriver& driver)
+{
+    QQuickItem* status = driver.Find("statusText");
+    return status != nullptr ? status->property("text").toString() : QString();
+}
+
+/// The failed row of the operations list whose error holds `text`, when it lies wholly inside the list's
+/// visible area; null otherwise.
+QQuickItem* FailedRowInView(ProgramDriver& driver, QString const& text)
+{
+    QQuickItem* list = driver.Find("operationsList");
+    if (list == nullptr)
+        return nullptr;
+    QRectF const shown = SceneRect(*list);
+    for (QQuickItem* row : driver.FindAll("operationRow"))
+    {
+        if (!row->isVisible() || !row->property("failed").toBool() ||
+            !row->property("errorMessage").toString().contains(text))
+            continue;
+        QRectF const at = SceneRect(*row);
+        if (at.top() >= shown.top() - 0.5 && at.bottom() <= shown.bottom() + 0.5)
+            return row;
+    }
+    return nullptr;
+}
+
+/// Waits until every visible part is analysed and its mesh is free, and every operation has ended.
+void WaitForAnalysedParts(ProgramDriver& driver, std::size_t count)
+{
+    PartDatabase& parts = driver.Session().context.GetPartDatabase();
+    ASSERT_TRUE(driver.WaitFor(
+        [&] {
+            auto const visible = parts.GetVisibleParts();
+            return visible.size() == count && std::all_of(visible.begin(), visible.end(), [](Part& part) {
+                       auto const mesh = part.TryGetLockedStlBase();
+                       return part.GetPartInfo().quality.has_value() && mesh && mesh->Get() != nullptr;
+                   });
+        },
+        120000))
+        << count << " parts are analysed";
+    ASSERT_TRUE(WaitForOperationsToEnd(driver));
+}
+
+TEST(FailureInViewScenario, APartAtThePlatformsCornerIsRefusedAtExportWithTheReason)
+{
+    // The command line imports the part where its file puts it: at the platform's corner.
+    std::string const input = ScratchFolder() + "corner.stl";
+    std::string const output = ScratchFolder() + "corner.gcode";
+    std::filesystem::remove(output);
+    WriteBox(input, 0, 0, 10);
+    int const result = RunProgram(
+        [&](ProgramDriver& driver) {
+            ApplicationContext& context = driver.Session().context;
+            ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+            ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 1));
+            auto& operations = context.GetOperationDatabase();
+            std::size_t const before = operations.GetItems().size();
+            ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+            QQuickItem* page = driver.WaitForItem("printPage");
+            ASSERT_NE(page, nullptr);
+            QVariant accepted;
+            // As the export dialog's accept does.
+            ASSERT_TRUE(QMetaObject::invokeMethod(page, "exportTo", Q_RETURN_ARG(QVariant, accepted),
+                                                  Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(output)))));
+            ASSERT_TRUE(accepted.toBool());
+            ASSERT_TRUE(driver.WaitFor([&] { return operations.GetItems().size() > before; })) << "the export starts";
+            ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
+            std::string const error = operations.GetItems().back()->GetErrorMessage();
+            EXPECT_NE(error.find("The G-code would move outside the platform: the skirt goes to X "), std::string::npos)
+                << error;
+            EXPECT_NE(error.find(", Y -7.000 mm; the platform spans x 0.000 to "), std::string::npos)
+                << error;
+            EXPECT_FALSE(std::filesystem::exists(output)) << "no G-code off the platform is written";
+            ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, "outside the platform") != nullptr; }))
+                << "the failure is in view";
+            EXPECT_TRUE(StatusText(driver).contains("failed:")) << StatusText(driver).toStdString();
+            EXPECT_TRUE(StatusText(driver).contains("outside the platform")) << StatusText(driver).toStdString();
+            driver.Screenshot("failure-corner-export.png");
+        },
+        {input});
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
+{
+    std::string const folder = ScratchFolder() + "damaged/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string const stl = folder + "broken part.stl";
+    std::filesystem::copy_file(TestDataFolder() + "/stl/truncated_binary.stl", stl);
+    std::string const project = folder + "broken.builder";
+    std::ofstream(project) << "PK this is no project";
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        // Enough operations before the failures that the list holds more rows than it shows.
+        std::string const cube = TestDataFolder() + "/stl/cube_ascii.stl";
+        driver.Invoke(ImportCommand({cube, cube, cube, cube, cube}));
+        ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 5));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+
+        driver.Invoke(ImportCommand({stl}));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        QString const stlReason =
+            "broken part.stl: its header counts 12 triangles (684 bytes), but the file has 454 bytes.";
+        ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, stlReason) != nullptr; }))
+            << "the STL's failure is in view";
+        EXPECT_TRUE(StatusText(driver).startsWith("STL Import failed: ")) << StatusText(driver).toStdString();
+        EXPECT_TRUE(StatusText(driver).contains(stlReason)) << StatusText(driver).toStdString();
+        driver.Screenshot("failure-damaged-stl.png");
+
+        // As the open dialog's accept does.
+        driver.Invoke(QStringLiteral(R"({"name":"Project.Import","parameters":{"file_name":"%1"}})")
+                          .arg(QString::fromStdString(project)));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        QString const projectReason = "broken.builder: The file is damaged or is no project";
+        ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, projectReason) != nullptr; }))
+            << "the project's failure is in view";
+        QQuickItem* row = FailedRowInView(driver, projectReason);
+        ASSERT_NE(row, nullptr);
+        EXPECT_FALSE(row->property("errorMessage").toString().contains("Failed to open file for reading"));
+        EXPECT_TRUE(StatusText(driver).contains(projectReason)) << StatusText(driver).toStdString();
+        EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u) << "the platform stays";
+        driver.Screenshot("failure-damaged-project.png");
+
+        // Other work that succeeds (an import and its placement) leaves the failed open told.
+        driver.Invoke(ImportCommand({cube}));
+        ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 6));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+        EXPECT_TRUE(StatusText(driver).startsWith("Importing project failed: ")) << StatusText(driver).toStdString();
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest

@@ -1,0 +1,166 @@
+// The file dialogs as a user meets them: each starts in the folder last used for its kind of file (the home
+// folder before that), a save starts from the project's own name, and a save over an existing project asks
+// first, No keeping the old file byte for byte.
+#include "FileDialogSupport.h"
+#include "ScenarioSupport.h"
+
+#include "app/core/ApplicationContext.h"
+#include "app/core/PartDatabase.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ViewsTest
+{
+namespace
+{
+
+std::string Cube() { return TestDataFolder() + "/stl/cube_ascii.stl"; }
+
+std::string Bytes(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Dirty(ProgramDriver& driver)
+{
+    QObject* dirty = driver.MapNode("m_project_model", "m_is_dirty");
+    return dirty != nullptr && dirty->property("m_value").toBool();
+}
+
+/// Imports a cube and waits until its import and analysis are over.
+void ImportCube(ProgramDriver& driver, std::size_t count)
+{
+    driver.Invoke(ImportCommand({Cube()}));
+    ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == count; }, 30000));
+    ASSERT_TRUE(WaitForOperationsToEnd(driver));
+    // Without a printer the part cannot be placed, and the program says so.
+    driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+}
+
+/// Ctrl+S with the main window active; the save dialog once it shows.
+QQuickWindow* OpenSaveDialog(ProgramDriver& driver)
+{
+    driver.Window().requestActivate();
+    driver.WaitFor([&] { return QGuiApplication::focusWindow() == &driver.Window(); });
+    driver.WaitForFrame();
+    driver.Key(Qt::Key_S, Qt::ControlModifier);
+    return WaitForFileDialog(driver, "Save project");
+}
+
+TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
+{
+    int const result = RunProgram([](ProgramDriver& driver) {
+        std::filesystem::path const folder = ScratchFolder() + "projects";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::path const file = folder / "myproject.builder";
+        ASSERT_NO_FATAL_FAILURE(ImportCube(driver, 1));
+
+        // A first save under a typed name.
+        QQuickWindow* save = OpenSaveDialog(driver);
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(PathText(*save), QDir::homePath()) << "before any save the dialog shows the home folder";
+        ASSERT_TRUE(EnterPath(driver, *save, QString::fromStdString((folder / "myproject").string())));
+        ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(file) && !Dirty(driver); }));
+        std::string const saved = Bytes(file);
+        ASSERT_FALSE(saved.empty());
+
+        // A change, then the save again: it starts from the project's own name, and asks before replacing.
+        ASSERT_NO_FATAL_FAILURE(ImportCube(driver, 2));
+        ASSERT_TRUE(Dirty(driver));
+        save = OpenSaveDialog(driver);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(driver.WaitFor([&] { return PathText(*save) == QString::fromStdString(file.string()); }))
+            << PathText(*save).toStdString();
+        driver.Screenshot("save-dialog-starts-from-the-project.png", *save);
+        ASSERT_TRUE(ClickText(*save, "Save"));
+        QObject* question = driver.FindObject("replaceQuestion");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(question, "opened", true));
+        QString const text = driver.FindObject("replaceQuestionText")->property("text").toString();
+        EXPECT_TRUE(text.contains("\"myproject.builder\" already exists in " + QString::fromStdString(folder.string())))
+            << text.toStdString();
+        driver.Screenshot("save-replace-question.png");
+
+        // No keeps the old file as it was, and the changes stay unsaved.
+        ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionNo", question)));
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", false));
+        driver.WaitFor([] { return false; }, 500);
+        EXPECT_EQ(Bytes(file), saved) << "No keeps the old file byte for byte";
+        EXPECT_TRUE(Dirty(driver));
+
+        // Yes replaces it.
+        save = OpenSaveDialog(driver);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(driver.WaitFor([&] { return PathText(*save) == QString::fromStdString(file.string()); }));
+        ASSERT_TRUE(ClickText(*save, "Save"));
+        ASSERT_TRUE(driver.WaitForProperty(question, "opened", true));
+        ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
+        ASSERT_TRUE(driver.WaitFor([&] { return !Dirty(driver); }));
+        EXPECT_NE(Bytes(file), saved) << "Yes replaces the file";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FileDialogScenario, AnImportDialogOpenedTwiceStartsInTheFolderUsedTheFirstTime)
+{
+    int const result = RunProgram([](ProgramDriver& driver) {
+        std::filesystem::path const folder = ScratchFolder() + "parts";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(Cube(), folder / "cube.stl");
+
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("partListAdd")));
+        QQuickWindow* dialog = WaitForFileDialog(driver, "Import parts");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(PathText(*dialog), QDir::homePath()) << "the first time the dialog shows the home folder";
+        ASSERT_TRUE(EnterPath(driver, *dialog, QString::fromStdString((folder / "cube.stl").string())));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+
+        // The second time it starts where the part came from, and lists it.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("partListAdd")));
+        dialog = WaitForFileDialog(driver, "Import parts");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(driver.WaitFor([&] { return PathText(*dialog) == QString::fromStdString(folder.string()); }))
+            << PathText(*dialog).toStdString();
+        ASSERT_TRUE(driver.WaitFor([&] { return ShowsText(*dialog, "cube.stl"); })) << "the folder's part is listed";
+        driver.Screenshot("import-dialog-opened-twice.png", *dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(driver.WaitFor([&] { return !dialog->isVisible(); }));
+
+        // Projects are another kind: their dialog still starts in the home folder.
+        driver.Window().requestActivate();
+        ASSERT_TRUE(driver.WaitFor([&] { return QGuiApplication::focusWindow() == &driver.Window(); }));
+        driver.WaitForFrame();
+        QObject* openAction = driver.FindObject("actionOpenProject");
+        ASSERT_NE(openAction, nullptr);
+        QMetaObject::invokeMethod(openAction, "trigger");
+        QObject* question = driver.FindObject("projectQuestion");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(question, "opened", true)) << "the imported part is unsaved";
+        ASSERT_TRUE(driver.Click(driver.Find("projectQuestionNo", question)));
+        QQuickWindow* open = WaitForFileDialog(driver, "Open project");
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(PathText(*open), QDir::homePath());
+        QTest::keyClick(open, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest
