@@ -15,10 +15,11 @@ Dialog {
     // Only the two answers close it: Escape or a click outside must not replace or keep by accident.
     closePolicy: Popup.NoAutoClose
     title: "Replace file?"
+    width: 480
     Label {
         objectName: "replaceQuestionText"
-        width: 420
-        wrapMode: Text.WordWrap
+        width: question.availableWidth
+        wrapMode: Text.Wrap
         text: {
             var slash = question.file.lastIndexOf("/")
             return "\"" + question.file.substring(slash + 1) + "\" already exists in " +

@@ -362,6 +362,7 @@ ApplicationWindow {
                 + (projectDirty ? "When closing the application, all changes will be lost. Save current project first?"
                                 : "Quit anyway?")
         projectQuestion.unsavedChanges = projectDirty
+        projectQuestion.title = projectDirty ? "Unsaved changes" : "Print running"
         projectQuestion.open()
     }
     property bool closeConfirmed: false

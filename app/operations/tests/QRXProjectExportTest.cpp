@@ -8,11 +8,14 @@
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxfileio/FileIO.h"
+#include "testsupport/Command.h"
 #include "testsupport/Scratch.h"
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <filesystem>
 #include <chrono>
+#include <ctime>
+#include <sstream>
 #include <thread>
 #include <future>
 
@@ -141,6 +144,41 @@ TEST_F(ProjectExport, APartNotAnalysedYetHasNoInvertedNormalCount)
     auto const& instances = read.m_platforms[0]->GetPartInstanceList();
     ASSERT_EQ(instances.size(), 3u);
     EXPECT_EQ(instances[2]->GetQRXProperties()->GetProperty<unsigned long>("number_of_inverted_normals"), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ProjectExport, EveryEntryCarriesTheTimeOfTheSave)
+{
+    if (!TrevTest::HaveTool("python3"))
+        GTEST_SKIP() << "python3 is not available";
+    std::string const path = TrevTest::ScratchPath("dated.builder");
+    std::time_t const before = std::time(nullptr);
+    ASSERT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
+    std::time_t const after = std::time(nullptr);
+    // python3's zipfile reads each entry's date; a day 0 or month 0 is no date and makes mktime fail the range.
+    TrevTest::CommandResult const result = TrevTest::RunTool(
+        "python3 -c 'import sys, time, zipfile\n"
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+        "    y, mo, d, h, mi, s = i.date_time\n"
+        "    assert 1 <= mo <= 12 and 1 <= d <= 31, i.date_time\n"
+        "    print(int(time.mktime((y, mo, d, h, mi, s, 0, 0, -1))))' '" +
+        path + "'");
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::istringstream lines(result.output);
+    long long seconds = 0;
+    int entries = 0;
+    while (lines >> seconds)
+    {
+        // Zip dates count in steps of two seconds, rounded down.
+        EXPECT_GE(seconds, static_cast<long long>(before) - 2);
+        EXPECT_LE(seconds, static_cast<long long>(after));
+        ++entries;
+    }
+    EXPECT_GT(entries, 1) << result.output;
 }
 
 } // namespace

@@ -60,6 +60,7 @@ TEST(QuitQuestionScenario, QuittingDuringAPrintSaysThatItStopsThePrint)
                                     "changes will be lost."))
             << text.toStdString();
         EXPECT_EQ(driver.FindObject("projectQuestionNo")->property("text").toString(), "Discard");
+        EXPECT_EQ(driver.FindObject("projectQuestion")->property("title").toString(), "Unsaved changes");
         driver.Screenshot("quit-question-during-a-print.png");
         ASSERT_NO_FATAL_FAILURE(Cancel(driver));
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 7) << "Cancel lets the print go on";
@@ -73,6 +74,7 @@ TEST(QuitQuestionScenario, QuittingDuringAPrintSaysThatItStopsThePrint)
         text = AskToQuit(driver);
         EXPECT_EQ(text, "A print is running: quitting stops it. Quit anyway?");
         EXPECT_EQ(driver.FindObject("projectQuestionNo")->property("text").toString(), "Quit");
+        EXPECT_EQ(driver.FindObject("projectQuestion")->property("title").toString(), "Print running");
         driver.Screenshot("quit-question-during-a-saved-print.png");
         ASSERT_NO_FATAL_FAILURE(Cancel(driver));
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 7);
