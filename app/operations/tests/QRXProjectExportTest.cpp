@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <chrono>
-#include <ctime>
 #include <sstream>
 #include <thread>
 #include <future>
@@ -151,31 +150,26 @@ TEST_F(ProjectExport, APartNotAnalysedYetHasNoInvertedNormalCount)
 namespace
 {
 
-TEST_F(ProjectExport, EveryEntryCarriesTheTimeOfTheSave)
+TEST_F(ProjectExport, EveryEntryCarriesAValidDate)
 {
     if (!TrevTest::HaveTool("python3"))
         GTEST_SKIP() << "python3 is not available";
     std::string const path = TrevTest::ScratchPath("dated.builder");
-    std::time_t const before = std::time(nullptr);
     ASSERT_TRUE(TrevQRXIO::Export(path, parts, logger, false));
-    std::time_t const after = std::time(nullptr);
-    // python3's zipfile reads each entry's date; a day 0 or month 0 is no date and makes mktime fail the range.
+    // python3's zipfile reads each entry's date and time.
     TrevTest::CommandResult const result = TrevTest::RunTool(
-        "python3 -c 'import sys, time, zipfile\n"
+        "python3 -c 'import sys, zipfile\n"
         "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-        "    y, mo, d, h, mi, s = i.date_time\n"
-        "    assert 1 <= mo <= 12 and 1 <= d <= 31, i.date_time\n"
-        "    print(int(time.mktime((y, mo, d, h, mi, s, 0, 0, -1))))' '" +
+        "    print(*i.date_time)' '" +
         path + "'");
     ASSERT_EQ(result.status, 0) << result.output;
     std::istringstream lines(result.output);
-    long long seconds = 0;
+    std::string line;
     int entries = 0;
-    while (lines >> seconds)
+    while (std::getline(lines, line))
     {
-        // Zip dates count in steps of two seconds, rounded down.
-        EXPECT_GE(seconds, static_cast<long long>(before) - 2);
-        EXPECT_LE(seconds, static_cast<long long>(after));
+        // The saved project's bytes depend on its content alone: every entry carries 1980-01-01 00:00.
+        EXPECT_EQ(line, "1980 1 1 0 0 0");
         ++entries;
     }
     EXPECT_GT(entries, 1) << result.output;

@@ -11,7 +11,6 @@
 #include "app/core/PartDatabase.h"
 
 #include <QQuickItem>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -78,20 +77,8 @@ TEST(FailureInViewScenario, APartAtThePlatformsCornerIsRefusedAtExportWithTheRea
         [&](ProgramDriver& driver) {
             ApplicationContext& context = driver.Session().context;
             ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
-            ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 1));
-            auto& operations = context.GetOperationDatabase();
-            std::size_t const before = operations.GetItems().size();
-            ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-            QQuickItem* page = driver.WaitForItem("printPage");
-            ASSERT_NE(page, nullptr);
-            QVariant accepted;
-            // As the export dialog's accept does.
-            ASSERT_TRUE(QMetaObject::invokeMethod(page, "exportTo", Q_RETURN_ARG(QVariant, accepted),
-                                                  Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(output)))));
-            ASSERT_TRUE(accepted.toBool());
-            ASSERT_TRUE(driver.WaitFor([&] { return operations.GetItems().size() > before; })) << "the export starts";
-            ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
-            std::string const error = operations.GetItems().back()->GetErrorMessage();
+            std::string error;
+            ASSERT_NO_FATAL_FAILURE(ExportThroughThePrintPage(driver, output, error));
             EXPECT_NE(error.find("The G-code would move outside the platform: the skirt goes to X "), std::string::npos)
                 << error;
             EXPECT_NE(error.find(", Y -7.000 mm; the platform spans x 0.000 to "), std::string::npos)

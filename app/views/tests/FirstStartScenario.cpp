@@ -48,36 +48,12 @@ int ShownWarning(ProgramDriver& driver)
     return dialog == nullptr ? -1 : dialog->property("shownCode").toInt();
 }
 
-/// Exports through the print page, as its file dialog's accept does; waits until the export has ended.
+/// Exports through the print page and checks that the G-code was written.
 void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output)
 {
-    // The import's analysis goes on after the part is listed, and the 3-D view takes the mesh for a while:
-    // the export waits until the mesh is free, as a user's later click would.
-    PartDatabase& parts = driver.Session().context.GetPartDatabase();
-    ASSERT_TRUE(driver.WaitFor(
-        [&] {
-            auto const visible = parts.GetVisibleParts();
-            return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](Part& part) {
-                auto const mesh = part.TryGetLockedStlBase();
-                return part.GetPartInfo().quality.has_value() && mesh && mesh->Get() != nullptr;
-            });
-        },
-        120000))
-        << "the imported cube is analysed";
-    ASSERT_TRUE(WaitForOperationsToEnd(driver));
-    auto& operations = driver.Session().context.GetOperationDatabase();
-    std::size_t const before = operations.GetItems().size();
-    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-    QQuickItem* page = driver.WaitForItem("printPage");
-    ASSERT_NE(page, nullptr);
-    QVariant accepted;
-    ASSERT_TRUE(QMetaObject::invokeMethod(page, "exportTo", Q_RETURN_ARG(QVariant, accepted),
-                                          Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(output)))));
-    ASSERT_TRUE(accepted.toBool());
-    ASSERT_TRUE(driver.WaitFor([&] { return operations.GetItems().size() > before; })) << "the export starts";
-    ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
-    auto const& job = operations.GetItems().back();
-    EXPECT_EQ(job->GetErrorMessage(), "") << job->GetProgressMessage();
+    std::string error;
+    ASSERT_NO_FATAL_FAILURE(ExportThroughThePrintPage(driver, output, error));
+    EXPECT_EQ(error, "");
     ASSERT_TRUE(std::filesystem::exists(output)) << "the G-code is written";
 }
 

@@ -5,6 +5,9 @@
 
 #include "app/core/ApplicationContext.h"
 #include "app/core/OEM.h"
+#include "app/core/OperationDatabase.h"
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
 #include "app/printer/BuildProcessorInterfaces.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "server/printer/GCodeAnalyzer.h"
@@ -14,6 +17,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
+#include <QQuickItem>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +62,35 @@ void WaitForTheDefaultProfiles(ProgramDriver& driver, ApplicationContext& contex
         },
         60000))
         << "a printer is selected and every profile kind offers \"Default\"";
+}
+
+void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output, std::string& error)
+{
+    // The import's analysis goes on after the part is listed, and the 3-D view takes the mesh for a while.
+    PartDatabase& parts = driver.Session().context.GetPartDatabase();
+    ASSERT_TRUE(driver.WaitFor(
+        [&] {
+            auto const visible = parts.GetVisibleParts();
+            return !visible.empty() && std::all_of(visible.begin(), visible.end(), [](Part& part) {
+                auto const mesh = part.TryGetLockedStlBase();
+                return part.GetPartInfo().quality.has_value() && mesh && mesh->Get() != nullptr;
+            });
+        },
+        120000))
+        << "the imported parts are analysed";
+    ASSERT_TRUE(WaitForOperationsToEnd(driver));
+    auto& operations = driver.Session().context.GetOperationDatabase();
+    std::size_t const before = operations.GetItems().size();
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+    QQuickItem* page = driver.WaitForItem("printPage");
+    ASSERT_NE(page, nullptr);
+    QVariant accepted;
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "exportTo", Q_RETURN_ARG(QVariant, accepted),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(output)))));
+    ASSERT_TRUE(accepted.toBool());
+    ASSERT_TRUE(driver.WaitFor([&] { return operations.GetItems().size() > before; })) << "the export starts";
+    ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
+    error = operations.GetItems().back()->GetErrorMessage();
 }
 
 bool PictureOfWindow(QString const& id, QString const& name)

@@ -31,6 +31,10 @@ void PlantProfileDatabase(std::string const& dataFolder, std::string const& cont
 /// "Default" profile for every kind. Call under ASSERT_NO_FATAL_FAILURE.
 void WaitForTheDefaultProfiles(ProgramDriver& driver, ApplicationContext& context);
 
+/// Exports the platform to `output` through the print page, as its file dialog's accept does, once the visible
+/// parts are analysed and their meshes free (as a user's later click would find them); waits until the export
+/// has ended and gives its error message in `error` (empty after success). Call under ASSERT_NO_FATAL_FAILURE.
+void ExportThroughThePrintPage(ProgramDriver& driver, std::string const& output, std::string& error);
 /// Saves the picture of the X window `id` as `<ScreenshotFolder>/<name>` with import.
 bool PictureOfWindow(QString const& id, QString const& name);
 

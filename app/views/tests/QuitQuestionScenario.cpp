@@ -40,16 +40,8 @@ TEST(QuitQuestionScenario, QuittingDuringAPrintSaysThatItStopsThePrint)
     if (!printer->error.empty())
         GTEST_SKIP() << printer->error;
     int const result = RunProgram([&](ProgramDriver& driver) {
-        ApplicationContext& context = driver.Session().context;
-        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
-        ProvideProfiles(driver, context);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, *printer));
-        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-        QQuickItem* const print = driver.WaitForItem("printButton", 30000);
-        ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); }, 60000));
+        QQuickItem* print = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, *printer, input, print));
         ASSERT_TRUE(driver.Click(print));
         ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; }, 300000))
             << "printing";

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -80,27 +79,13 @@ bool _WorthDeflatingInPieces(std::FILE* file, int level)
            static_cast<std::uint64_t>(status.st_size) >= ParallelDeflate::kMinimumSize;
 }
 
-// The entry's date: the local time it is written. Zip dates count from 1980 to 2107; a clock outside
-// that range gives 1980-01-01 00:00, the earliest date the format has.
+// Every entry carries 1980-01-01 00:00, the earliest date the format has: an archive's bytes depend on its
+// content alone, never on the clock, and the date is a valid one (day and month count from 1).
 zip_fileinfo _EntryInfo()
 {
     zip_fileinfo info{};
-    std::time_t const now = std::time(nullptr);
-    std::tm local{};
-    if (now != std::time_t(-1) && localtime_r(&now, &local) != nullptr && local.tm_year >= 80 && local.tm_year <= 207)
-    {
-        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec > 59 ? 59 : local.tm_sec);
-        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-    }
-    else
-    {
-        info.tmz_date.tm_mday = 1;
-        info.tmz_date.tm_year = 1980;
-    }
+    info.tmz_date.tm_mday = 1;
+    info.tmz_date.tm_year = 1980;
     return info;
 }
 

@@ -3,9 +3,6 @@
 
 #include <zlib.h>
 
-#include <ctime>
-#include <sstream>
-
 namespace
 {
 
@@ -174,26 +171,12 @@ TEST_F(ExternalToolsTest, Zip64WriterRefusesWhatItCannotWrite)
 namespace
 {
 
-// Seconds since the epoch of a local date and time as python prints it ("2027 1 2 5 4 26").
-std::time_t _LocalSeconds(std::string const& fields)
-{
-    std::tm local{};
-    std::istringstream in(fields);
-    in >> local.tm_year >> local.tm_mon >> local.tm_mday >> local.tm_hour >> local.tm_min >> local.tm_sec;
-    local.tm_year -= 1900;
-    local.tm_mon -= 1;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
-TEST_F(ExternalToolsTest, EveryEntryCarriesTheDateItWasWritten)
+TEST_F(ExternalToolsTest, EveryEntryIsDatedTheFirstOfJanuary1980)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 is not available";
-    std::time_t const before = std::time(nullptr);
     WriteArchive(Path("std.zip"), false, {{"a.txt", TextBytes(100), -1}, {"b/", "", 0}});
     WriteZip64(Path("z64.zip"), "small", "data");
-    std::time_t const after = std::time(nullptr);
     std::string const script = R"(
 import sys, zipfile
 for path in sys.argv[1:]:
@@ -203,19 +186,8 @@ for path in sys.argv[1:]:
 )";
     CommandResult const result = RunPython(Path("dates.py"), script, {Path("std.zip"), Path("z64.zip")});
     ASSERT_EQ(result.status, 0) << result.output;
-    std::istringstream lines(result.output);
-    std::string line;
-    int entries = 0;
-    while (std::getline(lines, line))
-    {
-        std::string const fields = line.substr(line.find(' ') + 1);
-        std::time_t const written = _LocalSeconds(fields);
-        // Zip dates count in steps of two seconds, rounded down.
-        EXPECT_GE(written, before - 2) << line;
-        EXPECT_LE(written, after) << line;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 4) << result.output;
+    EXPECT_EQ(result.output, "a.txt 1980 1 1 0 0 0\nb/ 1980 1 1 0 0 0\nstreamed.txt 1980 1 1 0 0 0\n"
+                             "dir/added.bin 1980 1 1 0 0 0\n");
 }
 
 } // namespace

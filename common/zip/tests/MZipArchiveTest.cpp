@@ -251,7 +251,7 @@ TEST_F(MZipArchiveTest, WrittenRecordsCarryTheEntrySettings)
     EXPECT_EQ(u16(6) & 0x0800, 0x0800) << "UTF-8 name flag";
     EXPECT_EQ(u16(8), 8) << "deflate";
     EXPECT_EQ(u16(10), 0) << "time";
-    EXPECT_EQ(u16(12), 0x0020) << "date";
+    EXPECT_EQ(u16(12), 0x0021) << "date 1980-01-01";
     EXPECT_EQ(u16(28), 0) << "no extra field";
     std::size_t const central = bytes.find(std::string("PK\x01\x02", 4));
     ASSERT_NE(central, std::string::npos);

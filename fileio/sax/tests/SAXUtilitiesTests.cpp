@@ -267,6 +267,24 @@ TEST(SAXUtilities, ExtractHeaderFailures)
 {
     EXPECT_THROW(TrevSAXUtilities::ExtractXMLHeader(TempPath("missing.zip"), TempPath("out.xml"), nullptr),
                  TrevSDK::FileIO::MSAXError::MFileOpenRead);
+    // A file that can be read but is no zip archive is damaged, not unreadable.
+    std::string const damaged = TempPath("damaged.zip");
+    WriteFile(damaged, "PK this is no archive");
+    try
+    {
+        TrevSAXUtilities::ExtractXMLHeader(damaged, TempPath("out.xml"), nullptr);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (TrevSDK::FileIO::MSAXError::MFileOpenRead const&)
+    {
+        ADD_FAILURE() << "a readable file is reported as unreadable";
+    }
+    catch (TrevSDK::FileIO::MSAXError::MGenericRead const& error)
+    {
+        EXPECT_EQ(error.GetCode(), 527u);
+        EXPECT_EQ(error.GetText(), "The file is damaged or is no project: it cannot be read as a zip archive.");
+    }
+    std::remove(damaged.c_str());
     std::string const path = TempPath("extract.zip");
     ASSERT_TRUE(WriteSceneZip(path, MakeScene(), 7));
     std::shared_ptr<ISAXDecryptor> wrong(CreateNewDecryptor(eEncryptionNone));
