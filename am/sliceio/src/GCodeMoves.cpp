@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -51,13 +52,21 @@ bool M2DSliceIO_gcode::_CheckInsideMoveArea(float x, float y)
         return true;
     if (HasWriteError())
         return false;
-    char where[160];
-    std::snprintf(where, sizeof where, "X %.3f, Y %.3f mm; the platform spans x %.3f to %.3f, y %.3f to %.3f mm",
-                  double(x), double(y), area.minX, area.maxX, area.minY, area.maxY);
+    char where[64];
+    std::snprintf(where, sizeof where, "X %.3f, Y %.3f mm", double(x), double(y));
+    std::string spans;
+    for (auto const [axis, low, high] : {std::tuple{'x', area.minX, area.maxX}, std::tuple{'y', area.minY, area.maxY}})
+    {
+        if (low > high)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%c %.3f to %.3f", spans.empty() ? "" : ", ", axis, low, high);
+        spans += text;
+    }
     std::string const what = movingKind <= SupportRoof ? std::string("the ") + kGCodeToolpathKinds[movingKind].name
                                                        : std::string("a travel");
     _SetWriteError("The G-code would move outside the platform: " + what + " goes to " + where +
-                   ". Move the parts further from the platform's edge.");
+                   "; the platform spans " + spans + " mm. Move the parts further from the platform's edge.");
     return false;
 }
 
