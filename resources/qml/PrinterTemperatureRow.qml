@@ -15,6 +15,8 @@ ColumnLayout {
     property var heating: null
     property int maximum: 275
     property bool connected: false
+    // Whether the heater takes commands (connected and not halted).
+    property bool canHeat: connected
     // Whether the temperature control is offered (a nozzle the printer does not have shows none).
     property bool available: true
     readonly property int shownTemperature: connected && current ? current.m_value : 0
@@ -39,9 +41,15 @@ ColumnLayout {
             objectName: "heaterSwitch"
             text: qsTr("Heater")
             visible: row.available
-            enabled: row.connected
+            enabled: row.canHeat
+            // Shows the published heater state: the user's last switch, then what the printer reports.
             checked: row.heating ? row.heating.m_value : false
-            onToggled: if (row.heating) row.heating.m_value = checked
+            onToggled: {
+                if (row.heating)
+                    row.heating.m_value = checked
+                // A click sets `checked` itself, which would end the binding to the published state.
+                checked = Qt.binding(function() { return row.heating ? row.heating.m_value : false })
+            }
         }
     }
     RowLayout {

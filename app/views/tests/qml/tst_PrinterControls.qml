@@ -307,7 +307,8 @@ Item {
             var img = grabImage(view)
             img.save("printer-controls.png")
             verify(img.width === 400 && img.height > 600)
-            var red = img.pixel(findChild(view, "emergencyStop").x + 20, findChild(view, "emergencyStop").y + 12)
+            var stop = findChild(view, "emergencyStop").mapToItem(view, 20, 12)
+            var red = img.pixel(stop.x, stop.y)
             verify(red.r > 0.6 && red.g < 0.4, "the emergency stop is red")
         }
     }
