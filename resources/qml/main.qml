@@ -510,6 +510,7 @@ ApplicationWindow {
         objectName: "connectFailureDialog"
         parent: Overlay.overlay
         heading: "Could not connect to the printer"
+        connectHints: true
         failure: typeof m_connect_failure !== "undefined" ? m_connect_failure : null
     }
 
