@@ -185,6 +185,7 @@ Item {
                         maximum: 275
                         connected: controls.connected
                         canHeat: controls.canHeat
+                    halted: controls.halted
                         available: nozzleBlock.availableNode ? nozzleBlock.availableNode.m_value : false
                     }
                     RowLayout {
@@ -227,6 +228,7 @@ Item {
                 maximum: 150
                 connected: controls.connected
                 canHeat: controls.canHeat
+                halted: controls.halted
             }
 
             RowLayout {
@@ -254,7 +256,11 @@ Item {
                             controls.writeFanTarget(value)
                     }
                 }
-                Label { text: Math.round(fanSlider.value) + " %" }
+                // The speed the fan runs at; while it is off, the slider keeps the speed switching it on sets.
+                Label {
+                    objectName: "fanSpeedText"
+                    text: fanSwitch.checked ? Math.round(fanSlider.value) + " %" : qsTr("off")
+                }
             }
 
             // Head moves: the X and Y pad and the Z column, turned round for printers whose home is inverted.

@@ -17,6 +17,8 @@ ColumnLayout {
     property bool connected: false
     // Whether the heater takes commands (connected and not halted).
     property bool canHeat: connected
+    // A halted printer has switched its heaters off, whatever it reported before.
+    property bool halted: false
     // Whether the temperature control is offered (a nozzle the printer does not have shows none).
     property bool available: true
     readonly property int shownTemperature: connected && current ? current.m_value : 0
@@ -43,13 +45,8 @@ ColumnLayout {
             visible: row.available
             enabled: row.canHeat
             // Shows the published heater state: the user's last switch, then what the printer reports.
-            checked: row.heating ? row.heating.m_value : false
-            onToggled: {
-                if (row.heating)
-                    row.heating.m_value = checked
-                // A click sets `checked` itself, which would end the binding to the published state.
-                checked = Qt.binding(function() { return row.heating ? row.heating.m_value : false })
-            }
+            checked: !row.halted && row.heating ? row.heating.m_value : false
+            onToggled: if (row.heating) row.heating.m_value = checked
         }
     }
     RowLayout {

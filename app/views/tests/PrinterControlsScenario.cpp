@@ -135,7 +135,7 @@ QVariant Control(ProgramDriver& driver, QString const& path)
     return Evaluate(driver, "m_printer_control" + path);
 }
 
-/// The heater switches and the fan switch show what the printer reported.
+/// The heater switches and the fan switch show what the printer reported (the view model's published state).
 void ExpectSwitchesAsReported(ProgramDriver& driver, std::string const& when)
 {
     QQuickItem* nozzle = driver.Find("heaterSwitch", driver.Find("nozzle0"));
@@ -170,6 +170,16 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
     int const result = RunProgram([&](ProgramDriver& driver) {
         QQuickItem* print = nullptr;
         ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, stl, print));
+        // The user tries the nozzle heater before the print: on, then off again.
+        ASSERT_NO_FATAL_FAILURE(ShowControls(driver));
+        QQuickItem* heater = driver.Find("heaterSwitch", driver.Find("nozzle0"));
+        ASSERT_NE(heater, nullptr);
+        for (bool const on : {true, false})
+        {
+            ASSERT_TRUE(driver.Click(heater));
+            EXPECT_TRUE(driver.WaitForProperty(heater, "checked", on));
+        }
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
         ASSERT_TRUE(driver.Click(print));
         ASSERT_TRUE(driver.WaitFor([&] { return State(driver) == 7; }, 300000)) << "printing; state " << State(driver);
         ASSERT_NO_FATAL_FAILURE(ShowControls(driver));
@@ -218,12 +228,14 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
         ExpectInTheWindow(driver, reason, "the reason");
         EXPECT_TRUE(driver.Find("haltedNote")->isVisible());
 
-        // A click on a disabled switch changes nothing; the switches stay as the printer reported.
-        QQuickItem* nozzleSwitch = driver.Find("heaterSwitch", driver.Find("nozzle0"));
-        bool const before = nozzleSwitch->property("checked").toBool();
-        driver.Click(nozzleSwitch);
-        EXPECT_EQ(nozzleSwitch->property("checked").toBool(), before) << "a click on the disabled heater switch";
-        ASSERT_NO_FATAL_FAILURE(ExpectSwitchesAsReported(driver, "after the emergency stop"));
+        // The halted firmware has switched its heaters off; a click on a disabled switch changes nothing.
+        for (char const* row : {"nozzle0", "bedRow"})
+        {
+            QQuickItem* heaterSwitch = driver.Find("heaterSwitch", driver.Find(row));
+            EXPECT_FALSE(heaterSwitch->property("checked").toBool()) << row << ": a halted printer heats no more";
+            driver.Click(heaterSwitch);
+            EXPECT_FALSE(heaterSwitch->property("checked").toBool()) << row << ": a click on the disabled switch";
+        }
         driver.Screenshot("printer-controls-halted.png");
 
         // The print page offers no print to the halted printer and says why.
