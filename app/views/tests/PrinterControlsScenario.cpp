@@ -1,12 +1,11 @@
 // The printer page's controls as a user meets them in the real program: the emergency stop in view at the
 // default and the smallest window, scroll bars on pages that hold more than they show, the controls that
 // cannot act disabled with the reason after an emergency stop during a print, the switches as the printer
-// reports them, a long log line read whole, and a connect to a printer that does not answer.
+// reports them, and a long log line read whole.
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
 #include "ScenarioSupport.h"
 
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -28,16 +27,6 @@ constexpr int AlwaysOn = 2;
 int State(ProgramDriver& driver)
 {
     return Evaluate(driver, "m_printer_state.m_value").toInt();
-}
-
-/// Opens the printer page's Controls tab. Call under ASSERT_NO_FATAL_FAILURE.
-void ShowControls(ProgramDriver& driver)
-{
-    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
-    ASSERT_TRUE(driver.Click(driver.WaitForItem("controlsTabButton")));
-    QQuickItem* controls = driver.WaitForItem("controlsTab");
-    ASSERT_TRUE(controls != nullptr && driver.WaitFor([&] { return controls->isVisible(); }));
-    driver.WaitForFrame();
 }
 
 /// The vertical scroll bar among the item's children (a ScrollView's or a Flickable's own).
@@ -101,7 +90,7 @@ TEST_P(EmergencyStopInView, TheStopIsInTheWindowAndScrollBarsShowWhereThePageHol
         ASSERT_NO_FATAL_FAILURE(Resize(driver, size.width, size.height));
         std::string const at = std::to_string(size.width) + "x" + std::to_string(size.height);
 
-        ASSERT_NO_FATAL_FAILURE(ShowControls(driver));
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
         QQuickItem* stop = driver.WaitForItem("emergencyStop");
         ExpectInTheWindow(driver, stop, "the emergency stop at " + at);
         EXPECT_TRUE(stop->isEnabled()) << "the emergency stop is always offered";
@@ -171,7 +160,7 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
         QQuickItem* print = nullptr;
         ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, stl, print));
         // The user tries the nozzle heater before the print: on, then off again.
-        ASSERT_NO_FATAL_FAILURE(ShowControls(driver));
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
         QQuickItem* heater = driver.Find("heaterSwitch", driver.Find("nozzle0"));
         ASSERT_NE(heater, nullptr);
         for (bool const on : {true, false})
@@ -182,7 +171,7 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
         ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
         ASSERT_TRUE(driver.Click(print));
         ASSERT_TRUE(driver.WaitFor([&] { return State(driver) == 7; }, 300000)) << "printing; state " << State(driver);
-        ASSERT_NO_FATAL_FAILURE(ShowControls(driver));
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
 
         // While printing hot: the printer's target is taken within the view model's hold of 10 s.
         ASSERT_TRUE(driver.WaitFor(
@@ -276,63 +265,6 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
         EXPECT_LE(haltLine->property("contentWidth").toDouble(), haltLine->width() + 0.5);
         EXPECT_GE(logView->height(), logTab->height() - 200) << "the lines take the page's height";
         driver.Screenshot("communication-log-halted.png");
-    });
-    EXPECT_EQ(result, 0);
-}
-
-// A connect to a printer that does not answer: the controls say at once that the program connects, and the
-// failure says what to check.
-TEST(PrinterControlsScenario, AConnectToASilentPrinterShowsConnectingAndWhatToCheck)
-{
-    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "silent-controls-printer";
-    ScriptedPrinter printer(folder, 1000.0, 0, {"--silent"});
-    if (!printer.error.empty())
-        GTEST_SKIP() << printer.error;
-    int const result = RunProgram([&](ProgramDriver& driver) {
-        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-        ASSERT_NO_FATAL_FAILURE(ShowControls(driver));
-        Invoke(driver, "m_printer_control.get", "(\"m_refresh_ports_list\")");
-        QQuickItem* ports = driver.WaitForItem("portsCombo");
-        ASSERT_TRUE(driver.WaitFor(
-            [&] { return ports->property("currentText").toString() == QString::fromStdString(printer.port); }, 20000))
-            << "the scripted printer's port is offered";
-
-        QQuickItem* connect = driver.Find("connectButton");
-        ASSERT_EQ(connect->property("text").toString().toStdString(), "Connect");
-        QElapsedTimer sinceClick;
-        sinceClick.start();
-        ASSERT_TRUE(driver.Click(connect));
-        ASSERT_TRUE(driver.WaitFor([&] { return connect->property("text").toString() == "Connecting…"; }, 500))
-            << "the button says it connects; it says " << connect->property("text").toString().toStdString();
-        std::cout << "\"Connecting…\" shown " << sinceClick.elapsed() << " ms after the click\n";
-        EXPECT_FALSE(connect->isEnabled()) << "no second connect while one is under way";
-        QQuickItem* note = driver.Find("blockedNote");
-        EXPECT_TRUE(note != nullptr && note->isVisible() &&
-                    note->property("text").toString().startsWith("Connecting to the printer"));
-        driver.Screenshot("printer-controls-connecting.png");
-
-        QObject* dialog = nullptr;
-        ASSERT_TRUE(driver.WaitFor(
-            [&] {
-                dialog = driver.FindObject("connectFailureDialog");
-                return dialog != nullptr && dialog->property("opened").toBool();
-            },
-            60000))
-            << "the failed connect is shown in a dialog";
-        QQuickItem* text = driver.Find("failureText", dialog);
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->property("text").toString().toStdString(), "The printer on " + printer.port + " did not answer.");
-        QQuickItem* hint = driver.Find("failureHint", dialog);
-        ASSERT_NE(hint, nullptr);
-        EXPECT_TRUE(hint->isVisible());
-        QString const said = hint->property("text").toString();
-        EXPECT_TRUE(said.contains("Marlin") && said.contains("115200") && said.contains("firmware") &&
-                    said.contains("baud rate") && said.contains("Printers"))
-            << said.toStdString();
-        driver.Screenshot("connect-failure-hint.png");
-        EXPECT_EQ(State(driver), 1) << "disconnected";
-        EXPECT_EQ(connect->property("text").toString().toStdString(), "Connect");
     });
     EXPECT_EQ(result, 0);
 }

@@ -3,6 +3,7 @@
 #include "app/coreqt/ApplicationContextQt.h"
 
 #include <QQmlContext>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,15 @@ void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& 
     ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
     ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
         << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
+}
+
+void ShowPrinterControls(ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("controlsTabButton")));
+    QQuickItem* controls = driver.WaitForItem("controlsTab");
+    ASSERT_TRUE(controls != nullptr && driver.WaitFor([&] { return controls->isVisible(); }));
+    driver.WaitForFrame();
 }
 
 void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer)

@@ -49,6 +49,8 @@ void ChooseBenchPrinter(ProgramDriver& driver, int nozzles = 1);
 /// Opens the printer page and connects to the scripted printer's port; returns once the printer is idle
 /// (state 4). Call under ASSERT_NO_FATAL_FAILURE.
 void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
+/// Opens the printer page's Controls tab and waits for a frame of it. Call under ASSERT_NO_FATAL_FAILURE.
+void ShowPrinterControls(ProgramDriver& driver);
 /// Opens the printer page, chooses the scripted printer's port and asks to connect; returns at once. Call
 /// under ASSERT_NO_FATAL_FAILURE.
 void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
