@@ -5,8 +5,8 @@ import QtQuick.Layouts 1.12
 // The manual printer controls over "m_printer_control": the temperature plot, connection and port,
 // nozzles and bed, fan, head moves and homing, and the emergency stop. Also binds
 // "m_printer_selection_view_model", "m_printer_state", "m_printer_halted" and "m_temperature_history"; each
-// may be missing.
-// The controls scroll when the page is short; the halt note and the emergency stop stay below them, in view.
+// may be missing. The controls scroll when the page is short; the halt note, the reason why controls are
+// disabled and the emergency stop stay below them, in view.
 Item {
     id: controls
     objectName: "printerControls"
