@@ -15,7 +15,6 @@ Item {
 
     // Fewer lines than this are kept.
     readonly property int lineLimit: 100
-    readonly property int shownRows: 10
     property alias filterM105: filterBox.checked
     // Every kept line, oldest first: { stamp, text, poll } (poll: hidden by the filter).
     property var lines: []
@@ -157,9 +156,12 @@ Item {
             }
         }
 
+        // The lines take the height the panel is given; a line wider than the panel wraps.
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: panel.shownRows * 20 + 4
+            Layout.fillHeight: true
+            Layout.minimumHeight: 100
+            Layout.preferredHeight: 204
             color: "#fbfbfb"
             border.color: "#cccccc"
 
@@ -170,10 +172,12 @@ Item {
                 anchors.margins: 2
                 clip: true
                 model: shownLines
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
                 delegate: Row {
-                    width: view.width
-                    height: 20
+                    width: view.width - 12
+                    height: Math.max(20, lineText.implicitHeight + 4)
                     spacing: 8
                     Text {
                         width: 86
@@ -181,16 +185,19 @@ Item {
                         color: "#777777"
                         font.family: "monospace"
                         font.pixelSize: 12
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: 2
                     }
                     Text {
+                        id: lineText
+                        objectName: "logLineText"
                         width: parent.width - 94
                         text: model.text
-                        elide: Text.ElideRight
+                        // At a space where there is one, else anywhere: every character of the line is shown.
+                        wrapMode: Text.Wrap
                         color: model.poll ? "#8a6d00" : "#222222"
                         font.family: "monospace"
                         font.pixelSize: 12
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: 2
                     }
                 }
             }
@@ -225,6 +232,5 @@ Item {
                 saveDialog.open()
             }
         }
-        Item { Layout.fillHeight: true }
     }
 }

@@ -11,6 +11,8 @@ RowLayout {
     spacing: 6
 
     property int printerState: 1
+    // A halted printer takes no job until it is reset and connected again.
+    property bool halted: false
     // Runs the named action of the build parameter map.
     signal invoke(string action)
 
@@ -21,6 +23,7 @@ RowLayout {
         Layout.fillWidth: true
         text: qsTr("Print")
         visible: !buttons.jobRunning
+        enabled: !buttons.halted
         onClicked: buttons.invoke("m_start_printing")
     }
     Button {

@@ -18,6 +18,8 @@ Item {
     readonly property int printerState: typeof m_printer_state !== "undefined" && m_printer_state ? m_printer_state.m_value : 1
     readonly property bool previewActive: typeof m_preview_active !== "undefined" && m_preview_active ? m_preview_active.m_value : false
     readonly property bool jobRunning: printerState >= 5 && printerState <= 10
+    readonly property bool halted: typeof m_printer_halted !== "undefined" && m_printer_halted
+                                   ? m_printer_halted.m_value !== "" : false
 
     readonly property var parameterList: _listOf("m_parameter_list")
     readonly property var nozzles: _listOf("m_nozzles")
@@ -119,10 +121,13 @@ Item {
             Layout.minimumHeight: Math.min(settingsColumn.implicitHeight, 150)
             clip: true
             contentWidth: availableWidth
+            // Shown whenever the settings hold more than they show, not only while they move.
+            ScrollBar.vertical.policy: ScrollBar.vertical.size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             ColumnLayout {
                 id: settingsColumn
-                width: scroll.availableWidth
+                // Room for the scroll bar whether or not it shows: the width must not hang on it.
+                width: scroll.availableWidth - scroll.ScrollBar.vertical.implicitWidth
                 spacing: 12
 
                 // Settings stay as they were while the preview shows them.
@@ -237,10 +242,20 @@ Item {
                 }
             }
 
+            Label {
+                objectName: "printBlockedNote"
+                Layout.fillWidth: true
+                visible: page.halted
+                text: qsTr("The printer halted after an emergency stop. Reset it (switch it off and on), then disconnect and connect again on the Printer tab.")
+                color: "#c92a2a"
+                wrapMode: Text.Wrap
+            }
+
             PrintJobButtons {
                 objectName: "jobButtons"
                 Layout.fillWidth: true
                 printerState: page.printerState
+                halted: page.halted
                 onInvoke: page.invoke(action)
             }
 

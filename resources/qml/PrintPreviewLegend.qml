@@ -2,7 +2,8 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// The colours of the preview's path kinds, as the preview's scene item draws them.
+// The colours of the preview's path kinds, as the preview's scene item draws them, each with what it shows.
+// Binds "m_preview_colours" (may be missing): only the colours the shown preview draws in are listed.
 Pane {
     id: legend
     objectName: "previewLegend"
@@ -10,20 +11,40 @@ Pane {
     // See-through behind the swatches, which keep their exact colours.
     background: Rectangle { color: "#e6ffffff"; radius: 4 }
 
-    // One row per colour; every kind without a colour of its own is drawn red.
+    // One row per colour. Every kind without a colour of its own is drawn red: the outer walls, the skirt
+    // and the top and bottom skins among them. The infill is drawn as hatches or along contours, as the
+    // build strategy makes it.
     readonly property var entries: [
-        { name: "contours", text: qsTr("Contours and borders"), color: Qt.rgba(1, 0, 0, 1) },
-        { name: "additionalBorder", text: qsTr("Additional border"), color: Qt.rgba(1, 0.758, 0.168, 1) },
-        { name: "infill", text: qsTr("Infill"), color: Qt.rgba(0, 1, 0, 1) },
-        { name: "fillContour", text: qsTr("Fill contour"), color: Qt.rgba(0, 0.387, 0.387, 1) },
+        { name: "wallsAndSkins", text: qsTr("Outer walls, skirt, top and bottom skins"), color: Qt.rgba(1, 0, 0, 1) },
+        { name: "innerWalls", text: qsTr("Inner walls"), color: Qt.rgba(1, 0.758, 0.168, 1) },
+        { name: "hatchedInfill", text: qsTr("Infill (hatches)"), color: Qt.rgba(0, 1, 0, 1) },
+        { name: "contourInfill", text: qsTr("Infill (along contours)"), color: Qt.rgba(0, 0.387, 0.387, 1) },
         { name: "support", text: qsTr("Support"), color: Qt.rgba(0, 0, 1, 1) }
     ]
+
+    readonly property string drawn: typeof m_preview_colours !== "undefined" && m_preview_colours
+                                    ? m_preview_colours.m_value : ""
+    // Whether the preview draws in `colour`; every colour while it is not known which.
+    function isDrawn(colour) {
+        if (drawn === "")
+            return true
+        var names = drawn.split(" ")
+        var near = function(name, at, channel) {
+            return Math.abs(parseInt(name.substr(at, 2), 16) / 255 - channel) < 0.01
+        }
+        for (var i = 0; i < names.length; ++i)
+            if (near(names[i], 1, colour.r) && near(names[i], 3, colour.g) && near(names[i], 5, colour.b))
+                return true
+        return false
+    }
 
     ColumnLayout {
         spacing: 4
         Repeater {
             model: legend.entries
             delegate: RowLayout {
+                objectName: "legendRow_" + modelData.name
+                visible: legend.isDrawn(modelData.color)
                 spacing: 6
                 Rectangle {
                     objectName: "legendSwatch_" + modelData.name

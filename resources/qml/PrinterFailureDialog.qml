@@ -12,12 +12,31 @@ Dialog {
     // The published text property (or a stand-in with an `m_value`).
     property var failure: null
     property string heading: "The print failed"
+    // Whether a printer that did not answer a connect gets the hint of what to check.
+    property bool connectHints: false
+
+    readonly property var selection: typeof m_printer_selection_view_model !== "undefined"
+                                     ? m_printer_selection_view_model : null
+    function _selectionValue(name, fallback) {
+        var node = selection ? selection.get(name) : null
+        return node ? node.m_value : fallback
+    }
+    // A printer that did not answer mostly runs another firmware or baud rate than its setting says.
+    function hintFor(text) {
+        if (!connectHints || text.indexOf(" did not answer") < 0)
+            return ""
+        var firmware = ["Marlin", "Repetier"][_selectionValue("m_firmware_index", 0)] || "Marlin"
+        var baud = _selectionValue("m_baudrate", 0)
+        return qsTr("TrevBuilder talks to this printer as %1 at %2. Check on the Printers page that its firmware and baud rate are the printer's own, then connect again.")
+                .arg(firmware).arg(baud > 0 ? qsTr("%1 baud").arg(baud) : qsTr("the default baud rate"))
+    }
 
     function _onFailureChanged() {
         var text = failure && failure.m_value !== undefined ? failure.m_value : ""
         if (text === "")
             return
         message.text = text
+        hint.text = hintFor(text)
         open()
     }
 
@@ -28,11 +47,22 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(480, parent ? parent.width - 40 : 480)
 
-    Label {
-        id: message
-        objectName: "failureText"
+    Column {
         width: parent.width
-        wrapMode: Text.Wrap
+        spacing: 8
+        Label {
+            id: message
+            objectName: "failureText"
+            width: parent.width
+            wrapMode: Text.Wrap
+        }
+        Label {
+            id: hint
+            objectName: "failureHint"
+            width: parent.width
+            visible: text !== ""
+            wrapMode: Text.Wrap
+        }
     }
 
     Connections {

@@ -235,15 +235,25 @@ Item {
         TabButton { objectName: "nozzlesTabButton"; text: qsTr("Nozzles"); enabled: page.selectionValue("m_calibrate_nozzles", false) }
     }
 
+    // The printer list and the calibration pages scroll here; the controls and the log fill the page
+    // below the tabs themselves, the controls keeping the emergency stop in view.
     Flickable {
         id: flick
+        objectName: "printerPageScroll"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: tabs.bottom
         anchors.bottom: parent.bottom
-        contentHeight: [printersPane, controlsTab, logTab, platformTab, nozzlesTab][tabs.currentIndex].implicitHeight + 12
+        visible: tabs.currentIndex !== 1 && tabs.currentIndex !== 2
+        readonly property Item shownPage: [printersPane, null, null, platformTab, nozzlesTab][tabs.currentIndex] || null
+        contentHeight: shownPage ? shownPage.implicitHeight + 12 : 0
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        boundsBehavior: Flickable.StopAtBounds
+        // Shown whenever the page holds more than it shows, not only while it moves.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "printerPageScrollBar"
+            policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         // Only the chosen tab's page is shown.
         ColumnLayout {
@@ -323,9 +333,25 @@ Item {
                 }
             }
         }
-        PrinterControls { id: controlsTab; objectName: "controlsTab"; width: flick.width; visible: tabs.currentIndex === 1 }
-        CommunicationLog { id: logTab; objectName: "logTab"; width: flick.width; visible: tabs.currentIndex === 2 }
         CalibrationPlatform { id: platformTab; objectName: "platformTab"; width: flick.width; visible: tabs.currentIndex === 3 }
         CalibrationNozzles { id: nozzlesTab; objectName: "nozzlesTab"; width: flick.width; visible: tabs.currentIndex === 4 }
+    }
+    PrinterControls {
+        id: controlsTab
+        objectName: "controlsTab"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: tabs.bottom
+        anchors.bottom: parent.bottom
+        visible: tabs.currentIndex === 1
+    }
+    CommunicationLog {
+        id: logTab
+        objectName: "logTab"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: tabs.bottom
+        anchors.bottom: parent.bottom
+        visible: tabs.currentIndex === 2
     }
 }

@@ -15,6 +15,10 @@ ColumnLayout {
     property var heating: null
     property int maximum: 275
     property bool connected: false
+    // Whether the heater takes commands (connected and not halted).
+    property bool canHeat: connected
+    // A halted printer has switched its heaters off, whatever it reported before.
+    property bool halted: false
     // Whether the temperature control is offered (a nozzle the printer does not have shows none).
     property bool available: true
     readonly property int shownTemperature: connected && current ? current.m_value : 0
@@ -39,8 +43,9 @@ ColumnLayout {
             objectName: "heaterSwitch"
             text: qsTr("Heater")
             visible: row.available
-            enabled: row.connected
-            checked: row.heating ? row.heating.m_value : false
+            enabled: row.canHeat
+            // Shows the published heater state: the user's last switch, then what the printer reports.
+            checked: !row.halted && row.heating ? row.heating.m_value : false
             onToggled: if (row.heating) row.heating.m_value = checked
         }
     }

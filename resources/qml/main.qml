@@ -82,10 +82,35 @@ ApplicationWindow {
     }
 
     menuBar: MenuBar {
+        id: menuBar
         objectName: "menuBar"
+        // A menu closed by Escape leaves the bar believing it open: its button would stay highlighted and
+        // the next click on it would only close it again. Such a close, which no click on a button made, is
+        // passed on to the bar as the click that closes the menu.
+        property bool buttonTriggered: false
+        delegate: MenuBarItem { onTriggered: menuBar.buttonTriggered = true }
+        function menuClosed(menu) {
+            if (buttonTriggered) {
+                buttonTriggered = false
+                return
+            }
+            for (var i = 0; i < count; ++i) {
+                var button = itemAt(i)
+                if (button && button.menu === menu && button.highlighted) {
+                    button.triggered()
+                    button.highlighted = false
+                    // The bar takes the keyboard for that click; it goes back to the window's content.
+                    button.focus = false
+                    focus = false
+                }
+            }
+        }
         Menu {
+            id: fileMenu
             objectName: "fileMenu"
             title: "&File"
+            onAboutToShow: menuBar.buttonTriggered = false
+            onClosed: menuBar.menuClosed(fileMenu)
             Action {
                 objectName: "actionNewProject"
                 text: "&New project"
@@ -124,8 +149,11 @@ ApplicationWindow {
             }
         }
         Menu {
+            id: viewMenu
             objectName: "viewMenu"
             title: "&View"
+            onAboutToShow: menuBar.buttonTriggered = false
+            onClosed: menuBar.menuClosed(viewMenu)
             Repeater {
                 model: viewBar.cameraCommands
                 delegate: MenuItem {
@@ -594,6 +622,7 @@ ApplicationWindow {
         objectName: "connectFailureDialog"
         parent: Overlay.overlay
         heading: "Could not connect to the printer"
+        connectHints: true
         failure: typeof m_connect_failure !== "undefined" ? m_connect_failure : null
     }
 

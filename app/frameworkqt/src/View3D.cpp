@@ -57,7 +57,7 @@ View3D::~View3D()
 
 void View3D::ConnectRendering(QQuickWindow* window)
 {
-    // One connection per window: a node made again after the size dropped to 0 must not render twice a frame.
+    // One connection per window: a node made again must not render twice a frame.
     if (window == _renderingWindow)
         return;
     disconnect(_beforeRendering);
@@ -98,16 +98,13 @@ void View3D::Trace(char const* text) const
 
 QSGNode* View3D::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    if (width() <= 0 || height() <= 0)
-    {
-        delete old;
-        if (_state)
-            _state->node = nullptr;
-        return nullptr;
-    }
     if (!_state || _state->scene == nullptr)
         return nullptr;
     auto* node = dynamic_cast<RenderNode*>(old);
+    // A view without a size draws nothing but keeps its node: the node's renderer holds what the scene's
+    // items made on its device, and a node made again would start a renderer on which they draw nothing.
+    if (node == nullptr && (width() <= 0 || height() <= 0))
+        return nullptr;
     if (node == nullptr)
     {
         Trace("new node");
@@ -116,7 +113,7 @@ QSGNode* View3D::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node = new RenderNode(window(), _state->scene, _state->directory);
         node->setRect(boundingRect());
         ConnectRendering(window());
-        // Unique: a node made again after the size dropped to 0 must not resize twice.
+        // Unique: a node made again (after the scene graph was invalidated) must not resize twice.
         auto const direct = static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection);
         connect(this, &QQuickItem::widthChanged, this, &View3D::onSizeChanged, direct);
         connect(this, &QQuickItem::heightChanged, this, &View3D::onSizeChanged, direct);

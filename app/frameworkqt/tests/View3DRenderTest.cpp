@@ -36,18 +36,20 @@ TEST_F(View3DFixture, ReportsTheFrameRateOfEachRenderedFrame)
     EXPECT_LE(_view->property("m_fps").toDouble(), 1000.0);
 }
 
-TEST_F(View3DFixture, AViewOfWidthZeroDropsItsNodeAndMakesANewOneWhenItGrowsAgain)
+// The scene's items keep what they made on the renderer's device: a view narrowed to nothing and widened
+// again draws with the renderer it had, not with a new one on which they would draw nothing.
+TEST_F(View3DFixture, AViewOfWidthZeroKeepsItsRendererAndDrawsAgainWhenItGrowsAgain)
 {
     _view->setWidth(0);
-    // The node is gone: a redraw request renders nothing.
+    // Nothing to draw into: a redraw request renders nothing.
     int const rendered = _scene->GetFrames().rendered;
     _view->InvalidateView();
     QTest::qWait(200);
     EXPECT_EQ(_scene->GetFrames().rendered, rendered);
 
     _view->setWidth(100);
-    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().renderers == 2; }));
     ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().rendered > rendered; }));
+    EXPECT_EQ(_scene->GetFrames().renderers, 1) << "the renderer the view had";
     EXPECT_EQ(_scene->GetFrames().renderedOnUI, 0);
     if (_firstWindow)
     {
@@ -57,7 +59,7 @@ TEST_F(View3DFixture, AViewOfWidthZeroDropsItsNodeAndMakesANewOneWhenItGrowsAgai
     EXPECT_EQ(image.pixelColor(50, 50), QColor(245, 245, 245));
     EXPECT_EQ(image.pixelColor(150, 50), QColor(0x20, 0x60, 0xa0));
 
-    // The second node connects nothing twice: one resize, one viewport change.
+    // Nothing is connected twice: one resize, one viewport change.
     _scene->calls.Take();
     _view->setWidth(80);
     ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().lastSize.width == 80; }));

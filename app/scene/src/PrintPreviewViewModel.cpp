@@ -8,8 +8,39 @@
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/scene/PrintPreviewSceneItem.h"
+#include "app/scene/SlicesTubesVertexSource.h"
 
 #include "common/logging/ILogger.h"
+
+#include <cstdio>
+#include <map>
+
+namespace
+{
+
+/// The colours the layers' paths are drawn in, as "m_preview_colours" gives them, by kind.
+std::string DrawnColours(std::vector<SliceModel> const& layers)
+{
+    std::map<int, std::string> byKind;
+    for (SliceModel const& layer : layers)
+        for (SliceModel::VectorBlock const& block : layer.GetBlocks())
+        {
+            if (block.vectors.empty() || byKind.count(block.type) != 0)
+                continue;
+            TrevSDK::Common::Color const colour = GetVectorColor(block.type);
+            char name[8];
+            std::snprintf(name, sizeof name, "#%02x%02x%02x", colour.GetRedByte(), colour.GetGreenByte(),
+                          colour.GetBlueByte());
+            byKind[block.type] = name;
+        }
+    std::string colours;
+    for (auto const& [kind, name] : byKind)
+        if (colours.find(name) == std::string::npos)
+            colours += (colours.empty() ? "" : " ") + name;
+    return colours;
+}
+
+} // namespace
 
 PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts,
                                              IPrintPreviewBuildParameters& buildParameters,
@@ -17,7 +48,8 @@ PrintPreviewViewModel::PrintPreviewViewModel(PartDatabase& parts,
                                              TrevSDK::Common::Logging::ILogger& logger, IScene3D& scene,
                                              ICommandManager& commands, IUIUpdateQueue& queue)
     : _parts(parts), _model(model), _buildParameters(buildParameters), _logger(logger), _scene(scene),
-      _queue(queue), _active(properties.AddBoolean("m_preview_active", false)), _sliders(properties, model),
+      _queue(queue), _active(properties.AddBoolean("m_preview_active", false)),
+      _colours(properties.AddString("m_preview_colours", "")), _sliders(properties, model),
       _self(std::make_shared<PrintPreviewViewModel*>(this))
 {
     // The command manager outlives the view model and cannot drop a command: once the view model is
@@ -92,6 +124,7 @@ void PrintPreviewViewModel::_AddSceneItem(IScene3D& scene)
             scene.InvalidateInterim();
     });
     _cutLinked = true;
+    _colours->SetValue(DrawnColours(_model.layers));
     _sceneItemId = scene.AddItem(std::make_unique<PrintPreviewSceneItem>(_model, _cut), false);
     BoundingBox const& b = _model.box;
     if (!b.IsEmpty())
@@ -133,6 +166,7 @@ void PrintPreviewViewModel::_OnActiveChanged(bool active)
     for (Part& part : _parts.GetVisibleParts())
         part.SetIsPrintPreview(false);
     _RemoveSceneItem();
+    _colours->SetValue("");
     _buildParameters.SetIsPrintPreview(false);
     _model.Reset();
 }

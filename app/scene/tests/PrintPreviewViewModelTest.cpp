@@ -223,6 +223,34 @@ TEST_F(PreviewFixture, EnteringAndLeavingThePreview)
     EXPECT_EQ(Sliders(), (std::vector<int>{1, 1, 3, 1}));
 }
 
+// The legend lists the colours the shown preview draws in: each once, whatever kinds share it, none while
+// no preview is shown.
+TEST_F(PreviewFixture, ThePreviewPublishesTheColoursItDrawsIn)
+{
+    auto& colours = *dynamic_cast<IPropertyString*>(Root("m_preview_colours"));
+    EXPECT_EQ(colours.GetValue(), "");
+    SliceModel layer;
+    layer.z = 2000;
+    // Skins and walls share red; an empty block of support draws nothing.
+    for (auto const type : {SliceModel::UpSkinHatch, SliceModel::FillContour, SliceModel::SliceBorder,
+                            SliceModel::AdditionalBorder, SliceModel::Support})
+    {
+        SliceModel::VectorBlock block;
+        block.type = type;
+        if (type != SliceModel::Support)
+            block.vectors.emplace_back(MMPoint2d<float>(0, 0), MMPoint2d<float>(1, 0));
+        layer.blocks.push_back(std::move(block));
+    }
+    layer.UpdateTotal();
+    Model().layers.push_back(std::move(layer));
+    Model().box = BoundingBox{0, 0, 0.2, 1, 0, 0.2};
+    ViewModel().CreateSceneItem(*scene);
+    EXPECT_EQ(colours.GetValue(), "#ff0000 #ffc12b #006363");
+    Active().SetValue(true);
+    Active().SetValue(false);
+    EXPECT_EQ(colours.GetValue(), "") << "no preview shown";
+}
+
 /// A scene that draws a preview item once as it joins, as the render thread may do before the view
 /// model's next line runs; otherwise the wrapped scene.
 class DrawingAtJoinScene final : public IScene3D

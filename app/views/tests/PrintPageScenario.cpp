@@ -143,18 +143,6 @@ int CountChoosers(QQuickItem const* item)
     return count;
 }
 
-/// Sets the window's size and waits until its content has it.
-void Resize(ProgramDriver& driver, int width, int height)
-{
-    QQuickWindow& window = driver.Window();
-    window.showNormal();
-    window.resize(width, height);
-    ASSERT_TRUE(driver.WaitFor([&] {
-        return window.width() == width && window.height() == height && window.contentItem()->height() == height;
-    })) << window.width() << " x " << window.height();
-    driver.WaitForFrame();
-}
-
 TEST(PrintPageScenario, ControlsNeverOverlapIdlePrintingAndPausedAtMinimumAndDefaultSize)
 {
     // Heaters that reach their targets at once and moves of 50 ms each: the cube prints for minutes.

@@ -1,7 +1,8 @@
 // Printing through the real program and build processor to the scripted printer when the print is
 // interrupted: a pause and a resume take the head back to where the printer stopped and the printer
 // executes every command of the file once, a printer unplugged or halted in the middle of a print is
-// reported in a dialog that says so, and the user's own Stop is not.
+// reported in a dialog that says so, and the user's own Stop is not; a connect to a printer that does not
+// answer shows that it connects, then what to check.
 #include "BlackBoxSupport.h"
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
@@ -11,6 +12,7 @@
 #include "app/core/OperationDatabase.h"
 #include "app/printer/OperationPrintJob.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickItem>
 
@@ -455,6 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "print-failure-halted.png"}),
     [](auto const& info) { return std::string(info.param.name); });
 
+// A connect to a printer that does not answer, clicked on the Controls tab: the button says at once that
+// the program connects, and the failure says what to check.
 TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
 {
     std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "silent-printer";
@@ -464,7 +468,27 @@ TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
     int const result = RunProgram([&](ProgramDriver& driver) {
         ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
         ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-        ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
+        Invoke(driver, "m_printer_control.get", "(\"m_refresh_ports_list\")");
+        QQuickItem* ports = driver.WaitForItem("portsCombo");
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return ports->property("currentText").toString() == QString::fromStdString(printer.port); }, 20000))
+            << "the scripted printer's port is offered";
+        QQuickItem* connect = driver.Find("connectButton");
+        ASSERT_EQ(connect->property("text").toString().toStdString(), "Connect");
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        ASSERT_TRUE(driver.Click(connect));
+        // The connect moves the printer's state on the click's own turn of the event loop.
+        ASSERT_TRUE(driver.WaitFor([&] { return connect->property("text").toString() == "Connecting…"; }, 500))
+            << "the button says it connects; it says " << connect->property("text").toString().toStdString();
+        std::cerr << "\"Connecting…\" shown " << sinceClick.elapsed() << " ms after the click\n";
+        EXPECT_FALSE(connect->isEnabled()) << "no second connect while one is under way";
+        QQuickItem* note = driver.Find("blockedNote");
+        EXPECT_TRUE(note != nullptr && note->isVisible() &&
+                    note->property("text").toString().startsWith("Connecting to the printer"));
+        driver.Screenshot("printer-controls-connecting.png");
+
         // Three handshake reads of 4 s go unanswered.
         QObject* dialog = nullptr;
         ASSERT_TRUE(driver.WaitFor(
@@ -478,8 +502,16 @@ TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
         QQuickItem* text = driver.Find("failureText", dialog);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->property("text").toString().toStdString(), "The printer on " + printer.port + " did not answer.");
+        QQuickItem* hint = driver.Find("failureHint", dialog);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        QString const said = hint->property("text").toString();
+        EXPECT_TRUE(said.contains("Marlin") && said.contains("115200") && said.contains("firmware") &&
+                    said.contains("baud rate") && said.contains("Printers page"))
+            << said.toStdString();
         driver.Screenshot("connect-failure-no-answer.png");
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 1) << "disconnected";
+        EXPECT_EQ(connect->property("text").toString().toStdString(), "Connect");
     });
     EXPECT_EQ(result, 0);
 }

@@ -3,6 +3,7 @@
 #include "app/coreqt/ApplicationContextQt.h"
 
 #include <QQmlContext>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ void Invoke(ProgramDriver& driver, QString const& map, QString const& path)
     EXPECT_FALSE(qml.hasError()) << (map + path).toStdString();
 }
 
-void ChooseBenchPrinter(ProgramDriver& driver)
+void ChooseBenchPrinter(ProgramDriver& driver, int nozzles)
 {
     QString const creation = "m_printer_creation_view_model.get";
     QString const selection = "m_printer_selection_view_model.get";
@@ -84,7 +85,7 @@ void ChooseBenchPrinter(ProgramDriver& driver)
     // A Marlin printer driven over its port, as the printer page's editor makes one.
     SetValue(driver, creation, "(\"m_name\").m_value", "\"Bench\"");
     SetValue(driver, creation, "(\"m_firmware\").m_selected_index", 0);
-    SetValue(driver, creation, "(\"m_number_of_extruders\").m_selected_index", 0);
+    SetValue(driver, creation, "(\"m_number_of_extruders\").m_selected_index", nozzles - 1);
     SetValue(driver, creation, "(\"m_baudrate\").m_value", 115200);
     SetValue(driver, creation, "(\"m_direct_communication\").m_value", "true");
     for (char const* axis : {"m_x_size", "m_y_size", "m_z_size"})
@@ -106,6 +107,15 @@ void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& 
     ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
     ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 4; }, 30000))
         << "state " << Evaluate(driver, "m_printer_state.m_value").toInt();
+}
+
+void ShowPrinterControls(ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("controlsTabButton")));
+    QQuickItem* controls = driver.WaitForItem("controlsTab");
+    ASSERT_TRUE(controls != nullptr && driver.WaitFor([&] { return controls->isVisible(); }));
+    driver.WaitForFrame();
 }
 
 void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer)

@@ -43,12 +43,14 @@ void SetValue(ProgramDriver& driver, QString const& map, QString const& path, QV
 /// Invokes the action at `map + path`, as a view's button does.
 void Invoke(ProgramDriver& driver, QString const& map, QString const& path);
 
-/// Makes a 200 mm Marlin printer named "Bench" with the printer editor's model and chooses it. Call under
-/// ASSERT_NO_FATAL_FAILURE.
-void ChooseBenchPrinter(ProgramDriver& driver);
+/// Makes a 200 mm Marlin printer named "Bench" of one nozzle (or two) with the printer editor's model and
+/// chooses it. Call under ASSERT_NO_FATAL_FAILURE.
+void ChooseBenchPrinter(ProgramDriver& driver, int nozzles = 1);
 /// Opens the printer page and connects to the scripted printer's port; returns once the printer is idle
 /// (state 4). Call under ASSERT_NO_FATAL_FAILURE.
 void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
+/// Opens the printer page's Controls tab and waits for a frame of it. Call under ASSERT_NO_FATAL_FAILURE.
+void ShowPrinterControls(ProgramDriver& driver);
 /// Opens the printer page, chooses the scripted printer's port and asks to connect; returns at once. Call
 /// under ASSERT_NO_FATAL_FAILURE.
 void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWindow>
 
 #include <array>
 #include <cmath>
@@ -152,6 +153,17 @@ int CountColour(QImage const& image, QRect const& area, QColor const& colour, in
                 ++count;
         }
     return count;
+}
+
+void Resize(ProgramDriver& driver, int width, int height)
+{
+    QQuickWindow& window = driver.Window();
+    window.showNormal();
+    window.resize(width, height);
+    ASSERT_TRUE(driver.WaitFor([&] {
+        return window.width() == width && window.height() == height && window.contentItem()->height() == height;
+    })) << window.width() << " x " << window.height();
+    driver.WaitForFrame();
 }
 
 } // namespace ViewsTest

@@ -52,6 +52,10 @@ std::vector<QQuickItem*> RowsTopDown(ProgramDriver const& driver, QString const&
 /// The item's rectangle in window pixels.
 QRectF SceneRect(QQuickItem const& item, qreal devicePixelRatio = 1.0);
 
+/// Sets the window's size and waits until its content has it and a frame of it is on the screen. Call under
+/// ASSERT_NO_FATAL_FAILURE.
+void Resize(ProgramDriver& driver, int width, int height);
+
 /// How many pixels of the picture inside `area` are within `tolerance` of `colour` on every channel.
 int CountColour(QImage const& image, QRect const& area, QColor const& colour, int tolerance = 8);
 

@@ -12,6 +12,7 @@ Item {
     readonly property real layerHeight: 0.2
     readonly property int pathsPerLayer: 40
 
+    QtObject { id: m_preview_colours; property string m_value: "" }
     QtObject {
         id: m_slice_vectors
         property QtObject m_slice_total: QtObject { property int m_value: 50 }
@@ -155,10 +156,10 @@ Item {
 
         function test_legend_data() {
             return [
-                { tag: "contours", text: "Contours and borders", color: Qt.rgba(1, 0, 0, 1) },
-                { tag: "additionalBorder", text: "Additional border", color: Qt.rgba(1, 0.758, 0.168, 1) },
-                { tag: "infill", text: "Infill", color: Qt.rgba(0, 1, 0, 1) },
-                { tag: "fillContour", text: "Fill contour", color: Qt.rgba(0, 0.387, 0.387, 1) },
+                { tag: "wallsAndSkins", text: "Outer walls, skirt, top and bottom skins", color: Qt.rgba(1, 0, 0, 1) },
+                { tag: "innerWalls", text: "Inner walls", color: Qt.rgba(1, 0.758, 0.168, 1) },
+                { tag: "hatchedInfill", text: "Infill (hatches)", color: Qt.rgba(0, 1, 0, 1) },
+                { tag: "contourInfill", text: "Infill (along contours)", color: Qt.rgba(0, 0.387, 0.387, 1) },
                 { tag: "support", text: "Support", color: Qt.rgba(0, 0, 1, 1) }
             ]
         }
@@ -172,6 +173,17 @@ Item {
             fuzzyCompare(image.red(centre.x, centre.y), Math.round(data.color.r * 255), 2)
             fuzzyCompare(image.green(centre.x, centre.y), Math.round(data.color.g * 255), 2)
             fuzzyCompare(image.blue(centre.x, centre.y), Math.round(data.color.b * 255), 2)
+        }
+
+        function test_the_legend_lists_the_colours_the_preview_draws_in() {
+            // Walls, inner walls and infill along contours, as the shipped profiles slice a box.
+            m_preview_colours.m_value = "#ff0000 #ffc12b #006363"
+            var shown = { wallsAndSkins: true, innerWalls: true, hatchedInfill: false, contourInfill: true, support: false }
+            for (var name in shown)
+                compare(find("legendRow_" + name).visible, shown[name], name)
+            m_preview_colours.m_value = ""
+            for (name in shown)
+                verify(find("legendRow_" + name).visible, name + ": every row while nothing is known")
         }
 
         function test_screenshots_data() {

@@ -221,8 +221,10 @@ Item {
             current.m_value = 40
             verify(fanSwitch.checked)
             compare(slider.value, 40)
+            compare(findChild(view, "fanSpeedText").text, "40 %")
             current.m_value = 0
             verify(!fanSwitch.checked)
+            compare(findChild(view, "fanSpeedText").text, "off", "no speed shown for a fan that is off")
             fanSwitch.toggle()
             fanSwitch.toggled()
             compare(target.m_value, 40, "switching on writes the slider value")
@@ -245,6 +247,69 @@ Item {
             compare(note.text, "halted: reset the printer")
             m_printer_halted.m_value = ""
             compare(note.visible, false)
+        }
+
+        function test_heater_switch_follows_the_published_state_after_a_click() {
+            var view = make(1)
+            var heater = rowOf(view, 0).heater
+            var heating = at(["m_nozzles", 0, "m_heating_enabled"])
+            mouseClick(heater)
+            compare(heating.m_value, true, "a click switches the heater")
+            mouseClick(heater)
+            compare(heating.m_value, false)
+            heating.m_value = true
+            compare(heater.checked, true, "a heater the printer reports on shows on after the user's clicks")
+            heating.m_value = false
+            compare(heater.checked, false)
+        }
+
+        function test_a_halted_printer_disables_what_cannot_act_and_says_why() {
+            var view = make(1)
+            at(["m_nozzles", 0, "m_current_temperature"]).m_value = 200
+            at(["m_nozzles", 0, "m_heating_enabled"]).m_value = true
+            at(["m_platform_bed", "m_heating_enabled"]).m_value = true
+            at(["m_fan_current_speed"]).m_value = 52
+            var controls = ["homeAll", "homeX", "homeZ", "moveX1", "moveZ-10", "filamentIn0", "filamentOut0",
+                            "fanSwitch", "fanSlider"]
+            for (var i = 0; i < controls.length; ++i)
+                verify(findChild(view, controls[i]).enabled, controls[i] + " before the halt")
+            verify(!findChild(view, "blockedNote").visible, "no reason while everything acts")
+            m_printer_halted.m_value = "halted: reset the printer"
+            for (i = 0; i < controls.length; ++i)
+                verify(!findChild(view, controls[i]).enabled, controls[i] + " after the halt")
+            for (var row = -1; row < 1; ++row) {
+                verify(!rowOf(view, row).heater.enabled, "heater " + row)
+                verify(!rowOf(view, row).heater.checked, "a halted printer's heater " + row + " is off")
+            }
+            verify(findChild(view, "emergencyStop").enabled)
+            verify(findChild(view, "connectButton").enabled, "disconnecting leads to the reset")
+            var note = findChild(view, "blockedNote")
+            verify(note.visible)
+            verify(note.text.indexOf("emergency stop") >= 0, note.text)
+            m_printer_halted.m_value = ""
+            verify(findChild(view, "homeAll").enabled)
+            verify(rowOf(view, 0).heater.checked)
+        }
+
+        function test_the_reason_of_disabled_controls_data() {
+            return [
+                { tag: "disconnected", state: 1, reason: "Connect to the printer to use these controls.",
+                  connect: "Connect", connectEnabled: true },
+                { tag: "connecting", state: 2, reason: "Connecting to the printer…", connect: "Connecting…",
+                  connectEnabled: false },
+                { tag: "printing", state: 7, reason: "A print is running: the head and the filament can be moved once it is paused.",
+                  connect: "Disconnect", connectEnabled: true },
+                { tag: "idle", state: 4, reason: "", connect: "Disconnect", connectEnabled: true }
+            ]
+        }
+        function test_the_reason_of_disabled_controls(data) {
+            var view = make(1)
+            m_printer_state.m_value = data.state
+            var note = findChild(view, "blockedNote")
+            compare(note.text, data.reason)
+            compare(note.visible, data.reason !== "")
+            compare(findChild(view, "connectButton").text, data.connect)
+            compare(findChild(view, "connectButton").enabled, data.connectEnabled)
         }
 
         function test_connection_row() {
@@ -307,7 +372,8 @@ Item {
             var img = grabImage(view)
             img.save("printer-controls.png")
             verify(img.width === 400 && img.height > 600)
-            var red = img.pixel(findChild(view, "emergencyStop").x + 20, findChild(view, "emergencyStop").y + 12)
+            var stop = findChild(view, "emergencyStop").mapToItem(view, 20, 12)
+            var red = img.pixel(stop.x, stop.y)
             verify(red.r > 0.6 && red.g < 0.4, "the emergency stop is red")
         }
     }

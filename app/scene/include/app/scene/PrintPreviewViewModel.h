@@ -11,6 +11,7 @@
 class ICommandManager;
 class IPropertyBool;
 class IPropertySet;
+class IPropertyString;
 class IScene3D;
 class IUIUpdateQueue;
 class PartDatabase;
@@ -32,8 +33,8 @@ public:
     virtual void SetIsPrintPreview(bool shown) = 0;
 };
 
-/// UI thread, except `CreateSceneItem`. Publishes "m_preview_active" and the map "m_slice_vectors" and
-/// registers the command "StartPrintPreview".
+/// UI thread, except `CreateSceneItem`. Publishes "m_preview_active", "m_preview_colours" and the map
+/// "m_slice_vectors" and registers the command "StartPrintPreview".
 class PrintPreviewViewModel
 {
 public:
@@ -74,6 +75,9 @@ private:
     IUIUpdateQueue& _queue;
     unsigned long _sceneItemId = 0;
     IPropertyBool* _active;
+    /// "m_preview_colours": the colours the shown preview draws its paths in, "#rrggbb" each, apart by spaces,
+    /// in the order of the colour table's kinds; empty while no preview is shown.
+    IPropertyString* _colours;
     SliceStackViewModelBase _sliders;
     std::shared_ptr<PrintPreviewCut> _cut;
     EventHandlerId _cutHandler;

@@ -1,0 +1,108 @@
+// The layer preview's legend in the real program, on a new user's default profiles: each colour the sliced
+// part is drawn in has a row of the legend, and every row shown has a colour the part is drawn in (the
+// shipped profiles draw the infill along contours, in teal).
+#include "FirstStartSupport.h"
+#include "PreviewSupport.h"
+#include "ScenarioSupport.h"
+
+#include "app/core/ApplicationContext.h"
+#include "app/scene/PrintPreviewModel.h"
+#include "app/scene/PrintPreviewViewModel.h"
+#include "app/scene/SlicesTubesVertexSource.h"
+
+#include <QColor>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ViewsTest
+{
+namespace
+{
+
+QColor Swatch(SliceModel::EVectorType type)
+{
+    float r = 0, g = 0, b = 0, a = 0;
+    GetVectorColor(type).Get(r, g, b, a);
+    return QColor::fromRgbF(r, g, b, a);
+}
+
+bool SameColour(QColor const& a, QColor const& b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+TEST(PreviewLegendScenario, TheLegendNamesTheColoursTheSlicedPartIsDrawnIn)
+{
+    std::string const input = ScratchFolder() + "legend-cube.stl";
+    WriteBox(input, 90, 90, 20);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("printPreviewButton")));
+        auto* active = driver.ContextProperty("m_preview_active").value<QObject*>();
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(active, "m_value", true, 300000)) << "the preview is shown";
+
+        // The path kinds of every layer, and how many pieces each has.
+        std::map<int, std::size_t> pieces;
+        PrintPreviewModel const& model = context._GetMembers().printPreview->GetModel();
+        for (SliceModel const& layer : model.layers)
+            for (SliceModel::VectorBlock const& block : layer.GetBlocks())
+                pieces[block.type] += block.vectors.size();
+        ASSERT_FALSE(pieces.empty()) << "the preview holds paths";
+        std::vector<QColor> drawn;
+        for (auto const& [type, count] : pieces)
+        {
+            QColor const colour = Swatch(static_cast<SliceModel::EVectorType>(type));
+            std::cout << "path kind " << type << ": " << count << " pieces, drawn in " << colour.name().toStdString()
+                      << "\n";
+            drawn.push_back(colour);
+        }
+
+        QQuickItem* legend = driver.WaitForItem("previewLegend");
+        ASSERT_NE(legend, nullptr);
+        // The rows shown.
+        std::vector<QQuickItem*> swatches;
+        for (char const* row : {"wallsAndSkins", "innerWalls", "hatchedInfill", "contourInfill", "support"})
+        {
+            QQuickItem* swatch = driver.Find(QString("legendSwatch_") + row);
+            ASSERT_NE(swatch, nullptr) << row;
+            if (swatch->isVisible())
+                swatches.push_back(swatch);
+        }
+        ASSERT_FALSE(swatches.empty());
+        for (QQuickItem* swatch : swatches)
+        {
+            QColor const colour = swatch->property("color").value<QColor>();
+            QString const name = swatch->objectName().mid(QString("legendSwatch_").size());
+            QQuickItem* text = driver.Find("legendText_" + name);
+            ASSERT_NE(text, nullptr) << name.toStdString();
+            std::cout << "legend: " << colour.name().toStdString() << " \"" << text->property("text").toString().toStdString()
+                      << "\"\n";
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](QColor const& c) { return SameColour(c, colour); }))
+                << "the legend's \"" << text->property("text").toString().toStdString() << "\" ("
+                << colour.name().toStdString() << ") is a colour the part is not drawn in";
+        }
+        for (QColor const& colour : drawn)
+            EXPECT_TRUE(std::any_of(swatches.begin(), swatches.end(),
+                                    [&](QQuickItem* s) { return SameColour(s->property("color").value<QColor>(), colour); }))
+                << colour.name().toStdString() << " has no row in the legend";
+        driver.Invoke("View.Isometric");
+        driver.Invoke("View.ZoomSelection");
+        WaitForTheStillFrame(driver);
+        driver.Screenshot("preview-legend.png");
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest

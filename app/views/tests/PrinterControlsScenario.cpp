@@ -1,0 +1,273 @@
+// The printer page's controls as a user meets them in the real program: the emergency stop in view at the
+// default and the smallest window, scroll bars on pages that hold more than they show, the controls that
+// cannot act disabled with the reason after an emergency stop during a print, the switches as the printer
+// reports them, and a long log line read whole.
+#include "PreviewSupport.h"
+#include "PrinterScenarioSupport.h"
+#include "ScenarioSupport.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace ViewsTest
+{
+namespace
+{
+
+/// QQuickScrollBar's policy values.
+constexpr int AlwaysOn = 2;
+
+int State(ProgramDriver& driver)
+{
+    return Evaluate(driver, "m_printer_state.m_value").toInt();
+}
+
+/// The vertical scroll bar among the item's children (a ScrollView's or a Flickable's own).
+QQuickItem* VerticalScrollBar(QQuickItem* item)
+{
+    if (item == nullptr)
+        return nullptr;
+    for (QQuickItem* child : item->childItems())
+        if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical)
+            return child;
+    return nullptr;
+}
+
+/// A scroll bar shows whenever its view holds more than it shows: it is then always on, not only while the
+/// view moves.
+void ExpectAScrollBarWhenNeeded(QQuickItem* bar, std::string const& what)
+{
+    ASSERT_NE(bar, nullptr) << what;
+    bool const more = bar->property("size").toDouble() < 1.0;
+    std::cout << what << ": the view shows " << bar->property("size").toDouble() * 100 << " % of what it holds\n";
+    if (more)
+    {
+        EXPECT_TRUE(bar->isVisible()) << what;
+        EXPECT_EQ(bar->property("policy").toInt(), AlwaysOn) << what << ": the bar shows without scrolling";
+    }
+}
+
+/// The item lies wholly inside the window.
+void ExpectInTheWindow(ProgramDriver& driver, QQuickItem* item, std::string const& what)
+{
+    ASSERT_NE(item, nullptr) << what;
+    EXPECT_TRUE(item->isVisible()) << what;
+    QRectF const window(0, 0, driver.Window().width(), driver.Window().height());
+    QRectF const rect = SceneRect(*item);
+    EXPECT_TRUE(window.contains(rect)) << what << " at " << rect.x() << ", " << rect.y() << " (" << rect.width()
+                                       << " x " << rect.height() << ") in a window of " << window.width() << " x "
+                                       << window.height();
+}
+
+struct WindowSize
+{
+    int width;
+    int height;
+};
+
+class EmergencyStopInView : public ::testing::TestWithParam<WindowSize>
+{
+};
+
+// At the default size and at the smallest the window allows, the controls page shows the emergency stop
+// without scrolling; the controls page and the print page of a two-nozzle printer show their scroll bars.
+TEST_P(EmergencyStopInView, TheStopIsInTheWindowAndScrollBarsShowWhereThePageHoldsMore)
+{
+    WindowSize const size = GetParam();
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+        ASSERT_EQ(driver.Window().minimumWidth(), 1024);
+        ASSERT_EQ(driver.Window().minimumHeight(), 640);
+        ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver, 2));
+        ASSERT_NO_FATAL_FAILURE(ProvideProfiles(driver, driver.Session().context));
+        ASSERT_NO_FATAL_FAILURE(Resize(driver, size.width, size.height));
+        std::string const at = std::to_string(size.width) + "x" + std::to_string(size.height);
+
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
+        QQuickItem* stop = driver.WaitForItem("emergencyStop");
+        ExpectInTheWindow(driver, stop, "the emergency stop at " + at);
+        EXPECT_TRUE(stop->isEnabled()) << "the emergency stop is always offered";
+        ExpectAScrollBarWhenNeeded(driver.Find("controlsScrollBar"), "the controls at " + at);
+        // The head controls are reached by scrolling.
+        QQuickItem* scroll = driver.Find("controlsScroll");
+        ASSERT_NE(scroll, nullptr);
+        ExpectInTheWindow(driver, scroll, "the controls' view at " + at);
+        driver.Screenshot(QString::fromStdString("printer-controls-" + at + ".png"));
+
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        QQuickItem* second = driver.WaitForItem("materialChooser_2", 30000);
+        ASSERT_NE(second, nullptr) << "the second nozzle's material chooser";
+        QQuickItem* settings = driver.WaitForItem("printSettingsScroll");
+        driver.WaitForFrame();
+        ExpectAScrollBarWhenNeeded(VerticalScrollBar(settings), "the print settings at " + at);
+        driver.Screenshot(QString::fromStdString("print-page-two-nozzles-" + at + ".png"));
+    });
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrinterControlsScenario, EmergencyStopInView,
+                         ::testing::Values(WindowSize{1280, 800}, WindowSize{1024, 640}),
+                         [](auto const& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+/// The printer control's published node at `path` (a QML expression after "m_printer_control").
+QVariant Control(ProgramDriver& driver, QString const& path)
+{
+    return Evaluate(driver, "m_printer_control" + path);
+}
+
+/// The heater switches and the fan switch show what the printer reported (the view model's published state).
+void ExpectSwitchesAsReported(ProgramDriver& driver, std::string const& when)
+{
+    QQuickItem* nozzle = driver.Find("heaterSwitch", driver.Find("nozzle0"));
+    QQuickItem* bed = driver.Find("heaterSwitch", driver.Find("bedRow"));
+    QQuickItem* fan = driver.Find("fanSwitch");
+    QQuickItem* fanSlider = driver.Find("fanSlider");
+    ASSERT_TRUE(nozzle != nullptr && bed != nullptr && fan != nullptr && fanSlider != nullptr) << when;
+    EXPECT_EQ(nozzle->property("checked").toBool(),
+              Control(driver, ".get(\"m_nozzles\").m_list[0].get(\"m_heating_enabled\").m_value").toBool())
+        << "the nozzle heater switch " << when;
+    EXPECT_EQ(bed->property("checked").toBool(),
+              Control(driver, ".get(\"m_platform_bed\").get(\"m_heating_enabled\").m_value").toBool())
+        << "the bed heater switch " << when;
+    int const speed = Control(driver, ".get(\"m_fan_current_speed\").m_value").toInt();
+    EXPECT_EQ(fan->property("checked").toBool(), speed > 0) << "the fan switch " << when << " at " << speed << " %";
+    if (speed > 0)
+        EXPECT_EQ(qRound(fanSlider->property("value").toDouble()), speed) << "the fan slider " << when;
+}
+
+// An emergency stop during a print to the scripted printer: the printer halts; every control that could
+// only send it commands is disabled with the reason shown, the print button too; the switches keep showing
+// what the printer reported; the log shows the printer's long halt line whole.
+TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAndSaysWhy)
+{
+    std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "stop-printer";
+    // Moves of 20 ms: the print is under way for minutes, the heaters reach their targets at once.
+    ScriptedPrinter printer(folder, 1000.0, 0.02);
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    std::string const stl = ScratchFolder() + "stop-box.stl";
+    WriteBox(stl, 30, 30, 10);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        QQuickItem* print = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, stl, print));
+        // The user tries the nozzle heater before the print: on, then off again.
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
+        QQuickItem* heater = driver.Find("heaterSwitch", driver.Find("nozzle0"));
+        ASSERT_NE(heater, nullptr);
+        for (bool const on : {true, false})
+        {
+            ASSERT_TRUE(driver.Click(heater));
+            EXPECT_TRUE(driver.WaitForProperty(heater, "checked", on));
+        }
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        ASSERT_TRUE(driver.Click(print));
+        ASSERT_TRUE(driver.WaitFor([&] { return State(driver) == 7; }, 300000)) << "printing; state " << State(driver);
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
+
+        // While printing hot: the printer's target is taken within the view model's hold of 10 s.
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                return Control(driver, ".get(\"m_nozzles\").m_list[0].get(\"m_current_temperature\").m_value").toInt() >
+                           150 &&
+                       Control(driver, ".get(\"m_nozzles\").m_list[0].get(\"m_heating_enabled\").m_value").toBool();
+            },
+            60000))
+            << "the printer reports its nozzle heating";
+        driver.WaitForFrame();
+        ASSERT_NO_FATAL_FAILURE(ExpectSwitchesAsReported(driver, "while printing"));
+        EXPECT_TRUE(driver.Find("heaterSwitch", driver.Find("nozzle0"))->property("checked").toBool())
+            << "the nozzle heater shows on while the nozzle prints hot";
+        EXPECT_FALSE(driver.Find("homeAll")->isEnabled()) << "no head moves while printing";
+        driver.Screenshot("printer-controls-printing.png");
+
+        ASSERT_TRUE(driver.Click(driver.Find("emergencyStop")));
+        ASSERT_TRUE(driver.WaitFor([&] { return !Evaluate(driver, "m_printer_halted.m_value").toString().isEmpty(); },
+                                   30000))
+            << "the printer halts";
+        ASSERT_TRUE(driver.WaitFor([&] { return State(driver) != 7; }, 60000)) << "the print ends";
+        driver.WaitForFrame();
+
+        // Everything that would only send the halted printer a command is disabled, the stop itself and the
+        // disconnect that leads to a reset are not.
+        for (char const* name : {"homeAll", "homeX", "homeY", "homeZ", "moveX1", "moveY-10", "moveZ1", "filamentIn0",
+                                 "filamentOut0", "fanSwitch", "fanSlider"})
+        {
+            QQuickItem* item = driver.Find(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_FALSE(item->isEnabled()) << name << " after the emergency stop";
+        }
+        for (char const* row : {"nozzle0", "bedRow"})
+            EXPECT_FALSE(driver.Find("heaterSwitch", driver.Find(row))->isEnabled()) << row << "'s heater switch";
+        EXPECT_TRUE(driver.Find("emergencyStop")->isEnabled());
+        EXPECT_TRUE(driver.Find("connectButton")->isEnabled()) << "disconnecting stays offered";
+        QQuickItem* reason = driver.Find("blockedNote");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_NE(reason->property("text").toString().indexOf("emergency stop"), -1)
+            << reason->property("text").toString().toStdString();
+        ExpectInTheWindow(driver, reason, "the reason");
+        EXPECT_TRUE(driver.Find("haltedNote")->isVisible());
+
+        // The halted firmware has switched its heaters off; a click on a disabled switch changes nothing.
+        for (char const* row : {"nozzle0", "bedRow"})
+        {
+            QQuickItem* heaterSwitch = driver.Find("heaterSwitch", driver.Find(row));
+            EXPECT_FALSE(heaterSwitch->property("checked").toBool()) << row << ": a halted printer heats no more";
+            driver.Click(heaterSwitch);
+            EXPECT_FALSE(heaterSwitch->property("checked").toBool()) << row << ": a click on the disabled switch";
+        }
+        driver.Screenshot("printer-controls-halted.png");
+
+        // The print page offers no print to the halted printer and says why.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        QQuickItem* printAgain = driver.WaitForItem("printButton");
+        ASSERT_TRUE(driver.WaitFor([&] { return printAgain->isVisible(); }, 30000));
+        EXPECT_FALSE(printAgain->isEnabled()) << "no print to a halted printer";
+        QQuickItem* printNote = driver.Find("printBlockedNote");
+        ASSERT_NE(printNote, nullptr);
+        EXPECT_TRUE(printNote->isVisible());
+        ExpectInTheWindow(driver, printNote, "the print page's reason");
+        driver.Screenshot("print-page-halted.png");
+
+        // The log: the printer's halt line, longer than the panel is wide, is shown whole, and the panel
+        // takes the page's height.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("logTabButton")));
+        QQuickItem* logTab = driver.WaitForItem("logTab");
+        QQuickItem* haltLine = nullptr;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                for (QQuickItem* line : driver.FindAll("logLineText"))
+                    if (line->isVisible() && line->property("text").toString().contains("Printer halted"))
+                        haltLine = line;
+                return haltLine != nullptr;
+            },
+            20000))
+            << "the halt line in the log";
+        QQuickItem* logView = driver.Find("logView");
+        // Shown at the end of the list, where it was appended.
+        logView->setProperty("contentY", logView->property("contentHeight").toDouble() - logView->height());
+        driver.WaitForFrame();
+        QString const text = haltLine->property("text").toString();
+        std::cout << "the halt line: \"" << text.toStdString() << "\" in " << haltLine->property("lineCount").toInt()
+                  << " rows of " << haltLine->width() << " px\n";
+        EXPECT_TRUE(text.endsWith("kill() called!")) << text.toStdString();
+        EXPECT_FALSE(haltLine->property("truncated").toBool()) << "nothing of the line is cut off";
+        EXPECT_LE(haltLine->property("contentWidth").toDouble(), haltLine->width() + 0.5);
+        EXPECT_GE(logView->height(), logTab->height() - 200) << "the lines take the page's height";
+        driver.Screenshot("communication-log-halted.png");
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest
