@@ -417,6 +417,40 @@ TEST_F(ViewModelTest, BrokenChainsEndWithAMessageAndKeepThePart)
     ExpectNoPersonalDataLogged();
 }
 
+// Chains that stop before anything is sent: nothing reaches the upload address.
+TEST_F(ViewModelTest, AFailedExportOrASignedOutUserStopsTheChainBeforeTheUpload)
+{
+    auto const meshless = std::make_shared<Part>("meshless");
+    context->GetPartDatabase().AddItem(meshless);
+    auto const part = ImportPart("open_box.stl");
+    struct Row
+    {
+        char const* what;
+        bool signedIn;
+        std::uint64_t partId;
+        std::string error;
+        std::vector<int> states;
+    } const rows[] = {
+        {"a part without mesh cannot be exported", true, meshless->GetID(), "Failed to export STL", {1, 0}},
+        {"signed out: the exported part is not sent", false, part->GetID(), "Not logged in!", {1, 2, 0}},
+    };
+    for (Row const& row : rows)
+    {
+        if (row.signedIn)
+            SignIn(Route("POST /api/model/file", Body(R"({\"modelId\":4})")));
+        else
+            loggedIn()->SetValue(false);
+        states.clear();
+        Invoke("RepairModel", "{\"id\":" + std::to_string(row.partId) +
+                                  R"(,"name":"box","description":"d","units":0,"licensing":1})");
+        ASSERT_TRUE(Pump([&] { return ChainEnded(); })) << row.what;
+        EXPECT_EQ(states, row.states) << row.what;
+        EXPECT_EQ(Text("m_last_error"), row.error) << row.what;
+        EXPECT_TRUE(logger.Has("trace: " + row.error)) << row.what;
+        EXPECT_TRUE(service.RequestsTo("/api/model/file").empty()) << row.what;
+    }
+}
+
 TEST_F(ViewModelTest, TheWindowGetsTheFourListModels)
 {
     QObject window;
