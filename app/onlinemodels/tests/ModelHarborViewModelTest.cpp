@@ -244,6 +244,34 @@ TEST_F(ViewModelTest, TheCatalogueIsFetchedPageByPage)
     EXPECT_EQ(service.RequestsTo("/api/searchService").back().query, (Pairs{{"SearchText", "gear & nut"}}));
 }
 
+// The search category picks what of the service's results is kept: everything, the user's favourites, or
+// (for "UPLOADS" and any other text) the user's own models.
+TEST_F(ViewModelTest, TheSearchCategoryChoosesWhatIsKept)
+{
+    SignIn(Route("GET /api/searchService",
+                 Body(R"({\"searchResult\":[{\"modelId\":101},{\"modelId\":102,\"authorId\":\"u1\"},)"
+                      R"({\"modelId\":103,\"authorId\":\"u2\",\"isCollectedByCurrentUser\":true}]})")));
+    struct Row
+    {
+        char const* category;
+        std::vector<std::int64_t> kept;
+    } const rows[] = {
+        {"ALL", {101, 102, 103}},
+        {"FAVORITE", {103}},
+        {"UPLOADS", {102}},
+        {"anything else", {102}},
+    };
+    for (Row const& row : rows)
+    {
+        Invoke("Search", std::string(R"({"searchString":"x","category":")") + row.category + "\"}");
+        ASSERT_TRUE(Pump([&] { return !store().searchResults.GetItems().empty(); })) << row.category;
+        std::vector<std::int64_t> kept;
+        for (auto const& model : store().searchResults.GetItems())
+            kept.push_back(model->id);
+        EXPECT_EQ(kept, row.kept) << row.category;
+    }
+}
+
 TEST_F(ViewModelTest, FavouritesGetTheirDescriptions)
 {
     SignIn(Route("GET /api/models/myfavoritemodels",
