@@ -17,6 +17,7 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -158,6 +159,27 @@ TEST_F(ViewModelTest, SigningInLoadsTheUserAndSigningOutEmptiesEverything)
     for (char const* name : {"m_first_name", "m_last_name", "m_profile_image"})
         EXPECT_EQ(Text(name), "") << name;
     EXPECT_TRUE(logger.Has("trace: Logged in property was changed to: 0"));
+    ExpectNoPersonalDataLogged();
+}
+
+// The service answers every request with the signed-in token only, so the commands are given while signed in.
+TEST_F(ViewModelTest, JoiningShowsTheNewUserAndAForgottenPasswordIsAskedFor)
+{
+    SignIn(Route("POST /api/accounts/user",
+                 Body(R"({\"id\":\"u9\",\"firstName\":\"Bertil\",\"lastName\":\"Norrland\",)"
+                      R"(\"avatarUrl\":\"/b.png\",\"email\":\"bertil@stand-in.example\"})")));
+    Invoke("Join", R"({"email":"bertil@stand-in.example","password":"pw","firstName":"Bertil","lastName":"N"})");
+    ASSERT_TRUE(Pump([&] { return Text("m_first_name") == "Bertil"; }));
+    EXPECT_EQ(Text("m_last_name"), "Norrland") << "the user as the service answers";
+    EXPECT_EQ(Text("m_profile_image"), "/b.png");
+    EXPECT_EQ(store().user.email, "bertil@stand-in.example");
+    auto const users = service.RequestsTo("/api/accounts/user");
+    EXPECT_EQ(std::count_if(users.begin(), users.end(), [](auto const& r) { return r.method == "POST"; }), 1);
+
+    Invoke("ForgotPassword", R"({"email":"bertil@stand-in.example"})");
+    ASSERT_TRUE(Pump([&] { return service.RequestsTo("/api/accounts/forgotpassword").size() == 1; }));
+    EXPECT_EQ(service.RequestsTo("/api/accounts/forgotpassword")[0].form,
+              (Pairs{{"email", "bertil@stand-in.example"}}));
     ExpectNoPersonalDataLogged();
 }
 
