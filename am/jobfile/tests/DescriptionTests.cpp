@@ -6,6 +6,7 @@
 #include "am/jobfile/buildjob/JobSax.h"
 
 #include <cstdio>
+#include <tuple>
 
 using namespace JobFileTest;
 
@@ -418,4 +419,44 @@ TEST(JobDescription, ALongLayerListReadsBackWholeAndFailsAtItsDamage)
     error.clear();
     EXPECT_FALSE(ReadBuildJob(truncated, folder + "/changed.xml", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A layer summary read from a file that lists bounding surfaces: each "BoundingSurfaceCrossSection" adds
+// an entry (zero until its children fill it, millimetres truncated toward zero), and the summary's own
+// bounds stay as written.
+TEST(JobDescription, LayerSummaryBoundingSurfacesAreReadIntoEntriesOfTheirOwn)
+{
+    std::string const folder = JobFolder("surfaces");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    Job plain;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(plain, folder + "/job.xml", &error)) << error;
+
+    std::size_t const summary = text.find("<Summary>", text.find("<Layer>"));
+    ASSERT_NE(summary, std::string::npos);
+    text.insert(text.find("</Summary>", summary),
+                "<BoundingSurfaceCrossSection><PartID>3</PartID><XMin>1.5</XMin><XMax>2.25</XMax>"
+                "<YMin>-0.00019</YMin><YMax>0.00029</YMax></BoundingSurfaceCrossSection>"
+                "<BoundingSurfaceCrossSection><PartID>7</PartID><Other>1</Other></BoundingSurfaceCrossSection>");
+    TrevTest::WriteBytes(folder + "/surfaces.xml", text);
+    Job back;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/surfaces.xml", &error)) << error;
+
+    Summary const& read = back.GetLayers().Layers[0]->LayerSummary;
+    Summary const& written = plain.GetLayers().Layers[0]->LayerSummary;
+    ASSERT_EQ(read.BoundingSurfaceCrossSection.size(), 2u);
+    BoundingSurface const& first = read.BoundingSurfaceCrossSection[0];
+    EXPECT_EQ(first.PartID, 3u);
+    EXPECT_EQ(first.XMin, 15000);
+    EXPECT_EQ(first.XMax, 22500);
+    EXPECT_EQ(first.YMin, -1) << "-1.9 internal units, truncated toward zero";
+    EXPECT_EQ(first.YMax, 2) << "2.9 internal units, truncated";
+    BoundingSurface const& second = read.BoundingSurfaceCrossSection[1];
+    EXPECT_EQ(second.PartID, 7u);
+    EXPECT_EQ(std::make_tuple(second.XMin, second.XMax, second.YMin, second.YMax), std::make_tuple(0, 0, 0, 0));
+    EXPECT_EQ(std::make_tuple(read.XMin, read.XMax, read.YMin, read.YMax),
+              std::make_tuple(written.XMin, written.XMax, written.YMin, written.YMax))
+        << "the summary's own bounds are not the surfaces'";
+    EXPECT_TRUE(back.GetLayers().Layers[1]->LayerSummary.BoundingSurfaceCrossSection.empty());
 }

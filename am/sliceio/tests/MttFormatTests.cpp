@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -144,23 +145,52 @@ TEST(MttFormat, AModelOfSupportsOnlyHasAnEmptyNameAndTopSliceZero)
     EXPECT_EQ(StyleIds(bytes, models[1]), (std::vector<long long>{19}));
 }
 
-// A part of 100 slices and a support of 5, 3 below the part (2 of them non-empty) and 2 within it.
+// A part of 100 slices (z 1000 to 10900) and supports with layers below, within and above it: the top
+// slice counts the part's layers and the supports' non-empty layers outside the part's z range.
 TEST(MttFormat, TopSliceCountsSupportLayersOutsideThePart)
 {
-    auto part = Source(3, 0, {1});
-    auto support = Source(3, 1, {19});
-    for (long i = 0; i < 100; ++i)
-        Block(*part->AddSlicePosition(1000 + 100 * i), {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 3, 1);
-    for (long z : {700, 800, 900, 1000, 1100})
+    struct Support
     {
-        M2DSlice& s = *support->AddSlicePosition(z);
-        if (z != 800)
-            Block(s, {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 3, 19);
+        std::vector<long> z;     ///< its layers
+        std::vector<long> empty; ///< those without geometry
+    };
+    struct Row
+    {
+        char const* probe;
+        std::vector<Support> supports;
+        long top;
+    };
+    Row const rows[] = {
+        {"3 below (2 non-empty), 2 within", {{{700, 800, 900, 1000, 1100}, {800}}}, 102},
+        {"3 above (2 non-empty), 1 within", {{{10800, 11000, 11100, 11200}, {11100}}}, 102},
+        {"a support wholly above: its first layer is not counted", {{{11000, 11100}, {}}}, 101},
+        {"below and above in one support", {{{900, 5000, 11000}, {}}}, 102},
+        {"two supports add up",
+         {{{700, 800, 900, 1000, 1100}, {800}}, {{10800, 11000, 11100, 11200}, {11100}}},
+         104},
+    };
+    for (Row const& row : rows)
+    {
+        auto part = Source(3, 0, {1});
+        for (long i = 0; i < 100; ++i)
+            Block(*part->AddSlicePosition(1000 + 100 * i), {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 3, 1);
+        std::vector<std::unique_ptr<M2DSliceStack>> supports;
+        std::vector<ISource2DSlices const*> sources{part.get()};
+        for (Support const& support : row.supports)
+        {
+            supports.push_back(Source(3, 1, {19}));
+            for (long z : support.z)
+            {
+                M2DSlice& slice = *supports.back()->AddSlicePosition(z);
+                if (std::find(support.empty.begin(), support.empty.end(), z) == support.empty.end())
+                    Block(slice, {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 3, 19);
+            }
+            sources.push_back(supports.back().get());
+        }
+        EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 3), row.top) << row.probe;
+        EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 0), 0) << row.probe;
+        EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 4), 0) << row.probe;
     }
-    std::vector<ISource2DSlices const*> const sources{part.get(), support.get()};
-    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 3), 102);
-    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 0), 0);
-    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 4), 0);
 }
 
 // The pieces of a layer: a closed square, a broken chain, a support-styled border, a General block (not

@@ -2,6 +2,7 @@
 
 #include "common/threads/StaticLocking.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/mesh/MStlCallback.h"
 #include "triangles/data/mesh/MStlPoint.h"
 #include "triangles/data/mesh/MValidity.h"
 #include "triangles/wrappers/DependencyWrappers.h"
@@ -10,6 +11,7 @@
 #include <boost/thread/locks.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace MeshQueries
@@ -201,15 +203,41 @@ M3DPointTree::BinaryHeap M3DPointTree::NNearestPoints(MMPoint3d<double> const& q
 
 namespace
 {
-// What the mesh keeps in its dependency slot: the tree and the validity bit that goes stale on a change.
-struct CachedPointTree
+// What the mesh keeps in its dependency slot: the tree, the validity bit that goes stale when the mesh's
+// geometry field is marked, and a listener to every mesh event, since not every change marks that field
+// (removing a point, adding one to an unsorted list) and a tree left over would hold pointers to points
+// the mesh no longer has.
+class CachedPointTree : public MStlCallback
 {
-    explicit CachedPointTree(MStlBase* mesh)
+public:
+    explicit CachedPointTree(MStlBase* mesh) : MStlCallback(mesh)
     {
+        for (unsigned id = 0; id < STL_EVENT_COUNT; ++id)
+            _EnableEvent(static_cast<MStlCallBackEventID>(id));
         _validity.Register(mesh->GetValidity()._IndexToPtr(MStlValidity::Geometry), "M3DPointTreeProperty");
     }
-    boost::shared_ptr<M3DPointTree> tree;
+
+    void _OnStlBaseEvent(MStlCallBackEventID, MStlCallBackEventParameters const&) override
+    {
+        _changed.store(true, std::memory_order_release);
+    }
+
+    // The up-to-date tree, built again when the mesh changed since the last call.
+    M3DPointTree const* Get(MStlBase const& mesh)
+    {
+        bool const changed = _changed.exchange(false, std::memory_order_acq_rel);
+        if (changed || !_validity.IsValid() || !_tree)
+        {
+            _tree.reset(new M3DPointTree(mesh));
+            _validity.SetValidated();
+        }
+        return _tree.get();
+    }
+
+private:
+    boost::shared_ptr<M3DPointTree> _tree;
     MValidityBit _validity;
+    std::atomic<bool> _changed{false};
 };
 
 using Wrapper = TrevMesh::StlBase::Handle::StlConstDependencyWrapper<TrevMesh::StlBase::Handle::StlBasePolicy,
@@ -229,11 +257,6 @@ M3DPointTree const* M3DPointTreeProperty::GetInstance(MStlBase const* mesh)
         cached.reset(new CachedPointTree(const_cast<MStlBase*>(mesh)));
         TrevMesh::StlBase::Handle::put<Wrapper>(mesh, cached);
     }
-    if (!cached->_validity.IsValid() || !cached->tree)
-    {
-        cached->tree.reset(new M3DPointTree(*mesh));
-        cached->_validity.SetValidated();
-    }
-    return cached->tree.get();
+    return cached->Get(*mesh);
 }
 } // namespace MeshQueries

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -157,6 +158,43 @@ TEST(MeshCompare, ExactPointMatchGivesZeroEvenWithoutRadius)
     EXPECT_FALSE(Measure(target, reference, Params(3, 0.0f, false, false), true).ok);
     Measured const exact = Measure(target, reference, Params(3, 0.0f, false, true), false);
     EXPECT_EQ(exact.atPoint.at(target.GetPoint(-1000, -1000, 0)), 0.0f);
+}
+
+// In the projection methods the query point is truncated toward zero before the exact match: a triangle
+// centre just past a reference corner counts as on it.
+TEST(MeshCompare, ExactPointMatchTakesTheTruncatedProjectionPoint)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    // Centre (1000.67, 1000.33, 0.67): about one unit beyond the plate's corner (1000, 1000, 0).
+    target.AddTriangle(target.AddPoint(1000, 1000, 0, false), target.AddPoint(1002, 1000, 1, false),
+                       target.AddPoint(1000, 1001, 1, false));
+    Measured const projected = Measure(target, reference, Params(1, kUnlimited, false, false));
+    ASSERT_EQ(projected.values.size(), 1u);
+    EXPECT_NEAR(projected.values[0], std::sqrt(4.0 / 9 + 1.0 / 9 + 4.0 / 9), 1e-4);
+    EXPECT_EQ(Measure(target, reference, Params(1, kUnlimited, false, true)).values, std::vector<float>{0.0f});
+}
+
+TEST(MeshCompare, DistancesIntoTheCallersMaskLeaveTheOutputMask)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    MStlTriangle* triangle = target.AddTriangle(
+        target.AddPoint(0, 0, 5, false), target.AddPoint(300, 0, -20, false), target.AddPoint(0, 300, 10, false));
+    MStlBaseContainer t(&target), r(&reference);
+    Compare compare;
+    compare.SetContainers(t, r);
+    compare.SetAllParameters(Params(0, kUnlimited, true));
+    MStlScalarMaskTriangles* mine = MStlScalarMaskTriangles::Create(&target, "mine");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_FALSE(compare.ComputeDistancesMask(nullptr, nullptr));
+    ASSERT_TRUE(compare.ComputeDistancesMask(mine, nullptr));
+    EXPECT_EQ(mine->GetInfo(*triangle), -20.0f);
+    EXPECT_EQ(compare.GetOutputMask(), nullptr) << "no mask of its own is made or shown";
+    ASSERT_TRUE(compare.Operate(false));
+    IAmANamedStlMask* const shown = compare.GetOutputMask();
+    ASSERT_TRUE(compare.ComputeDistancesMask(mine, nullptr));
+    EXPECT_EQ(compare.GetOutputMask(), shown);
 }
 
 TEST(MeshCompare, EachRunAddsANewMask)

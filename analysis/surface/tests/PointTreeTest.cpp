@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <set>
 
 using MeshQueries::M3DPointTree;
 using MeshQueries::Vertex3D;
@@ -127,3 +128,65 @@ TEST(SurfacePointTree, CachedTreeFollowsMeshChanges)
     EXPECT_EQ(v.x, 5000) << "rebuilt over the moved point";
     EXPECT_EQ(MeshQueries::M3DPointTreeProperty::GetInstance(nullptr), nullptr);
 }
+
+namespace
+{
+// A change to a box mesh, made after its tree was taken, at a place no box corner is at.
+struct PointChange
+{
+    char const* name;
+    bool unsorted;                 ///< the point list is left unsorted before the tree is taken
+    bool freePointBefore;          ///< a free point stands at the place before the tree is taken
+    void (*change)(MStlBase& mesh); ///< what changes the mesh afterwards
+    std::size_t verticesAfter;     ///< the vertices of the next tree
+    bool placeFoundAfter;          ///< whether the next tree has a vertex at the place
+};
+
+constexpr long Place = 500;
+
+PointChange const pointChanges[] = {
+    // Removing a point marks only the extremes out of date, never the geometry.
+    {"RemoveFreePoints", false, true, [](MStlBase& mesh) { mesh.RemoveFreePoints(false); }, 8, false},
+    // Appending to an unsorted list marks no field at all.
+    {"AddToUnsortedList", true, false, [](MStlBase& mesh) { mesh.AddPoint(Place, Place, Place, false); }, 9,
+     true},
+};
+
+class SurfacePointTreeAfterPointChange : public testing::TestWithParam<PointChange>
+{
+};
+} // namespace
+
+TEST_P(SurfacePointTreeAfterPointChange, CachedTreeIsRebuilt)
+{
+    PointChange const& row = GetParam();
+    MStlBase mesh;
+    if (row.unsorted)
+        mesh.GetPointList().SetSortMode(0, false, true);
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 100, 100, 100);
+    if (row.freePointBefore)
+        mesh.AddPoint(Place, Place, Place, false);
+    auto const* before = MeshQueries::M3DPointTreeProperty::GetInstance(&mesh);
+    ASSERT_EQ(before->GetNumberOfVertices(), row.freePointBefore ? 9u : 8u);
+    row.change(mesh);
+
+    auto const* after = MeshQueries::M3DPointTreeProperty::GetInstance(&mesh);
+    ASSERT_EQ(after->GetNumberOfVertices(), row.verticesAfter);
+    Vertex3D v;
+    double best = inf;
+    ASSERT_TRUE(after->NearestPoint(P(Place, Place, Place), v, best));
+    ASSERT_NE(v.point, nullptr);
+    // The point is read through its pointer: a tree kept over a removed point reads freed memory.
+    EXPECT_EQ(v.point->GetX() == Place, row.placeFoundAfter);
+    EXPECT_EQ(v.x == Place, row.placeFoundAfter);
+    std::set<MStlPoint const*> meshPoints;
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        meshPoints.insert(&*it);
+    auto const heap = after->NNearestPoints(P(Place, Place, Place), 20, inf);
+    EXPECT_EQ(heap.GetContent().size(), row.verticesAfter);
+    for (auto const& entry : heap.GetContent())
+        EXPECT_EQ(meshPoints.count(entry.first.point), 1u) << "every vertex found is a point of the mesh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SurfacePointTreeAfterPointChange, testing::ValuesIn(pointChanges),
+                         [](testing::TestParamInfo<PointChange> const& info) { return info.param.name; });

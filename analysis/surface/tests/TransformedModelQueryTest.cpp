@@ -122,4 +122,21 @@ TEST(SurfaceTransformedModelQuery, CheckerCodes)
     EXPECT_EQ(checker.GetIntersection(M3DBoundingBox<double>(10, 20, 10, 20, 10, 20)), 2); // touching
     EXPECT_EQ(checker.GetIntersection(M3DBoundingBox<double>(10.5, 20, 0, 10, 0, 10)), 1);
     EXPECT_EQ(checker.GetIntersection(M3DBoundingBox<double>()), 1); // the empty box
+
+    // A triangle is tested as the matrix moves it.
+    MStlBase mesh;
+    MStlTriangle const* triangle = mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(5, 0, 0, false),
+                                                    mesh.AddPoint(0, 5, 0, false));
+    struct Row
+    {
+        double dx, dy, dz;
+        int code;
+    };
+    for (Row const& row : {Row{0, 0, 0, 2}, Row{100, 0, 0, 1}, Row{8, 8, 8, 2}, Row{-5.5, 0, 0, 1},
+                           Row{-5, 0, 0, 2} /* its corner touches the box */})
+    {
+        MTransformedModelQuery::MBBoxIntersectionChecker moved(M3DBoundingBox<double>(0, 10, 0, 10, 0, 10),
+                                                               Translation(row.dx, row.dy, row.dz));
+        EXPECT_EQ(moved.GetIntersection(triangle), row.code) << row.dx << " " << row.dy << " " << row.dz;
+    }
 }

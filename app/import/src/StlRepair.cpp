@@ -84,20 +84,19 @@ void DoStitch(MStlBase& mesh, FixParameters& p, std::shared_ptr<IProgressDelegat
         p.stitch_iterations = 4;
     }
     BranchingProgressReporter reporter(progress, "TrevBuilder.Import.StlRepair.DoStitch", true);
-    std::int32_t const n = p.stitch_iterations;
-    for (std::int32_t k = n - 1; k >= 0; --k)
+    std::vector<std::int64_t> const passes = StitchPassTolerances(p.stitch_tolerance, p.stitch_iterations);
+    for (std::int64_t const tolerance : passes)
     {
         if (reporter.IsCancelled())
             throw Cancelled();
         MStlSurfaceStitcher stitcher;
         mesh.RecalculateNormals(true);
-        // Halving more than 62 times leaves nothing of any 64-bit tolerance.
-        long const t = k > 62 ? 0 : long(p.stitch_tolerance / (std::int64_t(1) << k));
+        long const t = long(tolerance);
         stitcher.SetStl(&mesh);
         stitcher.SetMode(MStlSurfaceStitcher::StitchAll, false);
         stitcher.SetTolerances(t, t / 2, double(p.stitch_angle), 1);
         stitcher.SetStitchCompleteStl(true);
-        stitcher.Operate(reporter.CreateNestedDelegate(1.0 / double(n)));
+        stitcher.Operate(reporter.CreateNestedDelegate(1.0 / double(passes.size())));
     }
     if (reporter.IsCancelled())
         throw Cancelled();
@@ -188,18 +187,44 @@ std::uint64_t CountCollapsedTriangles(MStlBase& mesh)
     return count;
 }
 
+std::vector<std::int64_t> StitchPassTolerances(std::int64_t tolerance, std::int32_t passes)
+{
+    std::vector<std::int64_t> tolerances;
+    for (std::int32_t k = passes - 1; k >= 0; --k)
+        // Halving more than 62 times leaves nothing of any 64-bit tolerance.
+        tolerances.push_back(k > 62 ? 0 : tolerance / (std::int64_t(1) << k));
+    return tolerances;
+}
+
+std::int64_t SearchStitchTolerance(double boxEdgesMm,
+                                   std::function<AdvisedStitchTolerances(double trialMm)> const& trial)
+{
+    double const d = boxEdgesMm * 0.001;
+    double const m = d > 0.5 ? d : 0.5;
+    double const h = m * 0.5;
+    double t = 0.5;
+    for (;;)
+    {
+        AdvisedStitchTolerances const advised = trial(t);
+        std::int64_t a = advised.first;
+        double next = 2.0 * t;
+        if (next > h && next < m)
+            next = m;
+        if (next > m && a == 0)
+            a = advised.second;
+        t = next;
+        if (a != 0 || t > m)
+            return a;
+    }
+}
+
 std::int64_t AdviseStitchTolerance(MStlBase& mesh)
 {
     double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
     std::int64_t const s = (std::int64_t(mesh.GetXMax()) - mesh.GetXMin()) +
                            (std::int64_t(mesh.GetYMax()) - mesh.GetYMin()) +
                            (std::int64_t(mesh.GetZMax()) - mesh.GetZMin());
-    double const d = double(s) * 0.001 / unitsPerMm;
-    double const m = d > 0.5 ? d : 0.5;
-    double const h = m * 0.5;
-    double t = 0.5;
-    for (;;)
-    {
+    return SearchStitchTolerance(double(s) / unitsPerMm, [&](double t) {
         MStlSurfaceStitcher stitcher;
         stitcher.SetStl(&mesh);
         stitcher.AddFeature(mesh.GetMainFeature());
@@ -207,16 +232,8 @@ std::int64_t AdviseStitchTolerance(MStlBase& mesh)
         stitcher.SetBinCount(50);
         stitcher.SetTolerances(long(unitsPerMm * t), 0, 10.0, 1);
         stitcher.Operate(nullptr);
-        long a = stitcher.GetAdvisedStitchTolerance();
-        double next = 2.0 * t;
-        if (next > h && next < m)
-            next = m;
-        if (next > m && a == 0)
-            a = stitcher.GetAdvisedStitchTolerance2();
-        t = next;
-        if (a != 0 || t > m)
-            return a;
-    }
+        return AdvisedStitchTolerances{stitcher.GetAdvisedStitchTolerance(), stitcher.GetAdvisedStitchTolerance2()};
+    });
 }
 
 RepairResult AnalyzeStl(MStlBase& mesh, PartInfo::Quality& quality, RepairStepReport const& onStep)

@@ -344,3 +344,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, BigTorus,
                                            BigTorusRow{"missingLast", Damage::OneMissing, 143999, 3, 1},
                                            BigTorusRow{"flippedLast", Damage::OneFlipped, 143999, 6, 2}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Repair, StitchPassesGrowToTheTolerance)
+{
+    struct Row
+    {
+        std::int64_t tolerance;
+        std::int32_t passes;
+        std::vector<std::int64_t> tolerances; // first pass first
+    };
+    Row const rows[] = {
+        {250, 5, {15, 31, 62, 125, 250}}, // integer division at every halving
+        {250, 1, {250}},
+        {250, 0, {}},
+        {1000, 4, {125, 250, 500, 1000}},
+    };
+    for (Row const& row : rows)
+        EXPECT_EQ(Import::StitchPassTolerances(row.tolerance, row.passes), row.tolerances)
+            << row.tolerance << " in " << row.passes;
+    auto const many = Import::StitchPassTolerances(250, 70);
+    ASSERT_EQ(many.size(), 70u);
+    EXPECT_EQ(many.front(), 0) << "halving past 62 times leaves nothing";
+    EXPECT_EQ(many.back(), 250);
+}
+
+TEST(Repair, AdvisedToleranceTrialsGrowWithThePartSize)
+{
+    struct Row
+    {
+        char const* probe;
+        double boxEdgesMm;
+        Import::AdvisedStitchTolerances advice; // what every trial advises
+        std::size_t adviceFrom;                 // the trial from which it advises (0 based)
+        std::vector<double> trials;             // the trial tolerances, mm
+        std::int64_t advised;
+    };
+    Row const rows[] = {
+        {"a part of 3000 mm: 0.5, 1 and a jump to 3", 3000, {0, 0}, 0, {0.5, 1, 3}, 0},
+        {"a part of at most 500 mm: one trial", 500, {0, 0}, 0, {0.5}, 0},
+        {"a small part takes the last trial's second advice", 200, {0, 77}, 0, {0.5}, 77},
+        {"a large part takes the second advice of its last trial only", 3000, {0, 77}, 0, {0.5, 1, 3}, 77},
+        {"the first advice ends the search", 3000, {4000, 77}, 1, {0.5, 1}, 4000},
+        {"doubling past half the largest trial jumps to it", 20000, {0, 0}, 0, {0.5, 1, 2, 4, 8, 20}, 0},
+    };
+    for (Row const& row : rows)
+    {
+        std::vector<double> trials;
+        std::int64_t const advised = Import::SearchStitchTolerance(row.boxEdgesMm, [&](double t) {
+            trials.push_back(t);
+            return trials.size() > row.adviceFrom ? row.advice : Import::AdvisedStitchTolerances{};
+        });
+        EXPECT_EQ(trials, row.trials) << row.probe;
+        EXPECT_EQ(advised, row.advised) << row.probe;
+    }
+}

@@ -17,6 +17,7 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -161,6 +162,27 @@ TEST_F(ViewModelTest, SigningInLoadsTheUserAndSigningOutEmptiesEverything)
     ExpectNoPersonalDataLogged();
 }
 
+// The service answers every request with the signed-in token only, so the commands are given while signed in.
+TEST_F(ViewModelTest, JoiningShowsTheNewUserAndAForgottenPasswordIsAskedFor)
+{
+    SignIn(Route("POST /api/accounts/user",
+                 Body(R"({\"id\":\"u9\",\"firstName\":\"Bertil\",\"lastName\":\"Norrland\",)"
+                      R"(\"avatarUrl\":\"/b.png\",\"email\":\"bertil@stand-in.example\"})")));
+    Invoke("Join", R"({"email":"bertil@stand-in.example","password":"pw","firstName":"Bertil","lastName":"N"})");
+    ASSERT_TRUE(Pump([&] { return Text("m_first_name") == "Bertil"; }));
+    EXPECT_EQ(Text("m_last_name"), "Norrland") << "the user as the service answers";
+    EXPECT_EQ(Text("m_profile_image"), "/b.png");
+    EXPECT_EQ(store().user.email, "bertil@stand-in.example");
+    auto const users = service.RequestsTo("/api/accounts/user");
+    EXPECT_EQ(std::count_if(users.begin(), users.end(), [](auto const& r) { return r.method == "POST"; }), 1);
+
+    Invoke("ForgotPassword", R"({"email":"bertil@stand-in.example"})");
+    ASSERT_TRUE(Pump([&] { return service.RequestsTo("/api/accounts/forgotpassword").size() == 1; }));
+    EXPECT_EQ(service.RequestsTo("/api/accounts/forgotpassword")[0].form,
+              (Pairs{{"email", "bertil@stand-in.example"}}));
+    ExpectNoPersonalDataLogged();
+}
+
 TEST_F(ViewModelTest, ARefusedSignInShowsTheServiceText)
 {
     service.SetConfig(R"({"routes":{"POST /Token":{"status":400,"body":"{\"error_description\":\"The user name or password is incorrect.\"}"}}})");
@@ -242,6 +264,34 @@ TEST_F(ViewModelTest, TheCatalogueIsFetchedPageByPage)
     ASSERT_TRUE(Pump([&] { return store().searchResults.GetItems().size() == 1; }));
     EXPECT_EQ(store().searchResults.GetItems()[0]->id, 102);
     EXPECT_EQ(service.RequestsTo("/api/searchService").back().query, (Pairs{{"SearchText", "gear & nut"}}));
+}
+
+// The search category picks what of the service's results is kept: everything, the user's favourites, or
+// (for "UPLOADS" and any other text) the user's own models.
+TEST_F(ViewModelTest, TheSearchCategoryChoosesWhatIsKept)
+{
+    SignIn(Route("GET /api/searchService",
+                 Body(R"({\"searchResult\":[{\"modelId\":101},{\"modelId\":102,\"authorId\":\"u1\"},)"
+                      R"({\"modelId\":103,\"authorId\":\"u2\",\"isCollectedByCurrentUser\":true}]})")));
+    struct Row
+    {
+        char const* category;
+        std::vector<std::int64_t> kept;
+    } const rows[] = {
+        {"ALL", {101, 102, 103}},
+        {"FAVORITE", {103}},
+        {"UPLOADS", {102}},
+        {"anything else", {102}},
+    };
+    for (Row const& row : rows)
+    {
+        Invoke("Search", std::string(R"({"searchString":"x","category":")") + row.category + "\"}");
+        ASSERT_TRUE(Pump([&] { return !store().searchResults.GetItems().empty(); })) << row.category;
+        std::vector<std::int64_t> kept;
+        for (auto const& model : store().searchResults.GetItems())
+            kept.push_back(model->id);
+        EXPECT_EQ(kept, row.kept) << row.category;
+    }
 }
 
 TEST_F(ViewModelTest, FavouritesGetTheirDescriptions)
@@ -415,6 +465,40 @@ TEST_F(ViewModelTest, BrokenChainsEndWithAMessageAndKeepThePart)
     // A poll that never ends makes a bounded number of requests (interval 20 ms, limit 2 s).
     EXPECT_GT(service.RequestsTo("/api/models/4/newmodelstates").size(), 2u);
     ExpectNoPersonalDataLogged();
+}
+
+// Chains that stop before anything is sent: nothing reaches the upload address.
+TEST_F(ViewModelTest, AFailedExportOrASignedOutUserStopsTheChainBeforeTheUpload)
+{
+    auto const meshless = std::make_shared<Part>("meshless");
+    context->GetPartDatabase().AddItem(meshless);
+    auto const part = ImportPart("open_box.stl");
+    struct Row
+    {
+        char const* what;
+        bool signedIn;
+        std::uint64_t partId;
+        std::string error;
+        std::vector<int> states;
+    } const rows[] = {
+        {"a part without mesh cannot be exported", true, meshless->GetID(), "Failed to export STL", {1, 0}},
+        {"signed out: the exported part is not sent", false, part->GetID(), "Not logged in!", {1, 2, 0}},
+    };
+    for (Row const& row : rows)
+    {
+        if (row.signedIn)
+            SignIn(Route("POST /api/model/file", Body(R"({\"modelId\":4})")));
+        else
+            loggedIn()->SetValue(false);
+        states.clear();
+        Invoke("RepairModel", "{\"id\":" + std::to_string(row.partId) +
+                                  R"(,"name":"box","description":"d","units":0,"licensing":1})");
+        ASSERT_TRUE(Pump([&] { return ChainEnded(); })) << row.what;
+        EXPECT_EQ(states, row.states) << row.what;
+        EXPECT_EQ(Text("m_last_error"), row.error) << row.what;
+        EXPECT_TRUE(logger.Has("trace: " + row.error)) << row.what;
+        EXPECT_TRUE(service.RequestsTo("/api/model/file").empty()) << row.what;
+    }
 }
 
 TEST_F(ViewModelTest, TheWindowGetsTheFourListModels)

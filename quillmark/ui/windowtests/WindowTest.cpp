@@ -1,5 +1,6 @@
 // The real window under Xvfb: a driver finds items by objectName, edits,
 // toggles, imports, exports and saves, and keeps captioned screenshots.
+#include "FakeNetwork.h"
 #include "ProfileTestSupport.h"
 
 #include "app/core/IApplicationContext.h"
@@ -599,6 +600,46 @@ TEST_F(WindowTest, UpdateWithoutNewProfiles)
     EXPECT_EQ(dialog->title(), "Already up-to-date");
     Shoot(*dialog, "up-to-date.png", "\"Update profiles\" without updates: \"No new profiles available\".");
     EXPECT_FALSE(Item("badge")->isVisible());
+}
+
+TEST_F(WindowTest, UpdateWithNewProfilesUpdatesInsteadOfSayingUpToDate)
+{
+    // A database whose maker's feed announces a newer version (its download fails: nothing is merged).
+    auto network = std::make_unique<FakeNetwork>();
+    FakeNetwork* feeds = network.get();
+    feeds->Serve("https://updates.nordax-printers.example/profiles/single_extruder/version.xml",
+                 "<rss><channel><item><enclosure url=\"https://updates.nordax-printers.example/u.bpprof\""
+                 " dsaSignature=\"c2ln\" version=\"99.0\"/></item></channel></rss>");
+    IUIUpdateQueue* queue = m_database->GetUIQueue();
+    auto database = std::make_unique<QtDatabase>(nullptr, *queue, m_path, std::move(network));
+    m_window->setProperty("_database", QVariant::fromValue(database.get()));
+    m_database = std::move(database);
+    m_database->PrinterChanged("Nordax single extruder");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_database->GetUpdates() > 0; }, 10000));
+
+    QPointer<QObject> const oldGroup = m_database->GetChildren().at(0);
+    Click("updateButton");
+    QQuickWindow* upToDate = Dialog("upToDate");
+    ASSERT_NE(upToDate, nullptr);
+    EXPECT_FALSE(upToDate->isVisible()) << "with updates waiting nobody is told there are none";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return oldGroup.isNull(); }, 5000))
+        << "the update was asked for: the tree is made again over the database";
+}
+
+TEST_F(WindowTest, CancelQuitsWithoutSaving)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    auto* name = Item("nameField");
+    ASSERT_NE(name, nullptr);
+    Click(*m_window, name);
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "Renamed");
+    ASSERT_EQ(MaterialNames()[0], "Renamed");
+    Click("cancelButton");
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->property("_database").value<QtDatabase*>(), nullptr);
+    auto const stored = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
+    EXPECT_EQ(stored->FindGroup("Material")->m_profiles[0]->m_name, "PLA") << "the file is not written";
 }
 
 TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)

@@ -166,6 +166,21 @@ TEST_F(DescriptionValuesTest, SamplerStatesAreCachedByValue)
     EXPECT_EQ(_factory.liveSamplerStates, 0);
 }
 
+TEST_F(DescriptionValuesTest, AFailedSamplerStateIsAskedForAgain)
+{
+    SamplerStateValueDescription keyword;
+    keyword.text = "render_target_sampling";
+    _factory.failSamplerStates = true;
+    EXPECT_TRUE(ParseSamplerState(keyword, _factory, *_dictionary).IsAbsent());
+    EXPECT_TRUE(ParseSamplerState(keyword, _factory, *_dictionary).IsAbsent());
+    EXPECT_EQ(_factory.samplerStates.size(), 2u) << "the failure is not cached: each use asks the device";
+    _factory.failSamplerStates = false;
+    SamplerStateId const made = ParseSamplerState(keyword, _factory, *_dictionary);
+    EXPECT_FALSE(made.IsAbsent());
+    EXPECT_EQ(ParseSamplerState(keyword, _factory, *_dictionary), made);
+    EXPECT_EQ(_factory.samplerStates.size(), 3u) << "once made, it is cached";
+}
+
 // Seeded random texts over the token characters, blanks, ';' and letters, read by python3's re and
 // float() (as float32 through numpy) and int() with the 32-bit limits, must give what the parsers give.
 TEST_F(DescriptionValuesTest, AgreesWithPythonOnRandomTexts)

@@ -112,9 +112,13 @@ public:
     ImageDescription Lock(ImageResourceId) override { return {}; }
     void Unlock(ImageResourceId) override {}
     bool ExtractImageData(ImageResourceId, ImageDescription) override { return false; }
+    /// Makes CreateSamplerState fail (the attempt is still recorded).
+    bool failSamplerStates = false;
     SamplerStateId CreateSamplerState(SamplerStateDescription const& d) override
     {
         samplerStates.push_back(d);
+        if (failSamplerStates)
+            return {};
         ++liveSamplerStates;
         return SamplerStateId::Make(900 + next++, 0);
     }

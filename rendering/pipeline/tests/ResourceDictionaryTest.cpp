@@ -170,6 +170,14 @@ TEST_F(ResourceDictionaryTest, StageListsKeepWhatResolves)
     ParseSamplers(samplers, mappings, *_dictionary, _factory);
     ASSERT_EQ(mappings.size, 1u);
     EXPECT_EQ(mappings.items[0].image, *_dictionary->FindRenderTexture("texture"));
+    // A sampler whose state the device cannot make binds nothing.
+    samplers[0].samplerState.text.clear();
+    samplers[0].samplerState.value.filter = 2;
+    _factory.failSamplerStates = true;
+    mappings.clear();
+    ParseSamplers(samplers, mappings, *_dictionary, _factory);
+    EXPECT_EQ(mappings.size, 0u);
+    _factory.failSamplerStates = false;
 
     std::vector<NamedRenderTargetDescription> targets;
     for (int i = 0; i < 5; ++i)

@@ -69,16 +69,14 @@ template <class Owner> void ResetSources(Owner& owner)
         theme->content.ResetSourcePath();
 }
 
-// Reloads one theme from its absolute location. The embedded copy is replaced only by a file that
-// could be read: a missing or unreadable file, or a relative path that climbs out of the root, fails
-// and keeps the bytes the theme holds.
+// Reloads one theme from its absolute location (a relative source path is joined to the themes root,
+// also where it climbs above it). The embedded copy is replaced only by a file that could be read: a
+// missing or unreadable file fails and keeps the bytes the theme holds.
 bool ReloadTheme(ParametersTheme& theme, std::string const& root)
 {
     std::string const source = theme.content.GetSourcePath();
     if (source.empty())
         return true;
-    if (!IsAbsoluteLike(source) && !StaysInsideRoot(source))
-        return false;
     std::string const location = AbsoluteLocation(root, source);
     theme.content._SetSourcePathOnly(location);
     boost::system::error_code error;

@@ -102,14 +102,12 @@ bool ParametersThemeSax::HandleTag(std::string const& tag, MSAXReader& reader)
             reader.PushTagHandlerHelper(new TrevAM::FileContentRead(content));
             return true;
         }
-        // A path names the file: absolute as it stands, relative only inside the themes root.
-        if (IsAbsoluteLike(text))
-            LoadThemeFile(content, text, text);
-        else if (StaysInsideRoot(text))
-            LoadThemeFile(content, text,
-                          m_themesRoot.empty() ? text : (boost::filesystem::path(m_themesRoot) / text).string());
-        else
-            LoadThemeFile(content, text, std::string());
+        // A path names the file: absolute as it stands, relative to the themes root. The parameter file
+        // is one the user opened, so a path that climbs above the root ("../common/x") is read too.
+        LoadThemeFile(content, text,
+                      IsAbsoluteLike(text) || m_themesRoot.empty()
+                          ? text
+                          : (boost::filesystem::path(m_themesRoot) / text).string());
         return true;
     }
     if (tag == TAG_THEME_FILE_CONTENT)

@@ -5,23 +5,6 @@
 namespace ArcamBuildParameters
 {
 
-bool StaysInsideRoot(std::string const& path)
-{
-    long depth = 0;
-    for (auto const& part : boost::filesystem::path(path))
-    {
-        std::string const name = part.string();
-        if (name == "..")
-        {
-            if (--depth < 0)
-                return false;
-        }
-        else if (name != "." && name != "/" && !name.empty())
-            ++depth;
-    }
-    return true;
-}
-
 bool LoadThemeFile(TrevAM::FileContent& content, std::string const& sourcePath, std::string const& location)
 {
     content._SetSourcePathOnly(sourcePath);

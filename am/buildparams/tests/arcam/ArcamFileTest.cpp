@@ -126,13 +126,14 @@ std::string PlateFile(std::string const& filePath)
            "</File></Theme></StartPlateThemes></GenericParameters>";
 }
 
-TEST(ArcamFile, ThemePathsAreReadOnlyFromBoundedRegularFilesInsideTheRoot)
+TEST(ArcamFile, ThemePathsAreJoinedToTheRootAndReadOnlyFromBoundedRegularFiles)
 {
     std::string const base = TrevTest::ScratchPath("paths");
     std::string const root = base + "/root";
-    ASSERT_EQ(::system(("rm -rf '" + base + "' && mkdir -p '" + root + "'").c_str()), 0);
+    ASSERT_EQ(::system(("rm -rf '" + base + "' && mkdir -p '" + root + "' '" + base + "/common'").c_str()), 0);
     TrevTest::WriteBytes(root + "/inside.bin", "inside");
     TrevTest::WriteBytes(base + "/outside.bin", "outside");
+    TrevTest::WriteBytes(base + "/common/x", "shared");
     ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
     ASSERT_EQ(::system(("truncate -s 100M '" + root + "/sparse.bin'").c_str()), 0);
 
@@ -142,7 +143,9 @@ TEST(ArcamFile, ThemePathsAreReadOnlyFromBoundedRegularFilesInsideTheRoot)
         bool embedded;
     };
     Case const cases[] = {
-        {"inside.bin", true},        {"../outside.bin", false}, {base + "/outside.bin", true},
+        // A file the user opened may name themes beside the root as well as inside it.
+        {"inside.bin", true},        {"../outside.bin", true},  {"../common/x", true},
+        {base + "/outside.bin", true},
         {"fifo", false},             {root + "/fifo", false},   {"/dev/zero", false},
         {"sparse.bin", false},       {"missing.bin", false},
     };

@@ -75,10 +75,7 @@ TEST(ArcamModel, ThemesRootAndAbsoluteLocations)
     db.GetParametersGeneral()->rootPath = "/srv/themes";
     EXPECT_EQ(db.GetAbsoluteThemeFileLocation("/srv/other/a.xml"), "/srv/other/a.xml");
     EXPECT_EQ(db.GetAbsoluteThemeFileLocation("a.xml"), "/srv/themes/a.xml");
-
-    for (auto [path, inside] : {std::pair<char const*, bool>{"a/b.xml", true}, {"a/../b.xml", true},
-                                {"../x", false}, {"a/../../x", false}, {"./a", true}})
-        EXPECT_EQ(StaysInsideRoot(path), inside) << path;
+    EXPECT_EQ(db.GetAbsoluteThemeFileLocation("../common/x"), "/srv/themes/../common/x");
 }
 
 TEST(ArcamModel, ComposeFallsBackAndCopies)

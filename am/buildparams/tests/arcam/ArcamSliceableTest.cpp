@@ -36,6 +36,7 @@ class TypedSource : public ISliceable
 public:
     explicit TypedSource(unsigned long targets = 1) : m_targets(targets) {}
     mutable std::vector<std::size_t> begun;
+    mutable std::vector<std::vector<M2DSliceStack*>> ended; ///< the stacks of each end
 
 protected:
     unsigned long _GetNumPreferredTargets() const override { return m_targets; }
@@ -50,6 +51,7 @@ protected:
         begun.push_back(context.targets.size());
         context.errors.push_back("begin");
     }
+    void _OnCreateSliceStackEnd(ContextSliceStack& context) const override { ended.push_back(context.targets); }
     bool _OnSliceContext(ContextSlice& context) const override
     {
         context.errors.push_back("sliced");
@@ -254,6 +256,11 @@ TEST(ArcamSliceable, StackBeginPerPositionAndEndOnce)
         arcam.CreateSliceStackBegin(context);
         EXPECT_EQ(source->begun, c.begun) << c.stacks;
         EXPECT_EQ(context.errors.size(), c.errors) << c.stacks; // four "begin" plus a count error
+        // The end reaches the wrapped source once, with every stack of the caller in its order.
+        source->ended.clear();
+        arcam.CreateSliceStackEnd(context);
+        ASSERT_EQ(source->ended.size(), 1u) << c.stacks;
+        EXPECT_EQ(source->ended[0], context.targets) << c.stacks;
     }
 }
 

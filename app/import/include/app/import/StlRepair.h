@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MStlBase;
 
@@ -84,5 +85,23 @@ std::uint64_t CountCollapsedTriangles(MStlBase& mesh);
 
 /// The stitch tolerance a trial analysis of the mesh advises, internal units; 0 when none was found.
 std::int64_t AdviseStitchTolerance(MStlBase& mesh);
+
+/// What one trial stitch analysis advises, internal units (0: nothing).
+struct AdvisedStitchTolerances
+{
+    std::int64_t first = 0;  ///< the advised tolerance
+    std::int64_t second = 0; ///< the second advice, taken when the last trial advises no first one
+};
+
+/// The search AdviseStitchTolerance runs, for a part whose three box edges sum to `boxEdgesMm`
+/// millimetres: trials from 0.5 mm, doubling, with a jump to the largest trial (a thousandth of the sum,
+/// at least 0.5 mm) once doubling passes half of it. `trial` runs one analysis at a tolerance in
+/// millimetres. Returns the first advice that is not 0, or the last trial's second advice.
+std::int64_t SearchStitchTolerance(double boxEdgesMm,
+                                   std::function<AdvisedStitchTolerances(double trialMm)> const& trial);
+
+/// The tolerances of `passes` stitch passes whose last one stitches with `tolerance` (internal units),
+/// first pass first: tolerance / 2^(passes - 1), ..., / 2, / 1, each by integer division.
+std::vector<std::int64_t> StitchPassTolerances(std::int64_t tolerance, std::int32_t passes);
 
 } // namespace TrevBuilder::Import

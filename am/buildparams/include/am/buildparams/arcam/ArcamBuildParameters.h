@@ -212,7 +212,4 @@ protected:
 /// keeps the source path but no content, and the result is false.
 bool LoadThemeFile(TrevAM::FileContent& content, std::string const& sourcePath, std::string const& location);
 
-/// Whether a relative `path` stays inside its root: no ".." that climbs above the start.
-bool StaysInsideRoot(std::string const& path);
-
 } // namespace ArcamBuildParameters
