@@ -18,16 +18,23 @@ M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
     return layer;
 }
 
+// Trims the first layer by the second into the result.
+bool TrimAndConnect(M2DSliceOperatorTrimAndConnect& op, M2DSliceContourLayer& first, M2DSliceContourLayer& second,
+                    M2DSliceContourLayer& result)
+{
+    op.firstLayer = &first;
+    op.secondLayer = &second;
+    op.resultLayer = &result;
+    return op.Operate();
+}
+
 TEST(TrimAndConnect, PiecesMeetingOnTheClipOutlineAreJoinedWithoutDuplicates)
 {
     M2DSliceContourLayer first = Layer({RectCW(0, 0, 3000, 1000)});
     M2DSliceContourLayer second = Layer({RectCW(1000, -1000, 2000, 2000)});
     M2DSliceContourLayer result = Layer({RectCW(0, 0, 1, 1)}); // emptied
     M2DSliceOperatorTrimAndConnect op;
-    op.firstLayer = &first;
-    op.secondLayer = &second;
-    op.resultLayer = &result;
-    ASSERT_TRUE(op.Operate());
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
     ASSERT_EQ(result.GetNumContours(), 1u);
     // The bottom piece comes first, runs on up the left side and along the top piece.
     EXPECT_EQ(Points(*result.GetFirstContour()), (Poly{{2000, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}}));
@@ -42,10 +49,7 @@ TEST(TrimAndConnect, SecondLayerCoveringTheFirstLeavesItsOutlinesUnjoined)
     M2DSliceContourLayer second = Layer({RectCW(-5000, -5000, 8000, 8000)});
     M2DSliceContourLayer result;
     M2DSliceOperatorTrimAndConnect op;
-    op.firstLayer = &first;
-    op.secondLayer = &second;
-    op.resultLayer = &result;
-    ASSERT_TRUE(op.Operate());
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
     ASSERT_EQ(result.GetNumContours(), 2u);
     EXPECT_TRUE(result.GetFirstContour()->IsClosed());
     EXPECT_DOUBLE_EQ(MaterialArea(result), 2e6);
@@ -131,10 +135,7 @@ TEST(TrimAndConnect, JoinsChainThroughEveryPieceThatMeetsTheGrownContour)
     M2DSliceContourLayer second = Layer({RectCW(1000, -6000, 2000, 3000)});
     M2DSliceContourLayer result;
     M2DSliceOperatorTrimAndConnect op;
-    op.firstLayer = &first;
-    op.secondLayer = &second;
-    op.resultLayer = &result;
-    ASSERT_TRUE(op.Operate());
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
     ASSERT_EQ(result.GetNumContours(), 1u);
     EXPECT_EQ(Points(*result.GetFirstContour()),
               (Poly{{2000, -5000}, {1000, -5000}, {1000, -4000}, {2000, -4000}, {2000, -2500}, {1000, -2500},

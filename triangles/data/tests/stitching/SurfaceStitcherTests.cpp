@@ -207,6 +207,27 @@ TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
 }
 
+namespace
+{
+// The opposing and the same-direction histograms of one analysis of the whole mesh in one pass.
+struct Histograms
+{
+    std::vector<double> opposing, same;
+};
+
+Histograms Analyse(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, long tolerance,
+                   unsigned long bins)
+{
+    Configure(s, mesh, mode, true, tolerance, 1);
+    s.SetBinCount(bins);
+    s.Operate(nullptr);
+    Histograms h;
+    s.GetOpposingEdgeAnalysis(h.opposing);
+    s.GetNonOpposingEdgeAnalysis(h.same);
+    return h;
+}
+} // namespace
+
 TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
 {
     // Gaps of 20 at x = 0 and 100 at x = 1000 in bins of 20: the side at x = 0 falls into bin 1, the side
@@ -214,11 +235,7 @@ TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
     MStlBase mesh;
     AddCrackedCube(mesh, 20, 0, 0, false, 80);
     MStlSurfaceStitcher s;
-    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 1);
-    s.SetBinCount(50);
-    s.Operate(nullptr);
-    std::vector<double> opposing;
-    s.GetOpposingEdgeAnalysis(opposing);
+    std::vector<double> const opposing = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 50).opposing;
     ASSERT_EQ(opposing.size(), 50u);
     for (std::size_t k : {2, 3, 4})
         EXPECT_NEAR(opposing[k], 500.0, 10.0) << k; // 20 / 80 of 1000, from each of the two sides
@@ -247,11 +264,7 @@ TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
         MStlBase mesh;
         AddCrackedCube(mesh, r.gap, 0);
         MStlSurfaceStitcher s;
-        Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 1);
-        s.SetBinCount(3);
-        s.Operate(nullptr);
-        std::vector<double> opposing;
-        s.GetOpposingEdgeAnalysis(opposing);
+        std::vector<double> const opposing = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 3).opposing;
         ASSERT_EQ(opposing.size(), 3u);
         EXPECT_EQ(opposing[0] + opposing[1], 0.0) << r.gap;
         EXPECT_NEAR(opposing[2], r.lastBin, 1e-6) << r.gap;
@@ -273,16 +286,12 @@ TEST(SurfaceStitcher, AnalysisCountsSameDirectionPairsOnlyWithTheOpposingOnlySwi
         MStlBase mesh;
         AddCrackedCube(mesh, 20, 0, 0, true);
         MStlSurfaceStitcher s;
-        Configure(s, mesh, r.mode, true, 500, 1); // below the 1000 between the rim's opposite sides
-        s.SetBinCount(25);
-        s.Operate(nullptr);
-        std::vector<double> opposing, same;
-        s.GetOpposingEdgeAnalysis(opposing);
-        s.GetNonOpposingEdgeAnalysis(same);
-        ASSERT_EQ(same.size(), 25u);
-        EXPECT_NEAR(same[1], r.sameDirection, 1e-6) << int(r.mode);
+        // A tolerance below the 1000 between the rim's opposite sides.
+        Histograms const h = Analyse(s, mesh, r.mode, 500, 25);
+        ASSERT_EQ(h.same.size(), 25u);
+        EXPECT_NEAR(h.same[1], r.sameDirection, 1e-6) << int(r.mode);
         double sum = 0;
-        for (double v : opposing)
+        for (double v : h.opposing)
             sum += v;
         EXPECT_EQ(sum, 0.0) << int(r.mode);
         EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), r.edges) << int(r.mode);
