@@ -127,7 +127,8 @@ TEST(Export, InwardSeamMoveAfterEveryOutermostLoop)
 TEST(Export, SlicedTorusHasNoBlockThatOnlyTravels)
 {
     MStlBase mesh;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(100, 100, 10), 30, 10, 0.05));
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(100, 100, 10), 30, 10, 0.05));
     boost::shared_ptr<M2DSliceStack> slices(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
     MStlBaseOperatorCreateSliceStack slicer;
     slicer.mesh = &mesh;

@@ -19,8 +19,8 @@ M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
 }
 
 // Trims the first layer by the second into the result.
-bool TrimAndConnect(M2DSliceOperatorTrimAndConnect& op, M2DSliceContourLayer& first, M2DSliceContourLayer& second,
-                    M2DSliceContourLayer& result)
+bool TrimAndConnect(M2DSliceOperatorTrimAndConnect& op, M2DSliceContourLayer& first,
+                    M2DSliceContourLayer& second, M2DSliceContourLayer& result)
 {
     op.firstLayer = &first;
     op.secondLayer = &second;
@@ -107,24 +107,42 @@ TEST_P(TrimAndConnectJoin, FindsTheLaterContourAndMovesThePointsOntoTheContour)
     EXPECT_FALSE(probe._FindOtherContour(connector));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, TrimAndConnectJoin,
-    ::testing::Values(
-        JoinRow{"at the end, same direction", true, true, {{0, 0}, {10, 0}}, {{10, 0}, {10, 5}, {10, 10}},
-                {{10, 10}, {0, 10}}, {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
-        JoinRow{"at the end, reversed", true, false, {{0, 0}, {10, 0}}, {{10, 10}, {10, 5}, {10, 0}},
-                {{10, 10}, {0, 10}}, {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
-        JoinRow{"at the start, same direction", false, true, {{0, 0}, {10, 0}}, {{0, 10}, {0, 5}, {0, 0}},
-                {{10, 10}, {0, 10}}, {{10, 10}, {0, 10}, {0, 5}, {0, 0}, {10, 0}}},
-        JoinRow{"at the start, reversed", false, false, {{0, 0}, {10, 0}}, {{0, 0}, {0, 5}, {0, 10}},
-                {{10, 10}, {0, 10}}, {{10, 10}, {0, 10}, {0, 5}, {0, 0}, {10, 0}}}),
-    [](auto const& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (ch == ' ' || ch == ',')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Forms, TrimAndConnectJoin,
+                         ::testing::Values(JoinRow{"at the end, same direction",
+                                                   true,
+                                                   true,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{10, 0}, {10, 5}, {10, 10}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
+                                           JoinRow{"at the end, reversed",
+                                                   true,
+                                                   false,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{10, 10}, {10, 5}, {10, 0}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
+                                           JoinRow{"at the start, same direction",
+                                                   false,
+                                                   true,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{0, 10}, {0, 5}, {0, 0}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{10, 10}, {0, 10}, {0, 5}, {0, 0}, {10, 0}}},
+                                           JoinRow{"at the start, reversed",
+                                                   false,
+                                                   false,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{0, 0}, {0, 5}, {0, 10}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{10, 10}, {0, 10}, {0, 5}, {0, 0}, {10, 0}}}),
+                         [](auto const& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ' || ch == ',')
+                                     ch = '_';
+                             return name;
+                         });
 
 // Four bars across a tall window: the grown contour joins again and again, up the window's left side (a piece
 // in its own direction) and down its right side (a piece run backwards), into one snake through all bars.
@@ -137,10 +155,22 @@ TEST(TrimAndConnect, JoinsChainThroughEveryPieceThatMeetsTheGrownContour)
     M2DSliceOperatorTrimAndConnect op;
     ASSERT_TRUE(TrimAndConnect(op, first, second, result));
     ASSERT_EQ(result.GetNumContours(), 1u);
-    EXPECT_EQ(Points(*result.GetFirstContour()),
-              (Poly{{2000, -5000}, {1000, -5000}, {1000, -4000}, {2000, -4000}, {2000, -2500}, {1000, -2500},
-                    {1000, -1500}, {2000, -1500}, {2000, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}, {2000, 1500},
-                    {1000, 1500}, {1000, 2500}, {2000, 2500}}));
+    EXPECT_EQ(Points(*result.GetFirstContour()), (Poly{{2000, -5000},
+                                                       {1000, -5000},
+                                                       {1000, -4000},
+                                                       {2000, -4000},
+                                                       {2000, -2500},
+                                                       {1000, -2500},
+                                                       {1000, -1500},
+                                                       {2000, -1500},
+                                                       {2000, 0},
+                                                       {1000, 0},
+                                                       {1000, 1000},
+                                                       {2000, 1000},
+                                                       {2000, 1500},
+                                                       {1000, 1500},
+                                                       {1000, 2500},
+                                                       {2000, 2500}}));
     EXPECT_FALSE(result.GetFirstContour()->IsClosed());
 }
 

@@ -59,7 +59,8 @@ std::vector<MStlSurface*> SurfaceOrder(MStlBase& mesh)
 std::vector<MStlGraphEdge*> EdgeOrder(MStlBase& mesh)
 {
     std::vector<MStlGraphEdge*> out;
-    for (auto* edge = mesh.GetGraphsFeature()->GetGraph(0)->GetFirstEdge(); edge != nullptr; edge = edge->next)
+    for (auto* edge = mesh.GetGraphsFeature()->GetGraph(0)->GetFirstEdge(); edge != nullptr;
+         edge = edge->next)
         out.push_back(&edge->element);
     return out;
 }
@@ -184,10 +185,11 @@ TEST(NativeMasks, LoadingRemovesTheFaceGroupsTheMeshHad)
     MStlBase source;
     AddCube(source, source.GetMainSurface(), 0, 1000);
     std::string const path = ScratchPath("no-groups.bin");
-    ASSERT_EQ(SaveMesh(path, source, [](MStlFileIO& io) {
-                  io.SetSavePoints(false);
-                  io.SetSaveTriangles(false);
-              }),
+    ASSERT_EQ(SaveMesh(path, source,
+                       [](MStlFileIO& io) {
+                           io.SetSavePoints(false);
+                           io.SetSaveTriangles(false);
+                       }),
               0);
     MStlBase target;
     AddCube(target, target.GetMainSurface(), 0, 2000);
@@ -206,11 +208,12 @@ TEST(NativeMasks, MarksStoredForAnotherTriangleCountLeaveTheMarksAsTheyWere)
     for (MStlTriangle* t : TriangleOrder(source))
         t->SetMarkByte(0x05);
     std::string const path = ScratchPath("marks.bin");
-    ASSERT_EQ(SaveMesh(path, source, [](MStlFileIO& io) {
-                  io.SetSavePoints(false);
-                  io.SetSaveTriangles(false);
-                  io.SetSaveTriangleMarks(true);
-              }),
+    ASSERT_EQ(SaveMesh(path, source,
+                       [](MStlFileIO& io) {
+                           io.SetSavePoints(false);
+                           io.SetSaveTriangles(false);
+                           io.SetSaveTriangleMarks(true);
+                       }),
               0);
 
     MStlBase larger;

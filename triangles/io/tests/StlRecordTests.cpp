@@ -243,8 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {true, true},
                        {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         // Skipping stops where a facet ends or another starts, so that two facets are never merged.
-        AsciiSolidCase{"a facet without endloop fails", "facet normal 0 0 1 outer loop" CORNERS "endfacet\n" FACET,
-                       "", {false}},
+        AsciiSolidCase{"a facet without endloop fails",
+                       "facet normal 0 0 1 outer loop" CORNERS "endfacet\n" FACET,
+                       "",
+                       {false}},
         AsciiSolidCase{"a facet without its third corner fails",
                        "facet normal 0 0 1 outer loop vertex 1 2 3 vertex 4 5 6 endloop endfacet\n" FACET,
                        "",
@@ -253,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "facet normal 0 0 1 outer loop" CORNERS "endloop\n" FACET,
                        "",
                        {false}},
-        AsciiSolidCase{"a facet cut by endsolid fails", "facet normal 0 0 1 outer endsolid x\n" FACET, "", {false}},
+        AsciiSolidCase{
+            "a facet cut by endsolid fails", "facet normal 0 0 1 outer endsolid x\n" FACET, "", {false}},
         AsciiSolidCase{
             "a misspelt keyword fails", "facet normal 0 0 1 outer loop vertx 0 0 0\n" FACET, "", {false}},
         AsciiSolidCase{"a facet cut short fails", "facet normal 0 0 1 outer loop vertex 0 0", "", {false}},

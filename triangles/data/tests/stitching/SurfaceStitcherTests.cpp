@@ -239,8 +239,8 @@ TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
     ASSERT_EQ(opposing.size(), 50u);
     for (std::size_t k : {2, 3, 4})
         EXPECT_NEAR(opposing[k], 500.0, 10.0) << k; // 20 / 80 of 1000, from each of the two sides
-    EXPECT_NEAR(opposing[1], 1500.0, 10.0);          // and the whole side at x = 0
-    EXPECT_NEAR(opposing[5], 1000.0, 10.0);          // the side at x = 1000 alone: the spread ends below 100
+    EXPECT_NEAR(opposing[1], 1500.0, 10.0);         // and the whole side at x = 0
+    EXPECT_NEAR(opposing[5], 1000.0, 10.0);         // the side at x = 1000 alone: the spread ends below 100
     double sum = 0;
     for (std::size_t k = 0; k < opposing.size(); ++k)
     {
@@ -253,7 +253,8 @@ TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
 
 TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
 {
-    // Three bins of 333 units over the tolerance of 1000: a gap of 998 is in the last bin, one of 1000 past it.
+    // Three bins of 333 units over the tolerance of 1000: a gap of 998 is in the last bin, one of 1000 past
+    // it.
     struct Row
     {
         long gap;
@@ -264,7 +265,8 @@ TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
         MStlBase mesh;
         AddCrackedCube(mesh, r.gap, 0);
         MStlSurfaceStitcher s;
-        std::vector<double> const opposing = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 3).opposing;
+        std::vector<double> const opposing =
+            Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 3).opposing;
         ASSERT_EQ(opposing.size(), 3u);
         EXPECT_EQ(opposing[0] + opposing[1], 0.0) << r.gap;
         EXPECT_NEAR(opposing[2], r.lastBin, 1e-6) << r.gap;
@@ -280,7 +282,8 @@ TEST(SurfaceStitcher, AnalysisCountsSameDirectionPairsOnlyWithTheOpposingOnlySwi
         MStlSurfaceStitcher::Mode mode;
         double sameDirection;
         unsigned long edges;
-    } const rows[] = {{MStlSurfaceStitcher::StitchAll, 0.0, 0}, {MStlSurfaceStitcher::StitchAllAnalyseBoth, 4000.0, 8}};
+    } const rows[] = {{MStlSurfaceStitcher::StitchAll, 0.0, 0},
+                      {MStlSurfaceStitcher::StitchAllAnalyseBoth, 4000.0, 8}};
     for (auto const& r : rows)
     {
         MStlBase mesh;

@@ -31,11 +31,13 @@ std::vector<MStlSurfaceBorderPoint*> Walk(MStlSurfaceBorderContour const& contou
 }
 
 // Two triangles on the diagonal p0 - p2 of a square: t1 = (p0, p1, p2), t2 = (p0, p2, p3); the contour
-// p0, p2, p1, p3 (closed) runs along both sides of the diagonal, against t1, off every triangle, and along t2.
+// p0, p2, p1, p3 (closed) runs along both sides of the diagonal, against t1, off every triangle, and along
+// t2.
 struct DiagonalFixture
 {
     MStlBase mesh;
-    std::vector<MStlPoint*> p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    std::vector<MStlPoint*> p =
+        AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
     MStlSurfaceBorderContour contour{&mesh};
     std::vector<MStlSurfaceBorderPoint*> b;
 
@@ -179,7 +181,8 @@ TEST(BorderContourEditing, EdgeQueriesAskTheTrianglesOnBothSides)
     };
     // p0 -> p2: t2 runs along it, t1 the other way; p2 -> p1: t1 the other way; p1 -> p3: no triangle;
     // p3 -> p0: t2 along it.
-    Row const expected[] = {{true, true, true}, {true, false, true}, {false, false, false}, {true, true, false}};
+    Row const expected[] = {
+        {true, true, true}, {true, false, true}, {false, false, false}, {true, true, false}};
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(b[i]->IsEdgeOfTriangle(), expected[i].any) << i;
