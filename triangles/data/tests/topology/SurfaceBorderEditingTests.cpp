@@ -245,3 +245,69 @@ TEST(BorderContourEditing, NonTopologicalBreakpointsWhereTheAttachmentChangesEls
     EXPECT_TRUE(b[0]->IsBreakpoint());
     EXPECT_TRUE(b[3]->IsBreakpoint());
 }
+
+namespace
+{
+// A square of 20 cut along y = 0: surface 0 below, surface 1 above, both with a corner at the cut's
+// midpoint m; with `touching`, a triangle of surface 2 stands on m alone.
+struct CutSquare
+{
+    MStlBase mesh;
+    std::vector<MStlPoint*> p;
+    MStlPoint* m = nullptr;
+
+    explicit CutSquare(bool touching)
+    {
+        // a0, m, a1 on the cut; a2, a3 below; b0, b1 above; c0, c1 over m.
+        p = AddMesh(mesh,
+                    {{-10, 0, 0},
+                     {0, 0, 0},
+                     {10, 0, 0},
+                     {10, -10, 0},
+                     {-10, -10, 0},
+                     {-10, 10, 0},
+                     {10, 10, 0},
+                     {0, 5, 10},
+                     {0, -5, 10}},
+                    {{0, 4, 1}, {1, 4, 3}, {1, 3, 2}});
+        m = p[1];
+        mesh.AddTriangle(p[0], p[1], p[5], 1ul);
+        mesh.AddTriangle(p[1], p[2], p[6], 1ul);
+        mesh.AddTriangle(p[1], p[6], p[5], 1ul);
+        if (touching)
+            mesh.AddTriangle(p[1], p[7], p[8], 2ul);
+        mesh.ValidateSurfaceBorders(true);
+    }
+
+    MStlSurfaceBorderPoint* On(unsigned long surface, MStlPoint* point)
+    {
+        return mesh.GetSurface(surface)->GetBorder().FindPoint(point);
+    }
+};
+} // namespace
+
+TEST(BorderContourEditing, TopologicalBreakpointsAtSharpTurnsAndWhereMoreThanTwoContoursMeet)
+{
+    CutSquare plain(false);
+    // On the cut, surface 0's contour runs straight through m with surface 1 on both sides: no breakpoint.
+    MStlSurfaceBorderPoint* atM = plain.On(0, plain.m);
+    ASSERT_NE(atM, nullptr);
+    ASSERT_TRUE(atM->IsTopologicalPoint());
+    EXPECT_FALSE(atM->IsBreakpoint());
+    // A corner below the cut has no link edge on either side and turns by 90 degrees.
+    MStlSurfaceBorderPoint* corner = plain.On(0, plain.p[3]);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->GetLinkEdge(), nullptr);
+    EXPECT_TRUE(corner->IsBreakpoint());
+    double const cosine = MStlSurfaceBorderPoint::GetCosineBreakPointAngle();
+    MStlSurfaceBorderPoint::SetBreakpointAngle(std::acos(-1.0)); // only a full turn back is sharp
+    EXPECT_FALSE(corner->IsBreakpoint());
+    MStlSurfaceBorderPoint::SetBreakpointAngle(std::acos(cosine));
+    EXPECT_DOUBLE_EQ(MStlSurfaceBorderPoint::GetCosineBreakPointAngle(), cosine);
+
+    // A third surface's contour through m makes it a breakpoint.
+    CutSquare touched(true);
+    MStlSurfaceBorderPoint* shared = touched.On(0, touched.m);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->IsBreakpoint());
+}
