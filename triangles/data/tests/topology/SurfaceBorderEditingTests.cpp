@@ -248,17 +248,18 @@ TEST(BorderContourEditing, NonTopologicalBreakpointsWhereTheAttachmentChangesEls
 
 namespace
 {
-// A square of 20 cut along y = 0: surface 0 below, surface 1 above, both with a corner at the cut's
-// midpoint m; with `touching`, a triangle of surface 2 stands on m alone.
+// A square of 20 cut along y = 0: surface 0 below, surface 1 above (with `splitAbove`, surface 1 left of
+// x = 0 and surface 2 right of it), all with a corner at the cut's midpoint m; with `touching`, a triangle
+// of surface 2 stands on m alone.
 struct CutSquare
 {
     MStlBase mesh;
     std::vector<MStlPoint*> p;
     MStlPoint* m = nullptr;
 
-    explicit CutSquare(bool touching)
+    CutSquare(bool touching, bool splitAbove = false)
     {
-        // a0, m, a1 on the cut; a2, a3 below; b0, b1 above; c0, c1 over m.
+        // a0, m, a1 on the cut; a2, a3 below; b0, b1, bm above; c0, c1 over m.
         p = AddMesh(mesh,
                     {{-10, 0, 0},
                      {0, 0, 0},
@@ -268,12 +269,15 @@ struct CutSquare
                      {-10, 10, 0},
                      {10, 10, 0},
                      {0, 5, 10},
-                     {0, -5, 10}},
+                     {0, -5, 10},
+                     {0, 10, 0}},
                     {{0, 4, 1}, {1, 4, 3}, {1, 3, 2}});
         m = p[1];
-        mesh.AddTriangle(p[0], p[1], p[5], 1ul);
-        mesh.AddTriangle(p[1], p[2], p[6], 1ul);
-        mesh.AddTriangle(p[1], p[6], p[5], 1ul);
+        unsigned long const right = splitAbove ? 2ul : 1ul;
+        mesh.AddTriangle(p[0], p[1], p[9], 1ul);
+        mesh.AddTriangle(p[0], p[9], p[5], 1ul);
+        mesh.AddTriangle(p[1], p[2], p[6], right);
+        mesh.AddTriangle(p[1], p[6], p[9], right);
         if (touching)
             mesh.AddTriangle(p[1], p[7], p[8], 2ul);
         mesh.ValidateSurfaceBorders(true);
@@ -310,4 +314,13 @@ TEST(BorderContourEditing, TopologicalBreakpointsAtSharpTurnsAndWhereMoreThanTwo
     MStlSurfaceBorderPoint* shared = touched.On(0, touched.m);
     ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(shared->IsBreakpoint());
+
+    // So do link edges on two contours: above the cut, one surface ends at m and the next begins there.
+    CutSquare split(false, true);
+    MStlSurfaceBorderPoint* between = split.On(0, split.m);
+    ASSERT_NE(between, nullptr);
+    ASSERT_NE(between->GetLinkEdge(), nullptr);
+    ASSERT_NE(between->GetPrevious()->GetLinkEdge(), nullptr);
+    EXPECT_NE(between->GetLinkEdge()->GetContour(), between->GetPrevious()->GetLinkEdge()->GetContour());
+    EXPECT_TRUE(between->IsBreakpoint());
 }
