@@ -2,6 +2,10 @@
 
 #include "ExportFixtures.h"
 
+#include "slices/slicer/MSliceableStlBase.h"
+#include "triangles/data/mesh/MStlBase.h"
+#include "triangles/primitives/Tori.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -116,6 +120,34 @@ TEST(Export, InwardSeamMoveAfterEveryOutermostLoop)
     std::string const offPath = TrevTest::ScratchPath("seam-off.gcode");
     ASSERT_TRUE(ProcessAndWrite(off, offPath));
     EXPECT_EQ(Number(Check(offPath, 0.8), "ghosts"), 0);
+}
+
+// Every toolpath block of a sliced torus extrudes, but for the inward seam moves: a block that reaches the
+// writer without a length (a contour reduced to a point) is a comment and a travel that print nothing.
+TEST(Export, SlicedTorusHasNoBlockThatOnlyTravels)
+{
+    MStlBase mesh;
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(100, 100, 10), 30, 10, 0.05));
+    boost::shared_ptr<M2DSliceStack> slices(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
+    MStlBaseOperatorCreateSliceStack slicer;
+    slicer.mesh = &mesh;
+    slicer.zAreaTypeInfo.Thickness = Mm(0.2);
+    slicer.SetTarget(slices.get());
+    ASSERT_TRUE(slicer.Operate(nullptr));
+
+    GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+    s.ToolpathPart.Volume.LineDistance = 500;
+    s.ProcessAndMaterial.Process.MoveInsideContour.Enabled = true;
+    BuildProject project;
+    project.m_strategy = s;
+    project.m_instances.push_back(Instance(slices, s));
+    std::string const path = TrevTest::ScratchPath("torus.gcode");
+    ASSERT_TRUE(ProcessAndWrite(project, path));
+    Figures const f = Check(path, 0.8);
+    EXPECT_EQ(Number(f, "layers"), 100);
+    EXPECT_GE(Number(f, "ghosts"), 200); // the outer and the inner loop of every layer
+    EXPECT_EQ(Number(f, "idle"), 0);
 }
 
 TEST(Export, RefusalsWriteNothing)

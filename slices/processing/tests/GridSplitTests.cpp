@@ -472,21 +472,41 @@ TEST(GridSplit, RingAndFurthestOrders)
         EXPECT_LE(rings[i - 1].colour, rings[i].colour) << i; // colour 0 first
 }
 
+// Without boolean trimming each pass is one serpentine: the edges of the pass's stripes inside the input,
+// joined end to end along the input's outline (a square, whose bottom edge is also a stripe edge, and a
+// diamond, whose left corner both joins run round).
 TEST(GridSplit, TrimAndConnectCutsStripes)
 {
-    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 20000, 20000)});
-    std::vector<Split::Area> out;
-    Split s;
-    s.input = &in;
-    s.output = &out;
-    s.parameters = Params(GS::Stripe, 4000);
-    s.booleanTrimming = false;
-    ASSERT_TRUE(s.Operate());
-    EXPECT_EQ(out.size(), 2u); // one area per pass, no split-up
-    std::uint64_t contours = 0;
-    for (auto const& a : out)
-        contours += a.GetData()->GetNumContours();
-    EXPECT_GT(contours, 0u);
+    struct Row
+    {
+        Poly input;
+        std::vector<Poly> passes; // the one open contour of each pass's area
+    };
+    Row const rows[] = {{RectCW(0, 0, 20000, 20000),
+                         {{{20000, 0}, {0, 0}, {0, 4000}, {20000, 4000}, {20000, 16000}, {0, 16000}},
+                          {{20000, 8000}, {0, 8000}, {0, 12000}, {20000, 12000}}}},
+                        {{{10000, 0}, {0, 10000}, {10000, 20000}, {20000, 10000}},
+                         {{{14000, 16000}, {6000, 16000}, {0, 10000}, {6000, 4000}, {14000, 4000}},
+                          {{18000, 8000}, {2000, 8000}, {0, 10000}, {2000, 12000}, {18000, 12000}}}}};
+    for (Row const& row : rows)
+    {
+        M2DSliceContourLayer const in = Layer({row.input});
+        std::vector<Split::Area> out;
+        Split s;
+        s.input = &in;
+        s.output = &out;
+        s.parameters = Params(GS::Stripe, 4000);
+        s.booleanTrimming = false;
+        ASSERT_TRUE(s.Operate());
+        ASSERT_EQ(out.size(), row.passes.size()); // one area per pass, no split-up
+        for (std::size_t k = 0; k < out.size(); ++k)
+        {
+            M2DSliceContourLayer const& area = *out[k].GetData();
+            ASSERT_EQ(area.GetNumContours(), 1u) << k;
+            EXPECT_FALSE(area.GetFirstContour()->IsClosed()) << k;
+            EXPECT_EQ(Points(*area.GetFirstContour()), row.passes[k]) << k;
+        }
+    }
 }
 
 // The contours of a cell keep one order for one input, whatever lies where in memory: a cell holding an

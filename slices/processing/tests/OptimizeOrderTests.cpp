@@ -73,16 +73,19 @@ TEST(OptimizeVectorOrder, HatchAndSupportBlocksKeepTheirOrder)
     M2DSlice slice;
     M2DSliceVectorBlock* border = AddBlock(slice, e2DSliceVectorTypeBorder);
     M2DSliceVectorBlock* hatch = AddBlock(slice, e2DSliceVectorTypeHatching);
+    M2DSliceVectorBlock* down = AddBlock(slice, e2DSliceVectorTypeHatchingDown);
+    M2DSliceVectorBlock* up = AddBlock(slice, e2DSliceVectorTypeHatchingUp);
     M2DSliceVectorBlock* support = AddBlock(slice, e2DSliceVectorTypeBorder);
     support->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
-    for (M2DSliceVectorBlock* b : {border, hatch, support})
+    for (M2DSliceVectorBlock* b : {border, hatch, down, up, support})
         for (std::int64_t x : {90000, 10000, 50000, 30000, 70000})
             b->push_back(M2DSliceVector(x, 0, x + 100, 0));
     std::vector<M2DSliceVector> const input(hatch->begin(), hatch->end());
     M2DSliceOperatorOptimizeVectorOrder op;
     op.Operate(&slice);
-    EXPECT_EQ(std::vector<M2DSliceVector>(hatch->begin(), hatch->end()), input);
-    EXPECT_EQ(std::vector<M2DSliceVector>(support->begin(), support->end()), input);
+    for (M2DSliceVectorBlock const* kept : {hatch, down, up, support})
+        EXPECT_EQ(std::vector<M2DSliceVector>(kept->begin(), kept->end()), input)
+            << kept->GetTypeInfo().GetTypeID();
     EXPECT_NE(std::vector<M2DSliceVector>(border->begin(), border->end()), input);
 }
 
@@ -194,3 +197,61 @@ TEST(OptimizeToolpath, FirstBlocksAndBlocksAfterEmptyOnesStayAsTheyAre)
     M2DSliceOperatorOptimizeToolpath none;
     EXPECT_FALSE(none.Operate());
 }
+
+namespace
+{
+struct StartRow
+{
+    char const* what;
+    std::array<std::int64_t, 2> previousEnd;        // where the block before ends
+    std::vector<std::array<std::int64_t, 4>> block; // x1, y1, x2, y2 of each vector
+    std::size_t first; // the vector that comes first afterwards (cyclic order kept)
+};
+
+class OptimizeToolpathStart : public ::testing::TestWithParam<StartRow>
+{
+};
+
+TEST_P(OptimizeToolpathStart, NearestStartWhoseVectorThePreviousEndDoesNotLieBeyond)
+{
+    StartRow const& row = GetParam();
+    M2DSlice slice;
+    AddBlock(slice, e2DSliceVectorTypeBorder)
+        ->push_back(M2DSliceVector(-50000, -50000, row.previousEnd[0], row.previousEnd[1]));
+    M2DSliceVectorBlock* block = AddBlock(slice, e2DSliceVectorTypeBorder);
+    for (auto [x1, y1, x2, y2] : row.block)
+        block->push_back(M2DSliceVector(x1, y1, x2, y2));
+    M2DSliceOperatorOptimizeToolpath op;
+    op.SetInputSlice(&slice);
+    op.Operate();
+    ASSERT_EQ(block->size(), row.block.size());
+    for (std::size_t i = 0; i < row.block.size(); ++i)
+    {
+        auto const [x1, y1, x2, y2] = row.block[(row.first + i) % row.block.size()];
+        EXPECT_EQ((*block)[i], M2DSliceVector(x1, y1, x2, y2)) << row.what << ", vector " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OptimizeToolpathStart,
+    ::testing::Values(
+        // The nearest start, (0, 0), is passed over: the previous end lies beyond its vector's end.
+        StartRow{
+            "beyond the nearest vector", {20, 0}, {{0, 0, 10, 0}, {500, 500, 500, 600}, {600, 0, 0, 0}}, 2},
+        // A vector without length is never the start, though its start is as near as the next one's.
+        StartRow{"no vector without length",
+                 {1000, 10},
+                 {{0, 0, 1000, 0}, {1000, 0, 1000, 0}, {1000, 0, 0, 0}},
+                 2},
+        StartRow{"the first of equally near starts",
+                 {1000, -10},
+                 {{0, 0, 1000, 0}, {1000, 0, 1000, 500}, {1000, 0, 0, 0}},
+                 1},
+        // Not closed (the last end is not the first start): left as it is.
+        StartRow{"an open block", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}}, 0}),
+    [](auto const& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+} // namespace

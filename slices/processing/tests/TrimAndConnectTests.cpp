@@ -18,16 +18,23 @@ M2DSliceContourLayer Layer(std::vector<Poly> const& polys)
     return layer;
 }
 
+// Trims the first layer by the second into the result.
+bool TrimAndConnect(M2DSliceOperatorTrimAndConnect& op, M2DSliceContourLayer& first,
+                    M2DSliceContourLayer& second, M2DSliceContourLayer& result)
+{
+    op.firstLayer = &first;
+    op.secondLayer = &second;
+    op.resultLayer = &result;
+    return op.Operate();
+}
+
 TEST(TrimAndConnect, PiecesMeetingOnTheClipOutlineAreJoinedWithoutDuplicates)
 {
     M2DSliceContourLayer first = Layer({RectCW(0, 0, 3000, 1000)});
     M2DSliceContourLayer second = Layer({RectCW(1000, -1000, 2000, 2000)});
     M2DSliceContourLayer result = Layer({RectCW(0, 0, 1, 1)}); // emptied
     M2DSliceOperatorTrimAndConnect op;
-    op.firstLayer = &first;
-    op.secondLayer = &second;
-    op.resultLayer = &result;
-    ASSERT_TRUE(op.Operate());
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
     ASSERT_EQ(result.GetNumContours(), 1u);
     // The bottom piece comes first, runs on up the left side and along the top piece.
     EXPECT_EQ(Points(*result.GetFirstContour()), (Poly{{2000, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}}));
@@ -42,13 +49,129 @@ TEST(TrimAndConnect, SecondLayerCoveringTheFirstLeavesItsOutlinesUnjoined)
     M2DSliceContourLayer second = Layer({RectCW(-5000, -5000, 8000, 8000)});
     M2DSliceContourLayer result;
     M2DSliceOperatorTrimAndConnect op;
-    op.firstLayer = &first;
-    op.secondLayer = &second;
-    op.resultLayer = &result;
-    ASSERT_TRUE(op.Operate());
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
     ASSERT_EQ(result.GetNumContours(), 2u);
     EXPECT_TRUE(result.GetFirstContour()->IsClosed());
     EXPECT_DOUBLE_EQ(MaterialArea(result), 2e6);
+}
+
+// The joining steps on contours of a test's own: the contour C and a later contour D, joined through a
+// piece P.
+class JoinProbe : public M2DSliceOperatorTrimAndConnect
+{
+public:
+    using M2DSliceOperatorTrimAndConnect::_Connect;
+    using M2DSliceOperatorTrimAndConnect::_FindOtherContour;
+};
+
+struct JoinRow
+{
+    char const* what;
+    bool atEnd, sameDirection;
+    Poly c, piece, d;
+    Poly joined; // C afterwards
+};
+
+class TrimAndConnectJoin : public ::testing::TestWithParam<JoinRow>
+{
+};
+
+TEST_P(TrimAndConnectJoin, FindsTheLaterContourAndMovesThePointsOntoTheContour)
+{
+    JoinRow const& row = GetParam();
+    M2DSliceContourLayer results;
+    M2DSliceContour* c = AddContour(results, row.c, false);
+    AddContour(results, {{90, 90}, {91, 91}}, false); // meets nothing
+    M2DSliceContour* d = AddContour(results, row.d, false);
+    M2DSliceContourLayer pieces;
+    M2DSliceContour* piece = AddContour(pieces, row.piece, false);
+    JoinProbe probe;
+    M2DSliceOperatorTrimAndConnect::Connector connector;
+    connector.contour = c;
+    connector.piece = piece;
+    connector.atEnd = row.atEnd;
+    connector.sameDirection = row.sameDirection;
+    ASSERT_TRUE(probe._FindOtherContour(connector));
+    EXPECT_EQ(connector.otherContour, d);
+    probe._Connect(connector);
+    EXPECT_EQ(Points(*c), row.joined);
+    EXPECT_EQ(piece->GetNumPoints(), 0u);
+    EXPECT_EQ(d->GetNumPoints(), 0u);
+
+    // The same piece does not lead back to a contour before C.
+    M2DSliceContourLayer reversed;
+    AddContour(reversed, row.d, false);
+    M2DSliceContour* late = AddContour(reversed, row.c, false);
+    connector.contour = late;
+    connector.otherContour = nullptr;
+    EXPECT_FALSE(probe._FindOtherContour(connector));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TrimAndConnectJoin,
+                         ::testing::Values(JoinRow{"at the end, same direction",
+                                                   true,
+                                                   true,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{10, 0}, {10, 5}, {10, 10}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
+                                           JoinRow{"at the end, reversed",
+                                                   true,
+                                                   false,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{10, 10}, {10, 5}, {10, 0}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}},
+                                           JoinRow{"at the start, same direction",
+                                                   false,
+                                                   true,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{0, 10}, {0, 5}, {0, 0}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{10, 10}, {0, 10}, {0, 5}, {0, 0}, {10, 0}}},
+                                           JoinRow{"at the start, reversed",
+                                                   false,
+                                                   false,
+                                                   {{0, 0}, {10, 0}},
+                                                   {{0, 0}, {0, 5}, {0, 10}},
+                                                   {{10, 10}, {0, 10}},
+                                                   {{10, 10}, {0, 10}, {0, 5}, {0, 0}, {10, 0}}}),
+                         [](auto const& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ' || ch == ',')
+                                     ch = '_';
+                             return name;
+                         });
+
+// Four bars across a tall window: the grown contour joins again and again, up the window's left side (a piece
+// in its own direction) and down its right side (a piece run backwards), into one snake through all bars.
+TEST(TrimAndConnect, JoinsChainThroughEveryPieceThatMeetsTheGrownContour)
+{
+    M2DSliceContourLayer first = Layer({RectCW(0, 0, 3000, 1000), RectCW(0, 1500, 3000, 2500),
+                                        RectCW(0, -2500, 3000, -1500), RectCW(0, -5000, 3000, -4000)});
+    M2DSliceContourLayer second = Layer({RectCW(1000, -6000, 2000, 3000)});
+    M2DSliceContourLayer result;
+    M2DSliceOperatorTrimAndConnect op;
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
+    ASSERT_EQ(result.GetNumContours(), 1u);
+    EXPECT_EQ(Points(*result.GetFirstContour()), (Poly{{2000, -5000},
+                                                       {1000, -5000},
+                                                       {1000, -4000},
+                                                       {2000, -4000},
+                                                       {2000, -2500},
+                                                       {1000, -2500},
+                                                       {1000, -1500},
+                                                       {2000, -1500},
+                                                       {2000, 0},
+                                                       {1000, 0},
+                                                       {1000, 1000},
+                                                       {2000, 1000},
+                                                       {2000, 1500},
+                                                       {1000, 1500},
+                                                       {1000, 2500},
+                                                       {2000, 2500}}));
+    EXPECT_FALSE(result.GetFirstContour()->IsClosed());
 }
 
 TEST(TrimAndConnect, MissingLayerRefuses)

@@ -29,7 +29,17 @@ std::string _Quoted(std::string const& word)
     return "\"" + word + "\"";
 }
 
-// Reads the facet's parts after its "facet" keyword.
+// Keywords that end a facet or start another one. Skipping forward inside a facet stops at them, so
+// that a facet with a missing keyword fails instead of being merged with the next one.
+bool _IsFacetBoundary(std::string const& word)
+{
+    return StlKeywordEquals(word, "facet") || StlKeywordEquals(word, "endfacet") ||
+           StlKeywordEquals(word, "solid") || StlKeywordEquals(word, "endsolid");
+}
+
+// Reads the facet's parts after its "facet" keyword. Words the facet does not need (a fourth normal
+// value, a word after "loop" or "endloop", a word other than "normal" after "facet") are skipped up to
+// the next keyword the facet needs.
 class _FacetParser
 {
 public:
@@ -50,18 +60,19 @@ public:
         }
         else if (StlKeywordEquals(_word, "outer"))
             haveOuter = true; // a facet without a normal
-        else
+        else if (_IsFacetBoundary(_word))
             return _Unexpected("\"normal\"");
-        if (!haveOuter && !_Expect("outer"))
+        // any other word is dropped and the normal stays as it was
+        if (!haveOuter && !_SkipTo("outer"))
             return false;
-        if (!_Expect("loop"))
+        if (!_SkipTo("loop"))
             return false;
         for (auto& corner : triangle.corners)
         {
-            if (!_Expect("vertex") || !_Number(corner.x) || !_Number(corner.y) || !_Number(corner.z))
+            if (!_SkipTo("vertex") || !_Number(corner.x) || !_Number(corner.y) || !_Number(corner.z))
                 return false;
         }
-        return _Expect("endloop") && _Expect("endfacet");
+        return _SkipTo("endloop") && _SkipTo("endfacet");
     }
 
 private:
@@ -81,13 +92,18 @@ private:
         return false;
     }
 
-    bool _Expect(char const* keyword)
+    // Reads words up to the keyword; a keyword that ends the facet or starts another one fails.
+    bool _SkipTo(char const* keyword)
     {
-        if (!_Word())
-            return false;
-        if (StlKeywordEquals(_word, keyword))
-            return true;
-        return _Unexpected((std::string("\"") + keyword + "\"").c_str());
+        for (;;)
+        {
+            if (!_Word())
+                return false;
+            if (StlKeywordEquals(_word, keyword))
+                return true;
+            if (_IsFacetBoundary(_word))
+                return _Unexpected((std::string("\"") + keyword + "\"").c_str());
+        }
     }
 
     bool _Number(double& value)

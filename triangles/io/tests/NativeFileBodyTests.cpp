@@ -2,6 +2,7 @@
 // checked element by element, with admesh on exported STL files, with python3's struct walking the
 // tags, and against truncated and damaged files.
 #include "NativeFileSupport.h"
+#include "NativeMeshFiles.h"
 #include "StlMeshSupport.h"
 #include "StlTestSupport.h"
 
@@ -37,39 +38,6 @@ using TrevSDK::Triangles::IO::MStlBaseFileUtilities;
 
 namespace
 {
-
-int SaveMesh(std::string const& path, MStlBase& mesh, void (*configure)(MStlFileIO&) = nullptr)
-{
-    MStlFileIO io;
-    if (configure != nullptr)
-        configure(io);
-    MFile file;
-    EXPECT_TRUE(file.OPEN_WRITE(path.c_str()));
-    io.SetFile(file);
-    io.SetStl(&mesh);
-    int const code = io.Save(nullptr);
-    file.CLOSE();
-    return code;
-}
-
-int LoadMesh(std::string const& path, MStlBase& mesh)
-{
-    MStlFileIO io;
-    MFile file;
-    EXPECT_TRUE(file.OPEN_READ(path.c_str()));
-    io.SetFile(file);
-    io.SetStl(&mesh);
-    int const code = io.Load(nullptr);
-    file.CLOSE();
-    return code;
-}
-
-void AllSwitchesOn(MStlFileIO& io)
-{
-    io.SetSaveStlHistory(true);
-    io.SetSaveTriangleMarks(true);
-    io.SetSaveTriangleVisibilities(true);
-}
 
 // A mesh with something in every section: two cubes in the main surface and a sub-feature's surface,
 // a curve and a curve set, a graph, material, history, marks, visibility, masks, face groups, a
@@ -608,11 +576,6 @@ print(' '.join(frames), cw, iw)
 
 namespace
 {
-std::string U64Bytes(unsigned long long v)
-{
-    return std::string(reinterpret_cast<char const*>(&v), 8);
-}
-
 // The counts of the properties record with their index widths of 1.
 std::string PropertyCounts(unsigned long long vertices, unsigned long long triangles)
 {

@@ -266,7 +266,7 @@ std::string OneFacet(char const* x)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StlImportErrors,
     ::testing::Values(ImportErrorCase{"truncated_binary.stl", "", "truncated"},
-                      ImportErrorCase{"malformed_facet_ascii.stl", "", "line 26: malformed facet"},
+                      ImportErrorCase{"malformed_facet_ascii.stl", "", "line 29: malformed facet"},
                       ImportErrorCase{"zero-facet binary", Binary(0, 84), "too short"},
                       ImportErrorCase{"zero-facet binary with a partial record", Binary(0, 100),
                                       "no triangle"},

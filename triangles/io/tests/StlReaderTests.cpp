@@ -293,8 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StlAsciiErrors,
     ::testing::Values(
         AsciiErrorCase{"facets without solid", FACET FACET, "line 1: a facet outside of any solid", 0},
-        AsciiErrorCase{"misspelt vertex", "solid x\n" FACET "facet normal 0 0 1\nouter loop\nvertx 0 0 0\n",
-                       "line 11: malformed facet (starting at line 9): expected \"vertex\"", 1},
+        AsciiErrorCase{
+            "misspelt vertex", "solid x\n" FACET "facet normal 0 0 1\nouter loop\nvertx 0 0 0\n" FACET,
+            "line 12: malformed facet (starting at line 9): expected \"vertex\", found \"facet\"", 1},
         AsciiErrorCase{"missing facet keyword", "solid x\n" FACET " normal 0 0 1\n" FACET,
                        "line 9: malformed facet: \"normal\" outside a facet", 1},
         AsciiErrorCase{"cut inside a facet", "solid x\n" FACET "facet normal 0 0 1\nouter loop",

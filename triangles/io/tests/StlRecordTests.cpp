@@ -161,10 +161,17 @@ TEST(StlFileTriangle, AsciiFacetLinesOfFileAndMFileForms)
 
 struct AsciiSolidCase
 {
+    AsciiSolidCase(char const* what, char const* text, char const* solidName, std::vector<bool> answers,
+                   std::vector<double> first = {})
+        : what(what), text(text), solidName(solidName), answers(std::move(answers)), first(std::move(first))
+    {
+    }
+
     char const* what;
     char const* text;
     char const* solidName;
     std::vector<bool> answers; // the answers of successive ReadAscii calls
+    std::vector<double> first; // when given: the first facet's normal and corners, 12 values
 };
 
 inline void PrintTo(AsciiSolidCase const& c, std::ostream* os)
@@ -184,10 +191,18 @@ TEST_P(StlAsciiFacetReading, GivesExpectedAnswers)
         MStlFileTriangle t;
         EXPECT_EQ(GetParam().answers[i], t.ReadAscii(in, GetParam().solidName))
             << GetParam().what << " call " << i;
+        if (i == 0 && !GetParam().first.empty())
+        {
+            std::vector<double> read{t.normal.x, t.normal.y, t.normal.z};
+            for (auto const& corner : t.corners)
+                read.insert(read.end(), {corner.x, corner.y, corner.z});
+            EXPECT_EQ(GetParam().first, read) << GetParam().what;
+        }
     }
 }
 
 #define FACET "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet\n"
+#define CORNERS " vertex 1 2 3 vertex 4 5 6 vertex 7 8 9 "
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StlAsciiFacetReading,
@@ -206,6 +221,42 @@ INSTANTIATE_TEST_SUITE_P(
                        "facet outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet\n" FACET,
                        "",
                        {true, true}},
+        // Words a facet does not need are skipped up to the next keyword it needs.
+        AsciiSolidCase{"a fourth normal value is skipped",
+                       "facet normal 0 0 1 7 outer loop" CORNERS "endloop endfacet\n" FACET,
+                       "",
+                       {true, true},
+                       {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        AsciiSolidCase{"a word after loop is skipped",
+                       "facet normal 0 0 1 outer loop 3" CORNERS "endloop endfacet\n" FACET,
+                       "",
+                       {true, true},
+                       {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        AsciiSolidCase{"a word after endloop is skipped",
+                       "facet normal 0 0 1 outer loop" CORNERS "endloop x endfacet\n" FACET,
+                       "",
+                       {true, true},
+                       {0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        AsciiSolidCase{"another word after facet leaves the normal as it was",
+                       "facet norm 0 0 1 outer loop" CORNERS "endloop endfacet\n" FACET,
+                       "",
+                       {true, true},
+                       {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        // Skipping stops where a facet ends or another starts, so that two facets are never merged.
+        AsciiSolidCase{"a facet without endloop fails",
+                       "facet normal 0 0 1 outer loop" CORNERS "endfacet\n" FACET,
+                       "",
+                       {false}},
+        AsciiSolidCase{"a facet without its third corner fails",
+                       "facet normal 0 0 1 outer loop vertex 1 2 3 vertex 4 5 6 endloop endfacet\n" FACET,
+                       "",
+                       {false}},
+        AsciiSolidCase{"a facet without endfacet fails",
+                       "facet normal 0 0 1 outer loop" CORNERS "endloop\n" FACET,
+                       "",
+                       {false}},
+        AsciiSolidCase{
+            "a facet cut by endsolid fails", "facet normal 0 0 1 outer endsolid x\n" FACET, "", {false}},
         AsciiSolidCase{
             "a misspelt keyword fails", "facet normal 0 0 1 outer loop vertx 0 0 0\n" FACET, "", {false}},
         AsciiSolidCase{"a facet cut short fails", "facet normal 0 0 1 outer loop vertex 0 0", "", {false}},
@@ -216,4 +267,5 @@ INSTANTIATE_TEST_SUITE_P(
             {false}},
         AsciiSolidCase{"an empty stream fails", "", "", {false}}));
 
+#undef CORNERS
 #undef FACET

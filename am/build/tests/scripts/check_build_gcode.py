@@ -13,6 +13,8 @@ Prints one line of figures as KEY=VALUE pairs:
   boundary     tool changes between two layers
   loops        closed extruding loops; ghosts: loops followed by one travel move D long;
   inside       clockwise loops whose travel move ends inside them; clockwise: clockwise loops
+  idle         toolpath blocks (from a comment line to the next) without an extruding move, other than an
+               inward seam move (one travel move D long)
 Exit status 2 when --gcoder is given and gcoder cannot be imported.
 """
 import argparse
@@ -61,7 +63,14 @@ def main():
     zs = []
     outside = 0
     events = []  # ("move", z, extruding, (x0, y0), (x1, y1)) or ("tool", n)
+    blocks = []  # per toolpath block: (extruding, length) of each move
+    block = None
     for raw in lines:
+        if raw.startswith(";"):
+            block = [] if raw[1:].strip() and not raw.startswith("; LAYER") else None
+            if block is not None:
+                blocks.append(block)
+            continue
         command, v = words(raw)
         if command is None:
             continue
@@ -88,6 +97,8 @@ def main():
                 zs.append(nz)
         if moves:
             events.append(("move", nz, extruding, (x, y), (nx, ny)))
+            if block is not None:
+                block.append((extruding, math.hypot(nx - x, ny - y)))
         x, y, z, e = nx, ny, nz, ne
 
     # Tool changes by layer: the Z of the extruding moves before and after each change.
@@ -136,10 +147,14 @@ def main():
                             inner += 1
         i = max(j, i + 1)
 
+    seam_move = lambda b: len(b) == 1 and abs(b[0][1] - args.seam) < 0.01  # noqa: E731
+    idle = sum(1 for b in blocks if not any(m[0] for m in b) and not seam_move(b))
+
     print(figures + "nonfinite=%d outside=%d zfirst=%.4f layers=%d volume=%.3f boundary=%d loops=%d ghosts=%d "
-          "clockwise=%d inside=%d changes=%s" % (nonfinite, outside, zs[0] if zs else -1, len(zs),
-                                                   args.width * args.height * length, boundary, loops, ghosts,
-                                                   clockwise, inner, ",".join(str(c) for c in layer_changes)))
+          "clockwise=%d inside=%d idle=%d changes=%s" % (nonfinite, outside, zs[0] if zs else -1, len(zs),
+                                                          args.width * args.height * length, boundary, loops,
+                                                          ghosts, clockwise, inner, idle,
+                                                          ",".join(str(c) for c in layer_changes)))
 
 
 if __name__ == "__main__":

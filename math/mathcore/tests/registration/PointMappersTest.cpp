@@ -55,6 +55,19 @@ TEST(PointMappers, RecoversARigidMotion)
         EXPECT_NEAR((Apply(t, second[i]) - first[i]).Length(), 0, 1e-12);
 }
 
+// Pairs on one line leave the turn about the line free: the answer is the smallest rotation carrying the
+// second line onto the first, so that a direction across both lines stays.
+TEST(PointMappers, PointsOnOneLineGiveTheSmallestRotation)
+{
+    std::vector<Vec> first = {Vec(0, 0, 0), Vec(1, 0, 0), Vec(3, 0, 0)};
+    std::vector<Vec> second = {Vec(5, 5, 5), Vec(5, 6, 5), Vec(5, 8, 5)};
+    MMOrthoTransform t;
+    ASSERT_TRUE(MMapper3DPoints().MapPoints(t, PairsOf(first, second)));
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR((Apply(t, second[i]) - first[i]).Length(), 0, 1e-12) << i;
+    EXPECT_NEAR((Apply(t, Vec(5, 5, 6)) - Vec(0, 0, 1)).Length(), 0, 1e-12);
+}
+
 TEST(PointMappers, DegenerateInputLeavesTheOutputs)
 {
     MMOrthoTransform t;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,8 +20,9 @@ namespace
 {
 // A closed 1000-unit cube cut at z = 500; the upper half is lifted by `gap` (and shifted by `shift` along
 // x), so the two rims face each other across a narrow gap. The cube stands at x0 along x; with `invertTop`
-// its upper half faces inwards.
-void AddCrackedCube(MStlBase& mesh, long gap, long shift, long x0 = 0, bool invertTop = false)
+// its upper half faces inwards; `tilt` lifts the upper half's corners at x = 1000 further, so that the gap
+// grows along x.
+void AddCrackedCube(MStlBase& mesh, long gap, long shift, long x0 = 0, bool invertTop = false, long tilt = 0)
 {
     auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d, bool inverted = false) {
         if (inverted)
@@ -37,8 +39,9 @@ void AddCrackedCube(MStlBase& mesh, long gap, long shift, long x0 = 0, bool inve
     {
         lo[i] = mesh.AddPoint(x0 + xs[i], ys[i], 0, false);
         rimLo[i] = mesh.AddPoint(x0 + xs[i], ys[i], 500, false);
-        rimHi[i] = mesh.AddPoint(x0 + xs[i] + shift, ys[i], 500 + gap, false);
-        hi[i] = mesh.AddPoint(x0 + xs[i] + shift, ys[i], 1000 + gap, false);
+        long const lift = gap + (xs[i] > 0 ? tilt : 0);
+        rimHi[i] = mesh.AddPoint(x0 + xs[i] + shift, ys[i], 500 + lift, false);
+        hi[i] = mesh.AddPoint(x0 + xs[i] + shift, ys[i], 1000 + lift, false);
     }
     quad(lo[0], lo[3], lo[2], lo[1]);            // bottom, facing down
     quad(hi[0], hi[1], hi[2], hi[3], invertTop); // top, facing up
@@ -202,6 +205,187 @@ TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
     Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 4);
     s.Operate(nullptr);
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
+}
+
+namespace
+{
+// The opposing and the same-direction histograms of one analysis of the whole mesh in one pass.
+struct Histograms
+{
+    std::vector<double> opposing, same;
+};
+
+Histograms Analyse(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, long tolerance,
+                   unsigned long bins)
+{
+    Configure(s, mesh, mode, true, tolerance, 1);
+    s.SetBinCount(bins);
+    s.Operate(nullptr);
+    Histograms h;
+    s.GetOpposingEdgeAnalysis(h.opposing);
+    s.GetNonOpposingEdgeAnalysis(h.same);
+    return h;
+}
+} // namespace
+
+TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
+{
+    // Gaps of 20 at x = 0 and 100 at x = 1000 in bins of 20: the side at x = 0 falls into bin 1, the side
+    // at x = 1000 into bin 5, and the two sides along x spread their overlap evenly over bins 1 to 5.
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 0, 0, false, 80);
+    MStlSurfaceStitcher s;
+    std::vector<double> const opposing = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 50).opposing;
+    ASSERT_EQ(opposing.size(), 50u);
+    for (std::size_t k : {2, 3, 4})
+        EXPECT_NEAR(opposing[k], 500.0, 10.0) << k; // 20 / 80 of 1000, from each of the two sides
+    EXPECT_NEAR(opposing[1], 1500.0, 10.0);         // and the whole side at x = 0
+    EXPECT_NEAR(opposing[5], 1000.0, 10.0);         // the side at x = 1000 alone: the spread ends below 100
+    double sum = 0;
+    for (std::size_t k = 0; k < opposing.size(); ++k)
+    {
+        sum += opposing[k];
+        if (k == 0 || k > 5)
+            EXPECT_EQ(opposing[k], 0.0) << k;
+    }
+    EXPECT_NEAR(sum, 4000.0, 40.0);
+}
+
+TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
+{
+    // Three bins of 333 units over the tolerance of 1000: a gap of 998 is in the last bin, one of 1000 past
+    // it.
+    struct Row
+    {
+        long gap;
+        double lastBin;
+    } const rows[] = {{998, 4000.0}, {1000, 0.0}};
+    for (auto const& r : rows)
+    {
+        MStlBase mesh;
+        AddCrackedCube(mesh, r.gap, 0);
+        MStlSurfaceStitcher s;
+        std::vector<double> const opposing =
+            Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 3).opposing;
+        ASSERT_EQ(opposing.size(), 3u);
+        EXPECT_EQ(opposing[0] + opposing[1], 0.0) << r.gap;
+        EXPECT_NEAR(opposing[2], r.lastBin, 1e-6) << r.gap;
+        EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u) << r.gap; // the pairs are found all the same
+    }
+}
+
+TEST(SurfaceStitcher, AnalysisCountsSameDirectionPairsOnlyWithTheOpposingOnlySwitchOff)
+{
+    // The upper half faces inwards: its rim runs the same way as the lower rim.
+    struct Row
+    {
+        MStlSurfaceStitcher::Mode mode;
+        double sameDirection;
+        unsigned long edges;
+    } const rows[] = {{MStlSurfaceStitcher::StitchAll, 0.0, 0},
+                      {MStlSurfaceStitcher::StitchAllAnalyseBoth, 4000.0, 8}};
+    for (auto const& r : rows)
+    {
+        MStlBase mesh;
+        AddCrackedCube(mesh, 20, 0, 0, true);
+        MStlSurfaceStitcher s;
+        // A tolerance below the 1000 between the rim's opposite sides.
+        Histograms const h = Analyse(s, mesh, r.mode, 500, 25);
+        ASSERT_EQ(h.same.size(), 25u);
+        EXPECT_NEAR(h.same[1], r.sameDirection, 1e-6) << int(r.mode);
+        double sum = 0;
+        for (double v : h.opposing)
+            sum += v;
+        EXPECT_EQ(sum, 0.0) << int(r.mode);
+        EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), r.edges) << int(r.mode);
+    }
+}
+
+namespace
+{
+// A 1000-unit square sheet at z = 0 facing up, and a second sheet either beside it across a gap of 10
+// (x from 1010) or laid over it at z = 10, facing up or down.
+void AddTwoSheets(MStlBase& mesh, bool over, bool secondFacesUp)
+{
+    auto sheet = [&](long x0, long z, bool up) {
+        MStlPoint* p[4];
+        long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
+        for (int i = 0; i < 4; ++i)
+            p[i] = mesh.AddPoint(x0 + xs[i], ys[i], z, false);
+        if (!up)
+            std::swap(p[1], p[3]);
+        mesh.AddTriangle(p[0], p[1], p[2]);
+        mesh.AddTriangle(p[0], p[2], p[3]);
+    };
+    sheet(0, 0, true);
+    sheet(over ? 0 : 1010, over ? 10 : 0, secondFacesUp);
+}
+} // namespace
+
+// Mode 2: sheets beside each other vote, an upside-down one for turning it over; sheets laid over each other
+// back to back (opposing edges, normals against each other) or stacked alike (same-direction edges, normals
+// alike) do not vote, and each stays a super shell of its own.
+TEST(SurfaceStitcher, ShellConsensusLeavesOutSheetsBackToBackAndStackedAlike)
+{
+    struct Row
+    {
+        char const* what;
+        bool over, secondFacesUp;
+        int superShellOfSecond;
+        unsigned long flipped;
+    } const rows[] = {{"beside, alike", false, true, 0, 0},
+                      {"beside, upside down", false, false, 0, 2},
+                      {"over, back to back", true, false, 1, 0},
+                      {"over, stacked alike", true, true, 1, 0}};
+    for (auto const& r : rows)
+    {
+        MStlBase mesh;
+        AddTwoSheets(mesh, r.over, r.secondFacesUp);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        std::map<int, int> superShells;
+        s.GetSuperShellVector(superShells);
+        ASSERT_EQ(superShells.size(), 2u) << r.what;
+        EXPECT_EQ(superShells[0], 0) << r.what;
+        EXPECT_EQ(superShells[1], r.superShellOfSecond) << r.what;
+        EXPECT_EQ(s.GetNumberFlippedTriangles(), r.flipped) << r.what;
+    }
+}
+
+// An edge shorter than the snap length collapses to its midpoint, also where its partner runs the same way
+// (a pair that is never stitched otherwise): the 10-unit piece of the second sheet's side leaves one point
+// at y = 105, and the rest of the seam stays open.
+TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
+    mesh.AddTriangle(a[0], a[1], a[2]);
+    mesh.AddTriangle(a[0], a[2], a[3]);
+    // The second sheet, 5 units to the right and facing down, as a fan: its left side runs up in three
+    // pieces, the same way as the first sheet's right side.
+    MStlPoint* centre = p(1500, 500);
+    MStlPoint* b[6] = {p(1005, 0), p(2000, 0), p(2000, 1000), p(1005, 1000), p(1005, 110), p(1005, 100)};
+    for (int i = 0; i < 6; ++i)
+        mesh.AddTriangle(centre, b[(i + 1) % 6], b[i]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 20, 1);
+    s.Operate(nullptr);
+    std::set<long> ys;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int i = 0; i < 3; ++i)
+            if (node->element.GetPoint(i)->GetX() < 1500)
+                ys.insert(node->element.GetPoint(i)->GetY());
+    });
+    EXPECT_EQ(ys.count(105), 1u);
+    EXPECT_EQ(ys.count(100) + ys.count(110), 0u);
+    EXPECT_EQ(BadEdges(mesh), 9u); // both outlines, the short piece gone from the second
+    EXPECT_TRUE(mesh.TestConsistency());
 }
 
 TEST(SurfaceStitcher, AnalysisAndShellConsensusAlikeWithOneAndSeveralThreads)

@@ -26,7 +26,8 @@ public:
     static void FindTranslation(MMOrthoTransform& t, Pair const& centroids);
 
     // t <- the best rotation of the centred pairs in [begin, end) with translation 0. An all-zero
-    // cross-covariance (an empty range included) gives the identity and true; a failed nearest
+    // cross-covariance (an empty range included) gives the identity and true; pairs all on one line give
+    // the smallest rotation carrying the second line onto the first and true; a failed nearest
     // orthonormal matrix gives the identity and false.
     template <class Iterator>
     static bool FindRotation(MMOrthoTransform& t, Iterator begin, Iterator end, Pair const& centroids)
@@ -50,7 +51,9 @@ protected:
     static void _Accumulate(MMatrix3x3& h, double& spread, MMPoint3d<double> const& u,
                             MMPoint3d<double> const& w);
     static bool _IsZero(MMatrix3x3 const& h);
-    // Scales h by the squared mean distance from the centroids, then its nearest orthonormal matrix.
+    // Scales h by the squared mean distance from the centroids, then its nearest orthonormal matrix; for
+    // an h of rank 1 (pairs on one line) the smallest rotation carrying its column space onto its row
+    // space.
     static bool _NearestRotation(MMatrix3x3 h, double spread, std::size_t n, MMatrix3x3& nearest);
     static void _SetRotation(MMOrthoTransform& t, MMatrix3x3 const& rotation);
 };
@@ -63,7 +66,10 @@ class MMapper3DPoints : public MBasePointMapper
 public:
     ~MMapper3DPoints() override;
     // t <- the motion carrying each second point onto its first. False, t untouched, with fewer than 3
-    // pairs, when every point lies at its centroid, or when the nearest orthonormal matrix fails.
+    // pairs, when every point lies at its centroid, or when the nearest orthonormal matrix fails. Pairs
+    // all on one line leave the rotation about that line free, so that the nearest orthonormal matrix
+    // is not unique: the answer is then true, with the smallest rotation carrying the line of the second
+    // points onto that of the first.
     bool MapPoints(MMOrthoTransform& t, MPointPairPointers const& pairs);
 };
 
