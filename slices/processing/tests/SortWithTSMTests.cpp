@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 using namespace M2DSliceUtilities;
 
@@ -76,7 +77,7 @@ TEST(SortWithTSM, RangeFormAndEmptyFunction)
 // Writes the points, asks networkx for the Euclidean minimum spanning tree's weight.
 double NetworkxMst(std::vector<P> const& pts)
 {
-    std::string const path = ::testing::TempDir() + "tsm_points.txt";
+    std::string const path = ::testing::TempDir() + std::to_string(::getpid()) + "_tsm_points.txt";
     {
         std::ofstream f(path);
         f.precision(17);
@@ -91,7 +92,7 @@ double NetworkxMst(std::vector<P> const& pts)
                                "    g.add_edge(i,j,weight=math.dist(pts[i],pts[j]))\n"
                                "t=nx.minimum_spanning_tree(g)\n"
                                "print(repr(sum(d['weight'] for _,_,d in t.edges(data=True))))\n";
-    std::string const scriptPath = ::testing::TempDir() + "tsm_mst.py";
+    std::string const scriptPath = ::testing::TempDir() + std::to_string(::getpid()) + "_tsm_mst.py";
     std::ofstream(scriptPath) << script;
     std::string out;
     int const rc = TrevTest::RunCommand("python3 '" + scriptPath + "' '" + path + "'", &out);
@@ -135,7 +136,8 @@ TEST(SortWithTSM, GridTourNearTheExactTour)
         }
         ASSERT_EQ(grid.size(), pts.size());
         EXPECT_LE(ClosedLength(grid), 1.3 * ClosedLength(exact)) << "seed " << seed;
-        RecordProperty("grid_to_exact_seed" + std::to_string(seed), std::to_string(ClosedLength(grid) / ClosedLength(exact)));
+        RecordProperty("grid_to_exact_seed" + std::to_string(seed),
+                       std::to_string(ClosedLength(grid) / ClosedLength(exact)));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace
 {
@@ -110,7 +111,8 @@ TEST_F(ListFixture, DummiesAreEmptyUntilValidated)
 
 TEST(StlTriangleRecord, RoundTripThroughMFileIs50BytesPerRecord)
 {
-    std::string const path = ::testing::TempDir() + "triangle_list_record_roundtrip.stl";
+    std::string const path =
+        ::testing::TempDir() + std::to_string(::getpid()) + "_triangle_list_record_roundtrip.stl";
     STL_TRIANGLE out[2];
     for (int r = 0; r < 2; ++r)
     {

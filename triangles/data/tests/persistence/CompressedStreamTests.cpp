@@ -21,6 +21,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -706,7 +707,8 @@ TEST_P(IndependentDecoder, ReadsTheWrittenTriangles)
     MStlBase mesh;
     ASSERT_TRUE(LoadFixture(GetParam(), mesh)) << GetParam().name;
     std::string const name = GetParam().name;
-    std::string const listing = ::testing::TempDir() + "compressed_expected_" + name + ".txt";
+    std::string const listing =
+        ::testing::TempDir() + std::to_string(::getpid()) + "_compressed_expected_" + name + ".txt";
     {
         std::ofstream out(listing);
         for (auto const& t : MeshBuild::Triangles(mesh))
@@ -719,7 +721,8 @@ TEST_P(IndependentDecoder, ReadsTheWrittenTriangles)
     for (bool structure : {false, true})
     {
         Bytes const bytes = Save(mesh, !structure, structure);
-        std::string const stream = ::testing::TempDir() + "compressed_stream_" + name + ".bin";
+        std::string const stream =
+            ::testing::TempDir() + std::to_string(::getpid()) + "_compressed_stream_" + name + ".bin";
         {
             std::ofstream out(stream, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<char const*>(bytes.data()),

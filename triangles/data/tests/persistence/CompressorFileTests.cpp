@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -21,7 +22,7 @@ using Bytes = std::vector<unsigned char>;
 
 std::string TempFile(std::string const& name)
 {
-    return ::testing::TempDir() + "compressor_" + name;
+    return ::testing::TempDir() + std::to_string(::getpid()) + "_compressor_" + name;
 }
 
 bool WriteMesh(MStlBase& mesh, std::string const& path)

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -44,7 +45,7 @@ struct MeshFile : ISAXPersistHelper
 
 std::string TempFile(std::string const& name)
 {
-    return ::testing::TempDir() + "embedded_parts_" + name;
+    return ::testing::TempDir() + std::to_string(::getpid()) + "_embedded_parts_" + name;
 }
 
 std::string Write(std::string const& name, MeshFile const& file)

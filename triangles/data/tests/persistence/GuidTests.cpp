@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Command.h"
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-#include "testsupport/Command.h"
 
 using namespace MStlRevisionSystem;
 
@@ -195,8 +196,8 @@ TEST(GuidUnique, PythonAgreesOnVersionAndVariant)
     std::string script = "import sys,uuid\nfor line in sys.stdin:\n    u=uuid.UUID(line.strip())\n"
                          "    assert u.version==4 and u.variant==uuid.RFC_4122, line\n"
                          "    assert '{'+str(u).upper()+'}'==line.strip(), line\nprint('ok')\n";
-    std::string const scriptPath = ::testing::TempDir() + "guid_check.py";
-    std::string const inputPath = ::testing::TempDir() + "guid_check.txt";
+    std::string const scriptPath = ::testing::TempDir() + std::to_string(::getpid()) + "_guid_check.py";
+    std::string const inputPath = ::testing::TempDir() + std::to_string(::getpid()) + "_guid_check.txt";
     {
         std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(scriptPath.c_str(), "w"), &std::fclose);
         ASSERT_TRUE(file);

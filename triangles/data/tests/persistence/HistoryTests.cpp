@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -165,7 +166,7 @@ struct HistoryFile : ISAXPersistHelper
 
 std::string TempFile(std::string const& name)
 {
-    return ::testing::TempDir() + "persist_history_" + name;
+    return ::testing::TempDir() + std::to_string(::getpid()) + "_persist_history_" + name;
 }
 
 void WriteXml(std::string const& path, MHistory& history)

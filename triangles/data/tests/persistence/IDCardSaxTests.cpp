@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace MStlRevisionSystem;
@@ -50,7 +51,7 @@ struct CardFile : ISAXPersistHelper
 
 std::string TempFile(std::string const& name)
 {
-    return ::testing::TempDir() + "persist_idcard_" + name;
+    return ::testing::TempDir() + std::to_string(::getpid()) + "_persist_idcard_" + name;
 }
 
 using SaxMesh::Slurp;
