@@ -339,8 +339,8 @@ public:
             return false;
         std::set<int32_t> acknowledged;
         for (auto const& r : batch)
-            if (r.GetKind() == Response::Ok)
-                acknowledged.insert(r.GetNumber());
+            if (r.GetKind() == Response::Ok || r.GetKind() == Response::Skip)
+                acknowledged.insert(r.GetNumber()); // "skip N": the printer has line N already
         std::set<int32_t> passed;
         responses.clear();
         for (auto& r : batch)
