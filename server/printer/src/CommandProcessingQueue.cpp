@@ -879,29 +879,54 @@ private:
         _resetPending = false;
     }
 
-    void _PollTemperature(S state)
+    /// The interval of the temperature polls; while the file waits at a heater, it goes on as soon as
+    /// a report shows the target.
+    int _PollInterval(S state) const
+    {
+        auto const& t = _comm.GetTimings();
+        return state == S::Heating ? std::min(t.heatingPollMs, t.temperaturePollMs) : t.temperaturePollMs;
+    }
+
+    /// Whether a poll could go now: the printer has not paused itself and no M105 waits.
+    bool _MayPoll(S state)
     {
         if (_printerPaused || state == S::Halted)
-            return;
-        auto const now = Clock::now();
-        // While the file waits at a heater, it goes on as soon as a report shows the target.
-        int const interval = state == S::Heating
-                                 ? std::min(_comm.GetTimings().heatingPollMs, _comm.GetTimings().temperaturePollMs)
-                                 : _comm.GetTimings().temperaturePollMs;
-        if (now - _lastTemperature < std::chrono::milliseconds(interval))
-            return;
+            return false;
         for (auto const& o : _outstanding)
             if (StripCommand(o.text).find("M105") != std::string::npos)
-                return;
+                return false;
+        std::lock_guard<std::mutex> lock(_mutex);
+        return std::none_of(_priority.begin(), _priority.end(), [](Command const& c) { return c.line == "M105"; });
+    }
+
+    void _PollTemperature(S state)
+    {
+        auto const now = Clock::now();
+        if (now - _lastTemperature < std::chrono::milliseconds(_PollInterval(state)) || !_MayPoll(state))
+            return;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            for (auto const& c : _priority)
-                if (c.line == "M105")
-                    return;
             _priority.push_back(Command{"M105", 0, 0, 0, true});
         }
         _Log("+ inserting temperature" + std::to_string(_outstanding.size()), ILog::Internal);
         _lastTemperature = now;
+    }
+
+    /// How long this pass waits for replies: not at all when the pass changed the state (the new
+    /// state's actions and lines come next), and not past the next temperature poll, so that a heating
+    /// wait polls at its interval and the file goes on within it of the target.
+    int _ReplyWait(S passState)
+    {
+        int const wait = _comm.GetTimings().replyWaitMs;
+        S const state = _comm.GetStateInternal();
+        if (state != passState)
+            return 0;
+        if (!_MayPoll(state))
+            return wait;
+        auto const due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             _lastTemperature + std::chrono::milliseconds(_PollInterval(state)) - Clock::now())
+                             .count();
+        return static_cast<int>(std::clamp<int64_t>(due + 1, 0, wait));
     }
 
     void _Processing()
@@ -956,7 +981,7 @@ private:
                 }
             }
             std::deque<Response> batch;
-            if (_comm.ReadResponses(batch, _comm.GetTimings().replyWaitMs))
+            if (_comm.ReadResponses(batch, _ReplyWait(state)))
             {
                 for (auto const& reply : batch)
                     _HandleReply(reply);

@@ -2,6 +2,7 @@
 
 // A connection to the fake printer with what a print reports: its final value and when it came.
 
+#include "DecodedCommand.h"
 #include "FakePrinter.h"
 
 #include "server/printer/IOAdapter.h"
@@ -14,9 +15,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,26 +101,6 @@ inline std::vector<std::string> FileLines(int n)
         lines.push_back("G1 X" + std::to_string(i % 200) + "." + std::to_string(i % 7) + " Y" + std::to_string(i) + " E" +
                         std::to_string(i) + " F3000");
     return lines;
-}
-
-// A move as the fake printer records it from a binary packet: integers for G, M, T, S and P, the
-// shortest form of the float for the other letters ("X5.0" is "X5"), in the line's order.
-inline std::string AsDecoded(std::string const& line)
-{
-    std::istringstream in(line);
-    std::string out;
-    for (std::string word; in >> word;)
-    {
-        char const letter = word[0];
-        std::string const value = word.substr(1);
-        char text[64];
-        if (std::string("GMTSP").find(letter) != std::string::npos)
-            std::snprintf(text, sizeof text, "%c%ld", letter, std::strtol(value.c_str(), nullptr, 10));
-        else
-            std::snprintf(text, sizeof text, "%c%g", letter, static_cast<double>(std::strtof(value.c_str(), nullptr)));
-        out += (out.empty() ? "" : " ") + std::string(text);
-    }
-    return out;
 }
 
 // The G1 moves of `lines` as the printer records them for `vendor`.
