@@ -596,7 +596,10 @@ private:
         {
             if (_resetUnconfirmed && n > _lineCounter + 1)
             {
-                // The line-number reset did not arrive: the printer still counts the old numbers.
+                // The line-number reset did not arrive: the printer still counts the old numbers. Written
+                // again once only: a second request could be late, and a second reset taken after the
+                // printer took lines of the first would number it back behind them.
+                _resetUnconfirmed = false;
                 _Log("+ line-number reset lost; written again", ILog::Internal);
                 _WriteCommand("reset");
                 _WriteCommand("M110 N0");

@@ -229,7 +229,11 @@ public:
             _lastProgress = 0;
             _failure.clear();
         }
-        _queue->AddLinePriority("M110");
+        // Repetier keeps one numbering from the connection's start, and takes a numbered M110 as the number
+        // of its last line: written again (a resend, a wait), it would number the printer back behind lines
+        // it already holds.
+        if (_vendor != EVendor::Repetier)
+            _queue->AddLinePriority("M110");
         _queue->AddLinePriority("M80");
         _queue->AddLinesPrinting(lines);
     }
