@@ -1,5 +1,7 @@
 // 10^5 lines streamed to the fake printer, fault-free and with 1 % of the lines corrupted on the
 // way; reports lines per second. compare_printcore.py runs Printrun's printcore on the same fake.
+// The Repetier cases stream binary packets to the fake's Repetier mode (fault-free, 1 % damaged),
+// and BM_RepetierHeatingWait says how long after the nozzle reached its target the file went on.
 // BM_OlderDriverFaultFree streams the same lines through the older RepRap driver and its facade.
 #include "PrinterExImp.h"
 #include "server/printer/IOAdapter.h"
@@ -8,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -81,14 +84,16 @@ template <typename Start> float PrintAndWait(Start const& start)
     return result;
 }
 
-void Stream(benchmark::State& state, std::vector<std::string> options)
+void Stream(benchmark::State& state, std::vector<std::string> options, EVendor vendor = EVendor::Marlin)
 {
     int const n = static_cast<int>(state.range(0));
+    if (vendor == EVendor::Repetier)
+        options.insert(options.end(), {"--mode", "repetier"});
     Fake fake(options);
     auto log = CreateLogger("bench");
-    IOAdapter io(*log, fake.port, 115200, false, fake.sys, fake.dev);
+    IOAdapter io(*log, fake.port, 115200, vendor == EVendor::Repetier, fake.sys, fake.dev);
     auto comm = CreateRepetierPrinterCommunication(*log, io);
-    if (!comm->Start(EVendor::Marlin))
+    if (!comm->Start(vendor))
     {
         state.SkipWithError("no handshake");
         return;
@@ -152,6 +157,43 @@ void BM_OlderDriverFaultFree(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+// "M109 S80" from 20 degrees at 100 degrees a second: the nozzle is within 2 degrees of 80 after 0.58 s,
+// and the file's next line waits for that. lag_s is how much later the print ended.
+void BM_RepetierHeatingWait(benchmark::State& state)
+{
+    Fake fake({"--mode", "repetier", "--heat-rate", "100"});
+    auto log = CreateLogger("bench");
+    IOAdapter io(*log, fake.port, 115200, true, fake.sys, fake.dev);
+    auto comm = CreateRepetierPrinterCommunication(*log, io);
+    if (!comm->Start(EVendor::Repetier))
+    {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    double lag = 0;
+    float result = 0;
+    for (auto _ : state)
+    {
+        std::vector<std::string> lines = {"M109 S80", "G1 X10"};
+        auto const start = std::chrono::steady_clock::now();
+        result = PrintAndWait([&](auto const& progress) { comm->Print(lines, progress); });
+        lag = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - 0.58;
+    }
+    if (result != 1.0f)
+        state.SkipWithError("print did not complete");
+    state.counters["lag_s"] = lag;
+    comm->Disconnect();
+}
+
+void BM_RepetierFaultFree(benchmark::State& state)
+{
+    Stream(state, {}, EVendor::Repetier);
+}
+void BM_RepetierDamaged1Percent(benchmark::State& state)
+{
+    Stream(state, {"--corrupt", "0.01", "--seed", "7"}, EVendor::Repetier);
+}
+
 void BM_FaultFree(benchmark::State& state)
 {
     Stream(state, {});
@@ -164,5 +206,8 @@ void BM_Corrupt1Percent(benchmark::State& state)
 
 BENCHMARK(BM_FaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Corrupt1Percent)->Arg(20000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RepetierFaultFree)->Arg(20000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RepetierDamaged1Percent)->Arg(20000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RepetierHeatingWait)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_OlderDriverFaultFree)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -111,7 +111,7 @@ def printcore_case(options, file_lines, limit):
 
 def host_table(host_tests):
     """Our host over the same rows, from the fault table test's report lines: name -> report."""
-    run = subprocess.run([host_tests, "--gtest_filter=Firmware/PrintFaults.*"], stdout=subprocess.PIPE,
+    run = subprocess.run([host_tests, "--gtest_filter=Firmware/PrintFaults.*/Marlin_*"], stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, text=True)
     reports = {}
     for line in run.stdout.splitlines():

@@ -5,6 +5,7 @@
 // answer shows that it connects, then what to check.
 #include "BlackBoxSupport.h"
 #include "PreviewSupport.h"
+#include "PrintedFileSupport.h"
 #include "PrinterScenarioSupport.h"
 #include "ScenarioSupport.h"
 
@@ -33,15 +34,6 @@ namespace ViewsTest
 {
 namespace
 {
-
-std::vector<std::string> RecordedLines(std::filesystem::path const& record)
-{
-    std::ifstream in(record);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 /// The number after `letter` in a command's words; false when it has none.
 bool Word(std::string const& command, char letter, double& value)
@@ -120,127 +112,6 @@ std::vector<std::string> ResumeFor(std::vector<std::string> const& executed)
             "G1 F" + Fixed("%.2f", f)};
 }
 
-/// The lines of `record` without the host's temperature polls.
-std::vector<std::string> WithoutPolls(std::vector<std::string> const& record)
-{
-    std::vector<std::string> lines;
-    for (auto const& line : record)
-        if (line.rfind("M105", 0) != 0)
-            lines.push_back(line);
-    return lines;
-}
-
-/// The commands of a G-code file as the printer is to execute them: comments and blank lines left out,
-/// M109 and M190 as the host sends them (M104 and M140: it waits for the heaters itself).
-std::vector<std::string> FileCommands(std::filesystem::path const& file)
-{
-    std::vector<std::string> commands;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-    {
-        line = line.substr(0, line.find(';'));
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.empty())
-            continue;
-        if (line.rfind("M109", 0) == 0)
-            line.replace(0, 4, "M104");
-        else if (line.rfind("M190", 0) == 0)
-            line.replace(0, 4, "M140");
-        commands.push_back(line);
-    }
-    return commands;
-}
-
-/// The G-code file the build processor sliced into `folder` (its temporary folder): the file there with the
-/// most lines that start with "G1 "; empty when there is none.
-std::filesystem::path SlicedFile(std::filesystem::path const& folder)
-{
-    std::filesystem::path best;
-    std::size_t most = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-    {
-        if (!it->is_regular_file(error))
-            continue;
-        std::ifstream in(it->path());
-        std::size_t moves = 0;
-        for (std::string line; std::getline(in, line);)
-            moves += line.rfind("G1 ", 0) == 0 ? 1 : 0;
-        if (moves > most)
-        {
-            most = moves;
-            best = it->path();
-        }
-    }
-    return best;
-}
-
-/// Points TMPDIR at a folder of the test while it lives, so that the build processor the program starts
-/// keeps its temporary files (the sliced G-code) where the test can read them. The test's own folders
-/// (TEST_TMPDIR) stay where they were.
-class TemporaryFolderOfTheTest
-{
-public:
-    explicit TemporaryFolderOfTheTest(std::filesystem::path folder) : _folder(std::move(folder))
-    {
-        std::filesystem::create_directories(_folder);
-        _oldTmp = Get("TMPDIR");
-        _oldTestTmp = Get("TEST_TMPDIR");
-        if (!_oldTestTmp)
-            ::setenv("TEST_TMPDIR", (std::filesystem::temp_directory_path().string() + "/TrevBuilder.Views/").c_str(), 1);
-        ::setenv("TMPDIR", _folder.c_str(), 1);
-    }
-    ~TemporaryFolderOfTheTest()
-    {
-        Restore("TMPDIR", _oldTmp);
-        Restore("TEST_TMPDIR", _oldTestTmp);
-    }
-    TemporaryFolderOfTheTest(TemporaryFolderOfTheTest const&) = delete;
-    TemporaryFolderOfTheTest& operator=(TemporaryFolderOfTheTest const&) = delete;
-    std::filesystem::path const& Folder() const { return _folder; }
-
-private:
-    static std::optional<std::string> Get(char const* name)
-    {
-        char const* value = std::getenv(name);
-        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    }
-    static void Restore(char const* name, std::optional<std::string> const& value)
-    {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-
-    std::filesystem::path _folder;
-    std::optional<std::string> _oldTmp;
-    std::optional<std::string> _oldTestTmp;
-};
-
-/// Imports a box, gives the build processor profiles, connects and starts printing from the print page;
-/// returns once the printer prints (state 7). Call under ASSERT_NO_FATAL_FAILURE.
-void StartPrinting(ProgramDriver& driver, ScriptedPrinter const& printer, std::string const& stl)
-{
-    ApplicationContext& context = driver.Session().context;
-    ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
-    ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
-    ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, stl));
-    ProvideProfiles(driver, context);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
-    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
-    QQuickItem* print = driver.WaitForItem("printButton", 30000);
-    ASSERT_TRUE(driver.WaitFor([&] { return print != nullptr && print->isVisible() && print->isEnabled(); }, 60000))
-        << "the print button is offered";
-    ASSERT_TRUE(driver.Click(print));
-    ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; }, 300000))
-        << "printing; state " << Evaluate(driver, "m_printer_state.m_value").toInt();
-}
-
 /// Clicks the print page's button `name` once it is shown and enabled.
 void ClickJobButton(ProgramDriver& driver, char const* name)
 {
@@ -312,8 +183,7 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         EXPECT_NE(*continued, executed.back());
 
         // The print runs to its end: the printer executed every command of the file exactly once and in
-        // order, the park and the resume lines between them at the pause, and before them only the host's
-        // own greeting (M110 and M80).
+        // order, the park and the resume lines between them at the pause.
         EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 300000)) << "the print ends; state " << state();
         std::filesystem::path const sliced = SlicedFile(temporary.Folder());
         ASSERT_FALSE(sliced.empty()) << "the sliced file in the build processor's temporary folder";
@@ -322,18 +192,9 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         ASSERT_GE(printed.size(), paused.size() + 7);
         printed.erase(printed.begin() + static_cast<std::ptrdiff_t>(paused.size()) - 4,
                       printed.begin() + static_cast<std::ptrdiff_t>(paused.size()) + 7);
-        ASSERT_GE(printed.size(), file.size()) << "the printer executed fewer commands than the file holds";
-        auto const fileStart = printed.end() - static_cast<std::ptrdiff_t>(file.size());
-        EXPECT_TRUE(std::all_of(printed.begin(), fileStart,
-                                [](std::string const& l) { return l.rfind("M110", 0) == 0 || l == "M80"; }))
-            << "only the host's greeting before the file";
-        std::vector<std::string> const fromTheFile(fileStart, printed.end());
         std::cerr << file.size() << " commands in the sliced file, " << paused.size() - 4
                   << " executed before the pause\n";
-        auto const differ = std::mismatch(fromTheFile.begin(), fromTheFile.end(), file.begin());
-        EXPECT_TRUE(differ.first == fromTheFile.end())
-            << "the printer executed \"" << *differ.first << "\" as the file's command "
-            << differ.second - file.begin() + 1 << " of " << file.size() << ", which is \"" << *differ.second << "\"";
+        ExpectTheFileOnceAfterTheGreeting(printed, file);
     });
     EXPECT_EQ(result, 0);
 }

@@ -74,7 +74,7 @@ void Invoke(ProgramDriver& driver, QString const& map, QString const& path)
     EXPECT_FALSE(qml.hasError()) << (map + path).toStdString();
 }
 
-void ChooseBenchPrinter(ProgramDriver& driver, int nozzles)
+void ChooseBenchPrinter(ProgramDriver& driver, int nozzles, int firmware)
 {
     QString const creation = "m_printer_creation_view_model.get";
     QString const selection = "m_printer_selection_view_model.get";
@@ -82,9 +82,9 @@ void ChooseBenchPrinter(ProgramDriver& driver, int nozzles)
     ASSERT_TRUE(driver.WaitFor(
         [&] { return Evaluate(driver, selection + "(\"m_printer_option\").m_list.length").toInt() > 0; }, 60000));
 
-    // A Marlin printer driven over its port, as the printer page's editor makes one.
+    // A printer driven over its port, as the printer page's editor makes one.
     SetValue(driver, creation, "(\"m_name\").m_value", "\"Bench\"");
-    SetValue(driver, creation, "(\"m_firmware\").m_selected_index", 0);
+    SetValue(driver, creation, "(\"m_firmware\").m_selected_index", firmware);
     SetValue(driver, creation, "(\"m_number_of_extruders\").m_selected_index", nozzles - 1);
     SetValue(driver, creation, "(\"m_baudrate\").m_value", 115200);
     SetValue(driver, creation, "(\"m_direct_communication\").m_value", "true");

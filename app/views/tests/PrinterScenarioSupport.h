@@ -43,9 +43,9 @@ void SetValue(ProgramDriver& driver, QString const& map, QString const& path, QV
 /// Invokes the action at `map + path`, as a view's button does.
 void Invoke(ProgramDriver& driver, QString const& map, QString const& path);
 
-/// Makes a 200 mm Marlin printer named "Bench" of one nozzle (or two) with the printer editor's model and
-/// chooses it. Call under ASSERT_NO_FATAL_FAILURE.
-void ChooseBenchPrinter(ProgramDriver& driver, int nozzles = 1);
+/// Makes a 200 mm printer named "Bench" of one nozzle (or two) with the printer editor's model and chooses
+/// it; `firmware` is the editor's choice (0 Marlin, 1 Repetier). Call under ASSERT_NO_FATAL_FAILURE.
+void ChooseBenchPrinter(ProgramDriver& driver, int nozzles = 1, int firmware = 0);
 /// Opens the printer page and connects to the scripted printer's port; returns once the printer is idle
 /// (state 4). Call under ASSERT_NO_FATAL_FAILURE.
 void ConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);

@@ -174,12 +174,6 @@ private:
         return true;
     }
 
-    void _ResetPrinter()
-    {
-        _WriteCommand("reset");
-        _WriteCommand("M110 N" + std::to_string(_lastAcknowledged));
-    }
-
     // Looks at a command on its way into pending: fan, tools, blocking heating and new targets.
     // Returns false when taking file lines must stop for this pass. Runs under the queue lock,
     // so calls that reach callbacks are left in `_deferred` for after it.
@@ -458,8 +452,10 @@ private:
     {
         std::string body = StripCommand(line.text);
         std::size_t const space = body.find(' ');
-        std::size_t const star = body.rfind('*');
-        if (space != std::string::npos && star != std::string::npos && star > space)
+        std::size_t star = body.rfind('*');
+        if (star == std::string::npos || star < space)
+            star = body.size(); // a Repetier line carries no checksum
+        if (space != std::string::npos)
             body = StripCommand(body.substr(space + 1, star - space - 1));
         return line.fileLine != 0 ? "line " + std::to_string(line.fileLine) + " of the file (" + body + ")"
                                   : "the command " + body;
@@ -510,19 +506,8 @@ private:
                            " of the protocol, which is no longer held; the print was stopped.");
                 break;
             }
-            if (static_cast<uint64_t>(n) == _resendLine)
-                ++_resendCount;
-            else
-            {
-                _resendLine = static_cast<uint64_t>(n);
-                _resendCount = 1;
-            }
-            if (_resendCount > _comm.GetTimings().resendLimit)
-            {
-                _FailPrint("The printer asked for " + _Describe(*held) + " again more than " +
-                           std::to_string(_comm.GetTimings().resendLimit) + " times; the print was stopped.");
+            if (!_CountResend(static_cast<uint64_t>(n), *held))
                 break;
-            }
             // The printer refused the lines from n on: they are written again, and their slots are free.
             _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
                                               [n](Outstanding const& o) {
@@ -557,38 +542,131 @@ private:
         _comm.ProceedState(S::Halted);
     }
 
+    /// Repetier acknowledges a line once it has executed it, and the lines before it with it; a line
+    /// it says it has already received ("skip N") it will never ask for again. Numbers only grow:
+    /// the ok that answers a line-number command names that number again.
+    void _Acknowledge(int32_t number)
+    {
+        if (number <= 0)
+            return;
+        _lastAnswer = Clock::now();
+        _resetUnconfirmed = false;
+        _lastAcknowledged = std::max(_lastAcknowledged, static_cast<uint64_t>(number));
+        while (!_outstanding.empty() && _outstanding.front().number <= _lastAcknowledged)
+            _outstanding.pop_front();
+    }
+
+    /// Counts a request for `line` (held as `held`); false, with the print ended naming the line,
+    /// once it was asked for in a row more often than the limit allows.
+    bool _CountResend(uint64_t line, Outstanding const& held)
+    {
+        if (line == _resendLine)
+            ++_resendCount;
+        else
+        {
+            _resendLine = line;
+            _resendCount = 1;
+        }
+        if (_resendCount <= _comm.GetTimings().resendLimit)
+            return true;
+        std::string const why = "The printer asked for " + _Describe(held) + " again more than " +
+                                std::to_string(_comm.GetTimings().resendLimit) + " times; the print was stopped.";
+        if (_TextMode())
+            _FailPrint(why);
+        else
+            _GiveUpFrom(line, why);
+        return false;
+    }
+
+    /// The printer refused line n and drops every later one until n arrives: the reader is put back
+    /// at a packet's start ("reset"), and n and the lines after it go again from what was written.
+    /// The printer keeps its numbering: the lines it holds before n are neither renumbered nor sent
+    /// twice.
+    void _RepetierResend(int32_t requested)
+    {
+        _lastAnswer = Clock::now();
+        if (requested <= 0)
+            return;
+        uint64_t const n = static_cast<uint64_t>(requested);
+        if (n == _lineCounter + 1)
+            return; // the printer waits for the next new line: nothing to write again
+        auto const held = std::find_if(_outstanding.begin(), _outstanding.end(),
+                                       [n](Outstanding const& o) { return o.number == n; });
+        if (held == _outstanding.end())
+        {
+            if (_resetUnconfirmed && n > _lineCounter + 1)
+            {
+                // The line-number reset did not arrive: the printer still counts the old numbers. Written
+                // again once only: a second request could be late, and a second reset taken after the
+                // printer took lines of the first would number it back behind them.
+                _resetUnconfirmed = false;
+                _Log("+ line-number reset lost; written again", ILog::Internal);
+                _WriteCommand("reset");
+                _WriteCommand("M110 N0");
+                for (auto const& line : _outstanding)
+                    _WriteCommand(line.text);
+                return;
+            }
+            std::string const why = "The printer asked again for line " + std::to_string(n) +
+                                    " of the protocol, which is no longer held; the print was stopped.";
+            _comm.FailPrint(why);
+            _DropFileLines();
+            _endPrint = true;
+            return;
+        }
+        if (!_CountResend(n, *held))
+            return;
+        _Sent();
+        _WriteCommand("reset");
+        for (auto it = held; it != _outstanding.end(); ++it)
+            _WriteCommand(it->text);
+    }
+
+    /// Ends the print at line n, which the printer refused for good: it waits for n and drops what
+    /// comes after, so the host's numbering goes back to just before n and the next command takes
+    /// n. The lines before n stay held until acknowledged.
+    void _GiveUpFrom(uint64_t n, std::string const& why)
+    {
+        _comm.FailPrint(why);
+        _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
+                                          [n](Outstanding const& o) { return o.number >= n; }),
+                           _outstanding.end());
+        _lineCounter = n - 1;
+        _resendLine = 0;
+        _resendCount = 0;
+        _DropFileLines();
+        _endPrint = true;
+    }
+
     void _HandleRepetierReply(Response const& reply)
     {
         switch (reply.GetKind())
         {
         case Response::Ok:
-            if (reply.GetNumber() != -1)
-            {
-                _lastAcknowledged = static_cast<uint64_t>(reply.GetNumber());
-                while (!_outstanding.empty() && _outstanding.front().number <= _lastAcknowledged)
-                    _outstanding.pop_front();
-            }
+        case Response::Skip:
+            _Acknowledge(reply.GetNumber());
             break;
         case Response::Resend:
-        {
-            uint64_t const n = static_cast<uint64_t>(std::max(0, reply.GetNumber()));
-            _ResetPrinter();
-            for (auto const& line : _outstanding)
-                if (line.number >= n)
-                    _WriteCommand(line.text);
+            _RepetierResend(reply.GetNumber());
             break;
-        }
         case Response::Temperature:
             _ReportTemperatures(reply);
             break;
         case Response::Wait:
-            _outstanding.clear();
+            // The printer is idle with an empty buffer: a line still unacknowledged was lost, or its
+            // ok was. Written again, it is executed or answered with "skip"; either frees its slot.
+            if (!_outstanding.empty())
+            {
+                _Log("+ idle printer: unacknowledged lines written again", ILog::Internal);
+                _WriteCommand("reset");
+                for (auto const& line : _outstanding)
+                    _WriteCommand(line.text);
+            }
             break;
         case Response::Error:
+            // A refusal is followed by its resend request, which answers it; a stop ends the print.
             if (reply.IsFirmwareStop())
                 _OnFirmwareStop(reply);
-            else
-                _ResetPrinter();
             break;
         case Response::Eeprom:
         {
@@ -711,7 +789,14 @@ private:
             _Sent();
             written = _WriteCommand("M105\n");
             if (written)
+            {
+                // An earlier probe still waiting was lost, or its reply was: the new one's reply settles
+                // the same lines, and waiting for both would wait for ever.
+                _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
+                                                  [](Outstanding const& o) { return o.kind == Outstanding::Probe; }),
+                                   _outstanding.end());
                 _outstanding.push_back(Outstanding{0, Outstanding::Probe, "M105\n"});
+            }
         }
         else
             written = _WriteBufferedCommand("M105");
@@ -728,11 +813,13 @@ private:
         return false;
     }
 
-    /// In text mode a line waits for its ok: when none came for as long as the read failures allow,
-    /// whatever else the printer says (waits, temperatures), the ok is taken as lost and probed for.
+    /// A line waits for its ok: when none came for as long as the read failures allow, whatever else
+    /// the printer says (waits, temperatures), the ok is taken as lost and probed for (in Repetier's
+    /// protocol with a new numbered line, whose ok acknowledges the lines before it, or whose refusal
+    /// names the first line lost).
     bool _AnswerOverdue(S state) const
     {
-        if (!_TextMode() || _outstanding.empty() || state == S::Paused)
+        if (_outstanding.empty() || state == S::Paused)
             return false;
         auto const& t = _comm.GetTimings();
         return Clock::now() - _lastAnswer >= std::chrono::milliseconds(static_cast<int64_t>(t.replyWaitMs) *
@@ -741,7 +828,7 @@ private:
 
     void _ReadFailure(S state)
     {
-        if (_TextMode() && !_outstanding.empty())
+        if (!_outstanding.empty())
             return; // the clock of the oldest line decides (_AnswerOverdue)
         if (_readFailures >= _comm.GetTimings().readFailuresBeforeProbe && !_Probe())
             return;
@@ -790,33 +877,59 @@ private:
         {
             _WriteCommand("reset");
             _WriteCommand("M110 N0");
+            _resetUnconfirmed = true;
         }
         _resetPending = false;
     }
 
-    void _PollTemperature(S state)
+    /// The interval of the temperature polls; while the file waits at a heater, it goes on as soon as
+    /// a report shows the target.
+    int _PollInterval(S state) const
+    {
+        auto const& t = _comm.GetTimings();
+        return state == S::Heating ? std::min(t.heatingPollMs, t.temperaturePollMs) : t.temperaturePollMs;
+    }
+
+    /// Whether a poll could go now: the printer has not paused itself and no M105 waits.
+    bool _MayPoll(S state)
     {
         if (_printerPaused || state == S::Halted)
-            return;
-        auto const now = Clock::now();
-        // While the file waits at a heater, it goes on as soon as a report shows the target.
-        int const interval = state == S::Heating
-                                 ? std::min(_comm.GetTimings().heatingPollMs, _comm.GetTimings().temperaturePollMs)
-                                 : _comm.GetTimings().temperaturePollMs;
-        if (now - _lastTemperature < std::chrono::milliseconds(interval))
-            return;
+            return false;
         for (auto const& o : _outstanding)
             if (StripCommand(o.text).find("M105") != std::string::npos)
-                return;
+                return false;
+        std::lock_guard<std::mutex> lock(_mutex);
+        return std::none_of(_priority.begin(), _priority.end(), [](Command const& c) { return c.line == "M105"; });
+    }
+
+    void _PollTemperature(S state)
+    {
+        auto const now = Clock::now();
+        if (now - _lastTemperature < std::chrono::milliseconds(_PollInterval(state)) || !_MayPoll(state))
+            return;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            for (auto const& c : _priority)
-                if (c.line == "M105")
-                    return;
             _priority.push_back(Command{"M105", 0, 0, 0, true});
         }
         _Log("+ inserting temperature" + std::to_string(_outstanding.size()), ILog::Internal);
         _lastTemperature = now;
+    }
+
+    /// How long this pass waits for replies: not at all when the pass changed the state (the new
+    /// state's actions and lines come next), and not past the next temperature poll, so that a heating
+    /// wait polls at its interval and the file goes on within it of the target.
+    int _ReplyWait(S passState)
+    {
+        int const wait = _comm.GetTimings().replyWaitMs;
+        S const state = _comm.GetStateInternal();
+        if (state != passState)
+            return 0;
+        if (!_MayPoll(state))
+            return wait;
+        auto const due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             _lastTemperature + std::chrono::milliseconds(_PollInterval(state)) - Clock::now())
+                             .count();
+        return static_cast<int>(std::clamp<int64_t>(due + 1, 0, wait));
     }
 
     void _Processing()
@@ -825,9 +938,17 @@ private:
         _lastAnswer = Clock::now();
         if (_vendor == EVendor::Repetier)
         {
+            // "N1 M80" is line 1 of the one numbering: the next line is 2, and it is held like any
+            // other until acknowledged.
             _WriteCommand("reset");
             _WriteCommand("M110 N0");
-            _WriteCommand("N1 M80");
+            _resetUnconfirmed = true;
+            if (_WriteCommand("N1 M80"))
+            {
+                _lineCounter = 1;
+                _Sent();
+                _outstanding.push_back(Outstanding{1, Outstanding::Line, "N1 M80", 0});
+            }
         }
         S state = _comm.GetStateInternal();
         for (;;)
@@ -863,7 +984,7 @@ private:
                 }
             }
             std::deque<Response> batch;
-            if (_comm.ReadResponses(batch, _comm.GetTimings().replyWaitMs))
+            if (_comm.ReadResponses(batch, _ReplyWait(state)))
             {
                 for (auto const& reply : batch)
                     _HandleReply(reply);
@@ -904,6 +1025,7 @@ private:
 
     // Loop state: the queue thread alone uses these.
     uint64_t _lastAcknowledged = 0;
+    bool _resetUnconfirmed = false; // Repetier: "M110 N0" written, and no line acknowledged since
     bool _printerPaused = false;
     TemperatureInfo _wait;
     std::deque<Command> _pending;

@@ -229,7 +229,11 @@ public:
             _lastProgress = 0;
             _failure.clear();
         }
-        _queue->AddLinePriority("M110");
+        // Repetier keeps one numbering from the connection's start, and takes a numbered M110 as the number
+        // of its last line: written again (a resend, a wait), it would number the printer back behind lines
+        // it already holds.
+        if (_vendor != EVendor::Repetier)
+            _queue->AddLinePriority("M110");
         _queue->AddLinePriority("M80");
         _queue->AddLinesPrinting(lines);
     }
@@ -339,8 +343,8 @@ public:
             return false;
         std::set<int32_t> acknowledged;
         for (auto const& r : batch)
-            if (r.GetKind() == Response::Ok)
-                acknowledged.insert(r.GetNumber());
+            if (r.GetKind() == Response::Ok || r.GetKind() == Response::Skip)
+                acknowledged.insert(r.GetNumber()); // "skip N": the printer has line N already
         std::set<int32_t> passed;
         responses.clear();
         for (auto& r : batch)

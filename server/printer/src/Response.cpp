@@ -79,7 +79,13 @@ void Response::_Parse()
     if (StartsWith(_text, "wait"))
         _kind = Wait;
     else if (StartsWith(_text, "skip"))
+    {
         _kind = Skip;
+        std::istringstream in(_text.substr(4));
+        int32_t n = 0;
+        in >> n;
+        _number = in.fail() ? -1 : n;
+    }
     else if (StartsWith(_text, "T:") || StartsWith(_text, " T:"))
         _kind = Temperature;
     else if (StartsWith(_text, "Error:"))

@@ -2,6 +2,7 @@
 
 // A connection to the fake printer with what a print reports: its final value and when it came.
 
+#include "DecodedCommand.h"
 #include "FakePrinter.h"
 
 #include "server/printer/IOAdapter.h"
@@ -100,6 +101,16 @@ inline std::vector<std::string> FileLines(int n)
         lines.push_back("G1 X" + std::to_string(i % 200) + "." + std::to_string(i % 7) + " Y" + std::to_string(i) + " E" +
                         std::to_string(i) + " F3000");
     return lines;
+}
+
+// The G1 moves of `lines` as the printer records them for `vendor`.
+inline std::vector<std::string> ExpectedMoves(std::vector<std::string> const& lines, EVendor vendor)
+{
+    std::vector<std::string> moves;
+    for (auto const& l : lines)
+        if (l.rfind("G1 ", 0) == 0)
+            moves.push_back(vendor == EVendor::Repetier ? AsDecoded(l) : l);
+    return moves;
 }
 
 // The file lines the printer accepted (the G1 moves), in order.

@@ -7,19 +7,38 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <cerrno>
 #include <functional>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace Fabrivo::Printer;
 using namespace PrinterTest;
 
 namespace
 {
+// The fake printer's options for `vendor`: Repetier's binary mode added.
+std::vector<std::string> ModeOptions(EVendor vendor, std::vector<std::string> options = {})
+{
+    if (vendor == EVendor::Repetier)
+        options.insert(options.end(), {"--mode", "repetier"});
+    return options;
+}
+
+// A command as the fake printer records it for `vendor`.
+std::string Recorded(EVendor vendor, std::string const& command)
+{
+    return vendor == EVendor::Repetier ? AsDecoded(command) : command;
+}
+
+char const* NameOf(EVendor vendor)
+{
+    return vendor == EVendor::Repetier ? "Repetier" : "Marlin";
+}
+
 TEST(Communication, HandshakeConnectsAndIgnoresTheBanner)
 {
     FakePrinter fake("handshake");
@@ -143,14 +162,15 @@ TEST_P(CommunicationFaults, EveryLineIsAcceptedOnceAndInOrder)
     EXPECT_TRUE(accepted == lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeded, CommunicationFaults,
-    testing::Values(FaultCase{"corrupt", {"--corrupt", "0.01", "--seed", "7"}, 100000},
-                    FaultCase{"mixed",
-                              {"--drop", "0.001", "--lose-ok", "0.001", "--spurious-resend", "0.001", "--seed", "11"},
-                              100000},
-                    FaultCase{"zerobytes", {"--zero-bytes", "0.05", "--seed", "3"}, 5000}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Seeded, CommunicationFaults,
+                         testing::Values(FaultCase{"corrupt", {"--corrupt", "0.01", "--seed", "7"}, 100000},
+                                         FaultCase{"mixed",
+                                                   {"--drop", "0.001", "--lose-ok", "0.001",
+                                                    "--spurious-resend", "0.001", "--seed", "11"},
+                                                   100000},
+                                         FaultCase{
+                                             "zerobytes", {"--zero-bytes", "0.05", "--seed", "3"}, 5000}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST(Communication, HangUpLosesTheConnectionWithinThreeSeconds)
 {
@@ -189,46 +209,51 @@ TEST(Communication, ADisconnectRightAfterTheLossEndsThePrintAsLost)
 
 TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
 {
-    FakePrinter fake("estop", {"--heat-rate", "1"});
-    Connection c(fake);
-    ASSERT_TRUE(c.started);
-    std::vector<std::string> lines = {"G28", "M109 S200", "G1 X10", "G1 X20"};
-    Final final;
-    c.comm->Print(lines, final.Callback());
-    // Wait until the queue holds the file at the heater: the printer reports the nozzle heating to 200.
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard<std::mutex> lock(c.mutex);
-        return !c.temperatures.empty() && c.temperatures.back().Nozzle0Target() == 200.0f;
-    }));
-    std::vector<std::string> before; // what the printer took, temperature polls aside
-    for (auto const& l : fake.Recorded())
-        if (l != "M105")
-            before.push_back(l);
-    ASSERT_FALSE(before.empty());
-    EXPECT_EQ(before.back(), "M104 S200"); // the blocking wait was replaced
-    double const sent = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    c.comm->EmergencyStop();
-    ASSERT_TRUE(final.Wait(std::chrono::seconds(5)));
-    EXPECT_EQ(final.value, 0.0f) << c.comm->GetPrintFailure();
-    double received = 0;
-    WaitUntil([&] {
+    for (EVendor const vendor : {EVendor::Marlin, EVendor::Repetier})
+    {
+        SCOPED_TRACE(NameOf(vendor));
+        FakePrinter fake(std::string("estop-") + NameOf(vendor), ModeOptions(vendor, {"--heat-rate", "1"}));
+        Connection c(fake, vendor);
+        ASSERT_TRUE(c.started);
+        std::vector<std::string> lines = {"G28", "M109 S200", "G1 X10", "G1 X20"};
+        Final final;
+        c.comm->Print(lines, final.Callback());
+        // Wait until the queue holds the file at the heater: the printer reports the nozzle heating to 200.
+        ASSERT_TRUE(WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(c.mutex);
+            return !c.temperatures.empty() && c.temperatures.back().Nozzle0Target() == 200.0f;
+        }));
+        std::vector<std::string> before; // what the printer took, temperature polls aside
         for (auto const& l : fake.Recorded())
-            if (l.rfind("M112 ", 0) == 0)
-                received = std::stod(l.substr(5));
-        return received != 0;
-    });
-    ASSERT_GT(received, 0);
-    EXPECT_LT(received - sent, 0.050);
-    for (auto const& l : fake.Recorded())
-        EXPECT_NE(l, "G1 X10");
-    // The printer stays halted until a new connection: a print is refused and says why.
-    EXPECT_EQ(c.comm->GetState(), EState::Halted);
-    std::vector<std::string> again = {"G1 X1"};
-    Final refused;
-    c.comm->Print(again, refused.Callback());
-    ASSERT_TRUE(refused.Wait(std::chrono::seconds(1)));
-    EXPECT_EQ(refused.value, -1.0f);
-    EXPECT_EQ(c.comm->GetPrintFailure(), "The printer is halted: reset the printer.");
+            if (l != "M105")
+                before.push_back(l);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before.back(), Recorded(vendor, "M104 S200")); // the blocking wait was replaced
+        double const sent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        c.comm->EmergencyStop();
+        ASSERT_TRUE(final.Wait(std::chrono::seconds(5)));
+        EXPECT_EQ(final.value, 0.0f) << c.comm->GetPrintFailure();
+        double received = 0;
+        WaitUntil([&] {
+            for (auto const& l : fake.Recorded())
+                if (l.rfind("M112 ", 0) == 0)
+                    received = std::stod(l.substr(5));
+            return received != 0;
+        });
+        ASSERT_GT(received, 0);
+        EXPECT_LT(received - sent, 0.050);
+        for (auto const& l : fake.Recorded())
+            EXPECT_NE(l, Recorded(vendor, "G1 X10"));
+        // The printer stays halted until a new connection: a print is refused and says why.
+        EXPECT_EQ(c.comm->GetState(), EState::Halted);
+        std::vector<std::string> again = {"G1 X1"};
+        Final refused;
+        c.comm->Print(again, refused.Callback());
+        ASSERT_TRUE(refused.Wait(std::chrono::seconds(1)));
+        EXPECT_EQ(refused.value, -1.0f);
+        EXPECT_EQ(c.comm->GetPrintFailure(), "The printer is halted: reset the printer.");
+    }
 }
 
 TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
@@ -238,13 +263,19 @@ TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
     {
         char const* name;
         bool resumeWhileHeating;
+        EVendor vendor;
     };
-    for (auto const& row : {Case{"paused after the wait", false}, Case{"withdrawn before the wait ends", true}})
+    for (auto const& row : {Case{"paused after the wait", false, EVendor::Marlin},
+                            Case{"withdrawn before the wait ends", true, EVendor::Marlin},
+                            Case{"paused after the wait, Repetier", false, EVendor::Repetier},
+                            Case{"withdrawn before the wait ends, Repetier", true, EVendor::Repetier}})
     {
         SCOPED_TRACE(row.name);
-        FakePrinter fake(std::string("pause-heating-") + (row.resumeWhileHeating ? "withdrawn" : "kept"),
-                         {"--heat-rate", "40"});
-        Connection c(fake);
+        auto const shown = [&](std::string const& command) { return Recorded(row.vendor, command); };
+        FakePrinter fake(std::string("pause-heating-") + (row.resumeWhileHeating ? "withdrawn-" : "kept-") +
+                             NameOf(row.vendor),
+                         ModeOptions(row.vendor, {"--heat-rate", "40"}));
+        Connection c(fake, row.vendor);
         ASSERT_TRUE(c.started);
         std::vector<std::string> lines = {"G28", "M109 S80", "G1 X10 Y10 F3000", "G1 X20", "G1 X30"};
         Final final;
@@ -252,7 +283,7 @@ TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
         auto recorded = [&] { return fake.Recorded(); };
         auto has = [&](std::string const& line) {
             auto const r = recorded();
-            return std::find(r.begin(), r.end(), line) != r.end();
+            return std::find(r.begin(), r.end(), shown(line)) != r.end();
         };
         ASSERT_TRUE(WaitUntil([&] { return has("M104 S80"); })) << "the blocking wait was replaced";
         c.comm->PausePrinting();
@@ -266,18 +297,21 @@ TEST(Communication, APauseAskedForDuringAHeatingWaitIsTakenOnceTheWaitEnds)
             EXPECT_TRUE(WaitUntil([&] { return has("G28 X Y"); }));
             // The head is parked before the file goes on past the wait.
             auto const r = recorded();
-            auto const wait = std::find(r.begin(), r.end(), "M104 S80");
+            auto const wait = std::find(r.begin(), r.end(), shown("M104 S80"));
             std::vector<std::string> after;
             for (auto it = wait + 1; it != r.end(); ++it)
                 if (it->rfind("M105", 0) != 0)
                     after.push_back(*it);
-            EXPECT_EQ(after, (std::vector<std::string>{"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"}));
+            EXPECT_EQ(after, (std::vector<std::string>{shown("G4 P0"), shown("G91"), shown("G1 Z10 F800"),
+                                                       shown("G28 X Y")}));
             c.comm->ResumePrinting();
         }
         ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
         EXPECT_EQ(final.value, 1.0f);
         auto const r = recorded();
-        auto const find = [&](std::string const& line) { return std::find(r.begin(), r.end(), line) - r.begin(); };
+        auto const find = [&](std::string const& line) {
+            return std::find(r.begin(), r.end(), shown(line)) - r.begin();
+        };
         EXPECT_LT(find("M104 S80"), find("G1 X10 Y10 F3000"));
         EXPECT_LT(find("G1 X30"), static_cast<long>(r.size()));
         EXPECT_EQ(find("G91") < static_cast<long>(r.size()), !row.resumeWhileHeating);
@@ -361,36 +395,47 @@ TEST(Communication, StateChangesReachTheCallbackInTheOrderTheyHappened)
 
 TEST(Communication, HeatingWaitEndsAtTheTarget)
 {
-    FakePrinter fake("heat", {"--heat-rate", "400"});
-    Connection c(fake);
-    ASSERT_TRUE(c.started);
-    std::vector<std::string> lines = {"M190 S60", "M109 S210", "G1 X10"};
-    Final final;
-    c.comm->Print(lines, final.Callback());
-    ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
-    EXPECT_EQ(final.value, 1.0f);
-    auto const r = fake.Recorded();
-    auto find = [&](std::string const& s) { return std::find(r.begin(), r.end(), s) - r.begin(); };
-    EXPECT_LT(find("M140 S60"), find("M104 S210"));
-    EXPECT_LT(find("M104 S210"), find("G1 X10"));
-    EXPECT_LT(find("G1 X10"), static_cast<long>(r.size()));
+    for (EVendor const vendor : {EVendor::Marlin, EVendor::Repetier})
+    {
+        SCOPED_TRACE(NameOf(vendor));
+        FakePrinter fake(std::string("heat-") + NameOf(vendor), ModeOptions(vendor, {"--heat-rate", "400"}));
+        Connection c(fake, vendor);
+        ASSERT_TRUE(c.started);
+        std::vector<std::string> lines = {"M190 S60", "M109 S210", "G1 X10"};
+        Final final;
+        c.comm->Print(lines, final.Callback());
+        ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
+        EXPECT_EQ(final.value, 1.0f);
+        auto const r = fake.Recorded();
+        auto find = [&](std::string const& s) {
+            return std::find(r.begin(), r.end(), Recorded(vendor, s)) - r.begin();
+        };
+        EXPECT_LT(find("M140 S60"), find("M104 S210"));
+        EXPECT_LT(find("M104 S210"), find("G1 X10"));
+        EXPECT_LT(find("G1 X10"), static_cast<long>(r.size()));
+    }
 }
 
 TEST(Communication, HeatingWaitEndsWithinHalfASecondOfTheTarget)
 {
-    // 100 degrees a second from 20: the nozzle is within 2 degrees of 80 after 0.58 s.
-    FakePrinter fake("heat-promptly", {"--heat-rate", "100"});
-    Connection c(fake);
-    ASSERT_TRUE(c.started);
-    std::vector<std::string> lines = {"M109 S80", "G1 X10"};
-    Final final;
-    auto const start = std::chrono::steady_clock::now();
-    c.comm->Print(lines, final.Callback());
-    ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
-    EXPECT_EQ(final.value, 1.0f);
-    double const took = std::chrono::duration<double>(final.when - start).count();
-    EXPECT_GT(took, 0.5);
-    EXPECT_LT(took, 0.58 + 0.5 + 0.2) << "the file went on long after the target was reached";
+    for (EVendor const vendor : {EVendor::Marlin, EVendor::Repetier})
+    {
+        SCOPED_TRACE(NameOf(vendor));
+        // 100 degrees a second from 20: the nozzle is within 2 degrees of 80 after 0.58 s.
+        FakePrinter fake(std::string("heat-promptly-") + NameOf(vendor),
+                         ModeOptions(vendor, {"--heat-rate", "100"}));
+        Connection c(fake, vendor);
+        ASSERT_TRUE(c.started);
+        std::vector<std::string> lines = {"M109 S80", "G1 X10"};
+        Final final;
+        auto const start = std::chrono::steady_clock::now();
+        c.comm->Print(lines, final.Callback());
+        ASSERT_TRUE(final.Wait(std::chrono::seconds(30)));
+        EXPECT_EQ(final.value, 1.0f);
+        double const took = std::chrono::duration<double>(final.when - start).count();
+        EXPECT_GT(took, 0.5);
+        EXPECT_LT(took, 0.58 + 0.5 + 0.2) << "the file went on long after the target was reached";
+    }
 }
 
 TEST(Communication, RepetierPacketsAreDecodedByThePrinter)
@@ -405,6 +450,7 @@ TEST(Communication, RepetierPacketsAreDecodedByThePrinter)
     EXPECT_EQ(final.value, 1.0f);
     auto const r = fake.Recorded();
     std::vector<std::string> const tail(r.end() - 3, r.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"G1 X10", "M117 hello there ", "G28"})); // the frame's closing blank is part of the text
+    EXPECT_EQ(tail, (std::vector<std::string>{"G1 X10", "M117 hello there ",
+                                              "G28"})); // the frame's closing blank is part of the text
 }
 } // namespace

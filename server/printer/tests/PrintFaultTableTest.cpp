@@ -29,13 +29,41 @@ struct FirmwareFault
     int lines;
     PrinterExecuted executed;
     float final;
-    char const* message;       ///< part of the print's failure text; empty: none
-    EState after;              ///< the connection's state once the print ended
-    double seconds;            ///< the print ends within this time
-    bool longLine = false;     ///< line 58 is an M117 too long for a 95-character line buffer
-    bool realTimings = false;  ///< the waits of a real printer (lost replies cost 2.5 s)
-    int hostLineBuffer = 95;   ///< what the host takes the printer's line buffer for
+    char const* message;      ///< part of the print's failure text; empty: none
+    EState after;             ///< the connection's state once the print ended
+    double seconds;           ///< the print ends within this time
+    bool longLine = false;    ///< line 58 is an M117 too long for a 95-character line buffer
+    bool realTimings = false; ///< the waits of a real printer (lost replies cost 2.5 s)
+    int hostLineBuffer = 95;  ///< what the host takes the printer's line buffer for
+    std::vector<std::string> repetierOptions = {}; ///< added for Repetier firmware (a later option wins)
+    bool refusedInTextModeOnly = false; ///< a binary packet carries the line whole: Repetier prints all
 };
+
+// A row as the firmware meets it: Repetier's runs the fake printer in its binary mode.
+struct FaultRun
+{
+    FirmwareFault row;
+    EVendor vendor;
+    std::vector<std::string> Options() const
+    {
+        auto options = row.options;
+        if (vendor == EVendor::Repetier)
+        {
+            options.insert(options.end(), {"--mode", "repetier"});
+            options.insert(options.end(), row.repetierOptions.begin(), row.repetierOptions.end());
+        }
+        return options;
+    }
+    bool PrintsAll() const { return vendor == EVendor::Repetier && row.refusedInTextModeOnly; }
+    PrinterExecuted Executed() const { return PrintsAll() ? PrinterExecuted::All : row.executed; }
+    float FinalReport() const { return PrintsAll() ? 1.0f : row.final; }
+    char const* Message() const { return PrintsAll() ? "" : row.message; }
+};
+
+void PrintTo(FaultRun const& run, std::ostream* out)
+{
+    *out << run.row.name << (run.vendor == EVendor::Repetier ? " (Repetier)" : " (Marlin)");
+}
 
 std::vector<std::string> FaultFileLines(FirmwareFault const& c)
 {
@@ -49,23 +77,27 @@ std::vector<std::string> FaultFileLines(FirmwareFault const& c)
 struct WrittenLines
 {
     std::atomic<int> sent{0};
+    std::atomic<int> resendRequests{0};
     std::function<void(LogData const&)> Callback()
     {
         return [this](LogData const& data) {
             if (data.kind == 1)
                 ++sent;
+            else if (data.kind == 2 && (data.text.rfind("Resend:", 0) == 0 || data.text.rfind("rs ", 0) == 0))
+                ++resendRequests;
         };
     }
 };
 
-class PrintFaults : public testing::TestWithParam<FirmwareFault>
+class PrintFaults : public testing::TestWithParam<FaultRun>
 {
 };
 
 TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
 {
-    FirmwareFault const& row = GetParam();
-    FakePrinter fake(std::string("fault-") + row.name, row.options);
+    FaultRun const& run = GetParam();
+    FirmwareFault const& row = run.row;
+    FakePrinter fake(std::string("fault-") + row.name, run.Options());
     CommunicationTimings timings = row.realTimings ? CommunicationTimings{} : QuickTimings();
     timings.temperaturePollMs = 200;
     timings.lineBufferSize = row.hostLineBuffer;
@@ -73,7 +105,7 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     WrittenLines counter;
     Final final;
     Final refused;
-    Connection c(fake, EVendor::Marlin, timings);
+    Connection c(fake, run.vendor, timings);
     ASSERT_TRUE(c.started);
     c.log->SetPrinterCommunicationCallback(counter.Callback());
     auto lines = FaultFileLines(row);
@@ -81,24 +113,23 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     c.comm->Print(lines, final.Callback());
     ASSERT_TRUE(final.Wait(std::chrono::seconds(static_cast<int>(row.seconds) + 1))) << "no final report";
     double const took = std::chrono::duration<double>(final.when - start).count();
-    EXPECT_EQ(final.value, row.final);
+    EXPECT_EQ(final.value, run.FinalReport());
     EXPECT_LT(took, row.seconds);
     std::string const failure = c.comm->GetPrintFailure();
-    if (*row.message == '\0')
+    if (*run.Message() == '\0')
         EXPECT_EQ(failure, "");
     else
-        EXPECT_NE(failure.find(row.message), std::string::npos) << failure;
+        EXPECT_NE(failure.find(run.Message()), std::string::npos) << failure;
 
     // The printer's own log: the file lines it executed (moves; the long line is an M117).
-    std::vector<std::string> expected;
-    for (auto const& l : lines)
-        if (l.rfind("G1 ", 0) == 0)
-            expected.push_back(l);
+    auto const expected = ExpectedMoves(lines, run.vendor);
     auto const accepted = AcceptedMoves(fake);
     // Read by bench/printhost/compare_printcore.py.
-    std::cout << "[ fault case ] " << row.name << ": " << lines.size() << " lines, " << accepted.size()
-              << " moves executed, final " << final.value << " after " << took << " s; " << failure << "\n";
-    switch (row.executed)
+    std::cout << "[ fault case ] " << row.name << (run.vendor == EVendor::Repetier ? " (Repetier)" : "")
+              << ": " << lines.size() << " lines, " << accepted.size() << " moves executed, "
+              << counter.resendRequests << " resend requests, final "
+              << final.value << " after " << took << " s; " << failure << "\n";
+    switch (run.Executed())
     {
     case PrinterExecuted::All:
         EXPECT_TRUE(accepted == expected) << accepted.size() << " of " << expected.size() << " moves";
@@ -106,7 +137,8 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     case PrinterExecuted::Prefix:
         ASSERT_LT(accepted.size(), expected.size());
         EXPECT_GT(accepted.size(), 0u);
-        EXPECT_TRUE(std::equal(accepted.begin(), accepted.end(), expected.begin())) << "not the file's beginning";
+        EXPECT_TRUE(std::equal(accepted.begin(), accepted.end(), expected.begin()))
+            << "not the file's beginning";
         break;
     case PrinterExecuted::None:
         EXPECT_TRUE(accepted.empty()) << accepted.size() << " moves";
@@ -116,7 +148,8 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     auto const recorded = fake.Recorded();
     auto const restart = std::find(recorded.begin(), recorded.end(), "RESTART");
     if (restart != recorded.end())
-        EXPECT_TRUE(std::none_of(restart, recorded.end(), [](auto const& l) { return l.rfind("G1 ", 0) == 0; }));
+        EXPECT_TRUE(
+            std::none_of(restart, recorded.end(), [](auto const& l) { return l.rfind("G1 ", 0) == 0; }));
 
     for (int i = 0; i < 200 && c.comm->GetState() != row.after; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -137,37 +170,68 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     c.log->ResetPrinterCommunicationCallback();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Firmware, PrintFaults,
-    testing::Values(
-        FirmwareFault{"clean", {}, 2000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30},
-        FirmwareFault{"rs-form", {"--corrupt", "0.01", "--resend-form", "rs", "--seed", "5"}, 3000, PrinterExecuted::All, 1.0f, "",
-                  EState::Idle, 60},
-        // Every resend would wait 2.5 s for the lost reply: 60 of them would take 150 s.
-        FirmwareFault{"no-ok-after-resend", {"--corrupt", "0.02", "--no-resend-ok", "--seed", "9"}, 3000, PrinterExecuted::All,
-                  1.0f, "", EState::Idle, 40, false, true},
-        FirmwareFault{"lost-ok-while-waiting", {"--lose-ok", "0.01", "--wait-idle", "0.01", "--seed", "4"}, 1000,
+// clang-format off
+std::vector<FirmwareFault> const kFaults = {
+    FirmwareFault{"clean", {}, 2000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30},
+    FirmwareFault{"rs-form", {"--corrupt", "0.01", "--resend-form", "rs", "--seed", "5"}, 3000, PrinterExecuted::All,
+                  1.0f, "", EState::Idle, 60},
+    // Every resend would wait 2.5 s for the lost reply: 60 of them would take 150 s.
+    FirmwareFault{"no-ok-after-resend", {"--corrupt", "0.02", "--no-resend-ok", "--seed", "9"}, 3000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 40, false, true},
+    FirmwareFault{"lost-ok-while-waiting", {"--lose-ok", "0.01", "--wait-idle", "0.01", "--seed", "4"}, 1000,
                   PrinterExecuted::All, 1.0f, "", EState::Idle, 60},
-        FirmwareFault{"lost-ok-under-autoreport", {"--lose-ok", "0.01", "--autoreport", "0.01", "--seed", "6"}, 1000,
+    FirmwareFault{"lost-ok-under-autoreport", {"--lose-ok", "0.01", "--autoreport", "0.01", "--seed", "6"}, 1000,
                   PrinterExecuted::All, 1.0f, "", EState::Idle, 60},
-        FirmwareFault{"halt", {"--halt-after", "300"}, 1000, PrinterExecuted::Prefix, -1.0f, "Error:Printer halted. kill() called!",
-                  EState::Halted, 30},
-        FirmwareFault{"thermal-runaway",
+    FirmwareFault{"halt", {"--halt-after", "300"}, 1000, PrinterExecuted::Prefix, -1.0f,
+                  "Error:Printer halted. kill() called!", EState::Halted, 30},
+    FirmwareFault{"thermal-runaway",
                   {"--halt-after", "200", "--halt-text", "Error:Thermal Runaway, system stopped! Heater_ID: 0"}, 1000,
                   PrinterExecuted::Prefix, -1.0f, "Thermal Runaway, system stopped! Heater_ID: 0", EState::Halted, 30},
-        FirmwareFault{"printer-stopped",
+    FirmwareFault{"printer-stopped",
                   {"--halt-after", "100", "--halt-text",
                    "Error:Printer stopped due to errors. Fix the error and use M999 to restart."},
                   1000, PrinterExecuted::Prefix, -1.0f, "Printer stopped due to errors", EState::Halted, 30},
-        FirmwareFault{"restart", {"--reset-after", "300"}, 1000, PrinterExecuted::Prefix, -1.0f, "printer restarted", EState::Idle,
-                  30},
-        FirmwareFault{"line-too-long", {"--line-buffer", "95"}, 200, PrinterExecuted::None, -1.0f, "Line 58 ", EState::Idle, 10,
-                  true},
-        FirmwareFault{"resend-limit", {"--line-buffer", "95"}, 200, PrinterExecuted::Prefix, -1.0f,
-                  "line 58 of the file (M117 xxx", EState::Idle, 30, true, false, 1000}),
-    [](auto const& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+    FirmwareFault{"restart", {"--reset-after", "300"}, 1000, PrinterExecuted::Prefix, -1.0f, "printer restarted",
+                  EState::Idle, 30},
+    // A binary packet carries the display text whole (cut to 79 characters): only the text line is refused.
+    FirmwareFault{"line-too-long", {"--line-buffer", "95"}, 200, PrinterExecuted::None, -1.0f, "Line 58 ", EState::Idle,
+                  10, true, false, 95, {}, true},
+    // Repetier's firmware keeps 64 bytes of a packet: the display line's packet of 90 is refused every time.
+    FirmwareFault{"resend-limit", {"--line-buffer", "95"}, 200, PrinterExecuted::Prefix, -1.0f,
+                  "line 58 of the file (M117 xxx", EState::Idle, 30, true, false, 1000, {"--line-buffer", "64"}},
+    // Lost packets or lines: at given arrivals, at 0.5 %, and with a command buffer of four.
+    FirmwareFault{"lost-at-lines", {"--drop-at", "100,101,500,997"}, 1000, PrinterExecuted::All, 1.0f, "",
+                  EState::Idle, 30},
+    FirmwareFault{"lost-half-percent", {"--drop", "0.005", "--seed", "12"}, 1000, PrinterExecuted::All, 1.0f, "",
+                  EState::Idle, 30},
+    FirmwareFault{"buffer-of-four-lost-packet", {"--buffer", "4", "--drop-at", "300"}, 1000, PrinterExecuted::All,
+                  1.0f, "", EState::Idle, 30},
+    FirmwareFault{"lost-ok-without-wait", {"--lose-ok", "0.01", "--wait-idle", "0", "--seed", "8"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 60},
+    FirmwareFault{"wait-while-busy", {"--spurious-wait", "0.02", "--seed", "10"}, 1000, PrinterExecuted::All, 1.0f, "",
+                  EState::Idle, 30},
+    // Damaged lines or packets.
+    FirmwareFault{"damaged-1-percent", {"--corrupt", "0.01", "--seed", "13"}, 1000, PrinterExecuted::All, 1.0f, "",
+                  EState::Idle, 30},
+    FirmwareFault{"damaged-10-percent", {"--corrupt", "0.1", "--seed", "14"}, 1000, PrinterExecuted::All, 1.0f, "",
+                  EState::Idle, 60},
+    FirmwareFault{"damaged-1-percent-20000-lines", {"--corrupt", "0.01", "--seed", "15"}, 20000, PrinterExecuted::All,
+                  1.0f, "", EState::Idle, 120}};
+// clang-format on
+
+std::vector<FaultRun> Runs()
+{
+    std::vector<FaultRun> runs;
+    for (EVendor const vendor : {EVendor::Marlin, EVendor::Repetier})
+        for (auto const& row : kFaults)
+            runs.push_back(FaultRun{row, vendor});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, PrintFaults, testing::ValuesIn(Runs()), [](auto const& info) {
+    std::string name =
+        std::string(info.param.vendor == EVendor::Repetier ? "Repetier_" : "Marlin_") + info.param.row.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 } // namespace

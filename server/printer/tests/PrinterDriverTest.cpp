@@ -1,4 +1,5 @@
-#include "FakePrinter.h"
+#include "CommunicationRig.h"
+#include "ParseAndWait.h"
 
 #include "server/printer/IOAdapter.h"
 #include "server/printer/IPrinter.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -20,8 +22,10 @@ struct Driver
 {
     FakePrinter fake;
     std::unique_ptr<IPrinter> printer;
-    explicit Driver(std::string const& name, EVendor vendor = EVendor::Marlin, std::vector<std::string> options = {})
-        : fake(name, options), printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, QuickTimings()))
+    explicit Driver(std::string const& name, EVendor vendor = EVendor::Marlin,
+                    std::vector<std::string> options = {})
+        : fake(name, options),
+          printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, QuickTimings()))
     {
         printer->SetVendorId(vendor);
         printer->Connect(fake.Port(), 115200);
@@ -70,10 +74,21 @@ TEST(PrinterDriver, CommandTexts)
         {"home x z", [](IPrinter& p) { p.Home(true, false, true); }, {"G28 X Z"}},
         {"home none", [](IPrinter& p) { p.Home(false, false, false); }, {}},
         {"relative zero move", [](IPrinter& p) { p.Move(0, 0, 0, false); }, {}},
-        {"absolute zero move", [](IPrinter& p) { p.Move(0, 0, 0, true); }, {"G90", "G1  X0.00 Y0.00 Z0.00 F1000.00"}},
-        {"extrude", [](IPrinter& p) { p.ExtrudeFilament(5, 0.5f, 0); }, {"T0", "G91", "G1  E5.00 F1.00", "G90"}},
-        {"calibrate marlin", [](IPrinter& p) { p.CalibrateXYOffset(12.7f, -3.2f, 1); }, {"M50 X12.70 Y-3.20", "M500"}},
-        {"platform", [](IPrinter& p) { p.SetSpeed(3000); p.CalibratePlatform(10, 20); }, {"G90", "G1  X10.00 Y20.00 F3000.00"}},
+        {"absolute zero move",
+         [](IPrinter& p) { p.Move(0, 0, 0, true); },
+         {"G90", "G1  X0.00 Y0.00 Z0.00 F1000.00"}},
+        {"extrude",
+         [](IPrinter& p) { p.ExtrudeFilament(5, 0.5f, 0); },
+         {"T0", "G91", "G1  E5.00 F1.00", "G90"}},
+        {"calibrate marlin",
+         [](IPrinter& p) { p.CalibrateXYOffset(12.7f, -3.2f, 1); },
+         {"M50 X12.70 Y-3.20", "M500"}},
+        {"platform",
+         [](IPrinter& p) {
+             p.SetSpeed(3000);
+             p.CalibratePlatform(10, 20);
+         },
+         {"G90", "G1  X10.00 Y20.00 F3000.00"}},
         {"nan dropped", [](IPrinter& p) { p.SetBedTemperature(std::nanf("")); }, {}},
         {"inf move dropped",
          [](IPrinter& p) { p.Move(std::numeric_limits<float>::infinity(), 0, 0, true); },
@@ -107,6 +122,50 @@ TEST(PrinterDriver, RepetierCalibrationAndOtherVendors)
     // The binary packets as the printer decoded them.
     EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
               (std::vector<std::string>{"M206 T2 S12 P331", "M206 T2 S-3 P335", "T7"}));
+}
+
+TEST(PrinterDriver, RepetierTwoNozzleCalibrationReadsTheEepromOffsetsAndWritesTheCorrectedOnes)
+{
+    Driver d("drv-calibrate", EVendor::Repetier, {"--mode", "repetier"});
+    ASSERT_EQ(d.printer->GetState(), EState::Idle);
+    // As the server calibrates: M205 makes the printer report its EEPROM, the offsets are polled until
+    // they are known, and the offsets with the chosen steps are written back.
+    auto const report = [&](float& x, float& y) {
+        d.printer->ExecuteManualCommand("M205");
+        return PrinterTest::WaitUntil([&] { return d.printer->GetXYOffsets(x, y); });
+    };
+    float x = 0;
+    float y = 0;
+    ASSERT_TRUE(report(x, y));
+    EXPECT_EQ(x, -1219.0f); // the fake printer's positions 331 and 335
+    EXPECT_EQ(y, 37.0f);
+    d.printer->CalibrateXYOffset(x + 8, y - 15, 1);
+    ASSERT_TRUE(report(x, y));
+    EXPECT_EQ(x, -1211.0f);
+    EXPECT_EQ(y, 22.0f);
+}
+
+TEST(PrinterDriver, RepetierPrintAtOnePercentDamagedPacketsExecutesEveryLineOnce)
+{
+    Driver d("drv-damaged", EVendor::Repetier, {"--mode", "repetier", "--corrupt", "0.01", "--seed", "21"});
+    ASSERT_EQ(d.printer->GetState(), EState::Idle);
+    auto const lines = PrinterTest::FileLines(1000);
+    std::string const dir = PrinterTest::ScratchDir("drv-damaged-file");
+    std::string const path = dir + "/part.gcode";
+    {
+        std::ofstream out(path);
+        for (auto const& line : lines)
+            out << line << "\n";
+    }
+    auto file = CreateGCodeFile();
+    PrinterTest::ParseAndWait(*file, path);
+    PrinterTest::Final final;
+    d.printer->PrintGCodeFile(*file, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(final.value, 1.0f);
+    EXPECT_TRUE(PrinterTest::AcceptedMoves(d.fake) == PrinterTest::ExpectedMoves(lines, EVendor::Repetier));
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
 }
 
 TEST(PrinterDriver, WithoutConnectionCommandsAreDroppedAndPrintsRefused)
@@ -147,8 +206,10 @@ TEST(PrinterDriver, AFailedConnectSaysWhy)
     };
     for (auto const& row :
          {Case{"no such port", &fake, "/dev/ttyNOPE", false, "The port /dev/ttyNOPE was not found."},
-          Case{"port in use", &fake, fake.Port(), true, "The port " + fake.Port() + " is in use by another program."},
-          Case{"no answer", &silent, silent.Port(), false, "The printer on " + silent.Port() + " did not answer."},
+          Case{"port in use", &fake, fake.Port(), true,
+               "The port " + fake.Port() + " is in use by another program."},
+          Case{"no answer", &silent, silent.Port(), false,
+               "The printer on " + silent.Port() + " did not answer."},
           Case{"connected", &fake, fake.Port(), false, ""}})
     {
         SCOPED_TRACE(row.what);
@@ -156,7 +217,8 @@ TEST(PrinterDriver, AFailedConnectSaysWhy)
         std::unique_ptr<IOAdapter> holder;
         if (row.holdPort)
         {
-            holder = std::make_unique<IOAdapter>(*holderLog, row.port, 115200, false, row.printer->Sys(), row.printer->Dev());
+            holder = std::make_unique<IOAdapter>(*holderLog, row.port, 115200, false, row.printer->Sys(),
+                                                 row.printer->Dev());
             if (::geteuid() == 0)
                 continue; // root opens past the exclusive claim (see Communication.PortIsOpenedExclusively)
         }
@@ -187,7 +249,9 @@ TEST(PrinterDriver, LostPrinterIsTornDownOnTheNextCommand)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](LogData const& e) { return e.text == "Error connecting to existing printer" && e.kind == 3; }),
+                            [](LogData const& e) {
+                                return e.text == "Error connecting to existing printer" && e.kind == 3;
+                            }),
               1);
 }
 } // namespace

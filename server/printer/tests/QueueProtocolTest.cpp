@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -197,23 +198,173 @@ TEST(QueueProtocol, HandshakeNeedsAnAnswerNotABanner)
     EXPECT_FALSE(rig.started);
 }
 
-TEST(QueueProtocol, RepetierStartsWithResetAndKeepsFiveLinesInFlight)
+TEST(QueueProtocol, RepetierStartsWithResetAndKeepsFiveLinesInFlightInOneNumbering)
 {
     Rig rig(Handshake, EVendor::Repetier, NoProbes());
     ASSERT_TRUE(rig.started);
     std::vector<std::string> lines(10, "G1 X1");
     rig.comm->Print(lines, nullptr);
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return w.size() >= 9; }));
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto const written = rig.io.Written();
     ASSERT_GE(written.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(written.begin() + 1, written.begin() + 4),
               (std::vector<std::string>{"reset", "M110 N0", "N1 M80"}));
-    auto const numbered = Numbered(std::vector<std::string>(written.begin() + 4, written.end()));
-    ASSERT_EQ(numbered.size(), 5u);
-    EXPECT_EQ(numbered[0], "N1 M110 ");
+    // "N1 M80" is line 1 and in flight with the next four; no number goes to two commands, and no numbered
+    // M110 numbers the printer again.
+    EXPECT_EQ(Numbered(written), (std::vector<std::string>{"N1 M80", "N2 M80 ", "N3 G1 X1 ", "N4 G1 X1 ", "N5 G1 X1 "}));
     rig.io.Push("ok 3\n");
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 1 + 5 + 3; }));
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5 + 3; }));
+}
+
+// The Repetier replies with lines 5 to 9 written and unacknowledged: what each makes the queue write.
+struct RepetierReplyCase
+{
+    char const* what;
+    std::vector<std::string> replies;             ///< pushed one after the other
+    std::vector<std::vector<std::string>> writes; ///< what each reply makes the queue write, in order
+};
+
+void PrintTo(RepetierReplyCase const& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class RepetierReplies : public testing::TestWithParam<RepetierReplyCase>
+{
+};
+
+TEST_P(RepetierReplies, WriteWhatTheLinesInFlightNeed)
+{
+    RepetierReplyCase const& row = GetParam();
+    Rig rig(Handshake, EVendor::Repetier, NoProbes());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("G1 X" + std::to_string(i));
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
+    rig.io.Push("ok 4\n");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 9; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(Numbered(rig.io.Written()).back(), "N9 G1 X6 ");
+    for (std::size_t i = 0; i < row.replies.size(); ++i)
+    {
+        SCOPED_TRACE(row.replies[i]);
+        std::size_t const before = rig.io.Written().size();
+        rig.io.Push(row.replies[i]);
+        auto const& expected = row.writes[i];
+        EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return w.size() >= before + expected.size(); }, 2000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // nothing more comes
+        auto const written = rig.io.Written();
+        EXPECT_EQ(std::vector<std::string>(written.begin() + static_cast<long>(before), written.end()), expected);
+    }
+    rig.comm->StopPrinting();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, RepetierReplies,
+    testing::Values(
+        RepetierReplyCase{"ok naming a line acknowledges it and those before",
+                          {"ok 7\n", "Resend: 8\n"},
+                          {{"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 "},
+                           {"reset", "N8 G1 X5 ", "N9 G1 X6 ", "N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 "}}},
+        RepetierReplyCase{"a bare ok acknowledges nothing", {"ok\n"}, {{}}},
+        RepetierReplyCase{"an older number moves nothing back",
+                          {"ok 7\n", "ok 3\n", "Resend: 8\n"},
+                          {{"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 "},
+                           {},
+                           {"reset", "N8 G1 X5 ", "N9 G1 X6 ", "N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 "}}},
+        RepetierReplyCase{"a resend request sends the line and those after it, without renumbering",
+                          {"Resend: 6\n"},
+                          {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "}}},
+        RepetierReplyCase{"an error and its resend request are one recovery",
+                          {"Error:Wrong checksum\nResend:6\nok\n", "Error:expected line 6 got 7\nResend:6\nok\n"},
+                          {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+                           {"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "}}},
+        RepetierReplyCase{"a resend request for the next new line writes nothing", {"Resend: 10\n"}, {{}}},
+        RepetierReplyCase{"wait sends what is unacknowledged again; its skips let new lines go",
+                          {"wait\n", "skip 5\nok\nskip 6\nok\nskip 7\nok\nskip 8\nok\nskip 9\nok\n"},
+                          {{"reset", "N5 G1 X2 ", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+                           {"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 ", "N13 G1 X10 ", "N14 G1 X11 "}}}),
+    [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+// Repetier's line numbers as the firmware keeps them: the next number it expects, lines after a refused one
+// dropped until that one comes, "M110 N0" refused once when `refuseRestart` (its packet damaged).
+struct RepetierNumbering
+{
+    bool refuseRestart = false;
+    int restarts = 0; ///< "M110 N0" written
+    unsigned long expected = 1;
+    bool refusing = false;
+    std::mutex mutex;
+
+    std::string Reply(std::string const& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (text == "M105\n")
+            return "ok T:20 /0 B:20 /0\n";
+        if (text == "M110 N0")
+        {
+            if (++restarts == 2 && refuseRestart)
+                return Refuse("Error:Wrong checksum");
+            expected = 1;
+            refusing = false;
+            return "ok 0\n";
+        }
+        if (text.rfind("N", 0) != 0)
+            return "";
+        unsigned long const number = std::stoul(text.substr(1));
+        if (number == expected)
+        {
+            ++expected;
+            refusing = false;
+            return "ok " + std::to_string(number) + "\n";
+        }
+        if (refusing)
+            return "";
+        return Refuse("Error:expected line " + std::to_string(expected) + " got " + std::to_string(number));
+    }
+    std::string Refuse(std::string const& error)
+    {
+        refusing = true;
+        return error + "\nResend:" + std::to_string(expected) + "\nok\n";
+    }
+};
+
+TEST(QueueProtocol, RepetierLineNumbersRestartAfter65000AndARestartThePrinterRefusedIsWrittenAgain)
+{
+    for (bool const refuse : {false, true})
+    {
+        SCOPED_TRACE(refuse ? "the restart refused once" : "the restart taken");
+        RepetierNumbering printer;
+        printer.refuseRestart = refuse;
+        Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Repetier, NoProbes());
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines(65010, "G1 X1");
+        ASSERT_TRUE(rig.PrintToEnd(lines, 120000));
+        EXPECT_EQ(rig.final.load(), 1.0f);
+        auto const written = rig.io.Written();
+        EXPECT_EQ(std::count(written.begin(), written.end(), std::string("M110 N0")), refuse ? 3 : 2);
+        auto const restart = std::find(written.rbegin(), written.rend(), std::string("M110 N0"));
+        ASSERT_NE(restart, written.rend());
+        auto const after = std::find_if(restart.base(), written.end(),
+                                        [](std::string const& l) { return l.rfind("N", 0) == 0; });
+        ASSERT_NE(after, written.end());
+        EXPECT_EQ(after->rfind("N1 ", 0), 0u) << *after;
+        std::lock_guard<std::mutex> lock(printer.mutex);
+        EXPECT_FALSE(printer.refusing) << "the printer still waits for line " << printer.expected;
+    }
+}
+
+TEST(QueueProtocol, RepetierEepromLinesAreKept)
+{
+    Rig rig(Handshake, EVendor::Repetier, NoProbes());
+    ASSERT_TRUE(rig.started);
+    rig.io.Push("EPR:3 129 12.500 Z-axis max. feedrate [mm/s]\nEPR:2 331 -1219 Extr.2 X-offset [steps]\n");
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetEepromValue(331) != std::numeric_limits<float>::max(); }));
+    EXPECT_EQ(rig.comm->GetEepromValue(129), 12.5f);
+    EXPECT_EQ(rig.comm->GetEepromValue(331), -1219.0f);
 }
 
 TEST(QueueProtocol, CommandIsCutAtItsLineFeed)

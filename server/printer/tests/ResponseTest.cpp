@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ResponseKind,
                                          KindCase{"ok T:20.1 /0.0\n", 2, 0}, // not numeric: 0
                                          KindCase{"okay\n", 2, 0}, KindCase{"Resend: 12\n", 3, 12},
                                          KindCase{"Resend:12\n", 3, 12}, KindCase{"wait\n", 6, -1},
-                                         KindCase{"skip 3\n", 5, -1}, KindCase{"T:200 /210\n", 4, -1},
+                                         KindCase{"skip 3\n", 5, 3}, KindCase{"skip\n", 5, -1}, KindCase{"T:200 /210\n", 4, -1},
                                          KindCase{"Error:checksum\n", 7, -1}, KindCase{"EPR:0 1028 0 Lang\n", 8, -1},
                                          KindCase{"echo:Unknown command\n", 0, -1}, KindCase{"start\n", 0, -1},
                                          KindCase{"\r\n", 0, -1},

@@ -3,8 +3,14 @@
 
 It speaks Marlin's text protocol (line numbers, XOR checksums, "Error:" + "Resend: N" + "ok",
 "start", busy and unknown-command echoes, single-hotend "ok T: B:" reports, heaters that warm
-slowly) or decodes Repetier's binary packets (Fletcher-16). Seeded faults: corrupted bytes,
-dropped lines, lost oks, spurious resends, zero bytes in replies and a hang-up. Firmware faults:
+slowly) or, with --mode repetier, Repetier's binary one: packets with Fletcher-16 sums, a command
+buffer (--buffer, 16) whose commands are acknowledged with "ok N" once executed, "Error:Wrong
+checksum" or "Error:expected line n got m" followed by "Resend:n" and "ok", the lines after a
+refused one dropped until the one asked for arrives, "skip N" (and "ok") for a line already
+received, "Resend:n" again when a packet stays incomplete or the line asked for does not come for
+0.2 s, "wait" once a second while idle (--wait-idle), and "EPR:" lines for M205 (M206 sets them).
+Seeded faults: corrupted bytes, dropped lines or packets (also at given arrivals, --drop-at), lost
+oks, spurious resends and waits, zero bytes in replies and a hang-up. Firmware faults:
 a halt ("Error:Printer halted. kill() called!" or another text) or a restart with its banner after
 so many accepted commands, resend requests in the "rs N" form, no ok after a resend request, "wait"
 while idle, temperature autoreports (" T:..."), and a line buffer that keeps only so many
@@ -61,6 +67,7 @@ class Printer:
         self.pending = bytearray()
         self.restarted = False
         self.spoken_to = False  # no talk of its own before a host has written
+        self.arrivals = 0  # lines or packets arrived, for --drop-at
         self.last_report = self.last_input = self.last_wait = time.monotonic()
 
     def chance(self, p):
@@ -188,6 +195,8 @@ class Printer:
         if self.chance(self.args.lose_ok):
             return
         self.send(ok + "\n")
+        if self.chance(self.args.spurious_wait):
+            self.send("wait\n")
 
     def line(self, raw):
         if self.halted:
@@ -196,7 +205,8 @@ class Printer:
         self.spoken_to = True
         if self.args.line_buffer and len(raw) > self.args.line_buffer:
             raw = raw[:self.args.line_buffer]  # what does not fit the buffer is lost
-        if self.chance(self.args.drop):
+        self.arrivals += 1
+        if self.arrivals in self.args.drop_at or self.chance(self.args.drop):
             return
         if self.chance(self.args.corrupt) and len(raw) > 2:
             at = self.rng.randrange(len(raw))
@@ -339,6 +349,172 @@ def describe(fields):
     return " ".join(parts)
 
 
+# The EEPROM a Repetier printer reports for M205: position -> (type, value, description); type 0 byte,
+# 1 int, 2 long (whole numbers), 3 float. Positions 331 and 335 hold the second extruder's offsets.
+EEPROM = {
+    0: (0, 1, "Language"),
+    3: (3, 80.0, "X-axis steps per mm"),
+    129: (3, 12.5, "Z-axis max. feedrate [mm/s]"),
+    331: (2, -1219, "Extr.2 X-offset [steps]"),
+    335: (2, 37, "Extr.2 Y-offset [steps]"),
+}
+
+
+class Repetier:
+    """Repetier firmware's side of the binary protocol, over the Printer's heaters, record and faults."""
+
+    STALL = 0.2  # a started packet not continued, or the line asked for not arriving, for so long
+
+    def __init__(self, printer):
+        self.p = printer
+        self.args = printer.args
+        self.last = 0          # number of the last line received
+        self.refusing = False  # a line was refused: later ones are dropped until it arrives
+        self.buffer = []       # commands received and not yet executed: (number or None, fields)
+        self.judged = False    # the packet at the front of the input had its faults decided
+        self.eeprom = dict(EEPROM)
+        self.last_data = time.monotonic()
+        self.last_wait = time.monotonic()
+
+    def request_resend(self, error, buf):
+        """The refusal: the error (if any), "Resend:" with the line expected and "ok"; what waits in
+        the serial buffer is dropped."""
+        buf.clear()
+        self.judged = False
+        self.refusing = True
+        self.p.send((error + "\n" if error else "") + "Resend:%d\nok\n" % (self.last + 1))
+
+    def feed(self, buf):
+        """Takes the whole packets of `buf` while the command buffer has room."""
+        if buf:
+            self.last_data = time.monotonic()
+            self.p.last_input = self.last_data
+            self.p.spoken_to = True
+        while buf and not self.p.halted and len(self.buffer) < self.args.buffer:
+            if buf[0] == 0 and not self.judged:
+                del buf[0]  # resynchronisation bytes; a packet never starts with zero
+                continue
+            n = packet_length(buf)
+            if n is None or len(buf) < n:
+                return
+            if not self.judged:
+                # Faults hit the packet as it travels: lost whole, or one bit flipped anywhere,
+                # which may change how long the printer takes the packet to be.
+                self.judged = True
+                self.p.arrivals += 1
+                if self.p.arrivals in self.args.drop_at or self.p.chance(self.args.drop):
+                    del buf[:n]
+                    self.judged = False
+                    continue
+                if self.p.chance(self.args.corrupt):
+                    at = self.p.rng.randrange(n)
+                    buf[at] ^= 1 << self.p.rng.randrange(8)
+                continue
+            self.judged = False
+            packet = bytes(buf[:n])
+            del buf[:n]
+            fields = decode(packet) if not self.args.line_buffer or n <= self.args.line_buffer else None
+            if fields is None:
+                self.request_resend("Error:Wrong checksum", buf)
+                return
+            self.receive(fields)
+
+    def receive(self, fields):
+        number = fields.get("N")
+        if fields.get("M") == 112:
+            if self.p.record:
+                self.p.record.write("M112 %.6f\n" % time.monotonic())
+            self.p.send("Error:Printer halted. kill() called!\n")
+            self.p.halted = True
+            self.buffer.clear()
+            return
+        if fields.get("M") == 110:
+            # Takes the line number at once, ahead of the buffer.
+            self.last = number if number is not None else 0
+            self.refusing = False
+            self.p.note(describe(fields))
+            self.p.send("ok %d\n" % self.last)
+            return
+        if number is not None:
+            if number != (self.last + 1) & 0xFFFF:
+                if (self.last - number) & 0xFFFF < 40:
+                    self.p.send("skip %d\nok\n" % number)
+                elif not self.refusing:
+                    self.refusing = True
+                    self.p.send("Error:expected line %d got %d\nResend:%d\nok\n" % (self.last + 1, number, self.last + 1))
+                return
+            self.last = number
+            self.refusing = False
+        self.buffer.append((number, fields))
+
+    def execute_buffered(self):
+        """Executes what the buffer holds, each command acknowledged once done."""
+        while self.buffer and not self.p.halted:
+            number, fields = self.buffer.pop(0)
+            self.p.note(describe(fields))
+            if self.p.firmware_faults():
+                # Halted, or booted again with its line numbers and buffer gone.
+                self.buffer.clear()
+                if not self.p.halted:
+                    self.last = 0
+                    self.refusing = False
+                return
+            self.execute(number, fields)
+
+    def execute(self, number, fields):
+        m = fields.get("M")
+        g = fields.get("G")
+        if m == 105:
+            self.p.send(self.p.temps() + "\n")
+        elif m in (104, 109):
+            self.p.nozzle.target = float(fields.get("S", 0))
+        elif m in (140, 190):
+            self.p.bed.target = float(fields.get("S", 0))
+        elif m == 205:
+            for position in sorted(self.eeprom):
+                kind, value, text = self.eeprom[position]
+                shown = "%.3f" % value if kind == 3 else "%d" % value
+                self.p.send("EPR:%d %d %s %s\n" % (kind, position, shown, text))
+        elif m == 206 and "P" in fields and fields["P"] in self.eeprom:
+            kind, _, text = self.eeprom[fields["P"]]
+            value = fields.get("X", fields.get("S", 0)) if kind == 3 else fields.get("S", 0)
+            self.eeprom[fields["P"]] = (kind, value, text)
+        elif g in (0, 1) and self.args.move_time > 0:
+            time.sleep(self.args.move_time)
+        if m in (109, 190):
+            heater = self.p.nozzle if m == 109 else self.p.bed
+            while abs(heater.current - heater.target) > 1.0:
+                self.p.send(self.p.temps() + "\n")
+                self.p.flush()
+                time.sleep(0.2)
+                self.p.temps()
+        if self.p.chance(self.args.lose_ok):
+            return
+        self.p.send("ok %d\n" % number if number is not None else "ok\n")
+        if self.p.chance(self.args.spurious_resend) and number is not None:
+            self.p.send("Resend:%d\nok\n" % number)
+        if self.p.chance(self.args.spurious_wait):
+            self.p.send("wait\n")
+
+    def idle(self, buf):
+        """What the firmware says on its own: a resend request when a packet was started and not
+        finished, or the line asked for does not come; "wait" once the buffer is empty and nothing
+        came for a while."""
+        now = time.monotonic()
+        if self.p.halted or not self.p.spoken_to:
+            return
+        if (buf or self.refusing) and now - self.last_data >= self.STALL:
+            self.last_data = now
+            self.request_resend("", buf)
+        if self.args.autoreport and now - self.p.last_report >= self.args.autoreport:
+            self.p.last_report = now
+            self.p.send(self.p.temps() + "\n")
+        wait = self.args.wait_idle
+        if wait and not self.buffer and now - self.last_data >= wait and now - self.last_wait >= wait:
+            self.last_wait = now
+            self.p.send("wait\n")
+
+
 def make_fixture(root, slave_path):
     usb = os.path.join(root, "sys", "devices", "usb1", "1-1")
     iface = os.path.join(usb, "1-1:1.0", "tty", "ttyACM0")
@@ -384,10 +560,17 @@ def main():
     parser.add_argument("--reset-after", type=int, default=0, help="restart once this many commands were accepted")
     parser.add_argument("--resend-form", choices=("resend", "rs"), default="resend")
     parser.add_argument("--no-resend-ok", action="store_true", help="no ok after a resend request")
-    parser.add_argument("--wait-idle", type=float, default=0, help="send wait after this many idle seconds")
+    parser.add_argument("--wait-idle", type=float, default=None,
+                        help="send wait after this many idle seconds (Marlin: never, Repetier: 1)")
+    parser.add_argument("--spurious-wait", type=float, default=0, help="chance of a wait after an executed command")
+    parser.add_argument("--drop-at", default="", help="lose the lines or packets that arrive as these (1, 2, ...)")
+    parser.add_argument("--buffer", type=int, default=16, help="Repetier: commands received and not yet executed")
     parser.add_argument("--autoreport", type=float, default=0, help="report temperatures every so many seconds")
     parser.add_argument("--line-buffer", type=int, default=0, help="characters of a line kept (Marlin: 95)")
     args = parser.parse_args()
+    if args.wait_idle is None:
+        args.wait_idle = 1.0 if args.mode == "repetier" else 0
+    args.drop_at = {int(n) for n in args.drop_at.split(",") if n}
 
     master, slave = os.openpty()
     tty.setraw(slave)
@@ -402,10 +585,14 @@ def main():
     buf = bytearray()
     received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
+    repetier = Repetier(printer) if args.mode == "repetier" else None
     while True:
-        select.select([master], [], [], 0.02 if talks else 1.0)
+        select.select([master], [], [], 0.02 if talks or repetier else 1.0)
         if talks and args.mode == "marlin":
             printer.idle()
+            printer.flush()
+        if repetier and not args.silent:
+            repetier.idle(buf)
             printer.flush()
         try:
             data = os.read(master, 65536)
@@ -430,25 +617,12 @@ def main():
                 buf += printer.pending
                 printer.pending.clear()
         else:
-            while buf:
-                if buf[0] == 0:
-                    del buf[0]  # resynchronisation bytes; a packet never starts with zero
-                    continue
-                n = packet_length(buf)
-                if n is None or len(buf) < n:
-                    break
-                fields = decode(bytes(buf[:n]))
-                del buf[:n]
-                if fields is None:
-                    printer.send("Error:checksum\n")
-                    continue
-                printer.note(describe(fields))
-                if fields.get("M") == 112:
-                    printer.halted = True
-                if "N" in fields:
-                    printer.send("ok %d\n" % fields["N"])
-                elif fields.get("M") == 105:
-                    printer.send(printer.temps() + "\n")
+            if received:
+                received.write(data.hex() + "\n")
+            repetier.feed(buf)
+            while repetier.buffer:
+                repetier.execute_buffered()
+                repetier.feed(buf)  # what waited in the serial buffer for room in the command buffer
         printer.flush()
 
 

@@ -33,7 +33,7 @@ public:
 
     std::string const& GetText() const { return _text; }
     int32_t GetKind() const { return _kind; }
-    /// The line number an acknowledgement or resend names; -1 when none.
+    /// The line number an acknowledgement, resend request or skip names; -1 when none.
     int32_t GetNumber() const { return _number; }
 
     /// Fills the three pairs from a temperature-bearing reply; false when it carries none for
