@@ -90,6 +90,27 @@ TEST_F(PartInstanceFixture, DestroyingTheMeshRemovesEveryInstanceOfIt)
     EXPECT_EQ(platform.GetPartInstanceList()[0]->GetStl(), &other);
 }
 
+TEST_F(PartInstanceFixture, AnInstanceGivenANewMeshInPlaceOfItsOwnedOneStaysAndFollowsIt)
+{
+    MStlBase* owned = new MStlBase();
+    QRXDatabaseTest::AddBox(*owned, 0, 0, 0, 1000, 1000, 1000);
+    PartInstance* instance = platform.AddPartInstance(std::make_shared<UniquePart>(owned, true));
+    instance->SetPosition(Moved(50000, 0, 0));
+
+    // The shape deletes the mesh it owned; the instance must not take that for its own end.
+    MStlBase* replacement = new MStlBase();
+    QRXDatabaseTest::AddBox(*replacement, 0, 0, 0, 20000, 10000, 5000);
+    instance->SetStl(replacement, true);
+    ASSERT_EQ(platform.GetNumPartInstances(), 1u);
+    ASSERT_EQ(platform.GetPartInstanceList()[0].get(), instance);
+    EXPECT_EQ(instance->GetStl(), replacement);
+
+    Box const before = WorldBox(*instance, true);
+    EXPECT_EQ(before, (Box{50000, 0, 0, 70000, 10000, 5000}));
+    replacement->Translate(10000, 0, 0);
+    EXPECT_EQ(WorldBox(*instance, true), before);
+}
+
 TEST_F(PartInstanceFixture, CopyIndexCountsInstancesSharingTheMesh)
 {
     MStlBase other;
