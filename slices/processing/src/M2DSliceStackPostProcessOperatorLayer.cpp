@@ -11,7 +11,7 @@
 namespace M2DSliceStackPostProcess
 {
 void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
-                                   std::vector<M2DSlice*>& outputs) const
+                                   OutputSlices const& outputs) const
 {
     Parameters const& p = *m_parameters;
     M2DSlice const* input = info->GetInputSlice();
@@ -58,7 +58,8 @@ void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t la
 
     _Sort(input, slice);
 
-    _SplitScanAreas(outputs, slice, layerIndex);
+    std::vector<M2DSlice*> targets = outputs();
+    _SplitScanAreas(targets, slice, layerIndex);
     slice.Clear();
 }
 

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace slicetest;
 using namespace M2DSliceStackPostProcess;
@@ -234,6 +236,95 @@ TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
         EXPECT_NEAR(VectorLength(*input.GetSlice(i)), 4 * 100000.0, 1.0) << i;
     }
 }
+
+// Every vector of every layer with its block's type and region, as text: two runs agree when the texts do.
+std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
+{
+    std::vector<std::string> layers;
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+    {
+        M2DSlice const* slice = stack.GetSlice(i);
+        std::string text = std::to_string(slice->GetZArea().z);
+        for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b; b = b->next)
+        {
+            M2DSliceVectorTypeInfo const& type = b->GetTypeInfo();
+            text += "\n" + std::to_string(type.GetTypeID()) + " area " +
+                    std::to_string(type.GetIndex(e2DSliceVectorTypeIndexArea)) + " core " +
+                    std::to_string(type.GetIndex(e2DSliceVectorTypeIndexCore3D)) + ":";
+            for (M2DSliceVector const& v : *b)
+                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) + "," +
+                        std::to_string(v.y2);
+        }
+        layers.push_back(std::move(text));
+    }
+    return layers;
+}
+
+// n layers of two squares side by side, the left one holding a core of set 0.
+void FillTwoRegionsWithACore(M2DSliceStack& stack, int n, std::int64_t thickness)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        M2DSliceZArea area(i * thickness);
+        area.zTop = i * thickness + thickness;
+        auto border = stack.AddSlicePosition(area)->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+        AddContour(*border, RectCW(200000, 0, 300000, 100000))->SetOuter(true);
+        M2DSliceContour* core = AddContour(*border, RectCW(30000, 30000, 70000, 70000));
+        core->SetOuter(true);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
+    }
+}
+
+struct OwnOutputRow
+{
+    char const* name;
+    std::int64_t threads;
+    int layers; // on two threads, 7 layers leave a last batch of one
+};
+
+class OperatorOwnOutput : public OperatorFixture, public ::testing::WithParamInterface<OwnOutputRow>
+{
+};
+
+// The region sort and the core split read the layer's input slice: an input given as its own output keeps
+// it until the layer's toolpaths are made, and gets the toolpaths a separate output gets.
+TEST_P(OperatorOwnOutput, GetsTheToolpathsOfASeparateOutput)
+{
+    OwnOutputRow const& row = GetParam();
+    p.VectorSorting.ByRegionSorting.Enabled = true;
+    p.VectorSorting.ByRegionSorting.SortRegionsType = MVectorSorting::ByRegionSorting::SortXY;
+    p.Core3d.emplace_back();
+    p.Core3d[0].Hatching.Angle = 45;
+    ThreadingParameters threading;
+    threading.NumThreads = row.threads;
+    auto run = [&](M2DSliceStack& in, M2DSliceStack& out) {
+        Operator o;
+        o.SetThreadingParameters(threading);
+        o.SetInput(&in);
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+    };
+    M2DSliceStack separateInput, separate;
+    FillTwoRegionsWithACore(separateInput, row.layers, 100);
+    run(separateInput, separate);
+    std::vector<std::string> const expected = Toolpaths(separate);
+    ASSERT_EQ(expected.size(), std::size_t(row.layers));
+    EXPECT_NE(expected[0].find(" area 1 "), std::string::npos) << "the right square is a region of its own";
+    EXPECT_NE(expected[0].find(" core 0:"), std::string::npos) << "the core is hatched with its own set";
+
+    FillTwoRegionsWithACore(input, row.layers, 100);
+    run(input, input);
+    std::vector<std::string> const own = Toolpaths(input);
+    ASSERT_EQ(own.size(), expected.size());
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(own[i], expected[i]) << "layer " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorOwnOutput,
+                         ::testing::Values(OwnOutputRow{"OneThread", 1, 4}, OwnOutputRow{"TwoThreads", 2, 7}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
 {
