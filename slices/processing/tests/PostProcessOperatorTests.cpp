@@ -326,6 +326,54 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatorOwnOutput,
                          ::testing::Values(OwnOutputRow{"OneThread", 1, 4}, OwnOutputRow{"TwoThreads", 2, 7}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// Hatch vectors of a slice.
+std::size_t HatchCount(M2DSlice const& s)
+{
+    std::size_t n = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
+        n += b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching ? b->size() : 0;
+    return n;
+}
+
+TEST_F(OperatorFixture, OnlyEveryThirdLayerIsHatched)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    p.Hatching.OnlyHatchMultiplesOf = 3;
+    FillSquares(input, 7, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 7u);
+    for (unsigned long i = 0; i < 7; ++i)
+    {
+        M2DSlice const& s = *first.GetSlice(i);
+        bool const hatched = s.GetZArea().z % 300 == 0; // 0, 300, 600
+        EXPECT_EQ(HatchCount(s) > 0, hatched) << "z " << s.GetZArea().z;
+        EXPECT_NEAR(VectorLength(s), 4 * 100000.0, 1.0) << "every layer keeps its border, z " << s.GetZArea().z;
+    }
+}
+
+TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
+{
+    Parameters byRegion = p;
+    byRegion.VectorSorting.ByRegionSorting.Enabled = true;
+    byRegion.VectorSorting.ByRegionSorting.SortRegionsType = MVectorSorting::ByRegionSorting::SortXY;
+    FillTwoRegionsWithACore(input, 2, 100);
+    auto run = [&](std::vector<Parameters const*> const& settings) {
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        for (Parameters const* s : settings)
+            o.SetParameters(*s);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        return Toolpaths(out);
+    };
+    std::vector<std::string> const regions = run({&byRegion}), plain = run({&p});
+    ASSERT_NE(regions, plain);
+    EXPECT_EQ(run({&byRegion, &p}), regions);
+    EXPECT_EQ(run({&p, &byRegion}), plain);
+}
+
 TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
 {
     FillSquares(input, 1, 100);
@@ -421,6 +469,64 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatorAngles,
                                            AngleRow{"MultiplesZero", 90, 0, {0, 90, 180}},
                                            AngleRow{"MultiplesNegative", 90, -3, {0, 90, 180}}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// The directions the gas flow and the rotation window give, layer by layer; the increment is 67 degrees.
+struct GasFlowRow
+{
+    char const* name;
+    std::function<void(MHatching&)> set;
+    M2DSliceGridSplitParameters::MShape shape;
+    std::vector<double> hatch, pattern; // per layer
+};
+
+class OperatorGasFlowAngles : public OperatorFixture, public ::testing::WithParamInterface<GasFlowRow>
+{
+};
+
+TEST_P(OperatorGasFlowAngles, TurnPerLayer)
+{
+    GasFlowRow const& row = GetParam();
+    p.Hatching.AngleIncrement = 67;
+    row.set(p.Hatching);
+    p.Pattern.Type = row.shape;
+    FillSquares(input, int(row.hatch.size()), 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    for (std::size_t t = 0; t < row.hatch.size(); ++t)
+    {
+        EXPECT_NEAR(op.GetHatchAngle(0, t), row.hatch[t], 1e-9) << t;
+        EXPECT_NEAR(op.GetPatternAngle(0, t), row.pattern[t], 1e-9) << t;
+    }
+}
+
+void GasFlowAt30(MHatching& h)
+{
+    h.ConsiderGasFlow = true;
+    h.GasFlowDirection = 390; // a full turn more than 30
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperatorGasFlowAngles,
+    ::testing::Values(
+        // Directions 0, 67, 134, 201: square cells take the direction within a quarter turn from the flow.
+        GasFlowRow{"SquareCells", GasFlowAt30, M2DSliceGridSplitParameters::Rectangular, {30, 97, 74, 51},
+                   {30, 97, 74, 51}},
+        // Lines reversed into the half-turn about the flow; stripes about the flow turned a quarter.
+        GasFlowRow{"Stripes", GasFlowAt30, M2DSliceGridSplitParameters::Stripe, {0, 67, 314, 21},
+                   {180, 67, 134, 201}},
+        GasFlowRow{"OtherCells", GasFlowAt30, M2DSliceGridSplitParameters::Hexagonal, {0, 67, 314, 21},
+                   {0, 67, 314, 21}},
+        GasFlowRow{"WithoutGasFlow", [](MHatching&) {}, M2DSliceGridSplitParameters::Stripe, {0, 67, 134, 201},
+                   {0, 67, 134, 201}},
+        // A window of 120 degrees about 0: 67 turns back by the window to 307, the next turn from there.
+        GasFlowRow{"LimitedRotation",
+                   [](MHatching& h) {
+                       h.LimitRotation = true;
+                       h.GasFlowDirection = 0;
+                       h.WindowSize = 120;
+                   },
+                   M2DSliceGridSplitParameters::Rectangular, {0, 307, 14, 321, 28}, {0, 307, 14, 321, 28}}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
 {
