@@ -237,29 +237,6 @@ TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
     }
 }
 
-// Every vector of every layer with its block's type and region, as text: two runs agree when the texts do.
-std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
-{
-    std::vector<std::string> layers;
-    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
-    {
-        M2DSlice const* slice = stack.GetSlice(i);
-        std::string text = std::to_string(slice->GetZArea().z);
-        for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b; b = b->next)
-        {
-            M2DSliceVectorTypeInfo const& type = b->GetTypeInfo();
-            text += "\n" + std::to_string(type.GetTypeID()) + " area " +
-                    std::to_string(type.GetIndex(e2DSliceVectorTypeIndexArea)) + " core " +
-                    std::to_string(type.GetIndex(e2DSliceVectorTypeIndexCore3D)) + ":";
-            for (M2DSliceVector const& v : *b)
-                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) + "," +
-                        std::to_string(v.y2);
-        }
-        layers.push_back(std::move(text));
-    }
-    return layers;
-}
-
 // n layers of two squares side by side, the left one holding a core of set 0.
 void FillTwoRegionsWithACore(M2DSliceStack& stack, int n, std::int64_t thickness)
 {
