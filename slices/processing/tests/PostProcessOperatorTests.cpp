@@ -329,6 +329,26 @@ TEST_F(OperatorFixture, OnlyEveryThirdLayerIsHatched)
     }
 }
 
+// Blocks cut where one vector does not start at the end of the one before it: every block is then one
+// connected polyline.
+TEST_F(OperatorFixture, PolylineBlocksHoldOnlyConnectedVectors)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    p.VectorSorting.VectorBlockGrouping.SplitInPolylineBlocks = true;
+    p.VectorSorting.VectorBlockGrouping.PolylineGapDistance = 0;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    M2DSlice const& s = *first.GetSlice(0);
+    ASSERT_GT(HatchCount(s), 1u);
+    std::size_t blocks = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next, ++blocks)
+        for (std::size_t i = 1; i < b->size(); ++i)
+            EXPECT_TRUE((*b)[i].x1 == (*b)[i - 1].x2 && (*b)[i].y1 == (*b)[i - 1].y2)
+                << "block " << blocks << " vector " << i;
+    EXPECT_GE(blocks, HatchCount(s));
+}
+
 TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
 {
     Parameters byRegion = p;
