@@ -156,15 +156,6 @@ private:
     // ---- border members with the operator's objects ----
     void _CreateBorders(M2DSlice& slice, M2DSliceAreaInfo const* info, MBorders const& borders,
                         std::int64_t layerIndex, std::int64_t z) const;
-    void _AddContoursToVectorLayer(M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors,
-                                   boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> startPoints,
-                                   boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> nextPoint,
-                                   M2DSliceContourPoint& last, std::int64_t overlap, Accuracy const& accuracy,
-                                   bool newBlockPerContour) const;
-    void _AddContoursToVectorLayer(M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors) const;
-    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
-    _CreateBorderStartingPointCalculator(std::int64_t layerIndex, M2DSliceVectorTypeInfo const& type) const;
-    boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> _CreateContourReordering(std::int64_t layerIndex) const;
 
     // ---- the hatching steps of a layer (M2DSliceStackPostProcessOperatorHatchSteps.cpp) ----
     // The context of the hatching steps for this run (after the core sources and the angles are made).
