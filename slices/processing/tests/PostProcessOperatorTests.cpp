@@ -3,8 +3,10 @@
 
 #include "SliceProcessingTestSupport.h"
 
+#include "slices/processing/M2DSliceLocalBuffer.h"
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -428,6 +430,65 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     ASSERT_TRUE(separate.Operate(nullptr)) << separate.GetLastError();
     EXPECT_EQ(upFacing(*out.GetSlice(2)), 0u);
     EXPECT_DOUBLE_EQ(VectorLength(*out.GetSlice(0)), VectorLength(*first.GetSlice(0)));
+}
+
+// ---- setters ----
+
+// Counts the border starting-point calculators asked for; the contours keep their own starting points.
+class CountingStartingPoints : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
+    CreateBorderStartingPointCalculator(Context const&) override
+    {
+        ++asked;
+        return {};
+    }
+    int asked = 0;
+};
+
+TEST_F(OperatorFixture, AStartingPointFactorySetAfterTheParametersReplacesTheirs)
+{
+    FillSquares(input, 2, 100);
+    op.SetParameters(p);
+    auto factory = boost::make_shared<CountingStartingPoints>();
+    op.SetStartingPointCalculatorFactory(factory);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    EXPECT_EQ(factory->asked, 2) << "one border on each of two layers";
+}
+
+// The process-wide default threading reaches the operators made after it: the window creator is asked for
+// a window of the batch it gives. An empty creator leaves the one held.
+TEST_F(OperatorFixture, LaterOperatorsTakeTheDefaultThreadingAndKeepTheirWindowCreator)
+{
+    struct RestoreDefault
+    {
+        ThreadingParameters kept = Operator::GetDefaultThreadingParameters();
+        ~RestoreDefault() { Operator::SetDefaultThreadingParameters(kept); }
+    } const restore;
+    FillSquares(input, 4, 100);
+    std::vector<unsigned long> asked;
+    auto run = [&] {
+        Operator o;
+        o.SetInput(&input);
+        M2DSliceStack out;
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        o.SetSliceAreaInfoCalculatorCreator([&](unsigned long batch) {
+            asked.push_back(batch);
+            return new M2DSliceLocalBuffer(M2DSliceLocalBuffer::Parameters(), batch);
+        });
+        o.SetSliceAreaInfoCalculatorCreator({});
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        EXPECT_EQ(out.GetNumSlices(), 4u);
+    };
+    ThreadingParameters off;
+    off.Enabled = false;
+    Operator::SetDefaultThreadingParameters(off);
+    run();
+    Operator::SetDefaultThreadingParameters(ThreadingParameters());
+    run();
+    EXPECT_EQ(asked, (std::vector<unsigned long>{1, 3}));
 }
 
 // ---- angles ----
