@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -184,6 +185,26 @@ TEST_F(HatchAreaFixture, LaterFillContoursStartNearestToTheSecond)
                     : std::vector<Start>{{1000, 1000}, {18000, 18000}, {3000, 3000}, {4000, 4000}};
         EXPECT_EQ(starts, expected) << (closest ? "closest neighbour" : "starting points");
     }
+}
+
+TEST_F(HatchAreaFixture, HatchLinesShorterThanTheFilterDistanceAreDropped)
+{
+    Poly const triangle = {{250, 250}, {250, 20250}, {20250, 250}};
+    auto lengths = [&](std::int64_t filter) {
+        p->Hatching.FilterDistance = filter;
+        std::vector<double> out;
+        for (Block const& b : Blocks(Run(0, {triangle})))
+            if (b.type == e2DSliceVectorTypeHatching)
+                for (auto const& v : b.vectors)
+                    out.push_back(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)));
+        return out;
+    };
+    std::vector<double> const all = lengths(0), kept = lengths(5000);
+    auto const longEnough = std::count_if(all.begin(), all.end(), [](double l) { return l >= 5000; });
+    ASSERT_LT(longEnough, static_cast<std::ptrdiff_t>(all.size())) << "the triangle has short lines";
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(kept.size()), longEnough);
+    for (double l : kept)
+        EXPECT_GE(l, 5000.0);
 }
 
 TEST_F(HatchAreaFixture, OddLayerWithoutOddHatchingOutlinesPatternCells)

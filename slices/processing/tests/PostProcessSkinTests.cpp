@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -120,6 +122,23 @@ TEST_F(SkinFixture, AHatchDistanceOfZeroMakesNoLines)
 {
     down.Hatching.DistanceX = 0;
     EXPECT_EQ(CountVectors(Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 10000, 10000)}}}), e2DSliceVectorTypeHatchingDown), 0u);
+}
+
+TEST_F(SkinFixture, SkinLinesShorterThanTheFilterLengthAreDropped)
+{
+    Poly const triangle = {{250, 250}, {250, 10250}, {10250, 250}};
+    auto lengths = [&](std::int64_t filter) {
+        down.Hatching.FilterDistance = filter;
+        std::vector<double> out;
+        for (Block const& b : OfType(Skin({{E::DownSkinHatchArea, {triangle}}}), e2DSliceVectorTypeHatchingDown))
+            for (auto const& v : b.vectors)
+                out.push_back(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)));
+        return out;
+    };
+    std::vector<double> const all = lengths(0), kept = lengths(4000);
+    auto const longEnough = std::count_if(all.begin(), all.end(), [](double l) { return l >= 4000; });
+    ASSERT_LT(longEnough, static_cast<std::ptrdiff_t>(all.size())) << "the triangle has short lines";
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(kept.size()), longEnough);
 }
 
 TEST_F(SkinFixture, AreaThresholdDropsNarrowStripsKeepsSquares)
