@@ -326,6 +326,24 @@ TEST_F(VolumeFixture, TheCoreFacesTowardItsNeighboursAreHatched)
     EXPECT_EQ(b[0].info.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
 }
 
+TEST_F(VolumeFixture, FaceLinesShorterThanTheFilterLengthAreDropped)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    Core(0, 3, 0, 2, {{250, 250}, {250, 10250}, {10250, 250}});
+    auto count = [&](std::int64_t filter, std::int64_t atLeast) {
+        p->Core3d[0].AdditionalVolume.FilterLength = filter;
+        std::size_t n = 0;
+        for (Block const& b : Blocks(Run(1)))
+            for (auto const& v : b.vectors)
+                n += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)) >= double(atLeast) ? 1 : 0;
+        return n;
+    };
+    std::size_t const all = count(0, 0), longEnough = count(0, 4000);
+    ASSERT_LT(longEnough, all) << "the triangle's top face has short lines";
+    EXPECT_EQ(count(4000, 0), longEnough);
+}
+
 TEST_F(VolumeFixture, WithoutSubtractionTheWholeCoreIsHatchedAgain)
 {
     p->Core3d.resize(1);
