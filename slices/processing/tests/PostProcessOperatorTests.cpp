@@ -225,6 +225,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatorWalk,
                                            WalkRow{"FewerLayersThanABatch", true, false, 2}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// Every output stack carries the hatch settings the slice writers put into their files; the defaults of
+// the record there differ from the hatching's, so each field shows whether it was given.
+TEST_F(OperatorFixture, EveryOutputCarriesTheHatchSettingsOfTheSliceFiles)
+{
+    p.Hatching.DistanceX = 3001;
+    p.Hatching.DistanceY = 2001;
+    p.Hatching.Star.Staggered = false;
+    p.Hatching.Star.Alternated = false;
+    p.Hatching.Star.Retracted = false;
+    p.Hatching.Star.RetractDistance = 700;
+    p.Hatching.AlternateXandYLayers = true;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    for (M2DSliceStack const* out : {&first, &second})
+    {
+        MSliceFileParameters const* f = out->GetSliceParameters();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->m_hatchDistanceX, 3001);
+        EXPECT_EQ(f->m_hatchDistanceY, 2001);
+        EXPECT_EQ(f->m_hatchOffsetX, 1500); // halves, truncated
+        EXPECT_EQ(f->m_hatchOffsetY, 1000);
+        EXPECT_FALSE(f->m_staggered);
+        EXPECT_FALSE(f->m_alternated);
+        EXPECT_FALSE(f->m_retracted);
+        EXPECT_EQ(f->m_retractDistance, 700);
+        EXPECT_TRUE(f->m_alternateXandYLayers);
+    }
+}
+
 TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
 {
     FillSquares(input, 4, 100);
