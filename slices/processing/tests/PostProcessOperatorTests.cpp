@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -283,6 +284,56 @@ void FillTwoRegionsWithACore(M2DSliceStack& stack, int n, std::int64_t thickness
         core->SetOuter(true);
         core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
     }
+}
+
+// The core of a set that groups three layers is the area those layers share, hatched on the group's last
+// layer: the middle layer's smaller core bounds it.
+TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLastLayer)
+{
+    input.SetSliceThickness(100); // groups are counted in layers of the stack's thickness
+    for (int i = 0; i < 3; ++i)
+    {
+        M2DSliceZArea area(i * 100);
+        area.zTop = i * 100 + 100;
+        auto border = input.AddSlicePosition(area)->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+        std::int64_t const inset = i == 1 ? 35000 : 30000;
+        M2DSliceContour* core = AddContour(*border, RectCW(inset, inset, 100000 - inset, 100000 - inset));
+        core->SetOuter(true);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
+    }
+    // The smallest x of the core's hatch lines per layer; -1 where the layer has none.
+    auto coreStarts = [&](std::uint64_t layers) {
+        Parameters q = p;
+        q.Core3d.emplace_back();
+        q.Core3d[0].NumberOfLayers = layers;
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(q);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        std::vector<std::int64_t> starts;
+        for (unsigned long i = 0; i < out.GetNumSlices(); ++i)
+        {
+            std::int64_t least = -1;
+            for (M2DSliceVectorBlock const* b = out.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+                if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching &&
+                    b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore3D) == 0)
+                    for (M2DSliceVector const& v : *b)
+                        least = least < 0 ? std::min(v.x1, v.x2) : std::min({least, v.x1, v.x2});
+            starts.push_back(least);
+        }
+        return starts;
+    };
+    std::vector<std::int64_t> const single = coreStarts(1), grouped = coreStarts(3);
+    ASSERT_EQ(single.size(), 3u);
+    ASSERT_EQ(grouped.size(), 3u);
+    // The lines run to the core's edge (within a unit of the clipped end).
+    EXPECT_NEAR(double(single[2]), 30000.0, 2.0) << "alone, the last layer hatches its own core";
+    EXPECT_EQ(grouped[0], -1);
+    EXPECT_EQ(grouped[1], -1);
+    EXPECT_NEAR(double(grouped[2]), 35000.0, 2.0) << "grouped, the core is the part all three layers share";
 }
 
 struct OwnOutputRow
