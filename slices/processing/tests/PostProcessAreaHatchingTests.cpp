@@ -192,19 +192,9 @@ TEST_F(HatchAreaFixture, HatchLinesShorterThanTheFilterDistanceAreDropped)
     Poly const triangle = {{250, 250}, {250, 20250}, {20250, 250}};
     auto lengths = [&](std::int64_t filter) {
         p->Hatching.FilterDistance = filter;
-        std::vector<double> out;
-        for (Block const& b : Blocks(Run(0, {triangle})))
-            if (b.type == e2DSliceVectorTypeHatching)
-                for (auto const& v : b.vectors)
-                    out.push_back(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)));
-        return out;
+        return LineLengths(Run(0, {triangle}), e2DSliceVectorTypeHatching);
     };
-    std::vector<double> const all = lengths(0), kept = lengths(5000);
-    auto const longEnough = std::count_if(all.begin(), all.end(), [](double l) { return l >= 5000; });
-    ASSERT_LT(longEnough, static_cast<std::ptrdiff_t>(all.size())) << "the triangle has short lines";
-    EXPECT_EQ(static_cast<std::ptrdiff_t>(kept.size()), longEnough);
-    for (double l : kept)
-        EXPECT_GE(l, 5000.0);
+    ExpectOnlyShortLinesDropped(lengths(0), lengths(5000), 5000);
 }
 
 TEST_F(HatchAreaFixture, OddLayerWithoutOddHatchingOutlinesPatternCells)

@@ -129,16 +129,9 @@ TEST_F(SkinFixture, SkinLinesShorterThanTheFilterLengthAreDropped)
     Poly const triangle = {{250, 250}, {250, 10250}, {10250, 250}};
     auto lengths = [&](std::int64_t filter) {
         down.Hatching.FilterDistance = filter;
-        std::vector<double> out;
-        for (Block const& b : OfType(Skin({{E::DownSkinHatchArea, {triangle}}}), e2DSliceVectorTypeHatchingDown))
-            for (auto const& v : b.vectors)
-                out.push_back(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)));
-        return out;
+        return LineLengths(Skin({{E::DownSkinHatchArea, {triangle}}}), e2DSliceVectorTypeHatchingDown);
     };
-    std::vector<double> const all = lengths(0), kept = lengths(4000);
-    auto const longEnough = std::count_if(all.begin(), all.end(), [](double l) { return l >= 4000; });
-    ASSERT_LT(longEnough, static_cast<std::ptrdiff_t>(all.size())) << "the triangle has short lines";
-    EXPECT_EQ(static_cast<std::ptrdiff_t>(kept.size()), longEnough);
+    ExpectOnlyShortLinesDropped(lengths(0), lengths(4000), 4000);
 }
 
 TEST_F(SkinFixture, AreaThresholdDropsNarrowStripsKeepsSquares)
@@ -331,17 +324,11 @@ TEST_F(VolumeFixture, FaceLinesShorterThanTheFilterLengthAreDropped)
     p->Core3d.resize(1);
     p->Core3d[0].AdditionalVolume.Enabled = true;
     Core(0, 3, 0, 2, {{250, 250}, {250, 10250}, {10250, 250}});
-    auto count = [&](std::int64_t filter, std::int64_t atLeast) {
+    auto lengths = [&](std::int64_t filter) {
         p->Core3d[0].AdditionalVolume.FilterLength = filter;
-        std::size_t n = 0;
-        for (Block const& b : Blocks(Run(1)))
-            for (auto const& v : b.vectors)
-                n += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)) >= double(atLeast) ? 1 : 0;
-        return n;
+        return LineLengths(Run(1), e2DSliceVectorTypeHatchingUp);
     };
-    std::size_t const all = count(0, 0), longEnough = count(0, 4000);
-    ASSERT_LT(longEnough, all) << "the triangle's top face has short lines";
-    EXPECT_EQ(count(4000, 0), longEnough);
+    ExpectOnlyShortLinesDropped(lengths(0), lengths(4000), 4000);
 }
 
 TEST_F(VolumeFixture, WithoutSubtractionTheWholeCoreIsHatchedAgain)
