@@ -393,6 +393,42 @@ TEST(ContainerCompressor, CodedCoordinatesOfPolygonAndHatchSections)
     EXPECT_EQ(item(), "8");
 }
 
+// An input that ends before its check value: what was coded stays, each open section is closed, the
+// stream ends and the trailer follows, and the compression reports failure.
+TEST(ContainerCompressor, AnInputWithoutItsCheckValueClosesWhatItOpened)
+{
+    std::string const plain = TrevTest::ScratchPath("nocrc.mtt");
+    std::string const container = TrevTest::ScratchPath("nocrc.pack");
+    std::string const field = Section(33, "abc");
+    std::string const polygon = Section(11, field);
+    TrevTest::WriteBytes(plain, Section(10, polygon) + Section(10, polygon).substr(0, 4));
+    EXPECT_FALSE(Compress(plain, container));
+    std::string const packed = TrevTest::ReadBytes(container);
+    EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
+    CodedStream stream(container);
+    std::string trace;
+    for (int guard = 0; guard < 12; ++guard)
+    {
+        unsigned const symbol = stream.Symbol();
+        trace += std::to_string(symbol);
+        if (symbol == SymbolOpen || symbol == SymbolRaw)
+        {
+            std::string const h = stream.Header();
+            trace += "(" + h + ")";
+            if (symbol == SymbolRaw)
+                for (long long i = 0, n = std::stoll(h.substr(h.find(':') + 1)); i < n; ++i)
+                    CodedStream::Next(stream.models->byteModel);
+        }
+        trace += " ";
+        if (symbol == SymbolEnd)
+            break;
+    }
+    // The second layer ends after its child's header: both are opened, and closed again.
+    std::string const layer = "0(10:" + std::to_string(polygon.size()) + ") ";
+    std::string const child = "0(11:" + std::to_string(field.size()) + ") ";
+    EXPECT_EQ(trace, layer + child + "2(33:3) 1 1 " + layer + child + "1 1 8 ");
+}
+
 TEST(ContainerCompressor, RefusesMissingFilesAndBadTolerances)
 {
     std::string const plain = TrevTest::ScratchPath("tol.mtt");
