@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -164,6 +165,11 @@ struct CodedStream
         unsigned const symbol = Next(group.length);
         unsigned long long magnitude = 0;
         std::string text = std::to_string(symbol);
+        if (symbol / 2 > group.bytes.size())
+        {
+            ADD_FAILURE() << "length symbol " << symbol << " names more bytes than a value has";
+            return 0;
+        }
         for (unsigned i = 0; i < symbol / 2; ++i)
         {
             unsigned const byte = Next(group.bytes[i]);
@@ -429,6 +435,53 @@ TEST(ContainerCompressor, AnInputWithoutItsCheckValueClosesWhatItOpened)
     EXPECT_EQ(trace, layer + child + "2(33:3) 1 1 " + layer + child + "1 1 8 ");
 }
 
+// The laser values of two build-parameter sets: each float section codes its four bytes, in file order,
+// with the four models of its value.
+TEST(ContainerCompressor, LaserValuesCodeEachByteWithTheModelsOfTheirValue)
+{
+    std::string const plain = TrevTest::ScratchPath("laser.mtt");
+    std::string const container = TrevTest::ScratchPath("laser.pack");
+    std::vector<std::pair<unsigned, float>> const values = {{15, 800.5f}, {16, 195.25f}, {17, -0.75f},
+                                                            {15, 1200.0f}, {16, 90.0f}, {17, 2.5f}};
+    auto parameters = [&](std::size_t first) {
+        std::string content;
+        for (std::size_t i = first; i < first + 3; ++i)
+            content += Section(values[i].first, F32s({values[i].second}));
+        return Section(32, content);
+    };
+    std::string const sets = parameters(0) + parameters(3);
+    std::string const polygon = Section(11, sets);
+    TrevTest::WriteBytes(plain, Section(10, polygon) + Crc());
+    ASSERT_TRUE(Compress(plain, container));
+    CodedStream stream(container);
+    ContainerModels& m = *stream.models;
+    auto group = [&](unsigned id) -> std::array<ModelOrder2, 4>& {
+        return id == 15 ? m.laserSpeedModels : id == 16 ? m.laserPowerModels : m.laserFocusModels;
+    };
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolOpen));
+    EXPECT_EQ(stream.Header(), "10:" + std::to_string(polygon.size()));
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolOpen));
+    EXPECT_EQ(stream.Header(), "11:" + std::to_string(sets.size()));
+    for (std::size_t set = 0; set < 2; ++set)
+    {
+        EXPECT_EQ(stream.Symbol(), unsigned(SymbolOpen));
+        EXPECT_EQ(stream.Header(), "32:18");
+        for (std::size_t i = 3 * set; i < 3 * set + 3; ++i)
+        {
+            EXPECT_EQ(stream.Symbol(), unsigned(SymbolFloat)) << i;
+            EXPECT_EQ(stream.Header(), std::to_string(values[i].first) + ":4") << i;
+            std::string bytes;
+            for (int k = 0; k < 4; ++k)
+                bytes += static_cast<char>(CodedStream::Next(group(values[i].first)[k]));
+            EXPECT_EQ(bytes, F32s({values[i].second})) << i;
+        }
+        EXPECT_EQ(stream.Symbol(), unsigned(SymbolClose));
+    }
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolClose));
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolClose));
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolRaw));
+}
+
 TEST(ContainerCompressor, RefusesMissingFilesAndBadTolerances)
 {
     std::string const plain = TrevTest::ScratchPath("tol.mtt");
@@ -630,6 +683,26 @@ TEST(ContainerDecompressor, RestoresCoordinatesFromHandCodedResiduals)
     }));
     ASSERT_TRUE(Decompress(container, restored));
     EXPECT_TRUE(TrevTest::ReadBytes(restored) == plain);
+}
+
+// A float section of an ID that is no laser value cannot be restored: four zero bytes stand in its place,
+// and the restore fails there.
+TEST(ContainerDecompressor, AFloatSectionOfAnotherIdFailsAfterFourZeroBytes)
+{
+    std::string const container = TrevTest::ScratchPath("float18.pack");
+    std::string const restored = TrevTest::ScratchPath("float18.out");
+    TrevTest::WriteBytes(container, CraftContainer([](ContainerModels& m, M2DSliceIOCompressor&) {
+        m.sectionModel._Encode(SymbolOpen);
+        CodeHeader(m, 10, 6);
+        m.sectionModel._Encode(SymbolFloat);
+        CodeHeader(m, 18, 4);
+        for (int k = 0; k < 4; ++k)
+            m.byteModel._Encode(0x41);
+        m.sectionModel._Encode(SymbolClose);
+        m.sectionModel._Encode(SymbolEnd);
+    }));
+    EXPECT_FALSE(Decompress(container, restored));
+    EXPECT_EQ(TrevTest::ReadBytes(restored), LF(10) + LF(6) + LF(18) + LF(4) + std::string(4, '\0'));
 }
 
 // The restored-size cap is checked before each piece is produced; the temporary restore leaves nothing.
