@@ -85,6 +85,9 @@ MStlBase* PartInstance::GetStl() const
 
 void PartInstance::SetStl(MStlBase* mesh, bool owns)
 {
+    // Leave the old mesh first: when the shape owns it, giving the shape the new mesh deletes the old one,
+    // and its destroyed event must not reach this instance, which would leave its platform.
+    _Initialise(mesh);
     m_uniquePart->SetStl(mesh, owns);
     if (mesh != nullptr)
         _Follow(mesh);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace TrevAM;
 
 namespace
@@ -75,6 +77,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, DatabaseMeshOwnership,
                          testing::Values(MeshOwnershipCase{false, false, false},
                                          MeshOwnershipCase{true, false, true},
                                          MeshOwnershipCase{true, true, false}));
+
+TEST(Database, ReplacingTheMeshOfAnEntryDeletesTheOldOneOnlyWhenOwned)
+{
+    auto* first = new MStlBase();
+    auto* second = new MStlBase();
+    DestroyWatch firstWatch(first), secondWatch(second);
+    std::unique_ptr<DestroyWatch> madeWatch;
+    {
+        Database database;
+        madeWatch = std::make_unique<DestroyWatch>(database.AddStl());
+        database.AddStl(first, true);
+        Database::Stl& entry = *database.m_stls.back();
+        entry.Set(second, false);
+        EXPECT_TRUE(firstWatch.destroyed);
+        EXPECT_EQ(entry.Get(false), second);
+        entry.Set(second, true); // the same mesh, now owned: it stays
+        EXPECT_FALSE(secondWatch.destroyed);
+        EXPECT_FALSE(madeWatch->destroyed);
+    }
+    EXPECT_TRUE(secondWatch.destroyed);
+    EXPECT_TRUE(madeWatch->destroyed) << "the mesh an entry made is its own";
+}
 
 TEST(Database, AUniquePartUsedOnTwoPlatformsIsListedOnce)
 {

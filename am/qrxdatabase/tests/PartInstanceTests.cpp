@@ -1,5 +1,7 @@
 #include "QRXDatabaseTestSupport.h"
 
+#include "am/common/objects/IDCard.h"
+#include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
 #include <vector>
 
 using namespace TrevAM;
@@ -88,6 +91,79 @@ TEST_F(PartInstanceFixture, DestroyingTheMeshRemovesEveryInstanceOfIt)
     mesh = nullptr;
     EXPECT_EQ(platform.GetNumPartInstances(), 1u);
     EXPECT_EQ(platform.GetPartInstanceList()[0]->GetStl(), &other);
+}
+
+TEST_F(PartInstanceFixture, AnInstanceGivenANewMeshInPlaceOfItsOwnedOneStaysAndFollowsIt)
+{
+    MStlBase* owned = new MStlBase();
+    QRXDatabaseTest::AddBox(*owned, 0, 0, 0, 1000, 1000, 1000);
+    PartInstance* instance = platform.AddPartInstance(std::make_shared<UniquePart>(owned, true));
+    instance->SetPosition(Moved(50000, 0, 0));
+
+    // The shape deletes the mesh it owned; the instance must not take that for its own end.
+    MStlBase* replacement = new MStlBase();
+    QRXDatabaseTest::AddBox(*replacement, 0, 0, 0, 20000, 10000, 5000);
+    instance->SetStl(replacement, true);
+    ASSERT_EQ(platform.GetNumPartInstances(), 1u);
+    ASSERT_EQ(platform.GetPartInstanceList()[0].get(), instance);
+    EXPECT_EQ(instance->GetStl(), replacement);
+
+    Box const before = WorldBox(*instance, true);
+    EXPECT_EQ(before, (Box{50000, 0, 0, 70000, 10000, 5000}));
+    replacement->Translate(10000, 0, 0);
+    EXPECT_EQ(WorldBox(*instance, true), before);
+}
+
+TEST_F(PartInstanceFixture, AssigningCopiesThePartAndPlaceButKeepsThePlatformAndTheMeshFollowed)
+{
+    PartInstance* source = platform.AddPartInstance(mesh);
+    source->SetName("bracket");
+    source->SetPosition(Moved(50000, 0, 0));
+    source->GetQRXProperties()->SetProperty<std::string>("Tag", "source");
+    MStlBase* own = new MStlBase();
+    QRXDatabaseTest::AddBox(*own, 0, 0, 0, 1000, 1000, 1000);
+    Platform elsewhere;
+    PartInstance* target = elsewhere.AddPartInstance(own);
+
+    *target = *source;
+    EXPECT_EQ(target->GetName(), "bracket");
+    EXPECT_EQ(target->GetUniquePart(), source->GetUniquePart());
+    EXPECT_EQ(target->GetStl(), mesh);
+    EXPECT_EQ(WorldBox(*target, true), (Box{50000, 0, 0, 70000, 10000, 5000}));
+    ASSERT_NE(target->GetQRXProperties()->GetProperty<std::string>("Tag"), nullptr);
+    EXPECT_EQ(*target->GetQRXProperties()->GetProperty<std::string>("Tag"), "source");
+    EXPECT_EQ(GetStringIDGlobal(*target->GetIDCard()), GetStringIDGlobal(*source->GetIDCard()));
+    EXPECT_EQ(target->GetCopyIndex(), 1u) << "counted on its own platform";
+
+    // It still follows the mesh it was made for: that mesh's end takes it off its platform.
+    delete own;
+    EXPECT_EQ(elsewhere.GetNumPartInstances(), 0u);
+    EXPECT_EQ(platform.GetNumPartInstances(), 1u);
+}
+
+TEST_F(PartInstanceFixture, AMeshDestroyedInTheWorldStopsItsGuardFirst)
+{
+    MStlBase* held = new MStlBase();
+    QRXDatabaseTest::AddBox(*held, 0, 0, 0, 1000, 1000, 1000);
+    PartInstance* instance = platform.AddPartInstance(held);
+    instance->SetPosition(Moved(1000, 0, 0));
+    PartInstanceTransformToWorld guard(instance, true);
+    ASSERT_TRUE(guard.IsStarted());
+    delete held;
+    EXPECT_FALSE(guard.IsStarted());
+    EXPECT_EQ(platform.GetNumPartInstances(), 0u);
+}
+
+TEST_F(PartInstanceFixture, AnInstanceRemovedWhileInTheWorldPutsItsMeshBack)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    instance->SetPosition(Moved(1000, 0, 0));
+    auto const asRead = Points(*mesh);
+    PartInstanceTransformToWorld guard(instance, true);
+    ASSERT_TRUE(guard.IsStarted());
+    platform.RemovePartInstance(instance);
+    EXPECT_FALSE(guard.IsStarted());
+    EXPECT_EQ(Points(*mesh), asRead);
 }
 
 TEST_F(PartInstanceFixture, CopyIndexCountsInstancesSharingTheMesh)

@@ -254,6 +254,28 @@ TEST(ArithmeticCoder, BitLimitAndTruncatedInputYieldZeros)
     EXPECT_LE(s, 9u);
 }
 
+// The closing bits end the stream wherever its final interval lies: the last symbols decode the same
+// whether a reader finds zeros after the stream (a limited read, the end of the file) or ones (the
+// container's FF trailer), for sequences of every length that leave the coder in both halves.
+TEST(ArithmeticCoder, TheEndDecodesWhateverBitsFollowTheStream)
+{
+    std::string const path = TrevTest::ScratchPath("ends.bin");
+    std::mt19937 random(11);
+    for (std::size_t count = 1; count <= 120; ++count)
+    {
+        std::vector<unsigned> symbols;
+        for (std::size_t i = 0; i < count; ++i)
+            symbols.push_back(static_cast<unsigned>(random() % 9));
+        std::string const coded = EncodeSymbols(9, symbols, path);
+        for (char follower : {'\0', '\xFF'})
+        {
+            TrevTest::WriteBytes(path, coded + std::string(8, follower));
+            EXPECT_EQ(DecodeSymbols(9, symbols.size(), path), symbols)
+                << count << " symbols followed by " << (follower == 0 ? "zeros" : "ones");
+        }
+    }
+}
+
 TEST(ModelOrder2, FreshRangesAndLeaves)
 {
     ModelOrder2 bytes(256);

@@ -11,9 +11,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,6 +122,119 @@ void CodeHeader(ContainerModels& m, unsigned long long id, unsigned long long si
         m.sizeByteModels[i]._Encode(static_cast<unsigned>((w >> (8 * i)) & 0xFF));
 }
 
+// Reads a container's coded stream item by item with a fresh set of the container's models, independent of
+// the decompressor.
+struct CodedStream
+{
+    MFile file;
+    M2DArithmeticCoder coder;
+    std::unique_ptr<ContainerModels> models;
+
+    explicit CodedStream(std::string const& container)
+    {
+        std::string const packed = TrevTest::ReadBytes(container);
+        EXPECT_TRUE(file.OPEN_READ(container.c_str()));
+        EXPECT_TRUE(file.SEEK(static_cast<long long>(HeaderLength(packed)), 0));
+        coder.SetInFile(&file);
+        models = std::make_unique<ContainerModels>(&coder);
+    }
+    static unsigned Next(ModelOrder2& model)
+    {
+        unsigned s = 0;
+        model.DecodeNext(s);
+        return s;
+    }
+    unsigned Symbol() { return Next(models->sectionModel); }
+    // A section header as "id:size", with "f" for a forced size.
+    std::string Header()
+    {
+        ContainerModels& m = *models;
+        unsigned long long id = 0, w = 0;
+        unsigned const l = Next(m.idLengthModel);
+        for (unsigned i = 0; i < l; ++i)
+            id |= static_cast<unsigned long long>(Next(m.idByteModels[i])) << (8 * i);
+        unsigned const k = Next(m.sizeLengthModel);
+        for (unsigned i = 0; i < k; ++i)
+            w |= static_cast<unsigned long long>(Next(m.sizeByteModels[i])) << (8 * i);
+        return std::to_string(id) + ":" + std::to_string(w / 2) + (w % 2 != 0 ? "f" : "");
+    }
+    // One coded integer of a coordinate group: its length symbol and magnitude bytes in `coded` (as
+    // "symbol byte byte", hex bytes), its value as the result.
+    static long long Coordinate(ContainerModels::CoordinateGroup& group, std::string* coded = nullptr)
+    {
+        unsigned const symbol = Next(group.length);
+        unsigned long long magnitude = 0;
+        std::string text = std::to_string(symbol);
+        if (symbol / 2 > group.bytes.size())
+        {
+            ADD_FAILURE() << "length symbol " << symbol << " names more bytes than a value has";
+            return 0;
+        }
+        for (unsigned i = 0; i < symbol / 2; ++i)
+        {
+            unsigned const byte = Next(group.bytes[i]);
+            magnitude |= static_cast<unsigned long long>(byte) << (8 * i);
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", byte);
+            text += hex;
+        }
+        if (coded != nullptr)
+            *coded = text;
+        long long const v = static_cast<long long>(magnitude);
+        return symbol % 2 != 0 ? -v : v;
+    }
+};
+
+// Codes one integer with a coordinate group as the container does: 2L + sign, then L magnitude bytes.
+void CodeCoordinate(ContainerModels::CoordinateGroup& group, long long v)
+{
+    unsigned long long const magnitude = static_cast<unsigned long long>(v < 0 ? -v : v);
+    unsigned length = 0;
+    for (unsigned long long m = magnitude; m != 0; m >>= 8)
+        ++length;
+    group.length._Encode(2 * length + (v < 0 ? 1 : 0));
+    for (unsigned i = 0; i < length; ++i)
+        group.bytes[i]._Encode(static_cast<unsigned>((magnitude >> (8 * i)) & 0xFF));
+}
+
+// Quantised coordinates of one section and the residuals the container codes for them, per model group.
+struct CodedCoordinates
+{
+    std::vector<long long> grid;                // x, y per point; x1, y1, x2, y2 per hatch
+    std::vector<long long> first, second, rest; // the residuals coded with the section's three groups, in order
+};
+
+// x = 0, 1, 2, 3 at 0.005: 0, then the step 200, then no change of the step.
+CodedCoordinates const Straight = {{0, 0, 200, 0, 400, 0, 600, 0}, {0, 0}, {200, 0}, {0, 0, 0, 0}};
+// The first point, the first step, then each step's change: 1500 - 2 * 1200 + 1000 = 100.
+CodedCoordinates const Bent = {{1000, -50, 1200, 20, 1500, 100, 1700, 150}, {1000, -50}, {200, 70}, {100, 10, -100, -30}};
+// Four hatches that alternate direction unevenly: the first start, the first hatch's length, then per hatch
+// the jump's deviation from the jump two hatches back, and the end's from the previous start plus the
+// previous jump.
+CodedCoordinates const Zigzag = {{100, 200, 1100, 200, 1200, 400, 0, 500, 200, 700, 1400, 900, 1000, 900, 100, 1000},
+                                 {100, 200},
+                                 {1000, 0},
+                                 {100, 200, -100, 300, 100, 0, 100, 300, -500, -200, -300, 100}};
+
+// Coordinates on the grid of `tolerance`, as the floats of a coordinate section.
+std::string OnGrid(std::vector<long long> const& q, double tolerance)
+{
+    std::vector<float> v;
+    for (long long x : q)
+        v.push_back(static_cast<float>(static_cast<double>(x) * tolerance));
+    return F32s(v);
+}
+
+// A polygon (11 with its points 19) or a hatch (12 with its lines 20) at the grid of 0.005.
+std::string PolygonSection(CodedCoordinates const& c)
+{
+    return Section(11, Section(19, OnGrid(c.grid, 0.005)));
+}
+std::string HatchSection(CodedCoordinates const& c)
+{
+    return Section(12, Section(20, OnGrid(c.grid, 0.005)));
+}
+
 struct Fixture
 {
     std::string plain = TrevTest::ScratchPath("plain.mtt");
@@ -189,42 +304,22 @@ TEST(ContainerCompressor, CodedItemsOfTheSmallestFile)
                          Section(1, Section(2, std::string("X") + '\0'), true) + Section(10, "") + Crc());
     ASSERT_TRUE(Compress(plain, container));
     std::string const packed = TrevTest::ReadBytes(container);
-    MFile file;
-    ASSERT_TRUE(file.OPEN_READ(container.c_str()));
-    ASSERT_TRUE(file.SEEK(static_cast<long long>(HeaderLength(packed)), 0));
-    M2DArithmeticCoder coder;
-    coder.SetInFile(&file);
-    ContainerModels m(&coder);
-    auto next = [](ModelOrder2& model) {
-        unsigned s = 0;
-        model.DecodeNext(s);
-        return s;
-    };
-    std::vector<std::string> items;
-    auto header = [&]() {
-        unsigned long long id = 0, w = 0;
-        unsigned const l = next(m.idLengthModel);
-        for (unsigned i = 0; i < l; ++i)
-            id |= static_cast<unsigned long long>(next(m.idByteModels[i])) << (8 * i);
-        unsigned const k = next(m.sizeLengthModel);
-        for (unsigned i = 0; i < k; ++i)
-            w |= static_cast<unsigned long long>(next(m.sizeByteModels[i])) << (8 * i);
-        return std::to_string(id) + ":" + std::to_string(w / 2) + (w % 2 != 0 ? "f" : "");
-    };
+    CodedStream stream(container);
+    ContainerModels& m = *stream.models;
     std::string trace;
     for (int guard = 0; guard < 20; ++guard)
     {
-        unsigned const symbol = next(m.sectionModel);
+        unsigned const symbol = stream.Symbol();
         trace += std::to_string(symbol);
         if (symbol == SymbolOpen)
-            trace += "(" + header() + ")";
+            trace += "(" + stream.Header() + ")";
         else if (symbol == SymbolText || symbol == SymbolRaw)
         {
-            std::string const h = header();
+            std::string const h = stream.Header();
             long long const size = std::stoll(h.substr(h.find(':') + 1));
             std::string content;
             for (long long i = 0; i < size; ++i)
-                content += static_cast<char>(next(symbol == SymbolText ? m.charModel : m.byteModel));
+                content += static_cast<char>(CodedStream::Next(symbol == SymbolText ? m.charModel : m.byteModel));
             trace += "(" + h + ")";
             if (symbol == SymbolText)
                 EXPECT_EQ(content, std::string("X") + '\0');
@@ -237,6 +332,154 @@ TEST(ContainerCompressor, CodedItemsOfTheSmallestFile)
     }
     EXPECT_EQ(trace, "0(1:4f) 3(2:2) 1 0(10:0) 1 2(21:4) 8 ");
     EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
+}
+
+// The coordinates of two polygon and two hatch sections, read back value by value with fresh models: each
+// value's model group (the second section of a kind meets the models the first one trained), its length
+// symbol and bytes, and the order of the hatch residuals.
+TEST(ContainerCompressor, CodedCoordinatesOfPolygonAndHatchSections)
+{
+    std::string const plain = TrevTest::ScratchPath("coords.mtt");
+    std::string const container = TrevTest::ScratchPath("coords.pack");
+    std::string const straight = Section(11, Section(19, F32s({0, 0, 1, 0, 2, 0, 3, 0})));
+    ASSERT_EQ(straight, PolygonSection(Straight));
+    std::string const layer = straight + PolygonSection(Bent) + HatchSection(Zigzag) + HatchSection(Zigzag);
+    TrevTest::WriteBytes(plain, Section(10, layer) + Crc());
+    ASSERT_TRUE(Compress(plain, container));
+    CodedStream stream(container);
+    ContainerModels& m = *stream.models;
+
+    auto item = [&] {
+        unsigned const symbol = stream.Symbol();
+        return symbol == SymbolClose || symbol == SymbolEnd ? std::to_string(symbol)
+                                                            : std::to_string(symbol) + "(" + stream.Header() + ")";
+    };
+    auto values = [](ContainerModels::CoordinateGroup& group, std::size_t n) {
+        std::vector<long long> v;
+        for (std::size_t i = 0; i < n; ++i)
+            v.push_back(CodedStream::Coordinate(group));
+        return v;
+    };
+    EXPECT_EQ(item(), "0(10:" + std::to_string(layer.size()) + ")");
+
+    EXPECT_EQ(item(), "0(11:35)");
+    EXPECT_EQ(item(), "5(19:32)");
+    // Per point x then y: the length symbols 0, 2 with the byte C8, 0, 0 for x, and 0 for every y.
+    std::vector<std::string> coded;
+    for (int k = 0; k < 4; ++k)
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            std::string text;
+            CodedStream::Coordinate(k == 0 ? m.firstPolyModels : k == 1 ? m.secondPolyModels : m.polyModels, &text);
+            coded.push_back(text);
+        }
+    EXPECT_EQ(coded, (std::vector<std::string>{"0", "0", "2 C8", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(item(), "1");
+
+    EXPECT_EQ(item(), "0(11:35)");
+    EXPECT_EQ(item(), "5(19:32)");
+    EXPECT_EQ(values(m.firstPolyModels, 2), Bent.first);
+    EXPECT_EQ(values(m.secondPolyModels, 2), Bent.second);
+    EXPECT_EQ(values(m.polyModels, 4), Bent.rest);
+    EXPECT_EQ(item(), "1");
+
+    for (int section = 0; section < 2; ++section)
+    {
+        EXPECT_EQ(item(), "0(12:67)") << section;
+        EXPECT_EQ(item(), "7(20:64)") << section;
+        EXPECT_EQ(values(m.firstHatchModels, 2), Zigzag.first) << section;
+        EXPECT_EQ(values(m.secondHatchModels, 2), Zigzag.second) << section;
+        EXPECT_EQ(values(m.hatchModels, 12), Zigzag.rest) << section;
+        EXPECT_EQ(item(), "1") << section;
+    }
+    EXPECT_EQ(item(), "1");
+    EXPECT_EQ(item(), "2(21:4)");
+    for (int i = 0; i < 4; ++i)
+        CodedStream::Next(m.byteModel);
+    EXPECT_EQ(item(), "8");
+}
+
+// An input that ends before its check value: what was coded stays, each open section is closed, the
+// stream ends and the trailer follows, and the compression reports failure.
+TEST(ContainerCompressor, AnInputWithoutItsCheckValueClosesWhatItOpened)
+{
+    std::string const plain = TrevTest::ScratchPath("nocrc.mtt");
+    std::string const container = TrevTest::ScratchPath("nocrc.pack");
+    std::string const field = Section(33, "abc");
+    std::string const polygon = Section(11, field);
+    TrevTest::WriteBytes(plain, Section(10, polygon) + Section(10, polygon).substr(0, 4));
+    EXPECT_FALSE(Compress(plain, container));
+    std::string const packed = TrevTest::ReadBytes(container);
+    EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
+    CodedStream stream(container);
+    std::string trace;
+    for (int guard = 0; guard < 12; ++guard)
+    {
+        unsigned const symbol = stream.Symbol();
+        trace += std::to_string(symbol);
+        if (symbol == SymbolOpen || symbol == SymbolRaw)
+        {
+            std::string const h = stream.Header();
+            trace += "(" + h + ")";
+            if (symbol == SymbolRaw)
+                for (long long i = 0, n = std::stoll(h.substr(h.find(':') + 1)); i < n; ++i)
+                    CodedStream::Next(stream.models->byteModel);
+        }
+        trace += " ";
+        if (symbol == SymbolEnd)
+            break;
+    }
+    // The second layer ends after its child's header: both are opened, and closed again.
+    std::string const layer = "0(10:" + std::to_string(polygon.size()) + ") ";
+    std::string const child = "0(11:" + std::to_string(field.size()) + ") ";
+    EXPECT_EQ(trace, layer + child + "2(33:3) 1 1 " + layer + child + "1 1 8 ");
+}
+
+// The laser values of two build-parameter sets: each float section codes its four bytes, in file order,
+// with the four models of its value.
+TEST(ContainerCompressor, LaserValuesCodeEachByteWithTheModelsOfTheirValue)
+{
+    std::string const plain = TrevTest::ScratchPath("laser.mtt");
+    std::string const container = TrevTest::ScratchPath("laser.pack");
+    std::vector<std::pair<unsigned, float>> const values = {{15, 800.5f}, {16, 195.25f}, {17, -0.75f},
+                                                            {15, 1200.0f}, {16, 90.0f}, {17, 2.5f}};
+    auto parameters = [&](std::size_t first) {
+        std::string content;
+        for (std::size_t i = first; i < first + 3; ++i)
+            content += Section(values[i].first, F32s({values[i].second}));
+        return Section(32, content);
+    };
+    std::string const sets = parameters(0) + parameters(3);
+    std::string const polygon = Section(11, sets);
+    TrevTest::WriteBytes(plain, Section(10, polygon) + Crc());
+    ASSERT_TRUE(Compress(plain, container));
+    CodedStream stream(container);
+    ContainerModels& m = *stream.models;
+    auto group = [&](unsigned id) -> std::array<ModelOrder2, 4>& {
+        return id == 15 ? m.laserSpeedModels : id == 16 ? m.laserPowerModels : m.laserFocusModels;
+    };
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolOpen));
+    EXPECT_EQ(stream.Header(), "10:" + std::to_string(polygon.size()));
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolOpen));
+    EXPECT_EQ(stream.Header(), "11:" + std::to_string(sets.size()));
+    for (std::size_t set = 0; set < 2; ++set)
+    {
+        EXPECT_EQ(stream.Symbol(), unsigned(SymbolOpen));
+        EXPECT_EQ(stream.Header(), "32:18");
+        for (std::size_t i = 3 * set; i < 3 * set + 3; ++i)
+        {
+            EXPECT_EQ(stream.Symbol(), unsigned(SymbolFloat)) << i;
+            EXPECT_EQ(stream.Header(), std::to_string(values[i].first) + ":4") << i;
+            std::string bytes;
+            for (int k = 0; k < 4; ++k)
+                bytes += static_cast<char>(CodedStream::Next(group(values[i].first)[k]));
+            EXPECT_EQ(bytes, F32s({values[i].second})) << i;
+        }
+        EXPECT_EQ(stream.Symbol(), unsigned(SymbolClose));
+    }
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolClose));
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolClose));
+    EXPECT_EQ(stream.Symbol(), unsigned(SymbolRaw));
 }
 
 TEST(ContainerCompressor, RefusesMissingFilesAndBadTolerances)
@@ -396,6 +639,71 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
         HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
     TrevTest::RowName());
+
+// A stream coded by hand with known residuals, as another writer of the container would code it, restores
+// to exact coordinates: polygons predicted from their last step and hatches by the jump rule, each kind
+// twice, so that the second section of a kind reads with the models the first one trained.
+TEST(ContainerDecompressor, RestoresCoordinatesFromHandCodedResiduals)
+{
+    std::vector<std::string> const sections = {PolygonSection(Bent), PolygonSection(Straight), HatchSection(Zigzag),
+                                               HatchSection(Zigzag)};
+    std::string layer;
+    for (std::string const& section : sections)
+        layer += section;
+    std::string const plain = Section(10, layer) + Crc();
+    std::string const container = TrevTest::ScratchPath("hand.pack");
+    std::string const restored = TrevTest::ScratchPath("hand.out");
+    TrevTest::WriteBytes(container, CraftContainer([&](ContainerModels& m, M2DSliceIOCompressor&) {
+        auto code = [&](CodedCoordinates const& c, bool hatch) {
+            ContainerModels::CoordinateGroup* groups[3] = {&m.firstPolyModels, &m.secondPolyModels, &m.polyModels};
+            if (hatch)
+                groups[0] = &m.firstHatchModels, groups[1] = &m.secondHatchModels, groups[2] = &m.hatchModels;
+            unsigned long long const bytes = 4 * c.grid.size();
+            m.sectionModel._Encode(SymbolOpen);
+            CodeHeader(m, hatch ? 12 : 11, Section(0, std::string(bytes, '\0')).size());
+            m.sectionModel._Encode(hatch ? SymbolHatch : SymbolPolygon);
+            CodeHeader(m, hatch ? 20 : 19, bytes);
+            for (int g = 0; g < 3; ++g)
+                for (long long v : g == 0 ? c.first : g == 1 ? c.second : c.rest)
+                    CodeCoordinate(*groups[g], v);
+            m.sectionModel._Encode(SymbolClose);
+        };
+        m.sectionModel._Encode(SymbolOpen);
+        CodeHeader(m, 10, layer.size());
+        code(Bent, false);
+        code(Straight, false);
+        code(Zigzag, true);
+        code(Zigzag, true);
+        m.sectionModel._Encode(SymbolClose);
+        m.sectionModel._Encode(SymbolRaw);
+        CodeHeader(m, 21, 4);
+        for (char c : U32(0x12345678))
+            m.byteModel._Encode(static_cast<unsigned char>(c));
+        m.sectionModel._Encode(SymbolEnd);
+    }));
+    ASSERT_TRUE(Decompress(container, restored));
+    EXPECT_TRUE(TrevTest::ReadBytes(restored) == plain);
+}
+
+// A float section of an ID that is no laser value cannot be restored: four zero bytes stand in its place,
+// and the restore fails there.
+TEST(ContainerDecompressor, AFloatSectionOfAnotherIdFailsAfterFourZeroBytes)
+{
+    std::string const container = TrevTest::ScratchPath("float18.pack");
+    std::string const restored = TrevTest::ScratchPath("float18.out");
+    TrevTest::WriteBytes(container, CraftContainer([](ContainerModels& m, M2DSliceIOCompressor&) {
+        m.sectionModel._Encode(SymbolOpen);
+        CodeHeader(m, 10, 6);
+        m.sectionModel._Encode(SymbolFloat);
+        CodeHeader(m, 18, 4);
+        for (int k = 0; k < 4; ++k)
+            m.byteModel._Encode(0x41);
+        m.sectionModel._Encode(SymbolClose);
+        m.sectionModel._Encode(SymbolEnd);
+    }));
+    EXPECT_FALSE(Decompress(container, restored));
+    EXPECT_EQ(TrevTest::ReadBytes(restored), LF(10) + LF(6) + LF(18) + LF(4) + std::string(4, '\0'));
+}
 
 // The restored-size cap is checked before each piece is produced; the temporary restore leaves nothing.
 TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)

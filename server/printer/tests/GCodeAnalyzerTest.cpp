@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"zero feed rate ignored", {"G1 X10 F600", "G1 X20 F0", "G1 X30 F-5"}, 3, 0},
         TimeCase{"R arc longer than the diameter", {"G1 F600", "G2 X10 Y0 R1"}, 5 * kPi * 60 / 600, 0},
         TimeCase{"R arc of zero chord", {"G1 F600", "G2 X0 Y0 R5"}, 0, 0},
-        TimeCase{"relative extrusion", {"M83", "G1 E2 F600", "G1 E-1", "G1 E1", "G1 E3"}, 0.5, 5}));
+        TimeCase{"relative extrusion", {"M83", "G1 E2 F600", "G1 E-1", "G1 E1", "G1 E3"}, 0.5, 5},
+        TimeCase{"relative positioning adds each move", {"G91", "G1 X10 F600", "G1 X10", "G1 Y10 Z0"}, 3, 0},
+        TimeCase{"relative positioning takes E as a step", {"G91", "G1 E2 F600", "G1 E2"}, 0.4, 4},
+        TimeCase{"back to absolute positioning", {"G91", "G1 X10 F600", "G90", "G1 X10"}, 1, 0},
+        TimeCase{"back to absolute extrusion", {"M83", "G1 E2 F600", "M82", "G1 E2", "G1 E3"}, 0.3, 3}));
 
 TEST(AnalyzerPosition, HomeSetPositionAndHostHome)
 {

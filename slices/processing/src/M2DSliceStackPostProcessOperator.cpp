@@ -175,11 +175,7 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
             if (progress.IsCancelled())
                 stop = true;
             else if (window->IsInputSliceValid(q))
-            {
-                std::vector<M2DSlice*> outputs =
-                    _AddOutputSlices(window->GetAreaInfo(q)->GetInputSlice()->GetZArea());
-                _ProcessParallelFor(window->GetAreaInfo(q), layer + q, outputs);
-            }
+                _ProcessParallelFor(window->GetAreaInfo(q), layer + q, _OutputSlicesOf(*window->GetAreaInfo(q)));
         }
         if (!stop)
         {
@@ -216,6 +212,11 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
     bool const finished = done && !progress.IsCancelled();
     m_hatchers.clear();
     return finished;
+}
+
+Operator::OutputSlices Operator::_OutputSlicesOf(M2DSliceAreaInfo const& info) const
+{
+    return [this, area = info.GetInputSlice()->GetZArea()] { return _AddOutputSlices(area); };
 }
 
 std::vector<M2DSlice*> Operator::_AddOutputSlices(M2DSliceZArea const& area) const

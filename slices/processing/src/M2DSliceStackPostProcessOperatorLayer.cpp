@@ -1,9 +1,8 @@
-// One post-processed layer, step by step, and the border members that use the operator's own objects.
+// One post-processed layer, step by step, and the border creation with the operator's own objects.
 
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
 
 #include "M2DSliceStackPostProcessFlagFilter.h"
-#include "slices/processing/M2DSliceStackPostProcessUtilities.h"
 #include "slices/slicedata/M2DSliceConversionUtilities.h"
 
 #include <cmath>
@@ -11,7 +10,7 @@
 namespace M2DSliceStackPostProcess
 {
 void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
-                                   std::vector<M2DSlice*>& outputs) const
+                                   OutputSlices const& outputs) const
 {
     Parameters const& p = *m_parameters;
     M2DSlice const* input = info->GetInputSlice();
@@ -58,7 +57,8 @@ void Operator::_ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t la
 
     _Sort(input, slice);
 
-    _SplitScanAreas(outputs, slice, layerIndex);
+    std::vector<M2DSlice*> targets = outputs();
+    _SplitScanAreas(targets, slice, layerIndex);
     slice.Clear();
 }
 
@@ -73,45 +73,6 @@ void Operator::_CreateBorders(M2DSlice& slice, M2DSliceAreaInfo const* info, MBo
     context.layerIndex = layerIndex;
     context.z = z;
     m_border_creator->Operate(context);
-}
-
-void Operator::_AddContoursToVectorLayer(
-    M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors,
-    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> startPoints,
-    boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> nextPoint, M2DSliceContourPoint& last,
-    std::int64_t overlap, Accuracy const& accuracy, bool newBlockPerContour) const
-{
-    M2DSliceStackPostProcessUtilities::ReduceAndAddContours(layer, vectors, std::move(startPoints),
-                                                            std::move(nextPoint), last, overlap, accuracy,
-                                                            newBlockPerContour);
-}
-
-void Operator::_AddContoursToVectorLayer(M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors) const
-{
-    M2DSliceContourPoint scratch;
-    _AddContoursToVectorLayer(layer, vectors, {}, {}, scratch, 0, m_parameters->Accuracy,
-                              m_parameters->VectorSorting.VectorBlockGrouping.NewVectorBlockPerContour);
-}
-
-boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
-Operator::_CreateBorderStartingPointCalculator(std::int64_t layerIndex, M2DSliceVectorTypeInfo const& type) const
-{
-    if (!m_starting_point_calculator_factory)
-        return {};
-    IStartingPointCalculatorFactory::Context context;
-    context.layerIndex = layerIndex < 0 ? 0 : std::uint64_t(layerIndex);
-    context.layerThickness = m_layer_thickness;
-    context.typeInfo = type;
-    return m_starting_point_calculator_factory->CreateBorderStartingPointCalculator(context);
-}
-
-boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> Operator::_CreateContourReordering(std::int64_t layerIndex) const
-{
-    if (!m_contour_reordering_factory)
-        return {};
-    IContourReorderingFactory::Context context;
-    context.layerIndex = layerIndex < 0 ? 0 : std::uint64_t(layerIndex);
-    return m_contour_reordering_factory->CreateContourReordering(context);
 }
 
 void Operator::_Sort(M2DSlice const* input, M2DSlice& output) const

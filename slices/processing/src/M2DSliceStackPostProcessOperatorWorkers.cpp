@@ -100,11 +100,7 @@ void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std
         for (long q : layers)
             window.CalculateSubAreas(q);
         for (long q : layers)
-        {
-            std::vector<M2DSlice*> outputs =
-                _AddOutputSlices(window.GetAreaInfo(q)->GetInputSlice()->GetZArea());
-            _ProcessParallelFor(window.GetAreaInfo(q), first + q, outputs);
-        }
+            _ProcessParallelFor(window.GetAreaInfo(q), first + q, _OutputSlicesOf(*window.GetAreaInfo(q)));
         return;
     }
     // A layer's sub-areas read the rough skins of its neighbours, which are all made; it writes only its
@@ -115,13 +111,15 @@ void Operator::_ProcessBatch(I2DSliceAreaInfoCalculator& window, long count, std
     tasks.Run(layers.size(), [&](std::size_t i) {
         window.CalculateSubAreas(layers[i]);
         M2DSliceAreaInfo const* info = window.GetAreaInfo(layers[i]);
-        std::vector<M2DSlice*> outputs;
-        for (std::size_t k = 0; k < stacks; ++k)
-        {
-            made[i * stacks + k] = std::make_unique<M2DSlice>(info->GetInputSlice()->GetZArea());
-            outputs.push_back(made[i * stacks + k].get());
-        }
-        _ProcessParallelFor(info, first + layers[i], outputs);
+        _ProcessParallelFor(info, first + layers[i], [&, i, info] {
+            std::vector<M2DSlice*> outputs;
+            for (std::size_t k = 0; k < stacks; ++k)
+            {
+                made[i * stacks + k] = std::make_unique<M2DSlice>(info->GetInputSlice()->GetZArea());
+                outputs.push_back(made[i * stacks + k].get());
+            }
+            return outputs;
+        });
     });
     for (std::size_t i = 0; i < layers.size(); ++i)
     {

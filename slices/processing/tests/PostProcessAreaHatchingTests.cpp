@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -22,12 +23,14 @@ struct HatchAreaFixture : ::testing::Test
 {
     std::shared_ptr<Parameters> p = MakeParameters();
     Poly shape = RectCW(250, 250, 20250, 20250);
+    boost::shared_ptr<IStartingPointCalculatorFactory> startingPoints;
 
     M2DSlice Run(std::uint64_t layer, std::vector<Poly> const& polys)
     {
         HatchingContext c;
         c.parameters = p.get();
         c.layerThickness = 100;
+        c.startingPoints = startingPoints;
         HatchingSteps steps(c);
         auto info = MakeInfo({{M2DSliceAreaInfo::SliceArea, polys}, {M2DSliceAreaInfo::Core, polys}});
         M2DSlice input(static_cast<std::int64_t>(layer * 100));
@@ -128,6 +131,70 @@ TEST_F(HatchAreaFixture, FillContoursInsideTheBorders)
     EXPECT_EQ(minX, 4500);
     EXPECT_EQ(fills[0].info.GetIndex(e2DSliceVectorTypeIndexBorder), 3);
     EXPECT_EQ(fills[1].info.GetIndex(e2DSliceVectorTypeIndexScanPriority), 0); // Count - 1 - i
+}
+
+// Starts fill contour 1 (border index 2 with one border) at its corner of largest x + y, every other
+// contour at its corner of smallest x + y.
+class CornerStarts : public IStartingPointCalculatorFactory
+{
+    struct Corner : M2DSliceUtilities::IContourStartingPointCalculator
+    {
+        bool largest;
+        explicit Corner(bool l) : largest(l) {}
+        M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+        {
+            M2DSliceContourPoint const* best = contour.GetFirstPoint();
+            M2DSliceContourPoint const* q = best;
+            for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, q = q->next)
+                if ((q->x + q->y > best->x + best->y) == largest && q->x + q->y != best->x + best->y)
+                    best = q;
+            return best;
+        }
+    };
+
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
+    CreateBorderStartingPointCalculator(Context const& context) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(
+            new Corner(context.typeInfo.GetIndex(e2DSliceVectorTypeIndexBorder) == 2));
+    }
+};
+
+// With the closest neighbour, fill contours 0 and 1 start where the starting points say and the later ones
+// nearest to where fill contour 1 started; without it, every one where the starting points say.
+TEST_F(HatchAreaFixture, LaterFillContoursStartNearestToTheSecond)
+{
+    p->Hatching.FillContours.Enabled = true;
+    p->Hatching.FillContours.OffsetFromOutline = true;
+    p->Hatching.FillContours.Count = 4;
+    p->Hatching.FillContours.BorderOffset = 1000;
+    p->Hatching.FillContours.ContourDistance = 1000;
+    startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new CornerStarts());
+    shape = RectCW(0, 0, 20000, 20000);
+    for (bool closest : {true, false})
+    {
+        p->VectorSorting.FindClosestNeighbor = closest;
+        std::vector<std::pair<std::int64_t, std::int64_t>> starts;
+        for (Block const& b : Blocks(Run(0, {shape})))
+            if (b.type == e2DSliceVectorTypeHatchingBorder)
+                starts.emplace_back(b.vectors.front().x1, b.vectors.front().y1);
+        using Start = std::pair<std::int64_t, std::int64_t>;
+        std::vector<Start> const expected =
+            closest ? std::vector<Start>{{1000, 1000}, {18000, 18000}, {17000, 17000}, {16000, 16000}}
+                    : std::vector<Start>{{1000, 1000}, {18000, 18000}, {3000, 3000}, {4000, 4000}};
+        EXPECT_EQ(starts, expected) << (closest ? "closest neighbour" : "starting points");
+    }
+}
+
+TEST_F(HatchAreaFixture, HatchLinesShorterThanTheFilterDistanceAreDropped)
+{
+    Poly const triangle = {{250, 250}, {250, 20250}, {20250, 250}};
+    auto lengths = [&](std::int64_t filter) {
+        p->Hatching.FilterDistance = filter;
+        return LineLengths(Run(0, {triangle}), e2DSliceVectorTypeHatching);
+    };
+    ExpectOnlyShortLinesDropped(lengths(0), lengths(5000), 5000);
 }
 
 TEST_F(HatchAreaFixture, OddLayerWithoutOddHatchingOutlinesPatternCells)

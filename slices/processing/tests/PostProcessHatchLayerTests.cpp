@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <boost/any.hpp>
 
 using namespace hatchtest;
@@ -225,6 +228,59 @@ TEST(SortVectorsInHatchLayer, InversionThenOrderThenRetraction)
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0].u, 1);
     EXPECT_EQ(v[0].end, 90);
+}
+
+// Exactly one ordering, by priority: random order, then the optimised sort, then the meander alternation
+// (of the record or of its meanders), else none; each run on the inverted lines.
+TEST(SortVectorsInHatchLayer, OneOrderingByPriority)
+{
+    auto p = MakeParameters();
+    HatchingContext c;
+    c.parameters = p.get();
+    HatchingSteps steps(c);
+    // Lines 10 apart; the sort goes on at the nearer piece of the next line, the alternation in list order.
+    auto lines = [] {
+        MHatchLayer l;
+        l.spacing = 10;
+        for (MHatchVector const& v : {MHatchVector{0, 0, 10}, MHatchVector{0, 90, 100}, MHatchVector{10, 0, 10},
+                                      MHatchVector{20, 0, 100}})
+            l.AddVector(v);
+        return l;
+    };
+    auto text = [](MHatchLayer const& l) {
+        std::string t;
+        for (MHatchVector const& v : l.GetVectors())
+            t += std::to_string(v.u) + ":" + std::to_string(v.start) + ">" + std::to_string(v.end) + " ";
+        return t;
+    };
+    struct Row
+    {
+        char const* name;
+        bool randomize, optimized, alternation, meanders;
+        void (MHatchLayer::*ordering)();
+    } const rows[] = {{"random first", true, true, true, true, &MHatchLayer::Randomize},
+                      {"then the sort", false, true, true, true, &MHatchLayer::Sort},
+                      {"then the alternation", false, false, true, false, &MHatchLayer::ZigZag},
+                      {"or the meanders", false, false, false, true, &MHatchLayer::ZigZag},
+                      {"else none", false, false, false, false, nullptr}};
+    std::set<std::string> distinct;
+    for (Row const& row : rows)
+    {
+        MHatching h = p->Hatching;
+        h.RandomizeOrder = row.randomize;
+        h.OptimizedSorting = row.optimized;
+        h.EnabledMeanderAlternation = row.alternation;
+        h.Meanders.Enabled = row.meanders;
+        MHatchLayer x = lines();
+        steps._SortVectorsInHatchLayer(M2DSliceContourLayer(), true, false, &x, nullptr, &h);
+        MHatchLayer expected = lines();
+        expected.Invert(true, false);
+        if (row.ordering != nullptr)
+            (expected.*row.ordering)();
+        EXPECT_EQ(text(x), text(expected)) << row.name;
+        distinct.insert(text(expected));
+    }
+    EXPECT_EQ(distinct.size(), 4u) << "random, sorted, alternated and plain orders differ";
 }
 
 namespace

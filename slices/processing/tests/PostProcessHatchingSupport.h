@@ -7,6 +7,10 @@
 #include "slices/processing/M2DSliceStackPostProcessHatching.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -96,6 +100,29 @@ inline std::size_t CountVectors(M2DSlice const& slice, std::int32_t type)
         if (b.type == type)
             n += b.vectors.size();
     return n;
+}
+
+// The length of every vector of the type, in order.
+inline std::vector<double> LineLengths(M2DSlice const& slice, std::int32_t type)
+{
+    std::vector<double> out;
+    for (Block const& b : Blocks(slice))
+        if (b.type == type)
+            for (auto const& v : b.vectors)
+                out.push_back(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)));
+    return out;
+}
+
+// A run with a filter length kept exactly the lines of the unfiltered run that are at least that long, on
+// a fixture with shorter ones.
+inline void ExpectOnlyShortLinesDropped(std::vector<double> const& all, std::vector<double> const& kept, double minimum)
+{
+    std::size_t const longEnough =
+        static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](double l) { return l >= minimum; }));
+    ASSERT_LT(longEnough, all.size()) << "the fixture has short lines";
+    EXPECT_EQ(kept.size(), longEnough);
+    for (double l : kept)
+        EXPECT_GE(l, minimum);
 }
 
 inline double VectorLength(M2DSlice const& slice, std::int32_t type)

@@ -3,13 +3,18 @@
 
 #include "SliceProcessingTestSupport.h"
 
+#include "slices/processing/M2DSliceLocalBuffer.h"
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace slicetest;
 using namespace M2DSliceStackPostProcess;
@@ -221,6 +226,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatorWalk,
                                            WalkRow{"FewerLayersThanABatch", true, false, 2}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// Every output stack carries the hatch settings the slice writers put into their files; the defaults of
+// the record there differ from the hatching's, so each field shows whether it was given.
+TEST_F(OperatorFixture, EveryOutputCarriesTheHatchSettingsOfTheSliceFiles)
+{
+    p.Hatching.DistanceX = 3001;
+    p.Hatching.DistanceY = 2001;
+    p.Hatching.Star.Staggered = false;
+    p.Hatching.Star.Alternated = false;
+    p.Hatching.Star.Retracted = false;
+    p.Hatching.Star.RetractDistance = 700;
+    p.Hatching.AlternateXandYLayers = true;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    for (M2DSliceStack const* out : {&first, &second})
+    {
+        MSliceFileParameters const* f = out->GetSliceParameters();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->m_hatchDistanceX, 3001);
+        EXPECT_EQ(f->m_hatchDistanceY, 2001);
+        EXPECT_EQ(f->m_hatchOffsetX, 1500); // halves, truncated
+        EXPECT_EQ(f->m_hatchOffsetY, 1000);
+        EXPECT_FALSE(f->m_staggered);
+        EXPECT_FALSE(f->m_alternated);
+        EXPECT_FALSE(f->m_retracted);
+        EXPECT_EQ(f->m_retractDistance, 700);
+        EXPECT_TRUE(f->m_alternateXandYLayers);
+    }
+}
+
 TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
 {
     FillSquares(input, 4, 100);
@@ -233,6 +268,190 @@ TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
         EXPECT_EQ(input.GetSlice(i)->GetBorder().GetNumContours(), 0u) << i;
         EXPECT_NEAR(VectorLength(*input.GetSlice(i)), 4 * 100000.0, 1.0) << i;
     }
+}
+
+// n layers of two squares side by side, the left one holding a core of set 0.
+void FillTwoRegionsWithACore(M2DSliceStack& stack, int n, std::int64_t thickness)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        M2DSliceZArea area(i * thickness);
+        area.zTop = i * thickness + thickness;
+        auto border = stack.AddSlicePosition(area)->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+        AddContour(*border, RectCW(200000, 0, 300000, 100000))->SetOuter(true);
+        M2DSliceContour* core = AddContour(*border, RectCW(30000, 30000, 70000, 70000));
+        core->SetOuter(true);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
+    }
+}
+
+// The core of a set that groups three layers is the area those layers share, hatched on the group's last
+// layer: the middle layer's smaller core bounds it.
+TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLastLayer)
+{
+    input.SetSliceThickness(100); // groups are counted in layers of the stack's thickness
+    for (int i = 0; i < 3; ++i)
+    {
+        M2DSliceZArea area(i * 100);
+        area.zTop = i * 100 + 100;
+        auto border = input.AddSlicePosition(area)->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+        std::int64_t const inset = i == 1 ? 35000 : 30000;
+        M2DSliceContour* core = AddContour(*border, RectCW(inset, inset, 100000 - inset, 100000 - inset));
+        core->SetOuter(true);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
+    }
+    // The smallest x of the core's hatch lines per layer; -1 where the layer has none.
+    auto coreStarts = [&](std::uint64_t layers) {
+        Parameters q = p;
+        q.Core3d.emplace_back();
+        q.Core3d[0].NumberOfLayers = layers;
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(q);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        std::vector<std::int64_t> starts;
+        for (unsigned long i = 0; i < out.GetNumSlices(); ++i)
+        {
+            std::int64_t least = -1;
+            for (M2DSliceVectorBlock const* b = out.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+                if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching &&
+                    b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore3D) == 0)
+                    for (M2DSliceVector const& v : *b)
+                        least = least < 0 ? std::min(v.x1, v.x2) : std::min({least, v.x1, v.x2});
+            starts.push_back(least);
+        }
+        return starts;
+    };
+    std::vector<std::int64_t> const single = coreStarts(1), grouped = coreStarts(3);
+    ASSERT_EQ(single.size(), 3u);
+    ASSERT_EQ(grouped.size(), 3u);
+    // The lines run to the core's edge (within a unit of the clipped end).
+    EXPECT_NEAR(double(single[2]), 30000.0, 2.0) << "alone, the last layer hatches its own core";
+    EXPECT_EQ(grouped[0], -1);
+    EXPECT_EQ(grouped[1], -1);
+    EXPECT_NEAR(double(grouped[2]), 35000.0, 2.0) << "grouped, the core is the part all three layers share";
+}
+
+struct OwnOutputRow
+{
+    char const* name;
+    std::int64_t threads;
+    int layers; // on two threads, 7 layers leave a last batch of one
+};
+
+class OperatorOwnOutput : public OperatorFixture, public ::testing::WithParamInterface<OwnOutputRow>
+{
+};
+
+// The region sort and the core split read the layer's input slice: an input given as its own output keeps
+// it until the layer's toolpaths are made, and gets the toolpaths a separate output gets.
+TEST_P(OperatorOwnOutput, GetsTheToolpathsOfASeparateOutput)
+{
+    OwnOutputRow const& row = GetParam();
+    p.VectorSorting.ByRegionSorting.Enabled = true;
+    p.VectorSorting.ByRegionSorting.SortRegionsType = MVectorSorting::ByRegionSorting::SortXY;
+    p.Core3d.emplace_back();
+    p.Core3d[0].Hatching.Angle = 45;
+    ThreadingParameters threading;
+    threading.NumThreads = row.threads;
+    auto run = [&](M2DSliceStack& in, M2DSliceStack& out) {
+        Operator o;
+        o.SetThreadingParameters(threading);
+        o.SetInput(&in);
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+    };
+    M2DSliceStack separateInput, separate;
+    FillTwoRegionsWithACore(separateInput, row.layers, 100);
+    run(separateInput, separate);
+    std::vector<std::string> const expected = Toolpaths(separate);
+    ASSERT_EQ(expected.size(), std::size_t(row.layers));
+    EXPECT_NE(expected[0].find(" area 1 "), std::string::npos) << "the right square is a region of its own";
+    EXPECT_NE(expected[0].find(" core 0:"), std::string::npos) << "the core is hatched with its own set";
+
+    FillTwoRegionsWithACore(input, row.layers, 100);
+    run(input, input);
+    std::vector<std::string> const own = Toolpaths(input);
+    ASSERT_EQ(own.size(), expected.size());
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_EQ(own[i], expected[i]) << "layer " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorOwnOutput,
+                         ::testing::Values(OwnOutputRow{"OneThread", 1, 4}, OwnOutputRow{"TwoThreads", 2, 7}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+// Hatch vectors of a slice.
+std::size_t HatchCount(M2DSlice const& s)
+{
+    std::size_t n = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
+        n += b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching ? b->size() : 0;
+    return n;
+}
+
+TEST_F(OperatorFixture, OnlyEveryThirdLayerIsHatched)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    p.Hatching.OnlyHatchMultiplesOf = 3;
+    FillSquares(input, 7, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 7u);
+    for (unsigned long i = 0; i < 7; ++i)
+    {
+        M2DSlice const& s = *first.GetSlice(i);
+        bool const hatched = s.GetZArea().z % 300 == 0; // 0, 300, 600
+        EXPECT_EQ(HatchCount(s) > 0, hatched) << "z " << s.GetZArea().z;
+        EXPECT_NEAR(VectorLength(s), 4 * 100000.0, 1.0) << "every layer keeps its border, z " << s.GetZArea().z;
+    }
+}
+
+// Blocks cut where one vector does not start at the end of the one before it: every block is then one
+// connected polyline.
+TEST_F(OperatorFixture, PolylineBlocksHoldOnlyConnectedVectors)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    p.VectorSorting.VectorBlockGrouping.SplitInPolylineBlocks = true;
+    p.VectorSorting.VectorBlockGrouping.PolylineGapDistance = 0;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    M2DSlice const& s = *first.GetSlice(0);
+    ASSERT_GT(HatchCount(s), 1u);
+    std::size_t blocks = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next, ++blocks)
+        for (std::size_t i = 1; i < b->size(); ++i)
+            EXPECT_TRUE((*b)[i].x1 == (*b)[i - 1].x2 && (*b)[i].y1 == (*b)[i - 1].y2)
+                << "block " << blocks << " vector " << i;
+    EXPECT_GE(blocks, HatchCount(s));
+}
+
+TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
+{
+    Parameters byRegion = p;
+    byRegion.VectorSorting.ByRegionSorting.Enabled = true;
+    byRegion.VectorSorting.ByRegionSorting.SortRegionsType = MVectorSorting::ByRegionSorting::SortXY;
+    FillTwoRegionsWithACore(input, 2, 100);
+    auto run = [&](std::vector<Parameters const*> const& settings) {
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        for (Parameters const* s : settings)
+            o.SetParameters(*s);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        return Toolpaths(out);
+    };
+    std::vector<std::string> const regions = run({&byRegion}), plain = run({&p});
+    ASSERT_NE(regions, plain);
+    EXPECT_EQ(run({&byRegion, &p}), regions);
+    EXPECT_EQ(run({&p, &byRegion}), plain);
 }
 
 TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
@@ -294,6 +513,65 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     EXPECT_DOUBLE_EQ(VectorLength(*out.GetSlice(0)), VectorLength(*first.GetSlice(0)));
 }
 
+// ---- setters ----
+
+// Counts the border starting-point calculators asked for; the contours keep their own starting points.
+class CountingStartingPoints : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
+    CreateBorderStartingPointCalculator(Context const&) override
+    {
+        ++asked;
+        return {};
+    }
+    int asked = 0;
+};
+
+TEST_F(OperatorFixture, AStartingPointFactorySetAfterTheParametersReplacesTheirs)
+{
+    FillSquares(input, 2, 100);
+    op.SetParameters(p);
+    auto factory = boost::make_shared<CountingStartingPoints>();
+    op.SetStartingPointCalculatorFactory(factory);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    EXPECT_EQ(factory->asked, 2) << "one border on each of two layers";
+}
+
+// The process-wide default threading reaches the operators made after it: the window creator is asked for
+// a window of the batch it gives. An empty creator leaves the one held.
+TEST_F(OperatorFixture, LaterOperatorsTakeTheDefaultThreadingAndKeepTheirWindowCreator)
+{
+    struct RestoreDefault
+    {
+        ThreadingParameters kept = Operator::GetDefaultThreadingParameters();
+        ~RestoreDefault() { Operator::SetDefaultThreadingParameters(kept); }
+    } const restore;
+    FillSquares(input, 4, 100);
+    std::vector<unsigned long> asked;
+    auto run = [&] {
+        Operator o;
+        o.SetInput(&input);
+        M2DSliceStack out;
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        o.SetSliceAreaInfoCalculatorCreator([&](unsigned long batch) {
+            asked.push_back(batch);
+            return new M2DSliceLocalBuffer(M2DSliceLocalBuffer::Parameters(), batch);
+        });
+        o.SetSliceAreaInfoCalculatorCreator({});
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        EXPECT_EQ(out.GetNumSlices(), 4u);
+    };
+    ThreadingParameters off;
+    off.Enabled = false;
+    Operator::SetDefaultThreadingParameters(off);
+    run();
+    Operator::SetDefaultThreadingParameters(ThreadingParameters());
+    run();
+    EXPECT_EQ(asked, (std::vector<unsigned long>{1, 3}));
+}
+
 // ---- angles ----
 
 struct AngleRow
@@ -330,6 +608,64 @@ INSTANTIATE_TEST_SUITE_P(Rows, OperatorAngles,
                                            AngleRow{"MultiplesZero", 90, 0, {0, 90, 180}},
                                            AngleRow{"MultiplesNegative", 90, -3, {0, 90, 180}}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// The directions the gas flow and the rotation window give, layer by layer; the increment is 67 degrees.
+struct GasFlowRow
+{
+    char const* name;
+    std::function<void(MHatching&)> set;
+    M2DSliceGridSplitParameters::MShape shape;
+    std::vector<double> hatch, pattern; // per layer
+};
+
+class OperatorGasFlowAngles : public OperatorFixture, public ::testing::WithParamInterface<GasFlowRow>
+{
+};
+
+TEST_P(OperatorGasFlowAngles, TurnPerLayer)
+{
+    GasFlowRow const& row = GetParam();
+    p.Hatching.AngleIncrement = 67;
+    row.set(p.Hatching);
+    p.Pattern.Type = row.shape;
+    FillSquares(input, int(row.hatch.size()), 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    for (std::size_t t = 0; t < row.hatch.size(); ++t)
+    {
+        EXPECT_NEAR(op.GetHatchAngle(0, t), row.hatch[t], 1e-9) << t;
+        EXPECT_NEAR(op.GetPatternAngle(0, t), row.pattern[t], 1e-9) << t;
+    }
+}
+
+void GasFlowAt30(MHatching& h)
+{
+    h.ConsiderGasFlow = true;
+    h.GasFlowDirection = 390; // a full turn more than 30
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperatorGasFlowAngles,
+    ::testing::Values(
+        // Directions 0, 67, 134, 201: square cells take the direction within a quarter turn from the flow.
+        GasFlowRow{"SquareCells", GasFlowAt30, M2DSliceGridSplitParameters::Rectangular, {30, 97, 74, 51},
+                   {30, 97, 74, 51}},
+        // Lines reversed into the half-turn about the flow; stripes about the flow turned a quarter.
+        GasFlowRow{"Stripes", GasFlowAt30, M2DSliceGridSplitParameters::Stripe, {0, 67, 314, 21},
+                   {180, 67, 134, 201}},
+        GasFlowRow{"OtherCells", GasFlowAt30, M2DSliceGridSplitParameters::Hexagonal, {0, 67, 314, 21},
+                   {0, 67, 314, 21}},
+        GasFlowRow{"WithoutGasFlow", [](MHatching&) {}, M2DSliceGridSplitParameters::Stripe, {0, 67, 134, 201},
+                   {0, 67, 134, 201}},
+        // A window of 120 degrees about 0: 67 turns back by the window to 307, the next turn from there.
+        GasFlowRow{"LimitedRotation",
+                   [](MHatching& h) {
+                       h.LimitRotation = true;
+                       h.GasFlowDirection = 0;
+                       h.WindowSize = 120;
+                   },
+                   M2DSliceGridSplitParameters::Rectangular, {0, 307, 14, 321, 28}, {0, 307, 14, 321, 28}}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
 {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 using namespace hatchtest;
 using slicetest::RectCW;
@@ -121,6 +124,16 @@ TEST_F(SkinFixture, AHatchDistanceOfZeroMakesNoLines)
     EXPECT_EQ(CountVectors(Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 10000, 10000)}}}), e2DSliceVectorTypeHatchingDown), 0u);
 }
 
+TEST_F(SkinFixture, SkinLinesShorterThanTheFilterLengthAreDropped)
+{
+    Poly const triangle = {{250, 250}, {250, 10250}, {10250, 250}};
+    auto lengths = [&](std::int64_t filter) {
+        down.Hatching.FilterDistance = filter;
+        return LineLengths(Skin({{E::DownSkinHatchArea, {triangle}}}), e2DSliceVectorTypeHatchingDown);
+    };
+    ExpectOnlyShortLinesDropped(lengths(0), lengths(4000), 4000);
+}
+
 TEST_F(SkinFixture, AreaThresholdDropsNarrowStripsKeepsSquares)
 {
     down.AreaThresholdEnabled = true;
@@ -150,6 +163,81 @@ TEST_F(SkinFixture, DoubleWithoutGasFlowRunsBothHatchesOneWay)
     down.Hatching.DistanceY = 2000;
     M2DSlice const s = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}});
     EXPECT_EQ(CountVectors(s, e2DSliceVectorTypeHatchingDown), 10u + 5u);
+}
+
+// The skin hatch with the gas flow runs as a skin hatch without it at the angle that the flow rule gives.
+struct SkinGasRow
+{
+    char const* name;
+    M2DSliceGridSplitParameters::MShape shape;
+    bool twice;        // the skin's Double
+    bool skinFollows;  // the skin's ConsiderGas
+    double gasFlow;
+    double plainAngle; // the angle of the same lines without the gas flow, for a skin angle of 100
+};
+
+class SkinGasFlow : public SkinFixture, public ::testing::WithParamInterface<SkinGasRow>
+{
+};
+
+TEST_P(SkinGasFlow, TurnsTheHatchByTheFlowRule)
+{
+    SkinGasRow const& row = GetParam();
+    down.Pattern.Type = row.shape;
+    down.Hatching.Double = row.twice;
+    down.Hatching.DistanceY = 2000;
+    down.Hatching.Angle = 100;
+    down.Hatching.ConsiderGas = row.skinFollows;
+    p->Hatching.ConsiderGasFlow = true;
+    p->Hatching.GasFlowDirection = row.gasFlow;
+    std::map<E::EContourLayer, std::vector<Poly>> const area = {{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}};
+    std::vector<Block> const withFlow = OfType(Skin(area), e2DSliceVectorTypeHatchingDown);
+
+    p->Hatching.ConsiderGasFlow = false;
+    down.Hatching.Angle = row.plainAngle;
+    std::vector<Block> const plain = OfType(Skin(area), e2DSliceVectorTypeHatchingDown);
+    ASSERT_EQ(withFlow.size(), plain.size());
+    ASSERT_FALSE(plain.empty());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+    {
+        ASSERT_EQ(withFlow[i].vectors.size(), plain[i].vectors.size()) << i;
+        for (std::size_t k = 0; k < plain[i].vectors.size(); ++k)
+        {
+            M2DSliceVector const &a = withFlow[i].vectors[k], &b = plain[i].vectors[k];
+            EXPECT_TRUE(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2) << "block " << i << " line " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SkinGasFlow,
+    ::testing::Values(
+        // fmod(fmod(100, 90) + 30, 360) = 40, and the same rule on 40 gives 70.
+        SkinGasRow{"SquareCells", M2DSliceGridSplitParameters::Rectangular, false, true, 30, 70},
+        // 100 lies outside the half-turn [270, 90) about a flow of 0: it is reversed.
+        SkinGasRow{"Stripes", M2DSliceGridSplitParameters::Stripe, false, true, 0, 280},
+        // A double hatch keeps the skin's angle for both hatches.
+        SkinGasRow{"Double", M2DSliceGridSplitParameters::Rectangular, true, true, 30, 100},
+        SkinGasRow{"SkinIgnoresTheFlow", M2DSliceGridSplitParameters::Rectangular, false, false, 30, 100}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(SkinFixture, AFirstBorderPassRepeatsTheSkinBordersUnflagged)
+{
+    down.SkinBorder = true;
+    down.NumberOfSkinBorders = 1;
+    down.SkinBorderOffset = 500;
+    down.AddFirstSkinBorderScanPass = true;
+    auto const borders = OfType(Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 10250, 10250)}}}),
+                                e2DSliceVectorTypeHatchingDownBorder);
+    ASSERT_EQ(borders.size(), 2u);
+    EXPECT_TRUE(borders[0].info.GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+    EXPECT_FALSE(borders[1].info.GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+    EXPECT_EQ(borders[1].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 0);
+    ASSERT_EQ(borders[1].vectors.size(), borders[0].vectors.size());
+    for (std::size_t k = 0; k < borders[0].vectors.size(); ++k)
+        EXPECT_TRUE(borders[1].vectors[k].x1 == borders[0].vectors[k].x1 &&
+                    borders[1].vectors[k].y1 == borders[0].vectors[k].y1)
+            << k;
 }
 
 TEST_F(SkinFixture, SupportsAtTheLayerLeaveNoDownSkinHatch)
@@ -229,6 +317,18 @@ TEST_F(VolumeFixture, TheCoreFacesTowardItsNeighboursAreHatched)
     auto const b = Blocks(Run(3));
     ASSERT_FALSE(b.empty());
     EXPECT_EQ(b[0].info.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
+}
+
+TEST_F(VolumeFixture, FaceLinesShorterThanTheFilterLengthAreDropped)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    Core(0, 3, 0, 2, {{250, 250}, {250, 10250}, {10250, 250}});
+    auto lengths = [&](std::int64_t filter) {
+        p->Core3d[0].AdditionalVolume.FilterLength = filter;
+        return LineLengths(Run(1), e2DSliceVectorTypeHatchingUp);
+    };
+    ExpectOnlyShortLinesDropped(lengths(0), lengths(4000), 4000);
 }
 
 TEST_F(VolumeFixture, WithoutSubtractionTheWholeCoreIsHatchedAgain)

@@ -92,6 +92,47 @@ TEST_F(SorterFixture, LeftToRightOrdersVectorsByStartXThenYAndKeepsEqualStarts)
         EXPECT_EQ(compare.Compare(r.a, r.b), r.expected);
 }
 
+// The block rules by number: 0 inside-out, 2 laser melting and 4 (no name) the CFC rule of the slice
+// utilities, each giving its own order of the same blocks.
+TEST_F(SorterFixture, EachRuleNumberSortsWithItsOwnBlockRule)
+{
+    struct Row
+    {
+        std::int32_t type;
+        void (*rule)(M2DSliceVectorLayer&);
+    } const rows[] = {{MVectorSorting::InsideOut, M2DSliceUtilities::SortVectorBlocksInsideOut},
+                      {MVectorSorting::LaserMelting, M2DSliceUtilities::SortVectorBlocksLaserMelting},
+                      {4, M2DSliceUtilities::SortVectorBlocksInsstekCFC}};
+    auto fill = [](M2DSlice& slice) {
+        std::int64_t x = 0;
+        for (e2DSliceVectorType type :
+             {e2DSliceVectorTypeHatching, e2DSliceVectorTypeGeneral, e2DSliceVectorTypeBorder,
+              e2DSliceVectorTypeHatchingBorder, e2DSliceVectorTypeHatchingDown, e2DSliceVectorTypeHatchingUp,
+              e2DSliceVectorTypeBorderAdditional, e2DSliceVectorTypeHatchingDownBorder})
+            for (std::int64_t border : {1, 0})
+            {
+                M2DSliceVectorBlock* b = AddBlock(slice, {At(x += 10, 0)}, type);
+                b->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexBorder, border);
+            }
+    };
+    std::vector<std::vector<std::int64_t>> orders;
+    for (Row const& row : rows)
+    {
+        sorting.Type = MVectorSorting::EType(row.type);
+        output = M2DSlice(std::int64_t(0));
+        fill(output);
+        Run();
+        M2DSlice expected(std::int64_t(0));
+        fill(expected);
+        row.rule(*expected.GetVectorsUpdate());
+        EXPECT_EQ(FirstStartsX(output), FirstStartsX(expected)) << "rule " << row.type;
+        orders.push_back(FirstStartsX(expected));
+    }
+    EXPECT_NE(orders[0], orders[1]);
+    EXPECT_NE(orders[1], orders[2]);
+    EXPECT_NE(orders[0], orders[2]);
+}
+
 TEST_F(SorterFixture, InputBasedLaterEntryOfATypeSetsItsPriority)
 {
     sorting.Type = MVectorSorting::InputBased;

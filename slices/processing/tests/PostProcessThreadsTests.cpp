@@ -3,6 +3,7 @@
 // cache to temporary files, give the same toolpaths on every thread count as on one. The
 // ThreadSanitizer run of the tree runs these.
 
+#include "SliceProcessingTestSupport.h"
 #include "SlicedCubeTestSupport.h"
 
 #include "slices/slicedata/M2DSliceStackCaching.h"
@@ -25,26 +26,6 @@ void SliceTorus(M2DSliceStack& sliced)
     slicetest::SliceMesh(mesh, sliced);
 }
 
-// Every vector of every layer with its block's type, as text: two runs agree when the texts do.
-std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
-{
-    std::vector<std::string> layers;
-    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
-    {
-        M2DSlice const* slice = stack.GetSlice(i);
-        std::string text = std::to_string(slice->GetZArea().z);
-        for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b; b = b->next)
-        {
-            text += "\n" + std::to_string(b->GetTypeInfo().GetTypeID()) + ":";
-            for (M2DSliceVector const& v : *b)
-                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) +
-                        "," + std::to_string(v.y2);
-        }
-        layers.push_back(std::move(text));
-    }
-    return layers;
-}
-
 std::vector<std::string> PostProcessOn(M2DSliceStack const& sliced, Parameters const& p, std::int64_t threads)
 {
     M2DSliceStack out;
@@ -57,7 +38,7 @@ std::vector<std::string> PostProcessOn(M2DSliceStack const& sliced, Parameters c
     op.SetParameters(p);
     EXPECT_TRUE(op.Operate(nullptr)) << op.GetLastError();
     EXPECT_EQ(out.GetNumSlices(), sliced.GetNumSlices());
-    return Toolpaths(out);
+    return slicetest::Toolpaths(out);
 }
 
 void ExpectTheSameOnEveryThreadCount(char const* name, M2DSliceStack const& sliced, Parameters const& p)

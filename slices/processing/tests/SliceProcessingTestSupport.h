@@ -3,12 +3,14 @@
 // conversions to Clipper's paths (whose outer paths run the other way round).
 
 #include "slices/slicedata/M2DSliceLayers.h"
+#include "slices/slicedata/M2DSliceStack.h"
 
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace slicetest
@@ -159,5 +161,29 @@ inline Poly RandomPolygon(std::mt19937& rng, std::int64_t lo, std::int64_t hi, i
     for (int i = 0; i < n; ++i)
         p.push_back({c(rng), c(rng)});
     return p;
+}
+
+// Every vector of every layer of a stack with its block's type, area and 3D-core indices, as text: two runs
+// agree when the texts do.
+inline std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
+{
+    std::vector<std::string> layers;
+    for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+    {
+        M2DSlice const* slice = stack.GetSlice(i);
+        std::string text = std::to_string(slice->GetZArea().z);
+        for (M2DSliceVectorBlock const* b = slice->GetVectors().GetFirstBlock(); b; b = b->next)
+        {
+            M2DSliceVectorTypeInfo const& type = b->GetTypeInfo();
+            text += "\n" + std::to_string(type.GetTypeID()) + " area " +
+                    std::to_string(type.GetIndex(e2DSliceVectorTypeIndexArea)) + " core " +
+                    std::to_string(type.GetIndex(e2DSliceVectorTypeIndexCore3D)) + ":";
+            for (M2DSliceVector const& v : *b)
+                text += " " + std::to_string(v.x1) + "," + std::to_string(v.y1) + "," + std::to_string(v.x2) + "," +
+                        std::to_string(v.y2);
+        }
+        layers.push_back(std::move(text));
+    }
+    return layers;
 }
 } // namespace slicetest

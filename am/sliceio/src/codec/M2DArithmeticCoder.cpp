@@ -160,14 +160,12 @@ unsigned M2DArithmeticCoder::Encode(unsigned lowCount, unsigned highCount, unsig
 
 bool M2DArithmeticCoder::EncodeFinish()
 {
+    // Two bits (with the pending ones between them) pick the quarter of the range that lies inside the final
+    // interval, so the stream decodes whatever bits a reader finds after it: the container's trailer, a
+    // check value written over it, or the zeros of a limited read.
     unsigned emitted = 0;
-    if (m_low < FirstQuarter)
-    {
-        ++m_pending;
-        _EmitWithPending(0, emitted);
-    }
-    else
-        _SetBit(1);
+    ++m_pending;
+    _EmitWithPending(m_low < FirstQuarter ? 0 : 1, emitted);
     return _SetBitFlush();
 }
 

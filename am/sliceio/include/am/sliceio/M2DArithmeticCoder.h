@@ -83,7 +83,8 @@ public:
 
     // Codes [lowCount, highCount) out of total; returns the bits emitted by this call.
     unsigned Encode(unsigned lowCount, unsigned highCount, unsigned total);
-    // Writes the closing bits and flushes; the result of the flush.
+    // Writes the closing bits, after which the stream decodes whatever bits follow it, and flushes; the result
+    // of the flush.
     bool EncodeFinish();
 
     // The cumulative count in 0 to total - 1 that the next symbol's range contains (0 when the total is

@@ -129,9 +129,12 @@ private:
     void _MakeCoreSources(unsigned long batch);
     I2DSliceAreaInfoCalculator* _CreateSliceAreaInfoCalculator(unsigned long batch);
     void _CalculateAllHatchAndPatternAngles();
-    // One layer, in the order of its steps, into its output slices (one per output stack).
+    // Gives a layer its output slices (one per output stack), once its toolpaths are made and sorted.
+    using OutputSlices = std::function<std::vector<M2DSlice*>()>;
+    // One layer, in the order of its steps, into the output slices `outputs` gives it after the sort:
+    // an input given as its own output keeps its slice until then, for the sort and the core splits.
     void _ProcessParallelFor(M2DSliceAreaInfo const* info, std::int64_t layerIndex,
-                             std::vector<M2DSlice*>& outputs) const;
+                             OutputSlices const& outputs) const;
     // Operate's walk through the layers when they run on several threads (after the set-up).
     bool _OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
                            TrevSDK::Common::IncrementalProgressReporter& progress, unsigned long batch,
@@ -147,19 +150,12 @@ private:
     bool _WindowRunsOnWorkers() const;
     // Every output stack's slice at the area, made empty.
     std::vector<M2DSlice*> _AddOutputSlices(M2DSliceZArea const& area) const;
+    // Adds the output slices at the z area of the layer's input slice when called.
+    OutputSlices _OutputSlicesOf(M2DSliceAreaInfo const& info) const;
 
     // ---- border members with the operator's objects ----
     void _CreateBorders(M2DSlice& slice, M2DSliceAreaInfo const* info, MBorders const& borders,
                         std::int64_t layerIndex, std::int64_t z) const;
-    void _AddContoursToVectorLayer(M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors,
-                                   boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> startPoints,
-                                   boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> nextPoint,
-                                   M2DSliceContourPoint& last, std::int64_t overlap, Accuracy const& accuracy,
-                                   bool newBlockPerContour) const;
-    void _AddContoursToVectorLayer(M2DSliceContourLayer& layer, M2DSliceVectorLayer& vectors) const;
-    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>
-    _CreateBorderStartingPointCalculator(std::int64_t layerIndex, M2DSliceVectorTypeInfo const& type) const;
-    boost::shared_ptr<M2DSliceUtilities::INextPointFunctor> _CreateContourReordering(std::int64_t layerIndex) const;
 
     // ---- the hatching steps of a layer (M2DSliceStackPostProcessOperatorHatchSteps.cpp) ----
     // The context of the hatching steps for this run (after the core sources and the angles are made).
