@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImportRow{"cube_ascii.stl", "cube.txt", false, "", 0, {}, "Invalid file extension.",
                   "its name does not end in \".stl\"."},
         ImportRow{"malformed_facet_ascii.stl", "", false, "", 0, {}, "",
-                  "line 26: malformed facet (starting at line 23): expected \"vertex\", found \"vertx\"."}));
+                  "line 29: malformed facet (starting at line 23): expected \"vertex\", found \"endfacet\"."}));
 
 TEST_F(OperationsFixture, AFileThatCannotBeOpenedMakesNothing)
 {
