@@ -185,7 +185,7 @@ Item {
                         maximum: 275
                         connected: controls.connected
                         canHeat: controls.canHeat
-                    halted: controls.halted
+                        halted: controls.halted
                         available: nozzleBlock.availableNode ? nozzleBlock.availableNode.m_value : false
                     }
                     RowLayout {

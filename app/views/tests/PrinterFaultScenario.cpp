@@ -34,15 +34,6 @@ namespace ViewsTest
 namespace
 {
 
-std::vector<std::string> RecordedLines(std::filesystem::path const& record)
-{
-    std::ifstream in(record);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 /// The number after `letter` in a command's words; false when it has none.
 bool Word(std::string const& command, char letter, double& value)
 {
