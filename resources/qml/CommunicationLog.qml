@@ -107,6 +107,14 @@ Item {
         return m_preferences.get("folders").get("commlog_export")
     }
 
+    // The folder the save dialog starts in: the one a log was last saved to, else the home folder.
+    function startFolder() {
+        var folder = folderPreference()
+        var path = folder ? folder.m_value : ""
+        var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
+        return utilities && utilities.FolderOrHome ? utilities.FolderOrHome(path) : path
+    }
+
     function exportTo(fileUrl) {
         if (!logMap)
             return
@@ -226,9 +234,9 @@ Item {
             text: qsTr("Save log file")
             enabled: panel.logMap !== null
             onClicked: {
-                var folder = panel.folderPreference()
-                if (folder && folder.m_value.length > 0)
-                    saveDialog.folder = "file://" + folder.m_value
+                var start = panel.startFolder()
+                if (start.length > 0)
+                    saveDialog.folder = "file://" + start
                 saveDialog.open()
             }
         }

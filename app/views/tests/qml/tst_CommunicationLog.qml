@@ -38,6 +38,12 @@ Item {
     QtObject { id: exportFolder; property string m_value: "" }
     QtObject { id: folders; function get(name) { return name === "commlog_export" ? exportFolder : null } }
     QtObject { id: m_preferences; function get(name) { return name === "folders" ? folders : null } }
+    // As the C++ helper, on a machine whose only folder is "/tmp/logs here": a folder that is not there
+    // gives the home folder.
+    QtObject {
+        id: _applicationContext
+        property var utilities: ({ FolderOrHome: function(path) { return path === "/tmp/logs here" ? path : "/home/user" } })
+    }
 
     CommunicationLog {
         id: log
@@ -171,6 +177,15 @@ Item {
             compare(logPath.m_value, "/tmp/logs here/printer.log")
             compare(exportFolder.m_value, "/tmp/logs here")
             compare(root.exportAction.invoked, 1)
+        }
+
+        function test_the_save_dialog_starts_in_the_last_folder_or_home() {
+            exportFolder.m_value = ""
+            compare(log.startFolder(), "/home/user", "nothing saved yet")
+            log.exportTo("file:///tmp/logs%20here/printer.log")
+            compare(log.startFolder(), "/tmp/logs here")
+            exportFolder.m_value = "/tmp/gone"
+            compare(log.startFolder(), "/home/user", "a folder no longer there")
         }
     }
 }
