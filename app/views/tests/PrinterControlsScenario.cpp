@@ -282,7 +282,7 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
             << "the halt line in the log";
         QQuickItem* logView = driver.Find("logView");
         // Shown at the end of the list, where it was appended.
-        logView->setProperty("contentY", logView->property("contentHeight").toDouble() - logView->height());
+        QMetaObject::invokeMethod(logView, "positionViewAtEnd");
         driver.WaitForFrame();
         QString const text = haltLine->property("text").toString();
         std::cout << "the halt line: \"" << text.toStdString() << "\" in " << haltLine->property("lineCount").toInt()
