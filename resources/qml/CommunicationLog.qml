@@ -55,7 +55,7 @@ Item {
     function appendText(value) {
         if (!value)
             return
-        var follow = view.atYEnd || view.count === 0
+        var follow = view.following || view.count === 0
         var parts = String(value).split("\n")
         for (var i = 0; i < parts.length; ++i) {
             var raw = parts[i].replace(/\r$/, "")
@@ -107,6 +107,14 @@ Item {
         return m_preferences.get("folders").get("commlog_export")
     }
 
+    // The folder the save dialog starts in: the one a log was last saved to, else the home folder.
+    function startFolder() {
+        var folder = folderPreference()
+        var path = folder ? folder.m_value : ""
+        var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
+        return utilities && utilities.FolderOrHome ? utilities.FolderOrHome(path) : path
+    }
+
     function exportTo(fileUrl) {
         if (!logMap)
             return
@@ -142,12 +150,16 @@ Item {
         anchors.margins: 6
         spacing: 4
 
-        RowLayout {
+        // The filter goes below the title where both do not fit side by side.
+        Flow {
             Layout.fillWidth: true
+            spacing: 8
             Label {
+                objectName: "logTitle"
                 text: qsTr("Communication log")
                 font.bold: true
-                Layout.fillWidth: true
+                height: filterBox.height
+                verticalAlignment: Text.AlignVCenter
             }
             CheckBox {
                 id: filterBox
@@ -172,8 +184,22 @@ Item {
                 anchors.margins: 2
                 clip: true
                 model: shownLines
+                // The newest line stays in view until the user scrolls away from the end, also when lines
+                // laid out later (the page shown again, a long line wrapped) make the list taller.
+                property bool following: true
+                function keepTheEnd() {
+                    if (following && !moving && !logScrollBar.pressed)
+                        positionViewAtEnd()
+                }
+                onMovementEnded: following = atYEnd
+                onContentHeightChanged: Qt.callLater(keepTheEnd)
                 ScrollBar.vertical: ScrollBar {
+                    id: logScrollBar
                     policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    onPressedChanged: {
+                        if (!pressed)
+                            view.following = view.atYEnd
+                    }
                 }
                 delegate: Row {
                     width: view.width - 12
@@ -226,9 +252,9 @@ Item {
             text: qsTr("Save log file")
             enabled: panel.logMap !== null
             onClicked: {
-                var folder = panel.folderPreference()
-                if (folder && folder.m_value.length > 0)
-                    saveDialog.folder = "file://" + folder.m_value
+                var start = panel.startFolder()
+                if (start.length > 0)
+                    saveDialog.folder = "file://" + start
                 saveDialog.open()
             }
         }

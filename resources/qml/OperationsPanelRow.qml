@@ -121,7 +121,8 @@ Rectangle {
         }
         Button {
             objectName: "openFolderButton"
-            visible: row.url !== ""
+            // A failed operation wrote no file to look for.
+            visible: row.url !== "" && !row.failed
             flat: true
             text: "Open folder"
             onClicked: row.openUrl(row.folderUrl(row.url))

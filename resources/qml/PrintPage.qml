@@ -95,6 +95,13 @@ Item {
         return true
     }
 
+    // The folder the export dialog starts in: the one last exported to, else the home folder.
+    function exportStartFolder() {
+        var folder = _text(buildParameters, "m_output_directory")
+        var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
+        return utilities && utilities.FolderOrHome ? utilities.FolderOrHome(folder) : folder
+    }
+
     function _folderUrl(folder) {
         return "file://" + encodeURI(folder).replace(/#/g, "%23").replace(/\?/g, "%3F")
     }
@@ -235,7 +242,7 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("Export G-code…")
                 onClicked: {
-                    var folder = page._text(page.buildParameters, "m_output_directory")
+                    var folder = page.exportStartFolder()
                     if (folder !== "")
                         exportDialog.folder = page._folderUrl(folder)
                     exportDialog.open()

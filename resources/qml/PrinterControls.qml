@@ -185,7 +185,7 @@ Item {
                         maximum: 275
                         connected: controls.connected
                         canHeat: controls.canHeat
-                    halted: controls.halted
+                        halted: controls.halted
                         available: nozzleBlock.availableNode ? nozzleBlock.availableNode.m_value : false
                     }
                     RowLayout {
@@ -238,6 +238,9 @@ Item {
                     id: fanSwitch
                     objectName: "fanSwitch"
                     enabled: controls.canHeat
+                    // The style draws a disabled switch that is on, and a disabled slider, as enabled ones:
+                    // faded, they show that the fan takes no commands (after a halt it may still run).
+                    opacity: enabled ? 1 : 0.4
                     onToggled: controls.writeFanTarget(checked ? Math.round(fanSlider.value) : 0)
                 }
                 Slider {
@@ -245,6 +248,7 @@ Item {
                     objectName: "fanSlider"
                     Layout.fillWidth: true
                     enabled: controls.canHeat
+                    opacity: fanSwitch.opacity
                     from: 0
                     to: 100
                     stepSize: 1

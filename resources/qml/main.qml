@@ -196,10 +196,14 @@ ApplicationWindow {
             Label {
                 objectName: "statusText"
                 Layout.fillWidth: true
-                // A failure is told until a later operation starts.
-                readonly property bool failure: operationsPanel.incompleteCount === 0 && operationsPanel.failureText !== ""
+                // A failure is told until a later operation starts or a connect to the printer.
+                readonly property bool connecting: typeof m_printer_state !== "undefined" && m_printer_state
+                                                   && m_printer_state.m_value === 2
+                readonly property bool failure: operationsPanel.incompleteCount === 0 && !connecting
+                                                && operationsPanel.failureText !== ""
                 text: operationsPanel.incompleteCount > 0
                       ? operationsPanel.incompleteCount + (operationsPanel.incompleteCount === 1 ? " operation running" : " operations running")
+                      : connecting ? qsTr("Connecting to the printer…")
                       : failure ? operationsPanel.failureText : "Ready"
                 color: failure ? "#c0392b" : palette.windowText
                 elide: Text.ElideRight

@@ -116,7 +116,9 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
             "broken part.stl: its header counts 12 triangles (684 bytes), but the file has 454 bytes.";
         ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, stlReason) != nullptr; }))
             << "the STL's failure is in view";
-        EXPECT_TRUE(StatusText(driver).startsWith("STL Import failed: ")) << StatusText(driver).toStdString();
+        // Once the placement that follows every import has ended too.
+        EXPECT_TRUE(driver.WaitFor([&] { return StatusText(driver).startsWith("STL Import failed: "); }))
+            << StatusText(driver).toStdString();
         EXPECT_TRUE(StatusText(driver).contains(stlReason)) << StatusText(driver).toStdString();
         driver.Screenshot("failure-damaged-stl.png");
 
@@ -130,7 +132,8 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
         QQuickItem* row = FailedRowInView(driver, projectReason);
         ASSERT_NE(row, nullptr);
         EXPECT_FALSE(row->property("errorMessage").toString().contains("Failed to open file for reading"));
-        EXPECT_TRUE(StatusText(driver).contains(projectReason)) << StatusText(driver).toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return StatusText(driver).contains(projectReason); }))
+            << StatusText(driver).toStdString();
         EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u) << "the platform stays";
         driver.Screenshot("failure-damaged-project.png");
 
@@ -138,7 +141,8 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
         driver.Invoke(ImportCommand({cube}));
         ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 6));
         driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
-        EXPECT_TRUE(StatusText(driver).startsWith("Importing project failed: ")) << StatusText(driver).toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return StatusText(driver).startsWith("Importing project failed: "); }))
+            << StatusText(driver).toStdString();
     });
     EXPECT_EQ(result, 0);
 }

@@ -23,6 +23,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 namespace ViewsTest
@@ -115,8 +116,10 @@ inline void ImportOnTheSelectedBed(ProgramDriver& driver, ApplicationContext& co
     ASSERT_TRUE(WaitForOperationsToEnd(driver));
 }
 
-/// Gives the build processor one profile of each kind and waits until the choosers can offer them.
-inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
+/// Gives the build processor one profile of each kind and waits until the choosers can offer them. `material`
+/// may change the material profile first.
+inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context,
+                            std::function<void(FabrivoBuildParameters::ParametersMaterial&)> const& material = {})
 {
     Printer::IDuzedIzirovora& client = context.GetPrinterClient();
     std::string const folder = PlatformServices::GetUserDataFolder(true) + "/Profiles/";
@@ -125,7 +128,9 @@ inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
     profiles.GetSlicing().GetProfile("Slice", true);
     profiles.GetStrategy().GetProfile("Strategy", true);
     profiles.GetSupport().GetProfile("Support", true);
-    profiles.GetMaterial().GetProfile("PLA", true);
+    FabrivoBuildParameters::ParametersMaterial& pla = *profiles.GetMaterial().GetProfile("PLA", true);
+    if (material)
+        material(pla);
     // The printer's own copy too, which a later selection of the same printer loads.
     ASSERT_TRUE(profiles.Save(folder + "fdm.bpprof", false));
     ASSERT_TRUE(profiles.Save(folder + client.GetPrinterSelectionModel().GetSelectedPrinter() + ".bpprof", false));
@@ -146,15 +151,16 @@ inline void ProvideProfiles(ProgramDriver& driver, ApplicationContext& context)
 
 /// The way to a print: the Bench printer chosen, the STL imported onto its bed, a profile of each kind, the
 /// scripted printer connected and idle, the Print tab shown; returns its print button once it can be clicked.
-/// Call under ASSERT_NO_FATAL_FAILURE.
+/// `material` may change the material profile. Call under ASSERT_NO_FATAL_FAILURE.
 inline void ReadyToPrint(ProgramDriver& driver, ScriptedPrinter const& printer, std::string const& stl,
-                         QQuickItem*& print)
+                         QQuickItem*& print,
+                         std::function<void(FabrivoBuildParameters::ParametersMaterial&)> const& material = {})
 {
     ApplicationContext& context = driver.Session().context;
     ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
     ASSERT_NO_FATAL_FAILURE(ChooseBenchPrinter(driver));
     ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, stl));
-    ASSERT_NO_FATAL_FAILURE(ProvideProfiles(driver, context));
+    ASSERT_NO_FATAL_FAILURE(ProvideProfiles(driver, context, material));
     ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
     ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
     print = driver.WaitForItem("printButton", 30000);

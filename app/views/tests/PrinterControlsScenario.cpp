@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -141,24 +142,39 @@ void ExpectSwitchesAsReported(ProgramDriver& driver, std::string const& when)
     int const speed = Control(driver, ".get(\"m_fan_current_speed\").m_value").toInt();
     EXPECT_EQ(fan->property("checked").toBool(), speed > 0) << "the fan switch " << when << " at " << speed << " %";
     if (speed > 0)
+    {
         EXPECT_EQ(qRound(fanSlider->property("value").toDouble()), speed) << "the fan slider " << when;
+    }
 }
 
-// An emergency stop during a print to the scripted printer: the printer halts; every control that could
-// only send it commands is disabled with the reason shown, the print button too; the switches keep showing
-// what the printer reported; the log shows the printer's long halt line whole.
+/// The scripted printer recorded a command that starts with `command`.
+bool Recorded(std::filesystem::path const& record, std::string const& command)
+{
+    auto const lines = RecordedLines(record);
+    return std::any_of(lines.begin(), lines.end(), [&](auto const& line) { return line.rfind(command, 0) == 0; });
+}
+
+// An emergency stop during a print to the scripted printer, whose G-code heats the nozzle to 190 °C and runs
+// the fan at 52 % (M106 S132): while it prints, the heater and fan switches show what the printer reports;
+// after the stop the printer halts; every control that could only send it commands is disabled with the
+// reason shown, the print button too; the switches keep showing what the printer reported; the log shows
+// the printer's long halt line whole.
 TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAndSaysWhy)
 {
     std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "stop-printer";
+    std::filesystem::path const record = folder / "record.txt";
     // Moves of 20 ms: the print is under way for minutes, the heaters reach their targets at once.
-    ScriptedPrinter printer(folder, 1000.0, 0.02);
+    ScriptedPrinter printer(folder, 1000.0, 0.02, {"--record", record.string()});
     if (!printer.error.empty())
         GTEST_SKIP() << printer.error;
     std::string const stl = ScratchFolder() + "stop-box.stl";
     WriteBox(stl, 30, 30, 10);
     int const result = RunProgram([&](ProgramDriver& driver) {
         QQuickItem* print = nullptr;
-        ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, stl, print));
+        ASSERT_NO_FATAL_FAILURE(ReadyToPrint(driver, printer, stl, print, [](auto& material) {
+            material.ExtrusionTemperature = 190.0;
+            material.CoolingStrategy.FanControl.DataPoints = {{52.0, 0.0}};
+        }));
         // The user tries the nozzle heater before the print: on, then off again.
         ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
         QQuickItem* heater = driver.Find("heaterSwitch", driver.Find("nozzle0"));
@@ -182,10 +198,21 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
             },
             60000))
             << "the printer reports its nozzle heating";
+        // The host sends the print's M109 S190 as M104 and waits on the reports itself.
+        EXPECT_TRUE(Recorded(record, "M104 S190")) << "the print heats the nozzle to 190 °C";
+        ASSERT_TRUE(driver.WaitFor([&] { return Recorded(record, "M106 S132"); }, 120000))
+            << "the print runs the fan at 52 %";
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return Control(driver, ".get(\"m_fan_current_speed\").m_value").toInt() > 0; }, 30000))
+            << "the fan speed the print set is published";
         driver.WaitForFrame();
         ASSERT_NO_FATAL_FAILURE(ExpectSwitchesAsReported(driver, "while printing"));
         EXPECT_TRUE(driver.Find("heaterSwitch", driver.Find("nozzle0"))->property("checked").toBool())
             << "the nozzle heater shows on while the nozzle prints hot";
+        // S132 is 51.8 % of 255, published truncated.
+        EXPECT_EQ(Control(driver, ".get(\"m_fan_current_speed\").m_value").toInt(), 51);
+        EXPECT_TRUE(driver.Find("fanSwitch")->property("checked").toBool()) << "the fan shows on while it runs";
+        EXPECT_EQ(driver.Find("fanSpeedText")->property("text").toString().toStdString(), "51 %");
         EXPECT_FALSE(driver.Find("homeAll")->isEnabled()) << "no head moves while printing";
         driver.Screenshot("printer-controls-printing.png");
 
@@ -255,7 +282,7 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
             << "the halt line in the log";
         QQuickItem* logView = driver.Find("logView");
         // Shown at the end of the list, where it was appended.
-        logView->setProperty("contentY", logView->property("contentHeight").toDouble() - logView->height());
+        QMetaObject::invokeMethod(logView, "positionViewAtEnd");
         driver.WaitForFrame();
         QString const text = haltLine->property("text").toString();
         std::cout << "the halt line: \"" << text.toStdString() << "\" in " << haltLine->property("lineCount").toInt()

@@ -348,6 +348,10 @@ TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
         QQuickItem* note = driver.Find("blockedNote");
         EXPECT_TRUE(note != nullptr && note->isVisible() &&
                     note->property("text").toString().startsWith("Connecting to the printer"));
+        QQuickItem* status = driver.Find("statusText");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->property("text").toString().toStdString(), "Connecting to the printer…")
+            << "the status bar says it connects";
         driver.Screenshot("printer-controls-connecting.png");
 
         // Three handshake reads of 4 s go unanswered.
@@ -373,6 +377,7 @@ TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
         driver.Screenshot("connect-failure-no-answer.png");
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 1) << "disconnected";
         EXPECT_EQ(connect->property("text").toString().toStdString(), "Connect");
+        EXPECT_EQ(status->property("text").toString().toStdString(), "Ready");
     });
     EXPECT_EQ(result, 0);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,15 @@ ScriptedPrinter::~ScriptedPrinter()
         int status = 0;
         ::waitpid(_pid, &status, 0);
     }
+}
+
+std::vector<std::string> RecordedLines(std::filesystem::path const& record)
+{
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 QVariant Evaluate(ProgramDriver& driver, QString const& expression)

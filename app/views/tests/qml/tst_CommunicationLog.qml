@@ -38,6 +38,12 @@ Item {
     QtObject { id: exportFolder; property string m_value: "" }
     QtObject { id: folders; function get(name) { return name === "commlog_export" ? exportFolder : null } }
     QtObject { id: m_preferences; function get(name) { return name === "folders" ? folders : null } }
+    // As the C++ helper, on a machine whose only folder is "/tmp/logs here": a folder that is not there
+    // gives the home folder.
+    QtObject {
+        id: _applicationContext
+        property var utilities: ({ FolderOrHome: function(path) { return path === "/tmp/logs here" ? path : "/home/user" } })
+    }
 
     CommunicationLog {
         id: log
@@ -77,6 +83,59 @@ Item {
             compare(log.lines[0].text, "send : G1 X51", "the oldest lines go first")
             compare(log.lines[98].text, "send : G1 X149")
             compare(shownTexts().length, 99)
+        }
+
+        // The newest line stays whole in view when a narrower panel wraps the lines above it, until the
+        // user scrolls away from the end.
+        function test_the_newest_line_stays_in_view() {
+            var view = findChild(log, "logView")
+            var text = ""
+            for (var i = 0; i < 40; ++i)
+                text += stamp(i) + " send : N" + i + " G1 X128.661 Y126.174 E16.327738 F2334.18 *118\n"
+            latest.deliver(text + stamp(40) + " recv : Error:Printer halted. kill() called!\n")
+            tryVerify(function() { return view.atYEnd }, 2000, "at the end once the lines are added")
+            // Lines that come while the page is hidden are laid out once it shows again.
+            log.visible = false
+            text = ""
+            for (i = 42; i < 60; ++i)
+                text += stamp(i) + " send : N" + i + " G1 X128.661 Y126.174 E16.327738 F2334.18 *118\n"
+            latest.deliver(text + stamp(60) + " info : The printer is halted: reset the printer.\n")
+            log.visible = true
+            tryVerify(function() { return view.atYEnd }, 2000, "at the end once the page shows again")
+            log.anchors.fill = undefined
+            log.width = 300
+            log.height = root.height
+            tryVerify(function() { return view.atYEnd }, 2000, "at the end once the lines wrap")
+            log.anchors.fill = root
+            tryVerify(function() { return view.atYEnd }, 2000, "at the end once they unwrap")
+
+            // The user drags the lines down, back to older ones.
+            mousePress(view, view.width / 2, 20)
+            for (var step = 1; step <= 8; ++step)
+                mouseMove(view, view.width / 2, 20 + step * 20, 10)
+            mouseRelease(view, view.width / 2, 180)
+            tryVerify(function() { return !view.moving && !view.atYEnd }, 2000, "scrolled away from the end")
+            var contentY = view.contentY
+            latest.deliver(stamp(41) + " recv : ok\n")
+            wait(50)
+            compare(view.contentY, contentY, "a new line leaves the view where the user scrolled it")
+            view.positionViewAtEnd()
+            view.following = true
+        }
+
+        // Title and filter are both readable in a narrow panel.
+        function test_the_title_and_filter_do_not_overlap() {
+            var title = findChild(log, "logTitle")
+            var filter = findChild(log, "filterM105")
+            log.anchors.fill = undefined
+            log.width = 380
+            log.height = root.height
+            wait(20)
+            var t = title.mapToItem(log, 0, 0)
+            var f = filter.mapToItem(log, 0, 0)
+            verify(t.x + title.implicitWidth <= f.x || t.y + title.height <= f.y, "the filter beside or below the title")
+            verify(f.x + filter.width <= log.width + 0.5, "the filter inside the panel")
+            log.anchors.fill = root
         }
 
         function test_splits_rows_and_drops_empty_lines() {
@@ -171,6 +230,15 @@ Item {
             compare(logPath.m_value, "/tmp/logs here/printer.log")
             compare(exportFolder.m_value, "/tmp/logs here")
             compare(root.exportAction.invoked, 1)
+        }
+
+        function test_the_save_dialog_starts_in_the_last_folder_or_home() {
+            exportFolder.m_value = ""
+            compare(log.startFolder(), "/home/user", "nothing saved yet")
+            log.exportTo("file:///tmp/logs%20here/printer.log")
+            compare(log.startFolder(), "/tmp/logs here")
+            exportFolder.m_value = "/tmp/gone"
+            compare(log.startFolder(), "/home/user", "a folder no longer there")
         }
     }
 }

@@ -159,6 +159,11 @@ Item {
             var button = findChild(row, "openFolderButton")
             verify(button.visible)
             verify(!findChild(rowNamed("STL Import"), "openFolderButton").visible)
+            // An export that failed names its file but offers no folder to find it in.
+            operations.setProperty(3, "m_url", "/tmp/out put/refused.gcode")
+            compare(rowNamed("Repair").url, "/tmp/out put/refused.gcode")
+            verify(!findChild(rowNamed("Repair"), "openFolderButton").visible)
+            operations.setProperty(3, "m_url", "")
             mouseClick(button)
             compare(opened.length, 1)
             compare(opened[0], "file:///tmp/out%20put")

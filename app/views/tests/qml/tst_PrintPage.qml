@@ -73,7 +73,9 @@ Item {
             FormatURL: function(url) {
                 var text = String(url)
                 return text.indexOf("file://") === 0 ? decodeURIComponent(text.substring(7)) : ""
-            }
+            },
+            // On a machine whose only folder is "/tmp/out put".
+            FolderOrHome: function(path) { return path === "/tmp/out put" ? path : "/home/user" }
         })
     }
 
@@ -297,6 +299,18 @@ Item {
             compare(entries.m_output_directory.m_value, exported ? data.folder : "")
             compare(entries.m_file_name.m_value, exported ? data.file : "")
             compare(window.actions, exported ? "m_start_job;" : "")
+        }
+
+        function test_the_export_dialog_starts_in_the_last_output_folder_or_home_data() {
+            return [
+                { tag: "nothing exported yet", folder: "", start: "/home/user" },
+                { tag: "the last output folder", folder: "/tmp/out put", start: "/tmp/out put" },
+                { tag: "a folder no longer there", folder: "/tmp/gone", start: "/home/user" }
+            ]
+        }
+        function test_the_export_dialog_starts_in_the_last_output_folder_or_home(data) {
+            m_buildparameter_viewmodel.entries.m_output_directory.m_value = data.folder
+            compare(page.exportStartFolder(), data.start)
         }
 
         function test_screenshot() {
