@@ -3,6 +3,7 @@
 // cannot act disabled with the reason after an emergency stop during a print, the switches as the printer
 // reports them, and a long log line read whole.
 #include "PreviewSupport.h"
+#include "PrintedFileSupport.h"
 #include "PrinterScenarioSupport.h"
 #include "ScenarioSupport.h"
 

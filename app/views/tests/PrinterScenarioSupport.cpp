@@ -54,15 +54,6 @@ ScriptedPrinter::~ScriptedPrinter()
     }
 }
 
-std::vector<std::string> RecordedLines(std::filesystem::path const& record)
-{
-    std::ifstream in(record);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 QVariant Evaluate(ProgramDriver& driver, QString const& expression)
 {
     QQmlExpression qml(driver.Session().contextQt.GetQmlContext(), nullptr, expression);

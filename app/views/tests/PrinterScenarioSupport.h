@@ -36,9 +36,6 @@ private:
     pid_t _pid = -1;
 };
 
-/// The commands the scripted printer recorded in the file given with "--record", one a line.
-std::vector<std::string> RecordedLines(std::filesystem::path const& record);
-
 /// The value of a QML expression in the program's context; invalid when it fails.
 QVariant Evaluate(ProgramDriver& driver, QString const& expression);
 /// Sets `map + path` to `value` (a QML literal), as a view's field does.
