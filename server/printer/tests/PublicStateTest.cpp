@@ -71,8 +71,11 @@ TEST(PublicState, APrintWaitingForItsHeaterShowsPrinting)
     ASSERT_TRUE(c.comm->StopPrinting());
     ASSERT_TRUE(final.Wait(std::chrono::seconds(10)));
     EXPECT_EQ(final.value, 0.0f);
-    std::lock_guard<std::mutex> lock(c.mutex);
-    EXPECT_EQ(c.states.back(), EState::Idle);
+    // The job's end and the state it leaves are told on their own; wait for the state.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        return c.states.back() == EState::Idle;
+    })) << "the printer is idle again after the stopped print";
 }
 
 } // namespace
