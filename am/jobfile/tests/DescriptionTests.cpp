@@ -460,3 +460,30 @@ TEST(JobDescription, LayerSummaryBoundingSurfacesAreReadIntoEntriesOfTheirOwn)
         << "the summary's own bounds are not the surfaces'";
     EXPECT_TRUE(back.GetLayers().Layers[1]->LayerSummary.BoundingSurfaceCrossSection.empty());
 }
+
+TEST(JobSource, ServesTheStoredLayersAndNothingWithoutAJob)
+{
+    TrevAM::BuildJob::JobFromFile empty;
+    EXPECT_FALSE(empty._Initialize());
+    EXPECT_EQ(empty.GetNumSlices(), 0u);
+    EXPECT_EQ(empty.GetSliceThickness(), 0);
+    EXPECT_EQ(empty.GetSlice(0), nullptr);
+    M2DSliceStack none;
+    EXPECT_FALSE(empty.ConvertToSliceStack(none));
+
+    std::string const folder = JobFolder("source");
+    WriteSmallJob(folder, true);
+    TrevAM::BuildJob::JobFromFile source(folder + "/job.xml", std::make_unique<Job>());
+    ASSERT_TRUE(source._Initialize()) << source.GetError();
+    EXPECT_EQ(source.GetNumSlices(), 2u);
+    EXPECT_EQ(source.GetSliceThickness(), 500);
+    EXPECT_EQ(source.GetSliceZPosition(1), 1000);
+    // The layers come from the binaries; the source's own stack stays empty.
+    EXPECT_TRUE(source.GetXYArea().IsEmpty());
+    EXPECT_NE(source.GetProperties(), nullptr);
+    auto const layer = source.GetSlice(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(layer->GetVectors().GetNumVectorsTotal(), 2u);
+    EXPECT_EQ(layer->GetPoints().GetNumPointsTotal(), 1u);
+}

@@ -278,4 +278,8 @@ TEST(InternalSlaJob, ParameterSetOrder)
     a.Width = nan;
     // Equal in all six: the interface decides, and never answers -1 both ways.
     EXPECT_FALSE(a.Compare(b) == -1 && b.Compare(a) == -1);
+    // A set of another family is ordered by the interface too, which never answers -1.
+    TrevAM::BuildJob::ParameterSet generic;
+    generic.Name = "z";
+    EXPECT_NE(a.Compare(generic), -1);
 }

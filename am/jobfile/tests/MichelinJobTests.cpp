@@ -159,4 +159,7 @@ TEST(MichelinJob, ParameterSetsOfOneMichelinIdAreTheSameSet)
     b.MichelinID = 6;
     EXPECT_EQ(a.Compare(b), -1);
     EXPECT_NE(b.Compare(a), -1);
+    // A set of another family is ordered by the interface, which never answers -1.
+    TrevAM::BuildJob::ParameterSet generic;
+    EXPECT_NE(a.Compare(generic), -1);
 }

@@ -359,7 +359,9 @@ TEST(BltReader, ReadsNumbersAsDecimals)
         long x, y;
     };
     for (Case const& c : {Case{"G01 X-1.500 Y2.250 F 2000.000", -15000, 22500}, Case{"G01 X1.5 Y2", 15000, 20000},
-                          Case{"G01 X0.00001 Y-0.0009", 0, -9}, Case{"G01 X.5 Y7.", 5000, 70000}})
+                          Case{"G01 X0.00001 Y-0.0009", 0, -9}, Case{"G01 X.5 Y7.", 5000, 70000},
+                          Case{"G01 X1.1234567 Y-0.123456789", 11234, -1234},
+                          Case{"G01 X0.0000000000000009 Y-12.34567890123456", 0, -123456}})
     {
         auto stack = ReadText(LayerText("0.030", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n" + std::string(c.move) + "\n"));
         ASSERT_NE(stack, nullptr) << c.move;
@@ -454,6 +456,10 @@ TEST(BltReader, DamagedProgramsFailWithAReason)
     std::vector<Case> const cases = {
         {"malformed number", LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border\nG01 X1-2 Y0.000\n"), "\"1-2\""},
         {"malformed z", LayerText("0.0-1", ""), "\"0.0-1\""},
+        {"number beyond the coordinates", LayerText("0.010", ";Jump\nG01 X1000000000000000 Y0\n"),
+         "\"1000000000000000\" at byte 46 is out of range"},
+        {"more digits than are kept", LayerText("0.010", ";Jump\nG01 X0.000000000000000001 Y0\n"),
+         "out of range"},
         {"jump without its move", LayerText("0.010", ";Jump\nM3\n"), "no move"},
         {"no layer at all", "G21\nG01 X1 Y1\n", "no \";Layer\""},
         {"a line without its end", LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border\nG01 X1 Y0 ") +

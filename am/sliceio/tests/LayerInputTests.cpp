@@ -135,6 +135,41 @@ TEST(LayerReader, BuildsTheLayerAndOrientsByTheOuterMark)
     EXPECT_EQ(slice.GetPoints().GetNumBlocks(), 1u);
 }
 
+TEST(LayerReader, PointBlocksAndLastTypeInfosFollowTheBlockRules)
+{
+    M2DSlice slice(100);
+    Info info;
+    {
+        I2DSliceIO::MLayerReader reader(info, slice);
+        M2DSliceVectorTypeInfo const support(e2DSliceVectorTypeHatching);
+        reader.AddNewPointBlock(support);
+        for (long i = 0; i < 1025; ++i)
+            reader.AddPoint(i, -i); // the 1025th point begins a second chunk
+        reader.AddNewPointBlock(support); // an equal type: the block goes on
+        reader.AddPoint(5000, 7);
+        reader.GetLastPointBlockTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, 3);
+        reader.AddNewPointBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        reader.RemoveLastPointBlockIfEmpty();
+        reader.RemoveLastPointBlockIfEmpty(); // the block with points stays
+        reader.AddNewVectorBlock(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        M2DSliceVector v(1, 2, 3, 4);
+        reader.AddVector(v);
+        reader.GetLastVectorBlockTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, 6);
+        reader.Finalize();
+    }
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 6);
+    auto const& points = slice.GetPoints();
+    M2DSlicePointBlock const& block = *points.GetFirstBlock();
+    EXPECT_EQ(block.GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 3);
+    EXPECT_EQ(points.GetNumBlocks(), 1u);
+    ASSERT_EQ(block.size(), 1026u);
+    EXPECT_EQ(block[1024].x, 1024);
+    EXPECT_EQ(block[1024].y, -1024);
+    EXPECT_EQ(block[1025].x, 5000);
+    EXPECT_EQ(info.xMax, 5000);
+    EXPECT_EQ(info.yMin, -1024);
+}
+
 struct ReduceRow
 {
     char const* what;

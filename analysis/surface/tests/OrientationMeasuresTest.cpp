@@ -92,6 +92,17 @@ TEST(SurfaceOrientationHeight, BoxCasesAndCodes)
     EXPECT_DOUBLE_EQ(d[3].second, -7000);
     EXPECT_EQ(d[4], std::make_pair(0.0, 0.0));
     EXPECT_EQ(h[4], 0.0);
+
+    // Without orientations the earlier results stay; a mesh without triangles measures nothing.
+    op.SetInputOrientations({});
+    EXPECT_EQ(op.Operate(), 2);
+    EXPECT_EQ(op.GetCalculatedValues(), h);
+    MStlBase empty;
+    op.SetInputModel(&empty);
+    op.SetInputOrientations({P(0, 0, 1), P(1, 0, 0)});
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(op.GetCalculatedValues(), std::vector<double>(2, 0.0));
+    EXPECT_EQ(op.GetOutputDimensions(), (std::vector<std::pair<double, double>>(2, {0.0, 0.0})));
 }
 
 TEST(SurfaceOrientationHeight, AgreesWithExtremeVertexProjections)

@@ -70,6 +70,62 @@ TEST(EosDatabaseTest, ComposesPostProcessingAndDetailsByExactName)
     EXPECT_EQ(db.ParameterSetDetailsProfiles.GetProfile("a")->exposureTypes.size(), 2u);
 }
 
+// The generic equality needs all five generic sets on both sides; these tests give both sides the same.
+void ShareGenericSets(GenericBuildParameters::TotalBuildProfile& a, GenericBuildParameters::TotalBuildProfile& b)
+{
+    a.preSlicing = std::make_shared<GenericBuildParameters::ParametersPreSlicing>();
+    a.slicing = std::make_shared<GenericBuildParameters::ParametersSlicing>();
+    a.hatching = std::make_shared<GenericBuildParameters::ParametersHatching>();
+    a.scanning = std::make_shared<GenericBuildParameters::ParametersScanning>();
+    a.scanningSupport = a.scanning;
+    b.preSlicing = a.preSlicing;
+    b.slicing = a.slicing;
+    b.hatching = a.hatching;
+    b.scanning = a.scanning;
+    b.scanningSupport = a.scanningSupport;
+}
+
+TEST(EosDatabaseTest, ResolvedProfilesCompareTheirFamilyRecordsByContent)
+{
+    ParameterDatabase const db = FilledDatabase();
+    EOSBuildParameters::TotalBuildProfile first, second;
+    auto const compose = [&](EOSBuildParameters::TotalBuildProfile& out) {
+        ASSERT_TRUE(db.GetTotalBuildProfile("T", out));
+        ShareGenericSets(first, out);
+    };
+    compose(first);
+    compose(second);
+    EXPECT_TRUE(first == second); // separate copies of the same profiles
+    second.postProcessParts->filenameExtension = ".other";
+    EXPECT_FALSE(first == second);
+    compose(second);
+    second.parameterSetDetails->materialName = "Titanium";
+    EXPECT_FALSE(first == second);
+    compose(second);
+    second.postProcessSupportsWall.reset(); // an empty pointer equals only an empty one
+    EXPECT_FALSE(first == second);
+    first.postProcessSupportsWall.reset();
+    EXPECT_TRUE(first == second);
+    second.slicing = std::make_shared<GenericBuildParameters::ParametersSlicing>(*first.slicing);
+    second.slicing->Thickness += 1;
+    EXPECT_FALSE(first == second);
+
+    MetalBuildParameters::ParameterDatabase metal;
+    metal.PlatformProfiles.GetProfile("Pl", true)->gasflow.gasflowAngle = 12.5;
+    metal.GetProfiles().GetProfile("T", true)->platformProfileName = "Pl";
+    MetalBuildParameters::TotalBuildProfile a, b;
+    ASSERT_TRUE(metal.GetTotalBuildProfile("T", a));
+    ASSERT_TRUE(metal.GetTotalBuildProfile("T", b));
+    ShareGenericSets(a, b);
+    EXPECT_TRUE(a == b);
+    b.platform->gasflow.gasflowAngle = 13;
+    EXPECT_FALSE(a == b);
+    b.platform.reset();
+    EXPECT_FALSE(a == b);
+    a.platform.reset();
+    EXPECT_TRUE(a == b);
+}
+
 TEST(EosDatabaseTest, EqualityOfExportBlocksAndDatabases)
 {
     ParametersExport a;
