@@ -186,3 +186,57 @@ TEST(PackageLayout, MissingThumbnailIsAWarning)
     ASSERT_EQ(read.warnings.size(), 1u);
     EXPECT_NE(read.warnings.front().find("Metadata/thumbnail.png"), std::string::npos);
 }
+
+// The root model part declares the production namespace, and requires it, only for builds that use it:
+// items of other parts, or UUIDs. An item's attributes come in the order objectid, path, transform, UUID.
+TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
+{
+    auto rootText = [](std::string const& package) {
+        auto const text = TrevTest::RunTool("unzip -p '" + package + "' 3D/3dmodel.model");
+        EXPECT_EQ(text.status, 0) << text.output;
+        return text.output;
+    };
+    std::string const production = std::string("xmlns:p=\"") + Format_3MF::Names::NamespaceProduction + "\"";
+    auto box = MakeBox();
+
+    std::string const plain = TrevTest::ScratchPath("plain.3mf");
+    ASSERT_TRUE(WriteMeshes(plain, {box.get()}));
+    std::string text = rootText(plain);
+    EXPECT_EQ(text.find("xmlns:p"), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<build><item objectid=\"1\"></item></build>"), std::string::npos) << text;
+
+    Format_3MF::PackageWriteOptions separate;
+    separate.objects.separateParts = true;
+    std::string const parts = TrevTest::ScratchPath("parts.3mf");
+    ASSERT_TRUE(WriteMeshes(parts, {box.get()}, separate));
+    text = rootText(parts);
+    EXPECT_NE(text.find(production), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<item objectid=\"1\" p:path=\"3D/Objects/Object.model\">"), std::string::npos) << text;
+
+    Format_3MF::ModelFileStlBase model;
+    auto* object = new Format_3MF::Object(&model);
+    model.AddObject(object);
+    object->SetContent(std::make_unique<Format_3MF::MeshStlBase>(box.get(), nullptr, &model));
+    model.build.uuid = "0a0b0c0d-0000-4000-8000-000000000001";
+    Format_3MF::Build::Item item;
+    item.objectId = object->GetID();
+    item.uuid = "1b2c3d4e-0000-4000-8000-00000000beef";
+    double const rows[12] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};
+    item.transform.MakeFromDouble12(rows);
+    model.build.items.push_back(item);
+    std::string const uuids = TrevTest::ScratchPath("uuids.3mf");
+    {
+        Format_3MF::PackageWrite writer(&model, {});
+        ASSERT_TRUE(writer.Write(uuids));
+    }
+    text = rootText(uuids);
+    EXPECT_NE(text.find(production), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<build p:UUID=\"0a0b0c0d-0000-4000-8000-000000000001\"><item objectid=\"1\" transform=\"1.00000000 "
+                        "0.00000000 0.00000000 0.00000000 1.00000000 0.00000000 0.00000000 0.00000000 1.00000000 "
+                        "5.00000000 0.00000000 0.00000000\" p:UUID=\"1b2c3d4e-0000-4000-8000-00000000beef\">"),
+              std::string::npos)
+        << text;
+}
