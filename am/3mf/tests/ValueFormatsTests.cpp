@@ -245,3 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
                       IdTextRow{"three and blanks", "4 5 6  ", 4, {1, 4, 5, 6}},
                       IdTextRow{"word inside", "4 5 x 6", 4, {1, 4, 5}}),
     TrevTest::RowName{});
+
+// Relationships are read in order with their attributes as given; a target loses one leading "/".
+TEST(Relationships, ReadingKeepsEachAsGivenWithoutTheLeadingSlash)
+{
+    std::string const path = TrevTest::ScratchPath(".rels");
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" Type=\"start\"/>"
+                               "<Relationship Target=\"3D/x.model\" Id=\"rel7\"/>"
+                               "<Other Target=\"/ignored\"/>"
+                               "<Relationship Target=\"//twice\" Id=\"rel0\" Type=\"start\"/>"
+                               "</Relationships>");
+    RelsFile rels;
+    rels.Read(path, nullptr);
+    std::vector<std::string> got;
+    for (RelsFile::Relationship const& r : rels.GetRelations())
+        got.push_back(r.target + "|" + r.id + "|" + r.type);
+    EXPECT_EQ(got, (std::vector<std::string>{"3D/3dmodel.model|rel0|start", "3D/x.model|rel7|", "/twice|rel0|start"}));
+}
