@@ -245,3 +245,26 @@ TEST(SlcReader, HeaderWithoutTerminatorIsRefused)
     EXPECT_FALSE(slc.ReadHeader(nullptr));
     slc.CloseFile();
 }
+
+// The estimate counts 450 header bytes, 4 per layer and 4 per slice in it, 8 per contour and 8 per point (one
+// more for a closed contour), and every vector as a boundary of its own; it is never below what is written.
+TEST(SlcEstimate, CountsHeaderLayersContoursAndVectors)
+{
+    auto stack = NewStack();
+    M2DSlice& first = *stack->AddSlicePosition(1000);
+    AddContour(first, SquarePoints(0, 0, 10000));
+    M2DSlice& second = *stack->AddSlicePosition(2000);
+    AddContour(second, {{0, 0}, {5000, 5000}, {10000, 0}}, false, false);
+    AddBlock(second, {{0, 0, 100, 100}, {100, 100, 300, 100}});
+    M2DSliceContainerIO io(4);
+    auto* estimate = dynamic_cast<I2DSliceIOFileSizeEstimate*>(io.format.get());
+    ASSERT_NE(estimate, nullptr);
+    I2DSliceIOFileSizeEstimate::EstimatedRange total;
+    ASSERT_TRUE(estimate->EsimateTotalFileSize(*stack, total));
+    EXPECT_EQ(total.size, 450 + (8 + 8 + 5 * 8) + (8 + 8 + 3 * 8 + 2 * 24));
+    EXPECT_EQ(total.zFirst, 1000);
+    EXPECT_EQ(total.zLast, 2000);
+    std::string const path = TrevTest::ScratchPath("estimate.slc");
+    ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1, nullptr));
+    EXPECT_LE(std::int64_t(ReadAll(path).size()), total.size);
+}
