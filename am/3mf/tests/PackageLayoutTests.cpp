@@ -187,6 +187,34 @@ TEST(PackageLayout, MissingThumbnailIsAWarning)
     EXPECT_NE(read.warnings.front().find("Metadata/thumbnail.png"), std::string::npos);
 }
 
+// A thumbnail given to the writer wins over the one the options name; both are external files.
+TEST(PackageLayout, AThumbnailGivenToTheWriterWinsOverTheOptions)
+{
+    std::string const named = TrevTest::ScratchPath("named.png");
+    TrevTest::WriteBytes(named, "named by the options");
+    std::string const given = TrevTest::ScratchPath("given.png");
+    TrevTest::WriteBytes(given, "given to the writer");
+    auto box = MakeBox();
+    Format_3MF::ModelFileStlBase model;
+    model.AddStl(box.get());
+    Format_3MF::PackageWriteOptions options;
+    options.thumbnails.path = named;
+    std::string const path = TrevTest::ScratchPath("given.3mf");
+    {
+        Format_3MF::PackageWrite writer(&model, options);
+        writer.AddThumbnail(std::make_unique<Format_3MF::ThumbnailExternalFile>(given));
+        ASSERT_TRUE(writer.Write(path));
+    }
+    auto const thumbnail = TrevTest::RunTool("unzip -p '" + path + "' Metadata/thumbnail.png");
+    EXPECT_EQ(thumbnail.output, "given to the writer");
+    auto const lines = CheckLines(path);
+    EXPECT_EQ(Starting(lines, "override "), (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
+    std::size_t thumbnails = 0;
+    for (std::string const& line : Starting(lines, "rel _rels/.rels "))
+        thumbnails += line.find(Format_3MF::Names::RelationThumbnail) != std::string::npos;
+    EXPECT_EQ(thumbnails, 1u);
+}
+
 // The root model part declares the production namespace, and requires it, only for builds that use it:
 // items of other parts, or UUIDs. An item's attributes come in the order objectid, path, transform, UUID.
 TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
