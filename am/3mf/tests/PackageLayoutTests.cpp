@@ -215,6 +215,47 @@ TEST(PackageLayout, AThumbnailGivenToTheWriterWinsOverTheOptions)
     EXPECT_EQ(thumbnails, 1u);
 }
 
+// A ticket of another program goes in under its own extension, content type and relationship type, and a
+// reader recognises it only through a handler of that relationship type.
+TEST(PackageLayout, AnotherProgramsTicketIsReadThroughItsHandler)
+{
+    std::string const ticket = TrevTest::ScratchPath("other.xpt");
+    TrevTest::WriteBytes(ticket, "<OtherTicket/>");
+    Format_3MF::PackageWriteOptions options;
+    options.printTicket = {ticket, "xpt", "application/x-other-ticket", "urn:other:ticket"};
+    auto box = MakeBox();
+    std::string const path = TrevTest::ScratchPath("other.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {box.get()}, options));
+    auto const lines = CheckLines(path);
+    EXPECT_EQ(Starting(lines, "entry 3D/Metadata/"), std::vector<std::string>{"entry 3D/Metadata/Model_PT.xpt"});
+    EXPECT_EQ(Starting(lines, "default xpt"), std::vector<std::string>{"default xpt application/x-other-ticket"});
+    EXPECT_EQ(Starting(lines, "rel 3D/_rels/3dmodel.model.rels rel1 "),
+              std::vector<std::string>{"rel 3D/_rels/3dmodel.model.rels rel1 3D/Metadata/Model_PT.xpt urn:other:ticket"});
+
+    for (bool handled : {false, true})
+    {
+        Format_3MF::ModelFileStlBase model;
+        if (handled)
+        {
+            Format_3MF::PrintTicketExternalFile handler;
+            handler.SetRelationInfo("urn:other:ticket");
+            model.AddPrintTicketHandler(handler);
+        }
+        Format_3MF::PackageRead reader(&model, {});
+        ASSERT_TRUE(reader.Read(path));
+        for (MStlBase* mesh : model.TakeStls())
+            delete mesh;
+        if (!handled)
+        {
+            EXPECT_EQ(model.GetPrintTicket(), nullptr);
+            continue;
+        }
+        ASSERT_NE(model.GetPrintTicket(), nullptr);
+        EXPECT_EQ(dynamic_cast<Format_3MF::PrintTicketTrevalis const*>(model.GetPrintTicket()), nullptr);
+        EXPECT_EQ(TrevTest::ReadBytes(model.GetPrintTicket()->GetPath()), "<OtherTicket/>");
+    }
+}
+
 // The root model part declares the production namespace, and requires it, only for builds that use it:
 // items of other parts, or UUIDs. An item's attributes come in the order objectid, path, transform, UUID.
 TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
