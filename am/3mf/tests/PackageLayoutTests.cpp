@@ -186,3 +186,126 @@ TEST(PackageLayout, MissingThumbnailIsAWarning)
     ASSERT_EQ(read.warnings.size(), 1u);
     EXPECT_NE(read.warnings.front().find("Metadata/thumbnail.png"), std::string::npos);
 }
+
+// A thumbnail given to the writer wins over the one the options name; both are external files.
+TEST(PackageLayout, AThumbnailGivenToTheWriterWinsOverTheOptions)
+{
+    std::string const named = TrevTest::ScratchPath("named.png");
+    TrevTest::WriteBytes(named, "named by the options");
+    std::string const given = TrevTest::ScratchPath("given.png");
+    TrevTest::WriteBytes(given, "given to the writer");
+    auto box = MakeBox();
+    Format_3MF::ModelFileStlBase model;
+    model.AddStl(box.get());
+    Format_3MF::PackageWriteOptions options;
+    options.thumbnails.path = named;
+    std::string const path = TrevTest::ScratchPath("given.3mf");
+    {
+        Format_3MF::PackageWrite writer(&model, options);
+        writer.AddThumbnail(std::make_unique<Format_3MF::ThumbnailExternalFile>(given));
+        ASSERT_TRUE(writer.Write(path));
+    }
+    auto const thumbnail = TrevTest::RunTool("unzip -p '" + path + "' Metadata/thumbnail.png");
+    EXPECT_EQ(thumbnail.output, "given to the writer");
+    auto const lines = CheckLines(path);
+    EXPECT_EQ(Starting(lines, "override "), (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
+    std::size_t thumbnails = 0;
+    for (std::string const& line : Starting(lines, "rel _rels/.rels "))
+        thumbnails += line.find(Format_3MF::Names::RelationThumbnail) != std::string::npos;
+    EXPECT_EQ(thumbnails, 1u);
+}
+
+// A ticket of another program goes in under its own extension, content type and relationship type, and a
+// reader recognises it only through a handler of that relationship type.
+TEST(PackageLayout, AnotherProgramsTicketIsReadThroughItsHandler)
+{
+    std::string const ticket = TrevTest::ScratchPath("other.xpt");
+    TrevTest::WriteBytes(ticket, "<OtherTicket/>");
+    Format_3MF::PackageWriteOptions options;
+    options.printTicket = {ticket, "xpt", "application/x-other-ticket", "urn:other:ticket"};
+    auto box = MakeBox();
+    std::string const path = TrevTest::ScratchPath("other.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {box.get()}, options));
+    auto const lines = CheckLines(path);
+    EXPECT_EQ(Starting(lines, "entry 3D/Metadata/"), std::vector<std::string>{"entry 3D/Metadata/Model_PT.xpt"});
+    EXPECT_EQ(Starting(lines, "default xpt"), std::vector<std::string>{"default xpt application/x-other-ticket"});
+    EXPECT_EQ(Starting(lines, "rel 3D/_rels/3dmodel.model.rels rel1 "),
+              std::vector<std::string>{"rel 3D/_rels/3dmodel.model.rels rel1 3D/Metadata/Model_PT.xpt urn:other:ticket"});
+
+    for (bool handled : {false, true})
+    {
+        Format_3MF::ModelFileStlBase model;
+        if (handled)
+        {
+            Format_3MF::PrintTicketExternalFile handler;
+            handler.SetRelationInfo("urn:other:ticket");
+            model.AddPrintTicketHandler(handler);
+        }
+        Format_3MF::PackageRead reader(&model, {});
+        ASSERT_TRUE(reader.Read(path));
+        for (MStlBase* mesh : model.TakeStls())
+            delete mesh;
+        if (!handled)
+        {
+            EXPECT_EQ(model.GetPrintTicket(), nullptr);
+            continue;
+        }
+        ASSERT_NE(model.GetPrintTicket(), nullptr);
+        EXPECT_EQ(dynamic_cast<Format_3MF::PrintTicketTrevalis const*>(model.GetPrintTicket()), nullptr);
+        EXPECT_EQ(TrevTest::ReadBytes(model.GetPrintTicket()->GetPath()), "<OtherTicket/>");
+    }
+}
+
+// The root model part declares the production namespace, and requires it, only for builds that use it:
+// items of other parts, or UUIDs. An item's attributes come in the order objectid, path, transform, UUID.
+TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
+{
+    auto rootText = [](std::string const& package) {
+        auto const text = TrevTest::RunTool("unzip -p '" + package + "' 3D/3dmodel.model");
+        EXPECT_EQ(text.status, 0) << text.output;
+        return text.output;
+    };
+    std::string const production = std::string("xmlns:p=\"") + Format_3MF::Names::NamespaceProduction + "\"";
+    auto box = MakeBox();
+
+    std::string const plain = TrevTest::ScratchPath("plain.3mf");
+    ASSERT_TRUE(WriteMeshes(plain, {box.get()}));
+    std::string text = rootText(plain);
+    EXPECT_EQ(text.find("xmlns:p"), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<build><item objectid=\"1\"></item></build>"), std::string::npos) << text;
+
+    Format_3MF::PackageWriteOptions separate;
+    separate.objects.separateParts = true;
+    std::string const parts = TrevTest::ScratchPath("parts.3mf");
+    ASSERT_TRUE(WriteMeshes(parts, {box.get()}, separate));
+    text = rootText(parts);
+    EXPECT_NE(text.find(production), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<item objectid=\"1\" p:path=\"3D/Objects/Object.model\">"), std::string::npos) << text;
+
+    Format_3MF::ModelFileStlBase model;
+    auto* object = new Format_3MF::Object(&model);
+    model.AddObject(object);
+    object->SetContent(std::make_unique<Format_3MF::MeshStlBase>(box.get(), nullptr, &model));
+    model.build.uuid = "0a0b0c0d-0000-4000-8000-000000000001";
+    Format_3MF::Build::Item item;
+    item.objectId = object->GetID();
+    item.uuid = "1b2c3d4e-0000-4000-8000-00000000beef";
+    double const rows[12] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};
+    item.transform.MakeFromDouble12(rows);
+    model.build.items.push_back(item);
+    std::string const uuids = TrevTest::ScratchPath("uuids.3mf");
+    {
+        Format_3MF::PackageWrite writer(&model, {});
+        ASSERT_TRUE(writer.Write(uuids));
+    }
+    text = rootText(uuids);
+    EXPECT_NE(text.find(production), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<build p:UUID=\"0a0b0c0d-0000-4000-8000-000000000001\"><item objectid=\"1\" transform=\"1.00000000 "
+                        "0.00000000 0.00000000 0.00000000 1.00000000 0.00000000 0.00000000 0.00000000 1.00000000 "
+                        "5.00000000 0.00000000 0.00000000\" p:UUID=\"1b2c3d4e-0000-4000-8000-00000000beef\">"),
+              std::string::npos)
+        << text;
+}

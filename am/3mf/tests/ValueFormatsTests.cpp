@@ -1,5 +1,6 @@
 // Attribute texts, units, resource ids and part names of model parts.
 
+#include "XmlPart.h"
 #include "am/3mf/ModelFileStlBase.h"
 #include "am/3mf/Package.h"
 #include "am/3mf/Units.h"
@@ -8,6 +9,8 @@
 #include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Format_3MF;
 
@@ -142,4 +145,122 @@ TEST(ContentTypes, ReadingKeepsEveryElementAsWritten)
     part.SetName("3D/3dmodel.model");
     ASSERT_NE(content.GetElement(part), nullptr);
     EXPECT_EQ(content.GetElement(part)->contentType, "first");
+}
+
+namespace
+{
+/// Runs `check` on the first child element of a small model part.
+class FirstChild : public ISAXPersist
+{
+public:
+    explicit FirstChild(std::function<void(MSAXReader&)> check)
+        : _check(std::move(check))
+    {
+    }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "item")
+            _check(reader);
+        return true;
+    }
+
+private:
+    std::function<void(MSAXReader&)> _check;
+};
+
+void ReadItem(std::string const& attributes, std::function<void(MSAXReader&)> check)
+{
+    std::string const path = TrevTest::ScratchPath("item.model");
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><model xmlns:p=\"urn:p\"><item " +
+                                   attributes + "/></model>");
+    bool called = false;
+    FirstChild root([&](MSAXReader& reader) {
+        called = true;
+        check(reader);
+    });
+    ReadXmlPart(path, "3D/item.model", root);
+    EXPECT_TRUE(called);
+}
+} // namespace
+
+// The bare name is looked up first and the prefixed one only when it is absent or empty.
+TEST(ValueFormats, AttributesAreReadBareThenPrefixed)
+{
+    ReadItem(R"(objectid="7" p:objectid="9" p:path="/3D/a.model" empty="" p:empty="e" p:scale="2.5" big="99999999999")",
+             [](MSAXReader& reader) {
+                 std::string const p = "p";
+                 std::string const none;
+                 tReferenceID id = -1;
+                 EXPECT_TRUE(ReadAttribute(reader, "objectid", id, &p));
+                 EXPECT_EQ(id, 7);
+                 std::string text = "kept";
+                 EXPECT_FALSE(ReadAttribute(reader, "path", text, nullptr));
+                 EXPECT_EQ(text, "");
+                 EXPECT_FALSE(ReadAttribute(reader, "path", text, &none));
+                 EXPECT_TRUE(ReadAttribute(reader, "path", text, &p));
+                 EXPECT_EQ(text, "/3D/a.model");
+                 EXPECT_TRUE(ReadAttribute(reader, "empty", text, &p));
+                 EXPECT_EQ(text, "e");
+                 double scale = 1;
+                 EXPECT_FALSE(ReadAttribute(reader, "scale", scale, nullptr));
+                 EXPECT_EQ(scale, 1);
+                 EXPECT_TRUE(ReadAttribute(reader, "scale", scale, &p));
+                 EXPECT_EQ(scale, 2.5);
+                 EXPECT_TRUE(ReadAttribute(reader, "big", id, nullptr));
+                 EXPECT_EQ(id, 2147483647);
+                 id = 5;
+                 EXPECT_FALSE(ReadAttribute(reader, "missing", id, &p));
+                 EXPECT_EQ(id, 5);
+             });
+}
+
+struct IdTextRow
+{
+    std::string what;
+    std::string text;
+    tReferenceID id;
+    std::vector<tReferenceID> list; // after 1 already in the list
+};
+
+class IdTexts : public ::testing::TestWithParam<IdTextRow>
+{
+};
+
+// A found text always counts as read; what does not convert gives 0, or ends the list.
+TEST_P(IdTexts, ConvertAsStreamExtractionDoes)
+{
+    ReadItem("v=\"" + GetParam().text + "\"", [](MSAXReader& reader) {
+        tReferenceID id = -1;
+        EXPECT_TRUE(ReadAttribute(reader, "v", id, nullptr));
+        EXPECT_EQ(id, GetParam().id);
+        std::vector<tReferenceID> list{1};
+        EXPECT_TRUE(ReadAttribute(reader, "v", list, nullptr));
+        EXPECT_EQ(list, GetParam().list);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IdTexts,
+    ::testing::Values(IdTextRow{"number", "12", 12, {1, 12}}, IdTextRow{"word", "x12", 0, {1}},
+                      IdTextRow{"three and blanks", "4 5 6  ", 4, {1, 4, 5, 6}},
+                      IdTextRow{"word inside", "4 5 x 6", 4, {1, 4, 5}}),
+    TrevTest::RowName{});
+
+// Relationships are read in order with their attributes as given; a target loses one leading "/".
+TEST(Relationships, ReadingKeepsEachAsGivenWithoutTheLeadingSlash)
+{
+    std::string const path = TrevTest::ScratchPath(".rels");
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" Type=\"start\"/>"
+                               "<Relationship Target=\"3D/x.model\" Id=\"rel7\"/>"
+                               "<Other Target=\"/ignored\"/>"
+                               "<Relationship Target=\"//twice\" Id=\"rel0\" Type=\"start\"/>"
+                               "</Relationships>");
+    RelsFile rels;
+    rels.Read(path, nullptr);
+    std::vector<std::string> got;
+    for (RelsFile::Relationship const& r : rels.GetRelations())
+        got.push_back(r.target + "|" + r.id + "|" + r.type);
+    EXPECT_EQ(got, (std::vector<std::string>{"3D/3dmodel.model|rel0|start", "3D/x.model|rel7|", "/twice|rel0|start"}));
 }

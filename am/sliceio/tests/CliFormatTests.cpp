@@ -352,21 +352,21 @@ class CliDamagedLayer : public ::testing::TestWithParam<DamageRow>
 {
 };
 
-std::string LongPolyline(int dir, int n)
+std::string LongPolyline(int dir, int n, int id = 0)
 {
     std::string b;
     Append<unsigned short>(b, 130);
-    Append<int>(b, 0);
+    Append<int>(b, id);
     Append<int>(b, dir);
     Append<int>(b, n);
     return b;
 }
 
-std::string LongHatches(int n)
+std::string LongHatches(int n, int id = 0)
 {
     std::string b;
     Append<unsigned short>(b, 132);
-    Append<int>(b, 0);
+    Append<int>(b, id);
     Append<int>(b, n);
     return b;
 }
@@ -413,6 +413,45 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"infinite", WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},
                       DamageRow{"truncated parameters", std::string("\x82\x00\x00", 3)},
                       DamageRow{"unknown command", std::string("\xc8\x00", 2)}));
+
+// The id of a command is the model index of what it reads; dir 1 marks an outer contour, 0 an inner one, which
+// a scan takes off; hatches are of the hatching type.
+TEST(CliReader, IdsBecomeModelIndexesAndDirectionsOuterMarks)
+{
+    std::string bytes = CliHeader("1");
+    Append<unsigned short>(bytes, 127);
+    Append<float>(bytes, 1.0f);
+    auto square = [](std::string b, float from, float to) {
+        for (auto const& [x, y] : std::vector<std::pair<float, float>>{{from, from}, {to, from}, {to, to}, {from, to}})
+            b = WithPoint(b, x, y);
+        return b;
+    };
+    bytes += square(LongPolyline(0, 4, 3), 2, 8) + square(LongPolyline(1, 4, 5), 0, 10);
+    bytes += WithPoint(WithPoint(LongHatches(1, 7), 1, 1), 9, 1);
+    std::string const path = TrevTest::ScratchPath("ids.cli");
+    TrevTest::WriteBytes(path, bytes);
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    M2DSlice const& slice = *back->GetSlice(0ul);
+    std::vector<std::pair<long, bool>> contours; // model index, outer
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        contours.emplace_back(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), c->IsOuter());
+    std::sort(contours.begin(), contours.end());
+    EXPECT_EQ(contours, (std::vector<std::pair<long, bool>>{{3, false}, {5, true}}));
+    M2DSliceVectorBlock const* block = slice.GetVectors().GetFirstBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+    EXPECT_EQ(block->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 7);
+    EXPECT_EQ(block->front(), M2DSliceVector(10000, 10000, 90000, 10000));
+    // A scan takes the inner square's area off the outer one's.
+    M2DSliceIO_cli cli;
+    ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(cli.ReadHeader(nullptr));
+    I2DSliceIO::M2DSliceContainerScanInfo info;
+    ASSERT_TRUE(cli.ScanLayer(info, nullptr, true));
+    EXPECT_DOUBLE_EQ(info.area, (100.0 - 36.0) * 1e8);
+    cli.CloseFile();
+}
 
 // Empty layers come back at their heights, whatever the steps between them and wherever layers with data
 // break their runs, and the stack makes no slice for them.

@@ -11,11 +11,14 @@ constexpr std::size_t TextBytes = 163; // header text of a millimetre file
 constexpr std::size_t TableAt = TextBytes + 3 + 256;
 constexpr std::size_t FirstLayerAt = TableAt + 1 + 16;
 
-std::string SlcFile(std::string const& units, std::string const& layers)
+std::string SlcFile(std::string const& units, std::string const& layers, unsigned char tableEntries = 0)
 {
     std::string b = "-SLCVER 2.0 -UNIT " + units + " -TYPE WEB -EXTENTS 0,0 0,0 0,0 \r\n\x1a";
     b.append(256, '\0');
-    b.push_back('\0');
+    b.push_back(char(tableEntries));
+    for (unsigned char k = 0; k < tableEntries; ++k)
+        for (float v : {0.1f * float(k), 0.1f, 0.0f, 0.0f})
+            Append<float>(b, v);
     return b + layers;
 }
 
@@ -140,10 +143,15 @@ TEST(SlcReader, BoundariesBecomeContoursOrVectors)
     M2DSlice const& slice = *back->GetSlice(0ul);
     ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
     M2DSliceContour const* closed = slice.GetBorder().GetFirstContour();
+    M2DSliceContour const* open = closed->GetNextContour();
     if (!closed->IsClosed())
-        closed = closed->GetNextContour();
+        std::swap(closed, open);
     EXPECT_TRUE(closed->IsClosed());
     EXPECT_EQ(closed->GetNumPoints(), 4u);
+    // An open polyline keeps its last vertex.
+    EXPECT_FALSE(open->IsClosed());
+    ASSERT_EQ(open->GetNumPoints(), 3u);
+    EXPECT_EQ(open->GetFirstPoint()->x + open->GetFirstPoint()->next->next->x, 12 * inch);
     ASSERT_EQ(CountVectors(slice), 1u);
     EXPECT_EQ(slice.GetVectors().GetFirstBlock()->front(), M2DSliceVector(3 * inch, 0, 4 * inch, 0));
 
@@ -153,6 +161,18 @@ TEST(SlcReader, BoundariesBecomeContoursOrVectors)
     ASSERT_TRUE(vectors);
     EXPECT_EQ(vectors->GetSlice(0ul)->GetBorder().GetNumContours(), 0u);
     EXPECT_EQ(CountVectors(*vectors->GetSlice(0ul)), 4u + 1u + 2u);
+}
+
+// Whatever the number of sampling-table entries, the layers start after them.
+TEST(SlcReader, LayersFollowASamplingTableOfSeveralEntries)
+{
+    std::string const path = TrevTest::ScratchPath("table3.slc");
+    TrevTest::WriteBytes(path, SlcFile("MM", Record(0.5f, {{{0, 0}, {1, 0}}}) + Terminator(), 3));
+    auto back = ReadStack(4, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    EXPECT_EQ(back->GetSliceZPosition(0), 5000);
+    EXPECT_EQ(CountVectors(*back->GetSlice(0ul)), 1u);
 }
 
 TEST(SlcReader, RoundTripKeepsContoursAndZ)
@@ -224,4 +244,27 @@ TEST(SlcReader, HeaderWithoutTerminatorIsRefused)
     ASSERT_TRUE(slc.OpenFile(path, I2DSliceIO::Read));
     EXPECT_FALSE(slc.ReadHeader(nullptr));
     slc.CloseFile();
+}
+
+// The estimate counts 450 header bytes, 4 per layer and 4 per slice in it, 8 per contour and 8 per point (one
+// more for a closed contour), and every vector as a boundary of its own; it is never below what is written.
+TEST(SlcEstimate, CountsHeaderLayersContoursAndVectors)
+{
+    auto stack = NewStack();
+    M2DSlice& first = *stack->AddSlicePosition(1000);
+    AddContour(first, SquarePoints(0, 0, 10000));
+    M2DSlice& second = *stack->AddSlicePosition(2000);
+    AddContour(second, {{0, 0}, {5000, 5000}, {10000, 0}}, false, false);
+    AddBlock(second, {{0, 0, 100, 100}, {100, 100, 300, 100}});
+    M2DSliceContainerIO io(4);
+    auto* estimate = dynamic_cast<I2DSliceIOFileSizeEstimate*>(io.format.get());
+    ASSERT_NE(estimate, nullptr);
+    I2DSliceIOFileSizeEstimate::EstimatedRange total;
+    ASSERT_TRUE(estimate->EsimateTotalFileSize(*stack, total));
+    EXPECT_EQ(total.size, 450 + (8 + 8 + 5 * 8) + (8 + 8 + 3 * 8 + 2 * 24));
+    EXPECT_EQ(total.zFirst, 1000);
+    EXPECT_EQ(total.zLast, 2000);
+    std::string const path = TrevTest::ScratchPath("estimate.slc");
+    ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1, nullptr));
+    EXPECT_LE(std::int64_t(ReadAll(path).size()), total.size);
 }

@@ -185,6 +185,32 @@ TEST(SliReader, SegmentsChainIntoContours)
     }
 }
 
+// Read as vectors, every contour segment is a vector of the border type, the zero-length one too; the flag
+// still skips only the vector records.
+TEST(SliReader, ContoursAsVectorsTakesEverySegment)
+{
+    std::string const layers =
+        Layer(4, {{1, {0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 100}}, {2, {5, 5, 10, 10}}, {1, {200, 0, 300, 0}}});
+    std::string const path = TrevTest::ScratchPath("asvectors.sli");
+    TrevTest::WriteBytes(path, SliFile(GoodHeader, layers));
+    I2DSliceIO::ReadOptions asVectors;
+    asVectors.contoursAsVectors = true;
+    for (bool flag : {true, false})
+    {
+        auto back = ReadStack(3, path, flag, asVectors);
+        ASSERT_TRUE(back);
+        M2DSlice const& slice = *back->GetSlice(0ul);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+        std::size_t border = 0, other = 0;
+        for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+            (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorder ? border : other) += b->size();
+        EXPECT_EQ(border, 4u) << flag;
+        EXPECT_EQ(other, flag ? 1u : 0u);
+        ASSERT_NE(slice.GetVectors().GetFirstBlock(), nullptr);
+        EXPECT_EQ(slice.GetVectors().GetFirstBlock()->front(), M2DSliceVector(0, 0, 5000, 0));
+    }
+}
+
 TEST(SliReader, HeaderFieldsAreRead)
 {
     std::string const path = TrevTest::ScratchPath("fields.sli");
