@@ -166,9 +166,11 @@ TEST(PreferenceTree, SavesIntoAnElementStreamInTheFileOrder)
         ASSERT_TRUE(writer.Close());
     }
     std::string const text = ReadFile(path);
-    EXPECT_NE(text.find("<Preferences><a><inner>x</inner></a><b><Recent><Item>one</Item><Item>two</Item></Recent>"
-                        "<Window><Height>480</Height><Width>640</Width></Window></b><c>3</c><d>4</d></Preferences>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<Preferences><a><inner>x</inner></a><b><Recent><Item>one</Item><Item>two</Item></Recent>"
+            "<Window><Height>480</Height><Width>640</Width></Window></b><c>3</c><d>4</d></Preferences>"),
+        std::string::npos)
         << text;
     std::remove(path.c_str());
 }

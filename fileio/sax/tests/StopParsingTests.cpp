@@ -4,8 +4,6 @@
 
 #include "ContainerTestSupport.h"
 
-#include "fileio/sax/SAXContexts.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,15 +29,6 @@ bool WriteSceneXML(std::string const& path, Scene const& scene)
 {
     TrevSAX::SAXWriter writer(nullptr);
     if (!writer.OpenXMLBase64(path.c_str()))
-        return false;
-    bool const written = scene.Write(writer);
-    return writer.Close() && written;
-}
-
-bool WriteSceneDatabase(std::string const& path, Scene const& scene)
-{
-    TrevSAX::SAXWriter writer(std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>());
-    if (!writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionDefault, false))
         return false;
     bool const written = scene.Write(writer);
     return writer.Close() && written;
@@ -90,11 +79,12 @@ TEST_P(StopParsing, ReachesTheCallerWithTheOpenElementAndResolvedReferences)
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, StopParsing,
-                         ::testing::Values(StopCase{"zip", [](std::string const& p, Scene const& s) {
-                                                        return WriteSceneZip(p, s, 1);
-                                                    }},
-                                           StopCase{"xml", WriteSceneXML}, StopCase{"db", WriteSceneDatabase}),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Containers, StopParsing,
+    ::testing::Values(
+        StopCase{"zip", [](std::string const& p, Scene const& s) { return WriteSceneZip(p, s, 1); }},
+        StopCase{"xml", WriteSceneXML},
+        StopCase{"db", [](std::string const& p, Scene const& s) { return WriteSceneDatabase(p, s, 0); }}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace
