@@ -4,6 +4,7 @@
 // through the real reader and writer fronts.
 
 #include "fileio/sax/MSAXError.h"
+#include "fileio/sax/SAXContexts.h"
 #include "fileio/sax/SAXReader.h"
 #include "fileio/sax/SAXWriter.h"
 
@@ -25,6 +26,20 @@ inline bool WriteSceneZip(std::string const& path, Scene const& scene, int level
     TrevSAX::SAXWriter writer(nullptr);
     if (!writer.Open(path.c_str(), static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(level),
                      compression, variant))
+        return false;
+    bool const written = scene.Write(writer);
+    return writer.Close() && written;
+}
+
+/// Writes the scene as a blob database (a database context unless one is given); returns Close's result.
+inline bool WriteSceneDatabase(std::string const& path, Scene const& scene, int level,
+                               std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> context = nullptr)
+{
+    if (!context)
+        context = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
+    TrevSAX::SAXWriter writer(context);
+    if (!writer.Open(path.c_str(), static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(level),
+                     eSAXCompressionDefault, false))
         return false;
     bool const written = scene.Write(writer);
     return writer.Close() && written;

@@ -38,19 +38,6 @@ void ExpectHealthyDatabase(std::string const& path)
     EXPECT_EQ(output, "");
 }
 
-bool WriteSceneDatabase(std::string const& path, Scene const& scene, int level,
-                        std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> context = nullptr)
-{
-    if (!context)
-        context = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
-    TrevSAX::SAXWriter writer(context);
-    if (!writer.Open(path.c_str(), static_cast<TrevSDK::FileIO::Encryption::EEncryptionLevel>(level),
-                     eSAXCompressionDefault, false))
-        return false;
-    bool const written = scene.Write(writer);
-    return writer.Close() && written;
-}
-
 class DatabaseContainerLevels : public ::testing::TestWithParam<int>
 {
 };

@@ -4,6 +4,7 @@
 #include "fileio/sax/PreferenceTree.h"
 
 #include "fileio/sax/MXMLWriter.h"
+#include "fileio/sax/SAXWriter.h"
 
 #include "SAXTestSupport.h"
 
@@ -28,7 +29,7 @@ public:
     {
         return writer.WriteTaggedCharacterData(m_name.c_str(), value);
     }
-    bool Save(MSAXWriter&) override { return true; }
+    bool Save(MSAXWriter& writer) override { return writer.WriteValue(m_name.c_str(), value); }
     bool Load(char const* text) override
     {
         value = text;
@@ -149,13 +150,40 @@ TEST(PreferenceTree, MissingOrMalformedFiles)
     std::remove(path.c_str());
 }
 
+TEST(PreferenceTree, SavesIntoAnElementStreamInTheFileOrder)
+{
+    Tree tree;
+    tree.recent.CreateItem();
+    tree.recent.owned.back()->value = "one";
+    tree.recent.CreateItem();
+    tree.recent.owned.back()->value = "two";
+    std::string const path = TempPath("prefs_stream.xml");
+    {
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+        ASSERT_TRUE(writer.OpenXMLBase64(path.c_str()));
+        EXPECT_TRUE(tree.root.Save(writer));
+        ASSERT_TRUE(writer.Close());
+    }
+    std::string const text = ReadFile(path);
+    EXPECT_NE(
+        text.find(
+            "<Preferences><a><inner>x</inner></a><b><Recent><Item>one</Item><Item>two</Item></Recent>"
+            "<Window><Height>480</Height><Width>640</Width></Window></b><c>3</c><d>4</d></Preferences>"),
+        std::string::npos)
+        << text;
+    std::remove(path.c_str());
+}
+
 TEST(PreferenceTree, DumpWalksWithDepth)
 {
     Tree tree;
+    tree.recent.CreateItem();
     tree.root.Dump();
     EXPECT_EQ(tree.c.dumped_at, 1);
     EXPECT_EQ(tree.inner.dumped_at, 2);
     EXPECT_EQ(tree.width.dumped_at, 3);
+    EXPECT_EQ(tree.recent.owned.back()->dumped_at, 3);
 }
 
 } // namespace

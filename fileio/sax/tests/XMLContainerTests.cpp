@@ -247,3 +247,49 @@ TEST(XMLContainer, SavingOverAFileWritesItAsAFreshSaveDoes)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(replaced), earlier);
 }
+
+TEST(XMLContainer, PendingBlobsKeepTheirOwnWritersUntilWritten)
+{
+    std::string const path = TempPath("pending.xml");
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    ASSERT_TRUE(writer.OpenXMLBase64(path.c_str()));
+    ISAXBlobWrite* first = writer.GetBlob();
+    ISAXBlobWrite* second = writer.GetBlob();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(writer.DoesBlobExist(first->GetFileName()));
+    // Asking for a pending name again gives the same writer.
+    EXPECT_EQ(writer.GetBlob(second->GetFileName()), second);
+    first->GetOutputStream()->WriteBuffer("abc", 3);
+    EXPECT_EQ(first->GetBlobPosition(), 3);
+    EXPECT_EQ(first->GetBlobSize(), 3);
+    std::string const first_name = first->GetFileName();
+    ASSERT_TRUE(writer.WriteValue("Blob", first));
+    EXPECT_FALSE(writer.DoesBlobExist(first_name));
+    // Finished out of order: the next automatic name must not reach the writer still pending.
+    ISAXBlobWrite* third = writer.GetBlob();
+    EXPECT_NE(third, second);
+    EXPECT_NE(third->GetFileName(), second->GetFileName());
+    third->GetOutputStream()->WriteBuffer("third", 5);
+    second->GetOutputStream()->WriteBuffer("2", 1);
+    ASSERT_TRUE(writer.WriteValue("Blob", third));
+    ASSERT_TRUE(writer.WriteValue("Blob", second));
+    // Blobs are plain text here: there is no encryptor to read or replace.
+    try
+    {
+        writer.GetCurrentBlobEncryptor();
+        ADD_FAILURE() << "the XML container has an encryptor";
+    }
+    catch (std::logic_error const& error)
+    {
+        EXPECT_STREQ(error.what(), "Not implemented yet");
+    }
+    EXPECT_THROW(writer.SetCurrentBlobEncryptor(nullptr), std::logic_error);
+    ASSERT_TRUE(writer.Close());
+
+    BlobList read;
+    TrevSAX::SAXReader reader(nullptr);
+    reader.Parse(path.c_str(), &read);
+    EXPECT_EQ(read.read, (std::vector<std::string>{"abc", "third", "2"}));
+    std::remove(path.c_str());
+}

@@ -5,6 +5,7 @@
 #include "fileio/sax/SAXDocument.h"
 
 #include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXEncryption.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,36 @@ TEST(ZipContainer, EachFileIsReadWithItsOwnDecryptor)
     ExpectSameScene(second, scene);
     std::remove(a.c_str());
     std::remove(b.c_str());
+}
+
+TEST(ZipContainer, ADecryptorChosenByTheCallerReadsEveryFile)
+{
+    namespace Encryption = TrevSDK::FileIO::Encryption;
+    std::string const plain = TempPath("chosen_plain.zip");
+    std::string const fixed = TempPath("chosen_fixed.zip");
+    Scene const scene = MakeScene();
+    ASSERT_TRUE(WriteSceneZip(plain, scene, 0));
+    ASSERT_TRUE(WriteSceneZip(fixed, scene, 2));
+    std::shared_ptr<Encryption::ISAXDecryptor> const none(
+        Encryption::CreateNewDecryptor(Encryption::eEncryptionNone));
+    TrevSAX::SAXReader reader(none, nullptr);
+    Scene first;
+    ReadScene(plain, first, &reader);
+    ExpectSameScene(first, scene);
+    // The file's own settings do not replace the caller's choice.
+    Scene garbled;
+    EXPECT_THROW(ReadScene(fixed, garbled, &reader), TrevSDK::FileIO::MSAXError::MGeneric);
+    EXPECT_EQ(reader.GetCurrentBlobDecryptor(), none);
+    std::shared_ptr<Encryption::ISAXDecryptor> const level2(
+        Encryption::CreateNewDecryptor(Encryption::eEncryptionTrev32BitFixed));
+    reader.SetCurrentBlobDecryptor(level2);
+    Scene second;
+    ReadScene(fixed, second, &reader);
+    ExpectSameScene(second, scene);
+    EXPECT_EQ(reader.GetCurrentBlobDecryptor(), level2);
+    EXPECT_EQ(reader.GetFileInfoEncryption(), Encryption::eEncryptionTrev32BitFixed);
+    std::remove(plain.c_str());
+    std::remove(fixed.c_str());
 }
 
 TEST(ZipContainer, ArchiveWithoutHeaderIsNoProjectFile)

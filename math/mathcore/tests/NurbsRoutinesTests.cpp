@@ -187,6 +187,17 @@ TEST(NurbsPoints, HelpersKeepTheirConventions)
     EXPECT_EQ(scaled.x, 9.0);
     EXPECT_EQ(scaled.w, 12.0);
     EXPECT_EQ(SubP4D(Point4D{1, 1, 1, 1}, Point4D{0, 0, 0, 0}).w, -1.0);
+    // The plain forms treat the weight as a fourth coordinate.
+    Point4D const plain = AddP4D(Point4D{2, 4, 6, 2}, Point4D{3, 3, 3, 3});
+    EXPECT_EQ(plain.x, 5.0);
+    EXPECT_EQ(plain.w, 5.0);
+    Point4D const all = P4DScale(Point4D{1, 2, 3, 4}, 3);
+    EXPECT_EQ(all.x, 3.0);
+    EXPECT_EQ(all.w, 12.0);
+    ExpectPointNear(AddP(MakeP(1, 2, 3), MakeP(4, 6, 8)), MakeP(5, 8, 11), 0);
+    ExpectPointNear(PCOPY(MakeOrigin()), MakeP(0, 0, 0), 0);
+    Point4D const zero = P4DCOPY(MakeZero());
+    EXPECT_EQ(zero.w, 0.0);
 }
 
 TEST(NurbsEvaluation, QuadraticBezierAndEnds)
