@@ -18,6 +18,8 @@ Item {
     // "<operation> failed: <error>" of the latest failure, empty when none is to be told.
     readonly property string failureText: _failure.text
     property var _failure: ({ index: -1, name: "", text: "" })
+    // An operation (its name) has ended, with or without a failure.
+    signal operationEnded(string name, bool succeeded)
 
     function _failed(index, name, error) {
         if (index < _failure.index)
@@ -71,6 +73,9 @@ Item {
                 panel._refresh()
                 if (complete && failure === "")
                     panel._succeeded(index, operationName)
+                // The error as the operation holds it now, whichever of the row's properties follows first.
+                if (complete)
+                    panel.operationEnded(operationName, !model.m_error_message)
             }
             onFailureChanged: if (failure !== "") panel._failed(index, operationName, failure)
         }

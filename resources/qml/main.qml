@@ -483,7 +483,20 @@ ApplicationWindow {
     }
     // The project's file: the one last saved or opened, or the one named on the command line; "" for a
     // new project. A save starts from its name.
-    property string projectFile: FileDialogFolders.projectArgument(Qt.application.arguments, projectExtension)
+    property string projectFile: ""
+    // The project file being opened: it becomes the project's file only once it has opened, so that a
+    // damaged file leaves the project's name as it was.
+    property string openingProjectFile: FileDialogFolders.projectArgument(Qt.application.arguments, projectExtension)
+    Connections {
+        target: operationsPanel
+        function onOperationEnded(name, succeeded) {
+            if (name !== "Importing project" || openingProjectFile === "")
+                return
+            if (succeeded)
+                projectFile = openingProjectFile
+            openingProjectFile = ""
+        }
+    }
     function rememberFolder(purpose, path) {
         dialogFolders[FileDialogFolders.kindOf(purpose)] = FileDialogFolders.folderOf(path)
     }
@@ -579,7 +592,7 @@ ApplicationWindow {
                 } else if (fileDialogLoader.purpose === "open") {
                     var project = mainWindow.localPath(fileUrl)
                     mainWindow.rememberFolder("open", project)
-                    mainWindow.projectFile = project
+                    mainWindow.openingProjectFile = project
                     mainWindow.invokeJson("Project.Import", { file_name: project })
                 } else {
                     mainWindow.saveProject(mainWindow.localPath(fileUrl))

@@ -1,6 +1,8 @@
 // Failures as a user meets them: a part at the platform's corner, given on the command line, refused at
 // the G-code export with the reason; a damaged STL and a damaged project, their failure rows brought into
-// view in the operations list with the file's name and the reader's reason, and the status bar saying it.
+// view in the operations list with the file's name and the reader's reason, the status bar saying it, and
+// the project keeping its name for the next save.
+#include "FileDialogSupport.h"
 #include "FirstStartSupport.h"
 #include "PreviewSupport.h"
 #include "ScenarioSupport.h"
@@ -11,6 +13,7 @@
 #include "app/core/PartDatabase.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -122,9 +125,12 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
         EXPECT_TRUE(StatusText(driver).contains(stlReason)) << StatusText(driver).toStdString();
         driver.Screenshot("failure-damaged-stl.png");
 
-        // As the open dialog's accept does.
-        driver.Invoke(QStringLiteral(R"({"name":"Project.Import","parameters":{"file_name":"%1"}})")
-                          .arg(QString::fromStdString(project)));
+        // Opened from the open dialog.
+        ASSERT_TRUE(QMetaObject::invokeMethod(&driver.Window(), "openFileDialog", Q_ARG(QVariant, "open")));
+        QQuickWindow* open = WaitForFileDialog(driver, "Open project");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(EnterPath(driver, *open, QString::fromStdString(project)));
+        ASSERT_TRUE(driver.WaitFor([&] { return !open->isVisible(); }));
         ASSERT_TRUE(WaitForOperationsToEnd(driver));
         QString const projectReason = "broken.builder: The file is damaged or is no project";
         ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, projectReason) != nullptr; }))
@@ -136,6 +142,18 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
             << StatusText(driver).toStdString();
         EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u) << "the platform stays";
         driver.Screenshot("failure-damaged-project.png");
+
+        // The project keeps its name (none): a save does not start from the damaged file's.
+        ASSERT_TRUE(QMetaObject::invokeMethod(&driver.Window(), "openFileDialog", Q_ARG(QVariant, "save")));
+        QQuickWindow* save = WaitForFileDialog(driver, "Save project");
+        ASSERT_NE(save, nullptr);
+        QString const projects = QString::fromStdString(folder).chopped(1);
+        ASSERT_TRUE(driver.WaitFor([&] { return PathText(*save) == projects; })) << PathText(*save).toStdString();
+        // Time for a name to be offered, as it would be after the folder is shown.
+        driver.WaitFor([] { return false; }, 500);
+        EXPECT_EQ(PathText(*save).toStdString(), projects.toStdString());
+        ASSERT_TRUE(ClickText(*save, "Cancel"));
+        ASSERT_TRUE(driver.WaitFor([&] { return !save->isVisible(); }));
 
         // Other work that succeeds (an import and its placement) leaves the failed open told.
         driver.Invoke(ImportCommand({cube}));

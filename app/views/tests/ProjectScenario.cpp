@@ -105,6 +105,14 @@ TEST(ProjectScenario, SavedWithoutItsExtensionOpensAgainFromTheOpenDialog)
         EXPECT_EQ(parts[0]->GetName(), "cube_ascii");
         EXPECT_FALSE(Dirty(driver));
         driver.Screenshot("project-reopened.png");
+
+        // Opened, the project's name is where a save starts.
+        ASSERT_NO_FATAL_FAILURE(Shortcut(driver, Qt::Key_S));
+        save = WaitForFileDialog(driver, "Save project");
+        ASSERT_NE(save, nullptr);
+        QString const reopened = QString::fromStdString((folder / "myproject.builder").string());
+        EXPECT_TRUE(driver.WaitFor([&] { return PathText(*save) == reopened; })) << PathText(*save).toStdString();
+        ASSERT_TRUE(ClickText(*save, "Cancel"));
     });
     EXPECT_EQ(result, 0);
 }
