@@ -13,6 +13,8 @@ else()
   find_program(TREV_PYTHON3 python3)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TrevScriptTests.cmake)
+
 # Warnings GCC reports inside its own headers in sanitizer builds are silenced for those headers only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TREV_SANITIZE)
   list(APPEND TREV_SANITIZE_COMPILE_OPTIONS
@@ -253,33 +255,58 @@ function(trev_add_tests lib stem)
   if(TREV_SANITIZE MATCHES "thread" AND tsan_sources)
     set(test_sources ${tsan_sources})
   endif()
-  add_executable(${test_name} ${test_sources})
+  # The optimised sources are compiled apart, in an object library whose objects the binary lists ahead
+  # of its own. Every object carries a copy of the inline library code it calls (in C++20 every member of
+  # std::string), and the linker keeps the first copy it meets; CMake lists a target's unity batches first
+  # and the sources left out of them after, so the optimised sources used to run the copies compiled at
+  # TREV_TEST_OPTIMIZATION, at half their speed under AddressSanitizer. Objects given as sources come
+  # before those CMake compiles for the target.
+  set(optimized_objects "")
+  if(optimized AND optimization)
+    # A ThreadSanitizer build may leave some of them out.
+    set(kept "")
+    foreach(source ${optimized})
+      if(source IN_LIST test_sources)
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    if(kept)
+      list(REMOVE_ITEM test_sources ${kept})
+      set(optimized_objects ${test_name}.Optimized)
+      add_library(${optimized_objects} OBJECT ${kept})
+    endif()
+  endif()
+  if(optimized_objects)
+    add_executable(${test_name} $<TARGET_OBJECTS:${optimized_objects}> ${test_sources})
+  else()
+    add_executable(${test_name} ${test_sources})
+  endif()
   if(tsan_sources)
     set_property(TARGET ${test_name} PROPERTY TREV_TSAN_SOURCES "${tsan_sources}")
   endif()
-  target_link_libraries(${test_name} PRIVATE ${lib} ${ARG_UNPARSED_ARGUMENTS} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set(test_links ${lib} ${ARG_UNPARSED_ARGUMENTS} TrevTestSupport GTest::gtest GTest::gmock GTest::gtest_main
+      Threads::Threads)
+  target_link_libraries(${test_name} PRIVATE ${test_links})
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS} ${optimization})
   trev_sanitize_target(${test_name})
   trev_unity_target(${test_name})
   trev_add_test_paths(${test_name})
   trev_precompile_test_headers(${test_name})
-  if(optimized AND optimization)
-    # The build type's level comes after TREV_TEST_OPTIMIZATION on these sources' command lines. They
-    # include the test headers themselves: the precompiled one was made at TREV_TEST_OPTIMIZATION, and GCC
-    # takes one made at another level without a word and may crash on it.
-    string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-    string(REGEX MATCH "-O[0-9sgz]" level "${CMAKE_CXX_FLAGS_${build_type}}")
-    if(NOT level)
-      set(level -O0)
-    endif()
-    set(options ${level})
+  if(optimized_objects)
+    # At the build type's level, with the definitions and include folders the binary's own sources get
+    # (also those its folder adds later). They include the test headers themselves: the precompiled one
+    # is made at TREV_TEST_OPTIMIZATION.
+    set(options ${TREV_WARNINGS})
     foreach(header ${TREV_TEST_HEADERS})
       string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
       list(APPEND options "--include=${header}")
     endforeach()
-    # A source a ThreadSanitizer build leaves out takes the properties without being compiled.
-    set_source_files_properties(${optimized} PROPERTIES COMPILE_OPTIONS "${options}" SKIP_PRECOMPILE_HEADERS ON)
+    target_link_libraries(${optimized_objects} PRIVATE ${test_links})
+    target_compile_definitions(${optimized_objects} PRIVATE $<TARGET_PROPERTY:${test_name},COMPILE_DEFINITIONS>)
+    target_include_directories(${optimized_objects} PRIVATE $<TARGET_PROPERTY:${test_name},INCLUDE_DIRECTORIES>)
+    target_compile_options(${optimized_objects} PRIVATE ${options})
+    trev_sanitize_target(${optimized_objects})
   endif()
   # Each test binary gets a scratch folder of its own inside its build tree, so test files never
   # meet those of another binary or another build running at the same time.

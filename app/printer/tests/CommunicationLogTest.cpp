@@ -5,7 +5,6 @@
 #include "app/printer/CommunicationLogModel.h"
 #include "app/printer/CommunicationLogViewModel.h"
 #include "testsupport/Command.h"
-#include "testsupport/Sanitizers.h"
 
 #include <QQmlEngine>
 
@@ -230,9 +229,25 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
-// The guard: an update after 250 lines were appended to a 500-line file costs within twice what python3
-// needs to read those lines from the file's end. Both sides take their fastest of 200 runs: the tests and
-// builds beside this one slow single runs by half and more, and not both sides alike.
+// An update after 250 lines were appended to a 500-line file yields each of the 250 once and none of the
+// 500 before them; the next update yields nothing.
+TEST_F(CommunicationLogTest, UpdateAfterManyLinesYieldsEachNewLineOnce)
+{
+    TellPath();
+    Append(500, 1);
+    viewModel._UpdateLog();
+    auto const appended = Append(250, 501);
+    viewModel._UpdateLog();
+    ExpectPublished(appended);
+    EXPECT_EQ(published, 2);
+    viewModel._UpdateLog();
+    EXPECT_EQ(published, 2);
+}
+
+#ifdef TREV_PRINTER_BENCH
+// What that update costs: within twice what python3 needs to read the 250 lines from the file's end, both
+// sides their fastest of 200 runs, the ratio printed. A figure for a quiet machine: built into
+// TrevBuilder.Printer.Bench (bench/appprinter) and run by hand, never by CTest.
 TEST_F(CommunicationLogTest, UpdateCostsNoMoreThanReadingTheNewLinesFromTheEnd)
 {
     TellPath();
@@ -260,12 +275,11 @@ TEST_F(CommunicationLogTest, UpdateCostsNoMoreThanReadingTheNewLinesFromTheEnd)
     double const baseline = std::stod(
         TrevTest::CommandOutput(PrinterTest::Python3() + " " + script + " " + log.string() + " tail 250"));
     std::cout << "update of 250 new lines: " << ours << " us; python3 reading them from the end: " << baseline
-              << " us\n";
+              << " us; ratio " << ours / baseline << " (bound 2)\n";
     std::string const latest = Latest().GetValue();
     EXPECT_EQ(std::count(latest.begin(), latest.end(), '\n'), 250);
-    if (TrevTest::kAddressSanitizer || TrevTest::kThreadSanitizer)
-        GTEST_SKIP() << "the cost is not compared under a sanitizer, which slows only our side";
     EXPECT_LT(ours, 2 * baseline);
 }
+#endif
 
 } // namespace

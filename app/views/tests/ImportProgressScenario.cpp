@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace ViewsTest
@@ -104,6 +105,11 @@ double FilledShare(QImage const& picture, QRect const& track)
     return track.width() > 0 ? static_cast<double>(filled) / track.width() : 0.0;
 }
 
+/// Every wait of the scenario ends when the program reaches the state it waits for: a slower build or a
+/// busier machine stretches each step of a two-million-triangle import, and only the test's own time limit
+/// (CTest's) stands for a program that never gets there.
+constexpr int untilReached = std::numeric_limits<int>::max();
+
 /// Runs the event loop until `done` holds or `ms` passed, asking `done` every millisecond. The driver's own
 /// wait sleeps between turns, so the reports of a quick import would arrive in one batch after a sleep,
 /// where the program's own loop handles each report as it comes.
@@ -136,7 +142,7 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
     int const result = RunProgram([&](ProgramDriver& driver) {
         // A frame can be taken only of a window that is on the screen: the read now ends its first tenth
         // before a busy X server shows the window.
-        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, 30000));
+        ASSERT_TRUE(driver.WaitFor([&] { return driver.Window().isExposed(); }, untilReached));
         bool shot = false;
         bool overallShown = false;
         std::vector<double> seen;
@@ -214,7 +220,7 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
                     takeShot();
                     return false;
                 },
-                120000);
+                untilReached);
             ASSERT_TRUE(ended);
             ASSERT_TRUE(recorder);
             seen = recorder->values;
@@ -222,7 +228,7 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
             for (std::size_t i = 1; i < seen.size(); ++i)
                 EXPECT_GE(seen[i], seen[i - 1]) << "step " << i;
             // Once done (the import queues an analysis of the part), no row keeps a bar.
-            ASSERT_TRUE(WaitForOperationsToEnd(driver));
+            ASSERT_TRUE(WaitForOperationsToEnd(driver, untilReached));
             if (!shot)
                 std::cerr << "import " << attempt << ": no frame caught it part-way\n";
         }
@@ -235,12 +241,12 @@ TEST(ImportProgressScenario, TwoMillionTriangleImportShowsItsProgress)
                         return false;
                 return true;
             },
-            60000));
+            untilReached));
         for (QQuickItem* row : RowsTopDown(driver, "operationRow"))
             EXPECT_FALSE(driver.Find("operationBar", row)->isVisible())
                 << row->property("name").toString().toStdString() << " "
                 << row->property("progress").toDouble();
-        EXPECT_TRUE(driver.WaitFor([&] { return !driver.Find("overallProgress")->isVisible(); }));
+        EXPECT_TRUE(driver.WaitFor([&] { return !driver.Find("overallProgress")->isVisible(); }, untilReached));
         std::cerr << "progress values seen before completion:";
         for (double const value : seen)
             std::cerr << " " << value;

@@ -1,0 +1,11 @@
+# The checks of the scripts under scripts/ (the layer check's own test is registered with its graph, in
+# TrevLayers.cmake).
+
+# scripts/coverage-lists, the per-library lists of scripts/coverage, on a small gcovr report.
+if(TREV_BUILD_TESTS AND TREV_PYTHON3)
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-tmp/TrevScripts/")
+  add_test(NAME TrevScripts.CoverageLists
+           COMMAND ${TREV_PYTHON3} ${PROJECT_SOURCE_DIR}/scripts/tests/coverage_lists_test.py)
+  set_tests_properties(TrevScripts.CoverageLists PROPERTIES LABELS TrevScripts TIMEOUT 120
+    ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/TrevScripts/")
+endif()
