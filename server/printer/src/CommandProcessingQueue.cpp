@@ -53,6 +53,13 @@ bool StartsWith(std::string const& text, char const* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+/// Why a print ends when the printer asks again for a line the host no longer holds.
+std::string NoLongerHeld(uint64_t line)
+{
+    return "The printer asked again for line " + std::to_string(line) +
+           " of the protocol, which is no longer held; the print was stopped.";
+}
+
 class CommandProcessingQueueImp : public ICommandProcessingQueue
 {
 public:
@@ -502,8 +509,7 @@ private:
             Outstanding const* held = _Held(static_cast<uint64_t>(n));
             if (!held)
             {
-                _FailPrint("The printer asked again for line " + std::to_string(n) +
-                           " of the protocol, which is no longer held; the print was stopped.");
+                _FailPrint(NoLongerHeld(static_cast<uint64_t>(n)));
                 break;
             }
             if (!_CountResend(static_cast<uint64_t>(n), *held))
@@ -607,9 +613,7 @@ private:
                     _WriteCommand(line.text);
                 return;
             }
-            std::string const why = "The printer asked again for line " + std::to_string(n) +
-                                    " of the protocol, which is no longer held; the print was stopped.";
-            _comm.FailPrint(why);
+            _comm.FailPrint(NoLongerHeld(n));
             _DropFileLines();
             _endPrint = true;
             return;
@@ -617,8 +621,15 @@ private:
         if (!_CountResend(n, *held))
             return;
         _Sent();
+        _WriteAgainFrom(held);
+    }
+
+    /// Puts the printer's reader back at a packet's start ("reset") and writes the held lines from
+    /// `from` on again, as they were written.
+    void _WriteAgainFrom(std::deque<Outstanding>::const_iterator from)
+    {
         _WriteCommand("reset");
-        for (auto it = held; it != _outstanding.end(); ++it)
+        for (auto it = from; it != _outstanding.end(); ++it)
             _WriteCommand(it->text);
     }
 
@@ -658,9 +669,7 @@ private:
             if (!_outstanding.empty())
             {
                 _Log("+ idle printer: unacknowledged lines written again", ILog::Internal);
-                _WriteCommand("reset");
-                for (auto const& line : _outstanding)
-                    _WriteCommand(line.text);
+                _WriteAgainFrom(_outstanding.begin());
             }
             break;
         case Response::Error:
