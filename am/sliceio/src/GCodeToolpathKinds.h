@@ -12,19 +12,19 @@ struct GCodeToolpathKindRow
 };
 
 inline constexpr GCodeToolpathKindRow kGCodeToolpathKinds[13] = {
-    {"CONTOUR", "contour", 1, 1, 0},           // Contour
-    {"INFILL", "infill", 2, 2, 1},            // Infill
-    {"SUPPORT INFILL", "support infill", 4, 4, 3},    // SupportInfill
-    {"RAFT", "raft", 14, 13, 11},           // Raft
+    {"CONTOUR", "contour", 1, 1, 0},                     // Contour
+    {"INFILL", "infill", 2, 2, 1},                       // Infill
+    {"SUPPORT INFILL", "support infill", 4, 4, 3},       // SupportInfill
+    {"RAFT", "raft", 14, 13, 11},                        // Raft
     {"DOWN", "lower skin infill", 6, 6, 5},              // DownSkinInfill
     {"UP", "upper skin infill", 7, 7, 6},                // UpSkinInfill
-    {"FOLLOWING RAFT", "following raft", 15, 14, 12}, // FollowingRaft
-    {"BRIM", "brim", 12, 11, 9},            // Brim
-    {"SKIRT", "skirt", 13, 12, 10},          // Skirt
-    {"DOWN", "lower skin contour", 8, 8, 7},              // DownSkinContour
-    {"UP", "upper skin contour", 9, 9, 8},                // UpSkinContour
+    {"FOLLOWING RAFT", "following raft", 15, 14, 12},    // FollowingRaft
+    {"BRIM", "brim", 12, 11, 9},                         // Brim
+    {"SKIRT", "skirt", 13, 12, 10},                      // Skirt
+    {"DOWN", "lower skin contour", 8, 8, 7},             // DownSkinContour
+    {"UP", "upper skin contour", 9, 9, 8},               // UpSkinContour
     {"SUPPORT PERIMETER", "support perimeter", 3, 3, 2}, // SupportPerimeter
-    {"SUPPORT ROOF", "support roof", 5, 5, 4},      // SupportRoof
+    {"SUPPORT ROOF", "support roof", 5, 5, 4},           // SupportRoof
 };
 
 // Feed rate of travels (default record) and of the first layers; extrusion percentage of the first layers.
