@@ -6,6 +6,7 @@
 
 #include "fileio/sax/MSAXTagWriter.h"
 #include "fileio/sax/SAXEncryption.h"
+#include "fileio/sax/SAXIncremental.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +400,138 @@ TEST(ZipContainer, FlippedHeaderByteIsDetected)
     Scene read;
     EXPECT_THROW(ReadScene(path, read), TrevSDK::FileIO::MSAXError::MGeneric);
     std::remove(path.c_str());
+}
+
+// Named objects with a reference each and no blobs: what element text held in memory can carry.
+struct Linked : ISAXPersist
+{
+    std::string name;
+    Linked* buddy = nullptr;
+    ISAXReference* buddy_ref = nullptr;
+
+    bool Write(MSAXWriter& writer) const override
+    {
+        MSAXTagWriter element(writer, "Linked");
+        bool ok = writer.RegisterReference(this);
+        ok = writer.WriteValue("Name", name) && ok;
+        return writer.WriteReference("Buddy", buddy) && ok;
+    }
+
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "Name")
+            reader.ReadValue(name);
+        else if (tag == "Buddy")
+        {
+            unsigned id = 0;
+            reader.ReadValue(id);
+            buddy_ref = TrevSAX::MReadReferences::PointerFromId(id);
+            reader.AddToReferenceResolver(this);
+        }
+        return false;
+    }
+
+    void ResolveReferences(MSAXReader& reader) override
+    {
+        reader._ResolveReference(buddy_ref);
+        buddy = dynamic_cast<Linked*>(buddy_ref);
+    }
+};
+
+// The project element holds the objects; the read stops when the object numbered `stop_at` begins.
+struct LinkedRoot : ISAXPersistHelper
+{
+    std::vector<std::unique_ptr<Linked>> items;
+    std::size_t stop_at = 0;
+
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "trev:ProjectFile")
+            return true;
+        if (tag != "Linked")
+            return false;
+        if (stop_at != 0 && items.size() == stop_at)
+            throw TrevSDK::FileIO::MSAXError::MStopParsing();
+        items.push_back(std::make_unique<Linked>());
+        reader.PushTagHandler(items.back().get());
+        return true;
+    }
+};
+
+// The element stream of a zip file of three objects, each naming the next as its buddy (the last the first).
+std::vector<signed char> LinkedHeaderText()
+{
+    std::vector<std::unique_ptr<Linked>> items;
+    for (char const* name : {"a", "b", "c"})
+    {
+        items.push_back(std::make_unique<Linked>());
+        items.back()->name = name;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->buddy = items[(i + 1) % items.size()].get();
+    std::string const path = TempPath("linked.zip");
+    TrevSAX::SAXWriter writer(nullptr);
+    EXPECT_TRUE(
+        writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionNone, false));
+    for (auto const& item : items)
+        EXPECT_TRUE(item->Write(writer));
+    EXPECT_TRUE(writer.Close());
+    std::string const header = EntryBytes(path, "header.xml");
+    std::remove(path.c_str());
+    return std::vector<signed char>(header.begin(), header.end());
+}
+
+std::vector<std::string> Names(LinkedRoot const& root)
+{
+    std::vector<std::string> names;
+    for (auto const& item : root.items)
+        names.push_back(item->name);
+    return names;
+}
+
+// Header text held in memory is read by the reader a fresh front starts with, the zip container's, with the
+// file's references left unresolved; a stop resolves what was read so far.
+TEST(ZipContainer, HeaderTextInMemoryIsReadWithoutResolvingReferences)
+{
+    std::vector<signed char> const text = LinkedHeaderText();
+    ASSERT_FALSE(text.empty());
+    TrevSAX::Incremental::SAXIncrementalReader reader(nullptr);
+
+    LinkedRoot whole;
+    reader.ParseXMLBuffer(text, &whole);
+    EXPECT_EQ(Names(whole), (std::vector<std::string>{"a", "b", "c"}));
+    for (auto const& item : whole.items)
+        EXPECT_EQ(item->buddy, nullptr) << item->name;
+
+    // Stopped at the third object, whose element is open: a's buddy b is resolved; b names c, which this
+    // read never met (nor may it meet the c of the read before).
+    LinkedRoot stopped;
+    stopped.stop_at = 2;
+    try
+    {
+        reader.ParseXMLBuffer(text, &stopped);
+        ADD_FAILURE() << "the read was not stopped";
+    }
+    catch (TrevSDK::FileIO::MSAXError::MStopParsing const& stop)
+    {
+        EXPECT_EQ(stop.m_tag, "Linked");
+    }
+    ASSERT_EQ(Names(stopped), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(stopped.items[0]->buddy, stopped.items[1].get());
+    EXPECT_EQ(stopped.items[1]->buddy, nullptr);
+
+    // Malformed or cut text is a parse error, and the reader reads the next text as before.
+    std::vector<signed char> const cut(text.begin(),
+                                       text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2));
+    for (std::vector<signed char> const& bad :
+         {std::vector<signed char>{'<', 'a', '>', '<', '/', 'b', '>'}, cut})
+    {
+        LinkedRoot failed;
+        EXPECT_THROW(reader.ParseXMLBuffer(bad, &failed), TrevSDK::FileIO::MSAXError::MParse);
+    }
+    LinkedRoot again;
+    reader.ParseXMLBuffer(text, &again);
+    EXPECT_EQ(Names(again), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 } // namespace
