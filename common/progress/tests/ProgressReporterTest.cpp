@@ -411,3 +411,109 @@ TEST(ProgressReporter, NestedStepsOnWorkerThreadsAddUpOnceTheCreatingThreadPulse
     EXPECT_EQ(outer.ShownValue(), 800u);
     EXPECT_TRUE(record.updates.empty() || record.updates.back() <= 800u);
 }
+
+namespace
+{
+// Pulses the reporter until `signalled` answers true (or a generous deadline has passed).
+template <class Reporter, class Done> void PulseUntil(Reporter& reporter, Done const& signalled)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!signalled() && std::chrono::steady_clock::now() < deadline)
+    {
+        reporter.Pulse();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct PulseCase
+{
+    char const* what;
+    bool branching;
+};
+
+void PrintTo(PulseCase const& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ProgressReporterPulse : public testing::TestWithParam<PulseCase>
+{
+};
+} // namespace
+
+// An operation that counts nothing itself says that it is alive by pulsing: the delegate hears of it, but
+// not before the signal interval has passed since the start.
+TEST_P(ProgressReporterPulse, ReachesTheDelegateOnceTheIntervalHasPassed)
+{
+    LegoRecord record;
+    auto lego = MakeLego(record);
+    auto const started = std::chrono::steady_clock::now();
+    auto const signalled = [&record] { return !record.updates.empty(); };
+    if (GetParam().branching)
+    {
+        BranchingProgressReporter reporter(lego, kScope, true);
+        PulseUntil(reporter, signalled);
+    }
+    else
+    {
+        IndeterminateProgressReporter reporter(lego, kScope, true);
+        PulseUntil(reporter, signalled);
+    }
+    ASSERT_FALSE(record.updates.empty());
+    EXPECT_EQ(record.updates[0], 0u);
+    EXPECT_GE(record.updateTimes[0] - started, std::chrono::milliseconds(100));
+    EXPECT_EQ(record.finishes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reporters, ProgressReporterPulse,
+                         testing::Values(PulseCase{"indeterminate", false}, PulseCase{"branching", true}),
+                         [](auto const& info) { return std::string(info.param.what); });
+
+// A step watched by a delegate of its own signals that delegate when it pulses, and its parent's delegate
+// at once after it, whenever the parent signalled last.
+TEST(ProgressReporter, APulsingStepWithItsOwnDelegateForcesItsParentToSignal)
+{
+    std::vector<std::string> events;
+    auto outer = ProgressDelegateLego::Create();
+    auto step = ProgressDelegateLego::Create();
+    outer->SetHandlerOnUpdate([&events](IProgressInfo const&) { events.push_back("outer"); });
+    step->SetHandlerOnUpdate([&events](IProgressInfo const&) { events.push_back("step"); });
+    outer->SetHandlerOnNesting(
+        [&step](IProgressInfo const&) -> std::shared_ptr<IProgressDelegate> { return step; });
+    BranchingProgressReporter reporter(outer, kScope, true);
+    {
+        IndeterminateProgressReporter nested(reporter.CreateNestedDelegate(1.0), kScope + ".Step", true);
+        PulseUntil(nested, [&events] { return !events.empty(); });
+        // Both within the one pulse, before the step's end passes its share up.
+        EXPECT_EQ(events, (std::vector<std::string>{"step", "outer"}));
+    }
+}
+
+// Notifications reach the notify handler of the delegate of the reporter that sends them, and only that.
+TEST(ProgressReporter, LegoNotifyHandlerGetsItsOwnReportersNotifications)
+{
+    using Note = std::pair<std::string, int>;
+    auto recordInto = [](std::vector<Note>& notes) {
+        return [&notes](std::string const& name, boost::any const& value) {
+            notes.emplace_back(name, boost::any_cast<int>(value));
+        };
+    };
+    std::vector<Note> outerNotes, stepNotes;
+    auto outer = ProgressDelegateLego::Create();
+    auto step = ProgressDelegateLego::Create();
+    outer->SetHandlerOnNotify(recordInto(outerNotes));
+    step->SetHandlerOnNotify(recordInto(stepNotes));
+    outer->SetHandlerOnNesting(
+        [&step](IProgressInfo const&) -> std::shared_ptr<IProgressDelegate> { return step; });
+    {
+        BranchingProgressReporter reporter(outer, kScope, true);
+        reporter.SendNotification("layers", boost::any(12));
+        IncrementalProgressReporter nested(reporter.CreateNestedDelegate(0.5), kScope + ".Step", 3, true);
+        nested.SendNotification("slice", boost::any(4));
+    }
+    EXPECT_EQ(outerNotes, (std::vector<Note>{{"layers", 12}}));
+    EXPECT_EQ(stepNotes, (std::vector<Note>{{"slice", 4}}));
+    // Without a notify handler a notification is taken and goes nowhere.
+    IndeterminateProgressReporter quiet(ProgressDelegateLego::Create(), kScope, false);
+    quiet.SendNotification("ignored", boost::any(1));
+}
