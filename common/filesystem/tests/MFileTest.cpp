@@ -143,7 +143,8 @@ TEST_F(MFileTest, ReadsAtAPositionLeaveThePositionAlone)
             {
                 long long const offset = (t * 211 + round * 13) % 900;
                 unsigned char piece[100];
-                if (file.READ_AT(offset, piece, 100) != 100 || !std::equal(piece, piece + 100, written.begin() + offset))
+                if (file.READ_AT(offset, piece, 100) != 100 ||
+                    !std::equal(piece, piece + 100, written.begin() + offset))
                     ++wrong[t];
             }
         });
@@ -241,6 +242,12 @@ TEST_F(MFileTest, TypedValuesRoundTripInBothByteOrders)
         float const f[2] = {1.5f, -0.25f};
         double const d[2] = {3.25, -1e300};
         unsigned long const ul[1] = {0xA1B2C3D4E5F60718ul};
+        // The element-counting forms of the other 8-byte integers, and the 1-byte ones that never swap.
+        long const l[1] = {-0x0102030405060708L};
+        long long const lle[1] = {0x1122334455667788LL};
+        unsigned long long const ull[1] = {0xF0E0D0C0B0A09080ull};
+        signed char const sc[2] = {-5, 6};
+        bool const flags[2] = {true, false};
         {
             MFile file;
             file.SET_FILESWAP(order);
@@ -251,13 +258,23 @@ TEST_F(MFileTest, TypedValuesRoundTripInBothByteOrders)
             EXPECT_EQ(file.WRITE(f, 2), 2u);
             EXPECT_EQ(file.WRITE(d, 2), 2u);
             EXPECT_EQ(file.WRITE(ul, 1), 1u);
+            EXPECT_EQ(file.WRITE(l, 1), 1u);
+            EXPECT_EQ(file.WRITE(lle, 1), 1u);
+            EXPECT_EQ(file.WRITE(ull, 1), 1u);
+            EXPECT_EQ(file.WRITE(sc, 2), 2u);
+            EXPECT_EQ(file.WRITE(flags, 2), 2u);
             EXPECT_TRUE(file.CLOSE());
         }
         // The callers' arrays are unchanged after the swapped writes.
         EXPECT_EQ(s[0], 0x1234);
         EXPECT_EQ(u[0], 0xDEADBEEFu);
         Bytes const bytes = ReadAll(path);
-        ASSERT_EQ(bytes.size(), 4u + 8u + 16u + 8u + 16u + 8u);
+        ASSERT_EQ(bytes.size(), 4u + 8u + 16u + 8u + 16u + 8u + 24u + 2u + 2u);
+        EXPECT_EQ(bytes[60], order == MSwap::SWAP_LITTLE ? 0xF8 : 0xFE); // first byte of l
+        EXPECT_EQ(bytes[68], order == MSwap::SWAP_LITTLE ? 0x88 : 0x11); // first byte of lle
+        EXPECT_EQ(bytes[76], order == MSwap::SWAP_LITTLE ? 0x80 : 0xF0); // first byte of ull
+        EXPECT_EQ(bytes[84], 0xFB);                                      // -5, never swapped
+        EXPECT_EQ(bytes[86], 1);
         if (order == MSwap::SWAP_LITTLE)
         {
             EXPECT_EQ(bytes[0], 0x34);
@@ -281,18 +298,35 @@ TEST_F(MFileTest, TypedValuesRoundTripInBothByteOrders)
         float f2[2];
         double d2[2];
         unsigned long ul2[1];
+        long l2[1];
+        long long lle2[1];
+        unsigned long long ull2[1];
+        signed char sc2[2];
+        bool flags2[2];
         EXPECT_EQ(file.ReadInt16(s2, 2), 4u);
         EXPECT_EQ(file.ReadInt32(u2, 2), 8u);
         EXPECT_EQ(file.ReadInt64(ll2, 2), 16u);
         EXPECT_EQ(file.READ(f2, 2), 2u);
         EXPECT_EQ(file.READ(d2, 2), 2u);
         EXPECT_EQ(file.READ(ul2, 1), 1u);
+        EXPECT_EQ(file.READ(l2, 1), 1u);
+        EXPECT_EQ(file.READ(lle2, 1), 1u);
+        EXPECT_EQ(file.READ(ull2, 1), 1u);
+        EXPECT_EQ(file.READ(sc2, 2), 2u);
+        EXPECT_EQ(file.READ(flags2, 2), 2u);
         EXPECT_EQ(s2[1], -2);
         EXPECT_EQ(u2[0], 0xDEADBEEFu);
         EXPECT_EQ(ll2[0], 0x0102030405060708LL);
         EXPECT_EQ(f2[1], -0.25f);
         EXPECT_EQ(d2[1], -1e300);
         EXPECT_EQ(ul2[0], 0xA1B2C3D4E5F60718ul);
+        EXPECT_EQ(l2[0], l[0]);
+        EXPECT_EQ(lle2[0], lle[0]);
+        EXPECT_EQ(ull2[0], ull[0]);
+        EXPECT_EQ(sc2[0], -5);
+        EXPECT_EQ(sc2[1], 6);
+        EXPECT_TRUE(flags2[0]);
+        EXPECT_FALSE(flags2[1]);
     }
 }
 
