@@ -536,6 +536,65 @@ TEST(MeshElements, CompactReadKeepsTheTriangleColours)
     EXPECT_EQ(ColouredTriangles(read), ColouredTriangles(mesh));
 }
 
+// A mesh held compact or on disk writes its triangle colours from the storage, and only those.
+TEST(MeshElements, CompactAndOnDiskMeshesWriteTheirTriangleColours)
+{
+    for (MStlHybrid::MState state : {MStlHybrid::Compact, MStlHybrid::OnDisk})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+        Decorate(mesh);
+        auto const coloured = ColouredTriangles(mesh);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        std::string const path = SaxMesh::TempPath("mesh_colours_" + std::to_string(state) + ".xml");
+        ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(mesh)));
+        std::string const xml = SaxMesh::Slurp(path);
+        EXPECT_NE(xml.find("<MainTrianglesColorMask>"), std::string::npos) << state;
+        EXPECT_EQ(xml.find("Height"), std::string::npos) << state;
+        MStlBase read;
+        ReadMesh(path, read);
+        EXPECT_EQ(ColouredTriangles(read), coloured) << state;
+    }
+}
+
+// Read into compact storage, triangles beyond the stored colour records get the undefined colour; a count
+// that the stored data does not hold is a read error.
+TEST(MeshElements, CompactReadOfOtherColourCounts)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    Decorate(mesh);
+    std::string const path = SaxMesh::TempPath("mesh_colour_count.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(mesh)));
+    std::string const xml = SaxMesh::Slurp(path);
+    std::regex const count("(<MainTrianglesColorMask>[^]*?<Count>)12(</Count>)");
+    ASSERT_TRUE(std::regex_search(xml, count));
+    auto colours = [&](char const* stored) {
+        std::string const edited = SaxMesh::TempPath(std::string("mesh_colour_count_") + stored + ".xml");
+        std::ofstream(edited) << std::regex_replace(xml, count, std::string("$01") + stored + "$02");
+        MStlBase read;
+        ReadMesh(edited, read, MSaxStlBase::eReadCompact);
+        EXPECT_EQ(read.GetHybrid().GetState(), MStlHybrid::Compact);
+        std::vector<unsigned> values;
+        MStlHybrid& storage = read.GetHybrid();
+        if (storage.StartGettingTriangleColors())
+            for (unsigned long i = 0; i < storage.GetNumTriangles(); ++i)
+            {
+                MStlColor c;
+                values.push_back(storage.GetColor(i, c) ? c.GetValue() : 0u);
+            }
+        return values;
+    };
+    std::vector<unsigned> const all = colours("12");
+    ASSERT_EQ(all.size(), 12u);
+    std::vector<unsigned> const fewer = colours("11");
+    ASSERT_EQ(fewer.size(), 12u);
+    EXPECT_TRUE(std::equal(all.begin(), all.begin() + 11, fewer.begin()));
+    EXPECT_EQ(fewer[11], MStlColor().GetValue());
+    EXPECT_NE(all[11], MStlColor().GetValue());
+    EXPECT_THROW(colours("13"), TrevSDK::FileIO::MSAXError::MGeneric);
+}
+
 // The storage state header: an unknown "HybridState" is ignored, a missing one means standard.
 TEST(MeshElements, UnknownHybridStateIsIgnored)
 {
