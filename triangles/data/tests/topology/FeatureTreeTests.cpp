@@ -1,5 +1,6 @@
 #include "TopologyTestSupport.h"
 
+#include "triangles/data/topology/MStlFeatureItemCurve.h"
 #include "triangles/data/topology/MStlTopologyIterators.h"
 
 #include <cmath>
@@ -108,6 +109,217 @@ TEST(FeatureTree, SortingByNameCaseAndReverse)
     EXPECT_EQ(order(), (std::vector<MStlSurface*>{s[3], s[1], s[0], s[2]}));
     main->GetSurfaceList().Sort(eSortNameNoCase, true); // equal names in reversed order
     EXPECT_EQ(order(), (std::vector<MStlSurface*>{s[2], s[0], s[1], s[3]}));
+}
+
+namespace
+{
+// Adds `count` right triangles with legs `leg` to the surface, each on points of its own.
+void AddTriangles(MStlBase& mesh, MStlSurface* surface, int count, long leg)
+{
+    static long x = 0;
+    for (int i = 0; i < count; ++i, x += 1000)
+    {
+        MStlPointList& list = mesh.GetPointList();
+        MStlPoint* a = list.AddPoint(x, 0, 0, true);
+        MStlPoint* b = list.AddPoint(x + leg, 0, 0, true);
+        MStlPoint* c = list.AddPoint(x, leg, 0, true);
+        mesh.AddTriangle(a, b, c, surface);
+    }
+}
+
+template <class List> std::vector<std::string> Names(List& list)
+{
+    std::vector<std::string> names;
+    for (unsigned long i = 0; i < list.GetNumItems(); ++i)
+        names.push_back(list.GetItem(i)->GetName());
+    return names;
+}
+
+using Names_ = std::vector<std::string>;
+} // namespace
+
+// Each list sorts by the key its type number gives: counts and areas for surfaces and sub-features (the
+// whole subtree), edges and lengths for curves, edges for curve sets; another number keeps the order, and
+// reverse turns the whole order round.
+TEST(FeatureTree, SortKeysOfEveryList)
+{
+    MStlBase mesh;
+    MStlFeature* main = mesh.GetMainFeature();
+    // Surfaces: x has 2 triangles of area 50, y 3 of area 0.5, z 1 of area 5000.
+    struct SurfaceRow
+    {
+        char const* name;
+        int count;
+        long leg;
+    };
+    for (SurfaceRow const& r : {SurfaceRow{"x", 2, 10}, SurfaceRow{"y", 3, 1}, SurfaceRow{"z", 1, 100}})
+    {
+        MStlSurface* s = main->AddNewSurface();
+        s->SetName(r.name);
+        AddTriangles(mesh, s, r.count, r.leg);
+    }
+    MStlFeatureSurfaceList& surfaces = main->GetSurfaceList();
+    surfaces.Sort(eSortNumTriangles, false);
+    EXPECT_EQ(Names(surfaces), (Names_{"z", "x", "y"}));
+    surfaces.Sort(eSortArea, false);
+    EXPECT_EQ(Names(surfaces), (Names_{"y", "x", "z"}));
+    surfaces.Sort(eSortNone, false);
+    EXPECT_EQ(Names(surfaces), (Names_{"y", "x", "z"}));
+    surfaces.Sort(eSortNone, true);
+    EXPECT_EQ(Names(surfaces), (Names_{"z", "x", "y"}));
+
+    // Sub-features: "b" holds 3 triangles of area 50, "A" 4 of area 0.5, "c" 1 of area 0.5 and, in a
+    // feature of its own below it, 4 of area 5000.
+    MStlFeature* holder = main->AddNewFeature();
+    MStlFeature* b = holder->AddNewFeature();
+    b->SetName("b");
+    AddTriangles(mesh, b->AddNewSurface(), 3, 10);
+    MStlFeature* a = holder->AddNewFeature();
+    a->SetName("A");
+    AddTriangles(mesh, a->AddNewSurface(), 4, 1);
+    MStlFeature* c = holder->AddNewFeature();
+    c->SetName("c");
+    AddTriangles(mesh, c->AddNewSurface(), 1, 1);
+    AddTriangles(mesh, c->AddNewFeature()->AddNewSurface(), 4, 100);
+    MStlFeatureFeatureList& features = holder->GetFeatureList();
+    features.Sort(eSortName, false);
+    EXPECT_EQ(Names(features), (Names_{"A", "b", "c"}));
+    features.Sort(eSortNameNoCase, true);
+    EXPECT_EQ(Names(features), (Names_{"c", "b", "A"}));
+    features.Sort(eSortNumTriangles, false);
+    EXPECT_EQ(Names(features), (Names_{"b", "A", "c"}));
+    features.Sort(eSortArea, false);
+    EXPECT_EQ(Names(features), (Names_{"A", "b", "c"}));
+
+    // Curves: "p" open over 4 points (3 edges, length 30), "q" closed over 3 points (3 edges, length
+    // 10 + 10 + 14.1), "r" open over 2 points (1 edge, length 100).
+    MStlPointList& list = mesh.GetPointList();
+    MStlFeature* curves = mesh.GetCurvesFeature();
+    auto curve = [&](char const* name, bool closed, std::vector<std::array<long, 2>> const& at) {
+        MStlFeatureItemCurve* k = curves->AddNewCurve();
+        k->SetName(name);
+        for (auto const& xy : at)
+            k->InsertPointAtEnd(list.AddPoint(xy[0], xy[1], 777, true));
+        k->SetIsClosed(closed);
+    };
+    curve("r", false, {{0, 0}, {100, 0}});
+    curve("p", false, {{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+    curve("q", true, {{0, 0}, {10, 0}, {0, 10}});
+    MStlFeatureCurveList& curveList = curves->GetCurveList();
+    curveList.Sort(eSortName, false);
+    EXPECT_EQ(Names(curveList), (Names_{"p", "q", "r"}));
+    curveList.Sort(static_cast<eSortType>(2), true); // edges, descending; ties by descending index
+    EXPECT_EQ(Names(curveList), (Names_{"q", "p", "r"}));
+    curveList.Sort(static_cast<eSortType>(3), false); // length
+    EXPECT_EQ(Names(curveList), (Names_{"p", "q", "r"}));
+    curveList.Sort(static_cast<eSortType>(4), true); // no key for curves: the order reversed
+    EXPECT_EQ(Names(curveList), (Names_{"r", "q", "p"}));
+
+    // Curve sets: "two" holds two copies of r (2 edges on 4 points), "one" a copy of q (3 edges on 3 points).
+    MStlFeatureItemCurveSet* two = curves->AddNewCurveSet();
+    two->SetName("two");
+    two->AddCurve(curves->GetCurve(0));
+    two->AddCurve(curves->GetCurve(0));
+    MStlFeatureItemCurveSet* one = curves->AddNewCurveSet();
+    one->SetName("one");
+    one->AddCurve(curves->GetCurve(1));
+    MStlFeatureCurveSetList& sets = curves->GetCurveSetList();
+    sets.Sort(static_cast<eSortType>(2), false);
+    EXPECT_EQ(Names(sets), (Names_{"two", "one"}));
+    sets.Sort(eSortName, false);
+    EXPECT_EQ(Names(sets), (Names_{"one", "two"}));
+}
+
+// Moving within one mesh changes the parent and keeps the item; a copy from the same mesh is a move; a
+// feature never moves below itself.
+TEST(FeatureTree, MovesWithinOneMesh)
+{
+    MStlBase mesh;
+    MStlFeature* main = mesh.GetMainFeature();
+    MStlSurface* surface = main->AddNewSurface();
+    AddTriangles(mesh, surface, 2, 10);
+    surface->SetSurfaceID(42);
+    MStlFeature* outer = main->AddNewFeature();
+    MStlFeature* inner = outer->AddNewFeature();
+
+    inner->MoveSurface(surface);
+    EXPECT_EQ(surface->GetParentFeature(), inner);
+    EXPECT_EQ(main->GetNumSurfaces(false), 0u);
+    EXPECT_EQ(outer->GetNumTriangles(), 2u);
+    EXPECT_EQ(main->FindSurfaceWithID(42), surface);
+    EXPECT_EQ(inner->FindSurfaceWithID(41), nullptr);
+    EXPECT_EQ(main->CopySurface(surface, false, false), surface);
+    EXPECT_EQ(surface->GetParentFeature(), main);
+
+    inner->MoveFeature(outer); // below itself: nothing
+    EXPECT_EQ(outer->GetParentFeature(), main);
+    EXPECT_EQ(main->CopyFeature(inner, false, false), inner);
+    EXPECT_EQ(inner->GetParentFeature(), main);
+    EXPECT_EQ(outer->GetNumFeatures(false), 0u);
+    EXPECT_EQ(main->GetNumFeatures(false), 2u);
+
+    MStlFeature* curves = mesh.GetCurvesFeature();
+    MStlFeatureItemCurveSet* set = curves->AddNewCurveSet();
+    auto* inSet = static_cast<MStlFeatureItemCurve*>(set->AddContour(nullptr));
+    inSet->InsertPointAtEnd(&*mesh.BeginPoint());
+    ASSERT_EQ(set->GetNumContours(), 1u);
+    // A curve of a set leaves the set for the feature.
+    curves->MoveCurve(inSet);
+    EXPECT_EQ(set->GetNumContours(), 0u);
+    EXPECT_EQ(curves->GetNumCurves(false), 1u);
+    EXPECT_EQ(curves->GetCurve(0), inSet);
+    MStlFeature other(&mesh, false, false, true, false);
+    other.MoveCurve(inSet);
+    other.MoveCurveSet(set);
+    EXPECT_EQ(curves->GetNumCurves(false), 0u);
+    EXPECT_EQ(curves->GetNumCurveSets(false), 0u);
+    EXPECT_EQ(other.GetCurve(0), inSet);
+    EXPECT_EQ(other.GetCurveSet(0), set);
+    outer->MoveCurve(inSet); // a surface set takes no curves
+    EXPECT_EQ(inSet->GetParentFeature(), &other);
+    EXPECT_EQ(curves->CopyCurve(inSet, true), inSet); // a move: nothing is removed
+    EXPECT_EQ(curves->CopyCurveSet(set, true), set);
+    EXPECT_EQ(curves->GetNumCurves(false), 1u);
+    EXPECT_EQ(curves->GetNumCurveSets(false), 1u);
+    curves->RemoveCurve(inSet);
+    curves->RemoveCurveSet(set);
+    EXPECT_TRUE(curves->IsEmpty());
+}
+
+// Copies into another mesh: curves and curve sets are copied with their names and points' places, and with
+// remove the sources go.
+TEST(FeatureTree, CurveCopiesBetweenMeshes)
+{
+    MStlBase source;
+    MStlFeature* from = source.GetCurvesFeature();
+    MStlFeatureItemCurve* curve = from->AddNewCurve();
+    curve->SetName("rim");
+    curve->InsertPointAtEnd(source.GetPointList().AddPoint(1, 2, 3, true));
+    curve->InsertPointAtEnd(source.GetPointList().AddPoint(4, 5, 6, true));
+    MStlFeatureItemCurveSet* set = from->AddNewCurveSet();
+    set->SetName("rims");
+    set->AddCurve(curve);
+
+    MStlBase target;
+    MStlFeature* to = target.GetCurvesFeature();
+    MStlFeatureItemCurve* copied = to->CopyCurve(curve, false);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, curve);
+    EXPECT_STREQ(copied->GetName(), "rim");
+    EXPECT_EQ(copied->GetNumPoints(), 2u);
+    MStlFeatureItemCurveSet* copiedSet = to->CopyCurveSet(set, true);
+    ASSERT_NE(copiedSet, nullptr);
+    EXPECT_STREQ(copiedSet->GetName(), "rims");
+    EXPECT_EQ(copiedSet->GetNumContours(), 1u);
+    EXPECT_EQ(from->GetNumCurveSets(false), 0u);
+    MStlFeatureItemCurve* const moved = to->CopyCurve(curve, true);
+    EXPECT_EQ(from->GetNumCurves(false), 0u);
+    ASSERT_EQ(to->GetNumCurves(false), 2u);
+    EXPECT_EQ(to->GetCurve(1), moved);
+    EXPECT_STREQ(moved->GetName(), "rim");
+    MStlFeature none(&target, false, false, false, false);
+    EXPECT_EQ(none.CopyCurve(copied, false), nullptr);
+    EXPECT_EQ(none.CopyCurveSet(copiedSet, false), nullptr);
 }
 
 TEST(FeatureTree, AssignmentAndCopyBetweenMeshes)
