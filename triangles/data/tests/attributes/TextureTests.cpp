@@ -1,5 +1,5 @@
-#include "testsupport/Command.h"
 #include "MeshBuilding.h"
+#include "testsupport/Command.h"
 
 #include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
@@ -169,6 +169,46 @@ TEST_F(TexturedBox, ClearEmptiesEveryListAndChain)
     EXPECT_TRUE(Factory().GetTemporaryTextures().empty());
     for (unsigned long i = 0; i < Factory()._GetNumSlots(); ++i)
         EXPECT_EQ(Factory()._GetChain(i), nullptr);
+}
+
+// Removing a texture frees its entries in every chain and leaves the other textures, their order and their
+// coordinates; a texture not in the list is left alone. Either way the mesh's textures are out of date.
+TEST_F(TexturedBox, RemoveTextureFreesItsEntriesAndKeepsTheOthers)
+{
+    MStlTexture* second = Factory().AddTexture();
+    MStlTexture* third = Factory().AddTexture();
+    MStlTexture* temporary = Factory().AddTemporaryTexture();
+    texture->AddTriangle(t[0], Coords(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f), true);
+    second->AddTriangle(t[0], Coords(1, 1, 1, 1, 1, 1), true);
+    second->AddTriangle(t[1], {}, true);
+    third->AddTriangle(t[1], {}, true);
+    // A texture whose one entry was made for a slot without covering a triangle: the texture's own
+    // clean-up does not find it.
+    MStlTexture* bare = Factory().AddTexture();
+    Factory()._CreateTextureInfo(t[7]->GetMaskIndex(), bare);
+    MValidityBit bit(mesh.GetValidity()._IndexToPtr(MStlValidity::Textures));
+    bit.SetValidated();
+
+    Factory().RemoveTexture(second);
+    Factory().RemoveTexture(bare);
+    EXPECT_FALSE(bit.IsValid());
+    EXPECT_EQ(Factory().GetTextures(), (std::vector<MStlTexture*>{texture, third}));
+    for (unsigned long i = 0; i < Factory()._GetNumSlots(); ++i)
+        for (MStlTextureCoordinatesEx const* e = Factory()._GetChain(i); e != nullptr; e = e->next)
+            EXPECT_TRUE(e->texture == texture || e->texture == third) << "slot " << i;
+    EXPECT_EQ(Factory()._GetChain(t[7]->GetMaskIndex()), nullptr);
+    EXPECT_EQ(Factory().GetNumTexturesOnTriangle(t[0], 2), 1u);
+    EXPECT_EQ(Factory().GetTextureFromTriangle(t[1], 2), third);
+    EXPECT_EQ(texture->_GetCoordinatesEx(t[0])->v[2], 0.6f);
+
+    bit.SetValidated();
+    Factory().RemoveTexture(temporary); // not an ordinary texture: nothing
+    EXPECT_FALSE(bit.IsValid());
+    EXPECT_EQ(Factory().GetTemporaryTextures().size(), 1u);
+    EXPECT_EQ(Factory().GetTextures().size(), 2u);
+    Factory().RemoveTemporaryTexture(texture); // not a temporary texture: nothing
+    EXPECT_EQ(Factory().GetTextures().size(), 2u);
+    EXPECT_EQ(Factory().GetTextureFromTriangle(t[0], 2), texture);
 }
 
 TEST_F(TexturedBox, MeshEventsKeepTheChains)
@@ -450,15 +490,18 @@ TEST(TextureCoordinatesAtAPoint, CornersCentroidAndAPlaneOfConstantX)
     MMPoint3d<float> const corners[3] = {{0, 0, 0}, {0, 4, 0}, {0, 0, 4}};
     MStlTextureCoordinates const c = Coords(0, 1, 0, 0, 0, 1);
     float u = -1, v = -1;
-    ASSERT_TRUE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, corners[1], corners, c));
+    ASSERT_TRUE(
+        MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, corners[1], corners, c));
     EXPECT_FLOAT_EQ(u, 1.0f);
     EXPECT_FLOAT_EQ(v, 0.0f);
     MMPoint3d<float> const centroid(0, 4.0f / 3, 4.0f / 3);
-    ASSERT_TRUE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, centroid, corners, c));
+    ASSERT_TRUE(
+        MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, centroid, corners, c));
     EXPECT_NEAR(u, 1.0f / 3, 1e-6);
     EXPECT_NEAR(v, 1.0f / 3, 1e-6);
     MMPoint3d<float> const flat[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-    EXPECT_FALSE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, centroid, flat, c));
+    EXPECT_FALSE(
+        MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, centroid, flat, c));
 }
 } // namespace
 
@@ -522,7 +565,8 @@ TEST_P(TextureSplit, DerivedCornersMatchExactBarycentricWeights)
            << "def area(p,r,s): return F((r[0]-p[0])*(s[1]-p[1])-(s[0]-p[0])*(r[1]-p[1]))\n"
            << "t=area(a,b,c); w=[area(q,b,c)/t, area(a,q,c)/t, area(a,b,q)/t]\n"
            << "u=[F(0.1),F(0.9),F(0.3)]; v=[F(0.2),F(0.4),F(0.8)]\n"
-           << "print('%.9f %.9f' % (float(sum(x*y for x,y in zip(w,u))), float(sum(x*y for x,y in zip(w,v)))))\n";
+           << "print('%.9f %.9f' % (float(sum(x*y for x,y in zip(w,u))), float(sum(x*y for x,y in "
+              "zip(w,v)))))\n";
     std::string const path = Temp("split.py");
     std::ofstream(path) << script.str();
     std::istringstream out(Shell("python3 " + path));
@@ -542,7 +586,8 @@ TEST_P(TextureSplit, DerivedCornersMatchExactBarycentricWeights)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, TextureSplit,
-                         ::testing::Values(SplitCase{4500, 500, "midpoint of edge 0: the mean of its corners"},
+                         ::testing::Values(SplitCase{4500, 500,
+                                                     "midpoint of edge 0: the mean of its corners"},
                                            SplitCase{3667, 2667, "near the centroid"},
                                            SplitCase{5000, 2500, "an arbitrary inner point"}));
 
@@ -673,7 +718,8 @@ TEST(TextureBorderAgainstAdmesh, CoveredTrianglesOpenEdgesEqualTheBorderEdges)
     for (int k = 0; k < 3; ++k)
     {
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(report, m, std::regex(std::string("Facets with ") + names[k] + " *: *([0-9]+)")))
+        ASSERT_TRUE(std::regex_search(report, m,
+                                      std::regex(std::string("Facets with ") + names[k] + " *: *([0-9]+)")))
             << report;
         tool += (k + 1) * std::stol(m[1]);
     }
