@@ -76,3 +76,126 @@ TEST(Fins, ContourWithOneNeighbourIsOneCyclicFin)
     EXPECT_EQ(n, 1);
     (void)p;
 }
+
+namespace
+{
+// A closed rectangle contour (0,0) (10,0) (10,20) (0,20): sides of 10, 20, 10 and 20.
+struct Rectangle
+{
+    MStlBase mesh;
+    MStlSurfaceBorderContour contour{&mesh};
+    std::vector<MStlSurfaceBorderPoint*> p;
+    Rectangle()
+    {
+        for (Corner const& c : std::vector<Corner>{{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}})
+            p.push_back(contour.InsertPointAtEnd(mesh.GetPointList().AddPoint(c[0], c[1], c[2], true)));
+        contour.SetIsClosed(true);
+    }
+};
+} // namespace
+
+// Widening a stretch takes whole segments until the length asked for is reached, toward the end, the begin
+// or both; the stretch becomes the whole contour when its ends meet.
+TEST(SubContours, ExtendTakesWholeSegmentsUntilTheLengthIsReached)
+{
+    Rectangle r;
+    auto side = [&r] { return MStlSurfaceSubContour(r.p[1], r.p[2]); }; // the side of 20
+    EXPECT_EQ(side().ComputeLength(), 20);
+    EXPECT_FALSE(side().IsCyclic());
+
+    MStlSurfaceSubContour end = side();
+    end.ExtendEnd(15); // 10 is not enough: 10 + 20
+    EXPECT_EQ(end.ComputeLength(), 50);
+    EXPECT_FALSE(end.IsCyclic());
+    end.ExtendEnd(1); // the ends meet
+    EXPECT_TRUE(end.IsCyclic());
+    EXPECT_EQ(end.ComputeLength(), 60);
+    MStlSurfaceSubContour const whole = end;
+    end.ExtendEnd(100);
+    end.ExtendBegin(100);
+    EXPECT_TRUE(end == whole);
+
+    MStlSurfaceSubContour begin = side();
+    begin.ExtendBegin(5);
+    EXPECT_EQ(begin.Begin().m_point, r.p[0]);
+    EXPECT_EQ(begin.ComputeLength(), 30);
+    begin.ExtendBegin(0);
+    begin.ExtendBegin(-4);
+    EXPECT_EQ(begin.ComputeLength(), 30);
+
+    MStlSurfaceSubContour both = side();
+    both.Extend(1);
+    EXPECT_EQ(both.Begin().m_point, r.p[0]);
+    EXPECT_EQ(both.End().m_point, r.p[0]);
+    EXPECT_EQ(both.ComputeLength(), 40);
+    both.DecrementBegin(); // begin and end on one point of a closed contour: the whole contour
+    EXPECT_TRUE(both.IsCyclic());
+
+    MStlSurfaceSubContour const ring(&r.contour);
+    EXPECT_TRUE(ring.IsCyclic());
+    EXPECT_EQ(ring.ComputeLength(), 60);
+}
+
+// A stretch between two mesh points of a border, and the comparisons of stretches.
+TEST(SubContours, BetweenMeshPointsOfABorderAndTheirComparisons)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    MStlSurface* a = mesh.GetSurface(0);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorder const* border = &a->GetBorder();
+    MStlSurfaceSubContour const half(p[0], p[2], border);
+    EXPECT_FALSE(half.IsCyclic());
+    EXPECT_EQ(half.ComputeLength(), 20);
+    EXPECT_EQ(half.GetForwardSurface(), a);
+    EXPECT_TRUE(half.IsValid());
+    MStlSurfaceSubContour const around(p[1], p[1], border);
+    EXPECT_TRUE(around.IsCyclic());
+    EXPECT_EQ(around.ComputeLength(), 40);
+
+    // The same stretch made from the border's points: other stepped flags, the same mesh points.
+    MStlSurfaceSubContour const same(half.Begin().m_point, half.End().m_point->GetPrevious());
+    EXPECT_TRUE(same != half);
+    EXPECT_TRUE(same.SameStlPoints(half));
+    EXPECT_FALSE(around.SameStlPoints(half));
+
+    Rectangle other;
+    MStlSurfaceSubContour const across(half.Begin(), {other.p[0], true});
+    EXPECT_FALSE(across.IsValid());
+    MStlSurfaceSubContour const empty;
+    EXPECT_TRUE(empty.IsNull());
+    EXPECT_TRUE(empty.IsValid());
+}
+
+// The fin iterator walks back over the fins it walked forward; fins never change their extent.
+TEST(Fins, IteratorWalksBackOverTheSameFins)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, -10, 0}, {20, 5, 0}},
+                     {{0, 1, 2}, {0, 2, 3}});
+    mesh.AddTriangle(p[1], p[0], p[4], 1ul);
+    mesh.AddTriangle(p[2], p[1], p[5], 2ul);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorderContour* contour = mesh.GetSurface(0)->GetBorder().GetFirstContour();
+    ASSERT_NE(contour, nullptr);
+    std::vector<MStlSurfaceFin> forward;
+    auto it = MStlIteratorContourFin::Begin(contour);
+    for (; it != MStlIteratorContourFin::End(contour) && forward.size() < 10;)
+    {
+        MStlIteratorContourFin old = it++;
+        forward.push_back(*old);
+    }
+    ASSERT_EQ(forward.size(), 3u);
+    EXPECT_EQ(forward[0].ComputeLength() + forward[1].ComputeLength() + forward[2].ComputeLength(), 40);
+    for (std::size_t k = forward.size(); k-- > 0;)
+    {
+        MStlIteratorContourFin before = it--;
+        EXPECT_TRUE(it->SameStlPoints(forward[k])) << k;
+        EXPECT_FALSE(before == it);
+    }
+    MStlSurfaceFin fin = forward[0];
+    fin.Extend(100);
+    fin.ExtendEnd(100);
+    fin.ExtendBegin(100);
+    EXPECT_TRUE(fin == forward[0]);
+}
