@@ -178,6 +178,55 @@ TEST_F(ClonerFixture, ElementsThatWereNotClonedHaveNoTarget)
     EXPECT_EQ(target.GetGraphsFeature()->GetNumGraphs(true), 1u);
 }
 
+// A hidden triangle comes out hidden only with clone visibility; otherwise as a new triangle, visible.
+TEST_F(ClonerFixture, HiddenTrianglesStayHiddenOnlyWithCloneVisibility)
+{
+    MStlTriangle* hidden = First(inner);
+    hidden->SetVisibleFlag(false);
+    MStlTriangle* shown = First(source.GetSurface(0));
+    for (bool const clone : {false, true})
+    {
+        MStlBase copy;
+        MStlCloner cloner(source, copy);
+        cloner.SetCloneVisibility(clone);
+        cloner.CloneStl();
+        ASSERT_NE(cloner.GetTargetTriangle(hidden), nullptr) << clone;
+        EXPECT_EQ(cloner.GetTargetTriangle(hidden)->IsVisible(), !clone) << clone;
+        EXPECT_TRUE(cloner.GetTargetTriangle(shown)->IsVisible()) << clone;
+    }
+}
+
+// Single triangles and edges go where whole copies would put them: into the destination of their surface
+// or graph, which a caller may choose beforehand.
+TEST_F(ClonerFixture, SingleTrianglesAndEdgesGoToTheirDestinations)
+{
+    MStlCloner cloner(source, target);
+    MStlFeature* chosen = target.GetMainFeature()->AddNewFeature();
+    chosen->SetName("chosen");
+    EXPECT_EQ(cloner.SetTarget(inner->GetParentFeature(), chosen), chosen);
+    EXPECT_EQ(cloner.CloneTriangle(nullptr), nullptr);
+    MStlTriangle* made = cloner.CloneTriangle(First(inner));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cloner.GetTargetTriangle(First(inner)), made);
+    EXPECT_EQ(made->GetSurface()->GetParentFeature(), chosen);
+    EXPECT_STREQ(made->GetSurface()->GetName(), "inner");
+    EXPECT_EQ(Corner3(*made), Corner3(*First(inner)));
+    EXPECT_EQ(target.GetNumTriangles(), 1u);
+    // A second triangle of the same surface joins the same target surface.
+    MStlTriangle* onBox = cloner.CloneTriangle(First(source.GetSurface(0)));
+    ASSERT_NE(onBox, nullptr);
+    EXPECT_NE(onBox->GetSurface(), made->GetSurface());
+    EXPECT_EQ(target.GetNumTriangles(), 2u);
+
+    EXPECT_EQ(cloner.CloneEdge(nullptr), nullptr);
+    MStlGraphEdge const& first = graph->GetFirstEdge()->element;
+    MStlGraphEdge* edge = cloner.CloneEdge(&first);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(cloner.GetTargetEdge(&first), edge);
+    EXPECT_STREQ(edge->GetGraph()->GetName(), "struts");
+    EXPECT_EQ(target.GetGraphsFeature()->GetNumGraphs(true), 1u);
+}
+
 TEST_F(ClonerFixture, InvertSwapsTheFirstTwoCornersAndKeepsCornerColours)
 {
     auto* corners = MStlColorMaskTrianglePoints::Create(&source, "corners");
