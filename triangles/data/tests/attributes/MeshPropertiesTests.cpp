@@ -1,4 +1,5 @@
 #include "MeshBuildSupport.h"
+#include "MeshBuilding.h"
 #include "MeshTestSupport.h"
 #include "math/mathcore/MMTransformMatrix.h"
 
@@ -83,6 +84,62 @@ INSTANTIATE_TEST_SUITE_P(Bases, CubeSupport,
                          ::testing::Values(SupportCase{"base at the bottom", 0, 0.0, 100.0, 0.0},
                                            SupportCase{"base 5 mm lower", -5 * Mm, 5.0, 100.0, 500.0}));
 
+// Volume, areas, extremes and the support estimate asked under a transform are those of the moved mesh; the
+// cached values stay those of the mesh itself.
+TEST(MeshProperties, ValuesUnderATransformAreThoseOfTheMovedMesh)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10 * Mm, 20 * Mm, 30 * Mm);
+    MStlBaseProperties& properties = mesh.GetProperties();
+    // A quarter turn about x: (x, y, z) goes to (x, -z, y); the faces that looked along y now look down and
+    // up.
+    MMTransformMatrix turn;
+    turn.MakeRotationXYZ(90.0, 0, 0); // degrees
+    MStlBaseProperties::Extremes r, e;
+    properties.CalculateExtremes(r, &e, &turn);
+    EXPECT_NEAR(r[0], 0, 1);
+    EXPECT_NEAR(r[1], 10 * Mm, 1);
+    EXPECT_NEAR(r[2], -30 * Mm, 1);
+    EXPECT_NEAR(r[3], 0, 1);
+    EXPECT_NEAR(r[4], 0, 1);
+    EXPECT_NEAR(r[5], 20 * Mm, 1);
+
+    MMTransformMatrix twice;
+    twice.MakeScale1D(2.0);
+    struct Row
+    {
+        char const* what;
+        MMTransform const* transform;
+        double volume, area, areaXY, areaZ;
+    };
+    for (Row const& row :
+         {Row{"none", nullptr, 6000, 2200, 400, 1800}, Row{"turned", &turn, 6000, 2200, 600, 1600},
+          Row{"scaled", &twice, 48000, 8800, 1600, 7200}})
+    {
+        MStlBaseProperties::GeomProperties g;
+        properties.CalculateGeomProperties(g, MStlBaseProperties::Millimetres, row.transform);
+        EXPECT_NEAR(g.m_volume, row.volume, 1e-6) << row.what;
+        EXPECT_NEAR(g.m_area, row.area, 1e-6) << row.what;
+        EXPECT_NEAR(g.m_areaXY, row.areaXY, 1e-6) << row.what;
+        EXPECT_NEAR(g.m_areaZ, row.areaZ, 1e-6) << row.what;
+    }
+    // User units are millimetres by default.
+    MStlBaseProperties::GeomProperties user;
+    properties.CalculateGeomProperties(user, MStlBaseProperties::UserUnits, &twice);
+    EXPECT_NEAR(user.m_volume, 48000, 1e-6);
+
+    // Turned, the face that looked along -y is the one facing down: 300 mm^2, 5 mm above a base 5 mm below.
+    double h = 0, a = 0, v = 0;
+    properties.GetSupportProperties(h, a, v, -5 * Mm, 45.f, MStlBaseProperties::Millimetres, &turn);
+    EXPECT_NEAR(h, 5.0, 1e-6);
+    EXPECT_NEAR(a, 300.0, 1e-6);
+    EXPECT_NEAR(v, 1500.0, 1e-6);
+
+    EXPECT_EQ(mesh.GetYMin(), 0);
+    EXPECT_EQ(mesh.GetZMax(), 30 * Mm);
+    EXPECT_NEAR(mesh.Volume(), 6000.0, 1e-6);
+}
+
 TEST_F(Cube10, HiddenTrianglesFollowVisibility)
 {
     EXPECT_EQ(0u, mesh.GetProperties().GetNumInvisibleTriangles());
@@ -113,7 +170,10 @@ struct BadEdgeCase
     unsigned long edges, contours;
 };
 
-DLIST_ELEMENT<MStlTriangle>* FirstTriangle(MStlBase& mesh) { return mesh.GetMainSurface()->GetTriangleList().GetHead(); }
+DLIST_ELEMENT<MStlTriangle>* FirstTriangle(MStlBase& mesh)
+{
+    return mesh.GetMainSurface()->GetTriangleList().GetHead();
+}
 
 BadEdgeCase const BadEdgeCases[] = {
     {"clean", [](MStlBase&) {}, 0, 0},
@@ -219,7 +279,8 @@ TEST(MeshProperties, ExtremesOfALongPointListCoverEveryPoint)
         }
     }
     ASSERT_EQ(seen, list.GetNumberOfPoints());
-    long const got[6] = {mesh.GetXMin(), mesh.GetXMax(), mesh.GetYMin(), mesh.GetYMax(), mesh.GetZMin(), mesh.GetZMax()};
+    long const got[6] = {mesh.GetXMin(), mesh.GetXMax(), mesh.GetYMin(),
+                         mesh.GetYMax(), mesh.GetZMin(), mesh.GetZMax()};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(got[k], expected[k]) << k;
 }
