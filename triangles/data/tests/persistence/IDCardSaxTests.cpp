@@ -171,6 +171,49 @@ TEST_F(IDCardSax, RelationsBackToCommittedAncestorTravel)
     EXPECT_TRUE(MRevDatabase::GuidHasCommittedAncester(current));
 }
 
+// Split and merge relations travel with their kinds; a split also with its split GUID, quantity and index.
+TEST_F(IDCardSax, SplitAndMergeRelationsTravel)
+{
+    MIDCard card(true);
+    MRevGuid const current = card.GetRevision(true);
+    MRevGuid whole, other;
+    whole.MakeUnique();
+    other.MakeUnique();
+    MRevDatabase::SetCommitted(whole, 7);
+    MRevDatabase::SetCommitted(other, 8);
+    MSplitGuid& split = MRevDatabase::CreateNewSplitGuid(3);
+    MRevDatabase::AddSplitRelation(current, whole, split, 2);
+    MRevDatabase::AddMergeRelation(current, other);
+    std::string const splitText = MGuid(split).GetString(true);
+    std::string const path = WriteCard("split_merge.xml", CardFile(&card));
+    std::string const text = Slurp(path);
+    EXPECT_NE(text.find("<Type>eSplit</Type>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Type>eMerge</Type>"), std::string::npos);
+    EXPECT_NE(text.find("<SplitGuid>" + splitText + "</SplitGuid>"), std::string::npos);
+    EXPECT_NE(text.find("<SplitQuantity>3</SplitQuantity>"), std::string::npos);
+    EXPECT_NE(text.find("<SplitIndex>2</SplitIndex>"), std::string::npos);
+
+    MRevDatabase::ClearDatabase();
+    MIDCard read(true);
+    CardFile in(&read);
+    ReadCard(path, in);
+    std::vector<MRevGuidRelation*> relations;
+    ASSERT_EQ(MRevDatabase::QueryParentRelations(current, relations), 2u);
+    MRevGuidRelation const* splitRead = nullptr;
+    MRevGuidRelation const* mergeRead = nullptr;
+    for (MRevGuidRelation const* r : relations)
+        (r->m_type == MRevGuidRelation::eSplit ? splitRead : mergeRead) = r;
+    ASSERT_NE(splitRead, nullptr);
+    ASSERT_NE(mergeRead, nullptr);
+    EXPECT_EQ(splitRead->m_parent, whole);
+    EXPECT_EQ(splitRead->m_splitIndex, 2u);
+    ASSERT_NE(splitRead->m_split, nullptr);
+    EXPECT_EQ(MGuid(*splitRead->m_split).GetString(true), splitText);
+    EXPECT_EQ(splitRead->m_split->GetQuantity(), 3u);
+    EXPECT_EQ(mergeRead->m_type, MRevGuidRelation::eMerge);
+    EXPECT_EQ(mergeRead->m_parent, other);
+}
+
 TEST_F(IDCardSax, FlagsLeaveOutHistoryAndParents)
 {
     MIDCard card(true);
