@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,28 @@ TEST(SAXWriterFront, UnknownLevelOrMissingEncryptorFailsTheOpen)
     EXPECT_FALSE(writer.Open("/nonexistent-folder/x.zip", TrevSDK::FileIO::Encryption::eEncryptionNone,
                              eSAXCompressionNone, false));
     EXPECT_FALSE(std::ifstream(path).good());
+}
+
+// An existing path that cannot be opened for appending (here a folder) fails the open, for a zip and a
+// database save alike, and leaves the path as it was.
+TEST(SAXWriterFront, AnExistingPathThatCannotBeAppendedToFailsTheOpen)
+{
+    std::string const folder = TempPath("notafile");
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    for (bool const database : {false, true})
+    {
+        std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> context;
+        if (database)
+            context = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
+        TrevSAX::SAXWriter writer(context);
+        EXPECT_FALSE(writer.Open(folder.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false))
+            << database;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
 }
 
 struct NumberCase
