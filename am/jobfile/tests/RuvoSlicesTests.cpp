@@ -149,6 +149,58 @@ TEST(RuvoSlicesWrite, SortByTypeRules)
     EXPECT_EQ(xs, (V{1000, 2000, 0}));
 }
 
+// The rules that decide whether a block of an entry's type belongs to it, one entry at a time: the block
+// comes first when it matches, else after a block of another type written before it.
+TEST(RuvoSlicesWrite, SortByTypeRulesBeyondTheType)
+{
+    using Info = M2DSliceVectorTypeInfo;
+    auto const up = [](Info& i) { i.SetFlag(e2DSliceVectorTypeFlagIsUpFacing, true); };
+    auto const down = [](Info& i) { i.SetFlag(e2DSliceVectorTypeFlagIsDownFacing, true); };
+    auto const core = [](long v) { return [v](Info& i) { i.SetIndex(e2DSliceVectorTypeIndexCore3D, v); }; };
+    auto const pass = [](long v) { return [v](Info& i) { i.SetIndex(e2DSliceVectorTypeIndexScanPass, v); }; };
+    auto const none = [](Info&) {};
+    struct Row
+    {
+        char const* what;
+        std::function<void(Info&)> entry, block, blockToo;
+        bool matches;
+    };
+    Row const rows[] = {
+        {"the same info, core 2", core(2), core(2), none, true},
+        {"both up, the block also core 3", up, up, core(3), true},
+        {"both down, the block also pass 2", down, down, pass(2), true},
+        {"both core 0, the block also pass 1", core(0), core(0), pass(1), true},
+        {"entry pass 0, block pass 3", pass(0), pass(3), none, true},
+        {"entry pass 0, block pass unset", pass(0), none, none, false},
+        {"entry plain, block core 1", none, core(1), none, false},
+        {"entry plain, block pass 1", none, pass(1), none, false},
+        {"entry plain, block up", none, up, none, false},
+        {"entry up, block plain", up, none, none, false},
+        {"entry down, block up", down, up, none, false},
+        {"entry core 1, block core 2", core(1), core(2), none, false},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        auto stack = std::make_unique<M2DSliceStack>();
+        M2DSlice& s = *stack->AddSlicePosition(500);
+        Block(s, e2DSliceVectorTypeBorder, -1, -1, 0);
+        M2DSliceVectorBlock* b = Block(s, e2DSliceVectorTypeHatching, -1, -1, 1000);
+        row.block(b->GetTypeInfo());
+        row.blockToo(b->GetTypeInfo());
+        Info entry(e2DSliceVectorTypeHatching);
+        row.entry(entry);
+        auto job = MakeRuvoJob(1);
+        job->SetSortingParameters({entry}, Mode::SortByType);
+        std::string error;
+        ASSERT_TRUE(
+            CreateJobFileAndBinaries(*job, *stack, JobFolder("ruvo-rules-beyond") + "/job.xml", true, &error))
+            << error;
+        EXPECT_EQ(Column(*job->GetLayers().Layers.at(0), [](auto const& d) { return d.BlockSummary.XMin; }),
+                  row.matches ? (V{1000, 0}) : (V{0, 1000}));
+    }
+}
+
 TEST(RuvoSlicesWrite, OnlyContoursGiveAnEmptyLayerWhenSorting)
 {
     for (Mode mode : {Mode::SortByType, Mode::SortByRegion})

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -43,7 +44,8 @@ std::size_t DataStart(std::string const& bytes)
 M2DSliceVectorBlock* Typed(M2DSlice& slice, std::vector<Seg> const& segs, long model, long parameters = -1,
                            long border = -1)
 {
-    M2DSliceVectorBlock* b = AddBlock(slice, segs, BlockType{e2DSliceVectorTypeBorder, false, false, -1, model});
+    M2DSliceVectorBlock* b =
+        AddBlock(slice, segs, BlockType{e2DSliceVectorTypeBorder, false, false, -1, model});
     M2DSliceVectorTypeInfo info = b->GetTypeInfo();
     if (parameters != -1)
         info.SetIndex(e2DSliceVectorTypeIndexProcessParameters, parameters);
@@ -199,7 +201,8 @@ TEST(WzaWriter, GroupsBlocksByPart)
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetNumSlices(), 2u);
     std::vector<std::int64_t> models;
-    for (M2DSliceVectorBlock const* b = back->GetSlice(0)->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    for (M2DSliceVectorBlock const* b = back->GetSlice(0)->GetVectors().GetFirstBlock(); b != nullptr;
+         b = b->next)
         models.push_back(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel));
     EXPECT_EQ(models, (std::vector<std::int64_t>{-1, 2, -1}));
     EXPECT_EQ(CountVectors(*back->GetSlice(0)), 4u);
@@ -253,7 +256,7 @@ TEST(WzaWriter, WritesScanValuesAndGeometryCodes)
         {101, 5, 106, e2DSliceVectorTypeBorderAdditional}, {201, 0, 201, e2DSliceVectorTypeHatchingBorder},
         {201, 100, 201, e2DSliceVectorTypeHatchingBorder}, {101, -1, 101, e2DSliceVectorTypeHatchingBorder},
         {150, 3, 150, e2DSliceVectorTypeBorderAdditional}, {250, -1, 250, e2DSliceVectorTypeBorderAdditional},
-        {301, -1, 301, e2DSliceVectorTypeHatching},         {0, -1, 0, e2DSliceVectorTypeHatching},
+        {301, -1, 301, e2DSliceVectorTypeHatching},        {0, -1, 0, e2DSliceVectorTypeHatching},
         {400, -1, 400, e2DSliceVectorTypeHatchingBorder},  {302, -1, 302, e2DSliceVectorTypeHatching},
     };
     for (Case const& c : cases)
@@ -329,6 +332,68 @@ TEST(WzaOutsideCheck, PythonDecodesTheFile)
     std::string const bytes = ReadAll(path);
     std::istringstream body(bytes.substr(0, bytes.size() - 32));
     EXPECT_EQ(TrevSDK::FileIO::Crypto::MD5(body), bytes.substr(bytes.size() - 32));
+}
+
+// A joined path of one point (written by no writer of ours, but by others) is a block without vectors: its
+// point is read and checked, and the entries behind it read as before.
+TEST(WzaReader, AJoinedPathOfOnePointAddsNoVectors)
+{
+    auto stack = NewStack();
+    stack->SetSliceThickness(300);
+    AddBlock(*stack->AddSlicePosition(300), {{0, 0, Mm, 0}});
+    std::string const written = BytesOf(*stack);
+    std::size_t const data = DataStart(written);
+    std::size_t const line = data + 7 + 20; // behind "SLC", its length and the S, P, F and G records
+    ASSERT_EQ(written[line], 'M');
+    struct Case
+    {
+        char const* name;
+        float pointX;
+        bool reads;
+    };
+    std::vector<Case> const cases = {
+        {"a finite point", 12.5f, true}, // its bytes hold an "H": read as codes, they would start an entry
+        {"a point that is not finite", std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    for (Case const& c : cases)
+    {
+        std::string entries = "M";
+        Append<std::uint32_t>(entries, 1);
+        Append<float>(entries, c.pointX);
+        Append<float>(entries, 3.0f);
+        entries += "H";
+        Append<std::uint32_t>(entries, 2);
+        for (float v : {0.5f, 1.5f, 2.5f, 3.5f})
+            Append<float>(entries, v);
+        std::string bytes = written.substr(0, line) + entries;
+        std::uint32_t const content = std::uint32_t(bytes.size() - data - 7);
+        std::memcpy(bytes.data() + data + 3, &content, 4);
+        std::uint32_t const records = content + 7;
+        std::memcpy(bytes.data() + data - 4, &records, 4);
+        std::istringstream body(bytes);
+        bytes += TrevSDK::FileIO::Crypto::MD5(body);
+        std::string const path = TrevTest::ScratchPath("one-point.wza");
+        TrevTest::WriteBytes(path, bytes);
+
+        std::string error;
+        auto back = ReadBack(path, &error);
+        if (!c.reads)
+        {
+            EXPECT_EQ(back, nullptr) << c.name;
+            EXPECT_NE(error.find("not a finite"), std::string::npos) << c.name << ": " << error;
+            continue;
+        }
+        ASSERT_NE(back, nullptr) << c.name << ": " << error;
+        ASSERT_EQ(back->GetNumSlices(), 1u);
+        ASSERT_EQ(CountVectors(*back->GetSlice(0)), 1u);
+        M2DSliceVectorBlock const* b = back->GetSlice(0)->GetVectors().GetFirstBlock();
+        while (b != nullptr && b->size() == 0)
+            b = b->next;
+        ASSERT_NE(b, nullptr);
+        M2DSliceVector const& v = *b->begin();
+        EXPECT_EQ(std::vector<long>({long(v.x1), long(v.y1), long(v.x2), long(v.y2)}),
+                  std::vector<long>({5000, 15000, 25000, 35000}));
+    }
 }
 
 TEST(WzaFactory, Code54MakesTheFile)

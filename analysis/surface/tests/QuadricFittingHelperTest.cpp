@@ -362,4 +362,39 @@ TEST(OneRing, TrianglesWithoutAreaAddNothing)
     EXPECT_EQ(griems, 0.0);
     EXPECT_EQ(paraboloid, 0.0);
 }
+// Two fan triangles mirrored about a plane through the vertex: their normal sum is +z, and the two outer
+// neighbours stand opposite each other, so their rows of the fit are equal and the 3 x 3 system is singular.
+// The fit drops the cross term and finds the parabola through the heights, z = 100 x^2 / 2e6 (x^2 = 2e6).
+TEST(OneRing, ASingularParaboloidFitKeepsTheCurvatureItCanDetermine)
+{
+    struct Case
+    {
+        int type;
+        double expected;
+    };
+    double const a = 100.0 / 2e6;
+    Case const cases[] = {{0, -a}, {1, 0.0}, {2, 0.0}, {3, -2.0 * a}};
+    for (Case const& c : cases)
+    {
+        MStlBase mesh;
+        MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+        MStlPoint* q1 = mesh.AddPoint(1000, 1000, 100, false);
+        MStlPoint* q2 = mesh.AddPoint(-1000, 1000, 0, false);
+        MStlPoint* q3 = mesh.AddPoint(-1000, -1000, 100, false);
+        mesh.AddTriangle(p, q1, q2);
+        mesh.AddTriangle(p, q2, q3);
+        mesh.UpdateNormals(true);
+        Helper::MParams params;
+        params.m_curvatureType = c.type;
+        Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+        MStlTriangle* t = Triangles(mesh)[0];
+        helper.GetOrderedTriangleListAndMasking(p, t);
+        ASSERT_EQ(helper.GetCache().m_orderedTriangles.size(), 2u);
+        EXPECT_NEAR(helper.GetCurvatureOfTrianglePointLSRParaboloid(
+                        t, static_cast<unsigned char>(t->GetPointIndex(p))),
+                    c.expected, 1e-12)
+            << "type " << c.type;
+    }
+}
+
 } // namespace

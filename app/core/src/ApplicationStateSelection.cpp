@@ -3,6 +3,7 @@
 #include "app/core/ApplicationContext.h"
 #include "app/core/IScene3D.h"
 #include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
 #include "app/core/Selection.h"
 
 #include <utility>
@@ -16,25 +17,26 @@ ApplicationStateSelection::ApplicationStateSelection(ApplicationContext& context
 
 void ApplicationStateSelection::OnMouseUp(Vector2 position, IApplicationStateManager::EKeyModifiers modifiers)
 {
-    if (!_picker)
+    PartDatabase& parts = _context.GetPartDatabase();
+    if (!_picker && _context._GetMembers().scene)
     {
-        // The scene's pick decides; without a scene nothing can be hit.
-        if (_context._GetMembers().scene)
-            Selection::SelectPart(position, static_cast<IApplicationStateManager::EKeyModifiers>(modifiers),
-                                  _context.GetPartDatabase(), _context.GetScene());
-        else
-            for (Part& part : _context.GetPartDatabase().GetVisibleParts())
-                part.SetIsSelected(false);
+        Selection::SelectPart(position, modifiers, parts, _context.GetScene());
         return;
     }
-    std::shared_ptr<Part> const picked = _picker(position);
-    bool const toggle = (modifiers & (IApplicationStateManager::Control | IApplicationStateManager::Shift)) != 0;
-    if (toggle)
+    // Without a scene nothing can be hit: the click is one on empty space. The rule is the scene's:
+    // Control or Shift toggle the part under the pointer; a plain click deselects the visible parts and
+    // selects that part.
+    std::shared_ptr<Part> const picked = _picker ? _picker(position) : nullptr;
+    bool const additive =
+        (modifiers & (IApplicationStateManager::Control | IApplicationStateManager::Shift)) != 0;
+    if (additive)
     {
         if (picked)
             picked->SetIsSelected(!picked->GetIsSelected());
         return;
     }
-    for (auto const& part : _context.GetPartDatabase().GetAllParts())
-        part->SetIsSelected(part == picked);
+    for (Part& part : parts.GetVisibleParts())
+        part.SetIsSelected(false);
+    if (picked)
+        picked->SetIsSelected(true);
 }

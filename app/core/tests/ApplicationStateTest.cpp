@@ -1,6 +1,6 @@
 // The state stack of the 3-D view and the selection state.
-#include "app/core/ApplicationContext.h"
 #include "app/core/ApplicationState.h"
+#include "app/core/ApplicationContext.h"
 #include "app/core/ApplicationStateSelection.h"
 #include "app/core/Part.h"
 
@@ -18,7 +18,10 @@ using Manager = IApplicationStateManager;
 class JournalState final : public IApplicationState, public IMouseListener
 {
 public:
-    JournalState(std::string name, std::vector<std::string>& journal) : _name(std::move(name)), _journal(journal) {}
+    JournalState(std::string name, std::vector<std::string>& journal)
+        : _name(std::move(name)), _journal(journal)
+    {
+    }
     void OnEnter() override { _journal.push_back(_name + " enter"); }
     void OnExit() override { _journal.push_back(_name + " exit"); }
     void OnSuspend() override { _journal.push_back(_name + " suspend"); }
@@ -61,8 +64,8 @@ TEST(ApplicationStateManagerTest, TheTopStateGetsTheEventsAndTheHooksRunInOrder)
     manager->PopState();
     manager->PopState();
     EXPECT_EQ(journal, (std::vector<std::string>{"default up", "default suspend", "page enter", "page down",
-                                                  "page suspend", "ring enter", "ring move", "ring exit", "page resume",
-                                                  "page up", "page exit", "default resume"}));
+                                                 "page suspend", "ring enter", "ring move", "ring exit",
+                                                 "page resume", "page up", "page exit", "default resume"}));
 }
 
 TEST(ApplicationStateManagerTest, PushWithoutDefaultStateSuspendsNobody)
@@ -102,6 +105,49 @@ TEST(ApplicationStateSelectionTest, ClicksSelectOrToggleThePickedPart)
     selection.OnMouseUp({}, Manager::None);
     EXPECT_FALSE(a->GetIsSelected());
     EXPECT_FALSE(b->GetIsSelected());
+}
+
+// A context without a scene hits nothing, so a click there is one on empty space: a plain (or Alt) click
+// deselects the visible parts, Shift or Control change nothing. Hidden parts keep their selection, with the
+// scene's pick and with a picker alike.
+TEST(ApplicationStateSelectionTest, AClickOnEmptySpaceDeselectsOnlyTheVisiblePartsUnlessAdditive)
+{
+    struct Case
+    {
+        char const* what;
+        Manager::EKeyModifiers modifiers;
+        bool deselects;
+    };
+    Case const cases[] = {
+        {"plain", Manager::None, true},
+        {"Alt", Manager::Alt, true},
+        {"Shift", Manager::Shift, false},
+        {"Control", Manager::Control, false},
+    };
+    for (bool withPicker : {false, true})
+        for (Case const& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (withPicker ? ", picker" : ", no scene"));
+            ApplicationContext context;
+            auto& parts = context.GetPartDatabase();
+            auto a = std::make_shared<Part>("a");
+            auto b = std::make_shared<Part>("b");
+            auto hidden = std::make_shared<Part>("hidden");
+            for (auto const& part : {a, b, hidden})
+            {
+                parts.AddPart(part);
+                part->SetIsSelected(true);
+            }
+            hidden->SetIsVisible(false);
+            std::unique_ptr<ApplicationStateSelection> selection =
+                withPicker ? std::make_unique<ApplicationStateSelection>(
+                                 context, [](Vector2) { return std::shared_ptr<Part>(); })
+                           : std::make_unique<ApplicationStateSelection>(context);
+            selection->OnMouseUp({3, 4}, c.modifiers);
+            EXPECT_EQ(a->GetIsSelected(), !c.deselects);
+            EXPECT_EQ(b->GetIsSelected(), !c.deselects);
+            EXPECT_TRUE(hidden->GetIsSelected());
+        }
 }
 
 } // namespace

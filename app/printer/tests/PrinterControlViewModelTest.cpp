@@ -50,8 +50,9 @@ struct PrinterControlViewModelTest : ::testing::Test
     PrinterControlModel model{logger, channel, queue.Get(), warnings, preferences};
     Printer::PrinterSelectionModel selection{logger, channel, queue.Get(), client, preferences};
     std::chrono::system_clock::time_point now{std::chrono::hours(1000)};
-    Printer::TemperatureHistory history{*set, model.GetPrinterStateModel(), queue.Get(),
-                                        [this] { return std::chrono::steady_clock::time_point(now.time_since_epoch()); }};
+    Printer::TemperatureHistory history{
+        *set, model.GetPrinterStateModel(), queue.Get(),
+        [this] { return std::chrono::steady_clock::time_point(now.time_since_epoch()); }};
     std::unique_ptr<PrinterControlViewModel> viewModel;
 
     void SetUp() override
@@ -64,8 +65,8 @@ struct PrinterControlViewModelTest : ::testing::Test
     void Make()
     {
         viewModel.reset();
-        viewModel = std::make_unique<PrinterControlViewModel>(*set, model, selection, logger, warnings, preferences,
-                                                              history, [this] { return now; });
+        viewModel = std::make_unique<PrinterControlViewModel>(*set, model, selection, logger, warnings,
+                                                              preferences, history, [this] { return now; });
         channel.Clear();
     }
     /// Lists one printer with `nozzles` nozzles, which becomes the selected one.
@@ -81,8 +82,14 @@ struct PrinterControlViewModelTest : ::testing::Test
         path.insert(path.begin(), "m_printer_control");
         return Node<T>(*set, path);
     }
-    IPropertyInteger& NozzleTarget(int i) { return At<IPropertyInteger>({"m_nozzles", std::to_string(i), "m_target_temperature"}); }
-    IPropertyBool& NozzleHeating(int i) { return At<IPropertyBool>({"m_nozzles", std::to_string(i), "m_heating_enabled"}); }
+    IPropertyInteger& NozzleTarget(int i)
+    {
+        return At<IPropertyInteger>({"m_nozzles", std::to_string(i), "m_target_temperature"});
+    }
+    IPropertyBool& NozzleHeating(int i)
+    {
+        return At<IPropertyBool>({"m_nozzles", std::to_string(i), "m_heating_enabled"});
+    }
     IPropertyInteger& BedTarget() { return At<IPropertyInteger>({"m_platform_bed", "m_target_temperature"}); }
     IPropertyBool& BedHeating() { return At<IPropertyBool>({"m_platform_bed", "m_heating_enabled"}); }
     void Invoke(std::vector<std::string> const& path) { At<IPropertyAction>(path).Invoke(); }
@@ -119,13 +126,17 @@ TEST_F(PrinterControlViewModelTest, ActionsSendTheirRequests)
     At<IPropertyInteger>({"m_printer_head", "2", "m_distance"}).SetValue(10);
     At<IPropertyString>({"m_manual_gcode"}).SetValue("M105");
     std::vector<Row> const rows = {
-        {{"m_printer_head", "2", "m_action_decrease"}, "PrinterHead.Position.Update.Request",
+        {{"m_printer_head", "2", "m_action_decrease"},
+         "PrinterHead.Position.Update.Request",
          R"("printerhead_x_distance":0,"printerhead_y_distance":0,"printerhead_z_distance":-10)"},
-        {{"m_printer_head", "0", "m_action_increase"}, "PrinterHead.Position.Update.Request",
+        {{"m_printer_head", "0", "m_action_increase"},
+         "PrinterHead.Position.Update.Request",
          R"("printerhead_x_distance":6,"printerhead_y_distance":0,"printerhead_z_distance":0)"},
-        {{"m_printer_head", "0", "m_action_home"}, "PrinterHead.Position.Home.Request",
+        {{"m_printer_head", "0", "m_action_home"},
+         "PrinterHead.Position.Home.Request",
          R"("printerhead_axis_x":true,"printerhead_axis_y":false,"printerhead_axis_z":false)"},
-        {{"m_action_send_all_home"}, "PrinterHead.Position.Home.Request",
+        {{"m_action_send_all_home"},
+         "PrinterHead.Position.Home.Request",
          R"("printerhead_axis_x":true,"printerhead_axis_y":true,"printerhead_axis_z":true)"},
         {{"m_execute_manuel_gcode"}, "Printer.Execute.ManualCommand", R"("gcode":"M105")"},
         {{"m_action_emergency_stop"}, "DuzedIzirovora.EmergencyStop", ""},
@@ -150,8 +161,10 @@ TEST_F(PrinterControlViewModelTest, FilamentFeedNeedsAnAvailableNozzle)
     Invoke({"m_nozzles", "1", "m_action_out"});
     ASSERT_EQ(channel.sent.size(), 2u);
     EXPECT_NE(channel.sent[0].find(R"("nozzle_distance":-12,"nozzle_index":0,"nozzle_speed":1200)"),
-              std::string::npos) << channel.sent[0];
-    EXPECT_NE(channel.sent[1].find(R"("nozzle_distance":1.5,"nozzle_index":0,"nozzle_speed":150)"), std::string::npos);
+              std::string::npos)
+        << channel.sent[0];
+    EXPECT_NE(channel.sent[1].find(R"("nozzle_distance":1.5,"nozzle_index":0,"nozzle_speed":150)"),
+              std::string::npos);
 }
 
 TEST_F(PrinterControlViewModelTest, SelectionSetsTheNozzlesOnOffer)
@@ -286,7 +299,8 @@ TEST_F(PrinterControlViewModelTest, PortsAndConnection)
 {
     Select(1);
     preferences.selected_connection.Set("/dev/ttyUSB7");
-    ASSERT_TRUE(channel.Deliver(Json("Printer.Ports.Response", R"({"ports":["/dev/ttyUSB0","/dev/ttyUSB1"]})")));
+    ASSERT_TRUE(
+        channel.Deliver(Json("Printer.Ports.Response", R"({"ports":["/dev/ttyUSB0","/dev/ttyUSB1"]})")));
     queue.Drain();
     IPropertyOption& ports = At<IPropertyOption>({"m_ports"});
     ASSERT_EQ(ports.GetNumberOfOptions(), 2u);
@@ -295,8 +309,22 @@ TEST_F(PrinterControlViewModelTest, PortsAndConnection)
     channel.Clear();
     Invoke({"m_printer_connect"});
     ASSERT_EQ(channel.names, std::vector<std::string>{"Printer.Connection.Request"});
-    EXPECT_NE(channel.sent[0].find(R"("port":"/dev/ttyUSB1","selected_printer":"Model A")"), std::string::npos)
+    EXPECT_NE(channel.sent[0].find(R"("port":"/dev/ttyUSB1","selected_printer":"Model A")"),
+              std::string::npos)
         << channel.sent[0];
+
+    // The port chosen before is selected again; one no longer listed gives way to the first.
+    struct Row
+    {
+        char const* selected;
+        int index;
+    };
+    for (Row const& row : {Row{"/dev/ttyUSB1", 1}, Row{"/dev/ttyUSB0", 0}, Row{"/dev/ttyUSB9", 0}})
+    {
+        ports.SetSelectedOptionByIndex(1 - row.index);
+        PrinterControlViewModel::_UpdatePorts(ports, {"/dev/ttyUSB0", "/dev/ttyUSB1"}, row.selected);
+        EXPECT_EQ(ports.GetSelectedOptionIndex(), row.index) << row.selected;
+    }
 
     // An empty list leaves nothing to connect to.
     PrinterControlViewModel::_UpdatePorts(ports, {}, "/dev/ttyUSB1");

@@ -52,8 +52,9 @@ TEST(LeafTextTest, RealsAreWrittenAsTheShortestTextThatReadsBack)
         double value;
         char const* text;
     };
-    for (Case const& c : {Case{0.1, "0.1"}, Case{100.0, "100"}, Case{1234567.0, "1234567"}, Case{0.00001, "1e-05"},
-                          Case{-2.5, "-2.5"}, Case{0.0, "0"}, Case{1.0 / 3.0, "0.3333333333333333"}})
+    for (Case const& c :
+         {Case{0.1, "0.1"}, Case{100.0, "100"}, Case{1234567.0, "1234567"}, Case{0.00001, "1e-05"},
+          Case{-2.5, "-2.5"}, Case{0.0, "0"}, Case{1.0 / 3.0, "0.3333333333333333"}})
     {
         EXPECT_EQ(LeafText::WriteReal(c.value), c.text) << c.value;
         EXPECT_EQ(LeafText::ReadReal(LeafText::WriteReal(c.value)), c.value) << c.value;
@@ -68,8 +69,9 @@ TEST(LeafTextTest, ReadingTakesTheLeadingNumberOrZero)
         int integer;
         double real;
     };
-    for (Case const& c : {Case{"12", 12, 12.0}, Case{" 7", 7, 7.0}, Case{"3.75", 3, 3.75}, Case{"1e-05", 1, 1e-05},
-                          Case{"12abc", 12, 12.0}, Case{"abc", 0, 0.0}, Case{"", 0, 0.0}, Case{"-4", -4, -4.0}})
+    for (Case const& c :
+         {Case{"12", 12, 12.0}, Case{" 7", 7, 7.0}, Case{"3.75", 3, 3.75}, Case{"1e-05", 1, 1e-05},
+          Case{"12abc", 12, 12.0}, Case{"abc", 0, 0.0}, Case{"", 0, 0.0}, Case{"-4", -4, -4.0}})
     {
         EXPECT_EQ(LeafText::ReadInteger(c.text), c.integer) << c.text;
         EXPECT_EQ(LeafText::ReadReal(c.text), c.real) << c.text;
@@ -137,7 +139,8 @@ TEST_F(TreeTest, IntegerAndStringLeavesConvert)
     auto* line = qobject_cast<QtLeafString*>(start->GetChildren()[0]);
     ASSERT_NE(line, nullptr);
     line->SetValue(QString::fromUtf8("G28 ; Prüfung"));
-    EXPECT_EQ(line->GetModel()->m_value, "G28 ; Pr\xC3\xBC""fung");
+    EXPECT_EQ(line->GetModel()->m_value, "G28 ; Pr\xC3\xBC"
+                                         "fung");
     EXPECT_EQ(line->GetValue(), QString::fromUtf8("G28 ; Prüfung"));
 }
 
@@ -216,7 +219,8 @@ TEST_F(TreeTest, VisibilityFollowsTheSources)
         bool raft;
         bool brim;
     };
-    for (Case const& c : {Case{0, false, false}, Case{2, true, false}, Case{1, false, true}, Case{0, false, false}})
+    for (Case const& c :
+         {Case{0, false, false}, Case{2, true, false}, Case{1, false, true}, Case{0, false, false}})
     {
         strategy->setSelectedIndex(c.index);
         EXPECT_EQ(raft->GetVisible(), c.raft) << c.index;
@@ -315,6 +319,36 @@ TEST_F(TreeTest, ListItemsAreAddedDuplicatedAndRemoved)
     EXPECT_FALSE(value->IsListItem());
     value->duplicateItem();
     EXPECT_EQ(At<QtComposite>(material, "Hopping")->GetChildren().size(), 4);
+}
+
+// Resetting a list resets each of its items in place, and the tree shows the defaults; QML may hide and
+// show a list, which says so once per change.
+TEST_F(TreeTest, AListResetsItsItemsAndFollowsItsVisibleFlag)
+{
+    QtProfile& material = Profile("Material");
+    auto* beds = At<QtList>(material, "BedTemperatureControl");
+    beds->addItem();
+    int const items = beds->GetChildren().size();
+    auto* item = qobject_cast<QtComposite*>(beds->GetChildren()[items - 1]);
+    ASSERT_NE(item, nullptr);
+    auto* temperature = At<QtLeafReal>(*item, "BedTemperature");
+    std::string const initial = temperature->GetModel()->m_value;
+    temperature->SetValue(LeafText::ReadReal(initial) + 17.0);
+    ASSERT_NE(temperature->GetModel()->m_value, initial);
+    QSignalSpy changed(temperature, &QtLeafReal::valueChanged);
+    beds->resetToDefault();
+    EXPECT_EQ(temperature->GetModel()->m_value, initial);
+    EXPECT_EQ(temperature->GetValue(), LeafText::ReadReal(initial));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(beds->GetChildren().size(), items) << "the items stay";
+
+    QSignalSpy visibility(beds, &QtList::visibilityChanged);
+    beds->SetVisible(false);
+    beds->SetVisible(false);
+    EXPECT_FALSE(beds->GetVisible());
+    beds->SetVisible(true);
+    EXPECT_TRUE(beds->GetVisible());
+    EXPECT_EQ(visibility.count(), 2);
 }
 
 TEST_F(TreeTest, DetachedTreeAnswersDefaultsAndWritesNothing)

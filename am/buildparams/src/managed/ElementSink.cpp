@@ -24,7 +24,7 @@ void ElementRecording::_Add(Kind kind, char const* name, std::string_view text)
     call.m_name = name;
     call.m_textAt = m_text.size();
     call.m_textSize = text.size();
-    call.m_long = 0;
+    call.m_double = 0.0;
     m_text.append(text);
 }
 
@@ -46,8 +46,6 @@ bool ElementRecording::_Make(Call const& call, MSAXWriter& writer) const
         return writer._WriteTrimmedCharData(std::string(_Text(call)));
     case Kind::eText:
         return writer.WriteValue(std::string(_Text(call)));
-    case Kind::eLong:
-        return writer.WriteValue(call.m_long);
     case Kind::eDouble:
         return writer.WriteValue(call.m_double);
     case Kind::eFileContent:
@@ -132,15 +130,6 @@ bool ElementSink::Text(std::string const& text)
     if (m_writer != nullptr)
         return m_writer->WriteValue(text);
     m_recording->_Add(ElementRecording::Kind::eText, nullptr, text);
-    return true;
-}
-
-bool ElementSink::Number(long value)
-{
-    if (m_writer != nullptr)
-        return m_writer->WriteValue(value);
-    m_recording->_Add(ElementRecording::Kind::eLong, nullptr, {});
-    m_recording->m_calls.back().m_long = value;
     return true;
 }
 

@@ -42,7 +42,6 @@ private:
         eTextElement,
         eTrimmedText,
         eText,
-        eLong,
         eDouble,
         eFileContent
     };
@@ -53,7 +52,6 @@ private:
         std::size_t m_textAt;
         std::size_t m_textSize;
         union {
-            long m_long;
             double m_double;
             TrevAM::FileContent const* m_content;
         };
@@ -91,8 +89,8 @@ public:
     bool TrimmedText(std::string_view text);
     /// MSAXWriter::WriteValue of a string: written unchanged.
     bool Text(std::string const& text);
-    /// MSAXWriter::WriteValue of a number, through the text stream.
-    bool Number(long value);
+    /// MSAXWriter::WriteValue of a number, through the text stream: for the doubles that are not finite
+    /// (every other number is written as the stream writes it, as trimmed text).
     bool Number(double value);
     bool Content(TrevAM::FileContent const& content);
 

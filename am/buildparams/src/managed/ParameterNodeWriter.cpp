@@ -192,7 +192,7 @@ std::vector<WantedName> const& TreeWriter::_Wanted(LayoutNode const& layout)
 }
 
 std::vector<IPersistentProperty const*>& TreeWriter::_Find(LayoutNode const& layout,
-                                                            PersistentProperties const& set, std::size_t depth)
+                                                           PersistentProperties const& set, std::size_t depth)
 {
     std::vector<WantedName> const& wanted = _Wanted(layout);
     if (m_found.size() <= depth)
@@ -250,9 +250,12 @@ template <class T> bool TreeWriter::_WriteNumber(T value)
 {
     Digits digits;
     std::string_view text;
-    if (!NumberText(value, digits, text))
+    if (NumberText(value, digits, text))
+        return m_sink.TrimmedText(text);
+    if constexpr (std::is_floating_point_v<T>)
         return m_sink.Number(value);
-    return m_sink.TrimmedText(text);
+    else
+        return false; // the digits of every integer fit
 }
 
 bool TreeWriter::_LeafText(LayoutNode const& layout, std::vector<IPersistentProperty const*> const& found,

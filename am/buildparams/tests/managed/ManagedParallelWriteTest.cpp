@@ -2,6 +2,7 @@
 // whatever the thread settings, and a failure anywhere in the list must still leave the earlier file.
 
 #include "am/buildparams/managed/ParameterFiles.h"
+#include "am/common/properties/FileContent.h"
 
 #include "common/threads/Manager.h"
 
@@ -23,8 +24,8 @@ using TrevSDK::Common::Threads::Manager;
 namespace
 {
 
-/// Profiles holding values of every kind written as text, a nested group, a nested profile list and a
-/// list; a file attachment beside the profiles.
+/// Profiles holding values of every kind written as text, a file attachment, a nested group, a nested
+/// profile list and a list; a file attachment beside the profiles.
 struct ProfilesLayout : ParameterLayout
 {
     ProfilesLayout()
@@ -36,6 +37,7 @@ struct ProfilesLayout : ParameterLayout
         profiles->AddNode<double>("Value", eDouble, 1.5);
         profiles->AddNode<bool>("Flag", eBool, false);
         profiles->AddNode("Mode", eString, "Above");
+        profiles->AddNode("Attachment", eFileAttachment, "")->m_value.m_allowNull = true;
         LayoutNode* group = profiles->AddNode("Group");
         group->AddNode<double>("Length", eDistance, 0.25);
         LayoutNode* inner = group->AddNode("Inner");
@@ -95,6 +97,16 @@ protected:
             profile.Get("Mode").GetSet()->SetProperty<std::string>(_PropValue, modes[i % 5]);
             if (i % 3 == 0)
                 profile.Get("Group").Get("Length").SetReadOnly(true);
+            // A read-only value of each kind takes the writer's other way, value by value.
+            for (char const* leaf : {"Count", "Value", "Flag", "Mode"})
+                if ((i + leaf[0]) % 5 == 0)
+                    profile.Get(leaf).SetReadOnly(true);
+            if (i % 7 == 3)
+            {
+                auto& content = profile.Get("Attachment")._GetReference<TrevAM::FileContent>();
+                content.SetFileName("notes-" + std::to_string(i) + ".txt");
+                content.SetContentBase64("bm90ZXMK");
+            }
             if (i % 4 == 1)
                 profile.SetNameReadOnly(true);
             if (i % 6 == 2)

@@ -9,8 +9,9 @@ class ApplicationContext;
 class Part;
 
 /// The default mode of the 3-D view: a click selects the part under the pointer. Without Shift or Control
-/// that part becomes the only selected one (a click on empty space clears the selection); with either the
-/// picked part's selection is toggled.
+/// that part becomes the only selected one of the visible parts (a click on empty space deselects them;
+/// hidden parts keep their selection); with either the picked part's selection is toggled, and a click on
+/// empty space changes nothing.
 class ApplicationStateSelection final : public IApplicationState, public IMouseListener
 {
 public:
