@@ -288,6 +288,8 @@ function(trev_add_tests lib stem)
       Threads::Threads)
   target_link_libraries(${test_name} PRIVATE ${test_links})
   target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # For trev_add_test_bench, which builds some of these sources again.
+  set_property(TARGET ${test_name} PROPERTY TREV_TEST_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_options(${test_name} PRIVATE ${TREV_WARNINGS} ${optimization})
   trev_sanitize_target(${test_name})
   trev_unity_target(${test_name})
@@ -323,6 +325,33 @@ function(trev_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark Threads::Threads)
   target_compile_options(${name} PRIVATE ${TREV_WARNINGS})
+endfunction()
+
+# trev_add_test_bench(<name> <library>.Tests SOURCES files... [DEFINITIONS defs...])
+# A GoogleTest binary of some test sources of <library>.Tests (paths below that library's tests/ folder),
+# compiled with TREV_TIMING_BENCH, so that they hold the durations they print to their bounds
+# (testsupport/TimingBounds.h). Built with the benchmarks, run by hand on a quiet machine, never by CTest;
+# call it after the library's folder was read.
+function(trev_add_test_bench name tests)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEFINITIONS" ${ARGN})
+  if(NOT TARGET ${tests})
+    return()
+  endif()
+  # What the test binary links, includes and defines, also what its folder added after trev_add_tests.
+  get_property(links TARGET ${tests} PROPERTY LINK_LIBRARIES)
+  get_property(includes TARGET ${tests} PROPERTY INCLUDE_DIRECTORIES)
+  get_property(definitions TARGET ${tests} PROPERTY COMPILE_DEFINITIONS)
+  get_property(folder TARGET ${tests} PROPERTY TREV_TEST_FOLDER)
+  set(sources "")
+  foreach(source ${ARG_SOURCES})
+    list(APPEND sources ${folder}/tests/${source})
+  endforeach()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${links})
+  target_include_directories(${name} PRIVATE ${includes})
+  target_compile_definitions(${name} PRIVATE ${definitions} TREV_TIMING_BENCH ${ARG_DEFINITIONS})
+  target_compile_options(${name} PRIVATE ${TREV_WARNINGS} -include "${PROJECT_SOURCE_DIR}/cmake/TrevTestPaths.h")
+  trev_add_test_paths(${name})
 endfunction()
 
 # The tests that also run under ThreadSanitizer: the tsan phase of scripts/test builds TrevTsanTargets

@@ -6,6 +6,7 @@
 #include "am/sliceio/M2DSliceIOFactory.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
 #include "testsupport/RowName.h"
+#include "testsupport/TimingBounds.h"
 
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <numeric>
 #include <random>
 
@@ -468,7 +470,7 @@ TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
 
 // The islands of a layer become its clusters: a layer whose islands lie too far apart to be determined
 // fails at once, with nothing written into the seek table, instead of losing its contours; nearer ones
-// are written as ever.
+// are written as ever. How long the layer takes is held to a second in the benchmark build (bench/sliceio).
 TEST(ClfFormat, LayerWhoseIslandsCannotBeDeterminedFails)
 {
     struct Row
@@ -487,7 +489,12 @@ TEST(ClfFormat, LayerWhoseIslandsCannotBeDeterminedFails)
         ASSERT_TRUE(run.Header(sources)) << row.d;
         auto const t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(run.Layer(sources, *a, 0), !row.fails) << row.d;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0) << row.d;
+        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (TrevTest::kHoldTimingBounds)
+        {
+            std::cout << row.d << ": " << seconds << " s (bound 1 s)\n";
+            EXPECT_LT(seconds, 1.0) << row.d;
+        }
         EXPECT_EQ(run.format.GetSeekTable().size(), row.fails ? 0u : 1u) << row.d;
         if (row.fails)
             run.format.AbandonFile();

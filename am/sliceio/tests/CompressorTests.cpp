@@ -6,6 +6,7 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Scratch.h"
 #include "testsupport/RowName.h"
+#include "testsupport/TimingBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -756,7 +757,8 @@ int RunHostile(std::vector<std::string> const& containers, long long memoryBytes
 } // namespace
 
 // Truncated containers, seeded byte flips, endless section openings and a raw section of 2^31 - 1 bytes all
-// fail within seconds inside a bounded address space.
+// fail inside a bounded address space, each child ended by an alarm after a minute at most; that all of them
+// take less than 30 s is held in the benchmark build (bench/sliceio).
 TEST(ContainerDecompressor, HostileContainersFailQuickly)
 {
     long long const memory = TrevTest::kAddressSanitizer ? 0 : 1ll << 30;
@@ -813,5 +815,6 @@ TEST(ContainerDecompressor, HostileContainersFailQuickly)
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%zu failing and %zu flipped containers in %.2f s\n", failing.size(), flipped.size(),
                 seconds);
-    EXPECT_LT(seconds, 30.0);
+    if (TrevTest::kHoldTimingBounds)
+        EXPECT_LT(seconds, 30.0);
 }

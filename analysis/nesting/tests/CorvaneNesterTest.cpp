@@ -156,7 +156,10 @@ TEST(CorvaneNester, FloorModesPlaceApartAndAlignRepeatably)
     for (std::size_t i = 0; i < parts.sizes.size(); ++i)
         op.AddPart(parts.Part(i, 20000));
     op.SetContainerParams(Op::ContainerParams(kSize, kOrigin, static_cast<int>(layer)));
-    op.SetStopConditions(Time(0.3));
+    // The floor modes know no height target: a run ends once the processor-time limit passed without a part
+    // placed or the height lowered. One placement takes up to half a second in an unoptimised build; the
+    // limit is several times that, so that the run ends with every part placed.
+    op.SetStopConditions(Time(2.0));
     for (unsigned int mode : {2u, 8u, 9u})
     {
         op.SetNestingParams(Op::NestingParams(static_cast<Op::ENestingMode>(mode), false, true));

@@ -4,6 +4,7 @@
 #include "app/operations/OperationStlImport.h"
 #include "testsupport/Scratch.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -134,20 +135,24 @@ TEST_F(OperationsFixture, ImportCompletesWhileAnotherOperationHoldsTheMesh)
     while ((!operations.GetItems().at(0)->GetProgressComplete() || queue.Pending() == 0) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(operations.GetItems().at(0)->GetProgressComplete());
+    // The holder lets go when released, or after a minute: a completion that waits for the lock returns only
+    // then, and finds the holder gone.
     std::promise<void> held;
     std::promise<void> release;
+    std::atomic<bool> holding{false};
     std::thread holder([&] {
         auto const mesh = part->GetLockedStlBase();
+        holding = true;
         held.set_value();
-        release.get_future().wait_for(std::chrono::seconds(5));
+        release.get_future().wait_for(std::chrono::seconds(60));
+        holding = false;
     });
     held.get_future().wait();
-    auto const start = Clock::now();
     queue.Drain();
-    auto const waited = Clock::now() - start;
+    bool const drainedWhileHeld = holding;
     release.set_value();
     holder.join();
-    EXPECT_LT(waited, std::chrono::seconds(2)) << "the completion waited for the mesh lock";
+    EXPECT_TRUE(drainedWhileHeld) << "the completion waited for the mesh lock";
     EXPECT_TRUE(geometryChanged);
     EXPECT_EQ(part->GetNumberOfTriangles(), 12u);
     EXPECT_EQ(part->GetBoundingBox(), std::vector<double>({0, 0, 0, 10, 10, 10}));

@@ -1,5 +1,6 @@
 #include "PrinterTestSupport.h"
 #include "PropertyPath.h"
+#include "testsupport/TimingBounds.h"
 
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/printer/PrinterStateModel.h"
@@ -210,7 +211,8 @@ TEST_F(TemperatureHistoryTest, TenMinutesOfReportsReadQuicklyInQml)
     }
     auto const ms = std::chrono::duration_cast<std::chrono::microseconds>(best).count() / 1000.0;
     std::cout << "reading 600 published samples in QML: " << ms << " ms\n";
-    EXPECT_LT(ms, 200.0) << "far beyond a frame";
+    if (TrevTest::kHoldTimingBounds)
+        EXPECT_LT(ms, 200.0) << "far beyond a frame";
 }
 
 } // namespace

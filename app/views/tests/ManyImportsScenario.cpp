@@ -91,12 +91,17 @@ TEST(ManyImportsScenario, FiveHundredImportsWhileTheListScrollsAndRowsAreClicked
         ASSERT_NE(list, nullptr);
         driver.WaitFor([&] { return DismissWarning(driver); }, 1000);
         auto user = std::make_unique<BusyUser>(driver, *list);
+        // The rows and the operations move on however slowly the build runs: a wait ends only when neither
+        // did for minutes.
+        auto const rows = [&] { return list->property("count").toInt(); };
+        auto const advance = [&] { return rows() + OperationsProgress(driver); };
         // Ten imports of fifty, each sent when the one before has all its rows.
         for (int batch = 1; batch <= 10; ++batch)
         {
             driver.Invoke(ImportCommand(std::vector<std::string>(50, cube)));
-            ASSERT_TRUE(driver.WaitFor([&] { return list->property("count").toInt() == 50 * batch; }, 240000))
-                << "batch " << batch << ": " << list->property("count").toInt() << " rows";
+            ASSERT_TRUE(WaitWhileAdvancing(
+                driver, [&] { return rows() == 50 * batch; }, advance, 240000))
+                << "batch " << batch << ": " << rows() << " rows";
             DismissWarning(driver);
         }
         ASSERT_TRUE(WaitForOperationsToEnd(driver, 480000));
@@ -109,7 +114,8 @@ TEST(ManyImportsScenario, FiveHundredImportsWhileTheListScrollsAndRowsAreClicked
 
         driver.Invoke("PartList.DeleteAll");
         user = std::make_unique<BusyUser>(driver, *list);
-        ASSERT_TRUE(driver.WaitFor([&] { return list->property("count").toInt() == 0; }, 60000));
+        ASSERT_TRUE(WaitWhileAdvancing(
+            driver, [&] { return rows() == 0; }, rows, 60000));
         driver.WaitForFrame();
         user->Stop();
         EXPECT_TRUE(driver.Session().context.GetPartDatabase().GetItems().empty());

@@ -175,11 +175,12 @@ TEST(PerformanceScenario, TwoHundredPartsScroll)
         std::cerr << "scrolling 200 parts: rows " << rows.mean << " ms a frame (longest " << rows.longest
                   << "), plain rectangles " << rectangles.mean << " ms (longest " << rectangles.longest << ")\n";
         EXPECT_GT(rows.mean, 0);
-        EXPECT_LE(rows.mean, 1.5 * rectangles.mean);
-        // The longest frame of a scroll is what a busy machine's scheduler makes of it: held to its bound in the
-        // benchmark build only.
+        EXPECT_GT(rectangles.mean, 0);
+        // Two scrolls one after the other compare what a busy machine's scheduler made of each, and its longest
+        // frame is what it made of one moment: held to their bounds in the benchmark build only.
         if (holdTimesToTheirBounds)
         {
+            EXPECT_LE(rows.mean, 1.5 * rectangles.mean);
             EXPECT_LE(rows.longest, 50.0);
         }
     });

@@ -111,8 +111,10 @@ inline void ImportOnTheSelectedBed(ProgramDriver& driver, ApplicationContext& co
         30000))
         << "a printer with a bed is selected";
     driver.Invoke(ImportCommand({stl}));
-    ASSERT_TRUE(driver.WaitFor([&] { return context.GetPartDatabase().GetVisibleParts().size() == 1; }, 60000))
-        << "the cube is imported";
+    ASSERT_TRUE(WaitWhileAdvancing(
+        driver, [&] { return context.GetPartDatabase().GetVisibleParts().size() == 1; },
+        [&] { return OperationsProgress(driver); }, 60000))
+        << "the part is imported";
     ASSERT_TRUE(WaitForOperationsToEnd(driver));
 }
 

@@ -150,9 +150,12 @@ TEST(PerformanceScenario, ViewDragWhileATorusPrints)
 
         ASSERT_TRUE(driver.Click(print));
         auto state = [&] { return Evaluate(driver, "m_printer_state.m_value").toInt(); };
+        auto const samples = [&] { return Evaluate(driver, "m_temperature_history.m_list.length").toInt(); };
+        int const before = samples();
         ASSERT_TRUE(driver.WaitFor([&] { return state() == 7; }, 300000)) << "printing; state " << state();
         // A few temperature reports into the job.
-        driver.WaitFor([] { return false; }, 2000);
+        ASSERT_TRUE(driver.WaitFor([&] { return samples() >= before + 2; }, 60000))
+            << "temperature reports while printing: " << samples() - before;
         ASSERT_EQ(state(), 7) << "the job still prints";
         DragFigures const printing = Drag(driver, *view, steps);
         int const after = state();

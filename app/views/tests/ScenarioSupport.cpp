@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -94,17 +95,52 @@ std::string WriteGridStl(std::string const& path, int columns, int rows, float w
     return path;
 }
 
+bool WaitWhileAdvancing(ProgramDriver& driver, std::function<bool()> const& done,
+                        std::function<double()> const& progress, int stallMs)
+{
+    double last = progress();
+    for (;;)
+    {
+        bool moved = false;
+        bool const ended = driver.WaitFor(
+            [&] {
+                if (done())
+                    return true;
+                double const now = progress();
+                moved = now != last;
+                last = now;
+                return moved;
+            },
+            stallMs);
+        if (!ended || !moved)
+            return done();
+    }
+}
+
+double OperationsProgress(ProgramDriver& driver)
+{
+    // Ten for each operation, and its share done on top, a completed one's counted as 2.
+    double figure = 0;
+    for (auto const& operation : driver.Session().context.GetOperationDatabase().GetItems())
+    {
+        float const share = std::clamp(operation->GetProgressValue(), 0.0f, 1.0f);
+        figure += 10.0 + (operation->GetProgressComplete() ? 2.0 : share);
+    }
+    return figure;
+}
+
 bool WaitForOperationsToEnd(ProgramDriver& driver, int ms)
 {
     auto& operations = driver.Session().context.GetOperationDatabase();
-    return driver.WaitFor(
+    return WaitWhileAdvancing(
+        driver,
         [&] {
             for (auto const& operation : operations.GetItems())
                 if (!operation->GetProgressComplete())
                     return false;
             return true;
         },
-        ms);
+        [&] { return OperationsProgress(driver); }, ms);
 }
 
 bool DismissWarning(ProgramDriver& driver)

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,16 @@ std::string WriteGridStl(std::string const& path, int columns, int rows, float w
 /// the tube, two outward-facing triangles each (millimetres).
 void WriteTorus(std::string const& path, int n, int m, double R, double r, double cx, double cy);
 
-/// True once every operation of the session has completed (waits up to `ms`).
+/// Waits until `done` for as long as `progress` changes: false only when it stayed the same for `stallMs`,
+/// so that a slow build or a busy machine waits longer and only a program that stopped moving ends the wait.
+bool WaitWhileAdvancing(ProgramDriver& driver, std::function<bool()> const& done,
+                        std::function<double()> const& progress, int stallMs);
+
+/// A figure of the session's operations that changes whenever one is added, advances or completes.
+double OperationsProgress(ProgramDriver& driver);
+
+/// True once every operation of the session has completed; false when none was added, advanced or completed
+/// for `ms`.
 bool WaitForOperationsToEnd(ProgramDriver& driver, int ms = 60000);
 
 /// Closes the warning dialog with its OK button when it is open (the program warns, for instance, when it

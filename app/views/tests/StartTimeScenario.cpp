@@ -1,7 +1,9 @@
 // How long the real program takes to be ready to print: the first start on an empty home folder (the
-// default profiles copied in) against a later start on what the first one left.
+// default profiles copied in) against a later start on what the first one left. Both starts reach the
+// ready window here; the benchmark build (bench/views) holds the first to at most a second longer.
 #include "FirstStartSupport.h"
 #include "ScenarioSupport.h"
+#include "TimingBounds.h"
 
 #include "app/core/ApplicationContext.h"
 
@@ -55,7 +57,8 @@ TEST(StartTimeScenario, AFirstStartTakesAtMostASecondLongerThanALaterOne)
     std::cout << "ready to print: first start on an empty home " << first << " ms, later start " << later << " ms\n";
     ASSERT_GE(first, 0);
     ASSERT_GE(later, 0);
-    if (!sanitizerBuild)
+    // Two start times side by side mean something only on a quiet machine: held in the benchmark build.
+    if (holdTimesToTheirBounds && !sanitizerBuild)
         EXPECT_LE(first, later + 1000);
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/printer/IOAdapter.h"
 #include "server/printer/IPrinterCommunication.h"
+#include "testsupport/TimingBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -207,6 +209,8 @@ TEST(Communication, ADisconnectRightAfterTheLossEndsThePrintAsLost)
     EXPECT_EQ(c.comm->GetPrintFailure(), kConnectionLostText);
 }
 
+// The emergency stop reaches the printer while it still heats, and the print ends without the moves after the
+// heating; that it arrives within 50 ms is held in the benchmark build (bench/printhost).
 TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
 {
     for (EVendor const vendor : {EVendor::Marlin, EVendor::Repetier})
@@ -242,7 +246,10 @@ TEST(Communication, EmergencyStopReachesThePrinterDuringAHeatingWait)
             return received != 0;
         });
         ASSERT_GT(received, 0);
-        EXPECT_LT(received - sent, 0.050);
+        std::printf("M112 reached the fake printer %.1f ms after the call\n", (received - sent) * 1000);
+        if (TrevTest::kHoldTimingBounds)
+            EXPECT_LT(received - sent, 0.050);
+        // The heating to 200 degrees at one a second would last minutes: the move after it never went.
         for (auto const& l : fake.Recorded())
             EXPECT_NE(l, Recorded(vendor, "G1 X10"));
         // The printer stays halted until a new connection: a print is refused and says why.

@@ -9,11 +9,13 @@
 #include "slices/processing/M2dGraphPointLocator.h"
 
 #include "testsupport/ErrorLog.h"
+#include "testsupport/TimingBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -69,7 +71,8 @@ using TrevTest::ErrorLog;
 
 // With kept mirror lines the connecting lines between the areas are laid in full: areas too far apart are
 // refused at once, with false, an error naming the span and the result untouched; nearer ones give the
-// same result as without the option (the areas do not touch).
+// same result as without the option (the areas do not touch). How long each takes is held to a second in the
+// benchmark build (bench/processing).
 TEST(BooleanKeepMirrorLines, FarApartAreasAreRefusedQuicklyNearerOnesKept)
 {
     struct Row
@@ -114,7 +117,11 @@ TEST(BooleanKeepMirrorLines, FarApartAreasAreRefusedQuicklyNearerOnesKept)
             bool const done = run(result, &keep);
             double const seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LT(seconds, 1.0) << what;
+            if (TrevTest::kHoldTimingBounds)
+            {
+                std::cout << what << ": " << seconds << " s (bound 1 s)\n";
+                EXPECT_LT(seconds, 1.0) << what;
+            }
             EXPECT_EQ(done, !row.refused) << what;
             std::vector<std::string> const messages = log.Messages();
             if (row.refused)

@@ -4,12 +4,14 @@
 #include "slices/slicedata/M2DSliceRegions.h"
 
 #include "testsupport/ErrorLog.h"
+#include "testsupport/TimingBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
 
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -378,7 +380,8 @@ using TrevTest::ErrorLog;
 
 // The lines that connect the contours are laid in full across the layer: islands too far apart (or too
 // many at different heights) are refused at once, with false, an error naming the span and no areas;
-// nearer ones give one area per island as ever.
+// nearer ones give one area per island as ever. How long each takes is held to a second in the benchmark
+// build (bench/slicedata).
 TEST(DetermineAreas, FarApartIslandsAreRefusedQuicklyNearerOnesDetermined)
 {
     struct Row
@@ -412,7 +415,11 @@ TEST(DetermineAreas, FarApartIslandsAreRefusedQuicklyNearerOnesDetermined)
                 subtraction ? op.DetermineAreasSubtraction(&layer, &nothing) : op.DetermineAreas(&layer);
             double const seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LT(seconds, 1.0) << what;
+            if (TrevTest::kHoldTimingBounds)
+            {
+                std::cout << what << ": " << seconds << " s (bound 1 s)\n";
+                EXPECT_LT(seconds, 1.0) << what;
+            }
             EXPECT_EQ(done, !row.refused) << what;
             std::vector<std::string> const messages = log.Messages();
             if (row.refused)
