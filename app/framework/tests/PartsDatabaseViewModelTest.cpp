@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,59 @@ TEST_F(PartsViewModelTest, RolesReadThePart)
     p.UpdatePartInfo(info);
     EXPECT_FALSE(boost::get<bool>(Read("m_is_buildable", 0)));
     EXPECT_TRUE(boost::get<bool>(Read("m_is_buildable_valid", 0)));
+}
+
+TEST_F(PartsViewModelTest, EveryExtentRoleReadsItsOwnAxisAndBound)
+{
+    AddParts(1);
+    PartInfo info;
+    info.x = {-1.0f, 3.0f};
+    info.y = {10.0f, 18.0f};
+    info.z = {0.5f, 2.0f};
+    part(0).UpdatePartInfo(info);
+    part(0).SetMeshCounts(12, 8);
+    struct Row
+    {
+        char const* role;
+        float value;
+    };
+    for (Row const row : {Row{"m_info_x_min", -1.0f}, Row{"m_info_x_max", 3.0f}, Row{"m_info_x_delta", 4.0f},
+                          Row{"m_info_y_min", 10.0f}, Row{"m_info_y_max", 18.0f}, Row{"m_info_y_delta", 8.0f},
+                          Row{"m_info_z_min", 0.5f}, Row{"m_info_z_max", 2.0f}, Row{"m_info_z_delta", 1.5f}})
+        EXPECT_EQ(boost::get<float>(Read(row.role, 0)), row.value) << row.role;
+    EXPECT_EQ(boost::get<unsigned long>(Read("m_number_of_vertices", 0)), 8u);
+    info.quality = PartInfo::Quality{3, 5, 7}; // bad edges, inverted normals, shells
+    part(0).UpdatePartInfo(info);
+    EXPECT_EQ(boost::get<std::string>(Read("m_info_bad_edges", 0)), "3");
+    EXPECT_EQ(boost::get<std::string>(Read("m_info_inv_normals", 0)), "5");
+    EXPECT_EQ(boost::get<std::string>(Read("m_info_shells", 0)), "7");
+}
+
+TEST_F(PartsViewModelTest, TheEditableRolesWriteThePartOnlyWhenTheValueIsNew)
+{
+    AddParts(1);
+    TrevSDK::Common::Color const red(1.0f, 0.0f, 0.0f);
+    part(0).SetColor(red);
+    journal.Clear();
+    EXPECT_FALSE(model.adapter->SetData(Role("m_color"), 0, RoleValue(red)));
+    EXPECT_FALSE(model.adapter->SetData(Role("is_selected"), 0, RoleValue(true))); // a new part is selected
+    EXPECT_FALSE(model.adapter->SetData(Role("is_visible"), 0, RoleValue(true)));  // and visible
+    EXPECT_TRUE(journal.calls.empty());
+
+    TrevSDK::Common::Color const blue(0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(model.adapter->SetData(Role("m_color"), 0, RoleValue(blue)));
+    EXPECT_TRUE(boost::get<TrevSDK::Common::Color>(Read("m_color", 0)) == blue);
+    EXPECT_TRUE(model.adapter->SetData(Role("is_selected"), 0, RoleValue(false)));
+    EXPECT_FALSE(boost::get<bool>(Read("is_selected", 0)));
+    EXPECT_TRUE(model.adapter->SetData(Role("is_visible"), 0, RoleValue(false)));
+    EXPECT_FALSE(boost::get<bool>(Read("is_visible", 0)));
+    EXPECT_TRUE(model.adapter->SetData(Role("name"), 0, RoleValue(std::string("renamed"))));
+    EXPECT_EQ(boost::get<std::string>(Read("name", 0)), "renamed");
+    EXPECT_EQ(std::count(journal.calls.begin(), journal.calls.end(), "changed 1 row 0"), 4); // one per write
+    for (char const* readOnly :
+         {"m_id", "m_info_x_min", "m_info_shells", "m_is_buildable", "m_number_of_triangles"})
+        EXPECT_THROW(model.adapter->SetData(Role(readOnly), 0, RoleValue(1)), std::bad_function_call)
+            << readOnly;
 }
 
 TEST_F(PartsViewModelTest, WritingTheCurrentNameAnswersFalseAndRaisesNothing)
