@@ -211,6 +211,13 @@ TEST_F(PartsViewModelTest, PrintColorSwitchesPreviewModeAndNozzle)
         EXPECT_EQ(part(0).GetPrintInfo().nozzleIndex, row.nozzle) << row.write;
     }
     EXPECT_THROW(model.adapter->SetData(Role("m_print_color"), 0, RoleValue(true)), boost::bad_get);
+    // A nozzle beyond the second reads as no extruder choice, even in preview mode.
+    PartInfo::PrintInfo print = part(0).GetPrintInfo();
+    print.nozzleIndex = 2;
+    part(0).UpdatePrintInfo(print);
+    EXPECT_TRUE(model.adapter->SetData(Role("m_print_color"), 0, RoleValue(7))); // only switches the mode on
+    EXPECT_EQ(part(0).GetPrintInfo().nozzleIndex, 2);
+    EXPECT_EQ(boost::get<int>(Read("m_print_color", 0)), 0);
 }
 
 TEST_F(PartsViewModelTest, ShowHideAllTogglesAndHidingDeselects)
@@ -318,6 +325,17 @@ TEST_F(PartsViewModelTest, ItemSelectionSequences)
         commands->InvokeCommand(command);
         EXPECT_EQ(Selection(), step.after) << step.what;
     }
+}
+
+TEST_F(PartsViewModelTest, ItemSelectionOnAnEmptyListSelectsNothing)
+{
+    for (char const* click : {R"({"name":"PartListItemSelected","parameters":{"index":0}})",
+                              R"({"name":"PartListItemSelected","parameters":{"index":3,"shift":true}})",
+                              R"({"name":"PartListItemSelected","parameters":{"index":1,"ctrl":true}})"})
+        EXPECT_NO_THROW(commands->InvokeCommand(click)) << click;
+    AddParts(3);
+    commands->InvokeCommand(R"({"name":"PartListItemSelected","parameters":{"index":1,"shift":true}})");
+    EXPECT_EQ(Selection(), "110") << "the anchor is still row 0";
 }
 
 TEST_F(PartsViewModelTest, ItemSelectionWithoutANumericIndexActsOnRowZero)
