@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -476,6 +477,29 @@ TEST_F(ContextFixture, PrinterStateReportsMoveTheServerState)
             EXPECT_TRUE(log.Has("TRACE:Printer state changed from " + S::GetPrinterStateName(row.before) +
                                 " to disconnected."));
         }
+    }
+}
+
+TEST_F(ContextFixture, EachJobControlMessageReachesItsOperation)
+{
+    struct Row
+    {
+        char const* line;
+        std::function<bool()> deliver;
+    };
+    for (Row const& row : std::vector<Row>{
+             {"TRACE:Cancel job.", [&] { return channel->Deliver<BP_Message_JobCancel>(); }},
+             {"TRACE:Pause job.", [&] { return channel->Deliver<BP_Message_JobPause>(); }},
+             {"TRACE:Resume job.", [&] { return channel->Deliver<BP_Message_JobResume>(); }},
+             {"TRACE:Emergency stop.", [&] { return channel->Deliver<BP_Message_EmergencyStop>(); }}})
+    {
+        log.Clear();
+        EXPECT_TRUE(row.deliver()) << row.line;
+        EXPECT_TRUE(log.Has(row.line)) << row.line;
+        for (auto const& other :
+             {"TRACE:Cancel job.", "TRACE:Pause job.", "TRACE:Resume job.", "TRACE:Emergency stop."})
+            if (std::string(other) != row.line)
+                EXPECT_FALSE(log.Has(other)) << row.line << " also ran " << other;
     }
 }
 
