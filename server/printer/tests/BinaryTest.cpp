@@ -194,6 +194,16 @@ TEST(BinaryEncoding, EveryFieldHasItsBitAndItsPlace)
         EXPECT_EQ(Encode(std::string("G2 ") + row.letter + "2.5"),
                   Packet().U16(0x1084).U16(row.bit).U16(2).F32(2.5f).Sealed())
             << row.letter;
+    // A G number above 255 is written in two bytes of the extended form, as an M number is.
+    EXPECT_EQ(Encode("G300"), Packet().U16(0x1084).U16(0).U16(300).Sealed());
+    // Letters the table does not name, lower case and the "*" of a checksum, are skipped.
+    EXPECT_EQ(Encode("N1 G1 x5 *42 Q3 X1"), Encode("N1 G1 X1"));
+    // The record's own setter of a plain move.
+    Binary move;
+    move.SetNGXYE(9, 1, 1.5f, -2, 0);
+    std::vector<uint8_t> written(Binary::kMaxPacket, 0xEE);
+    written.resize(move.CreateBinaryData(written.data()));
+    EXPECT_EQ(written, Packet().U16(0x00DD).U16(9).U8(1).F32(1.5f).F32(-2).F32(0).Sealed());
     // A long display text: its length right after the second word, before the line number; the text last.
     std::string const text = "Printing part 1 of 3";
     EXPECT_EQ(Encode("N3 M117 " + text),
