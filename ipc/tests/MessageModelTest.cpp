@@ -56,6 +56,36 @@ public:
     int second = 2;
 };
 
+/// A message that nests one record (not an array of them) and a record without parameters.
+class Nesting : public MessageBaseParameters<Nesting>
+{
+public:
+    static constexpr char const* MessageName = "Test.Nesting";
+    struct Point : ChildObject<Point>
+    {
+        void RegisterParameterSet(MessageParameterSet& set)
+        {
+            set.AddInteger("y", y);
+            set.AddReal("x", x);
+        }
+        double x = 1.5;
+        int y = -2;
+    };
+    struct Nothing : ChildObject<Nothing>
+    {
+        void RegisterParameterSet(MessageParameterSet&) {}
+    };
+    void RegisterParameterSet(MessageParameterSet& set)
+    {
+        set.AddChildObject("point", point, [] { return static_cast<IMessageParameterSet*>(new Point); });
+        set.AddChildObject("empty", nothing, [] { return static_cast<IMessageParameterSet*>(new Nothing); });
+        set.AddInteger("id", id);
+    }
+    Point point;
+    Nothing nothing;
+    int id = 0;
+};
+
 std::vector<std::string> Keys(IMessageParameterSet const& set)
 {
     std::vector<std::string> keys;
@@ -133,4 +163,35 @@ TEST(MessageFactory, AnUnknownNameGivesNullAndOneLineOnStandardOutput)
     EXPECT_EQ(factory.CreateMessageForName("No.Such.Message"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "handler for : No.Such.Message not found\n");
     EXPECT_NE(factory.CreateMessageForName("Printer.State.Response"), nullptr);
+}
+
+TEST(MessageModel, ANestedRecordIsWrittenInKeyOrderAndReadIntoTheRecordThatIsThere)
+{
+    Nesting message;
+    EXPECT_EQ(
+        MessageSerializer().ToJson(message),
+        R"({"message":{"name":"Test.Nesting","parameters":{"empty":{},"id":0,"point":{"x":1.5,"y":-2}}}})");
+
+    MessageFactory factory;
+    factory.RegisterMessageType<Nesting>();
+    struct Row
+    {
+        char const* parameters;
+        double x;
+        int y;
+    };
+    for (Row const& row :
+         {Row{R"({"point":{"y":5,"x":2.25},"id":3})", 2.25, 5},
+          Row{R"({"point":{"x":"wide","y":7.5}})", 1.5, -2}, // mistyped keys keep their defaults
+          Row{R"({"point":{}})", 1.5, -2}, Row{R"({"point":[{"x":9}]})", 1.5, -2},
+          Row{R"({"point":3})", 1.5, -2}, Row{"{}", 1.5, -2}})
+    {
+        std::unique_ptr<IMessage> const read = MessageSerializer().FromJson(
+            std::string(R"({"message":{"name":"Test.Nesting","parameters":)") + row.parameters + "}}",
+            factory);
+        auto const* nesting = dynamic_cast<Nesting const*>(read.get());
+        ASSERT_NE(nesting, nullptr) << row.parameters;
+        EXPECT_EQ(nesting->point.x, row.x) << row.parameters;
+        EXPECT_EQ(nesting->point.y, row.y) << row.parameters;
+    }
 }

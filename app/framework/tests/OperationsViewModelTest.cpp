@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     std::string GetName() const override { return "op" + std::to_string(_id); }
     std::string GetProgressMessage() const override { return "working"; }
     std::string GetOutputFilePath() const override { return "/tmp/out.gcode"; }
-    std::string GetErrorMessage() const override { return std::string(); }
+    std::string GetErrorMessage() const override { return "no room"; }
     float GetProgressValue() const override { return progress; }
     float GetEstimatedExecutionTime() const override { return 60.0f; }
     float GetRemainingExecutionTime() const override { return 30.0f; }
@@ -85,6 +86,26 @@ TEST_F(OperationsViewModelTest, PublishesTheNineRoles)
                                           {7, "m_estimated_execution_time"},
                                           {8, "m_remaining_execution_time"},
                                           {9, "m_remaining_filament"}}));
+}
+
+TEST_F(OperationsViewModelTest, EachRoleReadsItsOwnValueOfTheOperation)
+{
+    auto const operation = Add(7);
+    operation->progress = 0.25f;
+    struct Row
+    {
+        int role;
+        RoleValue value;
+    };
+    for (Row const& row : {Row{1, std::string("op7")}, Row{2, 0.25f}, Row{3, std::string("working")},
+                           Row{4, false}, Row{5, std::string("/tmp/out.gcode")},
+                           Row{6, std::string("no room")}, Row{7, 60.0f}, Row{8, 30.0f}, Row{9, 12.5f}})
+    {
+        RoleValue const read = model.adapter->GetData(row.role, 0);
+        EXPECT_EQ(read.which(), row.value.which()) << "role " << row.role;
+        EXPECT_TRUE(read == row.value) << "role " << row.role;
+    }
+    EXPECT_THROW(model.adapter->SetData(1, 0, RoleValue(std::string("x"))), std::bad_function_call);
 }
 
 TEST_F(OperationsViewModelTest, FollowsProgressUntilCompletion)

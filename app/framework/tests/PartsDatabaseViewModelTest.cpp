@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +130,59 @@ TEST_F(PartsViewModelTest, RolesReadThePart)
     EXPECT_TRUE(boost::get<bool>(Read("m_is_buildable_valid", 0)));
 }
 
+TEST_F(PartsViewModelTest, EveryExtentRoleReadsItsOwnAxisAndBound)
+{
+    AddParts(1);
+    PartInfo info;
+    info.x = {-1.0f, 3.0f};
+    info.y = {10.0f, 18.0f};
+    info.z = {0.5f, 2.0f};
+    part(0).UpdatePartInfo(info);
+    part(0).SetMeshCounts(12, 8);
+    struct Row
+    {
+        char const* role;
+        float value;
+    };
+    for (Row const row : {Row{"m_info_x_min", -1.0f}, Row{"m_info_x_max", 3.0f}, Row{"m_info_x_delta", 4.0f},
+                          Row{"m_info_y_min", 10.0f}, Row{"m_info_y_max", 18.0f}, Row{"m_info_y_delta", 8.0f},
+                          Row{"m_info_z_min", 0.5f}, Row{"m_info_z_max", 2.0f}, Row{"m_info_z_delta", 1.5f}})
+        EXPECT_EQ(boost::get<float>(Read(row.role, 0)), row.value) << row.role;
+    EXPECT_EQ(boost::get<unsigned long>(Read("m_number_of_vertices", 0)), 8u);
+    info.quality = PartInfo::Quality{3, 5, 7}; // bad edges, inverted normals, shells
+    part(0).UpdatePartInfo(info);
+    EXPECT_EQ(boost::get<std::string>(Read("m_info_bad_edges", 0)), "3");
+    EXPECT_EQ(boost::get<std::string>(Read("m_info_inv_normals", 0)), "5");
+    EXPECT_EQ(boost::get<std::string>(Read("m_info_shells", 0)), "7");
+}
+
+TEST_F(PartsViewModelTest, TheEditableRolesWriteThePartOnlyWhenTheValueIsNew)
+{
+    AddParts(1);
+    TrevSDK::Common::Color const red(1.0f, 0.0f, 0.0f);
+    part(0).SetColor(red);
+    journal.Clear();
+    EXPECT_FALSE(model.adapter->SetData(Role("m_color"), 0, RoleValue(red)));
+    EXPECT_FALSE(model.adapter->SetData(Role("is_selected"), 0, RoleValue(true))); // a new part is selected
+    EXPECT_FALSE(model.adapter->SetData(Role("is_visible"), 0, RoleValue(true)));  // and visible
+    EXPECT_TRUE(journal.calls.empty());
+
+    TrevSDK::Common::Color const blue(0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(model.adapter->SetData(Role("m_color"), 0, RoleValue(blue)));
+    EXPECT_TRUE(boost::get<TrevSDK::Common::Color>(Read("m_color", 0)) == blue);
+    EXPECT_TRUE(model.adapter->SetData(Role("is_selected"), 0, RoleValue(false)));
+    EXPECT_FALSE(boost::get<bool>(Read("is_selected", 0)));
+    EXPECT_TRUE(model.adapter->SetData(Role("is_visible"), 0, RoleValue(false)));
+    EXPECT_FALSE(boost::get<bool>(Read("is_visible", 0)));
+    EXPECT_TRUE(model.adapter->SetData(Role("name"), 0, RoleValue(std::string("renamed"))));
+    EXPECT_EQ(boost::get<std::string>(Read("name", 0)), "renamed");
+    EXPECT_EQ(std::count(journal.calls.begin(), journal.calls.end(), "changed 1 row 0"), 4); // one per write
+    for (char const* readOnly :
+         {"m_id", "m_info_x_min", "m_info_shells", "m_is_buildable", "m_number_of_triangles"})
+        EXPECT_THROW(model.adapter->SetData(Role(readOnly), 0, RoleValue(1)), std::bad_function_call)
+            << readOnly;
+}
+
 TEST_F(PartsViewModelTest, WritingTheCurrentNameAnswersFalseAndRaisesNothing)
 {
     AddParts(1);
@@ -156,6 +211,13 @@ TEST_F(PartsViewModelTest, PrintColorSwitchesPreviewModeAndNozzle)
         EXPECT_EQ(part(0).GetPrintInfo().nozzleIndex, row.nozzle) << row.write;
     }
     EXPECT_THROW(model.adapter->SetData(Role("m_print_color"), 0, RoleValue(true)), boost::bad_get);
+    // A nozzle beyond the second reads as no extruder choice, even in preview mode.
+    PartInfo::PrintInfo print = part(0).GetPrintInfo();
+    print.nozzleIndex = 2;
+    part(0).UpdatePrintInfo(print);
+    EXPECT_TRUE(model.adapter->SetData(Role("m_print_color"), 0, RoleValue(7))); // only switches the mode on
+    EXPECT_EQ(part(0).GetPrintInfo().nozzleIndex, 2);
+    EXPECT_EQ(boost::get<int>(Read("m_print_color", 0)), 0);
 }
 
 TEST_F(PartsViewModelTest, ShowHideAllTogglesAndHidingDeselects)
@@ -263,6 +325,17 @@ TEST_F(PartsViewModelTest, ItemSelectionSequences)
         commands->InvokeCommand(command);
         EXPECT_EQ(Selection(), step.after) << step.what;
     }
+}
+
+TEST_F(PartsViewModelTest, ItemSelectionOnAnEmptyListSelectsNothing)
+{
+    for (char const* click : {R"({"name":"PartListItemSelected","parameters":{"index":0}})",
+                              R"({"name":"PartListItemSelected","parameters":{"index":3,"shift":true}})",
+                              R"({"name":"PartListItemSelected","parameters":{"index":1,"ctrl":true}})"})
+        EXPECT_NO_THROW(commands->InvokeCommand(click)) << click;
+    AddParts(3);
+    commands->InvokeCommand(R"({"name":"PartListItemSelected","parameters":{"index":1,"shift":true}})");
+    EXPECT_EQ(Selection(), "110") << "the anchor is still row 0";
 }
 
 TEST_F(PartsViewModelTest, ItemSelectionWithoutANumericIndexActsOnRowZero)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QMetaProperty>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -75,6 +77,31 @@ TEST(ApplicationContextBaseQtTest, BuildsTheContextAndPublishesItsProperties)
         EXPECT_EQ(TheTestContextRecord().closed, 1);
     }
     EXPECT_EQ(TheTestContextRecord().destroyed, 1);
+}
+
+TEST(ApplicationContextBaseQtTest, RegistersItsFourTypesWithQml)
+{
+    QGuiApplication& app = QtTestApp();
+    TheTestContextRecord() = {};
+    QQmlEngine engine;
+    ApplicationContextBaseQt base(app, engine);
+    struct Row
+    {
+        char const* import;
+        char const* type;
+        char const* className;
+    };
+    for (Row const row : {Row{"trevalis.utilities 1.0", "Utilities", "QtUtilities"},
+                          Row{"trevalis.core 1.0", "CommandManager", "CommandManagerQt"},
+                          Row{"trevalis.core 1.0", "ApplicationContextBase", "ApplicationContextBaseQt"},
+                          Row{"trevalis.rendering 1.0", "View3D", "View3D"}})
+    {
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import %1\n%2 {}\n").arg(row.import, row.type).toUtf8(), QUrl());
+        std::unique_ptr<QObject> const made(component.create());
+        ASSERT_NE(made, nullptr) << row.type << ": " << component.errorString().toStdString();
+        EXPECT_STREQ(made->metaObject()->className(), row.className);
+    }
 }
 
 TEST(ApplicationContextBaseQtTest, EachWakeUpDrainsOnTheUIThread)

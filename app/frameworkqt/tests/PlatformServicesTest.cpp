@@ -79,6 +79,18 @@ TEST(PlatformServicesTest, UserDataFolderAndDirectories)
     EXPECT_FALSE(PlatformServices::FileExists((folder / "none").string()));
 }
 
+TEST(PlatformServicesTest, TheStoredSubFolderFollowsTheUserDataFolder)
+{
+    std::string const base = PlatformServices::GetUserDataFolder(false);
+    bool const existed = fs::exists(base + "/Maker/Edition");
+    PlatformServices::Initialize("Maker/Edition");
+    EXPECT_EQ(PlatformServices::GetUserDataFolder(true), base + "/Maker/Edition");
+    EXPECT_EQ(PlatformServices::GetUserDataFolder(false), base);
+    EXPECT_EQ(fs::exists(base + "/Maker/Edition"), existed) << "nothing is created";
+    PlatformServices::Initialize(""); // as at start-up, for the other tests of this process
+    EXPECT_EQ(PlatformServices::GetUserDataFolder(true), base + "/");
+}
+
 TEST(PlatformServicesTest, CopyAndMove)
 {
     fs::path const folder = FreshFolder("platform-copy");

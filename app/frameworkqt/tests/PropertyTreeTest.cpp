@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -172,4 +175,96 @@ TEST(PropertySetTest, LookupsAddNothingAndDuplicatesStayOwned)
     EXPECT_EQ(query->_GetProperty("m_later"), later);
     set.reset();
     EXPECT_TRUE(duplicate.isNull()) << "the set frees a duplicate too";
+}
+
+namespace
+{
+/// What QML reads of each kind of node, in the order in which FillAll adds them; %1 stands for the node.
+struct NodeRow
+{
+    char const* what;
+    char const* expression;
+    char const* expected;
+};
+NodeRow const AddedNodes[] = {
+    {"boolean", "%1.m_value", "true"},
+    {"integer", "%1.m_value", "7"},
+    {"real", "%1.m_value", "2.5"},
+    {"real with a range", "%1.m_value", "12.5"},
+    {"real with a range, written past its maximum", "(%1.m_value = '25', %1.m_value)", "20"},
+    {"string", "%1.m_value", "s"},
+    {"colour", "%1.m_value", "#ff0000"},
+    {"action", "typeof %1.Invoke", "function"},
+    {"list", "%1.m_list.length", "0"},
+    {"map", "typeof %1.get", "function"},
+    {"option", "%1.m_selected_index", "-1"},
+};
+
+/// Adds one node of every kind to `container`, the i-th named `name(i)` (lists take no names).
+template <typename Container> void FillAll(Container& container, std::function<std::string(int)> const& name)
+{
+    int i = 0;
+    auto const next = [&] { return name(i++); };
+    if constexpr (std::is_same_v<Container, IPropertyList>)
+    {
+        (void)next;
+        container.AddBoolean(true);
+        container.AddInteger(7);
+        container.AddReal(2.5);
+        container.AddReal(12.5, 3, 1, 1, 20);
+        container.AddReal(12.5, 3, 1, 1, 20);
+        container.AddString("s");
+        container.AddColor(TrevSDK::Common::Color(1, 0, 0, 1));
+        container.AddAction([] {});
+        container.AddList();
+        container.AddMap();
+        container.AddOption();
+    }
+    else
+    {
+        container.AddBoolean(next(), true);
+        container.AddInteger(next(), 7);
+        container.AddReal(next(), 2.5);
+        container.AddReal(next(), 12.5, 3, 1, 1, 20);
+        container.AddReal(next(), 12.5, 3, 1, 1, 20);
+        container.AddString(next(), "s");
+        container.AddColor(next(), TrevSDK::Common::Color(1, 0, 0, 1));
+        container.AddAction(next(), [] {});
+        container.AddList(next());
+        container.AddMap(next());
+        container.AddOption(next());
+    }
+}
+} // namespace
+
+TEST(PropertySetTest, EveryKindOfNodeReachesQmlWithItsInitialValueFromEveryContainer)
+{
+    QtTestApp();
+    QQmlEngine engine;
+    auto set = CreatePropertySet(*engine.rootContext());
+    QQmlContext& context = *GetPropertySetContext(*set);
+    auto const named = [](int i) { return "m_node" + std::to_string(i); };
+    FillAll(*set, named);
+    IPropertyMap& map = *set->AddMap("m_map");
+    FillAll(map, named);
+    IPropertyList& list = *set->AddList("m_list_of_all");
+    FillAll(list, named);
+    map.AddReadOnlyString("m_fixed", "read only");
+
+    std::size_t const count = sizeof(AddedNodes) / sizeof(AddedNodes[0]);
+    ASSERT_EQ(map.Count(), static_cast<int>(count) + 1);
+    ASSERT_EQ(list.Count(), static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        QString const name = QString::fromStdString(named(static_cast<int>(i)));
+        for (QString const& node : {name, QStringLiteral("m_map.get(\"%1\")").arg(name),
+                                    QStringLiteral("m_list_of_all.m_list[%1]").arg(i)})
+        {
+            QString const expression = QString::fromUtf8(AddedNodes[i].expression).arg(node);
+            EXPECT_EQ(Evaluate(context, expression.toUtf8().constData()).toString(),
+                      QString::fromUtf8(AddedNodes[i].expected))
+                << AddedNodes[i].what << ": " << expression.toStdString();
+        }
+    }
+    EXPECT_EQ(Evaluate(context, "m_map.get(\"m_fixed\").m_value").toString(), QStringLiteral("read only"));
 }

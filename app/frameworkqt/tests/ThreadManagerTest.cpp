@@ -26,6 +26,8 @@ TEST(ThreadManagerTest, FirstRecordOfARoleOrNameIsTheAnswer)
 
     ThreadManager::RegisterThread(ThreadManager::Worker);
     EXPECT_TRUE(ThreadManager::IsOnThread(ThreadManager::Worker));
+    EXPECT_TRUE(ThreadManager::IsOnThread("Worker")) << "a role registers under its name";
+    EXPECT_FALSE(ThreadManager::IsOnThread("worker"));
     EXPECT_FALSE(OnOtherThread([] { return ThreadManager::IsOnThread(ThreadManager::Worker); }));
 
     // A second registration from another thread leaves the first as the answer.

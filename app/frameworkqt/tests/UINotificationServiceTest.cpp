@@ -50,3 +50,20 @@ TEST(UINotificationServiceTest, FlagAndCodeFollowTheWarnings)
         EXPECT_EQ(show_changed.count(), step.show_signals) << step.what;
     }
 }
+
+TEST(UINotificationServiceTest, TheWarningsModelsRaiseCarryTheCodesTheWindowShows)
+{
+    // The main window picks its text by number: each warning a model raises must carry the number whose
+    // text says what the model means.
+    struct Row
+    {
+        EWarningCode code;
+        int shown;
+    };
+    for (Row const row :
+         {Row{EWarningCode::OutputFileNotCreated, 3}, Row{EWarningCode::BadPartsLoaded, 7},
+          Row{EWarningCode::NoVisiblePartLoaded, 8}, Row{EWarningCode::PrinterNotConnected, 11},
+          Row{EWarningCode::OperationStillRunning, 12}, Row{EWarningCode::ProfilesMissing, 13},
+          Row{EWarningCode::JobStillRunning, 14}, Row{EWarningCode::PartsOutsidePlatform, 15}})
+        EXPECT_EQ(static_cast<int>(row.code), row.shown);
+}

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -331,6 +332,44 @@ TEST(ContextJobs, AnEmergencyStopEndsAGenerationThoughNoPrinterIsConnected)
     ExpectOneFinalReportWithRisingProgress(statuses);
     EXPECT_EQ(statuses.back()->GetStatus(), BP_Message_JobStatus::ECompletedWithFailure);
     EXPECT_EQ(statuses.back()->errorMessage, "Job was manually aborted.");
+}
+
+TEST(ContextJobs, AGenerateJobWritesOnlyItsOutputAndAPreviewJobItsGCodeAndItsPreview)
+{
+    CapturingLogger log("ContextJobsFiles");
+    LiveContext live(log, nullptr);
+    SavedProject saved;
+    saved.LoadProfilesInto(live);
+
+    // Generate file: the G-code goes to "output_file"; "gcode_file" is not the generate job's.
+    std::string const output = TrevTest::ScratchPath("generated.gcode");
+    std::string const notUsed = TrevTest::ScratchPath("not-used.gcode");
+    std::filesystem::remove(notUsed);
+    BP_Message_JobStart generate = saved.Start(61, 0, output);
+    generate.gcodeFile = notUsed;
+    live.channel->Deliver(std::move(generate));
+    auto const generated = live.WaitForJob(61);
+    ASSERT_EQ(generated.back()->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully)
+        << generated.back()->errorMessage;
+    EXPECT_GT(TrevTest::ReadBytes(output).size(), 1000u);
+    EXPECT_FALSE(std::filesystem::exists(notUsed));
+
+    // Print preview: the G-code to "gcode_file", the preview (a project of the processed slices) to
+    // "output_file".
+    std::string const gcode = TrevTest::ScratchPath("previewed.gcode");
+    std::string const preview = TrevTest::ScratchPath("preview.TrevQRX");
+    std::filesystem::remove(gcode);
+    std::filesystem::remove(preview);
+    BP_Message_JobStart previewJob = saved.Start(62, 3, preview);
+    previewJob.gcodeFile = gcode;
+    live.channel->Deliver(std::move(previewJob));
+    auto const previewed = live.WaitForJob(62);
+    ASSERT_EQ(previewed.back()->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully)
+        << previewed.back()->errorMessage;
+    EXPECT_NE(TrevTest::ReadBytes(gcode).find("G1 "), std::string::npos);
+    std::string const slices = TrevTest::ReadBytes(preview);
+    ASSERT_GT(slices.size(), 0u);
+    EXPECT_EQ(slices.find("G1 "), std::string::npos) << "the preview is no G-code";
 }
 
 } // namespace

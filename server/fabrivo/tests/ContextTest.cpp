@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -157,7 +158,9 @@ TEST_F(ContextFixture, StopClientAnswersFirstThenTheQueueStopsAndTheReceiveLoopE
     // A lost connection stops the same way, and its handler ends nothing else.
     context.reset();
     Make();
+    ::testing::internal::CaptureStdout();
     ASSERT_TRUE(channel->Deliver(std::make_unique<Message_System_ConnectionLost>(), &quit));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("ConnectionLost"), std::string::npos);
     EXPECT_FALSE(quit);
     context->StartAndWaitForExit();
     EXPECT_EQ(channel->SentNames(), std::vector<std::string>{"System.StopClient.Response"});
@@ -170,14 +173,17 @@ TEST_F(ContextFixture, JobStartPicksTheJobByItsTypeAndAnUnknownTypeStartsNothing
         int type;
         char const* line; ///< trace line of the handler
         char const* start; ///< trace line of the context, or null
+        char const* name;  ///< the job's own name in its reports, whatever the message calls it
     };
     int id = 30;
-    for (Row const row : {Row{7, "ERROR:Unknown job type.", nullptr},
-                          Row{-1, "ERROR:Unknown job type.", nullptr},
-                          Row{2, "TRACE:EJobType::EPrintFile:", "TRACE:Starting print file job."},
-                          Row{0, "TRACE:EJobType::EGenerateFile:", "TRACE:Starting generate file job."},
-                          Row{1, "TRACE:EJobType::EPrintProject:", "TRACE:Starting print project job."},
-                          Row{3, "TRACE:EJobType::EGeneratePrintPreviewFile:", "TRACE:Starting generate file job."}})
+    for (Row const row :
+         {Row{7, "ERROR:Unknown job type.", nullptr, nullptr},
+          Row{-1, "ERROR:Unknown job type.", nullptr, nullptr},
+          Row{2, "TRACE:EJobType::EPrintFile:", "TRACE:Starting print file job.", "Print file job"},
+          Row{0, "TRACE:EJobType::EGenerateFile:", "TRACE:Starting generate file job.", "Generate file job"},
+          Row{1, "TRACE:EJobType::EPrintProject:", "TRACE:Starting print project job.", "Print project job"},
+          Row{3, "TRACE:EJobType::EGeneratePrintPreviewFile:", "TRACE:Starting generate file job.",
+              "Generate print preview file job"}})
     {
         SCOPED_TRACE(row.type);
         channel->ClearSent();
@@ -207,6 +213,9 @@ TEST_F(ContextFixture, JobStartPicksTheJobByItsTypeAndAnUnknownTypeStartsNothing
         EXPECT_EQ(last->jobId, id);
         EXPECT_EQ(last->GetStatus(), BP_Message_JobStatus::ECompletedWithFailure);
         EXPECT_FALSE(last->errorMessage.empty());
+        EXPECT_EQ(last->name, row.name);
+        if (row.type == 2) // a file to print comes from the input key, not from the G-code key
+            EXPECT_NE(last->errorMessage.find("absent-input"), std::string::npos) << last->errorMessage;
     }
 }
 
@@ -259,22 +268,53 @@ TEST_F(ContextFixture, PrinterListUpdatesAddChangeAndRemoveAndEachSendsTheList)
     add.hbx = 150;
     add.hby = 160;
     add.hbz = 170;
+    add.lby = -6;
+    add.lbz = 1.5;
+    add.swn = true;
+    add.ihp = true;
+    add.dc = true;
     channel->Deliver(add);
     auto lists = channel->Sent<BP_Message_GetPrinterListResponse>();
     ASSERT_EQ(lists.size(), 1u);
-    auto const mine = lists.back()->GetPrinterList().at("Mine");
+    auto mine = lists.back()->GetPrinterList().at("Mine");
     EXPECT_EQ(mine.GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareOther);
     EXPECT_EQ(mine.baudRate, 250000);
+    EXPECT_EQ(mine.numberOfNozzles, 2);
+    EXPECT_EQ(mine.machineId, 632);
     EXPECT_EQ(mine.xLower, -5);
     EXPECT_EQ(mine.xUpper, 150);
+    EXPECT_EQ(mine.yLower, -6);
     EXPECT_EQ(mine.yUpper, 160);
+    EXPECT_EQ(mine.zLower, 1.5);
     EXPECT_EQ(mine.zUpper, 170);
+    EXPECT_TRUE(mine.switchedNozzles);
+    EXPECT_TRUE(mine.invertedHome);
+    EXPECT_TRUE(mine.directCommunication);
 
+    // Each flag on its own, and the two known firmwares.
     add.fw = 1;
+    add.swn = false;
+    add.dc = false;
     channel->Deliver(add);
     lists = channel->Sent<BP_Message_GetPrinterListResponse>();
     ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(lists.back()->GetPrinterList().at("Mine").GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareMarlin);
+    mine = lists.back()->GetPrinterList().at("Mine");
+    EXPECT_EQ(mine.GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareMarlin);
+    EXPECT_FALSE(mine.switchedNozzles);
+    EXPECT_TRUE(mine.invertedHome);
+    EXPECT_FALSE(mine.directCommunication);
+    add.fw = 2;
+    add.ihp = false;
+    add.dc = true;
+    channel->Deliver(add);
+    mine = channel->Sent<BP_Message_GetPrinterListResponse>().back()->GetPrinterList().at("Mine");
+    EXPECT_EQ(mine.GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareRepetier);
+    EXPECT_FALSE(mine.invertedHome);
+    EXPECT_TRUE(mine.directCommunication);
+    add.fw = 0;
+    channel->Deliver(add);
+    mine = channel->Sent<BP_Message_GetPrinterListResponse>().back()->GetPrinterList().at("Mine");
+    EXPECT_EQ(mine.GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareOther);
 
     BP_Message_UpdatePrinterList remove;
     remove.name = "Mine";
@@ -282,10 +322,10 @@ TEST_F(ContextFixture, PrinterListUpdatesAddChangeAndRemoveAndEachSendsTheList)
     remove.fw = 1;
     channel->Deliver(remove);
     lists = channel->Sent<BP_Message_GetPrinterListResponse>();
-    ASSERT_EQ(lists.size(), 3u);
+    ASSERT_EQ(lists.size(), 5u);
     EXPECT_TRUE(lists.back()->GetPrinterList().empty());
     channel->Deliver<BP_Message_GetPrinterListRequest>();
-    EXPECT_EQ(channel->Sent<BP_Message_GetPrinterListResponse>().size(), 4u);
+    EXPECT_EQ(channel->Sent<BP_Message_GetPrinterListResponse>().size(), 6u);
 }
 
 TEST_F(ContextFixture, ParametersListTheFourProfileKindsAndAFailedLoadKeepsTheHeldDatabase)
@@ -382,6 +422,17 @@ TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(ContextFixture, StoppingMonitoringWithoutAWorkerOnlyLogsEachTime)
+{
+    Fabrivo::Server::Message_Monitoring_RequestHandler handler(*context);
+    log.Clear();
+    handler.StopMonitoring();
+    handler.StopMonitoring();
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"TRACE:Stop monitoring...", "TRACE:Stop monitoring..."}));
+    EXPECT_TRUE(channel->SentNames().empty());
+}
+
 TEST_F(ContextFixture, PrinterStateReportsMoveTheServerState)
 {
     struct Row
@@ -426,6 +477,29 @@ TEST_F(ContextFixture, PrinterStateReportsMoveTheServerState)
             EXPECT_TRUE(log.Has("TRACE:Printer state changed from " + S::GetPrinterStateName(row.before) +
                                 " to disconnected."));
         }
+    }
+}
+
+TEST_F(ContextFixture, EachJobControlMessageReachesItsOperation)
+{
+    struct Row
+    {
+        char const* line;
+        std::function<bool()> deliver;
+    };
+    for (Row const& row : std::vector<Row>{
+             {"TRACE:Cancel job.", [&] { return channel->Deliver<BP_Message_JobCancel>(); }},
+             {"TRACE:Pause job.", [&] { return channel->Deliver<BP_Message_JobPause>(); }},
+             {"TRACE:Resume job.", [&] { return channel->Deliver<BP_Message_JobResume>(); }},
+             {"TRACE:Emergency stop.", [&] { return channel->Deliver<BP_Message_EmergencyStop>(); }}})
+    {
+        log.Clear();
+        EXPECT_TRUE(row.deliver()) << row.line;
+        EXPECT_TRUE(log.Has(row.line)) << row.line;
+        for (auto const& other :
+             {"TRACE:Cancel job.", "TRACE:Pause job.", "TRACE:Resume job.", "TRACE:Emergency stop."})
+            if (std::string(other) != row.line)
+                EXPECT_FALSE(log.Has(other)) << row.line << " also ran " << other;
     }
 }
 

@@ -133,6 +133,19 @@ TEST(PrinterDatabase, RoundTripThroughTheFile)
     EXPECT_EQ(dump.rfind("printers : [\n", 0), 0u);
 }
 
+/// A file of one printer whose calibration is whole but for the attributes of its one platform point.
+std::string Calibrated(std::string const& pointAttributes)
+{
+    return "<PrinterSettings><Printer "
+           "name=\"e\"><Communication><DirectCommunication>False</DirectCommunication>"
+           "</Communication><Nozzles>1</Nozzles><SwitchNozzles>False</SwitchNozzles><InvertHomePosition>False"
+           "</InvertHomePosition><PlatformDimensions><DeltaX>1</DeltaX><DeltaY>1</DeltaY><DeltaZ>1</DeltaZ>"
+           "</PlatformDimensions><Calibration><Platform><Coordinate " +
+           pointAttributes +
+           "/></Platform><Head><EEPROM><XOffset>0</XOffset><YOffset>0</YOffset></EEPROM><StepsX/><StepsY/>"
+           "<GCode/></Head></Calibration></Printer></PrinterSettings>";
+}
+
 TEST(PrinterDatabase, FailedLoadChangesNothing)
 {
     std::string const dir = PrinterTest::ScratchDir("db-load");
@@ -148,16 +161,20 @@ TEST(PrinterDatabase, FailedLoadChangesNothing)
     } const cases[] = {
         {"direct off, no baud rate, no calibration", good + "</PrinterSettings>", true},
         {"second printer lacks Nozzles",
-         good + "<Printer name=\"b\"><Communication><DirectCommunication>False</DirectCommunication></Communication>"
+         good + "<Printer "
+                "name=\"b\"><Communication><DirectCommunication>False</DirectCommunication></Communication>"
                 "</Printer></PrinterSettings>",
          false},
         {"child without name", "<PrinterSettings><Printer></Printer></PrinterSettings>", false},
         {"calibration without head",
-         "<PrinterSettings><Printer name=\"c\"><Communication><DirectCommunication>False</DirectCommunication>"
+         "<PrinterSettings><Printer "
+         "name=\"c\"><Communication><DirectCommunication>False</DirectCommunication>"
          "</Communication><Nozzles>1</Nozzles><SwitchNozzles>False</SwitchNozzles><InvertHomePosition>False"
          "</InvertHomePosition><PlatformDimensions><DeltaX>1</DeltaX><DeltaY>1</DeltaY><DeltaZ>1</DeltaZ>"
          "</PlatformDimensions><Calibration><Platform></Platform></Calibration></Printer></PrinterSettings>",
          false},
+        {"a whole calibration", Calibrated("x=\"1\" y=\"2\""), true},
+        {"a platform point without y", Calibrated("x=\"1\""), false},
         {"unknown firmware",
          "<PrinterSettings><Printer name=\"d\"><Communication><DirectCommunication>True</DirectCommunication>"
          "<BaudRate>1</BaudRate><Firmware>Klipper</Firmware></Communication></Printer></PrinterSettings>",
@@ -218,6 +235,9 @@ TEST(PrinterDatabase, AddUpdateRemoveAndEvents)
     EXPECT_EQ(events, 5);
     EXPECT_EQ(db.GetPrinter("unknown").machineId, 0);
     EXPECT_EQ(db.GetPrinter("unknown").firmware, 2);
+    db.RemoveAll();
+    EXPECT_EQ(db.GetNumberOfPrinters(), 0u);
+    EXPECT_EQ(events, 6);
 }
 
 TEST(PrinterDatabase, DefaultsAndPrinterList)
