@@ -10,6 +10,7 @@ import zipfile
 CORE = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"
 PROD = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06"
 START = "http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"
+SLICE = "http://schemas.microsoft.com/3dmanufacturing/slice/2015/07"
 CONTENT = ('<?xml version="1.0" encoding="UTF-8"?>'
            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
@@ -116,6 +117,18 @@ LENIENT_CASES = {
         '<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 0, 1)]), ITEM),
     "unit-unknown": lambda: model(TETRA_OBJECT, ITEM, unit="furlong"),
     "type-other": lambda: model(TETRA_OBJECT.replace('type="model"', 'type="other"'), ITEM),
+    "component-without-objectid": lambda: model(
+        TETRA_OBJECT + '<object id="2"><components><component/><component objectid="1"/></components></object>',
+        '<item objectid="2"/>'),
+    # Elements the reader does not take are skipped with what they hold: a metadata element without a
+    # name, a slice stack (meshes have none), an object that is not a resource; the item naming it finds
+    # nothing.
+    "skipped-elements": lambda: (
+        '<?xml version="1.0" encoding="UTF-8"?><model unit="millimeter" xml:lang="en-US" xmlns="%s" xmlns:s="%s">'
+        '<metadata name="Title">Tetra &amp; co</metadata><metadata>orphan</metadata><resources>'
+        '<s:slicestack id="3"><s:slice ztop="1"><s:vertices><s:vertex x="0" y="0"/></s:vertices></s:slice>'
+        '</s:slicestack><unknown><object id="9" type="model">%s</object></unknown>%s</resources>'
+        '<build>%s<item objectid="9"/></build></model>' % (CORE, SLICE, mesh(), TETRA_OBJECT, ITEM)),
 }
 
 
@@ -216,6 +229,28 @@ def case(name, out):
         root = model("", '<item objectid="1" p:path="/3D/Objects/other.model" p:UUID="8c5f7a2e-0b1d-4c3e-9f00-1234567890ab"/>',
                      namespaces=' xmlns:p="%s" requiredextensions="p"' % PROD)
         standard(out, root, [("3D/Objects/other.model", other)])
+    # --- the root model as the package relationships name it ---
+    elif name == "root-not-first":
+        # The first relationship whose target is a model part names the root, whatever comes before it.
+        package(out, [("[Content_Types].xml", CONTENT),
+                      ("_rels/.rels", rels([("/3D/ticket.tbt", "http://example.com/ticket"), ("/3D/main.model", START)])),
+                      ("3D/3dmodel.model", model("", "")), ("3D/main.model", model(TETRA_OBJECT, ITEM))])
+    elif name == "root-other-extension":
+        # Without a model part among the targets the first relationship names the root.
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([("/3D/main.xml", START)])),
+                      ("3D/main.xml", model(TETRA_OBJECT, ITEM))])
+    elif name == "root-unrelated":
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([])),
+                      ("3D/3dmodel.model", model(TETRA_OBJECT, ITEM))])
+    elif name == "object-pid":
+        # Triangle 0 has "p1" without "pid": the object's group; triangle 1 names the group itself; the
+        # others have no "p1" and so no property, whatever the object's "pindex".
+        faces = ['<triangle v1="0" v2="2" v3="1" p1="1"/>', '<triangle v1="0" v2="1" v3="3" pid="5" p1="0"/>',
+                 '<triangle v1="0" v2="3" v3="2"/>', '<triangle v1="1" v2="2" v3="3"/>']
+        vertices = "".join('<vertex x="%d" y="%d" z="%d"/>' % p for p in TETRA_VERTICES)
+        obj = ('<object id="1" type="model" pid="5" pindex="1"><mesh><vertices>%s</vertices><triangles>%s'
+               '</triangles></mesh></object>' % (vertices, "".join(faces)))
+        standard(out, model(COLOURS + obj, ITEM, namespaces=' xmlns:m="%s"' % MAT))
     elif name == "unsupported-extension":
         standard(out, model(TETRA_OBJECT, ITEM, namespaces=' xmlns:q="urn:unknown" requiredextensions="q"'))
     # --- lenient readings: each reads, with a warning ---
