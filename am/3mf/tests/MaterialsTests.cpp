@@ -232,6 +232,34 @@ with zipfile.ZipFile(out, 'w') as z:
     }
 }
 
+TEST(MaterialsPackage, ValuesWithoutTheirAttributesAreSkippedAndOtherGroupsPaintNothing)
+{
+    struct Row
+    {
+        char const* what;
+        bool coloured;
+        unsigned int colour; ///< of every triangle
+    };
+    // A colour or multi-property without its attribute is no value: position 0 is the next one, green. Base
+    // materials are read (positions checked) but paint nothing; coordinates of an unknown texture neither.
+    for (Row const row :
+         {Row{"colour-without-colour", true, 0x00FF00u}, Row{"multi-without-pindices", true, 0x00FF00u},
+          Row{"base", false, 0}, Row{"texid-unknown", false, 0}})
+    {
+        ReadResult read = ReadMeshes(MakePackage(std::string("materials-") + row.what));
+        ASSERT_TRUE(read.ok) << row.what << ": " << (read.errors.empty() ? "" : read.errors.front());
+        EXPECT_TRUE(read.warnings.empty()) << row.what;
+        ASSERT_EQ(read.meshes.size(), 1u) << row.what;
+        EXPECT_TRUE(read.meshes[0]->GetTextures().empty()) << row.what;
+        for (MStlTriangle* triangle : Triangles(*read.meshes[0]))
+        {
+            EXPECT_EQ(triangle->GetColor().IsDefined(), row.coloured) << row.what;
+            if (row.coloured)
+                EXPECT_EQ(triangle->GetColor().GetValue(), row.colour) << row.what;
+        }
+    }
+}
+
 TEST(MaterialsPackage, ATriangleWithoutPidTakesTheObjectsGroupButNeedsItsOwnP1)
 {
     ReadResult read = ReadMeshes(MakePackage("object-pid"));
@@ -277,5 +305,6 @@ INSTANTIATE_TEST_SUITE_P(Packages, RefusedMaterials,
                                            RefusedRow{"pindices-outside", "pindices entry 9"},
                                            RefusedRow{"multi-short", "1 indices for 2"},
                                            RefusedRow{"multi-of-multi", "combines multi-property group 6"},
-                                           RefusedRow{"multi-of-itself", "combines multi-property group 6"}),
+                                           RefusedRow{"multi-of-itself", "combines multi-property group 6"},
+                                           RefusedRow{"base-outside", "p1 2 lies outside"}),
                          TrevTest::RowName{});

@@ -66,6 +66,11 @@ def coloured_tetra(p1, pid=5, object_attributes=""):
             % (object_attributes, vertices, faces))
 
 
+# Base materials of the core namespace; the one without a name is no value.
+BASES = ('<basematerials id="4"><base name="PLA" displaycolor="#FFFFFF"/><base displaycolor="#FF0000"/>'
+         '<base name="PETG" displaycolor="#00FF00"/></basematerials>')
+
+
 # Property resources that the reader must refuse, each with the tetrahedron as object 1.
 MATERIAL_CASES = {
     "colour-length": '<m:colorgroup id="5"><m:color color="#ff00"/></m:colorgroup>' + coloured_tetra(0),
@@ -80,6 +85,15 @@ MATERIAL_CASES = {
                       '<m:multiproperties id="8" pids="6"><m:multi pindices="0"/></m:multiproperties>' + coloured_tetra(0, 8),
     "multi-of-itself": '<m:multiproperties id="6" pids="6"><m:multi pindices="0"/></m:multiproperties>'
                        + coloured_tetra(0, 6),
+    "base-outside": BASES + coloured_tetra(2, 4),
+    # Readable ones: a value element without its attribute is no value, so the next takes its position.
+    "colour-without-colour": '<m:colorgroup id="5"><m:color/><m:color color="#00ff00"/></m:colorgroup>'
+                             + coloured_tetra(0),
+    "multi-without-pindices": COLOURS + '<m:multiproperties id="6" pids="5"><m:multi/><m:multi pindices="1"/>'
+                              '</m:multiproperties>' + coloured_tetra(0, 6),
+    "base": BASES + coloured_tetra(1, 4),
+    "texid-unknown": '<m:texture2dgroup id="6" texid="99"><m:tex2coord u="0" v="0"/></m:texture2dgroup>'
+                     + coloured_tetra(0, 6),
 }
 
 
