@@ -226,6 +226,17 @@ def damaged_entry(how, out):
     open(out, "wb").write(changed)
 
 
+def wrong_crc(out, entry):
+    """Makes the CRC-32 that both headers of the entry store wrong."""
+    with zipfile.ZipFile(out) as z:
+        info = z.getinfo(entry)
+    data = open(out, "rb").read()
+    fields = struct.pack("<III", info.CRC, info.compress_size, info.file_size)
+    if data.count(fields) != 2:
+        sys.exit("headers not found")
+    open(out, "wb").write(data.replace(fields, struct.pack("<III", info.CRC ^ 1, info.compress_size, info.file_size)))
+
+
 def case(name, out):
     if name == "inch":
         standard(out, model(TETRA_OBJECT, ITEM, unit="inch"))
@@ -314,7 +325,7 @@ def case(name, out):
         standard(out, model('<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 1, 4)]), ITEM))
     elif name == "index-text":
         standard(out, model('<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 1, "two")]), ITEM))
-    elif name == "binary-past-end" or name == "binary-nan":
+    elif name in ("binary-past-end", "binary-nan", "binary-crc", "binary-missing"):
         data = b"".join(struct.pack("<3f", *p) for p in TETRA_VERTICES)
         if name == "binary-nan":
             data = struct.pack("<3f", float("nan"), 0, 0) + data[12:]
@@ -323,7 +334,9 @@ def case(name, out):
         obj = ('<object id="1"><mesh><vertices binpos="0" bincount="4"/><triangles binpos="48" bincount="%d"/>'
                '</mesh></object>' % count)
         standard(out, model(obj, ITEM).replace('<model ', '<model binary="3D/3dmodel.model.bin" '),
-                 [("3D/3dmodel.model.bin", data)])
+                 [] if name == "binary-missing" else [("3D/3dmodel.model.bin", data)])
+        if name == "binary-crc":
+            wrong_crc(out, "3D/3dmodel.model.bin")
     elif name == "truncated":
         text = model(TETRA_OBJECT, ITEM)
         standard(out, text[:len(text) // 2])
