@@ -136,6 +136,34 @@ TEST(GCodeFile, DefaultHeaderTagsAreResolvedAndTheFooterEnds)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "G92 E0"), lines.end());
 }
 
+TEST(GCodeFile, TheUsersStartAndEndCodeReplaceTheProfilesAndOnlyTheStartHasItsTagsResolved)
+{
+    GCodeProfile p;
+    p.wireWidth.fill(0.4f);
+    p.layerHeight = 0.2f;
+    p.update();
+    ASSERT_FALSE(p.headerLines.empty());
+    ASSERT_FALSE(p.footerLines.empty());
+    p.useCustomStartCode = p.useCustomEndCode = true;
+    p.customStartLines = {GCodeRichLine(std::string("M140 S%%TemperatureBed%%")),
+                          GCodeRichLine(std::string("; start"))};
+    p.customEndLines = {GCodeRichLine(std::string("; end at %%TemperatureBed%%"))};
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(2000), Square(0, 0, 50000));
+    Lines const lines = Written(*stack, p);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ((Lines{lines[0], lines[1]}), (Lines{"M140 S65", "; start"}));
+    EXPECT_EQ(lines.back(), "; end at %%TemperatureBed%%");
+    for (auto const& own : {p.headerLines.front().text, p.footerLines.back().text})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), own), 0) << own;
+    // Without the switches the profile's own lines frame the file, the custom ones are not written.
+    p.useCustomStartCode = p.useCustomEndCode = false;
+    Lines const plain = Written(*stack, p);
+    EXPECT_EQ(plain.front(), "M104 S235 T0");
+    EXPECT_EQ(plain.back(), p.footerLines.back().text);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "; start"), 0);
+}
+
 // A nozzle index outside 0 to 2 fails the write with its message; an earlier file stays.
 TEST(GCodeFile, BadNozzleFailsTheWriteAndKeepsTheEarlierFile)
 {
