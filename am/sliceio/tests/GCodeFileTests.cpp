@@ -88,6 +88,72 @@ TEST(GCodeFile, SkirtOnlySharesTheFirstPartLayer)
         (Lines{"; LAYER_NO 1", "M117 pre", "; SKIRT", "; CONTOUR", "; LAYER_NO 2", "M117 pre", "; CONTOUR"}));
 }
 
+// Whichever auxiliary structure comes first writes the pre-layer lines of layer 1, once; one that is
+// asked for but was not made writes nothing and leaves them to the next.
+TEST(GCodeFile, TheFirstStructureWrittenOpensLayerOne)
+{
+    struct Row
+    {
+        char const* what;
+        bool skirt, brim, raft;
+        bool made; ///< the slices exist
+        Lines expected;
+    };
+    for (Row const& row : {
+             Row{"raft alone",
+                 false,
+                 false,
+                 true,
+                 true,
+                 {"; LAYER_NO 1", "M117 pre", "; RAFT", "; LAYER_NO 2", "M117 pre", "; FOLLOWING RAFT",
+                  "; LAYER_NO 3", "M117 pre", "; CONTOUR", "; LAYER_NO 4", "M117 pre", "; CONTOUR"}},
+             Row{"brim alone",
+                 false,
+                 true,
+                 false,
+                 true,
+                 {"; LAYER_NO 1", "M117 pre", "; BRIM", "; CONTOUR", "; LAYER_NO 2", "M117 pre",
+                  "; CONTOUR"}},
+             Row{"brim and raft",
+                 false,
+                 true,
+                 true,
+                 true,
+                 {"; LAYER_NO 1", "M117 pre", "; BRIM", "; RAFT", "; LAYER_NO 2", "M117 pre",
+                  "; FOLLOWING RAFT", "; LAYER_NO 3", "M117 pre", "; CONTOUR", "; LAYER_NO 4", "M117 pre",
+                  "; CONTOUR"}},
+             Row{"asked for, none made",
+                 true,
+                 true,
+                 true,
+                 false,
+                 {"; LAYER_NO 1", "M117 pre", "; CONTOUR", "; LAYER_NO 2", "M117 pre", "; CONTOUR"}},
+         })
+    {
+        GCodeProfile p = PlainProfile();
+        p.skirtEnabled = row.skirt;
+        p.brimEnabled = row.brim;
+        p.raftEnabled = row.raft;
+        if (row.made)
+        {
+            if (row.skirt)
+                p.skirtSlice = SliceAt(2000, 0);
+            if (row.brim)
+                p.brimSlice = SliceAt(2000, 10000);
+            if (row.raft)
+                p.raftSlices = {SliceAt(2000, 20000), SliceAt(4000, 20000)};
+        }
+        p.preLayerLines[0] = One("M117 pre");
+        auto stack = NewStack();
+        AddBlock(*stack->AddSlicePosition(6000), Square(30000, 30000, 50000));
+        AddBlock(*stack->AddSlicePosition(8000), Square(30000, 30000, 50000));
+        EXPECT_EQ(Picked(Written(*stack, p),
+                         {"; LAYER_NO", "M117", "; SKIRT", "; BRIM", "; RAFT", "; FOLLOWING", "; CONTOUR"}),
+                  row.expected)
+            << row.what;
+    }
+}
+
 TEST(GCodeFile, EmptyLayersWriteNothingAndSameZWritesNoSecondZ)
 {
     GCodeProfile p = PlainProfile();
