@@ -307,3 +307,55 @@ for (Speeds const* converted : {&speeds, &g.speeds})
     EXPECT_FLOAT_EQ(converted->retractionRestart, 888.0f);
 }
 }
+
+TEST(StrategyConversions, StartPointModesAndTheOrderOfContoursAndInfill)
+{
+    using Relocation = struct ParametersToolpathPart::ContourStartPointRelocation;
+    struct Row
+    {
+        enum Relocation::Mode mode;
+        std::int32_t expected;                    ///< the post-processing's start-point mode
+        std::int64_t layerCount, minimalDistance; ///< 77 and 99: left as they were
+    };
+    for (Row const row : {Row{Relocation::Metal, 3, 5, 30000}, Row{Relocation::RepeatAfter, 2, 1, 99},
+                          Row{Relocation::SharpestAngle, 1, 77, 99}, Row{Relocation::Random, 6, 77, 99},
+                          Row{Relocation::None, 0, 77, 99}})
+    {
+        TotalStrategy s = Strategy();
+        s.ToolpathPart.ContourStartPointRelocation.Mode = row.mode;
+        for (auto convert : {&CreateVectorSortingParametersPart, &CreateVectorSortingParametersSupport})
+        {
+            ParametersHatching h;
+            h.VectorSorting.LayerCount = 77;
+            h.VectorSorting.MinimalStartingPointDistance = 99;
+            convert(h, s);
+            EXPECT_EQ(std::int32_t(h.VectorSorting.ModeBorderStartingPoint), row.expected) << int(row.mode);
+            EXPECT_EQ(h.VectorSorting.LayerCount, row.layerCount) << int(row.mode);
+            EXPECT_EQ(h.VectorSorting.MinimalStartingPointDistance, row.minimalDistance) << int(row.mode);
+        }
+    }
+
+    // Contours before infill, outermost first, unless the strategy says otherwise.
+    struct OrderRow
+    {
+        bool innerFirst, infillFirst;
+        e2DSliceVectorType front, back;
+    };
+    for (OrderRow const row :
+         {OrderRow{false, false, e2DSliceVectorTypeGeneral, e2DSliceVectorTypeHatchingDown},
+          OrderRow{true, false, e2DSliceVectorTypeBorderAdditional, e2DSliceVectorTypeHatchingDown},
+          OrderRow{false, true, e2DSliceVectorTypeHatchingBorder, e2DSliceVectorTypeBorderAdditional}})
+    {
+        TotalStrategy s = Strategy();
+        s.ToolpathPart.Order.InnerContourFirst = row.innerFirst;
+        s.ToolpathPart.Order.InfillFirst = row.infillFirst;
+        ParametersHatching h;
+        h.VectorSorting.Order.assign(3, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        CreateVectorSortingParametersPart(h, s);
+        auto const& order = h.VectorSorting.Order;
+        ASSERT_EQ(order.size(), 13u) << "the earlier list is replaced";
+        EXPECT_EQ(order.front().GetTypeID(), row.front) << row.innerFirst << row.infillFirst;
+        EXPECT_EQ(order.back().GetTypeID(), row.back) << row.innerFirst << row.infillFirst;
+        EXPECT_EQ(h.Borders.InsideOut, row.innerFirst);
+    }
+}
