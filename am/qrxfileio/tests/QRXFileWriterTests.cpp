@@ -232,6 +232,33 @@ TEST(QRXFileWriter, ASliceStackWithDynamicTypesOfTheDatabaseIsWrittenAndListsIts
     }
 }
 
+TEST(QRXFileWriter, ADatabaseMeshThatAUniquePartUsesIsWrittenOnceAndReferred)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    TrevAM::Database database;
+    MStlBase* mesh = database.AddStl();
+    TrevTest::AddBox(*mesh, 0, 0, 0, 10000, 20000, 30000);
+    auto part = database.AddUniquePart();
+    part->SetStl(mesh, false);
+    database.AddPlatform()->AddPartInstance(part);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &database;
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("shared-mesh.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    EXPECT_EQ(XPath(path, "count(//UniquePart//MeshID)"), "1");
+    EXPECT_EQ(XPath(path, "count(//UniquePart//Mesh)"), "0") << "the mesh is not written a second time";
+
+    TrevAM::Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    TrevAM::Database::ConstUniqueParts parts;
+    read.GetAllUniqueParts(parts);
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_NE(parts[0]->GetStl(), nullptr);
+    EXPECT_EQ(parts[0]->GetStl()->GetNumTriangles(), 12u);
+}
+
 TEST(QRXFileWriter, ModeOneWritesAnArchiveWhateverThePlainXmlFlag)
 {
     TrevAM::Database database;
