@@ -229,6 +229,18 @@ TEST(QRXFileWriter, ASliceStackWithDynamicTypesOfTheDatabaseIsWrittenAndListsIts
                 EXPECT_EQ(XPath(path, "string(/*/CompatibilityInfo/ReadableBy/ProductInfo[1]/Version/Major)"),
                           "3");
         }
+        // The stack comes back into the database with its layer and the contour's own number.
+        TrevAM::Database read;
+        ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+        ASSERT_EQ(read.m_sliceStacks.size(), 1u);
+        M2DSliceStack const* back = read.m_sliceStacks[0]->Get();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetSize(), 1u);
+        M2DSliceContour const* first = back->GetSlice(0)->GetBorder().GetFirstContour();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetNumPoints(), 4u);
+        EXPECT_EQ(first->GetTypeInfo().GetNumber("LaserPower"),
+                  dynamic ? 150.0 : M2DSliceVectorTypeInfo::UndefinedNumber);
     }
 }
 
