@@ -75,6 +75,24 @@ TEST(PackageLayout, MeshListHasTheStandardEntriesInOrder)
     EXPECT_EQ(Starting(lines, "item "), (std::vector<std::string>{"item 3D/3dmodel.model 1 None None"}));
 }
 
+TEST(PackageLayout, AModelWithNothingToWriteStillMakesTheThreeEntries)
+{
+    std::string const path = TrevTest::ScratchPath("empty.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {}));
+    auto const lines = CheckLines(path);
+    EXPECT_EQ(Starting(lines, "entry "),
+              (std::vector<std::string>{"entry [Content_Types].xml", "entry _rels/.rels",
+                                        "entry 3D/3dmodel.model"}));
+    EXPECT_EQ(Starting(lines, "rel "),
+              (std::vector<std::string>{"rel _rels/.rels rel0 /3D/3dmodel.model " +
+                                        std::string(Format_3MF::Names::RelationStartPart)}));
+    EXPECT_TRUE(Starting(lines, "object ").empty());
+    ReadResult const read = ReadMeshes(path);
+    EXPECT_TRUE(read.ok);
+    EXPECT_TRUE(read.meshes.empty());
+    EXPECT_TRUE(read.warnings.empty());
+}
+
 TEST(PackageLayout, ThumbnailTicketBinaryAndSeparatePartsTakeTheirPlacesAndIds)
 {
     std::string const thumbnail = TrevTest::ScratchPath("thumb.png");
