@@ -282,3 +282,49 @@ TEST_F(RingFixture, RingsAfterTheFirstStartNearestToWhereTheLastOneStarted)
         }
     }
 }
+
+TEST_F(RingFixture, ConnectedRingsInsideOutRunFromTheInnermostRingOutward)
+{
+    std::vector<Block> const b = Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, true, true));
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(b[0].vectors.size(), 4u + 1u + 4u);
+    // The inner ring (5010 inside) first, around once, then the step out and the ring 10 inside.
+    auto const onRing = [](std::int64_t x, std::int64_t y, std::int64_t inset) {
+        std::int64_t const far = 20000 - inset;
+        bool const inside = x >= inset && x <= far && y >= inset && y <= far;
+        return inside && (x == inset || x == far || y == inset || y == far);
+    };
+    EXPECT_TRUE(onRing(b[0].vectors.front().x1, b[0].vectors.front().y1, 5010));
+    EXPECT_TRUE(onRing(b[0].vectors[3].x2, b[0].vectors[3].y2, 5010));
+    EXPECT_TRUE(onRing(b[0].vectors.back().x2, b[0].vectors.back().y2, 10));
+}
+
+TEST_F(RingFixture, AreasNotToHatchAreSkippedAndTransformationsPlaceTheRings)
+{
+    p->Hatching.SpiralHatching.StartAtClosestNeighbor = false;
+    for (bool connect : {false, true})
+    {
+        HatchingContext c;
+        c.parameters = p.get();
+        HatchingSteps steps(c);
+        HatchAreas areas(2);
+        areas[0].Area = Layer({RectCW(0, 0, 20000, 20000)});
+        areas[0].Hatch = false;
+        areas[1].Area = Layer({RectCW(0, 0, 20000, 20000)});
+        auto shift = boost::shared_ptr<M2DSliceUtilities::TransformationMatrix>(
+            new M2DSliceUtilities::TransformationMatrix());
+        shift->MakeTranslation(100000, 0);
+        areas[1].Transformation = shift;
+        M2DSlice out(std::int64_t(0));
+        steps._MakeOffsetHatch(areas, 5000, connect, false,
+                               M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
+        std::vector<Block> const b = Blocks(out);
+        ASSERT_EQ(b.size(), connect ? 1u : 2u) << "the rings of the second area alone";
+        for (Block const& block : b)
+            for (auto const& v : block.vectors)
+            {
+                EXPECT_GE(std::min(v.x1, v.x2), 100010) << connect;
+                EXPECT_LE(std::max(v.x1, v.x2), 119990) << connect;
+            }
+    }
+}
