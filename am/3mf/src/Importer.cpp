@@ -38,11 +38,12 @@ std::uint32_t Importer::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelega
             if (extract.IsCancelled())
                 throw Canceled();
         }
-        // The list changes only once everything has been read.
+        // The list changes only once everything has been read, and then wholly: a cancellation is
+        // honoured before the first mesh goes in, never between two.
+        if (reporter.IsCancelled())
+            throw Canceled();
         for (auto& mesh : read)
         {
-            if (reporter.IsCancelled())
-                throw Canceled();
             if (_onePart && !_parts->empty())
                 _parts->back()->AddStl(*mesh, false);
             else

@@ -69,7 +69,7 @@ TEST(Importer, ListsMergesAndAppends)
     struct Row
     {
         char const* what;
-        int existing;       ///< meshes in the list before
+        int existing; ///< meshes in the list before
         bool onePart;
         std::size_t meshes; ///< meshes in the list after
         unsigned long lastTriangles;
@@ -186,4 +186,38 @@ TEST(Importer, CancelledImportGivesStatusThreeAndAddsNothing)
     importer.SetFileName(path);
     EXPECT_EQ(importer.Operate(std::make_shared<TrevTest::CancellingDelegate>(true)), 3u);
     EXPECT_TRUE(parts.empty());
+}
+
+TEST(Importer, ACancellationAtAnyPointAddsAllOrNothing)
+{
+    // Cancelled from its n-th question on, whatever the importer asks when.
+    class CancelsLater : public TrevTest::CancellingDelegate
+    {
+    public:
+        explicit CancelsLater(int questions) : CancellingDelegate(false), m_left(questions) {}
+        bool IsProgressCancelled() const override { return m_left-- <= 0; }
+
+    private:
+        mutable std::atomic<int> m_left;
+    };
+    std::string const path = WriteBoxes("cancelled-later.3mf", 3);
+    bool sawCancel = false, sawWhole = false;
+    for (int n = 0; n < 40 && !sawWhole; ++n)
+    {
+        std::vector<std::unique_ptr<MStlBase>> parts;
+        format3mf::import::Importer importer;
+        importer.SetOutputParts(parts);
+        importer.SetFileName(path);
+        std::uint32_t const status = importer.Operate(std::make_shared<CancelsLater>(n));
+        ASSERT_TRUE(status == 0 || status == 3) << n << ": " << status;
+        if (status == 3)
+            EXPECT_TRUE(parts.empty())
+                << "cancelled after " << n << " questions, yet " << parts.size() << " parts added";
+        else
+            EXPECT_EQ(parts.size(), 3u) << n;
+        sawCancel = sawCancel || status == 3;
+        sawWhole = status == 0;
+    }
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(sawWhole);
 }

@@ -14,8 +14,8 @@ namespace
 
 struct HostileRow
 {
-    std::string what;     ///< the case of make_package.py
-    std::string message;  ///< a piece of the error the reader must give
+    std::string what;    ///< the case of make_package.py
+    std::string message; ///< a piece of the error the reader must give
 };
 
 class Hostile : public ::testing::TestWithParam<HostileRow>
@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"index-outside", "lies outside its 4 vertices"},
         HostileRow{"index-text", "is not a number"},
         HostileRow{"binary-past-end", "past the end of the binary part"},
-        HostileRow{"binary-nan", "outside the mesh's range"}, HostileRow{"truncated", "could not be parsed"},
+        HostileRow{"binary-nan", "outside the mesh's range"},
+        // the binary data part is checked whole before the read succeeds, and it is required
+        HostileRow{"binary-crc", "\"3D/3dmodel.model.bin\" could not be extracted"},
+        HostileRow{"binary-missing", "\"3D/3dmodel.model.bin\" is missing"},
+        HostileRow{"truncated", "could not be parsed"},
         HostileRow{"missing-related", "\"3D/Objects/gone.model\" is missing"},
         HostileRow{"missing-root", "\"3D/3dmodel.model\" is missing"},
         HostileRow{"components-deep", "nest deeper"},

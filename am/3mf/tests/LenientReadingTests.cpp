@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "3mf part \"3D/3dmodel.model\" has the unknown unit \"furlong\": read as millimeter"},
         LenientRow{"type-other", 1,
                    "build item 1 places object 1 of the type \"other\", which is not meant to be built: "
-                   "built as a model"}),
+                   "built as a model"},
+        LenientRow{"component-without-objectid", 1, "component 1 of object 2 names no object: skipped"},
+        // the object inside an element the reader does not know is none of the model's
+        LenientRow{"skipped-elements", 1,
+                   "build item 2 names object 9, which the model does not define: skipped"}),
     TrevTest::RowName{});
 
 TEST(LenientReading, ShortTransformPlacesTheItemUnmoved)

@@ -16,9 +16,10 @@ namespace
 
 std::string ModelXml(std::string const& package)
 {
-    auto const run = RunPython("import sys, zipfile\n"
-                               "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('3D/3dmodel.model').decode())\n",
-                               package);
+    auto const run =
+        RunPython("import sys, zipfile\n"
+                  "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('3D/3dmodel.model').decode())\n",
+                  package);
     EXPECT_EQ(run.status, 0) << run.output;
     return run.output;
 }
@@ -160,7 +161,8 @@ TEST(MaterialsPackage, NamespaceOnlyWithExtensionGroups)
     masked->GetColorMasks().CreateMainTriangleColorMask();
     ASSERT_TRUE(WriteMeshes(path, {masked.get()}));
     std::string const xml = ModelXml(path);
-    EXPECT_NE(xml.find("xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\""), std::string::npos);
+    EXPECT_NE(xml.find("xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\""),
+              std::string::npos);
     EXPECT_NE(xml.find("<m:colorgroup id=\"2\"></m:colorgroup>"), std::string::npos) << xml;
 }
 
@@ -230,6 +232,47 @@ with zipfile.ZipFile(out, 'w') as z:
     }
 }
 
+TEST(MaterialsPackage, ValuesWithoutTheirAttributesAreSkippedAndOtherGroupsPaintNothing)
+{
+    struct Row
+    {
+        char const* what;
+        bool coloured;
+        unsigned int colour; ///< of every triangle
+    };
+    // A colour or multi-property without its attribute is no value: position 0 is the next one, green. Base
+    // materials are read (positions checked) but paint nothing; coordinates of an unknown texture neither.
+    for (Row const row :
+         {Row{"colour-without-colour", true, 0x00FF00u}, Row{"multi-without-pindices", true, 0x00FF00u},
+          Row{"base", false, 0}, Row{"texid-unknown", false, 0}})
+    {
+        ReadResult read = ReadMeshes(MakePackage(std::string("materials-") + row.what));
+        ASSERT_TRUE(read.ok) << row.what << ": " << (read.errors.empty() ? "" : read.errors.front());
+        EXPECT_TRUE(read.warnings.empty()) << row.what;
+        ASSERT_EQ(read.meshes.size(), 1u) << row.what;
+        EXPECT_TRUE(read.meshes[0]->GetTextures().empty()) << row.what;
+        for (MStlTriangle* triangle : Triangles(*read.meshes[0]))
+        {
+            EXPECT_EQ(triangle->GetColor().IsDefined(), row.coloured) << row.what;
+            if (row.coloured)
+                EXPECT_EQ(triangle->GetColor().GetValue(), row.colour) << row.what;
+        }
+    }
+}
+
+TEST(MaterialsPackage, ATriangleWithoutPidTakesTheObjectsGroupButNeedsItsOwnP1)
+{
+    ReadResult read = ReadMeshes(MakePackage("object-pid"));
+    ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+    ASSERT_EQ(read.meshes.size(), 1u);
+    auto triangles = Triangles(*read.meshes[0]);
+    ASSERT_EQ(triangles.size(), 4u);
+    EXPECT_EQ(triangles[0]->GetColor().GetValue(), 0x00FF00u) << "position 1 of the object's group";
+    EXPECT_EQ(triangles[1]->GetColor().GetValue(), 0x0000FFu) << "position 0 of the group it names";
+    EXPECT_FALSE(triangles[2]->GetColor().IsDefined()) << "no p1: not the object's pindex";
+    EXPECT_FALSE(triangles[3]->GetColor().IsDefined());
+}
+
 namespace
 {
 
@@ -254,11 +297,14 @@ TEST_P(RefusedMaterials, ReadFailsWithMessage)
     EXPECT_NE(read.errors.front().find(GetParam().message), std::string::npos) << read.errors.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packages, RefusedMaterials,
-    ::testing::Values(RefusedRow{"colour-length", "#rrggbb"}, RefusedRow{"value-before-group", "before any group"},
-                      RefusedRow{"p1-outside", "p1 2 lies outside"}, RefusedRow{"pindex-outside", "pindex 7"},
-                      RefusedRow{"pindices-outside", "pindices entry 9"}, RefusedRow{"multi-short", "1 indices for 2"},
-                      RefusedRow{"multi-of-multi", "combines multi-property group 6"},
-                      RefusedRow{"multi-of-itself", "combines multi-property group 6"}),
-    TrevTest::RowName{});
+INSTANTIATE_TEST_SUITE_P(Packages, RefusedMaterials,
+                         ::testing::Values(RefusedRow{"colour-length", "#rrggbb"},
+                                           RefusedRow{"value-before-group", "before any group"},
+                                           RefusedRow{"p1-outside", "p1 2 lies outside"},
+                                           RefusedRow{"pindex-outside", "pindex 7"},
+                                           RefusedRow{"pindices-outside", "pindices entry 9"},
+                                           RefusedRow{"multi-short", "1 indices for 2"},
+                                           RefusedRow{"multi-of-multi", "combines multi-property group 6"},
+                                           RefusedRow{"multi-of-itself", "combines multi-property group 6"},
+                                           RefusedRow{"base-outside", "p1 2 lies outside"}),
+                         TrevTest::RowName{});

@@ -43,8 +43,9 @@ void ExpectWellFormed(std::string const& package, std::vector<std::string> const
     for (std::string const& line : entries)
     {
         std::string const name = line.substr(6);
-        if (name.size() > 4 && (name.substr(name.size() - 4) == ".bin" || name.substr(name.size() - 4) == ".png" ||
-                                name.substr(name.size() - 4) == ".tbt"))
+        if (name.size() > 4 &&
+            (name.substr(name.size() - 4) == ".bin" || name.substr(name.size() - 4) == ".png" ||
+             name.substr(name.size() - 4) == ".tbt"))
             continue;
         auto const lint = TrevTest::RunTool("xmllint --noout '" + folder + "/" + name + "'");
         EXPECT_EQ(lint.status, 0) << name << ": " << lint.output;
@@ -61,15 +62,35 @@ TEST(PackageLayout, MeshListHasTheStandardEntriesInOrder)
     auto const lines = CheckLines(path);
     auto const entries = Starting(lines, "entry ");
     EXPECT_EQ(entries, (std::vector<std::string>{"entry [Content_Types].xml", "entry _rels/.rels",
-                                                  "entry 3D/3dmodel.model"}));
+                                                 "entry 3D/3dmodel.model"}));
     ExpectWellFormed(path, entries);
-    EXPECT_EQ(Starting(lines, "default "),
-              (std::vector<std::string>{"default rels application/vnd.openxmlformats-package.relationships+xml",
-                                        "default model application/vnd.ms-package.3dmanufacturing-3dmodel+xml"}));
-    EXPECT_EQ(Starting(lines, "rel "), (std::vector<std::string>{"rel _rels/.rels rel0 /3D/3dmodel.model " +
-                                                                  std::string(Format_3MF::Names::RelationStartPart)}));
+    EXPECT_EQ(
+        Starting(lines, "default "),
+        (std::vector<std::string>{"default rels application/vnd.openxmlformats-package.relationships+xml",
+                                  "default model application/vnd.ms-package.3dmanufacturing-3dmodel+xml"}));
+    EXPECT_EQ(Starting(lines, "rel "),
+              (std::vector<std::string>{"rel _rels/.rels rel0 /3D/3dmodel.model " +
+                                        std::string(Format_3MF::Names::RelationStartPart)}));
     EXPECT_EQ(Starting(lines, "object "), (std::vector<std::string>{"object 3D/3dmodel.model 1 model 8 12"}));
     EXPECT_EQ(Starting(lines, "item "), (std::vector<std::string>{"item 3D/3dmodel.model 1 None None"}));
+}
+
+TEST(PackageLayout, AModelWithNothingToWriteStillMakesTheThreeEntries)
+{
+    std::string const path = TrevTest::ScratchPath("empty.3mf");
+    ASSERT_TRUE(WriteMeshes(path, {}));
+    auto const lines = CheckLines(path);
+    EXPECT_EQ(Starting(lines, "entry "),
+              (std::vector<std::string>{"entry [Content_Types].xml", "entry _rels/.rels",
+                                        "entry 3D/3dmodel.model"}));
+    EXPECT_EQ(Starting(lines, "rel "),
+              (std::vector<std::string>{"rel _rels/.rels rel0 /3D/3dmodel.model " +
+                                        std::string(Format_3MF::Names::RelationStartPart)}));
+    EXPECT_TRUE(Starting(lines, "object ").empty());
+    ReadResult const read = ReadMeshes(path);
+    EXPECT_TRUE(read.ok);
+    EXPECT_TRUE(read.meshes.empty());
+    EXPECT_TRUE(read.warnings.empty());
 }
 
 TEST(PackageLayout, ThumbnailTicketBinaryAndSeparatePartsTakeTheirPlacesAndIds)
@@ -92,30 +113,35 @@ TEST(PackageLayout, ThumbnailTicketBinaryAndSeparatePartsTakeTheirPlacesAndIds)
 
     auto const lines = CheckLines(path);
     auto const entries = Starting(lines, "entry ");
-    EXPECT_EQ(entries, (std::vector<std::string>{
-                           "entry [Content_Types].xml", "entry _rels/.rels", "entry 3D/3dmodel.model",
-                           "entry 3D/Objects/Object.model", "entry 3D/Objects/Object(2).model",
-                           "entry 3D/Metadata/Model_PT.tbt", "entry Metadata/thumbnail.png",
-                           "entry 3D/3dmodel.model.bin", "entry 3D/_rels/3dmodel.model.rels",
-                           "entry 3D/Objects/Object.model.bin", "entry 3D/Objects/_rels/Object.model.rels",
-                           "entry 3D/Objects/Object(2).model.bin", "entry 3D/Objects/_rels/Object(2).model.rels"}));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{
+                  "entry [Content_Types].xml", "entry _rels/.rels", "entry 3D/3dmodel.model",
+                  "entry 3D/Objects/Object.model", "entry 3D/Objects/Object(2).model",
+                  "entry 3D/Metadata/Model_PT.tbt", "entry Metadata/thumbnail.png",
+                  "entry 3D/3dmodel.model.bin", "entry 3D/_rels/3dmodel.model.rels",
+                  "entry 3D/Objects/Object.model.bin", "entry 3D/Objects/_rels/Object.model.rels",
+                  "entry 3D/Objects/Object(2).model.bin", "entry 3D/Objects/_rels/Object(2).model.rels"}));
     ExpectWellFormed(path, entries);
     std::string const start = Format_3MF::Names::RelationStartPart;
     std::string const binary = Format_3MF::Names::RelationBinaryFile;
-    EXPECT_EQ(Starting(lines, "rel "),
-              (std::vector<std::string>{
-                  "rel _rels/.rels rel0 /3D/3dmodel.model " + start,
-                  "rel _rels/.rels rel4 /Metadata/thumbnail.png " + std::string(Format_3MF::Names::RelationThumbnail),
-                  "rel 3D/_rels/3dmodel.model.rels rel1 3D/Objects/Object.model " + start,
-                  "rel 3D/_rels/3dmodel.model.rels rel2 3D/Objects/Object(2).model " + start,
-                  "rel 3D/_rels/3dmodel.model.rels rel3 3D/Metadata/Model_PT.tbt " +
-                      std::string(Format_3MF::Names::RelationBuildTicket),
-                  "rel 3D/_rels/3dmodel.model.rels rel5 3D/3dmodel.model.bin " + binary,
-                  "rel 3D/Objects/_rels/Object.model.rels rel6 3D/Objects/Object.model.bin " + binary,
-                  "rel 3D/Objects/_rels/Object(2).model.rels rel7 3D/Objects/Object(2).model.bin " + binary}));
-    EXPECT_EQ(Starting(lines, "override "), (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
-    EXPECT_EQ(Starting(lines, "object "), (std::vector<std::string>{"object 3D/Objects/Object.model 1 model 8 12",
-                                                                    "object 3D/Objects/Object(2).model 1 support 8 12"}));
+    EXPECT_EQ(
+        Starting(lines, "rel "),
+        (std::vector<std::string>{
+            "rel _rels/.rels rel0 /3D/3dmodel.model " + start,
+            "rel _rels/.rels rel4 /Metadata/thumbnail.png " +
+                std::string(Format_3MF::Names::RelationThumbnail),
+            "rel 3D/_rels/3dmodel.model.rels rel1 3D/Objects/Object.model " + start,
+            "rel 3D/_rels/3dmodel.model.rels rel2 3D/Objects/Object(2).model " + start,
+            "rel 3D/_rels/3dmodel.model.rels rel3 3D/Metadata/Model_PT.tbt " +
+                std::string(Format_3MF::Names::RelationBuildTicket),
+            "rel 3D/_rels/3dmodel.model.rels rel5 3D/3dmodel.model.bin " + binary,
+            "rel 3D/Objects/_rels/Object.model.rels rel6 3D/Objects/Object.model.bin " + binary,
+            "rel 3D/Objects/_rels/Object(2).model.rels rel7 3D/Objects/Object(2).model.bin " + binary}));
+    EXPECT_EQ(Starting(lines, "override "),
+              (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
+    EXPECT_EQ(Starting(lines, "object "),
+              (std::vector<std::string>{"object 3D/Objects/Object.model 1 model 8 12",
+                                        "object 3D/Objects/Object(2).model 1 support 8 12"}));
     EXPECT_EQ(Starting(lines, "item "),
               (std::vector<std::string>{"item 3D/3dmodel.model 1 3D/Objects/Object.model None",
                                         "item 3D/3dmodel.model 1 3D/Objects/Object(2).model None"}));
@@ -163,22 +189,23 @@ TEST(PackageLayout, MissingThumbnailIsAWarning)
 {
     // A package whose relationships name a thumbnail the archive lacks.
     std::string const path = TrevTest::ScratchPath("nothumb.3mf");
-    auto const made = RunPython(
-        "import sys, zipfile\n"
-        "src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(sys.argv[2], 'w')\n"
-        "for n in src.namelist():\n"
-        "    if n != 'Metadata/thumbnail.png': out.writestr(n, src.read(n))\n"
-        "out.close()\n",
-        [&] {
-            std::string const thumbnail = TrevTest::ScratchPath("t.png");
-            TrevTest::WriteBytes(thumbnail, "png");
-            auto box = MakeBox();
-            Format_3MF::PackageWriteOptions options;
-            options.thumbnails.path = thumbnail;
-            std::string const full = TrevTest::ScratchPath("withthumb.3mf");
-            EXPECT_TRUE(WriteMeshes(full, {box.get()}, options));
-            return full;
-        }() + " " + path);
+    auto const made =
+        RunPython("import sys, zipfile\n"
+                  "src = zipfile.ZipFile(sys.argv[1]); out = zipfile.ZipFile(sys.argv[2], 'w')\n"
+                  "for n in src.namelist():\n"
+                  "    if n != 'Metadata/thumbnail.png': out.writestr(n, src.read(n))\n"
+                  "out.close()\n",
+                  [&] {
+                      std::string const thumbnail = TrevTest::ScratchPath("t.png");
+                      TrevTest::WriteBytes(thumbnail, "png");
+                      auto box = MakeBox();
+                      Format_3MF::PackageWriteOptions options;
+                      options.thumbnails.path = thumbnail;
+                      std::string const full = TrevTest::ScratchPath("withthumb.3mf");
+                      EXPECT_TRUE(WriteMeshes(full, {box.get()}, options));
+                      return full;
+                  }() +
+                      " " + path);
     ASSERT_EQ(made.status, 0) << made.output;
     ReadResult read = ReadMeshes(path);
     EXPECT_TRUE(read.ok);
@@ -208,7 +235,8 @@ TEST(PackageLayout, AThumbnailGivenToTheWriterWinsOverTheOptions)
     auto const thumbnail = TrevTest::RunTool("unzip -p '" + path + "' Metadata/thumbnail.png");
     EXPECT_EQ(thumbnail.output, "given to the writer");
     auto const lines = CheckLines(path);
-    EXPECT_EQ(Starting(lines, "override "), (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
+    EXPECT_EQ(Starting(lines, "override "),
+              (std::vector<std::string>{"override /Metadata/thumbnail.png image/png"}));
     std::size_t thumbnails = 0;
     for (std::string const& line : Starting(lines, "rel _rels/.rels "))
         thumbnails += line.find(Format_3MF::Names::RelationThumbnail) != std::string::npos;
@@ -227,10 +255,13 @@ TEST(PackageLayout, AnotherProgramsTicketIsReadThroughItsHandler)
     std::string const path = TrevTest::ScratchPath("other.3mf");
     ASSERT_TRUE(WriteMeshes(path, {box.get()}, options));
     auto const lines = CheckLines(path);
-    EXPECT_EQ(Starting(lines, "entry 3D/Metadata/"), std::vector<std::string>{"entry 3D/Metadata/Model_PT.xpt"});
-    EXPECT_EQ(Starting(lines, "default xpt"), std::vector<std::string>{"default xpt application/x-other-ticket"});
+    EXPECT_EQ(Starting(lines, "entry 3D/Metadata/"),
+              std::vector<std::string>{"entry 3D/Metadata/Model_PT.xpt"});
+    EXPECT_EQ(Starting(lines, "default xpt"),
+              std::vector<std::string>{"default xpt application/x-other-ticket"});
     EXPECT_EQ(Starting(lines, "rel 3D/_rels/3dmodel.model.rels rel1 "),
-              std::vector<std::string>{"rel 3D/_rels/3dmodel.model.rels rel1 3D/Metadata/Model_PT.xpt urn:other:ticket"});
+              std::vector<std::string>{
+                  "rel 3D/_rels/3dmodel.model.rels rel1 3D/Metadata/Model_PT.xpt urn:other:ticket"});
 
     for (bool handled : {false, true})
     {
@@ -282,7 +313,8 @@ TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
     text = rootText(parts);
     EXPECT_NE(text.find(production), std::string::npos) << text;
     EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
-    EXPECT_NE(text.find("<item objectid=\"1\" p:path=\"3D/Objects/Object.model\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<item objectid=\"1\" p:path=\"3D/Objects/Object.model\">"), std::string::npos)
+        << text;
 
     Format_3MF::ModelFileStlBase model;
     auto* object = new Format_3MF::Object(&model);
@@ -303,9 +335,82 @@ TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
     text = rootText(uuids);
     EXPECT_NE(text.find(production), std::string::npos) << text;
     EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
-    EXPECT_NE(text.find("<build p:UUID=\"0a0b0c0d-0000-4000-8000-000000000001\"><item objectid=\"1\" transform=\"1.00000000 "
-                        "0.00000000 0.00000000 0.00000000 1.00000000 0.00000000 0.00000000 0.00000000 1.00000000 "
-                        "5.00000000 0.00000000 0.00000000\" p:UUID=\"1b2c3d4e-0000-4000-8000-00000000beef\">"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<build p:UUID=\"0a0b0c0d-0000-4000-8000-000000000001\"><item objectid=\"1\" "
+                  "transform=\"1.00000000 "
+                  "0.00000000 0.00000000 0.00000000 1.00000000 0.00000000 0.00000000 0.00000000 1.00000000 "
+                  "5.00000000 0.00000000 0.00000000\" p:UUID=\"1b2c3d4e-0000-4000-8000-00000000beef\">"),
+        std::string::npos)
         << text;
+}
+
+TEST(PackageLayout, TheRootModelIsTheFirstModelTargetOfThePackageRelationships)
+{
+    struct Row
+    {
+        char const* what;
+        bool ok;
+        char const* root; ///< the root model's name after reading
+        std::vector<std::string> errors;
+    };
+    for (Row const& row : {Row{"root-not-first", true, "3D/main.model", {}},
+                           Row{"root-other-extension", true, "3D/main.xml", {}},
+                           Row{"root-unrelated", false, "", {"Root model not found"}}})
+    {
+        Format_3MF::ModelFileStlBase model;
+        Format_3MF::PackageRead reader(&model, {});
+        EXPECT_EQ(reader.Read(MakePackage(row.what)), row.ok) << row.what;
+        std::vector<std::string> errors;
+        for (auto const& message : reader.GetContext().errors)
+            errors.push_back(message.text);
+        EXPECT_EQ(errors, row.errors) << row.what;
+        EXPECT_EQ(reader.GetContext().errorCode, row.ok ? 0u : 1u) << row.what;
+        if (!row.ok)
+            continue;
+        EXPECT_EQ(model.GetName(), row.root);
+        std::vector<MStlBase*> const meshes = model.TakeStls();
+        EXPECT_EQ(meshes.size(), 1u) << row.what << ": the tetrahedron of the root named";
+        for (MStlBase* mesh : meshes)
+            delete mesh;
+    }
+}
+
+TEST(PackageLayout, MetadataGoesBeforeTheResourcesAndComesBack)
+{
+    auto box = MakeBox();
+    std::string const path = TrevTest::ScratchPath("metadata.3mf");
+    {
+        Format_3MF::ModelFileStlBase model;
+        model.AddStl(box.get());
+        model.metadata.emplace_back("Title", "Box & <co>");
+        model.metadata.emplace_back("Designer", "");
+        Format_3MF::PackageWrite writer(&model, {});
+        ASSERT_TRUE(writer.Write(path));
+    }
+    auto const check = RunPython(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+C = '{http://schemas.microsoft.com/3dmanufacturing/core/2015/02}'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('3D/3dmodel.model'))
+children = [(c.tag[len(C):], c.get('name'), c.text) for c in root]
+assert children == [('metadata', 'Title', 'Box & <co>'), ('metadata', 'Designer', None), ('resources', None, None),
+                    ('build', None, None)], children
+)",
+                                 path);
+    EXPECT_EQ(check.status, 0) << check.output;
+
+    auto const readBack = [](std::string const& package) {
+        Format_3MF::ModelFileStlBase model;
+        Format_3MF::PackageRead reader(&model, {});
+        EXPECT_TRUE(reader.Read(package));
+        for (MStlBase* mesh : model.TakeStls())
+            delete mesh;
+        std::vector<std::pair<std::string, std::string>> items;
+        for (auto const& item : model.metadata)
+            items.emplace_back(item.name, item.value);
+        return items;
+    };
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(readBack(path), (Items{{"Title", "Box & <co>"}, {"Designer", ""}}));
+    // Another program's package: a metadata element without a name is no item.
+    EXPECT_EQ(readBack(MakePackage("skipped-elements")), (Items{{"Title", "Tetra & co"}}));
 }

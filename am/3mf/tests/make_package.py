@@ -10,6 +10,7 @@ import zipfile
 CORE = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02"
 PROD = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06"
 START = "http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"
+SLICE = "http://schemas.microsoft.com/3dmanufacturing/slice/2015/07"
 CONTENT = ('<?xml version="1.0" encoding="UTF-8"?>'
            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
@@ -65,6 +66,11 @@ def coloured_tetra(p1, pid=5, object_attributes=""):
             % (object_attributes, vertices, faces))
 
 
+# Base materials of the core namespace; the one without a name is no value.
+BASES = ('<basematerials id="4"><base name="PLA" displaycolor="#FFFFFF"/><base displaycolor="#FF0000"/>'
+         '<base name="PETG" displaycolor="#00FF00"/></basematerials>')
+
+
 # Property resources that the reader must refuse, each with the tetrahedron as object 1.
 MATERIAL_CASES = {
     "colour-length": '<m:colorgroup id="5"><m:color color="#ff00"/></m:colorgroup>' + coloured_tetra(0),
@@ -79,6 +85,15 @@ MATERIAL_CASES = {
                       '<m:multiproperties id="8" pids="6"><m:multi pindices="0"/></m:multiproperties>' + coloured_tetra(0, 8),
     "multi-of-itself": '<m:multiproperties id="6" pids="6"><m:multi pindices="0"/></m:multiproperties>'
                        + coloured_tetra(0, 6),
+    "base-outside": BASES + coloured_tetra(2, 4),
+    # Readable ones: a value element without its attribute is no value, so the next takes its position.
+    "colour-without-colour": '<m:colorgroup id="5"><m:color/><m:color color="#00ff00"/></m:colorgroup>'
+                             + coloured_tetra(0),
+    "multi-without-pindices": COLOURS + '<m:multiproperties id="6" pids="5"><m:multi/><m:multi pindices="1"/>'
+                              '</m:multiproperties>' + coloured_tetra(0, 6),
+    "base": BASES + coloured_tetra(1, 4),
+    "texid-unknown": '<m:texture2dgroup id="6" texid="99"><m:tex2coord u="0" v="0"/></m:texture2dgroup>'
+                     + coloured_tetra(0, 6),
 }
 
 
@@ -116,6 +131,18 @@ LENIENT_CASES = {
         '<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 0, 1)]), ITEM),
     "unit-unknown": lambda: model(TETRA_OBJECT, ITEM, unit="furlong"),
     "type-other": lambda: model(TETRA_OBJECT.replace('type="model"', 'type="other"'), ITEM),
+    "component-without-objectid": lambda: model(
+        TETRA_OBJECT + '<object id="2"><components><component/><component objectid="1"/></components></object>',
+        '<item objectid="2"/>'),
+    # Elements the reader does not take are skipped with what they hold: a metadata element without a
+    # name, a slice stack (meshes have none), an object that is not a resource; the item naming it finds
+    # nothing.
+    "skipped-elements": lambda: (
+        '<?xml version="1.0" encoding="UTF-8"?><model unit="millimeter" xml:lang="en-US" xmlns="%s" xmlns:s="%s">'
+        '<metadata name="Title">Tetra &amp; co</metadata><metadata>orphan</metadata><resources>'
+        '<s:slicestack id="3"><s:slice ztop="1"><s:vertices><s:vertex x="0" y="0"/></s:vertices></s:slice>'
+        '</s:slicestack><unknown><object id="9" type="model">%s</object></unknown>%s</resources>'
+        '<build>%s<item objectid="9"/></build></model>' % (CORE, SLICE, mesh(), TETRA_OBJECT, ITEM)),
 }
 
 
@@ -199,6 +226,17 @@ def damaged_entry(how, out):
     open(out, "wb").write(changed)
 
 
+def wrong_crc(out, entry):
+    """Makes the CRC-32 that both headers of the entry store wrong."""
+    with zipfile.ZipFile(out) as z:
+        info = z.getinfo(entry)
+    data = open(out, "rb").read()
+    fields = struct.pack("<III", info.CRC, info.compress_size, info.file_size)
+    if data.count(fields) != 2:
+        sys.exit("headers not found")
+    open(out, "wb").write(data.replace(fields, struct.pack("<III", info.CRC ^ 1, info.compress_size, info.file_size)))
+
+
 def case(name, out):
     if name == "inch":
         standard(out, model(TETRA_OBJECT, ITEM, unit="inch"))
@@ -216,6 +254,28 @@ def case(name, out):
         root = model("", '<item objectid="1" p:path="/3D/Objects/other.model" p:UUID="8c5f7a2e-0b1d-4c3e-9f00-1234567890ab"/>',
                      namespaces=' xmlns:p="%s" requiredextensions="p"' % PROD)
         standard(out, root, [("3D/Objects/other.model", other)])
+    # --- the root model as the package relationships name it ---
+    elif name == "root-not-first":
+        # The first relationship whose target is a model part names the root, whatever comes before it.
+        package(out, [("[Content_Types].xml", CONTENT),
+                      ("_rels/.rels", rels([("/3D/ticket.tbt", "http://example.com/ticket"), ("/3D/main.model", START)])),
+                      ("3D/3dmodel.model", model("", "")), ("3D/main.model", model(TETRA_OBJECT, ITEM))])
+    elif name == "root-other-extension":
+        # Without a model part among the targets the first relationship names the root.
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([("/3D/main.xml", START)])),
+                      ("3D/main.xml", model(TETRA_OBJECT, ITEM))])
+    elif name == "root-unrelated":
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels([])),
+                      ("3D/3dmodel.model", model(TETRA_OBJECT, ITEM))])
+    elif name == "object-pid":
+        # Triangle 0 has "p1" without "pid": the object's group; triangle 1 names the group itself; the
+        # others have no "p1" and so no property, whatever the object's "pindex".
+        faces = ['<triangle v1="0" v2="2" v3="1" p1="1"/>', '<triangle v1="0" v2="1" v3="3" pid="5" p1="0"/>',
+                 '<triangle v1="0" v2="3" v3="2"/>', '<triangle v1="1" v2="2" v3="3"/>']
+        vertices = "".join('<vertex x="%d" y="%d" z="%d"/>' % p for p in TETRA_VERTICES)
+        obj = ('<object id="1" type="model" pid="5" pindex="1"><mesh><vertices>%s</vertices><triangles>%s'
+               '</triangles></mesh></object>' % (vertices, "".join(faces)))
+        standard(out, model(COLOURS + obj, ITEM, namespaces=' xmlns:m="%s"' % MAT))
     elif name == "unsupported-extension":
         standard(out, model(TETRA_OBJECT, ITEM, namespaces=' xmlns:q="urn:unknown" requiredextensions="q"'))
     # --- lenient readings: each reads, with a warning ---
@@ -265,7 +325,7 @@ def case(name, out):
         standard(out, model('<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 1, 4)]), ITEM))
     elif name == "index-text":
         standard(out, model('<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 1, "two")]), ITEM))
-    elif name == "binary-past-end" or name == "binary-nan":
+    elif name in ("binary-past-end", "binary-nan", "binary-crc", "binary-missing"):
         data = b"".join(struct.pack("<3f", *p) for p in TETRA_VERTICES)
         if name == "binary-nan":
             data = struct.pack("<3f", float("nan"), 0, 0) + data[12:]
@@ -274,7 +334,9 @@ def case(name, out):
         obj = ('<object id="1"><mesh><vertices binpos="0" bincount="4"/><triangles binpos="48" bincount="%d"/>'
                '</mesh></object>' % count)
         standard(out, model(obj, ITEM).replace('<model ', '<model binary="3D/3dmodel.model.bin" '),
-                 [("3D/3dmodel.model.bin", data)])
+                 [] if name == "binary-missing" else [("3D/3dmodel.model.bin", data)])
+        if name == "binary-crc":
+            wrong_crc(out, "3D/3dmodel.model.bin")
     elif name == "truncated":
         text = model(TETRA_OBJECT, ITEM)
         standard(out, text[:len(text) // 2])

@@ -3,6 +3,7 @@
 #include "am/qrxfileio/FileIO.h"
 #include "am/qrxfileio/QRXFileReader.h"
 #include "am/qrxfileio/QRXFileWriter.h"
+#include "slices/slicedata/M2DSliceTypeEditing.h"
 #include "testsupport/Command.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ namespace Names = TrevAM::QRXFileProductNames;
 /// xmllint's answer to an XPath expression over the file, without the final line break.
 std::string XPath(std::string const& path, std::string const& expression)
 {
-    std::string text = TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
+    std::string text =
+        TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
@@ -122,9 +124,9 @@ TEST(QRXFileWriter, WritesTheHeaderAndObjectsInOrder)
     writer.general.passedOnFlag = true;
     std::string const path = TrevTest::ScratchPath("p.TrevQRX");
     ASSERT_TRUE(writer.WriteFile(path));
-    auto xpath = [&path](std::string const& expression)
-    {
-        std::string text = TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
+    auto xpath = [&path](std::string const& expression) {
+        std::string text =
+            TrevTest::CommandOutput("xmllint --xpath '" + expression + "' '" + path + "' 2>/dev/null");
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         return text;
@@ -167,7 +169,8 @@ TEST(QRXFileWriter, AFeatureIsListedAndRaisesTheLevelToThree)
     std::string const path = TrevTest::ScratchPath("p.TrevQRX");
     ASSERT_TRUE(writer.WriteFile(path));
     std::string const xml = TrevTest::ReadBytes(path);
-    EXPECT_NE(xml.find("<Feature Name=\"DynamicSliceTypeInfo\" Version=\"1\" Mandatory=\"true\""), std::string::npos);
+    EXPECT_NE(xml.find("<Feature Name=\"DynamicSliceTypeInfo\" Version=\"1\" Mandatory=\"true\""),
+              std::string::npos);
     if (TrevTest::HaveTool("xmllint"))
     {
         // Written as TrevQRX_V_2_0 3.0, readable by TrevQRX_V_2_0 and TrevStl readers of level 3.
@@ -184,6 +187,105 @@ TEST(QRXFileWriter, AFeatureIsListedAndRaisesTheLevelToThree)
     }
     TrevAM::Database read;
     EXPECT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+}
+
+TEST(QRXFileWriter, ASliceStackWithDynamicTypesOfTheDatabaseIsWrittenAndListsItsFeature)
+{
+    // A contour typed with a number of its own needs the dynamic slice types of level 3; a plain one does
+    // not. Both stacks are the database's own, written with it.
+    for (bool dynamic : {true, false})
+    {
+        SCOPED_TRACE(dynamic ? "dynamic" : "plain");
+        TrevAM::Database database;
+        database.AddPlatform();
+        auto* stack = new M2DSliceStack();
+        stack->SetSliceThickness(2000);
+        M2DSlice* slice = stack->GetSliceAtPosition(2000, true);
+        M2DSliceContourLayer square;
+        M2DSliceContour* contour = square.AddNewContour();
+        for (auto [x, y] : {std::pair{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}})
+            contour->AppendPoint(x, y);
+        M2DSliceVectorTypeInfo type(e2DSliceVectorTypeBorder);
+        if (dynamic)
+            type.SetNumber("LaserPower", 150.0);
+        M2DSliceUtilities::SetType(square, type);
+        slice->GetBorderUpdate()->Add(square, true);
+        database.m_sliceStacks.push_back(std::make_shared<TrevAM::Database::SliceStack>(stack, true));
+        TrevAM::QRXFileWriter writer;
+        writer.m_database = &database;
+        writer.general.passedOnFlag = true;
+        std::string const path = TrevTest::ScratchPath("stack.TrevQRX");
+        ASSERT_TRUE(writer.WriteFile(path));
+        std::string const xml = TrevTest::ReadBytes(path);
+        EXPECT_EQ(xml.find("<Feature Name=\"DynamicSliceTypeInfo\" Version=\"1\" Mandatory=\"true\"") !=
+                      std::string::npos,
+                  dynamic);
+        if (TrevTest::HaveTool("xmllint"))
+        {
+            EXPECT_EQ(XPath(path, "count(//Object/SliceStack)"), "1");
+            EXPECT_EQ(XPath(path, "string(/*/CompatibilityInfo/WrittenBy/ProductInfo/ProductLine)"),
+                      dynamic ? "TrevQRX_V_2_0" : "TrevStl");
+            if (dynamic)
+                EXPECT_EQ(XPath(path, "string(/*/CompatibilityInfo/ReadableBy/ProductInfo[1]/Version/Major)"),
+                          "3");
+        }
+        // The stack comes back into the database with its layer and the contour's own number.
+        TrevAM::Database read;
+        ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+        ASSERT_EQ(read.m_sliceStacks.size(), 1u);
+        M2DSliceStack const* back = read.m_sliceStacks[0]->Get();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetSize(), 1u);
+        M2DSliceContour const* first = back->GetSlice(0)->GetBorder().GetFirstContour();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetNumPoints(), 4u);
+        EXPECT_EQ(first->GetTypeInfo().GetNumber("LaserPower"),
+                  dynamic ? 150.0 : M2DSliceVectorTypeInfo::UndefinedNumber);
+    }
+}
+
+TEST(QRXFileWriter, ADatabaseMeshThatAUniquePartUsesIsWrittenOnceAndReferred)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    TrevAM::Database database;
+    MStlBase* mesh = database.AddStl();
+    TrevTest::AddBox(*mesh, 0, 0, 0, 10000, 20000, 30000);
+    auto part = database.AddUniquePart();
+    part->SetStl(mesh, false);
+    database.AddPlatform()->AddPartInstance(part);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &database;
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("shared-mesh.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    EXPECT_EQ(XPath(path, "count(//UniquePart//MeshID)"), "1");
+    EXPECT_EQ(XPath(path, "count(//UniquePart//Mesh)"), "0") << "the mesh is not written a second time";
+
+    TrevAM::Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    TrevAM::Database::ConstUniqueParts parts;
+    read.GetAllUniqueParts(parts);
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_NE(parts[0]->GetStl(), nullptr);
+    EXPECT_EQ(parts[0]->GetStl()->GetNumTriangles(), 12u);
+}
+
+TEST(QRXFileWriter, ModeOneWritesAnArchiveWhateverThePlainXmlFlag)
+{
+    TrevAM::Database database;
+    QRXTest::MakeProject(database);
+    std::string const path = TrevTest::ScratchPath("mode1.TrevQRX");
+    for (std::int32_t mode : {1, 0})
+    {
+        TrevAM::QRXFileWriter writer;
+        writer.m_database = &database;
+        writer.general.passedOnFlag = true;
+        writer.mode = mode;
+        ASSERT_TRUE(writer.WriteFile(path)) << mode;
+        EXPECT_EQ(TrevTest::ReadBytes(path).substr(0, 2) == "PK", mode == 1) << mode;
+        EXPECT_EQ(writer.general.identityOnly, mode == 1) << mode;
+    }
 }
 
 TEST(QRXFileWriter, ReportsFailureAndLeavesTheTargetAlone)

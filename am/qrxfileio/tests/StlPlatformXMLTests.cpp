@@ -250,14 +250,15 @@ TEST(StlPlatformXML, WithoutTheIVInFileTheAgreedIVSealsTheFileAndNoneIsWritten)
     EXPECT_EQ(fs::file_size(sealed), fs::file_size(plain) + 16); // the tag only
 
     // What the peer makes of the plain file under the agreed key and IV, byte for byte.
-    EXPECT_EQ(RunPython("import sys\n"
-                        "from cryptography.hazmat.primitives.ciphers.aead import AESGCM\n"
-                        "p = open(sys.argv[2], 'rb').read()\n"
-                        "s = AESGCM(bytes.fromhex(sys.argv[3])).encrypt(bytes.fromhex(sys.argv[4]), p, None)\n"
-                        "print(s == open(sys.argv[1], 'rb').read())\n",
-                        "'" + sealed + "' '" + plain + "' " + Hex(agreed.key.data(), agreed.key.size()) + " " +
-                            Hex(agreed.iv.data(), agreed.iv.size())),
-              "True\n");
+    EXPECT_EQ(
+        RunPython("import sys\n"
+                  "from cryptography.hazmat.primitives.ciphers.aead import AESGCM\n"
+                  "p = open(sys.argv[2], 'rb').read()\n"
+                  "s = AESGCM(bytes.fromhex(sys.argv[3])).encrypt(bytes.fromhex(sys.argv[4]), p, None)\n"
+                  "print(s == open(sys.argv[1], 'rb').read())\n",
+                  "'" + sealed + "' '" + plain + "' " + Hex(agreed.key.data(), agreed.key.size()) + " " +
+                      Hex(agreed.iv.data(), agreed.iv.size())),
+        "True\n");
 
     Database read;
     ASSERT_TRUE(X::ImportPlatform(read, sealed, agreed));
@@ -332,4 +333,26 @@ TEST(StlPlatformXML, HostileDescriptionsAreRefusedCleanly)
     ASSERT_EQ(database.m_platforms.at(0)->GetNumPartInstances(), 1u);
     EXPECT_NE(database.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart(),
               database.m_uniqueParts.at(0));
+}
+
+TEST(StlPlatformXML, APositionBeyondTheCoordinatesIsRefused)
+{
+    BoxPlatform build;
+    std::string const xml = Folder("far") + "/platform.xml";
+    ASSERT_TRUE(X::ExportPlatform(*build.platform, xml, {}));
+    // The file is UTF-16. Every number of the first instance's position becomes 1e307: in internal units the
+    // translation is no finite number any more.
+    auto const edit =
+        RunPython("import re, sys\n"
+                  "t = open(sys.argv[1], encoding='utf-16').read()\n"
+                  "t, n = re.subn(r'<Position>[^<]*</Position>', lambda m: '<Position>' + "
+                  "' '.join(['1e307'] * len(m.group(0)[10:-11].split())) + '</Position>', t, count=1)\n"
+                  "assert n == 1, t\n"
+                  "open(sys.argv[1], 'w', encoding='utf-16').write(t)\n",
+                  "'" + xml + "'");
+    ASSERT_TRUE(edit.empty()) << edit;
+    Database database;
+    EXPECT_FALSE(X::ImportPlatform(database, xml, {}));
+    EXPECT_TRUE(database.m_uniqueParts.empty());
+    EXPECT_TRUE(database.m_platforms.empty());
 }

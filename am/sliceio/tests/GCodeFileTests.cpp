@@ -88,6 +88,72 @@ TEST(GCodeFile, SkirtOnlySharesTheFirstPartLayer)
         (Lines{"; LAYER_NO 1", "M117 pre", "; SKIRT", "; CONTOUR", "; LAYER_NO 2", "M117 pre", "; CONTOUR"}));
 }
 
+// Whichever auxiliary structure comes first writes the pre-layer lines of layer 1, once; one that is
+// asked for but was not made writes nothing and leaves them to the next.
+TEST(GCodeFile, TheFirstStructureWrittenOpensLayerOne)
+{
+    struct Row
+    {
+        char const* what;
+        bool skirt, brim, raft;
+        bool made; ///< the slices exist
+        Lines expected;
+    };
+    for (Row const& row : {
+             Row{"raft alone",
+                 false,
+                 false,
+                 true,
+                 true,
+                 {"; LAYER_NO 1", "M117 pre", "; RAFT", "; LAYER_NO 2", "M117 pre", "; FOLLOWING RAFT",
+                  "; LAYER_NO 3", "M117 pre", "; CONTOUR", "; LAYER_NO 4", "M117 pre", "; CONTOUR"}},
+             Row{"brim alone",
+                 false,
+                 true,
+                 false,
+                 true,
+                 {"; LAYER_NO 1", "M117 pre", "; BRIM", "; CONTOUR", "; LAYER_NO 2", "M117 pre",
+                  "; CONTOUR"}},
+             Row{"brim and raft",
+                 false,
+                 true,
+                 true,
+                 true,
+                 {"; LAYER_NO 1", "M117 pre", "; BRIM", "; RAFT", "; LAYER_NO 2", "M117 pre",
+                  "; FOLLOWING RAFT", "; LAYER_NO 3", "M117 pre", "; CONTOUR", "; LAYER_NO 4", "M117 pre",
+                  "; CONTOUR"}},
+             Row{"asked for, none made",
+                 true,
+                 true,
+                 true,
+                 false,
+                 {"; LAYER_NO 1", "M117 pre", "; CONTOUR", "; LAYER_NO 2", "M117 pre", "; CONTOUR"}},
+         })
+    {
+        GCodeProfile p = PlainProfile();
+        p.skirtEnabled = row.skirt;
+        p.brimEnabled = row.brim;
+        p.raftEnabled = row.raft;
+        if (row.made)
+        {
+            if (row.skirt)
+                p.skirtSlice = SliceAt(2000, 0);
+            if (row.brim)
+                p.brimSlice = SliceAt(2000, 10000);
+            if (row.raft)
+                p.raftSlices = {SliceAt(2000, 20000), SliceAt(4000, 20000)};
+        }
+        p.preLayerLines[0] = One("M117 pre");
+        auto stack = NewStack();
+        AddBlock(*stack->AddSlicePosition(6000), Square(30000, 30000, 50000));
+        AddBlock(*stack->AddSlicePosition(8000), Square(30000, 30000, 50000));
+        EXPECT_EQ(Picked(Written(*stack, p),
+                         {"; LAYER_NO", "M117", "; SKIRT", "; BRIM", "; RAFT", "; FOLLOWING", "; CONTOUR"}),
+                  row.expected)
+            << row.what;
+    }
+}
+
 TEST(GCodeFile, EmptyLayersWriteNothingAndSameZWritesNoSecondZ)
 {
     GCodeProfile p = PlainProfile();
@@ -134,6 +200,34 @@ TEST(GCodeFile, DefaultHeaderTagsAreResolvedAndTheFooterEnds)
     EXPECT_EQ(lines.back(), p.footerLines.back().text);
     // The default after-layer line resets the extruder.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "G92 E0"), lines.end());
+}
+
+TEST(GCodeFile, TheUsersStartAndEndCodeReplaceTheProfilesAndOnlyTheStartHasItsTagsResolved)
+{
+    GCodeProfile p;
+    p.wireWidth.fill(0.4f);
+    p.layerHeight = 0.2f;
+    p.update();
+    ASSERT_FALSE(p.headerLines.empty());
+    ASSERT_FALSE(p.footerLines.empty());
+    p.useCustomStartCode = p.useCustomEndCode = true;
+    p.customStartLines = {GCodeRichLine(std::string("M140 S%%TemperatureBed%%")),
+                          GCodeRichLine(std::string("; start"))};
+    p.customEndLines = {GCodeRichLine(std::string("; end at %%TemperatureBed%%"))};
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(2000), Square(0, 0, 50000));
+    Lines const lines = Written(*stack, p);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ((Lines{lines[0], lines[1]}), (Lines{"M140 S65", "; start"}));
+    EXPECT_EQ(lines.back(), "; end at %%TemperatureBed%%");
+    for (auto const& own : {p.headerLines.front().text, p.footerLines.back().text})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), own), 0) << own;
+    // Without the switches the profile's own lines frame the file, the custom ones are not written.
+    p.useCustomStartCode = p.useCustomEndCode = false;
+    Lines const plain = Written(*stack, p);
+    EXPECT_EQ(plain.front(), "M104 S235 T0");
+    EXPECT_EQ(plain.back(), p.footerLines.back().text);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "; start"), 0);
 }
 
 // A nozzle index outside 0 to 2 fails the write with its message; an earlier file stays.

@@ -63,3 +63,34 @@ TEST(WriteZValue, WritesOnlyAChange)
     EXPECT_EQ(probe.state.feedRate, 800);
     EXPECT_EQ(probe.End(), (Lines{"G0 Z0.3 F800"}));
 }
+
+TEST(WriteLine, EachResetFlagZeroesItsOwnAxis)
+{
+    struct Row
+    {
+        bool x, y, z, e;
+    };
+    for (Row const row :
+         {Row{true, false, false, false}, Row{false, true, false, false}, Row{false, false, true, false},
+          Row{false, false, false, true}, Row{true, true, true, true}})
+    {
+        GCodeProbe probe;
+        probe.Begin(PlainProfile());
+        probe.state.x = 1, probe.state.y = 2, probe.state.z = 3, probe.state.e = 4;
+        GCodeRichLine line(std::string("G92"));
+        line.resetsX = row.x, line.resetsY = row.y, line.resetsZ = row.z, line.resetsE = row.e;
+        EXPECT_TRUE(probe._WriteLine(line, false));
+        EXPECT_EQ(probe.state.x, row.x ? 0.0f : 1.0f);
+        EXPECT_EQ(probe.state.y, row.y ? 0.0f : 2.0f);
+        EXPECT_EQ(probe.state.z, row.z ? 0.0f : 3.0f);
+        EXPECT_EQ(probe.state.e, row.e ? 0.0f : 4.0f);
+        EXPECT_EQ(probe.End(), (Lines{"G92"}));
+    }
+    // The fixed line that resets every axis carries all four flags: the next Z is written again.
+    GCodeProbe probe;
+    probe.Begin(PlainProfile());
+    EXPECT_TRUE(probe._WriteZValue(0.3f, 800));
+    EXPECT_TRUE(probe._WriteLine(GCodeRichLine(eGCodeCommand::ResetAllAxes, std::string()), false));
+    EXPECT_TRUE(probe._WriteZValue(0.3f, 800));
+    EXPECT_EQ(probe.End(), (Lines{"G0 Z0.3 F800", "G92 X0 Y0 Z0 E0", "G0 Z0.3 F800"}));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -269,3 +270,65 @@ TEST_P(LayerTimeRule, SlowsTheLayerAndAddsTheRestAsWait)
 INSTANTIATE_TEST_SUITE_P(Speeds, LayerTimeRule,
                          ::testing::Values(LayerTimeRow{300, 0.4, 0}, LayerTimeRow{900, 0.6, 0.1},
                                            LayerTimeRow{0, 0.4, 0}));
+
+// The toolpath kind of a block follows from its vector type and its support flag, and picks the comment,
+// the feed rate and the extrusion factor of the block.
+TEST(VectorBlock, TheKindOfABlockPicksItsCommentFeedAndFlow)
+{
+    GCodeProfile p = PlainProfile();
+    auto& s = p.speeds;
+    s.contour = 1501, s.hatch = 2002, s.supportContour = 2503, s.support = 2504, s.supportRoof = 2505;
+    s.downskin = 1006, s.upskin = 1007, s.downskinContour = 608, s.upskinContour = 1009;
+    auto& e = p.extrusions;
+    e.contour = 101, e.hatch = 102, e.supportContour = 103, e.support = 104, e.supportRoof = 105;
+    e.downskin = 106, e.upskin = 107, e.downskinContour = 108, e.upskinContour = 109;
+    struct Row
+    {
+        e2DSliceVectorType type;
+        bool support;
+        char const* comment;
+        float feed;
+        float factor;
+    };
+    Row const rows[] = {
+        {e2DSliceVectorTypeBorder, false, "; CONTOUR", s.contour, e.contour},
+        {e2DSliceVectorTypeBorderAdditional, false, "; CONTOUR", s.contour, e.contour},
+        {e2DSliceVectorTypeBorderAdditionalOutside, false, "; CONTOUR", s.contour, e.contour},
+        {e2DSliceVectorTypeGeneral, false, "; CONTOUR", s.contour, e.contour},
+        {e2DSliceVectorTypeHatching, false, "; INFILL", s.hatch, e.hatch},
+        {e2DSliceVectorTypeHatchingBorder, false, "; INFILL", s.hatch, e.hatch},
+        {e2DSliceVectorTypeHatchingDownBorder, false, "; INFILL", s.hatch, e.hatch},
+        {e2DSliceVectorTypeHatchingUpBorder, false, "; INFILL", s.hatch, e.hatch},
+        {e2DSliceVectorTypeHatchingDown, false, "; DOWN", s.downskin, e.downskin},
+        {e2DSliceVectorTypeHatchingUp, false, "; UP", s.upskin, e.upskin},
+        {e2DSliceVectorTypeBorderDown, false, "; DOWN", s.downskinContour, e.downskinContour},
+        {e2DSliceVectorTypeBorderUp, false, "; UP", s.upskinContour, e.upskinContour},
+        // support: contours are its perimeter, upper skins its roof, everything else its infill
+        {e2DSliceVectorTypeBorder, true, "; SUPPORT PERIMETER", s.supportContour, e.supportContour},
+        {e2DSliceVectorTypeGeneral, true, "; SUPPORT PERIMETER", s.supportContour, e.supportContour},
+        {e2DSliceVectorTypeHatching, true, "; SUPPORT INFILL", s.support, e.support},
+        {e2DSliceVectorTypeHatchingDown, true, "; SUPPORT INFILL", s.support, e.support},
+        {e2DSliceVectorTypeBorderDown, true, "; SUPPORT INFILL", s.support, e.support},
+        {e2DSliceVectorTypeHatchingUp, true, "; SUPPORT ROOF", s.supportRoof, e.supportRoof},
+        {e2DSliceVectorTypeBorderUp, true, "; SUPPORT ROOF", s.supportRoof, e.supportRoof},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(int(row.type)) + (row.support ? " support" : ""));
+        GCodeProbe probe;
+        probe.Begin(p);
+        M2DSlice slice(2000);
+        M2DSliceVectorBlock* block = AddBlock(slice, {{10000, 0, 110000, 0}}, Typed(row.type, row.support));
+        EXPECT_TRUE(probe._WriteVectorBlock(block, -1));
+        Lines const lines = probe.End();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], row.comment);
+        char feed[32];
+        std::snprintf(feed, sizeof feed, "G1 F%g", double(row.feed));
+        EXPECT_EQ(lines[2], feed);
+        // 10 mm of wire take 0.332601 mm of filament at 100 per cent.
+        std::string const move = lines[3];
+        ASSERT_EQ(move.rfind("G1 X11 Y0 E", 0), 0u) << move;
+        EXPECT_NEAR(std::stod(move.substr(11)), 0.332601 * row.factor / 100.0, 2e-6) << move;
+    }
+}

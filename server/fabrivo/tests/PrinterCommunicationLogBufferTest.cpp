@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -55,7 +56,8 @@ TEST(CommunicationLogLine, FormatsTimeDirectionAndText)
         char const* expected;
     };
     for (Row const row : {Row{1, 7, "10:20:30.007 send : G28"}, Row{2, 123, "10:20:30.123 recv : G28"},
-                          Row{3, 0, "10:20:30.000 info : G28"}, Row{0, 999, "10:20:30.999  : G28"}}) {
+                          Row{3, 0, "10:20:30.000 info : G28"}, Row{0, 999, "10:20:30.999  : G28"}})
+    {
         LogData const record{"G28", row.kind, LocalTime(row.millis)};
         EXPECT_EQ(Fabrivo::Server::FormatCommunicationLogLine(record), row.expected) << row.kind;
     }
@@ -72,9 +74,10 @@ protected:
 TEST_F(CommunicationLogBuffer, SendsThePathOnceWithTheFirstRecordAndCutsUnknownCommands)
 {
     std::vector<std::string> traced;
-    Logging::GetLoggerConfiguration("LogBufferTest").AddHandler(
-        Logging::ILoggerConfiguration::LogTypeTrace, [&](Logging::LogInfo const& e) { traced.push_back(e.message); },
-        true);
+    Logging::GetLoggerConfiguration("LogBufferTest")
+        .AddHandler(
+            Logging::ILoggerConfiguration::LogTypeTrace,
+            [&](Logging::LogInfo const& e) { traced.push_back(e.message); }, true);
     auto& logger = Logging::GetLogger("LogBufferTest");
     PrinterCommunicationLogBuffer buffer(channel, logger, std::chrono::milliseconds(0));
     EXPECT_TRUE(channel.Messages().empty());
@@ -101,9 +104,11 @@ TEST_F(CommunicationLogBuffer, SendsThePathOnceWithTheFirstRecordAndCutsUnknownC
 
 TEST_F(CommunicationLogBuffer, The501stRecordCutsTheShortLogToItsNewerHalfFramedByListeningUpdates)
 {
-    PrinterCommunicationLogBuffer buffer(channel, Logging::GetLogger("LogBufferTest"), std::chrono::milliseconds(0));
+    PrinterCommunicationLogBuffer buffer(channel, Logging::GetLogger("LogBufferTest"),
+                                         std::chrono::milliseconds(0));
     // Lines of one length, so the newer half by bytes is the newer half by lines.
-    for (int i = 1; i <= 501; ++i) {
+    for (int i = 1; i <= 501; ++i)
+    {
         char text[32];
         std::snprintf(text, sizeof text, "N%03d G1 X%03d", i, i);
         buffer.Add(Record(text));
@@ -148,7 +153,8 @@ TEST_F(CommunicationLogBuffer, RecordsDoNotWaitForTheCutPauseAndCutsAreSpacedOut
     for (int i = 1; i <= 2000; ++i)
         buffer.Add(Record("N" + std::to_string(i) + " G1 X1"));
     auto const took = std::chrono::steady_clock::now() - start;
-    if (took < pause) {
+    if (took < pause)
+    {
         EXPECT_EQ(listening(), std::vector<bool>{false}) << "asked to stop reading, the cut not made yet";
         EXPECT_EQ(FileLines(buffer.GetPath()).size(), 2000u) << "every record reached the short log";
     }
@@ -169,7 +175,8 @@ TEST_F(CommunicationLogBuffer, RecordsDoNotWaitForTheCutPauseAndCutsAreSpacedOut
 
 TEST_F(CommunicationLogBuffer, TwoFullLogCutsKeepTheOlderHalvesUnderSuffixesZeroAndOne)
 {
-    PrinterCommunicationLogBuffer buffer(channel, Logging::GetLogger("LogBufferTest"), std::chrono::milliseconds(0));
+    PrinterCommunicationLogBuffer buffer(channel, Logging::GetLogger("LogBufferTest"),
+                                         std::chrono::milliseconds(0));
     // The first cut comes with record 10001, the second 5001 records later.
     for (int i = 1; i <= 15002; ++i)
         buffer.Add(Record("N" + std::to_string(i)));
@@ -186,6 +193,75 @@ TEST_F(CommunicationLogBuffer, TwoFullLogCutsKeepTheOlderHalvesUnderSuffixesZero
     ASSERT_FALSE(now.empty());
     EXPECT_NE(now.back().find(" : N15002"), std::string::npos);
     EXPECT_LT(now.size(), second.size());
+}
+
+class CommunicationLogBufferCutFailure : public CommunicationLogBuffer
+{
+protected:
+    void SetUp() override
+    {
+        Logging::GetLoggerConfiguration("LogBufferCutTest")
+            .AddHandler(
+                Logging::ILoggerConfiguration::LogTypeWarning,
+                [this](Logging::LogInfo const& e) { warnings.push_back(e.message); }, false);
+    }
+    Logging::ILogger& Logger() { return Logging::GetLogger("LogBufferCutTest"); }
+
+    std::vector<std::string> warnings;
+};
+
+TEST_F(CommunicationLogBufferCutFailure,
+       AShortLogCutThatCannotWriteItsCopyLeavesTheLogWholeAndTriesAgainLater)
+{
+    PrinterCommunicationLogBuffer buffer(channel, Logger(), std::chrono::milliseconds(0));
+    // The copy of the kept half cannot be made: a folder stands where it would go.
+    std::filesystem::path const blocker = buffer.GetPath() + "_tmp";
+    std::filesystem::create_directory(blocker);
+    for (int i = 1; i <= 501; ++i)
+        buffer.Add(Record("N" + std::to_string(i)));
+    EXPECT_EQ(FileLines(buffer.GetPath()).size(), 501u) << "no line lost";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Could not cut the communication log"), std::string::npos) << warnings[0];
+    EXPECT_EQ(channel.Messages().size(), 3u) << "the main program was told to listen again";
+    // The log goes on growing, and the next cut, with the folder gone, takes its older half.
+    buffer.Add(Record("N502"));
+    EXPECT_EQ(FileLines(buffer.GetPath()).size(), 502u);
+    std::filesystem::remove(blocker);
+    for (int i = 503; i <= 752; ++i)
+        buffer.Add(Record("N" + std::to_string(i)));
+    auto const lines = FileLines(buffer.GetPath());
+    EXPECT_LT(lines.size(), 502u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" : N752"), std::string::npos);
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(blocker));
+}
+
+TEST_F(CommunicationLogBufferCutFailure, AFullLogWhoseOlderHalfCannotBeKeptStaysWholeAndKeepsItsSuffix)
+{
+    PrinterCommunicationLogBuffer buffer(channel, Logger(), std::chrono::milliseconds(0));
+    std::string const full = buffer.GetPath() + "_full";
+    // The older half cannot be renamed to its suffix 0: a folder holds that name.
+    std::filesystem::create_directory(full + "0");
+    for (int i = 1; i <= 10001; ++i)
+        buffer.Add(Record("N" + std::to_string(i)));
+    EXPECT_EQ(FileLines(full).size(), 10001u) << "the older half is not dropped when it cannot be kept";
+    EXPECT_FALSE(std::filesystem::exists(full + "_tmp"));
+    EXPECT_FALSE(std::filesystem::exists(full + "1"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Could not keep the older half of"), std::string::npos) << warnings[0];
+    // Counted from 5000 all the same: with the folder gone, the 5001st record after keeps the whole log
+    // under suffix 0, which the failed cut did not use up.
+    std::filesystem::remove(full + "0");
+    for (int i = 10002; i <= 15002; ++i)
+        buffer.Add(Record("N" + std::to_string(i)));
+    EXPECT_EQ(FileLines(full + "0").size(), 15002u);
+    EXPECT_FALSE(std::filesystem::exists(full + "1"));
+    auto const now = FileLines(full);
+    ASSERT_FALSE(now.empty());
+    EXPECT_NE(now.back().find(" : N15002"), std::string::npos);
+    EXPECT_LT(now.size(), 10000u);
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 } // namespace

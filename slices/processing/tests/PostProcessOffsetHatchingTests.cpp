@@ -1,11 +1,15 @@
 // Offset rings: ring counts and areas of a square against the closed form and Clipper's offsets, the ring
-// order, chains, a ring distance of 0 and the distance of two contours.
+// order, chains, ring correction, start points, a ring distance of 0 and the distance of two contours.
 
+#include "MedialAxisTestCalculator.h"
 #include "PostProcessHatchingSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <limits>
 
 using namespace hatchtest;
 using slicetest::RectCW;
@@ -33,7 +37,8 @@ struct RingFixture : ::testing::Test
         HatchAreas areas(1);
         areas[0].Area = Layer(polys);
         M2DSlice out(std::int64_t(0));
-        steps._MakeOffsetHatch(areas, d, connect, insideOut, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
+        steps._MakeOffsetHatch(areas, d, connect, insideOut,
+                               M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
         return out;
     }
 };
@@ -71,14 +76,17 @@ TEST_P(SquareRings, CountAndAreasMatchClosedFormAndClipper)
         ClipperLib::Paths out;
         co.Execute(out, -double(offsets[k]));
         ASSERT_EQ(out.size(), 1u);
-        EXPECT_DOUBLE_EQ(BlockArea(blocks[k]), std::fabs(ClipperLib::Area(out[0]))) << r.name << " ring " << k + 1;
+        EXPECT_DOUBLE_EQ(BlockArea(blocks[k]), std::fabs(ClipperLib::Area(out[0])))
+            << r.name << " ring " << k + 1;
     }
     RecordProperty(std::string("rings_") + r.name, std::to_string(blocks.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SquareRings,
-                         ::testing::Values(RingRow{"side20mm_d1mm", 200000, 10000}, RingRow{"side20mm_d2500", 200000, 2500},
-                                           RingRow{"side20mm_d0_45mm", 200000, 4500}, RingRow{"side10mm_d2500", 100000, 2500}),
+                         ::testing::Values(RingRow{"side20mm_d1mm", 200000, 10000},
+                                           RingRow{"side20mm_d2500", 200000, 2500},
+                                           RingRow{"side20mm_d0_45mm", 200000, 4500},
+                                           RingRow{"side10mm_d2500", 100000, 2500}),
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(RingFixture, ARingDistanceOfZeroOrLessMakesNoRings)
@@ -120,8 +128,8 @@ TEST_F(RingFixture, ConnectedRingsFormOneOpenPathEachRingClosed)
 
 TEST_F(RingFixture, HolesGrowOutwardIntoTheGroup)
 {
-    std::vector<Block> const b =
-        Blocks(Rings({RectCW(0, 0, 30000, 30000), slicetest::RectCCW(10000, 10000, 20000, 20000)}, 2000, false, false));
+    std::vector<Block> const b = Blocks(Rings(
+        {RectCW(0, 0, 30000, 30000), slicetest::RectCCW(10000, 10000, 20000, 20000)}, 2000, false, false));
     EXPECT_FALSE(b.empty());
     double outward = 0;
     for (auto const& bl : b)
@@ -138,4 +146,185 @@ TEST(ContourDistance, MidpointsOfTheClosingSegments)
     M2DSliceContourLayer empty;
     M2DSliceContour* none = empty.AddNewContour();
     EXPECT_EQ(HatchingSteps::_ContourDistance(*none, *a->GetFirstContour()), 1.7976931348623157e308);
+}
+
+namespace
+{
+bool IsClosed(Block const& b)
+{
+    return !b.vectors.empty() && b.vectors.front().x1 == b.vectors.back().x2 &&
+           b.vectors.front().y1 == b.vectors.back().y2;
+}
+
+std::int64_t Height(Block const& b)
+{
+    std::int64_t y0 = std::numeric_limits<std::int64_t>::max(), y1 = std::numeric_limits<std::int64_t>::min();
+    for (auto const& v : b.vectors)
+    {
+        y0 = std::min({y0, v.y1, v.y2});
+        y1 = std::max({y1, v.y1, v.y2});
+    }
+    return y1 - y0;
+}
+
+bool SameVectors(Block const& a, Block const& b)
+{
+    if (a.vectors.size() != b.vectors.size())
+        return false;
+    for (std::size_t i = 0; i < a.vectors.size(); ++i)
+        if (a.vectors[i].x1 != b.vectors[i].x1 || a.vectors[i].y1 != b.vectors[i].y1 ||
+            a.vectors[i].x2 != b.vectors[i].x2 || a.vectors[i].y2 != b.vectors[i].y2)
+            return false;
+    return true;
+}
+
+// Rings of 2500 in a 20 mm square with an arm 3 mm wide and 20 mm long: the first ring runs into the arm,
+// the second no longer does, the fourth (7510 inside) is a square 4980 wide.
+struct CorrectedRings : ::testing::Test
+{
+    std::vector<Block> Rings(bool correct, std::int32_t thinAreaMode)
+    {
+        auto p = MakeParameters();
+        p->Hatching.DistanceX = 2500;
+        auto& sp = p->Hatching.SpiralHatching;
+        sp.StartAtClosestNeighbor = false;
+        sp.CorrectRings = correct;
+        sp.ThinAreaMode = thinAreaMode;
+        sp.ThinAreaWidth = 4000;
+        HatchingContext c;
+        c.parameters = p.get();
+        c.medialAxis.reset(new slicetest::VoronoiCalculator);
+        HatchingSteps steps(c);
+        HatchAreas areas(1);
+        areas[0].Area = Layer({{{0, 0},
+                                {0, 20000},
+                                {20000, 20000},
+                                {20000, 11500},
+                                {40000, 11500},
+                                {40000, 8500},
+                                {20000, 8500},
+                                {20000, 0}}});
+        M2DSlice out(std::int64_t(0));
+        steps._MakeOffsetHatch(areas, 2500, false, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching),
+                               0, out);
+        return Blocks(out);
+    }
+};
+} // namespace
+
+TEST_F(CorrectedRings, RingsAfterTheFirstAreCorrectedAgainstTheRingBefore)
+{
+    std::vector<Block> const plain = Rings(false, 0);
+    ASSERT_EQ(plain.size(), 4u);
+    for (Block const& b : plain)
+        EXPECT_TRUE(IsClosed(b));
+    for (std::int32_t mode : {0, 1, 2})
+    {
+        std::vector<Block> const corrected = Rings(true, mode);
+        ASSERT_EQ(corrected.size(), 4u) << mode;
+        // The first ring is the offset outline, never corrected nor cleared of thin parts.
+        EXPECT_TRUE(SameVectors(corrected[0], plain[0])) << mode;
+        // The second lost the arm that the first still holds: the correction leads a path into it.
+        EXPECT_FALSE(IsClosed(corrected[1])) << mode;
+        EXPECT_FALSE(SameVectors(corrected[1], plain[1])) << mode;
+    }
+}
+
+TEST_F(CorrectedRings, ThinRingsGoContourByContourOrAsAWhole)
+{
+    std::vector<Block> const none = Rings(true, 0);
+    std::vector<Block> const byContour = Rings(true, 1);
+    std::vector<Block> const whole = Rings(true, 2);
+    for (auto const* rings : {&none, &byContour, &whole})
+        ASSERT_EQ(rings->size(), 4u);
+    // Without thin-part removal the innermost ring stays, 4980 high and corrected.
+    EXPECT_GE(Height(none[3]), 4980);
+    // Thinner than the width, it goes in both modes: what is left is the correction's path along its middle.
+    EXPECT_LT(Height(byContour[3]), 4000);
+    EXPECT_FALSE(IsClosed(byContour[3]));
+    EXPECT_TRUE(SameVectors(byContour[3], whole[3]));
+    // A contour that is not thin is kept as it was contour by contour, but replaced by the cleared form
+    // (its corners rounded) when the whole ring is cleared.
+    EXPECT_TRUE(SameVectors(byContour[2], none[2]));
+    EXPECT_FALSE(SameVectors(whole[2], none[2]));
+}
+
+TEST_F(RingFixture, RingsAfterTheFirstStartNearestToWhereTheLastOneStarted)
+{
+    // Inside out without holes: the first ring layer emitted is an empty A layer, so every ring that follows,
+    // the innermost first, starts at its point nearest to the last start, from (0, 0) on: the lower right
+    // corner of a square left of the origin.
+    for (bool closest : {true, false})
+    {
+        HatchingContext c;
+        c.parameters = p.get();
+        p->Hatching.SpiralHatching.StartAtClosestNeighbor = closest;
+        HatchingSteps steps(c);
+        HatchAreas areas(1);
+        areas[0].Area = Layer({RectCW(-20000, 0, 0, 20000)});
+        M2DSlice out(std::int64_t(0));
+        steps._MakeOffsetHatch(areas, 2500, false, true, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching),
+                               0, out);
+        std::vector<Block> const b = Blocks(out);
+        ASSERT_EQ(b.size(), 4u);
+        std::int64_t const inside[] = {7510, 5010, 2510, 10};
+        for (std::size_t k = 0; k < b.size(); ++k)
+        {
+            bool const lowerRight =
+                b[k].vectors.front().x1 == -inside[k] && b[k].vectors.front().y1 == inside[k];
+            if (closest)
+                EXPECT_TRUE(lowerRight) << "ring " << k;
+            else if (!lowerRight)
+                break;
+            if (!closest && k + 1 == b.size())
+                ADD_FAILURE()
+                    << "the fixture cannot tell: every ring starts at its lower right corner anyway";
+        }
+    }
+}
+
+TEST_F(RingFixture, ConnectedRingsInsideOutRunFromTheInnermostRingOutward)
+{
+    std::vector<Block> const b = Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, true, true));
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(b[0].vectors.size(), 4u + 1u + 4u);
+    // The inner ring (5010 inside) first, around once, then the step out and the ring 10 inside.
+    auto const onRing = [](std::int64_t x, std::int64_t y, std::int64_t inset) {
+        std::int64_t const far = 20000 - inset;
+        bool const inside = x >= inset && x <= far && y >= inset && y <= far;
+        return inside && (x == inset || x == far || y == inset || y == far);
+    };
+    EXPECT_TRUE(onRing(b[0].vectors.front().x1, b[0].vectors.front().y1, 5010));
+    EXPECT_TRUE(onRing(b[0].vectors[3].x2, b[0].vectors[3].y2, 5010));
+    EXPECT_TRUE(onRing(b[0].vectors.back().x2, b[0].vectors.back().y2, 10));
+}
+
+TEST_F(RingFixture, AreasNotToHatchAreSkippedAndTransformationsPlaceTheRings)
+{
+    p->Hatching.SpiralHatching.StartAtClosestNeighbor = false;
+    for (bool connect : {false, true})
+    {
+        HatchingContext c;
+        c.parameters = p.get();
+        HatchingSteps steps(c);
+        HatchAreas areas(2);
+        areas[0].Area = Layer({RectCW(0, 0, 20000, 20000)});
+        areas[0].Hatch = false;
+        areas[1].Area = Layer({RectCW(0, 0, 20000, 20000)});
+        auto shift = boost::shared_ptr<M2DSliceUtilities::TransformationMatrix>(
+            new M2DSliceUtilities::TransformationMatrix());
+        shift->MakeTranslation(100000, 0);
+        areas[1].Transformation = shift;
+        M2DSlice out(std::int64_t(0));
+        steps._MakeOffsetHatch(areas, 5000, connect, false,
+                               M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
+        std::vector<Block> const b = Blocks(out);
+        ASSERT_EQ(b.size(), connect ? 1u : 2u) << "the rings of the second area alone";
+        for (Block const& block : b)
+            for (auto const& v : block.vectors)
+            {
+                EXPECT_GE(std::min(v.x1, v.x2), 100010) << connect;
+                EXPECT_LE(std::max(v.x1, v.x2), 119990) << connect;
+            }
+    }
 }

@@ -87,6 +87,30 @@ TEST(SupportVolume, TShapedPartFollowsTheClosedFormBelowTheSlab)
     EXPECT_EQ(op.GetWarning(), 0u);
 }
 
+TEST(SupportVolume, TheXYExtensionGrowsTheOverhangBeforeItJoinsTheSupport)
+{
+    // Below the slab the support is the slab grown by the extension (round corners), less the post
+    // kept clear by the part distance.
+    double const D = 5000;
+    for (std::int64_t extension : {0, 3000})
+    {
+        M2DSliceStack part, support;
+        TShape(part);
+        Op op;
+        op.input = &part;
+        op.output = &support;
+        op.parameters.hullDistance = 0;
+        op.parameters.distanceToPart = std::int64_t(D);
+        op.parameters.xyExtension = extension;
+        op.Operate();
+        std::int64_t const z = 50 * T - T;
+        double const e = double(extension);
+        double const expected = RoundedSquare(200000, e) - RoundedSquare(50000, D);
+        double const perimeter = 4 * (200000 + 2 * e) + 4 * (50000 + 2 * D);
+        EXPECT_NEAR(AreaAt(support, z), expected, perimeter * 20) << extension;
+    }
+}
+
 TEST(SupportVolume, StackThatOnlyNarrowsUpwardGetsEmptyLayers)
 {
     M2DSliceStack part, support;
@@ -189,12 +213,13 @@ TEST_P(PlatformPass, AddsLayersDownToThePlatformAndDropsOnesBelowIt)
     EXPECT_EQ(support.GetSlice(0ul)->GetZArea().z, GetParam().lowestExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(SupportVolume, PlatformPass,
-                         ::testing::Values(PlatformRow{"PlatformAtTheLowestLayerAddsNothing", 19 * T, 19 * T},
-                                           PlatformRow{"LowestLayerBelowThePlatformIsRemoved", 19 * T + 1, 20 * T},
-                                           PlatformRow{"PlatformFarBelowIsReached", 3 * T, 3 * T},
-                                           PlatformRow{"PlatformBetweenLayers", 3 * T - 700, 3 * T}),
-                         [](::testing::TestParamInfo<PlatformRow> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SupportVolume, PlatformPass,
+    ::testing::Values(PlatformRow{"PlatformAtTheLowestLayerAddsNothing", 19 * T, 19 * T},
+                      PlatformRow{"LowestLayerBelowThePlatformIsRemoved", 19 * T + 1, 20 * T},
+                      PlatformRow{"PlatformFarBelowIsReached", 3 * T, 3 * T},
+                      PlatformRow{"PlatformBetweenLayers", 3 * T - 700, 3 * T}),
+    [](::testing::TestParamInfo<PlatformRow> const& info) { return std::string(info.param.name); });
 
 TEST(SupportVolume, AllowedAreaWithoutBoundingBoxIsSwitchedOff)
 {
@@ -274,7 +299,9 @@ TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
 {
     M2DSliceStack part;
     // Two 10 mm pads 1 mm apart.
-    FillStack(part, 20 * T, T, 2, [](int) { return std::vector<Poly>{RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)}; });
+    FillStack(part, 20 * T, T, 2, [](int) {
+        return std::vector<Poly>{RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)};
+    });
     std::uint64_t counts[2];
     for (int merge = 0; merge < 2; ++merge)
     {
@@ -295,7 +322,9 @@ TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
 {
     M2DSliceStack part;
     // A 1 mm wide strip and a 5 mm square.
-    FillStack(part, 20 * T, T, 2, [](int) { return std::vector<Poly>{RectCW(-40000, -20000, -30000, 20000), Square(30000, 0, 50000)}; });
+    FillStack(part, 20 * T, T, 2, [](int) {
+        return std::vector<Poly>{RectCW(-40000, -20000, -30000, 20000), Square(30000, 0, 50000)};
+    });
     M2DSliceStack support;
     Op op;
     op.input = &part;
@@ -324,7 +353,8 @@ TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)
         ASSERT_NE(s, nullptr);
         M2DSliceContourLayer keepOut, post, inside;
         AddContour(post, Square(0, 0, 50000));
-        M2DSliceUtilities::M2dOffsetParameters const sharp = M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+        M2DSliceUtilities::M2dOffsetParameters const sharp =
+            M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
         M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
         M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
         EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6) << k;
@@ -398,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(SupportVolume, SupportRefusal,
                                            RefusalRow{"NoOutput", true, false, 3, -1},
                                            RefusalRow{"OneSliceWithoutThickness", true, true, 1, -1},
                                            RefusalRow{"OneSliceWithZeroThickness", true, true, 1, 0}),
-                         [](::testing::TestParamInfo<RefusalRow> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<RefusalRow> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SupportVolume, EmptyInputLeavesTheOutputAndOneSliceRunsWithAThickness)
 {
@@ -447,14 +479,16 @@ TEST(SupportVolume, DebuggingShowsLabelledLayersAndChangesNothing)
     b.Operate();
     ASSERT_EQ(plain.GetNumSlices(), debugged.GetNumSlices());
     for (unsigned long i = 0; i < plain.GetNumSlices(); ++i)
-        EXPECT_EQ(MaterialArea(plain.GetSlice(i)->GetBorder()), MaterialArea(debugged.GetSlice(i)->GetBorder()));
+        EXPECT_EQ(MaterialArea(plain.GetSlice(i)->GetBorder()),
+                  MaterialArea(debugged.GetSlice(i)->GetBorder()));
     EXPECT_GT(recorder.projects["AutoSupports"], 0);
     // One of each per layer of the top-down pass: 0 to 54 t and the one below the platform.
     int const layers = int((b.auxParameters.highestZ - b.auxParameters.lowestZ) / T + 2);
     EXPECT_EQ(layers, 56);
-    for (char const* label : {"Upper", "Current", "Lower", "OffsetOut", "Diff", "Rough", "AddRoughToTotalBegin",
-                              "AddRoughToTotalAfterUnite", "AddRoughToTotalEnd", "RoughOnAdd", "TotalBeforeAdd",
-                              "TotalAfterAdd", "TotalSupport", "AfterConvexHull", "SupportOut"})
+    for (char const* label :
+         {"Upper", "Current", "Lower", "OffsetOut", "Diff", "Rough", "AddRoughToTotalBegin",
+          "AddRoughToTotalAfterUnite", "AddRoughToTotalEnd", "RoughOnAdd", "TotalBeforeAdd", "TotalAfterAdd",
+          "TotalSupport", "AfterConvexHull", "SupportOut"})
         EXPECT_EQ(recorder.labels[label], layers) << label;
 }
 
@@ -532,7 +566,8 @@ TEST(SupportVolume, EveryOverhangLiesInTheSupportBelowOrInThePartByShapely)
            "  checked+=1\n"
            "  if not rest.buffer(-30).is_empty: bad+=1; print('layer', checked, 'uncovered', rest.area)\n"
            "print('checked', checked, 'bad', bad, 'overhang', round(overhang))\n";
-    TrevTest::CommandResult const run = TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + script + " " + data);
+    TrevTest::CommandResult const run =
+        TrevTest::RunTool(std::string(TREV_PYTHON3) + " " + script + " " + data);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("checked 39 bad 0 "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("overhang 0\n"), std::string::npos) << "the part must overhang somewhere";

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace GenericBuildParametersFDM;
 using GenericBuildParameters::ParametersHatching;
 using Volume = struct ParametersToolpathPart::Volume;
@@ -181,4 +184,178 @@ TEST(StrategyConversions, GCodeProfile)
     EXPECT_EQ(g.GetPreLayer(4).size(), 1u);
     ASSERT_EQ(g.toolSwitchLines.count(0), 1u); // the position is the nozzle, not the tool number
     EXPECT_EQ(g.toolSwitchLines.at(0).count(2), 1u);
+}
+
+// Every toolpath kind's feed rate, flow and Z offset reach the G-code settings under their own names, and
+// the travel and retraction rates come from the process and the first nozzle.
+TEST(StrategyConversions, SpeedsExtrusionsAndZOffsetsOfEveryKind)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    using Speeds = GCodeParameters::Speeds;
+    using Extrusions = GCodeParameters::Extrusions;
+    using ZOffsets = GCodeParameters::ZOffsets;
+    struct Row
+    {
+        char const* name;
+        std::function<ParametersExtrusion&(TotalStrategy&)> record;
+        float Speeds::*speed;
+        float Extrusions::*extrusion;
+        float ZOffsets::*zOffset; ///< null: the kind has none
+    };
+    std::vector<Row> const rows{
+        {"contour", [](TotalStrategy & s) -> auto& {return s.ToolpathPart.Perimeter.Extrusion;
+}
+, &Speeds::contour, &Extrusions::contour, &ZOffsets::contour
+}
+, {"hatch", [](TotalStrategy& s) -> auto& {return s.ToolpathPart.Volume.Extrusion;
+}
+, &Speeds::hatch, &Extrusions::hatch, &ZOffsets::hatch
+}
+, {"supportContour", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Support.ExtrusionPerimeter;
+}
+, &Speeds::supportContour, &Extrusions::supportContour, &ZOffsets::supportContour
+}
+, {"support", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Support.ExtrusionVolume;
+}
+, &Speeds::support, &Extrusions::support, &ZOffsets::support
+}
+, {"supportRoof", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Support.Roof.Extrusion;
+}
+, &Speeds::supportRoof, &Extrusions::supportRoof, &ZOffsets::supportRoof
+}
+, {"downskin", [](TotalStrategy& s) -> auto& {return s.ToolpathPart.Down.Extrusion;
+}
+, &Speeds::downskin, &Extrusions::downskin, &ZOffsets::downskin
+}
+, {"downskinContour", [](TotalStrategy& s) -> auto& {return s.ToolpathPart.Down.Extrusion;
+}
+, &Speeds::downskinContour, &Extrusions::downskinContour, &ZOffsets::downskinContour
+}
+, {"upskin", [](TotalStrategy& s) -> auto& {return s.ToolpathPart.Up.Extrusion;
+}
+, &Speeds::upskin, &Extrusions::upskin, &ZOffsets::upskin
+}
+, {"upskinContour", [](TotalStrategy& s) -> auto& {return s.ToolpathPart.Up.Extrusion;
+}
+, &Speeds::upskinContour, &Extrusions::upskinContour, &ZOffsets::upskinContour
+}
+, {"brim", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Brim.Extrusion;
+}
+, &Speeds::brim, &Extrusions::brim, &ZOffsets::brim
+}
+, {"skirt", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Skirt.Extrusion;
+}
+, &Speeds::skirt, &Extrusions::skirt, &ZOffsets::skirt
+}
+, {"raft", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Raft.Base.Extrusion;
+}
+, &Speeds::raft, &Extrusions::raft, &ZOffsets::raft
+}
+, {"raftFollowing", [](TotalStrategy& s) -> auto& {return s.SupportAndRaft.Raft.Following.Extrusion;
+}
+, &Speeds::raftFollowing, &Extrusions::raftFollowing, &ZOffsets::raftFollowing
+}
+,
+{
+    "firstLayers", [](TotalStrategy & s) -> auto&
+    {
+        return s.ProcessAndMaterial.Process.FirstLayers.Extrusion;
+    }
+    , &Speeds::firstLayers, &Extrusions::firstLayers, nullptr
+}
+}
+;
+TotalStrategy s = Strategy();
+// A value of its own for every record (the skins' two kinds share theirs).
+for (std::size_t k = 0; k < rows.size(); ++k)
+{
+    ParametersExtrusion& record = rows[k].record(s);
+    record.Speed = 1000.0 + 10.0 * double(k);
+    record.ExtrusionFactor = 50.0 + double(k);
+    record.ZOffset = 100 * std::int64_t(k + 1);
+}
+s.ProcessAndMaterial.Process.SpeedJump = 4321.0;
+s.ProcessAndMaterial.Material.Nozzle[0].Retraction.Speed = 777.0;
+s.ProcessAndMaterial.Material.Nozzle[0].Retraction.PrimeSpeed = 888.0;
+s.ProcessAndMaterial.Material.Nozzle[1].Retraction.Speed = 1.0;
+s.ProcessAndMaterial.Material.Nozzle[1].Retraction.PrimeSpeed = 2.0;
+
+Speeds speeds;
+Extrusions extrusions;
+ZOffsets zOffsets;
+ConvertSpeeds(s, speeds);
+ConvertExtrusions(s, extrusions);
+ConvertZOffsets(s, zOffsets);
+GCodeParameters g;
+CreateGCodeProfile(g, s);
+for (Row const& row : rows)
+{
+    ParametersExtrusion const& record = row.record(s);
+    EXPECT_FLOAT_EQ(speeds.*row.speed, float(record.Speed)) << row.name;
+    EXPECT_FLOAT_EQ(extrusions.*row.extrusion, float(record.ExtrusionFactor)) << row.name;
+    EXPECT_FLOAT_EQ(g.speeds.*row.speed, float(record.Speed)) << row.name;
+    EXPECT_FLOAT_EQ(g.extrusions.*row.extrusion, float(record.ExtrusionFactor)) << row.name;
+    if (row.zOffset == nullptr)
+        continue;
+    EXPECT_FLOAT_EQ(zOffsets.*row.zOffset, float(record.ZOffset) / 10000.0f) << row.name;
+    EXPECT_FLOAT_EQ(g.zOffsets.*row.zOffset, float(record.ZOffset) / 10000.0f) << row.name;
+}
+for (Speeds const* converted : {&speeds, &g.speeds})
+{
+    EXPECT_FLOAT_EQ(converted->jump, 4321.0f);
+    EXPECT_FLOAT_EQ(converted->retraction, 777.0f);
+    EXPECT_FLOAT_EQ(converted->retractionRestart, 888.0f);
+}
+}
+
+TEST(StrategyConversions, StartPointModesAndTheOrderOfContoursAndInfill)
+{
+    using Relocation = struct ParametersToolpathPart::ContourStartPointRelocation;
+    struct Row
+    {
+        enum Relocation::Mode mode;
+        std::int32_t expected;                    ///< the post-processing's start-point mode
+        std::int64_t layerCount, minimalDistance; ///< 77 and 99: left as they were
+    };
+    for (Row const row : {Row{Relocation::Metal, 3, 5, 30000}, Row{Relocation::RepeatAfter, 2, 1, 99},
+                          Row{Relocation::SharpestAngle, 1, 77, 99}, Row{Relocation::Random, 6, 77, 99},
+                          Row{Relocation::None, 0, 77, 99}})
+    {
+        TotalStrategy s = Strategy();
+        s.ToolpathPart.ContourStartPointRelocation.Mode = row.mode;
+        for (auto convert : {&CreateVectorSortingParametersPart, &CreateVectorSortingParametersSupport})
+        {
+            ParametersHatching h;
+            h.VectorSorting.LayerCount = 77;
+            h.VectorSorting.MinimalStartingPointDistance = 99;
+            convert(h, s);
+            EXPECT_EQ(std::int32_t(h.VectorSorting.ModeBorderStartingPoint), row.expected) << int(row.mode);
+            EXPECT_EQ(h.VectorSorting.LayerCount, row.layerCount) << int(row.mode);
+            EXPECT_EQ(h.VectorSorting.MinimalStartingPointDistance, row.minimalDistance) << int(row.mode);
+        }
+    }
+
+    // Contours before infill, outermost first, unless the strategy says otherwise.
+    struct OrderRow
+    {
+        bool innerFirst, infillFirst;
+        e2DSliceVectorType front, back;
+    };
+    for (OrderRow const row :
+         {OrderRow{false, false, e2DSliceVectorTypeGeneral, e2DSliceVectorTypeHatchingDown},
+          OrderRow{true, false, e2DSliceVectorTypeBorderAdditional, e2DSliceVectorTypeHatchingDown},
+          OrderRow{false, true, e2DSliceVectorTypeHatchingBorder, e2DSliceVectorTypeBorderAdditional}})
+    {
+        TotalStrategy s = Strategy();
+        s.ToolpathPart.Order.InnerContourFirst = row.innerFirst;
+        s.ToolpathPart.Order.InfillFirst = row.infillFirst;
+        ParametersHatching h;
+        h.VectorSorting.Order.assign(3, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+        CreateVectorSortingParametersPart(h, s);
+        auto const& order = h.VectorSorting.Order;
+        ASSERT_EQ(order.size(), 13u) << "the earlier list is replaced";
+        EXPECT_EQ(order.front().GetTypeID(), row.front) << row.innerFirst << row.infillFirst;
+        EXPECT_EQ(order.back().GetTypeID(), row.back) << row.innerFirst << row.infillFirst;
+        EXPECT_EQ(h.Borders.InsideOut, row.innerFirst);
+    }
 }
