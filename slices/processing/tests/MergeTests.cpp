@@ -65,10 +65,13 @@ TEST(MergeAtCloseEdgesSeam, LiesInTheMiddleAndAWrongCoordinateChangesNothing)
     M2DSliceOperatorMergeAtCloseEdges op;
     op.SetBorder1(&b1);
     op.SetBorder2(&b2);
-    op.SetDirection(M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, 999, 1100);
-    EXPECT_FALSE(op.Operate());
-    EXPECT_EQ(slicetest::Points(*b1.GetFirstContour()), RectCW(0, 0, 1000, 1000));
-    EXPECT_EQ(slicetest::Points(*b2.GetFirstContour()), RectCW(1100, 0, 2100, 1000));
+    for (auto [a, b] : {std::pair{999L, 1100L}, std::pair{1000L, 1101L}})
+    {
+        op.SetDirection(M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, a, b);
+        EXPECT_FALSE(op.Operate()) << a << " " << b;
+        EXPECT_EQ(slicetest::Points(*b1.GetFirstContour()), RectCW(0, 0, 1000, 1000));
+        EXPECT_EQ(slicetest::Points(*b2.GetFirstContour()), RectCW(1100, 0, 2100, 1000));
+    }
 
     // A trapezoid next to the square: the extension keeps the slanted edge up to the seam.
     M2DSliceContourLayer t1, t2;
