@@ -45,17 +45,16 @@ TEST_P(MergeAtCloseEdges, GapOrTouchBecomesOneContour)
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, MergeAtCloseEdges,
-    ::testing::Values(
-        Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, RectCW(0, 0, 1000, 1000),
-             RectCW(1100, 0, 2100, 1000), 1000, 1100, 0, 0, 2100, 1000},
-        Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, RectCW(0, 0, 1000, 1000),
-             RectCW(1000, 0, 2000, 1000), 1000, 1000, 0, 0, 2000, 1000},
-        Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2LeftOfBorder1, RectCW(1100, 0, 2100, 1000),
-             RectCW(0, 0, 1000, 1000), 1100, 1000, 0, 0, 2100, 1000},
-        Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2BelowBorder1, RectCW(0, 1100, 1000, 2100),
-             RectCW(0, 0, 1000, 1000), 1100, 1000, 0, 0, 1000, 2100},
-        Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2AboveBorder1, RectCW(0, 0, 1000, 1000),
-             RectCW(0, 1100, 1000, 2100), 1000, 1100, 0, 0, 1000, 2100}));
+    ::testing::Values(Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, RectCW(0, 0, 1000, 1000),
+                           RectCW(1100, 0, 2100, 1000), 1000, 1100, 0, 0, 2100, 1000},
+                      Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, RectCW(0, 0, 1000, 1000),
+                           RectCW(1000, 0, 2000, 1000), 1000, 1000, 0, 0, 2000, 1000},
+                      Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2LeftOfBorder1, RectCW(1100, 0, 2100, 1000),
+                           RectCW(0, 0, 1000, 1000), 1100, 1000, 0, 0, 2100, 1000},
+                      Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2BelowBorder1, RectCW(0, 1100, 1000, 2100),
+                           RectCW(0, 0, 1000, 1000), 1100, 1000, 0, 0, 1000, 2100},
+                      Seam{M2DSliceOperatorMergeAtCloseEdges::eBorder2AboveBorder1, RectCW(0, 0, 1000, 1000),
+                           RectCW(0, 1100, 1000, 2100), 1000, 1100, 0, 0, 1000, 2100}));
 
 TEST(MergeAtCloseEdgesSeam, LiesInTheMiddleAndAWrongCoordinateChangesNothing)
 {

@@ -42,9 +42,7 @@ std::string ParseWithStruct(std::string const& path, int tagLength, int values)
 {
     std::string script = "import struct,sys\n"
                          "d=open(sys.argv[1],'rb').read()\n"
-                         "n=" +
-                         std::to_string(tagLength) +
-                         "\n"
+                         "n=" + std::to_string(tagLength) + "\n"
                          "tag=d[:n].decode(); z=struct.unpack_from('<i',d,n)[0]\n"
                          "v=struct.unpack_from('<%di'%((len(d)-n-4)//4),d,n+4)\n"
                          "print(len(d),tag,z,' '.join(map(str,v)))\n";
@@ -54,13 +52,13 @@ std::string ParseWithStruct(std::string const& path, int tagLength, int values)
     return RunCommand("python3 '" + scriptPath + "' '" + path + "'").second;
 }
 
+
 // A layer large enough for its contours to be compared, gathered and read on several threads: contours
 // of 0 to 700 points (across pool blocks), open and closed, outer and inner, of two types; 20 of them
 // (about 8,600 points, one piece of the record) times `copies` (three copies are read in pieces).
 void AddLargeLayer(M2DSliceContourLayer& layer, std::vector<Points>& expected, int copies = 1)
 {
-    int const sizes[] = {500, 0,   73,  700, 1, 650, 146, 520, 0,  610,
-                         430, 505, 333, 600, 2, 480, 700, 560, 75, 640};
+    int const sizes[] = {500, 0, 73, 700, 1, 650, 146, 520, 0, 610, 430, 505, 333, 600, 2, 480, 700, 560, 75, 640};
     int const count = int(std::size(sizes));
     for (int c = 0; c < copies * count; ++c)
     {
@@ -139,8 +137,7 @@ TEST(SliceComponents, ContourRecordLayoutAndStructCheck)
 
     if (!HaveTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    EXPECT_EQ(ParseWithStruct(RecordFile(file, start, 52), 8, 10),
-              "52 Contours 123456 1 2 3 4 5 6 -7 8 9 -10\n");
+    EXPECT_EQ(ParseWithStruct(RecordFile(file, start, 52), 8, 10), "52 Contours 123456 1 2 3 4 5 6 -7 8 9 -10\n");
 }
 
 TEST(SliceComponents, LargeContourRecordsEndOnAPageAndSmallRecordsFollowAsTheyAre)

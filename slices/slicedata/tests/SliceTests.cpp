@@ -14,8 +14,8 @@ void FillSlice(M2DSlice& slice, std::int64_t offset)
 
 bool HasAllLayers(M2DSlice const& s)
 {
-    return s.GetBorder().GetNumContours() == 1 && s.GetVectors().GetNumBlocks() == 1 &&
-           s.GetPoints().GetNumBlocks() == 1 && s.GetAreas().GetNumContours() == 1;
+    return s.GetBorder().GetNumContours() == 1 && s.GetVectors().GetNumBlocks() == 1 && s.GetPoints().GetNumBlocks() == 1 &&
+           s.GetAreas().GetNumContours() == 1;
 }
 } // namespace
 

@@ -50,12 +50,11 @@ TEST(VectorTypeCodes, CodesFollowTheTables)
         unsigned short code;
         e2DSliceVectorType type;
     };
-    for (CodeRow const& r :
-         {CodeRow{0, e2DSliceVectorTypeGeneral}, CodeRow{7, e2DSliceVectorTypeBorderUp},
-          CodeRow{8, e2DSliceVectorTypeHatchingUp}, CodeRow{10, e2DSliceVectorTypeHatchingDown},
-          CodeRow{11, e2DSliceVectorTypeHatchingDown}, CodeRow{12, e2DSliceVectorTypeGeneral},
-          CodeRow{200, e2DSliceVectorTypeGeneral}, CodeRow{255, e2DSliceVectorTypeGeneral},
-          CodeRow{256, e2DSliceVectorTypeGeneral}, CodeRow{65535, e2DSliceVectorTypeGeneral}})
+    for (CodeRow const& r : {CodeRow{0, e2DSliceVectorTypeGeneral}, CodeRow{7, e2DSliceVectorTypeBorderUp},
+                             CodeRow{8, e2DSliceVectorTypeHatchingUp}, CodeRow{10, e2DSliceVectorTypeHatchingDown},
+                             CodeRow{11, e2DSliceVectorTypeHatchingDown}, CodeRow{12, e2DSliceVectorTypeGeneral},
+                             CodeRow{200, e2DSliceVectorTypeGeneral}, CodeRow{255, e2DSliceVectorTypeGeneral},
+                             CodeRow{256, e2DSliceVectorTypeGeneral}, CodeRow{65535, e2DSliceVectorTypeGeneral}})
     {
         EXPECT_EQ(ConvertFromSliType(r.code).GetTypeID(), r.type) << r.code;
         EXPECT_EQ(ConvertFromFSType(r.code).GetTypeID(), r.type) << r.code;
@@ -64,22 +63,13 @@ TEST(VectorTypeCodes, CodesFollowTheTables)
 
 TEST(VectorTypeCodes, TextForms)
 {
-    char const* const display[] = {"Other",
-                                   "Slice Border",
-                                   "Down-Skin Slice Border",
-                                   "Up-Skin Slice Border",
-                                   "Additional Border",
-                                   "Additional Border Outside",
-                                   "Volume Hatch",
-                                   "Down-Skin Hatch",
-                                   "Up-Skin Hatch",
-                                   "Fill Contour",
-                                   "Down-Skin Hatch Border",
+    char const* const display[] = {"Other",          "Slice Border",   "Down-Skin Slice Border", "Up-Skin Slice Border",
+                                   "Additional Border", "Additional Border Outside", "Volume Hatch",
+                                   "Down-Skin Hatch", "Up-Skin Hatch", "Fill Contour", "Down-Skin Hatch Border",
                                    "Up-Skin Hatch Border"};
-    char const* const shortNames[] = {"Other",         "SliceBorder",      "SliceBorderDown",
-                                      "SliceBorderUp", "AdditionalBorder", "AdditionalBorderOutside",
-                                      "Hatching",      "DownSkin",         "UpSkin",
-                                      "FillContour",   "DownSkinBorder",   "UpSkinBorder"};
+    char const* const shortNames[] = {"Other",    "SliceBorder", "SliceBorderDown", "SliceBorderUp",
+                                      "AdditionalBorder", "AdditionalBorderOutside", "Hatching", "DownSkin",
+                                      "UpSkin",   "FillContour", "DownSkinBorder", "UpSkinBorder"};
     for (int id = 0; id < 12; ++id)
     {
         M2DSliceVectorTypeInfo info(static_cast<e2DSliceVectorType>(id));
@@ -96,17 +86,14 @@ TEST(VectorTypeCodes, TextForms)
     up.SetFlag(e2DSliceVectorTypeFlagIsOnSubstrate, true);
     EXPECT_EQ(ConvertToString(up), "Up-Skin Slice Border|Support|FirstLayer");
     M2DSliceVectorTypeInfo all(e2DSliceVectorTypeHatching);
-    for (auto f : {e2DSliceVectorTypeFlagIsSupport, e2DSliceVectorTypeFlagIsUpFacing,
-                   e2DSliceVectorTypeFlagIsDownFacing, e2DSliceVectorTypeFlagIsOnSubstrate,
-                   e2DSliceVectorTypeFlagIsBlockedPath, e2DSliceVectorTypeFlagIsRecoating,
-                   e2DSliceVectorTypeFlagIsAdditionalVolume})
+    for (auto f : {e2DSliceVectorTypeFlagIsSupport, e2DSliceVectorTypeFlagIsUpFacing, e2DSliceVectorTypeFlagIsDownFacing,
+                   e2DSliceVectorTypeFlagIsOnSubstrate, e2DSliceVectorTypeFlagIsBlockedPath,
+                   e2DSliceVectorTypeFlagIsRecoating, e2DSliceVectorTypeFlagIsAdditionalVolume})
         all.SetFlag(f, true);
     all.SetIndex(e2DSliceVectorTypeIndexCore3D, 3);
     all.SetIndex(e2DSliceVectorTypeIndexScanPass, 0);
     std::string const text = ConvertToString(all);
-    EXPECT_EQ(
-        text,
-        "Volume Hatch|Support|Up|Down|Core|Multipass|FirstLayer|Blocked Path|Recoating|AdditionalVolume");
+    EXPECT_EQ(text, "Volume Hatch|Support|Up|Down|Core|Multipass|FirstLayer|Blocked Path|Recoating|AdditionalVolume");
     M2DSliceVectorTypeInfo const back = ConvertToTypeInfo(text);
     EXPECT_TRUE(back.GetFlag(e2DSliceVectorTypeFlagIsRecoating));
     EXPECT_EQ(back.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
@@ -244,8 +231,7 @@ TEST(SliceTypeEditing, RetypesABorderOnDiskWithoutLoadingIt)
         AddContour(*stack.AddSlicePosition(i)->GetBorderUpdate(), {{i, 0}, {i + 1, 0}, {i + 1, 1}});
     M2DSliceStackSlice* first = stack.GetStackSlice(0);
     ASSERT_FALSE(first->GetBorderComponent().IsDataValid());
-    M2DSliceUtilities::SetType(*static_cast<M2DSlice*>(first),
-                               M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp));
+    M2DSliceUtilities::SetType(*static_cast<M2DSlice*>(first), M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp));
     EXPECT_FALSE(first->GetBorderComponent().IsDataValid());
     EXPECT_EQ(first->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatchingUp);
     EXPECT_EQ(PointsOf(*first->GetBorder().GetFirstContour()), (Points{{0, 0}, {1, 0}, {1, 1}}));
@@ -362,8 +348,7 @@ TEST(SliceTypeEditing, DefaultTypeBackupRestoresAllFourDefaults)
     slice.GetAreasUpdate()->SetDefaultTypeInfo(areasDefault);
     M2DSliceContour* during = nullptr;
     {
-        M2DSliceTempDefaultTypeBackup backup(slice, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching),
-                                             false);
+        M2DSliceTempDefaultTypeBackup backup(slice, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), false);
         during = AddContour(*slice.GetBorderUpdate(), {{0, 0}, {1, 0}, {1, 1}});
         EXPECT_EQ(during->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
         EXPECT_EQ(slice.GetAreas().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
@@ -426,7 +411,6 @@ TEST(SliceWholeTransform, TransformsAStackWhoseLayersAreOnDisk)
     scale.MakeTranslation(0.5, -0.5);
     M2DSliceUtilities::Transform(stack, scale, M2DSliceUtilities::TransformOptions());
     for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
-        EXPECT_EQ(PointsOf(*stack.GetSlice(i)->GetBorder().GetFirstContour()),
-                  (Points{{10, 19}, {31, 19}, {31, 40}}))
+        EXPECT_EQ(PointsOf(*stack.GetSlice(i)->GetBorder().GetFirstContour()), (Points{{10, 19}, {31, 19}, {31, 40}}))
             << i;
 }

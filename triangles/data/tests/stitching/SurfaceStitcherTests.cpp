@@ -64,8 +64,8 @@ unsigned long BadEdges(MStlBase& mesh)
     return border != nullptr ? border->GetNumEdges() : 0;
 }
 
-void Configure(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, bool analyse,
-               long tolerance, long passes)
+void Configure(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, bool analyse, long tolerance,
+               long passes)
 {
     s.SetStl(&mesh);
     s.SetMode(mode, analyse);
@@ -80,8 +80,7 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
     {
         long gap, shift, tolerance, passes;
         bool closed;
-    } const rows[] = {{20, 0, 100, 1, true},   {20, 10, 100, 4, true}, {300, 0, 100, 2, false},
-                      {20, 0, 100, 100, true}, {20, 60, 100, 1, true}, {20, 60, 100, 4, true}};
+    } const rows[] = {{20, 0, 100, 1, true}, {20, 10, 100, 4, true}, {300, 0, 100, 2, false}, {20, 0, 100, 100, true}, {20, 60, 100, 1, true}, {20, 60, 100, 4, true}};
     for (auto const& r : rows)
     {
         MStlBase mesh;
