@@ -251,6 +251,84 @@ TEST(BooleanFacade, TidyDropsTwoPointClosedContourButKeepsOpen)
     EXPECT_EQ(r.GetNumContours(), 0u);
 }
 
+// Tidying reduces the result's contours unless the options switch it off: a square with a point in the
+// middle of its left side comes back with four points, or with five.
+TEST(BooleanFacade, TidyingFollowsTheOptions)
+{
+    struct Row
+    {
+        char const* what;
+        bool withOptions, reduce;
+        std::size_t points;
+    } const rows[] = {{"no options", false, false, 4},
+                      {"options reducing", true, true, 4},
+                      {"options not reducing", true, false, 5}};
+    for (Row const& row : rows)
+    {
+        MLongBorder a;
+        AddContour(a, {{0, 0}, {0, 50}, {0, 100}, {100, 100}, {100, 0}});
+        MLongBorder const b = MakeBorder({RectCW(500, 0, 600, 100)});
+        MLongBorder r;
+        AU::M2DBooleanOptions options;
+        options.reduceContours = row.reduce;
+        AU::BooleanUnite(a, b, r, row.withOptions ? &options : nullptr);
+        ASSERT_EQ(r.GetNumContours(), 2u) << row.what;
+        EXPECT_EQ(std::max(r.GetFirstContour()->GetNumPoints(),
+                           r.GetFirstContour()->GetNextContour()->GetNumPoints()),
+                  row.points)
+            << row.what;
+        EXPECT_DOUBLE_EQ(MaterialArea(r), 20000.0) << row.what;
+    }
+}
+
+// An empty operand empties a result border that held contours before.
+TEST(BooleanFacade, IntersectOrSubtractWithAnEmptyOperandEmptiesTheResult)
+{
+    MLongBorder const square = MakeBorder({RectCW(0, 0, 100, 100)});
+    MLongBorder const empty;
+    for (int k = 0; k < 3; ++k)
+    {
+        MLongBorder r = MakeBorder({RectCW(500, 500, 600, 600)});
+        if (k == 0)
+            AU::BooleanIntersect(square, empty, r, nullptr);
+        else if (k == 1)
+            AU::BooleanIntersect(empty, square, r, nullptr);
+        else
+            AU::BooleanSubtract(empty, square, r, nullptr);
+        EXPECT_EQ(r.GetNumContours(), 0u) << k;
+    }
+}
+
+// Two open lines meeting end to end inside the clip: joined into one piece, or kept apart as the contours
+// they came from.
+TEST(BooleanFacade, TrimJoinsPiecesOfDifferentLinesOnlyWhenAsked)
+{
+    for (bool join : {true, false})
+    {
+        MLongBorder lines;
+        AddContour(lines, {{-100, 50}, {50, 50}}, false);
+        AddContour(lines, {{50, 50}, {50, 200}}, false);
+        MLongBorder const clip = MakeBorder({RectCW(0, 0, 100, 100)});
+        AU::BooleanTrim(lines, clip, true, join);
+        std::vector<std::size_t> points;
+        for (MLongBorderContour const* c = lines.GetFirstContour(); c; c = c->GetNextContour())
+        {
+            EXPECT_FALSE(c->IsClosed());
+            points.push_back(c->GetNumPoints());
+        }
+        EXPECT_EQ(points, (join ? std::vector<std::size_t>{3} : std::vector<std::size_t>{2, 2})) << join;
+    }
+}
+
+// A point covered by two overlapping outer contours counts as outside; one covered once as inside.
+TEST(BooleanFacade, PointInARegionCoveredTwiceIsOutside)
+{
+    MLongBorder const b = MakeBorder({RectCW(0, 0, 100, 100), RectCW(50, 0, 150, 100)});
+    std::vector<bool> inside;
+    EXPECT_FALSE(AU::DeterminePointPositions(b, {{25, 50}, {75, 50}, {125, 50}}, inside));
+    EXPECT_EQ(inside, (std::vector<bool>{true, false, true}));
+}
+
 // ---------------------------------------------------------------- randomised reference
 
 struct RandomCase

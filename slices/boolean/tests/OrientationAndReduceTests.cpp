@@ -30,6 +30,20 @@ TEST_P(Orientation, DecidesOuterAndReverses)
     EXPECT_EQ(o.clockwise, t.clockwise) << t.what;
     EXPECT_EQ(o.outer, t.outer) << t.what;
 
+    // The same decision for the contours given as rings of points (the form of the slice layers).
+    std::vector<MMPoint2d<long>> points;
+    std::vector<size_t> starts{0};
+    for (const Poly& contour : t.contours)
+    {
+        for (const auto& q : contour)
+            points.push_back(MMPoint2d<long>{q.x, q.y});
+        starts.push_back(points.size());
+    }
+    std::vector<uint8_t> clockwise, outer;
+    AU::DetermineRingOrientations(points, starts, clockwise, outer);
+    EXPECT_EQ(clockwise, t.clockwise) << t.what;
+    EXPECT_EQ(outer, t.outer) << t.what;
+
     std::unique_ptr<bool[]> reversed(new bool[t.contours.size()]);
     AU::OrientBorder2D(b, reversed.get());
     size_t i = 0;
@@ -55,7 +69,34 @@ INSTANTIATE_TEST_SUITE_P(
         OrientCase{"two crossing squares decided by longer pieces",
                    {RectCW(0, 0, 100, 100), RectCW(10, 10, 110, 90)},
                    {1, 1},
+                   {1, 0}},
+        // All its points on one graph point: no piece votes, so it is a hole (and of zero area, not
+        // clockwise).
+        OrientCase{"contour collapsed to a point",
+                   {RectCW(0, 0, 10, 10), {{50, 50}, {50, 50}, {50, 50}}},
+                   {1, 0},
                    {1, 0}}));
+
+// An open contour is closed by its closing edge for the decision and reversed in place as an open one: its
+// former last point comes first.
+TEST(Orientation, OpenContourIsReversedAsAnOpenOne)
+{
+    MLongBorder b;
+    AddContour(b, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false); // counter-clockwise once closed
+    bool reversed = false;
+    AU::OrientBorder2D(b, &reversed);
+    EXPECT_TRUE(reversed);
+    const MLongBorderContour* c = b.GetFirstContour();
+    EXPECT_FALSE(c->IsClosed());
+    EXPECT_TRUE(c->IsOuter());
+    std::vector<std::pair<long, long>> got;
+    const MLongBorderPoint* q = c->GetFirstPoint();
+    for (uint64_t k = 0; k < c->GetNumPoints(); ++k, q = q->next)
+        got.emplace_back(q->x, q->y);
+    EXPECT_EQ(got, (std::vector<std::pair<long, long>>{{0, 10}, {10, 10}, {10, 0}, {0, 0}}));
+    EXPECT_EQ(c->GetLastPoint()->x, 0);
+    EXPECT_EQ(c->GetLastPoint()->y, 0);
+}
 
 TEST(Orientation, EmptyBorder)
 {

@@ -64,10 +64,13 @@ TEST(MergeAtCloseEdgesSeam, LiesInTheMiddleAndAWrongCoordinateChangesNothing)
     M2DSliceOperatorMergeAtCloseEdges op;
     op.SetBorder1(&b1);
     op.SetBorder2(&b2);
-    op.SetDirection(M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, 999, 1100);
-    EXPECT_FALSE(op.Operate());
-    EXPECT_EQ(slicetest::Points(*b1.GetFirstContour()), RectCW(0, 0, 1000, 1000));
-    EXPECT_EQ(slicetest::Points(*b2.GetFirstContour()), RectCW(1100, 0, 2100, 1000));
+    for (auto [a, b] : {std::pair{999L, 1100L}, std::pair{1000L, 1101L}})
+    {
+        op.SetDirection(M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, a, b);
+        EXPECT_FALSE(op.Operate()) << a << " " << b;
+        EXPECT_EQ(slicetest::Points(*b1.GetFirstContour()), RectCW(0, 0, 1000, 1000));
+        EXPECT_EQ(slicetest::Points(*b2.GetFirstContour()), RectCW(1100, 0, 2100, 1000));
+    }
 
     // A trapezoid next to the square: the extension keeps the slanted edge up to the seam.
     M2DSliceContourLayer t1, t2;
@@ -120,4 +123,61 @@ TEST(MergeOperator, ByTypePoursIntoEqualBlocks)
     op.input2 = nullptr;
     op.Operate();
     EXPECT_EQ(c.GetBorder().GetNumContours(), 1u);
+}
+
+// Both inputs merged into a third slice, first input first: with merge by type the vectors go into the
+// output's block of equal type info (a block differing in one index is a block of its own) and are copied
+// whatever the transfer switch says; contours, and without merge by type everything, are moved out of the
+// inputs only with the transfer switch.
+TEST(MergeOperator, TransferAndBlocksOfEqualTypeInfo)
+{
+    struct Row
+    {
+        bool transfer, mergeByType;
+        std::vector<std::size_t> blockSizes;
+        std::size_t contoursLeftInB, blocksLeftInB;
+    } const rows[] = {{false, true, {1, 2, 1}, 1, 2},
+                      {true, true, {1, 2, 1}, 0, 2},
+                      {false, false, {1, 1, 1, 1}, 1, 2},
+                      {true, false, {1, 1, 1, 1}, 0, 0}};
+    for (Row const& row : rows)
+    {
+        M2DSlice a, b, out;
+        auto block = [](M2DSlice& s, e2DSliceVectorType type, std::int64_t model, std::int64_t x) {
+            M2DSliceVectorBlock* v = s.GetVectorsUpdate()->AddNewBlock();
+            v->GetTypeInfo().SetType(type);
+            v->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, model);
+            v->push_back(M2DSliceVector(x, 0, x + 1, 0));
+        };
+        slicetest::AddContour(*a.GetBorderUpdate(), RectCW(0, 0, 10, 10));
+        block(a, e2DSliceVectorTypeHatching, 0, 0);
+        block(a, e2DSliceVectorTypeBorder, 0, 1);
+        slicetest::AddContour(*b.GetBorderUpdate(), RectCW(100, 0, 110, 10));
+        block(b, e2DSliceVectorTypeBorder, 0, 2);
+        block(b, e2DSliceVectorTypeHatching, 1, 3);
+
+        M2DSliceOperatorMerge op;
+        op.transfer = row.transfer;
+        op.mergeByType = row.mergeByType;
+        op.input1 = &a;
+        op.input2 = &b;
+        op.output = &out;
+        op.Operate();
+        SCOPED_TRACE(std::string(row.transfer ? "transfer" : "copy") + (row.mergeByType ? ", by type" : ""));
+        ASSERT_EQ(out.GetBorder().GetNumContours(), 2u);
+        EXPECT_EQ(out.GetBorder().GetFirstContour()->GetFirstPoint()->x, 0);
+        std::vector<std::size_t> sizes;
+        for (M2DSliceVectorBlock const* v = out.GetVectors().GetFirstBlock(); v != nullptr; v = v->next)
+            sizes.push_back(v->size());
+        EXPECT_EQ(sizes, row.blockSizes);
+        if (row.mergeByType)
+        {
+            M2DSliceVectorBlock const* border = out.GetVectors().GetFirstBlock()->next;
+            EXPECT_EQ(border->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+            EXPECT_EQ(border->at(1), M2DSliceVector(2, 0, 3, 0)); // b's vector after a's
+            EXPECT_EQ(border->next->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 1);
+        }
+        EXPECT_EQ(b.GetBorder().GetNumContours(), row.contoursLeftInB);
+        EXPECT_EQ(b.GetVectors().GetNumBlocks(), row.blocksLeftInB);
+    }
 }

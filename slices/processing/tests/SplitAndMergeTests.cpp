@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace M2DSliceUtilities;
@@ -101,4 +102,70 @@ TEST(MergeVectorBlocks, RegionIgnoresTheBorderIndex)
             MergeVectorBlocks(layer, VectorBlockMergeDefault());
         EXPECT_EQ(layer.GetNumBlocks(), region ? 1u : 2u);
     }
+}
+
+// Two border blocks that differ in one item of their type info: which predicate still merges them.
+TEST(MergeVectorBlocks, PredicatesCompareTheirItemsOfTheTypeInfo)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(M2DSliceVectorTypeInfo&)> change;
+        bool defaultMerges, regionMerges;
+    };
+    auto index = [](e2DSliceVectorTypeIndex i) {
+        return [i](M2DSliceVectorTypeInfo& t) { t.SetIndex(i, 3); };
+    };
+    auto flag = [](e2DSliceVectorTypeFlag f) {
+        return [f](M2DSliceVectorTypeInfo& t) { t.SetFlag(f, true); };
+    };
+    Row const rows[] = {
+        {"type", [](M2DSliceVectorTypeInfo& t) { t.SetType(e2DSliceVectorTypeBorderUp); }, false, false},
+        {"area", index(e2DSliceVectorTypeIndexArea), false, false},
+        {"border", index(e2DSliceVectorTypeIndexBorder), false, true},
+        {"core 2D", index(e2DSliceVectorTypeIndexCore2D), false, false},
+        {"core 3D", index(e2DSliceVectorTypeIndexCore3D), false, false},
+        {"scan pass", index(e2DSliceVectorTypeIndexScanPass), false, false},
+        {"pattern", index(e2DSliceVectorTypeIndexPattern), true, true},
+        {"model", index(e2DSliceVectorTypeIndexModel), true, true},
+        {"blocked path", flag(e2DSliceVectorTypeFlagIsBlockedPath), false, false},
+        {"down facing", flag(e2DSliceVectorTypeFlagIsDownFacing), false, false},
+        {"up facing", flag(e2DSliceVectorTypeFlagIsUpFacing), false, false},
+        {"recoating", flag(e2DSliceVectorTypeFlagIsRecoating), false, false},
+        {"support", flag(e2DSliceVectorTypeFlagIsSupport), true, true},
+    };
+    for (Row const& row : rows)
+        for (bool region : {false, true})
+        {
+            M2DSliceVectorLayer layer;
+            AddBlock(layer, e2DSliceVectorTypeBorder, 0, 0, 1);
+            row.change(AddBlock(layer, e2DSliceVectorTypeBorder, 0, 0, 1)->GetTypeInfo());
+            if (region)
+                MergeVectorBlocks(layer, VectorBlockMergeRegion());
+            else
+                MergeVectorBlocks(layer, VectorBlockMergeDefault());
+            EXPECT_EQ(layer.GetNumBlocks(), (region ? row.regionMerges : row.defaultMerges) ? 1u : 2u)
+                << row.what << (region ? ", region" : ", default");
+        }
+}
+
+// A closed contour starts at the first split point found walking backwards from its first point; a layer
+// split into another loses what that held and keeps the input's type info.
+TEST(SplitContours, ClosedContourStartsAtTheLastSplitPointBeforeItsFirst)
+{
+    using R = std::vector<std::pair<Poly, bool>>;
+    Poly const square{{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    EXPECT_EQ(Split(square, true, {{0, 10}, {10, 0}}),
+              (R{{{{10, 0}, {0, 0}, {0, 10}}, false}, {{{0, 10}, {10, 10}, {10, 0}}, false}}));
+
+    M2DSliceContourLayer in;
+    in.GetDefaultTypeInfo().SetType(e2DSliceVectorTypeHatchingBorder);
+    slicetest::AddContour(in, square, true);
+    M2DSliceContourLayer out;
+    slicetest::AddContour(out, {{50, 50}, {60, 60}}, false);
+    ASSERT_TRUE(SplitContours(in, out, boost::shared_ptr<SplitAt>(new SplitAt({{0, 0}, {10, 10}}))));
+    ASSERT_EQ(out.GetNumContours(), 2u);
+    EXPECT_EQ(slicetest::Points(*out.GetFirstContour()), (Poly{{0, 0}, {0, 10}, {10, 10}}));
+    EXPECT_EQ(out.GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatchingBorder);
+    EXPECT_EQ(in.GetNumContours(), 1u);
 }

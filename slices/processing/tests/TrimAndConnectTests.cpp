@@ -174,6 +174,92 @@ TEST(TrimAndConnect, JoinsChainThroughEveryPieceThatMeetsTheGrownContour)
     EXPECT_FALSE(result.GetFirstContour()->IsClosed());
 }
 
+// After each join the next piece is looked for from the first candidate when the join ran a piece backwards,
+// from the last when it ran one in its own direction; both fixtures offer the grown contour two pieces that
+// lead to a later contour, so the other order yields another contour.
+struct SearchRow
+{
+    char const* what;
+    std::vector<Poly> first, second;
+    Poly joined;
+};
+
+void PrintTo(SearchRow const& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class TrimAndConnectSearch : public ::testing::TestWithParam<SearchRow>
+{
+};
+
+TEST_P(TrimAndConnectSearch, NextJoinSearchesInTheOrderTheLastJoinLeft)
+{
+    SearchRow const& row = GetParam();
+    M2DSliceContourLayer first = Layer(row.first);
+    M2DSliceContourLayer second = Layer(row.second);
+    M2DSliceContourLayer result;
+    M2DSliceOperatorTrimAndConnect op;
+    ASSERT_TRUE(TrimAndConnect(op, first, second, result));
+    ASSERT_EQ(result.GetNumContours(), 1u);
+    EXPECT_EQ(Points(*result.GetFirstContour()), row.joined);
+}
+
+// A plus sign cut by a window inside its arms: four corner pieces, joined through the window's sides inside
+// the arms, all in their own direction. After the first join (the lower left corner taking the upper left at
+// its end) both the lower right corner (at the start) and the upper right one (at the end) are in reach; the
+// search from the last candidate puts the lower right one in front, then the upper right one.
+SearchRow const PlusInWindow{"after_a_same_direction_join_the_last_candidate_first",
+                             {{{2000, 0},
+                               {2000, 2000},
+                               {0, 2000},
+                               {0, 3000},
+                               {2000, 3000},
+                               {2000, 5000},
+                               {3000, 5000},
+                               {3000, 3000},
+                               {5000, 3000},
+                               {5000, 2000},
+                               {3000, 2000},
+                               {3000, 0}}},
+                             {RectCW(1000, 1000, 4000, 4000)},
+                             {{3000, 4000},
+                              {3000, 3000},
+                              {4000, 3000},
+                              {4000, 2000},
+                              {3000, 2000},
+                              {3000, 1000},
+                              {2000, 1000},
+                              {2000, 2000},
+                              {1000, 2000},
+                              {1000, 3000},
+                              {2000, 3000},
+                              {2000, 4000}}};
+
+// Two short bars ending inside a window and a long bar across its top. The lower bar's piece first takes the
+// long bar's at its end, through the window's outline outside the bars run backwards; then the middle bar's
+// piece is in reach at the start (the gap between the short bars) and at the end (the gap below the long
+// bar), and the search from the first candidate puts it in front.
+SearchRow const BarsInWindow{
+    "after_a_reversed_join_the_first_candidate_first",
+    {RectCW(0, 0, 1000, 1000), RectCW(0, 2000, 1000, 3000), RectCW(0, 4000, 3000, 5000)},
+    {RectCW(500, -500, 1500, 4500)},
+    {{500, 3000},
+     {1000, 3000},
+     {1000, 2000},
+     {500, 2000},
+     {500, 1000},
+     {1000, 1000},
+     {1000, 0},
+     {500, 0},
+     {500, -500},
+     {1500, -500},
+     {1500, 4000},
+     {500, 4000}}};
+
+INSTANTIATE_TEST_SUITE_P(AfterAJoin, TrimAndConnectSearch, ::testing::Values(PlusInWindow, BarsInWindow),
+                         [](auto const& info) { return std::string(info.param.what); });
+
 TEST(TrimAndConnect, MissingLayerRefuses)
 {
     M2DSliceOperatorTrimAndConnect op;

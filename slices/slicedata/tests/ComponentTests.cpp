@@ -555,6 +555,98 @@ TEST(SliceComponents, TypeEditsOnDiskReachTheReloadedLayer)
     EXPECT_FALSE(slice.GetBorder().GetFirstContour()->IsOuter());
 }
 
+// A vector layer on disk answers its counts, types and extents without being loaded; type edits made
+// while it is there reach the reloaded blocks, and with the layer in memory and on disk an edit keeps both
+// copies in step.
+TEST(SliceComponents, VectorBlocksOnDiskAnswerWithoutLoadingAndTakeTypeEdits)
+{
+    M2DSlice slice(0);
+    {
+        auto guard = slice.GetVectorsUpdate();
+        M2DSliceVectorBlock* hatch = guard->AddNewBlock();
+        hatch->GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+        hatch->emplace_back(1, 2, 3, 4);
+        hatch->emplace_back(10, 20, 30, 40);
+        M2DSliceVectorBlock* border = guard->AddNewBlock();
+        border->GetTypeInfo().SetType(e2DSliceVectorTypeBorder);
+        border->emplace_back(-5, -6, 7, 8);
+    }
+    FilePtr file(new M2DSliceTempFile());
+    M2DSliceComponentVectors& component = slice.GetVectorsComponent();
+    ASSERT_TRUE(component.ValidateDiskState(file));
+    M2DSliceComponentVectors const& constant = component;
+    EXPECT_EQ(constant.GetNumVectorBlocks(), 2u);
+    EXPECT_EQ(constant.GetNumVectors(0), 2u);
+    EXPECT_EQ(constant.GetTypeInfo(1).GetTypeName(), "Border");
+    M2DSliceXYArea box;
+    constant.GetBoundingBox(0, box);
+    EXPECT_EQ((std::vector<std::int64_t>{box.minX, box.minY, box.maxX, box.maxY}),
+              (std::vector<std::int64_t>{1, 2, 30, 40}));
+    M2DSliceBaseInfoVectorBlock one;
+    constant.GetBaseInfo(1, one);
+    EXPECT_EQ(one.numVectors, 1u);
+    EXPECT_EQ(one.typeInfo.GetTypeName(), "Border");
+    EXPECT_EQ(one.extent.minX, -5);
+    M2DSliceBaseInfoVectors all;
+    constant.GetBaseInfo(all);
+    ASSERT_EQ(all.blocks.size(), 2u);
+    EXPECT_EQ((std::vector<std::int64_t>{all.extent.minX, all.extent.minY, all.extent.maxX, all.extent.maxY}),
+              (std::vector<std::int64_t>{-5, -6, 30, 40}));
+    EXPECT_FALSE(component.IsDataValid()); // nothing above loaded the layer
+
+    component.GetTypeInfo(0).SetType(e2DSliceVectorTypeHatchingUp);
+    M2DSliceVectorTypeInfo down(e2DSliceVectorTypeBorderDown);
+    component.SetTypeInfo(1, down);
+    M2DSliceVectorBlock const* first = slice.GetVectors().GetFirstBlock();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->GetTypeInfo().GetTypeName(), "HatchingUp");
+    EXPECT_EQ(first->next->GetTypeInfo().GetTypeName(), "BorderDown");
+    EXPECT_EQ(first->at(1), M2DSliceVector(10, 20, 30, 40));
+
+    ASSERT_TRUE(component.IsDataValid());
+    ASSERT_TRUE(component.IsDiskStateValid());
+    component.SetTypeInfo(0, down);
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetTypeName(), "BorderDown");
+    EXPECT_EQ(constant.GetTypeInfo(0).GetTypeName(), "BorderDown");
+    EXPECT_TRUE(component.IsDiskStateValid());
+}
+
+// A vector or point layer brought back unchanged (or changed and changed back) is not written again; a
+// changed one is.
+TEST(SliceComponents, UnchangedBlockLayersAreNotWrittenTwice)
+{
+    for (bool vectors : {true, false})
+    {
+        SCOPED_TRACE(vectors ? "vectors" : "points");
+        M2DSlice slice(0);
+        if (vectors)
+            slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(1, 2, 3, 4);
+        else
+            slice.GetPointsUpdate()->AddNewBlock()->push_back({1, 2});
+        auto go = [&](FilePtr& f) {
+            return vectors ? slice.GetVectorsComponent().ValidateDiskState(f)
+                           : slice.GetPointsComponent().ValidateDiskState(f);
+        };
+        auto setX = [&](std::int64_t x) {
+            if (vectors)
+                slice.GetVectorsUpdate()->GetFirstBlock()->at(0) = M2DSliceVector(x, 2, 3, 4);
+            else
+                (*slice.GetPointsUpdate()->GetFirstBlock())[0].x = x;
+        };
+        FilePtr file(new M2DSliceTempFile());
+        ASSERT_TRUE(go(file));
+        long long const size = file->InitForWriting();
+        setX(5); // loads the layer, then changes it back
+        setX(1);
+        ASSERT_TRUE(go(file));
+        EXPECT_EQ(file->InitForWriting(), size);
+        setX(7);
+        ASSERT_TRUE(go(file));
+        EXPECT_GT(file->InitForWriting(), size);
+    }
+}
+
 TEST(SliceComponents, IndexReadsSeeEditsThroughGuards)
 {
     M2DSlice slice(0);

@@ -151,3 +151,43 @@ TEST(SliceGeometry, BlockLayersCopyAndMove)
     EXPECT_EQ(pmoved.GetNumBlocks(), 2u);
     EXPECT_EQ((*pmoved.GetLastBlock())[0].y, 6);
 }
+
+// A contour copied onto a pool: every point with its coordinates, data and value in order, the contour's
+// closed, outer, mark and status bytes and its value, but the default type info; on the pool given, or on
+// a pool of its own when none is.
+TEST(SliceGeometry, ContourCopiedOntoAPoolKeepsPointsAndFlagsButNotTheType)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* source = layer.AddNewContour();
+    int data[3];
+    for (int i = 0; i < 3; ++i)
+        source->AppendPoint(i * 10, -i, &data[i], 100 + i);
+    source->SetClosed(false);
+    source->SetOuter(false);
+    source->SetMark(true);
+    source->SetStatusByte(7);
+    source->SetValue(42);
+    source->GetTypeInfo().SetType(e2DSliceVectorTypeHatchingUp);
+    for (bool shared : {true, false})
+    {
+        M2DSliceContourPointPoolPtr pool = shared ? layer.GetPointPool() : M2DSliceContourPointPoolPtr();
+        M2DSliceContour copy(*source, pool);
+        EXPECT_EQ(copy.GetPool() == layer.GetPointPool(), shared);
+        ASSERT_NE(copy.GetPool(), nullptr);
+        ASSERT_EQ(copy.GetNumPoints(), 3u);
+        M2DSliceContourPoint const* p = copy.GetFirstPoint();
+        for (int i = 0; i < 3; ++i, p = p->next)
+        {
+            EXPECT_EQ(p->x, i * 10);
+            EXPECT_EQ(p->y, -i);
+            EXPECT_EQ(p->data, &data[i]);
+            EXPECT_EQ(p->value, 100 + i);
+        }
+        EXPECT_FALSE(copy.IsClosed());
+        EXPECT_FALSE(copy.IsOuter());
+        EXPECT_TRUE(copy.GetMark());
+        EXPECT_EQ(copy.GetStatusByte(), 7);
+        EXPECT_EQ(copy.GetValue(), 42);
+        EXPECT_TRUE(copy.GetTypeInfo() == M2DSliceVectorTypeInfo());
+    }
+}

@@ -1,5 +1,7 @@
 #include "SliceTestSupport.h"
 
+#include "slices/slicedata/M2DSliceTempFile.h"
+
 namespace
 {
 void FillSlice(M2DSlice& slice, std::int64_t offset)
@@ -141,4 +143,98 @@ TEST(Slice, LayerCopiesInAndOut)
     AddContour(border, {{9, 9}});
     slice.CopyBorderFrom(border, false);
     EXPECT_EQ(slice.GetBorderComponent().GetNumContours(), 2u);
+}
+
+namespace
+{
+// Copies of one layer out of and into a slice whose layer waits on disk: the given layer loses what it held,
+// a copy out leaves the slice's layer and its disk copy alone, a move out empties the layer and forgets the
+// disk copy, and a copy in replaces the layer (which the component's counts then show) and forgets it too.
+template <class Layer, class Component, class Add, class Count, class ComponentCount, class ComponentItems>
+void CheckLayerCopies(void (M2DSlice::*copyTo)(Layer&, bool), void (M2DSlice::*copyFrom)(Layer&, bool),
+                      Layer const& (M2DSlice::*get)() const, Component component, Add add, Count count,
+                      ComponentCount componentCount, ComponentItems componentItems)
+{
+    M2DSlice slice;
+    FillSlice(slice, 0);
+    boost::shared_ptr<M2DSliceTempFile> file(new M2DSliceTempFile());
+    ASSERT_TRUE(component(slice).ValidateDiskState(file));
+
+    Layer copy;
+    add(copy);
+    add(copy);
+    (slice.*copyTo)(copy, false);
+    EXPECT_EQ(count(copy), 1u);
+    EXPECT_TRUE(component(slice).IsDiskStateValid());
+    EXPECT_EQ(count((slice.*get)()), 1u);
+
+    Layer moved;
+    add(moved);
+    (slice.*copyTo)(moved, true);
+    EXPECT_EQ(count(moved), 1u);
+    EXPECT_EQ(count((slice.*get)()), 0u);
+    EXPECT_FALSE(component(slice).IsDiskStateValid());
+
+    (slice.*copyFrom)(moved, false);
+    EXPECT_EQ(count(moved), 1u);
+    ASSERT_TRUE(component(slice).ValidateDiskState(file));
+    add(moved);
+    EXPECT_EQ(componentCount(slice), 1u); // answered from the disk copy
+    auto const firstItems = componentItems(slice, 0);
+    (slice.*get)();
+    componentItems(slice, 0); // the indexed answers now come from the layer in memory
+    (slice.*copyFrom)(moved, true);
+    EXPECT_EQ(count(moved), 0u);
+    EXPECT_FALSE(component(slice).IsDiskStateValid());
+    EXPECT_EQ(componentCount(slice), 2u);
+    EXPECT_EQ(count((slice.*get)()), 2u);
+    // The element kept answers as before; the one added has two points, or one vector or point (counted
+    // twice).
+    EXPECT_EQ(componentItems(slice, 0), firstItems);
+    EXPECT_EQ(componentItems(slice, 1), 2u);
+}
+} // namespace
+
+TEST(Slice, EveryLayerCopiesOutAndInAroundItsDiskCopy)
+{
+    auto contours = [](M2DSliceContourLayer const& l) { return l.GetNumContours(); };
+    auto addContour = [](M2DSliceContourLayer& l) { AddContour(l, {{1, 1}, {2, 2}}); };
+    {
+        SCOPED_TRACE("border");
+        CheckLayerCopies(
+            &M2DSlice::CopyBorderTo, &M2DSlice::CopyBorderFrom, &M2DSlice::GetBorder,
+            [](M2DSlice& s) -> M2DSliceComponentContours& { return s.GetBorderComponent(); }, addContour,
+            contours, [](M2DSlice& s) { return s.GetBorderComponent().GetNumContours(); },
+            [](M2DSlice& s, std::uint64_t i) { return s.GetBorderComponent().GetNumPoints(i); });
+    }
+    {
+        SCOPED_TRACE("areas");
+        CheckLayerCopies(
+            &M2DSlice::CopyAreasTo, &M2DSlice::CopyAreasFrom, &M2DSlice::GetAreas,
+            [](M2DSlice& s) -> M2DSliceComponentContours& { return s.GetAreasComponent(); }, addContour,
+            contours, [](M2DSlice& s) { return s.GetAreasComponent().GetNumContours(); },
+            [](M2DSlice& s, std::uint64_t i) { return s.GetAreasComponent().GetNumPoints(i); });
+    }
+    {
+        SCOPED_TRACE("vectors");
+        CheckLayerCopies(
+            &M2DSlice::CopyVectorsTo, &M2DSlice::CopyVectorsFrom, &M2DSlice::GetVectors,
+            [](M2DSlice& s) -> M2DSliceComponentVectors& { return s.GetVectorsComponent(); },
+            [](M2DSliceVectorLayer& l) { l.AddNewBlock()->emplace_back(1, 2, 3, 4); },
+            [](M2DSliceVectorLayer const& l) { return l.GetNumBlocks(); },
+            [](M2DSlice& s) { return s.GetVectorsComponent().GetNumVectorBlocks(); },
+            [](M2DSlice& s, std::uint64_t i) { return 2 * s.GetVectorsComponent().GetNumVectors(i); });
+    }
+    {
+        SCOPED_TRACE("points");
+        CheckLayerCopies(
+            &M2DSlice::CopyPointsTo, &M2DSlice::CopyPointsFrom, &M2DSlice::GetPoints,
+            [](M2DSlice& s) -> M2DSliceComponentPoints& { return s.GetPointsComponent(); },
+            [](M2DSlicePointLayer& l) {
+                l.AddNewBlock()->push_back({1, 2});
+            },
+            [](M2DSlicePointLayer const& l) { return l.GetNumBlocks(); },
+            [](M2DSlice& s) { return s.GetPointsComponent().GetNumPointBlocks(); },
+            [](M2DSlice& s, std::uint64_t i) { return 2 * s.GetPointsComponent().GetNumPoints(i); });
+    }
 }

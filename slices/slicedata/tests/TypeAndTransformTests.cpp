@@ -237,6 +237,110 @@ TEST(SliceTypeEditing, RetypesABorderOnDiskWithoutLoadingIt)
     EXPECT_EQ(PointsOf(*first->GetBorder().GetFirstContour()), (Points{{0, 0}, {1, 0}, {1, 1}}));
 }
 
+// A slice whose layers wait on disk is asked for dynamic types and has a type merged into its border and
+// vectors without loading them; the layers read back carry the merged type, and a custom type on the point
+// layer counts as dynamic, also on disk.
+TEST(SliceTypeEditing, QueriesAndMergesOfLayersOnDiskLeaveThemThere)
+{
+    M2DSlice slice(0);
+    AddContour(*slice.GetBorderUpdate(), {{0, 0}, {2, 0}, {2, 2}});
+    slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 1, 1));
+    slice.GetPointsUpdate()->AddNewBlock()->push_back({3, 4});
+    boost::shared_ptr<M2DSliceTempFile> file(new M2DSliceTempFile());
+    auto allOut = [&] {
+        return slice.GetBorderComponent().ValidateDiskState(file) &&
+               slice.GetVectorsComponent().ValidateDiskState(file) &&
+               slice.GetPointsComponent().ValidateDiskState(file);
+    };
+    auto noneLoaded = [&] {
+        return !slice.GetBorderComponent().IsDataValid() && !slice.GetVectorsComponent().IsDataValid() &&
+               !slice.GetPointsComponent().IsDataValid();
+    };
+    ASSERT_TRUE(allOut());
+    EXPECT_FALSE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice));
+    EXPECT_TRUE(noneLoaded());
+
+    M2DSliceVectorTypeInfo model(e2DSliceVectorTypeHatching);
+    model.SetIndex(e2DSliceVectorTypeIndexModel, 5);
+    M2DSliceUtilities::MergeTypeInfo(slice, model, true, true);
+    EXPECT_FALSE(slice.GetBorderComponent().IsDataValid());
+    EXPECT_FALSE(slice.GetVectorsComponent().IsDataValid());
+    for (M2DSliceVectorTypeInfo const& info : {slice.GetBorder().GetFirstContour()->GetTypeInfo(),
+                                               slice.GetVectors().GetFirstBlock()->GetTypeInfo(),
+                                               slice.GetPoints().GetFirstBlock()->GetTypeInfo()})
+    {
+        EXPECT_EQ(info.GetTypeID(), e2DSliceVectorTypeHatching);
+        EXPECT_EQ(info.GetIndex(e2DSliceVectorTypeIndexModel), 5);
+    }
+    EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()), (Points{{0, 0}, {2, 0}, {2, 2}}));
+
+    M2DSliceVectorTypeInfo custom;
+    custom.SetType("MyOwnKindOfPath");
+    ASSERT_TRUE(custom.HasQRX3DynamicInfo());
+    slice.GetPointsUpdate()->GetFirstBlock()->SetTypeInfo(custom);
+    EXPECT_TRUE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice));
+    ASSERT_TRUE(allOut());
+    EXPECT_TRUE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice));
+    EXPECT_TRUE(noneLoaded());
+}
+
+// The stack forms reach every slice; the block layers' common type; a backup that merges its type into the
+// defaults for its scope.
+TEST(SliceTypeEditing, StackFormsBlockLayerTypesAndAMergingBackup)
+{
+    M2DSliceStack stack;
+    for (int i = 0; i < 3; ++i)
+    {
+        M2DSlice* slice = stack.AddSlicePosition(i);
+        AddContour(*slice->GetBorderUpdate(), {{i, 0}, {i + 1, 0}, {i + 1, 1}});
+        slice->GetPointsUpdate()->AddNewBlock()->push_back({i, i});
+    }
+    M2DSliceUtilities::SetType(stack, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderUp));
+    M2DSliceVectorTypeInfo support(e2DSliceVectorTypeGeneral);
+    support.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    M2DSliceUtilities::MergeTypeInfo(stack, support, true, true);
+    M2DSliceVectorTypeInfo wanted(e2DSliceVectorTypeBorderUp);
+    wanted.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    M2DSliceVectorTypeInfo out;
+    for (unsigned long i = 0; i < stack.GetSize(); ++i)
+    {
+        EXPECT_TRUE(M2DSliceUtilities::GetType(stack.GetSlice(i)->GetBorder(), out)) << i;
+        EXPECT_TRUE(out == wanted) << i;
+        EXPECT_TRUE(M2DSliceUtilities::GetType(stack.GetSlice(i)->GetPoints(), out)) << i;
+        EXPECT_TRUE(out == wanted) << i;
+    }
+    EXPECT_FALSE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(stack));
+    M2DSliceVectorTypeInfo custom;
+    custom.SetType("MyOwnKindOfPath");
+    stack.GetSlice(2)->GetPointsUpdate()->GetFirstBlock()->SetTypeInfo(custom);
+    EXPECT_TRUE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(stack));
+
+    M2DSliceVectorLayer vectors;
+    EXPECT_FALSE(M2DSliceUtilities::GetType(vectors, out));
+    vectors.AddNewBlock()->GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+    vectors.AddNewBlock()->GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+    EXPECT_TRUE(M2DSliceUtilities::GetType(vectors, out));
+    EXPECT_EQ(out.GetTypeID(), e2DSliceVectorTypeHatching);
+    vectors.GetFirstBlock()->next->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexModel, 1);
+    EXPECT_FALSE(M2DSliceUtilities::GetType(vectors, out));
+    EXPECT_TRUE(out == M2DSliceVectorTypeInfo());
+
+    M2DSlice slice;
+    M2DSliceVectorTypeInfo hatch(e2DSliceVectorTypeHatching);
+    slice.GetVectorsUpdate()->SetDefaultTypeInfo(hatch);
+    M2DSliceVectorTypeInfo head(e2DSliceVectorTypeGeneral);
+    head.SetIndex(e2DSliceVectorTypeIndexPrintHead, 2);
+    {
+        M2DSliceTempDefaultTypeBackup backup(slice, head, true);
+        M2DSliceVectorTypeInfo const& during = slice.GetVectors().GetDefaultTypeInfo();
+        EXPECT_EQ(during.GetTypeID(), e2DSliceVectorTypeHatching); // "General" does not replace the type
+        EXPECT_EQ(during.GetIndex(e2DSliceVectorTypeIndexPrintHead), 2);
+        EXPECT_EQ(slice.GetAreas().GetDefaultTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 2);
+    }
+    EXPECT_TRUE(slice.GetVectors().GetDefaultTypeInfo() == hatch);
+    EXPECT_TRUE(slice.GetAreas().GetDefaultTypeInfo() == M2DSliceVectorTypeInfo());
+}
+
 TEST(SliceTypeEditing, DefaultTypeBackupRestoresAllFourDefaults)
 {
     M2DSlice slice;

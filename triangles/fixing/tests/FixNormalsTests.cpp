@@ -126,6 +126,59 @@ TEST(FixNormals, NoTrianglesToTestCastsNoRays)
     EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u);
 }
 
+// A small box facing inwards, cut at half height into two open halves 10 units apart, beside a large
+// closed box facing out: the edge step joins the halves into one super-shell, whose rays see the wrong
+// orientation, while each half alone is open and the whole mesh's volume is positive.
+TEST(FixNormals, SuperShellRaycastTurnsAWrongSuperShellOfOpenHalves)
+{
+    struct Row
+    {
+        char const* what;
+        int modes;
+        unsigned long flipped;
+    } const rows[] = {{"edge step only", Fix::EdgeBased, 0},
+                      {"with the super-shell raycast", Fix::EdgeBased | Fix::SuperShellRaycast, 20}};
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        long const x0 = 20000;
+        auto quad = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d) {
+            // Facing inwards: the outward quad's corners in the other order.
+            mesh.AddTriangle(a, c, b);
+            mesh.AddTriangle(a, d, c);
+        };
+        MStlPoint* lo[4];
+        MStlPoint* rimLo[4];
+        MStlPoint* rimHi[4];
+        MStlPoint* hi[4];
+        long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
+        for (int i = 0; i < 4; ++i)
+        {
+            lo[i] = mesh.AddPoint(x0 + xs[i], ys[i], 0, false);
+            rimLo[i] = mesh.AddPoint(x0 + xs[i], ys[i], 500, false);
+            rimHi[i] = mesh.AddPoint(x0 + xs[i], ys[i], 510, false);
+            hi[i] = mesh.AddPoint(x0 + xs[i], ys[i], 1010, false);
+        }
+        quad(lo[0], lo[3], lo[2], lo[1]);
+        quad(hi[0], hi[1], hi[2], hi[3]);
+        for (int i = 0; i < 4; ++i)
+        {
+            int const j = (i + 1) % 4;
+            quad(lo[i], lo[j], rimLo[j], rimLo[i]);
+            quad(rimHi[i], rimHi[j], hi[j], hi[i]);
+        }
+        mesh.RecalculateNormals(false);
+        ASSERT_GT(SignedVolume(mesh), 0);
+        Fix fix;
+        fix.SetStl(&mesh);
+        fix.AddMode(row.modes, true);
+        fix.SetEdgeTolerances(50, 10, 30.0, 1);
+        fix.Operate(nullptr);
+        EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), row.flipped) << row.what;
+    }
+}
+
 TEST(ShellGroups, IntersectingShellsAndMissingMapEntries)
 {
     MStlBase mesh;

@@ -109,7 +109,9 @@ TEST_P(StlSuggestScaleFactor, Suggests)
 INSTANTIATE_TEST_SUITE_P(Cases, StlSuggestScaleFactor,
                          ::testing::Values(ScaleCase{3e9, 0.1}, ScaleCase{2147483647.0, 1.0},
                                            ScaleCase{3e12, 0.0001}, ScaleCase{std::nan(""), 1.0},
-                                           ScaleCase{1.0, 1.0}));
+                                           ScaleCase{1.0, 1.0},
+                                           // No power of ten brings it into range: 0, not an endless loop.
+                                           ScaleCase{std::numeric_limits<double>::infinity(), 0.0}));
 
 TEST(StlFileUtilities, FindInStlFileHeader)
 {

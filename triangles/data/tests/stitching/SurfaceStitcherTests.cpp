@@ -1,6 +1,9 @@
+#include "triangles/data/masks/MDataMask.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/stitching/MStlSurfacePointStitcher.h"
 #include "triangles/data/stitching/MStlSurfaceStitcher.h"
 #include "triangles/data/stitching/MTempList.h"
+#include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <utility>
@@ -353,6 +357,106 @@ TEST(SurfaceStitcher, ShellConsensusLeavesOutSheetsBackToBackAndStackedAlike)
         EXPECT_EQ(superShells[0], 0) << r.what;
         EXPECT_EQ(superShells[1], r.superShellOfSecond) << r.what;
         EXPECT_EQ(s.GetNumberFlippedTriangles(), r.flipped) << r.what;
+    }
+}
+
+// The caller's flip mask turns a vote round where the pair's triangles differ in it: of two sheets beside
+// each other, both facing up but the second flagged for turning over, one is voted to be turned round, so
+// that afterwards both carry the same bit; unflagged, the bits stay as they are.
+TEST(SurfaceStitcher, ShellConsensusTurnsTheVoteOfTrianglesTheCallerFlagged)
+{
+    for (bool flagSecond : {false, true})
+    {
+        MStlBase mesh;
+        AddTwoSheets(mesh, false, true);
+        MDataMaskBits<MStlTriangle> mask(mesh.GetMasks(), 1, 0);
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            mask.Set(node->element, flagSecond && node->element.GetPoint(0)->GetX() > 1000 ? 1 : 0);
+        });
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.SetFlipMask(&mask);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        std::set<unsigned char> bits;
+        mesh.ForEachTriangle(
+            [&](DLIST_ELEMENT<MStlTriangle>* node) { bits.insert(mask.Get(node->element)); });
+        EXPECT_EQ(bits.size(), 1u) << (flagSecond ? "second sheet flagged" : "nothing flagged");
+        EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u); // the mask takes the flips
+    }
+}
+
+// The mode-2 pair step on the first sheet's right side and the second sheet's left side, 10 apart and
+// facing each other: two sheets of their own vote once (for equal orientation); joined into one shell by a
+// strip across their tops they do not vote at all.
+TEST(SurfaceStitcher, ShellConsensusPairOfOneShellDoesNotVote)
+{
+    for (bool joined : {false, true})
+    {
+        MStlBase mesh;
+        auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+        MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
+        MStlPoint* b[4] = {p(1010, 0), p(2010, 0), p(2010, 1000), p(1010, 1000)};
+        MStlTriangle* t1 = mesh.AddTriangle(a[0], a[1], a[2]); // holds a1 -> a2
+        mesh.AddTriangle(a[0], a[2], a[3]);
+        mesh.AddTriangle(b[0], b[1], b[2]);
+        MStlTriangle* t2 = mesh.AddTriangle(b[0], b[2], b[3]); // holds b3 -> b0
+        if (joined)
+        {
+            MStlPoint* top[4] = {p(0, 1100), p(1000, 1100), p(1010, 1100), p(2010, 1100)};
+            mesh.AddTriangle(a[3], a[2], top[1]);
+            mesh.AddTriangle(a[3], top[1], top[0]);
+            mesh.AddTriangle(a[2], b[3], top[1]);
+            mesh.AddTriangle(b[3], top[2], top[1]);
+            mesh.AddTriangle(b[3], b[2], top[3]);
+            mesh.AddTriangle(b[3], top[3], top[2]);
+        }
+        mesh.RecalculateNormals(false);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr); // takes the shells
+        ASSERT_NE(s.GetShellManager(), nullptr);
+        ASSERT_EQ(s.GetShellManager()->GetNumberShells(), joined ? 1u : 2u);
+
+        // The border points that start the two facing sides, on the mesh's border turned to run along the
+        // triangles' edges, as the stitcher takes it.
+        std::vector<std::unique_ptr<MStlSurfaceBorderContour>> contours;
+        MStlSurfaceBorderPoint* first = nullptr;
+        MStlSurfaceBorderPoint* second = nullptr;
+        for (auto* c = mesh.GetBorderBadEdges(true)->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            contours.push_back(std::make_unique<MStlSurfaceBorderContour>(&mesh));
+            *contours.back() = *c;
+            contours.back()->SetIsClosed(c->IsClosed());
+            contours.back()->InvertPointOrder();
+            auto* q = contours.back()->GetFirstPoint();
+            for (unsigned long k = 0; k < c->GetNumPoints(); ++k, q = q->GetNext())
+            {
+                if (q->GetStlPoint() == a[1] && q->GetNext()->GetStlPoint() == a[2])
+                    first = q;
+                if (q->GetStlPoint() == b[3] && q->GetNext()->GetStlPoint() == b[0])
+                    second = q;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        MStlSurfacePointStitcherNormals pair(&s);
+        std::vector<MStlSurfacePointStitcherNormals::Vote> votes;
+        pair.SetVotes(&votes);
+        pair.SetPair(first, first->GetNext(), second, second->GetNext(), t1, t2);
+        EXPECT_EQ(pair._DoNormals(), !joined);
+        ASSERT_EQ(votes.size(), joined ? 0u : 1u);
+        if (!joined)
+        {
+            EXPECT_NE(votes[0].i, votes[0].j);
+            EXPECT_FALSE(votes[0].inverted);
+            EXPECT_GT(votes[0].weight, 0.0);
+        }
     }
 }
 
