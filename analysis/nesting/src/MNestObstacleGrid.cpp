@@ -11,14 +11,24 @@ namespace
 // Cells a box may span before it is tested for every query instead.
 constexpr long MaxCellsPerBox = 16;
 
-// floor((v - origin) / cell), computed without overflow for any long values.
+// floor((v - origin) / cell), from -1 to 2^40, computed without overflow for any long values.
 long CellOf(long v, long origin, long cell)
 {
+    constexpr long Near = 1L << 61;
+    constexpr long Highest = 1L << 40;
+    if (v > -Near && v < Near && origin > -Near && origin < Near)
+    {
+        long const offset = v - origin;
+        long q = offset / cell;
+        if (offset % cell != 0 && offset < 0)
+            --q;
+        return std::clamp(q, -1L, Highest);
+    }
     __int128 const offset = static_cast<__int128>(v) - origin;
     __int128 q = offset / cell;
     if (offset % cell != 0 && offset < 0)
         --q;
-    return q < -1 ? -1 : q > (static_cast<__int128>(1) << 40) ? (1L << 40) : static_cast<long>(q);
+    return q < -1 ? -1 : q > Highest ? Highest : static_cast<long>(q);
 }
 } // namespace
 
