@@ -1,5 +1,6 @@
 #include "analysis/nesting/MNestState.h"
 
+#include "analysis/nesting/MNestObstacleGrid.h"
 #include "analysis/nesting/MNestStep.h"
 #include "analysis/nesting/MNesterBoundingBox.h"
 
@@ -37,8 +38,64 @@ MNestState& MNestState::operator=(MNestState const& other)
         _zSum = other._zSum;
         // Layouts of one nester have arrays of one size, so this copies into the existing storage.
         _placements.assign(other._placements.begin(), other._placements.end());
+        _touched.assign(other._touched.begin(), other._touched.end());
+        _untracked = other._untracked;
     }
     return *this;
+}
+
+namespace
+{
+// Changes a layout notes before it stops noting them; a pass changes one placement per box it places.
+constexpr std::size_t MaxTouched = 64;
+} // namespace
+
+void MNestState::BeginPass()
+{
+    _touched.clear();
+    _untracked = false;
+}
+
+void MNestState::_Touch(unsigned long i)
+{
+    if (_untracked || std::find(_touched.begin(), _touched.end(), i) != _touched.end())
+        return;
+    if (_touched.size() >= MaxTouched)
+    {
+        _untracked = true;
+        _touched.clear();
+        return;
+    }
+    _touched.push_back(i);
+}
+
+void MNestState::CopyWithinPass(MNestState const& other)
+{
+    if (this == &other)
+        return;
+    if (_untracked || other._untracked || _nester != other._nester ||
+        _placements.size() != other._placements.size())
+    {
+        *this = other;
+        return;
+    }
+    _numberPlaced = other._numberPlaced;
+    _lastPlaced = other._lastPlaced;
+    _xMin = other._xMin;
+    _xMax = other._xMax;
+    _yMin = other._yMin;
+    _yMax = other._yMax;
+    _zMin = other._zMin;
+    _zMax = other._zMax;
+    _xSum = other._xSum;
+    _ySum = other._ySum;
+    _zSum = other._zSum;
+    // Outside both lists of changes both layouts hold the pass's start.
+    for (unsigned long i : _touched)
+        _placements[i] = other._placements[i];
+    for (unsigned long i : other._touched)
+        _placements[i] = other._placements[i];
+    _touched.assign(other._touched.begin(), other._touched.end());
 }
 
 MNestState::~MNestState() = default;
@@ -56,11 +113,14 @@ void MNestState::Init(MNesterBoundingBox* nester)
 {
     _nester = nester;
     _ResetCounters();
+    _touched.clear();
+    _untracked = true;
     _placements.assign(nester != nullptr ? nester->GetNumberOfBoxes() : 0, MNestPlacement());
 }
 
 void MNestState::FixPartAt(unsigned long i, long x, long y, long z)
 {
+    _Touch(i);
     MNestPlacement& p = _placements[i];
     p.placed = true;
     DistanceBetweenLockedArea(i, x, y, z);
@@ -131,6 +191,7 @@ void MNestState::AddStep(MNestStep const& step)
     if (step.part == MNestStep::None)
         return;
     MNestBox const& box = _nester->GetBoxInSearchOrder(step.part);
+    _Touch(step.part);
     MNestPlacement& p = _placements[step.part];
     p.dx = step.rotated ? box.dy : box.dx;
     p.dy = step.rotated ? box.dx : box.dy;
@@ -222,6 +283,11 @@ bool MNestState::_TouchesLockedArea(MNestPlacement const& p) const
 
 bool MNestState::IS_ALLOWED()
 {
+    return _AllowedAgainstEveryBox();
+}
+
+bool MNestState::_AllowedAgainstEveryBox() const
+{
     if (_lastPlaced == None)
         return true;
     MNestPlacement const& p = _placements[_lastPlaced];
@@ -233,7 +299,36 @@ bool MNestState::IS_ALLOWED()
     for (unsigned long j = 0; j < target; ++j)
         if (j != _lastPlaced && _placements[j].placed && CollisionBetweenParts(_lastPlaced, j))
             return false;
+    return _FitsContainer(p);
+}
 
+bool MNestState::_IsAllowedInPass(MNestObstacleGrid const& start) const
+{
+    if (_untracked)
+        return _AllowedAgainstEveryBox();
+    if (_lastPlaced == None)
+        return true;
+    MNestPlacement const& p = _placements[_lastPlaced];
+    if (p.dx < 0 || p.dy < 0 || p.dz < 0)
+        return false;
+
+    // The placed boxes are those the pass started with and those it placed since, all of them touched.
+    unsigned long const target = static_cast<unsigned long>(
+        std::min<unsigned long long>(_nester->GetTargetCount(), _placements.size()));
+    auto const collides = [&](unsigned long j) {
+        return j < target && j != _lastPlaced && _placements[j].placed &&
+               CollisionBetweenParts(_lastPlaced, j);
+    };
+    for (unsigned long j : _touched)
+        if (collides(j))
+            return false;
+    if (start.AnyNear(p.x, p.y, p.dx, p.dy, collides))
+        return false;
+    return _FitsContainer(p);
+}
+
+bool MNestState::_FitsContainer(MNestPlacement const& p) const
+{
     // The move out of the locked areas visits each area once, so a later area can push a box back into
     // an earlier one: refuse such a position here.
     if (_TouchesLockedArea(p))

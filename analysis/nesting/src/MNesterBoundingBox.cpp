@@ -31,6 +31,7 @@ void MNesterBoundingBox::_FreeSearchData()
 {
     _steps.clear();
     _states.clear();
+    _passStart.Clear();
 }
 
 void MNesterBoundingBox::ClearNester()

@@ -130,6 +130,13 @@ void MNesterBoundingBox::_PrepareStatesAndSteps()
         step.SetStartFromCenter(_startFromCenter);
     _states.assign(static_cast<std::size_t>(_passSize) + 1, MNestState(this));
     _states[0] = *_best;
+    // The layouts of the pass differ from its start in the few boxes it places: they copy only those, and
+    // test a position against the boxes the pass started with by their grid.
+    _states[0].BeginPass();
+    _best->BeginPass();
+    _passStart.Build(_states[0],
+                     static_cast<unsigned long>(std::min<unsigned long long>(_targetCount, _boxes.size())),
+                     _xyDistance);
     (_steps[0].*_stepInit)(_states[0]);
     _depth = 0;
 }
@@ -164,22 +171,22 @@ void MNesterBoundingBox::_LookFurtherForAnySolution()
         return;
     }
     MNestState& next = _states[k + 1];
-    next = _states[k];
+    next.CopyWithinPass(_states[k]);
     next.AddStep(step);
     ++_passProposals;
     (step.*_stepIncrement)(_states[k]);
-    if (!next.IS_ALLOWED())
+    if (!next._IsAllowedInPass(_passStart))
         return;
     if (next.GetNumberPlaced() == _targetCount)
     {
-        *_best = next;
+        _best->CopyWithinPass(next);
         _depth = -1;
         return;
     }
     if (static_cast<long>(k) + 1 >= _passSize)
         return;
     if (next.GetNumberPlaced() > _best->GetNumberPlaced())
-        *_best = next;
+        _best->CopyWithinPass(next);
     _depth = static_cast<long>(k) + 1;
     (_steps[k + 1].*_stepInit)(next);
 }
@@ -215,16 +222,16 @@ void MNesterBoundingBox::_LookFurtherForBestSolution()
         return;
     }
     MNestState& next = _states[k + 1];
-    next = current;
+    next.CopyWithinPass(current);
     next.AddStep(step);
     ++_passProposals;
     (step.*_stepIncrement)(current);
-    if (!next.IS_ALLOWED())
+    if (!next._IsAllowedInPass(_passStart))
         return;
     if (next.GetNumberPlaced() > _best->GetNumberPlaced())
-        *_best = next;
+        _best->CopyWithinPass(next);
     else if (next.GetNumberPlaced() == _best->GetNumberPlaced() && IS_A_BETTER_SOLUTION_THAN(next, *_best))
-        *_best = next;
+        _best->CopyWithinPass(next);
     if (static_cast<long>(k) + 1 < _passSize)
     {
         _depth = static_cast<long>(k) + 1;

@@ -1,3 +1,4 @@
+#include "analysis/nesting/MNestObstacleGrid.h"
 #include "analysis/nesting/MNestState.h"
 #include "analysis/nesting/MNestStep.h"
 #include "analysis/nesting/MNesterBoundingBox.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -330,4 +332,93 @@ TEST(NestState, OrdersOfLayouts)
     EXPECT_TRUE(lower.HAS_SMALLER_X_DIMENSION_THAN(shifted)); // equal extents and x sums, smaller y sum
     EXPECT_TRUE(lower.HAS_SMALLER_Y_DIMENSION_THAN(shifted));
 }
+
+struct PassLookupCase
+{
+    char const* what;
+    long distance;
+    bool zNesting;
+    long maxSize; // box sides 0 .. maxSize
+};
+
+class PassLookups : public ::testing::TestWithParam<PassLookupCase>
+{
+};
+
+// A pass starts with many boxes placed; the layouts it makes from that start copy only what they changed
+// and look the start's boxes up in a grid. Both must answer as the whole copy and the test against every
+// box, wherever the new box lands: on a cell border, across many cells, outside the boxes' spread.
+TEST_P(PassLookups, AnswerAsTheWholeCopyAndTheTestAgainstEveryBox)
+{
+    PassLookupCase const& c = GetParam();
+    std::mt19937 random(17);
+    std::uniform_int_distribution<long> size(0, c.maxSize), position(-300, 1300), pick(0, 199);
+    MNesterBoundingBox n;
+    n.SetRectangularContainer(-10000, -10000, 10000, 10000, 10000);
+    n.SetXYMargin(0);
+    n.SetZMargin(0);
+    n.SetXYDistance(c.distance);
+    n.SetZDistance(c.distance);
+    if (c.zNesting)
+        n.EnableZNesting();
+    for (int i = 0; i < 200; ++i)
+        n.AddBoxToPlace(size(random), size(random), size(random), 0);
+    n.AddBoxToPlace(3000, 40, 40, 0); // spans more cells than a grid files
+    n.SetPassProposalBudget(50);
+    n.Search(nullptr);
+    ASSERT_EQ(n.GetTargetCount(), n.GetNumberOfBoxes()); // every box in the candidate range
+
+    auto const place = [&](MNestState& s, unsigned long i) {
+        MNestBox const& box = n.GetBoxInSearchOrder(i);
+        s._GetPlacement(i).dx = box.dx;
+        s._GetPlacement(i).dy = box.dy;
+        s._GetPlacement(i).dz = box.dz;
+        s.FixPartAt(i, position(random), position(random), position(random) / 4);
+    };
+    MNestState start(&n);
+    for (unsigned long i = 0; i < 120; ++i)
+        place(start, i);
+    place(start, 200);
+    start.BeginPass();
+    MNestObstacleGrid grid;
+    grid.Build(start, n.GetNumberOfBoxes(), c.distance);
+
+    MNestState a(&n), b(&n);
+    a.CopyWithinPass(start);
+    int refused = 0;
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        // Like a pass: a layout one or two boxes past another, the older one reused.
+        MNestState& from = trial % 2 ? a : b;
+        MNestState& to = trial % 2 ? b : a;
+        if (trial % 50 == 0)
+            from.CopyWithinPass(start);
+        to.CopyWithinPass(from);
+        MNestState whole = from;
+        for (unsigned long k = 0; k < whole.GetPlacementCount(); ++k)
+        {
+            MNestPlacement const &p = to.GetPlacement(k), &q = whole.GetPlacement(k);
+            ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z && p.dx == q.dx && p.placed == q.placed)
+                << "placement " << k << " of trial " << trial;
+        }
+        ASSERT_EQ(to.GetLastPlaced(), whole.GetLastPlaced());
+        unsigned long const i = 120 + static_cast<unsigned long>(pick(random)) % 80;
+        if (!to.GetPlacement(i).placed)
+            place(to, i);
+        bool const allowed = to.IS_ALLOWED();
+        ASSERT_EQ(to._IsAllowedInPass(grid), allowed) << "trial " << trial;
+        refused += allowed ? 0 : 1;
+    }
+    EXPECT_GT(refused, 100); // the positions test both answers
+    EXPECT_LT(refused, 2900);
+}
+
+INSTANTIATE_TEST_SUITE_P(NestState, PassLookups,
+                         ::testing::Values(PassLookupCase{"distance 5", 5, false, 80},
+                                           PassLookupCase{"distance 0", 0, false, 80},
+                                           PassLookupCase{"negative distance", -3, false, 80},
+                                           PassLookupCase{"distance wider than the boxes", 70, false, 40},
+                                           PassLookupCase{"z nesting", 5, true, 80},
+                                           PassLookupCase{"boxes of almost no size", 40, false, 2}),
+                         TrevTest::RowName());
 } // namespace

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <unordered_map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -221,7 +222,9 @@ Listed SortedList(ListCase const& c, bool threaded)
     list.SetSortMode(0, false, false);
     std::mt19937 random(17);
     std::uniform_int_distribution<long> coordinate(c.negative ? -c.largest : 0, c.largest);
-    std::map<MStlPoint const*, std::size_t> made;
+    // Found by address only: a hash table keeps the 450,000 entries of each run cheap under the sanitizers.
+    std::unordered_map<MStlPoint const*, std::size_t> made;
+    made.reserve(450000);
     for (std::size_t i = 0; i < 450000; ++i)
     {
         long const x = coordinate(random), y = coordinate(random), z = coordinate(random);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class MNestObstacleGrid;
 class MNesterBoundingBox;
 class MNestStep;
 
@@ -41,8 +42,17 @@ public:
     /// Whether the box placed last is feasible: no box of the candidate range too close, no locked area
     /// touched, inside the container and below its height, no negative size. True when none was placed.
     bool IS_ALLOWED();
+    /// IS_ALLOWED for a layout of the current pass (see BeginPass), with the boxes the pass started with
+    /// looked up in `start`, the grid of them, and the boxes placed since among the touched ones.
+    bool _IsAllowedInPass(MNestObstacleGrid const& start) const;
     /// Whether placements i and j are closer than the XY distance (and, with Z nesting, the Z distance).
     bool CollisionBetweenParts(unsigned long i, unsigned long j) const;
+    /// Makes the layout as it is the start of a pass: from now on it notes which placements it changes.
+    void BeginPass();
+    /// Copies `other`, a layout of the same pass: both hold the pass's start but for the placements each
+    /// has changed since, so only those are copied. A layout that notes no changes is copied whole.
+    void CopyWithinPass(MNestState const& other);
+
     /// Whether the number placed equals the nester's target count.
     bool AllIntermediatePartsArePlaced() const;
 
@@ -87,6 +97,11 @@ public:
 private:
     void _ResetCounters();
     bool _TouchesLockedArea(MNestPlacement const& p) const;
+    bool _AllowedAgainstEveryBox() const;
+    // The tests of IS_ALLOWED after the one against the other boxes.
+    bool _FitsContainer(MNestPlacement const& p) const;
+    // Notes that placement i may differ from the pass's start.
+    void _Touch(unsigned long i);
 
     MNesterBoundingBox* _nester = nullptr;
     unsigned long _numberPlaced = 0;
@@ -94,4 +109,8 @@ private:
     long _xMin, _xMax, _yMin, _yMax, _zMin, _zMax;
     long _xSum, _ySum, _zSum;
     std::vector<MNestPlacement> _placements;
+    // The placements changed since BeginPass; with `_untracked` the changes are not known (no pass
+    // begun, or too many changes to note).
+    std::vector<unsigned long> _touched;
+    bool _untracked = true;
 };

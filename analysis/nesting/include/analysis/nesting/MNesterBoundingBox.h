@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/nesting/MNestBox.h"
+#include "analysis/nesting/MNestObstacleGrid.h"
 #include "analysis/nesting/MNestState.h"
 #include "analysis/nesting/MNestStep.h"
 
@@ -212,6 +213,8 @@ private:
     unsigned long long _targetCount = 0;
     std::unique_ptr<MNestState> _best;
     std::vector<MNestState> _states;
+    // The boxes placed when the current pass started, by footprint.
+    MNestObstacleGrid _passStart;
     long _passSize = 0;
     long _depth = -1;
     std::vector<MNestStep> _steps;
