@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -156,6 +157,141 @@ TEST(RiemannCircleFit, CollinearOrTooFewPointsAreNotACircle)
     EXPECT_EQ(fit.radius, 42);
     fit.Calculate(std::vector<P3>{{0, 0, 0}, {1, 0, 0}});
     EXPECT_FALSE(fit.valid);
+}
+
+} // namespace
+
+namespace
+{
+
+// Residuals are averaged over every point (not the count less three): a saddle of four points at z = ±e
+// fits z = 0 with every residual e.
+TEST(LeastSquarePlane, DeviationsAreTheResidualsOverEveryPoint)
+{
+    double const e = 0.25;
+    MMLeastSquarePlane fit;
+    fit.Calculate(std::vector<P3>{{0, 0, e}, {1, 0, -e}, {0, 1, -e}, {1, 1, e}});
+    ASSERT_FALSE(fit.GetIsLine());
+    MMPlaneEq<double> const p = fit.GetPlane();
+    EXPECT_NEAR(std::fabs(p.C()), 1.0, 1e-12);
+    EXPECT_NEAR(p.D(), 0.0, 1e-12);
+    EXPECT_NEAR(fit.GetStandardDeviation(), e, 1e-12);
+    EXPECT_NEAR(fit.GetMaxDeviation(), e, 1e-12);
+
+    // Degenerate input keeps the plane before it, and the deviations are measured against that plane.
+    fit.Calculate(std::vector<P3>{{0, 0, 1}, {1, 0, 1}, {2, 0, 1}});
+    EXPECT_TRUE(fit.GetIsLine());
+    EXPECT_EQ(fit.GetPlane().C(), p.C());
+    EXPECT_EQ(fit.GetPlane().D(), p.D());
+    EXPECT_NEAR(fit.GetStandardDeviation(), 1.0, 1e-12);
+    EXPECT_NEAR(fit.GetMaxDeviation(), 1.0, 1e-12);
+}
+
+// Running sums: two points keep the plane, and points added after a fit make the next GetPlane refit.
+TEST(LeastSquarePlane, RunningSumsRefitAfterNewPoints)
+{
+    MMLeastSquarePlane fit;
+    for (P3 const& p : {P3(0, 0, 2), P3(1, 0, 2), P3(0, 1, 2)})
+        fit.AddPoint(p.x, p.y, p.z);
+    MMPlaneEq<double> const first = fit.GetPlane();
+    ASSERT_FALSE(fit.GetIsLine());
+    EXPECT_NEAR(std::fabs(first.C()), 1.0, 1e-12);
+    EXPECT_EQ(fit.GetAveragePoint(), P3(1.0 / 3, 1.0 / 3, 2));
+
+    fit.Init();
+    fit.AddPoint(5, 5, 5);
+    fit.AddPoint(6, 7, 8);
+    MMPlaneEq<double> const two = fit.GetPlane();
+    EXPECT_TRUE(fit.GetIsLine());
+    EXPECT_EQ(two.A(), first.A());
+    EXPECT_EQ(two.B(), first.B());
+    EXPECT_EQ(two.C(), first.C());
+    EXPECT_EQ(two.D(), first.D());
+
+    // Points added after a fit make the next GetPlane refit: the plane of all five points.
+    std::vector<P3> const five = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 4}, {0, 1, 3}};
+    fit.Init();
+    for (std::size_t i = 0; i < 3; ++i)
+        fit.AddPoint(five[i].x, five[i].y, five[i].z);
+    EXPECT_NEAR(std::fabs(fit.GetPlane().C()), 1.0, 1e-12);
+    fit.AddPoint(five[3].x, five[3].y, five[3].z);
+    fit.AddPoint(five[4].x, five[4].y, five[4].z);
+    MMLeastSquarePlane whole;
+    whole.Calculate(five);
+    MMPlaneEq<double> const refit = fit.GetPlane(), expected = whole.GetPlane();
+    EXPECT_LT(std::fabs(refit.C()), 0.99);
+    EXPECT_NEAR(std::fabs(refit.GetNormal().Dot(expected.GetNormal())), 1.0, 1e-12);
+    EXPECT_NEAR(std::fabs(refit.D()), std::fabs(expected.D()), 1e-12);
+    EXPECT_EQ(fit.GetNumPoints(), 5u);
+}
+
+struct ThroughOriginRow
+{
+    const char* what;
+    std::vector<P3> points;
+    bool isLine;
+    double a, b, c, d; // expected plane, up to the sign of (a, b, c, d) as a whole
+};
+
+TEST(LeastSquarePlane, ThroughOriginBranches)
+{
+    double const s = 1 / std::sqrt(3.0);
+    const ThroughOriginRow rows[] = {
+        // det(M) small: the adjugate solution of a x + b y + c z = 1, which keeps the offset of the points
+        {"small points on x + y + z = 0.1",
+         {{0.1, 0, 0}, {0, 0.1, 0}, {0, 0, 0.1}, {0.05, 0.05, 0}},
+         false,
+         s,
+         s,
+         s,
+         -0.1 * s},
+        {"points on y = 0, not on a line", {{1, 0, 0}, {0, 0, 1}, {2, 0, 3}, {-1, 0, 2}}, false, 0, 1, 0, 0},
+        {"points on the z axis", {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, true, 0, 0, 0, 0},
+        {"scattered points", {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 3.5}}, false, NAN, NAN, NAN, 0},
+    };
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MMLeastSquarePlane fit;
+        for (P3 const& p : row.points)
+            fit.AddPoint(p.x, p.y, p.z);
+        fit.CalculateThroughOrigin();
+        EXPECT_EQ(fit.GetIsLine(), row.isLine);
+        MMPlaneEq<double> const p = fit.GetPlane();
+        double const sign = (p.A() * row.a + p.B() * row.b + p.C() * row.c) < 0 ? -1 : 1;
+        if (!std::isnan(row.a))
+        {
+            EXPECT_NEAR(sign * p.A(), row.a, 1e-12);
+            EXPECT_NEAR(sign * p.B(), row.b, 1e-12);
+            EXPECT_NEAR(sign * p.C(), row.c, 1e-12);
+        }
+        EXPECT_NEAR(sign * p.D(), row.d, 1e-12);
+    }
+}
+
+// The weighted fit passes through the weighted mean and measures its deviations without the weights.
+TEST(LeastSquarePlane, WeightedFitUsesTheWeightedMean)
+{
+    std::vector<std::pair<P3, double>> pairs = {
+        {P3(0, 0, 0), 1}, {P3(4, 0, 1), 1}, {P3(0, 4, -1), 1}, {P3(4, 4, 0.5), 1}, {P3(2, 2, 3), 6}};
+    MMLeastSquarePlane fit;
+    fit.CalculateWeighted(pairs);
+    ASSERT_FALSE(fit.GetIsLine());
+    MMPlaneEq<double> const p = fit.GetPlane();
+    P3 mean(0, 0, 0);
+    for (auto const& [point, weight] : pairs)
+        mean += point * (weight / 10.0);
+    EXPECT_NEAR(p.A() * mean.x + p.B() * mean.y + p.C() * mean.z + p.D(), 0.0, 1e-12);
+    double sum = 0, largest = 0;
+    for (auto const& [point, weight] : pairs)
+    {
+        double const r = p.A() * point.x + p.B() * point.y + p.C() * point.z + p.D();
+        sum += r * r;
+        largest = std::max(largest, std::fabs(r));
+    }
+    EXPECT_NEAR(fit.GetStandardDeviation(), std::sqrt(sum / 5), 1e-12);
+    EXPECT_NEAR(fit.GetMaxDeviation(), largest, 1e-12);
+    EXPECT_EQ(fit.GetNumPoints(), 5u);
 }
 
 } // namespace

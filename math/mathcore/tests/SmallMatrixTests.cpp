@@ -211,3 +211,45 @@ TEST(MakeOrthonormal, ExactRotationsAndQuaternionChoices)
 }
 
 } // namespace
+
+namespace
+{
+struct RepeatedEigenRow
+{
+    const char* what;
+    double values[3]; // in the order given to GetEigenVectors
+};
+
+// A symmetric matrix with a double eigenvalue (1, 1, 4: the plane fit's scatter matrix of a square's
+// corners, say): its two eigenvectors of the double value must still be two distinct directions of its
+// eigenspace, whichever places the double value takes in the list.
+TEST(Matrix3x3, EigenVectorsOfARepeatedEigenvalue)
+{
+    MMPoint3d<double> const n(1.0 / 3, 2.0 / 3, 2.0 / 3);
+    MMatrix3x3 a;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            a(i, j) = (i == j ? 1.0 : 0.0) + 3 * n[i] * n[j];
+    const RepeatedEigenRow rows[] = {
+        {"double value first", {1, 1, 4}},
+        {"double value last", {4, 1, 1}},
+    };
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MMPoint3d<double> v[3];
+        ASSERT_TRUE(a.GetEigenVectors(v, row.values));
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(v[k].Length(), 1.0, 1e-12) << k;
+            MMPoint3d<double> av;
+            for (int i = 0; i < 3; ++i)
+                av[i] = a(i, 0) * v[k].x + a(i, 1) * v[k].y + a(i, 2) * v[k].z;
+            EXPECT_NEAR((av - v[k] * row.values[k]).Length(), 0.0, 1e-12) << k;
+        }
+        EXPECT_NEAR(v[0].Dot(v[1]), 0.0, 1e-12);
+        EXPECT_NEAR(v[1].Dot(v[2]), 0.0, 1e-12);
+        EXPECT_NEAR(v[0].Dot(v[2]), 0.0, 1e-12);
+    }
+}
+} // namespace

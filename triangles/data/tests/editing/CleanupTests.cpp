@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
 namespace
 {
 using TrevSDK::Triangles::Data::MStlTriangleElementOperations;
@@ -253,5 +258,94 @@ TEST(MeshCleanup, RecalculateNormals)
     EXPECT_EQ(t.GetNormal()[2], nz);
     EXPECT_TRUE(mesh.RecalculateNormals(true));
     EXPECT_EQ(12u, mesh.GetNumTriangles()) << "a box has no collapsed triangle";
+}
+// Each region's hue is its number's share of a turn; from seven regions on, consecutive regions are spread
+// apart (region g + 1 gets g / 7 + (g mod 7) * (n / 7) of n). Triangles that meet with opposite
+// orientations stay apart whatever the angle.
+TEST(MeshCleanup, ColorAutomaticHuesAndOrientation)
+{
+    for (unsigned long n : {4ul, 14ul})
+    {
+        SCOPED_TRACE(n);
+        MStlBase mesh;
+        std::vector<MStlTriangle*> regions;
+        for (long i = 0; i < static_cast<long>(n); ++i)
+            regions.push_back(
+                &mesh.AddTriangle(i * 100, 0, 0, i * 100 + 10, 0, 0, i * 100, 10, 0, nullptr)->element);
+        mesh.ColorAutomatic(180);
+        for (unsigned long g = 0; g < n; ++g)
+        {
+            unsigned long const h = n < 7 ? g : g / 7 + (g % 7) * (n / 7);
+            MStlColor expected;
+            expected.SetHLS(static_cast<float>(static_cast<double>(h) / static_cast<double>(n)), 0.5f, 1.0f);
+            EXPECT_EQ(regions[g]->GetColor(), expected) << "region " << g + 1;
+        }
+    }
+
+    MStlBase mesh;
+    MStlPoint* p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = mesh.AddPoint(10 * (i % 2), 10 * (i / 2), 0, false);
+    MStlTriangle* a = &mesh.AddTriangle(p[0], p[1], p[2], nullptr)->element;
+    MStlTriangle* b = &mesh.AddTriangle(p[1], p[2], p[3], nullptr)->element; // runs p1 -> p2 like a
+    mesh.ColorAutomatic(180);
+    EXPECT_NE(a->GetColor(), b->GetColor());
+}
+
+// The marked triangles go to a new mesh on shared points with their colours; with removal they leave
+// this mesh, without it this mesh keeps them.
+TEST(MeshCleanup, CreateStlOfMarkedTriangles)
+{
+    for (bool remove : {false, true})
+    {
+        SCOPED_TRACE(remove);
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 10, 20, 30);
+        ASSERT_EQ(mesh.GetNumTriangles(), 12u);
+        // The two triangles of the face z = 0 and one triangle of the face z = 30.
+        std::vector<MStlTriangle*> marked;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            MStlTriangle& t = node->element;
+            bool const bottom =
+                t.GetPoint(0)->GetZ() == 0 && t.GetPoint(1)->GetZ() == 0 && t.GetPoint(2)->GetZ() == 0;
+            bool const top =
+                t.GetPoint(0)->GetZ() == 30 && t.GetPoint(1)->GetZ() == 30 && t.GetPoint(2)->GetZ() == 30;
+            if (bottom || (top && std::none_of(marked.begin(), marked.end(),
+                                               [](MStlTriangle* m) { return m->GetPoint(0)->GetZ() == 30; })))
+            {
+                t.Mark();
+                t.SetRGB(0x123456u + static_cast<unsigned>(marked.size()));
+                marked.push_back(&t);
+            }
+        });
+        ASSERT_EQ(marked.size(), 3u);
+        std::vector<std::array<long, 9>> expected;
+        for (MStlTriangle* t : marked)
+            expected.push_back({t->GetPoint(0)->GetX(), t->GetPoint(0)->GetY(), t->GetPoint(0)->GetZ(),
+                                t->GetPoint(1)->GetX(), t->GetPoint(1)->GetY(), t->GetPoint(1)->GetZ(),
+                                t->GetPoint(2)->GetX(), t->GetPoint(2)->GetY(), t->GetPoint(2)->GetZ()});
+
+        std::unique_ptr<MStlBase> part(mesh.CreateStlOfMarkedTriangles(remove));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->GetNumTriangles(), 3u);
+        EXPECT_EQ(part->GetPointList().GetNumberOfPoints(), 7u); // the bottom's two triangles share two
+        std::size_t k = 0;
+        part->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            MStlTriangle const& t = node->element;
+            ASSERT_LT(k, expected.size());
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_EQ(t.GetPoint(c)->GetX(), expected[k][3 * c]);
+                EXPECT_EQ(t.GetPoint(c)->GetY(), expected[k][3 * c + 1]);
+                EXPECT_EQ(t.GetPoint(c)->GetZ(), expected[k][3 * c + 2]);
+            }
+            EXPECT_EQ(t.GetRGB(), 0x123456u + k);
+            EXPECT_TRUE(t.ColorIsDefined());
+            EXPECT_FALSE(t.IsMarked());
+            ++k;
+        });
+        EXPECT_EQ(k, 3u);
+        EXPECT_EQ(mesh.GetNumTriangles(), remove ? 9u : 12u);
+    }
 }
 } // namespace

@@ -140,4 +140,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ViewCase{"no corner inside, rectangle crossed", {{-5, 5}, {20, 5}, {5, 20}}, true},
                       ViewCase{"entirely right of the view", {{11, 0}, {20, 0}, {15, 5}}, false},
                       ViewCase{"entirely inside", {{1, 1}, {9, 1}, {5, 9}}, true}));
+
+// The rectangle's arguments run x minimum, x maximum, y minimum, y maximum; a new transformation or
+// rectangle puts the count out of date until the filter is enabled again; triangles added and removed
+// while it is enabled keep the count up to date.
+TEST(TrianglesInViewFilter, FollowsTransformationRectangleAndLaterTriangles)
+{
+    MStlBase mesh;
+    auto* inside = mesh.AddTriangle(1, 1, 0, 9, 1, 0, 5, 9, 0, nullptr);
+    ASSERT_NE(nullptr, inside);
+    auto* beside = mesh.AddTriangle(20, 1, 0, 90, 1, 0, 50, 9, 0, nullptr); // right of the rectangle
+    MStlTrianglesInView view(&mesh);
+    double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    view.SetTransformationToView(identity);
+    view.SetViewBoundingBox(0, 10, 100, 110);
+    view.Enable(true);
+    EXPECT_FALSE(view.IsTriangleInView(inside->element));
+    EXPECT_EQ(0u, view.GetCount());
+
+    double shifted[16] = {1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1, 0, 0, 0, 0, 1};
+    view.SetTransformationToView(shifted);
+    view.Enable(true); // already on: nothing is recalculated
+    EXPECT_EQ(0u, view.GetCount());
+    view.Enable(false);
+    view.Enable(true);
+    EXPECT_TRUE(view.IsTriangleInView(inside->element));
+    EXPECT_FALSE(view.IsTriangleInView(beside->element));
+    EXPECT_EQ(1u, view.GetCount());
+
+    // A second triangle on two of the same corners, added while the filter is on, is counted; removing
+    // either takes it off the count again.
+    auto* added = mesh.AddTriangle(9, 1, 0, 1, 1, 0, 5, -9, 0, nullptr);
+    ASSERT_NE(nullptr, added);
+    EXPECT_EQ(added->element.GetPoint(0), inside->element.GetPoint(1));
+    EXPECT_TRUE(view.IsTriangleInView(added->element));
+    EXPECT_EQ(2u, view.GetCount());
+    view.SetViewBoundingBox(0, 10, 100, 110); // unchanged: the count stays valid
+    view.Enable(false);
+    view.Enable(true);
+    EXPECT_EQ(2u, view.GetCount());
+    mesh.RemoveTriangle(inside);
+    EXPECT_EQ(1u, view.GetCount());
+
+    // Disabled, the filter no longer follows the mesh.
+    view.Enable(false);
+    mesh.RemoveTriangle(added);
+    EXPECT_EQ(1u, view.GetCount());
+}
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -177,5 +179,101 @@ TEST(NeighbourCache, UpdateValidityMaskOnlyDropsEdgesToTouchedPoints)
     cache._UpdateValidityMask(*p);
     EXPECT_FALSE(p->IsTouched());
     EXPECT_TRUE(CacheAgreesWithSearch(mesh));
+}
+} // namespace
+
+namespace
+{
+// Three pages on each side of the edge a -> b: along it t0 and t1 of surface S and x of another surface,
+// against it y of the other surface and then u0 and u1 of S, all added in this order.
+TEST(NeighbourCache, ExtensionRulesPairNonManifoldPages)
+{
+    MStlBase mesh;
+    MStlSurface* other = mesh.AddNewSurface();
+    MStlSurface* s = mesh.AddNewSurface();
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(100, 0, 0, false);
+    auto page = [&](bool along, long y, long z, MStlSurface* surface) {
+        MStlPoint* q = mesh.AddPoint(50, y, z, false);
+        return &(along ? mesh.AddTriangle(a, b, q, surface) : mesh.AddTriangle(b, a, q, surface))->element;
+    };
+    MStlTriangle* t0 = page(true, 100, 0, s);
+    MStlTriangle* t1 = page(true, 70, 70, s);
+    MStlTriangle* x = page(true, 0, 100, other);
+    MStlTriangle* y = page(false, -100, 0, other);
+    MStlTriangle* u0 = page(false, -70, -70, s);
+    MStlTriangle* u1 = page(false, 0, -100, s);
+    ASSERT_EQ(t1->GetSurface(), s);
+    ASSERT_EQ(y->GetSurface(), other);
+
+    struct Row
+    {
+        MStlTriangle* page;
+        MStlTriangle* badEdges;      // the page at the same place on the other side
+        MStlTriangle* surfaceBorder; // the same, counting only pages of the page's own surface
+    };
+    const Row rows[] = {{t0, y, u0}, {t1, u0, u1}, {x, u1, y}};
+    MStlNeighbourCache& cache = mesh.GetNeighbourCache();
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.page == t0 ? "t0" : row.page == t1 ? "t1" : "x");
+        MStlTriangle* out = row.page;
+        cache._ValidateNeighbour(*row.page, 0, out);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_TRUE(cache.GetNonManifold());
+        MStlTriangle* partner = nullptr;
+        EXPECT_FALSE(cache._NonManifoldExtensionBadEdges(partner));
+        EXPECT_EQ(partner, row.badEdges);
+        partner = nullptr;
+        EXPECT_FALSE(cache._NonManifoldExtensionSurfaceBorder(partner));
+        EXPECT_EQ(partner, row.surfaceBorder);
+    }
+
+    // A page past the end of the other side, or without a partner of its surface, finds none.
+    MStlTriangle* t2 = page(true, 40, 90, s);
+    MStlTriangle* out = nullptr;
+    cache._ValidateNeighbour(*t2, 0, out);
+    MStlTriangle* partner = nullptr;
+    EXPECT_TRUE(cache._NonManifoldExtensionBadEdges(partner));
+    EXPECT_TRUE(cache._NonManifoldExtensionSurfaceBorder(partner));
+    EXPECT_EQ(partner, nullptr);
+}
+
+// The scan walks the end with fewer triangles; with as many at both ends, the lower address, whichever
+// order the caller gives the ends in. The direction lists keep the caller's order either way.
+TEST(NeighbourCache, ScanPointAndDirectionLists)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(100, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(50, 100, 0, false);
+    MStlPoint* d = mesh.AddPoint(50, -100, 0, false);
+    MStlTriangle* ab = &mesh.AddTriangle(a, b, c, nullptr)->element;
+    MStlTriangle* ba = &mesh.AddTriangle(b, a, d, nullptr)->element;
+    MStlPoint* low = std::less<MStlPoint*>()(a, b) ? a : b;
+    MStlPoint* e = mesh.AddPoint(-50, 0, 0, false);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "equal counts" : "b has more triangles");
+        for (auto [p1, p2] : {std::pair{a, b}, std::pair{b, a}})
+        {
+            MNeighbourFinder finder;
+            finder.SetEdge(p1, p2, true);
+            finder.Operate();
+            EXPECT_EQ(finder.m_a, round == 0 ? low : a);
+            ASSERT_EQ(finder.GetList(0).size(), 1u);
+            ASSERT_EQ(finder.GetList(1).size(), 1u);
+            EXPECT_EQ(&finder.GetList(0)[0].m_triangle->element, p1 == a ? ab : ba);
+            EXPECT_EQ(&finder.GetList(1)[0].m_triangle->element, p1 == a ? ba : ab);
+            // One direction only fills list 0 with the triangle running p1 -> p2.
+            finder.SetEdge(p1, p2, false);
+            finder.Operate();
+            ASSERT_EQ(finder.GetList(0).size(), 1u);
+            EXPECT_EQ(finder.GetList(1).size(), 0u);
+            EXPECT_EQ(&finder.GetList(0)[0].m_triangle->element, p1 == a ? ab : ba);
+        }
+        mesh.AddTriangle(b, e, c, nullptr);
+        mesh.AddTriangle(b, d, e, nullptr);
+    }
 }
 } // namespace

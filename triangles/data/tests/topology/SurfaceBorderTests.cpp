@@ -3,7 +3,9 @@
 #include "triangles/data/topology/MStlPointCurveInfo.h"
 #include "triangles/data/topology/MStlSubContour.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace TopologyTest;
 
@@ -299,4 +301,81 @@ TEST(SurfaceBorders, FourSurfacesOnOneEdgePairInCurveInfoOrder)
     ASSERT_EQ(b1->GetNext()->GetStlPoint(), p[0]);
     EXPECT_EQ(a0->GetLinkEdge(), b1);
     EXPECT_EQ(along(2, p[0])->GetLinkEdge(), along(3, p[1]));
+}
+
+// A 4 x 4 sheet of squares with two holes that touch at one corner: the trace of one rim passes that corner
+// twice, and the loop between the two visits becomes a contour of its own.
+TEST(SurfaceBorders, BorderTouchingItselfIsSplitAtTheReturningPoint)
+{
+    MStlBase mesh;
+    std::vector<Corner> pts;
+    for (long y = 0; y <= 4; ++y)
+        for (long x = 0; x <= 4; ++x)
+            pts.push_back({x * 1000, y * 1000, 0});
+    auto at = [](int x, int y) { return y * 5 + x; };
+    std::vector<std::array<int, 3>> tris;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            if ((x == 1 && y == 1) || (x == 2 && y == 2))
+                continue;
+            tris.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+            tris.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+        }
+    auto const p = AddMesh(mesh, pts, tris);
+    MStlSurfaceBorder& border = Border(mesh);
+    ASSERT_EQ(border.GetNumContours(), 3u);
+    EXPECT_EQ(border.GetNumTruncatedWalks(), 0u);
+    std::vector<unsigned long> sizes;
+    int throughX = 0;
+    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_TRUE(c->IsClosed());
+        EXPECT_TRUE(ContourIsConsistent(c));
+        auto const points = ContourPoints(c);
+        sizes.push_back(points.size());
+        throughX += static_cast<int>(std::count(points.begin(), points.end(), p[at(2, 2)]));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{4, 4, 16}));
+    EXPECT_EQ(throughX, 2); // once on each hole's rim
+}
+
+// Instant update of triangles with all three edges on the border (a lone triangle) or none (the face that
+// closes an open tetrahedron): a contour of its own comes and goes.
+TEST(SurfaceBorders, InstantUpdateOfLoneAndHoleFillingTriangles)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh,
+                     {{0, 0, 0},
+                      {10000, 0, 0},
+                      {0, 10000, 0},
+                      {0, 0, 10000},
+                      {90000, 0, 0},
+                      {99000, 0, 0},
+                      {90000, 9000, 0}},
+                     {{0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
+    MStlSurfaceBorder& border = Border(mesh);
+    ASSERT_EQ(border.GetNumContours(), 1u); // the rim of the missing bottom
+    ASSERT_EQ(border.GetNumPoints(), 3u);
+    border.EnableInstantUpdate(true);
+
+    auto* lone = mesh.AddTriangle(p[4], p[5], p[6], 0ul);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    ASSERT_EQ(border.GetNumContours(), 2u);
+    EXPECT_EQ(ContourPoints(border.GetFirstContour()->GetNextContour()),
+              (std::vector<MStlPoint*>{p[4], p[5], p[6]}));
+    mesh.RemoveTriangle(lone);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    ASSERT_EQ(border.GetNumContours(), 1u);
+
+    auto* bottom = mesh.AddTriangle(p[0], p[2], p[1], 0ul);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    EXPECT_EQ(border.GetNumContours(), 0u);
+    mesh.RemoveTriangle(bottom);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    EXPECT_EQ(ContourPoints(border.GetFirstContour()), (std::vector<MStlPoint*>{p[1], p[2], p[0]}));
+    EXPECT_TRUE(ContourIsConsistent(border.GetFirstContour()));
+    border.EnableInstantUpdate(false);
 }
