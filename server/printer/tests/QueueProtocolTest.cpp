@@ -503,6 +503,33 @@ TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
     rig.comm->StopPrinting();
 }
 
+TEST(QueueProtocol, AFileInRelativePositioningResumesInRelativePositioning)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"G1 X10 Y20 Z0.3 F1200", "G91"};
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("G4 P0");
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() > 20; }));
+    rig.comm->PausePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
+    }));
+    std::size_t const paused = Numbered(rig.io.Written()).size();
+    rig.comm->ResumePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= paused + 7; }));
+    auto const numbered = Numbered(rig.io.Written());
+    std::vector<std::string> resume;
+    for (std::size_t i = paused; i < paused + 7; ++i)
+        resume.push_back(CommandOf(numbered[i]));
+    // The return moves are absolute; the file then goes on in its own mode.
+    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00",
+                                                "G92 E0.00", "G91", "G1 F1200.00"}));
+    rig.comm->StopPrinting();
+}
+
 TEST(QueueProtocol, PauseSavesWhereTheLastLineWrittenLeftTheHeadAndResumeGoesBackThere)
 {
     // Each move goes somewhere else; line 10 selects tool 1, line 20 sets E back to 0. The printer
@@ -702,6 +729,32 @@ TEST(QueueProtocol, ACommandDuringAHeatingWaitChangesTheTargetOnlyForTheHeaterAw
             << "the wait did not end at the target";
         rig.comm->StopPrinting();
     }
+}
+
+TEST(QueueProtocol, ABlockingHeatWithoutAToolWaitsForTheActiveNozzle)
+{
+    Thermometer printer; // nozzle 0 stays at 20 throughout
+    Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Marlin, Polling());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"T1", "M109 S210", "G1 X1"};
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "M104 S210"); }));
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "M109 S210"));
+    printer.nozzle1 = 100;
+    auto const polls = [](std::vector<std::string> const& w) {
+        auto const n = Numbered(w);
+        return std::count_if(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
+    };
+    // Several reports of nozzle 1 short of the target must not end the wait.
+    auto const before = polls(rig.io.Written());
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return polls(w) >= before + 5; }));
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X1")) << "the wait ended before nozzle 1 was hot";
+    printer.nozzle1 = 208.5f; // within 2 degrees
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }))
+        << "the wait did not follow the active nozzle";
+    auto const notes = rig.log.Notes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), std::string("Done Heating")), notes.end());
+    rig.comm->StopPrinting();
 }
 
 TEST(QueueProtocol, AWaitForTemperatureZeroEndsAtOnce)
