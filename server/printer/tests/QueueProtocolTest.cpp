@@ -407,6 +407,45 @@ TEST(QueueProtocol, TextModeResendRewritesFromTheHistoryWithoutReset)
     EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return l.rfind("N6 ", 0) == 0; }), 2);
 }
 
+TEST(QueueProtocol, AResendRequestAlreadyAnsweredInItsBatchIsDropped)
+{
+    struct Case
+    {
+        char const* what;
+        char const* line;  ///< the numbered line the printer answers oddly, once
+        char const* reply; ///< all read in one chunk
+        int writes;        ///< how often that line goes out in all
+    };
+    for (auto const& row :
+         {Case{"the same resend twice", "N7 ", "Error:checksum mismatch\nResend: 7\nResend: 7\nok\n", 2},
+          Case{"a resend of a line acknowledged beside it", "N5 ", "ok 5\nResend: 5\n", 1}})
+    {
+        SCOPED_TRACE(row.what);
+        std::atomic<bool> answered{false};
+        Rig rig([&](std::string const& t) -> std::string {
+            if (t == "M105\n")
+                return "ok T:20 /0 B:20 /0\n";
+            if (t.rfind("N", 0) != 0)
+                return "";
+            if (t.rfind(row.line, 0) == 0 && !answered.exchange(true))
+                return row.reply;
+            return "ok\n";
+        });
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 12; ++i)
+            lines.push_back("G1 X" + std::to_string(i));
+        ASSERT_TRUE(rig.PrintToEnd(lines));
+        EXPECT_EQ(rig.final.load(), 1.0f);
+        auto const numbered = Numbered(rig.io.Written());
+        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
+                                [&](auto const& l) { return l.rfind(row.line, 0) == 0; }),
+                  row.writes);
+        auto const notes = rig.log.Notes();
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("dropping resend request")), 1);
+    }
+}
+
 TEST(QueueProtocol, ResendOfALineNoLongerHeldFailsThePrint)
 {
     std::atomic<bool> asked{false};
