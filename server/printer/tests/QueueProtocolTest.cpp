@@ -796,6 +796,70 @@ TEST(QueueProtocol, ABlockingHeatWithoutAToolWaitsForTheActiveNozzle)
     rig.comm->StopPrinting();
 }
 
+TEST(QueueProtocol, RequestsTheStateRefusesChangeNothing)
+{
+    // The printer holds the ok of the first file line: the print stays open.
+    Rig rig([](std::string const& t) -> std::string {
+        if (t.rfind("N", 0) == 0 && CommandOf(t) == "G1 X1")
+            return "";
+        return MarlinOk(t);
+    });
+    ASSERT_TRUE(rig.started);
+    EXPECT_FALSE(rig.comm->StopPrinting()) << "no print to stop";
+    rig.comm->ResumePrinting();
+    EXPECT_EQ(rig.comm->GetState(), EState::Idle);
+
+    std::vector<std::string> first = {"G1 X1", "G1 X2"};
+    rig.comm->Print(first, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return WroteCommand(w, "G1 X1"); }));
+    std::atomic<float> second{9};
+    std::vector<std::string> again = {"G1 X99"};
+    rig.comm->Print(again, [&](float p, bool f) {
+        if (f)
+            second = p;
+    });
+    EXPECT_EQ(second.load(), -1.0f) << "a print over a print is refused at once";
+    EXPECT_EQ(rig.comm->GetState(), EState::Printing);
+    EXPECT_TRUE(rig.comm->StopPrinting());
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetState() == EState::Idle; }));
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X99"));
+
+    EXPECT_TRUE(rig.comm->Disconnect());
+    EXPECT_FALSE(rig.comm->Disconnect());
+    auto const notes = rig.log.Notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("\n***** DISCONNECTING *****\n")), 2);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("\n***** STOP PRINTING *****\n")), 2);
+}
+
+TEST(QueueProtocol, ProgressReportsAChangeOnceAndTheEndOnce)
+{
+    // The printer holds the ok of the file's line: the queue reports nothing of its own.
+    Rig rig([](std::string const& t) -> std::string {
+        if (t.rfind("N", 0) == 0 && CommandOf(t) == "G1 X1")
+            return "";
+        return MarlinOk(t);
+    });
+    ASSERT_TRUE(rig.started);
+    auto& internal = dynamic_cast<IPrinterCommunicationInternal&>(*rig.comm);
+    std::vector<std::pair<float, bool>> reports;
+    std::mutex mutex;
+    std::vector<std::string> lines = {"G1 X1"};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        reports.emplace_back(p, f);
+    });
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return WroteCommand(w, "G1 X1"); }));
+    internal.UpdateProgress(0.5f, false);
+    internal.UpdateProgress(0.5f, false);
+    internal.UpdateProgress(0.5005f, false); // within a thousandth
+    internal.UpdateProgress(0.5f, true);
+    internal.UpdateProgress(0.7f, true); // the print has ended
+    rig.comm->StopPrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetState() == EState::Idle; }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(reports, (std::vector<std::pair<float, bool>>{{0.5f, false}, {0.5f, true}}));
+}
+
 TEST(QueueProtocol, AWaitForTemperatureZeroEndsAtOnce)
 {
     Thermometer printer; // never warms
