@@ -74,7 +74,8 @@ TEST_F(PrintFixture, PrintFileJobCarriesTheFilesEstimateAndThenThePrintersRemain
     auto const start = std::find_if(statuses.begin(), statuses.end(),
                                     [](auto const& s) { return s.message == "Printing GCode ."; });
     ASSERT_NE(start, statuses.end());
-    // Parsing leaves the file's estimate as both times, and its filament.
+    // Parsing fills the first 0.02 of the job, and leaves the file's estimate as both times and its filament.
+    EXPECT_NEAR(start->progress, 0.02, 1e-6);
     EXPECT_GT(start->estimated, 0);
     EXPECT_DOUBLE_EQ(start->remaining, start->estimated);
     EXPECT_GT(start->filament, 0);
