@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -233,4 +235,59 @@ TEST(PrintProjectJob, GeneratesParsesAndPrintsThroughItsShares)
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
+} // namespace
+
+namespace
+{
+/// The tools the G-code heats and waits for before it prints ("T0", "T1").
+std::set<std::string> HeatedTools(std::string const& gcode)
+{
+    std::set<std::string> tools;
+    std::istringstream in(gcode);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("M109 ", 0) != 0)
+            continue;
+        auto const at = line.find(" T");
+        if (at != std::string::npos)
+            tools.insert(line.substr(at + 1, 2));
+    }
+    return tools;
+}
+
+TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint)
+{
+    struct Row
+    {
+        char const* what;
+        bool secondPart; ///< a second part, on "Nozzle 2"
+        char const* cubeNozzle;
+        int printMode;
+        std::set<std::string> heated;
+    };
+    for (Row const& row : {
+             Row{"mode 0, the property written in other letter case is nozzle 1",
+                 false,
+                 "nozzle 2",
+                 0,
+                 {"T0"}},
+             Row{"mode 1, parts on both nozzles", true, "Nozzle 1", 1, {"T0", "T1"}},
+             Row{"mode 1, every part on nozzle 2", false, "Nozzle 2", 1, {"T1"}},
+             Row{"mode 3 uses both, whatever the parts say", false, "Nozzle 1", 3, {"T0", "T1"}},
+         })
+    {
+        SCOPED_TRACE(row.what);
+        Project project(row.secondPart, row.cubeNozzle);
+        project.settings.printMode = row.printMode;
+        std::string const gcode = TrevTest::ScratchPath("nozzles.gcode");
+        RecordingChannel channel;
+        auto const statuses =
+            RunJob(channel, std::make_unique<JobGenerateFile>(24, "gen", project.path, gcode, "",
+                                                              project.settings, project.build.profiles));
+        ASSERT_FALSE(statuses.empty());
+        ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+        EXPECT_EQ(HeatedTools(TrevTest::ReadBytes(gcode)), row.heated);
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
 } // namespace

@@ -220,6 +220,64 @@ TEST_F(QueueFixture, JobQueueRunsJobsInOrderOneAtATimeAndDropsQueuedJobsAtStop)
     EXPECT_EQ(statuses[3].status, Status::ECompletedWithFailure);
 }
 
+TEST_F(QueueFixture, JobQueueStatusCarriesEveryFieldOfTheProgressAndEachJobIsFramedInTheTrace)
+{
+    namespace Logging = TrevSDK::Common::Logging;
+    std::vector<std::string> traced;
+    std::mutex tracedMutex;
+    Logging::GetLoggerConfiguration("JobQueueTest.Trace")
+        .AddHandler(
+            Logging::ILoggerConfiguration::LogTypeTrace,
+            [&](Logging::LogInfo const& e) {
+                std::lock_guard lock(tracedMutex);
+                if (e.message.rfind("JOB ", 0) == 0)
+                    traced.push_back(e.message);
+            },
+            true);
+    auto& traceLogger = Logging::GetLogger("JobQueueTest.Trace");
+    {
+        JobQueue queue(channel, *printer, traceLogger);
+        queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+        queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
+        std::unique_ptr<Fabrivo::Server::IJob> known =
+            std::make_unique<ScriptedJob>(9, [](JobProgress& progress, AbortCheck const&) {
+                progress.SetEstimatedExecutionTime(120);
+                progress.SetRemainingExecutionTime(30);
+                progress.SetRemainingFilament(4.5);
+            });
+        std::unique_ptr<Fabrivo::Server::IJob> unknown =
+            std::make_unique<ScriptedJob>(10, [](JobProgress&, AbortCheck const&) {});
+        queue.StartJob(known);
+        queue.StartJob(unknown);
+        WaitForStatuses(queue, 2);
+        queue.StopProcessing();
+        queue.WaitForExit();
+    }
+    traceLogger.Flush();
+    std::vector<Status const*> sent;
+    for (auto const* m : channel.Messages())
+        if (auto const* status = dynamic_cast<Status const*>(m))
+            sent.push_back(status);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]->GetName(), "Job.Status");
+    EXPECT_EQ(sent[0]->jobId, 9);
+    EXPECT_EQ(sent[0]->name, "job 9");
+    EXPECT_EQ(sent[0]->status, Status::ECompletedSuccessfully);
+    EXPECT_DOUBLE_EQ(sent[0]->estimated, 120);
+    EXPECT_DOUBLE_EQ(sent[0]->remaining, 30);
+    EXPECT_DOUBLE_EQ(sent[0]->filament, 4.5);
+    // Figures a job never learnt go out as -1.
+    EXPECT_EQ(sent[1]->name, "job 10");
+    EXPECT_DOUBLE_EQ(sent[1]->estimated, -1);
+    EXPECT_DOUBLE_EQ(sent[1]->remaining, -1);
+    EXPECT_DOUBLE_EQ(sent[1]->filament, -1);
+    {
+        std::lock_guard lock(tracedMutex);
+        EXPECT_EQ(traced, (std::vector<std::string>{"JOB START", "JOB DONE", "JOB START", "JOB DONE"}));
+    }
+    Logging::ClearLoggers(); // the handler above refers to this test's locals
+}
+
 TEST_F(QueueFixture, JobQueueClearsRequestsMadeWhileIdle)
 {
     JobQueue queue(channel, *printer, logger);

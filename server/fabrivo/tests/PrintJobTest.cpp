@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -58,6 +60,38 @@ TEST_F(PrintFixture, PrintFileJobStreamsEveryLineWithRisingProgress)
         if (line != "M80" && line != "M110" && line.rfind("M105", 0) != 0)
             received.push_back(line);
     EXPECT_EQ(received, expected);
+}
+
+TEST_F(PrintFixture, PrintFileJobCarriesTheFilesEstimateAndThenThePrintersRemainingTime)
+{
+    PrinterTest::FakePrinter fake("fabrivo-print-times");
+    auto printer = Connected(fake);
+    std::string const path = WriteGCode("times.gcode", 300);
+    auto const statuses = Run(*printer, std::make_unique<JobPrintFile>(12, "times", path));
+    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+
+    auto const start = std::find_if(statuses.begin(), statuses.end(),
+                                    [](auto const& s) { return s.message == "Printing GCode ."; });
+    ASSERT_NE(start, statuses.end());
+    // Parsing fills the first 0.02 of the job, and leaves the file's estimate as both times and its filament.
+    EXPECT_NEAR(start->progress, 0.02, 1e-6);
+    EXPECT_GT(start->estimated, 0);
+    EXPECT_DOUBLE_EQ(start->remaining, start->estimated);
+    EXPECT_GT(start->filament, 0);
+    std::vector<RecordingChannel::Status> printing;
+    std::copy_if(start, statuses.end(), std::back_inserter(printing),
+                 [](auto const& s) { return s.message == "Printing"; });
+    ASSERT_FALSE(printing.empty());
+    for (auto const& s : printing)
+    {
+        EXPECT_DOUBLE_EQ(s.estimated, start->estimated) << "the estimate stays the file's";
+        EXPECT_GE(s.remaining, 0);
+        EXPECT_GE(s.filament, 0);
+    }
+    // The printer's own figures replace the file's as the print goes on.
+    EXPECT_LT(printing.back().remaining, start->remaining);
+    EXPECT_LT(printing.back().filament, start->filament);
 }
 
 TEST_F(PrintFixture, PrintFileJobFailsAtOnceNamingWhatIsWrong)

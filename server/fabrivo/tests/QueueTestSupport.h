@@ -26,6 +26,8 @@ public:
         std::string message;
         std::string error;
         double filament;
+        double estimated;
+        double remaining;
     };
 
     void Start() override {}
@@ -40,8 +42,8 @@ public:
         if (status == nullptr)
             return;
         std::lock_guard lock(_mutex);
-        _statuses.push_back({status->jobId, status->status, status->progress, status->message, status->errorMessage,
-                             status->filament});
+        _statuses.push_back({status->jobId, status->status, status->progress, status->message,
+                             status->errorMessage, status->filament, status->estimated, status->remaining});
     }
     void _AddMessageHandler(std::string, std::unique_ptr<TrevSDK::IPC::IMessageHandler>&) override {}
     TrevSDK::IPC::IMessageFactory& _GetMessageFactory() override { return _factory; }

@@ -205,6 +205,27 @@ public:
         if (callback)
             callback(report);
     }
+    /// Reports temperatures and a fan speed through their callbacks, as the printer's threads do.
+    void ReportTemperatures(Fabrivo::Printer::Temperatures const& temperatures)
+    {
+        std::function<void(Fabrivo::Printer::Temperatures)> callback;
+        {
+            std::lock_guard lock(_mutex);
+            callback = _temperaturesCallback;
+        }
+        if (callback)
+            callback(temperatures);
+    }
+    void ReportFanSpeed(float percent)
+    {
+        std::function<void(float)> callback;
+        {
+            std::lock_guard lock(_mutex);
+            callback = _fanCallback;
+        }
+        if (callback)
+            callback(percent);
+    }
     bool HasStateCallback() const
     {
         std::lock_guard lock(_mutex);
@@ -231,11 +252,27 @@ public:
     void SetNozzleTemperature(float celsius, unsigned long tool) override { _Call("Nozzle", celsius, tool); }
     void SetBedTemperature(float celsius) override { _Call("Bed", celsius); }
     void InvokeGetTemperatures() override {}
-    void SetGetTemperaturesCallback(std::function<void(Fabrivo::Printer::Temperatures)>) override {}
-    void ResetGetTemperaturesCallback() override {}
+    void SetGetTemperaturesCallback(std::function<void(Fabrivo::Printer::Temperatures)> callback) override
+    {
+        std::lock_guard lock(_mutex);
+        _temperaturesCallback = std::move(callback);
+    }
+    void ResetGetTemperaturesCallback() override
+    {
+        std::lock_guard lock(_mutex);
+        _temperaturesCallback = nullptr;
+    }
     void SetFanSpeed(float percent) override { _Call("Fan", percent); }
-    void SetGetFanSpeedCallback(std::function<void(float)>) override {}
-    void ResetGetFanSpeedCallback() override {}
+    void SetGetFanSpeedCallback(std::function<void(float)> callback) override
+    {
+        std::lock_guard lock(_mutex);
+        _fanCallback = std::move(callback);
+    }
+    void ResetGetFanSpeedCallback() override
+    {
+        std::lock_guard lock(_mutex);
+        _fanCallback = nullptr;
+    }
     void Home(bool x, bool y, bool z) override { _Call("Home", x, y, z); }
     void Move(float x, float y, float z, bool absolute) override { _Call("Move", x, y, z, absolute); }
     void ResetAbsolutePosition(float, float, float, float) override {}
@@ -308,6 +345,8 @@ private:
     mutable std::mutex _mutex;
     std::vector<std::string> _calls;
     std::function<void(EState)> _stateCallback;
+    std::function<void(Fabrivo::Printer::Temperatures)> _temperaturesCallback;
+    std::function<void(float)> _fanCallback;
     std::function<void(Fabrivo::Printer::LogData const&)> _recordCallback;
 };
 

@@ -77,6 +77,22 @@ TEST(PrinterDriver, CommandTexts)
         {"absolute zero move",
          [](IPrinter& p) { p.Move(0, 0, 0, true); },
          {"G90", "G1  X0.00 Y0.00 Z0.00 F1000.00"}},
+        {"relative move, then absolute",
+         [](IPrinter& p) {
+             p.Move(1.5f, 0, -2, false);
+             p.Move(3, 4, 5, true);
+         },
+         {"G91", "G1  X1.50 Y0.00 Z-2.00 F1000.00", "G90", "G1  X3.00 Y4.00 Z5.00 F1000.00"}},
+        {"reset position",
+         [](IPrinter& p) { p.ResetAbsolutePosition(1, 2.5f, 0, -4.25f); },
+         {"G92 X1.00 Y2.50 Z0.00 E-4.25"}},
+        {"calibrate other vendor",
+         [](IPrinter& p) {
+             p.SetVendorId(EVendor::Other);
+             p.CalibrateXYOffset(12.7f, -3.2f, 1);
+             p.SetVendorId(EVendor::Marlin);
+         },
+         {}},
         {"extrude",
          [](IPrinter& p) { p.ExtrudeFilament(5, 0.5f, 0); },
          {"T0", "G91", "G1  E5.00 F1.00", "G90"}},

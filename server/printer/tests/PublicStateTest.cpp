@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,48 @@ TEST(PublicState, RequestsUnderWayKeepTheStateBeforeThem)
         for (EState previous : kEveryPublicState)
             EXPECT_EQ(PublicStateOf(state, previous), previous)
                 << "state " << static_cast<int>(state) << " after " << static_cast<int>(previous);
+}
+
+TEST(StateMachine, EachStateIsGrantedOnlyFromTheStatesOfItsRow)
+{
+    std::vector<S> const every = {S::Disconnected,  S::Connected,      S::Heating,        S::Printing,
+                                  S::Paused,        S::Stopping,       S::PauseRequested, S::ResumeRequested,
+                                  S::Disconnecting, S::ConnectionLost, S::Halted};
+    auto const allBut = [&](std::vector<S> const& refused) {
+        std::vector<S> granted;
+        for (S s : every)
+            if (std::find(refused.begin(), refused.end(), s) == refused.end())
+                granted.push_back(s);
+        return granted;
+    };
+    struct Row
+    {
+        S requested;
+        std::vector<S> grantedFrom;
+    };
+    std::vector<Row> const rows = {
+        {S::Disconnected, {S::Disconnecting, S::ConnectionLost}},
+        {S::Connected, {S::Disconnected, S::Stopping}},
+        {S::Heating, {S::Printing}},
+        {S::Printing, {S::Connected, S::Heating, S::ResumeRequested}},
+        {S::Paused, {S::PauseRequested}},
+        {S::Stopping, {S::Heating, S::Printing, S::Paused}},
+        {S::PauseRequested, {S::Printing}},
+        {S::ResumeRequested, {S::Paused}},
+        {S::Disconnecting, allBut({S::Disconnected})},
+        {S::ConnectionLost, allBut({S::Disconnected})},
+        // A halted printer takes nothing more: only leaving the connection is left.
+        {S::Halted, allBut({S::Disconnected, S::Disconnecting, S::ConnectionLost, S::Halted})},
+    };
+    ASSERT_EQ(rows.size(), every.size());
+    for (auto const& row : rows)
+        for (S current : every)
+        {
+            bool const granted =
+                std::find(row.grantedFrom.begin(), row.grantedFrom.end(), current) != row.grantedFrom.end();
+            EXPECT_EQ(IsTransitionAllowed(current, row.requested), granted)
+                << static_cast<int>(current) << " -> " << static_cast<int>(row.requested);
+        }
 }
 
 TEST(PublicState, APrintWaitingForItsHeaterShowsPrinting)

@@ -407,6 +407,45 @@ TEST(QueueProtocol, TextModeResendRewritesFromTheHistoryWithoutReset)
     EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return l.rfind("N6 ", 0) == 0; }), 2);
 }
 
+TEST(QueueProtocol, AResendRequestAlreadyAnsweredInItsBatchIsDropped)
+{
+    struct Case
+    {
+        char const* what;
+        char const* line;  ///< the numbered line the printer answers oddly, once
+        char const* reply; ///< all read in one chunk
+        int writes;        ///< how often that line goes out in all
+    };
+    for (auto const& row :
+         {Case{"the same resend twice", "N7 ", "Error:checksum mismatch\nResend: 7\nResend: 7\nok\n", 2},
+          Case{"a resend of a line acknowledged beside it", "N5 ", "ok 5\nResend: 5\n", 1}})
+    {
+        SCOPED_TRACE(row.what);
+        std::atomic<bool> answered{false};
+        Rig rig([&](std::string const& t) -> std::string {
+            if (t == "M105\n")
+                return "ok T:20 /0 B:20 /0\n";
+            if (t.rfind("N", 0) != 0)
+                return "";
+            if (t.rfind(row.line, 0) == 0 && !answered.exchange(true))
+                return row.reply;
+            return "ok\n";
+        });
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 12; ++i)
+            lines.push_back("G1 X" + std::to_string(i));
+        ASSERT_TRUE(rig.PrintToEnd(lines));
+        EXPECT_EQ(rig.final.load(), 1.0f);
+        auto const numbered = Numbered(rig.io.Written());
+        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
+                                [&](auto const& l) { return l.rfind(row.line, 0) == 0; }),
+                  row.writes);
+        auto const notes = rig.log.Notes();
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("dropping resend request")), 1);
+    }
+}
+
 TEST(QueueProtocol, ResendOfALineNoLongerHeldFailsThePrint)
 {
     std::atomic<bool> asked{false};
@@ -500,6 +539,33 @@ TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
     EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00",
                                                 "G92 E5.00", "G90", "G1 F1200.00"}));
     EXPECT_EQ(rig.comm->GetState(), EState::Printing);
+    rig.comm->StopPrinting();
+}
+
+TEST(QueueProtocol, AFileInRelativePositioningResumesInRelativePositioning)
+{
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"G1 X10 Y20 Z0.3 F1200", "G91"};
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("G4 P0");
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() > 20; }));
+    rig.comm->PausePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
+        auto const n = Numbered(w);
+        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
+    }));
+    std::size_t const paused = Numbered(rig.io.Written()).size();
+    rig.comm->ResumePrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= paused + 7; }));
+    auto const numbered = Numbered(rig.io.Written());
+    std::vector<std::string> resume;
+    for (std::size_t i = paused; i < paused + 7; ++i)
+        resume.push_back(CommandOf(numbered[i]));
+    // The return moves are absolute; the file then goes on in its own mode.
+    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00",
+                                                "G92 E0.00", "G91", "G1 F1200.00"}));
     rig.comm->StopPrinting();
 }
 
@@ -702,6 +768,96 @@ TEST(QueueProtocol, ACommandDuringAHeatingWaitChangesTheTargetOnlyForTheHeaterAw
             << "the wait did not end at the target";
         rig.comm->StopPrinting();
     }
+}
+
+TEST(QueueProtocol, ABlockingHeatWithoutAToolWaitsForTheActiveNozzle)
+{
+    Thermometer printer; // nozzle 0 stays at 20 throughout
+    Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Marlin, Polling());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"T1", "M109 S210", "G1 X1"};
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "M104 S210"); }));
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "M109 S210"));
+    printer.nozzle1 = 100;
+    auto const polls = [](std::vector<std::string> const& w) {
+        auto const n = Numbered(w);
+        return std::count_if(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
+    };
+    // Several reports of nozzle 1 short of the target must not end the wait.
+    auto const before = polls(rig.io.Written());
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return polls(w) >= before + 5; }));
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X1")) << "the wait ended before nozzle 1 was hot";
+    printer.nozzle1 = 208.5f; // within 2 degrees
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }))
+        << "the wait did not follow the active nozzle";
+    auto const notes = rig.log.Notes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), std::string("Done Heating")), notes.end());
+    rig.comm->StopPrinting();
+}
+
+TEST(QueueProtocol, RequestsTheStateRefusesChangeNothing)
+{
+    // The printer holds the ok of the first file line: the print stays open.
+    Rig rig([](std::string const& t) -> std::string {
+        if (t.rfind("N", 0) == 0 && CommandOf(t) == "G1 X1")
+            return "";
+        return MarlinOk(t);
+    });
+    ASSERT_TRUE(rig.started);
+    EXPECT_FALSE(rig.comm->StopPrinting()) << "no print to stop";
+    rig.comm->ResumePrinting();
+    EXPECT_EQ(rig.comm->GetState(), EState::Idle);
+
+    std::vector<std::string> first = {"G1 X1", "G1 X2"};
+    rig.comm->Print(first, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return WroteCommand(w, "G1 X1"); }));
+    std::atomic<float> second{9};
+    std::vector<std::string> again = {"G1 X99"};
+    rig.comm->Print(again, [&](float p, bool f) {
+        if (f)
+            second = p;
+    });
+    EXPECT_EQ(second.load(), -1.0f) << "a print over a print is refused at once";
+    EXPECT_EQ(rig.comm->GetState(), EState::Printing);
+    EXPECT_TRUE(rig.comm->StopPrinting());
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetState() == EState::Idle; }));
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X99"));
+
+    EXPECT_TRUE(rig.comm->Disconnect());
+    EXPECT_FALSE(rig.comm->Disconnect());
+    auto const notes = rig.log.Notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("\n***** DISCONNECTING *****\n")), 2);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("\n***** STOP PRINTING *****\n")), 2);
+}
+
+TEST(QueueProtocol, ProgressReportsAChangeOnceAndTheEndOnce)
+{
+    // The printer holds the ok of the file's line: the queue reports nothing of its own.
+    Rig rig([](std::string const& t) -> std::string {
+        if (t.rfind("N", 0) == 0 && CommandOf(t) == "G1 X1")
+            return "";
+        return MarlinOk(t);
+    });
+    ASSERT_TRUE(rig.started);
+    auto& internal = dynamic_cast<IPrinterCommunicationInternal&>(*rig.comm);
+    std::vector<std::pair<float, bool>> reports;
+    std::mutex mutex;
+    std::vector<std::string> lines = {"G1 X1"};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        reports.emplace_back(p, f);
+    });
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return WroteCommand(w, "G1 X1"); }));
+    internal.UpdateProgress(0.5f, false);
+    internal.UpdateProgress(0.5f, false);
+    internal.UpdateProgress(0.5005f, false); // within a thousandth
+    internal.UpdateProgress(0.5f, true);
+    internal.UpdateProgress(0.7f, true); // the print has ended
+    rig.comm->StopPrinting();
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetState() == EState::Idle; }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(reports, (std::vector<std::pair<float, bool>>{{0.5f, false}, {0.5f, true}}));
 }
 
 TEST(QueueProtocol, AWaitForTemperatureZeroEndsAtOnce)
