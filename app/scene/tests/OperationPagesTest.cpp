@@ -360,6 +360,32 @@ TEST_F(LayFlat, APickOnAnotherPartMovesTheMarksAndNewPartsForgetThePlane)
     Invoke("m_action_apply");
 }
 
+TEST_F(LayFlat, AChangedMeshForgetsThePlaneAndAMoveKeepsIt)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
+    BottomTopPage& page = Open();
+    ClickFront(*box);
+    ASSERT_NE(nullptr, page.GetData().GetPickedPlane());
+
+    MMTransformMatrix moved = box->GetTransformToWorld();
+    moved.AddTranslation(MMPoint3d<double>(15, 0, 0));
+    box->SetTransformToWorld(moved);
+    EXPECT_NE(nullptr, page.GetData().GetPickedPlane()) << "a move keeps the face";
+
+    box->NotifyGeometryChanged();
+    EXPECT_EQ(nullptr, page.GetData().GetPickedPlane());
+    EXPECT_EQ(2u, Marked(*box)) << "the marks stay";
+    BoundingBox const before = Box(*box);
+    Invoke("m_action_apply");
+    EXPECT_EQ(before, Box(*box));
+
+    // Left, the page forgets nothing more: only the open tool listens.
+    ClickFront(*box);
+    page._Deactivate();
+    box->NotifyGeometryChanged();
+    EXPECT_NE(nullptr, page.GetData().GetPickedPlane());
+}
+
 TEST_F(LayFlat, AnotherFaceOfTheSamePartReplacesItsRegion)
 {
     std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
