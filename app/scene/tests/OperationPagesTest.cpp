@@ -160,6 +160,27 @@ TEST_F(Rescale, WithoutSelectionTheBoxIsZeroAndNothingScales)
     EXPECT_NEAR(30.0, Real("m_z"), kUnit);
 }
 
+TEST_F(Rescale, TheOpenPageFollowsAddedPartsAndChangedMeshes)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
+    RescalePage& page = Open();
+    AddBox(40, 0, 0, 10, 20, 50); // new parts come selected
+    EXPECT_NEAR(50.0, Real("m_x"), kUnit);
+    EXPECT_NEAR(50.0, Real("m_z"), kUnit);
+
+    auto mesh = std::make_unique<MStlBase>();
+    double edge = 0.0;
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(5, 10, 40), 10, 20, 80, edge));
+    box->AttachStl(mesh, true);
+    EXPECT_NEAR(80.0, Real("m_z"), kUnit);
+
+    // Left, the page stops following.
+    page._Deactivate();
+    AddBox(200, 0, 0, 10, 10, 10);
+    EXPECT_NEAR(50.0, Real("m_x"), kUnit);
+}
+
 TEST(DuplicateCells, ArrangementsAndCounts)
 {
     using Cells = std::vector<std::pair<int, int>>;
