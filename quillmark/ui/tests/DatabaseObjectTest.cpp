@@ -8,6 +8,7 @@
 #include "quillmark/ui/QtDatabase.h"
 #include "quillmark/ui/QtExport.h"
 #include "RecordingChannel.h"
+#include "testsupport/QtWarnings.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -182,6 +183,47 @@ TEST_F(DatabaseObjectTest, ImportAsksAboutConflictsThenMerges)
     }
     m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(other)), 0, true, true);
     EXPECT_EQ(MaterialNames().size(), 4u) << "keep both adds copies";
+}
+
+// The dialog's two boxes reach the merge: machine settings and printing profiles each only when ticked.
+TEST_F(DatabaseObjectTest, ImportTakesTheTickedPartsOnly)
+{
+    WriteFile(m_path, {"PLA"});
+    auto source = CreateDefaultDatabase(ProfileTest::ShippedMeta(), "");
+    ProfileTest::LeafAt(*source->FindGroup("MachineSettings")->m_default, "JumpSpeed").m_value = "250";
+    source->FindGroup("Material")->AddDefaultProfile()->m_name = "PETG";
+    std::string const other = TrevTest::ScratchPath("import.bpprof");
+    ASSERT_TRUE(ExportDatabase(*source, other));
+    auto jumpSpeed = [this] {
+        return ProfileTest::LeafAt(
+                   *m_database->GetContext()->GetDatabase().FindGroup("MachineSettings")->m_default,
+                   "JumpSpeed")
+            .m_value;
+    };
+    struct Case
+    {
+        bool machine, printing;
+        std::vector<std::string> names;
+        bool machineTaken;
+    };
+    for (Case const& c : {Case{false, false, {"PLA"}, false}, Case{true, false, {"PLA"}, true},
+                          Case{false, true, {"PLA", "PETG"}, false}, Case{true, true, {"PLA", "PETG"}, true}})
+    {
+        Make();
+        std::string const before = jumpSpeed();
+        ASSERT_NE(before, "250");
+        QSignalSpy list(m_database.get(), &QtParent::listChanged);
+        m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(other)), 1, c.machine,
+                                  c.printing);
+        EXPECT_EQ(MaterialNames(), c.names) << c.machine << c.printing;
+        EXPECT_EQ(jumpSpeed(), c.machineTaken ? "250" : before) << c.machine << c.printing;
+        EXPECT_EQ(list.count(), 1) << "the tree is rebuilt once";
+    }
+
+    TrevTest::QtWarnings warnings;
+    m_database->onImportProfile(
+        QUrl::fromLocalFile(QString::fromStdString(TrevTest::ScratchPath("none.bpprof"))));
+    EXPECT_EQ(warnings.NonBlankTexts(), std::vector<std::string>{"Error: Invalid file"});
 }
 
 TEST_F(DatabaseObjectTest, ExportWritesTheSelectedProfiles)
