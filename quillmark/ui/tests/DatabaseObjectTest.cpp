@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 
 using namespace ProfileParameters;
 using UiTest::At;
@@ -224,6 +225,34 @@ TEST_F(DatabaseObjectTest, ImportTakesTheTickedPartsOnly)
     m_database->onImportProfile(
         QUrl::fromLocalFile(QString::fromStdString(TrevTest::ScratchPath("none.bpprof"))));
     EXPECT_EQ(warnings.NonBlankTexts(), std::vector<std::string>{"Error: Invalid file"});
+}
+
+// An import of an unreadable file and an update with nothing downloaded change nothing: the tree the
+// user sees is there again afterwards, over the same profiles.
+TEST_F(DatabaseObjectTest, AnImportOrUpdateThatMergesNothingKeepsTheTree)
+{
+    WriteFile(m_path, {"PLA", "PETG"});
+    Make();
+    std::string const broken = TrevTest::ScratchPath("broken.bpprof");
+    TrevTest::WriteBytes(broken, "<not closed");
+    int const groups = m_database->GetChildren().size();
+    ASSERT_GT(groups, 0);
+    for (auto const& step : std::vector<std::pair<char const*, std::function<void()>>>{
+             {"import",
+              [&] {
+                  m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(broken)), 1, true,
+                                            true);
+              }},
+             {"update", [&] { m_database->updateOEMProfileFile(); }}})
+    {
+        QSignalSpy list(m_database.get(), &QtParent::listChanged);
+        step.second();
+        EXPECT_EQ(m_database->GetChildren().size(), groups) << step.first;
+        EXPECT_EQ(Group("Material").GetChildren().size(), 2) << step.first;
+        EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"})) << step.first;
+        EXPECT_EQ(list.count(), 1) << step.first;
+        EXPECT_EQ(m_database->GetUpdates(), 0) << step.first;
+    }
 }
 
 TEST_F(DatabaseObjectTest, ExportWritesTheSelectedProfiles)
