@@ -465,6 +465,43 @@ TEST_F(Autoplace, ValuesLiveInThePreferences)
     EXPECT_FALSE(Property<IPropertyBool>("m_parts_all").GetValue());
 }
 
+TEST_F(Autoplace, EveryValueIsStoredAndShownAgain)
+{
+    struct Flag
+    {
+        char const* name;
+        bool (*stored)(AutoplacementPreferences&);
+    };
+    for (Flag const& f :
+         {Flag{"m_single_click", [](AutoplacementPreferences& p) { return p.m_single_click.Get(); }},
+          Flag{"m_center", [](AutoplacementPreferences& p) { return p.m_center.Get(); }},
+          Flag{"m_parts_all", [](AutoplacementPreferences& p) { return p.m_parts_all.Get(); }}})
+    {
+        MakePage<AutoPlacementPage>();
+        EXPECT_TRUE(Property<IPropertyBool>(f.name).GetValue()) << f.name;
+        Property<IPropertyBool>(f.name).SetValue(false);
+        EXPECT_FALSE(f.stored(Preferences())) << f.name;
+        MakePage<AutoPlacementPage>();
+        EXPECT_FALSE(Property<IPropertyBool>(f.name).GetValue()) << f.name;
+    }
+    struct Distance
+    {
+        char const* name;
+        double (*stored)(AutoplacementPreferences&);
+    };
+    for (Distance const& d :
+         {Distance{"m_part_distance", [](AutoplacementPreferences& p) { return p.m_part_distance.Get(); }},
+          Distance{"m_platform_margin",
+                   [](AutoplacementPreferences& p) { return p.m_platform_margin.Get(); }}})
+    {
+        MakePage<AutoPlacementPage>();
+        Property<IPropertyReal>(d.name).SetValue(7.25);
+        EXPECT_EQ(7.25, d.stored(Preferences())) << d.name;
+        MakePage<AutoPlacementPage>();
+        EXPECT_EQ(7.25, Real(d.name)) << d.name;
+    }
+}
+
 TEST_F(Autoplace, PlacesTheChosenPartsOnTheBed)
 {
     context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 150, 0, 100}};
