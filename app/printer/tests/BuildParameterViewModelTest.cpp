@@ -242,6 +242,38 @@ TEST_F(BuildParameterViewModelTest, ExportAndPrintNeedProfilesOfEveryKind)
     EXPECT_EQ(warnings.shown, std::vector<int>{13});
 }
 
+TEST_F(BuildParameterViewModelTest, APreviewNeedsProfilesOfEveryKindAndWritesFreshFiles)
+{
+    parts.AddPart(std::make_shared<Part>());
+    List({{"Single", 1}});
+    client.calls.clear();
+    auto* preview = reinterpret_cast<PrintPreviewViewModel*>(&client); // passed on, never used here
+    std::vector<std::pair<std::string, std::string>> requested;        // output file, preview G-code
+    for (int i = 0; i < 2; ++i)
+    {
+        viewModel->CreatePrintPreviewFile(*preview);
+        ASSERT_EQ(client.calls.size(), static_cast<std::size_t>(i + 1));
+        std::istringstream words(client.calls.back());
+        std::string call, output, gcode;
+        words >> call >> output >> gcode;
+        EXPECT_EQ(call, "GeneratePrintPreviewFile");
+        EXPECT_FALSE(output.empty());
+        EXPECT_EQ(gcode, model->GetLastPreviewFile());
+        requested.emplace_back(output, gcode);
+    }
+    EXPECT_NE(requested[0].first, requested[1].first);
+    EXPECT_NE(requested[0].second, requested[1].second);
+    EXPECT_NE(requested[1].first, requested[1].second);
+    EXPECT_TRUE(warnings.shown.empty());
+
+    client.calls.clear();
+    client.parameters[1].options.clear();
+    At<IPropertyAction>({"m_update_parameters"}).Invoke();
+    viewModel->CreatePrintPreviewFile(*preview);
+    EXPECT_TRUE(client.calls.empty());
+    EXPECT_EQ(warnings.shown, std::vector<int>{13});
+}
+
 TEST_F(BuildParameterViewModelTest, JobActionsReachTheModel)
 {
     List({{"Single", 1}});

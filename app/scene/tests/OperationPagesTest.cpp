@@ -160,6 +160,27 @@ TEST_F(Rescale, WithoutSelectionTheBoxIsZeroAndNothingScales)
     EXPECT_NEAR(30.0, Real("m_z"), kUnit);
 }
 
+TEST_F(Rescale, TheOpenPageFollowsAddedPartsAndChangedMeshes)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
+    RescalePage& page = Open();
+    AddBox(40, 0, 0, 10, 20, 50); // new parts come selected
+    EXPECT_NEAR(50.0, Real("m_x"), kUnit);
+    EXPECT_NEAR(50.0, Real("m_z"), kUnit);
+
+    auto mesh = std::make_unique<MStlBase>();
+    double edge = 0.0;
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(5, 10, 40), 10, 20, 80, edge));
+    box->AttachStl(mesh, true);
+    EXPECT_NEAR(80.0, Real("m_z"), kUnit);
+
+    // Left, the page stops following.
+    page._Deactivate();
+    AddBox(200, 0, 0, 10, 10, 10);
+    EXPECT_NEAR(50.0, Real("m_x"), kUnit);
+}
+
 TEST(DuplicateCells, ArrangementsAndCounts)
 {
     using Cells = std::vector<std::pair<int, int>>;
@@ -360,6 +381,32 @@ TEST_F(LayFlat, APickOnAnotherPartMovesTheMarksAndNewPartsForgetThePlane)
     Invoke("m_action_apply");
 }
 
+TEST_F(LayFlat, AChangedMeshForgetsThePlaneAndAMoveKeepsIt)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
+    BottomTopPage& page = Open();
+    ClickFront(*box);
+    ASSERT_NE(nullptr, page.GetData().GetPickedPlane());
+
+    MMTransformMatrix moved = box->GetTransformToWorld();
+    moved.AddTranslation(MMPoint3d<double>(15, 0, 0));
+    box->SetTransformToWorld(moved);
+    EXPECT_NE(nullptr, page.GetData().GetPickedPlane()) << "a move keeps the face";
+
+    box->NotifyGeometryChanged();
+    EXPECT_EQ(nullptr, page.GetData().GetPickedPlane());
+    EXPECT_EQ(2u, Marked(*box)) << "the marks stay";
+    BoundingBox const before = Box(*box);
+    Invoke("m_action_apply");
+    EXPECT_EQ(before, Box(*box));
+
+    // Left, the page forgets nothing more: only the open tool listens.
+    ClickFront(*box);
+    page._Deactivate();
+    box->NotifyGeometryChanged();
+    EXPECT_NE(nullptr, page.GetData().GetPickedPlane());
+}
+
 TEST_F(LayFlat, AnotherFaceOfTheSamePartReplacesItsRegion)
 {
     std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 20, 30);
@@ -416,6 +463,43 @@ TEST_F(Autoplace, ValuesLiveInThePreferences)
     MakePage<AutoPlacementPage>();
     EXPECT_EQ(10.0, Real("m_platform_margin"));
     EXPECT_FALSE(Property<IPropertyBool>("m_parts_all").GetValue());
+}
+
+TEST_F(Autoplace, EveryValueIsStoredAndShownAgain)
+{
+    struct Flag
+    {
+        char const* name;
+        bool (*stored)(AutoplacementPreferences&);
+    };
+    for (Flag const& f :
+         {Flag{"m_single_click", [](AutoplacementPreferences& p) { return p.m_single_click.Get(); }},
+          Flag{"m_center", [](AutoplacementPreferences& p) { return p.m_center.Get(); }},
+          Flag{"m_parts_all", [](AutoplacementPreferences& p) { return p.m_parts_all.Get(); }}})
+    {
+        MakePage<AutoPlacementPage>();
+        EXPECT_TRUE(Property<IPropertyBool>(f.name).GetValue()) << f.name;
+        Property<IPropertyBool>(f.name).SetValue(false);
+        EXPECT_FALSE(f.stored(Preferences())) << f.name;
+        MakePage<AutoPlacementPage>();
+        EXPECT_FALSE(Property<IPropertyBool>(f.name).GetValue()) << f.name;
+    }
+    struct Distance
+    {
+        char const* name;
+        double (*stored)(AutoplacementPreferences&);
+    };
+    for (Distance const& d :
+         {Distance{"m_part_distance", [](AutoplacementPreferences& p) { return p.m_part_distance.Get(); }},
+          Distance{"m_platform_margin",
+                   [](AutoplacementPreferences& p) { return p.m_platform_margin.Get(); }}})
+    {
+        MakePage<AutoPlacementPage>();
+        Property<IPropertyReal>(d.name).SetValue(7.25);
+        EXPECT_EQ(7.25, d.stored(Preferences())) << d.name;
+        MakePage<AutoPlacementPage>();
+        EXPECT_EQ(7.25, Real(d.name)) << d.name;
+    }
 }
 
 TEST_F(Autoplace, PlacesTheChosenPartsOnTheBed)

@@ -451,3 +451,40 @@ TEST(PartItemFrames, TriangleEdgesFollowTheShadedGeometryMadeAfterTheMeshWasBusy
     EXPECT_NE(shaded->geometry, old) << "the shaded geometry is made again once the mesh is free";
     EXPECT_EQ(edges()->geometry, shaded->geometry);
 }
+
+// A mesh that carries its own triangle colours is lit through them: the part's colour weighs the vertex
+// colours instead of painting the triangles.
+TEST(PartItemFrames, AColouredMeshIsLitThroughItsVertexColours)
+{
+    Color const colour(0.25f, 0.75f, 0.5f, 1.0f);
+    Color const black(0, 0, 0, 1), grey1(0.1f, 0.1f, 0.1f, 1.0f), grey2(0.2f, 0.2f, 0.2f, 1.0f);
+    for (bool const coloured : {false, true})
+    {
+        auto mesh = MakeBox(10, 10, 10);
+        if (coloured)
+            ASSERT_NE(mesh->GetColorMasks().CreateMainTriangleColorMask(), nullptr);
+        auto part = std::make_shared<Part>("cube");
+        part->AttachStl(mesh, false);
+        part->SetColor(colour);
+        Mesh item(part);
+        auto renderer = std::make_shared<DrawingRenderer>();
+        SceneTest::TestLogger logger;
+        ASSERT_GE(DrawFrame(item, renderer, logger), 1u);
+        ASSERT_FALSE(renderer->meshes.empty());
+        auto const* shaded =
+            dynamic_cast<PreviewTest::KeptMaterial const*>(renderer->meshes.front()->material.get());
+        ASSERT_NE(shaded, nullptr);
+        auto const& front = shaded->front;
+        EXPECT_EQ(front.useVertexColors, coloured);
+        EXPECT_EQ(front.ambient, coloured ? black : grey1) << coloured;
+        EXPECT_EQ(front.diffuse, coloured ? black : colour) << coloured;
+        EXPECT_EQ(front.specular, coloured ? black : grey2) << coloured;
+        EXPECT_EQ(front.shininess, 20.0f);
+        if (coloured)
+        {
+            EXPECT_EQ(front.ambientModulation, grey1);
+            EXPECT_EQ(front.diffuseModulation, colour);
+            EXPECT_EQ(front.specularModulation, grey2);
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <spawn.h>
@@ -165,6 +166,39 @@ TEST_F(UpdaterFixture, RefusedDownloadsLeaveNoPendingUpdate)
         EXPECT_EQ(local->GetUpdates(), row.updates) << row.what;
     }
     EXPECT_TRUE(database->FindGroup("Material")->m_profiles.empty());
+}
+
+// A later update that is signed but cannot be read as a profile database drops the update held
+// before, so applying afterwards merges nothing; the editor is told that the updates changed.
+TEST_F(UpdaterFixture, SignedButUnreadableUpdateDropsTheHeldOne)
+{
+    std::string const file = UpdateFile();
+    network.Serve("http://maker.test/feed.xml", Feed("http://maker.test/update.bpprof", Keys().Sign(file)));
+    network.Serve("http://maker.test/update.bpprof", TrevTest::ReadBytes(file));
+    updater->SetUpdateKey(Keys().publicKey);
+    updater->CheckForUpdates(*database, "Printer");
+    Settle();
+    ASSERT_NE(updater->GetPendingUpdate(), nullptr);
+    ASSERT_EQ(changed, 1);
+
+    std::string const unreadable = TrevTest::ScratchPath("unreadable.bpprof");
+    {
+        std::ofstream out(unreadable, std::ios::binary);
+        out << "<profiles><group name=\"Material\">"; // cut short: not well-formed
+    }
+    network.Serve("http://maker.test/feed.xml",
+                  Feed("http://maker.test/unreadable.bpprof", Keys().Sign(unreadable)));
+    network.Serve("http://maker.test/unreadable.bpprof", TrevTest::ReadBytes(unreadable));
+    updater->CheckForUpdates(*database, "Printer");
+    Settle();
+    EXPECT_EQ(updater->GetPendingUpdate(), nullptr);
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(updater->GetUpdates(), 1);
+
+    updater->UpdateOEMProfileFile(*database);
+    EXPECT_EQ(rebuilt, 0);
+    EXPECT_EQ(database->FindGroup("Material")->FindProfile("OEM PLA"), nullptr);
+    EXPECT_EQ(updater->GetUpdates(), 1);
 }
 
 TEST_F(UpdaterFixture, ModelWithoutFeedStartsNoDownload)

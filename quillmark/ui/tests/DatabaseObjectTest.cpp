@@ -8,6 +8,7 @@
 #include "quillmark/ui/QtDatabase.h"
 #include "quillmark/ui/QtExport.h"
 #include "RecordingChannel.h"
+#include "testsupport/QtWarnings.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 
 using namespace ProfileParameters;
 using UiTest::At;
@@ -182,6 +184,75 @@ TEST_F(DatabaseObjectTest, ImportAsksAboutConflictsThenMerges)
     }
     m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(other)), 0, true, true);
     EXPECT_EQ(MaterialNames().size(), 4u) << "keep both adds copies";
+}
+
+// The dialog's two boxes reach the merge: machine settings and printing profiles each only when ticked.
+TEST_F(DatabaseObjectTest, ImportTakesTheTickedPartsOnly)
+{
+    WriteFile(m_path, {"PLA"});
+    auto source = CreateDefaultDatabase(ProfileTest::ShippedMeta(), "");
+    ProfileTest::LeafAt(*source->FindGroup("MachineSettings")->m_default, "JumpSpeed").m_value = "250";
+    source->FindGroup("Material")->AddDefaultProfile()->m_name = "PETG";
+    std::string const other = TrevTest::ScratchPath("import.bpprof");
+    ASSERT_TRUE(ExportDatabase(*source, other));
+    auto jumpSpeed = [this] {
+        return ProfileTest::LeafAt(
+                   *m_database->GetContext()->GetDatabase().FindGroup("MachineSettings")->m_default,
+                   "JumpSpeed")
+            .m_value;
+    };
+    struct Case
+    {
+        bool machine, printing;
+        std::vector<std::string> names;
+        bool machineTaken;
+    };
+    for (Case const& c : {Case{false, false, {"PLA"}, false}, Case{true, false, {"PLA"}, true},
+                          Case{false, true, {"PLA", "PETG"}, false}, Case{true, true, {"PLA", "PETG"}, true}})
+    {
+        Make();
+        std::string const before = jumpSpeed();
+        ASSERT_NE(before, "250");
+        QSignalSpy list(m_database.get(), &QtParent::listChanged);
+        m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(other)), 1, c.machine,
+                                  c.printing);
+        EXPECT_EQ(MaterialNames(), c.names) << c.machine << c.printing;
+        EXPECT_EQ(jumpSpeed(), c.machineTaken ? "250" : before) << c.machine << c.printing;
+        EXPECT_EQ(list.count(), 1) << "the tree is rebuilt once";
+    }
+
+    TrevTest::QtWarnings warnings;
+    m_database->onImportProfile(
+        QUrl::fromLocalFile(QString::fromStdString(TrevTest::ScratchPath("none.bpprof"))));
+    EXPECT_EQ(warnings.NonBlankTexts(), std::vector<std::string>{"Error: Invalid file"});
+}
+
+// An import of an unreadable file and an update with nothing downloaded change nothing: the tree the
+// user sees is there again afterwards, over the same profiles.
+TEST_F(DatabaseObjectTest, AnImportOrUpdateThatMergesNothingKeepsTheTree)
+{
+    WriteFile(m_path, {"PLA", "PETG"});
+    Make();
+    std::string const broken = TrevTest::ScratchPath("broken.bpprof");
+    TrevTest::WriteBytes(broken, "<not closed");
+    int const groups = m_database->GetChildren().size();
+    ASSERT_GT(groups, 0);
+    for (auto const& step : std::vector<std::pair<char const*, std::function<void()>>>{
+             {"import",
+              [&] {
+                  m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(broken)), 1, true,
+                                            true);
+              }},
+             {"update", [&] { m_database->updateOEMProfileFile(); }}})
+    {
+        QSignalSpy list(m_database.get(), &QtParent::listChanged);
+        step.second();
+        EXPECT_EQ(m_database->GetChildren().size(), groups) << step.first;
+        EXPECT_EQ(Group("Material").GetChildren().size(), 2) << step.first;
+        EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"})) << step.first;
+        EXPECT_EQ(list.count(), 1) << step.first;
+        EXPECT_EQ(m_database->GetUpdates(), 0) << step.first;
+    }
 }
 
 TEST_F(DatabaseObjectTest, ExportWritesTheSelectedProfiles)
