@@ -25,17 +25,7 @@ MNestState& MNestState::operator=(MNestState const& other)
     if (this != &other)
     {
         _nester = other._nester;
-        _numberPlaced = other._numberPlaced;
-        _lastPlaced = other._lastPlaced;
-        _xMin = other._xMin;
-        _xMax = other._xMax;
-        _yMin = other._yMin;
-        _yMax = other._yMax;
-        _zMin = other._zMin;
-        _zMax = other._zMax;
-        _xSum = other._xSum;
-        _ySum = other._ySum;
-        _zSum = other._zSum;
+        _CopyCounters(other);
         // Layouts of one nester have arrays of one size, so this copies into the existing storage.
         _placements.assign(other._placements.begin(), other._placements.end());
         _touched.assign(other._touched.begin(), other._touched.end());
@@ -79,6 +69,19 @@ void MNestState::CopyWithinPass(MNestState const& other)
         *this = other;
         return;
     }
+    _CopyCounters(other);
+    // Outside both lists of changes both layouts hold the pass's start.
+    for (unsigned long i : _touched)
+        _placements[i] = other._placements[i];
+    for (unsigned long i : other._touched)
+        _placements[i] = other._placements[i];
+    _touched.assign(other._touched.begin(), other._touched.end());
+}
+
+MNestState::~MNestState() = default;
+
+void MNestState::_CopyCounters(MNestState const& other)
+{
     _numberPlaced = other._numberPlaced;
     _lastPlaced = other._lastPlaced;
     _xMin = other._xMin;
@@ -90,15 +93,7 @@ void MNestState::CopyWithinPass(MNestState const& other)
     _xSum = other._xSum;
     _ySum = other._ySum;
     _zSum = other._zSum;
-    // Outside both lists of changes both layouts hold the pass's start.
-    for (unsigned long i : _touched)
-        _placements[i] = other._placements[i];
-    for (unsigned long i : other._touched)
-        _placements[i] = other._placements[i];
-    _touched.assign(other._touched.begin(), other._touched.end());
 }
-
-MNestState::~MNestState() = default;
 
 void MNestState::_ResetCounters()
 {

@@ -509,35 +509,51 @@ TEST(QueueProtocol, ALineRefusedJustBeforeTheNumbersRestartGoesAgainAndThePrintG
     }
 }
 
+/// Prints the given head lines and a long tail of dwells, pauses once some lines are out and waits until
+/// the head is parked.
+::testing::AssertionResult PrintAndPark(Rig& rig, std::vector<std::string> lines)
+{
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("G4 P0");
+    rig.comm->Print(lines, nullptr);
+    if (!rig.io.WaitFor([](auto const& w) { return Numbered(w).size() > 20; }))
+        return ::testing::AssertionFailure() << "the print did not start";
+    rig.comm->PausePrinting();
+    if (!rig.io.WaitFor([](auto const& w) {
+            auto const n = Numbered(w);
+            return !n.empty() && CommandOf(n.back()) == "G28 X Y";
+        }))
+        return ::testing::AssertionFailure() << "the head was not parked";
+    return ::testing::AssertionSuccess();
+}
+
+/// After a resume: the commands of the `count` numbered lines that follow the first `from`.
+std::vector<std::string> CommandsAfterResume(Rig& rig, std::size_t from, std::size_t count)
+{
+    rig.comm->ResumePrinting();
+    if (!rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= from + count; }))
+        return {};
+    auto const numbered = Numbered(rig.io.Written());
+    std::vector<std::string> commands;
+    for (std::size_t i = from; i < from + count; ++i)
+        commands.push_back(CommandOf(numbered[i]));
+    return commands;
+}
+
 TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
 {
     Rig rig(MarlinOk);
     ASSERT_TRUE(rig.started);
-    std::vector<std::string> lines = {"G1 X10 Y20 Z0.3 F1200", "G1 E5"};
-    for (int i = 0; i < 3000; ++i)
-        lines.push_back("G4 P0");
-    rig.comm->Print(lines, nullptr);
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() > 20; }));
-    rig.comm->PausePrinting();
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
-        auto const n = Numbered(w);
-        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
-    }));
+    ASSERT_TRUE(PrintAndPark(rig, {"G1 X10 Y20 Z0.3 F1200", "G1 E5"}));
     EXPECT_EQ(rig.comm->GetState(), EState::Paused);
-    auto numbered = Numbered(rig.io.Written());
+    auto const numbered = Numbered(rig.io.Written());
     std::vector<std::string> tail;
     for (auto it = numbered.end() - 4; it != numbered.end(); ++it)
         tail.push_back(CommandOf(*it));
     EXPECT_EQ(tail, (std::vector<std::string>{"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"}));
-    std::size_t const paused = numbered.size();
-    rig.comm->ResumePrinting();
-    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= paused + 7; }));
-    numbered = Numbered(rig.io.Written());
-    std::vector<std::string> resume;
-    for (std::size_t i = paused; i < paused + 7; ++i)
-        resume.push_back(CommandOf(numbered[i]));
-    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00",
-                                                "G92 E5.00", "G90", "G1 F1200.00"}));
+    EXPECT_EQ(CommandsAfterResume(rig, numbered.size(), 7),
+              (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00", "G92 E5.00", "G90",
+                                        "G1 F1200.00"}));
     EXPECT_EQ(rig.comm->GetState(), EState::Printing);
     rig.comm->StopPrinting();
 }
@@ -546,26 +562,12 @@ TEST(QueueProtocol, AFileInRelativePositioningResumesInRelativePositioning)
 {
     Rig rig(MarlinOk);
     ASSERT_TRUE(rig.started);
-    std::vector<std::string> lines = {"G1 X10 Y20 Z0.3 F1200", "G91"};
-    for (int i = 0; i < 3000; ++i)
-        lines.push_back("G4 P0");
-    rig.comm->Print(lines, nullptr);
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() > 20; }));
-    rig.comm->PausePrinting();
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) {
-        auto const n = Numbered(w);
-        return !n.empty() && CommandOf(n.back()) == "G28 X Y";
-    }));
+    ASSERT_TRUE(PrintAndPark(rig, {"G1 X10 Y20 Z0.3 F1200", "G91"}));
     std::size_t const paused = Numbered(rig.io.Written()).size();
-    rig.comm->ResumePrinting();
-    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return Numbered(w).size() >= paused + 7; }));
-    auto const numbered = Numbered(rig.io.Written());
-    std::vector<std::string> resume;
-    for (std::size_t i = paused; i < paused + 7; ++i)
-        resume.push_back(CommandOf(numbered[i]));
     // The return moves are absolute; the file then goes on in its own mode.
-    EXPECT_EQ(resume, (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00",
-                                                "G92 E0.00", "G91", "G1 F1200.00"}));
+    EXPECT_EQ(CommandsAfterResume(rig, paused, 7),
+              (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00", "G92 E0.00", "G91",
+                                        "G1 F1200.00"}));
     rig.comm->StopPrinting();
 }
 

@@ -55,6 +55,27 @@ inline std::vector<MStlPoint*> AddCube(MStlBase& mesh, long a, unsigned long sur
 }
 
 // The mesh points of a contour in order.
+// A 4 x 4 sheet of unit squares (1000 apart) with two holes, squares (1, 1) and (2, 2), that touch at one
+// corner. Points are numbered row by row: the touching corner is SheetPoint(2, 2).
+inline int SheetPoint(int x, int y) { return y * 5 + x; }
+inline std::vector<MStlPoint*> AddSheetWithTwoHolesTouchingAtACorner(MStlBase& mesh)
+{
+    std::vector<Corner> pts;
+    for (long y = 0; y <= 4; ++y)
+        for (long x = 0; x <= 4; ++x)
+            pts.push_back({x * 1000, y * 1000, 0});
+    std::vector<std::array<int, 3>> tris;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            if ((x == 1 && y == 1) || (x == 2 && y == 2))
+                continue;
+            tris.push_back({SheetPoint(x, y), SheetPoint(x + 1, y), SheetPoint(x + 1, y + 1)});
+            tris.push_back({SheetPoint(x, y), SheetPoint(x + 1, y + 1), SheetPoint(x, y + 1)});
+        }
+    return AddMesh(mesh, pts, tris);
+}
+
 inline std::vector<MStlPoint*> ContourPoints(MStlSurfaceBorderContour const* contour)
 {
     std::vector<MStlPoint*> out;

@@ -171,22 +171,8 @@ TEST(BadEdges, CubesSharingAnEdgeHaveNoneWithOrWithoutTheNonManifoldExtension)
 TEST(BadEdges, TwoHolesTouchingAtAPointGetAContourEach)
 {
     MStlBase mesh;
-    std::vector<Corner> pts;
-    for (long y = 0; y <= 4; ++y)
-        for (long x = 0; x <= 4; ++x)
-            pts.push_back({x * 1000, y * 1000, 0});
-    auto at = [](int x, int y) { return y * 5 + x; };
-    std::vector<std::array<int, 3>> tris;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            if ((x == 1 && y == 1) || (x == 2 && y == 2))
-                continue;
-            tris.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-            tris.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-        }
-    auto const p = AddMesh(mesh, pts, tris);
-    MStlPoint* const x = p[at(2, 2)];
+    auto const p = AddSheetWithTwoHolesTouchingAtACorner(mesh);
+    MStlPoint* const x = p[SheetPoint(2, 2)];
     MStlSurfaceBorder* border = mesh.GetBorderBadEdges(true);
     ASSERT_EQ(border->GetNumContours(), 3u);
     EXPECT_EQ(border->GetNumTruncatedWalks(), 0u);

@@ -308,21 +308,7 @@ TEST(SurfaceBorders, FourSurfacesOnOneEdgePairInCurveInfoOrder)
 TEST(SurfaceBorders, BorderTouchingItselfIsSplitAtTheReturningPoint)
 {
     MStlBase mesh;
-    std::vector<Corner> pts;
-    for (long y = 0; y <= 4; ++y)
-        for (long x = 0; x <= 4; ++x)
-            pts.push_back({x * 1000, y * 1000, 0});
-    auto at = [](int x, int y) { return y * 5 + x; };
-    std::vector<std::array<int, 3>> tris;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            if ((x == 1 && y == 1) || (x == 2 && y == 2))
-                continue;
-            tris.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
-            tris.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
-        }
-    auto const p = AddMesh(mesh, pts, tris);
+    auto const p = AddSheetWithTwoHolesTouchingAtACorner(mesh);
     MStlSurfaceBorder& border = Border(mesh);
     ASSERT_EQ(border.GetNumContours(), 3u);
     EXPECT_EQ(border.GetNumTruncatedWalks(), 0u);
@@ -334,7 +320,7 @@ TEST(SurfaceBorders, BorderTouchingItselfIsSplitAtTheReturningPoint)
         EXPECT_TRUE(ContourIsConsistent(c));
         auto const points = ContourPoints(c);
         sizes.push_back(points.size());
-        throughX += static_cast<int>(std::count(points.begin(), points.end(), p[at(2, 2)]));
+        throughX += static_cast<int>(std::count(points.begin(), points.end(), p[SheetPoint(2, 2)]));
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<unsigned long>{4, 4, 16}));

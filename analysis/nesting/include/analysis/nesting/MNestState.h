@@ -96,6 +96,8 @@ public:
 
 private:
     void _ResetCounters();
+    // Copies the counters and extremes of another layout, not its placements.
+    void _CopyCounters(MNestState const& other);
     bool _TouchesLockedArea(MNestPlacement const& p) const;
     bool _AllowedAgainstEveryBox() const;
     // The tests of IS_ALLOWED after the one against the other boxes.
