@@ -2,7 +2,7 @@
 // window's first frame against a bare window holding only the 3-D view, and a list of 200 parts scrolling
 // against the same list with plain rectangles for rows.
 #include "ScenarioSupport.h"
-#include "TimingBounds.h"
+#include "testsupport/TimingBounds.h"
 
 #include "app/coreqt/ApplicationContextQt.h"
 
@@ -133,7 +133,7 @@ TEST(PerformanceScenario, FirstFrameOfTheMainWindow)
 
         std::cerr << "first frame: main window " << mainWindow << " ms, bare 3-D view " << bareWindow << " ms\n";
         ASSERT_GE(bareWindow, 0);
-        if (holdTimesToTheirBounds)
+        if (TrevTest::kHoldTimingBounds)
         {
             EXPECT_LE(mainWindow, 1000);
             // Below 20 ms the comparison measures the clock, not the window.
@@ -178,7 +178,7 @@ TEST(PerformanceScenario, TwoHundredPartsScroll)
         EXPECT_GT(rectangles.mean, 0);
         // Two scrolls one after the other compare what a busy machine's scheduler made of each, and its longest
         // frame is what it made of one moment: held to their bounds in the benchmark build only.
-        if (holdTimesToTheirBounds)
+        if (TrevTest::kHoldTimingBounds)
         {
             EXPECT_LE(rows.mean, 1.5 * rectangles.mean);
             EXPECT_LE(rows.longest, 50.0);

@@ -8,7 +8,7 @@
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
 #include "ScenarioSupport.h"
-#include "TimingBounds.h"
+#include "testsupport/TimingBounds.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -183,7 +183,7 @@ TEST(PerformanceScenario, ViewDragWhileATorusPrints)
         ASSERT_GE(idleAfter.renders, 20) << "the idle drag after the job drew frames";
         EXPECT_GE(printing.renders, 20) << "the drag while printing drew frames";
         // The rates compared mean something only on a quiet machine: held in the benchmark build.
-        if (holdTimesToTheirBounds)
+        if (TrevTest::kHoldTimingBounds)
         {
             EXPECT_GE(printing.meanFps, 0.8 * idle.meanFps);
             EXPECT_GE(printing.RendersPerSecond(), 0.8 * idle.RendersPerSecond());

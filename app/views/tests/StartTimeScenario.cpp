@@ -3,7 +3,7 @@
 // ready window here; the benchmark build (bench/views) holds the first to at most a second longer.
 #include "FirstStartSupport.h"
 #include "ScenarioSupport.h"
-#include "TimingBounds.h"
+#include "testsupport/TimingBounds.h"
 
 #include "app/core/ApplicationContext.h"
 
@@ -58,7 +58,7 @@ TEST(StartTimeScenario, AFirstStartTakesAtMostASecondLongerThanALaterOne)
     ASSERT_GE(first, 0);
     ASSERT_GE(later, 0);
     // Two start times side by side mean something only on a quiet machine: held in the benchmark build.
-    if (holdTimesToTheirBounds && !sanitizerBuild)
+    if (TrevTest::kHoldTimingBounds && !sanitizerBuild)
         EXPECT_LE(first, later + 1000);
 }
 
