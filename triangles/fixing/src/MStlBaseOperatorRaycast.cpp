@@ -65,7 +65,16 @@ int _PositionOfPointToTriangle(MMPoint3d<double> const& p0, MMPoint3d<double> co
     for (int k = 0; k < 3; ++k)
     {
         double const ex = e[k].x, ey = e[k].y;
-        double const c = ex * (P.y - s[k].y) - ey * (P.x - s[k].x);
+        // The side of P is measured from the edge's lower end point (by x, then y) whichever way the
+        // triangle runs along it, so the two triangles sharing an edge get the same value with opposite
+        // signs and the point falls to exactly one of them however the products round.
+        MMPoint3d<double> const& a = s[k];
+        MMPoint3d<double> const& b = s[(k + 1) % 3];
+        bool const fromB = b.x < a.x || (b.x == a.x && b.y < a.y);
+        MMPoint3d<double> const& lo = fromB ? b : a;
+        double const fx = fromB ? -ex : ex, fy = fromB ? -ey : ey;
+        double const side = fx * (P.y - lo.y) - fy * (P.x - lo.x);
+        double const c = fromB ? -side : side;
         if (A * c < 0)
             return -1;
         if (c == 0 && (ex != 0 || ey != 0))
@@ -77,6 +86,48 @@ int _PositionOfPointToTriangle(MMPoint3d<double> const& p0, MMPoint3d<double> co
     }
     return 1;
 }
+
+namespace
+{
+// The rotation about the axis D x (0, 0, 1) (or (1, 0, 0) when D is vertical) through `origin` that carries
+// D onto +z. Its cosine and sine come from D itself rather than from an angle: a ray along an axis then gets
+// an exact frame (sin(pi) and cos(pi / 2) are not zero in double), so a ray through a mesh point still
+// meets that point exactly and the tie-break of shared edges and points gives it to one triangle.
+MMTransformMatrix MakeRayFrame(MMPoint3d<double> const& origin, MMPoint3d<double> const& D)
+{
+    MMTransformMatrix frame;
+    double const across = std::hypot(D.x, D.y), length = std::hypot(across, D.z);
+    if (!(length > 0))
+    {
+        frame.MakeRotation(origin, MMPoint3d<double>(1, 0, 0), 0.0);
+        return frame;
+    }
+    double ax = 1, ay = 0;
+    if (across > 0)
+    {
+        ax = D.y / across;
+        ay = -D.x / across;
+    }
+    double const c = D.z / length, s = across / length, t = 1 - c;
+    double const r[3][3] = {{ax * ax * t + c, ax * ay * t, ay * s},
+                            {ax * ay * t, ay * ay * t + c, -ax * s},
+                            {-ay * s, ax * s, c}};
+    double const o[3] = {origin.x, origin.y, origin.z};
+    double m[12];
+    for (int i = 0; i < 3; ++i)
+    {
+        double moved = 0;
+        for (int j = 0; j < 3; ++j)
+        {
+            m[4 * i + j] = r[i][j];
+            moved += r[i][j] * o[j];
+        }
+        m[4 * i + 3] = o[i] - moved;
+    }
+    frame.MakeFromDouble12(m);
+    return frame;
+}
+} // namespace
 
 MStlBaseOperatorRaycast::MStlBaseOperatorRaycast() { ClearOperator(); }
 
@@ -122,15 +173,7 @@ void MStlBaseOperatorRaycast::_DoRaycast()
 {
     if (_mesh == nullptr)
         return;
-    MMPoint3d<double> const z(0, 0, 1);
-    MMPoint3d<double> axis = _direction.Cross(z);
-    if (axis.x == 0 && axis.y == 0 && axis.z == 0)
-        axis = MMPoint3d<double>(1, 0, 0);
-    double alpha = _direction.Angle(z);
-    if (_direction.Cross(z).Dot(axis) < 0)
-        alpha = 2 * M_PI - alpha;
-    _frame = MMTransformMatrix();
-    _frame.MakeRotation(_origin, axis, alpha);
+    _frame = MakeRayFrame(_origin, _direction);
     _ClassifyStlPoints();
     MMPoint3d<double> const O = _origin;
     _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {

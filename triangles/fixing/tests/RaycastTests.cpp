@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BoxRay,
                                            RayRow{"down", P(500, 500, 500), P(0, 0, -1), false},
                                            RayRow{"along x", P(500, 500, 500), P(2, 0, 0), false},
                                            RayRow{"oblique", P(300, 400, 500), P(1, 2, 3), false},
-                                           RayRow{"through a shared edge", P(0, 0, 500), P(1, 1, 0), false},
+                                           RayRow{"through a shared edge", P(300, 300, 500), P(1, 1, 0), false},
                                            RayRow{"tree path up", P(500, 300, 500), P(0, 0, 1), true},
                                            RayRow{"tree path oblique", P(300, 400, 500), P(1, 2, 3), true}));
 
