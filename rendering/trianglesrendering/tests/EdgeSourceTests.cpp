@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -181,5 +182,31 @@ TEST(EdgeSources, GraphEdges)
         ASSERT_EQ(v.size(), 4u) << compact;
         EXPECT_EQ(v[1].x, 1.0f);
         EXPECT_EQ(v[3].z, 1.0f);
+    }
+}
+
+TEST(EdgeSources, PositionsInEitherUnitFromEitherStorage)
+{
+    auto box = MakeBox();
+    MStlGraph* graph = box->GetGraphsFeature()->AddNewGraph();
+    graph->GetEdgeList().AddEdge(box->AddPoint(0, 0, 0, false), box->AddPoint(30000, 0, 0, false));
+    for (bool compact : {false, true})
+    {
+        if (compact)
+        {
+            ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
+        }
+        for (bool units : {false, true})
+        {
+            EdgeGeometryConfiguration c;
+            c.useInternalUnits = units;
+            auto source = MakeGraphVertexSource(*box, c);
+            auto v = Drain<VertexP>(*source).vertices;
+            ASSERT_EQ(v.size(), 2u) << compact << units;
+            EXPECT_EQ(std::max(v[0].x, v[1].x), units ? 30000.0f : 3.0f) << compact << units;
+            EXPECT_EQ(std::min(v[0].x, v[1].x), 0.0f) << compact << units;
+            // The whole mesh's box, in the same unit.
+            EXPECT_EQ(source->GetBoundingBox().GetMax(0), units ? 30000.0f : 3.0f) << compact << units;
+        }
     }
 }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace TrevSDK::Rendering;
 using namespace TrevTrianglesRenderingTest;
@@ -114,4 +116,48 @@ TEST(TriangleColors, ColoursAreReadAtExtraction)
     auto v = Drain<VertexPNC>(*source).vertices;
     ExpectColor(v[0], {255, 0, 0, 255}, "after");
     ExpectColor(v[3], {255, 255, 255, 255}, "neighbour");
+}
+
+TEST(TriangleColors, PositionsAndNormalsAreThoseOfTheColourlessSource)
+{
+    struct Row
+    {
+        char const* what;
+        double angle;
+        bool streaming, units;
+        bool smooth;
+    };
+    Row const rows[] = {{"flat", 0.0, false, false, false},
+                        {"flat, units", 0.0, true, true, false},
+                        {"smooth", M_PI, false, false, true},
+                        {"cached", M_PI, true, false, true},
+                        {"smooth, units", M_PI, false, true, true}};
+    for (Row const& row : rows)
+    {
+        auto box = MakeBox();
+        TriangleGeometryConfiguration c = Colored({0, 0, 1, 1}, true);
+        c.thresholdAngle = row.angle;
+        c.streaming = row.streaming;
+        c.useInternalUnits = row.units;
+        auto coloured = Drain<VertexPNC>(*MakeTriangleVertexSource(*box, c)).vertices;
+        auto plain = Drain<VertexPN>(*MakeColorlessTriangleVertexSource(*box, c)).vertices;
+        ASSERT_EQ(coloured.size(), 36u) << row.what;
+        ASSERT_EQ(plain.size(), 36u) << row.what;
+        bool anyTilted = false;
+        for (std::size_t i = 0; i < coloured.size(); ++i)
+        {
+            VertexPNC const& a = coloured[i];
+            VertexPN const& b = plain[i];
+            EXPECT_EQ(std::tie(a.x, a.y, a.z, a.nx, a.ny, a.nz), std::tie(b.x, b.y, b.z, b.nx, b.ny, b.nz))
+                << row.what << " vertex " << i;
+            // A cube's face normal has one axis only; a smoothed corner normal has all three.
+            anyTilted = anyTilted || (a.nx != 0 && a.ny != 0 && a.nz != 0);
+        }
+        EXPECT_EQ(anyTilted, row.smooth) << row.what;
+        // The cube's side of 10000 internal units is 1 mm.
+        float largestX = 0;
+        for (VertexPNC const& v : coloured)
+            largestX = std::max(largestX, std::fabs(v.x));
+        EXPECT_NEAR(largestX, row.units ? 10000.0f : 1.0f, 1e-3f) << row.what;
+    }
 }
