@@ -206,19 +206,31 @@ def scenario_session(program, display, scratch):
         time.sleep(0.3)
         check(editor.xdotool("getwindowfocus").stdout.strip() != window, "the window has lost the focus")
         # Without a window manager the editor asks for the focus with the time of the last event it saw,
-        # which must be later than the focus change: the pointer passes over its window.
-        editor.xdotool("mousemove", "--window", window, "40", "300")
-        editor.xdotool("mousemove", "--window", window, "60", "310")
-        time.sleep(0.3)
+        # which must be later than the focus change: the pointer passes over its window. The editor reads
+        # the pipe and the display apart, so on a busy machine the request can come before it has seen the
+        # pointer's events, and the display then refuses the focus as out of date: the pointer passes again
+        # and the request is sent again, until the editor has seen a later event (the pointer alone never
+        # gives the focus, as checked first).
+        def pass_pointer():
+            editor.xdotool("mousemove", "--window", window, "40", "300")
+            editor.xdotool("mousemove", "--window", window, "60", "310")
+            time.sleep(0.3)
+
+        pass_pointer()
         check(editor.xdotool("getwindowfocus").stdout.strip() != window, "the pointer alone gives no focus")
-        editor.send("Quillmark.ShowWindow")
-        # A sanitizer build on a busy machine can take seconds to get to the request.
-        end = time.monotonic() + 30.0
-        focus = editor.xdotool("getwindowfocus").stdout.strip()
-        while focus != window and time.monotonic() < end:
-            time.sleep(0.1)
+        focus, requests = None, 0
+        # A sanitizer build on a busy machine can take seconds to get to each request.
+        while focus != window and requests < 6:
+            if requests > 0:
+                pass_pointer()
+            editor.send("Quillmark.ShowWindow")
+            requests += 1
+            end = time.monotonic() + 10.0
             focus = editor.xdotool("getwindowfocus").stdout.strip()
-        check(focus == window, "ShowWindow activates the window (%s, %s)" % (focus, window))
+            while focus != window and time.monotonic() < end:
+                time.sleep(0.1)
+                focus = editor.xdotool("getwindowfocus").stdout.strip()
+        check(focus == window, "ShowWindow activates the window (%s, %s, %d requests)" % (focus, window, requests))
 
         editor.key(window, "ctrl+s")
         got = editor.answers(2.0)
