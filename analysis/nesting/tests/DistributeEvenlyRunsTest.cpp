@@ -1,43 +1,18 @@
 // Even distribution: cancellation between runs, the cylindrical volume and parts kept on the floor.
 
 #include "analysis/nesting/voxel/OperatorDistributeEvenly.h"
+#include "DistributeEvenlySupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace NesterImpl;
+using namespace DistributeEvenlyTest;
 using Box = M3DBoundingBox<long>;
 
 namespace
 {
-VoxelObject Cube(long side)
-{
-    VoxelObject o;
-    o.AddVoxels(Box(0, side, 0, side, 0, side));
-    return o;
-}
-
-Box Placed(Nester::InputPart const& part, Nester::OutputSolution::PartInfo const& e)
-{
-    Box b = e.orientation->ApplyTo(part.voxelObject->GetBoundingBox());
-    long const p[3] = {e.position.x, e.position.y, e.position.z};
-    for (int a = 0; a < 3; ++a)
-    {
-        b[2 * a] += p[a];
-        b[2 * a + 1] += p[a];
-    }
-    return b;
-}
-
-OperatorDistributeEvenly::Params Params(long size)
-{
-    OperatorDistributeEvenly::Params p;
-    p.sizeX = p.sizeY = p.sizeZ = size;
-    p.maxNumThreads = 1;
-    return p;
-}
-
 // Cancels once the operator has passed on a first solution.
 class CancelAfterFirstSolution : public Nester::ProgressController
 {

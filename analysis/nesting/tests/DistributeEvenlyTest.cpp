@@ -2,6 +2,7 @@
 // shapely on the footprints), fixed parts kept in place, and a part too large for the container.
 
 #include "analysis/nesting/voxel/OperatorDistributeEvenly.h"
+#include "DistributeEvenlySupport.h"
 #include "FootprintCheck.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +11,12 @@
 #include <string>
 
 using namespace NesterImpl;
+using namespace DistributeEvenlyTest;
 using P = MMPoint3dIntegerTypes<long>;
 using Box = M3DBoundingBox<long>;
 
 namespace
 {
-VoxelObject Cube(long side)
-{
-    VoxelObject o;
-    o.AddVoxels(Box(0, side, 0, side, 0, side));
-    return o;
-}
-
-Box Placed(Nester::InputPart const& part, Nester::OutputSolution::PartInfo const& e)
-{
-    Box b = e.orientation->ApplyTo(part.voxelObject->GetBoundingBox());
-    long const p[3] = {e.position.x, e.position.y, e.position.z};
-    for (int a = 0; a < 3; ++a)
-    {
-        b[2 * a] += p[a];
-        b[2 * a + 1] += p[a];
-    }
-    return b;
-}
-
 // The largest gap between the two boxes along any axis (negative when they overlap on every axis).
 long Gap(Box const& a, Box const& b)
 {
@@ -41,14 +24,6 @@ long Gap(Box const& a, Box const& b)
     for (int k = 0; k < 3; ++k)
         gap = std::max(gap, std::max(b[2 * k] - a[2 * k + 1], a[2 * k] - b[2 * k + 1]));
     return gap;
-}
-
-OperatorDistributeEvenly::Params Params(long size)
-{
-    OperatorDistributeEvenly::Params p;
-    p.sizeX = p.sizeY = p.sizeZ = size;
-    p.maxNumThreads = 1;
-    return p;
 }
 
 TEST(DistributeEvenly, NeedsPartsThenParameters)
