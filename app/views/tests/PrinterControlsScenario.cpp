@@ -56,12 +56,14 @@ void ExpectAScrollBarWhenNeeded(QQuickItem* bar, std::string const& what)
     }
 }
 
-/// The item lies wholly inside the window.
+/// The item lies wholly inside the window once its layout has settled: an item that has just been shown is
+/// placed at the layout's next polish, a frame or more later on a busy machine.
 void ExpectInTheWindow(ProgramDriver& driver, QQuickItem* item, std::string const& what)
 {
     ASSERT_NE(item, nullptr) << what;
     EXPECT_TRUE(item->isVisible()) << what;
     QRectF const window(0, 0, driver.Window().width(), driver.Window().height());
+    driver.WaitFor([&] { return window.contains(SceneRect(*item)); });
     QRectF const rect = SceneRect(*item);
     EXPECT_TRUE(window.contains(rect)) << what << " at " << rect.x() << ", " << rect.y() << " (" << rect.width()
                                        << " x " << rect.height() << ") in a window of " << window.width() << " x "
