@@ -358,10 +358,13 @@ endfunction()
 # in a folder configured with -DTREV_SANITIZE=thread and runs the CTest label "tsan".
 add_custom_target(TrevTsanTargets)
 
-# trev_add_tsan_tests(<library> <gtest filter>)
+# trev_add_tsan_tests(<library> <gtest filter> [SHARDS n])
 # Registers the tests of <library>.Tests that match the filter as one CTest test <library>.Tsan, labelled
-# "tsan", in builds with TREV_SANITIZE=thread; call it after trev_add_library.
+# "tsan", in builds with TREV_SANITIZE=thread; call it after trev_add_library. SHARDS splits them into n
+# CTest tests <library>.Tsan.<i> (GoogleTest's sharding), run side by side, for a filter whose tests
+# mostly wait on a peer and would otherwise keep the phase waiting long after the others ended.
 function(trev_add_tsan_tests lib filter)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
   if(NOT TREV_BUILD_TESTS OR NOT TARGET ${lib}.Tests)
     return()
   endif()
@@ -382,9 +385,21 @@ function(trev_add_tsan_tests lib filter)
     endif()
     return()
   endif()
-  add_test(NAME ${lib}.Tsan COMMAND ${lib}.Tests --gtest_filter=${filter})
-  set_tests_properties(${lib}.Tsan PROPERTIES LABELS tsan TIMEOUT 900
-    ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${lib}.Tsan COMMAND ${lib}.Tests --gtest_filter=${filter})
+    set_tests_properties(${lib}.Tsan PROPERTIES LABELS tsan TIMEOUT 900
+      ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/${lib}/")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    # Each shard its own scratch folder, as each binary has its own.
+    set(test_tmp "${CMAKE_BINARY_DIR}/test-tmp/${lib}.Tsan.${shard}/")
+    file(MAKE_DIRECTORY "${test_tmp}")
+    add_test(NAME ${lib}.Tsan.${shard} COMMAND ${lib}.Tests --gtest_filter=${filter})
+    set_tests_properties(${lib}.Tsan.${shard} PROPERTIES LABELS tsan TIMEOUT 900
+      ENVIRONMENT "TEST_TMPDIR=${test_tmp};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # trev_views_qrc(<out-var>)
