@@ -198,4 +198,12 @@ TEST(PDESEncrypt, KnownAnswersStayFixed)
     EXPECT_EQ(Encrypt(static_cast<unsigned short>(0x1234), 0x89ABCDEFu), 0xA36Eu);
     EXPECT_EQ(Encrypt(static_cast<unsigned char>(0x5A), 0x89ABCDEEu), 0xB1u);
     EXPECT_EQ(PDESKeyGen("TrevBuilder"), 0xF0A2F370u);
+    // The narrow form adds a byte above 0x7F as a negative value, the wide form ORs its low byte.
+    EXPECT_EQ(PDESKeyGen("\xE9t\xFF"), 0x3842B18Cu);
+    EXPECT_EQ(PDESKeyGen(L"\xE9t\xFF"), 0xEF844766u);
+    // A 7-byte buffer under an even key: one word, one 16-bit and one 8-bit block.
+    unsigned char buffer[] = {1, 2, 3, 4, 5, 6, 7};
+    PDESEncryptData(buffer, sizeof buffer, 0x2468ACE0u);
+    unsigned char const expected[] = {0xF2, 0x6B, 0xCF, 0x94, 0xFC, 0xDE, 0x1D};
+    EXPECT_EQ(0, std::memcmp(buffer, expected, sizeof buffer));
 }
