@@ -3,6 +3,7 @@
 #include "fileio/sqlite/SQLiteReader.h"
 #include "fileio/sqlite/SQLiteWriter.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace BlobStoreTest;
@@ -120,24 +121,81 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForeignFile,
                                          ForeignFileCase{"OpenOrCreate", Connections::OpenOrCreate},
                                          ForeignFileCase{"other non-zero mode", Connections::EOpenMode(1)}));
 
+// Opens the read-only database at `path` in both modes, reads blob "a" and tries a write; answers what
+// went wrong, or an empty text.
+std::string ReadOnlyChecks(std::string const& path)
+{
+    try
+    {
+        for (auto mode : {Connections::OpenExisting, Connections::OpenOrCreate})
+        {
+            auto connection = std::make_shared<SQLiteConnection>(path, mode, SQLiteConnection::SharedAccess);
+            if (SQLiteReader(connection).ReadBlob("a") != MakeBytes(5, 2))
+                return "the blob read back differs";
+            SQLiteWriter writer(connection);
+            try
+            {
+                writer.WriteBlob("b", MakeBytes(5, 3), SQLiteWriter::NoOverwrite);
+                return "a write went through";
+            }
+            catch (SQLiteError const&)
+            {
+            }
+        }
+    }
+    catch (std::exception const& error)
+    {
+        return error.what();
+    }
+    return {};
+}
+
+// Runs ReadOnlyChecks as an unprivileged user in a child process: root may write any file.
+std::string ReadOnlyChecksAsNobody(std::string const& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    pid_t const child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        std::string result = setgid(65534) == 0 && setuid(65534) == 0 ? ReadOnlyChecks(path) : "no setuid";
+        if (result.empty())
+            result = "ok";
+        ssize_t const written = write(pipeEnds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result == "ok" ? std::string() : result.empty() ? "the child said nothing" : result;
+}
+
 TEST(SQLiteConnection, ReadOnlyFileOpensForReading)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not make a file read-only";
     ScratchFolder folder;
     auto const path = folder.File("ro.db");
     {
         SQLiteWriter writer(OpenOrCreate(path));
         writer.WriteBlob("a", MakeBytes(5, 2), SQLiteWriter::NoOverwrite);
     }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    for (auto mode : {Connections::OpenExisting, Connections::OpenOrCreate})
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
+    if (geteuid() != 0)
     {
-        auto connection = std::make_shared<SQLiteConnection>(path, mode, SQLiteConnection::SharedAccess);
-        EXPECT_EQ(SQLiteReader(connection).ReadBlob("a"), MakeBytes(5, 2));
-        SQLiteWriter writer(connection);
-        EXPECT_THROW(writer.WriteBlob("b", MakeBytes(5, 3), SQLiteWriter::NoOverwrite), SQLiteError);
+        EXPECT_EQ(ReadOnlyChecks(path), "");
+        return;
     }
+    std::filesystem::permissions(std::filesystem::path(path).parent_path(),
+                                 perms::owner_all | perms::group_read | perms::group_exec |
+                                     perms::others_read | perms::others_exec);
+    EXPECT_EQ(ReadOnlyChecksAsNobody(path), "");
 }
 
 TEST(SQLiteConnection, ExclusiveAccessOpens)
@@ -149,6 +207,46 @@ TEST(SQLiteConnection, ExclusiveAccessOpens)
     SQLiteWriter writer(connection);
     writer.WriteBlob("x", MakeBytes(3, 4), SQLiteWriter::NoOverwrite);
     EXPECT_TRUE(SQLiteReader(connection).DoesBlobExist("x"));
+}
+
+std::string QueryText(SQLiteConnection const& connection, std::string const& sql)
+{
+    auto statement = connection.CreateStatement();
+    statement->Prepare(sql);
+    return statement->Step() ? statement->GetColumnText(0) : std::string("<no row>");
+}
+
+// Every connection trades durability for speed, keeps text in UTF-8 and enforces the cascading key;
+// only the exclusive access mode holds the file's lock.
+TEST(SQLiteConnection, SettingsOfEveryConnection)
+{
+    ScratchFolder folder;
+    for (auto access : {SQLiteConnection::SharedAccess, SQLiteConnection::ExclusiveAccess})
+    {
+        auto const path =
+            folder.File(access == SQLiteConnection::SharedAccess ? "shared.db" : "exclusive.db");
+        auto connection = std::make_shared<SQLiteConnection>(path, Connections::OpenOrCreate, access);
+        EXPECT_EQ(QueryIntegers(*connection, "PRAGMA synchronous").at(0), 0) << access;
+        EXPECT_EQ(QueryIntegers(*connection, "PRAGMA foreign_keys").at(0), 1) << access;
+        EXPECT_EQ(QueryText(*connection, "PRAGMA encoding"), "UTF-8") << access;
+        EXPECT_EQ(QueryText(*connection, "PRAGMA locking_mode"),
+                  access == SQLiteConnection::ExclusiveAccess ? "exclusive" : "normal");
+    }
+}
+
+TEST(SQLiteConnection, OpenExistingLeavesADatabaseWithoutTheTablesAsItIs)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("bare.db");
+    {
+        auto connection = OpenOrCreate(path);
+        Execute(*connection, "DROP TABLE blobs_parts");
+        Execute(*connection, "DROP TABLE blobs");
+    }
+    auto const count = "SELECT COUNT(*) FROM sqlite_master";
+    EXPECT_EQ(QueryIntegers(*OpenExisting(path), count).at(0), 0) << "no schema added";
+    EXPECT_EQ(QueryIntegers(*OpenOrCreate(path), count).at(0), 5)
+        << "two tables, two indexes and the unique name's index";
 }
 
 TEST(SQLiteConnection, DeletingABlobRowRemovesItsParts)
