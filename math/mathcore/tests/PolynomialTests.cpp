@@ -286,6 +286,17 @@ TEST(NumericalMethods, BracketingEnclosesTheExtremum)
     EXPECT_DOUBLE_EQ(a, 0.5);
     EXPECT_NEAR(b, 1.0, 1e-12);
     EXPECT_NEAR(c, 0.5 + 1.618034 * 0.5, 1e-12);
+
+    // A narrow bump on the parabola's vertex: the step between b and c lands above b and becomes c.
+    Function const bump(
+        [](double x) { return (x - 2) * (x - 2) + 5 * std::exp(-std::pow((x - 2) / 0.01, 2)); });
+    a = 0.3;
+    b = 1;
+    ASSERT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, bump, 1e6, false), 0);
+    EXPECT_DOUBLE_EQ(a, 0.3);
+    EXPECT_DOUBLE_EQ(b, 1);
+    EXPECT_NEAR(c, 2, 1e-9);
 }
 
 // Ridders' method over rising and falling functions, steep and flat ones, and roots at an end of the
