@@ -160,7 +160,9 @@ std::string ReadOnlyChecksAsNobody(std::string const& path)
     if (child == 0)
     {
         close(pipeEnds[0]);
-        std::string result = setgid(65534) == 0 && setuid(65534) == 0 ? ReadOnlyChecks(path) : "no setuid";
+        std::string result = setgid(65534) != 0 || setuid(65534) != 0 ? "no setuid"
+                             : access(path.c_str(), R_OK) != 0        ? "unreachable"
+                                                                      : ReadOnlyChecks(path);
         if (result.empty())
             result = "ok";
         ssize_t const written = write(pipeEnds[1], result.data(), result.size());
@@ -195,7 +197,10 @@ TEST(SQLiteConnection, ReadOnlyFileOpensForReading)
     std::filesystem::permissions(std::filesystem::path(path).parent_path(),
                                  perms::owner_all | perms::group_read | perms::group_exec |
                                      perms::others_read | perms::others_exec);
-    EXPECT_EQ(ReadOnlyChecksAsNobody(path), "");
+    std::string const result = ReadOnlyChecksAsNobody(path);
+    if (result == "unreachable")
+        GTEST_SKIP() << "the temporary folder cannot be reached by an unprivileged user";
+    EXPECT_EQ(result, "");
 }
 
 TEST(SQLiteConnection, ExclusiveAccessOpens)
