@@ -416,6 +416,14 @@ TEST(TransformStack, EqualityOfKinds)
     EXPECT_FALSE(product == two);
     EXPECT_TRUE(two == MMTransformStack(two));
     EXPECT_FALSE(two == one);
+    MMTransformStack otherScale;
+    otherScale.PostMultiply(Translation(1, 0, 0));
+    otherScale.PostMultiply(Scale(3));
+    EXPECT_FALSE(two == otherScale) << "same length, one element differs";
+    MMTransformStack swapped;
+    swapped.PostMultiply(Scale(2));
+    swapped.PostMultiply(Translation(1, 0, 0));
+    EXPECT_FALSE(two == swapped) << "the same elements in the other order";
 
     MMTransformStack empty;
     EXPECT_TRUE(empty == id);
