@@ -310,4 +310,19 @@ TEST(LineConeIntersection, TiltedFrustum)
                                                               c1, 1, 2));
 }
 
+// A line parallel to a generator of the cone meets its side once: the equation in t is then linear.
+TEST(LineConeIntersection, LineParallelToAGeneratorMeetsTheSideOnce)
+{
+    std::vector<P3> points;
+    P3 const base(0, 0, 0), apex(0, 0, 2);
+    ASSERT_TRUE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-1, 0, 0), P3(1, 0, 1), base,
+                                                             apex, 2, 0));
+    ASSERT_EQ(points.size(), 1u);
+    ExpectNear(points[0], P3(0.5, 0, 1.5), 1e-12);
+    EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-1, 0, 0), P3(0, 0, 0), base,
+                                                              apex, 2, 0))
+        << "a line without a direction";
+    EXPECT_TRUE(points.empty());
+}
+
 } // namespace
