@@ -127,6 +127,21 @@ TEST(Plane, FromEquationAndParallelTests)
 {
     MMPlane const p(MMPlaneEq<double>(0, 0, 2, -4));
     ExpectNear(p.GetPoint(), P3(0, 0, 2), 1e-15);
+    // The point lies on the axis of the largest normal component, x before y before z on ties.
+    struct Row
+    {
+        MMPlaneEq<double> plane;
+        P3 point;
+    } const rows[] = {{MMPlaneEq<double>(-4, 1, 2, 8), P3(2, 0, 0)},
+                      {MMPlaneEq<double>(1, 5, -2, 10), P3(0, -2, 0)},
+                      {MMPlaneEq<double>(3, -3, 1, 6), P3(-2, 0, 0)},
+                      {MMPlaneEq<double>(1, 2, -2, 4), P3(0, -2, 0)}};
+    for (Row const& row : rows)
+    {
+        MMPlane const plane(row.plane);
+        ExpectNear(plane.GetPoint(), row.point, 1e-15);
+        ExpectNear(plane.GetNormal(), P3(row.plane.A(), row.plane.B(), row.plane.C()), 0);
+    }
     EXPECT_TRUE(p.IsParallel(MMLine(P3(0, 0, 0), P3(1, 1, 0)), 1e-9));
     EXPECT_FALSE(p.IsParallel(MMLine(P3(0, 0, 0), P3(1, 1, 1)), 1e-9));
     EXPECT_TRUE(p.IsParallel(MMPlane(P3(1, 1, 1), P3(0, 0, -3)), 1e-9));
