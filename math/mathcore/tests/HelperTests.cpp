@@ -53,6 +53,10 @@ TEST(ClosestPointInfoList, MediansAndErrors)
     MClosestPointInfoList list;
     EXPECT_EQ(list.GetResiduMedian(), -1.0);
     EXPECT_EQ(list.GetResiduMedianXY(), 0.0);
+    double untouchedLargest = 7, untouchedSmallest = 8;
+    EXPECT_EQ(list.GetResiduMedian(untouchedLargest, untouchedSmallest), -1.0);
+    EXPECT_EQ(untouchedLargest, 7.0);
+    EXPECT_EQ(untouchedSmallest, 8.0);
     for (double d : {5.0, 1.0, 3.0, 2.0})
         list.push_back(Record(d, d));
     double largest = 0, smallest = 0;
@@ -73,6 +77,10 @@ TEST(ClosestPointInfoList, MediansAndErrors)
     v.SortByDistance(true);
     EXPECT_EQ(v.front().GetDistance(), 1.0);
     EXPECT_EQ(v.back().GetDistance(), 9.0);
+    v.SortByDistance(false);
+    EXPECT_EQ(v.front().GetDistance(), 9.0);
+    EXPECT_EQ(v[1].GetDistance(), 2.0);
+    EXPECT_EQ(v.back().GetDistance(), 1.0);
 }
 
 TEST(Histogram, IntervalsWeightsAndMeans)
