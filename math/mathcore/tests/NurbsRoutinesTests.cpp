@@ -420,6 +420,46 @@ TEST(NurbsMessages, Codes)
     EXPECT_EQ(message, "Least Square Fit Error");
 }
 
+// Every code and every warning bit with its text, as callers show them (spelling included).
+TEST(NurbsMessages, EveryCodeAndWarningText)
+{
+    struct Row
+    {
+        int status;
+        bool error;
+        char const* text;
+    } const rows[] = {
+        {1, true, "Memory Error"},
+        {5, true, "Measurment Point Error"},
+        {6, true, "Parametrisation Error"},
+        {7, true, "Close Status Error in u direction"},
+        {8, true, "Close Status Error in v direction"},
+        {9, true, "u - order Error"},
+        {10, true, "v - order Error"},
+        {11, true, "Number of Control Points Error in u-direction"},
+        {12, true, "Number of Control Points Error in v-direction"},
+        {16, true, "Least Square Fit Error"},
+        {63, true, "Unknown Error"},
+        {0x40, false, "Curve Parametrisation Warning"},
+        {0x80, false, "Close status in u-direction Warning"},
+        {0x100, false, "Close status in v-direction Warning"},
+        {0x200, false, "Order in u-direction Warning"},
+        {0x400, false, "Order in v-direction Warning"},
+        {0x800, false, "Number of Control Points in u-direction Warning"},
+        {0x1000, false, "Number of Control Points in v-direction Warning"},
+        {0x1000 | 0x200 | 5, true, "Number of Control Points in v-direction Warning"},
+    };
+    for (Row const& row : rows)
+    {
+        std::string message = "before";
+        EXPECT_EQ(NURBS_ERROR_HANDLING(message, row.status), row.error) << row.status;
+        EXPECT_EQ(message, row.text) << row.status;
+    }
+    std::string message = "before";
+    EXPECT_FALSE(NURBS_ERROR_HANDLING(message, 0));
+    EXPECT_EQ(message, "before") << "no error and no warning leave the message";
+}
+
 TEST(NurbsFit, InputCheckCorrectsOptions)
 {
     std::vector<double> const points(300, 1.0);
