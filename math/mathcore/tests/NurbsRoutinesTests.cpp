@@ -477,6 +477,85 @@ TEST(NurbsFit, InputCheckCorrectsOptions)
     EXPECT_EQ(spd_curv_input_check(1000, 1, nullptr, options, order, n, warnings), 5);
 }
 
+// The default order and count of control points: order 4 and half the points when asked for defaults or
+// given nothing usable, never more control points than points nor than the capacity allows per point.
+TEST(NurbsFit, DefaultNumberOfControlPoints)
+{
+    struct Row
+    {
+        char const* what;
+        std::int64_t capacity, m;
+        int order;
+        std::int64_t n;
+        int defaults;
+        int expectedOrder;
+        std::int64_t expectedN;
+    } const rows[] = {
+        {"given values, capped by the capacity", 1000, 100, 3, 20, 1, 3, 10},
+        {"defaults asked for", 1000, 100, 3, 20, 0, 4, 10},
+        {"no order: defaults, at least four", 1000, 6, 0, 5, 1, 4, 4},
+        {"no count: defaults from half the points", 100000, 40, 3, 0, 1, 4, 20},
+        {"more control points than points", 100000, 10, 5, 30, 1, 5, 10},
+        {"order above the count", 1000, 3, 6, 2, 1, 2, 2},
+    };
+    for (Row const& row : rows)
+    {
+        int order = row.order, defaults = row.defaults;
+        std::int64_t n = row.n;
+        load_bc_default_number_knots(row.capacity, row.m, order, n, defaults);
+        EXPECT_EQ(order, row.expectedOrder) << row.what;
+        EXPECT_EQ(n, row.expectedN) << row.what;
+        EXPECT_EQ(defaults, row.defaults == 0 || row.order < 1 || row.n < 1 ? 1 : row.defaults) << row.what;
+    }
+    int order = 3, defaults = 0;
+    std::int64_t n = 7;
+    load_bc_default_number_knots(1000, 0, order, n, defaults);
+    EXPECT_EQ(order, 3) << "no points: nothing changes";
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(defaults, 0);
+}
+
+// The fit on the caller's parameters: weights 1 and the fitted curve, nothing at all after an earlier
+// failure, and a failed fit reported as 16.
+TEST(NurbsFit, FitOnGivenParameters)
+{
+    int const k = 3;
+    std::int64_t const n = 5, m = 11;
+    std::vector<double> points, parameters;
+    for (int i = 0; i < m; ++i)
+    {
+        parameters.push_back(i / 10.0);
+        points.insert(points.end(), {2.0 * i / 10.0, 1.0, -3.0});
+    }
+    std::vector<double> knots(static_cast<std::size_t>(n + k));
+    std::vector<Point4D> ctrl(static_cast<std::size_t>(n), Point4D{0, 0, 0, 7});
+    NURBSCurv curve{k, n, knots.data(), 0, 0, ctrl.data()};
+    int status = 0;
+    load_knots_unif(knots.data(), k, n, curve.t_min, curve.t_max, 0, status);
+    ASSERT_EQ(status, 0);
+    int const options[10] = {14, 100, 0, 0, 0, 0, 0, 0, 0, 0};
+
+    status = 6;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, m, points.data(), parameters.data(), curve, status);
+    EXPECT_EQ(status, 6);
+    EXPECT_EQ(ctrl[0].w, 7.0) << "an earlier failure: nothing is done";
+
+    status = 0;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, m, points.data(), parameters.data(), curve, status);
+    ASSERT_EQ(status, 0);
+    for (Point4D const& c : ctrl)
+        EXPECT_EQ(c.w, 1.0);
+    Point at[1];
+    ASSERT_EQ(nurbs_curv_eval(0, curve, 0.35, at), 0);
+    EXPECT_NEAR(at[0].x, 0.7, 1e-12);
+    EXPECT_NEAR(at[0].y, 1.0, 1e-12);
+    EXPECT_NEAR(at[0].z, -3.0, 1e-12);
+
+    status = 0;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, 0, points.data(), parameters.data(), curve, status);
+    EXPECT_EQ(status, 16) << "no points to fit";
+}
+
 TEST(NurbsFit, ClosedFitWrapsAndCloses)
 {
     int const m = 61, k = 3; // the last point closes the loop
