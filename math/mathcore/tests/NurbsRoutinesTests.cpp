@@ -271,6 +271,33 @@ TEST(NurbsSurface, DerivativesMatchDifferenceQuotients)
     EXPECT_EQ(nurbs_surf_eval(3, s, Point2D{u, v}, out), 16);
 }
 
+// A surface whose weights vanish at the point gives zeros and 16; one without knots gives 16 from both
+// evaluations.
+TEST(NurbsSurface, VanishingWeightsAndMissingKnots)
+{
+    int const ku = 2, kv = 2;
+    std::int64_t const nu = 2, nv = 2;
+    std::vector<double> knotsU = ClampedKnots(ku, nu), knotsV = ClampedKnots(kv, nv);
+    std::vector<Point4D> ctrl(4, Point4D{1, 2, 3, 0});
+    NURBSSurf const weightless{ku, kv, nu, nv, knotsU.data(), knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
+    for (int d : {0, 1, 2})
+    {
+        Point out[6];
+        for (Point& p : out)
+            p = MakeP(9, 9, 9);
+        EXPECT_EQ(nurbs_surf_eval(d, weightless, Point2D{0.5, 0.5}, out), 16) << d;
+        int const count = d == 0 ? 1 : (d == 1 ? 3 : 6);
+        for (int i = 0; i < count; ++i)
+            ExpectPointNear(out[i], MakeP(0, 0, 0), 0);
+    }
+    NURBSSurf const noKnots{ku, kv, nu, nv, nullptr, knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
+    Point out[1];
+    Point4D raw[1];
+    EXPECT_EQ(nurbs_surf_eval(0, noKnots, Point2D{0.5, 0.5}, out), 16);
+    EXPECT_EQ(nurbs_surf_eval_4D(0, noKnots, 0.5, 0.5, raw), 16);
+    EXPECT_EQ(nurbs_surf_eval_4D(3, weightless, 0.5, 0.5, raw), 16);
+}
+
 TEST(NurbsInsertion, RefusalsLeaveTheCurve)
 {
     OwnedCurve c(3, ClampedKnots(3, 5), std::vector<Point4D>(5, Point4D{1, 2, 3, 1}));
