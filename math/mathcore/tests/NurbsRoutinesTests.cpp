@@ -335,6 +335,33 @@ void ExpectSameCurve(OwnedCurve const& before, OwnedCurve const& after, double l
     }
 }
 
+// Elevation by one to three orders keeps the curve whatever the interior knots repeat: single, double
+// and of the highest multiplicity the order allows, mixed in one vector.
+TEST(NurbsElevation, KeepsTheCurveOverRepeatedInteriorKnots)
+{
+    std::mt19937 rng(29);
+    for (int order : {3, 4, 5})
+        for (int t : {1, 2, 3})
+        {
+            // Interior knots 0.2 (once), 0.45 (twice) and 0.7 (order - 1 times).
+            std::vector<double> knots(static_cast<std::size_t>(order), 0.0);
+            std::vector<double> interior = {0.2, 0.45, 0.45};
+            for (int r = 0; r < order - 1; ++r)
+                interior.push_back(0.7);
+            knots.insert(knots.end(), interior.begin(), interior.end());
+            knots.insert(knots.end(), static_cast<std::size_t>(order), 1.0);
+            auto const n = static_cast<std::int64_t>(knots.size()) - order;
+            std::vector<Point4D> const points = RandomControlPoints(rng, static_cast<int>(n), true);
+            OwnedCurve const before(order, knots, points);
+            OwnedCurve after(order, knots, points);
+            ASSERT_EQ(nurbs_curv_elevate(after.k, after.n, after.knots, after.ctrl, t), 0)
+                << order << " + " << t;
+            EXPECT_EQ(after.k, order + t);
+            EXPECT_EQ(after.n, n + t * 4) << "each of the four spans gains t control points";
+            ExpectSameCurve(before, after, 0.0, 1.0, 1e-11);
+        }
+}
+
 TEST(NurbsElevation, KeepsARationalCurve)
 {
     std::mt19937 rng(17);
