@@ -149,6 +149,12 @@ TEST(NurbsKnots, SpanSearchAndCounting)
     std::vector<double> const flat(8, 2.0);
     find_left(2.0, 5, 3, flat.data(), status);
     EXPECT_EQ(status, 16);
+    status = 0;
+    EXPECT_EQ(find_left(1.0, 5, 3, flat.data(), status), 3) << "before the knots, no span of positive length";
+    EXPECT_EQ(status, 16);
+    status = 0;
+    EXPECT_EQ(find_left(-1.0, 5, 3, knots.data(), status), 3) << "before the range: the first span";
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(number_different_knots(3, 5, knots.data()), 4);
     EXPECT_EQ(get_multiplicity(0.0, 5, 3, knots.data()), 0);
 }
