@@ -365,6 +365,16 @@ TEST(TransformBuilders, RotationPartOfAMatrix)
     // Row lengths are rounded to float, so the rows are unit only to about 1e-7.
     ExpectElementsNear(Elements(r), Elements(expected), 1e-7);
     ExpectInverseConsistent(r, 1e-14);
+
+    // A row of zeros (a flattening scale) stays zero instead of filling the matrix with NaN.
+    MMTransformMatrix flat;
+    flat.MakeScale3D(2, 0, 3);
+    MMTransformMatrix flatRotation;
+    ASSERT_TRUE(flatRotation.MakeRotation(flat));
+    for (unsigned short row = 0; row < 3; ++row)
+        for (unsigned short column = 0; column < 3; ++column)
+            EXPECT_EQ(flatRotation.GetElement(row, column, false), row == column && row != 1 ? 1.0 : 0.0)
+                << row << ", " << column;
 }
 
 TEST(TransformBuilders, MakeOrthoNormalRepairsAPerturbedRotation)
