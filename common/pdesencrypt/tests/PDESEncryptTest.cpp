@@ -175,6 +175,45 @@ TEST(PDESEncrypt, EncodeMultipliesByTheOddKeyAndAddsTheAddend)
               5u);
 }
 
+TEST(PDESEncrypt, NarrowEncodeIsInvertedByDecode)
+{
+    for (unsigned key : {0u, 6u, 0x1234ABCDu})
+    {
+        for (unsigned v = 0; v < 65536; ++v)
+        {
+            auto const s = static_cast<unsigned short>(v);
+            ASSERT_EQ(Decode(Encode(s, key), key), s);
+        }
+        for (unsigned v = 0; v < 256; ++v)
+        {
+            auto const c = static_cast<unsigned char>(v);
+            ASSERT_EQ(Decode(Encode(c, key), key), c);
+        }
+    }
+    // The product is taken in the width of the value: (key | 1) cut to 16 or 8 bits.
+    auto const one16 = static_cast<unsigned short>(1), zero16 = static_cast<unsigned short>(0);
+    EXPECT_EQ(static_cast<unsigned short>(Encode(one16, 0x12345u) - Encode(zero16, 0x12345u)), 0x2345u);
+    auto const one8 = static_cast<unsigned char>(1), zero8 = static_cast<unsigned char>(0);
+    EXPECT_EQ(static_cast<unsigned char>(Encode(one8, 0x1234u) - Encode(zero8, 0x1234u)), 0x35u);
+}
+
+TEST(PDESEncrypt, AlignedPassIsTheBufferPassOnAlignedBuffers)
+{
+    for (std::size_t length : {0u, 3u, 4u, 9u, 1030u})
+    {
+        auto const original = RandomBytes(length, static_cast<unsigned>(40 + length));
+        std::vector<std::uint32_t> storage(length / 4 + 1);
+        auto* aligned = reinterpret_cast<unsigned char*>(storage.data());
+        if (length > 0)
+            std::memcpy(aligned, original.data(), length);
+        EncryptAligned(aligned, length, 0xFEEDF00Du);
+        auto const viaBuffer = EncryptAt(original, 0, 0xFEEDF00Du);
+        EXPECT_EQ(std::vector<unsigned char>(aligned, aligned + length), viaBuffer) << length;
+        DecryptAligned(aligned, length, 0xFEEDF00Du);
+        EXPECT_EQ(std::vector<unsigned char>(aligned, aligned + length), original) << length;
+    }
+}
+
 TEST(PDESEncrypt, KeyGeneration)
 {
     unsigned const initial = PDESKeyGen("");
