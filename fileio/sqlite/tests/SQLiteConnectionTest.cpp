@@ -341,4 +341,53 @@ TEST(SQLiteConnection, FailingStatementReportsSQLiteMessageAndCode)
     EXPECT_EQ(CountBlobs(*connection), 0u);
 }
 
+// The statement wrapper: bound values come back from their columns, the end of the rows is false unless
+// a row is required, and every refusal of SQLite is an SQLiteError with SQLite's code.
+TEST(SQLiteConnection, StatementsBindStepAndReport)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("statements.db"));
+    auto insert = connection->CreateStatement();
+    insert->Prepare("INSERT INTO blobs (blob_name, number_of_parts) VALUES (?, ?)");
+    std::string const name = "first";
+    insert->BindText(1, name);
+    insert->BindInt(2, 3);
+    EXPECT_FALSE(insert->Step());
+    std::int64_t const id = insert->GetLastInsertRowId();
+    EXPECT_GT(id, 0);
+
+    auto select = connection->CreateStatement();
+    select->Prepare("SELECT blob_name, number_of_parts, blob_id FROM blobs WHERE blob_id = ?");
+    select->BindInt64(1, id);
+    ASSERT_TRUE(select->Step(true));
+    EXPECT_EQ(select->GetColumnText(0), "first");
+    EXPECT_EQ(select->GetColumnInt(1), 3);
+    EXPECT_EQ(select->GetColumnInt64(2), id);
+    EXPECT_FALSE(select->Step()) << "one row only";
+
+    auto none = connection->CreateStatement();
+    none->Prepare("SELECT blob_id FROM blobs WHERE blob_name = 'missing'");
+    EXPECT_THROW(none->Step(true), SQLiteError) << "a required row that is not there";
+
+    auto expectCode = [](auto&& call, int code, char const* what) {
+        try
+        {
+            call();
+            ADD_FAILURE() << what << ": no error";
+        }
+        catch (SQLiteError const& error)
+        {
+            EXPECT_EQ(error.GetErrorCode(), code) << what << ": " << error.what();
+        }
+    };
+    auto statement = connection->CreateStatement();
+    statement->Prepare("SELECT ?");
+    expectCode([&] { statement->BindInt(5, 1); }, 25, "an index beyond the parameters");
+    expectCode([&] { connection->CreateStatement()->Execute("NOT SQL AT ALL"); }, 1, "a syntax error");
+    auto duplicate = connection->CreateStatement();
+    duplicate->Prepare("INSERT INTO blobs (blob_name, number_of_parts) VALUES ('first', 1)");
+    expectCode([&] { duplicate->Step(); }, 19, "a second blob of the same name");
+    EXPECT_EQ(CountBlobs(*connection), 1u) << "the connection stays usable";
+}
+
 } // namespace
