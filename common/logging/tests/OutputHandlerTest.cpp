@@ -222,4 +222,12 @@ TEST(DebugOutputHandler, WritesThePrefixAndTheLineToStandardOutput)
     std::cout.flush();
     std::string const out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[DEBUG]" + ThreadText(std::this_thread::get_id()) + "|14:03:07|Dbg|WARNING|careful\n");
+
+    // A formatter of the caller's decides the rest of the line.
+    DebugOutputHandler dated(std::make_shared<DefaultFormatter>("%M:%S"));
+    testing::internal::CaptureStdout();
+    dated(MakeInfo("Dbg", LogType::LogTypeError, "x"));
+    std::cout.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[DEBUG]" + ThreadText(std::this_thread::get_id()) + "|03:07|Dbg|ERROR|x\n");
 }
