@@ -282,6 +282,22 @@ TEST(SQLiteConnection, TransactionCallsOutsideOrInsideATransactionAreHarmless)
     EXPECT_EQ(CountBlobs(*connection), 1u);
 }
 
+// The chunk size given to a transaction makes the file grow in steps of that many bytes.
+TEST(SQLiteConnection, TransactionGrowsTheFileInChunks)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("chunks.db");
+    auto connection = OpenOrCreate(path);
+    auto const before = std::filesystem::file_size(path);
+    ASSERT_NE(before % 65536, 0u) << "a fresh database is a few pages";
+    connection->BeginTransaction(1024, 65536);
+    SQLiteWriter(connection).WriteBlob("grown", MakeBytes(20000, 11), SQLiteWriter::NoOverwrite);
+    connection->EndTransaction();
+    auto const after = std::filesystem::file_size(path);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after % 65536, 0u) << after;
+}
+
 TEST(SQLiteConnection, RollbackDiscardsRows)
 {
     ScratchFolder folder;
