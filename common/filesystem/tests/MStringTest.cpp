@@ -268,6 +268,56 @@ TEST(MStringTest, ReserveAndRelease)
     EXPECT_EQ(Text(t), "xxxx");
 }
 
+// Outside mode 1 a large enough array is reused by appending and by assigning nothing; in mode 1 every
+// change of length makes an exact array and assigning nothing frees it.
+TEST(MStringTest, ArraysReusedOnlyOutsideModeOne)
+{
+    MString roomy;
+    char* array = roomy.RESERVE(20, true, 2);
+    std::strcpy(array, "ab");
+    roomy.RELEASE(0);
+    roomy += "cd";
+    roomy += MString("ef");
+    roomy += 'g';
+    EXPECT_EQ(roomy.GET_DATA(), array);
+    EXPECT_EQ(Text(roomy), "abcdefg");
+    EXPECT_EQ(roomy.GET_LENGTH(), 7u);
+    roomy = static_cast<char const*>(nullptr);
+    EXPECT_EQ(roomy.GET_DATA(), array) << "an empty text in the kept array";
+    EXPECT_EQ(Text(roomy), "");
+    roomy = "xyz";
+    EXPECT_EQ(roomy.GET_DATA(), array);
+    EXPECT_EQ(Text(roomy), "xyz");
+
+    MString exact("ab");
+    char const* before = exact.GET_DATA();
+    exact += "cd";
+    EXPECT_NE(exact.GET_DATA(), before);
+    EXPECT_EQ(Text(exact), "abcd");
+    exact = static_cast<char const*>(nullptr);
+    EXPECT_EQ(exact.GET_DATA(), nullptr);
+    EXPECT_EQ(exact.GET_LENGTH(), 0u);
+
+    MString nullText;
+    nullText = static_cast<char const*>(nullptr);
+    MString copy("text");
+    copy = nullText;
+    EXPECT_EQ(copy.GET_DATA(), nullptr) << "a null source in mode 1 leaves null data";
+}
+
+TEST(MStringTest, RemainingComparisons)
+{
+    MString const a("abc"), b("abd");
+    EXPECT_TRUE(b >= a);
+    EXPECT_TRUE(a >= MString("abc"));
+    EXPECT_FALSE(a >= b);
+    EXPECT_TRUE(a != "abd");
+    EXPECT_FALSE(a != "abc");
+    EXPECT_TRUE(a <= "abc");
+    EXPECT_TRUE(a <= "b");
+    EXPECT_FALSE(b <= "abc");
+}
+
 class MStringFileTest : public ::testing::Test
 {
 protected:

@@ -121,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageBitmapGrid,
                                          PixelCase{2, 1, 0xF0F0F0F0}, PixelCase{3, 0, 0xF0FF0000},
                                          PixelCase{0, 3, 0xF0FFFF00}, PixelCase{2, 2, 0xF0818181}));
 
+TEST(ImageBitmap, GridCellsTakeTheirWidthAcrossAndTheirHeightDown)
+{
+    ImageBitmap bitmap;
+    bitmap.CreateGridBitmap(3, 1, 6);
+    EXPECT_EQ(bitmap.GetPixel(2, 1), 0xF0F0F0F0u); // column cell 0, row cell 1
+    EXPECT_EQ(bitmap.GetPixel(1, 2), 0xF0818181u); // column cell 0, row cell 2
+    EXPECT_EQ(bitmap.GetPixel(4, 2), 0xF0F0F0F0u); // column cell 1, row cell 2
+    EXPECT_EQ(bitmap.GetPixel(5, 1), 0xF0818181u); // column cell 1, row cell 1
+}
+
 TEST(ImageBitmap, GridOfSizeOnePaintsTheCornerOnly)
 {
     ImageBitmap bitmap;

@@ -167,6 +167,26 @@ TEST(FileOutputHandler, FlushFlagPutsEachLineInTheFileAtOnce)
     EXPECT_EQ(ReadLines(file).size(), 2u);
 }
 
+// A formatter of the caller's writes the whole line; the copy shares it.
+TEST(FileOutputHandler, CallersFormatterWritesTheLine)
+{
+    struct Plain : ILogInfoFormatter
+    {
+        std::string FormatLogInfo(LogInfo const& info) override
+        {
+            return std::string(GetLogTypeString(info.type)) + " " + info.message + "\n";
+        }
+    };
+    fs::path const file = TestFolder("formatter") / "p.log";
+    {
+        FileOutputHandler handler(file.string(), std::make_shared<Plain>(), false, false);
+        handler(MakeInfo("P", LogType::LogTypeWarning, "first"));
+        FileOutputHandler copy(handler);
+        copy(MakeInfo("P", LogType::LogTypeTrace, "second"));
+    }
+    EXPECT_EQ(ReadLines(file), (std::vector<std::string>{"WARNING first", "TRACE second"}));
+}
+
 struct ModeCase
 {
     bool append;
@@ -222,4 +242,12 @@ TEST(DebugOutputHandler, WritesThePrefixAndTheLineToStandardOutput)
     std::cout.flush();
     std::string const out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[DEBUG]" + ThreadText(std::this_thread::get_id()) + "|14:03:07|Dbg|WARNING|careful\n");
+
+    // A formatter of the caller's decides the rest of the line.
+    DebugOutputHandler dated(std::make_shared<DefaultFormatter>("%M:%S"));
+    testing::internal::CaptureStdout();
+    dated(MakeInfo("Dbg", LogType::LogTypeError, "x"));
+    std::cout.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[DEBUG]" + ThreadText(std::this_thread::get_id()) + "|03:07|Dbg|ERROR|x\n");
 }

@@ -175,6 +175,45 @@ TEST(PDESEncrypt, EncodeMultipliesByTheOddKeyAndAddsTheAddend)
               5u);
 }
 
+TEST(PDESEncrypt, NarrowEncodeIsInvertedByDecode)
+{
+    for (unsigned key : {0u, 6u, 0x1234ABCDu})
+    {
+        for (unsigned v = 0; v < 65536; ++v)
+        {
+            auto const s = static_cast<unsigned short>(v);
+            ASSERT_EQ(Decode(Encode(s, key), key), s);
+        }
+        for (unsigned v = 0; v < 256; ++v)
+        {
+            auto const c = static_cast<unsigned char>(v);
+            ASSERT_EQ(Decode(Encode(c, key), key), c);
+        }
+    }
+    // The product is taken in the width of the value: (key | 1) cut to 16 or 8 bits.
+    auto const one16 = static_cast<unsigned short>(1), zero16 = static_cast<unsigned short>(0);
+    EXPECT_EQ(static_cast<unsigned short>(Encode(one16, 0x12345u) - Encode(zero16, 0x12345u)), 0x2345u);
+    auto const one8 = static_cast<unsigned char>(1), zero8 = static_cast<unsigned char>(0);
+    EXPECT_EQ(static_cast<unsigned char>(Encode(one8, 0x1234u) - Encode(zero8, 0x1234u)), 0x35u);
+}
+
+TEST(PDESEncrypt, AlignedPassIsTheBufferPassOnAlignedBuffers)
+{
+    for (std::size_t length : {0u, 3u, 4u, 9u, 1030u})
+    {
+        auto const original = RandomBytes(length, static_cast<unsigned>(40 + length));
+        std::vector<std::uint32_t> storage(length / 4 + 1);
+        auto* aligned = reinterpret_cast<unsigned char*>(storage.data());
+        if (length > 0)
+            std::memcpy(aligned, original.data(), length);
+        EncryptAligned(aligned, length, 0xFEEDF00Du);
+        auto const viaBuffer = EncryptAt(original, 0, 0xFEEDF00Du);
+        EXPECT_EQ(std::vector<unsigned char>(aligned, aligned + length), viaBuffer) << length;
+        DecryptAligned(aligned, length, 0xFEEDF00Du);
+        EXPECT_EQ(std::vector<unsigned char>(aligned, aligned + length), original) << length;
+    }
+}
+
 TEST(PDESEncrypt, KeyGeneration)
 {
     unsigned const initial = PDESKeyGen("");
@@ -198,4 +237,12 @@ TEST(PDESEncrypt, KnownAnswersStayFixed)
     EXPECT_EQ(Encrypt(static_cast<unsigned short>(0x1234), 0x89ABCDEFu), 0xA36Eu);
     EXPECT_EQ(Encrypt(static_cast<unsigned char>(0x5A), 0x89ABCDEEu), 0xB1u);
     EXPECT_EQ(PDESKeyGen("TrevBuilder"), 0xF0A2F370u);
+    // The narrow form adds a byte above 0x7F as a negative value, the wide form ORs its low byte.
+    EXPECT_EQ(PDESKeyGen("\xE9t\xFF"), 0x3842B18Cu);
+    EXPECT_EQ(PDESKeyGen(L"\xE9t\xFF"), 0xEF844766u);
+    // A 7-byte buffer under an even key: one word, one 16-bit and one 8-bit block.
+    unsigned char buffer[] = {1, 2, 3, 4, 5, 6, 7};
+    PDESEncryptData(buffer, sizeof buffer, 0x2468ACE0u);
+    unsigned char const expected[] = {0xF2, 0x6B, 0xCF, 0x94, 0xFC, 0xDE, 0x1D};
+    EXPECT_EQ(0, std::memcmp(buffer, expected, sizeof buffer));
 }

@@ -76,6 +76,46 @@ TEST(ProgressController, ModesAllowOnlyTheirOperations)
     EXPECT_FALSE(finishes[0].cancellable);
 }
 
+// Outside the startup mode the settings are refused, in the reporting mode and in both terminal modes,
+// each time with the same message.
+TEST(ProgressController, SettingsAreRefusedOnceStarted)
+{
+    auto const expectIllegal = [](auto&& call, char const* what) {
+        try
+        {
+            call();
+            ADD_FAILURE() << what << ": no error";
+        }
+        catch (std::logic_error const& error)
+        {
+            EXPECT_STREQ(error.what(), "illegal access to progress controller in the current mode") << what;
+        }
+    };
+    for (bool cancel : {false, true})
+    {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        auto controller =
+            ProgressController::CreateProgressController(delegate, "Lib.Class.Method", 10, true);
+        IProgressReporter* reporter = nullptr;
+        ICancelFlag* flag = nullptr;
+        controller->StartProgress(reporter, flag);
+        auto& reporting = controller->_GetCurrentMode();
+        expectIllegal([&] { reporting.SetMaxValue(3); }, "maximum while reporting");
+        expectIllegal([&] { reporting.SetCanBeCancelled(false); }, "cancellable while reporting");
+        delegate->cancelled = cancel;
+        controller->FinishProgress(reporter, flag);
+        auto& terminal = controller->_GetCurrentMode();
+        expectIllegal([&] { terminal.SetId("x"); }, "identifier after the end");
+        expectIllegal([&] { terminal.SetMaxValue(3); }, "maximum after the end");
+        expectIllegal([&] { terminal.SetCanBeCancelled(true); }, "cancellable after the end");
+        IProgressReporter* again = nullptr;
+        ICancelFlag* againFlag = nullptr;
+        expectIllegal([&] { controller->StartProgress(again, againFlag); }, "a second start");
+        EXPECT_EQ(terminal.GetProgressId(), "Lib.Class.Method");
+        EXPECT_EQ(terminal.GetMaxValue(), 10u);
+    }
+}
+
 TEST(ProgressController, CancelledProgressShowsTheValueReached)
 {
     auto delegate = std::make_shared<RecordingDelegate>();

@@ -35,6 +35,12 @@ TEST(ColorTest, ConstructionAndDefinedness)
     EXPECT_EQ(r, 0.5f);
     EXPECT_EQ(b, 0.7f);
     EXPECT_EQ(a, 0.4f);
+    c.Set(0.25f, 0.5f, 0.75f, 0.125f);
+    c.Get(r, g, b, a);
+    EXPECT_EQ(r, 0.25f);
+    EXPECT_EQ(g, 0.5f);
+    EXPECT_EQ(b, 0.75f);
+    EXPECT_EQ(a, 0.125f);
     c.Reset();
     EXPECT_EQ(c, Color());
 }

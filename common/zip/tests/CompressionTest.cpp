@@ -173,6 +173,38 @@ TEST(CompressedBlock, ZerosCompressAndComeBack)
     EXPECT_EQ(std::vector<unsigned char>(back.get(), back.get() + backSize), zeros);
 }
 
+TEST(CompressedBlock, CompressesAtLevel9AndOnlyBelowNineTenths)
+{
+    // Random bytes followed by zeros: the compressed length falls slowly as the zeros grow, so some
+    // lengths land on either side of nine tenths of the input.
+    bool sawCompressed = false, sawStored = false;
+    for (std::size_t zeros = 0; zeros <= 400; zeros += 2)
+    {
+        std::string const text = RandomBytes(1000, 7) + std::string(zeros, '\0');
+        std::vector<unsigned char> const input = _Bytes(text);
+        std::vector<unsigned char> const best = _ZlibCompress(input, 9);
+        unsigned long const limit = static_cast<unsigned long>(0.9 * static_cast<double>(input.size()));
+        bool const pays = best.size() < limit;
+        std::unique_ptr<unsigned char[]> block;
+        unsigned long blockSize = 0;
+        ASSERT_EQ(TrevZip::Compress(block, blockSize, input.data(), input.size(), 0), pays) << zeros;
+        if (pays)
+        {
+            sawCompressed = true;
+            ASSERT_EQ(blockSize, best.size() + 5) << zeros;
+            EXPECT_EQ(std::vector<unsigned char>(block.get() + 5, block.get() + blockSize), best) << zeros;
+        }
+        else
+        {
+            sawStored = true;
+            EXPECT_EQ(blockSize, input.size() + 1) << zeros;
+            EXPECT_EQ(block[0], 0) << zeros;
+        }
+    }
+    EXPECT_TRUE(sawCompressed);
+    EXPECT_TRUE(sawStored);
+}
+
 struct StoredCase
 {
     char const* what;

@@ -170,6 +170,19 @@ TEST_P(AesGcmTamper, FlippedByteFailsTag)
     std::string plain = "kept";
     EXPECT_FALSE(Decryption::AES_256_GCM(plain, sealed, parameters));
     EXPECT_EQ(plain, "kept");
+
+    // The stream and byte forms refuse it too, writing nothing and keeping what the vector held.
+    std::istringstream fromStream(sealed);
+    std::ostringstream toStream;
+    EXPECT_FALSE(Decryption::AES_256_GCM(toStream, fromStream, parameters));
+    EXPECT_TRUE(toStream.str().empty());
+    std::istringstream again(sealed);
+    std::string text = "kept";
+    EXPECT_FALSE(Decryption::AES_256_GCM(text, again, parameters));
+    std::vector<unsigned char> bytes = {7, 8};
+    EXPECT_FALSE(Decryption::AES_256_GCM(bytes, reinterpret_cast<unsigned char const*>(sealed.data()),
+                                         sealed.size(), parameters));
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{7, 8}));
 }
 
 // IV start and end, ciphertext start and end, tag start and end.

@@ -3,6 +3,7 @@
 #include "fileio/sqlite/SQLiteReader.h"
 #include "fileio/sqlite/SQLiteWriter.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace BlobStoreTest;
@@ -120,24 +121,86 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForeignFile,
                                          ForeignFileCase{"OpenOrCreate", Connections::OpenOrCreate},
                                          ForeignFileCase{"other non-zero mode", Connections::EOpenMode(1)}));
 
+// Opens the read-only database at `path` in both modes, reads blob "a" and tries a write; answers what
+// went wrong, or an empty text.
+std::string ReadOnlyChecks(std::string const& path)
+{
+    try
+    {
+        for (auto mode : {Connections::OpenExisting, Connections::OpenOrCreate})
+        {
+            auto connection = std::make_shared<SQLiteConnection>(path, mode, SQLiteConnection::SharedAccess);
+            if (SQLiteReader(connection).ReadBlob("a") != MakeBytes(5, 2))
+                return "the blob read back differs";
+            SQLiteWriter writer(connection);
+            try
+            {
+                writer.WriteBlob("b", MakeBytes(5, 3), SQLiteWriter::NoOverwrite);
+                return "a write went through";
+            }
+            catch (SQLiteError const&)
+            {
+            }
+        }
+    }
+    catch (std::exception const& error)
+    {
+        return error.what();
+    }
+    return {};
+}
+
+// Runs ReadOnlyChecks as an unprivileged user in a child process: root may write any file.
+std::string ReadOnlyChecksAsNobody(std::string const& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    pid_t const child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        std::string result = setgid(65534) != 0 || setuid(65534) != 0 ? "no setuid"
+                             : access(path.c_str(), R_OK) != 0        ? "unreachable"
+                                                                      : ReadOnlyChecks(path);
+        if (result.empty())
+            result = "ok";
+        ssize_t const written = write(pipeEnds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result == "ok" ? std::string() : result.empty() ? "the child said nothing" : result;
+}
+
 TEST(SQLiteConnection, ReadOnlyFileOpensForReading)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not make a file read-only";
     ScratchFolder folder;
     auto const path = folder.File("ro.db");
     {
         SQLiteWriter writer(OpenOrCreate(path));
         writer.WriteBlob("a", MakeBytes(5, 2), SQLiteWriter::NoOverwrite);
     }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    for (auto mode : {Connections::OpenExisting, Connections::OpenOrCreate})
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read | perms::others_read);
+    if (geteuid() != 0)
     {
-        auto connection = std::make_shared<SQLiteConnection>(path, mode, SQLiteConnection::SharedAccess);
-        EXPECT_EQ(SQLiteReader(connection).ReadBlob("a"), MakeBytes(5, 2));
-        SQLiteWriter writer(connection);
-        EXPECT_THROW(writer.WriteBlob("b", MakeBytes(5, 3), SQLiteWriter::NoOverwrite), SQLiteError);
+        EXPECT_EQ(ReadOnlyChecks(path), "");
+        return;
     }
+    std::filesystem::permissions(std::filesystem::path(path).parent_path(),
+                                 perms::owner_all | perms::group_read | perms::group_exec |
+                                     perms::others_read | perms::others_exec);
+    std::string const result = ReadOnlyChecksAsNobody(path);
+    if (result == "unreachable")
+        GTEST_SKIP() << "the temporary folder cannot be reached by an unprivileged user";
+    EXPECT_EQ(result, "");
 }
 
 TEST(SQLiteConnection, ExclusiveAccessOpens)
@@ -149,6 +212,46 @@ TEST(SQLiteConnection, ExclusiveAccessOpens)
     SQLiteWriter writer(connection);
     writer.WriteBlob("x", MakeBytes(3, 4), SQLiteWriter::NoOverwrite);
     EXPECT_TRUE(SQLiteReader(connection).DoesBlobExist("x"));
+}
+
+std::string QueryText(SQLiteConnection const& connection, std::string const& sql)
+{
+    auto statement = connection.CreateStatement();
+    statement->Prepare(sql);
+    return statement->Step() ? statement->GetColumnText(0) : std::string("<no row>");
+}
+
+// Every connection trades durability for speed, keeps text in UTF-8 and enforces the cascading key;
+// only the exclusive access mode holds the file's lock.
+TEST(SQLiteConnection, SettingsOfEveryConnection)
+{
+    ScratchFolder folder;
+    for (auto access : {SQLiteConnection::SharedAccess, SQLiteConnection::ExclusiveAccess})
+    {
+        auto const path =
+            folder.File(access == SQLiteConnection::SharedAccess ? "shared.db" : "exclusive.db");
+        auto connection = std::make_shared<SQLiteConnection>(path, Connections::OpenOrCreate, access);
+        EXPECT_EQ(QueryIntegers(*connection, "PRAGMA synchronous").at(0), 0) << access;
+        EXPECT_EQ(QueryIntegers(*connection, "PRAGMA foreign_keys").at(0), 1) << access;
+        EXPECT_EQ(QueryText(*connection, "PRAGMA encoding"), "UTF-8") << access;
+        EXPECT_EQ(QueryText(*connection, "PRAGMA locking_mode"),
+                  access == SQLiteConnection::ExclusiveAccess ? "exclusive" : "normal");
+    }
+}
+
+TEST(SQLiteConnection, OpenExistingLeavesADatabaseWithoutTheTablesAsItIs)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("bare.db");
+    {
+        auto connection = OpenOrCreate(path);
+        Execute(*connection, "DROP TABLE blobs_parts");
+        Execute(*connection, "DROP TABLE blobs");
+    }
+    auto const count = "SELECT COUNT(*) FROM sqlite_master";
+    EXPECT_EQ(QueryIntegers(*OpenExisting(path), count).at(0), 0) << "no schema added";
+    EXPECT_EQ(QueryIntegers(*OpenOrCreate(path), count).at(0), 5)
+        << "two tables, two indexes and the unique name's index";
 }
 
 TEST(SQLiteConnection, DeletingABlobRowRemovesItsParts)
@@ -177,6 +280,22 @@ TEST(SQLiteConnection, TransactionCallsOutsideOrInsideATransactionAreHarmless)
     connection->EndTransaction();
     connection->EndTransaction();
     EXPECT_EQ(CountBlobs(*connection), 1u);
+}
+
+// The chunk size given to a transaction makes the file grow in steps of that many bytes.
+TEST(SQLiteConnection, TransactionGrowsTheFileInChunks)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("chunks.db");
+    auto connection = OpenOrCreate(path);
+    auto const before = std::filesystem::file_size(path);
+    ASSERT_NE(before % 65536, 0u) << "a fresh database is a few pages";
+    connection->BeginTransaction(1024, 65536);
+    SQLiteWriter(connection).WriteBlob("grown", MakeBytes(20000, 11), SQLiteWriter::NoOverwrite);
+    connection->EndTransaction();
+    auto const after = std::filesystem::file_size(path);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after % 65536, 0u) << after;
 }
 
 TEST(SQLiteConnection, RollbackDiscardsRows)
@@ -236,6 +355,55 @@ TEST(SQLiteConnection, FailingStatementReportsSQLiteMessageAndCode)
     }
     // The connection stays usable.
     EXPECT_EQ(CountBlobs(*connection), 0u);
+}
+
+// The statement wrapper: bound values come back from their columns, the end of the rows is false unless
+// a row is required, and every refusal of SQLite is an SQLiteError with SQLite's code.
+TEST(SQLiteConnection, StatementsBindStepAndReport)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("statements.db"));
+    auto insert = connection->CreateStatement();
+    insert->Prepare("INSERT INTO blobs (blob_name, number_of_parts) VALUES (?, ?)");
+    std::string const name = "first";
+    insert->BindText(1, name);
+    insert->BindInt(2, 3);
+    EXPECT_FALSE(insert->Step());
+    std::int64_t const id = insert->GetLastInsertRowId();
+    EXPECT_GT(id, 0);
+
+    auto select = connection->CreateStatement();
+    select->Prepare("SELECT blob_name, number_of_parts, blob_id FROM blobs WHERE blob_id = ?");
+    select->BindInt64(1, id);
+    ASSERT_TRUE(select->Step(true));
+    EXPECT_EQ(select->GetColumnText(0), "first");
+    EXPECT_EQ(select->GetColumnInt(1), 3);
+    EXPECT_EQ(select->GetColumnInt64(2), id);
+    EXPECT_FALSE(select->Step()) << "one row only";
+
+    auto none = connection->CreateStatement();
+    none->Prepare("SELECT blob_id FROM blobs WHERE blob_name = 'missing'");
+    EXPECT_THROW(none->Step(true), SQLiteError) << "a required row that is not there";
+
+    auto expectCode = [](auto&& call, int code, char const* what) {
+        try
+        {
+            call();
+            ADD_FAILURE() << what << ": no error";
+        }
+        catch (SQLiteError const& error)
+        {
+            EXPECT_EQ(error.GetErrorCode(), code) << what << ": " << error.what();
+        }
+    };
+    auto statement = connection->CreateStatement();
+    statement->Prepare("SELECT ?");
+    expectCode([&] { statement->BindInt(5, 1); }, 25, "an index beyond the parameters");
+    expectCode([&] { connection->CreateStatement()->Execute("NOT SQL AT ALL"); }, 1, "a syntax error");
+    auto duplicate = connection->CreateStatement();
+    duplicate->Prepare("INSERT INTO blobs (blob_name, number_of_parts) VALUES ('first', 1)");
+    expectCode([&] { duplicate->Step(); }, 19, "a second blob of the same name");
+    EXPECT_EQ(CountBlobs(*connection), 1u) << "the connection stays usable";
 }
 
 } // namespace

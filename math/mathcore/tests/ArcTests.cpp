@@ -75,6 +75,12 @@ TEST(Arc3D, ProjectionDistancesAndAngles)
     MMArc3D arc(P3(0, 0, 0), P3(0, 0, 1), 2);
     arc.SetBeginPoint(P3(5, 0, 3));
     EXPECT_EQ(arc.GetBeginPoint(), P3(2, 0, 0));
+    arc.SetEndPoint(P3(0, -9, 4));
+    EXPECT_EQ(arc.GetEndPoint(), P3(0, -2, 0));
+    arc.SetEndPoint(P3(0, 0, 4));
+    EXPECT_EQ(arc.GetEndPoint(), P3(0, 0, 0))
+        << "a point on the axis has no direction: the foot in the plane";
+    arc.SetEndPoint(P3(0, -9, 4));
     EXPECT_DOUBLE_EQ(arc.GetAngleOnArc(P3(2, 0, 0)), 2 * M_PI);
     EXPECT_NEAR(arc.GetAngleOnArc(P3(0, 7, 1)), M_PI / 2, 1e-12);
     EXPECT_NEAR(arc.GetAngleOnArc(P3(0, -7, 1)), 3 * M_PI / 2, 1e-12);

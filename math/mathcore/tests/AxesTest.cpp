@@ -49,6 +49,31 @@ TEST(Axes, GeneratedAxesAreUnit)
     EXPECT_EQ(frame.GetXAxis(), Vec(0, 0, -1));
 }
 
+// Each axis setter normalises its vector, leaves the other axes and keeps local coordinates measured
+// from the frame's position.
+TEST(Axes, AxisSettersKeepLocalCoordinatesFromThePosition)
+{
+    M3DAxesBinded frame;
+    frame.SetAxesPosition(Vec(1, 2, 3));
+    Vec out;
+    frame.SetYAxis(Vec(0, 0, 2));
+    EXPECT_EQ(frame.GetYAxis(), Vec(0, 0, 1));
+    EXPECT_EQ(frame.GetXAxis(), Vec(1, 0, 0));
+    frame._TransformPointToLocalSystem(out, Vec(2, 2, 4));
+    EXPECT_EQ(out, Vec(1, 1, 1));
+    frame.SetZAxis(Vec(0, -3, 0));
+    EXPECT_EQ(frame.GetZAxis(), Vec(0, -1, 0));
+    EXPECT_EQ(frame.GetYAxis(), Vec(0, 0, 1));
+    frame._TransformPointToLocalSystem(out, Vec(1, 3, 5));
+    EXPECT_EQ(out, Vec(0, 2, -1));
+    frame.SetXYZAxes(Vec(0, 2, 0), Vec(-3, 0, 0), Vec(0, 0, 4));
+    EXPECT_EQ(frame.GetXAxis(), Vec(0, 1, 0));
+    EXPECT_EQ(frame.GetYAxis(), Vec(-1, 0, 0));
+    EXPECT_EQ(frame.GetZAxis(), Vec(0, 0, 1));
+    frame._TransformPointToLocalSystem(out, Vec(2, 2, 3));
+    EXPECT_EQ(out, Vec(0, -1, 0));
+}
+
 struct NormalCase
 {
     const char* what;

@@ -59,6 +59,10 @@ TEST(M3dCurve, DefaultsAndRangeAdjust)
     EXPECT_EQ(t, 0.0);
     t = 0.5;
     EXPECT_FALSE(curve._ParameterRangeAdjust(t));
+    EXPECT_EQ(t, 0.5);
+    t = 3;
+    EXPECT_TRUE(curve._ParameterRangeAdjust(t));
+    EXPECT_EQ(t, 1.0);
     ASSERT_FALSE(curve.Fit(Helix(20), true));
     t = 7;
     EXPECT_FALSE(curve._ParameterRangeAdjust(t)); // closed: untouched
@@ -117,6 +121,45 @@ TEST(M3dCurveNurbs, MinimalSamplesAndStraightSegmentation)
         bool atEnd = false;
         EXPECT_LE(m.DistanceToLineSegment(a, b, atEnd), 0.01);
     }
+}
+
+// Points at parameters and back: projecting each point of a curve finds its parameter again.
+TEST(M3dCurveNurbs, ParametersAndPointsBothWays)
+{
+    HandCurve const bent({0, 0, 0, 1, 1, 1}, {P3(0, 0, 0), P3(5, 10, 0), P3(10, 0, 0)});
+    std::vector<double> const parameters = {0.0, 0.2, 0.5, 0.9, 1.0};
+    std::vector<P3> points(7, P3(9, 9, 9));
+    bent.ParametersToPoints(points, parameters);
+    ASSERT_EQ(points.size(), parameters.size());
+    ExpectPoint(points[2], P3(5, 5, 0), 1e-12);
+    std::vector<double> back;
+    bent.PointsToParameters(back, points, 1e-12);
+    ASSERT_EQ(back.size(), points.size());
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_NEAR(back[i], parameters[i], 1e-6) << i;
+}
+
+// The first knot not below t among the first control-point-count knots, and whether it lies above t.
+TEST(M3dCurveNurbs, KnotBeforeAParameter)
+{
+    HandCurve const curve({0, 0, 0, 0.5, 1, 1, 1}, {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(3, 1, 0)});
+    struct Row
+    {
+        double t;
+        unsigned index;
+        bool above;
+    } const rows[] = {{-1, 0, true},   {0, 0, false},    {0.25, 3, true},
+                      {0.5, 3, false}, {0.75, 4, false}, {2, 4, false}};
+    for (Row const& row : rows)
+    {
+        unsigned i = 99;
+        EXPECT_EQ(curve.BeforeKnot(i, row.t), row.above) << row.t;
+        EXPECT_EQ(i, row.index) << row.t;
+    }
+    M3dCurveNurbs const empty;
+    unsigned i = 99;
+    EXPECT_FALSE(empty.BeforeKnot(i, 0.5));
+    EXPECT_EQ(i, 0u);
 }
 
 TEST(M3dCurveNurbs, FitThroughHelixAndProject)

@@ -53,6 +53,10 @@ TEST(ClosestPointInfoList, MediansAndErrors)
     MClosestPointInfoList list;
     EXPECT_EQ(list.GetResiduMedian(), -1.0);
     EXPECT_EQ(list.GetResiduMedianXY(), 0.0);
+    double untouchedLargest = 7, untouchedSmallest = 8;
+    EXPECT_EQ(list.GetResiduMedian(untouchedLargest, untouchedSmallest), -1.0);
+    EXPECT_EQ(untouchedLargest, 7.0);
+    EXPECT_EQ(untouchedSmallest, 8.0);
     for (double d : {5.0, 1.0, 3.0, 2.0})
         list.push_back(Record(d, d));
     double largest = 0, smallest = 0;
@@ -73,6 +77,10 @@ TEST(ClosestPointInfoList, MediansAndErrors)
     v.SortByDistance(true);
     EXPECT_EQ(v.front().GetDistance(), 1.0);
     EXPECT_EQ(v.back().GetDistance(), 9.0);
+    v.SortByDistance(false);
+    EXPECT_EQ(v.front().GetDistance(), 9.0);
+    EXPECT_EQ(v[1].GetDistance(), 2.0);
+    EXPECT_EQ(v.back().GetDistance(), 1.0);
 }
 
 TEST(Histogram, IntervalsWeightsAndMeans)
@@ -173,6 +181,17 @@ TEST(Diminishing, LinearCosineAndTypes)
     MMPoint3d<float> const a(0, 0, 0), b(10, 20, 30);
     MMPoint3d<float> const mid = DoDiminishing(5.0, 0.0, 10.0, a, b, Linear);
     EXPECT_FLOAT_EQ(mid.y, 10.0f);
+    // Points blend coordinate by coordinate as numbers do, for every type.
+    MMPoint3d<float> const from(1, -4, 8), to(3, 6, -2);
+    for (DiminishingType type : {Plain, Linear, Cosine})
+        for (double x : {-1.0, 2.5, 5.0, 7.5, 12.0})
+        {
+            MMPoint3d<float> const blended = DoDiminishing(x, 0.0, 10.0, from, to, type);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(blended[k], DoDiminishing(x, 0.0, 10.0, double(from[k]), double(to[k]), type),
+                            1e-5)
+                    << "type " << type << " at " << x << " coordinate " << k;
+        }
 }
 
 TEST(Diminishing, AngledBlendsMeetTheirEnds)

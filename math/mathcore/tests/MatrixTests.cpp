@@ -107,6 +107,62 @@ TEST(MatrixStorage, LowerTriangularGrowsWhenRowsGrowAtAnEqualElementCount)
     EXPECT_EQ(l.Value(0, 2), 0.0);
 }
 
+// Copies and assignments of the three stored kinds are deep: changing the source afterwards leaves them.
+TEST(MatrixStorage, CopiesAndAssignmentsAreDeep)
+{
+    MGeneralMatrix general = MakeGeneral({{1, 2, 3}, {4, 5, 6}});
+    MGeneralMatrix generalCopy(general);
+    MGeneralMatrix sameShape(2, 3);
+    sameShape = general;
+    MGeneralMatrix otherShape(3, 3);
+    otherShape = general;
+    MGeneralMatrix empty;
+    empty = general;
+    general.Element(1, 2) = 60;
+    for (MGeneralMatrix const* m : {&generalCopy, &sameShape, &otherShape, &empty})
+    {
+        ASSERT_EQ(m->GetNumRows(), 2u);
+        ASSERT_EQ(m->GetNumColumns(), 3u);
+        EXPECT_EQ(m->Value(0, 1), 2);
+        EXPECT_EQ(m->Value(1, 2), 6);
+    }
+    MGeneralMatrix const& alias = general;
+    general = alias;
+    EXPECT_EQ(general.Value(1, 2), 60) << "assigning a matrix to itself keeps it";
+    otherShape = MGeneralMatrix();
+    EXPECT_EQ(otherShape.GetNumRows(), 0u);
+
+    MSymmetricMatrix symmetric = MakeSymmetric({{1}, {2, 3}, {4, 5, 6}});
+    MSymmetricMatrix symmetricCopy(symmetric);
+    MSymmetricMatrix symmetricAssigned(2);
+    symmetricAssigned = symmetric;
+    symmetric.Element(2, 1) = 50;
+    for (MSymmetricMatrix const* m : {&symmetricCopy, &symmetricAssigned})
+    {
+        ASSERT_EQ(m->GetNumRows(), 3u);
+        EXPECT_EQ(m->Value(1, 2), 5);
+        EXPECT_EQ(m->Value(2, 2), 6);
+    }
+
+    MLowerTriangularMatrix lower;
+    ASSERT_TRUE(lower.SetDimensions(3, 3));
+    for (std::uint64_t i = 0; i < 3; ++i)
+        for (std::uint64_t j = 0; j <= i; ++j)
+            lower.Element(i, j) = double(10 * i + j);
+    MLowerTriangularMatrix lowerCopy(lower);
+    MLowerTriangularMatrix lowerAssigned;
+    ASSERT_TRUE(lowerAssigned.SetDimensions(1, 1));
+    lowerAssigned = lower;
+    lower.Element(2, 0) = -1;
+    for (MLowerTriangularMatrix const* m : {&lowerCopy, &lowerAssigned})
+    {
+        ASSERT_EQ(m->GetNumRows(), 3u);
+        EXPECT_EQ(m->Value(2, 0), 20);
+        EXPECT_EQ(m->Value(2, 1), 21);
+        EXPECT_EQ(m->Value(0, 2), 0) << "above the diagonal";
+    }
+}
+
 TEST(MatrixStorage, RefusesDimensionsBeyondTheAddressSpace)
 {
     MGeneralMatrix m;

@@ -149,6 +149,12 @@ TEST(NurbsKnots, SpanSearchAndCounting)
     std::vector<double> const flat(8, 2.0);
     find_left(2.0, 5, 3, flat.data(), status);
     EXPECT_EQ(status, 16);
+    status = 0;
+    EXPECT_EQ(find_left(1.0, 5, 3, flat.data(), status), 3) << "before the knots, no span of positive length";
+    EXPECT_EQ(status, 16);
+    status = 0;
+    EXPECT_EQ(find_left(-1.0, 5, 3, knots.data(), status), 3) << "before the range: the first span";
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(number_different_knots(3, 5, knots.data()), 4);
     EXPECT_EQ(get_multiplicity(0.0, 5, 3, knots.data()), 0);
 }
@@ -271,6 +277,33 @@ TEST(NurbsSurface, DerivativesMatchDifferenceQuotients)
     EXPECT_EQ(nurbs_surf_eval(3, s, Point2D{u, v}, out), 16);
 }
 
+// A surface whose weights vanish at the point gives zeros and 16; one without knots gives 16 from both
+// evaluations.
+TEST(NurbsSurface, VanishingWeightsAndMissingKnots)
+{
+    int const ku = 2, kv = 2;
+    std::int64_t const nu = 2, nv = 2;
+    std::vector<double> knotsU = ClampedKnots(ku, nu), knotsV = ClampedKnots(kv, nv);
+    std::vector<Point4D> ctrl(4, Point4D{1, 2, 3, 0});
+    NURBSSurf const weightless{ku, kv, nu, nv, knotsU.data(), knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
+    for (int d : {0, 1, 2})
+    {
+        Point out[6];
+        for (Point& p : out)
+            p = MakeP(9, 9, 9);
+        EXPECT_EQ(nurbs_surf_eval(d, weightless, Point2D{0.5, 0.5}, out), 16) << d;
+        int const count = d == 0 ? 1 : (d == 1 ? 3 : 6);
+        for (int i = 0; i < count; ++i)
+            ExpectPointNear(out[i], MakeP(0, 0, 0), 0);
+    }
+    NURBSSurf const noKnots{ku, kv, nu, nv, nullptr, knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
+    Point out[1];
+    Point4D raw[1];
+    EXPECT_EQ(nurbs_surf_eval(0, noKnots, Point2D{0.5, 0.5}, out), 16);
+    EXPECT_EQ(nurbs_surf_eval_4D(0, noKnots, 0.5, 0.5, raw), 16);
+    EXPECT_EQ(nurbs_surf_eval_4D(3, weightless, 0.5, 0.5, raw), 16);
+}
+
 TEST(NurbsInsertion, RefusalsLeaveTheCurve)
 {
     OwnedCurve c(3, ClampedKnots(3, 5), std::vector<Point4D>(5, Point4D{1, 2, 3, 1}));
@@ -306,6 +339,33 @@ void ExpectSameCurve(OwnedCurve const& before, OwnedCurve const& after, double l
         ExpectPointNear(a[0], b[0], tolerance, "value at " + std::to_string(u));
         ExpectPointNear(a[1], b[1], tolerance * 100, "first derivative at " + std::to_string(u));
     }
+}
+
+// Elevation by one to three orders keeps the curve whatever the interior knots repeat: single, double
+// and of the highest multiplicity the order allows, mixed in one vector.
+TEST(NurbsElevation, KeepsTheCurveOverRepeatedInteriorKnots)
+{
+    std::mt19937 rng(29);
+    for (int order : {3, 4, 5})
+        for (int t : {1, 2, 3})
+        {
+            // Interior knots 0.2 (once), 0.45 (twice) and 0.7 (order - 1 times).
+            std::vector<double> knots(static_cast<std::size_t>(order), 0.0);
+            std::vector<double> interior = {0.2, 0.45, 0.45};
+            for (int r = 0; r < order - 1; ++r)
+                interior.push_back(0.7);
+            knots.insert(knots.end(), interior.begin(), interior.end());
+            knots.insert(knots.end(), static_cast<std::size_t>(order), 1.0);
+            auto const n = static_cast<std::int64_t>(knots.size()) - order;
+            std::vector<Point4D> const points = RandomControlPoints(rng, static_cast<int>(n), true);
+            OwnedCurve const before(order, knots, points);
+            OwnedCurve after(order, knots, points);
+            ASSERT_EQ(nurbs_curv_elevate(after.k, after.n, after.knots, after.ctrl, t), 0)
+                << order << " + " << t;
+            EXPECT_EQ(after.k, order + t);
+            EXPECT_EQ(after.n, n + t * 4) << "each of the four spans gains t control points";
+            ExpectSameCurve(before, after, 0.0, 1.0, 1e-11);
+        }
 }
 
 TEST(NurbsElevation, KeepsARationalCurve)
@@ -420,6 +480,46 @@ TEST(NurbsMessages, Codes)
     EXPECT_EQ(message, "Least Square Fit Error");
 }
 
+// Every code and every warning bit with its text, as callers show them (spelling included).
+TEST(NurbsMessages, EveryCodeAndWarningText)
+{
+    struct Row
+    {
+        int status;
+        bool error;
+        char const* text;
+    } const rows[] = {
+        {1, true, "Memory Error"},
+        {5, true, "Measurment Point Error"},
+        {6, true, "Parametrisation Error"},
+        {7, true, "Close Status Error in u direction"},
+        {8, true, "Close Status Error in v direction"},
+        {9, true, "u - order Error"},
+        {10, true, "v - order Error"},
+        {11, true, "Number of Control Points Error in u-direction"},
+        {12, true, "Number of Control Points Error in v-direction"},
+        {16, true, "Least Square Fit Error"},
+        {63, true, "Unknown Error"},
+        {0x40, false, "Curve Parametrisation Warning"},
+        {0x80, false, "Close status in u-direction Warning"},
+        {0x100, false, "Close status in v-direction Warning"},
+        {0x200, false, "Order in u-direction Warning"},
+        {0x400, false, "Order in v-direction Warning"},
+        {0x800, false, "Number of Control Points in u-direction Warning"},
+        {0x1000, false, "Number of Control Points in v-direction Warning"},
+        {0x1000 | 0x200 | 5, true, "Number of Control Points in v-direction Warning"},
+    };
+    for (Row const& row : rows)
+    {
+        std::string message = "before";
+        EXPECT_EQ(NURBS_ERROR_HANDLING(message, row.status), row.error) << row.status;
+        EXPECT_EQ(message, row.text) << row.status;
+    }
+    std::string message = "before";
+    EXPECT_FALSE(NURBS_ERROR_HANDLING(message, 0));
+    EXPECT_EQ(message, "before") << "no error and no warning leave the message";
+}
+
 TEST(NurbsFit, InputCheckCorrectsOptions)
 {
     std::vector<double> const points(300, 1.0);
@@ -435,6 +535,85 @@ TEST(NurbsFit, InputCheckCorrectsOptions)
     EXPECT_EQ(spd_curv_input_check(1000, 101, points.data(), options, order, n, warnings), 5);
     EXPECT_EQ(spd_curv_input_check(1000, 0, points.data(), options, order, n, warnings), 5);
     EXPECT_EQ(spd_curv_input_check(1000, 1, nullptr, options, order, n, warnings), 5);
+}
+
+// The default order and count of control points: order 4 and half the points when asked for defaults or
+// given nothing usable, never more control points than points nor than the capacity allows per point.
+TEST(NurbsFit, DefaultNumberOfControlPoints)
+{
+    struct Row
+    {
+        char const* what;
+        std::int64_t capacity, m;
+        int order;
+        std::int64_t n;
+        int defaults;
+        int expectedOrder;
+        std::int64_t expectedN;
+    } const rows[] = {
+        {"given values, capped by the capacity", 1000, 100, 3, 20, 1, 3, 10},
+        {"defaults asked for", 1000, 100, 3, 20, 0, 4, 10},
+        {"no order: defaults, at least four", 1000, 6, 0, 5, 1, 4, 4},
+        {"no count: defaults from half the points", 100000, 40, 3, 0, 1, 4, 20},
+        {"more control points than points", 100000, 10, 5, 30, 1, 5, 10},
+        {"order above the count", 1000, 3, 6, 2, 1, 2, 2},
+    };
+    for (Row const& row : rows)
+    {
+        int order = row.order, defaults = row.defaults;
+        std::int64_t n = row.n;
+        load_bc_default_number_knots(row.capacity, row.m, order, n, defaults);
+        EXPECT_EQ(order, row.expectedOrder) << row.what;
+        EXPECT_EQ(n, row.expectedN) << row.what;
+        EXPECT_EQ(defaults, row.defaults == 0 || row.order < 1 || row.n < 1 ? 1 : row.defaults) << row.what;
+    }
+    int order = 3, defaults = 0;
+    std::int64_t n = 7;
+    load_bc_default_number_knots(1000, 0, order, n, defaults);
+    EXPECT_EQ(order, 3) << "no points: nothing changes";
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(defaults, 0);
+}
+
+// The fit on the caller's parameters: weights 1 and the fitted curve, nothing at all after an earlier
+// failure, and a failed fit reported as 16.
+TEST(NurbsFit, FitOnGivenParameters)
+{
+    int const k = 3;
+    std::int64_t const n = 5, m = 11;
+    std::vector<double> points, parameters;
+    for (int i = 0; i < m; ++i)
+    {
+        parameters.push_back(i / 10.0);
+        points.insert(points.end(), {2.0 * i / 10.0, 1.0, -3.0});
+    }
+    std::vector<double> knots(static_cast<std::size_t>(n + k));
+    std::vector<Point4D> ctrl(static_cast<std::size_t>(n), Point4D{0, 0, 0, 7});
+    NURBSCurv curve{k, n, knots.data(), 0, 0, ctrl.data()};
+    int status = 0;
+    load_knots_unif(knots.data(), k, n, curve.t_min, curve.t_max, 0, status);
+    ASSERT_EQ(status, 0);
+    int const options[10] = {14, 100, 0, 0, 0, 0, 0, 0, 0, 0};
+
+    status = 6;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, m, points.data(), parameters.data(), curve, status);
+    EXPECT_EQ(status, 6);
+    EXPECT_EQ(ctrl[0].w, 7.0) << "an earlier failure: nothing is done";
+
+    status = 0;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, m, points.data(), parameters.data(), curve, status);
+    ASSERT_EQ(status, 0);
+    for (Point4D const& c : ctrl)
+        EXPECT_EQ(c.w, 1.0);
+    Point at[1];
+    ASSERT_EQ(nurbs_curv_eval(0, curve, 0.35, at), 0);
+    EXPECT_NEAR(at[0].x, 0.7, 1e-12);
+    EXPECT_NEAR(at[0].y, 1.0, 1e-12);
+    EXPECT_NEAR(at[0].z, -3.0, 1e-12);
+
+    status = 0;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, 0, points.data(), parameters.data(), curve, status);
+    EXPECT_EQ(status, 16) << "no points to fit";
 }
 
 TEST(NurbsFit, ClosedFitWrapsAndCloses)

@@ -62,6 +62,14 @@ TEST(Points, IntegerPointLengthAndArithmetic)
     EXPECT_EQ(a.Dot(b), 110000L);
     EXPECT_EQ(MMPoint3dIntegerTypes<long>(1, 0, 0).Cross({0, 1, 0}), MMPoint3dIntegerTypes<long>(0, 0, 1));
     EXPECT_EQ(b.Data()[2], 3L);
+    // Ordered by x, then y, then z.
+    using I = MMPoint3dIntegerTypes<long>;
+    EXPECT_TRUE(I(1, 9, 9) < I(2, 0, 0));
+    EXPECT_TRUE(I(1, 2, 9) < I(1, 3, 0));
+    EXPECT_FALSE(I(1, 3, 0) < I(1, 2, 9));
+    EXPECT_TRUE(I(1, 2, 3) < I(1, 2, 4));
+    EXPECT_FALSE(I(1, 2, 4) < I(1, 2, 3));
+    EXPECT_FALSE(I(1, 2, 3) < I(1, 2, 3));
 }
 
 TEST(Points, NormaliseRefusesZeroAndKeepsDirection)

@@ -231,4 +231,100 @@ TEST(NumericalMethods, BracketingInRootModeAndLimit)
     EXPECT_GT(std::max(a, c), 3.0);
 }
 
+struct BracketCase
+{
+    char const* what;
+    std::function<double(double)> f;
+    MMNumericalMethods::EXTREMUM extremum;
+    double a, b;    // start points, the function descending (in the sought sense) from a to b
+    double extreme; // where the extremum lies
+};
+
+// Each row ends with b between a and c, below both of them in the sought sense, and the extremum
+// inside the bracket; the rows take the parabola step inside the interval, beyond it and up to its limit.
+TEST(NumericalMethods, BracketingEnclosesTheExtremum)
+{
+    BracketCase const rows[] = {
+        {"parabola step lands on the minimum", [](double x) { return (x - 1) * (x - 1); },
+         MMNumericalMethods::MINIMUM, 0, 0.5, 1},
+        {"minimum beyond the first step", [](double x) { return (x - 3) * (x - 3); },
+         MMNumericalMethods::MINIMUM, 0, 0.5, 3},
+        {"maximum far away", [](double x) { return -(x - 10) * (x - 10); }, MMNumericalMethods::MAXIMUM, 0, 1,
+         10},
+        {"quartic", [](double x) { return x * x * x * x - 8 * x; }, MMNumericalMethods::MINIMUM, -2, -1,
+         std::cbrt(2.0)},
+        {"cosh from a small step", [](double x) { return std::cosh(x - 5); }, MMNumericalMethods::MINIMUM, 0,
+         0.1, 5},
+        {"slow exponential", [](double x) { return std::exp(-x) + x / 100; }, MMNumericalMethods::MINIMUM, 0,
+         0.01, std::log(100.0)},
+        {"descending to the left", [](double x) { return (x + 4) * (x + 4); }, MMNumericalMethods::MINIMUM, 0,
+         -0.5, -4},
+    };
+    for (BracketCase const& row : rows)
+    {
+        Function const f(row.f);
+        double const s = static_cast<double>(row.extremum);
+        double a = row.a, b = row.b, c = 0;
+        ASSERT_EQ(MMNumericalMethods::BracketExtremumOrRoot(c, a, b, row.extremum, f, 1e6, false), 0)
+            << row.what;
+        EXPECT_LT(std::min(a, c), b) << row.what;
+        EXPECT_LT(b, std::max(a, c)) << row.what;
+        EXPECT_LE(s * f.Evaluate(b), s * f.Evaluate(a)) << row.what;
+        EXPECT_LT(s * f.Evaluate(b), s * f.Evaluate(c)) << row.what;
+        EXPECT_LE(std::min(a, c), row.extreme) << row.what;
+        EXPECT_GE(std::max(a, c), row.extreme) << row.what;
+        // The bracket is what the golden-section search starts from.
+        EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(a, b, c, row.extremum, f, 1e-10), row.extreme,
+                    1e-6)
+            << row.what;
+    }
+    // The parabola through 0, 0.5 and 1.309017 has its vertex at the minimum itself.
+    Function const bowl([](double x) { return (x - 1) * (x - 1); });
+    double a = 0, b = 0.5, c = 0;
+    ASSERT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, bowl, 1e6, false), 0);
+    EXPECT_DOUBLE_EQ(a, 0.5);
+    EXPECT_NEAR(b, 1.0, 1e-12);
+    EXPECT_NEAR(c, 0.5 + 1.618034 * 0.5, 1e-12);
+
+    // A narrow bump on the parabola's vertex: the step between b and c lands above b and becomes c.
+    Function const bump(
+        [](double x) { return (x - 2) * (x - 2) + 5 * std::exp(-std::pow((x - 2) / 0.01, 2)); });
+    a = 0.3;
+    b = 1;
+    ASSERT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, bump, 1e6, false), 0);
+    EXPECT_DOUBLE_EQ(a, 0.3);
+    EXPECT_DOUBLE_EQ(b, 1);
+    EXPECT_NEAR(c, 2, 1e-9);
+}
+
+// Ridders' method over rising and falling functions, steep and flat ones, and roots at an end of the
+// interval; each row's root to well within the tolerance.
+TEST(NumericalMethods, RidderRootsOfATable)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<double(double)> f;
+        double x1, x2, root;
+    } const rows[] = {
+        {"rising parabola", [](double x) { return x * x - 2; }, 0, 2, std::sqrt(2.0)},
+        {"falling parabola", [](double x) { return 2 - x * x; }, 0, 2, std::sqrt(2.0)},
+        {"interval given high to low", [](double x) { return x * x - 2; }, 2, 0, std::sqrt(2.0)},
+        {"cosine", [](double x) { return std::cos(x); }, 0, 3, std::acos(0.0)},
+        {"cubic", [](double x) { return x * x * x - x - 1; }, 1, 2, 1.324717957244746},
+        {"exponential", [](double x) { return std::exp(x) - 10; }, 0, 5, std::log(10.0)},
+        {"steep step", [](double x) { return std::tanh(20 * (x - 0.3)); }, -1, 1, 0.3},
+        {"flat near the root", [](double x) { return std::pow(x - 0.7, 3) + 1e-3 * (x - 0.7); }, 0, 2, 0.7},
+        {"straight line", [](double x) { return 2 * x - 1; }, 0, 3, 0.5},
+        {"root at the upper end", [](double x) { return x - 3; }, 1, 3, 3},
+    };
+    for (Row const& row : rows)
+    {
+        Function const f(row.f);
+        EXPECT_NEAR(MMNumericalMethods::FindRoot(row.x1, row.x2, f, 1e-12), row.root, 1e-9) << row.what;
+    }
+}
+
 } // namespace

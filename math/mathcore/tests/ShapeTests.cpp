@@ -46,6 +46,9 @@ TEST(Line3D, PointOnLineAndParallel)
     EXPECT_TRUE(l.IsPointOnLine(P3(5, 1e-5, 0), false, 1e-4));
     EXPECT_FALSE(l.IsPointOnLine(P3(5, 1e-5, 0), true, 1e-4));
     EXPECT_TRUE(l.IsPointOnLine(P3(2, 0, 0), true, 1e-9));
+    EXPECT_FALSE(l.IsPointOnLine(P3(1, 1e-3, 1e-3), false, 1e-3)) << "farther than the tolerance";
+    EXPECT_FALSE(l.IsPointOnLine(P3(1, 1e-3, 1e-3), true, 1e-3));
+    EXPECT_TRUE(l.IsPointOnLine(P3(-7, 0, 1e-5), false, 1e-4)) << "behind the first point";
     EXPECT_TRUE(l.IsParallel(MMLine(P3(0, 1, 0), P3(-3, 1, 0)), 1e-9));
     EXPECT_FALSE(l.IsParallel(MMLine(P3(0, 1, 0), P3(0, 2, 0)), 1e-9));
 }
@@ -58,6 +61,8 @@ TEST(Line2D, SegmentAndLineTests)
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(3, 0), 1e-9));
     EXPECT_TRUE(l.IsPointOnLine(P2(5, 1e-7), 1e-6));
     EXPECT_FALSE(l.IsPointOnLine(P2(5, 1), 1e-6));
+    EXPECT_TRUE(l.IsPointOnLine(P2(-5, 1e-7), 1e-6)) << "behind the first point, the direction turned";
+    EXPECT_FALSE(l.IsPointOnLine(P2(-5, 1), 1e-6));
     EXPECT_TRUE(l.IsParallel(MMLine2D(P2(3, 1), P2(-4, 1)), 1e-9));
     EXPECT_TRUE(l.IsCoincident(MMLine2D(P2(3, 0), P2(7, 0)), 1e-9));
     EXPECT_FALSE(l.IsCoincident(MMLine2D(P2(3, 1), P2(7, 1)), 1e-9));
@@ -88,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LineEquation,
                          ::testing::Values(EquationCase{P2(2, 0), P2(2, 5), -0.5, 0, 1},
                                            EquationCase{P2(0, 0), P2(0, 5), 1, 0, 0},
                                            EquationCase{P2(0, 1), P2(1, 3), 2, -1, 1},
-                                           EquationCase{P2(1, 4), P2(6, 4), 0, -0.25, 1}));
+                                           EquationCase{P2(1, 4), P2(6, 4), 0, -0.25, 1},
+                                           EquationCase{P2(-3, 0), P2(5, 0), 0, 1, 0}));
 
 TEST(Line2D, ProjectionDistancesAndIntersections)
 {
@@ -121,6 +127,21 @@ TEST(Plane, FromEquationAndParallelTests)
 {
     MMPlane const p(MMPlaneEq<double>(0, 0, 2, -4));
     ExpectNear(p.GetPoint(), P3(0, 0, 2), 1e-15);
+    // The point lies on the axis of the largest normal component, x before y before z on ties.
+    struct Row
+    {
+        MMPlaneEq<double> plane;
+        P3 point;
+    } const rows[] = {{MMPlaneEq<double>(-4, 1, 2, 8), P3(2, 0, 0)},
+                      {MMPlaneEq<double>(1, 5, -2, 10), P3(0, -2, 0)},
+                      {MMPlaneEq<double>(3, -3, 1, 6), P3(-2, 0, 0)},
+                      {MMPlaneEq<double>(1, 2, -2, 4), P3(0, -2, 0)}};
+    for (Row const& row : rows)
+    {
+        MMPlane const plane(row.plane);
+        ExpectNear(plane.GetPoint(), row.point, 1e-15);
+        ExpectNear(plane.GetNormal(), P3(row.plane.A(), row.plane.B(), row.plane.C()), 0);
+    }
     EXPECT_TRUE(p.IsParallel(MMLine(P3(0, 0, 0), P3(1, 1, 0)), 1e-9));
     EXPECT_FALSE(p.IsParallel(MMLine(P3(0, 0, 0), P3(1, 1, 1)), 1e-9));
     EXPECT_TRUE(p.IsParallel(MMPlane(P3(1, 1, 1), P3(0, 0, -3)), 1e-9));

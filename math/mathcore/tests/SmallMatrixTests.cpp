@@ -210,6 +210,37 @@ TEST(MakeOrthonormal, ExactRotationsAndQuaternionChoices)
     ExpectMatrixNear(halfTurn, MMatrix3x3(-1, 0, 0, 0, -1, 0, 0, 0, 1), 1e-15);
 }
 
+// A rotation disturbed in one element comes back as that rotation, whichever quaternion component is the
+// largest: w for small turns, x, y or z for turns near a half turn about an axis close to that one.
+TEST(MakeOrthonormal, DisturbedRotationsComeBackInEveryQuaternionBranch)
+{
+    struct Row
+    {
+        char const* what;
+        MMPoint3d<double> axis;
+        double angle;
+    } const rows[] = {
+        {"w: a small turn", {1, 2, 3}, 0.7},
+        {"x: near a half turn about x", {1, 0.2, 0.1}, 2.8},
+        {"y: near a half turn about y", {0.1, 1, 0.2}, 2.8},
+        {"z: near a half turn about z", {0.2, 0.1, 1}, 2.8},
+        {"x with a negative angle", {1, -0.3, 0.2}, -2.9},
+    };
+    for (Row const& row : rows)
+    {
+        MMPoint3d<double> axis = row.axis;
+        axis.Normalise();
+        MMatrix3x3 const rotation = RotationAbout(axis, row.angle);
+        MMatrix3x3 disturbed = rotation;
+        disturbed.m[0][1] += 1e-9;
+        disturbed.m[2][0] -= 1e-9;
+        ASSERT_FALSE(TrevMathUtility::IsOrthonormal(disturbed)) << row.what;
+        ASSERT_TRUE(TrevMathUtility::MakeOrthonormal(disturbed)) << row.what;
+        ExpectMatrixNear(disturbed, rotation, 1e-8);
+        EXPECT_TRUE(TrevMathUtility::IsOrthonormal(disturbed)) << row.what;
+    }
+}
+
 } // namespace
 
 namespace

@@ -365,6 +365,16 @@ TEST(TransformBuilders, RotationPartOfAMatrix)
     // Row lengths are rounded to float, so the rows are unit only to about 1e-7.
     ExpectElementsNear(Elements(r), Elements(expected), 1e-7);
     ExpectInverseConsistent(r, 1e-14);
+
+    // A row of zeros (a flattening scale) stays zero instead of filling the matrix with NaN.
+    MMTransformMatrix flat;
+    flat.MakeScale3D(2, 0, 3);
+    MMTransformMatrix flatRotation;
+    ASSERT_TRUE(flatRotation.MakeRotation(flat));
+    for (unsigned short row = 0; row < 3; ++row)
+        for (unsigned short column = 0; column < 3; ++column)
+            EXPECT_EQ(flatRotation.GetElement(row, column, false), row == column && row != 1 ? 1.0 : 0.0)
+                << row << ", " << column;
 }
 
 TEST(TransformBuilders, MakeOrthoNormalRepairsAPerturbedRotation)
@@ -390,6 +400,41 @@ TEST(TransformBuilders, MakeOrthoNormalRepairsAPerturbedRotation)
     MMTransformMatrix flat;
     flat.MakeScale3D(1, 1e-9, 1);
     EXPECT_FALSE(flat.MakeOrthoNormal());
+}
+
+// The first column pointing mostly along x, y or z: column 1 is corrected in that component, and the
+// result is a rotation close to the one disturbed.
+TEST(TransformBuilders, MakeOrthoNormalCorrectsAlongTheFirstColumnsLargestComponent)
+{
+    struct Row
+    {
+        char const* what;
+        double x, y, z; // angles of the rotation, in degrees
+    } const rows[] = {
+        {"along x", 0, 0, 10}, {"along y", 0, 0, 95}, {"along z", 0, -80, 0}, {"mixed", 30, 40, 50}};
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> noise(-1e-4, 1e-4);
+    for (Row const& row : rows)
+    {
+        MMTransformMatrix exact;
+        exact.MakeRotationXYZ(Vec(0, 0, 0), row.x, row.y, row.z);
+        MMTransformMatrix m(exact);
+        for (unsigned short r = 0; r < 3; ++r)
+            for (unsigned short c = 0; c < 3; ++c)
+                m.AccessElement(r, c, false) += noise(rng);
+        ASSERT_TRUE(m.MakeOrthoNormal()) << row.what;
+        const auto e = Elements(m);
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                EXPECT_NEAR(e[a] * e[b] + e[4 + a] * e[4 + b] + e[8 + a] * e[8 + b], a == b ? 1.0 : 0.0,
+                            1e-15)
+                    << row.what;
+        EXPECT_NEAR(m.Determinant(), 1.0, 1e-15) << row.what;
+        for (unsigned short r = 0; r < 3; ++r)
+            for (unsigned short c = 0; c < 3; ++c)
+                EXPECT_NEAR(m.GetElement(r, c, false), exact.GetElement(r, c, false), 1e-3) << row.what;
+        ExpectInverseConsistent(m, 1e-14);
+    }
 }
 
 TEST(TransformBuilders, OrthographicProjection)

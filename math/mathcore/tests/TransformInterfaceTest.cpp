@@ -131,6 +131,24 @@ TEST(TransformInterface, AllPointFormsAgree)
         float bf[3] = {ef.x, ef.y, ef.z};
         m.InverseTransform(bf, direction);
         ExpectPointNear(Vec(bf[0], bf[1], bf[2]), p, 1e-5, "inverse float array");
+        double const inBack[3] = {expected.x, expected.y, expected.z};
+        double outBack[3];
+        m.InverseTransform(outBack, inBack, direction);
+        ExpectPointNear(Vec(outBack), p, 1e-14, "inverse double arrays");
+        m.InverseTransform(outBack, expected.x, expected.y, expected.z, direction);
+        ExpectPointNear(Vec(outBack), p, 1e-14, "inverse double values");
+        MMPoint3d<float> outF2;
+        m.InverseTransform(outF2, ef, direction);
+        ExpectPointNear(Vec(outF2), p, 1e-5, "inverse float points");
+        float const inF[3] = {ef.x, ef.y, ef.z};
+        float of[3];
+        m.InverseTransform(of, inF, direction);
+        ExpectPointNear(Vec(of[0], of[1], of[2]), p, 1e-5, "inverse float arrays");
+        m.InverseTransform(of, ef.x, ef.y, ef.z, direction);
+        ExpectPointNear(Vec(of[0], of[1], of[2]), p, 1e-5, "inverse float values");
+        float gx = ef.x, gy = ef.y, gz = ef.z;
+        m.InverseTransform(gx, gy, gz, direction);
+        ExpectPointNear(Vec(gx, gy, gz), p, 1e-5, "inverse float references");
     }
 }
 

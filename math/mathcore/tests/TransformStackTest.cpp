@@ -289,6 +289,65 @@ TEST(TransformStack, ConcatTakingInputsOver)
     EXPECT_TRUE(t2);
 }
 
+// Every input that may be taken over ends up inside the result itself, not as a clone, and its flag is
+// cleared; the products stay a * b.
+TEST(TransformStack, ConcatTakesOverEachKindOfInput)
+{
+    bool isStack = true;
+    {
+        // An identity in front: the result is b itself.
+        const MMTransformIdentity identity;
+        auto* b = new Shear(3);
+        bool takeA = false, takeB = true;
+        std::unique_ptr<MMTransform> product(_Concat(isStack, identity, *b, &takeA, &takeB, false));
+        EXPECT_EQ(product.get(), b);
+        EXPECT_FALSE(takeB);
+        EXPECT_FALSE(isStack);
+    }
+    {
+        // Two matrices, only b taken over: b is multiplied by a from the left.
+        const MMTransformMatrix a = Translation(1, 0, 0);
+        auto* b = new MMTransformMatrix(Scale(2));
+        bool takeA = false, takeB = true;
+        std::unique_ptr<MMTransform> product(_Concat(isStack, a, *b, &takeA, &takeB, false));
+        EXPECT_EQ(product.get(), b);
+        EXPECT_FALSE(takeB);
+        EXPECT_FALSE(isStack);
+        EXPECT_EQ(Apply(*product, Vec(1, 1, 1)), Vec(3, 2, 2));
+    }
+    {
+        // A stack and a shear that cannot join its back element: the shear is moved to the back.
+        MMTransformStack a;
+        a.PostMultiply(Shear(1));
+        auto* b = new Shear(2);
+        bool takeA = false, takeB = true;
+        std::unique_ptr<MMTransform> product(_Concat(isStack, a, *b, &takeA, &takeB, false));
+        auto* stack = dynamic_cast<MMTransformStack*>(product.get());
+        ASSERT_NE(stack, nullptr);
+        ASSERT_EQ(stack->GetSize(), 2u);
+        EXPECT_EQ(&(*stack)[1], b);
+        EXPECT_FALSE(takeB);
+        EXPECT_TRUE(isStack);
+        EXPECT_EQ(a.GetSize(), 1u);
+        EXPECT_EQ(Apply(*product, Vec(1, 0, 0)), Vec(1, 3, 0));
+    }
+    {
+        // Neither a stack, both taken over: a new stack of the two objects themselves, a in front.
+        auto* a = new MMTransformMatrix(Translation(1, 0, 0));
+        auto* b = new Shear(2);
+        bool takeA = true, takeB = true;
+        std::unique_ptr<MMTransform> product(_Concat(isStack, *a, *b, &takeA, &takeB, false));
+        auto* stack = dynamic_cast<MMTransformStack*>(product.get());
+        ASSERT_NE(stack, nullptr);
+        ASSERT_EQ(stack->GetSize(), 2u);
+        EXPECT_EQ(&(*stack)[0], a);
+        EXPECT_EQ(&(*stack)[1], b);
+        EXPECT_FALSE(takeA);
+        EXPECT_FALSE(takeB);
+        EXPECT_EQ(Apply(*product, Vec(1, 0, 0)), Vec(2, 2, 0));
+    }
+}
+
 TEST(TransformStack, ConcatOfAList)
 {
     const MMTransformMatrix t = Translation(1, 0, 0);
@@ -357,6 +416,14 @@ TEST(TransformStack, EqualityOfKinds)
     EXPECT_FALSE(product == two);
     EXPECT_TRUE(two == MMTransformStack(two));
     EXPECT_FALSE(two == one);
+    MMTransformStack otherScale;
+    otherScale.PostMultiply(Translation(1, 0, 0));
+    otherScale.PostMultiply(Scale(3));
+    EXPECT_FALSE(two == otherScale) << "same length, one element differs";
+    MMTransformStack swapped;
+    swapped.PostMultiply(Scale(2));
+    swapped.PostMultiply(Translation(1, 0, 0));
+    EXPECT_FALSE(two == swapped) << "the same elements in the other order";
 
     MMTransformStack empty;
     EXPECT_TRUE(empty == id);

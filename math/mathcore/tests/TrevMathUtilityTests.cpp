@@ -59,6 +59,44 @@ TEST(TrevMathUtility, PlanesAndAngles)
     EXPECT_EQ(r, P3(2, -2, 2));
 }
 
+// The rest of the segment, edge, projection and angle forms: each region of a segment, the degenerate
+// fallbacks and the projections that need a normal of any length.
+TEST(TrevMathUtility, RemainingFormsAndFallbacks)
+{
+    P3 const a(1, 1, 0), b(3, 1, 0);
+    EXPECT_DOUBLE_EQ(DistanceToSegment(P3(0, 2, 0), a, b), std::sqrt(2.0)) << "before the start";
+    EXPECT_DOUBLE_EQ(DistanceToSegment(P3(2, 4, 0), a, b), 3.0) << "inside";
+    EXPECT_DOUBLE_EQ(DistanceToSegment(P3(4, 1, 2), a, a), std::sqrt(13.0)) << "degenerate segment";
+    EXPECT_DOUBLE_EQ(DistanceToEdge(P3(4, 1, 2), a, a), std::sqrt(13.0)) << "degenerate edge";
+    EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P3(4, 5, 0), a, P3(0, 0, 0)), 5.0) << "zero direction";
+    EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P2(0, 3), P2(5, 1), P2(-2, 0)), 2.0);
+    EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P2(1, 5), P2(4, 1), P2(0, 0)), 5.0);
+
+    P3 foot;
+    EXPECT_FALSE(ProjectOnEdge(foot, P3(4, 7, 0), a, P3(2, 0, 0)));
+    EXPECT_EQ(foot, P3(4, 1, 0));
+    double distance = 0;
+    EXPECT_TRUE(ProjectOnEdge(distance, P3(2, 1, -2), a, P3(2, 0, 0)));
+    EXPECT_DOUBLE_EQ(distance, 2.0);
+    EXPECT_DOUBLE_EQ(ProjectOnEdge(P3(0, 9, 9), a, P3(2, 0, 0)), -0.5);
+
+    P3 out(7, 7, 7);
+    ASSERT_TRUE(ProjectOnPlaneThroughOrigin(out, P3(0, 3, 0), P3(1, 2, 3)));
+    EXPECT_EQ(out, P3(1, 0, 3));
+    out = P3(7, 7, 7);
+    EXPECT_TRUE(ProjectOnPlaneThroughOrigin(out, P3(0, 0, 0), P3(1, 2, 3)));
+    EXPECT_EQ(out, P3(7, 7, 7)) << "a zero normal projects nothing";
+    EXPECT_TRUE(ProjectOnPlane(out, P3(0, 0, 0), P3(0, 0, 1), P3(1, 2, 3)));
+    EXPECT_EQ(out, P3(7, 7, 7));
+
+    // Angles are measured between the projections into the plane.
+    EXPECT_NEAR(AngleInPlane(P3(1, 0, 4), P3(-1, 0, -2), P3(0, 0, 1)), M_PI, 1e-15);
+    EXPECT_NEAR(AngleInPlane(P3(0, 1, 3), P3(1, 0, -3), P3(0, 0, 5)), 3 * M_PI / 2, 1e-15);
+    EXPECT_NEAR(CosAngleInPlane(P3(1, 0, 9), P3(1, 1, -9), P3(0, 0, 1)), std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(EdgeAngle(P2(1, 1), P2(3, 1), P2(0, 0), P2(1, std::sqrt(3.0))), M_PI / 3, 1e-15);
+    EXPECT_EQ(EdgeCosine(P2(1, 1), P2(1, 1), P2(0, 0), P2(1, 0)), 0.0) << "zero-length edge";
+}
+
 struct SegmentCase
 {
     P2 p1, p2, p3, p4;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -58,6 +59,41 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{P3(3, -1, 0), P3(1, 0, 0), Pos::AtVertex1, 5, P3(-2, 1, 0), "vertex 1"},
         ProjectCase{P3(-1, 3, 0), P3(0, 1, 0), Pos::AtVertex2, 5, P3(1, -2, 0), "vertex 2"}));
 
+// The same rows with the coordinates turned cyclically, so that the triangle lies in the yz or the zx
+// plane and the in-plane offset is solved in another coordinate plane.
+TEST_P(ProjectPoint2, SameInEveryCoordinatePlane)
+{
+    ProjectCase const& c = GetParam();
+    for (int turn = 1; turn < 3; ++turn)
+    {
+        auto const t = [turn](P3 const& q) { return turn == 1 ? P3(q.z, q.x, q.y) : P3(q.y, q.z, q.x); };
+        P3 const v[3] = {t(P3(0, 0, 0)), t(P3(1, 0, 0)), t(P3(0, 1, 0))};
+        P3 nearest, direction;
+        Pos position = Pos::Inside;
+        double const d2 =
+            MTriangle3dUtilities::ProjectPoint2(nearest, direction, position, t(c.point), v, t(P3(0, 0, 1)));
+        EXPECT_NEAR(d2, c.result, 1e-14) << c.what << " turn " << turn;
+        ExpectNear(nearest, t(c.nearest), 1e-14);
+        EXPECT_EQ(position, c.position) << c.what << " turn " << turn;
+        ExpectNear(direction, t(c.direction), 1e-14);
+    }
+}
+
+// An obtuse corner at vertex 1: behind vertex 0, beyond the edge 0-2 and away from the edge 1-2, the
+// nearest point is vertex 0.
+TEST(ProjectPoint2Obtuse, BehindVertex0OutsideBothOfItsEdges)
+{
+    P3 const v[3] = {P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)};
+    P3 nearest, direction;
+    Pos position = Pos::Inside;
+    double const d2 =
+        MTriangle3dUtilities::ProjectPoint2(nearest, direction, position, P3(-3, 1, 0), v, P3(0, 0, 1));
+    EXPECT_DOUBLE_EQ(d2, 10);
+    ExpectNear(nearest, P3(0, 0, 0), 0);
+    EXPECT_EQ(position, Pos::AtVertex0);
+    ExpectNear(direction, P3(3, -1, 0), 0);
+}
+
 TEST(PointTriangleDistance, EdgeCasesAndDegenerateTriangles)
 {
     double bary[3];
@@ -73,6 +109,30 @@ TEST(PointTriangleDistance, EdgeCasesAndDegenerateTriangles)
     EXPECT_EQ(
         Distances::Get3DSquaredPoint2Triangle(P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1), nullptr),
         0.0);
+}
+
+// A sliver below the area threshold: the distance is that of the nearest of the three sides, and the
+// weights give a point at that distance.
+TEST(PointTriangleDistance, SliverUsesTheNearestSide)
+{
+    P3 const v0(0, 0, 0), v1(1e-5, 1e-5, 0), v2(1e-3, 0, 0);
+    auto const segment = [](P3 const& p, P3 const& a, P3 const& b) {
+        P3 const d = b - a;
+        double const t = std::clamp((p - a).Dot(d) / d.Dot(d), 0.0, 1.0);
+        P3 const q = a + d * t;
+        return (p - q).Dot(p - q);
+    };
+    for (P3 const& p :
+         {P3(5e-4, -1, 0), P3(-0.5, 0.5, 0.25), P3(2e-3, 1e-3, -1), P3(5e-6, 1, 0), P3(1, 0, 0)})
+    {
+        double bary[3];
+        double const d2 = Distances::Get3DSquaredPoint2Triangle(p, v0, v1, v2, bary);
+        double const expected = std::min({segment(p, v0, v2), segment(p, v0, v1), segment(p, v1, v2)});
+        EXPECT_NEAR(d2, expected, 1e-15);
+        EXPECT_NEAR(bary[0] + bary[1] + bary[2], 1.0, 1e-15);
+        P3 const q = v0 * bary[0] + v1 * bary[1] + v2 * bary[2];
+        EXPECT_NEAR((q - p).Dot(q - p), d2, 1e-15);
+    }
 }
 
 TEST(PointTriangleDistance, AgreesWithDenseSampling)
@@ -172,6 +232,24 @@ TEST(RobustTriangleIntersection, SpecialConfigurations)
     EXPECT_TRUE(DoTrianglesIntersectRobust(link1, link2));
 }
 
+// A triangle that touches the other's plane with one vertex only meets it when that vertex lies inside.
+TEST(RobustTriangleIntersection, OneVertexOnTheOtherPlane)
+{
+    double base[3][3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    double inside[3][3] = {{1, 1, 3}, {2, 1, 3}, {1, 1, 0}};
+    double outside[3][3] = {{5, 5, 3}, {5, 5, 0}, {6, 5, 3}};
+    double below[3][3] = {{1, 2, -2}, {3, 3, 0}, {2, 1, -2}};
+    double under[3][3] = {{1, 2, -2}, {2, 1, -2}, {1, 1, 0}};
+    EXPECT_TRUE(DoTrianglesIntersectRobust(base, inside));
+    EXPECT_TRUE(DoTrianglesIntersectRobust(inside, base));
+    EXPECT_FALSE(DoTrianglesIntersectRobust(base, outside));
+    EXPECT_FALSE(DoTrianglesIntersectRobust(outside, base));
+    EXPECT_FALSE(DoTrianglesIntersectRobust(base, below)) << "(3, 3) lies beyond the hypotenuse";
+    EXPECT_FALSE(DoTrianglesIntersectRobust(below, base));
+    EXPECT_TRUE(DoTrianglesIntersectRobust(base, under));
+    EXPECT_TRUE(DoTrianglesIntersectRobust(under, base));
+}
+
 TEST(RobustTriangleIntersection, AgreesWithEdgeCrossingReference)
 {
     std::mt19937_64 rng(31);
@@ -230,6 +308,21 @@ TEST(LineConeIntersection, TiltedFrustum)
     ExpectNear(points[1], P3(3, 2.5, 1), 1e-12);
     EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, -100, 100, P3(0, 0, 0), P3(1, 0, 0), c1,
                                                               c1, 1, 2));
+}
+
+// A line parallel to a generator of the cone meets its side once: the equation in t is then linear.
+TEST(LineConeIntersection, LineParallelToAGeneratorMeetsTheSideOnce)
+{
+    std::vector<P3> points;
+    P3 const base(0, 0, 0), apex(0, 0, 2);
+    ASSERT_TRUE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-1, 0, 0), P3(1, 0, 1), base,
+                                                             apex, 2, 0));
+    ASSERT_EQ(points.size(), 1u);
+    ExpectNear(points[0], P3(0.5, 0, 1.5), 1e-12);
+    EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-1, 0, 0), P3(0, 0, 0), base,
+                                                              apex, 2, 0))
+        << "a line without a direction";
+    EXPECT_TRUE(points.empty());
 }
 
 } // namespace

@@ -180,5 +180,20 @@ TEST(FieldTransform, InvertLockAndClone)
     field.Transform(free, Vec(5.2, 2, 0), false);
     EXPECT_NE(locked, free);
     EXPECT_GT(field.GetHalfZRange(), 0.0);
+
+    // Assignment over another field gives the same mapping, with sector transforms of its own.
+    MMTransformField assigned;
+    assigned.MakeTransformation({Vec(0, 0, 0), Vec(0, 9, 0), Vec(3, 9, 0), Vec(3, 0, 0)}, Vec(0, 0, 1), 2.0);
+    assigned = field;
+    EXPECT_EQ(assigned.GetNumSectorTransforms(), field.GetNumSectorTransforms());
+    Vec viaAssigned;
+    assigned.Transform(viaAssigned, p, false);
+    EXPECT_EQ(viaAssigned, forward);
+    field.Invert();
+    assigned.Transform(viaAssigned, p, false);
+    EXPECT_EQ(viaAssigned, forward) << "inverting the source leaves the assigned field";
+    field.Invert();
+    float matrix[16];
+    EXPECT_FALSE(field.ConvertToFloat16(matrix)) << "a field has no single matrix";
 }
 } // namespace

@@ -102,6 +102,48 @@ TEST(LegacyTransform, InversionAndModes)
     EXPECT_TRUE(unknown.VERANDERD());
 }
 
+// S * R with a different scale per row: the rotation is what is left after each row is divided by its length.
+TEST(LegacyTransform, RotationOfAScaledTransform)
+{
+    MTransform rotation;
+    rotation.ROTATION(0, 0, 30, 0, 0, 0);
+    MTransform scaled = rotation;
+    const float scale[3] = {2, 0.5f, 3};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+        {
+            scaled.m_matrix[r][c] *= scale[r];
+            scaled.m_inverse[c][r] /= scale[r];
+        }
+    scaled.TRANSLATE(4.0f, 5.0f, 6.0f);
+    scaled.VERANDERD(false);
+
+    MTransform copied = Sample();
+    copied.GET_ROTATION(scaled);
+    const MTransform constructed(scaled, 3);
+    for (MTransform const* t : {static_cast<MTransform const*>(&copied), &constructed})
+    {
+        legacy_test::ExpectMatrixNear(t->m_matrix, rotation.m_matrix, 1e-6);
+        legacy_test::ExpectMatrixNear(t->m_inverse, rotation.m_inverse, 1e-6);
+        ExpectPointNear({t->m_translation[0], t->m_translation[1], t->m_translation[2]}, {0, 0, 0}, 0);
+    }
+    EXPECT_FALSE(copied.VERANDERD()) << "the flag comes from the source";
+}
+
+TEST(LegacyTransform, CentreCarriesAPointAndIdentityResets)
+{
+    MTransform t;
+    t.ROTATION(0, 0, 90, 0, 0, 0);
+    t.CENTER(1, 0, 0, 5, 5, 5);
+    ExpectPointNear(Apply(t, {1, 0, 0}), {5, 5, 5}, 1e-6);
+    ExpectPointNear(Apply(t, {2, 0, 0}), {5, 6, 5}, 1e-6);
+    t.VERANDERD(false);
+    t.IDENTITY();
+    EXPECT_TRUE(t.VERANDERD());
+    ExpectPointNear(Apply(t, {1, 2, 3}), {1, 2, 3}, 0);
+    ExpectConsistentInverse(t, 0);
+}
+
 TEST(LegacyTransform, Composition)
 {
     const MTransform a = Sample();
@@ -149,6 +191,17 @@ TEST(LegacyTransform, RotationsInAPlane)
     t.ROTATION_IN_PLANE(1.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f); // opposite: half turn about y
     const float halfTurn[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
     legacy_test::ExpectMatrixNear(t.m_matrix, halfTurn, 0);
+    // Opposite directions with a y or z component: the normal is taken across y and z, a half turn about z.
+    t.ROTATION_IN_PLANE(0.0, 1.0, 0.0, 0.0, -1.0, 0.0, 0.0f, 0.0f, 0.0f);
+    const float halfTurnZ[3][3] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    legacy_test::ExpectMatrixNear(t.m_matrix, halfTurnZ, 0);
+    // From one direction to another, about the origin.
+    const float from[3] = {0, 0, 2};
+    const float to[3] = {3, 0, 0};
+    t.ROTATION(from, to);
+    ExpectPointNear(Apply(t, {0, 0, 1}), {1, 0, 0}, 1e-6);
+    ExpectPointNear(Apply(t, {0, 1, 0}), {0, 1, 0}, 1e-6);
+    ExpectConsistentInverse(t, 1e-6);
 
     MTransform untouched = Sample();
     untouched.VERANDERD(false);

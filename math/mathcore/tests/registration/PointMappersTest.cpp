@@ -66,6 +66,17 @@ TEST(PointMappers, PointsOnOneLineGiveTheSmallestRotation)
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_NEAR((Apply(t, second[i]) - first[i]).Length(), 0, 1e-12) << i;
     EXPECT_NEAR((Apply(t, Vec(5, 5, 6)) - Vec(0, 0, 1)).Length(), 0, 1e-12);
+
+    // The same line run the other way (parallel, then opposite): no turn, then a half turn.
+    for (double sign : {1.0, -1.0})
+    {
+        std::vector<Vec> along = {Vec(2, 0, 0), Vec(2 + sign, 0, 0), Vec(2 + 3 * sign, 0, 0)};
+        MMOrthoTransform u;
+        ASSERT_TRUE(MMapper3DPoints().MapPoints(u, PairsOf(first, along))) << sign;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_NEAR((Apply(u, along[i]) - first[i]).Length(), 0, 1e-12) << sign << " " << i;
+        EXPECT_NEAR(u.m_rotation[0][0], sign, 1e-12);
+    }
 }
 
 TEST(PointMappers, DegenerateInputLeavesTheOutputs)
