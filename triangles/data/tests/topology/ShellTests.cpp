@@ -1,19 +1,21 @@
 #include "MeshBuilding.h"
 
+#include "common/shared/MInternalUnits.h"
+#include "common/shared/MUnit.h"
 #include "triangles/data/topology/MStlShellManager.h"
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Admesh.h"
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <map>
-#include <vector>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
-#include "testsupport/Admesh.h"
+#include <vector>
 
 namespace
 {
@@ -227,18 +229,18 @@ TEST_P(ShellsAfterSuperShells, MatchAFreshSplit)
 
 INSTANTIATE_TEST_SUITE_P(
     Shells, ShellsAfterSuperShells,
-    ::testing::Values(SuperShellReturnCase{"Unchanged", [](MStlBase&) {}},
-                      SuperShellReturnCase{"TriangleAdded",
-                                           [](MStlBase& mesh) { MeshBuild::AddBox(mesh, 300, 0, 0, 305, 5, 5); }},
-                      SuperShellReturnCase{"TriangleInverted",
-                                           [](MStlBase& mesh) {
-                                               mesh.GetSurface(0)->GetBeginTriangle()->element.Invert(0);
-                                           }},
-                      SuperShellReturnCase{"PointMoved",
-                                           [](MStlBase& mesh) {
-                                               MStlPoint* p = mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(0);
-                                               p->Set(p->GetX() - 500, p->GetY(), p->GetZ());
-                                           }}),
+    ::testing::Values(
+        SuperShellReturnCase{"Unchanged", [](MStlBase&) {}},
+        SuperShellReturnCase{"TriangleAdded",
+                             [](MStlBase& mesh) { MeshBuild::AddBox(mesh, 300, 0, 0, 305, 5, 5); }},
+        SuperShellReturnCase{
+            "TriangleInverted",
+            [](MStlBase& mesh) { mesh.GetSurface(0)->GetBeginTriangle()->element.Invert(0); }},
+        SuperShellReturnCase{"PointMoved",
+                             [](MStlBase& mesh) {
+                                 MStlPoint* p = mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(0);
+                                 p->Set(p->GetX() - 500, p->GetY(), p->GetZ());
+                             }}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(Shells, MergeShellsPairsReversedOpenEdges)
@@ -281,6 +283,72 @@ TEST(Shells, ExtractPropertyAndSort)
     EXPECT_TRUE(MMShell::SortFunc(&empty, shell));
     MMShell::SortAscending() = true;
     EXPECT_FALSE(MMShell::SortFunc(&empty, shell));
+    MMShell::SortCriterium() = MMShell::Visible;
+    MMShell::SortAscending() = false;
+}
+
+// Sets the millimetres per user unit for one test and puts the factor back.
+struct UserUnit
+{
+    explicit UserUnit(double mmPerUnit)
+    {
+        TrevSDK::Common::MInternalUnits::GetInstance()->SetConversionFactor(mmPerUnit);
+    }
+    ~UserUnit() { TrevSDK::Common::MInternalUnits::GetInstance()->SetConversionFactor(saved); }
+    double saved = TrevSDK::Common::MInternalUnits::GetInstance()->GetConversionFactor();
+};
+
+// Surface and volume are given in the user unit, whole numbers for millimetres and four decimals for
+// inches; sorting by a property compares its text as a whole number (a decimal text counts as 0), visible
+// ones in the other direction from the rest.
+TEST(Shells, SurfaceAndVolumeInTheUserUnitAndSortingByTheirText)
+{
+    long const mm = 10000;
+    ASSERT_EQ(MUnit::GetIE(), mm);
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10 * mm, 10 * mm, 10 * mm);
+    MeshBuild::AddBox(mesh, 50 * mm, 0, 0, 70 * mm, 20 * mm, 20 * mm);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    MMShell* large = shells.GetShell(0ul);
+    MMShell* small = shells.GetShell(1ul);
+    struct Case
+    {
+        double mmPerUnit;
+        MMShell::EProperty property;
+        char const* large;
+        char const* small;
+    } const cases[] = {
+        {1.0, MMShell::Surface, "2400", "600"},       {1.0, MMShell::Volume, "8000", "1000"},
+        {25.4, MMShell::Surface, "3.7200", "0.9300"}, {25.4, MMShell::Volume, "0.4882", "0.0610"},
+        {2.0, MMShell::Surface, "600", "150"},
+    };
+    for (auto const& c : cases)
+    {
+        UserUnit const unit(c.mmPerUnit);
+        EXPECT_EQ(MMShell::ExtractProperty(*large, c.property), c.large) << c.mmPerUnit << " " << c.property;
+        EXPECT_EQ(MMShell::ExtractProperty(*small, c.property), c.small) << c.mmPerUnit << " " << c.property;
+        bool const whole = c.mmPerUnit != 25.4;
+        MMShell::SortCriterium() = c.property;
+        MMShell::SortAscending() = false;
+        EXPECT_EQ(MMShell::SortFunc(small, large), whole) << c.mmPerUnit << " " << c.property;
+        EXPECT_FALSE(MMShell::SortFunc(large, small)) << c.mmPerUnit << " " << c.property;
+        MMShell::SortAscending() = true;
+        EXPECT_EQ(MMShell::SortFunc(large, small), whole) << c.mmPerUnit << " " << c.property;
+        EXPECT_FALSE(MMShell::SortFunc(small, large)) << c.mmPerUnit << " " << c.property;
+    }
+
+    small->SetVisible(false);
+    EXPECT_EQ(MMShell::ExtractProperty(*small, MMShell::Visible), "0");
+    MMShell::SortCriterium() = MMShell::Visible;
+    MMShell::SortAscending() = false;
+    EXPECT_TRUE(MMShell::SortFunc(large, small)) << "visible first when descending";
+    EXPECT_FALSE(MMShell::SortFunc(small, large));
+    MMShell::SortAscending() = true;
+    EXPECT_TRUE(MMShell::SortFunc(small, large));
+    MMShell::SortCriterium() = static_cast<MMShell::EProperty>(3);
+    EXPECT_FALSE(MMShell::SortFunc(small, large));
+    EXPECT_FALSE(MMShell::SortFunc(large, small));
     MMShell::SortCriterium() = MMShell::Visible;
     MMShell::SortAscending() = false;
 }
@@ -457,7 +525,8 @@ class ShellEdgeOrder : public ::testing::TestWithParam<BuildHistory>
 // edges of the first shell stops at p-q, which its walk meets before q-r, whatever the point addresses.
 TEST_P(ShellEdgeOrder, OverlapCountDoesNotDependOnPointAddresses)
 {
-    Corner const p{0, 0, 0}, q{10, 0, 0}, r{0, 10, 0}, s{5, -10, 1}, u{5, -10, -1}, v{10, 10, 1}, w{10, 10, -1};
+    Corner const p{0, 0, 0}, q{10, 0, 0}, r{0, 10, 0}, s{5, -10, 1}, u{5, -10, -1}, v{10, 10, 1},
+        w{10, 10, -1};
     std::vector<Facet> const facets{{p, q, r}, {q, p, s}, {p, q, u}, {r, q, v}, {r, q, w}};
     MStlBase mesh;
     BuildMesh(mesh, facets, GetParam());
@@ -470,8 +539,9 @@ TEST_P(ShellEdgeOrder, OverlapCountDoesNotDependOnPointAddresses)
     MMShell* b = shells.GetShell(triangles[1]);
     MMShell* c = shells.GetShell(triangles[2]);
     MMShell* d = shells.GetShell(triangles[3]);
-    EXPECT_EQ(EdgeCoordinates(a->GetOpenEdges()),
-              (std::vector<std::array<long, 6>>{{0, 0, 0, 10, 0, 0}, {10, 0, 0, 0, 10, 0}, {0, 10, 0, 0, 0, 0}}));
+    EXPECT_EQ(
+        EdgeCoordinates(a->GetOpenEdges()),
+        (std::vector<std::array<long, 6>>{{0, 0, 0, 10, 0, 0}, {10, 0, 0, 0, 10, 0}, {0, 10, 0, 0, 0, 0}}));
     shells.m_keep_collections = true;
     shells._MergeShells(b, c, true, true);
     shells._MergeShells(b, d, true, true);
@@ -491,7 +561,8 @@ TEST(ShellEdgeOrder, OpenEdgeOrderIsTheSameForEveryBuildHistory)
         for (int j = 0; j < n; ++j)
         {
             Corner const a{i * 10L, j * 10L, (i * j) % 3L}, b{i * 10L + 10, j * 10L, ((i + 1) * j) % 3L},
-                c{i * 10L + 10, j * 10L + 10, ((i + 1) * (j + 1)) % 3L}, d{i * 10L, j * 10L + 10, (i * (j + 1)) % 3L};
+                c{i * 10L + 10, j * 10L + 10, ((i + 1) * (j + 1)) % 3L},
+                d{i * 10L, j * 10L + 10, (i * (j + 1)) % 3L};
             bool const flip = (i * 7 + j * 3) % 5 == 0;
             facets.push_back(flip ? Facet{a, c, b} : Facet{a, b, c});
             facets.push_back(Facet{a, c, d});
@@ -519,7 +590,8 @@ TEST(ShellEdgeOrder, OpenEdgeOrderIsTheSameForEveryBuildHistory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellEdgeOrder,
-                         ::testing::Values(BuildHistory{"Forward", false, 0}, BuildHistory{"Reversed", true, 0},
+                         ::testing::Values(BuildHistory{"Forward", false, 0},
+                                           BuildHistory{"Reversed", true, 0},
                                            BuildHistory{"Churned", false, 997},
                                            BuildHistory{"ReversedChurned", true, 331}),
                          [](auto const& info) { return std::string(info.param.name); });
