@@ -34,7 +34,8 @@ struct Item : ISAXPersist
     std::string note; // written as an element of its own when not empty
     Item* buddy = nullptr;
     ISAXReference* buddy_ref = nullptr;
-    TagUniqueID stored; // where the item stands in the file it was read from
+    TagUniqueID stored;     // where the item stands in the file it was read from
+    TagUniqueID nameStored; // where its name element stands there
     bool changed = true;
 
     bool Write(MSAXWriter& writer) const override
@@ -53,7 +54,11 @@ struct Item : ISAXPersist
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
         if (tag == "Name")
+        {
             reader.ReadValue(name);
+            if (auto* const incremental = dynamic_cast<ISAXIncrementalReader*>(&reader))
+                nameStored = incremental->GetTagUniqueID(0);
+        }
         else if (tag == "Note")
             reader.ReadValue(note);
         else if (tag == "Buddy")
@@ -261,6 +266,95 @@ TEST(IncrementalSave, SkippingAnElementTheFileDoesNotHoldFailsAndRecordsNothing)
     EXPECT_EQ(again.items[0]->data, "bytes of one");
     EXPECT_EQ(Stored(path), (std::vector<std::string>{"blob_0000", "blob_1", "header.xml"}))
         << "only the copied element keeps its blob";
+    std::remove(path.c_str());
+}
+
+// Writes an incremental database of the items named, and reads it back into `read`.
+void SaveAndRead(std::string const& path, std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> const& context,
+                 std::vector<char const*> const& names, ItemList& read)
+{
+    std::remove(path.c_str());
+    {
+        ItemList list;
+        for (char const* name : names)
+        {
+            list.items.push_back(std::make_unique<Item>());
+            list.items.back()->name = name;
+            list.items.back()->data = std::string("bytes of ") + name;
+        }
+        auto writer = CreateSAXWriter(context);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        ASSERT_TRUE(list.Write(*writer));
+        ASSERT_TRUE(writer->Close());
+    }
+    CreateSAXReader(context)->Parse(path.c_str(), &read);
+}
+
+// A stored element that holds text is copied with its text alone, whether the copy reads the stored file
+// (the first skip) or takes the element from what that read listed.
+TEST(IncrementalSave, AnElementWithTextIsCopiedWithItsText)
+{
+    std::string const path = TempPath("text.db");
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    ItemList read;
+    SaveAndRead(path, context, {"zero", "one"}, read);
+    ASSERT_EQ(read.items.size(), 2u);
+    ASSERT_EQ(read.items[0]->nameStored.GetTagName(), "Name");
+    {
+        auto writer = CreateSAXWriter(context);
+        auto* const incremental = dynamic_cast<SAXIncrementalWriter*>(writer.get());
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        {
+            MSAXTagWriter element(*writer, "List");
+            EXPECT_TRUE(incremental->SkipTag(read.items[0]->nameStored));
+            EXPECT_TRUE(incremental->SkipTag(read.items[1]->nameStored));
+        }
+        ASSERT_TRUE(writer->Close());
+    }
+    std::vector<signed char> const header = TrevSAXUtilities::Database::ReadBlob(path, "header.xml");
+    std::string const text(header.begin(), header.end());
+    EXPECT_NE(text.find(Utf16("<List><Name>zero</Name><Name>one</Name></List>")), std::string::npos);
+    std::remove(path.c_str());
+}
+
+// An incremental save that refers to an object it never wrote fails at Close and leaves the stored file
+// as it was.
+TEST(IncrementalSave, AReferenceToAnObjectNotWrittenFailsTheSaveAndKeepsTheFile)
+{
+    std::string const path = TempPath("missing_reference.db");
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    ItemList read;
+    SaveAndRead(path, context, {"zero", "one"}, read);
+    ASSERT_EQ(read.items.size(), 2u);
+    std::string const before = ReadFile(path);
+    Item elsewhere;
+    read.items[1]->changed = true;
+    read.items[1]->buddy = &elsewhere;
+    {
+        auto writer = CreateSAXWriter(context);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        read.Write(*writer);
+        try
+        {
+            writer->Close();
+            ADD_FAILURE() << "closed";
+        }
+        catch (TrevSDK::FileIO::MSAXError::MMissingReference const& error)
+        {
+            EXPECT_EQ(error.GetCode(), 536u);
+        }
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    ItemList again;
+    TrevSAX::SAXReader plain(nullptr);
+    plain.Parse(path.c_str(), &again);
+    ASSERT_EQ(again.items.size(), 2u);
+    EXPECT_EQ(again.items[1]->buddy, nullptr);
     std::remove(path.c_str());
 }
 
