@@ -258,6 +258,7 @@ struct DamagedStore
     char const* blob;                 // the blob replaced or removed
     std::vector<signed char> content; // its new bytes; none removes it
     unsigned code;                    // the code of the error the read fails with
+    int level = 0;                    // the encryption level of the file changed
 };
 
 // A database whose element stream or settings record is missing or wrong fails the read with the error
@@ -276,18 +277,21 @@ TEST(DatabaseContainer, MissingOrWrongStoredPartsFailWithTheirErrors)
         {"whole-buffer level without its key", "blob_0000", {7, 0, 0, 0}, 530},
         {"element stream not well-formed", "header.xml",
          bytes("<?xml version=\"1.0\"?><trev:ProjectFile><a></trev:ProjectFile>"), 528},
+        {"whole-buffer stream that does not decrypt", "header.xml", bytes("<trev:ProjectFile/>"), 530, 7},
     };
-    std::string const source = TempPath("db_parts_source.db");
-    std::remove(source.c_str());
-    ASSERT_TRUE(WriteSceneDatabase(source, MakeScene(), 0));
+    std::string const sources[] = {TempPath("db_parts_source.db"), TempPath("db_parts_source7.db")};
+    for (int const level : {0, 7})
     {
+        std::string const& source = sources[level == 0 ? 0 : 1];
+        std::remove(source.c_str());
+        ASSERT_TRUE(WriteSceneDatabase(source, MakeScene(), level));
         Scene read;
         ReadScene(source, read);
     }
     std::string const path = TempPath("db_parts.db");
     for (auto const& c : cases)
     {
-        WriteFile(path, ReadFile(source));
+        WriteFile(path, ReadFile(sources[c.level == 0 ? 0 : 1]));
         if (c.content.empty())
             TrevSAXUtilities::Database::DeleteBlob(path, c.blob);
         else
@@ -304,7 +308,8 @@ TEST(DatabaseContainer, MissingOrWrongStoredPartsFailWithTheirErrors)
         }
     }
     std::remove(path.c_str());
-    std::remove(source.c_str());
+    for (auto const& source : sources)
+        std::remove(source.c_str());
 }
 
 } // namespace
