@@ -150,10 +150,7 @@ public:
 class FixedFactory : public MStlCADSurfaceVirtualLinkFactory
 {
 public:
-    explicit FixedFactory(std::uint16_t size = 12, int* destroyed = nullptr)
-        : m_size(size), m_destroyed(destroyed)
-    {
-    }
+    explicit FixedFactory(std::uint16_t size = 12, int* destroyed = nullptr) : m_size(size), m_destroyed(destroyed) {}
     ~FixedFactory() override
     {
         if (m_destroyed != nullptr)
@@ -195,8 +192,7 @@ TEST(CADSurfaceLink, InstalledFactoryMakesLinks)
         EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::_GetFactory(), &factory);
         EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 12u);
         auto* surface = reinterpret_cast<MStlSurface*>(0x20);
-        std::unique_ptr<MStlCADSurfaceVirtualLink> link(
-            MStlCADSurfaceVirtualLinkFactory::CreateLink(surface));
+        std::unique_ptr<MStlCADSurfaceVirtualLink> link(MStlCADSurfaceVirtualLinkFactory::CreateLink(surface));
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->GetStlSurface(), surface);
         link->Initialise();

@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/Admesh.h"
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <map>
+#include <vector>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
+#include "testsupport/Admesh.h"
 
 namespace
 {
@@ -229,18 +229,18 @@ TEST_P(ShellsAfterSuperShells, MatchAFreshSplit)
 
 INSTANTIATE_TEST_SUITE_P(
     Shells, ShellsAfterSuperShells,
-    ::testing::Values(
-        SuperShellReturnCase{"Unchanged", [](MStlBase&) {}},
-        SuperShellReturnCase{"TriangleAdded",
-                             [](MStlBase& mesh) { MeshBuild::AddBox(mesh, 300, 0, 0, 305, 5, 5); }},
-        SuperShellReturnCase{
-            "TriangleInverted",
-            [](MStlBase& mesh) { mesh.GetSurface(0)->GetBeginTriangle()->element.Invert(0); }},
-        SuperShellReturnCase{"PointMoved",
-                             [](MStlBase& mesh) {
-                                 MStlPoint* p = mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(0);
-                                 p->Set(p->GetX() - 500, p->GetY(), p->GetZ());
-                             }}),
+    ::testing::Values(SuperShellReturnCase{"Unchanged", [](MStlBase&) {}},
+                      SuperShellReturnCase{"TriangleAdded",
+                                           [](MStlBase& mesh) { MeshBuild::AddBox(mesh, 300, 0, 0, 305, 5, 5); }},
+                      SuperShellReturnCase{"TriangleInverted",
+                                           [](MStlBase& mesh) {
+                                               mesh.GetSurface(0)->GetBeginTriangle()->element.Invert(0);
+                                           }},
+                      SuperShellReturnCase{"PointMoved",
+                                           [](MStlBase& mesh) {
+                                               MStlPoint* p = mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(0);
+                                               p->Set(p->GetX() - 500, p->GetY(), p->GetZ());
+                                           }}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(Shells, MergeShellsPairsReversedOpenEdges)
@@ -525,8 +525,7 @@ class ShellEdgeOrder : public ::testing::TestWithParam<BuildHistory>
 // edges of the first shell stops at p-q, which its walk meets before q-r, whatever the point addresses.
 TEST_P(ShellEdgeOrder, OverlapCountDoesNotDependOnPointAddresses)
 {
-    Corner const p{0, 0, 0}, q{10, 0, 0}, r{0, 10, 0}, s{5, -10, 1}, u{5, -10, -1}, v{10, 10, 1},
-        w{10, 10, -1};
+    Corner const p{0, 0, 0}, q{10, 0, 0}, r{0, 10, 0}, s{5, -10, 1}, u{5, -10, -1}, v{10, 10, 1}, w{10, 10, -1};
     std::vector<Facet> const facets{{p, q, r}, {q, p, s}, {p, q, u}, {r, q, v}, {r, q, w}};
     MStlBase mesh;
     BuildMesh(mesh, facets, GetParam());
@@ -539,9 +538,8 @@ TEST_P(ShellEdgeOrder, OverlapCountDoesNotDependOnPointAddresses)
     MMShell* b = shells.GetShell(triangles[1]);
     MMShell* c = shells.GetShell(triangles[2]);
     MMShell* d = shells.GetShell(triangles[3]);
-    EXPECT_EQ(
-        EdgeCoordinates(a->GetOpenEdges()),
-        (std::vector<std::array<long, 6>>{{0, 0, 0, 10, 0, 0}, {10, 0, 0, 0, 10, 0}, {0, 10, 0, 0, 0, 0}}));
+    EXPECT_EQ(EdgeCoordinates(a->GetOpenEdges()),
+              (std::vector<std::array<long, 6>>{{0, 0, 0, 10, 0, 0}, {10, 0, 0, 0, 10, 0}, {0, 10, 0, 0, 0, 0}}));
     shells.m_keep_collections = true;
     shells._MergeShells(b, c, true, true);
     shells._MergeShells(b, d, true, true);
@@ -561,8 +559,7 @@ TEST(ShellEdgeOrder, OpenEdgeOrderIsTheSameForEveryBuildHistory)
         for (int j = 0; j < n; ++j)
         {
             Corner const a{i * 10L, j * 10L, (i * j) % 3L}, b{i * 10L + 10, j * 10L, ((i + 1) * j) % 3L},
-                c{i * 10L + 10, j * 10L + 10, ((i + 1) * (j + 1)) % 3L},
-                d{i * 10L, j * 10L + 10, (i * (j + 1)) % 3L};
+                c{i * 10L + 10, j * 10L + 10, ((i + 1) * (j + 1)) % 3L}, d{i * 10L, j * 10L + 10, (i * (j + 1)) % 3L};
             bool const flip = (i * 7 + j * 3) % 5 == 0;
             facets.push_back(flip ? Facet{a, c, b} : Facet{a, b, c});
             facets.push_back(Facet{a, c, d});
@@ -590,8 +587,7 @@ TEST(ShellEdgeOrder, OpenEdgeOrderIsTheSameForEveryBuildHistory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellEdgeOrder,
-                         ::testing::Values(BuildHistory{"Forward", false, 0},
-                                           BuildHistory{"Reversed", true, 0},
+                         ::testing::Values(BuildHistory{"Forward", false, 0}, BuildHistory{"Reversed", true, 0},
                                            BuildHistory{"Churned", false, 997},
                                            BuildHistory{"ReversedChurned", true, 331}),
                          [](auto const& info) { return std::string(info.param.name); });
