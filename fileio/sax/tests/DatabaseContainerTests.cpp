@@ -252,4 +252,64 @@ TEST(DatabaseContainer, DamagedDatabasesFailWithSAXErrors)
         std::remove(p.c_str());
 }
 
+struct DamagedStore
+{
+    char const* what;
+    char const* blob;                 // the blob replaced or removed
+    std::vector<signed char> content; // its new bytes; none removes it
+    unsigned code;                    // the code of the error the read fails with
+    int level = 0;                    // the encryption level of the file changed
+};
+
+// A database whose element stream or settings record is missing or wrong fails the read with the error
+// that names the cause: a stream that cannot be read or parsed, a record that cannot be taken, a level
+// without a decryptor.
+TEST(DatabaseContainer, MissingOrWrongStoredPartsFailWithTheirErrors)
+{
+    auto const bytes = [](std::string const& text) {
+        return std::vector<signed char>(text.begin(), text.end());
+    };
+    DamagedStore const cases[] = {
+        {"settings missing", "blob_0000", {}, 528},
+        {"element stream missing", "header.xml", {}, 528},
+        {"settings shorter than a level", "blob_0000", {0, 0, 0}, 530},
+        {"unknown level", "blob_0000", {8, 0, 0, 0}, 531},
+        {"whole-buffer level without its key", "blob_0000", {7, 0, 0, 0}, 530},
+        {"element stream not well-formed", "header.xml",
+         bytes("<?xml version=\"1.0\"?><trev:ProjectFile><a></trev:ProjectFile>"), 528},
+        {"whole-buffer stream that does not decrypt", "header.xml", bytes("<trev:ProjectFile/>"), 530, 7},
+    };
+    std::string const sources[] = {TempPath("db_parts_source.db"), TempPath("db_parts_source7.db")};
+    for (int const level : {0, 7})
+    {
+        std::string const& source = sources[level == 0 ? 0 : 1];
+        std::remove(source.c_str());
+        ASSERT_TRUE(WriteSceneDatabase(source, MakeScene(), level));
+        Scene read;
+        ReadScene(source, read);
+    }
+    std::string const path = TempPath("db_parts.db");
+    for (auto const& c : cases)
+    {
+        WriteFile(path, ReadFile(sources[c.level == 0 ? 0 : 1]));
+        if (c.content.empty())
+            TrevSAXUtilities::Database::DeleteBlob(path, c.blob);
+        else
+            TrevSAXUtilities::Database::WriteBlob(path, c.blob, c.content, eSAXCompressionNone, true);
+        try
+        {
+            Scene read;
+            ReadScene(path, read);
+            ADD_FAILURE() << c.what << ": read";
+        }
+        catch (TrevSDK::FileIO::MSAXError::MGeneric const& error)
+        {
+            EXPECT_EQ(error.GetCode(), c.code) << c.what << ": " << error.GetText();
+        }
+    }
+    std::remove(path.c_str());
+    for (auto const& source : sources)
+        std::remove(source.c_str());
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -30,9 +31,11 @@ struct Item : ISAXPersist
 {
     std::string name;
     std::string data;
+    std::string note; // written as an element of its own when not empty
     Item* buddy = nullptr;
     ISAXReference* buddy_ref = nullptr;
-    TagUniqueID stored; // where the item stands in the file it was read from
+    TagUniqueID stored;     // where the item stands in the file it was read from
+    TagUniqueID nameStored; // where its name element stands there
     bool changed = true;
 
     bool Write(MSAXWriter& writer) const override
@@ -41,6 +44,8 @@ struct Item : ISAXPersist
         bool ok = writer.RegisterReference(this);
         ok = writer.WriteValue("Name", name) && ok;
         ok = writer.WriteReference("Buddy", buddy) && ok;
+        if (!note.empty())
+            ok = writer.WriteValue("Note", note) && ok;
         ISAXBlobWrite* blob = writer.GetBlob();
         blob->GetOutputStream()->WriteBuffer(data.data(), static_cast<int>(data.size()));
         return writer.WriteValue("Data", blob) && ok;
@@ -49,7 +54,13 @@ struct Item : ISAXPersist
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
         if (tag == "Name")
+        {
             reader.ReadValue(name);
+            if (auto* const incremental = dynamic_cast<ISAXIncrementalReader*>(&reader))
+                nameStored = incremental->GetTagUniqueID(0);
+        }
+        else if (tag == "Note")
+            reader.ReadValue(note);
         else if (tag == "Buddy")
         {
             unsigned id = 0;
@@ -197,6 +208,221 @@ TEST(IncrementalSave, UnchangedItemsAreCopiedWithTheirBlobsAndIds)
     std::remove(path.c_str());
 }
 
+// An id that names no element of the stored file copies nothing: SkipTag answers false, the id stays
+// as it was after Close, and the elements skipped after it are still copied and get their new ids.
+TEST(IncrementalSave, SkippingAnElementTheFileDoesNotHoldFailsAndRecordsNothing)
+{
+    std::string const path = TempPath("missing.db");
+    std::remove(path.c_str());
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    {
+        ItemList list;
+        for (char const* name : {"zero", "one"})
+        {
+            list.items.push_back(std::make_unique<Item>());
+            list.items.back()->name = name;
+            list.items.back()->data = std::string("bytes of ") + name;
+        }
+        auto writer = CreateSAXWriter(context);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        ASSERT_TRUE(list.Write(*writer));
+        ASSERT_TRUE(writer->Close());
+    }
+    ItemList read;
+    CreateSAXReader(context)->Parse(path.c_str(), &read);
+    ASSERT_EQ(read.items.size(), 2u);
+    TagUniqueID const unknown("<trev:ProjectFile>.<List>.<Item>", 999);
+    read.items[0]->stored = unknown;
+    TagUniqueID const second = read.items[1]->stored;
+    {
+        auto writer = CreateSAXWriter(context);
+        auto* const incremental = dynamic_cast<SAXIncrementalWriter*>(writer.get());
+        ASSERT_NE(incremental, nullptr);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        {
+            MSAXTagWriter element(*writer, "List");
+            // The first skip reads the stored file, the second takes the element from what that read listed.
+            EXPECT_FALSE(incremental->SkipTag(read.items[0]->stored));
+            EXPECT_TRUE(incremental->SkipTag(read.items[1]->stored));
+            TagUniqueID none("<trev:ProjectFile>.<List>.<Item>", 0);
+            EXPECT_FALSE(incremental->SkipTag(none));
+            EXPECT_EQ(none.GetTags().second, 0u);
+        }
+        EXPECT_EQ(read.items[1]->stored.GetTags(), second.GetTags()) << "ids change only at Close";
+        ASSERT_TRUE(writer->Close());
+    }
+    EXPECT_EQ(read.items[0]->stored.GetTags(), unknown.GetTags());
+    EXPECT_EQ(read.items[1]->stored.GetTags().first, "<trev:ProjectFile>.<List>.<Item>");
+    EXPECT_NE(read.items[1]->stored.GetTags().second, 0u);
+
+    ItemList again;
+    TrevSAX::SAXReader plain(nullptr);
+    plain.Parse(path.c_str(), &again);
+    ASSERT_EQ(again.items.size(), 1u);
+    EXPECT_EQ(again.items[0]->name, "one");
+    EXPECT_EQ(again.items[0]->data, "bytes of one");
+    EXPECT_EQ(Stored(path), (std::vector<std::string>{"blob_0000", "blob_1", "header.xml"}))
+        << "only the copied element keeps its blob";
+    std::remove(path.c_str());
+}
+
+// Writes an incremental database of the items named, and reads it back into `read`.
+void SaveAndRead(std::string const& path, std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> const& context,
+                 std::vector<char const*> const& names, ItemList& read)
+{
+    std::remove(path.c_str());
+    {
+        ItemList list;
+        for (char const* name : names)
+        {
+            list.items.push_back(std::make_unique<Item>());
+            list.items.back()->name = name;
+            list.items.back()->data = std::string("bytes of ") + name;
+        }
+        auto writer = CreateSAXWriter(context);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        ASSERT_TRUE(list.Write(*writer));
+        ASSERT_TRUE(writer->Close());
+    }
+    CreateSAXReader(context)->Parse(path.c_str(), &read);
+}
+
+// A stored element that holds text is copied with its text alone, whether the copy reads the stored file
+// (the first skip) or takes the element from what that read listed.
+TEST(IncrementalSave, AnElementWithTextIsCopiedWithItsText)
+{
+    std::string const path = TempPath("text.db");
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    ItemList read;
+    SaveAndRead(path, context, {"zero", "one"}, read);
+    ASSERT_EQ(read.items.size(), 2u);
+    ASSERT_EQ(read.items[0]->nameStored.GetTagName(), "Name");
+    {
+        auto writer = CreateSAXWriter(context);
+        auto* const incremental = dynamic_cast<SAXIncrementalWriter*>(writer.get());
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        {
+            MSAXTagWriter element(*writer, "List");
+            EXPECT_TRUE(incremental->SkipTag(read.items[0]->nameStored));
+            EXPECT_TRUE(incremental->SkipTag(read.items[1]->nameStored));
+        }
+        ASSERT_TRUE(writer->Close());
+    }
+    std::vector<signed char> const header = TrevSAXUtilities::Database::ReadBlob(path, "header.xml");
+    std::string const text(header.begin(), header.end());
+    EXPECT_NE(text.find(Utf16("<List><Name>zero</Name><Name>one</Name></List>")), std::string::npos);
+    std::remove(path.c_str());
+}
+
+// An incremental save that refers to an object it never wrote fails at Close and leaves the stored file
+// as it was.
+TEST(IncrementalSave, AReferenceToAnObjectNotWrittenFailsTheSaveAndKeepsTheFile)
+{
+    std::string const path = TempPath("missing_reference.db");
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    ItemList read;
+    SaveAndRead(path, context, {"zero", "one"}, read);
+    ASSERT_EQ(read.items.size(), 2u);
+    std::string const before = ReadFile(path);
+    Item elsewhere;
+    read.items[1]->changed = true;
+    read.items[1]->buddy = &elsewhere;
+    {
+        auto writer = CreateSAXWriter(context);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                 eSAXCompressionNone, false));
+        read.Write(*writer);
+        try
+        {
+            writer->Close();
+            ADD_FAILURE() << "closed";
+        }
+        catch (TrevSDK::FileIO::MSAXError::MMissingReference const& error)
+        {
+            EXPECT_EQ(error.GetCode(), 536u);
+        }
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    ItemList again;
+    TrevSAX::SAXReader plain(nullptr);
+    plain.Parse(path.c_str(), &again);
+    ASSERT_EQ(again.items.size(), 2u);
+    EXPECT_EQ(again.items[1]->buddy, nullptr);
+    std::remove(path.c_str());
+}
+
+struct NoteCase
+{
+    char const* note;
+    bool keeps;
+};
+
+// A copied element whose text is two numbers and a name keeps the stored blob of that name, though
+// no object writes it again; any other text keeps nothing. The text is copied as it is in both cases.
+TEST(IncrementalSave, CopiedTextOfTwoNumbersAndANameKeepsThatBlob)
+{
+    NoteCase const cases[] = {
+        {"0 9 blob_1", true},       {"17\t4\n  blob_1", true}, {"0 9", false},
+        {"0 9 blob_1 more", false}, {"x 9 blob_1", false},     {"blob_1", false},
+    };
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    for (auto const& c : cases)
+    {
+        std::string const path = TempPath("keep.db");
+        std::remove(path.c_str());
+        {
+            ItemList list;
+            for (char const* name : {"zero", "one"})
+            {
+                list.items.push_back(std::make_unique<Item>());
+                list.items.back()->name = name;
+                list.items.back()->data = std::string("bytes of ") + name;
+            }
+            list.items[0]->note = c.note;
+            auto writer = CreateSAXWriter(context);
+            ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                     eSAXCompressionNone, false));
+            ASSERT_TRUE(list.Write(*writer));
+            ASSERT_TRUE(writer->Close());
+        }
+        ASSERT_EQ(Stored(path), (std::vector<std::string>{"blob_0", "blob_0000", "blob_1", "header.xml"}))
+            << c.note;
+
+        ItemList read;
+        CreateSAXReader(context)->Parse(path.c_str(), &read);
+        ASSERT_EQ(read.items.size(), 2u);
+        ASSERT_EQ(read.items[0]->note, c.note);
+        // The second item changes and its data goes to a new blob; only the copied note can keep its old one.
+        read.items[1]->changed = true;
+        read.items[1]->data = "new bytes";
+        {
+            auto writer = CreateSAXWriter(context);
+            ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                     eSAXCompressionNone, false));
+            ASSERT_TRUE(read.Write(*writer));
+            ASSERT_TRUE(writer->Close());
+        }
+        std::vector<std::string> const stored = Stored(path);
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), "blob_1") == 1, c.keeps) << c.note;
+        ItemList again;
+        TrevSAX::SAXReader plain(nullptr);
+        plain.Parse(path.c_str(), &again);
+        ASSERT_EQ(again.items.size(), 2u);
+        EXPECT_EQ(again.items[0]->note, c.note);
+        EXPECT_EQ(again.items[0]->data, "bytes of zero") << c.note;
+        EXPECT_EQ(again.items[1]->data, "new bytes") << c.note;
+        std::remove(path.c_str());
+    }
+}
+
 // The files named after `path` that a save may leave beside it ("<path>.<random>.tmp").
 std::vector<std::string> LeftBeside(std::string const& path)
 {
@@ -252,12 +478,16 @@ TEST(IncrementalSave, SavingOverAZipProjectOfTheSamePathReplacesItWhenComplete)
             ASSERT_TRUE(list.Write(*writer));
             EXPECT_EQ(ReadFile(path), zipBytes) << "the zip file stays until the save is complete";
             if (close)
+            {
                 ASSERT_TRUE(writer->Close());
+            }
         }
         EXPECT_EQ(LeftBeside(path), std::vector<std::string>{}) << "close " << close;
         EXPECT_EQ(TrevSAXUtilities::IsSAXFileADatabase(path), close);
         if (!close)
+        {
             EXPECT_EQ(ReadFile(path), zipBytes) << "a save that did not close keeps the old file";
+        }
     }
     EXPECT_EQ(Stored(path), (std::vector<std::string>{"blob_0", "blob_0000", "header.xml"}));
     ItemList again;

@@ -187,3 +187,33 @@ TEST(PreferenceTree, DumpWalksWithDepth)
 }
 
 } // namespace
+
+namespace
+{
+// A collection is saved with its items in their order and loaded back into new items in that order;
+// the structural items take no text of their own, and a folder is not a file to load.
+TEST(PreferenceTree, CollectionItemsRoundTripInOrder)
+{
+    Tree written;
+    for (char const* name : {"zeta", "alpha", "mid"})
+        written.recent.CreateItem()->Load(name);
+    std::string const path = TempPath("prefs_items.xml");
+    ASSERT_TRUE(written.root.Save(path.c_str()));
+    Tree read;
+    ASSERT_TRUE(read.root.Load(path.c_str()));
+    EXPECT_EQ(read.recent.starts, 1);
+    ASSERT_EQ(read.recent.owned.size(), 3u);
+    EXPECT_EQ(read.recent.owned[0]->value, "zeta");
+    EXPECT_EQ(read.recent.owned[1]->value, "alpha");
+    EXPECT_EQ(read.recent.owned[2]->value, "mid");
+    EXPECT_TRUE(read.root.GetLoadStack().empty());
+
+    EXPECT_TRUE(read.recent.Load("x"));
+    EXPECT_TRUE(read.window.Load("x"));
+    EXPECT_FALSE(read.a.Load("x"));
+    EXPECT_EQ(read.recent.owned.size(), 3u);
+    EXPECT_FALSE(read.root.Load(TREV_TEST_BINARY_DIR)) << "a folder";
+    EXPECT_FALSE(read.root.Load(nullptr));
+    std::remove(path.c_str());
+}
+} // namespace

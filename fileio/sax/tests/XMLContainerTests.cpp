@@ -293,3 +293,47 @@ TEST(XMLContainer, PendingBlobsKeepTheirOwnWritersUntilWritten)
     EXPECT_EQ(read.read, (std::vector<std::string>{"abc", "third", "2"}));
     std::remove(path.c_str());
 }
+
+#include "XMLContainer.h"
+
+namespace
+{
+// A document that cannot be created fails the open and leaves nothing; a blob handle that this
+// container did not hand out is refused, destroyed and cleared, and the document stays well-formed.
+TEST(XMLContainer, UncreatableDocumentsAndForeignBlobsAreRefused)
+{
+    std::string const folder = SAXTest::TempPath("no-such-folder");
+    std::remove(folder.c_str());
+    TrevSAX::MSAXWriterXMLImp missing(TrevSAX::eXMLEncodingUTF8);
+    EXPECT_FALSE(missing.Open((folder + "/doc.xml").c_str()));
+    EXPECT_FALSE(missing.Close());
+    {
+        TrevSAX::SAXWriter writer(nullptr);
+        EXPECT_FALSE(writer.OpenXMLBase64((folder + "/doc.xml").c_str()));
+    }
+    EXPECT_NE(SAXTest::Run("test -e " + folder), 0);
+
+    std::string const path = SAXTest::TempPath("foreign.xml");
+    TrevSAX::MSAXWriterXMLImp xml(TrevSAX::eXMLEncodingUTF8);
+    ASSERT_TRUE(xml.Open(path.c_str()));
+    xml.WriteStartTag("r");
+    SAXTest::BlobStore store;
+    SAXTest::MemoryBlobWriteStorage storage(store, "b");
+    ISAXBlobWrite* foreign = new MSAXBlobWrite(&storage);
+    foreign->GetOutputStream()->WriteBuffer("abc", 3);
+    EXPECT_FALSE(xml.WriteValue("Blob", foreign));
+    EXPECT_EQ(foreign, nullptr);
+    ISAXBlobWrite* none = nullptr;
+    EXPECT_FALSE(xml.WriteValue("Blob", none));
+    ISAXBlobWrite* own = xml.GetBlob();
+    own->GetOutputStream()->WriteBuffer("abc", 3);
+    EXPECT_TRUE(xml.WriteValue("Blob", own));
+    EXPECT_EQ(own, nullptr);
+    xml.WriteEndTag("r");
+    ASSERT_TRUE(xml.Close());
+    std::string const text = SAXTest::ReadFile(path);
+    EXPECT_NE(text.find("<r><Blob><TrevBase64Data>YWJj</TrevBase64Data></Blob></r>"), std::string::npos)
+        << text;
+    std::remove(path.c_str());
+}
+} // namespace

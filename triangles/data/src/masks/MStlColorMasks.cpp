@@ -2,6 +2,9 @@
 
 #include "triangles/data/masks/MStlMaskFactory.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
+
+#include <algorithm>
 
 MStlColorMaskTriangles::MStlColorMaskTriangles(MStlBase* mesh, std::string const& id,
                                                std::string const& label)
@@ -78,11 +81,25 @@ bool MStlColorMasks::HasColorMasks() const
 void MStlColorMasks::_CountNumColoredTriangles() const
 {
     _colored = 0;
-    if (_main != nullptr && _mesh->GetHybrid().GetState() == MStlHybrid::Standard)
+    if (_main == nullptr)
+    {
+        _bit.SetValidated();
+        return;
+    }
+    MStlHybrid const& hybrid = _mesh->GetHybrid();
+    if (hybrid.GetState() == MStlHybrid::Standard)
         _mesh->ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
             if (_main->GetInfo(node->element).IsDefined())
                 ++_colored;
         });
+    else if (hybrid.GetState() == MStlHybrid::Compact)
+    {
+        // Compact triangle i has slot i.
+        unsigned long const n = std::min(hybrid.GetNumTriangles(), _main->GetSize());
+        for (unsigned long i = 0; i < n; ++i)
+            if (_main->GetInfo(i).IsDefined())
+                ++_colored;
+    }
     _bit.SetValidated();
 }
 

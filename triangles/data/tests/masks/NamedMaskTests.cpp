@@ -109,3 +109,95 @@ TEST_F(Masks, IteratorVisitsOnlyItsClassInOrder)
     EXPECT_FALSE(ColourIt::Begin(&mesh) != ColourIt::End(&mesh));
 }
 } // namespace
+
+#include "triangles/data/mesh/MValidity.h"
+#include "triangles/data/storage/MStlHybrid.h"
+
+namespace
+{
+// A mask given an ID that is taken stays outside the factory: the factory neither finds it nor deletes it.
+// Every registration and destruction marks the mesh's field of named masks out of date.
+TEST_F(Masks, ATakenIdLeavesTheMaskOutsideAndEveryChangeMarksTheMaskField)
+{
+    MValidityBit named(mesh.GetValidity()._IndexToPtr(6));
+    named.SetValidated();
+    auto* first = MStlScalarMaskPoints::Create(&mesh, "Dup");
+    EXPECT_FALSE(named.IsValid()) << "created";
+    named.SetValidated();
+    auto* outside = new MStlScalarMaskPoints(&mesh, "Dup", "other");
+    IAmANamedStlMask::_RegisterMask(outside, &mesh);
+    EXPECT_FALSE(named.IsValid()) << "registered under a taken ID";
+    EXPECT_EQ(first, factory().GetMask("Dup"));
+    EXPECT_EQ((std::vector<IAmANamedStlMask*>{first}), factory().GetAllMasks());
+    EXPECT_EQ((std::vector<IAmANamedStlMask*>{first}), factory().GetDataMasks());
+
+    named.SetValidated();
+    factory().DestroyMask(outside);
+    EXPECT_FALSE(named.IsValid()) << "destroyed";
+    EXPECT_EQ("other", outside->GetLabel()) << "a mask the factory does not hold is not deleted";
+    EXPECT_EQ(first, factory().GetMask("Dup")) << "nor does it take the registered mask's entry along";
+    delete outside;
+
+    named.SetValidated();
+    factory().DestroyMask(first);
+    EXPECT_FALSE(named.IsValid());
+    EXPECT_EQ(nullptr, factory().GetMask("Dup"));
+    EXPECT_TRUE(factory().GetAllMasks().empty());
+}
+
+// Values are copied slot by slot, also between meshes; the target keeps as many slots as its own mesh
+// needs (the source's default fills those the source lacks), its ID and its mesh.
+TEST(NamedMaskCopy, ToAMeshOfAnotherSizeCopiesSlotsAndKeepsTheTargetsSize)
+{
+    MStlBase small, large;
+    MeshBuild::AddCube(small, 0, 0, 0, 1000);
+    MStlPoint* last = nullptr;
+    for (long i = 0; i < 1500; ++i)
+        last = large.AddPoint(i, 0, 0, false);
+    auto* source = MStlVectorMaskPoints::Create(&small, "Directions");
+    auto* target = MStlVectorMaskPoints::Create(&large, "Target");
+    source->SetUnitDimensions(MUnitDimensions(1));
+    source->Fill(MMPoint3d<float>(1, 2, 3));
+    MStlPoint const& firstSmall = *small.BeginPoint();
+    MStlPoint const& firstLarge = *large.BeginPoint();
+    ASSERT_EQ(firstSmall.GetMaskIndex(), firstLarge.GetMaskIndex());
+    source->SetInfo(firstSmall, MMPoint3d<float>(7, 8, 9));
+    target->SetInfo(*last, MMPoint3d<float>(5, 5, 5));
+    unsigned long const size = target->GetSize();
+    ASSERT_GT(size, source->GetSize());
+    ASSERT_LT(last->GetMaskIndex(), size);
+
+    EXPECT_FALSE(source->CopyTo(nullptr));
+    ASSERT_TRUE(source->CopyTo(target));
+    EXPECT_EQ("Target", target->GetMaskID());
+    EXPECT_EQ("Directions", target->GetLabel());
+    EXPECT_EQ(&large, target->GetStl());
+    EXPECT_EQ(1, target->GetUnitDimensions().GetDimensionMm());
+    EXPECT_EQ(size, target->GetSize()) << "every point of the target's mesh keeps its slot";
+    EXPECT_EQ(MMPoint3d<float>(7, 8, 9), target->GetInfo(firstLarge));
+    EXPECT_EQ(MMPoint3d<float>(), target->GetInfo(*last)) << "beyond the source's slots: its default";
+
+    // Back the other way the source keeps its own size as well.
+    unsigned long const smallSize = source->GetSize();
+    ASSERT_TRUE(target->CopyTo(source));
+    EXPECT_EQ(smallSize, source->GetSize());
+    EXPECT_EQ(MMPoint3d<float>(7, 8, 9), source->GetInfo(firstSmall));
+}
+
+// The coloured triangles are counted in standard and compact storage; on disk none are.
+TEST(ColouredTriangles, AreCountedInStandardAndCompactStorage)
+{
+    for (auto const state : {MStlHybrid::Standard, MStlHybrid::Compact, MStlHybrid::OnDisk})
+    {
+        MStlBase mesh;
+        MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+        DLIST_ELEMENT<MStlTriangle>* node = mesh.GetMainSurface()->GetTriangleList().GetHead();
+        node->element.SetRGB(0x102030);
+        node->next->next->element.SetRGB(0x405060);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        unsigned long const expected = state == MStlHybrid::OnDisk ? 0 : 2;
+        EXPECT_EQ(expected, mesh.GetColorMasks().GetNumColoredTriangles()) << "state " << state;
+        EXPECT_EQ(expected != 0, mesh.HasColoredTriangles()) << "state " << state;
+    }
+}
+} // namespace

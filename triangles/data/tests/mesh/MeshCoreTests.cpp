@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace
 {
 using MeshTest::Recorder;
@@ -319,5 +322,115 @@ TEST(MeshLarge, GridFromArraysHasItsBorderAsOpenEdgesAndCopiesWhole)
     MStlBase copy(mesh);
     EXPECT_EQ(2 * n * n, copy.GetNumTriangles());
     EXPECT_EQ(4 * n, copy.GetProperties().GetNumBadEdges());
+}
+} // namespace
+
+namespace
+{
+// Counts the calls of the two basic forms that every other adding form ends in.
+struct CountingMesh : MStlBase
+{
+    int points = 0;
+    int triangles = 0;
+    MStlPoint* AddPoint(long x, long y, long z, bool allowDuplicate) override
+    {
+        ++points;
+        return MStlBase::AddPoint(x, y, z, allowDuplicate);
+    }
+    DLIST_ELEMENT<MStlTriangle>* AddTriangle(MStlPoint* p0, MStlPoint* p1, MStlPoint* p2,
+                                             MStlSurface* surface) override
+    {
+        ++triangles;
+        return MStlBase::AddTriangle(p0, p1, p2, surface);
+    }
+};
+
+struct AddForm
+{
+    char const* what;
+    int points, triangles; // calls of the basic forms, those of the points the form is given included
+    std::function<void(MStlBase&, MStlBase const& other)> add;
+};
+
+// Each adding form ends in the basic point or triangle form through the virtual table, so that a mesh
+// class overriding those sees every point and triangle added; the corners of the coordinate forms are
+// added in corner order and reused where a point stands already.
+TEST(Mesh, EveryAddingFormEndsInTheBasicForms)
+{
+    MStlBase other;
+    MStlPoint* const outside = other.AddPoint(7, 8, 9, false);
+    AddForm const forms[] = {
+        {"coordinate array", 1, 0,
+         [](MStlBase& m, MStlBase const&) {
+             long const xyz[3] = {7, 8, 9};
+             m.AddPoint(xyz, false);
+         }},
+        {"point of another mesh", 1, 0,
+         [outside](MStlBase& m, MStlBase const&) { m.AddPoint(outside, false); }},
+        {"integer point", 1, 0,
+         [](MStlBase& m, MStlBase const&) { m.AddPoint(MMPoint3dIntegerTypes<long>(7, 8, 9), false); }},
+        {"double point", 1, 0,
+         [](MStlBase& m, MStlBase const&) { m.AddPoint(MMPoint3d<double>(7.4, 7.6, 9.0), false); }},
+        {"corner array", 3, 1,
+         [](MStlBase& m, MStlBase const&) {
+             MStlPoint* corners[3] = {m.AddPoint(0, 0, 0, false), m.AddPoint(10, 0, 0, false),
+                                      m.AddPoint(0, 10, 0, false)};
+             m.AddTriangle(corners, nullptr);
+         }},
+        {"nine coordinates", 3, 1,
+         [](MStlBase& m, MStlBase const&) { m.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr); }},
+        {"three coordinate arrays", 3, 1,
+         [](MStlBase& m, MStlBase const&) {
+             long a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+             m.AddTriangle(a, b, c, nullptr);
+         }},
+        {"three integer points", 3, 1,
+         [](MStlBase& m, MStlBase const&) {
+             MMPoint3dIntegerTypes<long> a(0, 0, 0), b(10, 0, 0), c(0, 10, 0);
+             m.AddTriangle(a, b, c, nullptr);
+         }},
+        {"triangle of this mesh", 3, 2,
+         [](MStlBase& m, MStlBase const&) {
+             MStlPoint* corners[3] = {m.AddPoint(0, 0, 0, false), m.AddPoint(10, 0, 0, false),
+                                      m.AddPoint(0, 10, 0, false)};
+             MStlTriangle copy = m.AddTriangle(corners, nullptr)->element;
+             m.AddTriangle(copy, true);
+         }},
+    };
+    for (auto const& form : forms)
+    {
+        CountingMesh mesh;
+        MStlBase& base = mesh;
+        form.add(base, other);
+        EXPECT_EQ(mesh.points, form.points) << form.what;
+        EXPECT_EQ(mesh.triangles, form.triangles) << form.what;
+        if (form.triangles == 0)
+        {
+            ASSERT_EQ(mesh.GetPointList().GetNumberOfPoints(), 1u) << form.what;
+            EXPECT_NE(mesh.GetPoint(7, 8, 9), nullptr) << form.what;
+            continue;
+        }
+        EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 3u) << form.what;
+        ASSERT_EQ(mesh.GetNumTriangles(), static_cast<unsigned long>(form.triangles)) << form.what;
+        MStlTriangle const& t = mesh.GetMainSurface()->GetTriangleList().GetTail()->element;
+        EXPECT_EQ(t.GetPoint(0), mesh.GetPoint(0, 0, 0)) << form.what;
+        EXPECT_EQ(t.GetPoint(1), mesh.GetPoint(10, 0, 0)) << form.what;
+        EXPECT_EQ(t.GetPoint(2), mesh.GetPoint(0, 10, 0)) << form.what;
+    }
+}
+
+// The estimate of a mesh counts its own points, triangles and neighbour entries; without neighbour
+// information the entries are estimated as six per point.
+TEST(Mesh, MemoryEstimateOfAMesh)
+{
+    MStlBase mesh;
+    MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+    ASSERT_EQ(mesh.GetPointList().GetNumberOfPoints(), 8u);
+    ASSERT_EQ(mesh.GetNumTriangles(), 12u);
+    EXPECT_EQ(mesh.CalculateSizeOf(), 12u * 160 + 8 * 72 + 36 * 8 + 1456);
+    mesh.SetKeepNeighbourInfo(false);
+    EXPECT_EQ(mesh.CalculateSizeOf(), 12u * 160 + 8 * 72 + 48 * 8 + 1456);
+    MStlBase empty;
+    EXPECT_EQ(empty.CalculateSizeOf(), 1456u);
 }
 } // namespace

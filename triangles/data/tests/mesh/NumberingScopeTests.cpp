@@ -94,3 +94,47 @@ TEST_F(Numbered, PointArrayWithAndWithoutFill)
         EXPECT_EQ(&*it, array[i++]);
 }
 } // namespace
+
+namespace
+{
+// Surfaces are numbered by their position in the surface array when one exists as numbering starts
+// (a user may fill it in another order), else in the order of the main feature; an inner scope keeps
+// the numbers of the outer one, and the numbers go with the last scope.
+TEST_F(Numbered, SurfaceNumbersFollowTheArrayWhenThereIsOne)
+{
+    MStlBaseIndexed& indexed = mesh.GetIndexed();
+    MStlSurface* const first = mesh.GetSurface(0);
+    MStlSurface* const second = mesh.GetSurface(1);
+    {
+        MStlBaseSurfaceIndexedAccess filled(&mesh, true, true);
+        ASSERT_EQ(2u, indexed.GetSurfaceArray()->size());
+        EXPECT_EQ(first, (*indexed.GetSurfaceArray())[0]);
+        EXPECT_EQ(second, (*indexed.GetSurfaceArray())[1]);
+    }
+    EXPECT_EQ(nullptr, indexed.GetSurfaceArray());
+    {
+        MStlBaseSurfaceIndexedAccess array(&mesh, true, false);
+        ASSERT_EQ(0u, indexed.GetSurfaceArray()->size());
+        indexed.GetSurfaceArray()->push_back(second);
+        indexed.GetSurfaceArray()->push_back(first);
+        MStlBaseSetSurfaceIndices outer(&mesh);
+        EXPECT_EQ(1u, indexed.GetIndexOfSurface(first));
+        EXPECT_EQ(0u, indexed.GetIndexOfSurface(second));
+        {
+            MStlBaseSetSurfaceIndices inner(&mesh);
+            EXPECT_EQ(1u, indexed.GetIndexOfSurface(first));
+            EXPECT_EQ(0u, indexed.GetIndexOfSurface(second));
+        }
+        EXPECT_EQ(0u, indexed.GetIndexOfSurface(second)) << "the outer scope still numbers";
+        EXPECT_EQ(1u, indexed.GetIndexOfSurface(first));
+    }
+    std::size_t const masks = mesh.GetMasks().GetSurfaceMasks().GetNumberOfMasks();
+    {
+        MStlBaseSetSurfaceIndices numbers(&mesh);
+        EXPECT_EQ(masks + 1, mesh.GetMasks().GetSurfaceMasks().GetNumberOfMasks());
+        EXPECT_EQ(0u, indexed.GetIndexOfSurface(first));
+        EXPECT_EQ(1u, indexed.GetIndexOfSurface(second));
+    }
+    EXPECT_EQ(masks, mesh.GetMasks().GetSurfaceMasks().GetNumberOfMasks()) << "the mask goes with the scope";
+}
+} // namespace

@@ -264,3 +264,44 @@ TEST(PointList, SwitcherWithoutMergeKeepsEqualPointsApart)
     EXPECT_EQ(list.GetFirstPoint()->element.GetX(), 1);
     EXPECT_EQ(list.GetLastPoint()->element.GetMultiplicity(), 2);
 }
+
+// Points of another mesh that sort after every point of this one are appended and the last of them
+// becomes the tail; points of a mesh in another sort mode are appended and sorted afterwards. Either way
+// every point is found again afterwards.
+TEST(PointList, AddPointsFromOtherStlPastTheTailAndFromAnotherSortMode)
+{
+    MStlBase target;
+    MStlPointList& list = target.GetPointList();
+    MStlPoint* const shared = list.AddPoint(0, 0, 10, false);
+    list.AddPoint(0, 0, 0, false);
+    MStlBase source;
+    for (long z : {5, 10, 20, 30})
+        source.GetPointList().AddPoint(0, 0, z, false);
+    std::map<MStlPoint*, MStlPoint*> map;
+    list.AddPointsFromOtherStl(map, source.GetPointList());
+    EXPECT_EQ(list.GetNumberOfPoints(), 5u);
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.at(source.GetPointList().GetPoint(0, 0, 10)), shared);
+    EXPECT_TRUE(MeshTest::PointListIsSorted(target));
+    ASSERT_NE(list.GetLastPoint(), nullptr);
+    EXPECT_EQ(list.GetLastPoint()->element.GetZ(), 30);
+    list.AddPoint(0, 0, 40, false);
+    EXPECT_EQ(list.GetLastPoint()->element.GetZ(), 40);
+    EXPECT_TRUE(MeshTest::PointListIsSorted(target));
+    for (long z : {0, 5, 10, 20, 30, 40})
+        EXPECT_NE(list.GetPoint(0, 0, z), nullptr) << z;
+
+    MStlBase unsorted;
+    unsorted.GetPointList().SetSortMode(0, false, false);
+    std::map<long, MStlPoint*> added;
+    for (long z : {50, 1, 25})
+        added[z] = unsorted.GetPointList().AddPoint(0, 0, z, false);
+    map.clear();
+    list.AddPointsFromOtherStl(map, unsorted.GetPointList());
+    EXPECT_EQ(list.GetNumberOfPoints(), 9u);
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_TRUE(MeshTest::PointListIsSorted(target));
+    EXPECT_EQ(list.GetLastPoint()->element.GetZ(), 50);
+    for (long z : {1, 25, 50})
+        EXPECT_EQ(list.GetPoint(0, 0, z), map.at(added.at(z))) << z;
+}

@@ -217,3 +217,45 @@ TEST(CADSurfaceLink, ReplacingTheFactoryDeletesNone)
     EXPECT_EQ(MStlCADSurfaceVirtualLinkFactory::SizeOfLink(), 0u);
 }
 } // namespace
+
+namespace
+{
+// For each axis-aligned kind, a triangle is suited when its normal points along the kind's viewing side,
+// that is along the normal that chose the kind; the opposite normal and a normal without that component
+// are not.
+TEST(Projector, EveryAxisKindIsSuitedToTheNormalThatChoseIt)
+{
+    std::array<double, 3> const normals[] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                             {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        MProjector projector;
+        projector.SELECT_SUITED_PROJECTION(normals[kind].data());
+        for (int other = 0; other < 6; ++other)
+        {
+            MStlTriangle t;
+            t._SetNormal(static_cast<float>(normals[other][0]), static_cast<float>(normals[other][1]),
+                         static_cast<float>(normals[other][2]));
+            EXPECT_EQ(projector.TRIANGLE_IS_SUITED(&t), other == kind)
+                << "kind " << kind << " normal " << other;
+        }
+    }
+}
+
+// The long form of the way back truncates toward zero as well.
+TEST(Projector, LongFormOfTheWayBackTruncates)
+{
+    MProjector projector;
+    projector.SET_NORMAL_PROJECTION(0.6, 0, 0.8);
+    // (0, 1, -2) goes back to (0.8 - 1.2, 0, -1.6 - 0.6) = (-0.4, 0, -2.2).
+    double dx = 0, dy = 1, dz = -2;
+    projector.ProjectBack(dx, dy, dz);
+    long x = 0, y = 1, z = -2;
+    projector.ProjectBack(x, y, z);
+    EXPECT_NEAR(dx, -0.4, 1e-12);
+    EXPECT_NEAR(dz, -2.2, 1e-12);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(z, -2);
+}
+} // namespace

@@ -161,3 +161,27 @@ TEST(SurfaceContainer, CountsDistinctPoints)
     EXPECT_EQ(p[3]->GetStatusByte(), 2);
 }
 } // namespace
+
+namespace
+{
+// The transform form of the unique list moves a mesh at once; Clear puts every mesh back and empties
+// the list, after which a mesh may be transformed again.
+TEST(TempTransformationUniqueList, TransformFormMovesAtOnceAndClearPutsBack)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 20, 30);
+    auto const start = Coordinates(mesh);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(100, 0, 0));
+    MStlTempTransformationUniqueList list;
+    ASSERT_TRUE(list.TransformStl(mesh, shift));
+    EXPECT_EQ(list.GetSize(), 1u);
+    EXPECT_NE(mesh.GetPointList().GetPoint(100, 0, 0), nullptr);
+    EXPECT_NE(mesh.GetPointList().GetPoint(110, 20, 30), nullptr);
+    EXPECT_FALSE(list.TransformStl(mesh, shift));
+    list.Clear();
+    EXPECT_EQ(list.GetSize(), 0u);
+    EXPECT_EQ(Coordinates(mesh), start);
+    EXPECT_TRUE(list.TransformStl(mesh, shift));
+}
+} // namespace

@@ -1,5 +1,7 @@
 #include "MeshBuilding.h"
 
+#include "common/shared/MInternalUnits.h"
+#include "common/shared/MUnit.h"
 #include "triangles/data/topology/MStlShellManager.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,72 @@ TEST(Shells, ExtractPropertyAndSort)
     EXPECT_TRUE(MMShell::SortFunc(&empty, shell));
     MMShell::SortAscending() = true;
     EXPECT_FALSE(MMShell::SortFunc(&empty, shell));
+    MMShell::SortCriterium() = MMShell::Visible;
+    MMShell::SortAscending() = false;
+}
+
+// Sets the millimetres per user unit for one test and puts the factor back.
+struct UserUnit
+{
+    explicit UserUnit(double mmPerUnit)
+    {
+        TrevSDK::Common::MInternalUnits::GetInstance()->SetConversionFactor(mmPerUnit);
+    }
+    ~UserUnit() { TrevSDK::Common::MInternalUnits::GetInstance()->SetConversionFactor(saved); }
+    double saved = TrevSDK::Common::MInternalUnits::GetInstance()->GetConversionFactor();
+};
+
+// Surface and volume are given in the user unit, whole numbers for millimetres and four decimals for
+// inches; sorting by a property compares its text as a whole number (a decimal text counts as 0), visible
+// ones in the other direction from the rest.
+TEST(Shells, SurfaceAndVolumeInTheUserUnitAndSortingByTheirText)
+{
+    long const mm = 10000;
+    ASSERT_EQ(MUnit::GetIE(), mm);
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10 * mm, 10 * mm, 10 * mm);
+    MeshBuild::AddBox(mesh, 50 * mm, 0, 0, 70 * mm, 20 * mm, 20 * mm);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 2u);
+    MMShell* large = shells.GetShell(0ul);
+    MMShell* small = shells.GetShell(1ul);
+    struct Case
+    {
+        double mmPerUnit;
+        MMShell::EProperty property;
+        char const* large;
+        char const* small;
+    } const cases[] = {
+        {1.0, MMShell::Surface, "2400", "600"},       {1.0, MMShell::Volume, "8000", "1000"},
+        {25.4, MMShell::Surface, "3.7200", "0.9300"}, {25.4, MMShell::Volume, "0.4882", "0.0610"},
+        {2.0, MMShell::Surface, "600", "150"},
+    };
+    for (auto const& c : cases)
+    {
+        UserUnit const unit(c.mmPerUnit);
+        EXPECT_EQ(MMShell::ExtractProperty(*large, c.property), c.large) << c.mmPerUnit << " " << c.property;
+        EXPECT_EQ(MMShell::ExtractProperty(*small, c.property), c.small) << c.mmPerUnit << " " << c.property;
+        bool const whole = c.mmPerUnit != 25.4;
+        MMShell::SortCriterium() = c.property;
+        MMShell::SortAscending() = false;
+        EXPECT_EQ(MMShell::SortFunc(small, large), whole) << c.mmPerUnit << " " << c.property;
+        EXPECT_FALSE(MMShell::SortFunc(large, small)) << c.mmPerUnit << " " << c.property;
+        MMShell::SortAscending() = true;
+        EXPECT_EQ(MMShell::SortFunc(large, small), whole) << c.mmPerUnit << " " << c.property;
+        EXPECT_FALSE(MMShell::SortFunc(small, large)) << c.mmPerUnit << " " << c.property;
+    }
+
+    small->SetVisible(false);
+    EXPECT_EQ(MMShell::ExtractProperty(*small, MMShell::Visible), "0");
+    MMShell::SortCriterium() = MMShell::Visible;
+    MMShell::SortAscending() = false;
+    EXPECT_TRUE(MMShell::SortFunc(large, small)) << "visible first when descending";
+    EXPECT_FALSE(MMShell::SortFunc(small, large));
+    MMShell::SortAscending() = true;
+    EXPECT_TRUE(MMShell::SortFunc(small, large));
+    MMShell::SortCriterium() = static_cast<MMShell::EProperty>(3);
+    EXPECT_FALSE(MMShell::SortFunc(small, large));
+    EXPECT_FALSE(MMShell::SortFunc(large, small));
     MMShell::SortCriterium() = MMShell::Visible;
     MMShell::SortAscending() = false;
 }

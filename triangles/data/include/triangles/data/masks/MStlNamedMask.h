@@ -138,7 +138,11 @@ public:
         t->SetLabel(GetLabel());
         if constexpr (K == NamedMaskScalar)
             t->SetUnitDimensions(this->GetUnitDimensions());
+        // The target keeps one slot for each index of its own mesh, also when the source belongs to a
+        // mesh with fewer or more; slots the source lacks take the source's default.
+        unsigned long const size = t->GetSize();
         t->MDataMask<E, T>::CopyFrom(*this);
+        t->_SetSize(size);
         return true;
     }
     IAmANamedStlMask* _CloneNamedMask(std::string const& id) const override
