@@ -78,6 +78,46 @@ TEST(Contours, SignedUvAreaAndSubContours)
     EXPECT_EQ(contour.AddSubContour(b[1], b[1], false), nullptr);
 }
 
+TEST(Contours, SubContourBuildsItsStretchAsAContourWithValuesAndBreakpoints)
+{
+    MStlBase mesh;
+    MStlSurfaceBorderContour contour(&mesh);
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i = 0; i < 5; ++i)
+    {
+        b.push_back(contour.InsertPointAtEnd(mesh.GetPointList().AddPoint(i * 10, i * i, 0, true)));
+        b.back()->SetPointValues(i, 10 + i);
+    }
+    MStlSubContour* wrapping = contour.AddSubContour(b[3], b[1], false); // over the closing edge
+    MStlSubContour* whole = contour.AddSubContour(b[2], b[2], true);
+    ASSERT_NE(wrapping, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(wrapping->GetNumPoints(), 4u);
+    EXPECT_EQ(wrapping->GetNumEdges(), 3u);
+
+    b[4]->SetStoredBreakpoint(true);
+    ASSERT_TRUE(b[4]->IsBreakpoint());
+    ASSERT_FALSE(b[3]->IsBreakpoint());
+    MStlSurfaceBorderContour target(&mesh);
+    target.InsertPointAtEnd(mesh.GetPointList().AddPoint(99, 99, 99, true)); // cleared first
+    wrapping->Construct(target);
+    EXPECT_FALSE(target.IsClosed());
+    std::vector<MStlPoint*> const all = ContourPoints(&contour);
+    EXPECT_EQ(ContourPoints(&target), (std::vector<MStlPoint*>{all[3], all[4], all[0], all[1]}));
+    MStlSurfaceBorderPoint const* q = target.GetFirstPoint();
+    for (int i : {3, 4, 0, 1})
+    {
+        EXPECT_EQ(q->GetU(), i);
+        EXPECT_EQ(q->GetV(), 10 + i);
+        EXPECT_EQ(q->GetStoredBreakpoint(), b[i]->IsBreakpoint()) << i;
+        q = q->GetNext();
+    }
+
+    whole->Construct(target);
+    EXPECT_TRUE(target.IsClosed());
+    EXPECT_EQ(ContourPoints(&target), all);
+}
+
 TEST(SurfaceBorders, OneTriangleGivesItsCornersFromCornerOne)
 {
     MStlBase mesh;
