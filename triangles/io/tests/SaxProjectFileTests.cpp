@@ -426,3 +426,48 @@ TEST(SaxProjectFile, AddedHandlersAreAskedFirstAndUnknownElementsAreSkippedWithT
     EXPECT_EQ(points[0].Point, MMPoint3d<double>(4, 5, 6));
     EXPECT_EQ(reader.GetPlanes().size(), 1u); // directly under "Objects"
 }
+
+TEST(SaxProjectFile, UnnamedMeshWritesNoLabelAndAnEmptyLabelGivesTheEmptyName)
+{
+    std::string const path = ScratchPath("labels.xml");
+    {
+        std::unique_ptr<MStlBase> mesh(SmallMesh());
+        ASSERT_STREQ(mesh->GetName(), "");
+        TrevSaxProjectWriter writer;
+        writer.AddStl(MStlBaseHandle(mesh.get()));
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    CommandResult const check = RunPython(R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+stl = root.find('Database/Objects/Object/Stl')
+print(','.join(c.tag for c in stl))
+)",
+                                          path);
+    ASSERT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "CoordinateSystem,Mesh\n");
+
+    std::string text = ReadBytes(path);
+    InsertInto(text, "<Stl>", "<Label></Label>");
+    // A plane's "Color" child is not its own: it is skipped, the plane is read all the same.
+    InsertInto(
+        text, "<Objects>",
+        "<Object><Plane3D><Label>flat</Label><Color>red</Color><Center>1 2 3</Center></Plane3D></Object>"
+        "<Object><Point3D><Label>kept</Label><Label></Label><Point>1 1 1</Point><Point></Point></Point3D>"
+        "</Object>");
+    WriteBytes(path, text);
+    TrevSaxProjectReader reader(true, false);
+    ASSERT_TRUE(reader.Read(path)) << reader.GetResult() << " " << reader.GetError();
+    ASSERT_EQ(reader.GetStls().size(), 1u);
+    std::unique_ptr<MStlBase> read(reader.GetStls()[0].GetObject());
+    ASSERT_NE(read->GetName(), nullptr);
+    EXPECT_STREQ(read->GetName(), "");
+    EXPECT_EQ(read->GetNumTriangles(), 1u);
+    ASSERT_EQ(reader.GetPlanes().size(), 1u);
+    EXPECT_EQ(reader.GetPlanes()[0].label, "flat");
+    EXPECT_EQ(reader.GetPlanes()[0].Center, MMPoint3d<double>(1, 2, 3));
+    // Empty text leaves the point's label and value as they were.
+    ASSERT_EQ(reader.GetPoints().size(), 1u);
+    EXPECT_EQ(reader.GetPoints()[0].label, "kept");
+    EXPECT_EQ(reader.GetPoints()[0].Point, MMPoint3d<double>(1, 1, 1));
+}
