@@ -784,3 +784,53 @@ TEST(NativeBody, UnknownStorageNamesReadAsStandardAndBaseTrianglesGoToTheMainSur
     EXPECT_EQ(loaded.GetSurface(1)->GetNumTriangles(), 12u);
     EXPECT_TRUE(loaded.TestConsistency());
 }
+
+TEST(NativeBody, DisplacementParametersOfATextureAreFiveFieldsThatReadBack)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    MStlTextureParametersDisplacement* d = mesh.GetTextures().at(0)->GetParametersDisplacement(true);
+    d->m_enabled = false;
+    d->m_dispWhite = 1001;
+    d->m_dispBlack = -1002;
+    d->m_maxError = 1003;
+    d->m_minEdgeLength = 1004;
+    std::string const record =
+        std::string(1, '\0') + I64Bytes(1001) + I64Bytes(-1002) + I64Bytes(1003) + I64Bytes(1004);
+    std::string const path = ScratchPath("displacement.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    // The flag of the block, then the record.
+    EXPECT_NE(ReadBytes(path).find("\x01" + record), std::string::npos);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    ASSERT_EQ(loaded.GetTextures().size(), 1u);
+    MStlTextureParametersDisplacement const* got =
+        loaded.GetTextures().at(0)->GetParametersDisplacement(false);
+    ASSERT_NE(got, nullptr);
+    EXPECT_FALSE(got->m_enabled);
+    EXPECT_EQ(got->m_dispWhite, 1001);
+    EXPECT_EQ(got->m_dispBlack, -1002);
+    EXPECT_EQ(got->m_maxError, 1003);
+    EXPECT_EQ(got->m_minEdgeLength, 1004);
+
+    // The same record alone on a file; a shorter one is refused and leaves the parameters as they were.
+    std::string const alone = ScratchPath("displacement_alone.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(alone.c_str()));
+        MStlTextureFileIO::WriteDisplacementParameters(d, &file);
+        file.CLOSE();
+    }
+    EXPECT_EQ(ReadBytes(alone), record);
+    for (std::size_t length : {record.size(), record.size() - 1})
+    {
+        WriteBytes(alone, record.substr(0, length));
+        MFile file;
+        ASSERT_TRUE(file.OPEN_READ(alone.c_str()));
+        MStlTextureParametersDisplacement read;
+        read.m_dispWhite = 77;
+        EXPECT_EQ(MStlTextureFileIO::ReadDisplacementParameters(&read, &file), length == record.size());
+        EXPECT_EQ(read.m_dispWhite, length == record.size() ? 1001 : 77);
+        file.CLOSE();
+    }
+}

@@ -1,6 +1,7 @@
 // The element-information and embedded-parts sections of the native mesh file, written and read by their
 // plugins on their own and checked byte by byte.
 #include "NativeFileSupport.h"
+#include "NativeMeshFiles.h"
 #include "StlMeshSupport.h"
 
 #include "common/filesystem/MFile.h"
@@ -58,11 +59,6 @@ void LoadBytes(std::string const& type, MStlBase& mesh, std::string const& bytes
     io.SetStl(&mesh);
     EXPECT_EQ(io._LoadPlugins(mesh), 0);
     file.CLOSE();
-}
-
-std::string I64Bytes(long long v)
-{
-    return std::string(reinterpret_cast<char const*>(&v), 8);
 }
 
 std::string LongString(std::string const& s)
