@@ -118,6 +118,58 @@ TEST(Contours, SubContourBuildsItsStretchAsAContourWithValuesAndBreakpoints)
     EXPECT_EQ(ContourPoints(&target), all);
 }
 
+TEST(Contours, SubContourEdgesCountTheirTrianglesOnEachSideAndTheirLength)
+{
+    // A square of two triangles; a loose closed contour p0, p2, p3, p1 over it: the diagonal p0-p2 has a
+    // triangle on each side, p2-p3 one forward, p3-p1 none, p1-p0 one backward.
+    MStlBase mesh;
+    std::vector<MStlPoint*> const p =
+        AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    MStlSurfaceBorderContour contour(&mesh);
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i : {0, 2, 3, 1})
+        b.push_back(contour.InsertPointAtEnd(p[i]));
+    struct Row
+    {
+        char const* what;
+        MStlSubContour* sub;
+        unsigned long attached[5];
+        bool bad;
+        double length;
+    };
+    double const diagonal = 1000 * std::sqrt(2.0);
+    std::vector<Row> const rows{
+        {"diagonal only", contour.AddSubContour(b[0], b[1], false), {1, 1, 1, 1, 0}, false, diagonal},
+        {"three edges", contour.AddSubContour(b[0], b[3], false), {2, 2, 1, 1, 0}, true, 2 * diagonal + 1000},
+        {"whole contour",
+         contour.AddSubContour(b[2], b[2], true),
+         {3, 2, 2, 1, 0},
+         true,
+         2 * diagonal + 2000}};
+    for (Row const& row : rows)
+    {
+        ASSERT_NE(row.sub, nullptr) << row.what;
+        for (int type = 0; type < 5; ++type)
+            EXPECT_EQ(row.sub->GetNumOfAttachedEdges(type), row.attached[type])
+                << row.what << " type " << type;
+        EXPECT_EQ(row.sub->HasBadEdges(), row.bad) << row.what;
+        EXPECT_NEAR(row.sub->GetTotalLength(), row.length, 1e-6) << row.what;
+    }
+
+    // A copy keeps the stretch, its flags and a name of its own.
+    MStlSubContour* source = rows[1].sub;
+    source->SetName("Run");
+    MStlSubContour copy(*source);
+    source->SetName("Renamed");
+    EXPECT_STREQ(copy.GetName(), "Run");
+    EXPECT_EQ(copy.GetStartPoint(), b[0]);
+    EXPECT_EQ(copy.GetEndPoint(), b[3]);
+    EXPECT_EQ(copy.GetContour(), &contour);
+    EXPECT_FALSE(copy.IsCyclic());
+    EXPECT_FALSE(copy.IsFin());
+    EXPECT_EQ(copy.GetNumEdges(), 3u);
+}
+
 TEST(SurfaceBorders, OneTriangleGivesItsCornersFromCornerOne)
 {
     MStlBase mesh;
