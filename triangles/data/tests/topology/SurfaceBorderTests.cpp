@@ -324,6 +324,73 @@ TEST(SurfaceBorders, InstantUpdatePatchesTheContourThatHoldsTheEdge)
     border.EnableInstantUpdate(false);
 }
 
+TEST(SurfaceList, ReplaceWithoutDroppingMovesEveryBorderPointAndInsertionGoesBothWays)
+{
+    MStlBase mesh;
+    auto& list = mesh.GetPointList();
+    MStlPoint* a = list.AddPoint(0, 0, 0, true);
+    MStlPoint* b = list.AddPoint(10, 0, 0, true);
+    MStlPoint* c = list.AddPoint(10, 10, 0, true);
+    MStlPoint* d = list.AddPoint(0, 10, 0, true);
+    MStlPoint* m = list.AddPoint(5, 0, 0, true);
+    MStlSurfaceBorder border(&mesh);
+    MStlSurfaceBorderContour* forward = border.AddContour(nullptr);
+    for (MStlPoint* q : {a, b, c})
+        forward->InsertPointAtEnd(q);
+    MStlSurfaceBorderContour* backward = border.AddContour(nullptr);
+    for (MStlPoint* q : {b, a, d})
+        backward->InsertPointAtEnd(q);
+    MStlSurfaceList* main = mesh.GetMainFeature();
+    // Between a and b in either direction.
+    main->InsertPointBetweenPointsOfCurves(m, a, b);
+    EXPECT_EQ(ContourPoints(forward), (std::vector<MStlPoint*>{a, m, b, c}));
+    EXPECT_EQ(ContourPoints(backward), (std::vector<MStlPoint*>{b, m, a, d}));
+    // Not dropping: both border points on m move onto b, even next to a point on b.
+    main->ReplacePointByPoint(m, b, false);
+    EXPECT_EQ(ContourPoints(forward), (std::vector<MStlPoint*>{a, b, b, c}));
+    EXPECT_EQ(ContourPoints(backward), (std::vector<MStlPoint*>{b, b, a, d}));
+    EXPECT_EQ(m->GetCurveInfo(), nullptr);
+    // Onto a point without curve information: it gets one.
+    MStlPoint* e = list.AddPoint(20, 20, 0, true);
+    main->ReplacePointByPoint(c, e, false);
+    EXPECT_EQ(ContourPoints(forward), (std::vector<MStlPoint*>{a, b, b, e}));
+    ASSERT_NE(e->GetCurveInfo(), nullptr);
+    EXPECT_EQ(e->GetCurveInfo()->GetCount(), 1u);
+    EXPECT_TRUE(ContourIsConsistent(forward));
+    EXPECT_TRUE(ContourIsConsistent(backward));
+}
+
+TEST(SurfaceList, BordersOfEverySurfaceAreClearedAndRecalculatedEvenWhenValid)
+{
+    MStlBase mesh;
+    AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{0, 1, 2}}, 0);
+    MStlFeature* sub = mesh.GetMainFeature()->AddNewFeature();
+    MStlSurface* inner = sub->AddNewSurface(nullptr);
+    MStlPoint* p = mesh.GetPointList().AddPoint(5000, 0, 0, true);
+    MStlPoint* q = mesh.GetPointList().AddPoint(6000, 0, 0, true);
+    MStlPoint* r = mesh.GetPointList().AddPoint(5000, 1000, 0, true);
+    mesh.AddTriangle(p, q, r, inner);
+    std::vector<MStlSurface*> const surfaces{mesh.GetSurface(0), inner};
+    for (MStlSurface* s : surfaces)
+        s->UpdateSurface(true);
+    mesh.GetMainFeature()->ClearAllSurfaceBorders();
+    for (MStlSurface* s : surfaces)
+        EXPECT_EQ(s->GetBorder().GetNumContours(), 0u);
+    for (MStlSurface* s : surfaces)
+        s->GetBorder().GetValidityBit().SetValidated();
+    mesh.GetMainFeature()->CalculateAllSurfaceBorders();
+    for (MStlSurface* s : surfaces)
+    {
+        ASSERT_EQ(s->GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(s->GetBorder().GetFirstContour()->GetNumPoints(), 3u);
+    }
+    EXPECT_TRUE(mesh.GetMainFeature()->CheckTrianglePositions());
+    // Dividing a mesh without surfaces does nothing.
+    MStlBase bare;
+    DivideStlInSurfaces(&bare, false, 10.0f);
+    EXPECT_EQ(bare.GetMainFeature()->GetNumSurfaces(true), 0u);
+}
+
 TEST(SurfaceList, ReplacePointDropsDegenerateAndInsertsBetween)
 {
     MStlBase mesh;
