@@ -1,6 +1,8 @@
 #include "MeshBuilding.h"
 #include "testsupport/Command.h"
 
+#include "SaxFakes.h"
+#include "common/shared/MInternalUnits.h"
 #include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/attributes/MStlTextureParameters.h"
@@ -483,6 +485,79 @@ TEST(TextureParameters, DefaultsFollowTheInternalUnits)
     EXPECT_FALSE(l.m_bold);
     EXPECT_EQ(l.m_maxEdge, 1000);
     EXPECT_EQ(l.m_height, 10000);
+}
+
+TEST(TextureParameters, DefaultsAtAThousandUnitsPerMillimetre)
+{
+    struct UnitsRestored
+    {
+        ~UnitsRestored() { TrevSDK::Common::MInternalUnits::GetInstance()->Set(10000); }
+    } restore;
+    ASSERT_TRUE(TrevSDK::Common::MInternalUnits::GetInstance()->Set(1000));
+    MStlTextureParametersDisplacement d;
+    EXPECT_EQ(d.m_dispWhite, 100);
+    EXPECT_EQ(d.m_dispBlack, 0);
+    EXPECT_EQ(d.m_maxError, 50);
+    EXPECT_EQ(d.m_minEdgeLength, 1000);
+    MStlTextureParametersLabel l;
+    EXPECT_EQ(l.m_maxEdge, 100);
+    EXPECT_EQ(l.m_height, 1000);
+}
+
+TEST(TextureParameters, EveryMemberIsAnElementReadBackInAnyOrder)
+{
+    MStlTextureParametersDisplacement d;
+    d.m_enabled = false;
+    d.m_dispWhite = -7;
+    d.m_dispBlack = 12345678901LL;
+    d.m_maxError = 3;
+    d.m_minEdgeLength = 4;
+    TestSax::RecordingWriter dw;
+    ASSERT_TRUE(d.Write(dw));
+    using Elements = std::vector<TestSax::Element>;
+    EXPECT_EQ(dw.m_elements, (Elements{{"Enabled", "false"},
+                                       {"DispWhite", "-7"},
+                                       {"DispBlack", "12345678901"},
+                                       {"MaxError", "3"},
+                                       {"MinEdgeLength", "4"}}));
+    MStlTextureParametersLabel l;
+    l.m_template = "Part {n} of  {count}";
+    l.m_font = "DejaVu Sans";
+    l.m_italic = true;
+    l.m_strikeout = true;
+    l.m_maxEdge = 5;
+    l.m_height = 6;
+    TestSax::RecordingWriter lw;
+    ASSERT_TRUE(l.Write(lw));
+    std::vector<std::string> tags;
+    for (auto const& e : lw.m_elements)
+        tags.push_back(e.first);
+    EXPECT_EQ(tags, (std::vector<std::string>{"Enabled", "Template", "Font", "Bold", "Italic", "Underline",
+                                              "Strikeout", "MaxEdge", "Height"}));
+
+    // Read back reversed, with an element of neither kind, which is refused.
+    TestSax::PlaybackReader reader;
+    MStlTextureParametersDisplacement rd;
+    Elements backwards(dw.m_elements.rbegin(), dw.m_elements.rend());
+    backwards.push_back({"Font", "x"});
+    EXPECT_EQ(reader.Play(backwards, rd), 5);
+    EXPECT_FALSE(rd.m_enabled);
+    EXPECT_EQ(rd.m_dispWhite, -7);
+    EXPECT_EQ(rd.m_dispBlack, 12345678901LL);
+    EXPECT_EQ(rd.m_maxError, 3);
+    EXPECT_EQ(rd.m_minEdgeLength, 4);
+    MStlTextureParametersLabel rl;
+    Elements labelBackwards(lw.m_elements.rbegin(), lw.m_elements.rend());
+    labelBackwards.push_back({"DispWhite", "1"});
+    EXPECT_EQ(reader.Play(labelBackwards, rl), 9);
+    EXPECT_EQ(rl.m_template, "Part {n} of  {count}");
+    EXPECT_EQ(rl.m_font, "DejaVu Sans");
+    EXPECT_FALSE(rl.m_bold);
+    EXPECT_TRUE(rl.m_italic);
+    EXPECT_FALSE(rl.m_underline);
+    EXPECT_TRUE(rl.m_strikeout);
+    EXPECT_EQ(rl.m_maxEdge, 5);
+    EXPECT_EQ(rl.m_height, 6);
 }
 
 TEST(TextureCoordinatesAtAPoint, CornersCentroidAndAPlaneOfConstantX)
