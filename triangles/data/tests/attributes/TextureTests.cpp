@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -245,6 +246,79 @@ TEST_F(TexturedBox, UntexturedLists)
     texture->SetVisible(true);
     EXPECT_TRUE(Factory().GetUntexturedTriangles(1).empty());
     EXPECT_TRUE(Factory().GetUntexturedCompactTriangles(0).empty());
+}
+
+TEST_F(TexturedBox, UntexturedListsOfACompactMesh)
+{
+    texture->AddTriangle(t[0], {}, true);
+    MStlTexture* hidden = mesh.AddTexture();
+    hidden->AddTriangle(t[3], {}, true);
+    hidden->AddTriangle(t[0], {}, true);
+    hidden->SetVisible(false);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    std::vector<unsigned long> const& bare = Factory().GetUntexturedCompactTriangles(0);
+    EXPECT_EQ(bare.size(), 10u);
+    std::vector<unsigned long> const covered = hidden->GetTriangleIndices();
+    ASSERT_EQ(covered.size(), 2u);
+    for (unsigned long i : covered)
+        EXPECT_EQ(std::count(bare.begin(), bare.end(), i), 0) << i;
+    // Only the triangle that no visible texture shows.
+    std::vector<unsigned long> const onlyHidden = Factory().GetUntexturedCompactTriangles(1);
+    ASSERT_EQ(onlyHidden.size(), 1u);
+    EXPECT_NE(std::find(covered.begin(), covered.end(), onlyHidden[0]), covered.end());
+    EXPECT_EQ(
+        std::count(texture->GetTriangleIndices().begin(), texture->GetTriangleIndices().end(), onlyHidden[0]),
+        0);
+    // The lists of the other storage state are empty.
+    EXPECT_TRUE(Factory().GetUntexturedTriangles(0).empty());
+    EXPECT_TRUE(Factory().GetUntexturedCompactTriangles(2).empty());
+}
+
+TEST(TextureUpkeep, AReplacedCornerTakesTheCoordinatesOfTheNewPointsLastTriangleOfTheSameTexture)
+{
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    MStlPoint* a = list.AddPoint(0, 0, 0, true);
+    MStlPoint* b = list.AddPoint(10000, 0, 0, true);
+    MStlPoint* c = list.AddPoint(0, 10000, 0, true);
+    MStlPoint* d = list.AddPoint(20000, 0, 0, true);
+    MStlPoint* e = list.AddPoint(30000, 0, 0, true);
+    MStlPoint* f = list.AddPoint(20000, 10000, 0, true);
+    MStlPoint* g = list.AddPoint(30000, -10000, 0, true);
+    MStlTriangle* moved = mesh.AddTriangle(a, b, c);
+    MStlTriangle* first = mesh.AddTriangle(d, e, f);  // d is corner 0
+    MStlTriangle* second = mesh.AddTriangle(g, e, d); // d is corner 2
+    ASSERT_EQ(d->GetNumTriangles(), 2u);
+    ASSERT_EQ(&d->GetNeighbour(0)->element, first);
+    ASSERT_EQ(&d->GetNeighbour(1)->element, second);
+    MStlTexture* both = mesh.AddTexture();
+    both->AddTriangle(moved, Coords(0, 1, 2, 3, 4, 5), true);
+    both->AddTriangle(first, Coords(10, 11, 12, 13, 14, 15), true);
+    both->AddTriangle(second, Coords(20, 21, 22, 23, 24, 25), true);
+    MStlTexture* one = mesh.AddTexture();
+    one->AddTriangle(moved, Coords(0, 1, 2, 3, 4, 5), true);
+    one->AddTriangle(first, Coords(30, 31, 32, 33, 34, 35), true);
+    MStlTexture* alone = mesh.AddTexture();
+    alone->AddTriangle(moved, Coords(0, 1, 2, 3, 4, 5), true);
+
+    ASSERT_TRUE(a->ReplaceByPointInTriangleElement(d, mesh.GetMainSurface()->GetBeginTriangle()));
+    ASSERT_EQ(moved->GetPoint(0), d);
+    struct Row
+    {
+        char const* what;
+        MStlTexture* texture;
+        float u0, v0;
+    };
+    for (Row const& row : {Row{"last of two triangles", both, 22, 25}, Row{"the one triangle", one, 30, 33},
+                           Row{"no other triangle", alone, 0, 3}})
+    {
+        MStlTextureCoordinatesEx const* entry = row.texture->_GetCoordinatesEx(moved);
+        ASSERT_NE(entry, nullptr) << row.what;
+        EXPECT_EQ(entry->u[0], row.u0) << row.what;
+        EXPECT_EQ(entry->v[0], row.v0) << row.what;
+        EXPECT_EQ(entry->u[1], 1.0f) << row.what;
+        EXPECT_EQ(entry->v[2], 5.0f) << row.what;
+    }
 }
 
 TEST_F(TexturedBox, CopyImagePropertiesKeepsTheDestinationsOwnParameters)
