@@ -170,6 +170,44 @@ TEST(Contours, SubContourEdgesCountTheirTrianglesOnEachSideAndTheirLength)
     EXPECT_EQ(copy.GetNumEdges(), 3u);
 }
 
+TEST(Contours, AttachmentMeasuresAndRemovingEqualSubContours)
+{
+    // The contour p0, p2, p3, p1 over a square of two triangles: three of its four edges are triangle
+    // edges (the diagonal and two sides), p3-p1 is not.
+    MStlBase mesh;
+    std::vector<MStlPoint*> const p =
+        AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    MStlSurfaceBorder border(&mesh);
+    MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i : {0, 2, 3})
+        b.push_back(contour->InsertPointAtEnd(p[i]));
+    b.push_back(border.InsertPointAtEnd(p[1])); // the border appends to its last contour
+    ASSERT_EQ(contour->GetNumPoints(), 4u);
+    double const diagonal = 1000 * std::sqrt(2.0);
+    EXPECT_NEAR(contour->GetTotalLength(), 2 * diagonal + 2000, 1e-6);
+    EXPECT_NEAR(contour->GetLengthOfAttachment(), diagonal + 2000, 1e-6);
+    EXPECT_NEAR(contour->GetDegreeOfAttachment(), 100 * (diagonal + 2000) / (2 * diagonal + 2000), 1e-9);
+
+    MStlSubContour* one = contour->AddSubContour(b[0], b[2], false);
+    MStlSubContour* same = contour->AddSubContour(b[0], b[2], false);
+    MStlSubContour* other = contour->AddSubContour(b[1], b[3], false);
+    ASSERT_TRUE(one != nullptr && same != nullptr && other != nullptr);
+    MStlSubContour const probe(*one);
+    contour->RemoveSubContour(&probe);
+    EXPECT_EQ(contour->GetNumSubContours(), 1u);
+    EXPECT_EQ(contour->FindSubContour(b[0], b[2]), nullptr);
+    EXPECT_EQ(contour->FindSubContour(b[1], b[3]), other);
+
+    // The border's point operations act on the point's contour.
+    border.ChangeStlPointOfPoint(b[3], p[2]);
+    EXPECT_EQ(ContourPoints(contour), (std::vector<MStlPoint*>{p[0], p[2], p[3], p[2]}));
+    EXPECT_EQ(p[1]->GetCurveInfo(), nullptr);
+    border.RemovePoint(b[3], true);
+    EXPECT_EQ(ContourPoints(contour), (std::vector<MStlPoint*>{p[0], p[2], p[3]}));
+    EXPECT_TRUE(ContourIsConsistent(contour));
+}
+
 TEST(SurfaceBorders, OneTriangleGivesItsCornersFromCornerOne)
 {
     MStlBase mesh;
