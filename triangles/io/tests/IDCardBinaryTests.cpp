@@ -66,9 +66,11 @@ for text in (gid, rev):
     assert text.startswith('{') and text.endswith('}') and text == text.upper()
     uuid.UUID(text)
 print(gid, number, rev, int(valid), int(committed), cid, parents)
-)", path);
+)",
+                                          path);
     ASSERT_EQ(check.status, 0) << check.output;
-    EXPECT_EQ(check.output, card.GetGlobalID().GetString(true) + " 7 " + revision.GetString(true) + " 1 1 42 0\n");
+    EXPECT_EQ(check.output,
+              card.GetGlobalID().GetString(true) + " 7 " + revision.GetString(true) + " 1 1 42 0\n");
 
     MIDCard back(true);
     ASSERT_TRUE(ReadCard(path, back, false));
@@ -140,15 +142,16 @@ TEST(IDCardBinary, DamagedRecordsMakeReadFalse)
     std::string badGuid = good;
     badGuid.replace(17, 4, "ZZZZ");
     std::string hugeParents = good.substr(0, 110) + u32(0xFFFFFFFFu);
-    std::string hugeString = good.substr(0, 8) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00", 8) + good.substr(16);
+    std::string hugeString =
+        good.substr(0, 8) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00", 8) + good.substr(16);
     struct Row
     {
         char const* what;
         std::string bytes;
     };
-    for (Row const& row : {Row{"short read", good.substr(0, good.size() - 3)}, Row{"unparsable GUID", badGuid},
-                           Row{"parent count beyond the file", hugeParents},
-                           Row{"string length beyond the file", hugeString}})
+    for (Row const& row :
+         {Row{"short read", good.substr(0, good.size() - 3)}, Row{"unparsable GUID", badGuid},
+          Row{"parent count beyond the file", hugeParents}, Row{"string length beyond the file", hugeString}})
     {
         WriteBytes(path, row.bytes);
         MIDCard back(true);
@@ -193,4 +196,24 @@ TEST(IDCardBinary, RevisionPluginGivesTheLoadedMeshTheSavedCard)
             p->LoadPlugin(loaded, io);
     EXPECT_EQ(GetIDCard(loaded)->GetGlobalID(), id);
     EXPECT_NE(GetIDCard(loaded)->GetGlobalID().GetSerial(), id.GetSerial());
+}
+
+TEST(IDCardBinary, EveryShorterPrefixOfACardIsRefused)
+{
+    MIDCard card(true);
+    card.GetHistory()._AddMilestoneEx("key", "header", "comment", 1700000000, "user", "host", "app", MGuid());
+    MIDCard* parent = card._AddParentIDCard();
+    parent->GetHistory()._AddMilestoneEx("k2", "h2", "", 5, "", "", "", MGuid());
+    std::string const path = ScratchPath("prefix.bin");
+    ASSERT_TRUE(WriteCard(path, card, true));
+    std::string const whole = ReadBytes(path);
+    for (std::size_t length = 0; length < whole.size(); ++length)
+    {
+        WriteBytes(path, whole.substr(0, length));
+        MIDCard back(true);
+        EXPECT_FALSE(ReadCard(path, back, true)) << length << " of " << whole.size() << " bytes";
+    }
+    WriteBytes(path, whole);
+    MIDCard back(true);
+    EXPECT_TRUE(ReadCard(path, back, true));
 }

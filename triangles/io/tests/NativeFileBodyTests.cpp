@@ -18,6 +18,7 @@
 #include "triangles/data/masks/MStlNamedMask.h"
 #include "triangles/data/mesh/MRegisteredObjects.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/topology/MStlCADSurfaceVirtualLink.h"
 #include "triangles/data/topology/MStlFeatureItemCurve.h"
 #include "triangles/data/topology/MStlGraph.h"
 #include "triangles/data/topology/MStlSubContour.h"
@@ -90,7 +91,8 @@ void BuildRichMesh(MStlBase& mesh)
     mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { triangles.push_back(&node->element); });
     triangles[1]->SetMarkByte(0x05);
     triangles[2]->MakeInvisible();
-    MStlScalarMaskTriangles* scalar = MStlScalarMaskTriangles::_Construct(&mesh, "Thickness", "Wall thickness");
+    MStlScalarMaskTriangles* scalar =
+        MStlScalarMaskTriangles::_Construct(&mesh, "Thickness", "Wall thickness");
     scalar->GetUnitDimensions().SetDimensionsMm(1);
     MStlIndexMaskPoints* index = MStlIndexMaskPoints::_Construct(&mesh, "Ids", "Point ids");
     unsigned long k = 0;
@@ -105,11 +107,15 @@ void BuildRichMesh(MStlBase& mesh)
         colour.SetRGB(static_cast<unsigned int>(0x010203 * (i + 1)));
         triangles[i]->SetColor(colour);
     }
-    GetObjectMap(static_cast<MStlPoint const*>(nullptr)).RegisterObjectWithID(a, MRegisteredID<MStlPoint>(4242));
-    GetObjectMap(static_cast<MStlSurface const*>(nullptr)).RegisterObjectWithID(second, MRegisteredID<MStlSurface>(5151));
-    GetObjectMap(static_cast<MStlFeature const*>(nullptr)).RegisterObjectWithID(sub, MRegisteredID<MStlFeature>(6161));
+    GetObjectMap(static_cast<MStlPoint const*>(nullptr))
+        .RegisterObjectWithID(a, MRegisteredID<MStlPoint>(4242));
+    GetObjectMap(static_cast<MStlSurface const*>(nullptr))
+        .RegisterObjectWithID(second, MRegisteredID<MStlSurface>(5151));
+    GetObjectMap(static_cast<MStlFeature const*>(nullptr))
+        .RegisterObjectWithID(sub, MRegisteredID<MStlFeature>(6161));
 
-    MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
+    MStlBaseElementInfo& info =
+        MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
     info.SetDefaultEdgeThickness({300, 400});
     info.SetDefaultEdgeTolerance(12);
     info.SetEdgeThickness(graph->GetFirstEdge()->element, {5, 6});
@@ -224,7 +230,8 @@ TEST(NativeBody, StandardRoundTripKeepsEverySection)
         original.push_back(sourceIndex->GetInfo(*it));
     EXPECT_EQ(ids, original);
 
-    MStlBaseElementInfoStlDependency* dependency = MStlBaseElementInfoStlDependency::GetDependency(&loaded, false);
+    MStlBaseElementInfoStlDependency* dependency =
+        MStlBaseElementInfoStlDependency::GetDependency(&loaded, false);
     ASSERT_NE(dependency, nullptr);
     MStlBaseElementInfo& info = dependency->GetElementInfo();
     EXPECT_EQ(info.GetDefaultEdgeThickness(), (MStlGraphEdgeThickness{300, 400}));
@@ -259,7 +266,8 @@ TEST(NativeBody, StandardRoundTripKeepsEverySection)
     MStlFeature const* loadedSub = loaded.GetMainFeature()->GetFeature(0);
     ASSERT_NE(GetMapObject(loadedSub), nullptr);
     EXPECT_EQ(GetMapObject(loadedSub)->m_id.m_value, 6161u);
-    auto* record = GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(4242));
+    auto* record =
+        GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(4242));
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->m_object, nullptr);
     EXPECT_EQ(record->m_object->GetStl(), &loaded);
@@ -470,7 +478,8 @@ TEST_P(NativeBodyAdmesh, ExportOfLoadedMeshMatchesSource)
         SCOPED_TRACE(after);
         ASSERT_TRUE(loaded.GetHybrid().SwitchTo(after));
         std::string const out = ScratchPath("export.stl");
-        ASSERT_TRUE(MStlBaseFileUtilities::WriteStl(&loaded, out, MStlWriteOptions(1e-4, true, true, false), nullptr));
+        ASSERT_TRUE(MStlBaseFileUtilities::WriteStl(&loaded, out, MStlWriteOptions(1e-4, true, true, false),
+                                                    nullptr));
         AdmeshFigures const again = RunAdmesh(out);
         ASSERT_TRUE(again.ran);
         EXPECT_EQ(figures.facets, again.facets);
@@ -485,14 +494,13 @@ TEST_P(NativeBodyAdmesh, ExportOfLoadedMeshMatchesSource)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NativeBodyAdmesh,
-                         ::testing::Combine(::testing::Values("cube_ascii.stl", "cube_admesh_binary.stl", "two_shells.stl",
-                                                              "open_box.stl", "colored_binary.stl", "sphere_binary.stl",
-                                                              "openscad_csg_ascii.stl",
-                                                              "openscad_example002_ascii.stl",
-                                                              "openscad_example004_ascii.stl",
-                                                              "openscad_example004_binary.stl"),
-                                            ::testing::ValuesIn(ReadableStorages())));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, NativeBodyAdmesh,
+    ::testing::Combine(::testing::Values("cube_ascii.stl", "cube_admesh_binary.stl", "two_shells.stl",
+                                         "open_box.stl", "colored_binary.stl", "sphere_binary.stl",
+                                         "openscad_csg_ascii.stl", "openscad_example002_ascii.stl",
+                                         "openscad_example004_ascii.stl", "openscad_example004_binary.stl"),
+                       ::testing::ValuesIn(ReadableStorages())));
 
 // python3's struct walks a saved file by its tags and finds the widths and counts of the properties
 // record, and the texture pixels as written.
@@ -636,7 +644,8 @@ TEST_P(NativeBodyPatched, LoadReportsTheRecordsCode)
         // The pair without a point of this mesh registered nothing.
         auto* record =
             GetObjectMap(static_cast<MStlPoint const*>(nullptr)).FindRecord(MRegisteredID<MStlPoint>(9191));
-        EXPECT_TRUE(record == nullptr || record->m_object == nullptr || record->m_object->GetStl() != &loaded);
+        EXPECT_TRUE(record == nullptr || record->m_object == nullptr ||
+                    record->m_object->GetStl() != &loaded);
     }
 }
 
@@ -664,3 +673,164 @@ INSTANTIATE_TEST_SUITE_P(
         PatchRow{"triangle count 2^31-1", PropertyCounts(8, 12), PropertyCounts(8, 0x7FFFFFFF), 7},
         PatchRow{"triangle count 0", PropertyCounts(8, 12), PropertyCounts(8, 0), 7},
         PatchRow{"triangle count one short", PropertyCounts(8, 12), PropertyCounts(8, 11), 7}));
+
+namespace
+{
+// A CAD link whose record is its four bytes; the factory may be told to make no links.
+std::string g_linkRead;
+class ByteLink : public MStlCADSurfaceVirtualLink
+{
+public:
+    explicit ByteLink(MStlSurface* surface) : MStlCADSurfaceVirtualLink(surface) {}
+    bool Write(MFile& file) const override { return file.WRITE("LNK4", 4) == 4; }
+    bool Read(MFile& file) override
+    {
+        char bytes[4] = {};
+        bool const read = file.READ(bytes, 4) == 4;
+        g_linkRead.assign(bytes, 4);
+        return read;
+    }
+    MStlCADSurfaceVirtualLink* Clone(MStlSurface* surface) const override { return new ByteLink(surface); }
+    void _OnFirstExtension() override {}
+    void _OnSecondExtension() override {}
+};
+class ByteLinkFactory : public MStlCADSurfaceVirtualLinkFactory
+{
+public:
+    bool make = true;
+
+protected:
+    MStlCADSurfaceVirtualLink* _CreateLink(MStlSurface* surface) override
+    {
+        return make ? new ByteLink(surface) : nullptr;
+    }
+    std::uint16_t _SizeOfLink() const override { return 4; }
+};
+} // namespace
+
+TEST(NativeBody, CadLinkRecordIsReadByANewLinkOrSkippedWhenNoneIsMade)
+{
+    ByteLinkFactory factory;
+    MStlCADSurfaceVirtualLinkFactory::SetFactory(&factory);
+    struct Unregister
+    {
+        ~Unregister() { MStlCADSurfaceVirtualLinkFactory::SetFactory(nullptr); }
+    } unregister;
+    std::string const path = ScratchPath("cadlink.bin");
+    {
+        MStlBase mesh;
+        MStlSurface* surface = mesh.GetMainSurface();
+        AddCube(mesh, surface, 0, 1000);
+        surface->SetName("Linked");
+        surface->SetCADLink(MStlCADSurfaceVirtualLinkFactory::CreateLink(surface), true);
+        ASSERT_EQ(SaveMesh(path, mesh), 0);
+    }
+    std::string const bytes = ReadBytes(path);
+    EXPECT_NE(bytes.find(std::string("\x0E\x04\x00LNK4", 7)), std::string::npos);
+    for (bool make : {true, false})
+    {
+        factory.make = make;
+        g_linkRead.clear();
+        MStlBase loaded;
+        ASSERT_EQ(LoadMesh(path, loaded), 0) << make;
+        MStlSurface* surface = loaded.GetSurface(0);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_STREQ(surface->GetName(), "Linked");
+        EXPECT_EQ(surface->GetNumTriangles(), 12u);
+        EXPECT_EQ(surface->GetCADLink() != nullptr, make);
+        EXPECT_EQ(g_linkRead, make ? "LNK4" : "");
+    }
+}
+
+TEST(NativeBody, UnknownStorageNamesReadAsStandardAndBaseTrianglesGoToTheMainSurface)
+{
+    std::string const path = ScratchPath("lenient.bin");
+    {
+        MStlBase mesh;
+        AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+        mesh.GetMainSurface()->SetName("Abcd");
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact));
+        ASSERT_EQ(SaveMesh(path, mesh), 0);
+    }
+    std::string bytes = ReadBytes(path);
+    auto patch = [&bytes](std::string const& find, std::string const& replace) {
+        std::size_t const at = bytes.find(find);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, find.size(), replace);
+    };
+    patch(std::string("\x02\x07\x00", 3) + "Compact", std::string("\x02\x07\x00", 3) + "Compakt");
+    // One triangle in the base list, over points 0, 1 and 2, counted in the properties record; the
+    // surface's name is shortened by as many bytes, so the plugin frames keep their end positions.
+    patch("\x0A" + U64Bytes(0) + "\x0B", "\x0A" + U64Bytes(1) + std::string("\x00\x01\x02\x0B", 4));
+    patch(U64Bytes(4) + "Abcd", U64Bytes(1) + "A");
+    patch(U64Bytes(8) + "\x01" + U64Bytes(12) + "\x01", U64Bytes(8) + "\x01" + U64Bytes(13) + "\x01");
+    WriteBytes(path, bytes);
+
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    EXPECT_EQ(loaded.GetHybrid().GetState(), MStlHybrid::Standard);
+    ASSERT_EQ(loaded.GetMainFeature()->GetNumSurfaces(false), 2u);
+    MStlSurface* base = loaded.GetSurface(0);
+    ASSERT_EQ(base->GetNumTriangles(), 1u);
+    std::vector<MStlPoint*> points;
+    for (auto it = loaded.BeginPoint(); it != loaded.EndPoint(); ++it)
+        points.push_back(&*it);
+    ASSERT_EQ(points.size(), 8u);
+    MStlTriangle const& t = base->GetBeginTriangle()->element;
+    EXPECT_EQ(t.GetPoint(0), points[0]);
+    EXPECT_EQ(t.GetPoint(1), points[1]);
+    EXPECT_EQ(t.GetPoint(2), points[2]);
+    EXPECT_STREQ(loaded.GetSurface(1)->GetName(), "A");
+    EXPECT_EQ(loaded.GetSurface(1)->GetNumTriangles(), 12u);
+    EXPECT_TRUE(loaded.TestConsistency());
+}
+
+TEST(NativeBody, DisplacementParametersOfATextureAreFiveFieldsThatReadBack)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    MStlTextureParametersDisplacement* d = mesh.GetTextures().at(0)->GetParametersDisplacement(true);
+    d->m_enabled = false;
+    d->m_dispWhite = 1001;
+    d->m_dispBlack = -1002;
+    d->m_maxError = 1003;
+    d->m_minEdgeLength = 1004;
+    std::string const record =
+        std::string(1, '\0') + I64Bytes(1001) + I64Bytes(-1002) + I64Bytes(1003) + I64Bytes(1004);
+    std::string const path = ScratchPath("displacement.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    // The flag of the block, then the record.
+    EXPECT_NE(ReadBytes(path).find("\x01" + record), std::string::npos);
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    ASSERT_EQ(loaded.GetTextures().size(), 1u);
+    MStlTextureParametersDisplacement const* got =
+        loaded.GetTextures().at(0)->GetParametersDisplacement(false);
+    ASSERT_NE(got, nullptr);
+    EXPECT_FALSE(got->m_enabled);
+    EXPECT_EQ(got->m_dispWhite, 1001);
+    EXPECT_EQ(got->m_dispBlack, -1002);
+    EXPECT_EQ(got->m_maxError, 1003);
+    EXPECT_EQ(got->m_minEdgeLength, 1004);
+
+    // The same record alone on a file; a shorter one is refused and leaves the parameters as they were.
+    std::string const alone = ScratchPath("displacement_alone.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(alone.c_str()));
+        MStlTextureFileIO::WriteDisplacementParameters(d, &file);
+        file.CLOSE();
+    }
+    EXPECT_EQ(ReadBytes(alone), record);
+    for (std::size_t length : {record.size(), record.size() - 1})
+    {
+        WriteBytes(alone, record.substr(0, length));
+        MFile file;
+        ASSERT_TRUE(file.OPEN_READ(alone.c_str()));
+        MStlTextureParametersDisplacement read;
+        read.m_dispWhite = 77;
+        EXPECT_EQ(MStlTextureFileIO::ReadDisplacementParameters(&read, &file), length == record.size());
+        EXPECT_EQ(read.m_dispWhite, length == record.size() ? 1001 : 77);
+        file.CLOSE();
+    }
+}

@@ -112,7 +112,8 @@ assert data[3 + n] == 1
 switches = data[4 + n:]
 assert list(switches) == [1, 1, 0, 1, 1, 1, 1, 0, 0, 1], list(switches)
 print('ok')
-)", path);
+)",
+                                          path);
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
@@ -166,8 +167,8 @@ namespace
 struct WidthRow
 {
     char const* what;
-    long extent;            // largest extent of the points on one axis
-    int expectedWidth;      // coordinate width in the record
+    long extent;       // largest extent of the points on one axis
+    int expectedWidth; // coordinate width in the record
 };
 
 class NativeFileWidths : public NativeFileContainer, public ::testing::WithParamInterface<WidthRow>
@@ -201,11 +202,12 @@ pos += 10
 fields = struct.unpack_from('<??6qBQBQB', data, pos)
 assert data[pos + struct.calcsize('<??6qBQBQB')] == 2, 'the base information follows'
 print(' '.join(str(int(f)) for f in fields))
-)", path);
+)",
+                                          path);
     ASSERT_EQ(check.status, 0) << check.output;
     std::string const expected = "0 1 -5 " + std::to_string(-5 + row.extent) + " 7 " +
-                                 std::to_string(7 + row.extent / 2) + " 9 11 " + std::to_string(row.expectedWidth) +
-                                 " 3 1 1 1\n";
+                                 std::to_string(7 + row.extent / 2) + " 9 11 " +
+                                 std::to_string(row.expectedWidth) + " 3 1 1 1\n";
     EXPECT_EQ(check.output, expected) << row.what;
 }
 
@@ -278,8 +280,8 @@ TEST_F(NativeFileContainer, PluginListIsOrderedAndFramesEndWhereTheirPayloadEnds
     order.clear();
     for (MStlFileIOPlugin* p : MStlFileIOPlugin::GetPlugins())
         order.push_back(p->GetTypeString());
-    EXPECT_EQ(order, (std::vector<std::string>{"TestEarly", "EmbeddedParts", "ElementInfo", "StlTextures", "RevisionInfo",
-                                        "TestLate"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"TestEarly", "EmbeddedParts", "ElementInfo", "StlTextures",
+                                               "RevisionInfo", "TestLate"}));
 
     LatePlugin().enabled = EarlyPlugin().enabled = true;
     EarlyPlugin().payload = "abc";
@@ -308,7 +310,8 @@ for _ in range(count):
     pos = end
 assert data[pos] == 0xC3 and pos + 1 == len(data), (pos, len(data))
 print(','.join(names))
-)", path);
+)",
+                                          path);
     ASSERT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "TestEarly,EmbeddedParts,ElementInfo,StlTextures,RevisionInfo,TestLate\n");
 
@@ -333,7 +336,10 @@ TEST_F(NativeFileContainer, PluginSectionWithoutFramesAndDamagedFrames)
     auto frame = [&](std::string const& type, long long endDelta, std::string const& payload, long long at) {
         std::string f = u64(type.size()) + type;
         long long const payloadStart = at + static_cast<long long>(f.size()) + 8;
-        return f + u64(static_cast<unsigned long long>(payloadStart + static_cast<long long>(payload.size()) + endDelta)) + payload;
+        return f +
+               u64(static_cast<unsigned long long>(payloadStart + static_cast<long long>(payload.size()) +
+                                                   endDelta)) +
+               payload;
     };
     struct Row
     {
@@ -362,4 +368,28 @@ TEST_F(NativeFileContainer, PluginSectionWithoutFramesAndDamagedFrames)
         io.SetFile(in);
         EXPECT_EQ(io._LoadPlugins(mesh), row.code) << row.what;
     }
+}
+
+TEST_F(NativeFileContainer, EveryCodeHasItsText)
+{
+    struct Row
+    {
+        int code;
+        char const* text;
+    };
+    for (Row const& row :
+         {Row{0, "File IO Succesfull."}, Row{1, "No stl was set for stl file io."},
+          Row{2, "No file was set for stl file io."}, Row{3, "The file for stl file io was not open"},
+          Row{4, "The file for stl file io was not open for reading"},
+          Row{5, "The file for stl file io was not open for writing"},
+          Row{6, "The version of the file is not supported anymore."},
+          Row{7, "Incorrect file format detected."}, Row{9, "Unknown error detected."},
+          Row{12, "Unknown error detected."}, Row{-1, "Unknown error detected."}})
+        EXPECT_STREQ(MStlFileIO::GetErrorString(row.code), row.text) << row.code;
+    // The last error's text follows the code a run reports.
+    MStlFileIO io;
+    MStlBase mesh;
+    io.SetStl(&mesh);
+    EXPECT_EQ(io.Load(nullptr), 2);
+    EXPECT_STREQ(io.GetLastErrorString(), "No file was set for stl file io.");
 }

@@ -47,6 +47,12 @@ inline std::string U64Bytes(unsigned long long v)
     return std::string(reinterpret_cast<char const*>(&v), 8);
 }
 
+/// The eight little-endian bytes of a signed 64-bit value.
+inline std::string I64Bytes(long long v)
+{
+    return std::string(reinterpret_cast<char const*>(&v), 8);
+}
+
 /// History, triangle marks and visibility on besides the default switches.
 inline void AllSwitchesOn(MStlFileIO& io)
 {

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -308,4 +309,165 @@ TEST(SaxProjectFile, FileOfAnUnknownProductReadsAsIncompatible)
     TrevSaxProjectReader reader(true, false);
     EXPECT_FALSE(reader.Read(path));
     EXPECT_EQ(reader.GetResult(), 3);
+}
+
+namespace
+{
+// Inserts `content` as the first children of the element `open` of a written file's text.
+void InsertInto(std::string& text, std::string const& open, std::string const& content)
+{
+    std::string const selfClosed = open.substr(0, open.size() - 1) + "/>";
+    if (auto pos = text.find(selfClosed); pos != std::string::npos)
+        text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
+    else
+        text.insert(text.find(open) + open.size(), content);
+}
+
+// Counts the elements of its kind and makes no object of them.
+struct CountingHandler : ISaxProjectObjectHandler
+{
+    explicit CountingHandler(std::string tag) : ISaxProjectObjectHandler(std::move(tag)) {}
+    mutable int taken = 0;
+
+protected:
+    bool _CreateObject(MSAXReader&) const override
+    {
+        ++taken;
+        return true;
+    }
+};
+
+bool SameMatrix(MMTransformMatrix const& a, MMTransformMatrix const& b)
+{
+    double x[16], y[16];
+    a.ConvertToDouble16(x);
+    b.ConvertToDouble16(y);
+    return std::equal(x, x + 16, y);
+}
+
+MStlBase* SmallMesh()
+{
+    auto* mesh = new MStlBase;
+    MStlPoint* a = mesh->AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh->AddPoint(10000, 0, 0, false);
+    MStlPoint* c = mesh->AddPoint(0, 10000, 0, false);
+    mesh->AddTriangle(a, b, c, nullptr);
+    return mesh;
+}
+} // namespace
+
+TEST(SaxProjectFile, ReaderKeepsOrHandsOverItsMeshesAndObjectsWithoutMeshAreNotWritten)
+{
+    std::string const path = ScratchPath("ownership.xml");
+    {
+        std::unique_ptr<MStlBase> mesh(SmallMesh());
+        mesh->SetName("small");
+        TrevSaxProjectWriter writer;
+        writer.AddStl(MStlBaseHandle()); // refers to no mesh: skipped
+        writer.AddStl(MStlBaseHandle(mesh.get()), Shifted());
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    for (bool keep : {false, true})
+    {
+        MStlBaseHandle kept;
+        {
+            TrevSaxProjectReader reader(true, keep);
+            ASSERT_TRUE(reader.Read(path)) << reader.GetResult();
+            std::vector<std::shared_ptr<MSaxProjectObjectStl>> objects;
+            reader.GetObjects(objects);
+            ASSERT_EQ(objects.size(), 1u) << keep;
+            // The object's own transform is the identity; the placement is its coordinate system's.
+            MMTransformMatrix const identity;
+            ASSERT_NE(objects[0]->GetCoordinateSystem(), nullptr);
+            if (objects[0]->GetTransform() != nullptr)
+                EXPECT_TRUE(SameMatrix(*objects[0]->GetTransform(), identity));
+            std::vector<MStlBaseHandle> const& meshes = reader.GetStls();
+            ASSERT_EQ(meshes.size(), 1u);
+            EXPECT_STREQ(meshes[0]->GetName(), "small");
+            EXPECT_EQ(meshes[0]->GetNumTriangles(), 1u);
+            EXPECT_TRUE(SameMatrix(reader.GetTransformation(meshes[0]), Shifted()));
+            // A mesh the file does not hold is placed by the world system.
+            std::unique_ptr<MStlBase> stranger(SmallMesh());
+            EXPECT_TRUE(SameMatrix(reader.GetTransformation(MStlBaseHandle(stranger.get())), identity));
+            kept = meshes[0];
+        }
+        EXPECT_EQ(kept.IsValid(), !keep) << keep;
+        delete kept.GetObject();
+    }
+}
+
+TEST(SaxProjectFile, AddedHandlersAreAskedFirstAndUnknownElementsAreSkippedWithTheirContent)
+{
+    std::string const path = ScratchPath("handlers.xml");
+    {
+        TrevSaxProjectWriter writer;
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    std::string text = ReadBytes(path);
+    InsertInto(text, "<Objects>",
+               "<Object><Unknown><Point3D><Point>1 2 3</Point></Point3D></Unknown></Object>"
+               "<Object><Point3D><Label>after</Label><Point>4 5 6</Point></Point3D></Object>"
+               "<Object><Line3D><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D></Object>"
+               "<Plane3D><Center>0 0 1</Center><Normal>0 0 1</Normal></Plane3D>");
+    WriteBytes(path, text);
+
+    CountingHandler earlier("Line3D");
+    CountingHandler later("Line3D");
+    TrevSaxProjectReader reader(true, false);
+    reader.AddHandler(&earlier);
+    reader.AddHandler(&later);
+    ASSERT_TRUE(reader.Read(path)) << reader.GetResult();
+    EXPECT_EQ(later.taken, 1);
+    EXPECT_EQ(earlier.taken, 0);
+    EXPECT_TRUE(reader.GetLines().empty()); // the built-in handler was not asked
+    auto const& points = reader.GetPoints();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].label, "after");
+    EXPECT_EQ(points[0].Point, MMPoint3d<double>(4, 5, 6));
+    EXPECT_EQ(reader.GetPlanes().size(), 1u); // directly under "Objects"
+}
+
+TEST(SaxProjectFile, UnnamedMeshWritesNoLabelAndAnEmptyLabelGivesTheEmptyName)
+{
+    std::string const path = ScratchPath("labels.xml");
+    {
+        std::unique_ptr<MStlBase> mesh(SmallMesh());
+        ASSERT_STREQ(mesh->GetName(), "");
+        TrevSaxProjectWriter writer;
+        writer.AddStl(MStlBaseHandle(mesh.get()));
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    CommandResult const check = RunPython(R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+stl = root.find('Database/Objects/Object/Stl')
+print(','.join(c.tag for c in stl))
+)",
+                                          path);
+    ASSERT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "CoordinateSystem,Mesh\n");
+
+    std::string text = ReadBytes(path);
+    InsertInto(text, "<Stl>", "<Label></Label>");
+    // A plane's "Color" child is not its own: it is skipped, the plane is read all the same.
+    InsertInto(
+        text, "<Objects>",
+        "<Object><Plane3D><Label>flat</Label><Color>red</Color><Center>1 2 3</Center></Plane3D></Object>"
+        "<Object><Point3D><Label>kept</Label><Label></Label><Point>1 1 1</Point><Point></Point></Point3D>"
+        "</Object>");
+    WriteBytes(path, text);
+    TrevSaxProjectReader reader(true, false);
+    ASSERT_TRUE(reader.Read(path)) << reader.GetResult() << " " << reader.GetError();
+    ASSERT_EQ(reader.GetStls().size(), 1u);
+    std::unique_ptr<MStlBase> read(reader.GetStls()[0].GetObject());
+    ASSERT_NE(read->GetName(), nullptr);
+    EXPECT_STREQ(read->GetName(), "");
+    EXPECT_EQ(read->GetNumTriangles(), 1u);
+    ASSERT_EQ(reader.GetPlanes().size(), 1u);
+    EXPECT_EQ(reader.GetPlanes()[0].label, "flat");
+    EXPECT_EQ(reader.GetPlanes()[0].Center, MMPoint3d<double>(1, 2, 3));
+    // Empty text leaves the point's label and value as they were.
+    ASSERT_EQ(reader.GetPoints().size(), 1u);
+    EXPECT_EQ(reader.GetPoints()[0].label, "kept");
+    EXPECT_EQ(reader.GetPoints()[0].Point, MMPoint3d<double>(1, 1, 1));
 }

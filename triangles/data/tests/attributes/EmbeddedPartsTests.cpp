@@ -130,6 +130,25 @@ TEST_F(EmbeddedPartsBox, CopyAppendsPartsAfterTheTargetsOwn)
     EXPECT_TRUE(flag);
 }
 
+TEST_F(EmbeddedPartsBox, ACopyOfTheMeshCarriesThePartsWithTheirTriangleValues)
+{
+    Part* a = info->AddEmbeddedPart();
+    a->SetLabel("insert");
+    a->AddTriangle(*t[5], false);
+    MStlBase copy;
+    copy.Copy(mesh);
+    MStlBaseEmbeddedPartsInfo* copied = MStlBaseEmbeddedPartsInfo::GetDependency(&copy, false);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->GetNumParts(), 1u);
+    EXPECT_EQ(copied->GetEmbeddedPart(0)->GetLabel(), "insert");
+    EXPECT_EQ(copied->GetEmbeddedPart(0)->GetNumTriangles(), 1u);
+    std::vector<MStlTriangle*> ct = TrianglesOf(copy);
+    ASSERT_EQ(ct.size(), 12u);
+    bool flag = true;
+    EXPECT_TRUE(copied->GetEmbeddedPart(0)->HasTriangle(*ct[5], flag));
+    EXPECT_FALSE(flag);
+}
+
 TEST_F(EmbeddedPartsBox, DisabledCloningGivesCopiesNoParts)
 {
     info->AddEmbeddedPart();

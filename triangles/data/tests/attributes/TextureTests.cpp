@@ -1,6 +1,8 @@
 #include "MeshBuilding.h"
 #include "testsupport/Command.h"
 
+#include "SaxFakes.h"
+#include "common/shared/MInternalUnits.h"
 #include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/attributes/MStlTextureFactory.h"
 #include "triangles/data/attributes/MStlTextureParameters.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -243,6 +246,79 @@ TEST_F(TexturedBox, UntexturedLists)
     texture->SetVisible(true);
     EXPECT_TRUE(Factory().GetUntexturedTriangles(1).empty());
     EXPECT_TRUE(Factory().GetUntexturedCompactTriangles(0).empty());
+}
+
+TEST_F(TexturedBox, UntexturedListsOfACompactMesh)
+{
+    texture->AddTriangle(t[0], {}, true);
+    MStlTexture* hidden = mesh.AddTexture();
+    hidden->AddTriangle(t[3], {}, true);
+    hidden->AddTriangle(t[0], {}, true);
+    hidden->SetVisible(false);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    std::vector<unsigned long> const& bare = Factory().GetUntexturedCompactTriangles(0);
+    EXPECT_EQ(bare.size(), 10u);
+    std::vector<unsigned long> const covered = hidden->GetTriangleIndices();
+    ASSERT_EQ(covered.size(), 2u);
+    for (unsigned long i : covered)
+        EXPECT_EQ(std::count(bare.begin(), bare.end(), i), 0) << i;
+    // Only the triangle that no visible texture shows.
+    std::vector<unsigned long> const onlyHidden = Factory().GetUntexturedCompactTriangles(1);
+    ASSERT_EQ(onlyHidden.size(), 1u);
+    EXPECT_NE(std::find(covered.begin(), covered.end(), onlyHidden[0]), covered.end());
+    EXPECT_EQ(
+        std::count(texture->GetTriangleIndices().begin(), texture->GetTriangleIndices().end(), onlyHidden[0]),
+        0);
+    // The lists of the other storage state are empty.
+    EXPECT_TRUE(Factory().GetUntexturedTriangles(0).empty());
+    EXPECT_TRUE(Factory().GetUntexturedCompactTriangles(2).empty());
+}
+
+TEST(TextureUpkeep, AReplacedCornerTakesTheCoordinatesOfTheNewPointsLastTriangleOfTheSameTexture)
+{
+    MStlBase mesh;
+    MStlPointList& list = mesh.GetPointList();
+    MStlPoint* a = list.AddPoint(0, 0, 0, true);
+    MStlPoint* b = list.AddPoint(10000, 0, 0, true);
+    MStlPoint* c = list.AddPoint(0, 10000, 0, true);
+    MStlPoint* d = list.AddPoint(20000, 0, 0, true);
+    MStlPoint* e = list.AddPoint(30000, 0, 0, true);
+    MStlPoint* f = list.AddPoint(20000, 10000, 0, true);
+    MStlPoint* g = list.AddPoint(30000, -10000, 0, true);
+    MStlTriangle* moved = mesh.AddTriangle(a, b, c);
+    MStlTriangle* first = mesh.AddTriangle(d, e, f);  // d is corner 0
+    MStlTriangle* second = mesh.AddTriangle(g, e, d); // d is corner 2
+    ASSERT_EQ(d->GetNumTriangles(), 2u);
+    ASSERT_EQ(&d->GetNeighbour(0)->element, first);
+    ASSERT_EQ(&d->GetNeighbour(1)->element, second);
+    MStlTexture* both = mesh.AddTexture();
+    both->AddTriangle(moved, Coords(0, 1, 2, 3, 4, 5), true);
+    both->AddTriangle(first, Coords(10, 11, 12, 13, 14, 15), true);
+    both->AddTriangle(second, Coords(20, 21, 22, 23, 24, 25), true);
+    MStlTexture* one = mesh.AddTexture();
+    one->AddTriangle(moved, Coords(0, 1, 2, 3, 4, 5), true);
+    one->AddTriangle(first, Coords(30, 31, 32, 33, 34, 35), true);
+    MStlTexture* alone = mesh.AddTexture();
+    alone->AddTriangle(moved, Coords(0, 1, 2, 3, 4, 5), true);
+
+    ASSERT_TRUE(a->ReplaceByPointInTriangleElement(d, mesh.GetMainSurface()->GetBeginTriangle()));
+    ASSERT_EQ(moved->GetPoint(0), d);
+    struct Row
+    {
+        char const* what;
+        MStlTexture* texture;
+        float u0, v0;
+    };
+    for (Row const& row : {Row{"last of two triangles", both, 22, 25}, Row{"the one triangle", one, 30, 33},
+                           Row{"no other triangle", alone, 0, 3}})
+    {
+        MStlTextureCoordinatesEx const* entry = row.texture->_GetCoordinatesEx(moved);
+        ASSERT_NE(entry, nullptr) << row.what;
+        EXPECT_EQ(entry->u[0], row.u0) << row.what;
+        EXPECT_EQ(entry->v[0], row.v0) << row.what;
+        EXPECT_EQ(entry->u[1], 1.0f) << row.what;
+        EXPECT_EQ(entry->v[2], 5.0f) << row.what;
+    }
 }
 
 TEST_F(TexturedBox, CopyImagePropertiesKeepsTheDestinationsOwnParameters)
@@ -483,6 +559,79 @@ TEST(TextureParameters, DefaultsFollowTheInternalUnits)
     EXPECT_FALSE(l.m_bold);
     EXPECT_EQ(l.m_maxEdge, 1000);
     EXPECT_EQ(l.m_height, 10000);
+}
+
+TEST(TextureParameters, DefaultsAtAThousandUnitsPerMillimetre)
+{
+    struct UnitsRestored
+    {
+        ~UnitsRestored() { TrevSDK::Common::MInternalUnits::GetInstance()->Set(10000); }
+    } restore;
+    ASSERT_TRUE(TrevSDK::Common::MInternalUnits::GetInstance()->Set(1000));
+    MStlTextureParametersDisplacement d;
+    EXPECT_EQ(d.m_dispWhite, 100);
+    EXPECT_EQ(d.m_dispBlack, 0);
+    EXPECT_EQ(d.m_maxError, 50);
+    EXPECT_EQ(d.m_minEdgeLength, 1000);
+    MStlTextureParametersLabel l;
+    EXPECT_EQ(l.m_maxEdge, 100);
+    EXPECT_EQ(l.m_height, 1000);
+}
+
+TEST(TextureParameters, EveryMemberIsAnElementReadBackInAnyOrder)
+{
+    MStlTextureParametersDisplacement d;
+    d.m_enabled = false;
+    d.m_dispWhite = -7;
+    d.m_dispBlack = 12345678901LL;
+    d.m_maxError = 3;
+    d.m_minEdgeLength = 4;
+    TestSax::RecordingWriter dw;
+    ASSERT_TRUE(d.Write(dw));
+    using Elements = std::vector<TestSax::Element>;
+    EXPECT_EQ(dw.m_elements, (Elements{{"Enabled", "false"},
+                                       {"DispWhite", "-7"},
+                                       {"DispBlack", "12345678901"},
+                                       {"MaxError", "3"},
+                                       {"MinEdgeLength", "4"}}));
+    MStlTextureParametersLabel l;
+    l.m_template = "Part {n} of  {count}";
+    l.m_font = "DejaVu Sans";
+    l.m_italic = true;
+    l.m_strikeout = true;
+    l.m_maxEdge = 5;
+    l.m_height = 6;
+    TestSax::RecordingWriter lw;
+    ASSERT_TRUE(l.Write(lw));
+    std::vector<std::string> tags;
+    for (auto const& e : lw.m_elements)
+        tags.push_back(e.first);
+    EXPECT_EQ(tags, (std::vector<std::string>{"Enabled", "Template", "Font", "Bold", "Italic", "Underline",
+                                              "Strikeout", "MaxEdge", "Height"}));
+
+    // Read back reversed, with an element of neither kind, which is refused.
+    TestSax::PlaybackReader reader;
+    MStlTextureParametersDisplacement rd;
+    Elements backwards(dw.m_elements.rbegin(), dw.m_elements.rend());
+    backwards.push_back({"Font", "x"});
+    EXPECT_EQ(reader.Play(backwards, rd), 5);
+    EXPECT_FALSE(rd.m_enabled);
+    EXPECT_EQ(rd.m_dispWhite, -7);
+    EXPECT_EQ(rd.m_dispBlack, 12345678901LL);
+    EXPECT_EQ(rd.m_maxError, 3);
+    EXPECT_EQ(rd.m_minEdgeLength, 4);
+    MStlTextureParametersLabel rl;
+    Elements labelBackwards(lw.m_elements.rbegin(), lw.m_elements.rend());
+    labelBackwards.push_back({"DispWhite", "1"});
+    EXPECT_EQ(reader.Play(labelBackwards, rl), 9);
+    EXPECT_EQ(rl.m_template, "Part {n} of  {count}");
+    EXPECT_EQ(rl.m_font, "DejaVu Sans");
+    EXPECT_FALSE(rl.m_bold);
+    EXPECT_TRUE(rl.m_italic);
+    EXPECT_FALSE(rl.m_underline);
+    EXPECT_TRUE(rl.m_strikeout);
+    EXPECT_EQ(rl.m_maxEdge, 5);
+    EXPECT_EQ(rl.m_height, 6);
 }
 
 TEST(TextureCoordinatesAtAPoint, CornersCentroidAndAPlaneOfConstantX)

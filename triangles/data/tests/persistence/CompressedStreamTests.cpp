@@ -778,3 +778,17 @@ TEST(CompressedStream, OpenTablesGetTheStreamOrderOnBothSides)
             EXPECT_EQ((*fromPoints)[i]->GetZ(), (*toPoints)[i]->GetZ());
     }
 }
+
+TEST(CompressedStream, AMeshWithoutNeighbourInformationIsWrittenAsOneWithItAndLeftWithout)
+{
+    MStlBase kept;
+    AddNegativeBoxes(kept);
+    Bytes const reference = Save(kept, true, true);
+    MStlBase bare;
+    AddNegativeBoxes(bare);
+    bare.SetKeepNeighbourInfo(false);
+    ASSERT_FALSE(bare.GetKeepNeighbourInfo());
+    EXPECT_EQ(Save(bare, true, true), reference);
+    EXPECT_FALSE(bare.GetKeepNeighbourInfo());
+    EXPECT_TRUE(kept.GetKeepNeighbourInfo());
+}

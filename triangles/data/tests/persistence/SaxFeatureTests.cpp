@@ -3,6 +3,7 @@
 
 #include "triangles/data/mesh/MStlBaseIndexed.h"
 #include "triangles/data/persistence/MSaxStlFeature.h"
+#include "triangles/data/topology/MStlCADSurfaceVirtualLink.h"
 
 #include "fileio/sax/MSAXError.h"
 
@@ -193,7 +194,8 @@ TEST(FeatureTreeElements, AreWrittenInTheFixedOrder)
     EXPECT_TRUE(std::regex_search(
         xml, std::regex("<CurvesFeature><id>\\d+</id><Label>Curve List</Label><AcceptsFeatures>false"
                         "</AcceptsFeatures><AcceptsSurfaces>false</AcceptsSurfaces><AcceptsCurves>true"
-                        "</AcceptsCurves><AcceptsGraphs>false</AcceptsGraphs>.*<Curve><id>\\d+</id><Label>edge</Label><Closed>false</Closed>"
+                        "</AcceptsCurves><AcceptsGraphs>false</AcceptsGraphs>.*<Curve><id>\\d+</"
+                        "id><Label>edge</Label><Closed>false</Closed>"
                         "<Points><Dim>1</Dim><DataType>long</DataType><Count>3</Count><Data>.*?</Data>"
                         "</Points></Curve><CurveSet><id>\\d+</id><Label>set</Label><Curve><id>\\d+</id>"
                         "<Label>Curve</Label><Closed>true</Closed><Points>.*?<Count>3</Count>")));
@@ -326,4 +328,36 @@ TEST(FeatureTreeElements, ActiveTriangleNumberingFollowsTheWritingAndReadingOrde
     }
     EXPECT_EQ(read, expected);
     EXPECT_TRUE(target.TestConsistency());
+}
+
+namespace
+{
+// A CAD link that counts the write hook the surface persister calls after writing its surface.
+int g_hooks = 0;
+class HookedLink : public MStlCADSurfaceVirtualLink
+{
+public:
+    explicit HookedLink(MStlSurface* surface) : MStlCADSurfaceVirtualLink(surface) {}
+    bool Write(MFile&) const override { return true; }
+    bool Read(MFile&) override { return true; }
+    MStlCADSurfaceVirtualLink* Clone(MStlSurface* surface) const override { return new HookedLink(surface); }
+    void _OnFirstExtension() override {}
+    void _OnSecondExtension() override { ++g_hooks; }
+};
+} // namespace
+
+TEST(FeatureTreeElements, TheCadLinkOfASurfaceIsToldOnceAfterEachWriteOfItsSurface)
+{
+    MStlBase source;
+    BuildTree(source);
+    MStlSurface* linked = source.GetSurface(1);
+    ASSERT_NE(linked, nullptr);
+    linked->SetCADLink(new HookedLink(linked), true);
+    g_hooks = 0;
+    for (int round = 1; round <= 2; ++round)
+    {
+        std::string const path = SaxMesh::TempPath("features_cad.xml");
+        ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, WriterRoot(source, {})));
+        EXPECT_EQ(g_hooks, round);
+    }
 }

@@ -73,6 +73,10 @@ struct TexturedMesh
         texture->SetProjection(3);
         texture->SetTileImage(false);
         texture->GetParametersLabel(true)->m_template = "two words";
+        MStlTextureParametersDisplacement* d = texture->GetParametersDisplacement(true);
+        d->m_enabled = false;
+        d->m_dispBlack = -250;
+        d->m_minEdgeLength = 777;
         std::vector<MStlTriangle*> t = TrianglesOf(mesh);
         for (std::size_t i = 1; i < t.size(); i += 2)
         {
@@ -116,6 +120,10 @@ TEST_P(TextureRoundTrip, EveryTriangleKeepsBitIdenticalCoordinatesAndTheTextureI
     EXPECT_FALSE(t->GetTileImage());
     ASSERT_NE(t->GetParametersLabel(), nullptr);
     EXPECT_EQ(t->GetParametersLabel()->m_template, "two words");
+    ASSERT_NE(t->GetParametersDisplacement(), nullptr);
+    EXPECT_FALSE(t->GetParametersDisplacement()->m_enabled);
+    EXPECT_EQ(t->GetParametersDisplacement()->m_dispBlack, -250);
+    EXPECT_EQ(t->GetParametersDisplacement()->m_minEdgeLength, 777);
     ASSERT_EQ(t->GetImage().GetWidth(), 3u);
     EXPECT_EQ(t->GetImage().GetPixel(2, 1), 0xFF000000u + 18);
     std::vector<MStlTriangle*> src = TrianglesOf(source.mesh);
@@ -128,7 +136,8 @@ TEST_P(TextureRoundTrip, EveryTriangleKeepsBitIdenticalCoordinatesAndTheTextureI
         ASSERT_EQ(a == nullptr, b == nullptr) << i;
         if (a != nullptr)
             EXPECT_EQ(std::memcmp(static_cast<MStlTextureCoordinates const*>(a),
-                                  static_cast<MStlTextureCoordinates const*>(b), sizeof(MStlTextureCoordinates)),
+                                  static_cast<MStlTextureCoordinates const*>(b),
+                                  sizeof(MStlTextureCoordinates)),
                       0)
                 << i;
     }
@@ -139,6 +148,38 @@ INSTANTIATE_TEST_SUITE_P(States, TextureRoundTrip,
                                            StateCase{MSaxStlBase::eReadCompact, "compact"},
                                            StateCase{MSaxStlBase::eReadOnDisk, "ondisk"}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+TEST(TextureSax, ACompactMeshWritesItsTexturesByIndexAndTheyReadBackOnTheSameTriangles)
+{
+    TexturedMesh source;
+    std::vector<MStlTextureCoordinates> expected;
+    for (MStlTriangle* t : TrianglesOf(source.mesh))
+    {
+        MStlTextureCoordinatesEx const* e = source.texture->_GetCoordinatesEx(t);
+        expected.push_back(e != nullptr ? static_cast<MStlTextureCoordinates>(*e) : MStlTextureCoordinates{});
+    }
+    ASSERT_TRUE(source.mesh.GetHybrid().SwitchToCompact());
+    std::string const path = SaxMesh::TempPath("texture_from_compact.zip");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Zip, path, MeshWriter(source.mesh)));
+    MStlBase back;
+    SaxMesh::Root root = MeshReader(back, MSaxStlBase::eReadStandard);
+    SaxMesh::ReadFile(path, root);
+    ASSERT_EQ(back.GetTextures().size(), 1u);
+    MStlTexture* t = back.GetTextures()[0];
+    EXPECT_EQ(t->GetNumTriangles(), 6u);
+    std::vector<MStlTriangle*> const dst = TrianglesOf(back);
+    ASSERT_EQ(dst.size(), expected.size());
+    for (std::size_t i = 0; i < dst.size(); ++i)
+    {
+        MStlTextureCoordinatesEx const* b = t->_GetCoordinatesEx(dst[i]);
+        ASSERT_EQ(b != nullptr, i % 2 == 1) << i;
+        if (b != nullptr)
+            EXPECT_EQ(std::memcmp(&expected[i], static_cast<MStlTextureCoordinates const*>(b),
+                                  sizeof(MStlTextureCoordinates)),
+                      0)
+                << i;
+    }
+}
 
 TEST(TextureSax, ZipBlobsHoldPixelsRowByRowAndCoordinatesPerCorner)
 {
@@ -167,7 +208,8 @@ values = struct.unpack('<%df' % (6 * count), data[:24 * count])
 print('coords', count, *['%.2f' % v for v in values[:6]])
 )";
     std::string const out = SaxMesh::Output("python3 " + script + " " + path + " 2>&1");
-    EXPECT_NE(out.find("pixels 6 ff000000 ff000001 ff000002 ff000010 ff000011 ff000012"), std::string::npos) << out;
+    EXPECT_NE(out.find("pixels 6 ff000000 ff000001 ff000002 ff000010 ff000011 ff000012"), std::string::npos)
+        << out;
     // Triangle 1 is the first covered one: u0 v0 u1 v1 u2 v2 = 0.06 ... 0.11.
     EXPECT_NE(out.find("coords 6 0.06 0.07 0.08 0.09 0.10 0.11"), std::string::npos) << out;
     std::remove(script.c_str());
@@ -191,7 +233,8 @@ TEST(TextureSax, XmlTextureChildrenComeInOrder)
     EXPECT_LT(at("TriangleIndices"), at("TextureCoordinates"));
     EXPECT_LT(at("TextureCoordinates"), at("Image"));
     EXPECT_LT(at("Image"), at("TextureParameters"));
-    EXPECT_LT(at("TextureParameters"), at("ParametersLabel"));
+    EXPECT_LT(at("TextureParameters"), at("ParametersDisplacement"));
+    EXPECT_LT(at("ParametersDisplacement"), at("ParametersLabel"));
     EXPECT_EQ(at("Pixels"), std::string::npos) << "Pixels is a child of Image, not of Texture";
 }
 
@@ -248,13 +291,13 @@ TEST_P(TextureReadErrors, AreReadErrorsOfTheMeshReader)
 
 INSTANTIATE_TEST_SUITE_P(
     Corruptions, TextureReadErrors,
-    ::testing::Values(CorruptCase{"<Count>6</Count>", "<Count>600000</Count>", "more numbers than the blob holds"},
-                      CorruptCase{"<DataType>float</DataType><Count>6</Count>",
-                                  "<DataType>float</DataType><Count>7</Count>",
-                                  "more coordinate groups than numbers"},
-                      CorruptCase{"<Width>3</Width>", "<Width>4294967296</Width>", "pixels beyond the blob"},
-                      CorruptCase{"<Height>2</Height>", "<Height>18446744073709551615</Height>",
-                                  "width x height overflows"}));
+    ::testing::Values(
+        CorruptCase{"<Count>6</Count>", "<Count>600000</Count>", "more numbers than the blob holds"},
+        CorruptCase{"<DataType>float</DataType><Count>6</Count>",
+                    "<DataType>float</DataType><Count>7</Count>", "more coordinate groups than numbers"},
+        CorruptCase{"<Width>3</Width>", "<Width>4294967296</Width>", "pixels beyond the blob"},
+        CorruptCase{"<Height>2</Height>", "<Height>18446744073709551615</Height>",
+                    "width x height overflows"}));
 } // namespace
 
 namespace

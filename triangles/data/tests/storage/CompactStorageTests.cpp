@@ -127,6 +127,36 @@ TEST(CompactStorage, ShareVerticesMergesAndSorts)
     EXPECT_EQ(c.GetNumVertices(), 4u);
 }
 
+TEST(CompactStorage, GraphEdgesFollowTheMergedVertices)
+{
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    // Edges over unshared vertices of their own: (0,0,0) to (1000,0,0) and (0,0,1000) to (0,1000,0).
+    unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(1000, 0, 0);
+    unsigned long const d = c.AddVertex(0, 0, 1000), e = c.AddVertex(0, 1000, 0);
+    c.AddEdge(a, b);
+    c.AddEdge(d, e);
+    ASSERT_EQ(c.GetNumVertices(), 16u);
+    c.ShareVertices(nullptr);
+    ASSERT_EQ(c.GetNumVertices(), 4u);
+    ASSERT_EQ(c.GetNumEdges(), 2u);
+    auto within = [&c](MStlCompact::MVertex const* v) {
+        for (unsigned long i = 0; i < c.GetNumVertices(); ++i)
+            if (v == &c.GetVertex(i))
+                return true;
+        return false;
+    };
+    std::array<V3, 4> const ends{V3{0, 0, 0}, V3{1000, 0, 0}, V3{0, 0, 1000}, V3{0, 1000, 0}};
+    for (unsigned long k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+        {
+            MStlCompact::MVertex const* v = c.GetEdge(k).ends[j];
+            ASSERT_TRUE(within(v)) << k << " " << j;
+            EXPECT_EQ((V3{v->x, v->y, v->z}), ends[k * 2 + j]) << k << " " << j;
+            EXPECT_EQ(v, &c.GetVertex(static_cast<unsigned long>(v->index)));
+        }
+}
+
 TEST(CompactStorage, NeighboursOfClosedMesh)
 {
     MStlCompact c;

@@ -101,3 +101,128 @@ TEST(Curves, ConcatenationJoinsOpenEndsAndCloses)
     EXPECT_EQ(joined->GetNumPoints(), 3u);
     EXPECT_EQ(set->GetNumContours(), 1u);
 }
+
+TEST(Curves, EveryPointOperationMarksTheCurvesField)
+{
+    using Operation = void (*)(MStlBase&, MStlFeatureItemCurve&);
+    struct Row
+    {
+        char const* what;
+        Operation change;
+    };
+    std::vector<Row> const rows{
+        {"point at the front",
+         [](MStlBase& m, MStlFeatureItemCurve& k) {
+             k.InsertPointAtFront(m.GetPointList().AddPoint(9, 9, 9, true));
+         }},
+        {"point after another",
+         [](MStlBase& m, MStlFeatureItemCurve& k) {
+             k.InsertPoint(m.GetPointList().AddPoint(9, 9, 9, true), k.GetFirstPoint(), false);
+         }},
+        {"point removed",
+         [](MStlBase&, MStlFeatureItemCurve& k) { k.RemovePoint(k.GetFirstPoint()->GetNext(), true); }},
+        {"order inverted", [](MStlBase&, MStlFeatureItemCurve& k) { k.InvertPointOrder(); }},
+        {"cleared", [](MStlBase&, MStlFeatureItemCurve& k) { k.Clear(); }},
+        {"assigned a contour",
+         [](MStlBase& m, MStlFeatureItemCurve& k) {
+             MStlFeatureItemCurve* other = m.GetCurvesFeature()->AddNewCurve();
+             other->InsertPointAtEnd(m.GetPointList().AddPoint(7, 7, 7, true));
+             k = static_cast<MStlSurfaceBorderContour const&>(*other);
+         }},
+    };
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
+        for (long x : {0L, 100L, 200L})
+            curve->InsertPointAtEnd(mesh.GetPointList().AddPoint(x, 0, 0, true));
+        MValidityBit bit(mesh.GetValidity()._IndexToPtr(MStlValidity::Curves));
+        bit.SetValidated();
+        row.change(mesh, *curve);
+        EXPECT_FALSE(bit.IsValid()) << row.what;
+    }
+}
+
+TEST(Curves, StraightPointIsABreakpointWhereExactlyOneOfItsSegmentsIsATriangleEdge)
+{
+    // An open straight curve p0 .. p3 along x; triangles on its first segment, on its second, or on both.
+    struct Row
+    {
+        char const* what;
+        bool onFirst, onSecond;
+        bool p1, p2;
+    };
+    for (Row const& row : {Row{"no triangle edge", false, false, false, false},
+                           Row{"only the first segment", true, false, true, false},
+                           Row{"only the second segment", false, true, true, true},
+                           Row{"first and second", true, true, false, true}})
+    {
+        MStlBase mesh;
+        std::vector<std::array<int, 3>> triangles;
+        if (row.onFirst)
+            triangles.push_back({0, 1, 4});
+        if (row.onSecond)
+            triangles.push_back({1, 2, 5});
+        std::vector<MStlPoint*> const p = AddMesh(
+            mesh, {{0, 0, 0}, {10000, 0, 0}, {20000, 0, 0}, {30000, 0, 0}, {0, 10000, 0}, {10000, 10000, 0}},
+            triangles);
+        MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
+        for (int i = 0; i < 4; ++i)
+            curve->InsertPointAtEnd(p[i]);
+        curve->SetIsClosed(false);
+        curve->ComputeBreakpointInfo();
+        MStlSurfaceBorderPoint* q = curve->GetFirstPoint();
+        EXPECT_TRUE(q->GetStoredBreakpoint()) << row.what;
+        EXPECT_EQ(q->GetNext()->GetStoredBreakpoint(), row.p1) << row.what;
+        EXPECT_EQ(q->GetNext()->GetNext()->GetStoredBreakpoint(), row.p2) << row.what;
+        EXPECT_TRUE(q->GetPrevious()->GetStoredBreakpoint()) << row.what;
+    }
+}
+
+TEST(Curves, SetCopiesASurfaceBorderContourAndNamesCopiesOfSets)
+{
+    MStlBase mesh;
+    AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{0, 1, 2}});
+    MStlSurface* surface = mesh.GetMainSurface();
+    surface->UpdateSurface(true);
+    MStlSurfaceBorderContour* rim = surface->GetBorder().GetFirstContour();
+    ASSERT_NE(rim, nullptr);
+    ASSERT_EQ(rim->GetNumPoints(), 3u);
+
+    MStlFeature* curves = mesh.GetCurvesFeature();
+    MStlFeatureItemCurveSet* set = curves->AddNewCurveSet();
+    auto* copy = static_cast<MStlFeatureItemCurve*>(set->AddContour(rim));
+    EXPECT_NE(copy, rim);
+    EXPECT_EQ(ContourPoints(copy), ContourPoints(rim));
+    // The copy of a surface's contour belongs to the feature that holds the surface; the contour stays.
+    EXPECT_EQ(copy->GetParentFeature(), surface->GetParentFeature());
+    EXPECT_EQ(surface->GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(rim->GetBorder(), &surface->GetBorder());
+    MStlFeatureItemCurve* loose = curves->AddNewCurve();
+    loose->InsertPointAtEnd(mesh.GetPointList().AddPoint(5, 5, 5, true));
+    EXPECT_EQ(set->AddCurve(loose)->GetParentFeature(), nullptr);
+
+    // A curve assigned from a curve takes its name; from a plain contour it keeps its own.
+    loose->SetName("Edge");
+    MStlFeatureItemCurve* named = curves->AddNewCurve();
+    *named = *loose;
+    EXPECT_STREQ(named->GetName(), "Edge");
+    EXPECT_EQ(named->GetNumPoints(), 1u);
+    MStlFeatureItemCurve* unnamed = curves->AddNewCurve();
+    *unnamed = static_cast<MStlSurfaceBorderContour const&>(*loose);
+    EXPECT_STREQ(unnamed->GetName(), "Curve");
+
+    // A set assigned from a set: one curve per source curve, each named as its source, and the set's name.
+    static_cast<MStlFeatureItemCurve*>(set->GetFirstContour())->SetName("Rim");
+    set->SetName("Outline");
+    MStlFeatureItemCurveSet* twin = curves->AddNewCurveSet();
+    twin->AddContour(nullptr);
+    *twin = *set;
+    ASSERT_EQ(twin->GetNumContours(), 2u);
+    auto* first = static_cast<MStlFeatureItemCurve*>(twin->GetFirstContour());
+    EXPECT_STREQ(first->GetName(), "Rim");
+    EXPECT_EQ(ContourPoints(first), ContourPoints(rim));
+    EXPECT_STREQ(static_cast<MStlFeatureItemCurve*>(first->GetNextContour())->GetName(), "Curve");
+    EXPECT_STREQ(twin->GetName(), "Outline");
+    EXPECT_EQ(first->GetParentCurveSet(), twin);
+}

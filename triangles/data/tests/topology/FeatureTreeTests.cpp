@@ -535,3 +535,117 @@ TEST(Iterators, SubFeatureWalkerStepsBackInReversePreOrder)
         flat.push_back(w.GetFeature());
     EXPECT_EQ(flat, (std::vector<MStlFeature const*>{a, b}));
 }
+
+namespace
+{
+using CornerTriple = std::array<Corner, 3>;
+
+std::vector<CornerTriple> SurfaceCorners(MStlSurface const* s)
+{
+    std::vector<CornerTriple> out;
+    for (auto const* node = s->GetBeginTriangleConst(); node != nullptr; node = node->next)
+    {
+        CornerTriple t;
+        for (int k = 0; k < 3; ++k)
+        {
+            MStlPoint const* p = node->element.GetPoint(k);
+            t[k] = {p->GetX(), p->GetY(), p->GetZ()};
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Two triangles of a square, the first red and marked.
+MStlSurface* AddColouredSquare(MStlBase& mesh)
+{
+    AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    MStlSurface* s = mesh.GetSurface(0);
+    MStlTriangle& first = s->GetBeginTriangle()->element;
+    MStlColor red;
+    red.SetRGB(0x0000FFu);
+    first.SetColor(red);
+    first.SetMarkByte(2);
+    return s;
+}
+} // namespace
+
+TEST(Surfaces, CopiesFromAnotherMeshKeepStateAndInvertByTheFirstTwoCorners)
+{
+    CornerTriple const a{{{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}}};
+    CornerTriple const b{{{0, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}};
+    auto inverted = [](CornerTriple t) {
+        std::swap(t[0], t[1]);
+        return t;
+    };
+    struct Row
+    {
+        char const* what;
+        int form; // 0 const copy, 1 const inverted copy, 2 (source, remove, invert)
+        bool remove, invert;
+    };
+    for (Row const& row :
+         {Row{"copy", 0, false, false}, Row{"inverted copy", 1, false, true},
+          Row{"kept source", 2, false, false}, Row{"removed source, inverted", 2, true, true}})
+    {
+        MStlBase source;
+        MStlSurface* from = AddColouredSquare(source);
+        MStlBase target;
+        MStlSurface* into = target.AddNewSurface();
+        if (row.form == 0)
+            into->AddSurface(static_cast<MStlSurface const*>(from));
+        else if (row.form == 1)
+            into->AddSurfaceInverted(from);
+        else
+            into->AddSurface(from, row.remove, row.invert);
+
+        std::vector<CornerTriple> const expected = row.invert
+                                                       ? std::vector<CornerTriple>{inverted(a), inverted(b)}
+                                                       : std::vector<CornerTriple>{a, b};
+        EXPECT_EQ(SurfaceCorners(into), expected) << row.what;
+        MStlTriangle const& first = into->GetBeginTriangle()->element;
+        EXPECT_EQ(first.GetRGB(), 0x0000FFu) << row.what;
+        EXPECT_EQ(first.GetMarkByte(), 2) << row.what;
+        EXPECT_EQ(first.GetPoint(0)->GetStl(), &target) << row.what;
+        EXPECT_EQ(source.GetMainFeature()->GetNumSurfaces(false), row.remove ? 0u : 1u) << row.what;
+        EXPECT_EQ(source.GetNumTriangles(), row.remove ? 0u : 2u) << row.what;
+    }
+}
+
+TEST(Surfaces, AddingASurfaceOfTheSameMeshInvertedTurnsEachTriangle)
+{
+    MStlBase mesh;
+    MStlSurface* from = AddColouredSquare(mesh);
+    MStlSurface* into = mesh.GetMainFeature()->AddNewSurface();
+    MValidityBit bit(&into->GetValidityField());
+    bit.SetValidated();
+    into->AddSurface(from, false, true);
+    EXPECT_FALSE(bit.IsValid());
+    ASSERT_EQ(mesh.GetMainFeature()->GetNumSurfaces(false), 1u);
+    EXPECT_EQ(mesh.GetSurface(0), into);
+    std::vector<CornerTriple> const corners = SurfaceCorners(into);
+    ASSERT_EQ(corners.size(), 2u);
+    EXPECT_EQ(corners[0], (CornerTriple{{{1000, 0, 0}, {0, 0, 0}, {1000, 1000, 0}}}));
+    EXPECT_LT(into->GetBeginTriangle()->element.GetNormal()[2], 0.0f);
+    EXPECT_EQ(into->GetBeginTriangle()->element.GetMarkByte(), 2); // moved, not copied
+    EXPECT_TRUE(mesh.GetMainFeature()->CheckTrianglePositions());
+}
+
+TEST(Surfaces, GrowthAtAngleZeroTakesOnlyParallelNeighbours)
+{
+    MStlBase mesh;
+    // A flat square and a triangle beside it tilted by a small angle.
+    AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {2000, 500, 10}},
+            {{0, 1, 2}, {0, 2, 3}, {1, 4, 2}});
+    MStlSurface* source = mesh.GetSurface(0);
+    MStlSurface* grown = mesh.GetMainFeature()->AddNewSurface();
+    grown->CreateBasedOnAngle(source, 0.0);
+    EXPECT_EQ(grown->GetNumTriangles(), 2u);
+    ASSERT_EQ(source->GetNumTriangles(), 1u);
+    EXPECT_EQ(source->GetBeginTriangle()->element.GetPoint(1)->GetX(), 2000);
+    // Growing again starts afresh: the triangles the surface held are removed from the mesh.
+    grown->CreateBasedOnAngle(source, 10.0);
+    EXPECT_EQ(grown->GetNumTriangles(), 1u);
+    EXPECT_EQ(source->GetNumTriangles(), 0u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 1u);
+}

@@ -82,6 +82,34 @@ TEST(GraphIterators, SteppingBackFromTheEndVisitsTheWalkInReverse)
     EXPECT_EQ(it, begin);
 }
 
+TEST(GraphIterators, TheConstWalkStepsBackAsTheOtherDoes)
+{
+    Tree t;
+    MStlFeature const* croot = t.root;
+    for (bool recursive : {true, false})
+    {
+        auto begin = MStlIteratorFeatureGraphConst::Begin(croot, recursive);
+        auto it = MStlIteratorFeatureGraphConst::End(croot, recursive);
+        std::vector<std::string> back;
+        while (it != begin && back.size() < 10)
+        {
+            --it;
+            back.push_back(it->GetName());
+        }
+        EXPECT_EQ(back, recursive ? (std::vector<std::string>{"g4", "g3", "g2", "g1"})
+                                  : (std::vector<std::string>{"g1"}))
+            << recursive;
+        EXPECT_EQ(it.GetRoot(), croot);
+        EXPECT_EQ(it.IsRecursive(), recursive);
+        EXPECT_EQ(static_cast<MStlGraph const*>(it), t.g[1]);
+        auto old = it++;
+        EXPECT_EQ(old, begin);
+        EXPECT_EQ(it == MStlIteratorFeatureGraphConst::End(croot, recursive), !recursive);
+        it--;
+        EXPECT_EQ(it, begin);
+    }
+}
+
 TEST(GraphIterators, PositionsCompareByFeatureIndexAndFlag)
 {
     Tree t;

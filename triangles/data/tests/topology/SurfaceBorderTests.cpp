@@ -78,6 +78,136 @@ TEST(Contours, SignedUvAreaAndSubContours)
     EXPECT_EQ(contour.AddSubContour(b[1], b[1], false), nullptr);
 }
 
+TEST(Contours, SubContourBuildsItsStretchAsAContourWithValuesAndBreakpoints)
+{
+    MStlBase mesh;
+    MStlSurfaceBorderContour contour(&mesh);
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i = 0; i < 5; ++i)
+    {
+        b.push_back(contour.InsertPointAtEnd(mesh.GetPointList().AddPoint(i * 10, i * i, 0, true)));
+        b.back()->SetPointValues(i, 10 + i);
+    }
+    MStlSubContour* wrapping = contour.AddSubContour(b[3], b[1], false); // over the closing edge
+    MStlSubContour* whole = contour.AddSubContour(b[2], b[2], true);
+    ASSERT_NE(wrapping, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(wrapping->GetNumPoints(), 4u);
+    EXPECT_EQ(wrapping->GetNumEdges(), 3u);
+
+    b[4]->SetStoredBreakpoint(true);
+    ASSERT_TRUE(b[4]->IsBreakpoint());
+    ASSERT_FALSE(b[3]->IsBreakpoint());
+    MStlSurfaceBorderContour target(&mesh);
+    target.InsertPointAtEnd(mesh.GetPointList().AddPoint(99, 99, 99, true)); // cleared first
+    wrapping->Construct(target);
+    EXPECT_FALSE(target.IsClosed());
+    std::vector<MStlPoint*> const all = ContourPoints(&contour);
+    EXPECT_EQ(ContourPoints(&target), (std::vector<MStlPoint*>{all[3], all[4], all[0], all[1]}));
+    MStlSurfaceBorderPoint const* q = target.GetFirstPoint();
+    for (int i : {3, 4, 0, 1})
+    {
+        EXPECT_EQ(q->GetU(), i);
+        EXPECT_EQ(q->GetV(), 10 + i);
+        EXPECT_EQ(q->GetStoredBreakpoint(), b[i]->IsBreakpoint()) << i;
+        q = q->GetNext();
+    }
+
+    whole->Construct(target);
+    EXPECT_TRUE(target.IsClosed());
+    EXPECT_EQ(ContourPoints(&target), all);
+}
+
+TEST(Contours, SubContourEdgesCountTheirTrianglesOnEachSideAndTheirLength)
+{
+    // A square of two triangles; a loose closed contour p0, p2, p3, p1 over it: the diagonal p0-p2 has a
+    // triangle on each side, p2-p3 one forward, p3-p1 none, p1-p0 one backward.
+    MStlBase mesh;
+    std::vector<MStlPoint*> const p =
+        AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    MStlSurfaceBorderContour contour(&mesh);
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i : {0, 2, 3, 1})
+        b.push_back(contour.InsertPointAtEnd(p[i]));
+    struct Row
+    {
+        char const* what;
+        MStlSubContour* sub;
+        unsigned long attached[5];
+        bool bad;
+        double length;
+    };
+    double const diagonal = 1000 * std::sqrt(2.0);
+    std::vector<Row> const rows{
+        {"diagonal only", contour.AddSubContour(b[0], b[1], false), {1, 1, 1, 1, 0}, false, diagonal},
+        {"three edges", contour.AddSubContour(b[0], b[3], false), {2, 2, 1, 1, 0}, true, 2 * diagonal + 1000},
+        {"whole contour",
+         contour.AddSubContour(b[2], b[2], true),
+         {3, 2, 2, 1, 0},
+         true,
+         2 * diagonal + 2000}};
+    for (Row const& row : rows)
+    {
+        ASSERT_NE(row.sub, nullptr) << row.what;
+        for (int type = 0; type < 5; ++type)
+            EXPECT_EQ(row.sub->GetNumOfAttachedEdges(type), row.attached[type])
+                << row.what << " type " << type;
+        EXPECT_EQ(row.sub->HasBadEdges(), row.bad) << row.what;
+        EXPECT_NEAR(row.sub->GetTotalLength(), row.length, 1e-6) << row.what;
+    }
+
+    // A copy keeps the stretch, its flags and a name of its own.
+    MStlSubContour* source = rows[1].sub;
+    source->SetName("Run");
+    MStlSubContour copy(*source);
+    source->SetName("Renamed");
+    EXPECT_STREQ(copy.GetName(), "Run");
+    EXPECT_EQ(copy.GetStartPoint(), b[0]);
+    EXPECT_EQ(copy.GetEndPoint(), b[3]);
+    EXPECT_EQ(copy.GetContour(), &contour);
+    EXPECT_FALSE(copy.IsCyclic());
+    EXPECT_FALSE(copy.IsFin());
+    EXPECT_EQ(copy.GetNumEdges(), 3u);
+}
+
+TEST(Contours, AttachmentMeasuresAndRemovingEqualSubContours)
+{
+    // The contour p0, p2, p3, p1 over a square of two triangles: three of its four edges are triangle
+    // edges (the diagonal and two sides), p3-p1 is not.
+    MStlBase mesh;
+    std::vector<MStlPoint*> const p =
+        AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    MStlSurfaceBorder border(&mesh);
+    MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
+    std::vector<MStlSurfaceBorderPoint*> b;
+    for (int i : {0, 2, 3})
+        b.push_back(contour->InsertPointAtEnd(p[i]));
+    b.push_back(border.InsertPointAtEnd(p[1])); // the border appends to its last contour
+    ASSERT_EQ(contour->GetNumPoints(), 4u);
+    double const diagonal = 1000 * std::sqrt(2.0);
+    EXPECT_NEAR(contour->GetTotalLength(), 2 * diagonal + 2000, 1e-6);
+    EXPECT_NEAR(contour->GetLengthOfAttachment(), diagonal + 2000, 1e-6);
+    EXPECT_NEAR(contour->GetDegreeOfAttachment(), 100 * (diagonal + 2000) / (2 * diagonal + 2000), 1e-9);
+
+    MStlSubContour* one = contour->AddSubContour(b[0], b[2], false);
+    MStlSubContour* same = contour->AddSubContour(b[0], b[2], false);
+    MStlSubContour* other = contour->AddSubContour(b[1], b[3], false);
+    ASSERT_TRUE(one != nullptr && same != nullptr && other != nullptr);
+    MStlSubContour const probe(*one);
+    contour->RemoveSubContour(&probe);
+    EXPECT_EQ(contour->GetNumSubContours(), 1u);
+    EXPECT_EQ(contour->FindSubContour(b[0], b[2]), nullptr);
+    EXPECT_EQ(contour->FindSubContour(b[1], b[3]), other);
+
+    // The border's point operations act on the point's contour.
+    border.ChangeStlPointOfPoint(b[3], p[2]);
+    EXPECT_EQ(ContourPoints(contour), (std::vector<MStlPoint*>{p[0], p[2], p[3], p[2]}));
+    EXPECT_EQ(p[1]->GetCurveInfo(), nullptr);
+    border.RemovePoint(b[3], true);
+    EXPECT_EQ(ContourPoints(contour), (std::vector<MStlPoint*>{p[0], p[2], p[3]}));
+    EXPECT_TRUE(ContourIsConsistent(contour));
+}
+
 TEST(SurfaceBorders, OneTriangleGivesItsCornersFromCornerOne)
 {
     MStlBase mesh;
@@ -230,6 +360,73 @@ TEST(SurfaceBorders, InstantUpdatePatchesTheContourThatHoldsTheEdge)
     EXPECT_TRUE(border.GetValidityBit().IsValid());
     EXPECT_EQ(second->GetNumPoints(), 3u);
     border.EnableInstantUpdate(false);
+}
+
+TEST(SurfaceList, ReplaceWithoutDroppingMovesEveryBorderPointAndInsertionGoesBothWays)
+{
+    MStlBase mesh;
+    auto& list = mesh.GetPointList();
+    MStlPoint* a = list.AddPoint(0, 0, 0, true);
+    MStlPoint* b = list.AddPoint(10, 0, 0, true);
+    MStlPoint* c = list.AddPoint(10, 10, 0, true);
+    MStlPoint* d = list.AddPoint(0, 10, 0, true);
+    MStlPoint* m = list.AddPoint(5, 0, 0, true);
+    MStlSurfaceBorder border(&mesh);
+    MStlSurfaceBorderContour* forward = border.AddContour(nullptr);
+    for (MStlPoint* q : {a, b, c})
+        forward->InsertPointAtEnd(q);
+    MStlSurfaceBorderContour* backward = border.AddContour(nullptr);
+    for (MStlPoint* q : {b, a, d})
+        backward->InsertPointAtEnd(q);
+    MStlSurfaceList* main = mesh.GetMainFeature();
+    // Between a and b in either direction.
+    main->InsertPointBetweenPointsOfCurves(m, a, b);
+    EXPECT_EQ(ContourPoints(forward), (std::vector<MStlPoint*>{a, m, b, c}));
+    EXPECT_EQ(ContourPoints(backward), (std::vector<MStlPoint*>{b, m, a, d}));
+    // Not dropping: both border points on m move onto b, even next to a point on b.
+    main->ReplacePointByPoint(m, b, false);
+    EXPECT_EQ(ContourPoints(forward), (std::vector<MStlPoint*>{a, b, b, c}));
+    EXPECT_EQ(ContourPoints(backward), (std::vector<MStlPoint*>{b, b, a, d}));
+    EXPECT_EQ(m->GetCurveInfo(), nullptr);
+    // Onto a point without curve information: it gets one.
+    MStlPoint* e = list.AddPoint(20, 20, 0, true);
+    main->ReplacePointByPoint(c, e, false);
+    EXPECT_EQ(ContourPoints(forward), (std::vector<MStlPoint*>{a, b, b, e}));
+    ASSERT_NE(e->GetCurveInfo(), nullptr);
+    EXPECT_EQ(e->GetCurveInfo()->GetCount(), 1u);
+    EXPECT_TRUE(ContourIsConsistent(forward));
+    EXPECT_TRUE(ContourIsConsistent(backward));
+}
+
+TEST(SurfaceList, BordersOfEverySurfaceAreClearedAndRecalculatedEvenWhenValid)
+{
+    MStlBase mesh;
+    AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{0, 1, 2}}, 0);
+    MStlFeature* sub = mesh.GetMainFeature()->AddNewFeature();
+    MStlSurface* inner = sub->AddNewSurface(nullptr);
+    MStlPoint* p = mesh.GetPointList().AddPoint(5000, 0, 0, true);
+    MStlPoint* q = mesh.GetPointList().AddPoint(6000, 0, 0, true);
+    MStlPoint* r = mesh.GetPointList().AddPoint(5000, 1000, 0, true);
+    mesh.AddTriangle(p, q, r, inner);
+    std::vector<MStlSurface*> const surfaces{mesh.GetSurface(0), inner};
+    for (MStlSurface* s : surfaces)
+        s->UpdateSurface(true);
+    mesh.GetMainFeature()->ClearAllSurfaceBorders();
+    for (MStlSurface* s : surfaces)
+        EXPECT_EQ(s->GetBorder().GetNumContours(), 0u);
+    for (MStlSurface* s : surfaces)
+        s->GetBorder().GetValidityBit().SetValidated();
+    mesh.GetMainFeature()->CalculateAllSurfaceBorders();
+    for (MStlSurface* s : surfaces)
+    {
+        ASSERT_EQ(s->GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(s->GetBorder().GetFirstContour()->GetNumPoints(), 3u);
+    }
+    EXPECT_TRUE(mesh.GetMainFeature()->CheckTrianglePositions());
+    // Dividing a mesh without surfaces does nothing.
+    MStlBase bare;
+    DivideStlInSurfaces(&bare, false, 10.0f);
+    EXPECT_EQ(bare.GetMainFeature()->GetNumSurfaces(true), 0u);
 }
 
 TEST(SurfaceList, ReplacePointDropsDegenerateAndInsertsBetween)

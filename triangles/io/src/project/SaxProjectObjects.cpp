@@ -134,7 +134,14 @@ public:
         if (tag == "CoordinateSystem")
             return ReadCoordinateSystemReference(*m_owner, this, reader);
         if (tag == "Label")
-            return reader.ReadValue(m_owner->m_value.label);
+        {
+            // A label element without text leaves the label as it was.
+            std::string label;
+            if (!reader.ReadValue(label))
+                return false;
+            m_owner->m_value.label = std::move(label);
+            return true;
+        }
         return _HandleField(tag, reader);
     }
     void ResolveReferences(MSAXReader& reader) override
@@ -226,7 +233,8 @@ protected:
 } // namespace
 
 ISaxProjectObject::ISaxProjectObject(std::string name, MMTransformMatrix const* transform)
-    : m_name(std::move(name)), m_transform(transform != nullptr ? std::make_unique<MMTransformMatrix>(*transform) : nullptr)
+    : m_name(std::move(name)),
+      m_transform(transform != nullptr ? std::make_unique<MMTransformMatrix>(*transform) : nullptr)
 {
 }
 
@@ -276,8 +284,9 @@ bool MSaxProjectObjectStl::WriteContent(MSAXWriter& writer) const
     if (GetCoordinateSystem() != nullptr)
         writer.WriteReference("CoordinateSystem", GetCoordinateSystem());
     MStlBase* mesh = m_mesh.GetObject();
-    if (mesh->GetName() != nullptr)
-        writer.WriteValue("Label", std::string(mesh->GetName()));
+    // A mesh without a name (its name is empty) is stored without a label.
+    if (char const* name = mesh->GetName(); name != nullptr && name[0] != '\0')
+        writer.WriteValue("Label", std::string(name));
     MSAXTagWriter tag(writer, "Mesh");
     MSaxStlBase persister(mesh);
     persister.SetOptions(m_options);
