@@ -145,6 +145,8 @@ TEST(AdditiveIndustriesDescription, ReadsBackWhatItWrote)
         set.ID = 40 + i;
         set.LaserSpeed = 800 + i;
         set.LaserFocus = i == 2 ? 0.5 : -1.0;
+        set.LaserPower = i == 1 ? 200.0 : -1.0;
+        set.Name = i == 0 ? "first" : "";
     }
     std::string const path = WriteDescription(job, "ai-back");
     AI::Job back;
@@ -171,7 +173,13 @@ TEST(AdditiveIndustriesDescription, ReadsBackWhatItWrote)
     EXPECT_EQ(third.ID, 2u); // the position, not the ID member
     EXPECT_EQ(third.LaserSpeed, 802.0);
     EXPECT_EQ(third.LaserFocus, 0.5);
-    EXPECT_EQ(dynamic_cast<AI::ParameterSet const&>(*back.GetParameterSets()[0]).LaserFocus, -1.0);
+    auto const& first = dynamic_cast<AI::ParameterSet const&>(*back.GetParameterSets()[0]);
+    EXPECT_EQ(first.LaserFocus, -1.0);
+    EXPECT_EQ(first.LaserPower, -1.0);
+    EXPECT_EQ(first.Name, "first");
+    auto const& second = dynamic_cast<AI::ParameterSet const&>(*back.GetParameterSets()[1]);
+    EXPECT_EQ(second.LaserPower, 200.0);
+    EXPECT_EQ(second.Name, "");
 }
 
 TEST(AdditiveIndustriesDescription, ContainersDecideWhereATypeGoes)

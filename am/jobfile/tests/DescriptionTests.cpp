@@ -487,3 +487,62 @@ TEST(JobSource, ServesTheStoredLayersAndNothingWithoutAJob)
     EXPECT_EQ(layer->GetVectors().GetNumVectorsTotal(), 2u);
     EXPECT_EQ(layer->GetPoints().GetNumPointsTotal(), 1u);
 }
+
+// One layer read on its own lands in the slice it is given, at the layer's z, after what the slice held;
+// reading it again adds it once more, also after layers were read in order (and read ahead).
+TEST(JobSlicesRead, ALayerReadOnItsOwnIsAppendedToTheGivenSlice)
+{
+    std::string const folder = JobFolder("one-layer");
+    WriteSmallJob(folder, true);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/job.xml", &error)) << error;
+    auto reader = back._CreateBinariesRead();
+    ASSERT_NE(reader, nullptr);
+    for (bool const afterReadingInOrder : {false, true})
+    {
+        SCOPED_TRACE(afterReadingInOrder);
+        if (afterReadingInOrder)
+            for (std::size_t i : {0u, 1u, 0u, 1u})
+            {
+                M2DSlice ahead;
+                ASSERT_TRUE(reader->ReadLayerAt(i, ahead)) << reader->GetError();
+            }
+        M2DSlice slice;
+        AddVectors(slice, {{7, 7, 9, 9}}, 0);
+        DataLayer& layer = *back.GetLayers().Layers[1];
+        ASSERT_TRUE(reader->ReadLayer(layer, slice)) << reader->GetError();
+        EXPECT_EQ(slice.GetZArea().z, 1000);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 3u); // the slice's own vector and the layer's two
+        EXPECT_EQ(slice.GetPoints().GetNumPointsTotal(), 1u);
+        ASSERT_TRUE(reader->ReadLayer(layer, slice)) << reader->GetError();
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 2u);
+        EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 5u);
+        EXPECT_EQ(slice.GetPoints().GetNumPointsTotal(), 2u);
+    }
+    // A block that names a binary file the job does not list fails the layer with a reason.
+    DataLayer broken = *back.GetLayers().Layers[0];
+    broken.DataBlocks[0].BinaryRef.FileID = 9;
+    M2DSlice slice;
+    EXPECT_FALSE(reader->ReadLayer(broken, slice));
+    EXPECT_NE(reader->GetError().find("binary file 9"), std::string::npos) << reader->GetError();
+}
+
+// An element under "Layers" that the generic job does not know is skipped with all it holds.
+TEST(JobDescription, AnUnknownElementUnderLayersIsSkippedWithItsContent)
+{
+    std::string const folder = JobFolder("extra");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    std::string::size_type const at = text.find("<Layer>");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "<Extra><Layer><Z>5</Z></Layer><LayerThickness>9</LayerThickness></Extra>");
+    TrevTest::WriteBytes(folder + "/extra.xml", text);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/extra.xml", &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers.size(), 2u);
+    EXPECT_EQ(back.GetLayers().Layers[0]->Z, 500);
+    EXPECT_EQ(back.GetLayers().LayerThickness, 500);
+}

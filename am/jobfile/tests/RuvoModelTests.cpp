@@ -189,3 +189,94 @@ TEST(RuvoParameterSet, OrderingIsTotalAndMemberWise)
     }
     EXPECT_EQ(index.size(), 3u);
 }
+
+// Each member decides the order when the members before it are equal, in the order name, type, speed,
+// default laser set, laser sets, over-cure, width; a set that differs earlier is ordered by that member.
+TEST(RuvoParameterSet, TheFirstDifferingMemberDecidesTheOrder)
+{
+    using LS = R::ParameterSet::LaserSet;
+    using T = TrevAM::BuildJob::InternalVectorType;
+    struct Row
+    {
+        char const* what;
+        void (*before)(R::ParameterSet&);
+        void (*after)(R::ParameterSet&);
+    };
+    Row const rows[] = {
+        {"name", [](R::ParameterSet& s) { s.Name = "a"; }, [](R::ParameterSet& s) { s.Name = "b"; }},
+        {"name prefix", [](R::ParameterSet& s) { s.Name = "ab"; },
+         [](R::ParameterSet& s) { s.Name = "abc"; }},
+        {"name before type",
+         [](R::ParameterSet& s) {
+             s.Name = "a";
+             s.Type = T::Hatching;
+         },
+         [](R::ParameterSet& s) {
+             s.Name = "b";
+             s.Type = T::Border;
+         }},
+        {"type", [](R::ParameterSet& s) { s.Type = T::Border; },
+         [](R::ParameterSet& s) { s.Type = T::Hatching; }},
+        {"type before speed",
+         [](R::ParameterSet& s) {
+             s.Type = T::Border;
+             s.LaserSpeed = 900;
+         },
+         [](R::ParameterSet& s) {
+             s.Type = T::Hatching;
+             s.LaserSpeed = 100;
+         }},
+        {"speed", [](R::ParameterSet& s) { s.LaserSpeed = 100; },
+         [](R::ParameterSet& s) { s.LaserSpeed = 200; }},
+        {"speed before the default laser set",
+         [](R::ParameterSet& s) {
+             s.LaserSpeed = 100;
+             s.DefaultLaserSet.LaserDiameter = 0.3;
+         },
+         [](R::ParameterSet& s) { s.LaserSpeed = 200; }},
+        {"default laser set", [](R::ParameterSet& s) { s.DefaultLaserSet.LaserPower = 50; },
+         [](R::ParameterSet& s) { s.DefaultLaserSet.LaserPower = 60; }},
+        {"default laser set before the list",
+         [](R::ParameterSet& s) {
+             s.DefaultLaserSet.ID = 1;
+             s.LaserSets = {LS{}, LS{}};
+         },
+         [](R::ParameterSet& s) { s.DefaultLaserSet.ID = 2; }},
+        {"second laser set",
+         [](R::ParameterSet& s) {
+             s.LaserSets = {LS{}, LS{1, 100, 0.1}};
+         },
+         [](R::ParameterSet& s) {
+             s.LaserSets = {LS{}, LS{2, 100, 0.1}};
+         }},
+        {"laser sets before the over-cure",
+         [](R::ParameterSet& s) {
+             s.LaserSets = {LS{1, 100, 0.1}};
+             s.OverCure = 5;
+         },
+         [](R::ParameterSet& s) {
+             s.LaserSets = {LS{1, 200, 0.1}};
+         }},
+        {"over-cure", [](R::ParameterSet& s) { s.OverCure = 0.1; },
+         [](R::ParameterSet& s) { s.OverCure = 0.2; }},
+        {"over-cure before the width",
+         [](R::ParameterSet& s) {
+             s.OverCure = 0.1;
+             s.Width = 9;
+         },
+         [](R::ParameterSet& s) { s.OverCure = 0.2; }},
+        {"width", [](R::ParameterSet& s) { s.Width = 1; }, [](R::ParameterSet& s) { s.Width = 2; }},
+    };
+    for (Row const& row : rows)
+    {
+        R::ParameterSet a, b;
+        row.before(a);
+        row.after(b);
+        EXPECT_EQ(a.Compare(b), -1) << row.what;
+        EXPECT_EQ(b.Compare(a), 1) << row.what;
+    }
+    // Against a set of another family the base rule answers, which never orders this one first.
+    TrevAM::BuildJob::ParameterSet generic;
+    R::ParameterSet a;
+    EXPECT_NE(a.Compare(generic), -1);
+}

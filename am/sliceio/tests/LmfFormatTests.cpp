@@ -180,7 +180,7 @@ TEST(LmfFormat, OriginAndMaterialAreEscaped)
     auto* lmf = new M2DSliceIO_lmf();
     boost::shared_ptr<I2DSliceIO> format(lmf);
     lmf->GetMetaData().SetOrigin("R&D <lab>");
-    lmf->GetMetaData().SetMaterial("Ti \"6Al\" & 4V");
+    lmf->GetMetaData().SetMaterial("Ti \"6Al\" & 4V 'B'");
     auto stack = PartStack(1);
     AddContour(*stack->AddSlicePosition(100), SquarePoints(0, 0, 1000));
     std::string const path = Lmf("escaped.lmf");
@@ -191,7 +191,7 @@ TEST(LmfFormat, OriginAndMaterialAreEscaped)
     Target back;
     M2DSliceContainerIO reader(44);
     ASSERT_TRUE(reader.ReadContainer(back, path, true));
-    EXPECT_EQ(*back.GetProperties()->GetProperty<std::string>("Material"), "Ti \"6Al\" & 4V");
+    EXPECT_EQ(*back.GetProperties()->GetProperty<std::string>("Material"), "Ti \"6Al\" & 4V 'B'");
     M2DSliceIO_lmf probe;
     ASSERT_TRUE(probe.OpenFile(path, I2DSliceIO::Read));
     ASSERT_TRUE(probe.ReadHeader(nullptr));
@@ -520,6 +520,18 @@ TEST(LmfFormat, AttributeSetsAndDeclarations)
     }
     EXPECT_EQ(powers, (std::vector<float>{65535.0f, float(e2DSliceVectorTypeHatching), 5.0f}));
     EXPECT_EQ(lastIds, (std::vector<unsigned short>{6, 7, 8, 11, 20}));
+
+    // A part's sets are copied out and replaced whole; a part not seen before has none.
+    M2DSliceIO_lmf::LmfVectorAttributeSet const ofFive = meta.GetAttributeSet(5);
+    EXPECT_EQ(ofFive.size(), 2u);
+    EXPECT_EQ(ofFive.at(65535).GetAttributes().at(6).f, 65535.0f);
+    EXPECT_TRUE(meta.GetAttributeSet(77).empty());
+    M2DSliceIO_lmf::LmfVectorAttributeSet replaced;
+    replaced[3].SetLaserPower(9.0f);
+    meta.SetAttributeSet(5, replaced);
+    EXPECT_EQ(meta.GetAttributeSet(5).size(), 1u);
+    EXPECT_EQ(meta.GetAttributes(5, 3).GetAttributes().at(6).f, 9.0f);
+    EXPECT_EQ(meta.GetAttributes(5, -1).GetAttributes().at(6).f, 0.0f) << "made anew with the defaults";
 }
 
 // A write the disk refuses fails and leaves the earlier file byte-identical.

@@ -321,10 +321,14 @@ void Nester::_OperateMinimizeHeight()
             break;
 }
 
+int Nester::_OperateMinimizeHeight_CalcNewHeightWeWillTryReaching(int height, int lowest)
+{
+    return std::max(std::min(static_cast<int>(std::trunc(height * 0.95)), height - 1), lowest);
+}
+
 bool Nester::_MakeStepOfHeightMinimization(int lowest)
 {
-    int const h = m_best.height;
-    int const target = std::max(std::min(static_cast<int>(std::trunc(h * 0.95)), h - 1), lowest);
+    int const target = _OperateMinimizeHeight_CalcNewHeightWeWillTryReaching(m_best.height, lowest);
     int const attempts = m_params.limitHeightStepAttempts ? 2 : kUnlimitedHeightAttemptsCap;
     for (int k = 0; k < attempts; ++k)
     {

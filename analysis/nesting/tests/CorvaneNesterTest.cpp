@@ -223,6 +223,48 @@ TEST(CorvaneNester, PartWithoutPlaceIsParkedAndFixedPartStays)
         }
 }
 
+// Starting from the current places, parts that already sit free inside the volume keep their place (they
+// are added first, where they are); a part that sticks out of the volume is placed anew inside it.
+TEST(CorvaneNester, StartingFromTheCurrentPlacesKeepsThePartsThatSitFree)
+{
+    // Part 1 is the largest: added first without the priorities, it would take the corner where part 0 sits.
+    Parts parts(
+        {{10 * kMm, 10 * kMm, 10 * kMm}, {20 * kMm, 20 * kMm, 20 * kMm}, {20 * kMm, 20 * kMm, 10 * kMm}});
+    auto at = [&](std::size_t i, long x, long y, long z) {
+        Op::InputPart p = parts.Part(i, 20000);
+        p.transform = Translation(static_cast<double>(kOrigin.x + x), static_cast<double>(kOrigin.y + y),
+                                  static_cast<double>(kOrigin.z + z));
+        return p;
+    };
+    std::vector<Op::InputPart> const input{at(0, 3 * kMm, 3 * kMm, 3 * kMm),
+                                           at(1, -5 * kMm, 50 * kMm, 5 * kMm),
+                                           at(2, 60 * kMm, 50 * kMm, 5 * kMm)};
+    Op op;
+    for (auto const& p : input)
+        op.AddPart(p);
+    op.SetContainerParams(Op::ContainerParams(kSize, kOrigin));
+    op.SetNestingParams(Op::NestingParams(Op::NestInBox, true, false));
+    op.SetStopConditions(AllHandled());
+    ASSERT_EQ(op.Operate(), 0);
+    Op::Solution const& s = *op.GetLastSolution();
+    ASSERT_EQ(s.parts.size(), 3u);
+    for (auto const& info : s.parts)
+    {
+        ASSERT_TRUE(info.isPlaced) << info.partIndex;
+        auto const placed = parts.Placed(info.partIndex, info.transform);
+        auto const before = parts.Placed(info.partIndex, input[info.partIndex].transform);
+        if (info.partIndex == 1)
+        {
+            EXPECT_GE(placed[0], static_cast<double>(kOrigin.x)) << "moved into the volume";
+            continue;
+        }
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(placed[std::size_t(k)], before[std::size_t(k)], 1.0 * kMm)
+                << info.partIndex << " " << k;
+    }
+    ExpectInsideAndApart(parts, s, 2.0 * kMm);
+}
+
 TEST(CorvaneNester, ControllerStopsOnEachCriterionAndStaysStopped)
 {
     NesterImpl::Nester nester; // never run: its solution is empty, height 0

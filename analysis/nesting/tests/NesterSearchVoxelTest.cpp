@@ -265,6 +265,106 @@ TEST(VoxelNester, APartLargerThanTheRoomLeftIsRefusedWithoutRepair)
     }
 }
 
+TEST(VoxelNester, AHeightStepAimsAboutFivePercentLowerButAtLeastOneLayerAndNotBelowTheBound)
+{
+    struct Row
+    {
+        int height, lowest, target;
+    };
+    for (Row const r : {Row{100, 0, 95}, Row{21, 0, 19}, Row{20, 0, 19}, Row{10, 0, 9}, Row{7, 0, 6},
+                        Row{1, 0, 0}, Row{100, 97, 97}, Row{21, 20, 20}, Row{7, 6, 6}})
+        EXPECT_EQ(Nester::_OperateMinimizeHeight_CalcNewHeightWeWillTryReaching(r.height, r.lowest), r.target)
+            << r.height << " " << r.lowest;
+}
+
+TEST(VoxelNester, TheMinimalHeightKeepsTheHeightStepsFromStarting)
+{
+    // A 1 x 1 x 40 bar starts standing (its initial placement) in a 50-cube container: the adding leaves
+    // the height at 40. A height step lays it down and the height falls to 1, unless the minimal height
+    // leaves no step below the height reached.
+    VoxelObject bar;
+    bar.AddVoxels(M3DBoundingBox<long>(0, 1, 0, 1, 0, 40));
+    struct Row
+    {
+        int minimalHeight, height;
+    };
+    for (Row const r : {Row{0, 1}, Row{39, 1}, Row{40, 40}, Row{50, 40}, Row{60, 40}})
+    {
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{50, 50, 50}));
+        Nester::MParams params;
+        params.minimalHeight = r.minimalHeight;
+        nester.SetParams(params);
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &bar;
+        part->useInitialPlacement = true;
+        nester.AddPart(part);
+        std::vector<int> heights;
+        struct Heights : Nester::ProgressController
+        {
+            Nester* nester = nullptr;
+            std::vector<int>* seen = nullptr;
+            void SolutionUpdated() override { seen->push_back(nester->GetSolution().height); }
+            bool IsCanceled() override { return false; }
+        };
+        auto controller = std::make_shared<Heights>();
+        controller->nester = &nester;
+        controller->seen = &heights;
+        nester.SetProgressController(controller);
+        ASSERT_EQ(nester.Operate(), 0);
+        auto const s = nester.GetSolution();
+        ASSERT_EQ(s.parts.size(), 1u);
+        EXPECT_EQ(s.height, r.height) << r.minimalHeight;
+        ASSERT_GE(heights.size(), 2u);
+        EXPECT_EQ(heights[1], 40) << "the height after adding, " << r.minimalHeight;
+        auto const b = s.parts[0].orientation->ApplyTo(bar.GetBoundingBox());
+        EXPECT_EQ(b[5] - b[4], r.height) << r.minimalHeight;
+    }
+}
+
+TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfTwo)
+{
+    // A 4-cube beside a 5-cube in a 6-cube container fits the cells left but not their shape: every
+    // attempt fails after its repair. Each attempt polls once and each repair pass once more; the repair
+    // budgets grow by 5 from 5, so 2 attempts poll at least 2 + 5 + 10 times and 15 at least 15 + 600.
+    struct Polls : Nester::ProgressController
+    {
+        int polls = 0;
+        void SolutionUpdated() override {}
+        bool IsCanceled() override { return ++polls < 0; }
+    };
+    int counted[2] = {};
+    for (bool const thorough : {false, true})
+    {
+        VoxelObject const first = Cube(5);
+        VoxelObject const second = Cube(4);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+        Nester::MParams params;
+        params.thoroughPartAdding = thorough;
+        params.minimalHeight = 6; // no height steps
+        nester.SetParams(params);
+        auto controller = std::make_shared<Polls>();
+        nester.SetProgressController(controller);
+        for (VoxelObject const* o : {&first, &second})
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = o;
+            part->priority = o == &first ? 1 : 0;
+            nester.AddPart(part);
+        }
+        int const before = controller->polls;
+        EXPECT_EQ(nester.Operate(), 0);
+        EXPECT_EQ(nester.GetSolution().notPlacedParts, (std::vector<std::size_t>{1})) << thorough;
+        counted[thorough ? 1 : 0] = controller->polls - before;
+    }
+    EXPECT_GE(counted[0], 17);
+    EXPECT_LT(counted[0], 615);
+    EXPECT_GE(counted[1], 615);
+}
+
 TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
 {
     // Ten cuboids in a 9-cube container; the solution is then crowded (every part moved onto part 0's

@@ -138,3 +138,54 @@ TEST(VirazEziru3DRun, OverlappingFixedPartsAreNamedByInputIndex)
         for (auto i : list)
             EXPECT_TRUE(i == 1 || i == 2) << i;
 }
+
+// A fixed frame around a through hole fills the volume but for the hole. With a safety level its tunnel
+// is filled before the nesting, so the cube that only fits into the hole finds no place.
+TEST(VirazEziru3DRun, ASafetyLevelFillsThePartsTunnelsBeforeTheNesting)
+{
+    struct Row
+    {
+        Op::EInterlockingSafetyLevel level;
+        bool cubePlaced;
+    };
+    for (Row const row :
+         {Row{Op::NoSafety, true}, Row{Op::FillAlways, false}, Row{Op::FillTunnelsOnly, false}})
+    {
+        SCOPED_TRACE(row.level);
+        Boxes boxes;
+        // A 40 x 40 x 10 mm frame around a 20 x 20 mm hole, as one mesh of four bars.
+        boxes.Add({40 * kMm, 10 * kMm, 10 * kMm}, Translation(kOrigin.x, kOrigin.y, kOrigin.z));
+        TrevTest::AddBox(*boxes.meshes[0], 0, 30 * kMm, 0, 40 * kMm, 40 * kMm, 10 * kMm);
+        TrevTest::AddBox(*boxes.meshes[0], 0, 10 * kMm, 0, 10 * kMm, 30 * kMm, 10 * kMm);
+        TrevTest::AddBox(*boxes.meshes[0], 30 * kMm, 10 * kMm, 0, 40 * kMm, 30 * kMm, 10 * kMm);
+        boxes.Add({12 * kMm, 12 * kMm, 10 * kMm}, Translation(300.0 * kMm, 0, 0));
+        Op op;
+        op.AddPart(boxes.Part(0, 0, 0.0, Op::Fixed, row.level));
+        op.AddPart(boxes.Part(1, 0, 0.0, Op::VerticalAxisKept));
+        Recorder r;
+        r.untilFirstSolution = true;
+        op.SetProgressController(r);
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, 15.0 * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = Op::FixedBox;
+        n.checkInterlocking = false;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        ASSERT_FALSE(r.solutions.empty());
+        Op::Solution const& s = r.solutions.back();
+        bool placed = false;
+        for (auto const& info : s.parts)
+            if (info.partIndex == 1)
+            {
+                placed = true;
+                auto const b = boxes.Placed(1, info.transform);
+                EXPECT_GE(b[0], kOrigin.x + 10.0 * kMm - 1.0) << "inside the hole";
+                EXPECT_LE(b[1], kOrigin.x + 30.0 * kMm + 1.0);
+                EXPECT_GE(b[2], kOrigin.y + 10.0 * kMm - 1.0);
+                EXPECT_LE(b[3], kOrigin.y + 30.0 * kMm + 1.0);
+            }
+        EXPECT_EQ(placed, row.cubePlaced);
+        EXPECT_EQ(std::count(s.notPlacedParts.begin(), s.notPlacedParts.end(), 1u), row.cubePlaced ? 0 : 1);
+    }
+}

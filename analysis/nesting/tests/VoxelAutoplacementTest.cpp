@@ -4,9 +4,11 @@
 #include "slices/slicedata/M2DSliceStack.h"
 #include "testsupport/BoxMesh.h"
 #include "triangles/data/mesh/MStlBase.h"
+#include "triangles/data/storage/MStlHybrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -63,6 +65,71 @@ void AddSquareSlices(M2DSliceStack& stack, long side, long top, long step)
     }
 }
 } // namespace
+
+// A mesh is read in the storage it is in: compact and on-disk meshes give the triangles and points of the
+// same mesh in standard storage (in their own order), transformed and truncated alike, and stay as they are.
+TEST(UserOperatorUtils, CompactAndOnDiskMeshesGiveTheGeometryOfStandardStorage)
+{
+    auto sorted = [](auto v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto corners = [](std::vector<UserOperatorUtils::Triangle> const& tris) {
+        // Each triangle as its corners turned to start at the smallest, so the storages' orders compare.
+        std::vector<std::array<std::array<long, 3>, 3>> out;
+        for (auto const& t : tris)
+        {
+            std::array<std::array<long, 3>, 3> c;
+            for (int k = 0; k < 3; ++k)
+                c[std::size_t(k)] = {t[k].x, t[k].y, t[k].z};
+            std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+            out.push_back(c);
+        }
+        return out;
+    };
+    auto xyz = [](std::vector<P> const& points) {
+        std::vector<std::array<long, 3>> out;
+        for (auto const& p : points)
+            out.push_back({p.x, p.y, p.z});
+        return out;
+    };
+    MMTransformMatrix const place = Translation(2.9, -2.9, 7.5);
+    MStlBase standard;
+    TrevTest::AddBox(standard, 0, 0, 0, 10, 20, 30);
+    TrevTest::AddBox(standard, 40, 0, 0, 45, 5, 5);
+    std::vector<UserOperatorUtils::Triangle> expectedTriangles;
+    UserOperatorUtils::GetStlTriangles(expectedTriangles, standard, place);
+    std::vector<P> expectedPoints;
+    UserOperatorUtils::GetStlPoints(expectedPoints, standard, place);
+    ASSERT_EQ(expectedTriangles.size(), 24u);
+    ASSERT_EQ(expectedPoints.size(), 16u);
+    for (auto const state : {MStlHybrid::Compact, MStlHybrid::OnDisk})
+    {
+        SCOPED_TRACE(state);
+        MStlBase mesh;
+        TrevTest::AddBox(mesh, 0, 0, 0, 10, 20, 30);
+        TrevTest::AddBox(mesh, 40, 0, 0, 45, 5, 5);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state)) << mesh.GetHybrid().GetLastError();
+        std::vector<UserOperatorUtils::Triangle> triangles(3); // replaced, not appended to
+        UserOperatorUtils::GetStlTriangles(triangles, mesh, place);
+        EXPECT_EQ(sorted(corners(triangles)), sorted(corners(expectedTriangles)));
+        std::vector<P> points(5);
+        UserOperatorUtils::GetStlPoints(points, mesh, place);
+        EXPECT_EQ(sorted(xyz(points)), sorted(xyz(expectedPoints)));
+        EXPECT_EQ(mesh.GetHybrid().GetState(), state) << "the mesh is read where it is";
+
+        UserOperatorUtils::InputPartBase part(0);
+        part.AddStl(mesh, place);
+        M3DBoundingBox<long> box;
+        UserOperatorUtils::GetBoundingBox(box, part);
+        EXPECT_EQ(box[0], 2);
+        EXPECT_EQ(box[1], 47);
+        EXPECT_EQ(box[2], -2);
+        EXPECT_EQ(box[3], 17);
+        EXPECT_EQ(box[4], 7);
+        EXPECT_EQ(box[5], 37);
+    }
+}
 
 TEST(UserOperatorUtils, TransformedGeometry)
 {

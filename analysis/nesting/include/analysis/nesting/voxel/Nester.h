@@ -227,6 +227,9 @@ public:
 
     /// Height attempts per step when they are not limited: a run that nothing cancels still ends.
     static constexpr int kUnlimitedHeightAttemptsCap = 1000;
+    /// The height a height step first tries from `height`: about 5 % lower, at least one layer lower,
+    /// never below `lowest`.
+    static int _OperateMinimizeHeight_CalcNewHeightWeWillTryReaching(int height, int lowest);
 
     // Search moves, public for tests.
     Orientation const& _GetRandomOrientation(std::size_t part, Engine& engine, int height) const;
