@@ -22,7 +22,8 @@ MStlTriangle* First(MStlBase& mesh)
 unsigned long CountStatus(MStlBase& mesh, unsigned char status)
 {
     unsigned long n = 0;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { n += node->element.GetStatus() == status; });
+    mesh.ForEachTriangle(
+        [&](DLIST_ELEMENT<MStlTriangle>* node) { n += node->element.GetStatus() == status; });
     return n;
 }
 
@@ -214,6 +215,58 @@ TEST(RegionGrowing, OpenEdgeSetsHoldTheRegionsOpenEdges)
     MStlPoint* d = mesh.GetPointList().AddPoint(4000000000001L, -3000000000000L, 0, true);
     EXPECT_TRUE(grower.IntersectsNewGrowing(a, b));
     EXPECT_FALSE(grower.IntersectsNewGrowing(c, d));
+}
+
+// The border of one seed triangle (0, 0), (10, 0), (10, 10) of a grid, and segments tested against it.
+TEST(RegionGrowing, CrossingTestAgainstTheBorder)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 3, 10);
+    MStlGrowBorderWithIntersectionTest grower;
+    grower.SetGrowStl(&mesh);
+    grower.GetProjector().SELECT_SUITED_PROJECTION(First(mesh));
+    grower.StartWithTriangle(First(mesh));
+    auto point = [&](long x, long y) {
+        MStlPoint* p = mesh.GetPoint(x, y, 0);
+        return p != nullptr ? p : mesh.GetPointList().AddPoint(x, y, 0, true);
+    };
+    struct Row
+    {
+        char const* what;
+        long ax, ay, bx, by;
+        bool crosses;
+    };
+    for (Row const& row :
+         {Row{"across the triangle", 5, -5, 5, 15, true}, Row{"far away", 20, 0, 30, 0, false},
+          Row{"from a corner across the opposite side's end", 0, 0, 20, 20, true},
+          Row{"from a corner out: its edges do not count", 10, 10, 20, 20, false},
+          Row{"from a corner across the diagonal", 10, 0, 0, 10, true},
+          Row{"along a side: parallel edges never count", 2, 0, 8, 0, false},
+          Row{"ending inside", 5, -5, 6, 3, true}})
+    {
+        EXPECT_EQ(grower.INTERSECTS_WITH(point(row.ax, row.ay), point(row.bx, row.by)), row.crosses)
+            << row.what;
+    }
+}
+
+TEST(RegionGrowing, QueueDrivenGrowingTakesTheWholeSheet)
+{
+    for (unsigned char level : {0, 1})
+    {
+        MStlBase mesh;
+        AddGrid(mesh, 3, 10);
+        mesh.InitStatusOfTriangles(0);
+        MStlGrowBorderWithIntersectionTest grower;
+        grower.SetGrowStl(&mesh);
+        grower.useTestQueue = true;
+        grower.testLevel = level;
+        grower.GetProjector().SELECT_SUITED_PROJECTION(First(mesh));
+        grower.GrowFromTriangle(First(mesh));
+        EXPECT_EQ(CountStatus(mesh, 1), 18u) << int(level);
+        EXPECT_EQ(grower.GetQueueLength(), 0u) << int(level); // every entry was tried and dropped
+        grower.Clear();
+        EXPECT_EQ(grower.GetNumActiveEdges() + grower.GetNumParkedEdges(), 0u);
+    }
 }
 
 TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
