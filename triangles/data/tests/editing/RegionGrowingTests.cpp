@@ -300,6 +300,45 @@ TEST(FlatRegion, NullSeedGivesTheZeroPlaneMarksNothingAndResetsTheStatuses)
         EXPECT_EQ(it->GetStatusByte(), 0);
 }
 
+// A flat sheet of 4 x 4 squares of 1 mm with its middle point moved off the plane by 0.2 mm, the
+// tolerance 0.1 mm: a dip below the plane joins the region with the whole sheet; a bump above it stops the
+// region before it covers the sheet.
+TEST(FlatRegion, OnlyPointsAboveThePlaneAreLimitedByTheTolerance)
+{
+    struct Row
+    {
+        char const* what;
+        long offset;
+        bool whole;
+    };
+    for (Row const row : {Row{"flat", 0, true}, Row{"dip", -2000, true}, Row{"bump", 2000, false}})
+    {
+        MStlBase mesh;
+        AddGrid(mesh, 4, 10000);
+        MStlPoint* middle = mesh.GetPoint(20000, 20000, 0);
+        ASSERT_NE(middle, nullptr);
+        mesh.ChangePointCoordinates(middle, 20000, 20000, row.offset, false);
+        mesh.UpdateNormals(true);
+        ZOEK_VLAK(&mesh, First(mesh), 1000, 0.9f, 1, true, false);
+        unsigned long aroundMarked = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            if (node->element.GetPointIndex(middle) >= 0 && node->element.IsMarked())
+                ++aroundMarked;
+        });
+        if (row.whole)
+        {
+            EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 32u) << row.what;
+            EXPECT_EQ(aroundMarked, 6u) << row.what;
+        }
+        else
+        {
+            EXPECT_GE(mesh.GetNumberOfMarkedTriangles(), 2u) << row.what;
+            EXPECT_LT(mesh.GetNumberOfMarkedTriangles(), 32u) << row.what;
+            EXPECT_LT(aroundMarked, 6u) << row.what;
+        }
+    }
+}
+
 TEST(FlatRegion, CylinderGivesABandWithinTheAngle)
 {
     MStlBase mesh;
