@@ -129,6 +129,26 @@ TEST(RegionGrowing, OpenSheetBlocksItsRimPoints)
         EXPECT_EQ(p->data.growStatus, 2);
 }
 
+// A fin standing on an interior edge of the sheet makes that edge carry three triangles: the region
+// still covers the sheet around it, but never crosses the edge into the fin.
+TEST(RegionGrowing, AnEdgeOfThreeTrianglesIsNotCrossed)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 3, 10);
+    MStlPoint* a = mesh.GetPoint(10, 10, 0);
+    MStlPoint* b = mesh.GetPoint(20, 10, 0);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    MStlTriangle* fin =
+        &mesh.AddTriangle(a, b, mesh.GetPointList().AddPoint(15, 10, 10, true), nullptr)->element;
+    mesh.UpdateNormals(true);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.GrowFromTriangle(First(mesh));
+    EXPECT_EQ(CountStatus(mesh, 1), 18u);
+    EXPECT_EQ(fin->GetStatus(), 0);
+}
+
 TEST(RegionGrowing, OnlyMarkedAndVisibleTrianglesJoinWhenAsked)
 {
     MStlBase mesh;
