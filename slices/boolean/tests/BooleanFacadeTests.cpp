@@ -152,6 +152,52 @@ INSTANTIATE_TEST_SUITE_P(
                       40000.0 * K* K,
                       2}));
 
+// Lines hundreds of metres long, so many that cutting them all into short pieces would be costly, crossing
+// at positions whose exact fractions need more than 64 bits: the operations still agree with each other.
+TEST(BooleanFacade, VeryLongLinesCrossingAtFineFractionsKeepTheAreasConsistent)
+{
+    const long S = 4000000000L;
+    const Poly square = RectCW(0, 0, S, S);
+    const Poly triangle = {{S / 3, -7}, {S / 3 + 11, S + 17}, {S + 13, S / 2 + 5}};
+    auto area = [](const Poly& poly) {
+        MLongBorder b = MakeBorder({poly});
+        return MaterialArea(b);
+    };
+    auto run = [&](Op op, size_t& contours) {
+        MLongBorder a = MakeBorder({square}), b = MakeBorder({triangle}), r;
+        if (op == Op::Unite)
+            AU::BooleanUnite(a, b, r, nullptr);
+        else if (op == Op::Intersect)
+            AU::BooleanIntersect(a, b, r, nullptr);
+        else
+            AU::BooleanSubtract(a, b, r, nullptr);
+        contours = r.GetNumContours();
+        for (const MLongBorderContour* c = r.GetFirstContour(); c; c = c->GetNextContour())
+        {
+            const MLongBorderPoint* p = c->GetFirstPoint();
+            for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            {
+                EXPECT_GE(p->x, 0);
+                EXPECT_LE(p->x, S + 13);
+                EXPECT_GE(p->y, -7);
+                EXPECT_LE(p->y, S + 17);
+            }
+        }
+        return MaterialArea(r);
+    };
+    size_t unitedContours = 0, commonContours = 0, leftContours = 0;
+    const double united = run(Op::Unite, unitedContours);
+    const double common = run(Op::Intersect, commonContours);
+    const double left = run(Op::Subtract, leftContours);
+    const double a = area(square), b = area(triangle);
+    EXPECT_EQ(unitedContours, 1u);
+    EXPECT_EQ(commonContours, 1u);
+    EXPECT_EQ(leftContours, 3u); // the triangle cuts through the square and out of its right side
+    EXPECT_GT(common, 0.0);
+    EXPECT_NEAR(united + common, a + b, 1e-9 * (a + b));
+    EXPECT_NEAR(left, a - common, 1e-9 * a);
+}
+
 TEST(BooleanFacade, UnifyLevelOneGivesOverlap)
 {
     MLongBorder b = MakeBorder({RectCW(0, 0, 20, 20), RectCW(10, 10, 30, 30)});

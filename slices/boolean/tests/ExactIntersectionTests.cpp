@@ -144,18 +144,19 @@ constexpr long kFar = 2000000000L;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SharedStretch,
-    ::testing::Values(SharedStretchCase{"crossing", {0, 0, 10, 10}, {0, 10, 10, 0}, false},
-                      SharedStretchCase{"parallel apart", {0, 0, 10, 0}, {0, 1, 10, 1}, false},
-                      SharedStretchCase{"collinear apart", {0, 0, 10, 0}, {20, 0, 30, 0}, false},
-                      SharedStretchCase{"collinear end to end", {0, 0, 10, 0}, {10, 0, 20, 0}, false},
-                      SharedStretchCase{"collinear overlap", {0, 0, 10, 0}, {5, 0, 20, 0}, true},
-                      SharedStretchCase{"one inside the other", {0, 0, 30, 30}, {10, 10, 20, 20}, true},
-                      SharedStretchCase{"inside from a shared end", {0, 0, 0, 30}, {0, 0, 0, 20}, true},
-                      SharedStretchCase{"identical", {0, 0, 10, 5}, {0, 0, 10, 5}, true},
-                      SharedStretchCase{"identical opposite", {0, 0, 10, 0}, {10, 0, 0, 0}, true},
-                      SharedStretchCase{"wide collinear apart", {-kFar, -kFar, 0, 0}, {1, 1, kFar, kFar}, false},
-                      SharedStretchCase{"wide identical opposite", {-kFar, 0, kFar, 0}, {kFar, 0, -kFar, 0}, true},
-                      SharedStretchCase{"wide overlap", {-kFar, 0, kFar, 0}, {0, 0, 2 * kFar, 0}, true}));
+    ::testing::Values(
+        SharedStretchCase{"crossing", {0, 0, 10, 10}, {0, 10, 10, 0}, false},
+        SharedStretchCase{"parallel apart", {0, 0, 10, 0}, {0, 1, 10, 1}, false},
+        SharedStretchCase{"collinear apart", {0, 0, 10, 0}, {20, 0, 30, 0}, false},
+        SharedStretchCase{"collinear end to end", {0, 0, 10, 0}, {10, 0, 20, 0}, false},
+        SharedStretchCase{"collinear overlap", {0, 0, 10, 0}, {5, 0, 20, 0}, true},
+        SharedStretchCase{"one inside the other", {0, 0, 30, 30}, {10, 10, 20, 20}, true},
+        SharedStretchCase{"inside from a shared end", {0, 0, 0, 30}, {0, 0, 0, 20}, true},
+        SharedStretchCase{"identical", {0, 0, 10, 5}, {0, 0, 10, 5}, true},
+        SharedStretchCase{"identical opposite", {0, 0, 10, 0}, {10, 0, 0, 0}, true},
+        SharedStretchCase{"wide collinear apart", {-kFar, -kFar, 0, 0}, {1, 1, kFar, kFar}, false},
+        SharedStretchCase{"wide identical opposite", {-kFar, 0, kFar, 0}, {kFar, 0, -kFar, 0}, true},
+        SharedStretchCase{"wide overlap", {-kFar, 0, kFar, 0}, {0, 0, 2 * kFar, 0}, true}));
 
 // Lines whose extents lie on either side of 2^30 take the 64-bit and the
 // 128-bit products: both give the crossings' fractions exactly as formed.
@@ -220,6 +221,74 @@ TEST_F(LineGraphFixture, DistinctPointsWithEqualCoordinatesCross)
     M2dGraphLineIntersectionCalculator calc(cmp);
     EXPECT_TRUE(calc.CalculateIntersectionPointsOnLines(a, b));
     EXPECT_EQ(calc.GetFraction(0).numerator, calc.GetFraction(0).denominator);
+}
+
+// A ray cast in both modes: from a slanted start line a vertical ray line through its left end, from a
+// vertical one a horizontal ray line through its upper end; sides of points and crossings of lines.
+TEST_F(LineGraphFixture, RayCastsInBothModes)
+{
+    M2dGraphLineIntersectionCalculator calc(cmp);
+    auto side = [&](M2dGraphLineElement* l) {
+        l->start->side = calc.POSITION_TO_LINE(*l->start) ? 1 : 0;
+        l->end->side = calc.POSITION_TO_LINE(*l->end) ? 1 : 0;
+    };
+    auto rational = [&](long x, uint64_t xn, long y, uint64_t yn, uint64_t d) {
+        M2dGraphPoint p;
+        p.x = x;
+        p.xNumerator = xn;
+        p.y = y;
+        p.yNumerator = yn;
+        p.denominator = d;
+        return p;
+    };
+
+    M2dGraphLineElement* slanted = Line(6, 4, 2, 0);
+    EXPECT_EQ(calc.INPUT_LINE_SEGMENT(slanted), slanted->end); // the end with the smaller x
+    EXPECT_TRUE(calc.POSITION_TO_LINE(rational(3, 0, 5, 0, 1)));
+    EXPECT_FALSE(calc.POSITION_TO_LINE(rational(2, 0, 9, 0, 1))); // on the ray line: not beyond it
+    EXPECT_TRUE(calc.POSITION_TO_LINE(rational(2, 1, 0, 0, 2)));  // x = 2.5
+    EXPECT_FALSE(calc.POSITION_TO_LINE(rational(1, 1, 0, 0, 2))); // x = 1.5
+    for (bool reversed : {false, true})
+    {
+        // The line from (0, 1) to (4, 3) meets x = 2 at y = 8 / 4, whichever way it runs.
+        M2dGraphLineElement* l = reversed ? Line(4, 3, 0, 1) : Line(0, 1, 4, 3);
+        side(l);
+        M2dGraphRayCastIntersection r;
+        ASSERT_TRUE(calc.CALCULATE_INTERSECTION_OFFSET(l, r)) << reversed;
+        EXPECT_EQ(r.key, MInt128(8)) << reversed;
+        EXPECT_EQ(r.denominator, 4) << reversed;
+        EXPECT_EQ(r.a, 4) << reversed;
+        EXPECT_EQ(r.b, 2) << reversed;
+    }
+    M2dGraphLineElement* leftOnly = Line(0, 0, 1, 7);
+    side(leftOnly);
+    M2dGraphRayCastIntersection none;
+    EXPECT_FALSE(calc.CALCULATE_INTERSECTION_OFFSET(leftOnly, none));
+
+    M2dGraphLineElement* vertical = Line(5, 1, 5, 9);
+    EXPECT_EQ(calc.INPUT_LINE_SEGMENT(vertical), vertical->end); // the end with the larger y
+    EXPECT_TRUE(calc.POSITION_TO_LINE(rational(0, 0, 8, 0, 1))); // below y = 9
+    EXPECT_FALSE(calc.POSITION_TO_LINE(rational(0, 0, 9, 0, 1)));
+    EXPECT_TRUE(calc.POSITION_TO_LINE(rational(0, 0, 8, 2, 3))); // y = 8 + 2/3
+    struct Row
+    {
+        long x0, y0, x1, y1;
+        int64_t key, denominator, a, b;
+    };
+    // Lines crossing y = 9: the exact x is key / denominator, not reduced; the direction has a first
+    // component of at least 0.
+    for (Row const row :
+         {Row{0, 5, 4, 13, 16, 8, 8, -4}, Row{4, 13, 0, 5, 16, 8, 8, -4}, Row{1, 10, 3, 8, 4, 2, 2, 2}})
+    {
+        M2dGraphLineElement* l = Line(row.x0, row.y0, row.x1, row.y1);
+        side(l);
+        M2dGraphRayCastIntersection r;
+        ASSERT_TRUE(calc.CALCULATE_INTERSECTION_OFFSET(l, r)) << row.x0;
+        EXPECT_EQ(r.key, MInt128(row.key)) << row.x0;
+        EXPECT_EQ(r.denominator, row.denominator) << row.x0;
+        EXPECT_EQ(r.a, row.a) << row.x0;
+        EXPECT_EQ(r.b, row.b) << row.x0;
+    }
 }
 
 TEST(FractionToPoint, FloorOfNegativeFraction)

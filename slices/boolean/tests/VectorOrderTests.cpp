@@ -38,13 +38,21 @@ TEST_P(VectorMerge, StoredCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VectorMerge,
-    ::testing::Values(MergeCase{"duplicate", {{{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}}, 1},
-                      MergeCase{"reversed duplicate", {{{0, 0}, {10, 0}}, {{10, 0}, {0, 0}}}, 1},
-                      MergeCase{"continuation", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}}, 1},
-                      MergeCase{"gap filled", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}, {{10, 0}, {20, 0}}}, 1},
-                      MergeCase{"angle stays two", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}, 2},
-                      MergeCase{"overlap on one side stays two", {{{0, 0}, {10, 0}}, {{10, 0}, {5, 0}}}, 2},
-                      MergeCase{"across cells", {{{0, 0}, {150, 0}}, {{150, 0}, {450, 0}}}, 1}));
+    ::testing::Values(
+        MergeCase{"duplicate", {{{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}}, 1},
+        MergeCase{"reversed duplicate", {{{0, 0}, {10, 0}}, {{10, 0}, {0, 0}}}, 1},
+        MergeCase{"continuation", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}}, 1},
+        MergeCase{"gap filled", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}, {{10, 0}, {20, 0}}}, 1},
+        MergeCase{"angle stays two", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}, 2},
+        MergeCase{"overlap on one side stays two", {{{0, 0}, {10, 0}}, {{10, 0}, {5, 0}}}, 2},
+        MergeCase{"across cells", {{{0, 0}, {150, 0}}, {{150, 0}, {450, 0}}}, 1},
+        MergeCase{"continuation ahead of the stored start", {{{10, 0}, {20, 0}}, {{0, 0}, {10, 0}}}, 1},
+        MergeCase{"continuation ahead, across cells", {{{150, 0}, {450, 0}}, {{0, 0}, {150, 0}}}, 1},
+        MergeCase{"vertical continuation", {{{0, 0}, {0, 10}}, {{0, 10}, {0, 20}}}, 1},
+        MergeCase{"diagonal continuation", {{{0, 0}, {10, 10}}, {{10, 10}, {20, 20}}}, 1},
+        MergeCase{"within a unit of the line", {{{0, 0}, {500, 0}}, {{500, 0}, {999, 1}}}, 1},
+        MergeCase{"a unit or more off the line", {{{0, 0}, {500, 0}}, {{500, 0}, {999, 3}}}, 2},
+        MergeCase{"vertical overlap stays two", {{{0, 0}, {0, 10}}, {{0, 10}, {0, 5}}}, 2}));
 
 TEST(VectorOrder, JoinedVectorSpansBothEnds)
 {
@@ -87,6 +95,93 @@ TEST(VectorOrder, StartsNearOriginAndFollowsCells)
     EXPECT_EQ(out[1].start.x, 20); // traced from the end in the current cell
     EXPECT_EQ(out[1].end.x, 250);
     EXPECT_EQ(out[2].start.x, 900);
+}
+
+TEST(VectorOrder, AStoredVectorGrowsAtTheEndTheNewOneMeets)
+{
+    Opt o(Area(), 100);
+    o.AddVector({10, 0}, {20, 0});
+    o.AddVector({0, 0}, {10, 0}); // meets the stored start: the stored vector now reaches (0, 0)
+    o.AddVector({40, 0}, {30, 0});
+    o.AddVector({30, 0}, {20, 0}); // ends at the stored end (20, 0) and the stored start (30, 0)
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].start.x, 0);
+    EXPECT_EQ(out[0].end.x, 40);
+}
+
+TEST(VectorOrder, VectorsWhollyInTheCellComeBeforeOnesLeavingIt)
+{
+    Opt o(Area(), 100);
+    o.AddVector({1, 1}, {500, 1});   // an end right at the tool, but it leaves the cell
+    o.AddVector({90, 90}, {80, 80}); // wholly in the first cell
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].start.x, 80);
+    EXPECT_EQ(out[0].end.x, 90);
+    EXPECT_EQ(out[1].start.x, 1); // the nearer end to the tool at (90, 90)
+    EXPECT_EQ(out[1].end.x, 500);
+}
+
+// After a lead vector from the first cell to cell (row 5, column 5), which vector comes next: the
+// search takes the first ring of cells around (5, 5) that holds any vector and, in it, the cell fewest
+// row and column steps away, the first in scan order on a tie (columns c - 1 and c + 1, then rows
+// r - 1 and r + 1). Distances of the points themselves do not count.
+struct RingCase
+{
+    const char* what;
+    std::vector<std::pair<P, P>> in;
+    long nextX;
+};
+
+class VectorRingSearch : public ::testing::TestWithParam<RingCase>
+{
+};
+
+TEST_P(VectorRingSearch, PicksTheNextCell)
+{
+    const RingCase& t = GetParam();
+    Opt o(Area(), 100); // 11 by 11 cells of 100 from (0, 0)
+    o.AddVector({10, 10}, {550, 550});
+    for (auto& v : t.in)
+        o.AddVector(v.first, v.second);
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), t.in.size() + 1) << t.what;
+    EXPECT_EQ(out[0].end.x, 550) << t.what;
+    EXPECT_EQ(out[1].start.x, t.nextX) << t.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VectorRingSearch,
+    ::testing::Values(
+        // (4, 4) holds the nearer point, (6, 5) is one step away.
+        RingCase{"fewest cell steps", {{{499, 499}, {490, 490}}, {{550, 650}, {560, 650}}}, 550},
+        // (4, 5) holds the nearer point; (5, 4) is scanned first and is as many steps away.
+        RingCase{"first in scan order on a tie", {{{550, 499}, {560, 499}}, {{401, 550}, {405, 550}}}, 405},
+        // (3, 5) two rings out holds a nearer point than the first ring's (6, 6).
+        RingCase{
+            "the first ring with a vector wins", {{{550, 399}, {560, 399}}, {{690, 690}, {695, 690}}}, 690}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST(VectorOrder, FirstCellIsTheFirstRingCellFromCellZeroNotTheNearestPoint)
+{
+    Opt o(Area(), 100);
+    o.AddVector({190, 190}, {195, 190}); // cell (1, 1): ring 1 around cell 0
+    o.AddVector({205, 5}, {210, 5});     // cell (0, 2): ring 2, though its point is nearer to (0, 0)
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].start.x, 190);
+    EXPECT_EQ(out[1].start.x, 205);
 }
 
 TEST(VectorOrder, EndsOutsideTheAreaUseTheNearestCell)

@@ -44,14 +44,13 @@ TEST_P(Multipart, PairsWithinTheTolerance)
     EXPECT_EQ(pairs, expected) << r.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Multipart,
-                         ::testing::Values(CollisionRow{"touching at 0", 0.0, 0, true},
-                                           CollisionRow{"apart at 0", 0.0, 1, false},
-                                           CollisionRow{"crossing at 0", 0.0, -3000, true},
-                                           CollisionRow{"1 mm apart, 0.5 mm", 5000.0, 10000, false},
-                                           CollisionRow{"0.4 mm apart, 0.5 mm", 5000.0, 4000, true},
-                                           CollisionRow{"far, infinite", std::numeric_limits<double>::infinity(),
-                                                        1000000, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Multipart,
+    ::testing::Values(CollisionRow{"touching at 0", 0.0, 0, true}, CollisionRow{"apart at 0", 0.0, 1, false},
+                      CollisionRow{"crossing at 0", 0.0, -3000, true},
+                      CollisionRow{"1 mm apart, 0.5 mm", 5000.0, 10000, false},
+                      CollisionRow{"0.4 mm apart, 0.5 mm", 5000.0, 4000, true},
+                      CollisionRow{"far, infinite", std::numeric_limits<double>::infinity(), 1000000, true}));
 
 TEST(Multipart, NoPartsOnePartAndPlacement)
 {
@@ -111,4 +110,46 @@ TEST(Multipart, CompactPartsCollideAsTheirStandardForms)
             Pairs const wanted = expected ? Pairs{{1, 0}} : Pairs{};
             EXPECT_EQ(pairs, wanted) << tolerance << " " << gap;
         }
+}
+
+// A compact part met by a larger part's tree, and two compact parts, collide as their standard forms.
+TEST(Multipart, CompactPartsAreMetByTreesOfEitherKind)
+{
+    MStlBase smallSource, bigSource, big;
+    AddBox(smallSource, 0, 0, 0, 10000, 10000, 10000);
+    for (MStlBase* m : {&bigSource, &big})
+    {
+        AddBox(*m, 10000, 0, 0, 20000, 10000, 10000);
+        AddBox(*m, 10000, 20000, 0, 20000, 30000, 10000);
+    }
+    MStlCompact small, bigCompact;
+    small.ConvertFromStlBase(&smallSource, nullptr);
+    bigCompact.ConvertFromStlBase(&bigSource, nullptr);
+    ASSERT_EQ(small.GetNumTriangles(), 12u);
+    struct Row
+    {
+        char const* what;
+        bool compactBig;
+    };
+    for (Row const row :
+         {Row{"standard tree, compact other", false}, Row{"compact tree, compact other", true}})
+        for (double tolerance : {0.0, 5000.0})
+            for (long gap : {0L, 3000L, 6000L})
+            {
+                Detector detector;
+                detector.SetAllParams(Detector::MParams{tolerance});
+                MMTransformMatrix shift;
+                shift.MakeTranslation(MMPoint3d<double>(-static_cast<double>(gap), 0, 0));
+                detector.AddPart(&small, shift);
+                if (row.compactBig)
+                    detector.AddPart(&bigCompact, MMTransformMatrix());
+                else
+                    detector.AddPart(&big, MMTransformMatrix());
+                EXPECT_EQ(detector.Operate(), 0);
+                Pairs pairs;
+                detector.GetCollisions(pairs);
+                // The larger part builds the tree and comes first.
+                Pairs const wanted = static_cast<double>(gap) <= tolerance ? Pairs{{1, 0}} : Pairs{};
+                EXPECT_EQ(pairs, wanted) << row.what << " " << tolerance << " " << gap;
+            }
 }

@@ -15,6 +15,7 @@ struct SegmentBoxRow
     bool solid;
     bool hit;
     int count;
+    double t0 = -1, t1 = -1; // the parameters written: t0 with a count of 1 or 2, t1 with 2 (-1: not checked)
 };
 
 class SegmentBox : public ::testing::TestWithParam<SegmentBoxRow>
@@ -32,29 +33,53 @@ TEST_P(SegmentBox, ClipsTheSlabs)
               r.hit)
         << r.what;
     EXPECT_EQ(count, r.count) << r.what;
+    if (r.t0 >= 0)
+        EXPECT_DOUBLE_EQ(t[0], r.t0) << r.what;
+    if (r.t1 >= 0)
+        EXPECT_DOUBLE_EQ(t[1], r.t1) << r.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SegmentBox,
-    ::testing::Values(SegmentBoxRow{"through", P(-5, 5, 5), P(1, 0, 0), 0, 100, false, true, 2},
-                      SegmentBoxRow{"misses", P(-5, 15, 5), P(1, 0, 0), 0, 100, false, false, 0},
-                      SegmentBoxRow{"inside hollow", P(2, 2, 2), P(1, 0, 0), 0, 1, false, false, 0},
-                      SegmentBoxRow{"inside solid", P(2, 2, 2), P(1, 0, 0), 0, 1, true, true, 2},
-                      SegmentBoxRow{"ends before", P(-5, 5, 5), P(1, 0, 0), 0, 2, false, false, 0},
-                      SegmentBoxRow{"touches a corner", P(-5, 0, 0), P(1, 0, 0), 0, 5, false, true, 1},
-                      SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0}));
+    ::testing::Values(
+        SegmentBoxRow{"through", P(-5, 5, 5), P(1, 0, 0), 0, 100, false, true, 2, 5, 15},
+        SegmentBoxRow{"through backwards", P(15, 5, 5), P(-1, 0, 0), 0, 100, false, true, 2, 5, 15},
+        SegmentBoxRow{"diagonal, clipped by two slabs", P(-5, -10, 5), P(1, 1, 0), 0, 100, false, true, 2, 10,
+                      15},
+        SegmentBoxRow{"starting inside, solid", P(5, 5, 5), P(1, 0, 0), 0, 100, true, true, 2, 0, 5},
+        SegmentBoxRow{"ending inside, hollow", P(-5, 5, 5), P(1, 0, 0), 0, 8, false, true, 2, 5, 8},
+        SegmentBoxRow{"misses", P(-5, 15, 5), P(1, 0, 0), 0, 100, false, false, 0},
+        SegmentBoxRow{"inside hollow", P(2, 2, 2), P(1, 0, 0), 0, 1, false, false, 0},
+        SegmentBoxRow{"inside solid", P(2, 2, 2), P(1, 0, 0), 0, 1, true, true, 2},
+        SegmentBoxRow{"ends before", P(-5, 5, 5), P(1, 0, 0), 0, 2, false, false, 0},
+        SegmentBoxRow{"touches a corner", P(-5, 0, 0), P(1, 0, 0), 0, 5, false, true, 1, 5},
+        SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0}));
+
+TEST(SegmentBoxDetails, AnInvertedBoxIsNeverMet)
+{
+    int count = -1;
+    EXPECT_FALSE(Intersections::LineSegment_Box_Intersection(0.0, 100.0, P(-5, 5, 5), P(1, 0, 0), P(0, 10, 0),
+                                                             P(10, 0, 10), true, count, nullptr));
+    EXPECT_EQ(count, 0);
+}
 
 TEST(SegmentTriangle, EdgesCountInPlaneDoesNot)
 {
     P const a(0, 0, 0), b(10, 0, 0), c(0, 10, 0);
     double t = 0;
-    EXPECT_TRUE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_TRUE(
+        Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
     EXPECT_DOUBLE_EQ(t, 5.0);
-    EXPECT_TRUE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(5, 0, 5), P(0, 0, -1), a, b, c, &t));
-    EXPECT_TRUE(Intersections::LineSegment_Triangle_Intersection(0.0, 5.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
-    EXPECT_FALSE(Intersections::LineSegment_Triangle_Intersection(0.0, 4.9, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
-    EXPECT_FALSE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(-1, 1, 0), P(1, 0, 0), a, b, c, &t));
-    EXPECT_FALSE(Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(8, 8, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_TRUE(
+        Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(5, 0, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_TRUE(
+        Intersections::LineSegment_Triangle_Intersection(0.0, 5.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_FALSE(
+        Intersections::LineSegment_Triangle_Intersection(0.0, 4.9, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
+    EXPECT_FALSE(
+        Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(-1, 1, 0), P(1, 0, 0), a, b, c, &t));
+    EXPECT_FALSE(
+        Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(8, 8, 5), P(0, 0, -1), a, b, c, &t));
 }
 
 TEST(BoxTriangle, TouchingCountsInvalidBoxNever)

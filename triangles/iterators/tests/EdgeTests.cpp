@@ -172,3 +172,93 @@ TEST(MStlContainerFanEdgeUnOrdered, InteriorAndBorderFans)
     EXPECT_TRUE(std::none_of(skipped.begin(), skipped.end(),
                              [&](MStlEdge const& e) { return e.GetSecondPoint() == g.p[2][0]; }));
 }
+
+TEST(MStlEdge, SettersFindTheSidesOfTheNewEdge)
+{
+    Grid g;
+    MStlSurface* s = g.mesh.GetSurface(0);
+    struct Row
+    {
+        char const* step;
+        MStlPoint* first;
+        MStlPoint* second;
+        MStlTriangle* forward;
+        MStlTriangle* backward;
+    };
+    MStlEdge e(g.p[0][0], g.p[1][1], s);
+    auto check = [&](Row const& row) {
+        EXPECT_EQ(row.first, e.GetFirstPoint()) << row.step;
+        EXPECT_EQ(row.second, e.GetSecondPoint()) << row.step;
+        EXPECT_EQ(row.forward, e.GetForwardTriangle()) << row.step;
+        EXPECT_EQ(row.backward, e.GetBackwardTriangle()) << row.step;
+    };
+    e.SetSecondPoint(g.p[1][0]); // along the open bottom border
+    check({"second point", g.p[0][0], g.p[1][0], g.triangles[0], nullptr});
+    e.SetFirstPoint(g.p[1][1]);
+    check({"first point", g.p[1][1], g.p[1][0], g.triangles[5], g.triangles[0]});
+    e.SetNext(g.p[2][1]);
+    check({"next", g.p[1][0], g.p[2][1], g.triangles[5], g.triangles[4]});
+    e.SetPrevious(g.p[0][0]);
+    check({"previous", g.p[0][0], g.p[1][0], g.triangles[0], nullptr});
+
+    // A new ignored status takes effect at the next search.
+    g.triangles[0]->SetStatus(7);
+    e.SetIgnoreStatus(7);
+    check({"status set, no search yet", g.p[0][0], g.p[1][0], g.triangles[0], nullptr});
+    e.Set(g.p[0][0], g.p[1][0], s);
+    check({"ignored", g.p[0][0], g.p[1][0], nullptr, nullptr});
+    e.ClearIgnoreStatus();
+    e.Set(g.p[0][0], g.p[1][0], s);
+    check({"no longer ignored", g.p[0][0], g.p[1][0], g.triangles[0], nullptr});
+}
+
+TEST(MStlIteratorTriangleEdge, WalksTheForwardTriangleOfAnEdgeWithPostfixSteps)
+{
+    Grid g;
+    MStlEdge e(g.p[0][0], g.p[1][1], g.mesh.GetSurface(0)); // forward in (p00, p11, p01)
+    std::vector<std::pair<MStlPoint*, MStlPoint*>> seen;
+    for (auto it = MStlIteratorTriangleEdge::Begin(e);
+         it != MStlIteratorTriangleEdge::End(e) && seen.size() < 4; it++)
+    {
+        MStlEdge const copy = *it;
+        seen.emplace_back(copy.GetFirstPoint(), copy.GetSecondPoint());
+    }
+    using Pair = std::pair<MStlPoint*, MStlPoint*>;
+    EXPECT_EQ(seen,
+              (std::vector<Pair>{{g.p[0][0], g.p[1][1]}, {g.p[1][1], g.p[0][1]}, {g.p[0][1], g.p[0][0]}}));
+
+    auto it = MStlIteratorTriangleEdge::Begin(e);
+    auto const before = it++;
+    EXPECT_EQ(g.p[0][0], (*before).GetFirstPoint());
+    EXPECT_EQ(g.p[1][1], it->GetFirstPoint());
+    auto const back = it--;
+    EXPECT_EQ(g.p[1][1], (*back).GetFirstPoint());
+    EXPECT_EQ(g.p[0][0], it->GetFirstPoint());
+
+    // Dereferencing gives a copy; the pointer forms give the iterator's own edge.
+    MStlEdge copy = *it;
+    copy.TurnAround();
+    EXPECT_EQ(g.p[0][0], it->GetFirstPoint());
+    MStlEdge* own = it;
+    EXPECT_EQ(own, it.operator->());
+}
+
+TEST(MStlIteratorPointListEdge, DereferencingRefreshesAndPostfixStepsReturnTheEarlierEdge)
+{
+    Grid g;
+    std::list<MStlPoint*> points{g.p[0][0], g.p[1][0], g.p[2][0]};
+    MStlContainerSurfacePathEdge path(points, g.mesh.GetSurface(0), false);
+    auto it = path.begin();
+    MStlEdge& first = *it;
+    EXPECT_EQ(g.p[0][0], first.GetFirstPoint());
+    EXPECT_EQ(g.triangles[0], first.GetForwardTriangle());
+    auto const before = it++;
+    MStlEdge* current = it; // refreshed for the second step
+    EXPECT_EQ(g.p[1][0], current->GetFirstPoint());
+    EXPECT_EQ(g.p[2][0], current->GetSecondPoint());
+    EXPECT_EQ(g.triangles[4], current->GetForwardTriangle());
+    auto earlier = before;
+    EXPECT_EQ(g.p[0][0], (*earlier).GetFirstPoint());
+    ++it;
+    EXPECT_FALSE(it != path.end());
+}

@@ -150,3 +150,45 @@ TEST(MStlContainerSurfaceSideSurface, NeighboursAndOpenEdges)
     EXPECT_EQ(1u, found.count(g.mesh.GetSurface(0)));
     EXPECT_EQ(1u, found.count(nullptr));
 }
+
+// The centre point p11 on the border between the grid's left half and its right column, which is moved
+// into a surface of its own: only the triangles of the asked surface take part, the others end a walk.
+TEST(MStlContainerFans, ASurfaceLimitsTheOrderedFans)
+{
+    Grid g;
+    MStlSurface* left = g.mesh.GetSurface(0);
+    MStlSurface* right = g.mesh.AddNewSurface();
+    for (int i = 4; i < 8; ++i) // the four triangles with a corner at x = 20
+        g.mesh.MoveTriangle(DListNodeOf(g.triangles[i]), right);
+    MStlPoint* centre = g.p[1][1];
+    using Points = std::vector<MStlPoint*>;
+    using Triangles = std::vector<MStlTriangle*>;
+
+    MStlContainerFanPointOrdered fan;
+    // Without a start the fan runs from one border to the other within the surface.
+    fan.Set(centre, nullptr, right, true);
+    EXPECT_EQ((Points{g.p[1][2], g.p[2][2], g.p[2][1], g.p[1][0]}), static_cast<Points&>(fan));
+    fan.Set(centre, nullptr, left, true);
+    EXPECT_EQ(4u, fan.size());
+    EXPECT_EQ((std::set<MStlPoint*>{g.p[1][0], g.p[0][0], g.p[0][1], g.p[1][2]}),
+              std::set<MStlPoint*>(fan.begin(), fan.end()));
+    // A start on the side the two surfaces share: into the surface in one sense, start alone in the other.
+    fan.Set(centre, g.p[1][0], right, false);
+    EXPECT_EQ((Points{g.p[1][0], g.p[2][1], g.p[2][2], g.p[1][2]}), static_cast<Points&>(fan));
+    fan.Set(centre, g.p[1][0], right, true);
+    EXPECT_EQ((Points{g.p[1][0]}), static_cast<Points&>(fan));
+    // A start met only through triangles of the other surface: nothing.
+    fan.Set(centre, g.p[2][1], left, true);
+    EXPECT_TRUE(fan.empty());
+    fan.Set(centre, nullptr, g.mesh.AddNewSurface(), true);
+    EXPECT_TRUE(fan.empty());
+
+    MStlContainerFanTriangleOrdered triangles;
+    triangles.Set(centre, right, true); // open within the surface: no repetition
+    EXPECT_EQ((Triangles{g.triangles[5], g.triangles[6], g.triangles[7]}),
+              static_cast<Triangles&>(triangles));
+    triangles.Set(centre, left, false);
+    EXPECT_EQ(3u, triangles.size());
+    EXPECT_TRUE(std::all_of(triangles.begin(), triangles.end(),
+                            [&](MStlTriangle* t) { return t->GetSurface() == left; }));
+}

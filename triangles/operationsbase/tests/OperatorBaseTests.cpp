@@ -1,8 +1,8 @@
 #include "triangles/operationsbase/MOperationInfoBase.h"
 #include "triangles/operationsbase/MStlBaseMaskOperatorComputeBase.h"
 
-#include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/masks/MStlNamedMask.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ public:
     using MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskPoints;
     using MStlBaseMaskOperatorComputeBase::_GetNamedScalarMaskTriangles;
     using MStlBaseMaskOperatorComputeBase::_GetNamedVectorMaskPoints;
+    using MStlBaseMaskOperatorComputeBase::_GetStl;
 };
 
 TEST(MaskOperatorBase, ANewOperatorHasTheDefaultNameNoMeshAndNoMasks)
@@ -58,6 +59,28 @@ TEST(MaskOperatorBase, FindsOnlyWhatExistsWithoutCreateAndTheSameMaskAgain)
     MStlScalarMaskTriangles* triangles = op._GetNamedScalarMaskTriangles("Area", true);
     ASSERT_NE(nullptr, triangles);
     EXPECT_EQ(triangles, op._GetNamedScalarMaskTriangles("Area", false));
+}
+
+TEST(MaskOperatorBase, TheOperatorsOwnNameServesEveryKind)
+{
+    MStlBase points, triangles;
+    NormalsOperator op;
+    op.SetMaskName("Own");
+    op.SetStl(&points);
+    EXPECT_EQ(nullptr, op._GetNamedScalarMaskPoints(false));
+    MStlScalarMaskPoints* scalar = op._GetNamedScalarMaskPoints(true);
+    ASSERT_NE(nullptr, scalar);
+    EXPECT_EQ(scalar, MStlBaseMaskOperatorComputeBase::GetNamedScalarMaskPoints(&points, "Own", false));
+    EXPECT_EQ(nullptr, op._GetNamedScalarMaskTriangles(true)); // the name is taken by the point mask
+    EXPECT_EQ(&points, op._GetStl());
+
+    op.SetStl(&triangles);
+    EXPECT_EQ(nullptr, op._GetNamedScalarMaskTriangles(false));
+    MStlScalarMaskTriangles* perTriangle = op._GetNamedScalarMaskTriangles(true);
+    ASSERT_NE(nullptr, perTriangle);
+    EXPECT_EQ(perTriangle,
+              MStlBaseMaskOperatorComputeBase::GetNamedScalarMaskTriangles(&triangles, "Own", false));
+    EXPECT_EQ(nullptr, op._GetNamedVectorMaskPoints("Own", true));
 }
 
 TEST(MaskOperatorBase, ANameTakenByAnotherKindGivesNullEvenWithCreate)

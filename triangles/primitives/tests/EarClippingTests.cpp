@@ -82,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EarRow{RegularClockwise(8, 10000), "regular 8-gon"},
                       EarRow{RegularClockwise(64, 100000), "regular 64-gon"},
                       EarRow{{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, "counter-clockwise square"},
-                      EarRow{{{0, 0}, {0, 1000}, {1000, 0}}, "three points"}));
+                      EarRow{{{0, 0}, {0, 1000}, {1000, 0}}, "three points"},
+                      // The first ear (0, 0), (0, 100), (100, 100) passes the neighbour test, but its
+                      // diagonal crosses a slot cut in from the right side.
+                      EarRow{
+                          {{0, 0}, {0, 100}, {100, 100}, {100, 60}, {20, 60}, {20, 50}, {100, 50}, {100, 0}},
+                          "square with a slot across the first diagonal"}));
 
 TEST(EarClippingEdges, FewPointsGiveNoTrianglesAndKeepTheArray)
 {

@@ -356,6 +356,32 @@ TEST(SolidDetails, TwoPointFramesAndTorusPlacement)
     EXPECT_EQ(0L, flat.GetZMin() + flat.GetZMax());
 }
 
+TEST(SolidDetails, TwoPointPyramidsPutTheStartRadiusAtTheStart)
+{
+    struct Row
+    {
+        double startRadius, endRadius;
+        long apexZ; // internal units
+    };
+    for (Row const row : {Row{5, 0, 100000}, Row{0, 5, 0}})
+    {
+        MStlBase mesh;
+        ASSERT_TRUE(
+            CreatePyramid(mesh, O, MMPoint3d<double>(0, 0, 10), row.startRadius, row.endRadius, 4, -1.0));
+        EXPECT_EQ(6u, CountPoints(mesh)) << row.apexZ;
+        EXPECT_EQ(8u, mesh.GetNumTriangles()) << row.apexZ;
+        EXPECT_TRUE(PrimitiveTest::IsClosedAndConsistent(mesh)) << row.apexZ;
+        EXPECT_GT(PrimitiveTest::SignedVolumeMm3(mesh), 0.0) << row.apexZ;
+        EXPECT_NE(nullptr, mesh.GetPoint(0, 0, row.apexZ)) << row.apexZ;
+        // The square lies at the other end, vertex 0 on +y (u = (0, 1, 0)).
+        EXPECT_NE(nullptr, mesh.GetPoint(0, 50000, 100000 - row.apexZ)) << row.apexZ;
+        Names const side = {"Mantle Surface 1", "Mantle Surface 2", "Mantle Surface 3", "Mantle Surface 4"};
+        Names expected = side;
+        expected.push_back(row.apexZ == 0 ? "Top" : "Bottom");
+        EXPECT_EQ(expected, SurfaceNames(mesh)) << row.apexZ;
+    }
+}
+
 // Every argument the generators cannot build gives false and an empty mesh.
 struct RejectRow
 {

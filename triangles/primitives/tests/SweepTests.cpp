@@ -57,6 +57,15 @@ TEST(Sweep, FramesOfAStraightAndABentPath)
     // A right angle: the mitre reaches sqrt(2) so that a profile point keeps its distance to both legs.
     EXPECT_NEAR(std::sqrt(2.0), bend.Column(0).Length(), 1e-12);
     EXPECT_NEAR(1.0, bend.Column(1).z, 1e-12);
+    // A turn by 135 degrees bends the path by more than a right angle: the mitre reaches
+    // 1 / cos(67.5 degrees), not the 1 / cos(22.5 degrees) of a 45 degree turn with the same cross product.
+    CStlSweepPath sharp;
+    Fill(sharp, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, false);
+    CStlPrimitivePositionDirection tip;
+    tip.CalculateMode1(*sharp.GetFirstPoint()->next, sharp);
+    EXPECT_NEAR(1.0 / std::cos(3.0 * 3.14159265358979 / 8.0), tip.Column(0).Length(), 1e-9);
+    EXPECT_NEAR(1.0, tip.Column(1).z, 1e-12);
+    EXPECT_NEAR(0.0, tip.Column(0).Dot(tip.Column(1)), 1e-12);
     // A path straight up has no horizontal mitre: its frame stays zero.
     CStlSweepPath up;
     Fill(up, {{0, 0, 0}, {0, 0, 10}}, false);

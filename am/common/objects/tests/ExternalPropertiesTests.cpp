@@ -5,6 +5,12 @@
 #include "am/common/objects/ExternalProperties.h"
 #include "am/common/objects/IDCard.h"
 #include "am/common/objects/Object.h"
+#include "am/common/objects/SaxUtilities.h"
+#include "am/common/properties/PersistentPropertiesSax.h"
+#include "am/common/properties/PersistentPropertiesUndo.h"
+#include "am/common/properties/PersistentPropertyCreator.h"
+#include "common/filesystem/MFile.h"
+#include "fileio/sax/MSAXTagWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -279,4 +285,145 @@ TEST(ExternalPropertiesFile, FailuresAreReported)
     std::string const empty = ScratchPath("empty.xml");
     ASSERT_TRUE(DatabaseExternalProperties().Save(empty));
     EXPECT_FALSE(DatabaseExternalProperties::IsValidPropertyFile(empty)) << "no Properties element";
+}
+
+namespace
+{
+
+// A set holding a nested set and an external set as values of their own.
+PersistentProperties SetWithNestedValues()
+{
+    PersistentProperties set;
+    SubProperties sub;
+    sub.SetProperty<long>("x", 1);
+    set.SetProperty("sub", sub);
+    ExternalProperties external;
+    external.SetID(IdA);
+    external.SetProperty<std::string>("y", "two");
+    external.RemoveProperty("y", true);
+    external.SetProperty<long>("z", 3);
+    set.SetProperty("ext", external);
+    return set;
+}
+
+void ExpectNestedValues(PersistentProperties const& read)
+{
+    ASSERT_EQ(read.GetNumProperties(), 2u);
+    EXPECT_EQ(read._GetFirstProperty("sub")->GetType(), "SubProperties");
+    EXPECT_EQ(read._GetFirstProperty("ext")->GetType(), "ExternalProperties");
+    SubProperties const* sub = read.GetProperty<SubProperties>("sub");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub->GetProperty<long>("x"), nullptr);
+    EXPECT_EQ(*sub->GetProperty<long>("x"), 1);
+    ExternalProperties const* external = read.GetProperty<ExternalProperties>("ext");
+    ASSERT_NE(external, nullptr);
+    EXPECT_TRUE(external->GetID().empty()); // the id is no part of the value
+    ASSERT_EQ(external->GetNumProperties(), 2u);
+    EXPECT_TRUE(external->_GetFirstProperty("y")->IsDeleted());
+    ASSERT_NE(external->GetProperty<long>("z"), nullptr);
+}
+
+} // namespace
+
+TEST(ExternalPropertiesValues, CreatorAnswersToBothTypeNamesOnly)
+{
+    for (std::string const type : {"ExternalProperties", "SubProperties"})
+    {
+        std::unique_ptr<IPersistentProperty> value(IPersistentPropertyCreator::__CreateProperty(type));
+        ASSERT_NE(value, nullptr) << type;
+        EXPECT_EQ(value->GetType(), type);
+        EXPECT_FALSE(value->IsDeleted());
+    }
+    EXPECT_EQ(IPersistentPropertyCreator::__CreateProperty("externalproperties"), nullptr);
+}
+
+TEST(ExternalPropertiesValues, EqualityIgnoresIdsAndCloneAndMergeCarryThem)
+{
+    ExternalProperties first;
+    first.SetID(IdA);
+    first.SetProperty<long>("a", 1);
+    ExternalProperties second;
+    second.SetID(IdB);
+    second.SetProperty<long>("a", 1);
+    PersistentProperty<ExternalProperties> one(first), two(second);
+    EXPECT_TRUE(one.IsEqual(two));
+    two.GetValue().SetProperty<long>("a", 2);
+    EXPECT_FALSE(one.IsEqual(two));
+
+    one.SetDeleted(true);
+    std::unique_ptr<IPersistentProperty> clone(one.Clone());
+    auto const* cloned = dynamic_cast<PersistentProperty<ExternalProperties> const*>(clone.get());
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->GetValue().GetID(), IdA);
+    EXPECT_TRUE(cloned->IsDeleted());
+
+    // Merging merges the sets with overwrite and takes the other's deleted flag.
+    PersistentProperty<ExternalProperties> target(first);
+    target.GetValue().SetProperty<long>("kept", 9);
+    two.GetValue().SetProperty<long>("added", 5);
+    two.SetDeleted(true);
+    target.MergeWith(two);
+    EXPECT_TRUE(target.IsDeleted());
+    ExternalProperties const& merged = target.GetValue();
+    ASSERT_NE(merged.GetProperty<long>("a"), nullptr);
+    EXPECT_EQ(*merged.GetProperty<long>("a"), 2);
+    ASSERT_NE(merged.GetProperty<long>("kept"), nullptr);
+    ASSERT_NE(merged.GetProperty<long>("added"), nullptr);
+}
+
+TEST(ExternalPropertiesValues, BothEncodingsReadBackTheNestedSets)
+{
+    PersistentProperties const set = SetWithNestedValues();
+    std::string const path = ScratchPath("nested_values.xml");
+    for (bool attributeForm : {true, false})
+    {
+        CommonTest::RootObject root;
+        root.write = [&](MSAXWriter& writer) {
+            MSAXTagWriter element(writer, "Set");
+            return PersistentPropertiesSax(const_cast<PersistentProperties*>(&set), attributeForm)
+                .Write(writer);
+        };
+        SaxUtilities::WriteOptions options;
+        options.plainXML = true;
+        ASSERT_TRUE(SaxUtilities::WriteFile(path, root, options));
+        PersistentProperties read;
+        CommonTest::RootObject reader;
+        reader.handle = [&](std::string const& tag, MSAXReader& sax) {
+            if (tag != "Set")
+                return false;
+            sax.PushTagHandlerHelper(new PersistentPropertiesSax(&read, false));
+            return true;
+        };
+        ASSERT_TRUE(SaxUtilities::ReadFile(path, reader));
+        SCOPED_TRACE(attributeForm);
+        ExpectNestedValues(read);
+    }
+
+    std::string const undo = ScratchPath("nested_values.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(undo.c_str()));
+        ASSERT_TRUE(PersistentPropertiesUndoWrite(&set, file).Write());
+        ASSERT_TRUE(file.CLOSE());
+    }
+    // The value's own undo read empties the set it reads into.
+    ExternalProperties into;
+    into.SetProperty<long>("stale", 1);
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_READ(undo.c_str()));
+        PersistentProperties read;
+        ASSERT_TRUE(PersistentPropertiesUndoRead(&read, file).Read());
+        ExpectNestedValues(read);
+    }
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(undo.c_str()));
+        ASSERT_TRUE(WriteValueOfProperty(*set.GetProperty<ExternalProperties>("ext"), file));
+        ASSERT_TRUE(file.CLOSE());
+        ASSERT_TRUE(file.OPEN_READ(undo.c_str()));
+        ASSERT_TRUE(ReadValueOfProperty(into, file));
+    }
+    EXPECT_FALSE(into.HasProperty("stale"));
+    EXPECT_EQ(into.GetNumProperties(), 2u);
 }

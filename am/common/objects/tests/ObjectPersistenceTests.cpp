@@ -5,9 +5,11 @@
 #include "am/common/objects/IDCard.h"
 #include "am/common/objects/Object.h"
 #include "am/common/objects/ObjectPersistence.h"
+#include "am/common/objects/QRXFeatures.h"
 #include "am/common/objects/SaxUtilities.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "common/filesystem/MFile.h"
+#include "fileio/sax/SAXReader.h"
 #include "triangles/io/native/MStlFileIO.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +137,9 @@ TEST(ObjectUndo, RecordOfNameOnlyAndRoundTrip)
     Object abc(false, false);
     abc.SetName("abc");
     ASSERT_TRUE(WriteUndo(path, {&abc}));
-    EXPECT_EQ(ReadBytes(path), std::string("\x03\x00" "abc\x00\x00", 7));
+    EXPECT_EQ(ReadBytes(path), std::string("\x03\x00"
+                                           "abc\x00\x00",
+                                           7));
 
     Object full(true, true);
     full.SetName("full");
@@ -208,4 +212,187 @@ TEST(ObjectSax, NameCardAndPropertiesReadBack)
     std::string const text = ReadBytes(path);
     EXPECT_EQ(text.find("<Name>"), std::string::npos);
     EXPECT_EQ(text.find("<Properties>"), std::string::npos);
+}
+
+namespace
+{
+
+class FeatureObject : public Object
+{
+public:
+    using Object::Object;
+    void _OnQueryQRXFeatures(QRXFeatures& features) const override
+    {
+        features.AddUsedFeature(FeatureQRX3("FromObject", 2, false));
+    }
+    void _OnSaxWritePropertiesEnd() const override { ++ends; }
+    mutable int ends = 0;
+};
+
+// Writes one object's common part inside "Object" with a write context of the caller's.
+class ContextRoot : public ISAXPersist
+{
+public:
+    ContextRoot(Object const* object, bool identityOnly) : m_object(object), m_identityOnly(identityOnly) {}
+    bool Write(MSAXWriter& writer) const override
+    {
+        writer.WriteStartTag("Object");
+        ObjectSaxWrite sax(m_object);
+        sax.general.identityOnly = m_identityOnly;
+        bool const ok = sax.Write(writer);
+        return writer.WriteEndTag("Object") && ok;
+    }
+
+private:
+    Object const* m_object;
+    bool m_identityOnly;
+};
+
+// An undo record of a derived object: a tag byte, the base's record, a string of its own.
+class TaggedWrite : public ObjectSaxWrite
+{
+public:
+    TaggedWrite(Object const* object, std::string extra) : ObjectSaxWrite(object), m_extra(std::move(extra))
+    {
+    }
+    bool _WriteFileIO() const override
+    {
+        _WriteTag(0x5A);
+        return ObjectSaxWrite::_WriteFileIO() && _WriteString(m_extra);
+    }
+
+private:
+    std::string m_extra;
+};
+
+class TaggedRead : public ObjectSaxRead
+{
+public:
+    using ObjectSaxRead::ObjectSaxRead;
+    bool _ReadFileIO() override
+    {
+        return _ReadTag(0x5A) && ObjectSaxRead::_ReadFileIO() && _ReadString(extra);
+    }
+    std::string extra = "unset";
+};
+
+} // namespace
+
+TEST(ObjectBase, CardAssignmentAndFeatureHook)
+{
+    Object source(false, true), target(false, true), bare(false, false);
+    target.SetIDCard(*source.GetIDCard());
+    EXPECT_EQ(target.GetIDCard()->GetGlobalID(), source.GetIDCard()->GetGlobalID());
+    bare.SetIDCard(*source.GetIDCard()); // no card: nothing to assign to
+    EXPECT_EQ(bare.GetIDCard(), nullptr);
+
+    FeatureObject object(false, false);
+    QRXFeatures features;
+    object.QueryQRXFeatures(features);
+    ASSERT_EQ(features.used.size(), 1u);
+    EXPECT_EQ(features.used.begin()->name, "FromObject");
+    Object plain(false, false);
+    QRXFeatures none;
+    plain.QueryQRXFeatures(none);
+    EXPECT_TRUE(none.used.empty());
+}
+
+TEST(ObjectSax, IdentityOnlyLeavesOutParentCardsAndHistory)
+{
+    std::string const path = ScratchPath("identity.xml");
+    FeatureObject object(true, true);
+    Object parent(false, true);
+    object.GetIDCard()->AddParentIDCard(*parent.GetIDCard());
+    SaxUtilities::WriteOptions options;
+    options.plainXML = true;
+    options.xmlEncoding = TrevSAX::eXMLEncodingUTF8;
+    struct Row
+    {
+        bool identityOnly;
+        bool withHistory;
+    };
+    for (Row const row : {Row{false, true}, Row{true, false}})
+    {
+        ContextRoot root(&object, row.identityOnly);
+        ASSERT_TRUE(SaxUtilities::WriteFile(path, root, options));
+        std::string const text = ReadBytes(path);
+        EXPECT_NE(text.find("GlobalGuid"), std::string::npos) << row.identityOnly;
+        EXPECT_EQ(text.find("<ParentIDCard>") != std::string::npos, row.withHistory) << row.identityOnly;
+        EXPECT_EQ(text.find("<History>") != std::string::npos, row.withHistory) << row.identityOnly;
+        // The properties are written in the element form inside "Properties".
+        EXPECT_NE(text.find("<Properties>"), std::string::npos);
+    }
+    EXPECT_EQ(object.ends, 2);
+}
+
+TEST(ObjectSax, PropertiesAndCardOfAnObjectWithoutThemAreNotTaken)
+{
+    std::string const path = ScratchPath("unhandled.xml");
+    Object source(true, true);
+    source.SetName("named");
+    source.GetQRXProperties()->SetProperty<long>("n", 1);
+    ObjectRoot writeRoot(&source);
+    SaxUtilities::WriteOptions options;
+    options.plainXML = true;
+    ASSERT_TRUE(SaxUtilities::WriteFile(path, writeRoot, options));
+
+    CountingObject bare(false, false);
+    ObjectRoot readRoot(&bare);
+    SaxUtilities::ReadFile(path, readRoot);
+    EXPECT_EQ(bare.GetName(), "named");
+    EXPECT_EQ(bare.GetQRXProperties(), nullptr);
+    EXPECT_EQ(bare.GetIDCard(), nullptr);
+
+    ObjectSaxRead reader(&bare);
+    TrevSAX::SAXReader sax(nullptr);
+    EXPECT_FALSE(reader.HandleTag("Properties", sax));
+    EXPECT_FALSE(reader.HandleTag("IDCard", sax));
+    EXPECT_FALSE(reader.HandleTag("Other", sax));
+}
+
+TEST(ObjectUndo, DerivedRecordsWithTagsAndStringsThroughBothFileKinds)
+{
+    std::string const path = ScratchPath("tagged.bin");
+    Object source(true, false);
+    source.SetName("n");
+    source.GetQRXProperties()->SetProperty<long>("k", 4);
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        // Given a plain file, the writer makes (and later deletes) a file object of its own.
+        EXPECT_TRUE(TaggedWrite(&source, "tail").WriteFileIO(file));
+        EXPECT_FALSE(TaggedWrite(&source, std::string(65536, 'x')).WriteFileIO(file));
+        ASSERT_TRUE(file.CLOSE());
+    }
+    std::string const bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x5A\x01\x00n", 4));
+    std::size_t const tail = bytes.find(std::string("\x00\x04\x00tail", 7)); // no card, then the string
+    ASSERT_NE(tail, std::string::npos);
+    std::size_t const first = tail + 7;
+    // The second record lacks only its refused string.
+    EXPECT_EQ(bytes.substr(first), bytes.substr(0, first - 6));
+
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    MStlFileIO io;
+    io.SetFile(file);
+    Object back(true, false);
+    TaggedRead reader(&back);
+    EXPECT_TRUE(reader.ReadFileIO(io));
+    EXPECT_EQ(back.GetName(), "n");
+    ASSERT_NE(back.GetQRXProperties()->GetProperty<long>("k"), nullptr);
+    EXPECT_EQ(*back.GetQRXProperties()->GetProperty<long>("k"), 4);
+    EXPECT_EQ(reader.extra, "tail");
+
+    // The record whose string was refused ends early; a misplaced record is caught by its tag.
+    Object other(false, false);
+    TaggedRead second(&other);
+    EXPECT_FALSE(second.ReadFileIO(io));
+    TaggedRead wrongTag(&other);
+    MFile again;
+    ASSERT_TRUE(again.OPEN_READ(path.c_str()));
+    unsigned char skip = 0;
+    again.READ(&skip, 1);
+    EXPECT_FALSE(wrongTag.ReadFileIO(again));
 }

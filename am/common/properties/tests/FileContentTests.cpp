@@ -6,7 +6,10 @@
 
 #include "am/common/properties/Base64.h"
 #include "am/common/properties/FileContent.h"
+#include "am/common/properties/PersistentPropertiesUndo.h"
+#include "am/common/properties/PersistentProperty.h"
 
+#include "common/filesystem/MFile.h"
 #include "common/filesystem/TemporaryDirectory.h"
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/SAXReader.h"
@@ -77,7 +80,8 @@ TEST(Base64, AgreesWithCoreutilsAndPython)
         EXPECT_EQ(fromFile, ours);
     }
     std::string python;
-    ASSERT_EQ(RunPython("import base64, sys\nfor p in sys.argv[1:]: print(base64.b64encode(open(p, 'rb').read()).decode())\n",
+    ASSERT_EQ(RunPython("import base64, sys\nfor p in sys.argv[1:]: print(base64.b64encode(open(p, "
+                        "'rb').read()).decode())\n",
                         files, &python),
               0)
         << python;
@@ -104,13 +108,13 @@ TEST_P(Base64Decoding, FollowsTheDecodingRules)
     EXPECT_EQ(out, GetParam().bytes) << GetParam().probe;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Base64Decoding,
-                         ::testing::Values(DecodeCase{"empty", "", ""},
-                                           DecodeCase{"one byte, two pads", "YQ==", "a"},
-                                           DecodeCase{"two bytes, one pad", "YWI=", "ab"},
-                                           DecodeCase{"blanks and line breaks anywhere", " Y W\r\nJj\tZA = =", "abcd"},
-                                           DecodeCase{"text after padding is ignored", "YQ==YWJj", "a"},
-                                           DecodeCase{"an unfinished last group is dropped", "YWJjZA", "abc"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Base64Decoding,
+    ::testing::Values(DecodeCase{"empty", "", ""}, DecodeCase{"one byte, two pads", "YQ==", "a"},
+                      DecodeCase{"two bytes, one pad", "YWI=", "ab"},
+                      DecodeCase{"blanks and line breaks anywhere", " Y W\r\nJj\tZA = =", "abcd"},
+                      DecodeCase{"text after padding is ignored", "YQ==YWJj", "a"},
+                      DecodeCase{"an unfinished last group is dropped", "YWJjZA", "abc"}));
 
 TEST(Base64, EncodesEdges)
 {
@@ -369,6 +373,146 @@ TEST_F(FileContentFixture, UnreadableOrUnstorableBytesAreReportedNotDropped)
     EXPECT_THROW(reader.Parse(xml.c_str(), &document), TrevSDK::FileIO::MSAXError::MGeneric);
     ASSERT_EQ(std::rename((folder + ".away").c_str(), folder.c_str()), 0);
     std::remove(xml.c_str());
+}
+
+TEST_F(FileContentFixture, NewBase64BytesGoIntoANewTemporaryFile)
+{
+    TrevAM::FileContent content;
+    content.SetSourcePath(m_source, true);
+    TrevAM::FileContent const before = content;
+    content.SetContentBase64("YWJj");
+    EXPECT_EQ(content.GetFileName(), before.GetFileName());
+    EXPECT_EQ(content.GetSourcePath(), m_source);
+    ASSERT_TRUE(content.HasEmbeddedContent());
+    EXPECT_NE(content.GetTempFile(), before.GetTempFile());
+    EXPECT_EQ(ReadFile(content.GetTempFile()->GetPath()), "abc");
+    EXPECT_EQ(content.GetContentBase64(), "YWJj");
+    EXPECT_EQ(ReadFile(before.GetTempFile()->GetPath()), m_bytes); // the earlier holder keeps its bytes
+}
+
+TEST_F(FileContentFixture, AsAPropertyValueComparesNamesAndMergesSharingTheBytes)
+{
+    TrevAM::FileContent embedded;
+    embedded.SetSourcePath(m_source, true);
+    TrevAM::FileContent sameName;
+    sameName.SetFileName(embedded.GetFileName());
+    sameName.SetContentBase64("YWJj");
+    TrevAM::FileContent otherName;
+    otherName.SetFileName("other.bin");
+
+    PersistentProperties a, b, c;
+    a.SetProperty("file", embedded);
+    b.SetProperty("file", sameName);
+    c.SetProperty("file", otherName);
+    EXPECT_TRUE(a == b); // names only: the bytes differ
+    EXPECT_FALSE(a == c);
+
+    PersistentProperties source = a;
+    source.RemoveProperty("file", true);
+    for (bool overwrite : {false, true})
+    {
+        PersistentProperties target = c;
+        target.MergeWithProperties(source, overwrite);
+        ASSERT_EQ(target.GetNumProperties(), 1u) << overwrite;
+        IPersistentProperty const* merged = target._GetFirstProperty("file");
+        EXPECT_EQ(merged->IsDeleted(), overwrite);
+        auto const* value = dynamic_cast<PersistentProperty<TrevAM::FileContent> const*>(merged);
+        ASSERT_NE(value, nullptr);
+        TrevAM::FileContent const& content = value->GetValue();
+        EXPECT_EQ(content.GetFileName(), overwrite ? embedded.GetFileName() : "other.bin");
+        EXPECT_EQ(content.GetSourcePath(), overwrite ? m_source : "");
+        EXPECT_EQ(content.GetTempFile(), overwrite ? embedded.GetTempFile() : nullptr);
+    }
+}
+
+TEST_F(FileContentFixture, ASetsUndoFormRefersToTheBytesItShares)
+{
+    TrevAM::FileContent content;
+    content.SetSourcePath(m_source, true);
+    TrevAM::FileContent bare;
+    bare.SetFileName("bare.txt");
+    PersistentProperties set;
+    set.SetProperty("file", content);
+    set.SetProperty("bare", bare);
+    set.SetProperty<long>("after", 9);
+
+    std::string const path = TempPath("content_set_undo.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        ASSERT_TRUE(PersistentPropertiesUndoWrite(&set, file).Write());
+        ASSERT_TRUE(file.CLOSE());
+    }
+    // Each content is a reference record: name, source path, the reference byte and a registry id;
+    // no bytes of the embedded file are in the record.
+    EXPECT_EQ(ReadFile(path).find(m_bytes.substr(0, 64)), std::string::npos);
+    EXPECT_LT(ReadFile(path).size(), m_bytes.size());
+
+    PersistentProperties read;
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    ASSERT_TRUE(PersistentPropertiesUndoRead(&read, file).Read());
+    EXPECT_TRUE(read == set);
+    TrevAM::FileContent const* back = read.GetProperty<TrevAM::FileContent>("file");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSourcePath(), m_source);
+    EXPECT_EQ(back->GetTempFile(), content.GetTempFile());
+    ASSERT_NE(read.GetProperty<TrevAM::FileContent>("bare"), nullptr);
+    EXPECT_FALSE(read.GetProperty<TrevAM::FileContent>("bare")->HasEmbeddedContent());
+    ASSERT_NE(read.GetProperty<long>("after"), nullptr);
+    EXPECT_EQ(*read.GetProperty<long>("after"), 9);
+    std::remove(path.c_str());
+}
+
+// A document "Doc" holding one file content written with a context of the caller's.
+class ContentDocument : public ISAXPersist
+{
+public:
+    ContentDocument(TrevAM::FileContent const& content, bool blob) : m_content(content)
+    {
+        m_context.m_use_blob = blob;
+    }
+    bool Write(MSAXWriter& writer) const override
+    {
+        MSAXTagWriter element(writer, "Doc");
+        return TrevAM::FileContentWrite(m_content, m_context).Write(writer);
+    }
+    bool HandleTag(std::string const&, MSAXReader&) override { return true; }
+
+private:
+    TrevAM::FileContent const& m_content;
+    TrevAM::FileContentWriteContext m_context;
+};
+
+TEST_F(FileContentFixture, TheWritersOwnContextChoosesBlobsWhenTheWriterHasNone)
+{
+    if (!HaveTool("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    TrevAM::FileContent content;
+    content.SetContent(m_source, true);
+    std::string const archive = TempPath("content_context.zip");
+    std::string const header = TempPath("content_context.xml");
+    for (bool blob : {false, true})
+    {
+        {
+            ContentDocument document(content, blob);
+            TrevSAX::SAXWriter writer(nullptr);
+            writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+            ASSERT_TRUE(writer.Open(archive.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                    eSAXCompressionDefault, false));
+            ASSERT_TRUE(document.Write(writer));
+            ASSERT_TRUE(writer.Close());
+        }
+        std::string output;
+        ASSERT_EQ(RunCommand("unzip -p " + archive + " header.xml > " + header, &output), 0) << output;
+        std::string const text = ReadFile(header);
+        EXPECT_EQ(text.find("<Content>") != std::string::npos || text.find("<Content ") != std::string::npos,
+                  blob)
+            << text;
+        EXPECT_EQ(text.find("<ContentBlock>") != std::string::npos, !blob) << blob;
+    }
+    std::remove(archive.c_str());
+    std::remove(header.c_str());
 }
 
 TEST(FileContentRegistry, OneIdPerTemporaryFileAndOneForNothing)

@@ -1,7 +1,7 @@
 // Filling border contours with triangles and the fixer operator that keeps, closes and deletes around a
 // mesh's bad edges; closed models are checked with admesh.
-#include "testsupport/Command.h"
 #include "editing/FixerTestSupport.h"
+#include "testsupport/Command.h"
 
 #include "triangles/data/editing/MStlBorder.h"
 #include "triangles/data/editing/MStlFixerOperator.h"
@@ -23,7 +23,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
 
 namespace
 {
@@ -131,11 +130,12 @@ TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
 {
     MStlBase mesh;
     MStlBorder border;
-    MakeContour(mesh, border, {{0, 0}, {0, 30}, {30, 30}, {30, 0}});          // outer, clockwise
-    MakeContour(mesh, border, {{10, 10}, {20, 10}, {20, 20}, {10, 20}});      // hole, counter-clockwise
+    MakeContour(mesh, border, {{0, 0}, {0, 30}, {30, 30}, {30, 0}});     // outer, clockwise
+    MakeContour(mesh, border, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}); // hole, counter-clockwise
     border.FillWithTriangles(&mesh, nullptr);
     double area = 0;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { area += std::fabs(Area2(node->element)) / 2; });
+    mesh.ForEachTriangle(
+        [&](DLIST_ELEMENT<MStlTriangle>* node) { area += std::fabs(Area2(node->element)) / 2; });
     EXPECT_DOUBLE_EQ(area, 900 - 100);
     EXPECT_EQ(mesh.GetNumTriangles(), 8u);
 }
@@ -148,7 +148,8 @@ void AddBox(MStlBase& mesh, long s)
     MStlPoint* p[8];
     for (int i = 0; i < 8; ++i)
         p[i] = mesh.AddPoint(i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0, false);
-    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (auto const& f : faces)
     {
         mesh.AddTriangle(p[f[0]], p[f[1]], p[f[2]]);
@@ -156,7 +157,6 @@ void AddBox(MStlBase& mesh, long s)
     }
     mesh.RecalculateNormals(false);
 }
-
 
 TEST(Fixer, TheMeshAnswersTheFixerItCarries)
 {
@@ -286,8 +286,136 @@ TEST(Fixer, TestTrianglesRemovesNothingFromAProperMesh)
     EXPECT_EQ(mesh.GetNumTriangles(), 12u);
 }
 
-// ---- outside checks ----
+TEST(Fixer, TestTrianglesRemovesTrianglesWithARepeatedCorner)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(0, 10, 0, false);
+    MStlPoint* d = mesh.AddPoint(10, 10, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(b, d, c);
+    mesh.ReplacePointByPoint(b, a); // the first triangle now names a twice
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.TEST_TRIANGLES();
+    ASSERT_EQ(mesh.GetNumTriangles(), 1u);
+    MStlTriangle const& kept = mesh.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_EQ(kept.GetPoint(0), a);
+    EXPECT_EQ(kept.GetPoint(1), d);
+    EXPECT_EQ(kept.GetPoint(2), c);
+}
 
+// Every face of the box in turn is taken out and closed again: whichever way the fitted plane's normal
+// points, the hole is filled from the outside, so the volume comes back.
+class FixerFaceHole : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FixerFaceHole, IsClosedWithOutwardTriangles)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    double const volume = mesh.Volume();
+    auto* face = mesh.GetSurface(0)->GetBeginTriangle();
+    for (int i = 0; i < 2 * GetParam(); ++i)
+        face = face->next;
+    mesh.RemoveTriangle(face->next);
+    mesh.RemoveTriangle(face);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlBorder& bad = fixer.BorderBadEdges(true);
+    ASSERT_EQ(fixer.NumBadContours(), 1u);
+    EXPECT_TRUE(fixer.CLOSE_CONTOUR(bad.GetFirstContour(), true));
+    EXPECT_EQ(fixer.NumBadEdges(), 0u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 2u);
+    EXPECT_NEAR(mesh.Volume(), volume, 1e-9 * volume);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FixerFaceHole, ::testing::Range(0, 6));
+
+// A sheet of 4 x 4 squares of 10 units with an L-shaped hole of three squares, (1, 1), (2, 1) and
+// (1, 2): closing the hole covers the three squares and nothing beside them, with triangles that face the
+// way the sheet does, whichever way the sheet faces.
+TEST(Fixer, AnLShapedHoleIsFilledWithinItsOutline)
+{
+    for (bool up : {true, false})
+    {
+        MStlBase mesh;
+        MStlPoint* p[5][5];
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                p[i][j] = mesh.AddPoint(10L * i, 10L * j, 0, false);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+            {
+                if ((i == 1 && j == 1) || (i == 2 && j == 1) || (i == 1 && j == 2))
+                    continue;
+                if (up)
+                {
+                    mesh.AddTriangle(p[i][j], p[i + 1][j], p[i + 1][j + 1]);
+                    mesh.AddTriangle(p[i][j], p[i + 1][j + 1], p[i][j + 1]);
+                }
+                else
+                {
+                    mesh.AddTriangle(p[i][j], p[i + 1][j + 1], p[i + 1][j]);
+                    mesh.AddTriangle(p[i][j], p[i][j + 1], p[i + 1][j + 1]);
+                }
+            }
+        mesh.RecalculateNormals(false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        MStlBorder& bad = fixer.BorderBadEdges(true);
+        ASSERT_EQ(fixer.NumBadContours(), 2u) << up;
+        MStlBorderContour* hole = bad.GetFirstContour();
+        if (hole->GetNumPoints() != 8)
+            hole = hole->GetNextContour();
+        ASSERT_EQ(hole->GetNumPoints(), 8u) << up;
+        EXPECT_TRUE(fixer.CLOSE_CONTOUR(hole, true)) << up;
+        EXPECT_EQ(fixer.NumBadContours(), 1u) << up; // the sheet's rim
+        double area = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+            if (!n->element.IsMarked())
+                return;
+            auto a = n->element.GetVertex(0), b = n->element.GetVertex(1), d = n->element.GetVertex(2);
+            double const z = ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
+            EXPECT_GT(up ? z : -z, 0.0) << up;
+            area += std::fabs(z);
+            // Nothing in the square (2, 2) that the L's reflex corner faces.
+            EXPECT_FALSE((a.x + b.x + d.x) / 3 > 20 && (a.y + b.y + d.y) / 3 > 20) << up;
+        });
+        EXPECT_DOUBLE_EQ(area, 300.0) << up;
+    }
+}
+
+TEST(Fixer, PointsOfTheBadContoursMoveToAnotherPoint)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    auto* top = mesh.GetSurface(0)->GetBeginTriangle()->next->next;
+    MStlPoint* corner = top->element.GetPoint(0);
+    mesh.RemoveTriangle(top->next);
+    mesh.RemoveTriangle(top);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlBorder& bad = fixer.BorderBadEdges(true);
+    MStlBorderContour* contour = bad.GetFirstContour();
+    ASSERT_NE(contour, nullptr);
+    MStlBorderPoint* on = contour->GetFirstPoint();
+    while (on->data.meshPoint != corner)
+        on = on->next;
+    on->data.mark = 1;
+    on->data.deviation = 7;
+    MStlPoint* other = mesh.AddPoint(-5, -5, -5, false);
+    fixer.BRENG_PUNT_NAAR_PUNT(corner, other);
+    EXPECT_EQ(on->data.meshPoint, other);
+    EXPECT_EQ(on->data.mark, 0);
+    EXPECT_EQ(on->data.deviation, 0);
+    int onOther = 0;
+    MStlBorderPoint* p = contour->GetFirstPoint();
+    for (std::uint64_t i = 0; i < contour->GetNumPoints(); ++i, p = p->next)
+        onOther += p->data.meshPoint == other ? 1 : 0;
+    EXPECT_EQ(onOther, 1);
+}
+
+// ---- outside checks ----
 
 void WriteStl(MStlBase& mesh, std::string const& path)
 {
@@ -333,7 +461,8 @@ TEST(FixerOutsideChecks, ClosedOpenScadModelsAreWholeForAdmesh)
         GTEST_SKIP() << "admesh is not installed (scripts/setup installs it)";
     std::string const dir = ::testing::TempDir() + "holefill_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
-    for (char const* name : {"openscad_csg_ascii.stl", "openscad_example002_ascii.stl", "openscad_example004_ascii.stl"})
+    for (char const* name :
+         {"openscad_csg_ascii.stl", "openscad_example002_ascii.stl", "openscad_example004_ascii.stl"})
     {
         MStlBase mesh;
         ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(&mesh, Model(name))) << name;

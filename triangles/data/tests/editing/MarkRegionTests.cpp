@@ -242,6 +242,69 @@ TEST(MarkedBorder, ContoursOfOneTriangleARegionWithAHoleAndTouchingRegions)
     EXPECT_EQ(border->GetNumContours(), 2u);
 }
 
+TEST(MarkedBorder, TouchingRegionsHiddenNeighboursAndAnEdgeOfFourTriangles)
+{
+    struct Count
+    {
+        std::size_t contours = 0, points = 0;
+        bool closed = true;
+    };
+    auto count = [](MStlBase& mesh) {
+        Count c;
+        MStlSurfaceBorder* border = mesh.GetBorderOfMarkedTriangles();
+        for (auto* k = border->GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        {
+            ++c.contours;
+            c.points += ContourPoints(k).size();
+            c.closed = c.closed && k->IsClosed();
+        }
+        return c;
+    };
+    {
+        // Squares (0, 0) and (1, 1) of the grid touch at one point only: two contours of four points.
+        MStlBase mesh;
+        AddGrid(mesh, 3, 10);
+        auto t = TrianglesOf(mesh);
+        for (int i : {0, 1, 8, 9})
+            t[i]->Mark();
+        Count const c = count(mesh);
+        EXPECT_EQ(c.contours, 2u);
+        EXPECT_EQ(c.points, 8u);
+        EXPECT_TRUE(c.closed);
+    }
+    {
+        // A hidden neighbour with its mark byte set does not belong to the region.
+        MStlBase mesh;
+        AddGrid(mesh, 3, 10);
+        auto t = TrianglesOf(mesh);
+        t[0]->Mark();
+        t[1]->MakeInvisible();
+        t[1]->Mark();
+        EXPECT_TRUE(t[1]->IsMarkedAnyMode());
+        Count const c = count(mesh);
+        EXPECT_EQ(c.contours, 1u);
+        EXPECT_EQ(c.points, 3u);
+        EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 1u);
+    }
+    {
+        // Four triangles on the edge a-b, two running each way: paired first with first and second with
+        // second, so a-b is no border edge and two quadrilaterals remain.
+        MStlBase mesh;
+        MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+        MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+        mesh.AddTriangle(a, b, mesh.AddPoint(5, 10, 0, false));
+        mesh.AddTriangle(a, b, mesh.AddPoint(5, 5, 10, false));
+        mesh.AddTriangle(b, a, mesh.AddPoint(5, -10, 0, false));
+        mesh.AddTriangle(b, a, mesh.AddPoint(5, -5, 10, false));
+        mesh.UpdateNormals(true);
+        mesh.Mark();
+        Count const c = count(mesh);
+        EXPECT_EQ(c.contours, 2u);
+        EXPECT_EQ(c.points, 8u);
+        EXPECT_TRUE(c.closed);
+    }
+}
+
 TEST(MarkedBorder, InconsistentRegionEndsWithOpenContoursInsteadOfLooping)
 {
     MStlBase mesh;

@@ -145,7 +145,8 @@ TEST(MeshBorder, CopiesKeepPayloadAndPlainBordersConvert)
     MStlPlainBorderContour* pc = plain.AddNewContour();
     pc->AppendPoint(1.0, 2.0, c->GetFirstPoint()->data.meshPoint);
     MStlBorder converted(plain);
-    EXPECT_EQ(converted.GetFirstContour()->GetFirstPoint()->data.meshPoint, c->GetFirstPoint()->data.meshPoint);
+    EXPECT_EQ(converted.GetFirstContour()->GetFirstPoint()->data.meshPoint,
+              c->GetFirstPoint()->data.meshPoint);
     EXPECT_EQ(converted.GetFirstContour()->GetFirstPoint()->data.mark, 0);
     EXPECT_EQ(converted.GetFirstContour()->GetFirstPoint()->x, 1.0);
 }
@@ -231,18 +232,17 @@ TEST(MeshBorder, AreasAndOrientationsAgreeWithShapely)
         ours.push_back(e);
     }
     out.close();
-    std::string const script =
-        "import sys\n"
-        "from shapely.geometry import Polygon, LinearRing\n"
-        "rows=[l.split() for l in open(sys.argv[1])]\n"
-        "i=0\n"
-        "while i<len(rows):\n"
-        "  o=list(map(int,rows[i][1:])); o=list(zip(o[::2],o[1::2])); holes=[]\n"
-        "  if i+1<len(rows) and rows[i+1][0]=='H':\n"
-        "    h=list(map(int,rows[i+1][1:])); holes=[list(zip(h[::2],h[1::2]))]; i+=1\n"
-        "  i+=1\n"
-        "  p=Polygon(o,holes)\n"
-        "  print(repr(p.area), 1 if LinearRing(o).is_ccw else 2)\n";
+    std::string const script = "import sys\n"
+                               "from shapely.geometry import Polygon, LinearRing\n"
+                               "rows=[l.split() for l in open(sys.argv[1])]\n"
+                               "i=0\n"
+                               "while i<len(rows):\n"
+                               "  o=list(map(int,rows[i][1:])); o=list(zip(o[::2],o[1::2])); holes=[]\n"
+                               "  if i+1<len(rows) and rows[i+1][0]=='H':\n"
+                               "    h=list(map(int,rows[i+1][1:])); holes=[list(zip(h[::2],h[1::2]))]; i+=1\n"
+                               "  i+=1\n"
+                               "  p=Polygon(o,holes)\n"
+                               "  print(repr(p.area), 1 if LinearRing(o).is_ccw else 2)\n";
     std::string const scriptPath = path + ".py";
     std::ofstream(scriptPath) << script;
     FILE* pipe = popen((python + " '" + scriptPath + "' '" + path + "'").c_str(), "r");
@@ -266,3 +266,110 @@ TEST(MeshBorder, AreasAndOrientationsAgreeWithShapely)
     std::remove(scriptPath.c_str());
 }
 } // namespace
+
+namespace
+{
+// Two triangles (0,0),(10,0),(10,10) and (0,0),(10,10),(0,10) with their outer rim as a contour that
+// runs with the triangles, so that every rim edge has exactly one triangle.
+struct MarkedRim
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour* rim = nullptr;
+    MStlTriangle* lower = nullptr;
+    MStlTriangle* upper = nullptr;
+    MarkedRim()
+    {
+        MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+        MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+        MStlPoint* c = mesh.AddPoint(10, 10, 0, false);
+        MStlPoint* d = mesh.AddPoint(0, 10, 0, false);
+        lower = &mesh.AddTriangle(a, b, c, nullptr)->element;
+        upper = &mesh.AddTriangle(a, c, d, nullptr)->element;
+        rim = border.AddNewContour();
+        for (MStlPoint* p : {a, b, c, d})
+            rim->AppendPoint(double(p->GetX()), double(p->GetY()), MStlBorderPointData(p));
+    }
+};
+} // namespace
+
+TEST(MeshBorder, PointAndContourMarksFollowTheTrianglesOnTheirEdges)
+{
+    MarkedRim r;
+    MStlBorderPoint* a = r.rim->GetFirstPoint(); // edge a -> b lies on the lower triangle only
+    STL_BORDER_POINT_MARKEER(*a);
+    EXPECT_TRUE(STL_BORDER_POINT_IS_GEMARKEERD(*a));
+    EXPECT_FALSE(STL_BORDER_CONTOUR_IS_GEMARKEERD(*r.rim));
+    STL_BORDER_POINT_DEMARKEER(*a);
+    EXPECT_FALSE(STL_BORDER_POINT_IS_GEMARKEERD(*a));
+
+    STL_BORDER_POINT_MARKEER_AANGRENZENDE_DRIEHOEK(*a);
+    EXPECT_TRUE(r.lower->IsMarked());
+    EXPECT_FALSE(r.upper->IsMarked());
+    // A point's mark follows the triangle of its outgoing edge.
+    r.border.UpdatePointMarks();
+    std::vector<int> marks;
+    MStlBorderPoint* p = r.rim->GetFirstPoint();
+    for (std::uint64_t i = 0; i < r.rim->GetNumPoints(); ++i, p = p->next)
+        marks.push_back(p->data.mark);
+    EXPECT_EQ(marks, (std::vector<int>{1, 1, 0, 0})); // a -> b and b -> c on the lower triangle
+
+    r.lower->Unmark();
+    STL_BORDER_CONTOUR_MARKEER_AANGRENZENDE_DRIEHOEKEN(*r.rim, false);
+    EXPECT_TRUE(r.lower->IsMarked());
+    EXPECT_TRUE(r.upper->IsMarked());
+    STL_BORDER_CONTOUR_UPDATE_MARK(*r.rim);
+    EXPECT_TRUE(STL_BORDER_CONTOUR_IS_GEMARKEERD(*r.rim));
+
+    // An edge without exactly one triangle marks nothing and leaves its point unmarked.
+    r.lower->Unmark();
+    r.upper->Unmark();
+    MStlBorder lone;
+    MStlBorderContour* diagonal = lone.AddNewContour();
+    diagonal->AppendPoint(0, 0, MStlBorderPointData(r.lower->GetPoint(0)));
+    diagonal->AppendPoint(10, 10, MStlBorderPointData(r.lower->GetPoint(2)));
+    STL_BORDER_CONTOUR_MARKEER_AANGRENZENDE_DRIEHOEKEN(*diagonal, true); // the diagonal has two
+    EXPECT_FALSE(r.lower->IsMarked());
+    EXPECT_FALSE(r.upper->IsMarked());
+    EXPECT_TRUE(STL_BORDER_CONTOUR_IS_GEMARKEERD(*diagonal)); // the points were asked to be marked
+    lone.UpdatePointMarks();
+    EXPECT_FALSE(STL_BORDER_POINT_IS_GEMARKEERD(*diagonal->GetFirstPoint()));
+}
+
+TEST(MeshBorder, ContoursAreCopiedMovedAndDroppedByLength)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    AddContour(border, mesh, Square(0, 0, 10, true));
+    AddContour(border, mesh, {{50, 50}, {60, 50}});
+    border.GetFirstContour()->GetFirstPoint()->data.mark = 1;
+
+    MStlBorder copy(border);
+    ASSERT_EQ(copy.GetNumContours(), 2u);
+    EXPECT_EQ(copy.NumberOfEdges(), 6u);
+    EXPECT_NE(copy.GetFirstContour(), border.GetFirstContour());
+    EXPECT_EQ(copy.GetFirstContour()->GetFirstPoint()->data.meshPoint,
+              border.GetFirstContour()->GetFirstPoint()->data.meshPoint);
+    EXPECT_EQ(copy.GetFirstContour()->GetFirstPoint()->data.mark, 1);
+    MStlBorder assigned;
+    AddContour(assigned, mesh, Square(100, 100, 5, false));
+    assigned = border;
+    EXPECT_EQ(assigned.NumberOfEdges(), 6u);
+    assigned = assigned; // self-assignment keeps the contours
+    EXPECT_EQ(assigned.NumberOfEdges(), 6u);
+
+    MStlBorder more;
+    AddContour(more, mesh, Square(20, 0, 10, true));
+    border.Add(&more);
+    EXPECT_EQ(more.GetNumContours(), 0u);
+    ASSERT_EQ(border.GetNumContours(), 3u);
+    EXPECT_EQ(border.NumberOfEdges(), 10u);
+    MStlBorderContour const* last = border.GetFirstContour()->GetNextContour()->GetNextContour();
+    EXPECT_EQ(last->GetFirstPoint()->x, 20.0); // appended in order, at the end
+
+    border.RemoveContoursWithLessEdgesThan(3);
+    EXPECT_EQ(border.GetNumContours(), 2u);
+    EXPECT_EQ(border.NumberOfEdges(), 8u);
+    border.RemoveContoursWithLessEdgesThan(5);
+    EXPECT_EQ(border.GetNumContours(), 0u);
+}

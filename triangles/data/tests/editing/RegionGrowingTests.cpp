@@ -22,7 +22,8 @@ MStlTriangle* First(MStlBase& mesh)
 unsigned long CountStatus(MStlBase& mesh, unsigned char status)
 {
     unsigned long n = 0;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { n += node->element.GetStatus() == status; });
+    mesh.ForEachTriangle(
+        [&](DLIST_ELEMENT<MStlTriangle>* node) { n += node->element.GetStatus() == status; });
     return n;
 }
 
@@ -128,6 +129,26 @@ TEST(RegionGrowing, OpenSheetBlocksItsRimPoints)
         EXPECT_EQ(p->data.growStatus, 2);
 }
 
+// A fin standing on an interior edge of the sheet makes that edge carry three triangles: the region
+// still covers the sheet around it, but never crosses the edge into the fin.
+TEST(RegionGrowing, AnEdgeOfThreeTrianglesIsNotCrossed)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 3, 10);
+    MStlPoint* a = mesh.GetPoint(10, 10, 0);
+    MStlPoint* b = mesh.GetPoint(20, 10, 0);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    MStlTriangle* fin =
+        &mesh.AddTriangle(a, b, mesh.GetPointList().AddPoint(15, 10, 10, true), nullptr)->element;
+    mesh.UpdateNormals(true);
+    mesh.InitStatusOfTriangles(0);
+    MStlGrowBorder grower;
+    grower.SetGrowStl(&mesh);
+    grower.GrowFromTriangle(First(mesh));
+    EXPECT_EQ(CountStatus(mesh, 1), 18u);
+    EXPECT_EQ(fin->GetStatus(), 0);
+}
+
 TEST(RegionGrowing, OnlyMarkedAndVisibleTrianglesJoinWhenAsked)
 {
     MStlBase mesh;
@@ -216,6 +237,58 @@ TEST(RegionGrowing, OpenEdgeSetsHoldTheRegionsOpenEdges)
     EXPECT_FALSE(grower.IntersectsNewGrowing(c, d));
 }
 
+// The border of one seed triangle (0, 0), (10, 0), (10, 10) of a grid, and segments tested against it.
+TEST(RegionGrowing, CrossingTestAgainstTheBorder)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 3, 10);
+    MStlGrowBorderWithIntersectionTest grower;
+    grower.SetGrowStl(&mesh);
+    grower.GetProjector().SELECT_SUITED_PROJECTION(First(mesh));
+    grower.StartWithTriangle(First(mesh));
+    auto point = [&](long x, long y) {
+        MStlPoint* p = mesh.GetPoint(x, y, 0);
+        return p != nullptr ? p : mesh.GetPointList().AddPoint(x, y, 0, true);
+    };
+    struct Row
+    {
+        char const* what;
+        long ax, ay, bx, by;
+        bool crosses;
+    };
+    for (Row const& row :
+         {Row{"across the triangle", 5, -5, 5, 15, true}, Row{"far away", 20, 0, 30, 0, false},
+          Row{"from a corner across the opposite side's end", 0, 0, 20, 20, true},
+          Row{"from a corner out: its edges do not count", 10, 10, 20, 20, false},
+          Row{"from a corner across the diagonal", 10, 0, 0, 10, true},
+          Row{"along a side: parallel edges never count", 2, 0, 8, 0, false},
+          Row{"ending inside", 5, -5, 6, 3, true}})
+    {
+        EXPECT_EQ(grower.INTERSECTS_WITH(point(row.ax, row.ay), point(row.bx, row.by)), row.crosses)
+            << row.what;
+    }
+}
+
+TEST(RegionGrowing, QueueDrivenGrowingTakesTheWholeSheet)
+{
+    for (unsigned char level : {0, 1})
+    {
+        MStlBase mesh;
+        AddGrid(mesh, 3, 10);
+        mesh.InitStatusOfTriangles(0);
+        MStlGrowBorderWithIntersectionTest grower;
+        grower.SetGrowStl(&mesh);
+        grower.useTestQueue = true;
+        grower.testLevel = level;
+        grower.GetProjector().SELECT_SUITED_PROJECTION(First(mesh));
+        grower.GrowFromTriangle(First(mesh));
+        EXPECT_EQ(CountStatus(mesh, 1), 18u) << int(level);
+        EXPECT_EQ(grower.GetQueueLength(), 0u) << int(level); // every entry was tried and dropped
+        grower.Clear();
+        EXPECT_EQ(grower.GetNumActiveEdges() + grower.GetNumParkedEdges(), 0u);
+    }
+}
+
 TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
 {
     MStlBase mesh;
@@ -245,6 +318,45 @@ TEST(FlatRegion, NullSeedGivesTheZeroPlaneMarksNothingAndResetsTheStatuses)
     mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) { EXPECT_EQ(node->element.GetStatus(), 0); });
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         EXPECT_EQ(it->GetStatusByte(), 0);
+}
+
+// A flat sheet of 4 x 4 squares of 1 mm with its middle point moved off the plane by 0.2 mm, the
+// tolerance 0.1 mm: a dip below the plane joins the region with the whole sheet; a bump above it stops the
+// region before it covers the sheet.
+TEST(FlatRegion, OnlyPointsAboveThePlaneAreLimitedByTheTolerance)
+{
+    struct Row
+    {
+        char const* what;
+        long offset;
+        bool whole;
+    };
+    for (Row const row : {Row{"flat", 0, true}, Row{"dip", -2000, true}, Row{"bump", 2000, false}})
+    {
+        MStlBase mesh;
+        AddGrid(mesh, 4, 10000);
+        MStlPoint* middle = mesh.GetPoint(20000, 20000, 0);
+        ASSERT_NE(middle, nullptr);
+        mesh.ChangePointCoordinates(middle, 20000, 20000, row.offset, false);
+        mesh.UpdateNormals(true);
+        ZOEK_VLAK(&mesh, First(mesh), 1000, 0.9f, 1, true, false);
+        unsigned long aroundMarked = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            if (node->element.GetPointIndex(middle) >= 0 && node->element.IsMarked())
+                ++aroundMarked;
+        });
+        if (row.whole)
+        {
+            EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 32u) << row.what;
+            EXPECT_EQ(aroundMarked, 6u) << row.what;
+        }
+        else
+        {
+            EXPECT_GE(mesh.GetNumberOfMarkedTriangles(), 2u) << row.what;
+            EXPECT_LT(mesh.GetNumberOfMarkedTriangles(), 32u) << row.what;
+            EXPECT_LT(aroundMarked, 6u) << row.what;
+        }
+    }
 }
 
 TEST(FlatRegion, CylinderGivesABandWithinTheAngle)

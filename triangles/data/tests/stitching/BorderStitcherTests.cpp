@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace
 {
 MStlFixerOperator& AttachFixer(MStlBase& mesh)
 {
-    return *mesh.GetDependencies().GetStlDependency<MStlFixerOperator>(GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
+    return *mesh.GetDependencies().GetStlDependency<MStlFixerOperator>(
+        GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
 }
 
 // Two unit squares in z = 0, each of two triangles: the left one from x 0 to 1000, the right one from
@@ -78,11 +83,81 @@ TEST_P(FixerStitch, ClosesTheGapBetweenTwoSquares)
         EXPECT_NEAR(area, 2000.0 * 1000.0, 1000.0 * (c.gap + 2)) << c.what;
 }
 
+INSTANTIATE_TEST_SUITE_P(Gaps, FixerStitch,
+                         ::testing::Values(Case{"narrow gap: both ends merge", 4, false, 10, 1, 6},
+                                           Case{"gap with a point in the middle of one side: it is inserted",
+                                                4, true, 10, 1, 6},
+                                           Case{"gap wider than the tolerance stays", 40, false, 10, 2, 8}));
+
+// Two triangles facing each other across a gap of 4 units: the lower one's top edge runs from
+// (1000, 0) to (0, 0), the upper one's bottom edge from (start, 4) to (end, 4). Where the edges overlap
+// they are joined: ends within the snap length (100) of each other merge, an end inside the other edge
+// is inserted into it and splits its triangle; the parts that do not overlap stay border. Each case is
+// also run turned by a right angle, which makes the other edge the first of the pair the sweep joins.
+struct PairCase
+{
+    char const* what;
+    long start, end;
+    unsigned long triangles, points, edges; // after the stitch; edges: bad edges
+};
+
+class FixerStitchPair : public ::testing::TestWithParam<std::tuple<PairCase, bool>>
+{
+};
+
+TEST_P(FixerStitchPair, JoinsWhereTheEdgesOverlap)
+{
+    PairCase const& c = std::get<0>(GetParam());
+    bool const turned = std::get<1>(GetParam());
+    MStlBase mesh;
+    auto p = [&](long x, long y) {
+        return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+    };
+    mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
+    long const width = c.end - c.start;
+    mesh.AddTriangle(p(c.start, 4), p(c.end, 4), p(c.start + width / 2, 4 + width / 2));
+    mesh.RecalculateNormals(false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.Validate(true);
+    ASSERT_EQ(fixer.NumBadEdges(), 6u);
+    fixer.STITCH(10, false, nullptr);
+    EXPECT_EQ(mesh.GetNumTriangles(), c.triangles) << c.what;
+    EXPECT_EQ(fixer.NumBadEdges(), c.edges) << c.what;
+    std::set<MStlPoint const*> used;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+        for (int k = 0; k < 3; ++k)
+            used.insert(n->element.GetPoint(k));
+        auto a = n->element.GetVertex(0), b = n->element.GetVertex(1), d = n->element.GetVertex(2);
+        EXPECT_GT((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x), 0.0) << c.what;
+    });
+    EXPECT_EQ(used.size(), c.points) << c.what; // points the triangles use
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Gaps, FixerStitch,
-    ::testing::Values(Case{"narrow gap: both ends merge", 4, false, 10, 1, 6},
-                      Case{"gap with a point in the middle of one side: it is inserted", 4, true, 10, 1, 6},
-                      Case{"gap wider than the tolerance stays", 40, false, 10, 2, 8}));
+    Overlaps, FixerStitchPair,
+    ::testing::Combine(
+        ::testing::Values(PairCase{"equal spans: both ends merge", 0, 1000, 2, 4, 4},
+                          PairCase{"ends within the snap length merge", 50, 950, 2, 4, 4},
+                          PairCase{"a shorter edge: one end merges, the other is inserted", 0, 500, 3, 5, 5},
+                          PairCase{"a shorter edge at the other end", 500, 1000, 3, 5, 5},
+                          PairCase{"an edge inside the other: both ends are inserted", 250, 750, 4, 6, 6},
+                          PairCase{"the other edge inside: both of its ends are inserted", -500, 1500, 4, 6,
+                                   6},
+                          PairCase{"a longer edge: one end merges, the other end inserted", 0, 1500, 3, 5, 5},
+                          PairCase{"a longer edge the other way", -500, 1000, 3, 5, 5},
+                          PairCase{"shifted spans: one end inserted into each edge", -500, 500, 4, 6, 6},
+                          PairCase{"shifted the other way", 500, 1500, 4, 6, 6},
+                          PairCase{"spans meeting at one end: the two ends merge", 1000, 2000, 2, 5, 6},
+                          PairCase{"spans meeting at the other end", -1000, 0, 2, 5, 6},
+                          PairCase{"spans apart: nothing", 1200, 2000, 2, 6, 6}),
+        ::testing::Bool()),
+    [](auto const& info) {
+        std::string name = std::get<0>(info.param).what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name + (std::get<1>(info.param) ? "_turned" : "");
+    });
 
 TEST(BorderStitcher, WithoutBorderAndWithoutFixerDoesNothing)
 {
@@ -144,7 +219,8 @@ TEST(BorderStitcher, ProjectionAndAngleHelpers)
     EXPECT_DOUBLE_EQ(MStlStitcher::ProjectPointOnLine(&p, &a, &b), 3.0);
     EXPECT_DOUBLE_EQ(p.y, 0.0);
     MStlBase mesh;
-    MStlPoint *o = mesh.AddPoint(0, 0, 0, false), *x = mesh.AddPoint(5, 0, 0, false), *y = mesh.AddPoint(0, 7, 0, false);
+    MStlPoint *o = mesh.AddPoint(0, 0, 0, false), *x = mesh.AddPoint(5, 0, 0, false),
+              *y = mesh.AddPoint(0, 7, 0, false);
     EXPECT_DOUBLE_EQ(MStlStitcher::CosAngle(o, x, x, o), -1.0);
     EXPECT_DOUBLE_EQ(MStlStitcher::CosAngle(o, x, o, y), 0.0);
     EXPECT_DOUBLE_EQ(MStlStitcher::CosAngle(o, o, o, y), 0.0);
