@@ -404,6 +404,35 @@ TEST_F(VolumeFixture, PassAnglesOfTheRectangularRule)
     EXPECT_EQ(b[1].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 1);
 }
 
+// Split into rectangular pattern cells, the volume's lines run one way in each cell by its parity, back in
+// slice coordinates.
+TEST_F(VolumeFixture, PatternCellsTakeOneDirectionEach)
+{
+    p->Core3d.resize(1);
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    v.Pattern.Enabled = true;
+    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    v.Pattern.Size = 10000;
+    Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+    std::size_t vertical = 0, horizontal = 0;
+    for (Block const& b : Blocks(Run(1)))
+    {
+        std::size_t n = 0;
+        for (auto const& l : b.vectors)
+        {
+            for (std::int64_t c : {l.x1, l.y1, l.x2, l.y2})
+                EXPECT_TRUE(c >= -5 && c <= 20005) << "in slice coordinates: " << c;
+            n += std::abs(l.x2 - l.x1) < std::abs(l.y2 - l.y1) ? 1 : 0;
+        }
+        EXPECT_TRUE(n == 0 || n == b.vectors.size()) << "one direction per block";
+        (n > 0 ? vertical : horizontal) += 1;
+    }
+    EXPECT_GT(vertical, 0u);
+    EXPECT_GT(horizontal, 0u);
+}
+
 // A skin split into rectangular pattern cells hatches each cell in one direction by its parity, back in
 // slice coordinates; the skin's offset hatching fills the area with rings instead of lines.
 TEST_F(SkinFixture, PatternCellsTakeOneDirectionEachAndOffsetHatchingMakesRings)
