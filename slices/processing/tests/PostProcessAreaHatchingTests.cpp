@@ -317,6 +317,33 @@ TEST_F(HatchAreaFixture, OnlyRectangularPatternCellsTakeOneDirectionEach)
     }
 }
 
+// The pattern's offset shrinks the area before it is split into cells: the cells' lines stay that far
+// inside the outline.
+TEST_F(HatchAreaFixture, ThePatternOffsetShrinksTheAreaBeforeTheSplit)
+{
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p->Pattern.Size = 10000;
+    shape = RectCW(0, 0, 20000, 20000);
+    auto extent = [&](std::int64_t offset) {
+        p->Pattern.Offset = offset;
+        std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (Block const& b : Blocks(Run(0, {shape})))
+            if (b.type == e2DSliceVectorTypeHatching)
+                for (auto const& v : b.vectors)
+                    for (std::int64_t c : {v.x1, v.y1, v.x2, v.y2})
+                        lo = std::min(lo, c), hi = std::max(hi, c);
+        return std::pair{lo, hi};
+    };
+    auto const [lo0, hi0] = extent(0);
+    EXPECT_LT(lo0, 500);
+    EXPECT_GT(hi0, 19500);
+    auto const [lo, hi] = extent(1500);
+    EXPECT_GE(lo, 1500 - 5);
+    EXPECT_LE(hi, 18500 + 5);
+    EXPECT_LT(lo, 2500) << "the lines still fill the shrunk area";
+}
+
 // ---- against python3-shapely ----
 
 namespace
