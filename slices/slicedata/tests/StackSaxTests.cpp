@@ -623,7 +623,9 @@ TEST_P(SliceStackSaxCached, AreaContoursComeBackThroughTheDiskCache)
     for (unsigned long i = 0; i < cached.GetNumSlices(); ++i)
         onDisk += cached.GetStackSlice(i)->GetAreasComponent().IsDataValid() ? 0 : 1;
     if (GetParam() != e2DSliceStackCachingNoTempFiles)
+    {
         EXPECT_GT(onDisk, 10u);
+    }
     std::string const path = TempPath(".zip");
     ASSERT_TRUE(Save(path, {&cached}, false));
     M2DSliceStack back(GetParam());
