@@ -70,6 +70,30 @@ TEST(AdditionalBorders, SeriesStopsAtTheFirstEmptyBorder)
     EXPECT_EQ(b.offsets.back(), 2000);
 }
 
+// With a thin-area offset every offset border loses the parts thinner than twice that offset; the border
+// at offset 0 is the layer itself.
+TEST(AdditionalBorders, AThinAreaOffsetCleansTheOffsetBorders)
+{
+    // A 3 mm square with an arm of 0.5 mm by 5 mm: at offset 0.1 mm the arm is 0.3 mm wide.
+    M2DSliceContourLayer layer;
+    slicetest::AddContour(layer,
+                          {{0, 0}, {0, 30000}, {30000, 30000}, {30000, 5000}, {80000, 5000}, {80000, 0}});
+    AdditionalBordersParameters p;
+    p.count = 2;
+    auto area = [&](std::int64_t thin, std::size_t border) {
+        p.thinAreaOffset = thin;
+        Borders b;
+        EXPECT_TRUE(MakeAdditionalBorders(layer, p, b.layers, b.offsets));
+        EXPECT_EQ(b.layers.size(), 2u);
+        return b.layers.size() > border ? MaterialArea(*b.layers[border]) : 0.0;
+    };
+    double const arm = 3000.0 * 49000.0;
+    double const square = 28000.0 * 28000.0;
+    EXPECT_NEAR(area(0, 1), square + arm, square * 0.01);
+    EXPECT_NEAR(area(2000, 1), square, square * 0.01);
+    EXPECT_DOUBLE_EQ(area(2000, 0), MaterialArea(layer));
+}
+
 TEST(AdditionalBorders, ExplicitOffsetsEndWithTheList)
 {
     AdditionalBordersParameters p;

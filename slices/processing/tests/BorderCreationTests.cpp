@@ -336,6 +336,62 @@ TEST_F(BorderFixture, FurtherBordersLeaveTheDownSkinAreaButTheFirstKeepsIt)
     EXPECT_EQ(inside, 0u);
 }
 
+// Further borders leave the cut area of a skin, the up skin's as the down skin's, unless that skin takes
+// additional borders.
+TEST_F(BorderFixture, FurtherBordersLeaveASkinUnlessItTakesAdditionalBorders)
+{
+    struct Row
+    {
+        char const* name;
+        M2DSliceAreaInfo::EContourLayer cut;
+        bool additional; // of the skin whose cut area is set
+        bool trimmed;
+    };
+    for (Row const& row : {Row{"Up", M2DSliceAreaInfo::UpSkinCut, false, true},
+                           Row{"UpWithAdditionalBorders", M2DSliceAreaInfo::UpSkinCut, true, false},
+                           Row{"DownWithAdditionalBorders", M2DSliceAreaInfo::DownSkinCut, true, false}})
+    {
+        SCOPED_TRACE(row.name);
+        p.SkinFills.Enabled = true;
+        p.SkinFills.Up.AdditionalBorders = row.cut == M2DSliceAreaInfo::UpSkinCut && row.additional;
+        p.SkinFills.Down.AdditionalBorders = row.cut == M2DSliceAreaInfo::DownSkinCut && row.additional;
+        p.Borders.NumberOfBorders = 2;
+        p.Borders.BorderOffset = 10000;
+        info.Init();
+        SetArea({RectCW(0, 0, 200000, 200000)});
+        SetSkin(row.cut, RectCW(-10, -10, 100000, 200010)); // the left half
+        Run();
+        std::size_t inside = 0, further = 0;
+        for (M2DSliceVectorBlock const* b = out.GetVectors().GetFirstBlock()->next; b; b = b->next)
+            for (M2DSliceVector const& v : *b)
+            {
+                ++further;
+                inside += (v.x1 + v.x2) / 2 < 99000;
+            }
+        EXPECT_GT(further, 0u);
+        EXPECT_EQ(inside == 0, row.trimmed) << inside << " of " << further;
+    }
+}
+
+// An extra border source without a slice at the layer's height trims nothing.
+TEST_F(BorderFixture, ExtraSourceWithoutTheLayersZTrimsNothing)
+{
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.BorderOffset = 10000;
+    p.Borders.TrimSecondBorder = true;
+    SetArea({RectCW(0, 0, 200000, 200000)});
+    auto const plain = Run();
+    Source2DSlicesVectorOfSlices source;
+    auto slice = boost::shared_ptr<M2DSlice>(new M2DSlice(std::int64_t(6000)));
+    AddContour(*slice->GetBorderUpdate(), RectCW(-10, -10, 100000, 200010));
+    source.GetVector().push_back(slice);
+    extra = &source;
+    auto const other = Run();
+    extra = nullptr;
+    ASSERT_EQ(other.size(), plain.size());
+    EXPECT_DOUBLE_EQ(other[1].length, plain[1].length);
+}
+
 // A source of one slice at a given z, for the trim of the second border.
 TEST_F(BorderFixture, ExtraSourceTrimsTheSecondBorderAtTheLayersZ)
 {

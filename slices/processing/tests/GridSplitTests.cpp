@@ -205,6 +205,38 @@ TEST(GridSplit, SquareGridIndicesAndColours)
     EXPECT_EQ(directions, (std::vector<Split::eMergeDirection>{Split::eMergePlusX}));
 }
 
+// A brick wall counts half cells; every second row (or column) of bricks starts shifted by the factor of
+// a cell, a factor of a half or more shifting it back by one minus the factor.
+TEST(GridSplit, BrickWallCellOrigins)
+{
+    struct Row
+    {
+        char const* name;
+        bool xBased;
+        double factor;
+        std::uint64_t cell;
+        std::int64_t x, y;
+    };
+    for (Row const& row :
+         {Row{"FirstBrick", true, 0.25, 0, 0, 0}, Row{"ShiftedRow", true, 0.25, 2, 2, 10},
+          Row{"EvenRowOfTheNextPair", true, 0.25, 24, 10, 20},
+          Row{"ShiftedRowOfTheNextPair", true, 0.25, 26, 12, 30}, Row{"ShiftedBack", true, 0.75, 2, -2, 10},
+          Row{"ShiftedColumn", false, 0.25, 20, 10, 2}, Row{"PastTheGrid", true, 0.25, 100, 3, 3}})
+    {
+        SCOPED_TRACE(row.name);
+        GS p = Params(GS::Rectangular, 10, 10);
+        p.SetBrickWallParams(row.xBased, row.factor);
+        Split::GridSquares g(&p);
+        g.Init(0, 0, 30, 30, 10, 10, 0, 0, row.cell == 100 ? 3 : 0);
+        ASSERT_EQ(g.rows, 5u);
+        std::int64_t x = -99, y = -99;
+        g.GetOriginOfCell(row.cell, x, y);
+        EXPECT_EQ(x, row.x);
+        EXPECT_EQ(y, row.y);
+        EXPECT_EQ(g.GetCellIndex(15, 25), 5u + 3u * 5u * 2u) << "half cells";
+    }
+}
+
 TEST(GridSplit, FilterEmptiesSmallCellsButKeepsThinLongOnes)
 {
     // cells of 1 mm: the area reaches 0.2 mm into the second column and the second row

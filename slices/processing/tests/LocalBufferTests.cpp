@@ -4,6 +4,7 @@
 #include "SliceProcessingTestSupport.h"
 
 #include "slices/processing/M2DSliceLocalBuffer.h"
+#include "slices/slicedata/M2DSliceStack.h"
 
 #include <boost/make_shared.hpp>
 
@@ -115,6 +116,44 @@ TEST(LocalBuffer, OppositeSkinsOfASingleLayerPlate)
     EXPECT_EQ(areas[0].downSkin, 0.0);        // its down-skin minus its rough up-skin
     EXPECT_NEAR(areas[0].upSkin, kFull, 1.0); // the up-skin minus that
 }
+
+struct SupportRow
+{
+    char const* name;
+    std::int64_t supportZ; // height of the support slice
+    bool closed;           // its contour
+    double downSkin;       // of the lowest layer, in parts of the full square
+};
+
+class DownSkinOverSupports : public ::testing::TestWithParam<SupportRow>
+{
+};
+
+// Supports one support offset below a layer are cut from its down-skin: only slices at that height, and
+// only when all their contours are closed.
+TEST_P(DownSkinOverSupports, AreCutFromTheDownSkin)
+{
+    SupportRow const& row = GetParam();
+    M2DSliceStack supports;
+    AddContour(*supports.AddSlicePosition(row.supportZ)->GetBorderUpdate(),
+               RectCW(-1000, -1000, kSide / 2, kSide + 1000), row.closed);
+    AddContour(*supports.AddSlicePosition(row.supportZ + 5000)->GetBorderUpdate(),
+               RectCW(0, 0, kSide, kSide));
+    M2DSliceLocalBuffer::Parameters p;
+    p.downSkinLayers = 1;
+    p.supportZOffset = 2000;
+    p.supportSources = {nullptr, &supports};
+    std::vector<LayerAreas> const areas = Drive(p, Cube(3));
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_NEAR(areas[0].downSkin, row.downSkin * kFull, 1.0);
+    EXPECT_EQ(areas[1].downSkin, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalBuffer, DownSkinOverSupports,
+                         ::testing::Values(SupportRow{"OneOffsetBelow", 0, true, 0.5},
+                                           SupportRow{"AtAnotherHeight", 1000, true, 1.0},
+                                           SupportRow{"WithAnOpenContour", 0, false, 1.0}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 struct HatchRow
 {

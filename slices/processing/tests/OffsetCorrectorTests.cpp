@@ -204,3 +204,36 @@ TEST(OffsetCorrector, SplitPredicateFlagsBlockedPieces)
     EXPECT_EQ(slicetest::Points(*layer.GetLastContour()), (slicetest::Poly{{0, 10}, {10, 10}, {10, 0}}));
     EXPECT_TRUE(layer.GetLastContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsBlockedPath));
 }
+
+// With an additional offset the blocked paths are grown by it into bands and united into the given offset
+// border, while the border offset by the sum is the one handed back.
+TEST(OffsetCorrector, AnAdditionalOffsetGrowsTheBlockedPathsIntoTheGivenBorder)
+{
+    Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 0u);
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.additionalOffset = 1000;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    EXPECT_NE(c.corrector.GetBorderOffset(), &c.offset);
+    EXPECT_EQ(c.corrector.GetBorderOffset()->GetNumContours(), 0u) << "the wall is lost at 3000 too";
+    ASSERT_GT(c.corrector.GetBlockedPaths()->GetNumContours(), 0u);
+    // The path runs on the centre line; grown by 1000 to either side it is a closed band 2000 wide.
+    ASSERT_GT(c.offset.GetNumContours(), 0u);
+    std::int64_t xMin = INT64_MAX, xMax = INT64_MIN, yMin = INT64_MAX, yMax = INT64_MIN;
+    for (M2DSliceContour const* k = c.offset.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+    {
+        EXPECT_TRUE(k->IsClosed());
+        for (slicetest::Pt const& q : slicetest::Points(*k))
+        {
+            xMin = std::min(xMin, q.x), xMax = std::max(xMax, q.x);
+            yMin = std::min(yMin, q.y), yMax = std::max(yMax, q.y);
+        }
+    }
+    EXPECT_NEAR(double(yMin), 500.0, 2.0);
+    EXPECT_NEAR(double(yMax), 2500.0, 2.0);
+    double const length = double(xMax - xMin) - 2000.0; // the path between the rounded ends
+    EXPECT_GT(length, 90000.0);
+    EXPECT_NEAR(slicetest::MaterialArea(c.offset), 2000.0 * length + M_PI * 1000.0 * 1000.0,
+                2000.0 * length * 0.01);
+}

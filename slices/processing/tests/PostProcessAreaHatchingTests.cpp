@@ -187,6 +187,69 @@ TEST_F(HatchAreaFixture, LaterFillContoursStartNearestToTheSecond)
     }
 }
 
+// A fill contour split at the borders of a down skin: the piece over the skin is cut away, unless fill
+// contours go into the skin, the skin hatch overlaps or the skin has no layers; what is kept over the skin
+// is flagged down-facing.
+TEST_F(HatchAreaFixture, FillContoursOverASkinAreCutAwayUnlessTheyGoIntoIt)
+{
+    struct Row
+    {
+        char const* name;
+        bool intoSkin, overlap;
+        std::uint64_t layers;
+        bool kept;
+    };
+    p->Hatching.FillContours.Enabled = true;
+    p->Hatching.FillContours.OffsetFromOutline = true;
+    p->Hatching.FillContours.Count = 1;
+    p->Hatching.FillContours.BorderOffset = 1000;
+    p->SkinFills.Enabled = true;
+    p->SkinFills.Down.SplitBorder = true;
+    p->SkinFills.Up.NumLayers = 0; // no up skin to cut at
+    Poly const outline = RectCW(0, 0, 20000, 20000), skin = RectCW(-5000, -5000, 10000, 25000);
+    for (Row const& row :
+         {Row{"Cut", false, false, 1, false}, Row{"IntoSkin", true, false, 1, true},
+          Row{"Overlapping", false, true, 1, true}, Row{"NoSkinLayers", false, false, 0, true}})
+    {
+        SCOPED_TRACE(row.name);
+        p->SkinFills.Down.FillContoursIntoSkin = row.intoSkin;
+        p->SkinFills.Down.Hatching.Overlap = row.overlap;
+        p->SkinFills.Down.NumLayers = row.layers;
+        HatchingContext c;
+        c.parameters = p.get();
+        c.layerThickness = 100;
+        HatchingSteps steps(c);
+        auto info = MakeInfo({{M2DSliceAreaInfo::SliceArea, {outline}},
+                              {M2DSliceAreaInfo::Core, {outline}},
+                              {M2DSliceAreaInfo::DownSkin, {skin}},
+                              {M2DSliceAreaInfo::DownSkinCut, {skin}}});
+        M2DSlice input(0), output(0);
+        steps._FillAreaToHatch(input, info.get(), 0, output, &info->GetContourLayer(M2DSliceAreaInfo::Core));
+        double overSkin = 0, beside = 0;
+        bool flagged = false;
+        for (Block const& b : Blocks(output))
+        {
+            if (b.type != e2DSliceVectorTypeHatchingBorder)
+                continue;
+            for (auto const& v : b.vectors)
+            {
+                // The part of the vector left of x 10000, over the skin.
+                double const length = std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
+                double share = std::max(v.x1, v.x2) <= 10000 ? 1.0 : 0.0;
+                if (std::min(v.x1, v.x2) < 10000 && std::max(v.x1, v.x2) > 10000)
+                    share = (10000.0 - double(std::min(v.x1, v.x2))) / std::abs(double(v.x2 - v.x1));
+                overSkin += share * length;
+                beside += (1.0 - share) * length;
+                flagged = flagged || (share > 0.5 && b.info.GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+            }
+        }
+        // The fill contour runs 1000 inside the outline: 18000 by 18000.
+        EXPECT_NEAR(beside, 9000 + 18000 + 9000, 1.0);
+        EXPECT_NEAR(overSkin, row.kept ? 9000 + 18000 + 9000 : 0.0, 1.0);
+        EXPECT_EQ(flagged, row.kept);
+    }
+}
+
 TEST_F(HatchAreaFixture, HatchLinesShorterThanTheFilterDistanceAreDropped)
 {
     Poly const triangle = {{250, 250}, {250, 20250}, {20250, 250}};
@@ -252,6 +315,33 @@ TEST_F(HatchAreaFixture, OnlyRectangularPatternCellsTakeOneDirectionEach)
         else
             EXPECT_GT(both, 0u);
     }
+}
+
+// The pattern's offset shrinks the area before it is split into cells: the cells' lines stay that far
+// inside the outline.
+TEST_F(HatchAreaFixture, ThePatternOffsetShrinksTheAreaBeforeTheSplit)
+{
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p->Pattern.Size = 10000;
+    shape = RectCW(0, 0, 20000, 20000);
+    auto extent = [&](std::int64_t offset) {
+        p->Pattern.Offset = offset;
+        std::int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (Block const& b : Blocks(Run(0, {shape})))
+            if (b.type == e2DSliceVectorTypeHatching)
+                for (auto const& v : b.vectors)
+                    for (std::int64_t c : {v.x1, v.y1, v.x2, v.y2})
+                        lo = std::min(lo, c), hi = std::max(hi, c);
+        return std::pair{lo, hi};
+    };
+    auto const [lo0, hi0] = extent(0);
+    EXPECT_LT(lo0, 500);
+    EXPECT_GT(hi0, 19500);
+    auto const [lo, hi] = extent(1500);
+    EXPECT_GE(lo, 1500 - 5);
+    EXPECT_LE(hi, 18500 + 5);
+    EXPECT_LT(lo, 2500) << "the lines still fill the shrunk area";
 }
 
 // ---- against python3-shapely ----

@@ -725,6 +725,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitRow{"WrappingWindowKeepsInside", 330, 120, false, 200},
                       LimitRow{"WrappingWindowFromBelow", 330, 120, false, 10},
                       // Quarter turns never land in a window this narrow: the search is bounded.
-                      LimitRow{"NarrowPerpendicularIsBounded", 45, 0.5, true, 10}),
+                      LimitRow{"NarrowPerpendicularIsBounded", 45, 0.5, true, 10},
+                      // No window at all: the direction is the gas flow's, without a search.
+                      LimitRow{"NoWindowGivesTheGasFlow", 405, 0, false, 10}),
     [](auto const& info) { return std::string(info.param.name); });
 } // namespace

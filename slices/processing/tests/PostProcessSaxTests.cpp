@@ -368,6 +368,17 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(s->Hatching.Offset, 2000);
                 }
             }},
+        ReadRow{"MoreOlderSkinElementsSetBothSkins",
+                "<SkinFills><SplitBorder>true</SplitBorder><OffsetHatchings>0.3</OffsetHatchings>"
+                "<FilterLength>0.45</FilterLength></SkinFills>",
+                [](Parameters const& p) {
+                    for (auto const* s : {&p.SkinFills.Down, &p.SkinFills.Up})
+                    {
+                        EXPECT_TRUE(s->SplitBorder);
+                        EXPECT_EQ(s->Hatching.OffsetHatchings, 3000);
+                        EXPECT_EQ(s->Hatching.FilterDistance, 4500);
+                    }
+                }},
         ReadRow{"UnnamedStartingPointModeKeepsTheField",
                 "<VectorSorting><ModeBorderStartingPoint>Random</ModeBorderStartingPoint></VectorSorting>",
                 [](Parameters const& p) {

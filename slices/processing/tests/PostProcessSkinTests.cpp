@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -401,4 +402,70 @@ TEST_F(VolumeFixture, PassAnglesOfTheRectangularRule)
     for (auto const& bl : b)
         EXPECT_EQ(bl.vectors[0].x1, bl.vectors[0].x2);
     EXPECT_EQ(b[1].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 1);
+}
+
+// Split into rectangular pattern cells, the volume's lines run one way in each cell by its parity, back in
+// slice coordinates.
+TEST_F(VolumeFixture, PatternCellsTakeOneDirectionEach)
+{
+    p->Core3d.resize(1);
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    v.Pattern.Enabled = true;
+    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    v.Pattern.Size = 10000;
+    Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+    std::size_t vertical = 0, horizontal = 0;
+    for (Block const& b : Blocks(Run(1)))
+    {
+        std::size_t n = 0;
+        for (auto const& l : b.vectors)
+        {
+            for (std::int64_t c : {l.x1, l.y1, l.x2, l.y2})
+                EXPECT_TRUE(c >= -5 && c <= 20005) << "in slice coordinates: " << c;
+            n += std::abs(l.x2 - l.x1) < std::abs(l.y2 - l.y1) ? 1 : 0;
+        }
+        EXPECT_TRUE(n == 0 || n == b.vectors.size()) << "one direction per block";
+        (n > 0 ? vertical : horizontal) += 1;
+    }
+    EXPECT_GT(vertical, 0u);
+    EXPECT_GT(horizontal, 0u);
+}
+
+// A skin split into rectangular pattern cells hatches each cell in one direction by its parity, back in
+// slice coordinates; the skin's offset hatching fills the area with rings instead of lines.
+TEST_F(SkinFixture, PatternCellsTakeOneDirectionEachAndOffsetHatchingMakesRings)
+{
+    down.Pattern.Enabled = true;
+    down.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    down.Pattern.Size = 10000;
+    M2DSlice const cells = Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 20000, 20000)}}});
+    // Each cell's lines form blocks of one direction; the cells of both parities give both directions,
+    // where the area unsplit takes one. The turn into the cell's own coordinates and back truncates: a
+    // line may lean by a unit or two.
+    std::size_t vertical = 0, horizontal = 0;
+    for (Block const& b : OfType(cells, e2DSliceVectorTypeHatchingDown))
+    {
+        std::size_t v = 0;
+        for (auto const& l : b.vectors)
+        {
+            for (std::int64_t c : {l.x1, l.y1, l.x2, l.y2})
+                EXPECT_TRUE(c >= -5 && c <= 20005) << "in slice coordinates: " << c;
+            v += std::abs(l.x2 - l.x1) < std::abs(l.y2 - l.y1) ? 1 : 0;
+        }
+        EXPECT_TRUE(v == 0 || v == b.vectors.size()) << "one direction per block";
+        (v > 0 ? vertical : horizontal) += 1;
+    }
+    EXPECT_GT(vertical, 0u);
+    EXPECT_GT(horizontal, 0u);
+
+    down.Pattern.Enabled = false;
+    down.SpiralHatching.Enabled = true;
+    down.SpiralHatching.ConnectRings = false;
+    M2DSlice const rings = Skin({{E::DownSkinHatchArea, {RectCW(0, 0, 10000, 10000)}}});
+    // Rings 10 inside the area, then every 1000 further in, while anything is left: sides 9980 to 1980.
+    EXPECT_NEAR(VectorLength(rings, e2DSliceVectorTypeHatchingDown), 4.0 * (9980 + 7980 + 5980 + 3980 + 1980),
+                4.0);
+    EXPECT_TRUE(Blocks(rings).front().info.GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
 }

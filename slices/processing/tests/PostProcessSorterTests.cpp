@@ -189,6 +189,35 @@ TEST_F(SorterFixture, WholeBlocksGoToTheirRegionInRegionOrder)
     EXPECT_EQ(FirstStartsX(output), (std::vector<std::int64_t>{10, 100010}));
 }
 
+// Three islands on a line, given out of order: without region sorting their blocks follow the islands' order,
+// on the grid they run along x, with the tour they run along the line from one end.
+TEST_F(SorterFixture, RegionTypesOrderTheIslandsBlocks)
+{
+    sorting.Type = MVectorSorting::EType(17);
+    sorting.ByRegionSorting.Enabled = true;
+    sorting.ByRegionSorting.CheckRegionPerVector = false;
+    {
+        auto border = input.GetBorderUpdate();
+        for (std::int64_t x : {0, 200000, 100000})
+            AddContour(*border, RectCW(x, 0, x + 100, 100))->SetOuter(true);
+    }
+    auto run = [&](MVectorSorting::ByRegionSorting::ESortRegionsType type) {
+        sorting.ByRegionSorting.SortRegionsType = type;
+        output.Clear();
+        for (std::int64_t x : {200010, 10, 100010})
+            AddBlock(output, {At(x, 10)});
+        Run();
+        return FirstStartsX(output);
+    };
+    std::vector<std::int64_t> const tour = run(MVectorSorting::ByRegionSorting::SortTSP);
+    EXPECT_TRUE(tour == (std::vector<std::int64_t>{10, 100010, 200010}) ||
+                tour == (std::vector<std::int64_t>{200010, 100010, 10}))
+        << tour[0] << " " << tour[1] << " " << tour[2];
+    EXPECT_EQ(run(MVectorSorting::ByRegionSorting::SortXY), (std::vector<std::int64_t>{10, 100010, 200010}));
+    EXPECT_EQ(run(MVectorSorting::ByRegionSorting::SortNone),
+              (std::vector<std::int64_t>{10, 200010, 100010}));
+}
+
 TEST_F(SorterFixture, TourOfRegionsPutsTheEmptyFallbackLast)
 {
     M2DSliceContourLayer layer;

@@ -834,6 +834,35 @@ TEST(SliceTempFiles, RecordsFollowEachOtherAndTheFileEndsWithTheLast)
     }
 }
 
+// A location that exists takes the temporary files made after it; files already made stay where they are.
+TEST(SliceTempFiles, FilesMadeAfterADiskCacheLocationIsSetLieUnderIt)
+{
+    std::string const before = M2DSliceUtilities::GetDiskCacheLocation();
+    FilePtr earlier(new M2DSliceTempFile());
+    std::string const folder = TempPath(".cache");
+    ASSERT_TRUE(boost::filesystem::create_directories(folder));
+    ASSERT_TRUE(M2DSliceUtilities::SetDiskCacheLocation(folder));
+    EXPECT_EQ(M2DSliceUtilities::GetDiskCacheLocation(), folder);
+    std::string path;
+    {
+        FilePtr file(new M2DSliceTempFile());
+        path = file->GetPath();
+        EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << path;
+        EXPECT_EQ(file->InitForWriting(), 0);
+        ASSERT_EQ(file->GetFile().WRITE("abc", 3), 3u);
+        file->InitForReading(0);
+        EXPECT_TRUE(boost::filesystem::exists(path));
+    }
+    EXPECT_FALSE(boost::filesystem::exists(path)) << "the last holder removes the file";
+    EXPECT_EQ(earlier->GetPath().rfind(folder + "/", 0), std::string::npos);
+    EXPECT_TRUE(earlier->IsOpen());
+    // An empty location cannot be set again; the default root is where it leads.
+    ASSERT_TRUE(M2DSliceUtilities::SetDiskCacheLocation(
+        before.empty() ? TrevSDK::FileIO::FileSystem::GetDefaultRoot() : before));
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(folder, ignored);
+}
+
 TEST(SliceTempFiles, DiskCacheLocationAndSharedFile)
 {
     std::string before = M2DSliceUtilities::GetDiskCacheLocation();

@@ -5,6 +5,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -110,4 +112,48 @@ TEST(SliceDebugExport, StlOfSquareAndOpenContourPassesAdmesh)
     EXPECT_TRUE(std::regex_search(out, std::regex(R"(Number of facets\s*:\s*6\s)"))) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(R"(Min X =\s*0\.000000, Max X =\s*10\.000000)"))) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(R"(Min Y =\s*0\.000000, Max Y =\s*10\.000000)"))) << out;
+}
+
+// Each edge stands as a triangle of height one unit over it, in the contour's order; a flush that keeps
+// the collection writes it again.
+TEST(SliceDebugExport, EachEdgeIsAStripAndAFlushWithoutClearingKeepsTheContours)
+{
+    std::unique_ptr<Debug::DebugToStlFile> d(Debug::CreateDebugger("strips"));
+    Debug::SetCurrentProject("debug-strips", 0);
+    M2DSliceContour open;
+    open.AppendPoint(20000, 10000);
+    open.AppendPoint(50000, 10000);
+    open.AppendPoint(50000, -30000);
+    open.SetClosed(false);
+    Debug::Add(open, "open");
+    Debug::Flush(false);
+    EXPECT_EQ(d->GetCollected().GetBorder().GetNumContours(), 1u);
+    std::string const path = d->GetFilePath();
+    auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        return bytes;
+    };
+    std::vector<char> const first = read();
+    ASSERT_EQ(first.size(), 84u + 2u * 50u);
+    EXPECT_EQ(std::count(first.begin(), first.begin() + 80, '\0'), 80);
+    std::vector<float> values;
+    for (int t = 0; t < 2; ++t)
+    {
+        float f[12];
+        std::memcpy(f, first.data() + 84 + 50 * t, sizeof f);
+        values.insert(values.end(), f, f + 12);
+        std::uint16_t attribute = 1;
+        std::memcpy(&attribute, first.data() + 84 + 50 * t + 48, 2);
+        EXPECT_EQ(attribute, 0u);
+    }
+    float const unit = 1.0f / 10000.0f;
+    std::vector<float> const expected{0, 0, 0, 2, 1, 0, 5, 1,  0, 5, 1,  unit,  // (2,1) to (5,1)
+                                      0, 0, 0, 5, 1, 0, 5, -3, 0, 5, -3, unit}; // (5,1) to (5,-3)
+    ASSERT_EQ(values.size(), expected.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_FLOAT_EQ(values[i], expected[i]) << i;
+    Debug::Flush(true);
+    EXPECT_EQ(read(), first);
+    EXPECT_TRUE(d->GetCollected().IsEmpty());
 }

@@ -12,6 +12,7 @@
 #include "fileio/sax/SAXWriter.h"
 
 #include <fstream>
+#include <tuple>
 
 namespace
 {
@@ -361,6 +362,228 @@ TEST(SliceStackSax, ReducedFormsAndCounts)
     EXPECT_EQ(a.GetSlice(0ul)->GetZArea().zBottom, 0);
 }
 
+// Every contour of a layer with its flags, type info and points.
+using StoredContour = std::tuple<bool, bool, M2DSliceVectorTypeInfo, Points>;
+std::vector<StoredContour> StoredContours(M2DSliceContourLayer const& layer)
+{
+    std::vector<StoredContour> out;
+    for (auto const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        out.emplace_back(c->IsClosed(), c->IsOuter(), c->GetTypeInfo(), PointsOf(*c));
+    return out;
+}
+
+// A slice with area contours of two kinds and typed blocks.
+void FillAreasAndTypedBlocks(M2DSlice& slice)
+{
+    AddContour(*slice.GetBorderUpdate(), {{0, 0}, {900, 0}, {900, 900}});
+    {
+        auto areas = slice.GetAreasUpdate();
+        M2DSliceContour* core = AddContour(*areas, {{10, 10}, {80, 10}, {80, 80}, {10, 80}});
+        core->GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 3);
+        core->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsUpFacing, true);
+        M2DSliceContour* open = AddContour(*areas, {{-7, 5}, {-3, -9}}, false);
+        open->SetOuter(false);
+    }
+    M2DSliceVectorBlock* vectors = slice.GetVectorsUpdate()->AddNewBlock();
+    vectors->push_back(M2DSliceVector(1, 2, 3, 4));
+    vectors->GetTypeInfo().SetType(e2DSliceVectorTypeBorder);
+    vectors->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsDownFacing, true);
+    M2DSlicePointBlock* points = slice.GetPointsUpdate()->AddNewBlock();
+    points->resize(1, M2DSlicePoint());
+    (*points)[0].x = 6;
+    (*points)[0].y = -6;
+    points->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 1);
+}
+
+// The area contours follow the point blocks and come back with their flags and types, as the blocks'
+// type infos do.
+TEST(SliceStackSax, AreaContoursAndBlockTypesComeBack)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    FillAreasAndTypedBlocks(*stack.AddSlicePosition(1000));
+    std::string const path = TempPath(".xml");
+    ASSERT_TRUE(Save(path, {&stack}, true));
+    M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(path, {&back}));
+    ASSERT_EQ(back.GetNumSlices(), 1u);
+    M2DSlice const& in = *stack.GetSlice(0ul);
+    M2DSlice const& out = *back.GetSlice(0ul);
+    ASSERT_EQ(StoredContours(out.GetAreas()).size(), 2u);
+    EXPECT_TRUE(StoredContours(out.GetAreas()) == StoredContours(in.GetAreas()));
+    EXPECT_EQ(ContoursOf(out.GetAreas()), ContoursOf(in.GetAreas()));
+    EXPECT_EQ(out.GetAreas().GetFirstContour()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore3D), 3);
+    EXPECT_TRUE(out.GetVectors().GetFirstBlock()->GetTypeInfo() ==
+                in.GetVectors().GetFirstBlock()->GetTypeInfo());
+    EXPECT_TRUE(out.GetVectors().GetFirstBlock()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+    EXPECT_EQ(out.GetPoints().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore3D), 1);
+    EXPECT_EQ(Content(out), Content(in));
+    if (!HaveTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    auto const [rc, order] = RunCommand("python3 -c \"import sys, xml.etree.ElementTree as E\n"
+                                        "r = E.parse(sys.argv[1]).getroot()\n"
+                                        "s = [e for e in r.iter() if e.tag == 'Slice'][0]\n"
+                                        "print(' '.join(c.tag for c in s))\n"
+                                        "print(' '.join(c.tag for c in s.find('Areas')))\" " +
+                                        path);
+    ASSERT_EQ(rc, 0) << order;
+    EXPECT_EQ(order, "Height AreaZ Border Vectors Points Areas\nContour Contour\n");
+}
+
+struct ZAreaKindRow
+{
+    char const* name;
+    std::int32_t type, effective; // 3: a custom range
+    char const* typeText;         // null: no element
+    char const* effectiveText;
+};
+
+class SliceStackSaxZAreaKinds : public ::testing::TestWithParam<ZAreaKindRow>
+{
+};
+
+// Each placement kind is stored by its name and read back from it; a custom range stores no name, and is
+// read back as a range of its thickness placed by the kind the slice had before.
+TEST_P(SliceStackSaxZAreaKinds, StoreTheirNamesAndComeBack)
+{
+    ZAreaKindRow const& row = GetParam();
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    M2DSliceZArea area(10000);
+    if (row.type == 3)
+        area.SetCustomRange(9500, 10700);
+    else
+    {
+        M2DSliceZAreaTypeInfo info;
+        info.Thickness = 2000;
+        info.Type = row.type;
+        info.TypeEffective = row.effective;
+        area.SetTypeInfo(info);
+    }
+    stack.AddSlicePosition(area);
+    std::string const path = TempPath(".xml");
+    ASSERT_TRUE(Save(path, {&stack}, true));
+    std::string const text = ReadText(path);
+    for (auto [tag, name] : {std::pair{"Type", row.typeText}, std::pair{"TypeEffective", row.effectiveText}})
+    {
+        std::string const open = std::string("<") + tag + ">";
+        if (name == nullptr)
+            EXPECT_EQ(text.find(open), std::string::npos) << tag;
+        else
+            EXPECT_NE(text.find(open + name + "</" + tag + ">"), std::string::npos) << tag << "\n" << text;
+    }
+    // Read over a slice of another kind at that height, so that every name read has to change it.
+    M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
+    M2DSliceZArea before(10000);
+    M2DSliceZAreaTypeInfo other;
+    other.Thickness = 500;
+    other.Type = row.type == 3 ? 0 : (row.type + 1) % 3;
+    other.TypeEffective = row.effective == 3 ? 0 : (row.effective + 1) % 3;
+    before.SetTypeInfo(other);
+    back.AddSlicePosition(before);
+    ASSERT_TRUE(Load(path, {&back}));
+    ASSERT_EQ(back.GetNumSlices(), 1u);
+    M2DSliceZArea const& z = back.GetSlice(0ul)->GetZArea();
+    EXPECT_EQ(z.z, 10000);
+    if (row.type == 3)
+    {
+        M2DSliceZArea expected = before;
+        other.Thickness = 1200;
+        expected.SetTypeInfo(other);
+        EXPECT_EQ(z.GetTypeInfo(), expected.GetTypeInfo());
+        EXPECT_EQ(z.zBottom, expected.zBottom);
+        EXPECT_EQ(z.zTop, expected.zTop);
+        EXPECT_EQ(z.zTop - z.zBottom, 1200);
+    }
+    else
+    {
+        EXPECT_EQ(z.GetTypeInfo(), area.GetTypeInfo());
+        EXPECT_EQ(z.zBottom, area.zBottom);
+        EXPECT_EQ(z.zTop, area.zTop);
+        EXPECT_EQ(z.zEffective, area.zEffective);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SliceStackSaxZAreaKinds,
+                         ::testing::Values(ZAreaKindRow{"BelowTop", 0, 0, "Below", "Top"},
+                                           ZAreaKindRow{"SymmetricMiddle", 1, 1, "Symmetric", "Middle"},
+                                           ZAreaKindRow{"AboveBottom", 2, 2, "Above", "Bottom"},
+                                           ZAreaKindRow{"BelowBottom", 0, 2, "Below", "Bottom"},
+                                           ZAreaKindRow{"CustomRange", 3, 3, nullptr, nullptr}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+struct DamagedRow
+{
+    char const* name;
+    char const* from; // text of the stored file
+    char const* to;   // what it becomes
+    Points points;    // of the first border contour read back
+    bool typeKept;    // the slice's first z area kind is still "Below"
+};
+
+class SliceStackSaxDamaged : public ::testing::TestWithParam<DamagedRow>
+{
+};
+
+// Elements of unexpected values are passed over and the rest of the slice is read.
+TEST_P(SliceStackSaxDamaged, KeepsWhatCanBeRead)
+{
+    DamagedRow const& row = GetParam();
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    M2DSliceZArea area(10000);
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 2000;
+    info.Type = 0;
+    info.TypeEffective = 0;
+    area.SetTypeInfo(info);
+    M2DSlice* slice = stack.AddSlicePosition(area);
+    AddContour(*slice->GetBorderUpdate(), {{10, 20}, {30, 40}, {50, 60}})
+        ->GetTypeInfo()
+        .SetType(e2DSliceVectorTypeBorder);
+    std::string const path = TempPath(".xml");
+    ASSERT_TRUE(Save(path, {&stack}, true));
+    std::string text = ReadText(path);
+    auto const at = text.find(row.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, std::string(row.from).size(), row.to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+    M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(path, {&back}));
+    ASSERT_EQ(back.GetNumSlices(), 1u);
+    M2DSlice const& s = *back.GetSlice(0ul);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const& c = *s.GetBorder().GetFirstContour();
+    EXPECT_EQ(PointsOf(c), row.points);
+    EXPECT_TRUE(c.IsClosed());
+    EXPECT_TRUE(c.IsOuter());
+    EXPECT_EQ(c.GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
+    EXPECT_EQ(s.GetZArea().Type == 0, row.typeKept);
+    EXPECT_EQ(s.GetZArea().Thickness, 2000);
+    EXPECT_TRUE(s.IsComplete());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SliceStackSaxDamaged,
+    ::testing::Values(DamagedRow{"NoCount", "<Count>3</Count>", "", {}, true},
+                      DamagedRow{
+                          "OtherDim", "<Dim>2</Dim>", "<Dim>3</Dim>", {{10, 20}, {30, 40}, {50, 60}}, true},
+                      DamagedRow{"OtherDataType",
+                                 "<DataType>long</DataType>",
+                                 "<DataType>double</DataType>",
+                                 {{10, 20}, {30, 40}, {50, 60}},
+                                 true},
+                      DamagedRow{"UnknownKind",
+                                 "<Type>Below</Type>",
+                                 "<Type>Sideways</Type>",
+                                 {{10, 20}, {30, 40}, {50, 60}},
+                                 false},
+                      DamagedRow{"UnknownElement",
+                                 "<Closed>",
+                                 "<Colour>red</Colour><Closed>",
+                                 {{10, 20}, {30, 40}, {50, 60}},
+                                 true}),
+    [](auto const& info) { return std::string(info.param.name); });
+
 class SliceStackSaxCached : public ::testing::TestWithParam<e2DSliceStackCachingType>
 {
 };
@@ -385,6 +608,37 @@ TEST_P(SliceStackSaxCached, RoundTripThroughTheDiskCache)
         EXPECT_FALSE(back.GetStackSlice(0)->GetBorderComponent().IsDataValid()); // read straight into the cache
     for (unsigned long i = 0; i < 40; ++i)
         ASSERT_EQ(Content(*back.GetSlice(i)), Content(*reference.GetSlice(i))) << i;
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
+}
+
+// Area contours written out by the caching are saved from the disk and read straight back into it.
+TEST_P(SliceStackSaxCached, AreaContoursComeBackThroughTheDiskCache)
+{
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(5);
+    M2DSliceStack reference(e2DSliceStackCachingNoTempFiles), cached(GetParam());
+    for (int i = 0; i < 30; ++i)
+        for (M2DSliceStack* s : {&reference, &cached})
+            FillAreasAndTypedBlocks(*s->AddSlicePosition(10000 * (i + 1)));
+    std::size_t onDisk = 0;
+    for (unsigned long i = 0; i < cached.GetNumSlices(); ++i)
+        onDisk += cached.GetStackSlice(i)->GetAreasComponent().IsDataValid() ? 0 : 1;
+    if (GetParam() != e2DSliceStackCachingNoTempFiles)
+    {
+        EXPECT_GT(onDisk, 10u);
+    }
+    std::string const path = TempPath(".zip");
+    ASSERT_TRUE(Save(path, {&cached}, false));
+    M2DSliceStack back(GetParam());
+    ASSERT_TRUE(Load(path, {&back}));
+    ASSERT_EQ(back.GetNumSlices(), 30u);
+    for (unsigned long i = 0; i < 30; ++i)
+    {
+        EXPECT_TRUE(StoredContours(back.GetSlice(i)->GetAreas()) ==
+                    StoredContours(reference.GetSlice(i)->GetAreas()))
+            << i;
+        EXPECT_EQ(ContoursOf(back.GetSlice(i)->GetAreas()), ContoursOf(reference.GetSlice(i)->GetAreas()))
+            << i;
+    }
     M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
 }
 

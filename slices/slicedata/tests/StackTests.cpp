@@ -210,6 +210,45 @@ TEST(SliceStack, CopySwapAndMerge)
     M2DSliceStack::SetDefaultCachingStrategy(e2DSliceStackCachingMultipleTempFiles);
 }
 
+// Assigning a stack replaces its slices by copies of the other's and keeps its own caching; inverting a
+// stack reverses the border contours of every slice, on disk too, and leaves the area contours.
+TEST(SliceStack, AssignmentAndInversion)
+{
+    M2DSliceStack source(e2DSliceStackCachingNoTempFiles);
+    source.SetSliceThickness(70);
+    FillSlice(*source.AddSlicePosition(100), 1);
+    FillSlice(*source.AddSlicePosition(200), 2);
+    M2DSliceStack target(e2DSliceStackCachingZRange);
+    FillSlice(*target.AddSlicePosition(5), 9);
+    target = source;
+    EXPECT_EQ(Zs(target), (std::vector<std::int64_t>{100, 200}));
+    EXPECT_NE(dynamic_cast<M2DSliceStackCachingStrategyZRange*>(target.GetCachingStrategy()), nullptr);
+    EXPECT_EQ(target.GetSliceThickness(), 70);
+    EXPECT_EQ(Content(*target.GetSlice(1ul)), Content(*source.GetSlice(1ul)));
+    EXPECT_NE(target.GetSlice(1ul), source.GetSlice(1ul));
+    target = target;
+    EXPECT_EQ(Zs(target), (std::vector<std::int64_t>{100, 200}));
+
+    M2DSliceStack cached(e2DSliceStackCachingMultipleTempFiles);
+    for (int i = 0; i < 12; ++i)
+    {
+        M2DSlice* s = cached.AddSlicePosition(i * 10);
+        AddContour(*s->GetBorderUpdate(), {{0, 0}, {10, 0}, {10, 10}});
+        AddContour(*s->GetAreasUpdate(), {{0, 0}, {10, 0}, {10, 10}});
+    }
+    ASSERT_FALSE(cached.GetStackSlice(0)->GetBorderComponent().IsDataValid());
+    cached.Invert();
+    for (unsigned long i = 0; i < cached.GetNumSlices(); ++i)
+    {
+        EXPECT_EQ(PointsOf(*cached.GetSlice(i)->GetBorder().GetFirstContour()),
+                  (Points{{0, 0}, {10, 10}, {10, 0}}))
+            << i;
+        EXPECT_EQ(PointsOf(*cached.GetSlice(i)->GetAreas().GetFirstContour()),
+                  (Points{{0, 0}, {10, 0}, {10, 10}}))
+            << i;
+    }
+}
+
 TEST(SliceStack, ReferencesOutliveTheStack)
 {
     M2DSliceStackReference ref;

@@ -9,6 +9,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
+
 using namespace M2DSliceVectorTypes;
 
 // ---- codes and names ----
@@ -413,4 +415,58 @@ TEST(SliceWholeTransform, TransformsAStackWhoseLayersAreOnDisk)
     for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
         EXPECT_EQ(PointsOf(*stack.GetSlice(i)->GetBorder().GetFirstContour()), (Points{{10, 19}, {31, 19}, {31, 40}}))
             << i;
+}
+
+namespace
+{
+// Bends straight lines: y grows with x squared.
+class BendWhole : public M2DSliceUtilities::iTransformation
+{
+protected:
+    M2DSliceUtilities::iTransformation* _Clone() const override { return new BendWhole(*this); }
+    void _Transform(double& x, double& y) const override { y += x * x / 1000.0; }
+};
+} // namespace
+
+// With subdivision every layer of the slice, its area contours too, follows a bending transformation with
+// new points; without it each layer only moves its own points. The extremes under a transformation are
+// those of the moved border, vectors and points, without the area contours.
+TEST(SliceWholeTransform, SubdivisionReachesEveryLayerAndExtremesFollowTheTransformation)
+{
+    auto make = [] {
+        M2DSlice slice(0);
+        AddContour(*slice.GetBorderUpdate(), {{0, 0}, {1000, 0}, {1000, -5000}});
+        AddContour(*slice.GetAreasUpdate(), {{0, 0}, {1000, 0}, {1000, -5000}});
+        slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 1000, 0));
+        auto points = slice.GetPointsUpdate();
+        M2DSlicePointBlock* b = points->AddNewBlock();
+        b->resize(1, M2DSlicePoint());
+        (*b)[0].x = -2000;
+        (*b)[0].y = 0;
+        return slice;
+    };
+    BendWhole const bend;
+    M2DSlice plain = make(), refined = make();
+    M2DSliceUtilities::Transform(plain, bend, M2DSliceUtilities::TransformOptions());
+    M2DSliceUtilities::Transform(refined, bend, M2DSliceUtilities::TransformOptions{true, 10});
+    EXPECT_EQ(PointsOf(*plain.GetBorder().GetFirstContour()), (Points{{0, 0}, {1000, 1000}, {1000, -4000}}));
+    EXPECT_EQ(PointsOf(*plain.GetAreas().GetFirstContour()), (Points{{0, 0}, {1000, 1000}, {1000, -4000}}));
+    EXPECT_EQ(plain.GetVectors().GetNumVectorsTotal(), 1u);
+    for (M2DSliceContourLayer const* layer : {&refined.GetBorder(), &refined.GetAreas()})
+    {
+        Points const p = PointsOf(*layer->GetFirstContour());
+        EXPECT_GT(p.size(), 3u);
+        EXPECT_EQ(p.front(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+        EXPECT_NE(std::find(p.begin(), p.end(), std::pair<std::int64_t, std::int64_t>{1000, 1000}), p.end());
+    }
+    EXPECT_GT(refined.GetVectors().GetNumVectorsTotal(), 1u);
+    M2DSlicePointBlock const& point = *refined.GetPoints().GetFirstBlock();
+    EXPECT_EQ(point[0].x, -2000);
+    EXPECT_EQ(point[0].y, 4000);
+
+    M2DSlice original = make();
+    AddContour(*original.GetAreasUpdate(), {{-90000, -90000}, {90000, -90000}, {90000, 90000}});
+    std::int64_t e[4];
+    M2DSliceUtilities::GetExtremes(original, e[0], e[1], e[2], e[3], bend);
+    EXPECT_EQ((std::vector<std::int64_t>(e, e + 4)), (std::vector<std::int64_t>{-2000, -4000, 1000, 4000}));
 }

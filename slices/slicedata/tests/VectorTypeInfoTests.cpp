@@ -151,6 +151,39 @@ TEST(VectorTypeInfo, Ordering)
     EXPECT_FALSE(border < border);
 }
 
+// Numbers decide last, name by name in the order the process first used the names; an absent number is
+// the undefined number, above every other, and a NaN decides nothing.
+TEST(VectorTypeInfo, OrderingByNumbers)
+{
+    Info first(e2DSliceVectorTypeHatching), second(e2DSliceVectorTypeHatching);
+    first.SetNumber("OrderNumberEarlier", 1.0); // named before "OrderNumberLater"
+    first.SetNumber("OrderNumberLater", 9.0);
+    second.SetNumber("OrderNumberEarlier", 2.0);
+    second.SetNumber("OrderNumberLater", 0.5);
+    EXPECT_TRUE(first < second) << "the earlier name decides";
+    EXPECT_FALSE(second < first);
+
+    Info absent(e2DSliceVectorTypeHatching);
+    absent.SetNumber("OrderNumberLater", 0.5);
+    EXPECT_TRUE(second < absent) << "an absent number is above any value";
+    EXPECT_FALSE(absent < second);
+
+    Info nan(e2DSliceVectorTypeHatching), plain(e2DSliceVectorTypeHatching);
+    nan.SetNumber("OrderNumberEarlier", std::nan(""));
+    nan.SetNumber("OrderNumberLater", 1.0);
+    plain.SetNumber("OrderNumberEarlier", 5.0);
+    plain.SetNumber("OrderNumberLater", 2.0);
+    EXPECT_TRUE(nan < plain) << "the NaN passes the decision on";
+    EXPECT_FALSE(plain < nan);
+    EXPECT_FALSE(nan < nan);
+
+    // Numbers come only after the type, the flags and the indices.
+    Info indexed(e2DSliceVectorTypeHatching);
+    indexed.SetIndex(e2DSliceVectorTypeIndexModel, 0);
+    indexed.SetNumber("OrderNumberEarlier", -100.0);
+    EXPECT_TRUE(first < indexed);
+}
+
 TEST(VectorTypeInfo, IndicesListInKeyOrderWithTheLastValueWhateverTheirNumber)
 {
     // Built-in indices by their registered names, a custom one by a name of its own; custom keys follow

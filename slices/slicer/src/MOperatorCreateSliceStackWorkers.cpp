@@ -58,6 +58,8 @@ bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const
     // slices wait outside the targets.
     std::size_t const turn = std::size_t(workers) * kAreasPerThreadAndTurn;
     std::vector<std::unique_ptr<M2DSlice>> made(turn * stacks);
+    // Per z area of a turn: its cut returned. Each is written by the one thread that cuts the area.
+    std::vector<char> finished(turn, 0);
     std::atomic<bool> cancelled{false};
     std::exception_ptr failure; // a failure keeps the slices cut below it, as on one thread
     M2DSliceVectorTypeInfo const border(e2DSliceVectorTypeBorder);
@@ -65,6 +67,7 @@ bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const
     for (std::size_t first = 0; first < count && !failure && !cancelled.load(); first += turn)
     {
         std::size_t const n = std::min(turn, count - first);
+        std::fill(finished.begin(), finished.end(), 0);
         try
         {
             group.Run(workers, [&](unsigned int w) {
@@ -92,6 +95,7 @@ bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const
                     context.target = nullptr;
                     context.errors.clear();
                     cutter.SliceContext(context);
+                    finished[q] = 1;
                 }
             });
         }
@@ -100,11 +104,12 @@ bool MOperatorCreateSliceStack::_SliceOnWorkers(std::vector<M2DSliceZArea> const
             failure = std::current_exception();
         }
         reporter.Pulse();
-        // In z order up to the first z area not cut (all of the turn's unless cancelled or failed).
+        // In z order up to the first z area not cut (all of the turn's unless cancelled or failed). A z area
+        // whose cut failed is placed as it was left, as on one thread, and none above it.
         bool complete = true;
         for (std::size_t q = 0; q < n; ++q)
         {
-            complete = complete && made[q * stacks] != nullptr;
+            complete = complete && made[q * stacks] != nullptr && (q == 0 || finished[q - 1] != 0);
             for (std::size_t j = 0; j < stacks; ++j)
             {
                 if (complete)

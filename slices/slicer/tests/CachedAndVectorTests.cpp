@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 using SlicerTest::RecordingSliceable;
 
@@ -76,6 +78,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, SliceableCachedWindow,
                                            WindowRow{std::numeric_limits<std::int64_t>::max(),
                                                      {std::numeric_limits<std::int64_t>::min() / 4, 0, 900},
                                                      {std::numeric_limits<std::int64_t>::min() / 4, 0, 900}}));
+
+// The inner's extremes are taken once, when the cached sliceable is made, and handed out unchanged; made
+// from a shared pointer it keeps the inner alive.
+TEST(SliceableCached, TakesTheExtremesOnceAndKeepsASharedInnerAlive)
+{
+    auto inner = std::make_shared<RecordingSliceable>();
+    std::int64_t const given[6] = {-7, 11, -13, 17, -19, 23};
+    std::copy_n(given, 6, inner->extremes);
+    std::weak_ptr<RecordingSliceable> watch = inner;
+    SliceableCached cached{std::shared_ptr<ISliceable const>(inner), SliceableCached::CacheOptions()};
+    inner->extremes[0] = 999;
+    inner.reset();
+    ASSERT_FALSE(watch.expired());
+    std::int64_t e[6];
+    cached.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ((std::vector<std::int64_t>(e, e + 6)), (std::vector<std::int64_t>{-7, 11, -13, 17, -19, 23}));
+    M2DSlice out;
+    EXPECT_TRUE(Request(cached, 500, 100, out));
+    EXPECT_EQ(Slices(*watch.lock()), 1);
+}
 
 TEST(SliceableCached, PreparedCacheAnswersWithoutSlicingAndForwardsTheChecks)
 {

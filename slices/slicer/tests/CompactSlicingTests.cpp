@@ -265,6 +265,29 @@ TEST_F(CompactSlicerRules, OpenWallRunsFromTheBackwardEndToTheForwardEnd)
     EXPECT_EQ(pts.size(), 5u);
 }
 
+// Started in the middle of an open wall, the walk goes to one end and then back past the start to the
+// other end: one open contour over the whole wall.
+TEST_F(CompactSlicerRules, AnOpenWallStartedInTheMiddleIsWalkedToBothEnds)
+{
+    auto strip = [this](std::int64_t x) {
+        unsigned long const p0 = V(x, 0, 0), p1 = V(x + 10000, 0, 0), p2 = V(x + 10000, 0, 10000),
+                            p3 = V(x, 0, 10000);
+        storage.AddTriangle(p0, p1, p2);
+        storage.AddTriangle(p0, p2, p3);
+    };
+    for (std::int64_t x : {10000, 0, 20000})
+        strip(x);
+    M2DSlice s = Cut(5000);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 1u);
+    EXPECT_FALSE(s.GetBorder().GetFirstContour()->IsClosed());
+    auto const pts = Points(*s.GetBorder().GetFirstContour());
+    ASSERT_EQ(pts.size(), 7u);
+    EXPECT_EQ(pts.front().first, 30000);
+    EXPECT_EQ(pts.back().first, 0);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        EXPECT_LE(pts[i].first, pts[i - 1].first) << i;
+}
+
 TEST_F(CompactSlicerRules, LowestIndexContinuesOnASharedDirectedEdge)
 {
     // Triangle 0 leaves through edge (below 0, above 2); triangles 1 and 2 both hold it in walk

@@ -232,6 +232,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgressFormat,
                                            FormatRow{"%s%n%lu", false, ""}, FormatRow{"%s%lu%lu%s", false, ""},
                                            FormatRow{"%s%d%d", false, ""}, FormatRow{"%s%lu%", false, ""}));
 
+// One progress line per z area on standard output, counting from 1; none without a format.
+TEST_F(SliceStackOperator, PrintsOneProgressLinePerZArea)
+{
+    std::vector<M2DSliceZArea> areas;
+    Create2DSliceZAreaList(areas, 0, 1000, op.zAreaTypeInfo);
+    ASSERT_GT(areas.size(), 2u);
+    std::string expected;
+    for (std::size_t i = 1; i <= areas.size(); ++i)
+        expected += "Layer " + std::to_string(i) + " of " + std::to_string(areas.size()) + "\n";
+    op.progressFormat = "%sLayer %lu of %lu\n";
+    ::testing::internal::CaptureStdout();
+    bool const done = op.Operate(nullptr);
+    std::string const printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(printed, expected);
+
+    M2DSliceStack quiet;
+    op.SetTarget(&quiet);
+    op.progressFormat.clear();
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(op.Operate(nullptr));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(SliceStackOperator, BadProgressFormatFailsBeforeSlicing)
 {
     op.progressFormat = "%s%s%s";

@@ -185,6 +185,24 @@ TEST(SliceableWithScaling, TruncationNegativeFactorsAndBadZFactors)
     EXPECT_THROW(SliceAt(scaled, 100, 100), std::domain_error);
 }
 
+// A mirroring factor on x, or on z, still gives each axis its minimum first.
+TEST(SliceableWithScaling, MirroredExtremesStayInOrder)
+{
+    auto inner = std::make_shared<FixedSliceable>();
+    inner->rings = {Square(0, 0, 10000)};
+    inner->extremes[0] = 1000; // x from 1000 to 3000, y from 0 to 10000, z from 200 to 900
+    inner->extremes[1] = 3000;
+    inner->extremes[4] = 200;
+    inner->extremes[5] = 900;
+    SliceableWithScaling scaled(inner);
+    scaled.SetScalingXY(MMPoint2d<double>(-2, 1), MMPoint2d<double>(0, 0));
+    scaled.SetScalingZ(-1, 0);
+    std::int64_t e[6];
+    scaled.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ((std::vector<std::int64_t>(e, e + 6)),
+              (std::vector<std::int64_t>{-6000, -2000, 0, 10000, -900, -200}));
+}
+
 TEST(SliceableWithBeamCompensation, OffsetsInwardAndZeroLeavesTheSlice)
 {
     auto inner = std::make_shared<FixedSliceable>();

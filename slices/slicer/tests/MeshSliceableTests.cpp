@@ -5,15 +5,19 @@
 #include "math/mathcore/MMTransformStack.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/slicedata/SliceDataCaching.h"
+#include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
+#include "slices/slicer/MOperatorCreateSliceStack.h"
 #include "slices/slicer/MSliceableStlBase.h"
-#include "triangles/data/attributes/MStlBaseElementInfo.h"
-#include "triangles/data/topology/MStlGraph.h"
 #include "testsupport/Admesh.h"
+#include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/storage/MStlHybrid.h"
+#include "triangles/data/topology/MStlGraph.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/primitives/Tori.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -299,4 +303,125 @@ TEST(MeshSliceable, ExtremesUnderATranslationMatchThoseOfEveryMovedPoint)
     EXPECT_EQ((std::vector<std::int64_t>(e, e + 6)),
               (std::vector<std::int64_t>{2147483647, -2147483648LL, 2147483647, -2147483648LL, 2147483647,
                                          -2147483648LL}));
+}
+
+// A mesh held on disk is brought back once for the stack and cut for every z area then; it goes back to
+// disk afterwards, and its layers are those of the same mesh in memory.
+TEST(MeshSliceable, AMeshOnDiskIsCutAheadForTheWholeStack)
+{
+    auto slice = [](MStlBase& mesh) {
+        MSliceableStlBase sliceable(&mesh, nullptr);
+        M2DSliceStack stack;
+        MOperatorCreateSliceStack op;
+        op.sliceable = &sliceable;
+        op.SetTarget(&stack);
+        op.zAreaTypeInfo.Thickness = 1000;
+        EXPECT_TRUE(op.Operate(nullptr));
+        std::vector<double> areas;
+        for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
+            areas.push_back(SlicerTest::NetArea(stack.GetSlice(i)->GetBorder()));
+        return areas;
+    };
+    MStlBase inMemory, onDisk;
+    for (MStlBase* mesh : {&inMemory, &onDisk})
+    {
+        SlicerTest::AddBox(*mesh, 0, 0, 0, 10000, 10000, 5000);
+        SlicerTest::AddBox(*mesh, 20000, 0, 0, 25000, 5000, 10000);
+    }
+    std::vector<double> const expected = slice(inMemory);
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_NEAR(expected[2], 1e8 + 2.5e7, 1.0);
+    EXPECT_NEAR(expected[7], 2.5e7, 1.0);
+    ASSERT_TRUE(onDisk.GetHybrid().SwitchToOnDisk(nullptr));
+    EXPECT_EQ(slice(onDisk), expected);
+    EXPECT_EQ(onDisk.GetHybrid().GetState(), MStlHybrid::OnDisk);
+}
+
+namespace
+{
+// Gives the thickness step to a slice made by hand.
+class ThickeningSliceable : public MSliceableStlBase
+{
+public:
+    ThickeningSliceable(MStlBase const* mesh, std::int64_t width) : MSliceableStlBase(mesh, nullptr)
+    {
+        createThickness = true;
+        thickness = width;
+    }
+    void Thicken(M2DSlice& slice) const { _CreateThickness(slice); }
+};
+} // namespace
+
+// Vectors and closed rings become bands of the width around their lines; points become squares of the
+// width, of their block's type, that are not offset; nothing of the vectors and points stays.
+TEST(MeshSliceableThickness, VectorsRingsAndPointsGetTheirWidth)
+{
+    MStlBase mesh;
+    M2DSlice slice(M2DSliceZArea(0));
+    slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, -50000, 10000, -50000));
+    {
+        auto border = slice.GetBorderUpdate();
+        M2DSliceContour* ring = border->AddNewContour();
+        M2DSliceUtilities::CreateRectangle(*ring, 0, 0, 10000, 10000);
+        ring->SetOuter(true);
+    }
+    {
+        auto points = slice.GetPointsUpdate();
+        M2DSlicePointBlock* block = points->AddNewBlock();
+        block->resize(1, M2DSlicePoint());
+        (*block)[0].x = 50000;
+        (*block)[0].y = 50000;
+        block->GetTypeInfo().SetType(e2DSliceVectorTypeHatching);
+    }
+    ThickeningSliceable sliceable(&mesh, 100);
+    sliceable.Thicken(slice);
+    EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
+    EXPECT_EQ(slice.GetPoints().GetNumBlocks(), 0u);
+
+    // The square of the point: side 100 about it, with the block's type.
+    M2DSliceContour const* square = nullptr;
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+        if (c->GetFirstPoint()->x > 40000)
+            square = c;
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+    std::int64_t box[4] = {square->GetFirstPoint()->x, square->GetFirstPoint()->y, square->GetFirstPoint()->x,
+                           square->GetFirstPoint()->y};
+    M2DSliceContourPoint const* p = square->GetFirstPoint();
+    for (std::uint64_t i = 0; i < square->GetNumPoints(); ++i, p = p->next)
+    {
+        box[0] = std::min(box[0], p->x);
+        box[1] = std::min(box[1], p->y);
+        box[2] = std::max(box[2], p->x);
+        box[3] = std::max(box[3], p->y);
+    }
+    EXPECT_EQ((std::vector<std::int64_t>(box, box + 4)),
+              (std::vector<std::int64_t>{49950, 49950, 50050, 50050}));
+
+    // The segment's band (about 100 x 10000) and the ring's band (about 100 around 40000 of line) add up
+    // with the square; rounded ends and corners add a little.
+    double const bands = 100.0 * 10000.0 + 100.0 * 40000.0 + 100.0 * 100.0;
+    EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), bands, bands * 0.02);
+    int outer = 0, holes = 0, open = 0;
+    SlicerTest::CountContours(slice.GetBorder(), outer, holes, open);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(outer, 3) << "the segment's band, the ring's band and the square";
+    EXPECT_EQ(holes, 1) << "the inside of the ring's band";
+}
+
+// Without the switch, or with no width, the slice is left as it is.
+TEST(MeshSliceableThickness, NothingChangesWithoutTheSwitchOrAWidth)
+{
+    MStlBase mesh;
+    for (auto [on, width] : {std::pair{false, std::int64_t(100)}, std::pair{true, std::int64_t(0)}})
+    {
+        M2DSlice slice(M2DSliceZArea(0));
+        slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 10000, 0));
+        ThickeningSliceable sliceable(&mesh, width);
+        sliceable.createThickness = on;
+        sliceable.Thicken(slice);
+        EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 1u) << on;
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u) << on;
+    }
 }

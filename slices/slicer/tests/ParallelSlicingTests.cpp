@@ -172,6 +172,73 @@ TEST(ParallelSlicingFallback, ASliceableWithoutCopiesIsCutInOrderOnThisThread)
         EXPECT_EQ(sliceable.calls[i + 2], "slice:" + std::to_string(stack.GetSlice(i)->GetZArea().z));
 }
 
+// A sliceable with worker copies whose cut fails at one height.
+class FailingSliceable : public ISliceable
+{
+public:
+    std::int64_t failAt = 0;
+
+protected:
+    void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
+                        std::int64_t& zMin, std::int64_t& zMax) const override
+    {
+        xMin = yMin = zMin = 0;
+        xMax = yMax = zMax = 1000;
+    }
+    std::shared_ptr<ISliceable const> _OnCreateWorkerCopy() const override
+    {
+        return std::make_shared<FailingSliceable>(*this);
+    }
+    bool _OnSliceContext(ContextSlice& c) const override
+    {
+        if (c.zArea.z == failAt)
+            throw std::runtime_error("cut failed");
+        for (M2DSlice* s : c.targets)
+        {
+            auto border = s->GetBorderUpdate();
+            M2DSliceContour* q = border->AddNewContour();
+            q->AppendPoint(0, 0);
+            q->AppendPoint(0, 100);
+            q->AppendPoint(100, 100);
+            q->AppendPoint(100, 0);
+        }
+        return true;
+    }
+};
+
+// A cut that fails on a worker reaches the caller as it was thrown, and the stack is left as one thread
+// leaves it: the slices below the failed one, and that one as the cut left it.
+TEST(ParallelSlicingFailure, AFailedCutLeavesTheStackOfOneThread)
+{
+    FailingSliceable sliceable;
+    auto run = [&sliceable](unsigned int threads) {
+        M2DSliceStack stack;
+        MOperatorCreateSliceStack op;
+        op.sliceable = &sliceable;
+        op.zAreaTypeInfo.Thickness = 10;
+        op.SetTarget(&stack);
+        op.threads = threads;
+        std::vector<M2DSliceZArea> areas;
+        Create2DSliceZAreaList(areas, 0, 1000, op.zAreaTypeInfo);
+        EXPECT_GT(areas.size(), 20u);
+        sliceable.failAt = areas[areas.size() / 2].z;
+        try
+        {
+            op.Operate(nullptr);
+            ADD_FAILURE() << "no exception on " << threads << " threads";
+        }
+        catch (std::runtime_error const& e)
+        {
+            EXPECT_STREQ(e.what(), "cut failed");
+        }
+        return Contours(stack);
+    };
+    std::vector<std::string> const one = run(1);
+    ASSERT_GT(one.size(), 10u);
+    EXPECT_EQ(one.back().find('\n'), std::string::npos) << "the failed slice is empty";
+    EXPECT_TRUE(run(4) == one);
+}
+
 TEST(ParallelSlicingCancel, ACancelledRunKeepsTheSlicesBelowTheFirstOneNotCut)
 {
     MStlBase torus;

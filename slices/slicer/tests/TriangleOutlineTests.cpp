@@ -2,6 +2,8 @@
 // shapely's union of the triangles' slab parts as the outside check.
 #include "SlicerTestSupport.h"
 
+#include "math/mathcore/MMTransformMatrix.h"
+#include "slices/slicedata/M2DSliceTransformation.h"
 #include "slices/slicer/MSliceSourcesZOptimized.h"
 #include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 #include "slices/slicer/MStlOperatorSlicerTemplateEachTriangleToContour.h"
@@ -89,6 +91,41 @@ TEST_F(OutlineSlicer, FlatTrianglesSharingAnEdgeGiveOneOutline)
     ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
     EXPECT_TRUE(slice.GetBorder().GetFirstContour()->IsClosed());
     EXPECT_NEAR(SlicerTest::NetArea(slice.GetBorder()), 1e8, 1.0);
+}
+
+// Through the mesh slice operator with a transformation, the outlines are those of the moved triangles.
+TEST_F(OutlineSlicer, TransformedMeshGivesTheOutlinesOfTheMovedTriangles)
+{
+    T(0, 0, 500, 10000, 0, 500, 10000, 10000, 500);
+    T(0, 0, 500, 10000, 10000, 500, 0, 10000, 500);
+    MMTransformMatrix move;
+    move.MakeTranslation(MMPoint3d<double>(3000, -2000, 1000));
+    MStlBaseOperatorCreateSlice op;
+    op.SetMesh(&mesh);
+    op.options.notSolid = true;
+    op.options.trianglesToContours = true;
+    MMTransformMatrix const* const transforms[] = {nullptr, &move};
+    for (MMTransformMatrix const* t : transforms)
+    {
+        op.SetTransform(t);
+        M2DSliceZAreaTypeInfo info;
+        info.Thickness = 1000;
+        M2DSliceZArea area;
+        area.SetTypeInfo(info);
+        area.SetZ(t != nullptr ? 1000 : 0);
+        op.SetSliceArea(area);
+        M2DSlice cut;
+        op.target = &cut;
+        op.Slice(true);
+        ASSERT_EQ(cut.GetBorder().GetNumContours(), 1u) << (t != nullptr);
+        EXPECT_NEAR(SlicerTest::NetArea(cut.GetBorder()), 1e8, 1.0);
+        std::int64_t box[4];
+        M2DSliceUtilities::GetExtremes(cut.GetBorder(), box[0], box[1], box[2], box[3]);
+        std::vector<std::int64_t> const expected = t != nullptr
+                                                       ? std::vector<std::int64_t>{3000, -2000, 13000, 8000}
+                                                       : std::vector<std::int64_t>{0, 0, 10000, 10000};
+        EXPECT_EQ(std::vector<std::int64_t>(box, box + 4), expected);
+    }
 }
 
 TEST_F(OutlineSlicer, UpsideDownTrianglesGiveTheSameOutline)
