@@ -10,7 +10,8 @@ namespace
 {
 struct Sites : HandGraph
 {
-    CenterLineBorderContour* outer = AddSiteContour({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
+    CenterLineBorderContour* outer =
+        AddSiteContour({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
     CenterLineBorderPoint* s0 = PointOf(outer, 0);
     CenterLineBorderPoint* s2 = PointOf(outer, 2);
     // A pair of edges between u and v with segment sites.
@@ -69,7 +70,8 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
             a = s.AddVertex(500, 0, 0);
             b = s.AddVertex(1000, 800, 0);
         }
-        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400), end = s.AddVertex(1000, -9000, 400);
+        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
+               end = s.AddVertex(1000, -9000, 400);
         s.Join(a, J);
         s.Join(b, J);
         s.Join(J, far);
@@ -83,6 +85,42 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
         EXPECT_TRUE(s.HasPair(b, J)) << longFirst;
         EXPECT_TRUE(s.HasPair(J, far)) << longFirst;
     }
+}
+
+// Two border branches of 500 into J, which has one further edge: the one that arrived first goes.
+TEST(BorderConnectionFilter, OfTwoEqualMeetingBranchesTheFirstToArriveGoes)
+{
+    Sites s;
+    Vertex a = s.AddVertex(-500, 0, 0), b = s.AddVertex(0, 500, 0);
+    Vertex J = s.AddVertex(0, 0, 50), far = s.AddVertex(0, -5000, 400), end = s.AddVertex(0, -9000, 400);
+    s.Join(a, J);
+    s.Join(b, J);
+    s.Join(J, far);
+    s.Join(far, end);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(s.HasVertex(a));
+    EXPECT_TRUE(s.HasPair(b, J));
+    EXPECT_TRUE(s.HasPair(J, far));
+}
+
+// The centre line touches the border in the middle of a short line: that contact is no free end, and the
+// line stays although it is shorter than the limit.
+TEST(BorderConnectionFilter, AContactWithTwoEdgesIsNoFreeBranch)
+{
+    Sites s;
+    Vertex x = s.AddVertex(-100, 0, 50), v = s.AddVertex(0, 0, 0), y = s.AddVertex(100, 0, 50);
+    s.Join(v, x);
+    s.Join(v, y);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(s.g), 3u);
+    EXPECT_TRUE(s.HasPair(v, x));
+    EXPECT_TRUE(s.HasPair(v, y));
 }
 
 TEST(BorderConnectionFilter, VanishedRegionKeepsItsWidestVertex)
