@@ -213,6 +213,106 @@ TEST(ProlongationFilter, BranchReachesTheContourWithinTheLimit)
 
 namespace
 {
+// The vertex of radius 0 that a prolongation added at the end of the run and joined to `from`, or none.
+bool FindProlongation(HandGraph& h, Vertex from, MMPoint2d<double>& at)
+{
+    for (auto [e, end] = boost::out_edges(from, h.g); e != end; ++e)
+        if (h.g[*e].siteType == SiteProlongationOut)
+        {
+            at = h.g[boost::target(*e, h.g)].point;
+            return h.g[boost::target(*e, h.g)].radius == 0.0;
+        }
+    return false;
+}
+} // namespace
+
+// A lone edge between two free ends reaches the contour at both ends in one run.
+TEST(ProlongationFilter, ALoneEdgeIsProlongedAtBothEnds)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {45, -50}, {45, 50}, {-5, 50}});
+    Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(10);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 4u);
+    MMPoint2d<double> at;
+    ASSERT_TRUE(FindProlongation(h, a, at));
+    EXPECT_EQ(at.x, -5.0);
+    ASSERT_TRUE(FindProlongation(h, b, at));
+    EXPECT_EQ(at.x, 45.0);
+}
+
+// The ray from a, pointing to -x, crosses the left sides of two boxes (x = -8 listed first, x = -5) or
+// leaves a triangle through its corner at x = -5.
+TEST(ProlongationFilter, TheNearestCrossingCountsAndACornerOnTheRayDoesNot)
+{
+    for (bool corner : {false, true})
+    {
+        SCOPED_TRACE(corner ? "corner" : "two sides");
+        HandGraph h;
+        CenterLineBorderContour* outer = h.AddSiteContour({{-8, -60}, {110, -60}, {110, 60}, {-8, 60}});
+        if (corner)
+            h.AddSiteContour({{-5, 0}, {100, -50}, {100, 50}});
+        else
+            h.AddSiteContour({{-5, -50}, {100, -50}, {100, 50}, {-5, 50}});
+        Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 20);
+        Vertex c = h.AddVertex(60, 10, 30), d = h.AddVertex(60, -10, 30);
+        h.AddPair(a, b, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
+        h.AddPair(b, c, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
+        h.AddPair(b, d, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
+        h.Renumber();
+        ProlongationFilter filter(&h.info);
+        filter.SetParams(10);
+        EXPECT_TRUE(filter.Filter());
+        MMPoint2d<double> at;
+        ASSERT_TRUE(FindProlongation(h, a, at));
+        EXPECT_EQ(at.x, corner ? -8.0 : -5.0);
+        EXPECT_EQ(at.y, 0.0);
+    }
+}
+
+// A free end a with a first edge no longer than the tolerance is prolonged from the source of the first
+// longer edge along it; a free end on its own site point starts no chain.
+TEST(ProlongationFilter, StartsPastATinyFirstEdgeAndNeverAtItsOwnSite)
+{
+    for (bool onSite : {false, true})
+    {
+        SCOPED_TRACE(onSite ? "on its site" : "tiny first edge");
+        HandGraph h;
+        CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {100, -50}, {100, 50}, {-5, 50}});
+        // Met 10.05 away by the ray from a on its site, were that a chain start.
+        h.AddSiteContour({{-8, -60}, {110, -60}, {110, 60}, {-8, 60}});
+        CenterLineBorderPoint* site = HandGraph::PointOf(box, onSite ? 3 : 2);
+        Vertex a = onSite ? h.AddVertex(-5, 50, 5) : h.AddVertex(0, 1e-8, 5);
+        Vertex a2 = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 20);
+        Vertex c = h.AddVertex(60, 10, 30), d = h.AddVertex(60, -10, 30);
+        h.AddPair(a, a2, site, HandGraph::PointOf(box, 0));
+        h.AddPair(a2, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+        h.AddPair(b, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+        h.AddPair(b, d, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+        h.Renumber();
+        ProlongationFilter filter(&h.info);
+        filter.SetParams(20);
+        MMPoint2d<double> at;
+        if (onSite)
+        {
+            EXPECT_FALSE(filter.Filter());
+            EXPECT_EQ(boost::num_vertices(h.g), 5u);
+            continue;
+        }
+        EXPECT_TRUE(filter.Filter());
+        EXPECT_FALSE(FindProlongation(h, a, at));
+        ASSERT_TRUE(FindProlongation(h, a2, at));
+        EXPECT_EQ(at.x, -5.0);
+        EXPECT_EQ(at.y, 0.0);
+    }
+}
+
+namespace
+{
 // An edge of length 10 midway between two parallel border segments running along its whole length.
 struct Supported : HandGraph
 {
