@@ -355,3 +355,34 @@ TEST(SupportFilter, EdgeBetweenPointSitesAlwaysGoes)
     EXPECT_FALSE(s.HasVertex(s.a));
     EXPECT_TRUE(s.HasPair(s.b, s.j));
 }
+
+// A chain a-b-j into a junction j whose two other branches run along the corridor (ratio 0.5); b-j has
+// point sites. With segment sites a-b is supported and the chain stays whole; with point sites the chain
+// goes up to j, which keeps its other branches.
+TEST(SupportFilter, AnUnsupportedChainGoesUpToItsJunctionAndASupportedOneStaysWhole)
+{
+    for (bool pointSites : {false, true})
+    {
+        SCOPED_TRACE(pointSites ? "point sites" : "segment sites");
+        HandGraph h;
+        CenterLineBorderContour* box = h.AddSiteContour({{-100, -5}, {100, -5}, {100, 5}, {-100, 5}});
+        CenterLineBorderPoint* low = HandGraph::PointOf(box, 0);
+        CenterLineBorderPoint* high = HandGraph::PointOf(box, 2);
+        Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(10, 0, 5), j = h.AddVertex(20, 0, 5);
+        Vertex k = h.AddVertex(60, 0, 5), l = h.AddVertex(-60, 0, 5);
+        std::int32_t const kind = pointSites ? SitePoint : SiteSegment;
+        h.AddPair(a, b, low, high, kind, kind);
+        h.AddPair(b, j, low, high, SitePoint, SitePoint);
+        h.AddPair(j, k, low, high);
+        h.AddPair(j, l, low, high);
+        h.Renumber();
+        SupportFilter filter(&h.info);
+        filter.SetParams(0.6);
+        EXPECT_EQ(filter.Filter(), pointSites);
+        EXPECT_EQ(h.HasVertex(a), !pointSites);
+        EXPECT_EQ(h.HasVertex(b), !pointSites);
+        EXPECT_EQ(EdgeCount(h.g), pointSites ? 4u : 8u);
+        EXPECT_TRUE(h.HasPair(j, k));
+        EXPECT_TRUE(h.HasPair(j, l));
+    }
+}
