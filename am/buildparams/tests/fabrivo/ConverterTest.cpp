@@ -108,6 +108,27 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     EXPECT_THROW(Convert(), std::invalid_argument);
 }
 
+TEST_F(ConverterFixture, FirstLayersOverrideReachesTheStrategyOnlyWhenEnabled)
+{
+    auto& g = profile.Strategy->FirstLayers;
+    g.NumLayers = 3;
+    g.LayerThickness = 150.0;
+    g.PrintSpeedFactor = 50.0;
+    g.ExtrusionFactor = 120.0;
+    auto const off = Convert();
+    auto const& kept = off->ProcessAndMaterial.Process.FirstLayers;
+    EXPECT_EQ(kept.NumLayers, 0u);
+    EXPECT_EQ(kept.Percentage, 100.0);
+    g.Enabled = true;
+    auto const on = Convert();
+    auto const& first = on->ProcessAndMaterial.Process.FirstLayers;
+    EXPECT_EQ(first.NumLayers, 3u);
+    EXPECT_EQ(first.Percentage, 150.0);
+    EXPECT_DOUBLE_EQ(first.Extrusion.Speed, 40.0 * 60.0 / 100.0 * 50.0); // a factor of PLA's speed
+    EXPECT_DOUBLE_EQ(first.Extrusion.ExtrusionFactor, 120.0);
+    EXPECT_EQ(first.Extrusion.NozzleIndex, 1);
+}
+
 struct RefusedRow
 {
     char const* what;
