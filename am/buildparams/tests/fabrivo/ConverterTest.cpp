@@ -129,6 +129,28 @@ TEST_F(ConverterFixture, FirstLayersOverrideReachesTheStrategyOnlyWhenEnabled)
     EXPECT_EQ(first.Extrusion.NozzleIndex, 1);
 }
 
+TEST_F(ConverterFixture, FinalRaftLayerTemperatureIsAShareOfTheRaftNozzlesMaterial)
+{
+    struct Row
+    {
+        double percent;
+        EPrintMode mode;
+        double temperature;
+    };
+    profile.Support->Raft.FinalRaftLayerTemperature = 190.0;
+    settings.UseNozzle1 = true;
+    settings.UseNozzle2 = true;
+    for (Row const& row : {Row{-1.0, PartPart, 190.0},     // not used: the profile's raft value stays
+                           Row{90.0, PartPart, 184.5},     // raft on nozzle 1: PLA at 205
+                           Row{90.0, PartSupport, 211.5}}) // raft on nozzle 2: PETG at 235
+    {
+        profile.Support->FinalRaftLayerTemperatureInPercent = row.percent;
+        settings.PrintMode = row.mode;
+        EXPECT_DOUBLE_EQ(Convert()->SupportAndRaft.Raft.FinalRaftLayerTemperature, row.temperature)
+            << row.percent << " " << int(row.mode);
+    }
+}
+
 struct RefusedRow
 {
     char const* what;
