@@ -292,6 +292,29 @@ TEST(Skirt, CountsFromTheBrimAndFromTheRaftBase)
     EXPECT_EQ(raft.m_skirtSlice->GetZArea().z, raft.m_raftStack->GetSliceZPosition(0));
 }
 
+TEST(Skirt, ASwitchedOffSkirtLeavesTheProjectsSlice)
+{
+    BuildProject project = CubeProject();
+    boost::shared_ptr<M2DSlice> const earlier(new M2DSlice(Mm(7)));
+    project.m_skirtSlice = earlier;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    EXPECT_EQ(project.m_skirtSlice, earlier);
+}
+
+// A nozzle index of 0 stands for print head -1, which gets a loop of its own, the first.
+TEST(Skirt, ANozzleIndexOfZeroAddsTheLoopOfHeadMinusOne)
+{
+    BuildProject zero = CubeProject();
+    zero.m_strategy.SupportAndRaft.Skirt.Enabled = true;
+    zero.m_strategy.SupportAndRaft.Skirt.Extension = Mm(3);
+    zero.m_instances[0].m_strategy.SupportAndRaft.Support.ExtrusionVolume.NozzleIndex = 0;
+    ASSERT_TRUE(Processor(zero).Operate(nullptr));
+    ASSERT_EQ(CountBlocks(*zero.m_skirtSlice), 2u);
+    M2DSliceVectorBlock const* first = zero.m_skirtSlice->GetVectors().GetFirstBlock();
+    EXPECT_EQ(first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), -1);
+    EXPECT_EQ(first->next->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 0);
+}
+
 /// A T: a 10 x 10 mm stem 10 mm high under a 30 x 10 mm bar 2 mm thick.
 boost::shared_ptr<M2DSliceStack> TShape()
 {
