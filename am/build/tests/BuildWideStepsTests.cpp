@@ -104,6 +104,12 @@ TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
     EXPECT_EQ(overlapping.m_lowestSlice->GetZArea().z, Mm(0.1));
     EXPECT_EQ(CountContours(overlapping.m_lowestSlice->GetBorder()), 2u);
     EXPECT_EQ(Processor(overlapping)._GetLowestPartHeight(), Mm(0.2));
+
+    BuildProject empty;
+    Processor(empty)._CreateLowestSlice();
+    ASSERT_TRUE(empty.m_lowestSlice);
+    EXPECT_EQ(empty.m_lowestSlice->GetZArea().z, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(CountContours(empty.m_lowestSlice->GetBorder()), 0u);
 }
 
 TEST(LowestSlice, MergesOnlyOverlappingEntries)
