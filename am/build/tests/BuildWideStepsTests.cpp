@@ -202,6 +202,12 @@ TEST(Raft, NoFollowingLayersAndOtherAdhesion)
     ASSERT_TRUE(Processor(both).Operate(nullptr));
     EXPECT_FALSE(both.m_raftStack);
     EXPECT_FALSE(both.m_brimSlice);
+
+    BuildProject none = CubeProject();
+    boost::shared_ptr<M2DSliceStack> const earlier(new M2DSliceStack());
+    none.m_raftStack = earlier;
+    ASSERT_TRUE(Processor(none).Operate(nullptr));
+    EXPECT_EQ(none.m_raftStack, earlier) << "without a raft the project's raft stack stays";
 }
 
 TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)
