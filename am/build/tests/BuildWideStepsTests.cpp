@@ -384,6 +384,41 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
     EXPECT_FALSE(project.m_globalSupportToolpath);
 }
 
+// A roof gap of two layers grows the part by the gap in Z: the support ends two layers further below the
+// bar, and the layers the growth added below the platform are cut from its bottom again.
+TEST(Support, ARoofGapKeepsTheGlobalSupportTheGapBelowThePart)
+{
+    struct Run
+    {
+        unsigned long layers;
+        double first, last;
+    };
+    auto run = [](double gap) {
+        BuildProject project;
+        project.m_strategy = Strategy();
+        project.m_strategy.SupportAndRaft.Support.Enabled = true;
+        project.m_strategy.SupportAndRaft.Support.Roof.Enabled = true;
+        project.m_strategy.SupportAndRaft.Support.Roof.Gap = Mm(gap);
+        project.m_instances.push_back(Instance(TShape()));
+        OperatorProcessing op;
+        op.SetProject(&project);
+        OperatorProcessing::Options options;
+        options.m_globalSupport = true;
+        op.SetOptions(options);
+        EXPECT_TRUE(op.Operate(nullptr));
+        M2DSliceStack const& stack = *project.m_globalSupportToolpath;
+        return Run{stack.GetNumSlices(), ToMm(stack.GetSliceZPosition(0)),
+                   ToMm(stack.GetSliceZPosition(stack.GetNumSlices() - 1))};
+    };
+    Run const none = run(0.0), gap = run(0.4);
+    EXPECT_EQ(none.layers, 50u);
+    EXPECT_NEAR(none.first, 0.2, 1e-9);
+    EXPECT_NEAR(none.last, 10.0, 1e-9);
+    EXPECT_EQ(gap.layers, 48u);
+    EXPECT_NEAR(gap.first, 0.2, 1e-9);
+    EXPECT_NEAR(gap.last, 9.6, 1e-9);
+}
+
 TEST(Support, GlobalSupportJoinsTheFootprint)
 {
     BuildProject project;
