@@ -242,6 +242,20 @@ TEST(Preprocessing, AssemblyLevelTouchesOnlyTheDirectSubComponents)
     assembly.UndoPreprocess();
     EXPECT_FALSE(assembly.GetMainComponent().IsPreprocessed(nullptr));
     EXPECT_FALSE(assembly.GetComponent(1)->IsPreprocessed(nullptr));
+
+    // Adopting the results: the main component and each direct sub-component take their own.
+    assembly.PreProcess(true, false);
+    std::vector<MStlBase*> results{assembly.GetMainComponentUpdate()._GetShapePreprocessed()->GetStl()};
+    for (unsigned long i = 0; i < assembly.GetNumComponents(); ++i)
+        results.push_back(assembly.GetComponentUpdate(i)->_GetShapePreprocessed()->GetStl());
+    assembly.ReplaceShapeByShapePreprocessed();
+    EXPECT_FALSE(assembly.IsPreprocessed(nullptr));
+    EXPECT_EQ(assembly.GetMainComponent().GetShape().GetStl(), results[0]);
+    for (unsigned long i = 0; i < assembly.GetNumComponents(); ++i)
+    {
+        EXPECT_FALSE(assembly.GetComponent(i)->IsPreprocessed(nullptr)) << i;
+        EXPECT_EQ(assembly.GetComponent(i)->GetShape().GetStl(), results[i + 1]) << i;
+    }
 }
 
 TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)

@@ -116,6 +116,24 @@ TEST(AssemblyTree, RemovingAForeignComponentChangesAndMarksNothing)
     EXPECT_EQ(marks.Marked(), "");
 }
 
+TEST(AssemblyTree, ClearingRemovesTheComponentsAndKeepsTheMainComponentsShape)
+{
+    MStlBase mesh;
+    Assembly assembly(&mesh);
+    assembly.AddComponent(SubComponentGeneric);
+    assembly.AddComponent(SubComponentLabel)->GetSubComponentsUpdate().AddComponent(SubComponentGeneric);
+    AssemblyComponent const* main = &assembly.GetMainComponent();
+    std::string const guid = main->GetGuid();
+    Marks marks(*main, &assembly);
+    assembly.Clear();
+    EXPECT_EQ(assembly.GetNumComponents(), 0u);
+    EXPECT_EQ(marks.Marked(), "A");
+    EXPECT_EQ(&assembly.GetMainComponent(), main);
+    EXPECT_EQ(main->GetGuid(), guid);
+    EXPECT_EQ(main->GetShape().GetStl(), &mesh);
+    EXPECT_EQ(assembly.AddComponent(SubComponentGeneric)->GetName(), "Component1");
+}
+
 TEST(AssemblyTree, IndexAtTheCountThrowsOutOfRange)
 {
     Assembly assembly;

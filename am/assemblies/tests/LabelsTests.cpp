@@ -233,6 +233,25 @@ TEST(Labels, AssignmentMakesNewIdentifiersAndFollowsTheCopies)
     EXPECT_EQ(b.GetTexture()->GetStl(), b.GetHardCopy());
 }
 
+TEST(Labels, RemovingALabelTakesItsOwnEntryOnlyAndClearingTakesAll)
+{
+    AssemblyComponent component(nullptr, nullptr, SubComponentGeneric);
+    Labels list(&component), other(&component);
+    Label* first = list.AddLabel(nullptr);
+    Label* second = list.AddLabel(nullptr);
+    Label* third = list.AddLabel(nullptr);
+    Label* foreign = other.AddLabel(nullptr);
+    list.RemoveLabel(*foreign);
+    EXPECT_EQ(list.GetLabels().size(), 3u);
+    EXPECT_EQ(other.GetLabels().size(), 1u);
+    list.RemoveLabel(*second);
+    ASSERT_EQ(list.GetLabels().size(), 2u);
+    EXPECT_EQ(list.GetLabels()[0].get(), first);
+    EXPECT_EQ(list.GetLabels()[1].get(), third);
+    list.Clear();
+    EXPECT_TRUE(list.GetLabels().empty());
+}
+
 TEST(Labels, UndoRecordsRoundTripAndCountsAreChecked)
 {
     MStlBase mesh;

@@ -116,6 +116,20 @@ TEST(VolumeStructures, CopiesOwnTheirUnitMeshes)
     VolumeStructures other;
     list.RemoveVolumeStructure(*other.AddVolumeStructure());
     EXPECT_EQ(list.GetVolumeStructures().size(), 2u);
+
+    VolumeStructure const original = Filled();
+    VolumeStructure const constructed(original);
+    ExpectEqualStructures(constructed, original);
+    EXPECT_NE(constructed.m_unitShape.GetStl(), original.m_unitShape.GetStl());
+
+    // A unit shape set from a mesh is a copy of it, made in a new mesh when the shape had none.
+    VolumeStructure set;
+    set.m_unitShape.SetStl(nullptr, false);
+    set.SetUnitShape(*original.m_unitShape.GetStl());
+    ASSERT_NE(set.m_unitShape.GetStl(), nullptr);
+    EXPECT_NE(set.m_unitShape.GetStl(), original.m_unitShape.GetStl());
+    EXPECT_EQ(set.m_unitShape.GetStl()->GetGraphsFeature()->GetNumGraphs(true), 1u);
+    EXPECT_EQ(set.GetUnitSize(1), 20000.0);
 }
 
 TEST(VolumeStructures, Conversions)

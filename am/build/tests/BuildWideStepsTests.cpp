@@ -104,6 +104,12 @@ TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
     EXPECT_EQ(overlapping.m_lowestSlice->GetZArea().z, Mm(0.1));
     EXPECT_EQ(CountContours(overlapping.m_lowestSlice->GetBorder()), 2u);
     EXPECT_EQ(Processor(overlapping)._GetLowestPartHeight(), Mm(0.2));
+
+    BuildProject empty;
+    Processor(empty)._CreateLowestSlice();
+    ASSERT_TRUE(empty.m_lowestSlice);
+    EXPECT_EQ(empty.m_lowestSlice->GetZArea().z, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(CountContours(empty.m_lowestSlice->GetBorder()), 0u);
 }
 
 TEST(LowestSlice, MergesOnlyOverlappingEntries)
@@ -196,6 +202,12 @@ TEST(Raft, NoFollowingLayersAndOtherAdhesion)
     ASSERT_TRUE(Processor(both).Operate(nullptr));
     EXPECT_FALSE(both.m_raftStack);
     EXPECT_FALSE(both.m_brimSlice);
+
+    BuildProject none = CubeProject();
+    boost::shared_ptr<M2DSliceStack> const earlier(new M2DSliceStack());
+    none.m_raftStack = earlier;
+    ASSERT_TRUE(Processor(none).Operate(nullptr));
+    EXPECT_EQ(none.m_raftStack, earlier) << "without a raft the project's raft stack stays";
 }
 
 TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)
@@ -292,6 +304,29 @@ TEST(Skirt, CountsFromTheBrimAndFromTheRaftBase)
     EXPECT_EQ(raft.m_skirtSlice->GetZArea().z, raft.m_raftStack->GetSliceZPosition(0));
 }
 
+TEST(Skirt, ASwitchedOffSkirtLeavesTheProjectsSlice)
+{
+    BuildProject project = CubeProject();
+    boost::shared_ptr<M2DSlice> const earlier(new M2DSlice(Mm(7)));
+    project.m_skirtSlice = earlier;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    EXPECT_EQ(project.m_skirtSlice, earlier);
+}
+
+// A nozzle index of 0 stands for print head -1, which gets a loop of its own, the first.
+TEST(Skirt, ANozzleIndexOfZeroAddsTheLoopOfHeadMinusOne)
+{
+    BuildProject zero = CubeProject();
+    zero.m_strategy.SupportAndRaft.Skirt.Enabled = true;
+    zero.m_strategy.SupportAndRaft.Skirt.Extension = Mm(3);
+    zero.m_instances[0].m_strategy.SupportAndRaft.Support.ExtrusionVolume.NozzleIndex = 0;
+    ASSERT_TRUE(Processor(zero).Operate(nullptr));
+    ASSERT_EQ(CountBlocks(*zero.m_skirtSlice), 2u);
+    M2DSliceVectorBlock const* first = zero.m_skirtSlice->GetVectors().GetFirstBlock();
+    EXPECT_EQ(first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), -1);
+    EXPECT_EQ(first->next->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 0);
+}
+
 /// A T: a 10 x 10 mm stem 10 mm high under a 30 x 10 mm bar 2 mm thick.
 boost::shared_ptr<M2DSliceStack> TShape()
 {
@@ -347,6 +382,41 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
     EXPECT_GT(blocks, 0u);
     EXPECT_FALSE(project.m_instances[1].m_toolpathSupport);
     EXPECT_FALSE(project.m_globalSupportToolpath);
+}
+
+// A roof gap of two layers grows the part by the gap in Z: the support ends two layers further below the
+// bar, and the layers the growth added below the platform are cut from its bottom again.
+TEST(Support, ARoofGapKeepsTheGlobalSupportTheGapBelowThePart)
+{
+    struct Run
+    {
+        unsigned long layers;
+        double first, last;
+    };
+    auto run = [](double gap) {
+        BuildProject project;
+        project.m_strategy = Strategy();
+        project.m_strategy.SupportAndRaft.Support.Enabled = true;
+        project.m_strategy.SupportAndRaft.Support.Roof.Enabled = true;
+        project.m_strategy.SupportAndRaft.Support.Roof.Gap = Mm(gap);
+        project.m_instances.push_back(Instance(TShape()));
+        OperatorProcessing op;
+        op.SetProject(&project);
+        OperatorProcessing::Options options;
+        options.m_globalSupport = true;
+        op.SetOptions(options);
+        EXPECT_TRUE(op.Operate(nullptr));
+        M2DSliceStack const& stack = *project.m_globalSupportToolpath;
+        return Run{stack.GetNumSlices(), ToMm(stack.GetSliceZPosition(0)),
+                   ToMm(stack.GetSliceZPosition(stack.GetNumSlices() - 1))};
+    };
+    Run const none = run(0.0), gap = run(0.4);
+    EXPECT_EQ(none.layers, 50u);
+    EXPECT_NEAR(none.first, 0.2, 1e-9);
+    EXPECT_NEAR(none.last, 10.0, 1e-9);
+    EXPECT_EQ(gap.layers, 48u);
+    EXPECT_NEAR(gap.first, 0.2, 1e-9);
+    EXPECT_NEAR(gap.last, 9.6, 1e-9);
 }
 
 TEST(Support, GlobalSupportJoinsTheFootprint)

@@ -183,6 +183,16 @@ TEST(GCodeParameters, MultiLineTextsSplitAtSeparatorsWithoutEmptyLines)
     p.SetCustomToolSwitchFromNozzleMultiLine("T0;G4 P0;", 2);
     EXPECT_EQ(p.GetCustomToolSwitchFromNozzleMultiLine(2), "T0;G4 P0;");
     EXPECT_EQ(p.GetCustomToolSwitchFromNozzleMultiLine(0), "");
+    p.SetCustomToolSwitchToNozzleMultiLine(";T1;;M109 S210", 1);
+    EXPECT_EQ(Texts(p.customToolSwitchToLines[1]), (Strings{"T1", "M109 S210"}));
+    EXPECT_EQ(p.GetCustomToolSwitchToNozzleMultiLine(1), "T1;M109 S210;");
+    EXPECT_TRUE(p.customToolSwitchFromLines[1].empty()); // the other list of the nozzle stays
+
+    p.AddAdditionalCodes("block", {"M1"});
+    p.AddAdditionalCodes("block", {"M2", "M3"}); // replaces the block of that name
+    p.AddAdditionalCodes("other", {});
+    ASSERT_EQ(p.GetAdditionalCodes().size(), 2u);
+    EXPECT_EQ(p.GetAdditionalCodes().at("block"), (Strings{"M2", "M3"}));
 }
 
 // A stored text with line breaks or control bytes: what each way into a list of lines makes of it.
@@ -219,9 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
         CleanRow{"EmptyStoredLineStays", "", {}, {""}},
         CleanRow{"TabIsKept", "G1\tX1", {"G1\tX1"}, {"G1\tX1"}},
         CleanRow{"LineFeedSplits", "G28\nM84", {"G28", "M84"}, {"G28", "M84"}},
-        CleanRow{"CarriageReturnLineFeedSplitsWithoutEmptyPieces", "G28\r\n\r\nM84\r\n", {"G28", "M84"}, {"G28", "M84"}},
-        CleanRow{"ControlBytesAreDropped", std::string("M1\x01\x7f" "17 hi\x1b", 10), {"M117 hi"}, {"M117 hi"}},
-        CleanRow{"NulIsDropped", std::string("G9\0" "0", 4), {"G90"}, {"G90"}},
+        CleanRow{"CarriageReturnLineFeedSplitsWithoutEmptyPieces",
+                 "G28\r\n\r\nM84\r\n",
+                 {"G28", "M84"},
+                 {"G28", "M84"}},
+        CleanRow{"ControlBytesAreDropped",
+                 std::string("M1\x01\x7f"
+                             "17 hi\x1b",
+                             10),
+                 {"M117 hi"},
+                 {"M117 hi"}},
+        CleanRow{"NulIsDropped",
+                 std::string("G9\0"
+                             "0",
+                             4),
+                 {"G90"},
+                 {"G90"}},
         CleanRow{"OnlyControlBytesGiveNothing", "\x02\x03", {}, {}}),
     [](auto const& info) { return std::string(info.param.what); });
 

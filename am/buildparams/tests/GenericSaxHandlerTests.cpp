@@ -77,7 +77,8 @@ public:
         PushHandler(new SingleItemHandlerFromSaxPersist(
             "Lines", new SAXPersistVectorOfSimpleTypes<std::string>("Line", &sample->lines), nullptr));
         PushHandler(new SingleItemHandlerFromSaxPersist(
-            "Points", new SAXPersistVectorOfAnyTypes<Point, PointSax>(units, "DataPoint", &sample->points), nullptr));
+            "Points", new SAXPersistVectorOfAnyTypes<Point, PointSax>(units, "DataPoint", &sample->points),
+            nullptr));
         auto* sub = new SingleItemHandlerFromSaxPersist("Sub", new PointSax(&sample->sub, units), nullptr);
         if (freshSub)
             sub->SetFreshReadHandlerFactory(freshSub);
@@ -127,7 +128,10 @@ struct KeptSampleReader
     {
     public:
         explicit Forward(SampleSax& target) : m_target(target) {}
-        bool HandleTag(std::string const& tag, MSAXReader& reader) override { return m_target.HandleTag(tag, reader); }
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override
+        {
+            return m_target.HandleTag(tag, reader);
+        }
 
     private:
         SampleSax& m_target;
@@ -168,6 +172,35 @@ TEST(GenericSaxHandler, EveryItemKindRoundTripsThroughAPlainDocument)
     EXPECT_EQ(read.points[1].w, 1.25);
     EXPECT_EQ(read.sub.x, 3000);
     EXPECT_EQ(read.sub.w, 2.0);
+    std::remove(path.c_str());
+}
+
+namespace
+{
+// One group whose reading and writing handlers work on different points.
+class SplitSax : public GenericSaxHandler
+{
+public:
+    SplitSax(Point* read, Point* write)
+    {
+        PushHandler(new SingleItemHandlerFromSaxPersist("Pair", new PointSax(read, Units::Millimeter),
+                                                        new PointSax(write, Units::Millimeter)));
+    }
+};
+} // namespace
+
+TEST(GenericSaxHandler, AGroupWithAWritingHandlerOfItsOwnWritesWithItAndReadsWithTheOther)
+{
+    Point readTarget{1000, 1.0}, written{7000, 7.5};
+    SplitSax writer(&readTarget, &written);
+    std::string const path = TrevTest::ScratchPath("split.xml");
+    ASSERT_TRUE(WriteRecord(path, writer));
+
+    Point intoRead, intoWrite;
+    ASSERT_TRUE(ReadRecord(path, [&] { return new SplitSax(&intoRead, &intoWrite); }));
+    EXPECT_EQ(intoRead.x, 7000);
+    EXPECT_EQ(intoRead.w, 7.5);
+    EXPECT_EQ(intoWrite.x, 0) << "the writing handler reads nothing";
     std::remove(path.c_str());
 }
 
@@ -256,7 +289,8 @@ TEST(GenericSaxHandler, EnumerationNamesAreExactAndUnknownNamesLeaveTheFirstValu
         long expected;
         bool unhandled;
     };
-    for (Row const row : {Row{"One", 1, false}, Row{"Five", 5, false}, Row{"one", 0, true}, Row{"Seven", 0, true}})
+    for (Row const row :
+         {Row{"One", 1, false}, Row{"Five", 5, false}, Row{"one", 0, true}, Row{"Seven", 0, true}})
     {
         Sample s;
         s.kind = 99;
@@ -302,11 +336,12 @@ TEST(GenericSaxHandler, ListsAreReplacedWhenReadAgainAndForeignElementsInsideRec
     s.lines = {"old"};
     s.points = {{1, 1.0}};
     KeptSampleReader kept(&s);
-    ASSERT_TRUE(ReadRecordXml(
-        RecordXml("<Lines><Line>A</Line><Line>B</Line></Lines><Lines><Line>C</Line></Lines>"
-                  "<Points><DataPoint><X>1.0000</X></DataPoint><Foreign><DataPoint><X>2.0000</X></DataPoint></Foreign>"
-                  "<Foreign2>ignored</Foreign2></Points>"),
-        kept.Make()));
+    ASSERT_TRUE(
+        ReadRecordXml(RecordXml("<Lines><Line>A</Line><Line>B</Line></Lines><Lines><Line>C</Line></Lines>"
+                                "<Points><DataPoint><X>1.0000</X></DataPoint><Foreign><DataPoint><X>2.0000</"
+                                "X></DataPoint></Foreign>"
+                                "<Foreign2>ignored</Foreign2></Points>"),
+                      kept.Make()));
     EXPECT_EQ(s.lines, (std::vector<std::string>{"C"}));
     ASSERT_EQ(s.points.size(), 2u);
     EXPECT_EQ(s.points[0].x, 10000);
@@ -329,7 +364,8 @@ TEST(GenericSaxHandler, ARepeatedGroupIsSkippedOrReadIntoAFreshHandlerButNeverIn
     // With one the second group is read into a fresh handler over the same record.
     Sample fresh;
     Point* target = &fresh.sub;
-    KeptSampleReader keptFresh(&fresh, Units::Millimeter, [target] { return new PointSax(target, Units::Millimeter); });
+    KeptSampleReader keptFresh(&fresh, Units::Millimeter,
+                               [target] { return new PointSax(target, Units::Millimeter); });
     ASSERT_TRUE(ReadRecordXml(xml, keptFresh.Make()));
     EXPECT_EQ(fresh.sub.x, 20000);
     EXPECT_EQ(fresh.sub.w, 4.0);

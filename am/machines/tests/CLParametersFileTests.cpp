@@ -9,7 +9,8 @@
 namespace
 {
 
-std::string const kFileStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CL:CLParameterFile xmlns:CL=\"urn:ConceptLaser\">";
+std::string const kFileStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CL:CLParameterFile xmlns:CL=\"urn:ConceptLaser\">";
 std::string const kFileEnd = "</CL:CLParameterFile>";
 
 // A file holding `body` inside the root; its path.
@@ -77,8 +78,10 @@ TEST(CLParameterFile, EveryPersistedValueSurvivesSaveAndLoad)
     ASSERT_TRUE(loaded.Load(path)) << loaded.GetLastError();
     MCLParameters expected = rich;
     expected.m_name = path.substr(path.rfind('/') + 1);
-    EXPECT_TRUE(loaded == expected) << (loaded.m_name == expected.m_name) << (loaded.m_slice == expected.m_slice)
-                                    << (loaded.m_platform == expected.m_platform) << (loaded.m_tracing == expected.m_tracing)
+    EXPECT_TRUE(loaded == expected) << (loaded.m_name == expected.m_name)
+                                    << (loaded.m_slice == expected.m_slice)
+                                    << (loaded.m_platform == expected.m_platform)
+                                    << (loaded.m_tracing == expected.m_tracing)
                                     << (loaded.m_namedScanning == expected.m_namedScanning)
                                     << (loaded.m_namedPostProcess == expected.m_namedPostProcess)
                                     << (loaded.m_defaultScanning == expected.m_defaultScanning)
@@ -113,15 +116,45 @@ TEST(CLParameterFile, NamedSetsAreFoundOrMadeByTheirNames)
     EXPECT_TRUE(set.GetNamedPostProcessingParameters().empty());
 }
 
+TEST(CLParameterFile, AnAssignedSetSharesNothingAndHasNoSetBeingRead)
+{
+    MCLParameters const rich = RichSet();
+    MCLParameters set;
+    set.GetComponentScanningParameters("old", true);
+    set.GetComponentPostProcessParameters("B", true); // the set being read, until the assignment
+    set = rich;
+    EXPECT_TRUE(set == rich);
+    EXPECT_EQ(set.GetNamedScanningParameters().count("old"), 0u);
+    set.GetComponentScanningParameters("A", false)->m_border.m_laserSpeed = 1;
+    set.GetComponentPostProcessParameters("B", false)->m_skinWidth = 2;
+    EXPECT_EQ(rich.GetComponentScanningParameters("A")->m_border.m_laserSpeed, 1200);
+    EXPECT_EQ(rich.GetComponentPostProcessParameters("B")->m_skinWidth, 20000);
+    MCLParameters& self = set;
+    set = self;
+    EXPECT_EQ(set.GetComponentScanningParameters("A")->m_border.m_laserSpeed, 1);
+
+    // A post-processing element before any name has no set to go to after the assignment.
+    std::string const path = ParameterFile(
+        "assigned.xml", "<ComponentPostProcessParameters><Parameters><SkinWidth>1.5</SkinWidth></Parameters>"
+                        "</ComponentPostProcessParameters>");
+    set = rich;
+    ASSERT_TRUE(set.Load(path)) << set.GetLastError();
+    EXPECT_EQ(set.GetComponentPostProcessParameters("B")->m_skinWidth, 20000);
+    EXPECT_EQ(set.GetNamedPostProcessingParameters().size(), 1u);
+}
+
 TEST(CLParameterFile, ReadingFollowsTheNamesAndKeepsWhatTheFileLeavesOut)
 {
     std::string const path = ParameterFile(
         "names.xml",
-        "<ParameterSet><LaserPower>1</LaserPower><Name>Default</Name><HatchingProcessParameters><LaserPower>300"
+        "<ParameterSet><LaserPower>1</LaserPower><Name>Default</"
+        "Name><HatchingProcessParameters><LaserPower>300"
         "</LaserPower></HatchingProcessParameters></ParameterSet>"
-        "<ParameterSet><Name>fine</Name><BorderProcessParameters><LaserFocus>9</LaserFocus></BorderProcessParameters>"
+        "<ParameterSet><Name>fine</Name><BorderProcessParameters><LaserFocus>9</LaserFocus></"
+        "BorderProcessParameters>"
         "</ParameterSet>"
-        "<ComponentProcessParametersDefault><ProcessParametersPoints><LaserSpeed>5</LaserSpeed></ProcessParametersPoints>"
+        "<ComponentProcessParametersDefault><ProcessParametersPoints><LaserSpeed>5</LaserSpeed></"
+        "ProcessParametersPoints>"
         "</ComponentProcessParametersDefault>"
         "<ComponentPostProcessParameters><Parameters><Name>core</Name><SkinWidth>1.5</SkinWidth></Parameters>"
         "</ComponentPostProcessParameters><Unknown><FileSizeLimit>9</FileSizeLimit></Unknown>");
@@ -129,7 +162,8 @@ TEST(CLParameterFile, ReadingFollowsTheNamesAndKeepsWhatTheFileLeavesOut)
     set.SetCLFileSizeLimit(77);
     set.GetComponentScanningParameters("present", true);
     ASSERT_TRUE(set.Load(path)) << set.GetLastError();
-    EXPECT_EQ(set.GetCLFileSizeLimit(), 77) << "a missing limit keeps its value; an unknown element is skipped";
+    EXPECT_EQ(set.GetCLFileSizeLimit(), 77)
+        << "a missing limit keeps its value; an unknown element is skipped";
     EXPECT_EQ(set.m_defaultScanning.m_hatching.m_laserPower, 300);
     EXPECT_EQ(set.m_defaultScanning.m_points.m_laserSpeed, 5);
     EXPECT_EQ(set.GetNamedScanningParameters().count("Default"), 0u);
@@ -187,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "<HatchingDistance>0.00001</HatchingDistance></HatchingParameters></Parameters>"
                    "</ComponentPostProcessParameters>",
                    "HatchingDistance"},
-        BadFileRow{"<ComponentPostProcessParameters><Parameters><Name>n</Name><IslandParameters>"
-                   "<IslandsSizeY>0</IslandsSizeY></IslandParameters></Parameters></ComponentPostProcessParameters>",
-                   "IslandsSizeY"},
+        BadFileRow{
+            "<ComponentPostProcessParameters><Parameters><Name>n</Name><IslandParameters>"
+            "<IslandsSizeY>0</IslandsSizeY></IslandParameters></Parameters></ComponentPostProcessParameters>",
+            "IslandsSizeY"},
         BadFileRow{"<PlatformParameters><PlatformX>300000</PlatformX></PlatformParameters>", "PlatformX"}));
 
 TEST(CLParameterFile, AFailedSaveLeavesTheOldFileAsItWas)
@@ -221,9 +256,10 @@ TEST(CLParameterFile, OutsideToolsReadTheDocumentAndItsMillimetres)
     std::string order = "concat(count(/*/*)";
     for (int i = 1; i <= 8; ++i)
         order += ",' ',local-name(/*/*[" + std::to_string(i) + "])";
-    EXPECT_EQ(CLTest::XPath(path, order + ")").output,
-              "8 ParametersName FileSizeLimit SliceParameters PlatformParameters TracingParameters ParameterSet "
-              "ParameterSet ComponentPostProcessParameters");
+    EXPECT_EQ(
+        CLTest::XPath(path, order + ")").output,
+        "8 ParametersName FileSizeLimit SliceParameters PlatformParameters TracingParameters ParameterSet "
+        "ParameterSet ComponentPostProcessParameters");
     EXPECT_EQ(CLTest::XPath(path, "concat(/*/*[6]/*[1],' ',/*/*[7]/*[1],' ',/*/*[8]/*[1]/*[1])").output,
               "Default A B");
 

@@ -32,13 +32,16 @@ TEST_P(HatchDistanceRead, ConvertsTheTextOfTheThreadsUnitMode)
 {
     LengthRow const& row = GetParam();
     MCLHatchingParameters hatching;
-    EXPECT_EQ(ReadText(hatching, std::string("<HatchingDistance>") + row.text + "</HatchingDistance>", row.mode), "");
+    EXPECT_EQ(
+        ReadText(hatching, std::string("<HatchingDistance>") + row.text + "</HatchingDistance>", row.mode),
+        "");
     EXPECT_EQ(hatching.GetDistance(), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, HatchDistanceRead,
-    ::testing::Values(LengthRow{"millimetres", 1, "0.1", 1000}, LengthRow{"below half a unit", 1, "0.00004", 0},
+    ::testing::Values(LengthRow{"millimetres", 1, "0.1", 1000},
+                      LengthRow{"below half a unit", 1, "0.00004", 0},
                       LengthRow{"half a unit rounds up", 1, "0.00005", 1},
                       LengthRow{"half a negative unit rounds away", 1, "-0.00005", -1},
                       LengthRow{"one inch", 2, "1", 254000},
@@ -53,7 +56,8 @@ TEST(CLLengths, MillimetreTextBeyondThe32BitRangeIsRefusedNotWrapped)
     for (char const* text : {"214748.3648", "-214748.3649", "1e300", "nan"})
     {
         MCLHatchingParameters hatching;
-        std::string const error = ReadText(hatching, std::string("<HatchingOffset>") + text + "</HatchingOffset>", 1);
+        std::string const error =
+            ReadText(hatching, std::string("<HatchingOffset>") + text + "</HatchingOffset>", 1);
         EXPECT_NE(error.find("\"HatchingOffset\""), std::string::npos) << text << ": " << error;
         EXPECT_EQ(hatching.GetOffset(), 1000) << text;
     }
@@ -63,7 +67,8 @@ TEST(CLLengths, WritesFollowTheModeAndRefuseWhatTheFileFormCannotCarry)
 {
     MCLSliceParameters slices;
     EXPECT_EQ(WriteText(slices, 0), "<Thickness>5000</Thickness><ThicknessFine>1000</ThicknessFine>");
-    EXPECT_EQ(WriteText(slices, 1), "<Thickness>0.50000000000000000</Thickness><ThicknessFine>0.10000000000000001</ThicknessFine>");
+    EXPECT_EQ(WriteText(slices, 1),
+              "<Thickness>0.50000000000000000</Thickness><ThicknessFine>0.10000000000000001</ThicknessFine>");
     slices.m_thickness = 254000;
     EXPECT_NE(WriteText(slices, 2).find("<Thickness>1.0000000000000000</Thickness>"), std::string::npos);
     slices.m_thickness = 3000000000L;
@@ -101,22 +106,26 @@ TEST(CLHatching, AlternatedSetsTheTurningAngleOnlyWhenTrueAndMeandersAreNested)
     hatching.m_turningAngle = 12.0;
     EXPECT_EQ(ReadText(hatching, "<HatchingAlternated>false</HatchingAlternated>", 1), "");
     EXPECT_EQ(hatching.m_turningAngle, 12.0);
-    EXPECT_EQ(ReadText(hatching,
-                       "<HatchingAlternated>true</HatchingAlternated><Meanders><MeandersEnabled>false</MeandersEnabled>"
-                       "<MeandersFactor>2.5</MeandersFactor></Meanders>",
-                       1),
-              "");
+    EXPECT_EQ(
+        ReadText(
+            hatching,
+            "<HatchingAlternated>true</HatchingAlternated><Meanders><MeandersEnabled>false</MeandersEnabled>"
+            "<MeandersFactor>2.5</MeandersFactor></Meanders>",
+            1),
+        "");
     EXPECT_EQ(hatching.m_turningAngle, 90.0);
     EXPECT_FALSE(hatching.GetMeanderingEnabled());
     EXPECT_EQ(hatching.GetMeanderingFactor(), 2.5f);
 
     std::string const text = WriteText(hatching, 1);
     EXPECT_EQ(text.find("HatchingAlternated"), std::string::npos);
-    EXPECT_NE(text.find("<HatchingRetract>0.0000000000000000</HatchingRetract><HatchingInitialAngle>0.0000000000000000"
-                        "</HatchingInitialAngle><HatchingTurningAngle>90.000000000000000</HatchingTurningAngle>"
-                        "<Meanders><MeandersEnabled>false</MeandersEnabled><MeandersFactor>2.5000000</MeandersFactor>"
-                        "</Meanders>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<HatchingRetract>0.0000000000000000</HatchingRetract><HatchingInitialAngle>0.0000000000000000"
+            "</HatchingInitialAngle><HatchingTurningAngle>90.000000000000000</HatchingTurningAngle>"
+            "<Meanders><MeandersEnabled>false</MeandersEnabled><MeandersFactor>2.5000000</MeandersFactor>"
+            "</Meanders>"),
+        std::string::npos)
         << text;
 
     MCLHatchingParameters read;
@@ -167,7 +176,8 @@ TEST(CLIslands, SetAndSetShiftDeriveHexagonalCellsAndKeepRectangularOnes)
 TEST(CLIslands, AnEmptyOrientationIsTakenAndKeepsTheValue)
 {
     MCLIslandParameters islands;
-    EXPECT_EQ(ReadText(islands, "<IslandsOrientation></IslandsOrientation><IslandsSizeX>2</IslandsSizeX>", 1), "");
+    EXPECT_EQ(ReadText(islands, "<IslandsOrientation></IslandsOrientation><IslandsSizeX>2</IslandsSizeX>", 1),
+              "");
     EXPECT_EQ(islands.m_orientation, 15.0);
     EXPECT_EQ(islands.m_sizeX, 20000);
 }
@@ -176,7 +186,8 @@ TEST(CLScanning, BorderValuesFillTheTypesAFileLeavesOut)
 {
     MCLScanningParameters scanning;
     EXPECT_EQ(ReadText(scanning,
-                       "<BorderProcessParameters><LaserPower>210</LaserPower><LaserSaturationTime>9</LaserSaturationTime>"
+                       "<BorderProcessParameters><LaserPower>210</LaserPower><LaserSaturationTime>9</"
+                       "LaserSaturationTime>"
                        "</BorderProcessParameters><HatchingProcessParameters><LaserSpeed>7</LaserSpeed>"
                        "</HatchingProcessParameters><UpHatchingProcessParameters><LaserPower>1</LaserPower>"
                        "</UpHatchingProcessParameters>",
@@ -199,6 +210,17 @@ TEST(CLScanning, BorderValuesFillTheTypesAFileLeavesOut)
     MCLScanningParameters read;
     EXPECT_EQ(ReadText(read, text, 0), "");
     EXPECT_EQ(read, scanning);
+}
+
+TEST(CLScanning, EachVectorTypeValueAddressesItsRecord)
+{
+    MCLScanningParameters const set;
+    EXPECT_EQ(&set.GetBuildParametersOfType(eCLVectorTypeBorder), &set.GetBorderBuildParameters());
+    EXPECT_EQ(&set.GetBuildParametersOfType(eCLVectorTypeHatching), &set.GetHatchingBuildParameters());
+    EXPECT_EQ(&set.GetBuildParametersOfType(eCLVectorTypeSupport), &set.GetSupportBuildParameters());
+    EXPECT_EQ(&set.GetBuildParametersOfType(eCLVectorTypePoints), &set.GetPointsBuildParameters());
+    EXPECT_EQ(&set.GetBuildParametersOfType(static_cast<eCLVectorType>(4)),
+              &set.GetInnerContourBuildParameters());
 }
 
 TEST(CLBuildParameters, StreamsElevenLabelledValues)

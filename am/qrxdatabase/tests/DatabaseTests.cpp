@@ -6,6 +6,7 @@
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
+#include "slices/slicedata/M2DSliceStack.h"
 #include "triangles/data/mesh/MStlCallback.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,17 @@ public:
             destroyed = true;
     }
     bool destroyed = false;
+};
+
+/// A slice stack that reports its destruction.
+class WatchedStack : public M2DSliceStack
+{
+public:
+    explicit WatchedStack(bool& destroyed) : m_destroyed(destroyed) {}
+    ~WatchedStack() override { m_destroyed = true; }
+
+private:
+    bool& m_destroyed;
 };
 
 } // namespace
@@ -78,6 +90,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, DatabaseMeshOwnership,
                                          MeshOwnershipCase{true, false, true},
                                          MeshOwnershipCase{true, true, false}));
 
+TEST_P(DatabaseMeshOwnership, ASliceStackEntryDeletesOnlyWhatItOwns)
+{
+    bool destroyed = false;
+    auto* stack = new WatchedStack(destroyed);
+    {
+        Database database;
+        EXPECT_EQ(database.AddSliceStack(stack, GetParam().owns), stack);
+        if (GetParam().releaseBeforeEnd)
+        {
+            EXPECT_EQ(database.m_sliceStacks.back()->Get(true), stack);
+            EXPECT_EQ(database.m_sliceStacks.back()->Get(), stack); // the entry still shows it
+        }
+    }
+    EXPECT_EQ(destroyed, GetParam().deleted);
+    if (!destroyed)
+        delete stack;
+}
+
 TEST(Database, ReplacingTheMeshOfAnEntryDeletesTheOldOneOnlyWhenOwned)
 {
     auto* first = new MStlBase();
@@ -98,6 +128,28 @@ TEST(Database, ReplacingTheMeshOfAnEntryDeletesTheOldOneOnlyWhenOwned)
     }
     EXPECT_TRUE(secondWatch.destroyed);
     EXPECT_TRUE(madeWatch->destroyed) << "the mesh an entry made is its own";
+}
+
+TEST(Database, ReplacingTheSliceStackOfAnEntryDeletesTheOldOneOnlyWhenOwned)
+{
+    bool firstGone = false, secondGone = false;
+    auto* first = new WatchedStack(firstGone);
+    auto* second = new WatchedStack(secondGone);
+    {
+        Database database;
+        M2DSliceStack* made = database.AddSliceStack();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(database.m_sliceStacks.back()->Get(), made);
+        database.AddSliceStack(first, true);
+        Database::SliceStack& entry = *database.m_sliceStacks.back();
+        entry.Set(second, false);
+        EXPECT_TRUE(firstGone);
+        EXPECT_EQ(entry.Get(false), second);
+        entry.Set(second, true); // the same stack, now owned: it stays
+        EXPECT_FALSE(secondGone);
+        EXPECT_EQ(database.m_sliceStacks.size(), 2u);
+    }
+    EXPECT_TRUE(secondGone);
 }
 
 TEST(Database, AUniquePartUsedOnTwoPlatformsIsListedOnce)

@@ -38,6 +38,14 @@ TEST(Platform, PartIndexAndRemovalOfAMesh)
     std::vector<std::shared_ptr<UniquePart>> parts;
     platform.GetAllUniqueParts(parts);
     EXPECT_EQ(parts.size(), 5u);
+    Platform::PartInstances ofMesh{stranger.GetPartInstanceList()[0]};
+    platform.GetPartInstancesOf(ofMesh, &mesh);
+    ASSERT_EQ(ofMesh.size(), 3u); // the vector is cleared first
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ofMesh[i], platform.GetPartInstanceList()[i + 1]);
+    Platform::UniquePartSet set{stranger.GetPartInstanceList()[0]->GetUniquePart()};
+    platform.AddAllUniquePartsToSet(set);
+    EXPECT_EQ(set.size(), 6u); // added to what the set held
 
     platform.RemovePartInstancesOf(&mesh);
     EXPECT_EQ(platform.GetNumPartInstances(), 2u);

@@ -5,6 +5,7 @@
 #include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/UniquePart.h"
 #include "math/mathcore/MMTransformMatrix.h"
+#include "slices/slicedata/M2DSliceStack.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,19 @@ TEST(UniquePart, OnlyAStackWithDynamicSliceTypesUsesAFeature)
     auto const* type = part.GetQRXProperties()->GetProperty<std::string>("ObjectType");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(*type, "TypeUniquePart");
+
+    // A vector block carrying a named number is dynamic slice-type information.
+    M2DSlice* slice = part.GetSliceStack()->AddSlicePosition(1000);
+    {
+        auto vectors = slice->GetVectorsUpdate();
+        M2DSliceVectorBlock* block = vectors->AddNewBlock();
+        M2DSliceVectorTypeInfo info(e2DSliceVectorTypeHatching);
+        info.SetNumber("Power", 180.0);
+        block->SetTypeInfo(info);
+        block->emplace_back(0, 0, 1000, 0);
+    }
+    QRXFeatures dynamic;
+    part.QueryQRXFeatures(dynamic);
+    ASSERT_EQ(dynamic.used.size(), 1u);
+    EXPECT_EQ(dynamic.used.begin()->name, "DynamicSliceTypeInfo");
 }

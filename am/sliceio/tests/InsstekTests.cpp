@@ -52,8 +52,9 @@ TEST(Insstek, OneContainerWithRotationAndOnePath)
     AddBlock(*stack->AddSlicePosition(1000), {{0, 0, 10000, 0}, {10000, 0, 10000, 10000}});
     Program const p = Write(*stack, {{0, Info(90.0, 45.0, true, 0, Info::Relative)}});
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.text, std::string(Header) + "G0 C90.000\r\nG0 A45.000\r\n" + "G0 Z0.100\r\nG1 X0.000 Y0.000\r\n" +
-                          "G0 Z0.100\r\n" + PathStart + "G1 X1.000 Y0.000\r\nG1 X1.000 Y1.000\r\n" + PathEnd +
+    EXPECT_EQ(p.text, std::string(Header) + "G0 C90.000\r\nG0 A45.000\r\n" +
+                          "G0 Z0.100\r\nG1 X0.000 Y0.000\r\n" + "G0 Z0.100\r\n" + PathStart +
+                          "G1 X1.000 Y0.000\r\nG1 X1.000 Y1.000\r\n" + PathEnd +
                           "G0 Z1.100\r\nG1 X0.000 Y0.000\r\nM79\r\nE\r\n\r");
 }
 
@@ -103,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JumpRow{"no settings: the layer height", false, Info(), 0, "G0 Z0.200\r\n"},
                       JumpRow{"relative: 5 mm above", true, Info(0, 0, false, 50000, Info::Relative), 0,
                               "G0 Z5.200\r\n"},
-                      JumpRow{"absolute with the position offset", true, Info(0, 0, false, 50000, Info::Absolute),
-                              10000, "G0 Z6.000\r\n"}));
+                      JumpRow{"absolute with the position offset", true,
+                              Info(0, 0, false, 50000, Info::Absolute), 10000, "G0 Z6.000\r\n"}));
 
 TEST(Insstek, BlocksAfterTheFirstStartWithAJump)
 {
@@ -114,8 +115,8 @@ TEST(Insstek, BlocksAfterTheFirstStartWithAJump)
     AddBlock(s, {{0, 10000, 10000, 10000}});
     Program const p = Write(*stack);
     ASSERT_TRUE(p.ok);
-    EXPECT_NE(p.text.find(std::string(PathEnd) + "G0 Z0.100\r\nG1 X0.000 Y1.000\r\nG0 Z0.100\r\n" + PathStart +
-                          "G1 X1.000 Y1.000\r\n"),
+    EXPECT_NE(p.text.find(std::string(PathEnd) + "G0 Z0.100\r\nG1 X0.000 Y1.000\r\nG0 Z0.100\r\n" +
+                          PathStart + "G1 X1.000 Y1.000\r\n"),
               std::string::npos);
 }
 
@@ -155,8 +156,8 @@ TEST(InsstekOutsideCheck, LineEndsAndPathLengths)
     Program const p = Write(*stack, {}, 0, "outside.txt");
     ASSERT_TRUE(p.ok);
     std::string const& path = p.path;
-    TrevTest::CommandResult const r = TrevTest::RunTool(std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR +
-                                                        "/scripts/check_insstek.py " + path);
+    TrevTest::CommandResult const r = TrevTest::RunTool(
+        std::string(TrevTestPython3()) + " " + SLICEIO_TEST_DIR + "/scripts/check_insstek.py " + path);
     ASSERT_EQ(r.status, 0) << r.output;
     double length = 0;
     std::size_t counted = 0;
@@ -194,6 +195,8 @@ public:
     using M2DSliceIO_insstek::_CalculateAndWriteZValue;
     using M2DSliceIO_insstek::_GetJumpLength;
     using M2DSliceIO_insstek::_WriteContour;
+    using M2DSliceIO_insstek::_WriteLayerNumber;
+    using M2DSliceIO_insstek::_WriteMoveTo;
 };
 } // namespace
 
@@ -212,6 +215,19 @@ TEST(Insstek, ContourWithoutPathSequences)
     EXPECT_FLOAT_EQ(probe._GetJumpLength(7.0f, 4.0f), 5.0f);
     ASSERT_TRUE(probe.CloseFile());
     std::string const z = "G0 Z0.500\r\n";
-    EXPECT_EQ(ReadAll(path), z + z + "G1 X0.000 Y0.000\r\n" + z + "G1 X1.000 Y0.000\r\nG1 X1.000 Y1.000\r\n" + z +
-                                 "G1 X0.000 Y3.000\r\n" + z + "G1 X4.000 Y0.000\r\n");
+    EXPECT_EQ(ReadAll(path), z + z + "G1 X0.000 Y0.000\r\n" + z + "G1 X1.000 Y0.000\r\nG1 X1.000 Y1.000\r\n" +
+                                 z + "G1 X0.000 Y3.000\r\n" + z + "G1 X4.000 Y0.000\r\n");
+}
+
+// The layer comment and the move with an extrusion value, which the writing sequence does not use.
+TEST(Insstek, LayerNumberAndExtrudingMoveLines)
+{
+    InsstekProbe probe;
+    std::string const path = TrevTest::ScratchPath("probe-lines.txt");
+    ASSERT_TRUE(probe.OpenFile(path, I2DSliceIO::Write));
+    ASSERT_TRUE(probe._WriteLayerNumber(12));
+    ASSERT_TRUE(probe._WriteMoveTo(1.5f, 0.25f, 123.4567f));
+    ASSERT_TRUE(probe._WriteMoveTo(2.0f, 3.0f)); // the plain move keeps its fixed notation
+    ASSERT_TRUE(probe.CloseFile());
+    EXPECT_EQ(ReadAll(path), "; LAYER_NO 12\r\nG1 X1.5 Y0.25 E123.457\r\nG1 X2.000 Y3.000\r\n");
 }

@@ -42,7 +42,8 @@ std::string SliFile(std::string const& header, std::string const& layers)
 
 std::string const GoodHeader = "!SLICE= -VER 3.822 -RES 200 -ZS 20 -HX 60 -HY 60 -SLA 250";
 
-std::string Layer(unsigned short z, std::vector<std::pair<unsigned char, std::vector<unsigned short>>> const& records)
+std::string Layer(unsigned short z,
+                  std::vector<std::pair<unsigned char, std::vector<unsigned short>>> const& records)
 {
     std::string b(1, '\0');
     Append<unsigned short>(b, z);
@@ -66,10 +67,11 @@ TEST(SliWriter, HeaderCarriesResolutionHatchDistancesAndPatchedThickness)
     ASSERT_TRUE(WriteStack(3, *stack, path, 200));
     std::string const bytes = ReadAll(path);
     std::string const header = bytes.substr(0, LayersAt(bytes));
-    EXPECT_EQ(header.rfind("!SLICE= -VER 3.822 -TF dummy.stl -B -SF dummy.sli -MF dummy.msg -RES 200 -SCL 1.000000 "
-                           "-Z -ZS 20     -MSA 40 -CURE 0.100000 -DELTA 0.05 -HX 60 -HY 60 -HA 0 ",
-                           0),
-              0u);
+    EXPECT_EQ(
+        header.rfind("!SLICE= -VER 3.822 -TF dummy.stl -B -SF dummy.sli -MF dummy.msg -RES 200 -SCL 1.000000 "
+                     "-Z -ZS 20     -MSA 40 -CURE 0.100000 -DELTA 0.05 -HX 60 -HY 60 -HA 0 ",
+                     0),
+        0u);
     EXPECT_NE(header.find("-ALT 1 -MM -SLA 250\r\n\x1a"), std::string::npos);
 
     auto back = ReadStack(3, path);
@@ -112,7 +114,8 @@ TEST(SliWriter, RecordsOfContoursAndLongRuns)
     for (std::size_t i = 2; i < 2 + 1206; ++i)
         ASSERT_EQ(records[i].count, 12) << i;
     EXPECT_EQ(records.back().count, 4 * 16382);
-    unsigned short const code = M2DSliceVectorTypes::ConvertToSliType(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+    unsigned short const code =
+        M2DSliceVectorTypes::ConvertToSliType(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
     EXPECT_NE(records.back().type, 1) << "hatching code " << code;
 
     auto back = ReadStack(3, path);
@@ -158,13 +161,65 @@ TEST(SliWriter, ValuesBeyondSixteenBitsFailTheFile)
     EXPECT_TRUE(ReadAll(path).empty());
 }
 
+// Each vector record type and the SLI vector type code of its blocks; the slice model gives several codes
+// one vector type, so some record types are only read.
+struct SliRecordRow
+{
+    unsigned char record;
+    unsigned short code;
+    bool written; // a block of the code's vector type carries that code
+};
+
+class SliVectorRecords : public ::testing::TestWithParam<SliRecordRow>
+{
+};
+
+TEST_P(SliVectorRecords, BlocksOfTheCodeUseTheRecordType)
+{
+    SliRecordRow const row = GetParam();
+    M2DSliceVectorTypeInfo const& type = M2DSliceVectorTypes::ConvertFromSliType(row.code);
+    ASSERT_EQ(M2DSliceVectorTypes::ConvertToSliType(type) == row.code, row.written);
+    if (row.written)
+    {
+        auto stack = NewStack();
+        M2DSlice& s = *stack->AddSlicePosition(1000);
+        AddBlock(s, {{0, 0, 5000, 0}, {0, 500, 5000, 500}})->SetTypeInfo(type);
+        std::string const path = TrevTest::ScratchPath("record.sli");
+        ASSERT_TRUE(WriteStack(3, *stack, path, 200));
+        std::string const bytes = ReadAll(path);
+        std::vector<RecordView> const records = Records(bytes, LayersAt(bytes));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].type, row.record);
+        EXPECT_EQ(records[0].count, 8);
+    }
+
+    // A record of that type reads as a block of the code's vector type.
+    std::string const hand = TrevTest::ScratchPath("record-hand.sli");
+    TrevTest::WriteBytes(hand, SliFile(GoodHeader, Layer(4, {{row.record, {5, 5, 10, 10}}})));
+    auto back = ReadStack(3, hand);
+    ASSERT_TRUE(back);
+    M2DSliceVectorBlock const* read = back->GetSlice(0ul)->GetVectors().GetFirstBlock();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetTypeInfo().GetTypeID(), type.GetTypeID());
+    EXPECT_EQ(read->size(), 1u);
+    EXPECT_EQ(back->GetSlice(0ul)->GetBorder().GetNumContours(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SliVectorRecords,
+                         ::testing::Values(SliRecordRow{2, 2, true}, SliRecordRow{3, 7, false},
+                                           SliRecordRow{5, 8, false}, SliRecordRow{6, 9, true},
+                                           SliRecordRow{7, 10, false}, SliRecordRow{8, 11, false},
+                                           SliRecordRow{9, 5, true}, SliRecordRow{11, 6, true},
+                                           SliRecordRow{12, 3, true}, SliRecordRow{14, 4, true}));
+
 TEST(SliReader, SegmentsChainIntoContours)
 {
     // s = 50: the square of side 100 steps, a zero-length segment inside the chain, then an open line.
-    std::string const layers =
-        Layer(4, {{1, {0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 100}}, {1, {100, 100, 0, 100, 0, 100, 0, 0}},
-                  {2, {5, 5, 10, 10}}, {1, {200, 0, 300, 0}}}) +
-        Layer(5, {});
+    std::string const layers = Layer(4, {{1, {0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 100}},
+                                         {1, {100, 100, 0, 100, 0, 100, 0, 0}},
+                                         {2, {5, 5, 10, 10}},
+                                         {1, {200, 0, 300, 0}}}) +
+                               Layer(5, {});
     std::string const path = TrevTest::ScratchPath("chain.sli");
     TrevTest::WriteBytes(path, SliFile(GoodHeader, layers));
     for (bool flag : {true, false})
@@ -189,8 +244,9 @@ TEST(SliReader, SegmentsChainIntoContours)
 // still skips only the vector records.
 TEST(SliReader, ContoursAsVectorsTakesEverySegment)
 {
-    std::string const layers =
-        Layer(4, {{1, {0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 100}}, {2, {5, 5, 10, 10}}, {1, {200, 0, 300, 0}}});
+    std::string const layers = Layer(
+        4,
+        {{1, {0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 100}}, {2, {5, 5, 10, 10}}, {1, {200, 0, 300, 0}}});
     std::string const path = TrevTest::ScratchPath("asvectors.sli");
     TrevTest::WriteBytes(path, SliFile(GoodHeader, layers));
     I2DSliceIO::ReadOptions asVectors;

@@ -10,7 +10,8 @@ namespace
 {
 struct Sites : HandGraph
 {
-    CenterLineBorderContour* outer = AddSiteContour({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
+    CenterLineBorderContour* outer =
+        AddSiteContour({{-5000, -5000}, {5000, -5000}, {5000, 5000}, {-5000, 5000}});
     CenterLineBorderPoint* s0 = PointOf(outer, 0);
     CenterLineBorderPoint* s2 = PointOf(outer, 2);
     // A pair of edges between u and v with segment sites.
@@ -69,7 +70,8 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
             a = s.AddVertex(500, 0, 0);
             b = s.AddVertex(1000, 800, 0);
         }
-        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400), end = s.AddVertex(1000, -9000, 400);
+        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
+               end = s.AddVertex(1000, -9000, 400);
         s.Join(a, J);
         s.Join(b, J);
         s.Join(J, far);
@@ -83,6 +85,42 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
         EXPECT_TRUE(s.HasPair(b, J)) << longFirst;
         EXPECT_TRUE(s.HasPair(J, far)) << longFirst;
     }
+}
+
+// Two border branches of 500 into J, which has one further edge: the one that arrived first goes.
+TEST(BorderConnectionFilter, OfTwoEqualMeetingBranchesTheFirstToArriveGoes)
+{
+    Sites s;
+    Vertex a = s.AddVertex(-500, 0, 0), b = s.AddVertex(0, 500, 0);
+    Vertex J = s.AddVertex(0, 0, 50), far = s.AddVertex(0, -5000, 400), end = s.AddVertex(0, -9000, 400);
+    s.Join(a, J);
+    s.Join(b, J);
+    s.Join(J, far);
+    s.Join(far, end);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(s.HasVertex(a));
+    EXPECT_TRUE(s.HasPair(b, J));
+    EXPECT_TRUE(s.HasPair(J, far));
+}
+
+// The centre line touches the border in the middle of a short line: that contact is no free end, and the
+// line stays although it is shorter than the limit.
+TEST(BorderConnectionFilter, AContactWithTwoEdgesIsNoFreeBranch)
+{
+    Sites s;
+    Vertex x = s.AddVertex(-100, 0, 50), v = s.AddVertex(0, 0, 0), y = s.AddVertex(100, 0, 50);
+    s.Join(v, x);
+    s.Join(v, y);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(s.g), 3u);
+    EXPECT_TRUE(s.HasPair(v, x));
+    EXPECT_TRUE(s.HasPair(v, y));
 }
 
 TEST(BorderConnectionFilter, VanishedRegionKeepsItsWidestVertex)
@@ -175,6 +213,106 @@ TEST(ProlongationFilter, BranchReachesTheContourWithinTheLimit)
 
 namespace
 {
+// The vertex of radius 0 that a prolongation added at the end of the run and joined to `from`, or none.
+bool FindProlongation(HandGraph& h, Vertex from, MMPoint2d<double>& at)
+{
+    for (auto [e, end] = boost::out_edges(from, h.g); e != end; ++e)
+        if (h.g[*e].siteType == SiteProlongationOut)
+        {
+            at = h.g[boost::target(*e, h.g)].point;
+            return h.g[boost::target(*e, h.g)].radius == 0.0;
+        }
+    return false;
+}
+} // namespace
+
+// A lone edge between two free ends reaches the contour at both ends in one run.
+TEST(ProlongationFilter, ALoneEdgeIsProlongedAtBothEnds)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {45, -50}, {45, 50}, {-5, 50}});
+    Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(10);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 4u);
+    MMPoint2d<double> at;
+    ASSERT_TRUE(FindProlongation(h, a, at));
+    EXPECT_EQ(at.x, -5.0);
+    ASSERT_TRUE(FindProlongation(h, b, at));
+    EXPECT_EQ(at.x, 45.0);
+}
+
+// The ray from a, pointing to -x, crosses the left sides of two boxes (x = -8 listed first, x = -5) or
+// leaves a triangle through its corner at x = -5.
+TEST(ProlongationFilter, TheNearestCrossingCountsAndACornerOnTheRayDoesNot)
+{
+    for (bool corner : {false, true})
+    {
+        SCOPED_TRACE(corner ? "corner" : "two sides");
+        HandGraph h;
+        CenterLineBorderContour* outer = h.AddSiteContour({{-8, -60}, {110, -60}, {110, 60}, {-8, 60}});
+        if (corner)
+            h.AddSiteContour({{-5, 0}, {100, -50}, {100, 50}});
+        else
+            h.AddSiteContour({{-5, -50}, {100, -50}, {100, 50}, {-5, 50}});
+        Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 20);
+        Vertex c = h.AddVertex(60, 10, 30), d = h.AddVertex(60, -10, 30);
+        h.AddPair(a, b, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
+        h.AddPair(b, c, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
+        h.AddPair(b, d, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
+        h.Renumber();
+        ProlongationFilter filter(&h.info);
+        filter.SetParams(10);
+        EXPECT_TRUE(filter.Filter());
+        MMPoint2d<double> at;
+        ASSERT_TRUE(FindProlongation(h, a, at));
+        EXPECT_EQ(at.x, corner ? -8.0 : -5.0);
+        EXPECT_EQ(at.y, 0.0);
+    }
+}
+
+// A free end a with a first edge no longer than the tolerance is prolonged from the source of the first
+// longer edge along it; a free end on its own site point starts no chain.
+TEST(ProlongationFilter, StartsPastATinyFirstEdgeAndNeverAtItsOwnSite)
+{
+    for (bool onSite : {false, true})
+    {
+        SCOPED_TRACE(onSite ? "on its site" : "tiny first edge");
+        HandGraph h;
+        CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {100, -50}, {100, 50}, {-5, 50}});
+        // Met 10.05 away by the ray from a on its site, were that a chain start.
+        h.AddSiteContour({{-8, -60}, {110, -60}, {110, 60}, {-8, 60}});
+        CenterLineBorderPoint* site = HandGraph::PointOf(box, onSite ? 3 : 2);
+        Vertex a = onSite ? h.AddVertex(-5, 50, 5) : h.AddVertex(0, 1e-8, 5);
+        Vertex a2 = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 20);
+        Vertex c = h.AddVertex(60, 10, 30), d = h.AddVertex(60, -10, 30);
+        h.AddPair(a, a2, site, HandGraph::PointOf(box, 0));
+        h.AddPair(a2, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+        h.AddPair(b, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+        h.AddPair(b, d, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+        h.Renumber();
+        ProlongationFilter filter(&h.info);
+        filter.SetParams(20);
+        MMPoint2d<double> at;
+        if (onSite)
+        {
+            EXPECT_FALSE(filter.Filter());
+            EXPECT_EQ(boost::num_vertices(h.g), 5u);
+            continue;
+        }
+        EXPECT_TRUE(filter.Filter());
+        EXPECT_FALSE(FindProlongation(h, a, at));
+        ASSERT_TRUE(FindProlongation(h, a2, at));
+        EXPECT_EQ(at.x, -5.0);
+        EXPECT_EQ(at.y, 0.0);
+    }
+}
+
+namespace
+{
 // An edge of length 10 midway between two parallel border segments running along its whole length.
 struct Supported : HandGraph
 {
@@ -216,4 +354,35 @@ TEST(SupportFilter, EdgeBetweenPointSitesAlwaysGoes)
     EXPECT_TRUE(filter.Filter());
     EXPECT_FALSE(s.HasVertex(s.a));
     EXPECT_TRUE(s.HasPair(s.b, s.j));
+}
+
+// A chain a-b-j into a junction j whose two other branches run along the corridor (ratio 0.5); b-j has
+// point sites. With segment sites a-b is supported and the chain stays whole; with point sites the chain
+// goes up to j, which keeps its other branches.
+TEST(SupportFilter, AnUnsupportedChainGoesUpToItsJunctionAndASupportedOneStaysWhole)
+{
+    for (bool pointSites : {false, true})
+    {
+        SCOPED_TRACE(pointSites ? "point sites" : "segment sites");
+        HandGraph h;
+        CenterLineBorderContour* box = h.AddSiteContour({{-100, -5}, {100, -5}, {100, 5}, {-100, 5}});
+        CenterLineBorderPoint* low = HandGraph::PointOf(box, 0);
+        CenterLineBorderPoint* high = HandGraph::PointOf(box, 2);
+        Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(10, 0, 5), j = h.AddVertex(20, 0, 5);
+        Vertex k = h.AddVertex(60, 0, 5), l = h.AddVertex(-60, 0, 5);
+        std::int32_t const kind = pointSites ? SitePoint : SiteSegment;
+        h.AddPair(a, b, low, high, kind, kind);
+        h.AddPair(b, j, low, high, SitePoint, SitePoint);
+        h.AddPair(j, k, low, high);
+        h.AddPair(j, l, low, high);
+        h.Renumber();
+        SupportFilter filter(&h.info);
+        filter.SetParams(0.6);
+        EXPECT_EQ(filter.Filter(), pointSites);
+        EXPECT_EQ(h.HasVertex(a), !pointSites);
+        EXPECT_EQ(h.HasVertex(b), !pointSites);
+        EXPECT_EQ(EdgeCount(h.g), pointSites ? 4u : 8u);
+        EXPECT_TRUE(h.HasPair(j, k));
+        EXPECT_TRUE(h.HasPair(j, l));
+    }
 }

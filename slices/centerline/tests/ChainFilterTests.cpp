@@ -3,6 +3,7 @@
 #include "slices/centerline/ChainFilterBase.h"
 #include "slices/centerline/ParallelismFilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace CenterLineTest;
@@ -59,6 +60,97 @@ TEST(ChainFilterBase, GraphWithoutFreeEndsHasNoChain)
     EXPECT_FALSE(filter.Filter());
     EXPECT_TRUE(filter.starts.empty());
     EXPECT_EQ(boost::num_vertices(c.g), 3u);
+}
+
+namespace
+{
+// A chain filter that records every chain and removes the chains that start at one of the given vertices.
+class PruningChainFilter : public RecordingChainFilter
+{
+public:
+    PruningChainFilter(CenterLineInfo* info, std::vector<Vertex> prune)
+        : RecordingChainFilter(info), prune(prune)
+    {
+    }
+    bool FilterChain(ChainEdgeList const& chain) override
+    {
+        RecordingChainFilter::FilterChain(chain);
+        Vertex const start = boost::source(chain.front(), centerLineInfo->graph);
+        if (std::find(prune.begin(), prune.end(), start) == prune.end())
+            return false;
+        for (Edge e : chain)
+            RemoveEdgeAndReverse(centerLineInfo->graph, e);
+        return true;
+    }
+    std::vector<Vertex> prune;
+};
+
+// A chain filter that cuts the half next to the start out of the first edge of every chain and reports
+// the change only when told to.
+class HalvingChainFilter : public ChainFilterBase
+{
+public:
+    HalvingChainFilter(CenterLineInfo* info, bool report) : ChainFilterBase(info), report(report) {}
+    bool AcceptsChainStart(Edge) override { return true; }
+    bool FilterChain(ChainEdgeList const& chain) override
+    {
+        CutEdge(centerLineInfo->graph, newEdges, chain.front(), Interval{0.0, 0.5});
+        return report;
+    }
+    bool report;
+};
+} // namespace
+
+// a - J - b, J - m - e: J has three edges, m two.
+TEST(ChainFilterBase, ABranchVertexLeftWithOneEdgeStartsTheNextChainAndKeepsItsFirstDegree)
+{
+    Corridor c;
+    Vertex a = c.AddVertex(-10, 0, 1), b = c.AddVertex(10, 0, 1), j = c.AddVertex(0, 0, 1);
+    Vertex m = c.AddVertex(0, 10, 1), e = c.AddVertex(0, 20, 1);
+    c.AddPair(a, j, c.bottom, c.top);
+    c.AddPair(b, j, c.bottom, c.top);
+    c.AddPair(j, m, c.bottom, c.top);
+    c.AddPair(m, e, c.bottom, c.top);
+    c.Renumber();
+    PruningChainFilter filter(&c.info, {e, b});
+    EXPECT_TRUE(filter.Filter());
+    // The free end whose edge comes last goes first; the chain from b stops at J, which still counts as a
+    // branch although it has only two edges left; J, left with one, is taken before the older start a.
+    EXPECT_EQ(filter.starts, (std::vector<Vertex>{e, b, j, a}));
+    EXPECT_EQ(filter.lengths, (std::vector<std::size_t>{2, 1, 1, 1}));
+    // The vertices that lost every edge are gone.
+    EXPECT_EQ(boost::num_vertices(c.g), 2u);
+    EXPECT_TRUE(c.HasPair(a, j));
+    EXPECT_FALSE(c.HasVertex(m) || c.HasVertex(e) || c.HasVertex(b));
+}
+
+TEST(ChainFilterBase, CutEdgesAreAddedOnlyWhenTheRunReportsAChange)
+{
+    for (bool report : {false, true})
+    {
+        SCOPED_TRACE(report ? "reported" : "not reported");
+        Corridor c;
+        Vertex v0 = c.AddVertex(0, 0, 1), v1 = c.AddVertex(10, 0, 1);
+        c.AddPair(v0, v1, c.bottom, c.top);
+        c.Renumber();
+        HalvingChainFilter filter(&c.info, report);
+        EXPECT_EQ(filter.Filter(), report);
+        if (report)
+        {
+            // The cut from v1 keeps the half next to v0; v1, left without edges, is removed.
+            ASSERT_EQ(boost::num_vertices(c.g), 2u);
+            EXPECT_FALSE(c.HasVertex(v1));
+            Vertex const half = *std::next(boost::vertices(c.g).first);
+            EXPECT_TRUE(c.HasPair(v0, half));
+            EXPECT_EQ(c.g[half].point.x, 5.0);
+        }
+        else
+        {
+            // The pair is gone, the new vertex stays without its queued edges and nothing is removed.
+            EXPECT_EQ(boost::num_vertices(c.g), 3u);
+            EXPECT_EQ(EdgeCount(c.g), 0u);
+        }
+    }
 }
 
 TEST(CutEdge, MiddleCutAddsOneVertexAndQueuesItsEdges)

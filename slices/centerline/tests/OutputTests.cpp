@@ -6,7 +6,8 @@ namespace
 {
 struct Shapes : HandGraph
 {
-    CenterLineBorderContour* box = AddSiteContour({{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}});
+    CenterLineBorderContour* box =
+        AddSiteContour({{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}});
     Edge Join(Vertex u, Vertex v) { return AddPair(u, v, PointOf(box, 0), PointOf(box, 2)); }
     std::vector<std::vector<MMPoint2d<double>>> Output(std::vector<bool>* closed = nullptr)
     {
@@ -99,7 +100,8 @@ TEST(SupportedArea, SingleSegmentPairTurnsBackAtTheDeadEnd)
     h.op.GetSupportedArea(shortWalk, 15, 0);
     ASSERT_EQ(shortWalk.GetNumContours(), 1u);
     // Walks longer than the limit are replaced by the feet and the centre-line vertex.
-    EXPECT_EQ(PointsOf(*shortWalk.GetFirstContour()), (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+    EXPECT_EQ(PointsOf(*shortWalk.GetFirstContour()),
+              (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
 }
 
 TEST(SupportedArea, ZeroLengthEdgeNeverStartsAContour)
@@ -113,6 +115,53 @@ TEST(SupportedArea, ZeroLengthEdgeNeverStartsAContour)
     h.op.GetSupportedArea(out, 1000, 0);
     EXPECT_EQ(out.GetNumContours(), 0u);
 }
+
+// The border between two sites along a prolongation edge s-t: the walk from the point after the
+// previous site, p0, to the site, p2, of a square takes p1 unless it lies beyond the border distance;
+// a site the walk never meets gives the previous foot, s and the current foot instead.
+struct ProlongationWalkRow
+{
+    char const* name;
+    std::int32_t kind;
+    unsigned long maxBorderDistance;
+    bool siteOnTheSquare;
+    Line points;
+};
+
+class ProlongationWalk : public testing::TestWithParam<ProlongationWalkRow>
+{
+};
+
+TEST_P(ProlongationWalk, AppendsTheBorderOrTheFeet)
+{
+    ProlongationWalkRow const& row = GetParam();
+    HandGraph h;
+    CenterLineBorderContour* square = h.AddSiteContour({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    CenterLineBorderContour* elsewhere = h.AddSiteContour({{500, 500}, {600, 500}, {600, 600}});
+    Vertex s = h.AddVertex(40, 50, 5), t = h.AddVertex(60, 50, 5);
+    CenterLineBorderPoint* site =
+        row.siteOnTheSquare ? HandGraph::PointOf(square, 2) : HandGraph::PointOf(elsewhere, 0);
+    Edge e = h.AddPair(s, t, site, site, row.kind, row.kind);
+    h.Renumber();
+    CenterLineBorder out;
+    CenterLineBorderContour* contour = out.AddNewContour();
+    MOperatorCenterLine2DVroniImpl::Feet previousFeet{{0, 10}, {1, 20}}, currentFeet{{2, 30}, {3, 40}};
+    CenterLineBorderPoint* previousSite = HandGraph::PointOf(square, 0);
+    MOperatorCenterLine2DVroniImpl::ProcessSegments(*contour, previousFeet, previousSite, currentFeet, site,
+                                                    e, h.g, 0, row.maxBorderDistance);
+    EXPECT_EQ(PointsOf(*contour), row.points);
+    EXPECT_EQ(previousSite, site);
+    EXPECT_EQ(previousFeet, currentFeet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProlongationWalk,
+    testing::Values(
+        ProlongationWalkRow{"AnyDistance", SiteProlongationBack, 0, true, {{100, 0}, {100, 100}}},
+        ProlongationWalkRow{"NearPointsOnly", SiteProlongationOut, 10, true, {{100, 100}}},
+        ProlongationWalkRow{"WithinTheDistance", SiteProlongationOut, 80, true, {{100, 0}, {100, 100}}},
+        ProlongationWalkRow{"SiteNeverMet", SiteProlongationBack, 0, false, {{1, 20}, {40, 50}, {2, 30}}}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 TEST(CenterLineOutput, EmptyGraphGivesNothing)
 {

@@ -108,6 +108,49 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     EXPECT_THROW(Convert(), std::invalid_argument);
 }
 
+TEST_F(ConverterFixture, FirstLayersOverrideReachesTheStrategyOnlyWhenEnabled)
+{
+    auto& g = profile.Strategy->FirstLayers;
+    g.NumLayers = 3;
+    g.LayerThickness = 150.0;
+    g.PrintSpeedFactor = 50.0;
+    g.ExtrusionFactor = 120.0;
+    auto const off = Convert();
+    auto const& kept = off->ProcessAndMaterial.Process.FirstLayers;
+    EXPECT_EQ(kept.NumLayers, 0u);
+    EXPECT_EQ(kept.Percentage, 100.0);
+    g.Enabled = true;
+    auto const on = Convert();
+    auto const& first = on->ProcessAndMaterial.Process.FirstLayers;
+    EXPECT_EQ(first.NumLayers, 3u);
+    EXPECT_EQ(first.Percentage, 150.0);
+    EXPECT_DOUBLE_EQ(first.Extrusion.Speed, 40.0 * 60.0 / 100.0 * 50.0); // a factor of PLA's speed
+    EXPECT_DOUBLE_EQ(first.Extrusion.ExtrusionFactor, 120.0);
+    EXPECT_EQ(first.Extrusion.NozzleIndex, 1);
+}
+
+TEST_F(ConverterFixture, FinalRaftLayerTemperatureIsAShareOfTheRaftNozzlesMaterial)
+{
+    struct Row
+    {
+        double percent;
+        EPrintMode mode;
+        double temperature;
+    };
+    profile.Support->Raft.FinalRaftLayerTemperature = 190.0;
+    settings.UseNozzle1 = true;
+    settings.UseNozzle2 = true;
+    for (Row const& row : {Row{-1.0, PartPart, 190.0},     // not used: the profile's raft value stays
+                           Row{90.0, PartPart, 184.5},     // raft on nozzle 1: PLA at 205
+                           Row{90.0, PartSupport, 211.5}}) // raft on nozzle 2: PETG at 235
+    {
+        profile.Support->FinalRaftLayerTemperatureInPercent = row.percent;
+        settings.PrintMode = row.mode;
+        EXPECT_DOUBLE_EQ(Convert()->SupportAndRaft.Raft.FinalRaftLayerTemperature, row.temperature)
+            << row.percent << " " << int(row.mode);
+    }
+}
+
 struct RefusedRow
 {
     char const* what;

@@ -162,6 +162,23 @@ TEST(ProfileModel, TextsAndEquality)
     n2.BuildStrategyProfile = "x";
     EXPECT_FALSE(n1 == n2);
     EXPECT_FALSE(TotalBuildProfile() == TotalBuildProfile());
+
+    // Composed profiles compare the five sets they point to, not the pointers.
+    ParameterDatabase db;
+    TotalBuildProfile p1, p2;
+    ASSERT_TRUE(db.ComposeTotalBuildProfile(TotalBuildProfileNamed(), p1));
+    ASSERT_TRUE(db.ComposeTotalBuildProfile(TotalBuildProfileNamed(), p2));
+    ASSERT_NE(p1.Support, p2.Support);
+    EXPECT_TRUE(p1 == p2);
+    p2.Support->GapInLayers = 3;
+    EXPECT_FALSE(p1 == p2);
+    p2.Support->GapInLayers = p1.Support->GapInLayers;
+    p2.MachineSettings->JumpSpeed = 41.0;
+    EXPECT_FALSE(p1 == p2);
+    p2.MachineSettings = p1.MachineSettings;
+    EXPECT_TRUE(p1 == p2);
+    p2.Material.reset();
+    EXPECT_FALSE(p2 == p1);
 }
 
 TEST(ProfileDatabase, ComposeTakesNamedProfilesElseConstructorDefaults)
