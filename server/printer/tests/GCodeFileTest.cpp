@@ -148,6 +148,49 @@ TEST(GCodeFile, MissingFileEndsWithOneReportAndAFailure)
     EXPECT_TRUE(file->ParseFailed());
 }
 
+// The filament is the largest E reached, the lines are appended to what the caller's vector holds, and
+// a second read of the same object starts afresh.
+TEST(GCodeFile, TotalsAndLinesOfTheLastReadAreGivenAfterTheEnd)
+{
+    auto file = CreateGCodeFile();
+    {
+        Reports reports;
+        file->Parse(WriteFile("first", "G1 X10 E7 F600\nG1 E3\n"), reports.Callback());
+        reports.Wait();
+    }
+    EXPECT_NEAR(file->GetFilament(), 7, 1e-6);
+    Reports reports;
+    file->Parse(WriteFile("second", "G1 X20 E2 F1200\n"), reports.Callback());
+    reports.Wait();
+    EXPECT_NEAR(file->GetEstimatedPrintingTime(), 1, 1e-6);
+    EXPECT_NEAR(file->GetFilament(), 2, 1e-6);
+    std::vector<std::string> lines{"kept"};
+    file->GetGCodes(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"kept", "G1 X20 E2 F1200"}));
+}
+
+// Stopping waits for the reader's thread, which tells its end on the way out.
+TEST(GCodeFile, StopParsingReturnsAfterTheEndWasTold)
+{
+    std::string content;
+    for (int i = 0; i < 200000; ++i)
+        content += "G1 X" + std::to_string(i % 200) + " Y5 E" + std::to_string(i) + "\n";
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("stopped", content), reports.Callback());
+    file->StopParsing();
+    {
+        std::lock_guard<std::mutex> lock(reports.mutex);
+        EXPECT_TRUE(reports.done);
+        ASSERT_FALSE(reports.seen.empty());
+        EXPECT_EQ(reports.seen.back(), std::make_pair(2.0f, true));
+    }
+    std::vector<std::string> lines;
+    file->GetGCodes(lines);
+    EXPECT_LE(lines.size(), 200000u);
+    EXPECT_FALSE(file->ParseFailed());
+}
+
 TEST(GCodeFile, ProgressIsThrottledInStepsOfTwoPercent)
 {
     std::string content;
