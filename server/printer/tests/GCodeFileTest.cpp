@@ -1,6 +1,7 @@
 #include "server/printer/IGCodeFile.h"
 
 #include "GCodeFile.h"
+#include "GCodeFileImp.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,24 @@ TEST(GCodeFile, TotalsAndLinesOfTheLastReadAreGivenAfterTheEnd)
     std::vector<std::string> lines{"kept"};
     file->GetGCodes(lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"kept", "G1 X20 E2 F1200"}));
+}
+
+// Cleaning up drops what the last read stored: its lines and its totals.
+TEST(GCodeFile, CleanupDropsTheLinesAndTheTotals)
+{
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("cleaned", "G1 X10 E7 F600\n"), reports.Callback());
+    reports.Wait();
+    ASSERT_GT(file->GetEstimatedPrintingTime(), 0);
+    auto* imp = dynamic_cast<GCodeFileImp*>(file.get());
+    ASSERT_NE(imp, nullptr);
+    imp->File().Cleanup();
+    std::vector<std::string> lines;
+    file->GetGCodes(lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(file->GetEstimatedPrintingTime(), 0);
+    EXPECT_EQ(file->GetFilament(), 0);
 }
 
 // Stopping waits for the reader's thread, which tells its end on the way out.
