@@ -147,6 +147,36 @@ TEST(ContentTypes, ReadingKeepsEveryElementAsWritten)
     EXPECT_EQ(content.GetElement(part)->contentType, "first");
 }
 
+// Only a Default with an extension and an Override with a part name, each with a content type, are
+// content types; a part's extension is that of its file name, never one of a folder.
+TEST(ContentTypes, OnlyCompleteElementsAreReadAndFoldersHaveNoExtension)
+{
+    std::string const path = TrevTest::ScratchPath("[Content_Types].xml");
+    TrevTest::WriteBytes(path,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                         "<Default ContentType=\"no-extension\"/>"
+                         "<Default Extension=\"\" ContentType=\"empty-extension\"/>"
+                         "<Default Extension=\"bin\"/>"
+                         "<Override ContentType=\"no-part\"/>"
+                         "<Other Extension=\"png\" ContentType=\"image/png\"/>"
+                         "<Default Extension=\"model\" ContentType=\"m\"/>"
+                         "</Types>");
+    Content content;
+    content.Read(path, nullptr);
+    ASSERT_EQ(content.GetElements().size(), 1u);
+    EXPECT_EQ(content.GetElements()[0].extension, "model");
+    PackageFile part;
+    for (char const* name : {"3D.model/part", "3D/model", "3D/part."})
+    {
+        part.SetName(name);
+        EXPECT_EQ(content.GetElement(part), nullptr) << name;
+    }
+    part.SetName("3D.x/part.MODEL");
+    ASSERT_NE(content.GetElement(part), nullptr);
+    EXPECT_EQ(content.GetElement(part)->contentType, "m");
+}
+
 namespace
 {
 /// Runs `check` on the first child element of a small model part.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 using namespace TrevAM;
 namespace fs = std::filesystem;
@@ -81,6 +82,43 @@ struct SlicedPlatform
 };
 
 } // namespace
+
+// A layer file written on its own carries the Inkscape annotations unless they are switched off: the
+// page box, a layer per slice, and outlines drawn green and holes red.
+TEST(HPSliceSVG, InkscapeAnnotationsUnlessSwitchedOff)
+{
+    std::unique_ptr<M2DSliceStack> const stack(SquareStack());
+    std::string const program =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "S, I = '{http://www.w3.org/2000/svg}', '{http://www.inkscape.org/namespaces/inkscape}'\n"
+        "D = '{http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd}'\n"
+        "s = ET.parse(sys.argv[1]).getroot()\n"
+        "view = s.find(D + 'namedview')\n"
+        "print(s.get('width'), s.get('height'), s.get('viewBox'), view is not None and view.get(I + "
+        "'document-units'))\n"
+        "g = s.findall(S + 'g')\n"
+        "print([(x.get(I + 'label'), x.get(I + 'groupmode'), x.get('id'), x.get(S + 'z_start')) for x in "
+        "g])\n"
+        "print([(p.get('style'), p.get(S + 'type')) for p in g[0]])\n";
+    std::string const annotated = TrevTest::ScratchPath("annotated.svg");
+    ASSERT_TRUE(HP::WriteSVGFile(annotated, *stack, HP::SVG_WriteOptions{}));
+    EXPECT_EQ(RunPython(program, "'" + annotated + "'"),
+              "200mm 300mm 0 0 200 300 mm\n"
+              "[('Layer 1', 'layer', 'layer1', '0'), ('Layer 2', 'layer', 'layer2', '1'), "
+              "('Layer 3', 'layer', 'layer3', '2')]\n"
+              "[('fill:none;stroke:green;stroke-opacity:1;stroke-width:0.1', 'Contour'), "
+              "('fill:none;stroke:red;stroke-opacity:1;stroke-width:0.1', 'Hole')]\n");
+    HP::SVG_WriteOptions plain;
+    plain.inkscape = false;
+    plain.pageWidth = 100.5f;
+    plain.pageHeight = 50.0f;
+    std::string const bare = TrevTest::ScratchPath("bare.svg");
+    ASSERT_TRUE(HP::WriteSVGFile(bare, *stack, plain));
+    EXPECT_EQ(RunPython(program, "'" + bare + "'"),
+              "100.5mm 50mm None False\n"
+              "[(None, None, None, '0'), (None, None, None, '1'), (None, None, None, '2')]\n"
+              "[(None, 'Contour'), (None, 'Hole')]\n");
+}
 
 TEST(HPBuildPackage, IdentityTexts)
 {

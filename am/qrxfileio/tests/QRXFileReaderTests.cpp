@@ -4,10 +4,12 @@
 #include "am/qrxfileio/QRXFileReader.h"
 #include "am/qrxfileio/QRXFileWriter.h"
 #include "testsupport/Command.h"
+#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -56,8 +58,8 @@ TEST_P(QRXDamagedFile, IsRefusedAndTheDatabaseKeepsItsProject)
     writer.partInstances.instancesOnly = damage.byGuid;
     ASSERT_TRUE(writer.WriteFile(path));
     std::string const damaged = folder + "/damaged.TrevQRX";
-    auto const made = TrevTest::RunTool(QRXTest::Script() + " " + damage.mode + " '" + path + "' '" + damaged + "' " +
-                                         damage.extra);
+    auto const made = TrevTest::RunTool(QRXTest::Script() + " " + damage.mode + " '" + path + "' '" +
+                                        damaged + "' " + damage.extra);
     ASSERT_EQ(made.status, 0) << made.output;
 
     Database open;
@@ -110,6 +112,57 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TwoHeaders", false, "duplicate-entry", "header.xml", 4, false,
                "The project archive holds two entries named \"header.xml\"."}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// A listed feature is read with its version and mandatory mark as written, the attributes it lacks
+// keeping their defaults; an element named Feature outside the feature list is no feature.
+TEST(QRXFileReader, ListedFeaturesAreReadWithTheirAttributes)
+{
+    Database written;
+    written.AddPlatform();
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    writer.GetFeatures().AddUsedFeature(TrevAM::QRX3Features::qrxfeature_dynamic_slicetypes);
+    std::string const path = TrevTest::ScratchPath("features.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string const xml = TrevTest::ReadBytes(path);
+    std::string const listed = "<Feature Name=\"DynamicSliceTypeInfo\" Version=\"1\" Mandatory=\"true\"";
+    ASSERT_NE(xml.find(listed), std::string::npos);
+    ASSERT_NE(xml.find("<QRX3>"), std::string::npos);
+    struct Row
+    {
+        char const* what;
+        std::string from, to;
+        int version;
+        bool mandatory;
+    };
+    std::string const name = "<Feature Name=\"DynamicSliceTypeInfo\"";
+    for (Row const& row :
+         std::vector<Row>{{"as written", listed, listed, 1, true},
+                          {"yes in capitals", listed, name + " Version=\"4\" Mandatory=\"YES\"", 4, true},
+                          {"one", listed, name + " Version=\"2\" Mandatory=\"1\"", 2, true},
+                          {"false", listed, name + " Version=\"1\" Mandatory=\"false\"", 1, false},
+                          {"zero", listed, name + " Version=\"1\" Mandatory=\"0\"", 1, false},
+                          {"no attributes but the name", listed, name, 1, true},
+                          {"a Feature element before the list", "<QRX3>",
+                           "<Feature Name=\"NoSuchFeature\"/><QRX3>", 1, true}})
+    {
+        SCOPED_TRACE(row.what);
+        std::string changed = xml;
+        changed.replace(changed.find(row.from), row.from.size(), row.to);
+        std::string const copy = TrevTest::ScratchPath("features-changed.TrevQRX");
+        TrevTest::WriteBytes(copy, changed);
+        Database read;
+        TrevAM::QRXFileReader reader;
+        reader.m_database = &read;
+        ASSERT_TRUE(reader.ReadFile(copy)) << reader.GetError();
+        auto const& used = reader.GetFeatures().used;
+        ASSERT_EQ(used.size(), 1u);
+        EXPECT_EQ(used.begin()->name, "DynamicSliceTypeInfo");
+        EXPECT_EQ(used.begin()->version, row.version);
+        EXPECT_EQ(used.begin()->mandatory, row.mandatory);
+    }
+}
 
 TEST(QRXFileReader, DeferredLoadingWithoutAThreadManagerTouchesNothing)
 {

@@ -198,6 +198,37 @@ TEST(QRXRoundTrip, AnExportedMeshGivesAdmeshTheFiguresOfItsSource)
     EXPECT_NEAR(b.volume, a.volume, 1e-2 * std::abs(a.volume));
 }
 
+// The path of a unique part's file may stand in double quotes and its extension in capitals.
+TEST(QRXRoundTrip, PartFilesAreFoundThroughQuotedPathsAndCapitalExtensions)
+{
+    Database written;
+    QRXTest::MakeProject(written);
+    std::string const folder = TrevTest::ScratchPath("folder");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/project.TrevQRX";
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    writer.partInstances.instancesOnly = true;
+    writer.partInstances.withUniqueParts = true;
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string xml = TrevTest::ReadBytes(path);
+    auto replace = [&xml](std::string const& from, std::string const& to) {
+        std::size_t const at = xml.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        xml.replace(at, from.size(), to);
+    };
+    replace("<Path>Bracket.TrevQRX</Path>", "<Path>\"Bracket.TrevQRX\"</Path>");
+    replace("<Path>Cube.TrevQRX</Path>", "<Path>Cube.TREVQRX</Path>");
+    std::filesystem::rename(folder + "/Cube.TrevQRX", folder + "/Cube.TREVQRX");
+    TrevTest::WriteBytes(path, xml);
+    Database read;
+    std::int32_t result = -1;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read, &result));
+    EXPECT_EQ(result, 0);
+    ExpectSameProject(written, read);
+}
+
 TEST(QRXRoundTrip, PartsOfOneNameGetFilesOfTheirOwn)
 {
     Database written;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -58,6 +59,68 @@ TEST(QRXFileCompatibility, IdentifiesAsTheKnownProducts)
     EXPECT_TRUE(HasForward(c, "DuzedIzirovora.Dudeda", 1));
     EXPECT_THROW(c.IdentifyAs("TrevQRX", 1, 0), std::logic_error);
     EXPECT_EQ(c.GetProduct(), "Pelorin.Dudeda");
+}
+
+bool Lists(std::vector<MSAXProductInfo> const& list, std::string const& name, long major, long minor)
+{
+    return std::find(list.begin(), list.end(), MSAXProductInfo(name, major, minor, 0, 0)) != list.end();
+}
+
+// Each product names itself with its version (its default or the one given), reads the files of the
+// products it lists as backward compatible and, for the two products of the partner, demands readers of
+// the partner's products.
+TEST(QRXFileCompatibility, EachProductNamesItselfAndTheProductsItReads)
+{
+    struct Row
+    {
+        std::string const& product;
+        long major, minor;
+        long wantMajor, wantMinor;
+        std::vector<std::string> reads;   // backward compatible, each 1.0.0.0
+        std::vector<std::string> demands; // forward compatible, each 1.0.0.0
+    };
+    std::vector<std::string> const partners = {Names::PelorinForDudeda, Names::DuzedIzirovoraDudeda};
+    std::vector<std::string> const partnerReads = {Names::Default, Names::PelorinForDudeda,
+                                                   Names::DuzedIzirovoraDudeda};
+    for (Row const& row : std::vector<Row>{
+             {Names::TrevQRX,
+              -1,
+              -1,
+              3,
+              0,
+              {Names::Default, Names::TrevQRX, Names::PelorinForDudeda, Names::DuzedIzirovoraDudeda},
+              {}},
+             {Names::TrevQRX, 2, 5, 2, 5, {Names::DuzedIzirovoraDudeda}, {}},
+             {Names::PelorinForDudeda, -1, -1, 1, 0, partnerReads, partners},
+             {Names::DuzedIzirovoraDudeda, -1, -1, 1, 0, partnerReads, partners},
+             {Names::DuzedIzirovoraDudeda, 4, 2, 4, 2, partnerReads, partners}})
+    {
+        SCOPED_TRACE(row.product + " " + std::to_string(row.major) + "." + std::to_string(row.minor));
+        QRXFileCompatibility c;
+        c.IdentifyAs(row.product, row.major, row.minor);
+        MSAXCompatibilityInfo const& info = c.GetCompatibilityInfo();
+        EXPECT_EQ(info.GetProductInfo(), MSAXProductInfo(row.product, row.wantMajor, row.wantMinor, 0, 0));
+        MSAXApplicationInfo const& application = info.GetApplicationInfo();
+        EXPECT_EQ(application.m_product, row.product);
+        EXPECT_EQ(application.m_external_major, row.wantMajor);
+        EXPECT_EQ(application.m_external_minor, row.wantMinor);
+        EXPECT_EQ(application.m_internal_major, row.wantMajor);
+        EXPECT_EQ(application.m_internal_minor, row.wantMinor);
+        for (std::string const& name : row.reads)
+            EXPECT_TRUE(Lists(info.GetBackwardCompatibleApplications(), name, 1, 0)) << "reads " << name;
+        for (std::string const& name : row.demands)
+            EXPECT_TRUE(Lists(info.GetForwardCompatibleApplications(), name, 1, 0)) << "demands " << name;
+        if (row.demands.empty())
+            EXPECT_TRUE(info.GetForwardCompatibleApplications().empty());
+    }
+    // An entry equal in name and version to one listed is not listed again.
+    QRXFileCompatibility twice;
+    twice.IdentifyAs(Names::DuzedIzirovoraDudeda, -1, -1);
+    twice.IdentifyAs(Names::DuzedIzirovoraDudeda, -1, -1);
+    auto const& forward = twice.GetCompatibilityInfo().GetForwardCompatibleApplications();
+    EXPECT_EQ(
+        std::count(forward.begin(), forward.end(), MSAXProductInfo(Names::DuzedIzirovoraDudeda, 1, 0, 0, 0)),
+        1);
 }
 
 TEST(QRXFileCompatibility, TheLevelOfTheContentChoosesTheReaders)

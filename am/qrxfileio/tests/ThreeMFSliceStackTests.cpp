@@ -25,7 +25,8 @@ void Read(std::string const& path, ReadBack& back)
         back.errors.push_back(message.text);
 }
 
-std::string WriteLayers(char const* name, M2DSliceStack* stack, Format_3MF::PackageWriteOptions const& options = {})
+std::string WriteLayers(char const* name, M2DSliceStack* stack,
+                        Format_3MF::PackageWriteOptions const& options = {})
 {
     TrevAM::Database database;
     AddLayers(database, stack);
@@ -237,10 +238,41 @@ TEST(ThreeMFSliceStack, Lib3mfReadsOurStacks)
     auto const run = Peer("slices '" + path + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("lowres"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(" 3\nslice 0.2000 4 1\npolygon 5 closed 0.0000 0.0000 10.0000 0.0000 10.0000 10.0000 "
-                              "0.0000 10.0000 0.0000 0.0000\nslice 0.4000 4 1\npolygon 5 closed 1.0000 0.0000"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find(" 3\nslice 0.2000 4 1\npolygon 5 closed 0.0000 0.0000 10.0000 0.0000 10.0000 10.0000 "
+                        "0.0000 10.0000 0.0000 0.0000\nslice 0.4000 4 1\npolygon 5 closed 1.0000 0.0000"),
+        std::string::npos)
         << run.output;
+}
+
+// The first slice of a stack reaches down to the stack's bottom; a segment to a vertex the slice does
+// not have adds no point.
+TEST(ThreeMFSliceStack, TheBottomOfTheStackAndSegmentsToMissingVertices)
+{
+    std::string const path = TrevTest::ScratchPath("zbottom.3mf");
+    auto const made = TrevTest::RunTool(
+        std::string(TrevTestPython3()) +
+        " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py zbottom-and-stray-vertex " + path);
+    ASSERT_EQ(made.status, 0) << made.output;
+    ReadBack back;
+    Read(path, back);
+    ASSERT_TRUE(back.ok) << (back.errors.empty() ? "" : back.errors.front());
+    M2DSliceStack const* stack = OnlyStack(back.database);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->GetNumSlices(), 2u);
+    EXPECT_EQ(stack->GetSlice(0)->GetZArea().zBottom, 10000);
+    EXPECT_EQ(stack->GetSlice(0)->GetZArea().zTop, 12000);
+    EXPECT_EQ(stack->GetSlice(1)->GetZArea().zBottom, 12000);
+    EXPECT_EQ(stack->GetSlice(1)->GetZArea().zTop, 14000);
+    Points const triangle{{0, 0}, {100000, 0}, {100000, 100000}};
+    auto const first = Contours(*stack->GetSlice(0));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].first, triangle);
+    EXPECT_TRUE(first[0].second);
+    auto const second = Contours(*stack->GetSlice(1));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].first, triangle);
+    EXPECT_FALSE(second[0].second) << "its last segment does not return to the start";
 }
 
 TEST(ThreeMFSliceStack, StacksLib3mfWritesReadAsClosedContours)

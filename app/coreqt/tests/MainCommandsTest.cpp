@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 namespace
@@ -228,6 +229,63 @@ TEST_F(ProjectCommands, SaveAndOpenGiveBackTheParts)
     EXPECT_EQ(import->GetName(), "Importing project");
     EXPECT_EQ(import->GetProgressMessage(), "Project successfully imported.");
     EXPECT_FLOAT_EQ(import->GetProgressValue(), 1.0f);
+}
+
+// Opening a project of two parts: the file is read, then each part takes its share of the rest, a tenth of
+// it before the part is made and the remainder after.
+TEST_F(ProjectCommands, OpeningReportsItsProgressPartByPart)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"(", ")" +
+           Stl("two_shells.stl") + R"("]}})");
+    RunOperations();
+    std::string const folder = TrevTest::ScratchPath("progress");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/two." + OEM::_GetFileExtension();
+    Invoke(Json("Project.Export", path));
+    RunOperations();
+
+    std::vector<std::string> updates;
+    auto const added = context->GetOperationDatabase().Event_ItemsAdded().AddHandler(
+        [&updates](ObservableCollection<IOperation>::ItemList const& items) {
+            for (IOperation& operation : items)
+                if (operation.GetName() == "Importing project")
+                    operation.AddProgressHandler([&updates](OperationID, OperationProgressUpdate const& u) {
+                        if (!u.HasProgressValueChanged())
+                            return;
+                        char value[16];
+                        std::snprintf(value, sizeof value, "%.3f", u.GetProgressValue());
+                        updates.push_back(u.GetProgressMessage() + "@" + value +
+                                          (u.IsProgressComplete() ? " complete" : ""));
+                    });
+        });
+    Invoke(Json("Project.Import", path));
+    RunOperations();
+    context->GetOperationDatabase().Event_ItemsAdded().RemoveHandler(added);
+    EXPECT_EQ(updates, (std::vector<std::string>{"Loading file.@0.000", "Initializing parts.@0.100",
+                                                 "Loading part 1/2@0.145", "@0.550", "Loading part 2/2@0.595",
+                                                 "@1.000", "Project successfully imported.@1.000",
+                                                 "@1.000 complete"}));
+}
+
+// A part instance that other software wrote without colour, visibility or nozzle opens grey and half
+// transparent, visible, on the first nozzle and without print preview.
+TEST_F(ProjectCommands, APartWithoutItsViewPropertiesOpensWithTheDefaults)
+{
+    std::string const folder = TrevTest::ScratchPath("plain");
+    std::filesystem::create_directories(folder);
+    std::string const path = folder + "/plain." + OEM::_GetFileExtension();
+    std::filesystem::copy_file(std::string(TREV_TESTDATA_DIR) + "/qrx/box-plain.TrevQRX", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(TrevTest::ReadBytes(path).find("part_color_rgba"), std::string::npos);
+
+    Invoke(Json("Project.Import", path));
+    RunOperations();
+    auto const parts = context->GetPartDatabase().GetAllParts();
+    ASSERT_EQ(parts.size(), 1u) << context->GetOperationDatabase().GetItems().back()->GetErrorMessage();
+    EXPECT_EQ(parts[0]->GetColor().GetRGBA(), TrevSDK::Common::Color(0.6f, 0.6f, 0.6f, 0.75f).GetRGBA());
+    EXPECT_TRUE(parts[0]->GetIsVisible());
+    EXPECT_EQ(parts[0]->GetPrintInfo().nozzleIndex, 0);
+    EXPECT_FALSE(parts[0]->IsVisualizationModeEnabled(VisualizationMode::VM_PrintPreview));
 }
 
 TEST_F(ProjectCommands, AFailedOpenLeavesThePlatformAsItWas)

@@ -76,10 +76,13 @@ TEST_F(MainWindowFixture, OpensTheOneFileNamedOnTheCommandLine)
         std::string operation; ///< the operation queued, empty for none
     };
     std::string const cube = Stl("cube_ascii.stl");
-    for (Row const& row : {Row{{"TrevBuilder"}, ""}, Row{{"TrevBuilder", cube, cube}, ""},
-                           Row{{"TrevBuilder", "/x/CUBE.STL"}, ""}, Row{{"TrevBuilder", "/x/notes.txt"}, ""},
-                           Row{{"TrevBuilder", project}, "Importing project"},
-                           Row{{"TrevBuilder", cube}, "STL Import"}})
+    for (Row const& row :
+         {Row{{"TrevBuilder"}, ""}, Row{{"TrevBuilder", cube, cube}, ""},
+          Row{{"TrevBuilder", "/x/CUBE.STL"}, ""}, Row{{"TrevBuilder", "/x/notes.txt"}, ""},
+          Row{{"TrevBuilder", project}, "Importing project"},
+          // the extension's text is looked for anywhere in the path, folders included
+          Row{{"TrevBuilder", "/x/" + OEM::_GetFileExtension() + "s/cube.stl"}, "Importing project"},
+          Row{{"TrevBuilder", cube}, "STL Import"}})
     {
         auto& operations = Context().GetOperationDatabase();
         operations.RemoveItems([](IOperation const&) { return true; });

@@ -624,6 +624,14 @@ TEST_F(ContextFixture, PrinterHandlersLogPassOnOrRefuse)
     log.Clear();
     home(false, false, false)();
     EXPECT_TRUE(log.Lines().empty());
+    // Homing X and Z together is told by the line of the first axis alone.
+    home(true, false, true)();
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"TRACE:Received message : printer head send X axis home request."}));
+    log.Clear();
+    home(false, true, true)();
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"TRACE:Received message : printer head send Y axis home request."}));
 }
 
 TEST_F(ContextFixture, CalibrationStepsUseThePrintersData)

@@ -1,6 +1,7 @@
 #include "server/printer/IGCodeFile.h"
 
 #include "GCodeFile.h"
+#include "GCodeFileImp.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,67 @@ TEST(GCodeFile, MissingFileEndsWithOneReportAndAFailure)
     ASSERT_EQ(reports.seen.size(), 1u);
     EXPECT_TRUE(reports.seen[0].second);
     EXPECT_TRUE(file->ParseFailed());
+}
+
+// The filament is the largest E reached, the lines are appended to what the caller's vector holds, and
+// a second read of the same object starts afresh.
+TEST(GCodeFile, TotalsAndLinesOfTheLastReadAreGivenAfterTheEnd)
+{
+    auto file = CreateGCodeFile();
+    {
+        Reports reports;
+        file->Parse(WriteFile("first", "G1 X10 E7 F600\nG1 E3\n"), reports.Callback());
+        reports.Wait();
+    }
+    EXPECT_NEAR(file->GetFilament(), 7, 1e-6);
+    Reports reports;
+    file->Parse(WriteFile("second", "G1 X20 E2 F1200\n"), reports.Callback());
+    reports.Wait();
+    EXPECT_NEAR(file->GetEstimatedPrintingTime(), 1, 1e-6);
+    EXPECT_NEAR(file->GetFilament(), 2, 1e-6);
+    std::vector<std::string> lines{"kept"};
+    file->GetGCodes(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"kept", "G1 X20 E2 F1200"}));
+}
+
+// Cleaning up drops what the last read stored: its lines and its totals.
+TEST(GCodeFile, CleanupDropsTheLinesAndTheTotals)
+{
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("cleaned", "G1 X10 E7 F600\n"), reports.Callback());
+    reports.Wait();
+    ASSERT_GT(file->GetEstimatedPrintingTime(), 0);
+    auto* imp = dynamic_cast<GCodeFileImp*>(file.get());
+    ASSERT_NE(imp, nullptr);
+    imp->File().Cleanup();
+    std::vector<std::string> lines;
+    file->GetGCodes(lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(file->GetEstimatedPrintingTime(), 0);
+    EXPECT_EQ(file->GetFilament(), 0);
+}
+
+// Stopping waits for the reader's thread, which tells its end on the way out.
+TEST(GCodeFile, StopParsingReturnsAfterTheEndWasTold)
+{
+    std::string content;
+    for (int i = 0; i < 200000; ++i)
+        content += "G1 X" + std::to_string(i % 200) + " Y5 E" + std::to_string(i) + "\n";
+    auto file = CreateGCodeFile();
+    Reports reports;
+    file->Parse(WriteFile("stopped", content), reports.Callback());
+    file->StopParsing();
+    {
+        std::lock_guard<std::mutex> lock(reports.mutex);
+        EXPECT_TRUE(reports.done);
+        ASSERT_FALSE(reports.seen.empty());
+        EXPECT_EQ(reports.seen.back(), std::make_pair(2.0f, true));
+    }
+    std::vector<std::string> lines;
+    file->GetGCodes(lines);
+    EXPECT_LE(lines.size(), 200000u);
+    EXPECT_FALSE(file->ParseFailed());
 }
 
 TEST(GCodeFile, ProgressIsThrottledInStepsOfTwoPercent)

@@ -122,6 +122,31 @@ TEST(ResponseTemperatures, MissingTagsAndOtherKinds)
     EXPECT_EQ(n0[0], 1.0f);
 }
 
+// A number that is missing or not numeric reads as 0.
+TEST(ResponseTemperatures, UnreadableNumbersReadAsZero)
+{
+    struct Row
+    {
+        char const* text;
+        float current, target;
+    };
+    for (Row const& row :
+         {Row{"T: /210 B:60 /60\n", 0, 210}, Row{"T:200\n", 200, 0}, Row{"T:200 /x\n", 200, 0}})
+    {
+        Response::Pair n0{9, 9}, n1{}, bed{};
+        ASSERT_TRUE(Response(row.text).GetTemperatures(EVendor::Repetier, n0, n1, bed)) << row.text;
+        EXPECT_EQ(n0[0], row.current) << row.text;
+        EXPECT_EQ(n0[1], row.target) << row.text;
+    }
+    unsigned long position = 1;
+    float value = 1;
+    ASSERT_TRUE(Response("EPR:3 129 x\n").GetEeprom(position, value));
+    EXPECT_EQ(position, 129u);
+    EXPECT_EQ(value, 0.0f);
+    ASSERT_TRUE(Response("EPR:3 x 5\n").GetEeprom(position, value));
+    EXPECT_EQ(position, 0u);
+}
+
 TEST(ResponseEeprom, ReadsPositionAndValue)
 {
     unsigned long position = 0;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace CLTest;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -39,7 +41,8 @@ TEST(ConceptLaserTrace, ListsEveryWrittenLayerWithItsBlocks)
     MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
     ASSERT_TRUE(WriteFile(path, stack, parameters));
     std::string const trace = TrevTest::ReadBytes(TracePath(path));
-    EXPECT_THAT(trace, HasSubstr(std::string(60, '-') + "\nSlice 2 : 0.09 mm\n" + std::string(60, '-') + "\n"));
+    EXPECT_THAT(trace,
+                HasSubstr(std::string(60, '-') + "\nSlice 2 : 0.09 mm\n" + std::string(60, '-') + "\n"));
     EXPECT_THAT(trace, HasSubstr("\nV: (0, -1): 0/Hatches (120)\n"));
     // Without maps: the part section closed by its single quote, no scanning section, names unknown.
     EXPECT_THAT(trace, HasSubstr("Known assembly components: \n"));
@@ -95,6 +98,41 @@ TEST(ConceptLaserTrace, SkippedBlocksAndSwitchedOffTracing)
     parameters.GetTracingParameters().SetEnabled(false, false);
     ASSERT_TRUE(WriteFile(quiet, stack, parameters));
     EXPECT_TRUE(TrevTest::ReadBytes(TracePath(quiet)).empty());
+}
+
+// Empty layers before the first and after the last written one get no number, those between are listed
+// without blocks; the slice list is written only when asked for, and files of older versions get no trace
+// at all.
+TEST(ConceptLaserTrace, NumbersOnlyWrittenLayersAndTheSliceListIsOptional)
+{
+    M2DSliceStack stack;
+    MakeStack(stack, {{1000, false}, {2000, true}, {3000, false}, {4000, true}, {5000, false}});
+    std::string const path = TrevTest::ScratchPath("gaps.cls");
+    MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
+    ASSERT_TRUE(WriteFile(path, stack, parameters));
+    std::string const trace = TrevTest::ReadBytes(TracePath(path));
+    std::string const rule = std::string(60, '-') + "\n";
+    EXPECT_THAT(trace, HasSubstr("\nSlice 0 : 0.2 mm\n" + rule + "V: "));
+    EXPECT_THAT(trace, HasSubstr("\nSlice 1 : 0.3 mm\n" + rule + rule + "Slice 2 : 0.4 mm\n" + rule + "V: "));
+    EXPECT_THAT(trace, Not(HasSubstr("Slice 3 ")));
+    EXPECT_THAT(trace, Not(HasSubstr("0.1 mm")));
+    EXPECT_THAT(trace, Not(HasSubstr("0.5 mm")));
+
+    std::string const brief = TrevTest::ScratchPath("brief.cls");
+    parameters = TestParameters(BaseName(TracePath(brief)));
+    parameters.GetTracingParameters().SetEnabled(true, false);
+    ASSERT_TRUE(WriteFile(brief, stack, parameters));
+    std::string const short_ = TrevTest::ReadBytes(TracePath(brief));
+    EXPECT_THAT(short_, HasSubstr("Known assembly components: \n"));
+    EXPECT_THAT(short_, HasSubstr("Assembly component to scanning parameters mapping: \n"));
+    EXPECT_THAT(short_, Not(HasSubstr("All Slices")));
+    EXPECT_THAT(short_, Not(HasSubstr("Slice 0 ")));
+
+    std::string const older = TrevTest::ScratchPath("older.cls");
+    std::filesystem::remove(TracePath(older));
+    parameters = TestParameters(BaseName(TracePath(older)));
+    ASSERT_TRUE(WriteFile(older, stack, parameters, 4));
+    EXPECT_FALSE(std::filesystem::exists(TracePath(older)));
 }
 
 TEST(ConceptLaserTrace, APathInTheParametersNeverChoosesTheFolder)

@@ -72,6 +72,12 @@ def case(name, out):
     elif name == "coordinate-huge":
         write(out, model('<s:slicestack id="1"><s:slice ztop="0.2"><s:vertices><s:vertex x="1e12" y="0"/>'
                          '</s:vertices><s:polygon startv="0"/></s:slice></s:slicestack>'))
+    elif name == "zbottom-and-stray-vertex":
+        # A stack above the platform, and a polygon with a segment to a vertex its slice does not have.
+        stray = ('<s:vertices><s:vertex x="0" y="0"/><s:vertex x="10" y="0"/><s:vertex x="10" y="10"/></s:vertices>'
+                 '<s:polygon startv="0"><s:segment v2="1"/><s:segment v2="7"/><s:segment v2="2"/></s:polygon>')
+        write(out, model('<s:slicestack id="1" zbottom="1.0"><s:slice ztop="1.2">%s</s:slice>'
+                         '<s:slice ztop="1.4">%s</s:slice></s:slicestack>' % (SQUARE, stray)))
     elif name == "ztop-text":
         write(out, model('<s:slicestack id="1"><s:slice ztop="high">%s</s:slice></s:slicestack>' % SQUARE))
     else:
