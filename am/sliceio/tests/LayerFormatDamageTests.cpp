@@ -17,10 +17,15 @@
 #include "SlmTestSupport.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/Sanitizers.h"
+#include "testsupport/TimingBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+/// A damaged file is refused within 20 s on a quiet machine and an optimised build (held by the timing
+/// bench); elsewhere the child is stopped only when its read hangs, well before the test's own time-out.
+static unsigned const kDamagedReadSeconds = TrevTest::kHoldTimingBounds ? 20 : 300;
 
 namespace
 {
@@ -168,7 +173,7 @@ TEST(LmfDamage, DamagedFilesFailWithAReason)
     {
         TrevTest::WriteBytes(path, c.bytes);
         int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
-            alarm(20);
+            alarm(kDamagedReadSeconds);
             auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_lmf());
             M2DSliceContainerIO io(format);
             auto stack = NewStack();
@@ -336,7 +341,7 @@ TEST(SlmDamage, DamagedFilesFailWithAReason)
         {
             TrevTest::WriteBytes(path, c.bytes);
             int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
-                alarm(20);
+                alarm(kDamagedReadSeconds);
                 M2DSliceContainerIO io(code);
                 auto stack = NewStack();
                 bool const ok = io.ReadContainer(*stack, path, true);
@@ -379,7 +384,7 @@ TEST(MttDamage, DamagedFilesFailWithAReason)
     {
         TrevTest::WriteBytes(path, c.bytes);
         int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
-            alarm(20);
+            alarm(kDamagedReadSeconds);
             auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt());
             M2DSliceContainerIO io(format);
             auto stack = NewStack();
@@ -436,7 +441,7 @@ void ExpectDamageFails(unsigned short code, std::vector<NamedDamage> const& case
     {
         TrevTest::WriteBytes(path, c.bytes);
         int const status = TrevTest::RunInLimitedChild(RLIMIT_AS, limit, [&] {
-            alarm(20);
+            alarm(kDamagedReadSeconds);
             auto format = M2DSliceIOFactory::GetSliceIO(short(code));
             M2DSliceContainerIO io(format);
             auto stack = NewStack();
