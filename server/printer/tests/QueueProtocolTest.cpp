@@ -673,13 +673,27 @@ TEST(QueueProtocol, TemperaturePollsAreSpacedAndNotDoubled)
     CommunicationTimings t = Quick();
     t.temperaturePollMs = 100;
     t.readFailuresBeforeProbe = 1000; // probes would answer with temperatures too
+    auto const start = std::chrono::steady_clock::now();
     Rig rig(MarlinOk, EVendor::Marlin, t);
     ASSERT_TRUE(rig.started);
-    std::this_thread::sleep_for(std::chrono::milliseconds(550));
-    auto const numbered = Numbered(rig.io.Written());
-    auto const polls = std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
-    EXPECT_GE(polls, 2);
-    EXPECT_LE(polls, 6);
+    // The polls keep coming, at most one per interval: whenever the written lines are looked at, they hold
+    // no more polls than the time since the start allows (the time is taken after the lines, and a busy
+    // machine only delays polls).
+    std::ptrdiff_t excess = std::numeric_limits<std::ptrdiff_t>::min();
+    bool const polling = rig.io.WaitFor(
+        [&](auto const& written) {
+            auto const numbered = Numbered(written);
+            std::ptrdiff_t const polls = std::count_if(numbered.begin(), numbered.end(),
+                                                       [](auto const& l) { return CommandOf(l) == "M105"; });
+            auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+            excess = std::max(excess, polls - (2 + ms / t.temperaturePollMs));
+            return polls >= 4;
+        },
+        30000);
+    EXPECT_TRUE(polling) << "four polls";
+    EXPECT_LE(excess, 0) << "more polls than one per interval";
 }
 
 TEST(QueueProtocol, LostOkIsRecoveredByAnUnnumberedProbe)
