@@ -97,7 +97,8 @@ print('ok')
 )";
 
 // An archive: a zip whose settings entry names the 32-bit scrambling level (1, little-endian) and whose
-// element stream is no readable XML.
+// element stream is no readable XML: the names the plain form holds are not in it. (Scrambled bytes may
+// begin with any byte, '<' too.)
 std::string const ScrambledArchiveCheck = R"(
 import sys, struct, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -105,7 +106,8 @@ assert z.testzip() is None
 names = z.namelist()
 assert 'blob_0000' in names and 'header.xml' in names, names
 assert struct.unpack('<i', z.read('blob_0000')[:4])[0] == 1
-assert not z.read('header.xml').lstrip().startswith(b'<')
+stream = z.read('header.xml')
+assert b'TrevOrvaKernel' not in stream and b'Pelorin' not in stream, stream[:80]
 print('ok')
 )";
 
