@@ -86,6 +86,59 @@ TEST(GasFlowQuadSorting, WithoutFieldsOrOnSecondCallNothingChanges)
     EXPECT_EQ(t.Ids(), (Ids{2, 1}));
 }
 
+TEST(GasFlowQuadSorting, RegionsFollowTheGasFlowByAngleAndFamily)
+{
+    // Three apart boxes of one field: A low left, B high in the middle, C in between on the right.
+    auto const fields = Fields({{{0, 0, 1000, 1000}, {2000, 5000, 3000, 6000}, {4000, 2000, 5000, 3000}}});
+    struct Case
+    {
+        std::int64_t angle;
+        bool blt;
+        Ids order;
+    };
+    // A is block 1, B block 2, C block 3.
+    Case const cases[] = {
+        {0, false, {1, 2, 3}},   // XMin ascending
+        {90, false, {1, 3, 2}},  // YMin ascending
+        {180, false, {3, 2, 1}}, // XMax descending
+        {270, false, {2, 3, 1}}, // YMax descending
+        {45, false, {1, 2, 3}},  // as 0
+        {0, true, {1, 2, 3}},    {180, true, {3, 2, 1}},
+        {90, true, {2, 3, 1}}, // BLT runs the vertical angles the other way
+        {270, true, {1, 3, 2}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.angle) + (c.blt ? " BLT" : " RUVO"));
+        TestLayer t;
+        t.AddAt(3, 0, 4500, 2500);
+        t.AddAt(1, 0, 500, 500);
+        t.AddAt(2, 0, 2500, 5500);
+        Quad(t, Grid(1, 1, c.angle), fields, c.blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo());
+        EXPECT_EQ(t.Ids(), c.order);
+        EXPECT_EQ(t.Waits(), (Waits{{}, {}, {}}));
+    }
+}
+
+TEST(GasFlowQuadSorting, RegionTakesTheIdOfTheLastBlockStartingInIt)
+{
+    // Field 0's box lies within the back extension of field 1's. Block 5 starts in field 0's box, but its
+    // middle vector lies in no region, so it goes to the end. RUVO names a region by the last block whose
+    // first vector starts in it (5, not 4); BLT by the block whose middle vector lies in it (4).
+    auto const fields = Fields({{{0, 0, 1000, 1000}}, {{1000, 0, 2000, 1000}}});
+    for (bool blt : {false, true})
+    {
+        SCOPED_TRACE(blt ? "BLT" : "RUVO");
+        TestLayer t;
+        t.AddAt(4, 0, 500, 500);
+        t.Add(5, 0, {M2DSliceVector(500, 500, 510, 500), M2DSliceVector(9000, 9000, 9010, 9000)});
+        t.AddAt(6, 1, 1500, 500);
+        Quad(t, Grid(1, 2, 0, 600), fields, blt ? GasFlowRules::Blt() : GasFlowRules::Ruvo());
+        EXPECT_EQ(t.Ids(), (Ids{4, 6, 5}));
+        EXPECT_EQ(t.Waits(), (Waits{{}, {blt ? 4 : 5}, {}}));
+    }
+}
+
 TEST(GasFlowQuadSorting, ExtendedBoxesByAngleAndFamily)
 {
     std::vector<M2DSliceContourLayer> layers = Fields({{{100, 200, 300, 400}}});

@@ -107,6 +107,39 @@ TEST(Regions, PositionsAgreeWithClipperOverRandomLayers)
     EXPECT_EQ(compared, 8000);
 }
 
+TEST(Regions, RegionsAndBlocksAreLocatedByTheirFirstPointOffTheBoundary)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceRegion const square(AddSquare(layer, 0, 0, 100));
+    M2DSliceContourLayer others;
+    struct Row
+    {
+        char const* what;
+        Points points; // a contour for the region form, the starts of vectors for the block form
+        int expected;
+    };
+    std::vector<Row> const rows{
+        {"inside", {{10, 10}, {20, 10}, {20, 20}}, 1},
+        {"outside", {{200, 10}, {300, 10}, {300, 20}}, 2},
+        {"corner, then inside", {{0, 0}, {50, 50}, {200, 200}}, 1},
+        {"edge, then outside", {{100, 50}, {150, 50}, {50, 50}}, 2},
+        {"all on the boundary", {{0, 0}, {0, 100}, {100, 100}}, 0},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        M2DSliceRegion const other(AddContour(others, row.points));
+        EXPECT_EQ(square.GetPosition(other), row.expected);
+        M2DSliceVectorBlock block;
+        for (auto const& [x, y] : row.points)
+            block.emplace_back(x, y, x + 1000, y + 1000); // only the starts count
+        EXPECT_EQ(square.GetPosition(&block), row.expected);
+    }
+    EXPECT_EQ(square.GetPosition(M2DSliceRegion()), 0);
+    M2DSliceVectorBlock const empty;
+    EXPECT_EQ(square.GetPosition(&empty), 0);
+}
+
 TEST(Regions, SuitedRegionIsTheInnermostContainingOne)
 {
     M2DSliceContourLayer layer;
