@@ -205,6 +205,60 @@ TEST(HandleViews, AroundVertexAndEdge)
     EXPECT_TRUE(feature.BeginEdge2Triangle(none) == feature.EndEdge2Triangle(none));
 }
 
+TEST(HandleViews, AFeatureViewHoldsItsSubFeaturesAndNothingAboveOrBeside)
+{
+    // The cube's top lies in a surface of a sub-feature, its front side in a surface of a sub-feature of
+    // that; a sibling feature holds nothing of the cube.
+    MStlBase mesh;
+    long const c[8][3] = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
+                          {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    MStlPoint* v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = mesh.AddPoint(c[i][0], c[i][1], c[i][2], false);
+    MStlFeature* upper = mesh.GetMainFeature()->AddNewFeature();
+    MStlFeature* front = upper->AddNewFeature();
+    MStlFeature* sibling = mesh.GetMainFeature()->AddNewFeature();
+    MStlSurface* top = upper->AddNewSurface();
+    MStlSurface* side = front->AddNewSurface();
+    int const f[12][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
+                          {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}, {4, 5, 6}, {4, 6, 7}};
+    for (int i = 0; i < 12; ++i)
+        mesh.AddTriangle(v[f[i][0]], v[f[i][1]], v[f[i][2]],
+                         i >= 10            ? top
+                         : i == 2 || i == 3 ? side
+                                            : mesh.GetMainSurface());
+    struct Row
+    {
+        char const* what;
+        MStlFeature const* feature;
+        std::size_t triangles, vertices, edges;
+    };
+    Row const rows[] = {
+        {"whole tree", mesh.GetMainFeature(), 12, 8, 18},
+        {"top and front", upper, 4, 6, 9}, // two squares sharing the edge v4-v5
+        {"front only", front, 2, 4, 5},
+        {"sibling", sibling, 0, 0, 0},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        FeatureConst const view(row.feature);
+        EXPECT_EQ(row.triangles, view.GetNumberOfTriangles());
+        EXPECT_EQ(row.triangles, Count(view.BeginTriangle(), view.EndTriangle()));
+        EXPECT_EQ(row.vertices, view.GetNumberOfVertices());
+        EXPECT_EQ(row.edges, Count(view.BeginEdge(), view.EndEdge()));
+        EXPECT_EQ(row.edges, UndirectedEdges(view).size());
+        ExpectReverseMatches(view.BeginEdge(), view.EndEdge(), view.RBeginEdge(), view.REndEdge());
+        ExpectReverseMatches(view.BeginVertex(), view.EndVertex(), view.RBeginVertex(), view.REndVertex());
+    }
+    // Around v4 within the upper feature: the two top triangles and the front one that holds v4.
+    FeatureConst const view(upper);
+    Vertex const corner{v[4]};
+    EXPECT_EQ(3u, Count(view.BeginVertex2Triangle(corner), view.EndVertex2Triangle(corner)));
+    EXPECT_EQ(4u, Count(view.BeginVertex2Edge(corner), view.EndVertex2Edge(corner))); // to v0, v5, v6, v7
+    EXPECT_EQ(view.GetName(), std::string(upper->GetName()));
+}
+
 TEST(HandleViews, DependencySlotsArePerTypeAndProcessWide)
 {
     struct A

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace
@@ -376,6 +377,72 @@ TEST_F(TexturedBox, BorderOfTexture)
     for (MStlTriangle* x : t)
         texture->AddTriangle(x, {}, true);
     EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 0u);
+}
+
+TEST(TextureBorder, ContoursOfPatchesOnAnOpenGrid)
+{
+    // A flat grid of 4 x 4 cells of two triangles each, open at its rim; a cell is (column, row).
+    using Cells = std::vector<std::pair<int, int>>;
+    struct Row
+    {
+        char const* what;
+        Cells cells;
+        std::vector<unsigned long> points; // of each contour, in ascending order
+    };
+    Cells all, ring;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            all.emplace_back(c, r);
+            if (c == 0 || c == 3 || r == 0 || r == 3)
+                ring.emplace_back(c, r);
+        }
+    Row const rows[] = {
+        {"whole grid, along the open rim", all, {16}},
+        {"two apart cells", {{0, 0}, {3, 3}}, {4, 4}},
+        {"a ring around a hole", ring, {8, 16}},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MStlBase mesh;
+        MStlPoint* p[5][5];
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 5; ++y)
+                p[x][y] = mesh.AddPoint(1000 * x, 1000 * y, 0, false);
+        std::map<std::pair<int, int>, std::vector<MStlTriangle*>> byCell;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                byCell[{c, r}].push_back(mesh.AddTriangle(p[c][r], p[c + 1][r], p[c + 1][r + 1]));
+                byCell[{c, r}].push_back(mesh.AddTriangle(p[c][r], p[c + 1][r + 1], p[c][r + 1]));
+            }
+        MStlTexture* texture = mesh.AddTexture();
+        for (auto const& cell : row.cells)
+            for (MStlTriangle* x : byCell[cell])
+                texture->AddTriangle(x, {}, true);
+        MStlSurfaceBorder* border = texture->GetBorderOfTexture();
+        ASSERT_NE(border, nullptr);
+        std::vector<unsigned long> points;
+        for (auto* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            EXPECT_TRUE(c->IsClosed());
+            points.push_back(c->GetNumPoints());
+        }
+        std::sort(points.begin(), points.end());
+        EXPECT_EQ(points, row.points);
+        // Only edge bits are left in the status bytes, and none on triangles off the border.
+        for (MStlTriangle* x : TrianglesOf(mesh))
+        {
+            EXPECT_EQ(x->GetStatus() & ~7, 0);
+            if (texture->_GetCoordinatesEx(x) == nullptr)
+            {
+                EXPECT_EQ(x->GetStatus(), 0);
+            }
+        }
+    }
+    MStlTexture loose(nullptr, nullptr, true);
+    EXPECT_EQ(loose.GetBorderOfTexture(), nullptr);
 }
 
 TEST_F(TexturedBox, PlaceOfAPointAndPlacementTools)

@@ -494,6 +494,31 @@ TEST(Iterators, TrianglesSkipEmptySurfacesAndPostIncrementReturnsOld)
     EXPECT_EQ(points.size(), 8u);
 }
 
+TEST(Iterators, SurfacePointsInOrderOfFirstAppearanceAndEmptyTrees)
+{
+    MStlBase mesh;
+    // The second triangle repeats two points and adds one; the third repeats three and adds nothing.
+    std::vector<MStlPoint*> p = AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}},
+                                        {{2, 0, 1}, {0, 2, 3}, {3, 1, 2}});
+    MStlContainerSurfacePoint const points(mesh.GetSurface(0));
+    EXPECT_EQ(points.size(), 4u);
+    EXPECT_EQ(std::vector<MStlPoint*>(points.begin(), points.end()),
+              (std::vector<MStlPoint*>{p[2], p[0], p[1], p[3]}));
+    MStlContainerSurfacePoint const none(mesh.AddNewSurface());
+    EXPECT_EQ(none.size(), 0u);
+
+    // A tree without any surface: the triangle iterator begins at its end; a walker over a root without
+    // sub-features stays at its end when stepped back.
+    MStlFeature bare(&mesh, true, true, false, false);
+    bare.AddNewFeature()->AddNewFeature();
+    EXPECT_TRUE(MStlIteratorStlTriangle::Begin(&bare) == MStlIteratorStlTriangle::End(&bare));
+    MStlFeature leaf(&mesh, true, true, false, false);
+    auto walker = MStlIteratorFeatureFeatureConst::Begin(&leaf, true);
+    EXPECT_TRUE(walker.IsEnd());
+    walker._Decrement();
+    EXPECT_TRUE(walker.IsEnd());
+}
+
 TEST(Iterators, MeshFeatureWalkEndsWithTheCurvesFeature)
 {
     MStlBase mesh;
