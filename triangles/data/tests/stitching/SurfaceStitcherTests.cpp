@@ -64,8 +64,8 @@ unsigned long BadEdges(MStlBase& mesh)
     return border != nullptr ? border->GetNumEdges() : 0;
 }
 
-void Configure(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, bool analyse, long tolerance,
-               long passes)
+void Configure(MStlSurfaceStitcher& s, MStlBase& mesh, MStlSurfaceStitcher::Mode mode, bool analyse,
+               long tolerance, long passes)
 {
     s.SetStl(&mesh);
     s.SetMode(mode, analyse);
@@ -80,7 +80,8 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
     {
         long gap, shift, tolerance, passes;
         bool closed;
-    } const rows[] = {{20, 0, 100, 1, true}, {20, 10, 100, 4, true}, {300, 0, 100, 2, false}, {20, 0, 100, 100, true}, {20, 60, 100, 1, true}, {20, 60, 100, 4, true}};
+    } const rows[] = {{20, 0, 100, 1, true},   {20, 10, 100, 4, true}, {300, 0, 100, 2, false},
+                      {20, 0, 100, 100, true}, {20, 60, 100, 1, true}, {20, 60, 100, 4, true}};
     for (auto const& r : rows)
     {
         MStlBase mesh;
@@ -568,6 +569,78 @@ TEST(SurfaceStitcher, NoBinsOrNoWidthRecordNothing)
         EXPECT_EQ(sum, 0.0);
         EXPECT_EQ(s.GetSegmentRange(), 0.0);
         EXPECT_EQ(s.GetAdvisedStitchTolerance2(), bins == 0 ? 0 : s.GetAdvisedStitchTolerance2());
+    }
+}
+
+TEST(SurfaceStitcher, AdvisedTolerancesFromTheHistograms)
+{
+    // Ten bins over 1000 units: a bin width of 100. Differences are given in millimetres (u units each),
+    // opposing minus same-direction per bin.
+    double const u = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    auto advised = [&](int k) { return static_cast<long>(0.01 * u + 100.0 * (k + 1)); };
+    struct Row
+    {
+        char const* what;
+        std::vector<double> opposing, same;
+        long first, second;
+    };
+    std::vector<double> const none(10, 0.0);
+    std::vector<Row> const rows{
+        {"equal histograms", {0, 3, 3, 1, 0, 0, 0, 0, 0, 0}, {0, 3, 3, 1, 0, 0, 0, 0, 0, 0}, advised(0), 0},
+        // Bin 0 is under a millimetre for the first rule; the second skips it and stops where 5 % of the
+        // sum so far exceeds the rest: 8.3 against 0.2 at bin 3 (8 against 0.5 at bin 2 is not yet).
+        {"a falling tail",
+         {0, 0, 4, 0.3, 0, 0, 0, 0, 0, 0.2},
+         {0, 4, 0, 0, 0, 0, 0, 0, 0, 0},
+         advised(0),
+         advised(3)},
+        {"first bin over a millimetre", {2, 1.5, 0.5, 0, 0, 0, 0, 0, 0, 0}, none, advised(2), advised(2)},
+        {"every bin over a millimetre", std::vector<double>(10, 2.0), none, 0, advised(9)},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MStlSurfaceStitcher s;
+        s.SetTolerances(1000, 50, 30.0, 1);
+        s.SetBinCount(10);
+        for (double v : row.opposing)
+            s._Histogram(true).push_back(v * u);
+        for (double v : row.same)
+            s._Histogram(false).push_back(v * u);
+        EXPECT_EQ(s.GetAdvisedStitchTolerance(), row.first);
+        EXPECT_EQ(s.GetAdvisedStitchTolerance2(), row.second);
+    }
+    MStlSurfaceStitcher one;
+    one.SetTolerances(1000, 50, 30.0, 1);
+    one.SetBinCount(1);
+    one._Histogram(true).push_back(0.0);
+    one._Histogram(false).push_back(0.0);
+    EXPECT_EQ(one.GetAdvisedStitchTolerance(), static_cast<long>(0.01 * u + 1000.0));
+    EXPECT_EQ(one.GetAdvisedStitchTolerance2(), 0); // bin 0 takes no part in the second rule
+}
+
+TEST(SurfaceStitcher, MarkedModeStitchesOnlyBetweenMarkedContours)
+{
+    struct Row
+    {
+        int marked; // bad-edge contours marked: 0 none, 1 the first, 2 both
+        bool closed;
+    } const rows[] = {{0, false}, {1, false}, {2, true}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.marked);
+        MStlBase mesh;
+        AddCrackedCube(mesh, 20, 0);
+        MStlSurfaceBorder* border = mesh.GetBorderBadEdges(true);
+        ASSERT_EQ(border->GetNumContours(), 2u);
+        int n = 0;
+        for (auto* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            c->SetMarked(n++ < row.marked);
+        MStlSurfaceStitcher s;
+        Configure(s, mesh, MStlSurfaceStitcher::StitchMarked, false, 100, 1);
+        s.Operate(nullptr);
+        mesh.RecalculateNormals(true);
+        EXPECT_EQ(BadEdges(mesh) == 0, row.closed);
     }
 }
 
