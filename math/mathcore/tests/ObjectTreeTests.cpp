@@ -259,3 +259,111 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadedCase{5000, 10, true, "subtrees below a few shared levels"},
                       ThreadedCase{60000, 30, true, "a large tree"},
                       ThreadedCase{20000, 10, false, "boxes asked for again at every look"}));
+
+namespace
+{
+// Distance in the xy plane from a point to a box.
+struct XYQuery
+{
+    BoxTable const* table;
+    double x, y;
+    int visits = 0;
+    static double Gap(double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0); }
+    double DistanceSqr(M3DBoundingBox<double> const& b) const
+    {
+        double const gx = Gap(x, b[0], b[1]), gy = Gap(y, b[2], b[3]);
+        return gx * gx + gy * gy;
+    }
+    double DistanceSqr(int const& i)
+    {
+        ++visits;
+        auto const& b = table->boxes[i];
+        double const gx = Gap(x, double(b[0]), double(b[1])), gy = Gap(y, double(b[2]), double(b[3]));
+        return gx * gx + gy * gy;
+    }
+};
+
+// Takes whole subtrees whose box lies inside the window (answer 0) and skips those outside it.
+struct WindowChecker
+{
+    BoxTable const* table;
+    long lo, hi;
+    mutable int objectTests = 0;
+    int GetIntersection(M3DBoundingBox<long> const& b) const
+    {
+        if (b[1] < lo || b[0] > hi)
+            return 1;
+        return b[0] >= lo && b[1] <= hi ? 0 : 2;
+    }
+    int GetIntersection(int const& i) const
+    {
+        ++objectTests;
+        auto const& b = table->boxes[i];
+        return b[1] < lo || b[0] > hi ? 1 : 2;
+    }
+};
+} // namespace
+
+TEST(ObjectTree, NearestSearchAndWholeSubtreesAgreeWithBruteForce)
+{
+    BoxTable const table = RandomBoxes(3000, 11);
+    auto ids = Indices(table.boxes.size());
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<long> pos(-100000, 1100000);
+    for (unsigned long leaf : {1ul, 10ul, 30ul})
+    {
+        SCOPED_TRACE(leaf);
+        M3DObjectTree<int> tree(ids.begin(), ids.end(), table, TreeParams{true, leaf});
+        for (int probe = 0; probe < 50; ++probe)
+        {
+            XYQuery q{&table, double(pos(rng)), double(pos(rng))};
+            double best = std::numeric_limits<double>::infinity();
+            int found = -1;
+            tree._NearestObject(tree.GetRoot(), q, best, found);
+            double brute = std::numeric_limits<double>::infinity();
+            XYQuery plain{&table, q.x, q.y};
+            for (int i = 0; i < int(table.boxes.size()); ++i)
+                brute = std::min(brute, plain.DistanceSqr(i));
+            ASSERT_NE(found, -1);
+            EXPECT_EQ(best, brute);
+            EXPECT_EQ(plain.DistanceSqr(found), brute);
+            EXPECT_LT(q.visits, int(table.boxes.size()) / 4); // nearer children first prune the rest
+        }
+        WindowChecker checker{&table, 200000, 600000};
+        std::vector<int> walked, brute;
+        auto collect = [&](int i) { walked.push_back(i); };
+        tree._ProcessIntersections(tree.GetRoot(), checker, collect);
+        for (int i = 0; i < int(table.boxes.size()); ++i)
+            if (checker.GetIntersection(i) != 1)
+                brute.push_back(i);
+        std::sort(walked.begin(), walked.end());
+        EXPECT_EQ(walked, brute);
+    }
+}
+
+TEST(ObjectTree, ChildrenAtEqualBoxDistanceAreSearchedInSlotOrder)
+{
+    // Three objects around the split at x 50: left [0, 10], middle [45, 55], right [90, 100]. The query
+    // answers 0 for every box and every object, so each visit replaces the best: the last object searched
+    // wins, and with the children in slot order that is the right one.
+    auto table = Intervals({{90, 100}, {45, 55}, {0, 10}});
+    auto ids = Indices(3);
+    M3DObjectTree<int> tree(ids.begin(), ids.end(), table, TreeParams{true, 1});
+    ASSERT_NE(tree.GetRoot()->children[2], nullptr);
+    struct Flat
+    {
+        std::vector<int> order;
+        double DistanceSqr(M3DBoundingBox<double> const&) const { return 0.0; }
+        double DistanceSqr(int const& i)
+        {
+            order.push_back(i);
+            return 0.0;
+        }
+    } q;
+    double best = 1.0;
+    int found = -1;
+    tree._NearestObject(tree.GetRoot(), q, best, found);
+    EXPECT_EQ(q.order, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(best, 0.0);
+}
