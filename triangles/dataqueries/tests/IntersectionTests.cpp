@@ -140,3 +140,43 @@ INSTANTIATE_TEST_SUITE_P(
                       DistanceRow{"crossing edges", {P(5, -1, 2), P(5, 9, -2), P(20, 20, 30)}, 0.0},
                       DistanceRow{"edge above the face", {P(-1, 5, 6), P(11, -7, 6), P(20, 20, 40)}, 36.0},
                       DistanceRow{"skew edge beside", {P(5, -4, 3), P(5, -4, -3), P(5, -20, 0)}, 16.0}));
+
+TEST(SegmentThroughTriangle, CrossesOnlyStrictlyInsideWithBothEndsIncluded)
+{
+    P const t[3] = {P(0, 0, 0), P(10, 0, 0), P(0, 10, 0)};
+    P const n(0, 0, 1);
+    struct Row
+    {
+        char const* what;
+        P a, b;
+        bool crosses;
+        P at;
+    } const rows[] = {
+        {"through the inside", P(2, 2, -5), P(2, 2, 5), true, P(2, 2, 0)},
+        {"slanted through the inside", P(1, 1, -2), P(3, 5, 2), true, P(2, 3, 0)},
+        {"ending on the plane inside", P(2, 2, 5), P(2, 2, 0), true, P(2, 2, 0)},
+        {"starting on the plane inside", P(2, 2, 0), P(2, 2, -5), true, P(2, 2, 0)},
+        {"stopping short of the plane", P(2, 2, 5), P(2, 2, 0.5), false, P()},
+        {"through an edge", P(5, 0, -5), P(5, 0, 5), false, P()},
+        {"through the hypotenuse", P(5, 5, -5), P(5, 5, 5), false, P()},
+        {"through a vertex", P(0, 0, -5), P(0, 0, 5), false, P()},
+        {"beside the triangle", P(8, 8, -5), P(8, 8, 5), false, P()},
+        {"parallel to the plane", P(1, 1, 0), P(3, 1, 0), false, P()},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        P at(-1, -1, -1);
+        EXPECT_EQ(MTriangle3dUtilities::_GetIntersectionT2E<double>(t, n, r.a, r.b, &at), r.crosses);
+        if (r.crosses)
+        {
+            EXPECT_NEAR(at.x, r.at.x, 1e-12);
+            EXPECT_NEAR(at.y, r.at.y, 1e-12);
+            EXPECT_NEAR(at.z, r.at.z, 1e-12);
+        }
+        EXPECT_EQ(MTriangle3dUtilities::_GetIntersectionT2E<double>(t, n, r.a, r.b, nullptr), r.crosses);
+    }
+    // A zero normal finds no segment crossing.
+    EXPECT_FALSE(
+        MTriangle3dUtilities::_GetIntersectionT2E<double>(t, P(0, 0, 0), P(2, 2, -5), P(2, 2, 5), nullptr));
+}
