@@ -145,3 +145,27 @@ TEST(DirectPointChange, GuardHoldsTheListUnsortedAndUpdatesExtremes)
     mesh.UpdateExtremes(false);
     EXPECT_EQ(mesh.GetXMin(), -500);
 }
+
+TEST(DirectPointChange, TheEndingGuardBringsExtremesAndNormalsUpToDate)
+{
+    for (unsigned sortMode : {0u, 1u})
+    {
+        SCOPED_TRACE(sortMode);
+        MStlBase mesh;
+        mesh.GetPointList().SetSortMode(sortMode, false, false);
+        MStlPoint* a = mesh.GetPointList().AddPoint(0, 0, 0, false);
+        MStlPoint* c = mesh.GetPointList().AddPoint(0, 10, 0, false);
+        MStlTriangle* t = mesh.AddTriangle(a, mesh.GetPointList().AddPoint(10, 0, 0, false), c, 0ul);
+        mesh.UpdateNormals(true);
+        mesh.UpdateExtremes(true);
+        float const before = t->GetNormal()[2];
+        {
+            MStlBaseOperatorHelperDirectPointChange guard(&mesh, false);
+            a->_SetRaw(-500, 0, 0);
+            c->_SetRaw(0, -10, 0); // turns the triangle over
+        }
+        EXPECT_EQ(mesh.GetXMin(), -500);
+        EXPECT_EQ(mesh.GetYMin(), -10);
+        EXPECT_LT(t->GetNormal()[2] * before, 0.0f);
+    }
+}
