@@ -77,6 +77,23 @@ TEST(GasFlowQuadSorting, BlockOfOverlappingFieldsIsTakenOnce)
     EXPECT_EQ(t.Ids(), (Ids{7}));
 }
 
+TEST(GasFlowQuadSorting, OnlyTheDependentsAtEndWalkMatchesTheBlocksField)
+{
+    // Block 8 carries field 1 but lies in field 0's region only. Walking together takes it with that region;
+    // the dependents-at-end walk takes only blocks of the region's own field, so it goes to the end.
+    auto const fields = Fields({{{0, 0, 1000, 1000}}, {{5000, 0, 6000, 1000}}});
+    for (bool atEnd : {false, true})
+    {
+        SCOPED_TRACE(atEnd);
+        TestLayer t;
+        t.AddAt(9, 1, 5500, 500);
+        t.AddAt(8, 1, 500, 500);
+        t.AddAt(7, 0, 600, 600);
+        Quad(t, Grid(1, 2, 0, 0, 0, atEnd), fields);
+        EXPECT_EQ(t.Ids(), atEnd ? (Ids{7, 9, 8}) : (Ids{8, 7, 9}));
+    }
+}
+
 TEST(GasFlowQuadSorting, WithoutFieldsOrOnSecondCallNothingChanges)
 {
     TestLayer t;
