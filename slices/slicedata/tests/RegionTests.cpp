@@ -173,6 +173,31 @@ TEST(Regions, SuitedRegionIsTheInnermostContainingOne)
     EXPECT_EQ(twins.GetSuitedRegion(400, 400), 0);
 }
 
+TEST(Regions, BlocksAndContoursGoToTheInnermostOfNestedRegions)
+{
+    // An island inside a square without a hole: items inside the island lie in both regions.
+    M2DSliceContourLayer layer;
+    M2DSliceContour* big = AddSquare(layer, 0, 0, 1000);
+    M2DSliceContour* island = AddSquare(layer, 300, 300, 200);
+    for (bool islandFirst : {false, true})
+    {
+        SCOPED_TRACE(islandFirst);
+        M2DSliceRegions regions;
+        regions.GetRegions().emplace_back(islandFirst ? island : big);
+        regions.GetRegions().emplace_back(islandFirst ? big : island);
+        long const inner = islandFirst ? 0 : 1, outer = 1 - inner;
+        M2DSliceVectorBlock inIsland, beside;
+        inIsland.emplace_back(350, 350, 5000, 5000); // only the starts count
+        beside.emplace_back(100, 100, 400, 400);
+        EXPECT_EQ(regions.GetSuitedRegion(&inIsland), inner);
+        EXPECT_EQ(regions.GetSuitedRegion(&beside), outer);
+        M2DSliceContourLayer items;
+        EXPECT_EQ(regions.GetSuitedRegion(AddSquare(items, 320, 320, 50)), inner);
+        EXPECT_EQ(regions.GetSuitedRegion(AddSquare(items, 50, 50, 50)), outer);
+        EXPECT_EQ(regions.GetSuitedRegion(400L, 400L), inner);
+    }
+}
+
 TEST(Regions, SortByCoarseGridKeepsTheDummyTracked)
 {
     M2DSliceContourLayer layer;

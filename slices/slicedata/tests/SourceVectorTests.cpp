@@ -112,4 +112,11 @@ TEST(SliceSourceVector, OneEntryPerSource)
     EXPECT_FALSE(parts[0]->IsEmpty());
     EXPECT_TRUE(parts[1]->IsEmpty());
     EXPECT_EQ(parts[2]->GetZArea().z, 200);
+    // The items are the source's own; each padding entry only keeps an empty slice alive.
+    M2DSliceConstDataItems items;
+    merged.GetSliceItems(items, 1);
+    EXPECT_EQ(items.m_items.size(), 1u);
+    ASSERT_EQ(items.m_slices.size(), 3u);
+    EXPECT_TRUE(items.m_slices[1]->IsEmpty());
+    EXPECT_EQ(items.m_slices[2]->GetZArea().z, 200);
 }
