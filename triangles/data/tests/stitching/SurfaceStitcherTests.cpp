@@ -361,6 +361,41 @@ TEST(SurfaceStitcher, ShellConsensusLeavesOutSheetsBackToBackAndStackedAlike)
     }
 }
 
+// Without analysis and without a flip mask the consensus turns the shells that disagree with their super
+// shell over: afterwards both sheets face the same way, and a sheet already alike is left as it is.
+TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
+{
+    for (bool secondFacesUp : {true, false})
+    {
+        SCOPED_TRACE(secondFacesUp);
+        MStlBase mesh;
+        AddTwoSheets(mesh, false, secondFacesUp);
+        mesh.RecalculateNormals(false);
+        std::vector<float> before;
+        mesh.ForEachTriangle(
+            [&](DLIST_ELEMENT<MStlTriangle>* node) { before.push_back(node->element.GetNormal()[2]); });
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, false);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+        std::vector<float> after;
+        mesh.ForEachTriangle(
+            [&](DLIST_ELEMENT<MStlTriangle>* node) { after.push_back(node->element.GetNormal()[2]); });
+        ASSERT_EQ(after.size(), 4u);
+        int turned = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_GT(after[i] * after[0], 0.0f) << i; // all alike
+            turned += after[i] * before[i] < 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(turned, secondFacesUp ? 0 : 2); // one sheet of two triangles turned
+        EXPECT_TRUE(mesh.TestConsistency());
+    }
+}
+
 // The caller's flip mask turns a vote round where the pair's triangles differ in it: of two sheets beside
 // each other, both facing up but the second flagged for turning over, one is voted to be turned round, so
 // that afterwards both carry the same bit; unflagged, the bits stay as they are.

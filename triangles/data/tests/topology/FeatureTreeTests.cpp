@@ -475,6 +475,46 @@ TEST(Iterators, SurfacesInTreeOrderForwardAndBack)
                 MStlIteratorFeatureSurface::End(&nothing, true));
 }
 
+TEST(Iterators, SurfacesStepBackOverFeaturesWithoutSurfaces)
+{
+    // Pre-order: a (none), a1 (T0), b (none), b1 (none), c (U0, U1). With own surfaces S0 the root comes
+    // first; without, the walk begins at T0 and stepping back from there stays there.
+    MStlBase mesh;
+    for (bool own : {true, false})
+    {
+        SCOPED_TRACE(own);
+        MStlFeature root(&mesh, true, true, false, false);
+        MStlSurface* s0 = own ? root.AddNewSurface() : nullptr;
+        MStlFeature* a = root.AddNewFeature();
+        MStlSurface* t0 = a->AddNewFeature()->AddNewSurface();
+        root.AddNewFeature()->AddNewFeature();
+        MStlFeature* c = root.AddNewFeature();
+        MStlSurface* u0 = c->AddNewSurface();
+        MStlSurface* u1 = c->AddNewSurface();
+        std::vector<MStlSurface*> expected{t0, u0, u1};
+        if (own)
+            expected.insert(expected.begin(), s0);
+        auto const begin = MStlIteratorFeatureSurface::Begin(&root, true);
+        auto const end = MStlIteratorFeatureSurface::End(&root, true);
+        std::vector<MStlSurface*> forward;
+        for (auto it = begin; it != end && forward.size() < 10; ++it)
+            forward.push_back(*it);
+        EXPECT_EQ(forward, expected);
+        std::vector<MStlSurface*> back;
+        auto it = end;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            --it;
+            back.push_back(*it);
+        }
+        EXPECT_EQ(back, std::vector<MStlSurface*>(expected.rbegin(), expected.rend()));
+        EXPECT_TRUE(it == begin);
+        --it;
+        EXPECT_TRUE(it == begin);
+        EXPECT_EQ(*it, expected.front());
+    }
+}
+
 TEST(Iterators, TrianglesSkipEmptySurfacesAndPostIncrementReturnsOld)
 {
     MStlBase mesh;
