@@ -256,7 +256,10 @@ TEST(HandleViews, AFeatureViewHoldsItsSubFeaturesAndNothingAboveOrBeside)
     Vertex const corner{v[4]};
     EXPECT_EQ(3u, Count(view.BeginVertex2Triangle(corner), view.EndVertex2Triangle(corner)));
     EXPECT_EQ(4u, Count(view.BeginVertex2Edge(corner), view.EndVertex2Edge(corner))); // to v0, v5, v6, v7
-    EXPECT_EQ(view.GetName(), std::string(upper->GetName()));
+    upper->SetName("lid");
+    EXPECT_EQ(view.GetName(), "lid");
+    EXPECT_EQ(SurfaceConst(top).GetName(), std::string(top->GetName()));
+    EXPECT_EQ(SurfaceConst().GetName(), "");
 }
 
 TEST(HandleViews, DependencySlotsArePerTypeAndProcessWide)
