@@ -862,6 +862,26 @@ TEST(TriangleAttributeCopy, TargetTriangleJoinsBothTexturesWithInterpolatedCoord
     EXPECT_EQ(other.GetTextureFactory(), nullptr);
 }
 
+TEST(TriangleAttributeCopy, ATextureMadeAfterTheStartIsPassedOver)
+{
+    MStlBase source, target;
+    MStlTriangle* s = source.AddTriangle(source.AddPoint(0, 0, 0, false), source.AddPoint(10000, 0, 0, false),
+                                         source.AddPoint(0, 10000, 0, false));
+    source.UpdateNormals(true);
+    MStlTexture* known = source.AddTexture();
+    MStlTriangle* t = target.AddTriangle(target.AddPoint(0, 0, 0, false), target.AddPoint(10000, 0, 0, false),
+                                         target.AddPoint(0, 10000, 0, false));
+    MStlBaseCopyTriangleAttributes scope(&source, &target, true);
+    MStlTexture* late = source.AddTexture(); // no target texture was made for it
+    late->AddTriangle(s, Coords(0, 1, 0, 0, 0, 1), true);
+    known->AddTriangle(s, Coords(1, 0, 1, 1, 1, 0), true);
+    t->CopyStateFrom(*s, true, true, true, true);
+    ASSERT_EQ(target.GetTextures().size(), 1u);
+    EXPECT_EQ(scope.GetTargetTexture(late), nullptr);
+    EXPECT_TRUE(scope.GetTargetTexture(known)->HasTriangle(t));
+    EXPECT_EQ(scope.GetTargetTexture(known)->_GetCoordinatesEx(t)->u[0], 1.0f);
+}
+
 TEST(TextureUpkeep, IndexCompactionKeepsTheTextures)
 {
     MStlBase mesh;
