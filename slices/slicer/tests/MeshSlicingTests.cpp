@@ -26,7 +26,8 @@ namespace
 {
 // The triangles whose lowest vertex is at or below zmax and whose highest is at or above zmin, by a
 // full scan; z of each vertex through `z`.
-template <class Z> std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int64_t zmin, std::int64_t zmax, Z z)
+template <class Z>
+std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int64_t zmin, std::int64_t zmax, Z z)
 {
     std::set<MStlTriangle const*> out;
     auto const end = MStlIteratorStlTriangle::End(mesh.GetMainFeature());
@@ -47,7 +48,8 @@ template <class Z> std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int6
 
 void MakeTorus(MStlBase& mesh, double R, double r, double tolerance)
 {
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(0, 0, 0), R, r, tolerance));
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(0, 0, 0), R, r, tolerance));
 }
 
 // Slices the mesh into a stack with thickness `step` (internal units), optionally transformed.
@@ -171,7 +173,8 @@ TEST(ZSortedSource, TransformedSourceSortsByTransformedZ)
     {
         source.UpdateTriangles(h, h);
         auto const& active = source.GetActiveTriangles();
-        EXPECT_EQ(std::set<MStlTriangle const*>(active.begin(), active.end()), Brute(mesh, h, h, transformedZ));
+        EXPECT_EQ(std::set<MStlTriangle const*>(active.begin(), active.end()),
+                  Brute(mesh, h, h, transformedZ));
     }
 }
 
@@ -244,8 +247,9 @@ TEST_P(SliceTargetVectors, ContoursBecomeVectorsInOneBlockOrOnePerContour)
     {
         target.OnStartNewContour(true);
         for (int i = 0; i < n; ++i) // a regular polygon of radius 10 mm: the thinning keeps every corner
-            target.OnAddContourPoint(static_cast<std::int64_t>(100000 * std::cos(2 * std::numbers::pi * i / n)),
-                                     static_cast<std::int64_t>(100000 * std::sin(2 * std::numbers::pi * i / n)));
+            target.OnAddContourPoint(
+                static_cast<std::int64_t>(100000 * std::cos(2 * std::numbers::pi * i / n)),
+                static_cast<std::int64_t>(100000 * std::sin(2 * std::numbers::pi * i / n)));
         target.OnEndContour(true);
     }
     target.OnStartNewContour(false);
@@ -429,19 +433,25 @@ void AddPyramid(MStlBase& mesh, long baseZ, long apexZ)
     {
         int const j = (i + 1) % 4;
         if (up)
-            mesh.AddTriangle(b[i][0], b[i][1], baseZ, b[j][0], b[j][1], baseZ, 5000, 5000, apexZ, static_cast<MStlSurface*>(nullptr));
+            mesh.AddTriangle(b[i][0], b[i][1], baseZ, b[j][0], b[j][1], baseZ, 5000, 5000, apexZ,
+                             static_cast<MStlSurface*>(nullptr));
         else
-            mesh.AddTriangle(b[j][0], b[j][1], baseZ, b[i][0], b[i][1], baseZ, 5000, 5000, apexZ, static_cast<MStlSurface*>(nullptr));
+            mesh.AddTriangle(b[j][0], b[j][1], baseZ, b[i][0], b[i][1], baseZ, 5000, 5000, apexZ,
+                             static_cast<MStlSurface*>(nullptr));
     }
     if (up)
     {
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[1][0], b[1][1], baseZ, static_cast<MStlSurface*>(nullptr));
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[3][0], b[3][1], baseZ, b[2][0], b[2][1], baseZ, static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[1][0], b[1][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[3][0], b[3][1], baseZ, b[2][0], b[2][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
     }
     else
     {
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[1][0], b[1][1], baseZ, b[2][0], b[2][1], baseZ, static_cast<MStlSurface*>(nullptr));
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[3][0], b[3][1], baseZ, static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[1][0], b[1][1], baseZ, b[2][0], b[2][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[3][0], b[3][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
     }
 }
 } // namespace
@@ -518,4 +528,50 @@ TEST(ZSortedSource, ActiveGraphEdgesMatchAFullScan)
         EXPECT_EQ(active.size(), expected.size()) << h;
         EXPECT_EQ(std::set<MStlGraphEdge const*>(active.begin(), active.end()), expected) << h;
     }
+}
+
+// Cut points are truncated toward zero; a neighbour of the opposite orientation is not entered, so the
+// contour ends there; a slicer without a source leaves its target alone and answers 1.
+TEST(TriangleSlicer, TruncationOppositeNeighboursAndNoSource)
+{
+    MStlBase fan;
+    // One vertical triangle whose two rising edges cross z = 1 at x = -0.7 and x = 12.9.
+    fan.AddTriangle(0, 0, 0, 129, 0, 10, -7, 0, 10, static_cast<MStlSurface*>(nullptr));
+    M2DSlice cut = CutAt(fan, 1);
+    ASSERT_EQ(cut.GetBorder().GetNumContours(), 1u);
+    std::multiset<std::int64_t> xs;
+    M2DSliceContour const& c = *cut.GetBorder().GetFirstContour();
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+    {
+        xs.insert(p->x);
+        EXPECT_EQ(p->y, 0);
+    }
+    EXPECT_EQ(xs, (std::multiset<std::int64_t>{0, 12}));
+
+    // The wall of OpenWallGivesOneOpenContourInWalkOrder with its second strip turned round.
+    MStlBase wall;
+    wall.AddTriangle(0, 0, 0, 10000, 0, 0, 10000, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    wall.AddTriangle(0, 0, 0, 10000, 0, 10000, 0, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    wall.AddTriangle(10000, 0, 0, 20000, 0, 10000, 20000, 0, 0, static_cast<MStlSurface*>(nullptr));
+    wall.AddTriangle(10000, 0, 0, 10000, 0, 10000, 20000, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    M2DSlice s = CutAt(wall, 5000);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 2u);
+    for (M2DSliceContour const* k = s.GetBorder().GetFirstContour(); k != nullptr; k = k->GetNextContour())
+    {
+        EXPECT_FALSE(k->IsClosed());
+        std::int64_t const a = k->GetFirstPoint()->x, b = k->GetLastPoint()->x;
+        EXPECT_EQ(std::max(a, b) - std::min(a, b), 10000) << a << " " << b;
+    }
+
+    M2DSlice kept;
+    kept.GetBorderUpdate()->AddNewContour()->AppendPoint(1, 2);
+    MSliceTargetM2DSlice target(&kept);
+    MSliceMediumZ medium{0, 0, 0, 1};
+    MStlOperatorSlicerTemplate<MSliceSourceStlStandardZOptimized, MSliceTargetM2DSlice, MSliceMediumZ, float>
+        slicer;
+    slicer.SetTarget(&target);
+    slicer.SetMedium(&medium);
+    EXPECT_EQ(slicer.Slice(true), 1);
+    EXPECT_EQ(kept.GetBorder().GetNumContours(), 1u);
 }
