@@ -397,3 +397,25 @@ TEST(DataBlock, RecordHeaderAndGeometryOfEveryKind)
         }
     }
 }
+
+// A timing rule is written only when it has an effect: a delay that is not 0 (a NaN is not 0) or a
+// dependency.
+TEST(DataBlock, TimingTakesEffectWithADelayOrADependency)
+{
+    struct Row
+    {
+        double start, end;
+        bool dependency, effect;
+    } const rows[] = {{0, 0, false, false}, {-0.0, 0, false, false},        {0.5, 0, false, true},
+                      {0, -1, false, true}, {std::nan(""), 0, false, true}, {0, std::nan(""), false, true},
+                      {0, 0, true, true}};
+    for (Row const& row : rows)
+    {
+        DataBlockTiming timing;
+        timing.StartDelay = row.start;
+        timing.EndDelay = row.end;
+        if (row.dependency)
+            timing.Dependencies.emplace_back(7, DataBlockTiming::eStart);
+        EXPECT_EQ(timing.HasEffect(), row.effect) << row.start << " " << row.end << " " << row.dependency;
+    }
+}
