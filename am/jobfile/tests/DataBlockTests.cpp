@@ -419,3 +419,43 @@ TEST(DataBlock, TimingTakesEffectWithADelayOrADependency)
         EXPECT_EQ(timing.HasEffect(), row.effect) << row.start << " " << row.end << " " << row.dependency;
     }
 }
+
+// A geometry tag whose size is not a whole number of its records (from another writer or a damaged
+// file) fails the read with its reason instead of reading a partial record.
+TEST(DataBlock, GeometryOfABrokenSizeFailsTheRead)
+{
+    M2DSlice slice;
+    M2DSliceConstDataItem contourItem, pointItem;
+    contourItem.SetContour(AddContour(slice, Square(0, 0, 10000)));
+    pointItem.SetPointBlock(AddPoints(slice, {{1, 2}, {3, 4}}));
+    M2DSliceVectorBlock* vectors = AddVectors(slice, {{0, 0, 10, 0}, {20, 0, 30, 0}});
+    struct Row
+    {
+        char const* name;
+        std::function<DataBlock()> make;
+        std::uint32_t cut; // bytes taken off the geometry
+        char const* reason;
+    } const rows[] = {
+        {"polygon", [&] { return DataBlock(contourItem); }, 4, "not a whole number of points"},
+        {"points", [&] { return DataBlock(pointItem); }, 4, "not a whole number of points"},
+        {"vectors", [&] { return BlockOf(vectors, 0); }, 8, "not a whole number of vectors"},
+        {"chains", [&] { return BlockOf(vectors, 1); }, 2, "not a whole number of words"},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DataBlock block = row.make();
+        WrittenBlock written(TrevTest::ScratchPath("broken.bin"), block);
+        ASSERT_TRUE(written.written);
+        std::string bytes = written.bytes;
+        std::uint32_t const record = At<std::uint32_t>(bytes, 4) - row.cut;
+        std::uint32_t const geometry = At<std::uint32_t>(bytes, 57) - row.cut;
+        std::memcpy(&bytes[4], &record, 4);
+        std::memcpy(&bytes[57], &geometry, 4);
+        bytes.resize(bytes.size() - row.cut);
+        TrevTest::WriteBytes(written.path, bytes);
+        M2DSlice back;
+        std::string const error = written.ReadBack(block, back);
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+}
