@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
 #include <set>
@@ -574,4 +575,51 @@ TEST(TriangleSlicer, TruncationOppositeNeighboursAndNoSource)
     slicer.SetMedium(&medium);
     EXPECT_EQ(slicer.Slice(true), 1);
     EXPECT_EQ(kept.GetBorder().GetNumContours(), 1u);
+}
+
+// The transformed source truncates its coordinates toward zero and compares the truncated values;
+// points of equal transformed z keep their point-list order; a mesh without triangles gives empty lists.
+TEST(ZSortedSource, TransformedCoordinatesTruncateTowardZero)
+{
+    MStlBase mesh;
+    // A flat triangle at z 0, and one rising from z -1 to 13.
+    mesh.AddTriangle(0, 0, 0, 1000, 0, 0, 0, 1000, 0, static_cast<MStlSurface*>(nullptr));
+    mesh.AddTriangle(5000, 0, -1, 6000, 0, 13, 5000, 1000, 13, static_cast<MStlSurface*>(nullptr));
+    double const m[12] = {1, 0, 0, -0.7, 0, 1, 0, 0, 0, 0, 1, -0.7};
+    MMTransformMatrix shift;
+    ASSERT_TRUE(shift.MakeFromDouble12(m));
+    MSliceSourceStlStandardTransformedZOptimized source(&mesh, &shift);
+    std::map<std::int64_t, std::int64_t> zOf; // own z -> transformed z
+    for (auto const& v : source.GetSortedVertices())
+    {
+        zOf[static_cast<std::int64_t>(v.point->GetZ())] = v.z;
+        EXPECT_EQ(source.GetVertex(v.point).z, v.z);
+        if (v.point->GetX() == 0)
+            EXPECT_EQ(source.GetVertex(v.point).x, 0); // -0.7
+    }
+    EXPECT_EQ(zOf, (std::map<std::int64_t, std::int64_t>{{-1, -1}, {0, 0}, {13, 12}}));
+    auto const& sorted = source.GetSortedVertices();
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i].z == sorted[i - 1].z)
+            EXPECT_LT(sorted[i - 1].sequence, sorted[i].sequence);
+    // The flat triangle lies at the truncated height 0, not below it.
+    source.UpdateTriangles(0, 0);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 2u);
+    source.UpdateTriangles(12, 12);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 1u);
+    source.UpdateTriangles(13, 13);
+    EXPECT_TRUE(source.GetActiveTriangles().empty());
+
+    MStlBase empty;
+    MSliceSourceStlStandardZOptimized none(&empty);
+    MSliceSourceStlStandardTransformedZOptimized noneMoved(&empty, &shift);
+    for (std::int64_t z : {-5, 0, 5})
+    {
+        none.UpdateTriangles(z, z + 10);
+        none.UpdateEdges(z, z + 10);
+        noneMoved.UpdateTriangles(z, z + 10);
+        EXPECT_TRUE(none.GetActiveTriangles().empty());
+        EXPECT_TRUE(none.GetActiveEdges().empty());
+        EXPECT_TRUE(noneMoved.GetActiveTriangles().empty());
+    }
 }
