@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A point on the line goes to the lower side; a point block wholly on one side leaves no block on the
 // other, and each new block keeps the input's type.
-TEST(SingleScanAreaCut, PointsOnTheLineGoLower)
+TEST(SplitScanArea, PointsOnTheLineGoLower)
 {
     M2DSlice in(std::int64_t(0)), lo(std::int64_t(0)), up(std::int64_t(0));
     {
