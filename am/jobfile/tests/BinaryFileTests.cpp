@@ -2,6 +2,14 @@
 
 #include "JobFileTestSupport.h"
 
+#include "am/jobfile/additiveindustries/Job.h"
+#include "am/jobfile/blt/Job.h"
+#include "am/jobfile/internalsla/Job.h"
+#include "am/jobfile/michelin/Job.h"
+#include "am/jobfile/ruvo/Job.h"
+
+#include <functional>
+
 using namespace JobFileTest;
 
 namespace
@@ -38,6 +46,47 @@ TEST(BinaryFile, HeaderWithoutXmlFileTextIsExactlyTagsTenAndEleven)
     EXPECT_EQ(At<std::uint32_t>(bytes, 58), 2u); // no layers: tag 2 of size 0
     EXPECT_EQ(At<std::uint32_t>(bytes, 62), 0u);
     EXPECT_EQ(file->FileCRC.FileSize, 66);
+}
+
+// Each machine family's file differs from the generic one only in its header text, which its readers
+// take as the file's kind.
+TEST(BinaryFile, EachFamilyWritesItsOwnHeaderText)
+{
+    struct Row
+    {
+        std::function<BinaryFile*()> make;
+        std::string text;
+    } const rows[] = {
+        {[] { return new BinaryFile(); }, "TrevalisBinaryFile"},
+        {[] { return new TrevAM::RUVO::BinaryFile(); }, "RUVOBinaryFile"},
+        {[] { return new TrevAM::AdditiveIndustries::BinaryFile(); }, "AdditiveIndustriesBinaryFile"},
+        {[] { return new TrevAM::BLT::BinaryFile(); }, "BLTBinaryFile"},
+        {[] { return new TrevAM::InternalSLA::BinaryFile(); }, "InternalSLABinaryFile"},
+        {[] { return new TrevAM::Michelin::BinaryFile(); }, "MichelinBinaryFile"},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        std::string const path = TrevTest::ScratchPath("family.bin");
+        boost::shared_ptr<BinaryFile> file(row.make());
+        file->Name = "family.bin";
+        file->Path = path;
+        file->StartWriteRun();
+        ASSERT_TRUE(file->OpenWrite());
+        EXPECT_TRUE(file->WriteHeader());
+        ASSERT_TRUE(file->Close());
+        std::string const bytes = TrevTest::ReadBytes(path);
+        std::uint32_t const n = std::uint32_t(row.text.size());
+        ASSERT_EQ(bytes.size(), 8u + 8u + n + 8u + 16u);
+        EXPECT_EQ(At<std::uint32_t>(bytes, 0), 1u);
+        EXPECT_EQ(At<std::uint32_t>(bytes, 4), 8u + n + 8u + 16u);
+        EXPECT_EQ(At<std::uint32_t>(bytes, 8), 10u);
+        EXPECT_EQ(At<std::uint32_t>(bytes, 12), n);
+        EXPECT_EQ(bytes.substr(16, n), row.text);
+        EXPECT_EQ(At<std::uint32_t>(bytes, 16 + n), 11u);
+        ASSERT_TRUE(file->OpenRead());
+        EXPECT_TRUE(file->ReadHeader());
+    }
 }
 
 TEST(BinaryFile, LayerWithoutBlocksHoldsOnlyItsZ)

@@ -322,3 +322,140 @@ TEST(DataBlock, TypeInfoIsTheGeometrysOwnForEachKind)
         EXPECT_EQ(copy.GetVectorTypeInfo(), row.expected);
     }
 }
+
+// The record's leading tags: the binary type byte and the low 32 bits of part, component and process,
+// for each kind of block. A vector block in a mode other than 0 and 1 is written as single vectors but
+// reads back as an empty block; a block without geometry has no geometry tag and reads back as nothing.
+TEST(DataBlock, RecordHeaderAndGeometryOfEveryKind)
+{
+    M2DSlice slice;
+    M2DSliceVectorBlock* vectors = AddVectors(slice, {{0, 0, 10000, 0}, {10000, 0, 10000, 10000}});
+    M2DSlicePointBlock* points = AddPoints(slice, {{10000, 20000}, {-5000, 0}, {3, 4}});
+    struct Row
+    {
+        char const* name;
+        std::function<DataBlock()> make;
+        EBinaryType type;
+        std::string geometry;
+        std::size_t vectorBlocks, pointBlocks;
+    };
+    Row const rows[] = {
+        {"mode 2", [&] { return BlockOf(vectors, 2); }, eBinaryVectors, Floats({0, 0, 1, 0, 1, 0, 1, 1}), 0,
+         0},
+        {"mode -1", [&] { return BlockOf(vectors, -1); }, eBinaryVectors, Floats({0, 0, 1, 0, 1, 0, 1, 1}), 0,
+         0},
+        {"points",
+         [&] {
+             M2DSliceConstDataItem item;
+             item.SetPointBlock(points);
+             return DataBlock(item);
+         },
+         eBinaryPoints, Floats({1, 2, -0.5f, 0, 0.0003f, 0.0004f}), 0, 1},
+        {"no geometry", [] { return DataBlock(); }, eBinaryOther, "<no 2124>", 0, 0},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DataBlock block = row.make();
+        block.Refs.Part = 7;
+        block.Refs.Component = -1;
+        block.Refs.Process = (std::int64_t(1) << 32) + 5; // only the low 32 bits are stored
+        WrittenBlock written(TrevTest::ScratchPath("kinds.bin"), block);
+        ASSERT_TRUE(written.written);
+        EXPECT_EQ(block.BinaryRef.Pos, 0);
+        std::string const& b = written.bytes;
+        EXPECT_EQ(At<std::uint32_t>(b, 0), 212u);
+        EXPECT_EQ(At<std::uint32_t>(b, 4), b.size() - 8);
+        EXPECT_EQ(At<std::uint32_t>(b, 8), 2120u);
+        EXPECT_EQ(At<std::uint32_t>(b, 12), 1u);
+        EXPECT_EQ(b[16], char(row.type));
+        std::uint32_t const ids[] = {2121, 2122, 2123};
+        std::int32_t const values[] = {7, -1, 5};
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(At<std::uint32_t>(b, 17 + 12 * k), ids[k]);
+            EXPECT_EQ(At<std::uint32_t>(b, 21 + 12 * k), 4u);
+            EXPECT_EQ(At<std::int32_t>(b, 25 + 12 * k), values[k]);
+        }
+        EXPECT_EQ(written.Geometry(), row.geometry);
+
+        M2DSlice back;
+        ASSERT_EQ(written.ReadBack(block, back), "");
+        EXPECT_EQ(back.GetVectors().GetNumBlocks(), row.vectorBlocks);
+        ASSERT_EQ(back.GetPoints().GetNumBlocks(), row.pointBlocks);
+        EXPECT_EQ(back.GetBorder().GetNumContours(), 0u);
+        if (row.pointBlocks == 1)
+        {
+            M2DSlicePointBlock const& read = *back.GetPoints().GetFirstBlock();
+            ASSERT_EQ(read.size(), 3u);
+            EXPECT_EQ(read[0].x, 10000);
+            EXPECT_EQ(read[0].y, 20000);
+            EXPECT_EQ(read[1].x, -5000);
+            EXPECT_EQ(read[2].x, 3);
+            EXPECT_EQ(read[2].y, 4);
+            EXPECT_EQ(block.GetPointBlock(), back.GetPoints().GetFirstBlock());
+        }
+    }
+}
+
+// A timing rule is written only when it has an effect: a delay that is not 0 (a NaN is not 0) or a
+// dependency.
+TEST(DataBlock, TimingTakesEffectWithADelayOrADependency)
+{
+    struct Row
+    {
+        double start, end;
+        bool dependency, effect;
+    } const rows[] = {{0, 0, false, false}, {-0.0, 0, false, false},        {0.5, 0, false, true},
+                      {0, -1, false, true}, {std::nan(""), 0, false, true}, {0, std::nan(""), false, true},
+                      {0, 0, true, true}};
+    for (Row const& row : rows)
+    {
+        DataBlockTiming timing;
+        timing.StartDelay = row.start;
+        timing.EndDelay = row.end;
+        if (row.dependency)
+            timing.Dependencies.emplace_back(7, DataBlockTiming::eStart);
+        EXPECT_EQ(timing.HasEffect(), row.effect) << row.start << " " << row.end << " " << row.dependency;
+    }
+}
+
+// A geometry tag whose size is not a whole number of its records (from another writer or a damaged
+// file) fails the read with its reason instead of reading a partial record.
+TEST(DataBlock, GeometryOfABrokenSizeFailsTheRead)
+{
+    M2DSlice slice;
+    M2DSliceConstDataItem contourItem, pointItem;
+    contourItem.SetContour(AddContour(slice, Square(0, 0, 10000)));
+    pointItem.SetPointBlock(AddPoints(slice, {{1, 2}, {3, 4}}));
+    M2DSliceVectorBlock* vectors = AddVectors(slice, {{0, 0, 10, 0}, {20, 0, 30, 0}});
+    struct Row
+    {
+        char const* name;
+        std::function<DataBlock()> make;
+        std::uint32_t cut; // bytes taken off the geometry
+        char const* reason;
+    } const rows[] = {
+        {"polygon", [&] { return DataBlock(contourItem); }, 4, "not a whole number of points"},
+        {"points", [&] { return DataBlock(pointItem); }, 4, "not a whole number of points"},
+        {"vectors", [&] { return BlockOf(vectors, 0); }, 8, "not a whole number of vectors"},
+        {"chains", [&] { return BlockOf(vectors, 1); }, 2, "not a whole number of words"},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        DataBlock block = row.make();
+        WrittenBlock written(TrevTest::ScratchPath("broken.bin"), block);
+        ASSERT_TRUE(written.written);
+        std::string bytes = written.bytes;
+        std::uint32_t const record = At<std::uint32_t>(bytes, 4) - row.cut;
+        std::uint32_t const geometry = At<std::uint32_t>(bytes, 57) - row.cut;
+        std::memcpy(&bytes[4], &record, 4);
+        std::memcpy(&bytes[57], &geometry, 4);
+        bytes.resize(bytes.size() - row.cut);
+        TrevTest::WriteBytes(written.path, bytes);
+        M2DSlice back;
+        std::string const error = written.ReadBack(block, back);
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+}

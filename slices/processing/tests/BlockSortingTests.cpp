@@ -19,6 +19,7 @@ struct TypeFields
     e2DSliceVectorType type = e2DSliceVectorTypeBorder;
     bool support = false, up = false, down = false;
     std::int64_t core = -1, pass = -1, priority = -1;
+    bool substrate = false;
 };
 
 Info Make(TypeFields const& s)
@@ -36,6 +37,8 @@ Info Make(TypeFields const& s)
         t.SetIndex(e2DSliceVectorTypeIndexScanPass, s.pass);
     if (s.priority >= 0)
         t.SetIndex(e2DSliceVectorTypeIndexScanPriority, s.priority);
+    if (s.substrate)
+        t.SetFlag(e2DSliceVectorTypeFlagIsOnSubstrate, true);
     return t;
 }
 
@@ -43,7 +46,7 @@ struct CriteriaRow
 {
     bool flags; // the flags criterion, else the default one
     std::vector<TypeFields> order;
-    std::vector<TypeFields> blocks;  // named A, B, C ... in input order
+    std::vector<TypeFields> blocks; // named A, B, C ... in input order
     std::string expected;
     char const* what;
 };
@@ -88,26 +91,79 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SortingCriteria,
     ::testing::Values(
         CriteriaRow{false, {}, {{H}, {}}, "AB", "default: empty order keeps the list"},
-        CriteriaRow{false, {{H}, {e2DSliceVectorTypeBorder, true}}, {{H}, {e2DSliceVectorTypeBorder, true}, {H, true}, {H}},
-                    "ADBC", "default: support blocks of any type go with the support entry"},
-        CriteriaRow{false, {{H}}, {{e2DSliceVectorTypeBorder}, {H}, {e2DSliceVectorTypeGeneral}}, "BAC",
+        CriteriaRow{false,
+                    {{H}, {e2DSliceVectorTypeBorder, true}},
+                    {{H}, {e2DSliceVectorTypeBorder, true}, {H, true}, {H}},
+                    "ADBC",
+                    "default: support blocks of any type go with the support entry"},
+        CriteriaRow{false,
+                    {{H}},
+                    {{e2DSliceVectorTypeBorder}, {H}, {e2DSliceVectorTypeGeneral}},
+                    "BAC",
                     "default: unmatched blocks keep their order at the end"},
-        CriteriaRow{false, {{e2DSliceVectorTypeBorder, false, false, false, 0}, {H}},
-                    {{H}, {e2DSliceVectorTypeBorder, false, false, false, 0}, {e2DSliceVectorTypeBorder, false, true, false, 0}},
-                    "BCA", "default: core index 0 on both matches"},
-        CriteriaRow{false, {{H, false, true}, {H}}, {{H}, {H, false, true, false, 2}}, "BA", "default: both up-facing"},
-        CriteriaRow{false, {{H, false, false, false, -1, 0}}, {{H}, {H, false, false, false, -1, 3}}, "BA",
+        CriteriaRow{false,
+                    {{e2DSliceVectorTypeBorder, false, false, false, 0}, {H}},
+                    {{H},
+                     {e2DSliceVectorTypeBorder, false, false, false, 0},
+                     {e2DSliceVectorTypeBorder, false, true, false, 0}},
+                    "BCA",
+                    "default: core index 0 on both matches"},
+        CriteriaRow{false,
+                    {{H, false, true}, {H}},
+                    {{H}, {H, false, true, false, 2}},
+                    "BA",
+                    "default: both up-facing"},
+        CriteriaRow{false,
+                    {{H, false, false, false, -1, 0}},
+                    {{H}, {H, false, false, false, -1, 3}},
+                    "BA",
                     "default: entry of scan pass 0 takes any scan pass"},
-        CriteriaRow{true, {}, {{H, false, false, false, -1, -1, 1}, {H, false, false, false, -1, -1, 5}, {H}}, "BAC",
+        CriteriaRow{false,
+                    {{H, false, false, true}, {H}},
+                    {{H}, {H, false, false, true, 5}},
+                    "BA",
+                    "default: both down-facing"},
+        CriteriaRow{false,
+                    {{H, false, false, false, -1, -1, -1, true}, {H}},
+                    {{H}, {H, false, false, false, 5, -1, -1, true}},
+                    "BA",
+                    "default: both on the substrate"},
+        CriteriaRow{false,
+                    {{H, true, true}, {e2DSliceVectorTypeBorder}},
+                    {{e2DSliceVectorTypeBorder}, {H, false, true}},
+                    "AB",
+                    "default: a support entry takes no block without support, whatever else they share"},
+        CriteriaRow{true,
+                    {},
+                    {{H, false, false, false, -1, -1, 1}, {H, false, false, false, -1, -1, 5}, {H}},
+                    "BAC",
                     "flags: empty order sorts by descending scan priority"},
-        CriteriaRow{true, {{H}, {e2DSliceVectorTypeBorder}}, {{e2DSliceVectorTypeBorder}, {H}, {e2DSliceVectorTypeBorder}, {H}},
-                    "BDAC", "flags: equal keys keep their input order"},
-        CriteriaRow{true, {{e2DSliceVectorTypeBorder}, {H}}, {{H, false, false, false, 2}, {e2DSliceVectorTypeBorder, false, false, false, 1}},
-                    "BA", "flags: without core in the order, core indices share a key"},
-        CriteriaRow{true, {{e2DSliceVectorTypeBorder, false, false, false, 0}, {H}, {e2DSliceVectorTypeBorder, false, false, false, 4}},
-                    {{H}, {e2DSliceVectorTypeBorder, false, false, false, 7}}, "BA",
+        CriteriaRow{true,
+                    {{H}, {e2DSliceVectorTypeBorder}},
+                    {{e2DSliceVectorTypeBorder}, {H}, {e2DSliceVectorTypeBorder}, {H}},
+                    "BDAC",
+                    "flags: equal keys keep their input order"},
+        CriteriaRow{true,
+                    {{e2DSliceVectorTypeBorder}, {H}},
+                    {{H, false, false, false, 2}, {e2DSliceVectorTypeBorder, false, false, false, 1}},
+                    "BA",
+                    "flags: without core in the order, core indices share a key"},
+        CriteriaRow{true,
+                    {{e2DSliceVectorTypeBorder, false, false, false, 0},
+                     {H},
+                     {e2DSliceVectorTypeBorder, false, false, false, 4}},
+                    {{H}, {e2DSliceVectorTypeBorder, false, false, false, 7}},
+                    "BA",
                     "flags: equal keys of the order take the first position"},
-        CriteriaRow{true, {{H, false, true}, {H}}, {{H}, {H, false, true}, {H, false, false, true}}, "BAC",
+        CriteriaRow{true,
+                    {{e2DSliceVectorTypeBorder}, {H}, {e2DSliceVectorTypeBorder, false, false, false, 0}},
+                    {{e2DSliceVectorTypeBorder, false, false, false, 3}, {H}, {e2DSliceVectorTypeBorder}},
+                    "CBA",
+                    "flags: with core in the order, blocks with and without a core index differ"},
+        CriteriaRow{true,
+                    {{H, false, true}, {H}},
+                    {{H}, {H, false, true}, {H, false, false, true}},
+                    "BAC",
                     "flags: up-facing is a key flag, down-facing is not used by the order"}));
 
 // ---- region sorters ----
@@ -122,8 +178,9 @@ struct RegionFixture : ::testing::Test
         return slices.back();
     }
     // A block of one vector from x0 to x1 at y, tagged with model, area and support.
-    M2DSliceVectorBlock const* Add(M2DSlice& s, std::int64_t model, std::int64_t area, bool support, std::int64_t x0,
-                                   std::int64_t x1, std::int64_t y = 0, e2DSliceVectorType type = e2DSliceVectorTypeHatching)
+    M2DSliceVectorBlock const* Add(M2DSlice& s, std::int64_t model, std::int64_t area, bool support,
+                                   std::int64_t x0, std::int64_t x1, std::int64_t y = 0,
+                                   e2DSliceVectorType type = e2DSliceVectorTypeHatching)
     {
         auto u = s.GetVectorsUpdate();
         M2DSliceVectorBlock* b = u->AddNewBlock();
@@ -186,6 +243,22 @@ TEST_F(RegionFixture, EqualExtentsPutTheLaterRegionFirstAndBlocksReachedTwiceOnc
     M2DSliceOperatorSortPlatform p;
     p.Sort(twice, out);
     EXPECT_EQ(out.size(), 6u);
+}
+
+// Each area of a part is a region of its own, ordered by its extent, and the criterion orders the blocks
+// inside each region without mixing regions.
+TEST_F(RegionFixture, AreasOfOnePartAreRegionsWhoseBlocksTheCriterionOrders)
+{
+    M2DSlice& s = NewSlice();
+    auto const* rightHatch = Add(s, 1, 0, false, 50, 60);
+    auto const* rightBorder = Add(s, 1, 0, false, 52, 58, 0, e2DSliceVectorTypeBorder);
+    auto const* leftHatch = Add(s, 1, 1, false, 0, 10);
+    auto const* leftBorder = Add(s, 1, 1, false, 2, 8, 0, e2DSliceVectorTypeBorder);
+    std::vector<M2DSliceVectorBlock const*> out;
+    M2DSliceOperatorSortRegions r;
+    r.SetSortingOrder({Info(e2DSliceVectorTypeBorder), Info(e2DSliceVectorTypeHatching)}, true);
+    r.Sort(All(), out);
+    EXPECT_EQ(out, (std::vector<M2DSliceVectorBlock const*>{leftBorder, leftHatch, rightBorder, rightHatch}));
 }
 
 TEST_F(RegionFixture, TheSortingAngleTurnsTheExtents)

@@ -171,8 +171,13 @@ TEST(HatchingCorrection, WedgeGetsHalfWayVectorsWhereOneNeighbourReaches)
     Poly const wedge{{0, 0}, {0, 10000}, {5000, 5000}};
     MHatchLayer out;
     Hatch(out, {wedge}, 2000, true);
-    EXPECT_EQ(Of(out), (V{{0, 0, 10000}, {1000, 1000, 2000}, {1000, 8000, 9000}, {2000, 2000, 8000},
-                          {3000, 3000, 4000}, {3000, 6000, 7000}, {4000, 4000, 6000}}));
+    EXPECT_EQ(Of(out), (V{{0, 0, 10000},
+                          {1000, 1000, 2000},
+                          {1000, 8000, 9000},
+                          {2000, 2000, 8000},
+                          {3000, 3000, 4000},
+                          {3000, 6000, 7000},
+                          {4000, 4000, 6000}}));
     Hatch(out, {wedge}, 2000, true, 1000); // not longer than the minimum
     EXPECT_EQ(out.GetNumVectors(), 3u);
 }
@@ -185,7 +190,8 @@ TEST(HatchingCorrection, ThinStripBetweenFullLinesOfOtherAreas)
     for (auto [u, s, e] : Of(out))
         EXPECT_FALSE(s >= 1000) << u;
     // Alone, the next full line is more than a spacing away: the strip's half line is kept whole.
-    Hatch(out, {RectCW(0, 0, 1000, 100), RectCW(500, 1000, 1500, 1100), RectCW(8000, 0, 9000, 100)}, 2000, true);
+    Hatch(out, {RectCW(0, 0, 1000, 100), RectCW(500, 1000, 1500, 1100), RectCW(8000, 0, 9000, 100)}, 2000,
+          true);
     EXPECT_EQ(Of(out), (V{{0, 0, 100}, {1000, 1000, 1100}, {8000, 0, 100}}));
 }
 
@@ -241,8 +247,8 @@ TEST(HatchLayer, SortPrefersTheNearNeighbourLine)
     // Two columns of short vectors: the chain runs down one column before it jumps to the other.
     Fill(layer, {{0, 0, 10}, {0, 1000, 1010}, {10, 0, 10}, {10, 1000, 1010}, {20, 0, 10}, {20, 1000, 1010}});
     layer.Sort();
-    EXPECT_EQ(Of(layer), (V{{0, 0, 10}, {10, 10, 0}, {20, 0, 10}, {0, 1000, 1010}, {10, 1010, 1000},
-                            {20, 1000, 1010}}));
+    EXPECT_EQ(Of(layer),
+              (V{{0, 0, 10}, {10, 10, 0}, {20, 0, 10}, {0, 1000, 1010}, {10, 1010, 1000}, {20, 1000, 1010}}));
 }
 
 TEST(HatchLayer, SortPassesOverVectorsLeftBehind)
@@ -269,10 +275,27 @@ TEST(HatchLayer, SortPassesOverVectorsLeftBehind)
                             {20, 1000, 1010},
                             {30, 1010, 1000}}));
     // The same lines in falling order.
-    Fill(layer, {{30, 0, 10}, {30, 1000, 1010}, {20, 0, 10}, {20, 1000, 1010}, {10, 0, 10}, {10, 1000, 1010}});
+    Fill(layer,
+         {{30, 0, 10}, {30, 1000, 1010}, {20, 0, 10}, {20, 1000, 1010}, {10, 0, 10}, {10, 1000, 1010}});
     layer.Sort();
-    EXPECT_EQ(Of(layer), (V{{30, 0, 10}, {20, 10, 0}, {10, 0, 10}, {30, 1000, 1010}, {20, 1010, 1000},
-                            {10, 1000, 1010}}));
+    EXPECT_EQ(
+        Of(layer),
+        (V{{30, 0, 10}, {20, 10, 0}, {10, 0, 10}, {30, 1000, 1010}, {20, 1010, 1000}, {10, 1000, 1010}}));
+}
+
+// A neighbour-line candidate five spacings or more away (here exactly five) is not taken: the chain goes on
+// with the first vector left in the list, here the far one on the same line.
+TEST(HatchLayer, SortTakesNoNeighbourFiveSpacingsAway)
+{
+    MHatchLayer layer;
+    layer.spacing = 10;
+    Fill(layer, {{0, 0, 10}, {0, 2000, 2010}, {10, 50, 60}});
+    layer.Sort();
+    EXPECT_EQ(Of(layer), (V{{0, 0, 10}, {0, 2000, 2010}, {10, 60, 50}}));
+    // Within five spacings the neighbour comes first.
+    Fill(layer, {{0, 0, 10}, {0, 2000, 2010}, {10, 49, 59}});
+    layer.Sort();
+    EXPECT_EQ(Of(layer), (V{{0, 0, 10}, {10, 59, 49}, {0, 2000, 2010}}));
 }
 
 TEST(HatchLayer, RandomizeIsARepeatablePermutation)
@@ -473,7 +496,8 @@ TEST(TransformedLayer, CopiesShareDataAndTransformation)
     M2DSliceTransformedTemplate<M2DSliceContourLayer> a;
     ASSERT_TRUE(a.GetData());
     EXPECT_FALSE(a.GetTransformation());
-    a.SetTransformation(boost::shared_ptr<M2DSliceUtilities::iTransformation>(new M2DSliceUtilities::TransformationMatrix));
+    a.SetTransformation(
+        boost::shared_ptr<M2DSliceUtilities::iTransformation>(new M2DSliceUtilities::TransformationMatrix));
     M2DSliceTransformedTemplate<M2DSliceContourLayer> b(a);
     AddContour(*b.GetData(), RectCW(0, 0, 10, 10));
     EXPECT_EQ(a.GetData()->GetNumContours(), 1u);

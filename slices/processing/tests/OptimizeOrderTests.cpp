@@ -255,3 +255,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 } // namespace
+
+// A slice whose area is a single point gives the vector order nothing to work on: a block of repeated
+// vectors without length keeps every one of them.
+TEST(OptimizeVectorOrder, ASliceOfOnePointChangesNothing)
+{
+    M2DSlice slice;
+    M2DSliceVectorBlock* b = AddBlock(slice, e2DSliceVectorTypeBorder);
+    b->push_back(M2DSliceVector(5, 5, 5, 5));
+    b->push_back(M2DSliceVector(5, 5, 5, 5));
+    M2DSliceOperatorOptimizeVectorOrder().Operate(&slice);
+    ASSERT_EQ(b->size(), 2u);
+    EXPECT_EQ((*b)[1], M2DSliceVector(5, 5, 5, 5));
+}

@@ -113,6 +113,17 @@ TEST(Rescale, ScalesAboutTheCentreAndTruncatesTowardZero)
     Rescale(points, half);
     EXPECT_EQ((*points.GetFirstBlock())[0].x, -1);
     EXPECT_EQ((*points.GetFirstBlock())[0].y, 1);
+
+    // Each axis about its own centre: x about 10 by 3, y about 100 by 2.
+    M2DSliceVectorLayer vectors;
+    vectors.AddNewBlock()->push_back(M2DSliceVector(20, 150, 0, 99));
+    ScaleParameters apart;
+    apart.xFactor = 3.0;
+    apart.yFactor = 2.0;
+    apart.centreX = 10;
+    apart.centreY = 100;
+    Rescale(vectors, apart);
+    EXPECT_EQ(vectors.GetFirstBlock()->front(), M2DSliceVector(40, 200, -20, 98));
 }
 
 // A slice that records the order of its hooks.

@@ -16,7 +16,8 @@ namespace
 {
 using V = M2DSliceVector;
 
-void AddBlock(M2DSlice& s, std::vector<V> const& vectors, e2DSliceVectorType type = e2DSliceVectorTypeHatching)
+void AddBlock(M2DSlice& s, std::vector<V> const& vectors,
+              e2DSliceVectorType type = e2DSliceVectorTypeHatching)
 {
     auto u = s.GetVectorsUpdate();
     M2DSliceVectorBlock* b = u->AddNewBlock();
@@ -74,7 +75,8 @@ TEST_P(SingleScanAreaCut, SendsPiecesToTheirSide)
     EXPECT_EQ(lo.GetVectors().GetNumBlocks(), r.lower.empty() ? 0u : 1u) << r.what;
     EXPECT_EQ(up.GetVectors().GetNumBlocks(), r.upper.empty() ? 0u : 1u) << r.what;
     if (!r.lower.empty())
-        EXPECT_EQ(lo.GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanArea), 3);
+        EXPECT_EQ(lo.GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanArea),
+                  3);
     if (!r.upper.empty())
     {
         M2DSliceVectorTypeInfo const& t = up.GetVectors().GetFirstBlock()->GetTypeInfo();
@@ -85,13 +87,52 @@ TEST_P(SingleScanAreaCut, SendsPiecesToTheirSide)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SingleScanAreaCut,
-    ::testing::Values(CutRow{{40, 0, 40, 50}, 40, true, {{40, 0, 40, 50}}, {}, "on the line: lower"},
-                      CutRow{{40, 0, 90, 5}, 40, true, {}, {{40, 0, 90, 5}}, "touching from above: upper, uncut"},
-                      CutRow{{0, 0, 100, 0}, 40, true, {{0, 0, 40, 0}}, {{40, 0, 100, 0}}, "crossing"},
-                      CutRow{{100, 0, 0, 0}, 40, true, {{40, 0, 0, 0}}, {{100, 0, 40, 0}}, "reversed keeps direction"},
-                      CutRow{{0, 0, 100, 10}, 40, true, {{0, 0, 40, 4}}, {{40, 4, 100, 10}}, "slanted"},
-                      CutRow{{0, 3, 0, -7}, 0, false, {{0, 0, 0, -7}}, {{0, 3, 0, 0}}, "along y"},
-                      CutRow{{5, 1, 9, 3}, 4, true, {}, {{5, 1, 9, 3}}, "all above"}));
+    ::testing::Values(
+        CutRow{{40, 0, 40, 50}, 40, true, {{40, 0, 40, 50}}, {}, "on the line: lower"},
+        CutRow{{40, 0, 90, 5}, 40, true, {}, {{40, 0, 90, 5}}, "touching from above: upper, uncut"},
+        CutRow{{0, 0, 100, 0}, 40, true, {{0, 0, 40, 0}}, {{40, 0, 100, 0}}, "crossing"},
+        CutRow{{100, 0, 0, 0}, 40, true, {{40, 0, 0, 0}}, {{100, 0, 40, 0}}, "reversed keeps direction"},
+        CutRow{{0, 0, 100, 10}, 40, true, {{0, 0, 40, 4}}, {{40, 4, 100, 10}}, "slanted"},
+        CutRow{{0, 3, 0, -7}, 0, false, {{0, 0, 0, -7}}, {{0, 3, 0, 0}}, "along y"},
+        CutRow{{5, 1, 9, 3}, 4, true, {}, {{5, 1, 9, 3}}, "all above"}));
+
+// A point on the line goes to the lower side; a point block wholly on one side leaves no block on the
+// other, and each new block keeps the input's type.
+TEST(SplitScanArea, PointsOnTheLineGoLower)
+{
+    M2DSlice in(std::int64_t(0)), lo(std::int64_t(0)), up(std::int64_t(0));
+    {
+        auto p = in.GetPointsUpdate();
+        M2DSlicePointBlock* both = p->AddNewBlock();
+        both->GetTypeInfo().SetType(e2DSliceVectorTypeBorderUp);
+        both->Append({5, 39});
+        both->Append({5, 40});
+        both->Append({5, 41});
+        M2DSlicePointBlock* below = p->AddNewBlock();
+        below->Append({7, -3});
+    }
+    M2DSliceOperatorSplitScanArea op;
+    op.SetInputSlice(&in);
+    op.SetOutputSlices(&lo, &up);
+    op.splitCoordinate = 40;
+    op.splitAlongX = false;
+    op.lowerScanArea = 0;
+    op.upperScanArea = 1;
+    ASSERT_TRUE(op.Operate());
+    ASSERT_EQ(lo.GetPoints().GetNumBlocks(), 2u);
+    ASSERT_EQ(up.GetPoints().GetNumBlocks(), 1u);
+    M2DSlicePointBlock const* first = lo.GetPoints().GetFirstBlock();
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_EQ((*first)[0].y, 39);
+    EXPECT_EQ((*first)[1].y, 40);
+    EXPECT_EQ(first->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderUp);
+    EXPECT_EQ(first->next->size(), 1u);
+    M2DSlicePointBlock const* upper = up.GetPoints().GetFirstBlock();
+    ASSERT_EQ(upper->size(), 1u);
+    EXPECT_EQ((*upper)[0].y, 41);
+    EXPECT_EQ(upper->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderUp);
+    EXPECT_EQ(upper->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanArea), 1);
+}
 
 TEST(SplitScanAreas, GridOfFourSlotsNumbersEveryBlock)
 {
@@ -173,7 +214,8 @@ TEST(SplitScanAreas, ShortOrIncompleteOutputListsChangeNothing)
     std::vector<M2DSlice*> two{&a, &b};
     op.SetOutputSlices(&two);
     EXPECT_FALSE(op.Operate());
-    EXPECT_NE(op.GetLastError().find("2 output slices for 4 scan areas"), std::string::npos) << op.GetLastError();
+    EXPECT_NE(op.GetLastError().find("2 output slices for 4 scan areas"), std::string::npos)
+        << op.GetLastError();
     std::vector<M2DSlice*> holes{&a, nullptr, &b, &b};
     op.SetOutputSlices(&holes);
     EXPECT_FALSE(op.Operate());
@@ -214,7 +256,8 @@ TEST(SplitScanAreas, SlotsMatchClipperOpenPathIntersection)
         ClipperLib::Clipper c;
         for (V const& v : vectors)
             c.AddPath({{v.x1, v.y1}, {v.x2, v.y2}}, ClipperLib::ptSubject, false);
-        c.AddPath({{bx[i], by[j]}, {bx[i + 1], by[j]}, {bx[i + 1], by[j + 1]}, {bx[i], by[j + 1]}}, ClipperLib::ptClip, true);
+        c.AddPath({{bx[i], by[j]}, {bx[i + 1], by[j]}, {bx[i + 1], by[j + 1]}, {bx[i], by[j + 1]}},
+                  ClipperLib::ptClip, true);
         ClipperLib::PolyTree tree;
         ASSERT_TRUE(c.Execute(ClipperLib::ctIntersection, tree));
         ClipperLib::Paths open;
@@ -243,10 +286,12 @@ TEST(SplitScanAreas, SlotsMatchClipperOpenPathIntersection)
                 auto near = [](std::int64_t x, std::int64_t y, ClipperLib::IntPoint const& q) {
                     return std::llabs(x - q.X) <= 8 && std::llabs(y - q.Y) <= 8;
                 };
-                if ((near(v.x1, v.y1, a) && near(v.x2, v.y2, b)) || (near(v.x1, v.y1, b) && near(v.x2, v.y2, a)))
+                if ((near(v.x1, v.y1, a) && near(v.x2, v.y2, b)) ||
+                    (near(v.x1, v.y1, b) && near(v.x2, v.y2, a)))
                     found = used[k] = true;
             }
-            EXPECT_TRUE(found) << "slot " << s << ": " << v.x1 << "," << v.y1 << " -> " << v.x2 << "," << v.y2;
+            EXPECT_TRUE(found) << "slot " << s << ": " << v.x1 << "," << v.y1 << " -> " << v.x2 << ","
+                               << v.y2;
         }
     }
     EXPECT_NEAR(total, Length(vectors), 1e-6 * Length(vectors)); // the total length is kept

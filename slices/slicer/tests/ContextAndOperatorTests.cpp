@@ -64,6 +64,71 @@ TEST(SliceContexts, SubContextsTakeARangeOfTargetsAndNoMessages)
     EXPECT_EQ(stackSub.zAreaTypeInfo.Thickness, 77);
 }
 
+namespace
+{
+// Overrides only what every sliceable must: its extremes and the slicing of one z area, which records
+// the targets the hook was handed.
+class MinimalSliceable : public ISliceable
+{
+public:
+    mutable M2DSlice const* seenTarget = nullptr;
+    mutable std::vector<M2DSlice*> seenTargets;
+
+protected:
+    void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
+                        std::int64_t& zMin, std::int64_t& zMax) const override
+    {
+        xMin = yMin = zMin = 0;
+        xMax = yMax = zMax = 10;
+    }
+    bool _OnSliceContext(ContextSlice& context) const override
+    {
+        seenTarget = context.target;
+        seenTargets = context.targets;
+        return true;
+    }
+};
+} // namespace
+
+// The defaults of the other hooks, and the public slicing call aligning the context before its hook.
+TEST(SliceContexts, DefaultHooksAndAlignmentBeforeTheHook)
+{
+    MinimalSliceable sliceable;
+    EXPECT_EQ(sliceable.GetNumPreferredTargets(), 1u);
+    ISliceable::ContextPreSliceCheck check{};
+    EXPECT_TRUE(sliceable.PreSliceCheck(check));
+    EXPECT_TRUE(check.errors.empty());
+    M2DSliceStack stack;
+    ISliceable::ContextSliceStack stackContext;
+    stackContext.targets = {&stack};
+    sliceable.CreateSliceStackBegin(stackContext);
+    sliceable.CreateSliceStackEnd(stackContext);
+    EXPECT_TRUE(stackContext.errors.empty());
+    EXPECT_EQ(stack.GetNumSlices(), 0u);
+
+    M2DSlice a, b;
+    ISliceable::ContextSlice single;
+    single.target = &a;
+    ASSERT_TRUE(sliceable.SliceContext(single));
+    EXPECT_EQ(sliceable.seenTargets, (std::vector<M2DSlice*>{&a}));
+    ISliceable::ContextSlice list;
+    list.target = &a;
+    list.targets = {&b, &a};
+    ASSERT_TRUE(sliceable.SliceContext(list));
+    EXPECT_EQ(sliceable.seenTarget, &b);
+    ISliceable::ContextSlice neither;
+    ASSERT_TRUE(sliceable.SliceContext(neither));
+    EXPECT_EQ(sliceable.seenTarget, nullptr);
+    EXPECT_TRUE(sliceable.seenTargets.empty());
+
+    // A stack sub-context over an empty range has no targets; appending an empty context adds nothing.
+    EXPECT_TRUE(ISliceable::ContextSliceStack(stackContext, 1, 1).targets.empty());
+    stackContext.errors = {"x"};
+    ISliceable::ContextSliceStack quiet;
+    stackContext.AppendErrors(quiet);
+    EXPECT_EQ(stackContext.errors, (std::vector<std::string>{"x"}));
+}
+
 TEST(SliceOptions, MillimetreDefaultsFollowTheInternalUnits)
 {
     auto* units = TrevSDK::Common::MInternalUnits::GetInstance();
@@ -109,7 +174,8 @@ TEST_F(SliceStackOperator, OneSlicePerZAreaWithTheBorderTypeAndHooksInOrder)
         EXPECT_EQ(s->GetZArea().z, expected[i].z);
         EXPECT_EQ(s->GetZArea().zTop, expected[i].zTop);
         ASSERT_EQ(s->GetBorder().GetNumContours(), 1u);
-        EXPECT_EQ(s->GetBorder().GetFirstContour()->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        EXPECT_EQ(s->GetBorder().GetFirstContour()->GetTypeInfo(),
+                  M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
     }
 }
 
@@ -229,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgressFormat,
                                            FormatRow{"%s%llu/%llu 100%%", true, "3/7 100%"},
                                            FormatRow{"no conversions", true, "no conversions"},
                                            FormatRow{"%s%lu", false, ""}, FormatRow{"%lu %lu %s", false, ""},
-                                           FormatRow{"%s%n%lu", false, ""}, FormatRow{"%s%lu%lu%s", false, ""},
-                                           FormatRow{"%s%d%d", false, ""}, FormatRow{"%s%lu%", false, ""}));
+                                           FormatRow{"%s%n%lu", false, ""},
+                                           FormatRow{"%s%lu%lu%s", false, ""}, FormatRow{"%s%d%d", false, ""},
+                                           FormatRow{"%s%lu%", false, ""}));
 
 // One progress line per z area on standard output, counting from 1; none without a format.
 TEST_F(SliceStackOperator, PrintsOneProgressLinePerZArea)
@@ -285,7 +352,8 @@ TEST_P(LinearZScaleRows, MapsAsTheFactorAtTheGivenHeight)
 INSTANTIATE_TEST_SUITE_P(Rows, LinearZScaleRows,
                          ::testing::Values(ZScaleRow{1, 0, 12345, 12345, 12345}, ZScaleRow{0.5, 0, 15, 7, 30},
                                            ZScaleRow{0.5, 0, -15, -7, -30}, ZScaleRow{0.5, 0, 7, 3, 14},
-                                           ZScaleRow{1, 0.001, 1000, 2000, 500}, ZScaleRow{1, 0.001, 2000, 6000, 666}));
+                                           ZScaleRow{1, 0.001, 1000, 2000, 500},
+                                           ZScaleRow{1, 0.001, 2000, 6000, 666}));
 
 TEST(LinearZScale, ZeroOrUnboundedFactorsAreClearErrors)
 {

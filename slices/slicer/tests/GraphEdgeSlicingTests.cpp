@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -34,7 +35,8 @@ struct RecordingTarget
     void AddVector(MMVector<float, 3> const& a, MMVector<float, 3> const& b) { vectors.emplace_back(a, b); }
 };
 
-using Slicer = MStlOperatorGraphSlicerTemplate<RecordingTarget, MSliceSourceStlStandardZOptimized, MSliceMediumZ, float>;
+using Slicer =
+    MStlOperatorGraphSlicerTemplate<RecordingTarget, MSliceSourceStlStandardZOptimized, MSliceMediumZ, float>;
 
 class GraphSlicer : public ::testing::Test
 {
@@ -127,9 +129,9 @@ TEST_F(GraphSlicer, PiecesHaveTheClosedFormLengthAndKeepTheirDirection)
 struct BoundCase
 {
     char const* name;
-    long z0, z1;      // edge heights (x runs 0 -> 1000)
-    bool flag;        // boundary flag; slab is [1000, 2000] or, with points, [1500, 1500]
-    bool points;      // L = H = 1500
+    long z0, z1; // edge heights (x runs 0 -> 1000)
+    bool flag;   // boundary flag; slab is [1000, 2000] or, with points, [1500, 1500]
+    bool points; // L = H = 1500
     bool kept;
     float startZ, endZ;
 };
@@ -253,6 +255,34 @@ TEST_F(GraphOperator, ThickEdgesAreNotCutAsVectors)
     EXPECT_EQ(s.GetPoints().GetNumBlocks(), 0u);
     info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(0, 0));
     EXPECT_EQ(SliceAt(5000, 2000).GetVectors().GetNumBlocks(), 1u);
+}
+
+// A thickness minimum of one unit or more makes an edge without thickness a thick one, cut into a
+// contour instead of a vector; without element info every edge is thin, and thin edges are cut only in
+// standard storage.
+TEST_F(GraphOperator, ThicknessMinimumMakesEveryEdgeThickAndThinEdgesNeedStandardStorage)
+{
+    Edge(0, 0, 0, 0, 0, 10000);
+    M2DSlice const plain = SliceAt(5000, 2000);
+    EXPECT_EQ(plain.GetVectors().GetNumBlocks(), 1u);
+    EXPECT_EQ(plain.GetBorder().GetNumContours(), 0u);
+
+    auto* info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh);
+    info->GetElementInfo().SetDefaultEdgeThickness(MStlGraphEdgeThickness(0, 0));
+    options.graphToContours.thicknessMinimum = 2000;
+    M2DSlice const raised = SliceAt(5000, 2000);
+    EXPECT_EQ(raised.GetVectors().GetNumBlocks(), 0u);
+    ASSERT_EQ(raised.GetBorder().GetNumContours(), 1u);
+    // The section of a strut of radius 1000, within the polygon's tolerance.
+    double const expected = std::numbers::pi * 1000.0 * 1000.0;
+    EXPECT_NEAR(SlicerTest::NetArea(raised.GetBorder()), expected, 0.05 * expected);
+
+    options.graphToContours.thicknessMinimum = -1;
+    MStlBaseElementInfoStlDependency::DestroyInstance(&mesh);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact, nullptr));
+    M2DSlice const compact = SliceAt(5000, 2000);
+    EXPECT_EQ(compact.GetVectors().GetNumBlocks(), 0u);
+    EXPECT_EQ(compact.GetBorder().GetNumContours(), 0u);
 }
 
 // With the graph module switched off the operator cuts no graph edge, thin or thick.

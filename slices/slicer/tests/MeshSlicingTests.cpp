@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
 #include <set>
@@ -26,7 +27,8 @@ namespace
 {
 // The triangles whose lowest vertex is at or below zmax and whose highest is at or above zmin, by a
 // full scan; z of each vertex through `z`.
-template <class Z> std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int64_t zmin, std::int64_t zmax, Z z)
+template <class Z>
+std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int64_t zmin, std::int64_t zmax, Z z)
 {
     std::set<MStlTriangle const*> out;
     auto const end = MStlIteratorStlTriangle::End(mesh.GetMainFeature());
@@ -47,7 +49,8 @@ template <class Z> std::set<MStlTriangle const*> Brute(MStlBase& mesh, std::int6
 
 void MakeTorus(MStlBase& mesh, double R, double r, double tolerance)
 {
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(0, 0, 0), R, r, tolerance));
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateTorus(mesh, MMPoint3d<double>(0, 0, 0), R, r, tolerance));
 }
 
 // Slices the mesh into a stack with thickness `step` (internal units), optionally transformed.
@@ -171,7 +174,8 @@ TEST(ZSortedSource, TransformedSourceSortsByTransformedZ)
     {
         source.UpdateTriangles(h, h);
         auto const& active = source.GetActiveTriangles();
-        EXPECT_EQ(std::set<MStlTriangle const*>(active.begin(), active.end()), Brute(mesh, h, h, transformedZ));
+        EXPECT_EQ(std::set<MStlTriangle const*>(active.begin(), active.end()),
+                  Brute(mesh, h, h, transformedZ));
     }
 }
 
@@ -244,8 +248,9 @@ TEST_P(SliceTargetVectors, ContoursBecomeVectorsInOneBlockOrOnePerContour)
     {
         target.OnStartNewContour(true);
         for (int i = 0; i < n; ++i) // a regular polygon of radius 10 mm: the thinning keeps every corner
-            target.OnAddContourPoint(static_cast<std::int64_t>(100000 * std::cos(2 * std::numbers::pi * i / n)),
-                                     static_cast<std::int64_t>(100000 * std::sin(2 * std::numbers::pi * i / n)));
+            target.OnAddContourPoint(
+                static_cast<std::int64_t>(100000 * std::cos(2 * std::numbers::pi * i / n)),
+                static_cast<std::int64_t>(100000 * std::sin(2 * std::numbers::pi * i / n)));
         target.OnEndContour(true);
     }
     target.OnStartNewContour(false);
@@ -429,19 +434,25 @@ void AddPyramid(MStlBase& mesh, long baseZ, long apexZ)
     {
         int const j = (i + 1) % 4;
         if (up)
-            mesh.AddTriangle(b[i][0], b[i][1], baseZ, b[j][0], b[j][1], baseZ, 5000, 5000, apexZ, static_cast<MStlSurface*>(nullptr));
+            mesh.AddTriangle(b[i][0], b[i][1], baseZ, b[j][0], b[j][1], baseZ, 5000, 5000, apexZ,
+                             static_cast<MStlSurface*>(nullptr));
         else
-            mesh.AddTriangle(b[j][0], b[j][1], baseZ, b[i][0], b[i][1], baseZ, 5000, 5000, apexZ, static_cast<MStlSurface*>(nullptr));
+            mesh.AddTriangle(b[j][0], b[j][1], baseZ, b[i][0], b[i][1], baseZ, 5000, 5000, apexZ,
+                             static_cast<MStlSurface*>(nullptr));
     }
     if (up)
     {
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[1][0], b[1][1], baseZ, static_cast<MStlSurface*>(nullptr));
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[3][0], b[3][1], baseZ, b[2][0], b[2][1], baseZ, static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[1][0], b[1][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[3][0], b[3][1], baseZ, b[2][0], b[2][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
     }
     else
     {
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[1][0], b[1][1], baseZ, b[2][0], b[2][1], baseZ, static_cast<MStlSurface*>(nullptr));
-        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[3][0], b[3][1], baseZ, static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[1][0], b[1][1], baseZ, b[2][0], b[2][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
+        mesh.AddTriangle(b[0][0], b[0][1], baseZ, b[2][0], b[2][1], baseZ, b[3][0], b[3][1], baseZ,
+                         static_cast<MStlSurface*>(nullptr));
     }
 }
 } // namespace
@@ -517,5 +528,98 @@ TEST(ZSortedSource, ActiveGraphEdgesMatchAFullScan)
         auto const& active = source.GetActiveEdges();
         EXPECT_EQ(active.size(), expected.size()) << h;
         EXPECT_EQ(std::set<MStlGraphEdge const*>(active.begin(), active.end()), expected) << h;
+    }
+}
+
+// Cut points are truncated toward zero; a neighbour of the opposite orientation is not entered, so the
+// contour ends there; a slicer without a source leaves its target alone and answers 1.
+TEST(TriangleSlicer, TruncationOppositeNeighboursAndNoSource)
+{
+    MStlBase fan;
+    // One vertical triangle whose two rising edges cross z = 1 at x = -0.7 and x = 12.9.
+    fan.AddTriangle(0, 0, 0, 129, 0, 10, -7, 0, 10, static_cast<MStlSurface*>(nullptr));
+    M2DSlice cut = CutAt(fan, 1);
+    ASSERT_EQ(cut.GetBorder().GetNumContours(), 1u);
+    std::multiset<std::int64_t> xs;
+    M2DSliceContour const& c = *cut.GetBorder().GetFirstContour();
+    M2DSliceContourPoint const* p = c.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
+    {
+        xs.insert(p->x);
+        EXPECT_EQ(p->y, 0);
+    }
+    EXPECT_EQ(xs, (std::multiset<std::int64_t>{0, 12}));
+
+    // The wall of OpenWallGivesOneOpenContourInWalkOrder with its second strip turned round.
+    MStlBase wall;
+    wall.AddTriangle(0, 0, 0, 10000, 0, 0, 10000, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    wall.AddTriangle(0, 0, 0, 10000, 0, 10000, 0, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    wall.AddTriangle(10000, 0, 0, 20000, 0, 10000, 20000, 0, 0, static_cast<MStlSurface*>(nullptr));
+    wall.AddTriangle(10000, 0, 0, 10000, 0, 10000, 20000, 0, 10000, static_cast<MStlSurface*>(nullptr));
+    M2DSlice s = CutAt(wall, 5000);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 2u);
+    for (M2DSliceContour const* k = s.GetBorder().GetFirstContour(); k != nullptr; k = k->GetNextContour())
+    {
+        EXPECT_FALSE(k->IsClosed());
+        std::int64_t const a = k->GetFirstPoint()->x, b = k->GetLastPoint()->x;
+        EXPECT_EQ(std::max(a, b) - std::min(a, b), 10000) << a << " " << b;
+    }
+
+    M2DSlice kept;
+    kept.GetBorderUpdate()->AddNewContour()->AppendPoint(1, 2);
+    MSliceTargetM2DSlice target(&kept);
+    MSliceMediumZ medium{0, 0, 0, 1};
+    MStlOperatorSlicerTemplate<MSliceSourceStlStandardZOptimized, MSliceTargetM2DSlice, MSliceMediumZ, float>
+        slicer;
+    slicer.SetTarget(&target);
+    slicer.SetMedium(&medium);
+    EXPECT_EQ(slicer.Slice(true), 1);
+    EXPECT_EQ(kept.GetBorder().GetNumContours(), 1u);
+}
+
+// The transformed source truncates its coordinates toward zero and compares the truncated values;
+// points of equal transformed z keep their point-list order; a mesh without triangles gives empty lists.
+TEST(ZSortedSource, TransformedCoordinatesTruncateTowardZero)
+{
+    MStlBase mesh;
+    // A flat triangle at z 0, and one rising from z -1 to 13.
+    mesh.AddTriangle(0, 0, 0, 1000, 0, 0, 0, 1000, 0, static_cast<MStlSurface*>(nullptr));
+    mesh.AddTriangle(5000, 0, -1, 6000, 0, 13, 5000, 1000, 13, static_cast<MStlSurface*>(nullptr));
+    double const m[12] = {1, 0, 0, -0.7, 0, 1, 0, 0, 0, 0, 1, -0.7};
+    MMTransformMatrix shift;
+    ASSERT_TRUE(shift.MakeFromDouble12(m));
+    MSliceSourceStlStandardTransformedZOptimized source(&mesh, &shift);
+    std::map<std::int64_t, std::int64_t> zOf; // own z -> transformed z
+    for (auto const& v : source.GetSortedVertices())
+    {
+        zOf[static_cast<std::int64_t>(v.point->GetZ())] = v.z;
+        EXPECT_EQ(source.GetVertex(v.point).z, v.z);
+        if (v.point->GetX() == 0)
+            EXPECT_EQ(source.GetVertex(v.point).x, 0); // -0.7
+    }
+    EXPECT_EQ(zOf, (std::map<std::int64_t, std::int64_t>{{-1, -1}, {0, 0}, {13, 12}}));
+    auto const& sorted = source.GetSortedVertices();
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (sorted[i].z == sorted[i - 1].z)
+            EXPECT_LT(sorted[i - 1].sequence, sorted[i].sequence);
+    // The flat triangle lies at the truncated height 0, not below it.
+    source.UpdateTriangles(0, 0);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 2u);
+    source.UpdateTriangles(12, 12);
+    EXPECT_EQ(source.GetActiveTriangles().size(), 1u);
+    source.UpdateTriangles(13, 13);
+    EXPECT_TRUE(source.GetActiveTriangles().empty());
+
+    MStlBase empty;
+    MSliceSourceStlStandardZOptimized none(&empty);
+    MSliceSourceStlStandardTransformedZOptimized noneMoved(&empty, &shift);
+    for (std::int64_t z : {-5, 0, 5})
+    {
+        none.UpdateTriangles(z, z + 10);
+        none.UpdateEdges(z, z + 10);
+        noneMoved.UpdateTriangles(z, z + 10);
+        EXPECT_TRUE(none.GetActiveTriangles().empty());
+        EXPECT_TRUE(none.GetActiveEdges().empty());
+        EXPECT_TRUE(noneMoved.GetActiveTriangles().empty());
     }
 }

@@ -37,13 +37,17 @@ struct Recorder
     std::vector<std::vector<P>> contours;
     void Clear() { contours.clear(); }
     void AddContour() { contours.emplace_back(); }
-    void AddPointAtFront(double x, double y, double z) { contours.back().insert(contours.back().begin(), P{x, y, z}); }
+    void AddPointAtFront(double x, double y, double z)
+    {
+        contours.back().insert(contours.back().begin(), P{x, y, z});
+    }
     void AddPointAtEnd(double x, double y, double z) { contours.back().push_back(P{x, y, z}); }
 };
 
 using Cut = Intersections::PlaneSurfaceOfRevolutionIntersection<Cylinder, Recorder>;
 
-Recorder Section(Cylinder const& c, MMPoint3d<double> const& point, MMPoint3d<double> const& normal, double tolerance)
+Recorder Section(Cylinder const& c, MMPoint3d<double> const& point, MMPoint3d<double> const& normal,
+                 double tolerance)
 {
     MMPlane const plane(point, normal);
     Cut cut(c, plane, tolerance);
@@ -73,18 +77,21 @@ TEST_P(PerpendicularPlane, GivesOneCircleOfTheExpectedPointCount)
         EXPECT_NEAR(std::hypot(p.y, p.z), c.r, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, PerpendicularPlane, ::testing::Values(CircleCase{5000, 67}, CircleCase{50000, 195}));
+INSTANTIATE_TEST_SUITE_P(Radii, PerpendicularPlane,
+                         ::testing::Values(CircleCase{5000, 67}, CircleCase{50000, 195}));
 
 TEST(PlaneRevolution, MissesGiveNothing)
 {
     Cylinder c;
     // Perpendicular beyond the end, and parallel farther away than the radius bound.
     EXPECT_TRUE(Section(c, MMPoint3d<double>(20000, 0, 0), MMPoint3d<double>(1, 0, 0), 100).contours.empty());
-    EXPECT_TRUE(Section(c, MMPoint3d<double>(0, 9000, 9000), MMPoint3d<double>(0, 1, 1), 100).contours.empty());
+    EXPECT_TRUE(
+        Section(c, MMPoint3d<double>(0, 9000, 9000), MMPoint3d<double>(0, 1, 1), 100).contours.empty());
     // A radius of 0 at the crossing: no circle.
     Cylinder zero;
     zero.r = 0;
-    EXPECT_TRUE(Section(zero, MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0, 0), 100).contours.empty());
+    EXPECT_TRUE(
+        Section(zero, MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0, 0), 100).contours.empty());
 }
 
 TEST(PlaneRevolution, ParallelPlaneOnAShortSurfaceSamplesInsteadOfDividingByZero)
@@ -98,6 +105,28 @@ TEST(PlaneRevolution, ParallelPlaneOnAShortSurfaceSamplesInsteadOfDividingByZero
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
         EXPECT_NEAR(p.z, 1000, 1e-6);
         EXPECT_NEAR(std::fabs(p.y), std::sqrt(5000.0 * 5000 - 1000.0 * 1000), 1e-6);
+    }
+}
+
+// A plane along the axis of a cylinder of radius 10000 and length 20000, tolerance 100: the largest
+// sample spacing is 20000 / 28 (D = 14142.1, chord step 3357.6), so halving the length five times
+// gives samples 625 apart, each meeting the plane twice.
+TEST(PlaneRevolution, SamplesAlongTheAxisStayWithinTheLargestSpacing)
+{
+    Cylinder c;
+    c.r = 10000;
+    c.x1 = 20000;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    auto const& pts = out.contours[0];
+    ASSERT_EQ(pts.size(), 66u);
+    // Back along the first points, then forward along the second ones.
+    for (std::size_t i = 0; i < 33; ++i)
+    {
+        EXPECT_NEAR(pts[i].x, 20000 - 625.0 * double(i), 1e-6) << i;
+        EXPECT_NEAR(pts[33 + i].x, 625.0 * double(i), 1e-6) << i;
+        EXPECT_NEAR(std::fabs(pts[i].y), 10000, 1e-6);
+        EXPECT_NEAR(pts[i].y, -pts[33 + i].y, 1e-6);
     }
 }
 
@@ -148,7 +177,8 @@ TEST(PlaneRevolution, ObliquePlaneThroughACylinderIsOneClosedRunWithinTheToleran
 class Strut : public ::testing::Test
 {
 protected:
-    SlicerStlGraphEdge Make(MMPoint3d<double> a, MMPoint3d<double> b, long t0, long t1, MMTransform const* tr = nullptr)
+    SlicerStlGraphEdge Make(MMPoint3d<double> a, MMPoint3d<double> b, long t0, long t1,
+                            MMTransform const* tr = nullptr)
     {
         SlicerStlGraphEdge e;
         MStlGraphEdgeThickness const t(t0, t1);
@@ -177,7 +207,8 @@ TEST_F(Strut, VerticalStrutGivesCirclesAndEndCaps)
     M2DSliceContour const& c = *middle.GetBorder().GetFirstContour();
     EXPECT_EQ(c.GetNumPoints(), 67u);
     EXPECT_GT(TrevSDK::AM::Slicer::OrientationSum(c), 0.0); // clockwise
-    EXPECT_NEAR(std::fabs(TrevSDK::AM::Slicer::OrientationSum(c)) / 2, std::numbers::pi * 1e6, 0.01 * std::numbers::pi * 1e6);
+    EXPECT_NEAR(std::fabs(TrevSDK::AM::Slicer::OrientationSum(c)) / 2, std::numbers::pi * 1e6,
+                0.01 * std::numbers::pi * 1e6);
     M2DSliceContourPoint const* p = c.GetFirstPoint();
     for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
         EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), 1000, 2.0);
@@ -240,7 +271,8 @@ TEST_F(Strut, HorizontalStrutIsAStadium)
     M2DSliceContour const& c = *s.GetBorder().GetFirstContour();
     M2DSliceContourPoint const* p = c.GetFirstPoint();
     for (std::uint64_t i = 0; i < c.GetNumPoints(); ++i, p = p->next)
-        lo = std::min(lo, p->x), hi = std::max(hi, p->x), ylo = std::min(ylo, p->y), yhi = std::max(yhi, p->y);
+        lo = std::min(lo, p->x), hi = std::max(hi, p->x), ylo = std::min(ylo, p->y),
+        yhi = std::max(yhi, p->y);
     EXPECT_NEAR(lo, -1000, 101);
     EXPECT_NEAR(hi, 11000, 101);
     EXPECT_NEAR(ylo, -1000, 2);
@@ -330,8 +362,9 @@ TEST(ThickEdgeOperator, ToleranceIsTheOptionsOrTheEdgesOwnAndNeverBelowTheMinimu
         op.target = &slice;
         op.Slice(true);
         EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
-        return slice.GetBorder().GetFirstContour() != nullptr ? slice.GetBorder().GetFirstContour()->GetNumPoints()
-                                                              : std::uint64_t(0);
+        return slice.GetBorder().GetFirstContour() != nullptr
+                   ? slice.GetBorder().GetFirstContour()->GetNumPoints()
+                   : std::uint64_t(0);
     };
     struct Row
     {
