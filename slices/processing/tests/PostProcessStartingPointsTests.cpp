@@ -156,8 +156,8 @@ TEST(StartingPointArguments, EachModesCalculatorGetsTheStatedArguments)
     M2DSliceContour const& contour = *AddContour(layer, ring);
     std::int64_t const thickness = 500;
     auto fresh = [] {
-        return boost::shared_ptr<IStartPointData>(
-            new StartPointDataPerSlice(boost::shared_ptr<IMinimalDistanceProvider>(new FixedDistanceProvider(2500))));
+        return boost::shared_ptr<IStartPointData>(new StartPointDataPerSlice(
+            boost::shared_ptr<IMinimalDistanceProvider>(new FixedDistanceProvider(2500))));
     };
     using Make = std::function<IContourStartingPointCalculator*(unsigned long)>;
     struct Row
@@ -166,7 +166,8 @@ TEST(StartingPointArguments, EachModesCalculatorGetsTheStatedArguments)
         Make expected;
     };
     std::vector<Row> const rows = {
-        {MVectorSorting::RepeatAfter, [](unsigned long l) { return new ContourStartingPointCalculatorRepeatAfter(l, 3); }},
+        {MVectorSorting::RepeatAfter,
+         [](unsigned long l) { return new ContourStartingPointCalculatorRepeatAfter(l, 3); }},
         {MVectorSorting::MetalMode,
          [](unsigned long l) { return new ContourStartingPointCalculatorMetal(l, 3, 2500); }},
         {MVectorSorting::ClockwiseMode,
@@ -195,7 +196,8 @@ TEST(StartingPointArguments, EachModesCalculatorGetsTheStatedArguments)
             IStartingPointCalculatorFactory::Context c;
             c.layerIndex = l;
             c.layerThickness = thickness;
-            M2DSliceContourPoint const* got = f.CreateBorderStartingPointCalculator(c)->FindOptimalStartingPoint(contour);
+            M2DSliceContourPoint const* got =
+                f.CreateBorderStartingPointCalculator(c)->FindOptimalStartingPoint(contour);
             std::unique_ptr<IContourStartingPointCalculator> const direct(row.expected(l));
             M2DSliceContourPoint const* want = direct->FindOptimalStartingPoint(contour);
             EXPECT_EQ(IndexOf(contour, got), IndexOf(contour, want)) << "mode " << row.mode << " layer " << l;
