@@ -154,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         RadiusRow{"from the threshold up goes whole", {20, 30}, 20, 0, RM::RemoveGreater, true, 1, 0, {}},
         RadiusRow{"short bulge restored", {10, 30, 10}, 20, 5, RM::RemoveGreater, false, 3, 2, {}},
         RadiusRow{"longer bulge cut", {10, 30, 10}, 20, 4, RM::RemoveGreater, true, 4, 2, {10, 10}},
-        RadiusRow{"thin part removed in the other mode", {30, 10}, 20, 0, RM::RemoveLess, true, 2, 1, {30}}));
+        RadiusRow{"thin part removed in the other mode", {30, 10}, 20, 0, RM::RemoveLess, true, 2, 1, {30}},
+        // Edges of 10: the stretch removed is 5 + 10 + 5, 15 from an inner vertex to the far kept point.
+        RadiusRow{"long bulge restored", {10, 30, 30, 10}, 20, 15, RM::RemoveGreater, false, 4, 3, {}},
+        RadiusRow{"long bulge one short", {10, 30, 30, 10}, 20, 14, RM::RemoveGreater, true, 4, 2, {10, 10}},
+        RadiusRow{"kept edge before a bulge", {10, 10, 30, 10}, 20, 5, RM::RemoveGreater, false, 4, 3, {}},
+        // The end below the threshold goes with its edge; the end at it stays alone.
+        RadiusRow{"threshold down goes whole", {20, 10}, 20, 0, RM::RemoveLess, true, 1, 0, {}}));
 
 TEST(RadiusFilter, ClosedLoopRemovedWholeIsNeverRestored)
 {
