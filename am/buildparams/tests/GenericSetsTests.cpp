@@ -57,6 +57,34 @@ TEST(ParametersUnits, TextsAreLowerCasedAndOnlyExactWordsMatch)
         << xml;
 }
 
+TEST(ParametersUnits, EveryUnitIsWrittenAsItsWordAndReadBack)
+{
+    using U = ParametersUnits;
+    std::vector<std::pair<U::eUnitsLength, char const*>> const lengths = {{U::LengthMillimeter, "mm"},
+                                                                          {U::LengthInch, "inch"}};
+    for (auto const& [value, text] : lengths)
+    {
+        EXPECT_EQ(U::_UnitsLengthToString(value), text);
+        EXPECT_EQ(U::_StringToUnitsLength(text), value);
+    }
+    std::vector<std::pair<U::eUnitsMass, char const*>> const masses = {
+        {U::MassGram, "gram"}, {U::MassKilogram, "kilogram"}, {U::MassPound, "pound"}};
+    for (auto const& [value, text] : masses)
+    {
+        EXPECT_EQ(U::_UnitsMassToString(value), text);
+        EXPECT_EQ(U::_StringToUnitsMass(text), value);
+    }
+    std::vector<std::pair<U::eUnitsTemperature, char const*>> const temperatures = {
+        {U::TemperatureCelsius, "celsius"},
+        {U::TemperatureFahrenheit, "fahrenheit"},
+        {U::TemperatureKelvin, "kelvin"}};
+    for (auto const& [value, text] : temperatures)
+    {
+        EXPECT_EQ(U::_UnitsTemperatureToString(value), text);
+        EXPECT_EQ(U::_StringToUnitsTemperature(text), value);
+    }
+}
+
 TEST(ParametersPreSlicing, ScalingRoundTripsAndAnUnknownCentreIsNotWritten)
 {
     ParametersPreSlicing p;
