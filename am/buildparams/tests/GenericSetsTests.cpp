@@ -329,3 +329,40 @@ print([e.tag for e in ET.parse(sys.argv[1]).getroot().find('Record')])
     b.scanningSupport->SetNrOfScanAreas(3);
     EXPECT_FALSE(a == b);
 }
+
+TEST(TotalBuildProfile, EverySetButThePreSlicingOneIsWrittenInOrderAndReadIntoANewSet)
+{
+    TotalBuildProfile p;
+    p.preSlicing = std::make_shared<ParametersPreSlicing>();
+    p.preSlicing->scaling.x = 3.0;
+    p.slicing = std::make_shared<ParametersSlicing>();
+    p.hatching = std::make_shared<ParametersHatching>();
+    p.hatching->Hatching.DistanceX = 3000;
+    p.scanning = std::make_shared<ParametersScanning>();
+    p.scanningSupport = std::make_shared<ParametersScanning>();
+    p.scanningSupport->SetNrOfScanAreas(1);
+    std::string const path = TrevTest::ScratchPath("total-all.xml");
+    ASSERT_TRUE(WriteRecord(path, TotalBuildProfileSax(&p, Units::Millimeter)));
+    std::string const xml = TrevTest::ReadBytes(path);
+    EXPECT_FALSE(Contains(xml, "<PreSlicing>")) << xml;
+    std::size_t at = 0;
+    for (char const* group : {"<Slicing>", "<Hatching>", "<Scanning>", "<ScanningSupport>"})
+    {
+        std::size_t const found = xml.find(group, at);
+        ASSERT_NE(found, std::string::npos) << group << " in " << xml;
+        at = found;
+    }
+
+    TotalBuildProfile read;
+    auto const held = std::make_shared<ParametersHatching>();
+    read.hatching = held;
+    ASSERT_TRUE(ReadRecord(path, [&read] { return new TotalBuildProfileSax(&read, Units::Millimeter); }));
+    ASSERT_TRUE(read.hatching);
+    EXPECT_NE(read.hatching, held); // a new set, the one held before is left alone
+    EXPECT_EQ(read.hatching->Hatching.DistanceX, 3000);
+    EXPECT_EQ(held->Hatching.DistanceX, ParametersHatching().Hatching.DistanceX);
+    ASSERT_TRUE(read.scanningSupport);
+    EXPECT_EQ(read.scanningSupport->GetNrOfScanAreas(), 1u);
+    EXPECT_FALSE(read.preSlicing);
+    std::remove(path.c_str());
+}
