@@ -2,6 +2,7 @@
 #include "am/buildparams/managed/sample/SampleParameters.h"
 
 #include "fileio/sax/MStreamText.h"
+#include "testsupport/SaxRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,30 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
     ParameterDatabase loaded(&layout);
     ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
     EXPECT_TRUE(loaded.IsEqual(database));
+}
+
+// Another file embeds the parameters through the two handler factories: written into one of its
+// elements and read back from there.
+TEST_F(ManagedFiles, HandlersOfTheFactoriesEmbedTheParametersInAnotherFile)
+{
+    FileLayout layout;
+    ParameterDatabase database(&layout);
+    database.GetQuillmark().Get("Profiles").AddProfile("p", true).Get("Count")._SetValue("7");
+    database.GetQuillmark().Get("Group").Get("Value")._SetValue("2.25");
+    database.GetQuillmark().Get("Ranges").Clear();
+    database.GetQuillmark().Get("Ranges").AddListNode(true);
+    std::unique_ptr<ParameterNodeWrite> const writer(_CreateSaxHandlerForWriting(database));
+    ASSERT_TRUE(TrevTest::WriteRecord(Path("host.xml"), *writer, "HostFile"));
+    EXPECT_EQ(Python(Path("host.xml"), "r = root.find(\"Record\")\n"
+                                       "print([c.tag for c in r], r.find(\"Group/Value\").text, "
+                                       "len(r.find(\"Ranges\")))"),
+              "['Group', 'Profiles', 'Ranges'] 2.25 1\n");
+
+    ParameterDatabase loaded(&layout);
+    ASSERT_TRUE(
+        TrevTest::ReadRecord(Path("host.xml"), [&loaded] { return _CreateSaxHandlerForReading(loaded); }));
+    EXPECT_TRUE(loaded.IsEqual(database));
+    EXPECT_EQ(loaded.GetQuillmark().Get("Ranges").GetSize(), 1u);
 }
 
 // More profiles than are prepared at once: every live one in name order with its own values.
