@@ -57,6 +57,34 @@ TEST(ParametersUnits, TextsAreLowerCasedAndOnlyExactWordsMatch)
         << xml;
 }
 
+TEST(ParametersUnits, EveryUnitIsWrittenAsItsWordAndReadBack)
+{
+    using U = ParametersUnits;
+    std::vector<std::pair<U::eUnitsLength, char const*>> const lengths = {{U::LengthMillimeter, "mm"},
+                                                                          {U::LengthInch, "inch"}};
+    for (auto const& [value, text] : lengths)
+    {
+        EXPECT_EQ(U::_UnitsLengthToString(value), text);
+        EXPECT_EQ(U::_StringToUnitsLength(text), value);
+    }
+    std::vector<std::pair<U::eUnitsMass, char const*>> const masses = {
+        {U::MassGram, "gram"}, {U::MassKilogram, "kilogram"}, {U::MassPound, "pound"}};
+    for (auto const& [value, text] : masses)
+    {
+        EXPECT_EQ(U::_UnitsMassToString(value), text);
+        EXPECT_EQ(U::_StringToUnitsMass(text), value);
+    }
+    std::vector<std::pair<U::eUnitsTemperature, char const*>> const temperatures = {
+        {U::TemperatureCelsius, "celsius"},
+        {U::TemperatureFahrenheit, "fahrenheit"},
+        {U::TemperatureKelvin, "kelvin"}};
+    for (auto const& [value, text] : temperatures)
+    {
+        EXPECT_EQ(U::_UnitsTemperatureToString(value), text);
+        EXPECT_EQ(U::_StringToUnitsTemperature(text), value);
+    }
+}
+
 TEST(ParametersPreSlicing, ScalingRoundTripsAndAnUnknownCentreIsNotWritten)
 {
     ParametersPreSlicing p;
@@ -300,4 +328,41 @@ print([e.tag for e in ET.parse(sys.argv[1]).getroot().find('Record')])
     EXPECT_TRUE(a == b);
     b.scanningSupport->SetNrOfScanAreas(3);
     EXPECT_FALSE(a == b);
+}
+
+TEST(TotalBuildProfile, EverySetButThePreSlicingOneIsWrittenInOrderAndReadIntoANewSet)
+{
+    TotalBuildProfile p;
+    p.preSlicing = std::make_shared<ParametersPreSlicing>();
+    p.preSlicing->scaling.x = 3.0;
+    p.slicing = std::make_shared<ParametersSlicing>();
+    p.hatching = std::make_shared<ParametersHatching>();
+    p.hatching->Hatching.DistanceX = 3000;
+    p.scanning = std::make_shared<ParametersScanning>();
+    p.scanningSupport = std::make_shared<ParametersScanning>();
+    p.scanningSupport->SetNrOfScanAreas(1);
+    std::string const path = TrevTest::ScratchPath("total-all.xml");
+    ASSERT_TRUE(WriteRecord(path, TotalBuildProfileSax(&p, Units::Millimeter)));
+    std::string const xml = TrevTest::ReadBytes(path);
+    EXPECT_FALSE(Contains(xml, "<PreSlicing>")) << xml;
+    std::size_t at = 0;
+    for (char const* group : {"<Slicing>", "<Hatching>", "<Scanning>", "<ScanningSupport>"})
+    {
+        std::size_t const found = xml.find(group, at);
+        ASSERT_NE(found, std::string::npos) << group << " in " << xml;
+        at = found;
+    }
+
+    TotalBuildProfile read;
+    auto const held = std::make_shared<ParametersHatching>();
+    read.hatching = held;
+    ASSERT_TRUE(ReadRecord(path, [&read] { return new TotalBuildProfileSax(&read, Units::Millimeter); }));
+    ASSERT_TRUE(read.hatching);
+    EXPECT_NE(read.hatching, held); // a new set, the one held before is left alone
+    EXPECT_EQ(read.hatching->Hatching.DistanceX, 3000);
+    EXPECT_EQ(held->Hatching.DistanceX, ParametersHatching().Hatching.DistanceX);
+    ASSERT_TRUE(read.scanningSupport);
+    EXPECT_EQ(read.scanningSupport->GetNrOfScanAreas(), 1u);
+    EXPECT_FALSE(read.preSlicing);
+    std::remove(path.c_str());
 }

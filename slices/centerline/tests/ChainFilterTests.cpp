@@ -244,6 +244,7 @@ struct ParallelRow
     unsigned long minLength;
     std::size_t remainingPieces;
     bool changed;
+    double maxAngle = 30.0;
 };
 
 class ParallelismFilterTable : public ::testing::TestWithParam<ParallelRow>
@@ -278,7 +279,7 @@ TEST_P(ParallelismFilterTable, TrimsAsExpected)
     // Edges must come in graph order with v[n]'s edge last: add the pairs from the low end.
     c.Renumber();
     ParallelismFilter filter(&c.info);
-    filter.SetParams(row.minLength, 30.0);
+    filter.SetParams(row.minLength, row.maxAngle);
     EXPECT_EQ(filter.Filter(), row.changed) << row.what;
     EXPECT_EQ(EdgeCount(c.g) / 2, row.remainingPieces) << row.what;
     ExpectTwoDirections(c.g);
@@ -291,4 +292,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParallelRow{"equal weights lose the first edge", "NPP", 400, 2, true},
                       ParallelRow{"zero length trims to the first parallel edge", "NNP", 0, 1, true},
                       ParallelRow{"point-site edges count nothing but go", "ONP", 200, 1, true},
-                      ParallelRow{"perpendicular spur is cut edge by edge", "NNNPPP", 200, 3, true}));
+                      ParallelRow{"perpendicular spur is cut edge by edge", "NNNPPP", 200, 3, true},
+                      // The cosine of 90 degrees is a little above 0: perpendicular borders still differ.
+                      ParallelRow{"not parallel at 90 degrees either", "NNNPPP", 200, 3, true, 90.0}));

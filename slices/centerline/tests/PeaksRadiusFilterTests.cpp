@@ -88,6 +88,47 @@ TEST(PeaksFilter, BranchWhoseFirstVertexFailsTheAngleStays)
     EXPECT_EQ(EdgeCount(p.g), 8u);
 }
 
+// The spur of the same corner with a third edge that climbs through the chord between its source's feet on
+// the two sides: the first two edges go and the third is cut where it crosses the chord.
+TEST(PeaksFilter, ACrossingOnTheThirdEdgeCutsItThere)
+{
+    HandGraph h;
+    CenterLineBorderContour* sites = h.AddSiteContour({{-1000, -176}, {0, 0}, {1000, -176}, {0, -2000}});
+    // The feet of (0, -150) on the two sides lie at y = -150 * 176^2 / (1000^2 + 176^2).
+    double const chordY = -150.0 * 176.0 * 176.0 / (1000.0 * 1000.0 + 176.0 * 176.0);
+    double const top = -150.0 + (chordY + 150.0) / 0.4; // the chord at 40 % of the third edge
+    Vertex v1 = h.AddVertex(0, -50, 8), v2 = h.AddVertex(0, -100, 17), v3 = h.AddVertex(0, -150, 26);
+    Vertex J = h.AddVertex(0, top, 35);
+    Vertex k1 = h.AddVertex(-1000, -176, 0), k2 = h.AddVertex(1000, -176, 0);
+    h.AddPair(v1, v2, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
+    h.AddPair(v2, v3, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
+    h.AddPair(v3, J, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
+    h.AddPair(k1, J, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 3), SitePoint, SiteSegment);
+    h.AddPair(k2, J, HandGraph::PointOf(sites, 2), HandGraph::PointOf(sites, 1), SitePoint, SiteSegment);
+    h.Renumber();
+    PeaksFilter filter(&h.info);
+    filter.SetParams(30.0);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(h.HasVertex(v1));
+    EXPECT_FALSE(h.HasVertex(v2));
+    EXPECT_FALSE(h.HasVertex(v3));
+    ASSERT_TRUE(h.HasVertex(J));
+    EXPECT_EQ(boost::out_degree(J, h.g), 3u);
+    std::size_t added = 0;
+    for (auto [it, end] = boost::vertices(h.g); it != end; ++it)
+    {
+        if (*it == J || *it == k1 || *it == k2)
+            continue;
+        ++added;
+        EXPECT_NEAR(h.g[*it].point.x, 0.0, 1e-9);
+        EXPECT_NEAR(h.g[*it].point.y, chordY, 1e-6);
+        EXPECT_EQ(h.g[*it].radius, 35.0); // a copy of the kept end's node
+        EXPECT_TRUE(h.HasPair(*it, J));
+    }
+    EXPECT_EQ(added, 1u);
+    ExpectTwoDirections(h.g);
+}
+
 TEST(PeaksFilter, FreeEndOnItsOwnSitePointStartsNoChain)
 {
     HandGraph h;
@@ -154,7 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
         RadiusRow{"from the threshold up goes whole", {20, 30}, 20, 0, RM::RemoveGreater, true, 1, 0, {}},
         RadiusRow{"short bulge restored", {10, 30, 10}, 20, 5, RM::RemoveGreater, false, 3, 2, {}},
         RadiusRow{"longer bulge cut", {10, 30, 10}, 20, 4, RM::RemoveGreater, true, 4, 2, {10, 10}},
-        RadiusRow{"thin part removed in the other mode", {30, 10}, 20, 0, RM::RemoveLess, true, 2, 1, {30}}));
+        RadiusRow{"thin part removed in the other mode", {30, 10}, 20, 0, RM::RemoveLess, true, 2, 1, {30}},
+        // Edges of 10: the stretch removed is 5 + 10 + 5, 15 from an inner vertex to the far kept point.
+        RadiusRow{"long bulge restored", {10, 30, 30, 10}, 20, 15, RM::RemoveGreater, false, 4, 3, {}},
+        RadiusRow{"long bulge one short", {10, 30, 30, 10}, 20, 14, RM::RemoveGreater, true, 4, 2, {10, 10}},
+        RadiusRow{"kept edge before a bulge", {10, 10, 30, 10}, 20, 5, RM::RemoveGreater, false, 4, 3, {}},
+        // The end below the threshold goes with its edge; the end at it stays alone.
+        RadiusRow{"threshold down goes whole", {20, 10}, 20, 0, RM::RemoveLess, true, 1, 0, {}}));
 
 TEST(RadiusFilter, ClosedLoopRemovedWholeIsNeverRestored)
 {

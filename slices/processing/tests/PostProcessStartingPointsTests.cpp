@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <set>
 #include <typeinfo>
 
 using namespace slicetest;
@@ -136,6 +139,75 @@ TEST(StartingPointMinimalDistance, SharedAcrossCallsOfOneLayer)
     M2DSliceContourPoint const* pb = f.CreateBorderStartingPointCalculator(c)->FindOptimalStartingPoint(*b.GetFirstContour());
     ASSERT_TRUE(pa && pb);
     EXPECT_GE(PlanarDistance(pa->x, pa->y, pb->x, pb->y), 3000.0);
+}
+
+// Each mode's calculator starts a contour where the calculator built with the mode's arguments does: the
+// layer index, the layer count, the minimal distance, the direction and the height of the layer.
+TEST(StartingPointArguments, EachModesCalculatorGetsTheStatedArguments)
+{
+    M2DSliceContourLayer layer;
+    Poly ring;
+    for (int i = 0; i < 12; ++i)
+    {
+        double const a = -2.0 * M_PI * i / 12.0;
+        double const r = 10000.0 + 700.0 * (i % 5); // uneven, so that each rule picks its own point
+        ring.push_back({std::llround(r * std::cos(a)), std::llround(r * std::sin(a))});
+    }
+    M2DSliceContour const& contour = *AddContour(layer, ring);
+    std::int64_t const thickness = 500;
+    auto fresh = [] {
+        return boost::shared_ptr<IStartPointData>(new StartPointDataPerSlice(
+            boost::shared_ptr<IMinimalDistanceProvider>(new FixedDistanceProvider(2500))));
+    };
+    using Make = std::function<IContourStartingPointCalculator*(unsigned long)>;
+    struct Row
+    {
+        MVectorSorting::EModeBorderStartingPoint mode;
+        Make expected;
+    };
+    std::vector<Row> const rows = {
+        {MVectorSorting::RepeatAfter,
+         [](unsigned long l) { return new ContourStartingPointCalculatorRepeatAfter(l, 3); }},
+        {MVectorSorting::MetalMode,
+         [](unsigned long l) { return new ContourStartingPointCalculatorMetal(l, 3, 2500); }},
+        {MVectorSorting::ClockwiseMode,
+         [](unsigned long l) { return new ContourStartingPointCalculatorClockwise(l, true); }},
+        {MVectorSorting::CounterClockwiseMode,
+         [](unsigned long l) { return new ContourStartingPointCalculatorClockwise(l, false); }},
+        {MVectorSorting::Random,
+         [](unsigned long l) {
+             return new ContourStartingPointCalculatorRandom(l, std::numeric_limits<long>::min(), {});
+         }},
+        {MVectorSorting::RandomMinimalDistance,
+         [&](unsigned long l) {
+             return new ContourStartingPointCalculatorRandomMinDistance(l, long(l) * thickness, fresh());
+         }},
+    };
+    for (Row const& row : rows)
+    {
+        std::set<std::size_t> starts;
+        for (unsigned long l = 0; l < 6; ++l)
+        {
+            MVectorSorting s;
+            s.ModeBorderStartingPoint = row.mode;
+            s.LayerCount = 3;
+            s.MinimalStartingPointDistance = 2500;
+            DefaultStartingPointCalculatorFactory f(s);
+            IStartingPointCalculatorFactory::Context c;
+            c.layerIndex = l;
+            c.layerThickness = thickness;
+            M2DSliceContourPoint const* got =
+                f.CreateBorderStartingPointCalculator(c)->FindOptimalStartingPoint(contour);
+            std::unique_ptr<IContourStartingPointCalculator> const direct(row.expected(l));
+            M2DSliceContourPoint const* want = direct->FindOptimalStartingPoint(contour);
+            EXPECT_EQ(IndexOf(contour, got), IndexOf(contour, want)) << "mode " << row.mode << " layer " << l;
+            starts.insert(IndexOf(contour, got));
+        }
+        EXPECT_GT(starts.size(), 1u) << "mode " << row.mode << ": the start moves with the layer";
+    }
+    // The two directions of the clockwise modes part from the second layer on.
+    ContourStartingPointCalculatorClockwise forward(1, true), backward(1, false);
+    EXPECT_NE(forward.FindOptimalStartingPoint(contour), backward.FindOptimalStartingPoint(contour));
 }
 
 TEST(ContourDirections, TableOfFunctors)

@@ -269,6 +269,101 @@ TEST(ReduceAndAddContours, EmptyLayerKeepsLastPoint)
     EXPECT_EQ(last.x, 0);
     EXPECT_EQ(last.y, 0);
 }
+
+// A calculator that starts every contour at its third point.
+class ThirdPointStart : public M2DSliceUtilities::IContourStartingPointCalculator
+{
+public:
+    M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+    {
+        M2DSliceContourPoint const* p = contour.GetFirstPoint();
+        return p == nullptr ? nullptr : p->next->next;
+    }
+};
+
+TEST(ReduceAndAddContours, BlocksPerContourStartPointAndOverlap)
+{
+    struct Row
+    {
+        char const* what;
+        bool newBlockPerContour;
+        bool calculator;
+        std::int64_t overlap;
+        std::uint64_t blocks;
+        std::int64_t lastX, lastY; // the start of the last contour converted
+    };
+    for (Row const& row : {Row{"shared block, first points", false, false, 0, 1, 5000, 0},
+                           Row{"a block per contour", true, false, 0, 2, 5000, 0},
+                           Row{"calculated starts", false, true, 0, 1, 6000, 1000},
+                           Row{"with an overlap", false, false, 300, 1, 5000, 0}})
+    {
+        M2DSliceContourLayer layer;
+        AddContour(layer, RectCW(0, 0, 1000, 1000));
+        AddContour(layer, RectCW(5000, 0, 6000, 1000));
+        M2DSliceVectorLayer vectors;
+        M2DSliceContourPoint last;
+        last.x = -1;
+        boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> starts;
+        if (row.calculator)
+            starts.reset(new ThirdPointStart);
+        ReduceAndAddContours(layer, vectors, starts, {}, last, row.overlap,
+                             M2DSliceStackPostProcess::Accuracy(), row.newBlockPerContour);
+        EXPECT_EQ(vectors.GetNumBlocks(), row.blocks) << row.what;
+        EXPECT_EQ(last.x, row.lastX) << row.what;
+        EXPECT_EQ(last.y, row.lastY) << row.what;
+        double length = 0;
+        std::uint64_t count = 0;
+        for (M2DSliceVectorBlock const* b = vectors.GetFirstBlock(); b; b = b->next)
+            for (M2DSliceVector const& v : *b)
+            {
+                length += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
+                ++count;
+            }
+        // Each square's closing vector runs past its start by the overlap.
+        EXPECT_NEAR(length, 8000.0 + 2 * row.overlap, 1.0) << row.what;
+        EXPECT_GE(count, 8u) << row.what;
+    }
+}
+
+// A border whose right side is a blocked path, split for an up skin over its right half: the pieces are
+// joined into the loop again and cut where the flags change, so they follow each other round the loop.
+TEST_F(AreaFixture, ASplitBorderWithABlockedPathIsRebuiltInLoopOrder)
+{
+    skins.Up.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::UpSkin, RectCW(500, -100, 1100, 1100));
+    auto border = boost::shared_ptr<M2DSliceContourLayer>(new M2DSliceContourLayer());
+    M2DSliceVectorTypeInfo blocked(e2DSliceVectorTypeBorder);
+    blocked.SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+    AddContour(*border, {{1000, 1000}, {1000, 0}}, false)->SetTypeInfo(blocked);
+    AddContour(*border, {{1000, 0}, {0, 0}, {0, 1000}, {1000, 1000}}, false)
+        ->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    auto keep = border;
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins, 7,
+                             100, {});
+    auto const cs = Contours(*border);
+    ASSERT_GE(cs.size(), 3u);
+    double len = 0, blockedLen = 0;
+    for (std::size_t i = 0; i < cs.size(); ++i)
+    {
+        M2DSliceContour const& c = *cs[i];
+        M2DSliceContour const& next = *cs[(i + 1) % cs.size()];
+        EXPECT_FALSE(c.IsClosed());
+        M2DSliceContourPoint const* end = c.GetFirstPoint()->prev;
+        EXPECT_EQ(end->x, next.GetFirstPoint()->x) << i;
+        EXPECT_EQ(end->y, next.GetFirstPoint()->y) << i;
+        M2DSliceVectorTypeInfo const& t = c.GetTypeInfo();
+        if (t.GetFlag(e2DSliceVectorTypeFlagIsBlockedPath))
+        {
+            EXPECT_TRUE(t.GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+            blockedLen += OpenLength(c);
+        }
+        EXPECT_EQ(t.GetTypeID() == e2DSliceVectorTypeBorderUp, t.GetFlag(e2DSliceVectorTypeFlagIsUpFacing))
+            << i;
+        len += OpenLength(c);
+    }
+    EXPECT_NEAR(len, 4000.0, 1.0);
+    EXPECT_NEAR(blockedLen, 1000.0, 1.0);
+}
 } // namespace
 
 // The corrected border and each of its contours carry the type info they are given.

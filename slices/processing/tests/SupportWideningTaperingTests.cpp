@@ -91,7 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"NothingTapersInTheOverhangLayer", {Square(0, 0, 60000)}, 0, 10000, true, 1, 60000.0 * 60000.0, 1},
         ShapeRow{"TaperThatWouldSplitIsUndone", {Dumbbell}, 0, 5000, false, 1, DumbbellArea, 1},
         // 2.05 mm survives an erosion by 1 mm, but not once tapered: the taper is undone.
-        ShapeRow{"TaperThatWouldMakeItSmallIsUndone", {Square(0, 0, 20500)}, 0, 10000, false, 1, 20500.0 * 20500.0, 1}),
+        ShapeRow{"TaperThatWouldMakeItSmallIsUndone", {Square(0, 0, 20500)}, 0, 10000, false, 1, 20500.0 * 20500.0, 1},
+        // A ring whose walls beside the hole are thinner than the erosion: the eroded ring is one contour
+        // named after the outer contour, and the hole left behind follows it.
+        ShapeRow{"ThinWalledRingStaysWhole",
+                 {Square(0, 0, 40000), RectCCW(-18000, -18000, -8000, -8000)},
+                 3000, 0, false, 2,
+                 40000.0 * 40000.0 - 10000.0 * 10000.0,
+                 4 * (40000 + 10000) * 20},
+        // The same with the hole first: the eroded contour now names the hole, which brings its outer
+        // contour along.
+        ShapeRow{"ThinWalledRingHoleFirstStaysWhole",
+                 {RectCCW(-18000, -18000, -8000, -8000), Square(0, 0, 40000)},
+                 3000, 0, false, 2,
+                 40000.0 * 40000.0 - 10000.0 * 10000.0,
+                 4 * (40000 + 10000) * 20}),
     [](::testing::TestParamInfo<ShapeRow> const& info) { return std::string(info.param.name); });
 
 TEST(WideningTapering, RunsFromTheOperatorWithoutDraft)

@@ -150,6 +150,43 @@ TEST(CenterLineCalculator, FactoriesMakeNewCalculatorsWithTheirSets)
     EXPECT_EQ(defaults.radiusFilterLimit, 0);
 }
 
+// The switches of a set decide which filters the run's operator gets, always in the same order.
+TEST(CenterLineCalculator, EachSwitchAppendsItsFilterInTheFixedOrder)
+{
+    struct Row
+    {
+        bool parallelism, radius, peaks, border;
+        std::vector<std::string> filters;
+    };
+    for (Row const& row :
+         {Row{true, true, true, true, {"parallelism", "radius", "peaks", "border"}},
+          Row{false, false, false, true, {"border"}}, Row{false, true, false, true, {"radius", "border"}},
+          Row{false, false, false, false, {}}})
+    {
+        CenterLineCalculator::Parameters p;
+        p.useParallelismFilter = row.parallelism;
+        p.useRadiusFilter = row.radius;
+        p.usePeaksFilter = row.peaks;
+        p.useBorderConnectionFilter = row.border;
+        p.radiusFilterLimit = 100000;
+        ProbeCalculator calculator(p);
+        M2DSliceContourLayer input, output;
+        Add(input, Rect(0, 0, 8000, 200000));
+        EXPECT_TRUE(calculator.CalculateMedialAxis(input, output));
+        ASSERT_EQ(calculator.runs.size(), 1u);
+        EXPECT_EQ(calculator.runs[0].filters, row.filters);
+        EXPECT_GE(output.GetNumContours(), 1u);
+    }
+    // A factory of one set makes calculators of that set alone.
+    CenterLineCalculator::Parameters one;
+    one.peaksAngle = 12.5;
+    auto made = CenterLineCalculatorFactory(one).CreateMedialAxisCalculator();
+    auto* calculator = dynamic_cast<CenterLineCalculator*>(made.get());
+    ASSERT_NE(calculator, nullptr);
+    ASSERT_EQ(calculator->GetParameterSets().size(), 1u);
+    EXPECT_EQ(calculator->GetParameterSets()[0].peaksAngle, 12.5);
+}
+
 // A second set sees only the outer contours without a centre line of the first run, without holes.
 TEST(CenterLineCalculator, LaterSetSeesOnlyOuterContoursLeftWithoutCentreLine)
 {

@@ -350,3 +350,33 @@ TEST(NordaxSettings, FirstLayerBedTemperature)
     s.UseNozzle1 = false;
     EXPECT_EQ(NordaxPrinterSettingsHelper::AdjustNozzleSettings(db, s).BedTemperature, 0.0);
 }
+
+TEST(NordaxSettings, TheHottestFirstLayerPointOfTheMaterialsInUse)
+{
+    ParameterDatabase db;
+    auto& cool = static_cast<ParametersMaterial&>(*db.GetMaterial().GetProfile("Cool", true));
+    cool.BedTemperatureControl.DataPoints = {{55.0, 0.0, true}};
+    auto& hot = static_cast<ParametersMaterial&>(*db.GetMaterial().GetProfile("Hot", true));
+    hot.BedTemperatureControl.DataPoints = {{95.0, 0.0, true}, {60.0, 20.0, true}};
+    struct Row
+    {
+        bool useNozzle1, useNozzle2;
+        char const* material1;
+        char const* material2;
+        double bed;
+    };
+    for (Row const& row : {Row{true, true, "Cool", "Hot", 95.0}, Row{true, false, "Cool", "Hot", 55.0},
+                           Row{false, true, "Hot", "Cool", 55.0}, Row{false, true, "Cool", "Hot", 95.0},
+                           Row{true, true, "Cool", "Missing", 55.0}, Row{false, false, "Hot", "Hot", 0.0}})
+    {
+        NozzleSettings s;
+        s.UseNozzle1 = row.useNozzle1;
+        s.UseNozzle2 = row.useNozzle2;
+        s.Nozzle1Material = row.material1;
+        s.Nozzle2Material = row.material2;
+        s.BedTemperature = 12.0;
+        EXPECT_EQ(NordaxPrinterSettingsHelper::GetFirstLayerBedTemperature(db, s), row.bed)
+            << row.material1 << " " << row.material2;
+        EXPECT_EQ(NordaxPrinterSettingsHelper::AdjustNozzleSettings(db, s).BedTemperature, row.bed);
+    }
+}

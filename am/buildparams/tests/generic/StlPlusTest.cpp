@@ -104,3 +104,52 @@ TEST(StlPlus, WrittenAndReadBackInEachUnit)
     // A unit other than the three writes no distance and reports it.
     EXPECT_FALSE(BuildParamsTest::WriteRecord(path, ParametersStlPlusSax(&empty, static_cast<Units>(9))));
 }
+
+TEST(StlPlus, TheUnitCellIsEmbeddedAndTheGroupsAreWrittenInOrder)
+{
+    std::string const source = TrevTest::ScratchPath("cell.stl");
+    TrevTest::WriteBytes(source, std::string("solid cell\0\x01\xff", 13));
+    ParametersStlPlus p;
+    p.graphs.accuracy = 123;
+    p.volumeStructure.enabled = true;
+    ASSERT_TRUE(p.volumeStructure.unitCell._UpdateContent(source));
+    p.advancedShapeOptions = {10, 20};
+    std::string const name = p.volumeStructure.unitCell.GetFileName();
+    std::string const path = TrevTest::ScratchPath("stlplus-cell.xml");
+    ASSERT_TRUE(BuildParamsTest::WriteRecord(path, ParametersStlPlusSax(&p, Units::Internal)));
+
+    std::string const text = TrevTest::ReadBytes(path);
+    std::size_t at = 0;
+    for (char const* piece :
+         {"<BooleanType>Unite</BooleanType>", "<Graphs>", "<Accuracy>123</Accuracy>", "</Graphs>",
+          "<Textures", "<VolumeStructure>", "<Enabled>", "<QRXUnitCell>", "<Filename>", "</Filename>",
+          "<ContentBlock>", "<Thickness2D>10<", "<Overlap2D>20<", "</QRXUnitCell>", "</VolumeStructure>",
+          "<AdvancedShapeOptions>", "<Thickness2D>10<", "<Overlap2D>20<", "</AdvancedShapeOptions>"})
+    {
+        std::size_t const found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << " after " << at << " in " << text;
+        at = found + 1;
+    }
+
+    ParametersStlPlus r;
+    r.advancedShapeOptions = {5, 5};
+    ASSERT_TRUE(
+        BuildParamsTest::ReadRecord(path, [&r] { return new ParametersStlPlusSax(&r, Units::Internal); }));
+    EXPECT_TRUE(r.volumeStructure.enabled);
+    EXPECT_EQ(r.volumeStructure.unitCell.GetFileName(), name);
+    ASSERT_TRUE(r.volumeStructure.unitCell.HasEmbeddedContent());
+    EXPECT_EQ(TrevTest::ReadBytes(r.volumeStructure.unitCell.GetTempFile()->GetPath()),
+              std::string("solid cell\0\x01\xff", 13));
+    EXPECT_EQ(r.advancedShapeOptions.thickness2D, 10);
+    EXPECT_EQ(r.advancedShapeOptions.overlap2D, 20);
+
+    // A file without the volume structure leaves the embedded file as it was.
+    ASSERT_TRUE(
+        BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml("<BooleanType>Subtract</BooleanType>"),
+                                       [&r] { return new ParametersStlPlusSax(&r, Units::Internal); }));
+    EXPECT_EQ(r.volumeStructure.unitCell.GetFileName(), name);
+    EXPECT_TRUE(r.volumeStructure.unitCell.HasEmbeddedContent());
+    EXPECT_EQ(r.booleanType, ParametersStlPlus::Subtract);
+    std::remove(path.c_str());
+    std::remove(source.c_str());
+}

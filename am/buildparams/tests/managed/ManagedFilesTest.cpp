@@ -2,6 +2,7 @@
 #include "am/buildparams/managed/sample/SampleParameters.h"
 
 #include "fileio/sax/MStreamText.h"
+#include "testsupport/SaxRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,50 @@ TEST_F(ManagedFiles, MetaFileAttributes)
               "['Begin', 'End']\n");
 }
 
+TEST_F(ManagedFiles, MetaFileAttributesOfProcessorOptionsTextsEditabilityAndListLimits)
+{
+    ParameterLayout layout;
+    LayoutNode* group = layout.m_pQuillmark->AddNode("Group");
+    LayoutNode* flag = group->AddNode<bool>("Switch", eBool, true);
+    LayoutNode* choice = group->AddNode("Choice", eOptionsFromProcessor, "");
+    choice->m_value.m_profileName = "Slicing";
+    choice->m_value.m_processorRequest = "Request.Materials";
+    choice->m_value.m_triggerPropertyName = "Trigger.Printer";
+    choice->SetEditabilitySource(flag, false);
+    LayoutNode* text = group->AddNode("Text", eString, "x");
+    text->m_string.m_enableMultiLine = true;
+    text->m_string.m_regex = "[a-z]+";
+    text->m_string.m_regexUserFriendly = "letters";
+    text->m_string.m_maxLength = 12;
+    group->AddNode("Path", eFileAbsolute, "");
+    group->AddNode("Attachment", eFileAttachment, "");
+    LayoutNode* list = layout.m_pQuillmark->AddNode("Steps");
+    list->SetList(true, "Step");
+    list->m_container.m_multiplicityMinLimit = 2;
+    list->m_container.m_multiplicityMinLimitMessage = "two at least";
+    list->m_container.m_multiplicityLimitMessage = "too many";
+    list->AddNode<double>("At", eDouble, 0.0);
+    ASSERT_TRUE(WriteFile(layout, Path("meta.xml")));
+    EXPECT_TRUE(Xmllint(Path("meta.xml")));
+    EXPECT_EQ(Python(Path("meta.xml"), "q = root.find(\"Quillmark\")\n"
+                                       "for p in [\"Group/Switch\", \"Group/Choice\", \"Group/Text\", "
+                                       "\"Group/Path\", \"Group/Attachment\", \"Steps\"]:\n"
+                                       "    e = q.find(p)\n"
+                                       "    print(e.tag, sorted(e.attrib.items()), e.text)\n"),
+              "Switch [('EditabilityIdentifier', 'SourceID_1'), ('Type', 'Bool'), ('VisibilityIdentifier', "
+              "'SourceID_1')] True\n"
+              "Choice [('EditabilitySource', 'SourceID_1'), ('EditableValue', 'False'), ('ProcessorRequest', "
+              "'Request.Materials'), ('ProfileName', 'Slicing'), ('TriggerPropertyName', 'Trigger.Printer'), "
+              "('Type', 'OptionsFromProcessor')] None\n"
+              "Text [('EnableMultiLine', 'True'), ('MaxLength', '12'), ('Regex', '[a-z]+'), "
+              "('RegexUserFriendly', 'letters'), ('Type', 'String')] x\n"
+              "Path [('Type', 'FileAbsolute')] None\n"
+              "Attachment [('Type', 'FileAttachment')] None\n"
+              "Steps [('CanUserAddRemove', 'True'), ('CanUserSort', 'False'), ('MultiplicityLimitMessage', "
+              "'too many'), ('MultiplicityMinLimit', '2 '), ('MultiplicityMinLimitMessage', 'two at least'), "
+              "('Type', 'ListContainer')] None\n");
+}
+
 TEST_F(ManagedFiles, SampleMetaFileShowsSourcesAndCategories)
 {
     Sample::ParameterLayout layout(1);
@@ -205,6 +250,30 @@ TEST_F(ManagedFiles, ParameterFileWritesProfilesInNameOrderWithTheirFlags)
     ParameterDatabase loaded(&layout);
     ASSERT_TRUE(ReadFile(loaded, Path("params.xml")));
     EXPECT_TRUE(loaded.IsEqual(database));
+}
+
+// Another file embeds the parameters through the two handler factories: written into one of its
+// elements and read back from there.
+TEST_F(ManagedFiles, HandlersOfTheFactoriesEmbedTheParametersInAnotherFile)
+{
+    FileLayout layout;
+    ParameterDatabase database(&layout);
+    database.GetQuillmark().Get("Profiles").AddProfile("p", true).Get("Count")._SetValue("7");
+    database.GetQuillmark().Get("Group").Get("Value")._SetValue("2.25");
+    database.GetQuillmark().Get("Ranges").Clear();
+    database.GetQuillmark().Get("Ranges").AddListNode(true);
+    std::unique_ptr<ParameterNodeWrite> const writer(_CreateSaxHandlerForWriting(database));
+    ASSERT_TRUE(TrevTest::WriteRecord(Path("host.xml"), *writer, "HostFile"));
+    EXPECT_EQ(Python(Path("host.xml"), "r = root.find(\"Record\")\n"
+                                       "print([c.tag for c in r], r.find(\"Group/Value\").text, "
+                                       "len(r.find(\"Ranges\")))"),
+              "['Group', 'Profiles', 'Ranges'] 2.25 1\n");
+
+    ParameterDatabase loaded(&layout);
+    ASSERT_TRUE(
+        TrevTest::ReadRecord(Path("host.xml"), [&loaded] { return _CreateSaxHandlerForReading(loaded); }));
+    EXPECT_TRUE(loaded.IsEqual(database));
+    EXPECT_EQ(loaded.GetQuillmark().Get("Ranges").GetSize(), 1u);
 }
 
 // More profiles than are prepared at once: every live one in name order with its own values.

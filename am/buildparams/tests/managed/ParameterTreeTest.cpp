@@ -310,3 +310,18 @@ TEST(ManagedParameterTree, DatabasesCompareByLayoutAndValues)
     ParameterDatabase empty(nullptr);
     EXPECT_THROW(empty.GetRoot(), std::runtime_error);
 }
+
+TEST(ManagedParameterTree, FlattenedNamesThatMeetKeepTheFirstNode)
+{
+    // "A" / "B_C" and "A_B" / "C" both flatten to "A_B_C"; the one reached first stays.
+    ParameterLayout layout;
+    layout.m_pQuillmark->AddNode("A")->AddNode<double>("B_C", eDouble, 1.0);
+    layout.m_pQuillmark->AddNode("A_B")->AddNode<double>("C", eDouble, 2.0);
+    ParameterDatabase database(&layout);
+    ContentList list;
+    database.GetQuillmark().CreateContentList(list);
+    EXPECT_EQ(list.Size(), 1u);
+    ASSERT_NE(list.Find("A_B_C"), nullptr);
+    EXPECT_DOUBLE_EQ(list.Find("A_B_C")->m_value.m_double, 1.0);
+    EXPECT_EQ(list.Find("A_B_C")->m_layoutNode, layout.m_pQuillmark->GetNode("A")->GetNode("B_C"));
+}

@@ -72,3 +72,49 @@ TEST(ManagedSampleDatabase, PopulateDefaultFillsProfilesAndCategories)
     EXPECT_EQ(generic.Get("SomeInteger250")._GetReference<long>(), 250);
     EXPECT_DOUBLE_EQ(generic.Get("AnotherComplexNode").Get("PI")._GetReference<double>(), 3.1415);
 }
+
+TEST(ManagedSampleDatabase, EveryCategoryAndItsDefaultsHoldTheTwoExportRanges)
+{
+    Sample::ParameterLayout layout(0);
+    Sample::ParameterDatabase database(&layout);
+    database.PopulateDefault();
+    // Only the Quillmark node gets a property set: not the version nor the configurators.
+    EXPECT_EQ(database.GetRoot().GetSet()->GetNumProperties(), 1u);
+
+    ParameterNode categories = database.GetQuillmark().Get("Categories");
+    std::vector<std::pair<char const*, ParameterNode>> const rows = {
+        {"the default category", categories.GetDefault()},
+        {"Default Category", categories.GetProfile("Default Category")},
+        {"Category Advanced", categories.GetProfile("Category Advanced")},
+    };
+    for (auto const& [what, category] : rows)
+    {
+        ASSERT_TRUE(category.IsValid()) << what;
+        ParameterNode exports = category.Get("Export");
+        for (ParameterNode profile : {exports.GetDefault(), exports.GetProfile("Default")})
+        {
+            ASSERT_TRUE(profile.IsValid()) << what;
+            ParameterNode ranges = profile.Get("Ranges");
+            ASSERT_EQ(ranges.GetSize(), 2u) << what;
+            for (std::uint64_t i : {0u, 1u})
+            {
+                EXPECT_DOUBLE_EQ(ranges.GetListNode(i).Get("Begin")._GetReference<double>(), double(i))
+                    << what;
+                EXPECT_DOUBLE_EQ(ranges.GetListNode(i).Get("End")._GetReference<double>(), double(i + 1))
+                    << what;
+            }
+        }
+        ParameterNode slicing = category.Get("Slicing").GetProfile("Default");
+        ASSERT_TRUE(slicing.IsValid()) << what;
+        EXPECT_EQ(slicing.Get("Type")._GetReference<std::string>(), "Above") << what;
+        EXPECT_EQ(slicing.Get("TypeEffective")._GetReference<std::string>(), "Middle") << what;
+        ParameterNode names = category.Get("General").Get("DefaultProfiles");
+        for (char const* name : {"ProfilePreSlicing", "ProfileSlicing", "ProfileExport"})
+            EXPECT_EQ(names.Get(name)._GetReference<std::string>(), "Default") << what << " " << name;
+        std::vector<std::string> profiles;
+        category.Get("PreSlicing").GetProfiles(profiles);
+        EXPECT_EQ(profiles, (std::vector<std::string>{"Default"})) << what;
+    }
+    EXPECT_EQ(layout.m_pVersion->GetNode("Major")->m_value.m_default, "1");
+    EXPECT_EQ(layout.m_pVersion->GetNode("Minor")->m_value.m_default, "0");
+}
