@@ -201,7 +201,8 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
     std::string const path = ScratchPath("rules.xml");
     TrevTest::WriteBytes(
         path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><VolumeStructures><VolumeStructure>"
-              "<Min>1 2 3</Min><Deep><Overlap>1 1 1</Overlap></Deep>"
+              "<Min>1 2 3</Min><Positioning><Overlap>1 2 3</Overlap></Positioning>"
+              "<Deep><Overlap>9 9 9</Overlap></Deep>"
               "<ModePostProcess>INTERSECT</ModePostProcess>"
               "</VolumeStructure></VolumeStructures></Root>\n");
     VolumeStructures list;
@@ -210,6 +211,9 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
     EXPECT_EQ(list.GetVolumeStructures()[0]->m_randomization.Min.x, 0.0)
         << "Min outside Randomization is refused";
     EXPECT_EQ(list.GetVolumeStructures()[0]->m_modePostProcess, VolumeStructure::Trim);
+    // Overlap is read under any parent the structure handles; an unknown element is skipped with it.
+    EXPECT_EQ(list.GetVolumeStructures()[0]->m_overlap.Value.x, 1.0);
+    EXPECT_EQ(list.GetVolumeStructures()[0]->m_overlap.Value.z, 3.0);
 
     std::string const bad = ScratchPath("bad.xml");
     TrevTest::WriteBytes(
