@@ -493,3 +493,50 @@ TEST(AssemblyPersistence, LoadTimeReplacementFollowsTheReadOption)
         EXPECT_EQ(target.GetReplacePending(), replace);
     }
 }
+
+// A binary record that does not start with its tag is refused before anything is read; one whose last byte
+// is not the end tag is refused after its fields were read.
+TEST(AssemblyPersistence, BinaryRecordsCheckTheirStartAndEndTags)
+{
+    MStlBase mesh;
+    AddTetrahedron(mesh, 0);
+    Assembly source(&mesh);
+    source.SetComments("Written.");
+    AssemblyComponent* written = source.AddComponent(SubComponentGeneric);
+    written->GetShapeUpdate().SetStl(nullptr, false);
+    written->SetName("Written");
+    written->SetProcessParameterSet("Fine");
+
+    auto withByte = [](std::vector<unsigned char> bytes, std::size_t at, unsigned char value) {
+        bytes[at] = value;
+        return WriteMemory([&](MFile& f) { f.WRITE(bytes.data(), bytes.size()); });
+    };
+    std::vector<unsigned char> const component = Bytes(
+        *WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(written, {}).WriteFileIO(f)); }));
+    ASSERT_EQ(component.front(), 0);
+    ASSERT_EQ(component.back(), 255);
+    for (bool atStart : {true, false})
+    {
+        AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
+        target.SetProcessParameterSet("Kept");
+        auto file = withByte(component, atStart ? 0 : component.size() - 1, atStart ? 1 : 254);
+        EXPECT_FALSE(AssemblyComponentSaxRead(&target, {}).ReadFileIO(*file)) << atStart;
+        EXPECT_EQ(target.GetProcessParameterSet(), atStart ? "Kept" : "Fine") << atStart;
+        EXPECT_EQ(target.GetGuid() == written->GetGuid(), !atStart) << atStart;
+    }
+
+    std::vector<unsigned char> const assembly =
+        Bytes(*WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(&source, {}).WriteFileIO(f)); }));
+    ASSERT_EQ(assembly.front(), 0);
+    ASSERT_EQ(assembly.back(), 255);
+    for (bool atStart : {true, false})
+    {
+        MStlBase other;
+        AddTetrahedron(other, 0);
+        Assembly target(&other);
+        target.SetComments("Kept.");
+        auto file = withByte(assembly, atStart ? 0 : assembly.size() - 1, atStart ? 1 : 254);
+        EXPECT_FALSE(AssemblySaxRead(&target, {}).ReadFileIO(*file)) << atStart;
+        EXPECT_EQ(target.GetComments(), atStart ? "Kept." : "Written.") << atStart;
+    }
+}
