@@ -148,6 +148,38 @@ TEST(VolumeStructures, Conversions)
         EXPECT_FALSE(StringToVector(values, bad)) << bad;
 }
 
+// Every mode and roughening type has its word, and each word reads back as its value.
+TEST(VolumeStructures, EveryEnumerationValueHasItsWordBothWays)
+{
+    struct ModeRow
+    {
+        VolumeStructure::ePostProcess mode;
+        char const* word;
+    };
+    for (ModeRow const& row :
+         {ModeRow{VolumeStructure::NoPostProcess, "NoPostProcess"},
+          ModeRow{VolumeStructure::Intersect, "Intersect"}, ModeRow{VolumeStructure::Subtract, "Subtract"},
+          ModeRow{VolumeStructure::Trim, "Trim"}})
+    {
+        EXPECT_EQ(PostProcessModeToString(row.mode), row.word);
+        EXPECT_EQ(StringToPostProcessMode(row.word), row.mode) << row.word;
+    }
+    struct RougheningRow
+    {
+        VolumeStructure::BorderRougheningType type;
+        char const* word;
+    };
+    for (RougheningRow const& row : {RougheningRow{VolumeStructure::Offset, "Offset"},
+                                     RougheningRow{VolumeStructure::Extension, "Extension"},
+                                     RougheningRow{VolumeStructure::None, "None"}})
+    {
+        EXPECT_EQ(BorderRougheningToString(row.type), row.word);
+        EXPECT_EQ(StringToBorderRoughening(row.word), row.type) << row.word;
+    }
+    EXPECT_EQ(BorderRougheningToString(static_cast<VolumeStructure::BorderRougheningType>(7)), "");
+    EXPECT_EQ(StringToBorderRoughening("offset"), VolumeStructure::None);
+}
+
 TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
 {
     VolumeStructures list;
