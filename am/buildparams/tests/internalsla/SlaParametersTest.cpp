@@ -50,8 +50,8 @@ TEST(InternalSlaSets, DefaultsAndEquality)
     std::vector<std::string> order;
     for (auto const& [name, area] : scanning.Areas)
         order.push_back(name);
-    EXPECT_EQ(order, (std::vector<std::string>{"Border", "BorderAdditional", "BorderDown", "BorderUp", "Hatching",
-                                               "HatchingDown", "HatchingUp", "Support"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Border", "BorderAdditional", "BorderDown", "BorderUp",
+                                               "Hatching", "HatchingDown", "HatchingUp", "Support"}));
     Scanning extra;
     extra.Areas["Ninth"];
     EXPECT_FALSE(extra == scanning);
@@ -69,6 +69,39 @@ TEST(InternalSlaSets, DefaultsAndEquality)
     EXPECT_FALSE(map.Master.UseMasterVersion);
     EXPECT_TRUE(map.Profiles.GetDefaultProfile().UseMasterVersion);
     EXPECT_TRUE(map.Master.ExportStl);
+}
+
+// Range lists compare by length and in order; scanning maps by the areas under each name; build strategies
+// by their scanning and their hatching.
+TEST(InternalSlaSets, ListMapAndStrategyEquality)
+{
+    ParametersRecoating one, two, swapped;
+    one.AddRange().EndHeight = 1.0f;
+    two = one;
+    EXPECT_TRUE(two == one);
+    two.AddRange().EndHeight = 2.0f;
+    EXPECT_FALSE(two == one);
+    swapped.AddRange().EndHeight = 2.0f;
+    swapped.AddRange().EndHeight = 1.0f;
+    EXPECT_FALSE(swapped == two);
+
+    Scanning changed;
+    changed.GetHatchingUp().LaserFocus = 0.2;
+    EXPECT_FALSE(changed == Scanning());
+    Scanning border, support;
+    border.Clear();
+    border.GetBorder();
+    support.Clear();
+    support.GetSupport();
+    EXPECT_FALSE(border == support) << "the same count under other names";
+
+    ParametersBuildStrategies strategy, other;
+    EXPECT_TRUE(strategy == other);
+    other.hatching.Borders.NumberOfBorders = strategy.hatching.Borders.NumberOfBorders + 1;
+    EXPECT_FALSE(strategy == other);
+    other = strategy;
+    other.scanning.GetSupport().Width = 0.3;
+    EXPECT_FALSE(strategy == other);
 }
 
 TEST(InternalSlaSets, PyloraElements)
@@ -90,18 +123,18 @@ TEST(InternalSlaSets, PyloraElements)
     for (Case const& c : cases)
     {
         MapPyloraParameters map;
-        ASSERT_TRUE(BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml(c.children),
-                                                   [&] { return new MapPyloraParametersSax(&map, Units::Millimeter); }))
-            << c.children;
+        ASSERT_TRUE(BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml(c.children), [&] {
+            return new MapPyloraParametersSax(&map, Units::Millimeter);
+        })) << c.children;
         EXPECT_EQ(map.Master.Version, c.version) << c.children;
         EXPECT_EQ(map.Master.ParameterFile, c.file) << c.children;
     }
 
     ParametersPylora set;
     set.ParameterFile = "x";
-    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
-        BuildParamsTest::RecordXml("<ParameterFile>no_pylora</ParameterFile>"),
-        [&] { return new ParametersPyloraSax(&set, Units::Millimeter); }));
+    ASSERT_TRUE(
+        BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml("<ParameterFile>no_pylora</ParameterFile>"),
+                                       [&] { return new ParametersPyloraSax(&set, Units::Millimeter); }));
     EXPECT_TRUE(set.ParameterFile.empty());
     std::string const path = TrevTest::ScratchPath("pylora.xml");
     ASSERT_TRUE(BuildParamsTest::WriteRecord(path, ParametersPyloraSax(&set, Units::Millimeter)));
