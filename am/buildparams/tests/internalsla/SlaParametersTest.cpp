@@ -146,6 +146,39 @@ TEST(InternalSlaSets, PyloraElements)
     std::remove(path.c_str());
 }
 
+// Two sets differ by their parameter file or their export flag; a collection writes its master first, then
+// the default set and the named sets, each with its four elements in a fixed order.
+TEST(InternalSlaSets, PyloraEqualityAndWrittenOrder)
+{
+    ParametersPylora a, b;
+    b.ParameterFile = "stage.par";
+    EXPECT_FALSE(a == b);
+    b = a;
+    b.ExportStl = false;
+    EXPECT_FALSE(a == b);
+
+    MapPyloraParameters map;
+    map.Master.Version = "m";
+    map.Profiles.GetDefaultProfile().Version = "d";
+    map.Profiles.GetProfile("P", true)->Version = "p";
+    std::string const path = TrevTest::ScratchPath("pylora-map.xml");
+    ASSERT_TRUE(BuildParamsTest::WriteRecord(path, MapPyloraParametersSax(&map, Units::Millimeter)));
+    std::string const text = TrevTest::ReadBytes(path);
+    std::size_t const master = text.find("<Master>"), defaults = text.find("<Default>"),
+                      named = text.find("<Profile ");
+    ASSERT_NE(master, std::string::npos) << text;
+    EXPECT_LT(master, defaults) << text;
+    EXPECT_LT(defaults, named) << text;
+    std::size_t const use = text.find("<UseMasterVersion>", master), version = text.find("<Version>", master),
+                      file = text.find("<ParameterFile", master), stl = text.find("<ExportStl>", master);
+    EXPECT_LT(use, version);
+    EXPECT_LT(version, file);
+    EXPECT_LT(file, stl);
+    EXPECT_LT(stl, defaults);
+    EXPECT_NE(text.find("<Version>m</Version>", master), std::string::npos);
+    std::remove(path.c_str());
+}
+
 Category MakeCategory()
 {
     Category c;
