@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -280,6 +281,33 @@ TEST(InternalSlaCategory, ClearCopyAndEquality)
     EXPECT_TRUE(copy.StlPlus.GetProfiles().empty());
     EXPECT_TRUE(copy.GetSlicing().GetProfiles().empty());
     EXPECT_EQ(copy.Pylora.Master.Version, "m");
+}
+
+// A named profile more in the recoating, pylora, hatching or shortcut collection makes two categories
+// unequal; one more pre-slicing profile does not.
+TEST(InternalSlaCategory, EqualityComparesTheNamedProfilesOfItsCollections)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(Category&)> change;
+        bool equal;
+    };
+    Row const rows[] = {
+        {"recoating", [](Category& c) { c.Recoating.GetProfile("R2", true); }, false},
+        {"pylora", [](Category& c) { c.Pylora.Profiles.GetProfile("Y2", true); }, false},
+        {"hatching", [](Category& c) { c.GetHatching().GetProfile("H", true); }, false},
+        {"shortcut", [](Category& c) { c.GetProfiles().GetProfile("T", true); }, false},
+        {"pre-slicing", [](Category& c) { c.GetPreSlicing().GetProfile("P", true); }, true},
+        {"pylora master", [](Category& c) { c.Pylora.Master.ParameterFile = "other.par"; }, true},
+    };
+    for (Row const& row : rows)
+    {
+        Category const source = MakeCategory();
+        Category changed(source);
+        row.change(changed);
+        EXPECT_EQ(changed == source, row.equal) << row.what;
+    }
 }
 
 TEST(InternalSlaDatabase, SetScanAreas)
