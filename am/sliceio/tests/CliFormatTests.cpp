@@ -140,6 +140,27 @@ TEST(CliWriter, ClosedOuterSquareRepeatsItsFirstPoint)
     EXPECT_EQ(bytes.size(), o + 14 + 5 * 8);
 }
 
+// Contours without points and vector blocks without vectors write no command: the layer of a square beside
+// them is the layer command and the square's polyline alone, and reads back as that square.
+TEST(CliWriter, EmptyContoursAndBlocksWriteNothing)
+{
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(1000);
+    AddContour(s, {});
+    AddContour(s, SquarePoints(0, 0, 10000));
+    AddBlock(s, {}, BlockType{e2DSliceVectorTypeHatching});
+    std::string const path = TrevTest::ScratchPath("empty-items.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    std::string const bytes = ReadAll(path);
+    EXPECT_EQ(bytes.size(), HeaderSize + 6 + 2 + 3 * 4 + 5 * 8);
+    EXPECT_EQ(At<unsigned short>(bytes, HeaderSize + 6), 130);
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    EXPECT_EQ(back->GetSlice(0ul)->GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(CountVectors(*back->GetSlice(0ul)), 0u);
+}
+
 TEST(CliWriter, ShortFormSplitsLongHatchRuns)
 {
     auto stack = NewStack();
