@@ -258,6 +258,53 @@ TEST(InternalSlaCategory, ComposeCopiesNamedProfilesOnly)
     EXPECT_EQ(c.Recoating.GetProfile("R")->Ranges.size(), 1u);
 }
 
+// A named pylora set without a parameter file of its own takes the default set's; composed profiles compare
+// by their parts, the pylora part by its parameter file and export flag only, a missing part unequal to one.
+TEST(InternalSlaCategory, ComposedProfilesCompleteThePyloraFileAndCompareByTheirParts)
+{
+    Category c = MakeCategory();
+    c.Pylora.Profiles.GetProfile("E", true)->ParameterFile.clear();
+    c.Pylora.Profiles.GetDefaultProfile().ParameterFile = "df";
+    TotalBuildProfileNamed named;
+    named.BuildStrategiesProfile = "S";
+    named.RecoatingProfile = "R";
+    named.PyloraProfile = "E";
+    named.StlPlusProfile = "P";
+    // The generic parts, which the generic equality requires on both sides, are the same for both.
+    GenericBuildParameters::TotalBuildProfile generic;
+    generic.preSlicing = std::make_shared<GenericBuildParameters::ParametersPreSlicing>();
+    generic.slicing = std::make_shared<GenericBuildParameters::ParametersSlicing>();
+    generic.hatching = std::make_shared<GenericBuildParameters::ParametersHatching>();
+    generic.scanning = std::make_shared<GenericBuildParameters::ParametersScanning>();
+    generic.scanningSupport = std::make_shared<GenericBuildParameters::ParametersScanning>();
+    auto compose = [&](TotalBuildProfile& out) {
+        ASSERT_TRUE(c.GetTotalBuildProfile(named, out));
+        static_cast<GenericBuildParameters::TotalBuildProfile&>(out) = generic;
+    };
+    TotalBuildProfile one, two;
+    compose(one);
+    compose(two);
+    ASSERT_TRUE(one.pylora);
+    EXPECT_EQ(one.pylora->ParameterFile, "df");
+    EXPECT_TRUE(one == two);
+
+    two.pylora->Version = "other";
+    EXPECT_TRUE(one == two) << "the version takes no part";
+    two.pylora->ExportStl = !one.pylora->ExportStl;
+    EXPECT_FALSE(one == two);
+    compose(two);
+    two.recoating->AddRange();
+    EXPECT_FALSE(one == two);
+    compose(two);
+    two.buildStrategies->scanning.GetBorder().Width = 0.5;
+    EXPECT_FALSE(one == two);
+    compose(two);
+    two.stlPlus.reset();
+    EXPECT_FALSE(one == two);
+    one.stlPlus.reset();
+    EXPECT_TRUE(one == two) << "two missing parts of the family are equal";
+}
+
 TEST(InternalSlaCategory, ClearCopyAndEquality)
 {
     Category const source = MakeCategory();
