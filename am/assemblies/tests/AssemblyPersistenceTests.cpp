@@ -4,8 +4,8 @@
 #include "am/assemblies/AssemblyStlDependency.h"
 #include "am/assemblies/AssemblyUtilities.h"
 #include "am/common/objects/ObjectPersistence.h"
-#include "triangles/data/persistence/MSaxStlBase.h"
 #include "testsupport/ChildProcess.h"
+#include "triangles/data/persistence/MSaxStlBase.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -162,7 +162,8 @@ TEST(AssemblyPersistence, FilesWithoutGuidsGetTheFixedGuids)
     std::string const path = ScratchPath("assembly.xml");
     ASSERT_TRUE(Save(path, PartWriter(part.mesh), true));
     std::string const stripped = ScratchPath("noguid.xml");
-    TrevTest::WriteBytes(stripped, std::regex_replace(TrevTest::ReadBytes(path), std::regex("<Guid>[^<]*</Guid>"), ""));
+    TrevTest::WriteBytes(stripped,
+                         std::regex_replace(TrevTest::ReadBytes(path), std::regex("<Guid>[^<]*</Guid>"), ""));
     MStlBase read;
     RootObject reader = PartReader(read);
     ASSERT_TRUE(Load(stripped, reader));
@@ -201,7 +202,8 @@ TEST(AssemblyPersistence, TopLevelComponentsFromTwentyOnKeepTheirRandomGuids)
         assembly->AddComponent(SubComponentGeneric);
     std::string const path = ScratchPath("many.xml");
     ASSERT_TRUE(Save(path, PartWriter(mesh), true));
-    TrevTest::WriteBytes(path, std::regex_replace(TrevTest::ReadBytes(path), std::regex("<Guid>[^<]*</Guid>"), ""));
+    TrevTest::WriteBytes(path,
+                         std::regex_replace(TrevTest::ReadBytes(path), std::regex("<Guid>[^<]*</Guid>"), ""));
     MStlBase read;
     RootObject reader = PartReader(read);
     ASSERT_TRUE(Load(path, reader));
@@ -384,4 +386,157 @@ TEST(AssemblyPersistence, NativeFileRoundTripsAndDamagedCopiesFailWithoutACrash)
     ASSERT_TRUE(WIFEXITED(status)) << "the child crashed (signal "
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// An assembly of its main component alone writes no component elements, and the main component only the
+// elements it always has.
+TEST(AssemblyPersistence, OnlyAMainComponentWritesTheElementsItAlwaysHas)
+{
+    if (!HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not available";
+    MStlBase mesh;
+    AddTetrahedron(mesh, 0);
+    AssemblyStlDependency::GetInstance(&mesh, true);
+    std::string const path = ScratchPath("main-only.xml");
+    ASSERT_TRUE(Save(path, PartWriter(mesh), true));
+    struct Row
+    {
+        char const* expression;
+        char const* count;
+    };
+    for (Row const& row :
+         {Row{"count(//AssemblyInfo/Properties)", "1"}, Row{"count(//AssemblyInfo/Comments)", "1"},
+          Row{"count(//AssemblyInfo/MainComponent)", "1"}, Row{"count(//AssemblyInfo/Component)", "0"},
+          Row{"count(//AssemblyInfo/MainComponent/SubComponents)", "0"},
+          Row{"count(//AssemblyInfo/MainComponent/SurfaceTextures)", "0"},
+          Row{"count(//AssemblyInfo/MainComponent/Labels)", "0"},
+          Row{"count(//AssemblyInfo/MainComponent/Preprocessed)", "0"},
+          Row{"count(//AssemblyInfo/MainComponent/VolumeStructures)", "1"}})
+        EXPECT_EQ(XPath(path, row.expression).output, row.count) << row.expression;
+}
+
+// A component element read into a component that already holds sub-components and instances: the
+// sub-components read are appended (one without a name is called by the count it got), the instances
+// read replace those held.
+TEST(AssemblyPersistence, ReadSubComponentsAppendAndReadInstancesReplace)
+{
+    MStlBase part;
+    AddTetrahedron(part, 0);
+    Assembly source(&part);
+    AssemblyComponent* a = source.AddComponent(SubComponentGeneric);
+    a->GetShapeUpdate().SetStl(nullptr, false);
+    for (char const* name : {"A1", "A2"})
+    {
+        AssemblyComponent* sub = a->GetSubComponentsUpdate().AddComponent(SubComponentGeneric);
+        sub->GetShapeUpdate().SetStl(nullptr, false);
+        sub->SetName(name);
+    }
+    a->GetShapeInstancesUpdate().AddShapeInstance()->Translate(1, 2, 3);
+    std::size_t const written = a->GetShapeInstances().GetNumShapeInstances();
+    RootObject root;
+    root.write = [&](MSAXWriter& w) {
+        return w.WriteStartTag("Held") && AssemblyComponentSaxWrite(a, {}).Write(w) && w.WriteEndTag("Held");
+    };
+    std::string const path = ScratchPath("component.xml");
+    ASSERT_TRUE(Save(path, root, true));
+    std::string const text = TrevTest::ReadBytes(path);
+    ASSERT_NE(text.find("<Name>A1</Name>"), std::string::npos);
+    TrevTest::WriteBytes(path, std::regex_replace(text, std::regex("<Name>A1</Name>"), ""));
+
+    MStlBase mesh;
+    AddTetrahedron(mesh, 0);
+    Assembly target(&mesh);
+    AssemblyComponent* held = target.AddComponent(SubComponentGeneric);
+    held->GetSubComponentsUpdate().AddComponent(SubComponentGeneric)->SetName("Kept");
+    for (int i = 0; i < 4; ++i)
+        held->GetShapeInstancesUpdate().AddShapeInstance();
+    ASSERT_NE(held->GetShapeInstances().GetNumShapeInstances(), written);
+    AssemblyComponentSaxRead reader(held, {});
+    ASSERT_TRUE(LoadInto(path, reader));
+
+    std::vector<std::string> names;
+    for (unsigned long i = 0; i < held->GetSubComponents().GetNumComponents(); ++i)
+        names.push_back(held->GetSubComponents().GetComponent(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept", "Component2", "A2"}));
+    ASSERT_EQ(held->GetShapeInstances().GetNumShapeInstances(), written);
+    auto elements = [](ShapeInstance const& instance) {
+        std::vector<double> e;
+        for (unsigned short row = 0; row < 4; ++row)
+            for (unsigned short column = 0; column < 4; ++column)
+                e.push_back(instance.GetPosition().GetElement(row, column, false));
+        return e;
+    };
+    EXPECT_EQ(elements(*held->GetShapeInstances().GetShapeInstances().back()),
+              elements(*a->GetShapeInstances().GetShapeInstances().back()));
+}
+
+// With the read context's option set, a component read with a pre-processed shape is marked to take it in
+// place of its shape at the next use; without it, nothing is marked.
+TEST(AssemblyPersistence, LoadTimeReplacementFollowsTheReadOption)
+{
+    InstalledStlFileIO io;
+    Part part;
+    AssemblyComponent const* b = part.assembly->GetComponent(1);
+    ASSERT_TRUE(b->IsPreprocessed(nullptr));
+    auto file = WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(b, {}).WriteFileIO(f)); });
+    for (bool replace : {false, true})
+    {
+        AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
+        QRXFileContextRead context;
+        context.assemblyComponents.replaceByPreprocessed = replace;
+        file->OPEN_READ(0, nullptr);
+        {
+            AssemblyComponentSaxRead reader(&target, context);
+            ASSERT_TRUE(reader.ReadFileIO(*file));
+            EXPECT_FALSE(target.GetReplacePending()) << "marked only when the reader ends";
+        }
+        EXPECT_EQ(target.GetReplacePending(), replace);
+    }
+}
+
+// A binary record that does not start with its tag is refused before anything is read; one whose last byte
+// is not the end tag is refused after its fields were read.
+TEST(AssemblyPersistence, BinaryRecordsCheckTheirStartAndEndTags)
+{
+    MStlBase mesh;
+    AddTetrahedron(mesh, 0);
+    Assembly source(&mesh);
+    source.SetComments("Written.");
+    AssemblyComponent* written = source.AddComponent(SubComponentGeneric);
+    written->GetShapeUpdate().SetStl(nullptr, false);
+    written->SetName("Written");
+    written->SetProcessParameterSet("Fine");
+
+    auto withByte = [](std::vector<unsigned char> bytes, std::size_t at, unsigned char value) {
+        bytes[at] = value;
+        return WriteMemory([&](MFile& f) { f.WRITE(bytes.data(), bytes.size()); });
+    };
+    std::vector<unsigned char> const component = Bytes(
+        *WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(written, {}).WriteFileIO(f)); }));
+    ASSERT_EQ(component.front(), 0);
+    ASSERT_EQ(component.back(), 255);
+    for (bool atStart : {true, false})
+    {
+        AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
+        target.SetProcessParameterSet("Kept");
+        auto file = withByte(component, atStart ? 0 : component.size() - 1, atStart ? 1 : 254);
+        EXPECT_FALSE(AssemblyComponentSaxRead(&target, {}).ReadFileIO(*file)) << atStart;
+        EXPECT_EQ(target.GetProcessParameterSet(), atStart ? "Kept" : "Fine") << atStart;
+        EXPECT_EQ(target.GetGuid() == written->GetGuid(), !atStart) << atStart;
+    }
+
+    std::vector<unsigned char> const assembly =
+        Bytes(*WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(&source, {}).WriteFileIO(f)); }));
+    ASSERT_EQ(assembly.front(), 0);
+    ASSERT_EQ(assembly.back(), 255);
+    for (bool atStart : {true, false})
+    {
+        MStlBase other;
+        AddTetrahedron(other, 0);
+        Assembly target(&other);
+        target.SetComments("Kept.");
+        auto file = withByte(assembly, atStart ? 0 : assembly.size() - 1, atStart ? 1 : 254);
+        EXPECT_FALSE(AssemblySaxRead(&target, {}).ReadFileIO(*file)) << atStart;
+        EXPECT_EQ(target.GetComments(), atStart ? "Kept." : "Written.") << atStart;
+    }
 }

@@ -2,11 +2,13 @@
 
 #include "am/assemblies/Shape.h"
 #include "am/assemblies/StlFileIO.h"
+#include "slices/slicedata/M2DSliceLayers.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/topology/MStlGraph.h"
 
 #include <atomic>
+#include <boost/weak_ptr.hpp>
 #include <stdexcept>
 #include <thread>
 
@@ -162,6 +164,51 @@ TEST(Shape, AnOpenEdgeMakesTheShapeOpenEvenWithAClosedStack)
     Shape closed(true, false);
     AddTetrahedron(*closed.GetStl(), 0);
     EXPECT_TRUE(closed.GetIsClosed());
+}
+
+// Without an open edge of the mesh, the slice stack decides: a layer with an open contour makes the shape
+// open, with or without a closed mesh.
+TEST(Shape, WithoutAnOpenMeshEdgeTheSliceStackDecidesClosedness)
+{
+    for (bool withMesh : {false, true})
+        for (bool openContour : {false, true})
+        {
+            Shape shape(withMesh, true);
+            if (withMesh)
+                AddTetrahedron(*shape.GetStl(), 0);
+            M2DSlice& slice = *shape.GetSliceStack()->AddSlicePosition(1000);
+            {
+                auto border = slice.GetBorderUpdate();
+                M2DSliceContour* contour = border->AddNewContour();
+                for (auto const& [x, y] : {std::pair<long, long>{0, 0}, {10000, 0}, {10000, 10000}})
+                    contour->AppendPoint(x, y);
+                contour->SetClosed(!openContour);
+            }
+            EXPECT_EQ(shape.GetIsClosed(), !openContour) << withMesh << openContour;
+        }
+}
+
+// A slice stack given under shared ownership is never owned; a raw stack set later does not release it,
+// another shared stack does.
+TEST(Shape, ASharedSliceStackStaysReferencedUntilReplacedByAnotherSharedOne)
+{
+    Shape shape(false, false);
+    boost::weak_ptr<M2DSliceStack> watch;
+    {
+        boost::shared_ptr<M2DSliceStack> shared(new M2DSliceStack());
+        watch = shared;
+        shape.SetSliceStack(shared);
+    }
+    EXPECT_EQ(shape.GetSliceStack(), watch.lock().get());
+    EXPECT_FALSE(shape.GetOwnsSliceStack());
+    shape.SetSliceStack(shape.GetSliceStack(), true);
+    EXPECT_FALSE(shape.GetOwnsSliceStack()) << "the shared stack is never taken as owned";
+    shape.SetSliceStack(new M2DSliceStack(), true);
+    EXPECT_TRUE(shape.GetOwnsSliceStack());
+    EXPECT_FALSE(watch.expired()) << "a raw stack does not release the shared pointer";
+    shape.SetSliceStack(boost::shared_ptr<M2DSliceStack>(new M2DSliceStack()));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(shape.GetOwnsSliceStack());
 }
 
 TEST(Shape, ExtremesOfTheMeshAndNoneWithoutAMesh)

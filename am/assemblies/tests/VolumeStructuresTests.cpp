@@ -148,6 +148,38 @@ TEST(VolumeStructures, Conversions)
         EXPECT_FALSE(StringToVector(values, bad)) << bad;
 }
 
+// Every mode and roughening type has its word, and each word reads back as its value.
+TEST(VolumeStructures, EveryEnumerationValueHasItsWordBothWays)
+{
+    struct ModeRow
+    {
+        VolumeStructure::ePostProcess mode;
+        char const* word;
+    };
+    for (ModeRow const& row :
+         {ModeRow{VolumeStructure::NoPostProcess, "NoPostProcess"},
+          ModeRow{VolumeStructure::Intersect, "Intersect"}, ModeRow{VolumeStructure::Subtract, "Subtract"},
+          ModeRow{VolumeStructure::Trim, "Trim"}})
+    {
+        EXPECT_EQ(PostProcessModeToString(row.mode), row.word);
+        EXPECT_EQ(StringToPostProcessMode(row.word), row.mode) << row.word;
+    }
+    struct RougheningRow
+    {
+        VolumeStructure::BorderRougheningType type;
+        char const* word;
+    };
+    for (RougheningRow const& row : {RougheningRow{VolumeStructure::Offset, "Offset"},
+                                     RougheningRow{VolumeStructure::Extension, "Extension"},
+                                     RougheningRow{VolumeStructure::None, "None"}})
+    {
+        EXPECT_EQ(BorderRougheningToString(row.type), row.word);
+        EXPECT_EQ(StringToBorderRoughening(row.word), row.type) << row.word;
+    }
+    EXPECT_EQ(BorderRougheningToString(static_cast<VolumeStructure::BorderRougheningType>(7)), "");
+    EXPECT_EQ(StringToBorderRoughening("offset"), VolumeStructure::None);
+}
+
 TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
 {
     VolumeStructures list;
@@ -201,7 +233,8 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
     std::string const path = ScratchPath("rules.xml");
     TrevTest::WriteBytes(
         path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><VolumeStructures><VolumeStructure>"
-              "<Min>1 2 3</Min><Deep><Overlap>1 1 1</Overlap></Deep>"
+              "<Min>1 2 3</Min><Positioning><Overlap>1 2 3</Overlap></Positioning>"
+              "<Deep><Overlap>9 9 9</Overlap></Deep>"
               "<ModePostProcess>INTERSECT</ModePostProcess>"
               "</VolumeStructure></VolumeStructures></Root>\n");
     VolumeStructures list;
@@ -210,6 +243,9 @@ TEST(VolumeStructures, ReadingRulesAndABadProbabilityDensity)
     EXPECT_EQ(list.GetVolumeStructures()[0]->m_randomization.Min.x, 0.0)
         << "Min outside Randomization is refused";
     EXPECT_EQ(list.GetVolumeStructures()[0]->m_modePostProcess, VolumeStructure::Trim);
+    // Overlap is read under any parent the structure handles; an unknown element is skipped with it.
+    EXPECT_EQ(list.GetVolumeStructures()[0]->m_overlap.Value.x, 1.0);
+    EXPECT_EQ(list.GetVolumeStructures()[0]->m_overlap.Value.z, 3.0);
 
     std::string const bad = ScratchPath("bad.xml");
     TrevTest::WriteBytes(

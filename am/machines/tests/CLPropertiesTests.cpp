@@ -43,8 +43,10 @@ TEST(CLProperties, TheHandlerMakesExactlyTheSevenTypeNames)
     EXPECT_EQ(std::unique_ptr<IPersistentProperty>(creator.CreateProperty("CLParameters ")), nullptr);
     EXPECT_EQ(std::unique_ptr<IPersistentProperty>(creator.CreateProperty("CLPlatformParameters")), nullptr);
 
-    std::unique_ptr<IPersistentProperty> indexed(handler.CreateProperty("IndexedCLComponentPostProcessParameters"));
-    auto* typed = dynamic_cast<PersistentProperty<IndexedProperties<MCLPostProcessParameters>>*>(indexed.get());
+    std::unique_ptr<IPersistentProperty> indexed(
+        handler.CreateProperty("IndexedCLComponentPostProcessParameters"));
+    auto* typed =
+        dynamic_cast<PersistentProperty<IndexedProperties<MCLPostProcessParameters>>*>(indexed.get());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->GetValue().GetNumProperties(), 0);
     EXPECT_EQ(*typed->GetValue().GetProperty(-1), MCLPostProcessParameters());
@@ -86,7 +88,8 @@ TEST(CLProperties, IndexedSetsCompareInOrderAndCopyTheirEntries)
 
     PersistentProperty<IndexedProperties<MCLScanningParameters>> property(a);
     std::unique_ptr<IPersistentProperty> clone(property.Clone());
-    auto& copied = static_cast<PersistentProperty<IndexedProperties<MCLScanningParameters>>&>(*clone).GetValue();
+    auto& copied =
+        static_cast<PersistentProperty<IndexedProperties<MCLScanningParameters>>&>(*clone).GetValue();
     copied.GetProperty(0)->m_border.m_laserPower = 99;
     EXPECT_EQ(property.GetValue().GetProperty(0)->m_border.m_laserPower, 1);
     copied.Clear();
@@ -96,13 +99,14 @@ TEST(CLProperties, IndexedSetsCompareInOrderAndCopyTheirEntries)
 TEST(CLProperties, EachIndexedEntryStartsAsTheDefaultEntryOfThatMoment)
 {
     IndexedProperties<MCLScanningParameters> set;
-    EXPECT_EQ(ReadText(set,
-                       "<Property><HatchingProcessParameters><LaserFocus>1</LaserFocus></HatchingProcessParameters>"
-                       "</Property><Default><BorderProcessParameters><LaserPower>250</LaserPower>"
-                       "</BorderProcessParameters></Default><Property><HatchingProcessParameters><LaserSpeed>3"
-                       "</LaserSpeed></HatchingProcessParameters></Property><Property/>",
-                       0),
-              "");
+    EXPECT_EQ(
+        ReadText(set,
+                 "<Property><HatchingProcessParameters><LaserFocus>1</LaserFocus></HatchingProcessParameters>"
+                 "</Property><Default><BorderProcessParameters><LaserPower>250</LaserPower>"
+                 "</BorderProcessParameters></Default><Property><HatchingProcessParameters><LaserSpeed>3"
+                 "</LaserSpeed></HatchingProcessParameters></Property><Property/>",
+                 0),
+        "");
     ASSERT_EQ(set.GetNumProperties(), 3);
     EXPECT_EQ(set.GetProperty(0)->m_border.m_laserPower, 100) << "made before the default was read";
     EXPECT_EQ(set.GetProperty(0)->m_hatching.m_laserFocus, 1);
@@ -176,4 +180,61 @@ TEST(CLProperties, OnlyTheIndexedPostProcessSetHasAnUndoFormAndItsCountIsChecked
     EXPECT_FALSE(refused._Read(file)) << "a count of four billion entries";
     EXPECT_EQ(refused.GetValue().GetNumProperties(), 0);
     EXPECT_FALSE(refused._Read(file)) << "the end of the file";
+}
+
+// Every other Concept Laser value goes through a property set's element form and back, and none of them
+// writes or reads anything in an undo file.
+TEST(CLProperties, TheOtherValueTypesRoundTripInAPropertySetAndHaveNoUndoForm)
+{
+    MCLPlatformParameters platform;
+    platform.m_powderDoseFactor = 0.5;
+    MCLPostProcessParameters postProcess;
+    postProcess.m_skinWidth = 4321;
+    MCLBuildParameters build;
+    build.m_laserPower = 222;
+    MCLScanningParameters scanning;
+    scanning.GetHatchingBuildParameters().m_laserPower = 333;
+    IndexedProperties<MCLScanningParameters> indexed;
+    indexed.AddProperty()->GetSupportBuildParameters().m_laserFocus = 44;
+    PersistentProperties set;
+    set.SetProperty("Platform", platform);
+    set.SetProperty("PostProcess", postProcess);
+    set.SetProperty("Build", build);
+    set.SetProperty("Scanning", scanning);
+    set.SetProperty("IndexedScanning", indexed);
+
+    std::string const path = TrevTest::ScratchPath("other-properties.xml");
+    PersistentPropertiesSax const writer(&set, false);
+    ASSERT_TRUE(TrevTest::WriteRecord(path, writer, "Test"));
+    PersistentProperties read;
+    ASSERT_TRUE(TrevTest::ReadRecord(path, [&] { return new PersistentPropertiesSax(&read, false); }));
+    ASSERT_NE(read.GetProperty<MCLPlatformParameters>("Platform"), nullptr);
+    EXPECT_TRUE(*read.GetProperty<MCLPlatformParameters>("Platform") == platform);
+    ASSERT_NE(read.GetProperty<MCLPostProcessParameters>("PostProcess"), nullptr);
+    EXPECT_EQ(read.GetProperty<MCLPostProcessParameters>("PostProcess")->m_skinWidth, 4321);
+    ASSERT_NE(read.GetProperty<MCLBuildParameters>("Build"), nullptr);
+    EXPECT_TRUE(*read.GetProperty<MCLBuildParameters>("Build") == build);
+    ASSERT_NE(read.GetProperty<MCLScanningParameters>("Scanning"), nullptr);
+    EXPECT_TRUE(*read.GetProperty<MCLScanningParameters>("Scanning") == scanning);
+    EXPECT_EQ(read.GetProperty<MCLScanningParameters>("Scanning")->GetHatchingBuildParameters().m_laserPower,
+              333);
+    ASSERT_NE(read.GetProperty<IndexedProperties<MCLScanningParameters>>("IndexedScanning"), nullptr);
+    EXPECT_TRUE(*read.GetProperty<IndexedProperties<MCLScanningParameters>>("IndexedScanning") == indexed);
+    EXPECT_EQ(
+        read.GetProperty<IndexedProperties<MCLScanningParameters>>("IndexedScanning")->GetNumProperties(), 1);
+    EXPECT_EQ(read.GetProperty<MCLPlatformParameters>("Platform")->m_powderDoseFactor, 0.5);
+    EXPECT_EQ(read.GetProperty<MCLBuildParameters>("Build")->m_laserPower, 222);
+
+    std::string const undo = TrevTest::ScratchPath("other-undo.bin");
+    {
+        MFile file(4096);
+        ASSERT_TRUE(file.OPEN_WRITE(undo.c_str()));
+        EXPECT_TRUE(PersistentProperty<MCLPlatformParameters>(platform)._Write(file));
+        EXPECT_TRUE(PersistentProperty<MCLPostProcessParameters>(postProcess)._Write(file));
+        EXPECT_TRUE(PersistentProperty<MCLBuildParameters>(build)._Write(file));
+        EXPECT_TRUE(PersistentProperty<MCLScanningParameters>(scanning)._Write(file));
+        EXPECT_TRUE(PersistentProperty<IndexedProperties<MCLScanningParameters>>(indexed)._Write(file));
+        file.CLOSE();
+    }
+    EXPECT_EQ(TrevTest::ReadBytes(undo), "");
 }

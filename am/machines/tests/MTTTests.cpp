@@ -34,23 +34,27 @@ MTTParameters RichParameters()
 bool operator==(MTTProcessParameters const& a, MTTProcessParameters const& b)
 {
     return a.m_laserFocusOffset == b.m_laserFocusOffset && a.m_laserPower == b.m_laserPower &&
-           a.m_scanSpeed == b.m_scanSpeed && a.m_pointDistance == b.m_pointDistance && a.m_exposure == b.m_exposure;
+           a.m_scanSpeed == b.m_scanSpeed && a.m_pointDistance == b.m_pointDistance &&
+           a.m_exposure == b.m_exposure;
 }
 bool operator==(MTTHatchParameters const& a, MTTHatchParameters const& b)
 {
-    return a.m_numPasses == b.m_numPasses && a.m_minimumLength == b.m_minimumLength && a.m_width == b.m_width &&
-           a.m_angle == b.m_angle && a.m_perpendicular == b.m_perpendicular && a.m_angleOffset == b.m_angleOffset;
+    return a.m_numPasses == b.m_numPasses && a.m_minimumLength == b.m_minimumLength &&
+           a.m_width == b.m_width && a.m_angle == b.m_angle && a.m_perpendicular == b.m_perpendicular &&
+           a.m_angleOffset == b.m_angleOffset;
 }
 bool operator==(MTTRegionParameters const& a, MTTRegionParameters const& b)
 {
     auto const& s = a.m_stripe;
     auto const& t = b.m_stripe;
     return a.m_enabled == b.m_enabled && a.m_process == b.m_process &&
-           a.m_contour.m_numPasses == b.m_contour.m_numPasses && a.m_contour.m_offset == b.m_contour.m_offset &&
+           a.m_contour.m_numPasses == b.m_contour.m_numPasses &&
+           a.m_contour.m_offset == b.m_contour.m_offset &&
            a.m_contour.m_minimumLength == b.m_contour.m_minimumLength && s.m_offset == t.m_offset &&
            s.m_width == t.m_width && s.m_overlap == t.m_overlap && s.m_angle == t.m_angle &&
-           s.m_perpendicular == t.m_perpendicular && s.m_angleOffset == t.m_angleOffset && s.m_hatch == t.m_hatch &&
-           a.m_overlapWithVolume == b.m_overlapWithVolume && a.m_minimalWidth == b.m_minimalWidth;
+           s.m_perpendicular == t.m_perpendicular && s.m_angleOffset == t.m_angleOffset &&
+           s.m_hatch == t.m_hatch && a.m_overlapWithVolume == b.m_overlapWithVolume &&
+           a.m_minimalWidth == b.m_minimalWidth;
 }
 bool operator==(MTTParameters const& a, MTTParameters const& b)
 {
@@ -64,8 +68,10 @@ bool operator==(MTTParameters const& a, MTTParameters const& b)
 std::string MTTFile(std::string const& name, std::string const& body)
 {
     std::string const path = TrevTest::ScratchPath(name);
-    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:Project xmlns:Trev=\"urn:Trevalis\">"
-                               "<MTTParameters>" + body + "</MTTParameters></Trev:Project>");
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:Project xmlns:Trev=\"urn:Trevalis\">"
+              "<MTTParameters>" +
+                  body + "</MTTParameters></Trev:Project>");
     return path;
 }
 
@@ -124,9 +130,10 @@ TEST(MTTFile, OnlyTheRegionsPresentAreResetAndEmptyValuesKeepTheirField)
 {
     MTTParameters p = RichParameters();
     ASSERT_TRUE(LoadMMTParameterFile(
-        MTTFile("partial.xml", "<Name></Name><DownfacingParameters><Enabled>false</Enabled></DownfacingParameters>"
-                               "<VolumeParameters><ProcessParameters><LaserPower></LaserPower></ProcessParameters>"
-                               "</VolumeParameters><Unknown><ID>9</ID></Unknown>")
+        MTTFile("partial.xml",
+                "<Name></Name><DownfacingParameters><Enabled>false</Enabled></DownfacingParameters>"
+                "<VolumeParameters><ProcessParameters><LaserPower></LaserPower></ProcessParameters>"
+                "</VolumeParameters><Unknown><ID>9</ID></Unknown>")
             .c_str(),
         p));
     MTTParameters expected = RichParameters();
@@ -177,8 +184,9 @@ private:
 bool ReadSlicer(std::string const& body, MSAXMttSlicer& slicer)
 {
     std::string const path = TrevTest::ScratchPath("slicer.xml");
-    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:S xmlns:Trev=\"urn:Trevalis\"><Slicer>" +
-                                   body + "</Slicer></Trev:S>");
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Trev:S xmlns:Trev=\"urn:Trevalis\"><Slicer>" +
+                  body + "</Slicer></Trev:S>");
     try
     {
         // The reader releases its handlers, which puts the profiles into the map, before the call returns.
@@ -206,7 +214,8 @@ TEST(MTTSlicer, ProfilesAreKeyedByTheirFirstPartProfileIdentifier)
         "</MTTComplexProfile>"
         "<MTTComplexProfile><PartProfile><ID>kept</ID><Name>after</Name></PartProfile></MTTComplexProfile>"
         "<MTTComplexProfile><PartProfile><ID>e</ID></PartProfile><SupportProfile/></MTTComplexProfile>"
-        "</MTTComplexProfiles><Other><MTTComplexProfile><PartProfile><ID>z</ID></PartProfile></MTTComplexProfile></Other>",
+        "</MTTComplexProfiles><MTTComplexProfile><PartProfile><ID>y</ID></PartProfile></MTTComplexProfile>"
+        "<Other><MTTComplexProfile><PartProfile><ID>z</ID></PartProfile></MTTComplexProfile></Other>",
         slicer));
     EXPECT_EQ(slicer.m_defaultProfile, "b");
     EXPECT_FALSE(slicer.m_sliceToSingleFile);
@@ -214,23 +223,27 @@ TEST(MTTSlicer, ProfilesAreKeyedByTheirFirstPartProfileIdentifier)
     EXPECT_EQ(slicer.m_profiles["b"].m_partProfile.m_name, "first");
     EXPECT_FALSE(slicer.m_profiles["b"].m_supportProfile.m_upfacing.m_enabled);
     EXPECT_EQ(slicer.m_profiles["kept"].m_partProfile.m_name, "before");
-    EXPECT_TRUE(slicer.m_profiles["e"].m_supportProfile.m_upfacing.m_enabled) << "an empty SupportProfile resets it";
+    EXPECT_TRUE(slicer.m_profiles["e"].m_supportProfile.m_upfacing.m_enabled)
+        << "an empty SupportProfile resets it";
     EXPECT_EQ(slicer.m_profiles.count("z"), 0u);
+    EXPECT_EQ(slicer.m_profiles.count("y"), 0u) << "a profile directly inside the slicer is skipped";
 
     MSAXMttSlicer empty;
     std::string const path = TrevTest::ScratchPath("empty.xml");
     SlicerDocument const document(&empty);
     ASSERT_TRUE(TrevTest::WriteRecord(path, document, "S"));
     std::string const text = TrevTest::ReadBytes(path);
-    EXPECT_NE(text.find("<SliceToSingleFile>true</SliceToSingleFile><MTTComplexProfiles></MTTComplexProfiles>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("<SliceToSingleFile>true</SliceToSingleFile><MTTComplexProfiles></MTTComplexProfiles>"),
+        std::string::npos)
         << text;
 
     MSAXMttSlicer again;
     SlicerDocument const full(&slicer);
     ASSERT_TRUE(TrevTest::WriteRecord(path, full, "S"));
     std::string const written = TrevTest::ReadBytes(path);
-    std::string const body = written.substr(written.find("<Slicer>") + 8, written.find("</Slicer>") - written.find("<Slicer>") - 8);
+    std::string const body = written.substr(written.find("<Slicer>") + 8,
+                                            written.find("</Slicer>") - written.find("<Slicer>") - 8);
     ASSERT_TRUE(ReadSlicer(body, again));
     // The key comes from the part profile's identifier, not from the map key: "kept" was made without one.
     std::string keys;
@@ -254,13 +267,17 @@ TEST(MTTFile, OutsideToolsOpenTheArchiveAndReadEveryValue)
         std::snprintf(text, sizeof text, "%.17g", value);
         expected += key + "=" + text + "\n";
     };
-    auto const plain = [&](std::string const& key, std::string const& value) { expected += key + "=" + value + "\n"; };
+    auto const plain = [&](std::string const& key, std::string const& value) {
+        expected += key + "=" + value + "\n";
+    };
     plain("Name", p.m_name);
     plain("ID", p.m_id);
     plain("SupportFileMask", p.m_supportFileMask);
     plain("IsEnabled", p.m_enabled ? "true" : "false");
     std::pair<char const*, MTTRegionParameters const*> const regions[] = {
-        {"VolumeParameters", &p.m_volume}, {"DownfacingParameters", &p.m_downfacing}, {"UpfacingParameters", &p.m_upfacing}};
+        {"VolumeParameters", &p.m_volume},
+        {"DownfacingParameters", &p.m_downfacing},
+        {"UpfacingParameters", &p.m_upfacing}};
     for (auto const& [name, r] : regions)
     {
         std::string const at = std::string(name) + "/";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace
@@ -48,13 +49,48 @@ TEST(CliWriter, HeaderCarriesUnitsAndPatchedLayerCount)
     ASSERT_TRUE(WriteStack(0, *stack, path, 1));
     std::string const bytes = ReadAll(path);
     std::string const header = bytes.substr(0, HeaderSize);
-    EXPECT_EQ(header.rfind("$$HEADERSTART\n$$BINARY\n$$UNITS/1.000000000000000\n$$VERSION/200\n$$LABEL/1,part1\n$$DATE/", 0),
-              0u);
+    EXPECT_EQ(
+        header.rfind(
+            "$$HEADERSTART\n$$BINARY\n$$UNITS/1.000000000000000\n$$VERSION/200\n$$LABEL/1,part1\n$$DATE/", 0),
+        0u);
     EXPECT_NE(header.find("$$LAYERS/000003\n$$HEADEREND"), std::string::npos);
-    EXPECT_NE(header.find("$$DIMENSION/1.000000000000000,2.000000000000000,0.100000000000000,2.000000000000000,"
-                          "3.000000000000000,0.300000000000000\n"),
-              std::string::npos);
+    EXPECT_NE(
+        header.find("$$DIMENSION/1.000000000000000,2.000000000000000,0.100000000000000,2.000000000000000,"
+                    "3.000000000000000,0.300000000000000\n"),
+        std::string::npos);
     EXPECT_EQ(header.substr(HeaderSize - 11), "$$HEADEREND");
+}
+
+// The label set follows the writer's choice, and the date is today's, day, month and year within the
+// century, two digits each.
+TEST(CliWriter, HeaderLabelsAndDate)
+{
+    auto today = [] {
+        std::time_t const now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%d%m%y", &local);
+        return std::string("$$DATE/") + text + "\n";
+    };
+    for (bool byType : {false, true})
+    {
+        std::string const path = TrevTest::ScratchPath("labels.cli");
+        M2DSliceContainerIO io(0);
+        static_cast<M2DSliceIO_cli&>(*io.format).labelsByVectorType = byType;
+        std::string const before = today();
+        ASSERT_TRUE(WriteStack(0, *OneSquareAt(1000), path, 1, &io));
+        std::string const after = today();
+        std::string const bytes = ReadAll(path);
+        std::string const labels =
+            byType ? "$$LABEL/1,Hatchings\n$$LABEL/2,DownSkinFills\n$$LABEL/3,UpSkinFills\n"
+                   : "$$LABEL/1,part1\n";
+        std::size_t const at = bytes.find("$$VERSION/200\n" + labels + "$$DATE/");
+        ASSERT_NE(at, std::string::npos) << byType;
+        std::string const date = bytes.substr(bytes.find("$$DATE/", at), before.size());
+        EXPECT_TRUE(date == before || date == after) << date;
+        EXPECT_NE(bytes.find(date + "$$DIMENSION/"), std::string::npos);
+    }
 }
 
 struct FormRow
@@ -86,8 +122,7 @@ TEST_P(CliLayerCommand, WritesZInSteps)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, CliLayerCommand,
-                         ::testing::Values(FormRow{0, 127, 4}, FormRow{35, 128, 2}));
+INSTANTIATE_TEST_SUITE_P(Forms, CliLayerCommand, ::testing::Values(FormRow{0, 127, 4}, FormRow{35, 128, 2}));
 
 TEST(CliWriter, ClosedOuterSquareRepeatsItsFirstPoint)
 {
@@ -103,6 +138,27 @@ TEST(CliWriter, ClosedOuterSquareRepeatsItsFirstPoint)
     EXPECT_EQ(At<float>(bytes, o + 14 + 4 * 8), 0.0f);
     EXPECT_EQ(At<float>(bytes, o + 14 + 1 * 8), 1000.0f);
     EXPECT_EQ(bytes.size(), o + 14 + 5 * 8);
+}
+
+// Contours without points and vector blocks without vectors write no command: the layer of a square beside
+// them is the layer command and the square's polyline alone, and reads back as that square.
+TEST(CliWriter, EmptyContoursAndBlocksWriteNothing)
+{
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(1000);
+    AddContour(s, {});
+    AddContour(s, SquarePoints(0, 0, 10000));
+    AddBlock(s, {}, BlockType{e2DSliceVectorTypeHatching});
+    std::string const path = TrevTest::ScratchPath("empty-items.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    std::string const bytes = ReadAll(path);
+    EXPECT_EQ(bytes.size(), HeaderSize + 6 + 2 + 3 * 4 + 5 * 8);
+    EXPECT_EQ(At<unsigned short>(bytes, HeaderSize + 6), 130);
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    EXPECT_EQ(back->GetSlice(0ul)->GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(CountVectors(*back->GetSlice(0ul)), 0u);
 }
 
 TEST(CliWriter, ShortFormSplitsLongHatchRuns)
@@ -156,7 +212,8 @@ TEST(CliWriter, LayersTheResolutionCannotTellApartFailTheWrite)
         AddContour(*stack->AddSlicePosition(1400), SquarePoints(0, 0, 10000));
         std::string const path = TrevTest::ScratchPath("close-layers.cli");
         M2DSliceContainerIO io(35);
-        EXPECT_EQ(io.WriteContainer(*stack, path, 10000, row.resolution, nullptr), row.written) << row.resolution;
+        EXPECT_EQ(io.WriteContainer(*stack, path, 10000, row.resolution, nullptr), row.written)
+            << row.resolution;
         if (row.written)
         {
             auto back = ReadStack(35, path);
@@ -268,7 +325,8 @@ TEST(CliReader, FlagFalseSkipsHatchesAndKeepsContours)
             EXPECT_EQ(CountVectors(slice), flag ? 1u : 0u);
             if (flag)
             {
-                EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
+                EXPECT_EQ(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetTypeID(),
+                          e2DSliceVectorTypeHatching);
             }
         }
     }
@@ -326,12 +384,12 @@ INSTANTIATE_TEST_SUITE_P(Values, CliUnits,
 TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
 {
     for (std::string const& text : {std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$VERSION/200\n"),
-                                   std::string("$$BINARY\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
-                                   std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
-                                   std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND"),
-                                   // an ASCII file whose label text holds the letters of the command
-                                   std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n"
-                                               "$$LABEL/1,part$$BINARY\n$$HEADEREND")})
+                                    std::string("$$BINARY\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
+                                    std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
+                                    std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND"),
+                                    // an ASCII file whose label text holds the letters of the command
+                                    std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n"
+                                                "$$LABEL/1,part$$BINARY\n$$HEADEREND")})
     {
         std::string const path = TrevTest::ScratchPath("keywords.cli");
         TrevTest::WriteBytes(path, text);
@@ -410,19 +468,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"hatch count of 2^31-1", LongHatches(2147483647)},
                       DamageRow{"unknown direction", WithPoint(LongPolyline(7, 1), 1, 1)},
                       DamageRow{"not a number", WithPoint(LongPolyline(1, 1), std::nanf(""), 1)},
-                      DamageRow{"infinite", WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},
+                      DamageRow{"infinite",
+                                WithPoint(LongPolyline(1, 1), 1, std::numeric_limits<float>::infinity())},
                       DamageRow{"truncated parameters", std::string("\x82\x00\x00", 3)},
                       DamageRow{"unknown command", std::string("\xc8\x00", 2)}));
 
-// The id of a command is the model index of what it reads; dir 1 marks an outer contour, 0 an inner one, which
-// a scan takes off; hatches are of the hatching type.
+// The id of a command is the model index of what it reads; dir 1 marks an outer contour, 0 an inner one,
+// which a scan takes off; hatches are of the hatching type.
 TEST(CliReader, IdsBecomeModelIndexesAndDirectionsOuterMarks)
 {
     std::string bytes = CliHeader("1");
     Append<unsigned short>(bytes, 127);
     Append<float>(bytes, 1.0f);
     auto square = [](std::string b, float from, float to) {
-        for (auto const& [x, y] : std::vector<std::pair<float, float>>{{from, from}, {to, from}, {to, to}, {from, to}})
+        for (auto const& [x, y] :
+             std::vector<std::pair<float, float>>{{from, from}, {to, from}, {to, to}, {from, to}})
             b = WithPoint(b, x, y);
         return b;
     };
@@ -434,7 +494,8 @@ TEST(CliReader, IdsBecomeModelIndexesAndDirectionsOuterMarks)
     ASSERT_TRUE(back);
     M2DSlice const& slice = *back->GetSlice(0ul);
     std::vector<std::pair<long, bool>> contours; // model index, outer
-    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
         contours.emplace_back(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), c->IsOuter());
     std::sort(contours.begin(), contours.end());
     EXPECT_EQ(contours, (std::vector<std::pair<long, bool>>{{3, false}, {5, true}}));

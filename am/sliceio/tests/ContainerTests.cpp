@@ -136,6 +136,40 @@ TEST(ContainerIO, FailedLayerKeepsTheEarlierFile)
     EXPECT_TRUE(FilesIn(FolderOf(path), "." + BaseOf(path)).empty());
 }
 
+// A write of several containers fails as one of a single container: a refused layer leaves no file and keeps
+// an earlier one, and a file that cannot be made is reported.
+TEST(ContainerIO, AFailedPriorityWriteKeepsTheEarlierFile)
+{
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(100), {{0, 0, 10, 0}});
+    std::string const path = TrevTest::ScratchPath("priority-kept.txt");
+    TrevTest::WriteBytes(path, "earlier");
+    {
+        Container c;
+        c.format().failLayerWithError = true;
+        EXPECT_FALSE(c.io.WriteContainersWithPriority({{1, {stack.get()}}}, path, 10000, 1));
+    }
+    EXPECT_EQ(TrevTest::ReadBytes(path), "earlier");
+    EXPECT_TRUE(FilesIn(FolderOf(path), "." + BaseOf(path)).empty());
+    Container c;
+    EXPECT_FALSE(c.io.WriteContainersWithPriority({{1, {stack.get()}}}, path + ".missing/x.txt", 10000, 1));
+    EXPECT_EQ(c.format().headers, 0);
+}
+
+// A file whose end the format does not accept reads as a failure, and the target is given none of its
+// layers.
+TEST(ContainerIO, ARefusedFooterAddsNothingToTheTarget)
+{
+    Container c;
+    c.format().refuseFooter = true;
+    std::string const path = TrevTest::ScratchPath("no-end.txt");
+    TrevTest::WriteBytes(path, "H 1\nL 100 1 2 3 4\nF\n");
+    CollectTarget target;
+    EXPECT_FALSE(c.io.ReadContainer(target, path, false));
+    EXPECT_EQ(target.starts, 0);
+    EXPECT_TRUE(target.zs.empty());
+}
+
 TEST(ContainerIO, WritesContainersByPriorityInKeyOrder)
 {
     Container c;

@@ -2,7 +2,15 @@
 #include "TestFormat.h"
 
 #include "am/sliceio/M2DSliceIOFactory.h"
+#include "am/sliceio/M2DSliceIO_bltlc.h"
+#include "am/sliceio/M2DSliceIO_clf.h"
+#include "am/sliceio/M2DSliceIO_cli.h"
 #include "am/sliceio/M2DSliceIO_gcode.h"
+#include "am/sliceio/M2DSliceIO_lmf.h"
+#include "am/sliceio/M2DSliceIO_slc.h"
+#include "am/sliceio/M2DSliceIO_sli_3ds.h"
+#include "am/sliceio/M2DSliceIO_slm.h"
+#include "am/sliceio/M2DSliceIO_wza.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +29,51 @@ INSTANTIATE_TEST_SUITE_P(Unknown, FactoryCode,
                          ::testing::Values(short(1), short(2), short(5), short(6), short(7), short(10),
                                            short(34), short(37), short(43), short(52), short(55), short(-1),
                                            short(32767)));
+
+// Every code of the table gives its own format; the two SLM codes differ in the compression only, and
+// the MTT code gives the uncompressed file. The code is not stored by the factory.
+TEST(Factory, EveryKnownCodeGivesItsFormat)
+{
+    struct Row
+    {
+        short code;
+        char const* format;
+    };
+    auto nameOf = [](I2DSliceIO const* io) -> std::string {
+        if (dynamic_cast<M2DSliceIO_cli const*>(io))
+            return "cli";
+        if (dynamic_cast<M2DSliceIO_sli_3ds const*>(io))
+            return "sli";
+        if (dynamic_cast<M2DSliceIO_slc const*>(io))
+            return "slc";
+        if (dynamic_cast<M2DSliceIO_lmf const*>(io))
+            return "lmf";
+        if (auto const* slm = dynamic_cast<M2DSliceIO_slm const*>(io))
+            return slm->IsCompressed() ? "slm compressed" : "slm";
+        if (auto const* mtt = dynamic_cast<M2DSliceIO_mtt const*>(io))
+            return mtt->IsCompressed() ? "mtt compressed" : "mtt";
+        if (dynamic_cast<M2DSliceIO_clf const*>(io))
+            return "clf";
+        if (dynamic_cast<M2DSliceIO_gcode const*>(io))
+            return "gcode";
+        if (dynamic_cast<M2DSliceIO_bltlc const*>(io))
+            return "bltlc";
+        if (dynamic_cast<M2DSliceIO_wza const*>(io))
+            return "wza";
+        return io == nullptr ? "none" : "other";
+    };
+    for (Row const& row : {Row{0, "cli"}, Row{3, "sli"}, Row{4, "slc"}, Row{8, "cli"}, Row{9, "cli"},
+                           Row{35, "cli"}, Row{36, "cli"}, Row{44, "lmf"}, Row{45, "lmf"}, Row{46, "lmf"},
+                           Row{47, "slm"}, Row{48, "slm compressed"}, Row{49, "clf"}, Row{50, "gcode"},
+                           Row{51, "mtt"}, Row{53, "bltlc"}, Row{54, "wza"}})
+    {
+        std::unique_ptr<I2DSliceIO> io(M2DSliceIOFactory::CreateSliceIO(row.code));
+        EXPECT_EQ(nameOf(io.get()), row.format) << row.code;
+        if (io)
+            EXPECT_EQ(io->GetFileType(), 0) << row.code;
+        EXPECT_EQ(nameOf(M2DSliceIOFactory::GetSliceIO(row.code).get()), row.format) << row.code;
+    }
+}
 
 TEST(Factory, Code50IsTheGCodeWriterThatCannotRead)
 {

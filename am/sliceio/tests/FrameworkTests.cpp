@@ -2,6 +2,8 @@
 #include "TestFormat.h"
 
 #include "slices/slicedata/M2DSliceSourceVector.h"
+#include "testsupport/RowName.h"
+#include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +271,125 @@ TEST(AtomicSave, OpenFailsInAMissingFolder)
     TestFormat format;
     EXPECT_FALSE(format.OpenFile(TrevTest::ScratchPath("none") + "/sub/file.txt", I2DSliceIO::Write));
     EXPECT_FALSE(format.OpenFile(TrevTest::ScratchPath("missing.txt"), I2DSliceIO::Read));
+}
+
+namespace
+{
+// A format whose every layer is a set of contours given by the test, built into the slice as a parser
+// would build them; the framework's clean-up after the layer is what is looked at.
+class ContourLayerFormat : public TestFormat
+{
+public:
+    struct Contour
+    {
+        std::vector<std::pair<long, long>> points;
+        bool closed;
+    };
+    std::vector<Contour> contours;
+
+protected:
+    bool _ReadLayer(M2DSlice& slice, ITarget2DSlices*, bool) override
+    {
+        {
+            auto border = slice.GetBorderUpdate();
+            for (Contour const& c : contours)
+            {
+                M2DSliceContour* contour = border->AddNewContour();
+                for (auto const& [x, y] : c.points)
+                    contour->AppendPoint(x, y);
+                contour->SetClosed(c.closed);
+                contour->SetOuter(true);
+            }
+        }
+        slice.GetZArea().SetZ(100);
+        return true;
+    }
+};
+
+struct CleanUpRow
+{
+    char const* what;
+    bool openContoursToVectors;
+    std::vector<ContourLayerFormat::Contour> contours;
+    std::vector<std::size_t> pointsLeft; // points of every contour left in the border, in order
+    std::size_t vectors;                 // vectors the layer holds afterwards
+};
+
+class ReadLayerCleanUp : public ::testing::TestWithParam<CleanUpRow>
+{
+};
+
+using CleanUpPoints = std::vector<std::pair<long, long>>;
+CleanUpPoints const CleanUpSquare{{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
+CleanUpPoints const CleanUpSquareWithEdgePoint{
+    {0, 0}, {50000, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
+CleanUpPoints const CleanUpPolyline{{200000, 0}, {210000, 5000}, {220000, 0}};
+CleanUpPoints const CleanUpCollinearRing{{0, 0}, {500, 0}, {1000, 0}};
+} // namespace
+
+// After a layer is read its contours lose their needless points, a closed contour left with two points or
+// fewer goes, and with the option set a layer holding an open contour becomes vectors, its closed ones too.
+TEST_P(ReadLayerCleanUp, ReducesDropsAndMovesContours)
+{
+    CleanUpRow const& row = GetParam();
+    std::string const path = TrevTest::ScratchPath("contours.txt");
+    TrevTest::WriteBytes(path, "");
+    ContourLayerFormat format;
+    format.contours = row.contours;
+    I2DSliceIO::ReadOptions options;
+    options.openContoursToVectors = row.openContoursToVectors;
+    format.SetReadOptions(options);
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    M2DSlice slice(100);
+    AddBlock(slice, {{7, 7, 9, 9}}); // cleared by the read
+    ASSERT_TRUE(format.ReadLayer(slice, nullptr, false));
+    std::vector<std::size_t> left;
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+        left.push_back(std::size_t(c->GetNumPoints()));
+    EXPECT_EQ(left, row.pointsLeft);
+    std::size_t vectors = 0;
+    for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+        vectors += b->size();
+    EXPECT_EQ(vectors, row.vectors);
+    EXPECT_TRUE(format.CloseFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, ReadLayerCleanUp,
+    ::testing::Values(
+        CleanUpRow{"EdgePointRemoved", false, {{CleanUpSquareWithEdgePoint, true}}, {4}, 0},
+        CleanUpRow{
+            "TwoPointRingDropped", false, {{CleanUpCollinearRing, true}, {CleanUpSquare, true}}, {4}, 0},
+        CleanUpRow{"OpenContourKeptWithoutTheOption",
+                   false,
+                   {{CleanUpPolyline, false}, {CleanUpSquare, true}},
+                   {3, 4},
+                   0},
+        CleanUpRow{"OpenContourMovesTheLayerToVectors",
+                   true,
+                   {{CleanUpPolyline, false}, {CleanUpSquare, true}},
+                   {},
+                   2 + 4},
+        CleanUpRow{"ClosedLayerStaysWithTheOption", true, {{CleanUpSquare, true}}, {4}, 0}),
+    TrevTest::RowName());
+
+// The contours read are oriented by their nesting: a ring inside another is no outer contour, whatever
+// the format marked.
+TEST(ReadLayerCleanUp, OrientsTheContoursByNesting)
+{
+    std::string const path = TrevTest::ScratchPath("nested.txt");
+    TrevTest::WriteBytes(path, "");
+    ContourLayerFormat format;
+    format.contours = {{CleanUpSquare, true},
+                       {{{25000, 25000}, {75000, 25000}, {75000, 75000}, {25000, 75000}}, true}};
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    M2DSlice slice;
+    ASSERT_TRUE(format.ReadLayer(slice, nullptr, false));
+    std::vector<bool> outer;
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+        outer.push_back(c->IsOuter());
+    EXPECT_EQ(outer, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(format.CloseFile());
 }

@@ -95,7 +95,7 @@ TEST(SlcWriter, OuterForwardInnerBackwards)
     std::size_t o = FirstLayerAt + 4;
     EXPECT_EQ(At<unsigned>(bytes, o), 2u);
     EXPECT_EQ(At<unsigned>(bytes, o + 4), 5u);
-    EXPECT_FLOAT_EQ(At<float>(bytes, o + 12 + 8), 1.0f); // second vertex (1, 0)
+    EXPECT_FLOAT_EQ(At<float>(bytes, o + 12 + 8), 1.0f);  // second vertex (1, 0)
     EXPECT_FLOAT_EQ(At<float>(bytes, o + 12 + 32), 0.0f); // the first again
     o += 4 + 8 + 5 * 8;
     EXPECT_EQ(At<unsigned>(bytes, o), 5u);
@@ -105,6 +105,29 @@ TEST(SlcWriter, OuterForwardInnerBackwards)
     EXPECT_FLOAT_EQ(At<float>(bytes, o + 16), 0.8f);
     EXPECT_FLOAT_EQ(At<float>(bytes, o + 20), 0.8f);
     EXPECT_FLOAT_EQ(At<float>(bytes, o + 8 + 32), 0.8f);
+}
+
+// A contour without points is a boundary of no vertices, closed or not, so the boundaries after it stay
+// where a reader looks for them.
+TEST(SlcWriter, AContourWithoutPointsIsABoundaryOfNoVertices)
+{
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(1000);
+    AddContour(s, {}, true, true);
+    AddContour(s, SquarePoints(0, 0, 10000), true, true);
+    std::string const path = TrevTest::ScratchPath("empty-contour.slc");
+    ASSERT_TRUE(WriteStack(4, *stack, path, 1));
+    std::string const bytes = ReadAll(path);
+    std::size_t const o = FirstLayerAt + 4;
+    EXPECT_EQ(At<unsigned>(bytes, o), 2u);
+    EXPECT_EQ(At<unsigned>(bytes, o + 4), 0u);
+    EXPECT_EQ(At<unsigned>(bytes, o + 8), 0u);
+    EXPECT_EQ(At<unsigned>(bytes, o + 12), 5u);
+    auto back = ReadStack(4, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    ASSERT_EQ(back->GetSlice(0ul)->GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(back->GetSlice(0ul)->GetBorder().GetFirstContour()->GetNumPoints(), 4u);
 }
 
 TEST(SlcWriter, JoinedVectorsFormOneBoundary)
@@ -229,12 +252,13 @@ std::string Counts(float z, unsigned boundaries, unsigned vertices)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SlcDamaged,
-                         ::testing::Values(SlcDamageRow{"boundary count beyond the file", Counts(1, 400000000, 3)},
-                                           SlcDamageRow{"vertex count beyond the file", Counts(1, 1, 0x7FFFFFFF)},
-                                           SlcDamageRow{"vertices missing", Counts(1, 1, 3) + std::string(8, '\0')},
-                                           SlcDamageRow{"terminating record only", Terminator()},
-                                           SlcDamageRow{"nothing", std::string()}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SlcDamaged,
+    ::testing::Values(SlcDamageRow{"boundary count beyond the file", Counts(1, 400000000, 3)},
+                      SlcDamageRow{"vertex count beyond the file", Counts(1, 1, 0x7FFFFFFF)},
+                      SlcDamageRow{"vertices missing", Counts(1, 1, 3) + std::string(8, '\0')},
+                      SlcDamageRow{"terminating record only", Terminator()},
+                      SlcDamageRow{"nothing", std::string()}));
 
 TEST(SlcReader, HeaderWithoutTerminatorIsRefused)
 {

@@ -22,6 +22,7 @@ public:
     int headers = 0;
     bool failLayerWithError = false; // the next layer reports a write error
     bool refuseHeader = false;       // _ReadHeader answers false
+    bool refuseFooter = false;       // _ReadFooter answers false
     long long layerBytes = 100;      // estimate per layer
     long long headerBytes = 240;     // estimate per file
 
@@ -109,7 +110,7 @@ protected:
         return true;
     }
     bool _ScanLayer(M2DSliceContainerScanInfo&, ITarget2DSlices*, bool) override { return false; }
-    bool _ReadFooter(ITarget2DSlices*) override { return true; }
+    bool _ReadFooter(ITarget2DSlices*) override { return !refuseFooter; }
 
     void _EstimateFileSizesIndividualSlices(ISource2DSlices const& source, EstimatedRange& header,
                                             std::vector<EstimatedRange>& layers) override

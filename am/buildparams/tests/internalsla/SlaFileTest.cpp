@@ -59,7 +59,8 @@ ParameterDatabase MakeDatabase()
     c.Pylora.Master.ParameterFile = "master.par";
     c.StlPlus.GetProfile("Plus", true);
     c.GetProfiles().GetProfile("Shortcut", true)->BuildStrategiesProfile = "Fine";
-    db.Categories.GetDefaultProfile().BuildStrategies.GetDefaultProfile().scanning.GetBorderUp().LaserFocus = 2.5;
+    db.Categories.GetDefaultProfile().BuildStrategies.GetDefaultProfile().scanning.GetBorderUp().LaserFocus =
+        2.5;
     // Loading mirrors named strategies into hatching profiles; the source holds them already.
     c.MirrorStrategiesIntoHatching();
     return db;
@@ -150,7 +151,9 @@ TEST(InternalSlaFile, SaveIsCheckedByOutsideToolsAndLoadsBack)
     EXPECT_TRUE(c.BuildStrategies == db.Categories.GetProfile("Resin A")->BuildStrategies);
     EXPECT_EQ(c.Pylora.Master.ParameterFile, "master.par");
     EXPECT_EQ(c.GetProfiles().GetProfile("Shortcut")->BuildStrategiesProfile, "Fine");
-    EXPECT_EQ(loaded.Categories.GetDefaultProfile().BuildStrategies.GetDefaultProfile().scanning.Areas.at("BorderUp")
+    EXPECT_EQ(loaded.Categories.GetDefaultProfile()
+                  .BuildStrategies.GetDefaultProfile()
+                  .scanning.Areas.at("BorderUp")
                   .LaserFocus,
               2.5);
     std::string const again = TrevTest::ScratchPath("sla-save-2.xml");
@@ -168,7 +171,9 @@ TEST(InternalSlaFile, SaveIsCheckedByOutsideToolsAndLoadsBack)
                     shown += text[i];
             return shown;
         };
-        ADD_FAILURE() << "saves differ at byte " << at << "\n" << around(first) << "\n---\n" << around(second);
+        ADD_FAILURE() << "saves differ at byte " << at << "\n"
+                      << around(first) << "\n---\n"
+                      << around(second);
     }
 
     // A new database's file is one of this family too; other files are not.
@@ -181,6 +186,34 @@ TEST(InternalSlaFile, SaveIsCheckedByOutsideToolsAndLoadsBack)
     EXPECT_FALSE(ParameterDatabase::IsValidFile(TrevTest::ScratchPath("sla-missing.xml")));
     for (auto const& p : {path, again, other})
         std::remove(p.c_str());
+}
+
+// A new database's default category is written with the generic groups and then its four collections,
+// each holding its "Default" element alone ("Pylora" its "Master" first). The generic groups are written
+// also without named profiles, so that a changed default survives a save and a load.
+TEST(InternalSlaFile, ANewDatabaseWritesEveryGroupOfTheDefaultCategoryWithItsDefaultAlone)
+{
+    if (!FamilyTest::HaveOutsideTools())
+        GTEST_SKIP() << "xmllint is not available";
+    ParameterDatabase fresh;
+    std::string const path = TrevTest::ScratchPath("sla-fresh.xml");
+    ASSERT_TRUE(fresh.Save(path));
+    auto names = [&](std::string const& parent) {
+        std::string const expression =
+            "//*[local-name()='Categories']/*[local-name()='Default']" + parent + "/*";
+        auto const result = TrevTest::RunTool("xmllint --xpath \"" + expression + "\" '" + path +
+                                              "' | grep -o '^<[A-Za-z]*' | tr -d '<' | tr '\\n' ' '");
+        return result.output;
+    };
+    EXPECT_EQ(names(""),
+              "Shortcuts PreSlicing Slicing Hatching Scanning BuildStrategies Recoating Pylora StlPlus ");
+    for (char const* group : {"Shortcuts", "PreSlicing", "Slicing", "Hatching", "Scanning"})
+        EXPECT_EQ(names(std::string("/*[local-name()='") + group + "']"), "Default ") << group;
+    EXPECT_EQ(names("/*[local-name()='BuildStrategies']"), "Default ");
+    EXPECT_EQ(names("/*[local-name()='Recoating']"), "Default ");
+    EXPECT_EQ(names("/*[local-name()='Pylora']"), "Master Default ");
+    EXPECT_EQ(names("/*[local-name()='StlPlus']"), "Default ");
+    std::remove(path.c_str());
 }
 
 TEST(InternalSlaFile, SaveFailureIsReported)
@@ -229,7 +262,8 @@ TEST(InternalSlaFile, ReadingRules)
         ParameterDatabase db;
         std::string const path = FamilyTest::WriteDocument("sla-r.xml", kRoot, c.children);
         ASSERT_TRUE(db.Load(path)) << c.children;
-        EXPECT_EQ(db.Categories.GetProfile("C")->Recoating.GetProfile("R")->Ranges.size(), c.ranges) << c.children;
+        EXPECT_EQ(db.Categories.GetProfile("C")->Recoating.GetProfile("R")->Ranges.size(), c.ranges)
+            << c.children;
         std::remove(path.c_str());
     }
 
@@ -267,9 +301,10 @@ TEST(InternalSlaFile, ReadingRules)
     EXPECT_NE(root.Categories.GetProfile("Default")->BuildStrategies.GetProfile("B"), nullptr);
     EXPECT_FALSE(ParameterDatabase::IsValidFile(path));
     ParameterDatabase after;
-    path = FamilyTest::WriteDocument(
-        "sla-root.xml", kRoot,
-        "<Categories><Category Name=\"X\"/></Categories><BuildStrategies><Profile Name=\"B\"/></BuildStrategies>");
+    path =
+        FamilyTest::WriteDocument("sla-root.xml", kRoot,
+                                  "<Categories><Category Name=\"X\"/></Categories><BuildStrategies><Profile "
+                                  "Name=\"B\"/></BuildStrategies>");
     ASSERT_TRUE(after.Load(path));
     EXPECT_EQ(after.Categories.GetProfiles().size(), 1u);
     EXPECT_NE(after.Categories.GetProfile("X"), nullptr);
@@ -286,7 +321,8 @@ TEST(InternalSlaFile, ReadingRules)
     ASSERT_TRUE(mirror.Load(path));
     Category& m = *mirror.Categories.GetProfile("C", false);
     ASSERT_NE(m.GetHatching().GetProfile("S"), nullptr);
-    EXPECT_TRUE(m.GetHatching().GetProfile("S")->Borders == m.BuildStrategies.GetProfile("S")->hatching.Borders);
+    EXPECT_TRUE(m.GetHatching().GetProfile("S")->Borders ==
+                m.BuildStrategies.GetProfile("S")->hatching.Borders);
     EXPECT_TRUE(m.GetHatching().GetDefaultProfile() == m.BuildStrategies.GetDefaultProfile().hatching);
     std::remove(path.c_str());
 }
@@ -294,8 +330,8 @@ TEST(InternalSlaFile, ReadingRules)
 TEST(InternalSlaFile, DamagedFilesLeaveTheDatabaseUnchanged)
 {
     auto strategy = [](std::string const& area) {
-        return "<Categories><Category Name=\"C\"><BuildStrategies><Profile Name=\"S\"><Scanning><Border>" + area +
-               "</Border></Scanning></Profile></BuildStrategies></Category></Categories>";
+        return "<Categories><Category Name=\"C\"><BuildStrategies><Profile Name=\"S\"><Scanning><Border>" +
+               area + "</Border></Scanning></Profile></BuildStrategies></Category></Categories>";
     };
     auto splits = [](char const* axis, int count) {
         std::string text = "<MachineConfiguration><ScanAreas>";

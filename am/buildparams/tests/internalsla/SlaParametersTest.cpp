@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -50,8 +51,8 @@ TEST(InternalSlaSets, DefaultsAndEquality)
     std::vector<std::string> order;
     for (auto const& [name, area] : scanning.Areas)
         order.push_back(name);
-    EXPECT_EQ(order, (std::vector<std::string>{"Border", "BorderAdditional", "BorderDown", "BorderUp", "Hatching",
-                                               "HatchingDown", "HatchingUp", "Support"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Border", "BorderAdditional", "BorderDown", "BorderUp",
+                                               "Hatching", "HatchingDown", "HatchingUp", "Support"}));
     Scanning extra;
     extra.Areas["Ninth"];
     EXPECT_FALSE(extra == scanning);
@@ -69,6 +70,39 @@ TEST(InternalSlaSets, DefaultsAndEquality)
     EXPECT_FALSE(map.Master.UseMasterVersion);
     EXPECT_TRUE(map.Profiles.GetDefaultProfile().UseMasterVersion);
     EXPECT_TRUE(map.Master.ExportStl);
+}
+
+// Range lists compare by length and in order; scanning maps by the areas under each name; build strategies
+// by their scanning and their hatching.
+TEST(InternalSlaSets, ListMapAndStrategyEquality)
+{
+    ParametersRecoating one, two, swapped;
+    one.AddRange().EndHeight = 1.0f;
+    two = one;
+    EXPECT_TRUE(two == one);
+    two.AddRange().EndHeight = 2.0f;
+    EXPECT_FALSE(two == one);
+    swapped.AddRange().EndHeight = 2.0f;
+    swapped.AddRange().EndHeight = 1.0f;
+    EXPECT_FALSE(swapped == two);
+
+    Scanning changed;
+    changed.GetHatchingUp().LaserFocus = 0.2;
+    EXPECT_FALSE(changed == Scanning());
+    Scanning border, support;
+    border.Clear();
+    border.GetBorder();
+    support.Clear();
+    support.GetSupport();
+    EXPECT_FALSE(border == support) << "the same count under other names";
+
+    ParametersBuildStrategies strategy, other;
+    EXPECT_TRUE(strategy == other);
+    other.hatching.Borders.NumberOfBorders = strategy.hatching.Borders.NumberOfBorders + 1;
+    EXPECT_FALSE(strategy == other);
+    other = strategy;
+    other.scanning.GetSupport().Width = 0.3;
+    EXPECT_FALSE(strategy == other);
 }
 
 TEST(InternalSlaSets, PyloraElements)
@@ -90,18 +124,18 @@ TEST(InternalSlaSets, PyloraElements)
     for (Case const& c : cases)
     {
         MapPyloraParameters map;
-        ASSERT_TRUE(BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml(c.children),
-                                                   [&] { return new MapPyloraParametersSax(&map, Units::Millimeter); }))
-            << c.children;
+        ASSERT_TRUE(BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml(c.children), [&] {
+            return new MapPyloraParametersSax(&map, Units::Millimeter);
+        })) << c.children;
         EXPECT_EQ(map.Master.Version, c.version) << c.children;
         EXPECT_EQ(map.Master.ParameterFile, c.file) << c.children;
     }
 
     ParametersPylora set;
     set.ParameterFile = "x";
-    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
-        BuildParamsTest::RecordXml("<ParameterFile>no_pylora</ParameterFile>"),
-        [&] { return new ParametersPyloraSax(&set, Units::Millimeter); }));
+    ASSERT_TRUE(
+        BuildParamsTest::ReadRecordXml(BuildParamsTest::RecordXml("<ParameterFile>no_pylora</ParameterFile>"),
+                                       [&] { return new ParametersPyloraSax(&set, Units::Millimeter); }));
     EXPECT_TRUE(set.ParameterFile.empty());
     std::string const path = TrevTest::ScratchPath("pylora.xml");
     ASSERT_TRUE(BuildParamsTest::WriteRecord(path, ParametersPyloraSax(&set, Units::Millimeter)));
@@ -110,6 +144,39 @@ TEST(InternalSlaSets, PyloraElements)
     EXPECT_TRUE(text.find("<ParameterFile/>") != std::string::npos ||
                 text.find("<ParameterFile></ParameterFile>") != std::string::npos)
         << text;
+    std::remove(path.c_str());
+}
+
+// Two sets differ by their parameter file or their export flag; a collection writes its master first, then
+// the default set and the named sets, each with its four elements in a fixed order.
+TEST(InternalSlaSets, PyloraEqualityAndWrittenOrder)
+{
+    ParametersPylora a, b;
+    b.ParameterFile = "stage.par";
+    EXPECT_FALSE(a == b);
+    b = a;
+    b.ExportStl = false;
+    EXPECT_FALSE(a == b);
+
+    MapPyloraParameters map;
+    map.Master.Version = "m";
+    map.Profiles.GetDefaultProfile().Version = "d";
+    map.Profiles.GetProfile("P", true)->Version = "p";
+    std::string const path = TrevTest::ScratchPath("pylora-map.xml");
+    ASSERT_TRUE(BuildParamsTest::WriteRecord(path, MapPyloraParametersSax(&map, Units::Millimeter)));
+    std::string const text = TrevTest::ReadBytes(path);
+    std::size_t const master = text.find("<Master>"), defaults = text.find("<Default>"),
+                      named = text.find("<Profile ");
+    ASSERT_NE(master, std::string::npos) << text;
+    EXPECT_LT(master, defaults) << text;
+    EXPECT_LT(defaults, named) << text;
+    std::size_t const use = text.find("<UseMasterVersion>", master), version = text.find("<Version>", master),
+                      file = text.find("<ParameterFile", master), stl = text.find("<ExportStl>", master);
+    EXPECT_LT(use, version);
+    EXPECT_LT(version, file);
+    EXPECT_LT(file, stl);
+    EXPECT_LT(stl, defaults);
+    EXPECT_NE(text.find("<Version>m</Version>", master), std::string::npos);
     std::remove(path.c_str());
 }
 
@@ -191,6 +258,53 @@ TEST(InternalSlaCategory, ComposeCopiesNamedProfilesOnly)
     EXPECT_EQ(c.Recoating.GetProfile("R")->Ranges.size(), 1u);
 }
 
+// A named pylora set without a parameter file of its own takes the default set's; composed profiles compare
+// by their parts, the pylora part by its parameter file and export flag only, a missing part unequal to one.
+TEST(InternalSlaCategory, ComposedProfilesCompleteThePyloraFileAndCompareByTheirParts)
+{
+    Category c = MakeCategory();
+    c.Pylora.Profiles.GetProfile("E", true)->ParameterFile.clear();
+    c.Pylora.Profiles.GetDefaultProfile().ParameterFile = "df";
+    TotalBuildProfileNamed named;
+    named.BuildStrategiesProfile = "S";
+    named.RecoatingProfile = "R";
+    named.PyloraProfile = "E";
+    named.StlPlusProfile = "P";
+    // The generic parts, which the generic equality requires on both sides, are the same for both.
+    GenericBuildParameters::TotalBuildProfile generic;
+    generic.preSlicing = std::make_shared<GenericBuildParameters::ParametersPreSlicing>();
+    generic.slicing = std::make_shared<GenericBuildParameters::ParametersSlicing>();
+    generic.hatching = std::make_shared<GenericBuildParameters::ParametersHatching>();
+    generic.scanning = std::make_shared<GenericBuildParameters::ParametersScanning>();
+    generic.scanningSupport = std::make_shared<GenericBuildParameters::ParametersScanning>();
+    auto compose = [&](TotalBuildProfile& out) {
+        ASSERT_TRUE(c.GetTotalBuildProfile(named, out));
+        static_cast<GenericBuildParameters::TotalBuildProfile&>(out) = generic;
+    };
+    TotalBuildProfile one, two;
+    compose(one);
+    compose(two);
+    ASSERT_TRUE(one.pylora);
+    EXPECT_EQ(one.pylora->ParameterFile, "df");
+    EXPECT_TRUE(one == two);
+
+    two.pylora->Version = "other";
+    EXPECT_TRUE(one == two) << "the version takes no part";
+    two.pylora->ExportStl = !one.pylora->ExportStl;
+    EXPECT_FALSE(one == two);
+    compose(two);
+    two.recoating->AddRange();
+    EXPECT_FALSE(one == two);
+    compose(two);
+    two.buildStrategies->scanning.GetBorder().Width = 0.5;
+    EXPECT_FALSE(one == two);
+    compose(two);
+    two.stlPlus.reset();
+    EXPECT_FALSE(one == two);
+    one.stlPlus.reset();
+    EXPECT_TRUE(one == two) << "two missing parts of the family are equal";
+}
+
 TEST(InternalSlaCategory, ClearCopyAndEquality)
 {
     Category const source = MakeCategory();
@@ -214,6 +328,33 @@ TEST(InternalSlaCategory, ClearCopyAndEquality)
     EXPECT_TRUE(copy.StlPlus.GetProfiles().empty());
     EXPECT_TRUE(copy.GetSlicing().GetProfiles().empty());
     EXPECT_EQ(copy.Pylora.Master.Version, "m");
+}
+
+// A named profile more in the recoating, pylora, hatching or shortcut collection makes two categories
+// unequal; one more pre-slicing profile does not.
+TEST(InternalSlaCategory, EqualityComparesTheNamedProfilesOfItsCollections)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(Category&)> change;
+        bool equal;
+    };
+    Row const rows[] = {
+        {"recoating", [](Category& c) { c.Recoating.GetProfile("R2", true); }, false},
+        {"pylora", [](Category& c) { c.Pylora.Profiles.GetProfile("Y2", true); }, false},
+        {"hatching", [](Category& c) { c.GetHatching().GetProfile("H", true); }, false},
+        {"shortcut", [](Category& c) { c.GetProfiles().GetProfile("T", true); }, false},
+        {"pre-slicing", [](Category& c) { c.GetPreSlicing().GetProfile("P", true); }, true},
+        {"pylora master", [](Category& c) { c.Pylora.Master.ParameterFile = "other.par"; }, true},
+    };
+    for (Row const& row : rows)
+    {
+        Category const source = MakeCategory();
+        Category changed(source);
+        row.change(changed);
+        EXPECT_EQ(changed == source, row.equal) << row.what;
+    }
 }
 
 TEST(InternalSlaDatabase, SetScanAreas)
