@@ -3,6 +3,7 @@
 #include "rendering/ogl2/Ogl2State.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace
@@ -43,12 +44,28 @@ TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
     VertexBufferId const quad = Quad(-1, 1, 0, Rgba{204, 51, 102, 128});
     double const a = 128.0 / 255;
     std::array<double, 4> const source{204 / 255.0, 51 / 255.0, 102 / 255.0, a};
-    struct Case { std::uint32_t mode; std::array<double, 4> (*expect)(std::array<double, 4>, std::array<double, 4>, double); };
+    struct Case
+    {
+        std::uint32_t mode;
+        std::array<double, 4> (*expect)(std::array<double, 4>, std::array<double, 4>, double);
+    };
     Case const cases[] = {
-        {0, [](auto s, auto d, double a) { return std::array<double, 4>{s[0] + d[0] * (1 - a), s[1] + d[1] * (1 - a), s[2] + d[2] * (1 - a), s[3] + d[3] * (1 - a)}; }},
+        {0,
+         [](auto s, auto d, double a) {
+             return std::array<double, 4>{s[0] + d[0] * (1 - a), s[1] + d[1] * (1 - a), s[2] + d[2] * (1 - a),
+                                          s[3] + d[3] * (1 - a)};
+         }},
         {1, [](auto s, auto, double) { return s; }},
-        {2, [](auto s, auto d, double) { return std::array<double, 4>{std::max(s[0], d[0]), std::max(s[1], d[1]), std::max(s[2], d[2]), std::max(s[3], d[3])}; }},
-        {3, [](auto s, auto d, double a) { return std::array<double, 4>{s[0] * a + d[0] * (1 - a), s[1] * a + d[1] * (1 - a), s[2] * a + d[2] * (1 - a), s[3] * a + d[3] * (1 - a)}; }},
+        {2,
+         [](auto s, auto d, double) {
+             return std::array<double, 4>{std::max(s[0], d[0]), std::max(s[1], d[1]), std::max(s[2], d[2]),
+                                          std::max(s[3], d[3])};
+         }},
+        {3,
+         [](auto s, auto d, double a) {
+             return std::array<double, 4>{s[0] * a + d[0] * (1 - a), s[1] * a + d[1] * (1 - a),
+                                          s[2] * a + d[2] * (1 - a), s[3] * a + d[3] * (1 - a)};
+         }},
     };
     (void)s;
     for (Case const& c : cases)
@@ -58,7 +75,8 @@ TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
         gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = c.mode;
         GpuConfigurationId const id = _device->CreateConfiguration(gpu);
         ASSERT_TRUE(id.IsValid());
-        _device->Clear(resources.renderTargets.colorTargets[0], float(d[0]), float(d[1]), float(d[2]), float(d[3]));
+        _device->Clear(resources.renderTargets.colorTargets[0], float(d[0]), float(d[1]), float(d[2]),
+                       float(d[3]));
         _device->SetConfiguration(id, resources);
         _device->Draw(quad, 0, 6);
         auto const expected = c.expect(source, d, a);
@@ -155,7 +173,7 @@ TEST_F(DeviceTest, DepthAndStencilTests)
     write.shader = shader;
     write.depthTargetBound = true;
     write.dynamicState.depthFunction = 0;
-    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0; // always
+    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0;           // always
     write.dynamicState.frontStencilPassOperation = write.dynamicState.backStencilPassOperation = 4; // replace
     write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0;
     GpuConfiguration test = write;
@@ -216,7 +234,7 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
     VertexBufferId const quad = _device->CreateVertexBuffer(6, VertexDescription{0x00010001}, false);
     MappedVertexBuffer const mapped = _device->Map(quad);
     float const vertices[6][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1},
-                                  {-1, -1, 0, 0, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+                                  {-1, -1, 0, 0, 0}, {1, 1, 0, 1, 1},  {-1, 1, 0, 0, 1}};
     std::memcpy(mapped.data, vertices, sizeof vertices);
     _device->Unmap(mapped);
 
@@ -226,7 +244,7 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
     _device->SetConfiguration(id, resources);
     _device->Draw(quad, 0, 6);
     auto const pixels = Read(resources.renderTargets.colorTargets[0]);
-    EXPECT_EQ(At(pixels, 1, 1), (Rgba{255, 0, 0, 255}));   // bottom left: texel (0, 0); alpha from red
+    EXPECT_EQ(At(pixels, 1, 1), (Rgba{255, 0, 0, 255})); // bottom left: texel (0, 0); alpha from red
     EXPECT_EQ(At(pixels, 6, 1), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 1, 6), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(At(pixels, 6, 6), (Rgba{255, 255, 255, 255}));
@@ -307,6 +325,64 @@ TEST_F(DeviceTest, RepeatedSetConfigurationLeavesGlAlone)
     EXPECT_EQ(viewport[2], 8);
 }
 
+TEST_F(DeviceTest, DestroyingAResourceOfAnyKindMakesTheNextSetConfigurationApplyTheBindings)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    struct Case
+    {
+        char const* what;
+        std::function<std::function<void()>()> make; // makes the resource, answers its destruction
+    } const cases[] = {
+        {"vertex buffer",
+         [&] {
+             VertexBufferId const made = _device->CreateVertexBuffer(3, VertexDescription{0x01000001}, false);
+             return std::function<void()>([&, made] { _device->DestroyVertexBuffer(made); });
+         }},
+        {"image",
+         [&] {
+             RenderTargetResourceDescription description;
+             description.size = Size{4, 4};
+             ImageResourceId const made = _device->CreateRenderTargetResource(description);
+             return std::function<void()>([&, made] { _device->DestroyImageResource(made); });
+         }},
+        {"sampler state",
+         [&] {
+             SamplerStateId const made = _device->CreateSamplerState(SamplerStateDescription{});
+             return std::function<void()>([&, made] { _device->DestroySamplerState(made); });
+         }},
+        {"shader",
+         [&] {
+             ShaderResourceId const made = FlatShader();
+             return std::function<void()>([&, made] { _device->DestroyShader(made); });
+         }},
+        {"constant buffer",
+         [&] {
+             ConstantBufferId const made = _device->CreateConstantBuffer(64);
+             return std::function<void()>([&, made] { _device->DestroyConstantBuffer(made); });
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::function<void()> const destroy = c.make();
+        _device->SetConfiguration(id, resources);
+        // The viewport changed behind the device's back shows whether the bindings are applied.
+        glViewport(0, 0, 1, 1);
+        _device->SetConfiguration(id, resources);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 1);
+        destroy();
+        _device->SetConfiguration(id, resources);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], static_cast<GLint>(kSide));
+    }
+}
+
 TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
 {
     RenderTargetResourceDescription colour;
@@ -380,7 +456,9 @@ TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
 TEST(DeviceCreationTest, WithoutAContextTheDeviceIsUnsupported)
 {
     bool valid = true;
-    std::thread([&] { valid = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), false)->Validate(); }).join();
+    std::thread([&] {
+        valid = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), false)->Validate();
+    }).join();
     EXPECT_FALSE(valid);
 }
 
