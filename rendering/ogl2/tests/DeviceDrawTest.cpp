@@ -383,6 +383,45 @@ TEST_F(DeviceTest, DestroyingAResourceOfAnyKindMakesTheNextSetConfigurationApply
     }
 }
 
+TEST_F(DeviceTest, StencilOperationsAndDepthBiasReachGl)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    DynamicState& s = gpu.dynamicState;
+    s.frontStencilFunction = s.backStencilFunction = Equal;
+    s.frontStencilPassOperation = Replace;
+    s.backStencilPassOperation = Invert;
+    s.polygonOffsetUnits = 0;
+    s.polygonOffsetFactor = 0.5f;
+    auto const state = [](GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    // Equal comparisons on both sides: one-sided, so both faces take the front operations.
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    EXPECT_EQ(state(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(state(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLfloat factor = 0, units = -1;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(factor, 0.5f);
+    EXPECT_EQ(units, 0.0f);
+
+    s.backStencilFunction = NotEqual;
+    s.polygonOffsetFactor = 0;
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    EXPECT_EQ(state(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(state(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_INVERT);
+    EXPECT_EQ(state(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_EQ(state(GL_STENCIL_BACK_FUNC), GL_NOTEQUAL);
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
 {
     RenderTargetResourceDescription colour;
