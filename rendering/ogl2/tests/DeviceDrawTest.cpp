@@ -422,6 +422,62 @@ TEST_F(DeviceTest, StencilOperationsAndDepthBiasReachGl)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(DeviceTest, AnotherProgramBindsEveryTextureUnitAndTheFramebufferAgain)
+{
+    GpuResourceConfiguration resources = Targets();
+    TextureResourceDescription description;
+    description.size = Size{2, 2};
+    ImageResourceId const texture = _device->CreateTextureResource(description);
+    SamplerStateId const sampler = _device->CreateSamplerState(SamplerStateDescription{});
+    for (unsigned slot = 0; slot < 4; ++slot)
+        resources.vertexStage.textures[slot] = resources.pixelStage.textures[slot] = {sampler, texture};
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const first = _device->CreateConfiguration(gpu);
+    gpu.dynamicState.colorBlending = AlphaOver;
+    GpuConfigurationId const sameProgram = _device->CreateConfiguration(gpu);
+    gpu.shader = FlatShader();
+    GpuConfigurationId const otherProgram = _device->CreateConfiguration(gpu);
+
+    auto const unbind = [] {
+        for (unsigned unit = 1; unit <= 8; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
+    auto const bound = [](unsigned unit) {
+        GLint name = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        glActiveTexture(GL_TEXTURE0);
+        return static_cast<unsigned>(name);
+    };
+    auto const framebuffer = [] {
+        GLint name = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &name);
+        return name;
+    };
+    unsigned const name = _device->GetOglId(texture);
+    ASSERT_NE(name, 0u);
+    _device->SetConfiguration(first, resources);
+    EXPECT_EQ(bound(8), name);
+    unbind();
+    // The same program with other state: the resources are as cached, nothing is bound again.
+    _device->SetConfiguration(sameProgram, resources);
+    EXPECT_EQ(bound(1), 0u);
+    EXPECT_EQ(framebuffer(), 0);
+    _device->SetConfiguration(otherProgram, resources);
+    for (unsigned unit = 1; unit <= 8; ++unit)
+        EXPECT_EQ(bound(unit), name) << "unit " << unit;
+    EXPECT_EQ(bound(0), 0u);
+    EXPECT_NE(framebuffer(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
 {
     RenderTargetResourceDescription colour;
