@@ -518,6 +518,53 @@ TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
     EXPECT_FALSE(mask);
 }
 
+TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
+{
+    GpuResourceConfiguration const resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    RenderTargetResourceDescription description;
+    description.size = Size{kSide, kSide};
+    description.format = PixelFormats::D24S8;
+    ImageResourceId const otherDepth = _device->CreateRenderTargetResource(description);
+    description.format = PixelFormats::B8G8R8A8;
+    ImageResourceId const otherColour = _device->CreateRenderTargetResource(description);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.depthWriting = false;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> run;
+        bool writes;
+    } const cases[] = {
+        {"depth clear", [&] { _device->Clear(colour, depth, 1.0f); }, true},
+        {"depth and stencil clear", [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true},
+        {"copy into a depth target", [&] { _device->Copy(otherDepth, depth); }, true},
+        {"stencil clear", [&] { _device->Clear(colour, depth, std::uint8_t{0}); }, false},
+        {"colour clear", [&] { _device->Clear(colour, 0, 0, 0, 1); }, false},
+        {"copy into a colour target", [&] { _device->Copy(otherColour, colour); }, false},
+    };
+    auto const depthMask = [] {
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        return mask == GL_TRUE;
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        _device->SetConfiguration(id, resources);
+        ASSERT_FALSE(depthMask());
+        c.run();
+        EXPECT_EQ(depthMask(), c.writes);
+        _device->SetConfiguration(id, resources); // applied again where the write changed it
+        EXPECT_FALSE(depthMask());
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
 {
     ShaderResourceId const shader = FlatShader();
