@@ -431,6 +431,12 @@ TEST(BaoyanFile, CustomCodeWithSemicolonIsNotWritten)
         GCodeRichLine("M104 S0 ; heater off")};
     EXPECT_FALSE(db.Save(path, false));
     EXPECT_EQ(TrevTest::ReadBytes(path), before);
+    // The default strategy's code is checked as well.
+    ParameterDatabase withDefault = Sample();
+    withDefault.Strategies.GetDefaultProfile().Platform.outputParameters.GCode.customStartLines = {
+        GCodeRichLine("G28 ; home")};
+    EXPECT_FALSE(withDefault.Save(path, false));
+    EXPECT_EQ(TrevTest::ReadBytes(path), before);
     EXPECT_FALSE(db.Save(TrevTest::ScratchPath("no-such-dir/x.xml"), false));
     std::remove(path.c_str());
 }
