@@ -13,12 +13,12 @@
 namespace
 {
 
+using TrevOgl2Test::RecordingLogger;
 using TrevSDK::Rendering::DebugConfiguration;
 using TrevSDK::Rendering::DebugInfo;
 using TrevSDK::Rendering::DebugInfoId;
 using TrevSDK::Rendering::LogType;
 using TrevSDK::Rendering::Ogl2::DebugEventManager;
-using TrevOgl2Test::RecordingLogger;
 
 // Runs once with each extension; Mesa cannot hide GL_KHR_debug, so the ARB one is chosen by name.
 class DebugEventManagerTest : public ::testing::TestWithParam<DebugEventManager::Output>
@@ -76,11 +76,17 @@ TEST(DebugEventClassTest, TypesAndLevelsMapToLogTypes)
 {
     using TrevSDK::Rendering::Ogl2::DebugMessageClass;
     using TrevSDK::Rendering::Ogl2::MaxLogTypeOfLevel;
-    struct Case { unsigned type; LogType kind; };
-    for (Case c : {Case{GL_DEBUG_TYPE_ERROR, LogType::Error}, Case{GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, LogType::Error},
-                   Case{GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR, LogType::Error},
-                   Case{GL_DEBUG_TYPE_PORTABILITY, LogType::Warning}, Case{GL_DEBUG_TYPE_PERFORMANCE, LogType::Warning},
-                   Case{GL_DEBUG_TYPE_OTHER, LogType::Info}, Case{GL_DEBUG_TYPE_MARKER, LogType::Info}})
+    struct Case
+    {
+        unsigned type;
+        LogType kind;
+    };
+    for (Case c :
+         {Case{GL_DEBUG_TYPE_ERROR, LogType::Error}, Case{GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, LogType::Error},
+          Case{GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR, LogType::Error},
+          Case{GL_DEBUG_TYPE_PORTABILITY, LogType::Warning},
+          Case{GL_DEBUG_TYPE_PERFORMANCE, LogType::Warning}, Case{GL_DEBUG_TYPE_OTHER, LogType::Info},
+          Case{GL_DEBUG_TYPE_MARKER, LogType::Info}})
         EXPECT_EQ(DebugMessageClass(c.type), c.kind) << std::hex << c.type;
     EXPECT_EQ(MaxLogTypeOfLevel(1), LogType::Warning);
     EXPECT_EQ(MaxLogTypeOfLevel(2), LogType::Trace);
@@ -129,9 +135,10 @@ TEST_P(DebugEventManagerTest, LevelsFilterDriverMessages)
         Deliver(api, GL_DEBUG_TYPE_OTHER, 7, GL_DEBUG_SEVERITY_NOTIFICATION, "X");
         ASSERT_EQ(_logger.lines.size(), 1u);
         EXPECT_EQ(_logger.lines[0].first, LogType::Info);
-        std::string const severity = _khr ? "GL_DEBUG_SEVERITY_NOTIFICATION" : "unknown GL_DEBUG_SEVERITY_ARB";
-        EXPECT_EQ(_logger.lines[0].second,
-                  "GL_DEBUG_SOURCE_API" + suffix + " GL_DEBUG_TYPE_OTHER" + suffix + " id : 7 " + severity + " : X");
+        std::string const severity =
+            _khr ? "GL_DEBUG_SEVERITY_NOTIFICATION" : "unknown GL_DEBUG_SEVERITY_ARB";
+        EXPECT_EQ(_logger.lines[0].second, "GL_DEBUG_SOURCE_API" + suffix + " GL_DEBUG_TYPE_OTHER" + suffix +
+                                               " id : 7 " + severity + " : X");
     }
     _logger.lines.clear();
     {
@@ -144,8 +151,9 @@ TEST_P(DebugEventManagerTest, LevelsFilterDriverMessages)
     _logger.lines.clear();
     {
         auto manager = Make(3);
-        for (GLenum type : {GL_DEBUG_TYPE_ERROR, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR,
-                            GL_DEBUG_TYPE_PORTABILITY, GL_DEBUG_TYPE_PERFORMANCE, GL_DEBUG_TYPE_OTHER})
+        for (GLenum type :
+             {GL_DEBUG_TYPE_ERROR, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR,
+              GL_DEBUG_TYPE_PORTABILITY, GL_DEBUG_TYPE_PERFORMANCE, GL_DEBUG_TYPE_OTHER})
             Deliver(api, type, 1, GL_DEBUG_SEVERITY_HIGH, "m");
         ASSERT_EQ(_logger.lines.size(), 3u);
         for (auto const& line : _logger.lines)
@@ -158,13 +166,72 @@ TEST_P(DebugEventManagerTest, LevelsFilterDriverMessages)
     }
 }
 
+TEST_P(DebugEventManagerTest, DriverMessagesNameTheirSourceTypeAndSeverity)
+{
+    auto manager = Make(2);
+    struct Name
+    {
+        GLenum value;
+        std::string khr, arb;
+    };
+    Name const sources[] = {
+        {GL_DEBUG_SOURCE_API, "GL_DEBUG_SOURCE_API", "GL_DEBUG_SOURCE_API_ARB"},
+        {GL_DEBUG_SOURCE_WINDOW_SYSTEM, "GL_DEBUG_SOURCE_WINDOW_SYSTEM", "GL_DEBUG_SOURCE_WINDOW_SYSTEM_ARB"},
+        {GL_DEBUG_SOURCE_SHADER_COMPILER, "GL_DEBUG_SOURCE_SHADER_COMPILER",
+         "GL_DEBUG_SOURCE_SHADER_COMPILER_ARB"},
+        {GL_DEBUG_SOURCE_THIRD_PARTY, "GL_DEBUG_SOURCE_THIRD_PARTY", "GL_DEBUG_SOURCE_THIRD_PARTY_ARB"},
+        {GL_DEBUG_SOURCE_APPLICATION, "GL_DEBUG_SOURCE_APPLICATION", "GL_DEBUG_SOURCE_APPLICATION_ARB"},
+        {GL_DEBUG_SOURCE_OTHER, "GL_DEBUG_SOURCE_OTHER", "GL_DEBUG_SOURCE_OTHER_ARB"},
+        {0x1234, "unknown GL_DEBUG_SOURCE", "unknown GL_DEBUG_SOURCE_ARB)"},
+    };
+    Name const types[] = {
+        {GL_DEBUG_TYPE_ERROR, "GL_DEBUG_TYPE_ERROR", "GL_DEBUG_TYPE_ERROR_ARB"},
+        {GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, "GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR",
+         "GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR_ARB"},
+        {GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR, "GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR",
+         "GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR_ARB"},
+        {GL_DEBUG_TYPE_PORTABILITY, "GL_DEBUG_TYPE_PORTABILITY", "GL_DEBUG_TYPE_PORTABILITY_ARB"},
+        {GL_DEBUG_TYPE_PERFORMANCE, "GL_DEBUG_TYPE_PERFORMANCE", "GL_DEBUG_TYPE_PERFORMANCE_ARB"},
+        {GL_DEBUG_TYPE_OTHER, "GL_DEBUG_TYPE_OTHER", "GL_DEBUG_TYPE_OTHER_ARB"},
+        {GL_DEBUG_TYPE_MARKER, "GL_DEBUG_TYPE_MARKER", "unknown GL_DEBUG_TYPE_ARB"},
+        {GL_DEBUG_TYPE_PUSH_GROUP, "GL_DEBUG_TYPE_PUSH_GROUP", "unknown GL_DEBUG_TYPE_ARB"},
+        {GL_DEBUG_TYPE_POP_GROUP, "GL_DEBUG_TYPE_POP_GROUP", "unknown GL_DEBUG_TYPE_ARB"},
+        {0x1234, "unknown GL_DEBUG_TYPE", "unknown GL_DEBUG_TYPE_ARB"},
+    };
+    Name const severities[] = {
+        {GL_DEBUG_SEVERITY_HIGH, "GL_DEBUG_SEVERITY_HIGH", "GL_DEBUG_SEVERITY_HIGH_ARB"},
+        {GL_DEBUG_SEVERITY_MEDIUM, "GL_DEBUG_SEVERITY_MEDIUM", "GL_DEBUG_SEVERITY_MEDIUM_ARB"},
+        {GL_DEBUG_SEVERITY_LOW, "GL_DEBUG_SEVERITY_LOW", "GL_DEBUG_SEVERITY_LOW_ARB"},
+        {GL_DEBUG_SEVERITY_NOTIFICATION, "GL_DEBUG_SEVERITY_NOTIFICATION", "unknown GL_DEBUG_SEVERITY_ARB"},
+        {0x1234, "unknown GL_DEBUG_SEVERITY", "unknown GL_DEBUG_SEVERITY_ARB"},
+    };
+    auto const name = [&](Name const& n) { return _khr ? n.khr : n.arb; };
+    auto const expect = [&](Name const& source, Name const& type, Name const& severity) {
+        _logger.lines.clear();
+        Deliver(source.value, type.value, 42, severity.value, "text");
+        ASSERT_EQ(_logger.lines.size(), 1u);
+        EXPECT_EQ(_logger.lines[0].second,
+                  name(source) + " " + name(type) + " id : 42 " + name(severity) + " : text");
+    };
+    for (Name const& source : sources)
+        expect(source, types[0], severities[0]);
+    for (Name const& type : types)
+        expect(sources[0], type, severities[0]);
+    for (Name const& severity : severities)
+        expect(sources[0], types[0], severity);
+}
+
 TEST_P(DebugEventManagerTest, MarkersAreCutBelowTheDriversLimit)
 {
     auto manager = Make(2);
     int const max = MaxLength();
     ASSERT_GT(max, 10);
     std::string const marker = _khr ? "GL_DEBUG_TYPE_MARKER" : "GL_DEBUG_TYPE_OTHER_ARB";
-    struct Case { std::size_t length; std::size_t pieces; };
+    struct Case
+    {
+        std::size_t length;
+        std::size_t pieces;
+    };
     for (Case c : {Case{static_cast<std::size_t>(max) * 5 / 2, 3}, Case{static_cast<std::size_t>(max), 2},
                    Case{static_cast<std::size_t>(max - 1), 1}, Case{0, 0}})
     {

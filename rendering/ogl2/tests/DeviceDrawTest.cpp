@@ -3,6 +3,7 @@
 #include "rendering/ogl2/Ogl2State.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace
@@ -43,12 +44,28 @@ TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
     VertexBufferId const quad = Quad(-1, 1, 0, Rgba{204, 51, 102, 128});
     double const a = 128.0 / 255;
     std::array<double, 4> const source{204 / 255.0, 51 / 255.0, 102 / 255.0, a};
-    struct Case { std::uint32_t mode; std::array<double, 4> (*expect)(std::array<double, 4>, std::array<double, 4>, double); };
+    struct Case
+    {
+        std::uint32_t mode;
+        std::array<double, 4> (*expect)(std::array<double, 4>, std::array<double, 4>, double);
+    };
     Case const cases[] = {
-        {0, [](auto s, auto d, double a) { return std::array<double, 4>{s[0] + d[0] * (1 - a), s[1] + d[1] * (1 - a), s[2] + d[2] * (1 - a), s[3] + d[3] * (1 - a)}; }},
+        {0,
+         [](auto s, auto d, double a) {
+             return std::array<double, 4>{s[0] + d[0] * (1 - a), s[1] + d[1] * (1 - a), s[2] + d[2] * (1 - a),
+                                          s[3] + d[3] * (1 - a)};
+         }},
         {1, [](auto s, auto, double) { return s; }},
-        {2, [](auto s, auto d, double) { return std::array<double, 4>{std::max(s[0], d[0]), std::max(s[1], d[1]), std::max(s[2], d[2]), std::max(s[3], d[3])}; }},
-        {3, [](auto s, auto d, double a) { return std::array<double, 4>{s[0] * a + d[0] * (1 - a), s[1] * a + d[1] * (1 - a), s[2] * a + d[2] * (1 - a), s[3] * a + d[3] * (1 - a)}; }},
+        {2,
+         [](auto s, auto d, double) {
+             return std::array<double, 4>{std::max(s[0], d[0]), std::max(s[1], d[1]), std::max(s[2], d[2]),
+                                          std::max(s[3], d[3])};
+         }},
+        {3,
+         [](auto s, auto d, double a) {
+             return std::array<double, 4>{s[0] * a + d[0] * (1 - a), s[1] * a + d[1] * (1 - a),
+                                          s[2] * a + d[2] * (1 - a), s[3] * a + d[3] * (1 - a)};
+         }},
     };
     (void)s;
     for (Case const& c : cases)
@@ -58,7 +75,8 @@ TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
         gpu.dynamicState.colorBlending = gpu.dynamicState.alphaBlending = c.mode;
         GpuConfigurationId const id = _device->CreateConfiguration(gpu);
         ASSERT_TRUE(id.IsValid());
-        _device->Clear(resources.renderTargets.colorTargets[0], float(d[0]), float(d[1]), float(d[2]), float(d[3]));
+        _device->Clear(resources.renderTargets.colorTargets[0], float(d[0]), float(d[1]), float(d[2]),
+                       float(d[3]));
         _device->SetConfiguration(id, resources);
         _device->Draw(quad, 0, 6);
         auto const expected = c.expect(source, d, a);
@@ -155,7 +173,7 @@ TEST_F(DeviceTest, DepthAndStencilTests)
     write.shader = shader;
     write.depthTargetBound = true;
     write.dynamicState.depthFunction = 0;
-    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0; // always
+    write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0;           // always
     write.dynamicState.frontStencilPassOperation = write.dynamicState.backStencilPassOperation = 4; // replace
     write.dynamicState.frontStencilFunction = write.dynamicState.backStencilFunction = 0;
     GpuConfiguration test = write;
@@ -216,7 +234,7 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
     VertexBufferId const quad = _device->CreateVertexBuffer(6, VertexDescription{0x00010001}, false);
     MappedVertexBuffer const mapped = _device->Map(quad);
     float const vertices[6][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1},
-                                  {-1, -1, 0, 0, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+                                  {-1, -1, 0, 0, 0}, {1, 1, 0, 1, 1},  {-1, 1, 0, 0, 1}};
     std::memcpy(mapped.data, vertices, sizeof vertices);
     _device->Unmap(mapped);
 
@@ -226,7 +244,7 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
     _device->SetConfiguration(id, resources);
     _device->Draw(quad, 0, 6);
     auto const pixels = Read(resources.renderTargets.colorTargets[0]);
-    EXPECT_EQ(At(pixels, 1, 1), (Rgba{255, 0, 0, 255}));   // bottom left: texel (0, 0); alpha from red
+    EXPECT_EQ(At(pixels, 1, 1), (Rgba{255, 0, 0, 255})); // bottom left: texel (0, 0); alpha from red
     EXPECT_EQ(At(pixels, 6, 1), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 1, 6), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(At(pixels, 6, 6), (Rgba{255, 255, 255, 255}));
@@ -307,6 +325,159 @@ TEST_F(DeviceTest, RepeatedSetConfigurationLeavesGlAlone)
     EXPECT_EQ(viewport[2], 8);
 }
 
+TEST_F(DeviceTest, DestroyingAResourceOfAnyKindMakesTheNextSetConfigurationApplyTheBindings)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    struct Case
+    {
+        char const* what;
+        std::function<std::function<void()>()> make; // makes the resource, answers its destruction
+    } const cases[] = {
+        {"vertex buffer",
+         [&] {
+             VertexBufferId const made = _device->CreateVertexBuffer(3, VertexDescription{0x01000001}, false);
+             return std::function<void()>([&, made] { _device->DestroyVertexBuffer(made); });
+         }},
+        {"image",
+         [&] {
+             RenderTargetResourceDescription description;
+             description.size = Size{4, 4};
+             ImageResourceId const made = _device->CreateRenderTargetResource(description);
+             return std::function<void()>([&, made] { _device->DestroyImageResource(made); });
+         }},
+        {"sampler state",
+         [&] {
+             SamplerStateId const made = _device->CreateSamplerState(SamplerStateDescription{});
+             return std::function<void()>([&, made] { _device->DestroySamplerState(made); });
+         }},
+        {"shader",
+         [&] {
+             ShaderResourceId const made = FlatShader();
+             return std::function<void()>([&, made] { _device->DestroyShader(made); });
+         }},
+        {"constant buffer",
+         [&] {
+             ConstantBufferId const made = _device->CreateConstantBuffer(64);
+             return std::function<void()>([&, made] { _device->DestroyConstantBuffer(made); });
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::function<void()> const destroy = c.make();
+        _device->SetConfiguration(id, resources);
+        // The viewport changed behind the device's back shows whether the bindings are applied.
+        glViewport(0, 0, 1, 1);
+        _device->SetConfiguration(id, resources);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 1);
+        destroy();
+        _device->SetConfiguration(id, resources);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], static_cast<GLint>(kSide));
+    }
+}
+
+TEST_F(DeviceTest, StencilOperationsAndDepthBiasReachGl)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    DynamicState& s = gpu.dynamicState;
+    s.frontStencilFunction = s.backStencilFunction = Equal;
+    s.frontStencilPassOperation = Replace;
+    s.backStencilPassOperation = Invert;
+    s.polygonOffsetUnits = 0;
+    s.polygonOffsetFactor = 0.5f;
+    auto const state = [](GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    // Equal comparisons on both sides: one-sided, so both faces take the front operations.
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    EXPECT_EQ(state(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(state(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLfloat factor = 0, units = -1;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(factor, 0.5f);
+    EXPECT_EQ(units, 0.0f);
+
+    s.backStencilFunction = NotEqual;
+    s.polygonOffsetFactor = 0;
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    EXPECT_EQ(state(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(state(GL_STENCIL_BACK_PASS_DEPTH_PASS), GL_INVERT);
+    EXPECT_EQ(state(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_EQ(state(GL_STENCIL_BACK_FUNC), GL_NOTEQUAL);
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, AnotherProgramBindsEveryTextureUnitAndTheFramebufferAgain)
+{
+    GpuResourceConfiguration resources = Targets();
+    TextureResourceDescription description;
+    description.size = Size{2, 2};
+    ImageResourceId const texture = _device->CreateTextureResource(description);
+    SamplerStateId const sampler = _device->CreateSamplerState(SamplerStateDescription{});
+    for (unsigned slot = 0; slot < 4; ++slot)
+        resources.vertexStage.textures[slot] = resources.pixelStage.textures[slot] = {sampler, texture};
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const first = _device->CreateConfiguration(gpu);
+    gpu.dynamicState.colorBlending = AlphaOver;
+    GpuConfigurationId const sameProgram = _device->CreateConfiguration(gpu);
+    gpu.shader = FlatShader();
+    GpuConfigurationId const otherProgram = _device->CreateConfiguration(gpu);
+
+    auto const unbind = [] {
+        for (unsigned unit = 1; unit <= 8; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
+    auto const bound = [](unsigned unit) {
+        GLint name = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        glActiveTexture(GL_TEXTURE0);
+        return static_cast<unsigned>(name);
+    };
+    auto const framebuffer = [] {
+        GLint name = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &name);
+        return name;
+    };
+    unsigned const name = _device->GetOglId(texture);
+    ASSERT_NE(name, 0u);
+    _device->SetConfiguration(first, resources);
+    EXPECT_EQ(bound(8), name);
+    unbind();
+    // The same program with other state: the resources are as cached, nothing is bound again.
+    _device->SetConfiguration(sameProgram, resources);
+    EXPECT_EQ(bound(1), 0u);
+    EXPECT_EQ(framebuffer(), 0);
+    _device->SetConfiguration(otherProgram, resources);
+    for (unsigned unit = 1; unit <= 8; ++unit)
+        EXPECT_EQ(bound(unit), name) << "unit " << unit;
+    EXPECT_EQ(bound(0), 0u);
+    EXPECT_NE(framebuffer(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
 {
     RenderTargetResourceDescription colour;
@@ -347,6 +518,53 @@ TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
     EXPECT_FALSE(mask);
 }
 
+TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
+{
+    GpuResourceConfiguration const resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    RenderTargetResourceDescription description;
+    description.size = Size{kSide, kSide};
+    description.format = PixelFormats::D24S8;
+    ImageResourceId const otherDepth = _device->CreateRenderTargetResource(description);
+    description.format = PixelFormats::B8G8R8A8;
+    ImageResourceId const otherColour = _device->CreateRenderTargetResource(description);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.depthWriting = false;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> run;
+        bool writes;
+    } const cases[] = {
+        {"depth clear", [&] { _device->Clear(colour, depth, 1.0f); }, true},
+        {"depth and stencil clear", [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true},
+        {"copy into a depth target", [&] { _device->Copy(otherDepth, depth); }, true},
+        {"stencil clear", [&] { _device->Clear(colour, depth, std::uint8_t{0}); }, false},
+        {"colour clear", [&] { _device->Clear(colour, 0, 0, 0, 1); }, false},
+        {"copy into a colour target", [&] { _device->Copy(otherColour, colour); }, false},
+    };
+    auto const depthMask = [] {
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        return mask == GL_TRUE;
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        _device->SetConfiguration(id, resources);
+        ASSERT_FALSE(depthMask());
+        c.run();
+        EXPECT_EQ(depthMask(), c.writes);
+        _device->SetConfiguration(id, resources); // applied again where the write changed it
+        EXPECT_FALSE(depthMask());
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
 {
     ShaderResourceId const shader = FlatShader();
@@ -380,7 +598,9 @@ TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
 TEST(DeviceCreationTest, WithoutAContextTheDeviceIsUnsupported)
 {
     bool valid = true;
-    std::thread([&] { valid = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), false)->Validate(); }).join();
+    std::thread([&] {
+        valid = TrevSDK::Rendering::Ogl2::CreateDevice(DebugConfiguration(), false)->Validate();
+    }).join();
     EXPECT_FALSE(valid);
 }
 

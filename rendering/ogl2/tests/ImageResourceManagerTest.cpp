@@ -184,6 +184,70 @@ TEST_F(ImageResourceManagerTest, ClearsAndCopies)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ImageResourceManagerTest, TheGeneralClearClearsOnlyTheChosenPartsAndStaysBound)
+{
+    ImageResourceId const colour = Target(PixelFormats::B8G8R8A8);
+    ImageResourceId const depthStencil = Target(PixelFormats::D24S8);
+    RenderTargetConfiguration configuration;
+    configuration.colorTargets[0] = colour;
+    configuration.depthStencilTarget = depthStencil;
+    using Rgba = std::array<unsigned char, 4>;
+    Rgba const red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    struct Case
+    {
+        char const* what;
+        bool colour, depth, stencil;
+    } const cases[] = {{"colour", true, false, false},  {"depth", false, true, false},
+                       {"stencil", false, false, true}, {"depth and stencil", false, true, true},
+                       {"all", true, true, true},       {"nothing", false, false, false}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        _images->Clear(colour, depthStencil, true, 1.0f, 0.0f, 0.0f, 1.0f, true, 0.25f, true,
+                       std::uint8_t{7});
+        _images->Clear(colour, depthStencil, c.colour, 0.0f, 0.0f, 1.0f, 1.0f, c.depth, 1.0f, c.stencil,
+                       std::uint8_t{3});
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), _images->GetFBO(configuration).framebuffer);
+        Rgba pixel{};
+        float depth = 0;
+        GLint stencil = 0;
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        glReadPixels(1, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        glReadPixels(1, 1, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+        EXPECT_EQ(pixel, c.colour ? blue : red);
+        EXPECT_NEAR(depth, c.depth ? 1.0f : 0.25f, 1e-5);
+        EXPECT_EQ(stencil, c.stencil ? 3 : 7);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ImageResourceManagerTest, LabelsReachEveryKindOfImage)
+{
+    if (!glewIsSupported("GL_KHR_debug"))
+        GTEST_SKIP() << "labels need GL_KHR_debug";
+    struct Case
+    {
+        char const* label;
+        ImageResourceId id;
+        GLenum kind;
+    } const cases[] = {{"texture", Texture(), GL_TEXTURE},
+                       {"colour buffer", Target(PixelFormats::B8G8R8A8), GL_RENDERBUFFER},
+                       {"depth-stencil buffer", Target(PixelFormats::D24S8), GL_RENDERBUFFER}};
+    for (Case const& c : cases)
+    {
+        _images->SetLabel(c.id, c.label);
+        char text[64] = {};
+        GLsizei length = 0;
+        glGetObjectLabel(c.kind, _images->GetOglId(c.id), sizeof text, &length, text);
+        EXPECT_STREQ(text, c.label);
+    }
+    _images->SetLabel(ImageResourceId::Invalid(), "nothing"); // no image: no call
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageResourceManagerTest, CopyToNoImageBlitsToTheBackBuffer)
 {
     ImageResourceId const colour = Target(PixelFormats::B8G8R8A8, 1, Size{1, 1});
@@ -214,7 +278,13 @@ TEST_F(ImageResourceManagerTest, ReadBackReportsWhetherItRead)
     target.format = PixelFormats::R8G8B8A8;
     target.rowOrder = 1;
     target.data = pixels.data();
-    struct Case { char const* what; ImageResourceId id; Size size; bool read; };
+    struct Case
+    {
+        char const* what;
+        ImageResourceId id;
+        Size size;
+        bool read;
+    };
     Case const cases[] = {
         {"texture", Texture(), Size{4, 4}, true},
         {"colour render buffer", Target(PixelFormats::B8G8R8A8), Size{4, 4}, true},

@@ -95,6 +95,61 @@ TEST(Normals, SmoothingAt180DegreesAveragesEveryTriangleRoundAPoint)
     }
 }
 
+// Two triangles folded along the x axis by `degrees`: the first in the x-y plane, the second tilted up.
+std::unique_ptr<MStlBase> MakeFold(double degrees)
+{
+    double const a = degrees * M_PI / 180;
+    auto mesh = std::make_unique<MStlBase>();
+    mesh->AddTriangle(0, 0, 0, 100000, 0, 0, 0, 100000, 0, nullptr);
+    mesh->AddTriangle(100000, 0, 0, 0, 0, 0, 0, std::lround(-100000 * std::cos(a)),
+                      std::lround(100000 * std::sin(a)), nullptr);
+    mesh->UpdateExtremes(true);
+    return mesh;
+}
+
+// Corners on the fold take the mean of both faces where the faces are close enough, their own face
+// normal otherwise; standard storage compares with the configured angle, compact storage with its
+// fixed limit of about 40 degrees.
+TEST(Normals, AFoldIsSmoothedWhereItsFacesAreCloseEnough)
+{
+    struct Row
+    {
+        char const* what;
+        double fold, angle;
+        bool streaming, compact, smoothed;
+    };
+    Row const rows[] = {{"standard, fold above the angle", 20, 15, false, false, false},
+                        {"standard, fold below the angle", 20, 30, false, false, true},
+                        {"standard cached, fold below the angle", 20, 30, true, false, true},
+                        {"compact, fold below the fixed limit", 30, 15, false, true, true},
+                        {"compact cached, fold below the fixed limit", 30, 15, true, true, true},
+                        {"compact, fold above the fixed limit", 50, 180, false, true, false}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        auto fold = MakeFold(row.fold);
+        if (row.compact)
+        {
+            ASSERT_TRUE(fold->GetHybrid().SwitchToCompact());
+        }
+        auto v = Drain<VertexPN>(*NormalSource(*fold, row.angle * M_PI / 180, row.streaming)).vertices;
+        ASSERT_EQ(v.size(), 6u);
+        MMPoint3d<float> const a = FaceNormal(v, 0), b = FaceNormal(v, 3);
+        double const sum[3] = {double(a.x) + b.x, double(a.y) + b.y, double(a.z) + b.z};
+        double const length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+        MMPoint3d<float> const mean(sum[0] / length, sum[1] / length, sum[2] / length);
+        // Compact storage smooths its own stored normals, which are a few thousandths off the exact ones;
+        // a cached normal is quantised to 1/127.
+        float const tolerance = row.streaming ? 2.0f / 127.0f : row.compact ? 5e-3f : 1e-5f;
+        for (std::size_t i = 0; i < v.size(); ++i)
+        {
+            bool const onFold = v[i].y == 0 && v[i].z == 0;
+            ExpectNormal(v[i], onFold && row.smoothed ? mean : FaceNormal(v, i), tolerance,
+                         "vertex " + std::to_string(i));
+        }
+    }
+}
+
 TEST(Normals, CompressedComponents)
 {
     struct Row

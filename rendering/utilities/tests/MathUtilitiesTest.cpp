@@ -150,16 +150,34 @@ TEST(ProjectionTest, FittedPerspectiveKeepsTheMinimumNearDistance)
 {
     double const fov = 1.0;
     // The box lies behind the camera (view-space z from 5 to 8).
-    auto const behind = GetPerspectiveProjectionMatrix(0.1, fov, 800, 600, Box(0, 0, 5, 1, 1, 8), GetIdentityMatrix(), kOgl);
+    auto const behind =
+        GetPerspectiveProjectionMatrix(0.1, fov, 800, 600, Box(0, 0, 5, 1, 1, 8), GetIdentityMatrix(), kOgl);
     double const n = 0.1 * (1 - kE), f = 0.101 * (1 + kE);
     double const w = 2 * n * std::tan(fov / 2);
     EXPECT_TRUE(IsClose(behind, GetPerspectiveProjectionMatrixOgl(w, w * 600 / 800, n, f), 1e-12));
-    auto const front = GetPerspectiveProjectionMatrix(0.1, fov, 800, 600, Box(0, 0, -10, 1, 1, -2), GetIdentityMatrix(), kD3d);
+    auto const front = GetPerspectiveProjectionMatrix(0.1, fov, 800, 600, Box(0, 0, -10, 1, 1, -2),
+                                                      GetIdentityMatrix(), kD3d);
     double const n2 = 2 * (1 - kE), f2 = 10 * (1 + kE);
     double const w2 = 2 * n2 * std::tan(fov / 2);
     EXPECT_TRUE(IsClose(front, GetPerspectiveProjectionMatrixD3d(w2, w2 * 0.75, n2, f2), 1e-12));
-    EXPECT_TRUE(GetPerspectiveProjectionMatrix(0.1, fov, 8, 6, MBoundingBox3D<float>(), GetIdentityMatrix(), kOgl) ==
-                GetIdentityMatrix());
+    EXPECT_TRUE(GetPerspectiveProjectionMatrix(0.1, fov, 8, 6, MBoundingBox3D<float>(), GetIdentityMatrix(),
+                                               kOgl) == GetIdentityMatrix());
+}
+
+// Without a minimum near distance a box behind the camera would give a near plane at or behind the eye:
+// the near distance becomes the margin and the far one lies just beyond it.
+TEST(ProjectionTest, FittedPerspectiveWithoutANearDistanceKeepsAPositiveDepthRange)
+{
+    double const fov = 1.0;
+    for (double minimumNear : {0.0, -1.0})
+    {
+        auto const behind = GetPerspectiveProjectionMatrix(minimumNear, fov, 800, 600, Box(0, 0, 5, 1, 1, 8),
+                                                           GetIdentityMatrix(), kOgl);
+        double const n = kE, f = kE * (1 + kE);
+        double const w = 2 * n * std::tan(fov / 2);
+        EXPECT_TRUE(IsClose(behind, GetPerspectiveProjectionMatrixOgl(w, w * 600 / 800, n, f), 1e-12))
+            << minimumNear;
+    }
 }
 
 TEST(ProjectionTest, DepthOffsetsAddStepsOfTheApi)
@@ -223,7 +241,8 @@ TEST(NormalMatrixTest, UniformScaleGivesTheRotationAndDropsTheTranslation)
 #if TREV_HAVE_GLM
 
 // GLM's matrices are column-major: g[c][r] is element (r, c).
-template <typename GlmMatrix> void ExpectLikeGlm(MMTransformMatrix const& ours, GlmMatrix const& g, double relative)
+template <typename GlmMatrix>
+void ExpectLikeGlm(MMTransformMatrix const& ours, GlmMatrix const& g, double relative)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -240,11 +259,16 @@ TEST(GlmReferenceTest, ProjectionsEqualGlmsClipSpaceMatrices)
     std::uniform_real_distribution<double> size(0.1, 50), nearDistance(0.01, 5), depth(1, 1000);
     for (int i = 0; i < 200; ++i)
     {
-        double const w = size(generator), h = size(generator), n = nearDistance(generator), f = n + depth(generator);
-        ExpectLikeGlm(GetPerspectiveProjectionMatrixOgl(w, h, n, f), glm::frustumRH_NO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
-        ExpectLikeGlm(GetPerspectiveProjectionMatrixD3d(w, h, n, f), glm::frustumRH_ZO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
-        ExpectLikeGlm(GetOrthographicProjectionMatrixOgl(w, h, n, f), glm::orthoRH_NO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
-        ExpectLikeGlm(GetOrthographicProjectionMatrixD3d(w, h, n, f), glm::orthoRH_ZO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
+        double const w = size(generator), h = size(generator), n = nearDistance(generator),
+                     f = n + depth(generator);
+        ExpectLikeGlm(GetPerspectiveProjectionMatrixOgl(w, h, n, f),
+                      glm::frustumRH_NO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
+        ExpectLikeGlm(GetPerspectiveProjectionMatrixD3d(w, h, n, f),
+                      glm::frustumRH_ZO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
+        ExpectLikeGlm(GetOrthographicProjectionMatrixOgl(w, h, n, f),
+                      glm::orthoRH_NO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
+        ExpectLikeGlm(GetOrthographicProjectionMatrixD3d(w, h, n, f),
+                      glm::orthoRH_ZO(-w / 2, w / 2, -h / 2, h / 2, n, f), 1e-12);
     }
 }
 
@@ -260,8 +284,9 @@ TEST(GlmReferenceTest, LookAtEqualsGlmsLookAtRH)
         P const eye(nearOrigin(generator), nearOrigin(generator), nearOrigin(generator));
         P const target(coordinate(generator), coordinate(generator), coordinate(generator));
         P const up(coordinate(generator), coordinate(generator), coordinate(generator));
-        glm::mat4 const g = glm::lookAtRH(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(target.x, target.y, target.z),
-                                          glm::vec3(up.x, up.y, up.z));
+        glm::mat4 const g =
+            glm::lookAtRH(glm::vec3(eye.x, eye.y, eye.z), glm::vec3(target.x, target.y, target.z),
+                          glm::vec3(up.x, up.y, up.z));
         ExpectLikeGlm(GetLookAtMatrix(eye, target, up), g, 1e-6);
     }
 }

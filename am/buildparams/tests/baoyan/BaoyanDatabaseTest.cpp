@@ -12,6 +12,8 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -330,6 +332,33 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
         ParameterDatabase::IsValidFile(WriteDocument("other.xml", "SlmBuildParameterFile", "<Shortcuts/>")));
 }
 
+// "Shortcuts" replaces the named strategies the database held; a file without it keeps them.
+TEST(BaoyanFile, ShortcutsReplaceTheNamedStrategies)
+{
+    struct Case
+    {
+        char const* what;
+        char const* children;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {"one profile", "<Shortcuts><Default/><Profile Name=\"c\"/></Shortcuts>", {"c"}},
+        {"default only", "<Shortcuts><Default/></Shortcuts>", {}},
+        {"no shortcuts", "<Platform><Default/></Platform>", {"a", "b"}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string const path = WriteDocument("baoyan-replace.xml", kRoot, c.children);
+        ParameterDatabase db = Sample();
+        ASSERT_TRUE(db.Load(path));
+        std::vector<std::string> names;
+        for (auto const& [name, profile] : db.Strategies.GetProfiles())
+            names.push_back(name);
+        EXPECT_EQ(names, c.names);
+        std::remove(path.c_str());
+    }
+}
+
 // The older layout as another program writes it, through python3's ElementTree.
 TEST(BaoyanFile, OlderLayoutFromAnotherWriterLoads)
 {
@@ -401,6 +430,12 @@ TEST(BaoyanFile, CustomCodeWithSemicolonIsNotWritten)
     db.Strategies.GetProfile("b", false)->Platform.outputParameters.GCode.customEndLines = {
         GCodeRichLine("M104 S0 ; heater off")};
     EXPECT_FALSE(db.Save(path, false));
+    EXPECT_EQ(TrevTest::ReadBytes(path), before);
+    // The default strategy's code is checked as well.
+    ParameterDatabase withDefault = Sample();
+    withDefault.Strategies.GetDefaultProfile().Platform.outputParameters.GCode.customStartLines = {
+        GCodeRichLine("G28 ; home")};
+    EXPECT_FALSE(withDefault.Save(path, false));
     EXPECT_EQ(TrevTest::ReadBytes(path), before);
     EXPECT_FALSE(db.Save(TrevTest::ScratchPath("no-such-dir/x.xml"), false));
     std::remove(path.c_str());

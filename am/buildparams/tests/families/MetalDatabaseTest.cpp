@@ -213,6 +213,86 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
     std::remove(bare.c_str());
 }
 
+// Every set is written with its default profile, also one without named profiles, so that a changed
+// default comes back after a save and a load.
+TEST(MetalDatabaseTest, EverySetStoresItsChangedDefault)
+{
+    struct Case
+    {
+        char const* what;
+        void (*changeDefault)(ParameterDatabase&);
+        void (*addNamed)(ParameterDatabase&);
+        bool (*changed)(ParameterDatabase const&);
+    } const cases[] = {
+        {"pre-slicing", [](ParameterDatabase& d) { d.GetPreSlicing().GetDefaultProfile().scaling.x = 2.5; },
+         [](ParameterDatabase& d) { d.GetPreSlicing().GetProfile("P", true); },
+         [](ParameterDatabase const& d) { return d.GetPreSlicing().GetDefaultProfile().scaling.x == 2.5; }},
+        {"slicing", [](ParameterDatabase& d) { d.GetSlicing().GetDefaultProfile().beamCompensation = 33; },
+         [](ParameterDatabase& d) { d.GetSlicing().GetProfile("S", true); },
+         [](ParameterDatabase const& d) {
+             return d.GetSlicing().GetDefaultProfile().beamCompensation == 33;
+         }},
+        {"hatching",
+         [](ParameterDatabase& d) { d.GetHatching().GetDefaultProfile().Borders.NumberOfBorders = 7; },
+         [](ParameterDatabase& d) { d.AddHatchingProfile("H"); },
+         [](ParameterDatabase const& d) {
+             return d.GetHatching().GetDefaultProfile().Borders.NumberOfBorders == 7u;
+         }},
+        {"scanning", [](ParameterDatabase& d) { d.GetScanning().GetDefaultProfile().SetNrOfScanAreas(4); },
+         [](ParameterDatabase& d) { d.GetScanning().GetProfile("Sc", true); },
+         [](ParameterDatabase const& d) {
+             return d.GetScanning().GetDefaultProfile().GetNrOfScanAreas() == 4u;
+         }},
+        {"platform",
+         [](ParameterDatabase& d) { d.PlatformProfiles.GetDefaultProfile().output.keepGroups = false; },
+         [](ParameterDatabase& d) { d.PlatformProfiles.GetProfile("Pl", true); },
+         [](ParameterDatabase const& d) {
+             return !d.PlatformProfiles.GetDefaultProfile().output.keepGroups;
+         }},
+        {"total build profiles",
+         [](ParameterDatabase& d) { d.GetProfiles().GetDefaultProfile().platformProfileName = "Pl"; },
+         [](ParameterDatabase& d) { d.GetProfiles().GetProfile("T", true); },
+         [](ParameterDatabase const& d) {
+             return d.GetProfiles().GetDefaultProfile().platformProfileName == "Pl";
+         }},
+    };
+    std::string const path = TrevTest::ScratchPath("metal-defaults.xml");
+    for (Case const& c : cases)
+        for (bool named : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (named ? " with a named profile" : " alone"));
+            ParameterDatabase db;
+            c.changeDefault(db);
+            if (named)
+                c.addNamed(db);
+            ASSERT_TRUE(db.Save(path, false));
+            ParameterDatabase loaded;
+            ASSERT_TRUE(loaded.Load(path));
+            EXPECT_TRUE(c.changed(loaded));
+        }
+    std::remove(path.c_str());
+}
+
+// Loading starts by removing the named profiles of the generic sets; the platform profiles stay
+// unless the file holds a platform group.
+TEST(MetalDatabaseTest, LoadEmptiesTheGenericNamedSetsAndKeepsThePlatformProfiles)
+{
+    std::string const path =
+        FamilyTest::WriteDocument("metal-general.xml", "MetalBuildParameterFile", "<General/>");
+    ParameterDatabase db = FilledDatabase();
+    db.GetPreSlicing().GetDefaultProfile().scaling.x = 3.5;
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_TRUE(db.GetPreSlicing().GetProfiles().empty());
+    EXPECT_TRUE(db.GetSlicing().GetProfiles().empty());
+    EXPECT_TRUE(db.GetHatching().GetProfiles().empty());
+    EXPECT_TRUE(db.GetScanning().GetProfiles().empty());
+    EXPECT_TRUE(db.GetProfiles().GetProfiles().empty());
+    EXPECT_EQ(db.GetPreSlicing().GetDefaultProfile().scaling.x, 3.5);
+    ASSERT_NE(db.PlatformProfiles.GetProfile("Pl"), nullptr);
+    EXPECT_EQ(db.PlatformProfiles.GetProfile("Pl")->gasflow.gasflowAngle, 12.5);
+    std::remove(path.c_str());
+}
+
 TEST(MetalDatabaseTest, FailedLoadLeavesTheDatabaseAsItWas)
 {
     ParameterDatabase const before = FilledDatabase();
