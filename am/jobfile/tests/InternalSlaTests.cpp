@@ -283,3 +283,68 @@ TEST(InternalSlaJob, ParameterSetOrder)
     generic.Name = "z";
     EXPECT_NE(a.Compare(generic), -1);
 }
+
+TEST(InternalSlaJob, TheFirstDifferingMemberDecidesTheOrder)
+{
+    // Each row: "first" has the smaller value of an earlier member and the greater of every later one.
+    struct Row
+    {
+        char const* what;
+        void (*first)(SLA::ParameterSet&);
+    };
+    Row const rows[] = {
+        {"name before the type",
+         [](SLA::ParameterSet& s) {
+             s.Name = "";
+             s.Type = 7;
+             s.OverCure = s.Width = s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"type before the over-cure",
+         [](SLA::ParameterSet& s) {
+             s.Type = -1;
+             s.OverCure = s.Width = s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"over-cure before the width",
+         [](SLA::ParameterSet& s) {
+             s.OverCure = -1;
+             s.Width = s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"width before the power",
+         [](SLA::ParameterSet& s) {
+             s.Width = -1;
+             s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"power before the focus",
+         [](SLA::ParameterSet& s) {
+             s.LaserPower = 99;
+             s.LaserFocus = 1e9;
+         }},
+        {"focus", [](SLA::ParameterSet& s) { s.LaserFocus = 0.05; }},
+    };
+    for (Row const& row : rows)
+    {
+        SLA::ParameterSet a, b;
+        a.Name = b.Name = "n";
+        row.first(a);
+        EXPECT_EQ(a.Compare(b), -1) << row.what;
+        EXPECT_EQ(b.Compare(a), 1) << row.what;
+    }
+}
+
+TEST(InternalSlaDescription, PowerAndFocusOfMinusOneAreLeftOut)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is missing";
+    SLA::Job job;
+    AddSet(job, SLA::CategoryHatching).LaserPower = -1;
+    AddSet(job, SLA::CategoryBorder).LaserFocus = -1;
+    std::string const path = WriteDescription(job, "sla-minus-one");
+    EXPECT_EQ(XPath(path, "concat(count(//ParameterSet[1]/LaserPower),count(//ParameterSet[1]/LaserFocus),"
+                          "count(//ParameterSet[2]/LaserPower),count(//ParameterSet[2]/LaserFocus))"),
+              "0110");
+    SLA::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    EXPECT_EQ(back.GetParameterSet(0)->LaserPower, 100.0);
+    EXPECT_EQ(back.GetParameterSet(1)->LaserFocus, 0.1);
+}
