@@ -17,11 +17,14 @@ using Testing::SceneFlags;
 class NamedRenderable : public IRenderable
 {
 public:
-    NamedRenderable(std::string name, char const* technique) : _name(std::move(name)), _technique(technique) {}
+    NamedRenderable(std::string name, char const* technique) : _name(std::move(name)), _technique(technique)
+    {
+    }
     std::uint32_t GetSortingKey() const override { return 0; }
     void SetSortingKey(unsigned int) override {}
     StringId GetTechnique() const override { return _technique; }
-    GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override
+    GpuContextConfiguration AddCommands(ICommandQueue& queue,
+                                        GpuContextConfiguration const& configuration) override
     {
         queue.SetConfiguration(configuration);
         queue.Draw(VertexBufferId::Make(1, 0), 0, 3);
@@ -122,6 +125,51 @@ TEST_F(RenderQueueFixture, DrawsEveryLayerIntoTheTarget)
     context->valid = false;
     queue.RenderTo(target, Common::Color(0, 0, 0, 1));
     EXPECT_EQ(layered->drawn.size(), 1u);
+}
+
+TEST_F(RenderQueueFixture, LightsFillThePixelBufferAndSetTheirFlags)
+{
+    auto lit = std::make_shared<NamedRenderable>("lit", "forward_rendering");
+    ViewContext c;
+    // A camera away from the origin looking along +x: the viewing direction in the world is +x.
+    c.viewTransformation = GetViewMatrix({5, 2, 3}, {1, 0, 0}, {0, 1, 0});
+    std::vector<DirectionalLightData> lights(5);
+    for (int i = 0; i < 5; ++i)
+    {
+        lights[i].color = Common::Color(0.25f * float(i), 0.5f, 1, 1);
+        lights[i].direction[0] = float(i);
+        lights[i].direction[1] = 1;
+        lights[i].direction[2] = -2;
+    }
+    c.directionalLights.assign(lights.begin(), lights.begin() + 2);
+    queue.SetContext(c);
+    queue.Append(lit, 0);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    ASSERT_EQ(lit->drawn.size(), 1u);
+    std::vector<float> const& ps = context->factory.Of(queue.GetLayers()[0].pixelConstantBuffer).data;
+    ASSERT_EQ(ps.size() * 4, 16u + 32u * 2);
+    EXPECT_NEAR(ps[0], 1, 1e-6);
+    EXPECT_NEAR(ps[1], 0, 1e-6);
+    EXPECT_NEAR(ps[2], 0, 1e-6);
+    EXPECT_EQ(ps[3], 1.0f);
+    EXPECT_EQ(std::vector<float>(ps.begin() + 4, ps.end()),
+              (std::vector<float>{0, 0.5f, 1, 1, 0, 1, -2, 1, 0.25f, 0.5f, 1, 1, 1, 1, -2, 1}));
+    std::uint64_t const two =
+        SceneFlags().Bits({"USE_GLOBAL_DIRECTIONAL_LIGHT0", "USE_GLOBAL_DIRECTIONAL_LIGHT1"});
+    std::uint64_t const all =
+        SceneFlags().Bits({"USE_GLOBAL_DIRECTIONAL_LIGHT0", "USE_GLOBAL_DIRECTIONAL_LIGHT1",
+                           "USE_GLOBAL_DIRECTIONAL_LIGHT2", "USE_GLOBAL_DIRECTIONAL_LIGHT3"});
+    EXPECT_EQ(lit->drawn[0].shaderKey.flags & all, two);
+
+    // Five lights: a new buffer for the first four, and the flags of four.
+    ConstantBufferId const first = queue.GetLayers()[0].pixelConstantBuffer;
+    c.directionalLights = lights;
+    queue.SetContext(c);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    std::vector<float> const& more = context->factory.Of(queue.GetLayers()[0].pixelConstantBuffer).data;
+    EXPECT_EQ(more.size() * 4, 16u + 32u * 4);
+    EXPECT_NE(queue.GetLayers()[0].pixelConstantBuffer, first);
+    EXPECT_EQ(lit->drawn.back().shaderKey.flags & all, all);
 }
 
 TEST_F(RenderQueueFixture, CullsTransformablesOutsideTheView)
