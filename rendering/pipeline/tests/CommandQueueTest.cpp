@@ -252,6 +252,17 @@ TEST(CommandQueueReplayTest, EveryCommandReachesTheContextInOrderWithItsArgument
     }
 }
 
+TEST_F(CommandQueueTest, ARecordedStopReleasesItsTextureOnceAtProcess)
+{
+    auto queue = std::make_unique<CommandQueue>(_context);
+    ImageResourceId const t = queue->UpdateDynamicTexture(std::make_shared<ZeroSizePixels>());
+    queue->StopUsingDynamicTexture(t);
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 0) << "recorded, not yet run";
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("Lock"), 1) << "filled before it is stopped";
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 1) << "stopped, so not destroyed again at the frame's end";
+}
+
 TEST_F(CommandQueueTest, IndexedDrawsGoThroughBothQueuesInOrder)
 {
     std::uint16_t const numbers[] = {0, 1, 2};
