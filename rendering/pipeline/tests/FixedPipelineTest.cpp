@@ -233,6 +233,23 @@ TEST_F(FixedPipelineTest, DebugEventsBracketWhatHasADebugInfo)
     EXPECT_EQ(Run({}).size(), 2u);
 }
 
+TEST_F(FixedPipelineTest, DebugInfosAreLabelledWithTheirTechniqueAndPassNames)
+{
+    ITechniqueDescription* technique = _description.AppendTechnique("opaque");
+    IPassDescription* passes[] = {technique->AddPass("first"), technique->AddPass("second")};
+    technique->SetPipeline(passes, 2);
+    {
+        FixedPipeline pipeline(_description, _factory, _externals, _debug);
+        EXPECT_EQ(_factory.debugLabels, (std::vector<std::string>{"first", "second"}));
+    }
+    _factory.debugLabels.clear();
+    _debug.level = 1;
+    FixedPipeline pipeline(_description, _factory, _externals, _debug);
+    EXPECT_EQ(_factory.debugLabels,
+              (std::vector<std::string>{"first", "second", "opaque", "first", "second"}));
+    EXPECT_EQ(_factory.liveDebugInfos, 3) << "the passes' first infos were replaced";
+}
+
 TEST_F(FixedPipelineTest, DestructionReleasesEverythingTheBuildingMade)
 {
     ITechniqueDescription* technique = _description.AppendTechnique("t");
