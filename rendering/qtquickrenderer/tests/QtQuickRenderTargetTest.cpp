@@ -102,19 +102,23 @@ TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSamp
 {
     if (DrawingTestApp() == nullptr)
         GTEST_SKIP() << "no X display";
+    // What the render function touches outlives the window and its render thread.
+    std::mutex lock;
+    std::shared_ptr<IRenderQueue> queue; // released on the render thread
+    bool done = false;
+    IRenderTarget const* lastTarget = nullptr;
+    Size lastSize{};
+    AntiAliasing lastLevel = AntiAliasing::None;
+    int frames = 0;
     QQuickWindow window;
     window.resize(64, 32);
     QtQuickRenderTarget item(window.contentItem());
     item.setSize(QSizeF(32, 32));
     item.setImageFollowsItemSize(false);
-    std::mutex lock;
-    std::shared_ptr<IRenderQueue> queue; // released on the render thread
-    IRenderTarget const* lastTarget = nullptr;
-    Size lastSize{};
-    AntiAliasing lastLevel = AntiAliasing::None;
-    int frames = 0;
     item.setRenderFunctionImp([&](IRenderer& renderer, IRenderTarget& target, QtQuickRenderTarget&) {
         std::lock_guard<std::mutex> guard(lock);
+        if (done)
+            return;
         if (!queue)
             queue = renderer.CreateRenderQueue();
         target.Draw(*queue, TrevSDK::Common::Color(1, 0, 0, 1));
@@ -165,6 +169,7 @@ TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSamp
     }
     ASSERT_TRUE(RunOnRenderThread(window, [&] {
         std::lock_guard<std::mutex> guard(lock);
+        done = true;
         queue.reset();
         return true;
     }));
