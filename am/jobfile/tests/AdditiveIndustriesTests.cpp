@@ -47,6 +47,27 @@ M2DSliceVectorBlock* Block(M2DSlice& s, e2DSliceVectorType type, long model, lon
     return b;
 }
 
+/// The z of every layer tag (21) of a binary file, in file order, read from the tag frame alone.
+std::vector<float> LayerZs(std::string const& path)
+{
+    std::string const bytes = TrevTest::ReadBytes(path);
+    std::vector<float> zs;
+    for (std::size_t pos = 0; pos + 8 <= bytes.size();)
+    {
+        std::uint32_t const tag = At<std::uint32_t>(bytes, pos), size = At<std::uint32_t>(bytes, pos + 4);
+        if (tag == 2)
+            for (std::size_t layer = pos + 8; layer + 8 <= pos + 8 + size;
+                 layer += 8 + At<std::uint32_t>(bytes, layer + 4))
+            {
+                EXPECT_EQ(At<std::uint32_t>(bytes, layer), 21u) << path;
+                EXPECT_EQ(At<std::uint32_t>(bytes, layer + 8), 210u) << path; // its z comes first
+                zs.push_back(At<float>(bytes, layer + 16));
+            }
+        pos += 8 + size;
+    }
+    return zs;
+}
+
 std::unique_ptr<AI::Job> MakeAiJob(std::size_t parts)
 {
     auto job = std::make_unique<AI::Job>();
@@ -244,6 +265,16 @@ TEST(AdditiveIndustriesSlices, LayersIdsDependenciesAndModes)
     ASSERT_EQ(layers.size(), 3u);
     EXPECT_TRUE(layers[1]->DataBlocks.empty());
     EXPECT_EQ(layers[1]->Z, 1000);
+    // Every binary file holds every layer, the empty one included, each with its z.
+    ASSERT_EQ(job->GetBinaries().size(), 3u);
+    for (auto const& file : job->GetBinaries())
+    {
+        std::vector<float> const zs = LayerZs(file->Path);
+        ASSERT_EQ(zs.size(), 3u) << file->Path;
+        EXPECT_FLOAT_EQ(zs[1], zs[0] * 2) << file->Path;
+        EXPECT_FLOAT_EQ(zs[2], zs[0] * 3) << file->Path;
+        EXPECT_GT(zs[0], 0) << file->Path;
+    }
     std::int64_t expected = 0;
     for (auto const& layer : layers)
         for (auto const& b : layer->DataBlocks)

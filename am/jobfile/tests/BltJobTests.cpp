@@ -68,6 +68,70 @@ TEST(BltJob, ParameterSetsOrderGreaterValuesFirstAndNamesDoNotCount)
     EXPECT_TRUE(Before(a, generic));
 }
 
+TEST(BltJob, TheFirstDifferingMemberDecidesTheOrder)
+{
+    // Each row: the set "first" has the greater value of an earlier member and the smaller of every
+    // later one, so it orders first only when the members are compared in their order.
+    using T = TrevAM::BuildJob::InternalVectorType;
+    struct Row
+    {
+        char const* what;
+        void (*first)(BL::ParameterSet&);
+        void (*second)(BL::ParameterSet&);
+    };
+    Row const rows[] = {
+        {"type before the first extra value",
+         [](BL::ParameterSet& s) {
+             s.Type = T::Hatching;
+             s.ExtraValue1 = -1;
+         },
+         [](BL::ParameterSet& s) { s.Type = T::Border; }},
+        {"first extra value before the laser number",
+         [](BL::ParameterSet& s) {
+             s.ExtraValue1 = 1;
+             s.Laser_Number = 0;
+         },
+         [](BL::ParameterSet&) {}},
+        {"laser number before the diameter",
+         [](BL::ParameterSet& s) {
+             s.Laser_Number = 2;
+             s.Laser_Diameter = 0.01;
+         },
+         [](BL::ParameterSet&) {}},
+        {"diameter before the power",
+         [](BL::ParameterSet& s) {
+             s.Laser_Diameter = 0.2;
+             s.Laser_Power = 1;
+         },
+         [](BL::ParameterSet&) {}},
+        {"power before the second extra value",
+         [](BL::ParameterSet& s) {
+             s.Laser_Power = 200;
+             s.ExtraValue2 = 0;
+         },
+         [](BL::ParameterSet&) {}},
+        {"second extra value before the speed",
+         [](BL::ParameterSet& s) {
+             s.ExtraValue2 = 0.5;
+             s.Laser_Speed = 1;
+         },
+         [](BL::ParameterSet&) {}},
+        {"speed", [](BL::ParameterSet& s) { s.Laser_Speed = 101; }, [](BL::ParameterSet&) {}},
+    };
+    for (Row const& row : rows)
+    {
+        BL::ParameterSet a, b;
+        a.Name = "z"; // names take no part
+        row.first(a);
+        row.second(b);
+        EXPECT_TRUE(Before(a, b)) << row.what;
+        EXPECT_FALSE(Before(b, a)) << row.what;
+        EXPECT_EQ(b.Compare(a), 0) << row.what;
+    }
+    BL::ParameterSet same;
+    EXPECT_EQ(same.Compare(BL::ParameterSet()), 1);
+}
+
 TEST(BltJob, NaNValuesKeepTheOrderStrictAndWeak)
 {
     double const nan = std::numeric_limits<double>::quiet_NaN();

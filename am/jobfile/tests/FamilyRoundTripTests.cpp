@@ -5,6 +5,8 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <map>
+
 using namespace BltTest;
 using namespace FamilyTest;
 
@@ -90,6 +92,49 @@ TEST(FamilyRoundTrip, FixtureOverThreePartsComesBackThroughEachFamily)
             }
             EXPECT_EQ(vectorsB, vectorsA) << i;
             EXPECT_EQ(b.GetPoints().GetNumPointsTotal(), a.GetPoints().GetNumPointsTotal()) << i;
+        }
+    }
+}
+
+TEST(FamilyBinaryFiles, EachFamilyTagsItsFilesWithItsOwnHeaderText)
+{
+    // One small layer with a block of each part, so that every part's file is written.
+    M2DSliceStack stack;
+    M2DSlice& slice = *stack.AddSlicePosition(1000);
+    for (long part = 0; part < 3; ++part)
+        AddVectors(slice, {{part * 1000, 0, part * 1000 + 500, 0}}, part);
+
+    struct Row
+    {
+        char const* name;
+        std::function<std::unique_ptr<TrevAM::BuildJob::Job>()> make;
+        std::string header;
+    };
+    std::vector<Row> rows = {
+        {"RUVO", [] { return std::unique_ptr<TrevAM::BuildJob::Job>(MakeRuvoJob(3)); }, "RUVOBinaryFile"}};
+    std::map<std::string, std::string> const headers = {
+        {"BLT", "BLTBinaryFile"},
+        {"AdditiveIndustries", "AdditiveIndustriesBinaryFile"},
+        {"InternalSLA", "InternalSLABinaryFile"},
+        {"Michelin", "MichelinBinaryFile"}};
+    for (Family const& family : Families())
+        rows.push_back({family.name, family.make, headers.at(family.name)});
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        auto job = row.make();
+        std::string error;
+        ASSERT_TRUE(CreateJobFileAndBinaries(
+            *job, stack, JobFolder(std::string("family-header-") + row.name) + "/job.xml", true, &error))
+            << error;
+        ASSERT_EQ(job->GetBinaries().size(), 3u);
+        for (auto const& file : job->GetBinaries())
+        {
+            std::string const bytes = TrevTest::ReadBytes(file->Path);
+            ASSERT_GE(bytes.size(), 16 + row.header.size()) << file->Path;
+            EXPECT_EQ(At<std::uint32_t>(bytes, 8), 10u); // the header text's tag
+            EXPECT_EQ(At<std::uint32_t>(bytes, 12), row.header.size());
+            EXPECT_EQ(bytes.substr(16, row.header.size()), row.header) << file->Path;
         }
     }
 }

@@ -283,3 +283,115 @@ TEST(InternalSlaJob, ParameterSetOrder)
     generic.Name = "z";
     EXPECT_NE(a.Compare(generic), -1);
 }
+
+TEST(InternalSlaJob, TheFirstDifferingMemberDecidesTheOrder)
+{
+    // Each row: "first" has the smaller value of an earlier member and the greater of every later one.
+    struct Row
+    {
+        char const* what;
+        void (*first)(SLA::ParameterSet&);
+    };
+    Row const rows[] = {
+        {"name before the type",
+         [](SLA::ParameterSet& s) {
+             s.Name = "";
+             s.Type = 7;
+             s.OverCure = s.Width = s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"type before the over-cure",
+         [](SLA::ParameterSet& s) {
+             s.Type = -1;
+             s.OverCure = s.Width = s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"over-cure before the width",
+         [](SLA::ParameterSet& s) {
+             s.OverCure = -1;
+             s.Width = s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"width before the power",
+         [](SLA::ParameterSet& s) {
+             s.Width = -1;
+             s.LaserPower = s.LaserFocus = 1e9;
+         }},
+        {"power before the focus",
+         [](SLA::ParameterSet& s) {
+             s.LaserPower = 99;
+             s.LaserFocus = 1e9;
+         }},
+        {"focus", [](SLA::ParameterSet& s) { s.LaserFocus = 0.05; }},
+    };
+    for (Row const& row : rows)
+    {
+        SLA::ParameterSet a, b;
+        a.Name = b.Name = "n";
+        row.first(a);
+        EXPECT_EQ(a.Compare(b), -1) << row.what;
+        EXPECT_EQ(b.Compare(a), 1) << row.what;
+    }
+}
+
+TEST(InternalSlaDescription, PowerAndFocusOfMinusOneAreLeftOut)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is missing";
+    SLA::Job job;
+    AddSet(job, SLA::CategoryHatching).LaserPower = -1;
+    AddSet(job, SLA::CategoryBorder).LaserFocus = -1;
+    std::string const path = WriteDescription(job, "sla-minus-one");
+    EXPECT_EQ(XPath(path, "concat(count(//ParameterSet[1]/LaserPower),count(//ParameterSet[1]/LaserFocus),"
+                          "count(//ParameterSet[2]/LaserPower),count(//ParameterSet[2]/LaserFocus))"),
+              "0110");
+    SLA::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    EXPECT_EQ(back.GetParameterSet(0)->LaserPower, 100.0);
+    EXPECT_EQ(back.GetParameterSet(1)->LaserFocus, 0.1);
+}
+
+TEST(InternalSlaSlices, EveryTypeTakesTheSetOfItsCategoryAndReadsBackAsTheCategorysType)
+{
+    struct Row
+    {
+        e2DSliceVectorType written;
+        std::int64_t process; // the part uses set 5 + category
+        e2DSliceVectorType read;
+    };
+    Row const rows[] = {
+        {e2DSliceVectorTypeBorder, 5, e2DSliceVectorTypeBorder},
+        {e2DSliceVectorTypeBorderDown, 6, e2DSliceVectorTypeBorderDown},
+        {e2DSliceVectorTypeBorderUp, 7, e2DSliceVectorTypeBorderUp},
+        {e2DSliceVectorTypeBorderAdditional, 8, e2DSliceVectorTypeBorderAdditional},
+        {e2DSliceVectorTypeBorderAdditionalOutside, 8, e2DSliceVectorTypeBorderAdditional},
+        {e2DSliceVectorTypeHatching, 9, e2DSliceVectorTypeHatching},
+        {e2DSliceVectorTypeHatchingDown, 10, e2DSliceVectorTypeHatchingDown},
+        {e2DSliceVectorTypeHatchingUp, 11, e2DSliceVectorTypeHatchingUp},
+        // Without a category a block names no set, and the binary file carries no type to restore.
+        {e2DSliceVectorTypeGeneral, -1, e2DSliceVectorTypeGeneral},
+        {e2DSliceVectorTypeHatchingUpBorder, -1, e2DSliceVectorTypeGeneral},
+    };
+    auto stack = std::make_unique<M2DSliceStack>();
+    M2DSlice& s = *stack->AddSlicePosition(500);
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        Block(s, rows[i].written, 0, long(i) * 1000);
+    auto job = MakeSlaJob(1);
+    std::string const path = JobFolder("sla-categories") + "/job.xml";
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, path, true, &error)) << error;
+    auto const& blocks = job->GetLayers().Layers.at(0)->DataBlocks;
+    ASSERT_EQ(blocks.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(blocks[i].Refs.Process, rows[i].process) << rows[i].written;
+
+    TrevAM::BuildJob::JobFromFile source(path, std::make_unique<SLA::Job>());
+    ASSERT_TRUE(source._Initialize()) << source.GetError();
+    M2DSliceStack back;
+    ASSERT_TRUE(source.ConvertToSliceStack(back)) << source.GetError();
+    std::vector<std::int32_t> types;
+    for (M2DSliceVectorBlock const* b = back.GetSlice(0)->GetVectors().GetFirstBlock(); b != nullptr;
+         b = b->next)
+        types.push_back(b->GetTypeInfo().GetTypeID());
+    ASSERT_EQ(types.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(types[i], rows[i].read) << rows[i].written;
+}

@@ -163,3 +163,31 @@ TEST(MichelinJob, ParameterSetsOfOneMichelinIdAreTheSameSet)
     TrevAM::BuildJob::ParameterSet generic;
     EXPECT_NE(a.Compare(generic), -1);
 }
+
+TEST(MichelinSlices, BordersOfEveryKindAreChainsAndOtherTypesSingleVectors)
+{
+    std::pair<e2DSliceVectorType, int> const rows[] = {
+        {e2DSliceVectorTypeBorder, 1},
+        {e2DSliceVectorTypeBorderDown, 1},
+        {e2DSliceVectorTypeBorderUp, 1},
+        {e2DSliceVectorTypeBorderAdditional, 1},
+        {e2DSliceVectorTypeBorderAdditionalOutside, 1},
+        {e2DSliceVectorTypeGeneral, 0},
+        {e2DSliceVectorTypeHatching, 0},
+        {e2DSliceVectorTypeHatchingBorder, 0},
+        {e2DSliceVectorTypeHatchingUp, 0},
+    };
+    auto stack = std::make_unique<M2DSliceStack>();
+    M2DSlice& s = *stack->AddSlicePosition(500);
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        Block(s, rows[i].first, 0, long(i) * 1000);
+    auto job = MakeMichelinJob({"a"}, {false});
+    std::string error;
+    ASSERT_TRUE(
+        CreateJobFileAndBinaries(*job, *stack, JobFolder("michelin-modes") + "/job.xml", true, &error))
+        << error;
+    auto const& blocks = job->GetLayers().Layers.at(0)->DataBlocks;
+    ASSERT_EQ(blocks.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(blocks[i].VectorMode, rows[i].second) << rows[i].first;
+}

@@ -19,6 +19,8 @@ void ConfiguredPipeline::Set(PipelineDescription const& description)
     _description = description;
 }
 
+// A name set again stands for the new value: the owner that names a new target has usually released the old
+// one, which a built pipeline must not keep drawing into.
 void ConfiguredPipeline::Set(char const* name, Common::Color const& color)
 {
     _externalResources.colors.insert_or_assign(name, color);

@@ -54,7 +54,8 @@ class CommandQueueTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<RecordingGpu> _gpu = std::make_shared<RecordingGpu>();
-    std::shared_ptr<IGpuContext> _context = Pipeline::CreateGpuContext(_gpu, std::make_shared<FakeShaderSources>());
+    std::shared_ptr<IGpuContext> _context =
+        Pipeline::CreateGpuContext(_gpu, std::make_shared<FakeShaderSources>());
 
     std::vector<std::string> Draws() const
     {
@@ -109,7 +110,8 @@ TEST_F(CommandQueueTest, DrawDynamicReleasesItsBufferOnFailure)
     auto source = std::make_shared<CountedSource>(10, 10);
     source->throws = true;
     EXPECT_THROW(queue->DrawDynamic(source), std::runtime_error);
-    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateVertexBuffer 10", "Map", "Unmap", "DestroyVertexBuffer"}));
+    EXPECT_EQ(_gpu->calls,
+              (std::vector<std::string>{"CreateVertexBuffer 10", "Map", "Unmap", "DestroyVertexBuffer"}));
 
     _gpu->calls.clear();
     _gpu->failMaps = true;
@@ -167,6 +169,100 @@ TEST_F(CommandQueueTest, RecordedQueueMakesTexturesAtOnceAndFillsThemAtProcess)
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 2);
 }
 
+// Logs, with their arguments, the commands that the plain recording device passes over.
+class ArgumentGpu : public RecordingGpu
+{
+public:
+    void Clear(ImageResourceId t, float r, float g, float b, float a) override
+    {
+        calls.push_back("Clear " + N(t) + " " + F(r) + " " + F(g) + " " + F(b) + " " + F(a));
+    }
+    void Clear(ImageResourceId c, ImageResourceId ds, float depth, std::uint8_t stencil) override
+    {
+        calls.push_back("ClearDepthStencil " + N(c) + " " + N(ds) + " " + F(depth) + " " +
+                        std::to_string(stencil));
+    }
+    void Clear(ImageResourceId c, ImageResourceId ds, float depth) override
+    {
+        calls.push_back("ClearDepth " + N(c) + " " + N(ds) + " " + F(depth));
+    }
+    void Clear(ImageResourceId c, ImageResourceId ds, std::uint8_t stencil) override
+    {
+        calls.push_back("ClearStencil " + N(c) + " " + N(ds) + " " + std::to_string(stencil));
+    }
+    void Copy(ImageResourceId s, ImageResourceId d) override { calls.push_back("Copy " + N(s) + " " + N(d)); }
+    void Draw(VertexBufferId b, unsigned first, unsigned count) override
+    {
+        calls.push_back("Draw " + std::to_string(b.index) + " " + std::to_string(first) + " " +
+                        std::to_string(count));
+    }
+    void InsertDebugMarker(DebugInfoId id) override { calls.push_back("Marker " + std::to_string(id.index)); }
+    void BeginDebugEvent(DebugInfoId id) override { calls.push_back("Begin " + std::to_string(id.index)); }
+    void EndDebugEvent() override { calls.push_back("End"); }
+
+private:
+    static std::string N(ImageResourceId id) { return std::to_string(id.index & 0x0FFFFFFFu); }
+    static std::string F(float f) { return std::to_string(static_cast<int>(f * 100)); }
+};
+
+TEST(CommandQueueReplayTest, EveryCommandReachesTheContextInOrderWithItsArguments)
+{
+    std::vector<std::string> const expected = {"Clear 1 10 20 30 40",
+                                               "ClearDepthStencil 1 2 50 7",
+                                               "ClearDepth 1 2 25",
+                                               "ClearStencil 1 2 3",
+                                               "Copy 4 5",
+                                               "Begin 8",
+                                               "Marker 9",
+                                               "SetConfiguration",
+                                               "Draw 6 2 3",
+                                               "End"};
+    for (bool recorded : {false, true})
+    {
+        SCOPED_TRACE(recorded ? "recorded" : "immediate");
+        auto gpu = std::make_shared<ArgumentGpu>();
+        std::shared_ptr<IGpuContext> context =
+            Pipeline::CreateGpuContext(gpu, std::make_shared<FakeShaderSources>());
+        std::unique_ptr<ICommandQueue> queue =
+            recorded ? std::unique_ptr<ICommandQueue>(std::make_unique<CommandQueue>(context))
+                     : Pipeline::CreateCommandQueue(context);
+        ImageResourceId const colour = ImageResourceId::Make(1, 0, 1), depth = ImageResourceId::Make(2, 0, 1);
+        GpuContextConfiguration configuration;
+        configuration.shaderKey = {StringId("program"), 0};
+        queue->Clear(colour, 0.1f, 0.2f, 0.3f, 0.4f);
+        queue->Clear(colour, depth, 0.5f, std::uint8_t(7));
+        queue->Clear(colour, depth, 0.25f);
+        queue->Clear(colour, depth, std::uint8_t(3));
+        queue->Copy(ImageResourceId::Make(4, 0, 1), ImageResourceId::Make(5, 0, 1));
+        queue->BeginDebugEvent(DebugInfoId::Make(8, 0));
+        queue->InsertDebugMarker(DebugInfoId::Make(9, 0));
+        queue->SetConfiguration(configuration);
+        queue->Draw(VertexBufferId::Make(6, 0), 2, 3);
+        queue->EndDebugEvent();
+        if (recorded)
+        {
+            EXPECT_EQ(gpu->Count("Clear") + gpu->Count("Copy") + gpu->Count("Draw"), 0);
+            queue->Process();
+        }
+        std::vector<std::string> seen;
+        for (std::string const& c : gpu->calls)
+            if (c.rfind("Create", 0) != 0 && c.rfind("GetShader", 0) != 0)
+                seen.push_back(c);
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST_F(CommandQueueTest, ARecordedStopReleasesItsTextureOnceAtProcess)
+{
+    auto queue = std::make_unique<CommandQueue>(_context);
+    ImageResourceId const t = queue->UpdateDynamicTexture(std::make_shared<ZeroSizePixels>());
+    queue->StopUsingDynamicTexture(t);
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 0) << "recorded, not yet run";
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("Lock"), 1) << "filled before it is stopped";
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 1) << "stopped, so not destroyed again at the frame's end";
+}
+
 TEST_F(CommandQueueTest, IndexedDrawsGoThroughBothQueuesInOrder)
 {
     std::uint16_t const numbers[] = {0, 1, 2};
@@ -181,8 +277,9 @@ TEST_F(CommandQueueTest, IndexedDrawsGoThroughBothQueuesInOrder)
     recorded->Process();
     _context->DestroyIndexBuffer(indices);
     std::string const i = std::to_string(indices.index);
-    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateIndexBuffer 3", "DrawIndexed 7 " + i + " 3 6", "Draw 3",
-                                                     "DrawIndexed 7 " + i + " 0 3", "DestroyIndexBuffer"}));
+    EXPECT_EQ(_gpu->calls,
+              (std::vector<std::string>{"CreateIndexBuffer 3", "DrawIndexed 7 " + i + " 3 6", "Draw 3",
+                                        "DrawIndexed 7 " + i + " 0 3", "DestroyIndexBuffer"}));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace TrevSDK::Rendering::Pipeline
 {
 namespace
@@ -63,7 +65,8 @@ TEST_F(FixedPipelineTest, WithoutRenderablesOnlyAlwaysProcessedTechniquesRun)
     auto const calls = Run({});
     std::uint32_t const target = _externals.FindImage("target")->GetIndex();
     std::vector<std::string> const expected{"ClearColor " + std::to_string(target) + " 0 0.5 1 1",
-                                            "ClearColor 268435455 1 0 1 1", "SetConfiguration", "Draw 500 0 6"};
+                                            "ClearColor 268435455 1 0 1 1", "SetConfiguration",
+                                            "Draw 500 0 6"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(_queue.configurations.at(0).shaderKey.name, StringId("quad"));
     EXPECT_EQ(_queue.configurations.at(0).vertexDescription, GetVertexPDescription());
@@ -145,9 +148,47 @@ TEST_F(FixedPipelineTest, ResolvesOfOneImageAreDroppedAndForeignPassOrderEntries
     withoutPasses->SetPipeline(empty, 1);
     first->SetPipeline(&pass, 1);
     std::uint32_t const a = _externals.FindImage("a")->GetIndex();
-    EXPECT_EQ(Run({}), (std::vector<std::string>{"ClearDepth " + std::to_string(a) + " " + std::to_string(a) + " 0.5",
-                                                 "SetConfiguration", "Draw 500 0 6", "SetConfiguration",
-                                                 "Draw 500 0 6"}));
+    EXPECT_EQ(Run({}), (std::vector<std::string>{
+                           "ClearDepth " + std::to_string(a) + " " + std::to_string(a) + " 0.5",
+                           "SetConfiguration", "Draw 500 0 6", "SetConfiguration", "Draw 500 0 6"}));
+}
+
+TEST_F(FixedPipelineTest, AResolveBetweenTwoImagesCopiesOneIntoTheOther)
+{
+    _externals.Add("multi", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8, 4));
+    _externals.Add("single", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8));
+    ITechniqueDescription* technique = _description.AppendTechnique("t", true);
+    IPassDescription* pass = technique->AddPass("p");
+    pass->AppendResolve(Named("multi"), Named("single"));
+    technique->SetPipeline(&pass, 1);
+    EXPECT_EQ(Run({}),
+              (std::vector<std::string>{"Copy " + std::to_string(_externals.FindImage("multi")->GetIndex()) +
+                                        " " + std::to_string(_externals.FindImage("single")->GetIndex())}));
+}
+
+TEST_F(FixedPipelineTest, AFailureWhileBuildingReleasesWhatWasBuilt)
+{
+    // A factory whose third debug info fails: after both passes' infos, at the technique's.
+    class FailingFactory : public FakeFactory
+    {
+    public:
+        DebugInfoId CreateDebugInfo(DebugInfo const& info) override
+        {
+            if (debugLabels.size() == 2)
+                throw std::runtime_error("no more debug infos");
+            return FakeFactory::CreateDebugInfo(info);
+        }
+    } factory;
+    ITechniqueDescription* technique = _description.AppendTechnique("t");
+    technique->AddRenderTexture("texture", {PixelFormats::R8G8B8A8, nullptr, ""}, {Size{4, 4}, nullptr, ""});
+    IPassDescription* passes[] = {technique->AddPass("p"), technique->AddPass("q")};
+    technique->SetPipeline(passes, 2);
+    _debug.level = 1;
+    EXPECT_THROW(FixedPipeline(_description, factory, _externals, _debug), std::runtime_error);
+    EXPECT_EQ(factory.debugLabels.size(), 2u);
+    EXPECT_EQ(factory.liveDebugInfos, 0);
+    EXPECT_TRUE(factory.images.empty());
+    EXPECT_EQ(factory.liveVertexBuffers, 0);
 }
 
 TEST_F(FixedPipelineTest, DebugEventsBracketWhatHasADebugInfo)
@@ -156,11 +197,17 @@ TEST_F(FixedPipelineTest, DebugEventsBracketWhatHasADebugInfo)
     IPassDescription* pass = technique->AddPass("p");
     technique->SetPipeline(&pass, 1);
     NamedRenderable renderable("r", "t");
-    struct Case { std::uint32_t level; bool events; std::vector<std::string> calls; int infos; };
+    struct Case
+    {
+        std::uint32_t level;
+        bool events;
+        std::vector<std::string> calls;
+        int infos;
+    };
     Case const cases[] = {
-        {0, true, {"Begin", "End"}, 1},                   // pass infos exist, technique infos do not
-        {1, true, {"Begin", "Begin", "End", "End"}, 2},   // both
-        {1, false, {}, 2},                                // infos, but no events
+        {0, true, {"Begin", "End"}, 1},                 // pass infos exist, technique infos do not
+        {1, true, {"Begin", "Begin", "End", "End"}, 2}, // both
+        {1, false, {}, 2},                              // infos, but no events
     };
     for (Case const& c : cases)
     {
@@ -184,6 +231,23 @@ TEST_F(FixedPipelineTest, DebugEventsBracketWhatHasADebugInfo)
     _debug.level = 1;
     _debug.debugEvents = true;
     EXPECT_EQ(Run({}).size(), 2u);
+}
+
+TEST_F(FixedPipelineTest, DebugInfosAreLabelledWithTheirTechniqueAndPassNames)
+{
+    ITechniqueDescription* technique = _description.AppendTechnique("opaque");
+    IPassDescription* passes[] = {technique->AddPass("first"), technique->AddPass("second")};
+    technique->SetPipeline(passes, 2);
+    {
+        FixedPipeline pipeline(_description, _factory, _externals, _debug);
+        EXPECT_EQ(_factory.debugLabels, (std::vector<std::string>{"first", "second"}));
+    }
+    _factory.debugLabels.clear();
+    _debug.level = 1;
+    FixedPipeline pipeline(_description, _factory, _externals, _debug);
+    EXPECT_EQ(_factory.debugLabels,
+              (std::vector<std::string>{"first", "second", "opaque", "first", "second"}));
+    EXPECT_EQ(_factory.liveDebugInfos, 3) << "the passes' first infos were replaced";
 }
 
 TEST_F(FixedPipelineTest, DestructionReleasesEverythingTheBuildingMade)

@@ -41,7 +41,8 @@ protected:
         c.shaderKey = {StringId("forward_rendering"), 3};
         c.renderTargets.push_back({StringId("color"), _color, 2});
         c.pixelShaderMapping.constantBuffers.push_back({StringId("Mesh"), _buffer});
-        c.pixelShaderMapping.samplers.push_back({StringId("FrontTexture"), ImageResourceId::Make(42, 0, 1), _sampler});
+        c.pixelShaderMapping.samplers.push_back(
+            {StringId("FrontTexture"), ImageResourceId::Make(42, 0, 1), _sampler});
         return c;
     }
 };
@@ -50,8 +51,8 @@ TEST_F(GpuContextTest, FirstDrawTakesTheFullPathAndRepeatsCostNothing)
 {
     GpuContextConfiguration const c = Draw();
     _context->SetConfiguration(c);
-    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateShader 3", "GetShaderReflectionInfo", "CreateConfiguration",
-                                                     "SetConfiguration"}));
+    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"CreateShader 3", "GetShaderReflectionInfo",
+                                                     "CreateConfiguration", "SetConfiguration"}));
     ASSERT_EQ(_gpu->applied.size(), 1u);
     GpuResourceConfiguration const& r = _gpu->applied[0].second;
     EXPECT_EQ(r.pixelStage.constantBuffers[1], _buffer);
@@ -83,9 +84,12 @@ TEST_F(GpuContextTest, ResourceOnlyChangesSkipTheDeviceConfiguration)
         void (*change)(GpuContextConfiguration&, ImageResourceId);
     };
     Case const cases[] = {
-        {"view port", [](GpuContextConfiguration& x, ImageResourceId) { x.viewPort = ViewPort::CreateAbsoluteViewPort(0, 0, 8, 8); }},
-        {"texture image", [](GpuContextConfiguration& x, ImageResourceId) { x.pixelShaderMapping.samplers.items[0].image.index = 77; }},
-        {"colour target image", [](GpuContextConfiguration& x, ImageResourceId o) { x.renderTargets.items[0].image = o; }},
+        {"view port", [](GpuContextConfiguration& x,
+                         ImageResourceId) { x.viewPort = ViewPort::CreateAbsoluteViewPort(0, 0, 8, 8); }},
+        {"texture image", [](GpuContextConfiguration& x,
+                             ImageResourceId) { x.pixelShaderMapping.samplers.items[0].image.index = 77; }},
+        {"colour target image",
+         [](GpuContextConfiguration& x, ImageResourceId o) { x.renderTargets.items[0].image = o; }},
     };
     for (Case const& k : cases)
     {
@@ -145,6 +149,25 @@ TEST_F(GpuContextTest, UnknownNamesBindNowhere)
         EXPECT_NE(b.index, 99u);
 }
 
+TEST_F(GpuContextTest, ColourTargetsGoToTheOutputOfTheirNameWithTheirFormat)
+{
+    // The program writes "color" to output 0 and "normal" to output 1; the mapping lists them the other way.
+    GpuContextConfiguration c = Draw();
+    c.renderTargets.clear();
+    c.renderTargets.push_back({StringId("normal"), _other, 4});
+    c.renderTargets.push_back({StringId("not an output"), ImageResourceId::Make(43, 0, 2), 5});
+    c.renderTargets.push_back({StringId("color"), _color, 1});
+    _context->SetConfiguration(c);
+    ASSERT_EQ(_gpu->createdConfigurations.size(), 1u);
+    GpuConfiguration const& made = _gpu->createdConfigurations[0];
+    EXPECT_EQ(made.colorTargetBound, (std::array<bool, 4>{true, true, false, false}));
+    EXPECT_EQ(made.colorTargetFormat, (std::array<std::uint32_t, 4>{1, 4, 2, 2}));
+    GpuResourceConfiguration const& r = _gpu->applied.back().second;
+    EXPECT_EQ(r.renderTargets.colorTargets[0], _color);
+    EXPECT_EQ(r.renderTargets.colorTargets[1], _other);
+    EXPECT_TRUE(r.renderTargets.colorTargets[2].IsAbsent());
+}
+
 TEST(UpdateShaderStageTest, LaterItemOfTheSameNameWins)
 {
     ShaderStageReflection reflection;
@@ -159,7 +182,8 @@ TEST(UpdateShaderStageTest, LaterItemOfTheSameNameWins)
     UpdateShaderStage(stage, mapping, reflection);
     EXPECT_EQ(stage.constantBuffers[3], ConstantBufferId::Make(2, 0));
     EXPECT_TRUE(stage.constantBuffers[0].IsAbsent());
-    EXPECT_EQ(stage.textures[0].samplerState, SamplerStateId::Make(9, 0)) << "sampler states are only replaced when bound";
+    EXPECT_EQ(stage.textures[0].samplerState, SamplerStateId::Make(9, 0))
+        << "sampler states are only replaced when bound";
 }
 
 TEST_F(GpuContextTest, DestroyingForgetsBindings)
@@ -212,8 +236,8 @@ TEST_F(GpuContextTest, DestructionReleasesWhatWasCreatedAndCommandsGoStraightThr
     EXPECT_EQ(_context->GetApi(), RenderingApis::OpenGL);
     _gpu->calls.clear();
     _context.reset();
-    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"DestroyConfiguration", "DestroyConfiguration", "DestroyShader",
-                                                     "DestroyShader"}));
+    EXPECT_EQ(_gpu->calls, (std::vector<std::string>{"DestroyConfiguration", "DestroyConfiguration",
+                                                     "DestroyShader", "DestroyShader"}));
 }
 
 } // namespace

@@ -39,7 +39,8 @@ TEST(SamplerStatesTest, WrappingAndFilteringMapToTheDeviceCodes)
         int wrapping, filtering;
         std::uint32_t addressMode, filter;
     };
-    for (auto const c : {Case{0, 0, 0, 0}, Case{1, 1, 2, 2}, Case{2, 2, 1, 0}, Case{3, -1, 3, 0}, Case{7, 1, 0, 2}})
+    for (auto const c :
+         {Case{0, 0, 0, 0}, Case{1, 1, 2, 2}, Case{2, 2, 1, 0}, Case{3, -1, 3, 0}, Case{7, 1, 0, 2}})
     {
         TexturingOptions options;
         options.wrapping = c.wrapping;
@@ -77,8 +78,8 @@ TEST(ConstantMaterialTest, CullingFollowsTheEnabledFaces)
         bool front, back;
         std::uint32_t culling;
     };
-    for (auto const c : {Case{true, true, CullNone}, Case{true, false, CullBack}, Case{false, true, CullFront},
-                         Case{false, false, CullFront}})
+    for (auto const c : {Case{true, true, CullNone}, Case{true, false, CullBack},
+                         Case{false, true, CullFront}, Case{false, false, CullFront}})
     {
         auto factory = std::make_shared<BufferFactory>();
         ConstantMaterial material(factory, SceneFlags(), {});
@@ -155,8 +156,8 @@ TEST(SurfaceMaterialTest, LightsSizeTheBufferAndSetTheirFlags)
     lights[1].direction[0] = 1;
     material.SetDirectionalLights(lights, 2);
     EXPECT_EQ(material.GetShaderFlags(),
-              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT", "USE_DIRECTIONAL_LIGHT0",
-                                 "USE_DIRECTIONAL_LIGHT1"}));
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_FRONT_DIFFUSE_CONSTANT",
+                                 "USE_DIRECTIONAL_LIGHT0", "USE_DIRECTIONAL_LIGHT1"}));
     RecordingQueue queue;
     GpuContextConfiguration c = material.AddCommands(queue, {});
     auto const* buffer = &factory->Of(BoundBuffer(c));
@@ -186,12 +187,63 @@ TEST(SurfaceMaterialTest, LightsSizeTheBufferAndSetTheirFlags)
     EXPECT_EQ(factory->buffers.size(), 1u);
 }
 
+TEST(SurfaceMaterialTest, EachTermOfEitherFaceSetsItsOwnFlag)
+{
+    auto image = std::make_shared<RecordingImage>();
+    struct Row
+    {
+        char const* flag;
+        bool back;
+        PhongMaterialData face;
+    };
+    auto vertexColours = [](Color ambient, Color diffuse, Color specular) {
+        PhongMaterialData face(kOff, kOff, kOff);
+        face.ambientModulation = ambient;
+        face.diffuseModulation = diffuse;
+        face.specularModulation = specular;
+        face.useVertexColors = true;
+        return face;
+    };
+    Row const rows[] = {
+        {"USE_FRONT_AMBIENT_CONSTANT", false, PhongMaterialData(kWhite, kOff, kOff)},
+        {"USE_FRONT_DIFFUSE_CONSTANT", false, PhongMaterialData(kOff, kWhite, kOff)},
+        {"USE_FRONT_SPECULAR_CONSTANT", false, PhongMaterialData(kOff, kOff, kWhite)},
+        {"USE_FRONT_AMBIENT_TEXTURE", false, PhongMaterialData(image, kWhite, kOff, kOff)},
+        {"USE_FRONT_DIFFUSE_TEXTURE", false, PhongMaterialData(image, kOff, kWhite, kOff)},
+        {"USE_FRONT_SPECULAR_TEXTURE", false, PhongMaterialData(image, kOff, kOff, kWhite)},
+        {"USE_FRONT_AMBIENT_VERTEX_COLOR", false, vertexColours(kWhite, kOff, kOff)},
+        {"USE_FRONT_DIFFUSE_VERTEX_COLOR", false, vertexColours(kOff, kWhite, kOff)},
+        {"USE_FRONT_SPECULAR_VERTEX_COLOR", false, vertexColours(kOff, kOff, kWhite)},
+        {"USE_BACK_AMBIENT_CONSTANT", true, PhongMaterialData(kWhite, kOff, kOff)},
+        {"USE_BACK_DIFFUSE_CONSTANT", true, PhongMaterialData(kOff, kWhite, kOff)},
+        {"USE_BACK_SPECULAR_CONSTANT", true, PhongMaterialData(kOff, kOff, kWhite)},
+        {"USE_BACK_AMBIENT_TEXTURE", true, PhongMaterialData(image, kWhite, kOff, kOff)},
+        {"USE_BACK_DIFFUSE_TEXTURE", true, PhongMaterialData(image, kOff, kWhite, kOff)},
+        {"USE_BACK_SPECULAR_TEXTURE", true, PhongMaterialData(image, kOff, kOff, kWhite)},
+        {"USE_BACK_AMBIENT_VERTEX_COLOR", true, vertexColours(kWhite, kOff, kOff)},
+        {"USE_BACK_DIFFUSE_VERTEX_COLOR", true, vertexColours(kOff, kWhite, kOff)},
+        {"USE_BACK_SPECULAR_VERTEX_COLOR", true, vertexColours(kOff, kOff, kWhite)},
+    };
+    for (Row const& row : rows)
+    {
+        auto factory = std::make_shared<BufferFactory>();
+        SurfaceMaterial material(SceneFlags(), factory, {});
+        material.SetFront(PhongMaterialData(kOff, kOff, kOff)); // the other face stays dark
+        if (row.back)
+            material.SetBack(row.face);
+        else
+            material.SetFront(row.face);
+        EXPECT_EQ(material.GetShaderFlags(), SceneFlags().Bits({row.flag})) << row.flag;
+    }
+}
+
 TEST(SurfaceMaterialTest, SpecularNormalization)
 {
     EXPECT_NEAR(SurfaceMaterial::SpecularNormalization(10), 0.66637, 1e-5);
     EXPECT_NEAR(SurfaceMaterial::SpecularNormalization(0), 1.0 / 3.14159265358979, 1e-7);
     EXPECT_EQ(SurfaceMaterial::SpecularNormalization(-5), SurfaceMaterial::SpecularNormalization(0));
-    EXPECT_EQ(SurfaceMaterial::SpecularNormalization(std::nanf("")), SurfaceMaterial::SpecularNormalization(0));
+    EXPECT_EQ(SurfaceMaterial::SpecularNormalization(std::nanf("")),
+              SurfaceMaterial::SpecularNormalization(0));
 }
 
 TEST(SurfaceMaterialTest, DiffuseTextureFaceBindsItsImage)

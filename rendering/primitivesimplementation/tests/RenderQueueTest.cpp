@@ -17,11 +17,14 @@ using Testing::SceneFlags;
 class NamedRenderable : public IRenderable
 {
 public:
-    NamedRenderable(std::string name, char const* technique) : _name(std::move(name)), _technique(technique) {}
+    NamedRenderable(std::string name, char const* technique) : _name(std::move(name)), _technique(technique)
+    {
+    }
     std::uint32_t GetSortingKey() const override { return 0; }
     void SetSortingKey(unsigned int) override {}
     StringId GetTechnique() const override { return _technique; }
-    GpuContextConfiguration AddCommands(ICommandQueue& queue, GpuContextConfiguration const& configuration) override
+    GpuContextConfiguration AddCommands(ICommandQueue& queue,
+                                        GpuContextConfiguration const& configuration) override
     {
         queue.SetConfiguration(configuration);
         queue.Draw(VertexBufferId::Make(1, 0), 0, 3);
@@ -55,6 +58,22 @@ public:
 
 private:
     MBoundingBox3D<float> _box;
+};
+
+/// A placed renderable that keeps the camera matrices of its last update.
+class CameraRecorder : public PlacedRenderable
+{
+public:
+    CameraRecorder() : PlacedRenderable("camera", 0.0f) {}
+    void SetCameraTransformations(MMTransformMatrix const& view,
+                                  const_array_view<MMTransformMatrix> p) override
+    {
+        PlacedRenderable::SetCameraTransformations(view, p);
+        this->view = view;
+        matrices.assign(p.data, p.data + p.size);
+    }
+    MMTransformMatrix view;
+    std::vector<MMTransformMatrix> matrices;
 };
 
 struct RenderQueueFixture : ::testing::Test
@@ -122,6 +141,123 @@ TEST_F(RenderQueueFixture, DrawsEveryLayerIntoTheTarget)
     context->valid = false;
     queue.RenderTo(target, Common::Color(0, 0, 0, 1));
     EXPECT_EQ(layered->drawn.size(), 1u);
+}
+
+TEST_F(RenderQueueFixture, LightsFillThePixelBufferAndSetTheirFlags)
+{
+    auto lit = std::make_shared<NamedRenderable>("lit", "forward_rendering");
+    ViewContext c;
+    // A camera away from the origin looking along +x: the viewing direction in the world is +x.
+    c.viewTransformation = GetViewMatrix({5, 2, 3}, {1, 0, 0}, {0, 1, 0});
+    std::vector<DirectionalLightData> lights(5);
+    for (int i = 0; i < 5; ++i)
+    {
+        lights[i].color = Common::Color(0.25f * float(i), 0.5f, 1, 1);
+        lights[i].direction[0] = float(i);
+        lights[i].direction[1] = 1;
+        lights[i].direction[2] = -2;
+    }
+    c.directionalLights.assign(lights.begin(), lights.begin() + 2);
+    queue.SetContext(c);
+    queue.Append(lit, 0);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    ASSERT_EQ(lit->drawn.size(), 1u);
+    std::vector<float> const& ps = context->factory.Of(queue.GetLayers()[0].pixelConstantBuffer).data;
+    ASSERT_EQ(ps.size() * 4, 16u + 32u * 2);
+    EXPECT_NEAR(ps[0], 1, 1e-6);
+    EXPECT_NEAR(ps[1], 0, 1e-6);
+    EXPECT_NEAR(ps[2], 0, 1e-6);
+    EXPECT_EQ(ps[3], 1.0f);
+    EXPECT_EQ(std::vector<float>(ps.begin() + 4, ps.end()),
+              (std::vector<float>{0, 0.5f, 1, 1, 0, 1, -2, 1, 0.25f, 0.5f, 1, 1, 1, 1, -2, 1}));
+    std::uint64_t const two =
+        SceneFlags().Bits({"USE_GLOBAL_DIRECTIONAL_LIGHT0", "USE_GLOBAL_DIRECTIONAL_LIGHT1"});
+    std::uint64_t const all =
+        SceneFlags().Bits({"USE_GLOBAL_DIRECTIONAL_LIGHT0", "USE_GLOBAL_DIRECTIONAL_LIGHT1",
+                           "USE_GLOBAL_DIRECTIONAL_LIGHT2", "USE_GLOBAL_DIRECTIONAL_LIGHT3"});
+    EXPECT_EQ(lit->drawn[0].shaderKey.flags & all, two);
+
+    // Five lights: a new buffer for the first four, and the flags of four.
+    ConstantBufferId const first = queue.GetLayers()[0].pixelConstantBuffer;
+    c.directionalLights = lights;
+    queue.SetContext(c);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    std::vector<float> const& more = context->factory.Of(queue.GetLayers()[0].pixelConstantBuffer).data;
+    EXPECT_EQ(more.size() * 4, 16u + 32u * 4);
+    EXPECT_NE(queue.GetLayers()[0].pixelConstantBuffer, first);
+    EXPECT_EQ(lit->drawn.back().shaderKey.flags & all, all);
+}
+
+TEST_F(RenderQueueFixture, EachProjectionKindIsMadeFromTheContextWithItsDepthOffsets)
+{
+    auto camera = std::make_shared<CameraRecorder>();
+    queue.Append(camera, 0);
+    MMTransformMatrix const view = GetTranslationMatrix(0, 0, -5);
+    MBoundingBox3D<float> const box = camera->GetBoundingBoxInWorld();
+    RenderingApis const api = RenderingApis::OpenGL;
+    struct Row
+    {
+        char const* what;
+        float fieldOfView, nearPlane, farPlane;
+        MMTransformMatrix expected;
+        bool perspective;
+    };
+    Row const rows[] = {
+        {"orthographic", 0, 1, 20, GetOrthographicProjectionMatrix(3, 2, 1, 20, api), false},
+        {"orthographic fitted", 0, 7, 7, GetOrthographicProjectionMatrix(3, 2, box, view, api), false},
+        {"perspective", 0.5f, 1, 20, GetPerspectiveProjectionMatrix(3, 2, 1, 20, api), true},
+        {"perspective fitted", 0.5f, 0.25f, 0.25f,
+         GetPerspectiveProjectionMatrix(0.25, 0.5, 3, 2, box, view, api), true},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ViewContext c;
+        c.viewTransformation = view;
+        c.projection.fieldOfView = row.fieldOfView;
+        c.projection.nearPlane = row.nearPlane;
+        c.projection.farPlane = row.farPlane;
+        c.projection.width = 3;
+        c.projection.height = 2;
+        queue.SetContext(c);
+        queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+        ASSERT_EQ(camera->matrices.size(), 4u);
+        EXPECT_TRUE(camera->view == view);
+        EXPECT_TRUE(camera->matrices[0] == row.expected);
+        for (unsigned k = 1; k < 4; ++k)
+            EXPECT_TRUE(camera->matrices[k] ==
+                        (row.perspective ? GetPerspectiveDepthOffsetProjectionMatrix(row.expected, k, api)
+                                         : GetOrthographicDepthOffsetProjectionMatrix(row.expected, k, api)))
+                << k;
+    }
+}
+
+TEST_F(RenderQueueFixture, AnAbsoluteViewportAndANewClipPlaneCountRemakeTheVertexBuffer)
+{
+    auto layered = std::make_shared<NamedRenderable>("x", "forward_rendering");
+    ViewContext c;
+    c.viewPort = ViewPort::CreateAbsoluteViewPort(100, 50, 200, 100); // on the 400 x 200 target
+    c.clipPlanes.assign(3, MMPlaneEq<float>(0, 0, 1, 2));
+    queue.SetContext(c);
+    queue.Append(layered, 0);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    std::vector<float> const vs = VsOf(queue.GetLayers()[0]);
+    ASSERT_EQ(vs.size() * 4, 32u + 16u * 3);
+    EXPECT_EQ(std::vector<float>(vs.begin(), vs.begin() + 8),
+              (std::vector<float>{400, 200, 200, 100, 0.5f, 0.5f, 0.25f, 0.25f}));
+    EXPECT_EQ(std::vector<float>(vs.begin() + 8, vs.begin() + 12), (std::vector<float>{0, 0, 1, 2}));
+
+    c.clipPlanes.resize(1);
+    queue.SetContext(c);
+    EXPECT_TRUE(queue.GetLayers()[0].vertexConstantBuffer.IsAbsent()) << "a new plane count drops the buffer";
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(VsOf(queue.GetLayers()[0]).size() * 4, 32u + 16u);
+    // The same count keeps the buffer.
+    ConstantBufferId const second = queue.GetLayers()[0].vertexConstantBuffer;
+    c.clipPlanes[0] = MMPlaneEq<float>(1, 0, 0, 0);
+    queue.SetContext(c);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    EXPECT_EQ(queue.GetLayers()[0].vertexConstantBuffer, second);
 }
 
 TEST_F(RenderQueueFixture, CullsTransformablesOutsideTheView)

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 
 using namespace TrevSDK::Rendering;
@@ -94,6 +94,83 @@ TEST(QtQuickRenderTargetItemTest, TwoItemsShareTheWindowsRendererAndShowWhatThey
     ASSERT_TRUE(RunOnRenderThread(window, [&] {
         std::lock_guard<std::mutex> guard(lock);
         queues.clear();
+        return true;
+    }));
+}
+
+TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSampleCount)
+{
+    if (DrawingTestApp() == nullptr)
+        GTEST_SKIP() << "no X display";
+    // What the render function touches outlives the window and its render thread.
+    std::mutex lock;
+    std::shared_ptr<IRenderQueue> queue; // released on the render thread
+    bool done = false;
+    IRenderTarget const* lastTarget = nullptr;
+    Size lastSize{};
+    AntiAliasing lastLevel = AntiAliasing::None;
+    int frames = 0;
+    QQuickWindow window;
+    window.resize(64, 32);
+    QtQuickRenderTarget item(window.contentItem());
+    item.setSize(QSizeF(32, 32));
+    item.setImageFollowsItemSize(false);
+    item.setRenderFunctionImp([&](IRenderer& renderer, IRenderTarget& target, QtQuickRenderTarget&) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (done)
+            return;
+        if (!queue)
+            queue = renderer.CreateRenderQueue();
+        target.Draw(*queue, TrevSDK::Common::Color(1, 0, 0, 1));
+        lastTarget = &target;
+        lastSize = target.GetSize();
+        lastLevel = target.GetAntiAliasing();
+        ++frames;
+    });
+    auto const framesAfter = [&](int count) {
+        int before;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            before = frames;
+        }
+        return QTest::qWaitFor(
+            [&] {
+                window.update();
+                std::lock_guard<std::mutex> guard(lock);
+                return frames > before + count;
+            },
+            20000);
+    };
+    window.show();
+    ASSERT_TRUE(framesAfter(3));
+    IRenderTarget const* first;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        first = lastTarget;
+        EXPECT_EQ(lastSize, (Size{32, 32}));
+    }
+
+    // A new item size stretches the old target.
+    item.setSize(QSizeF(16, 32));
+    ASSERT_TRUE(framesAfter(3));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(lastTarget, first);
+        EXPECT_EQ(lastSize, (Size{32, 32}));
+    }
+
+    // A new sample count makes a new target, as large as the item is now.
+    item.setMultiSampling(4);
+    ASSERT_TRUE(framesAfter(3));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(lastSize, (Size{16, 32}));
+        EXPECT_EQ(lastLevel, AntiAliasing::Samples4);
+    }
+    ASSERT_TRUE(RunOnRenderThread(window, [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        queue.reset();
         return true;
     }));
 }
