@@ -1,6 +1,7 @@
 #include "analysis/surface/MTriangleIntersectionChecker.h"
 
 #include "SurfaceQueryTestSupport.h"
+#include "TrianglePredicates.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 
@@ -125,8 +126,6 @@ TEST(SurfaceTriangleIntersection, ExactBeyondQuickAndNarrowRanges)
         EXPECT_TRUE(Both(*t, *touch)) << c.what << ": on the hypotenuse";
     }
 }
-
-#include "TrianglePredicates.h"
 
 TEST(SurfaceTriangleIntersection, CollinearSegmentsCountOnlyWhenTheFirstContainsTheSecond)
 {
