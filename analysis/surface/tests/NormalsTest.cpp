@@ -54,6 +54,20 @@ TEST_P(VertexNormalMethods, FlatRegionsGiveTheirNormalAndIsolatedVerticesGiveUp)
 
 INSTANTIATE_TEST_SUITE_P(Methods, VertexNormalMethods, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7));
 
+TEST(VertexNormals, AMethodBeyondTheKnownOnesGivesEveryVertexTheZAxis)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 12, 8);
+    mesh.UpdateNormals(true);
+    Op op;
+    op.SetStl(&mesh);
+    op.SetMethod(static_cast<Op::ePointNormalMethod>(7));
+    ASSERT_TRUE(op.Operate());
+    ASSERT_NE(op.GetNewVectorMaskPoints(), nullptr);
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        ASSERT_EQ(op.GetNewVectorMaskPoints()->GetInfo(*it), F(0, 0, 1));
+}
+
 TEST(VertexNormals, WithoutAMeshOrWithTheNameTakenNothingIsComputed)
 {
     Op withoutMesh;
