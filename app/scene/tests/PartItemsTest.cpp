@@ -31,8 +31,8 @@ std::shared_ptr<Part> MakeBoxPart(double x, double y, double sx, double sy, doub
 {
     auto mesh = std::make_unique<MStlBase>();
     double edge = 0.0;
-    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2),
-                                                          sx, sy, sz, edge));
+    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(
+        *mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2), sx, sy, sz, edge));
     auto part = std::make_shared<Part>("box");
     part->AttachStl(mesh, false);
     return part;
@@ -92,10 +92,11 @@ TEST_F(Wired, AddedPartIsShadedAndLogsItsMode)
     EXPECT_TRUE(mode.SmoothShadingEnabled());
     EXPECT_TRUE(mode.PreviewModeEnabled());
     ASSERT_FALSE(logger.lines.empty());
-    EXPECT_EQ("trace:  VisualizationMode (new VisualizationMode) : { PreviewModeEnabled: 1; BadEdgesEnabled: 1; "
-              "FlippedTrianglesEnabled: 1; ShadingEnabled: 1; WireframeEnabled: 0; ShadingAndWireframeEnabled: 0; "
-              "TrianglesEnabled: 0; SmoothShadingEnabled: 1; };",
-              logger.lines.back());
+    EXPECT_EQ(
+        "trace:  VisualizationMode (new VisualizationMode) : { PreviewModeEnabled: 1; BadEdgesEnabled: 1; "
+        "FlippedTrianglesEnabled: 1; ShadingEnabled: 1; WireframeEnabled: 0; ShadingAndWireframeEnabled: 0; "
+        "TrianglesEnabled: 0; SmoothShadingEnabled: 1; };",
+        logger.lines.back());
     // The part went back to the isometric fit around itself.
     EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
 }
@@ -145,6 +146,38 @@ TEST_F(Wired, RemovingPartsRemovesTheirItemsAndRefitsIsometric)
     EXPECT_EQ(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {5, 5, 100})));
 }
 
+TEST_F(Wired, MovingOrReshapingAPartKeepsTheViewItsUserChose)
+{
+    auto part = Add(0, 0);
+    scene->SetCameraPosition(Top);
+    part->SetTransformToWorld([] {
+        MMTransformMatrix m;
+        m.MakeTranslation(MMPoint3d<double>(30, 0, 0));
+        return m;
+    }());
+    part->NotifyGeometryChanged();
+    Vector3 const view = scene->GetCameraInfo().viewDirection;
+    EXPECT_NEAR(view.x, 0.0, 1e-9) << "still the top view";
+    EXPECT_NEAR(view.y, 0.0, 1e-9);
+    EXPECT_LT(view.z, 0.0);
+}
+
+TEST(PartListeners, RemovingAPartTheScenesNeverHadStillRefitsIsometric)
+{
+    TestLogger logger;
+    PartDatabase parts;
+    // Added before the listeners: the scene has no item of it.
+    parts.AddPart(MakeBoxPart(0, 0, 10, 10, 10));
+    std::unique_ptr<IScene3D> scene = CreateScene3D(logger);
+    std::unique_ptr<IVisualizationModeModel> modes = CreateVisualisationModeModel(*scene, parts, logger);
+    std::unique_ptr<PartDatabaseListeners> listeners = AddDatabaseListeners(parts, *scene, *modes, logger);
+    scene->GetCameraInteraction().SetViewportSize(200, 200);
+    scene->SetCameraPosition(Top);
+    parts.RemoveItems([](Part const&) { return true; });
+    EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
+    EXPECT_GT(scene->GetCameraInfo().viewDirection.x, 0.0) << "isometric again";
+}
+
 struct PickCase
 {
     char const* what;
@@ -177,11 +210,12 @@ TEST_P(PartPick, RayMeetsTheNearestFaceOfTheMovedPart)
     EXPECT_NE(nullptr, part->TryGetLockedStlBase());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rays, PartPick,
-                         testing::Values(PickCase{"from above", {105, 5, 100}, {0, 0, -1}, true, {105, 5, 30}},
-                                         PickCase{"from the front", {102, -50, 7}, {0, 1, 0}, true, {102, 0, 7}},
-                                         PickCase{"beside", {50, 5, 100}, {0, 0, -1}, false, {}},
-                                         PickCase{"inside looking down", {105, 5, 10}, {0, 0, -1}, true, {105, 5, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rays, PartPick,
+    testing::Values(PickCase{"from above", {105, 5, 100}, {0, 0, -1}, true, {105, 5, 30}},
+                    PickCase{"from the front", {102, -50, 7}, {0, 1, 0}, true, {102, 0, 7}},
+                    PickCase{"beside", {50, 5, 100}, {0, 0, -1}, false, {}},
+                    PickCase{"inside looking down", {105, 5, 10}, {0, 0, -1}, true, {105, 5, 0}}));
 
 TEST(PartPickBusy, ALockedMeshIsNotHit)
 {
@@ -196,7 +230,7 @@ struct ClickCase
 {
     char const* what;
     int modifiers;
-    bool onA;       // click on part a (else on empty space)
+    bool onA; // click on part a (else on empty space)
     bool aBefore, bBefore;
     bool aAfter, bAfter;
 };
@@ -212,8 +246,8 @@ TEST_P(ClickSelection, AppliesTheRules)
     a->SetIsSelected(GetParam().aBefore);
     b->SetIsSelected(GetParam().bBefore);
     Vector2 const where = GetParam().onA ? OnScreen(5, 5, 10) : OnScreen(20, 5, 10);
-    Selection::SelectPart(where, static_cast<IApplicationStateManager::EKeyModifiers>(GetParam().modifiers), parts,
-                          *scene);
+    Selection::SelectPart(where, static_cast<IApplicationStateManager::EKeyModifiers>(GetParam().modifiers),
+                          parts, *scene);
     EXPECT_EQ(GetParam().aAfter, a->GetIsSelected());
     EXPECT_EQ(GetParam().bAfter, b->GetIsSelected());
     EXPECT_NE(nullptr, a->TryGetLockedStlBase()); // the pick let the mesh go
@@ -295,8 +329,9 @@ TEST_P(SmallestExtentRule, PicksZOnlyWhenBothOthersExceedIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, SmallestExtentRule,
-                         testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10}, ExtentCase{20, 30, 5, 5},
-                                         ExtentCase{5, 5, 5, 5}, ExtentCase{5, 5, 4, 4}));
+                         testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10},
+                                         ExtentCase{20, 30, 5, 5}, ExtentCase{5, 5, 5, 5},
+                                         ExtentCase{5, 5, 4, 4}));
 
 TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
 {
@@ -318,7 +353,8 @@ TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
     bool covered = false;
     std::vector<std::uint8_t> const out = ReduceThumbnail(picture, 2, covered);
     EXPECT_TRUE(covered);
-    EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}), out);
+    EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}),
+              out);
 
     std::vector<std::uint8_t> const empty(4 * 4 * 4, 0);
     std::vector<std::uint8_t> keyOnly = empty;
