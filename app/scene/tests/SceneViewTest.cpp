@@ -564,6 +564,32 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
 }
 
+TEST_F(SceneView, AThumbnailFillsItsPictureAlongThePartsLongSideUpToTheMargin)
+{
+    std::shared_ptr<Part> bar = AddBox(0, 0, 10, 100, 10);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Scene().RequestRedraw();
+            return bar->GetThumbnailPixels() != nullptr;
+        },
+        20000));
+    unsigned char const* pixels = bar->GetThumbnailPixels();
+    int minX = 72, maxX = -1, minY = 72, maxY = -1;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x)
+            if (pixels[(y * 72 + x) * 4 + 3] > 0)
+            {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    // The view is fitted to the part's box grown by 1.2: the wider side of the picture spans 72 / 1.2
+    // pixels, with the margin on both sides.
+    int const width = maxX - minX + 1, height = maxY - minY + 1;
+    EXPECT_NEAR(width, 60, 2);
+    EXPECT_LT(height, width);
+    EXPECT_NEAR(minX, 71 - maxX, 2) << "centred";
+}
+
 TEST_F(SceneView, ARenderedThumbnailReachesItsPartOnTheApplicationThread)
 {
     // The render thread makes the picture; the part's listeners, list rows among them, live here.
