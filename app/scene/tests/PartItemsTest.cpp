@@ -2,6 +2,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/primitives/Boxes.h"
 
+#include "PreviewRenderDoubles.h"
 #include "SceneTestDoubles.h"
 
 #include "app/core/ApplicationStateSelection.h"
@@ -11,6 +12,8 @@
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
 #include "app/core/Selection.h"
+#include "app/frameworkqt/IResourceLoader.h"
+#include "app/scene/OrientationIndicator.h"
 #include "app/scene/PartDatabaseListeners.h"
 #include "app/scene/PartSelection.h"
 #include "app/scene/PartThumbnailRendering.h"
@@ -365,3 +368,53 @@ TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
 }
 
 } // namespace
+
+namespace
+{
+/// Has no resources: the axis letters stay empty meshes.
+class NoResources final : public IResourceLoader
+{
+public:
+    std::unique_ptr<std::istream> Load(std::string const&) override { return nullptr; }
+    bool Load(std::string const&, std::vector<unsigned char>& data) override
+    {
+        data.clear();
+        return false;
+    }
+};
+} // namespace
+
+TEST(AxisArrows, AHighlightedArrowIsHalfAgainAsThickAndKeepsItsLength)
+{
+    TestLogger logger;
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    auto queue = std::make_shared<RecordingQueue>();
+    RenderContext context(renderer, queue, CameraInfo(), logger);
+    NoResources resources;
+    Axis3D axes(1, 77);
+    axes.Render(context, resources, {true, false, false}, Vector3{1, 2, 3}, 5.5);
+    // The three arrows, the ball and the three letters, on the axes' layer.
+    ASSERT_EQ(queue->appended.size(), 7u);
+    auto scaleOf = [&](std::size_t i, MMPoint3d<double> const& unit) {
+        auto const* mesh = dynamic_cast<TrevSDK::Rendering::IMesh const*>(queue->appended[i].first.get());
+        EXPECT_NE(mesh, nullptr);
+        EXPECT_EQ(queue->appended[i].second, 77u);
+        MMTransformMatrix const t = mesh->GetTransformationToWorld();
+        MMPoint3d<double> const o = t(MMPoint3d<double>(0, 0, 0), false), p = t(unit, false);
+        return std::hypot(p.x - o.x, p.y - o.y, p.z - o.z);
+    };
+    MMPoint3d<double> const x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    EXPECT_NEAR(scaleOf(0, x), 5.5, 1e-9) << "the X arrow keeps its length";
+    EXPECT_NEAR(scaleOf(0, y), 8.25, 1e-9) << "and is 1.5 times as thick";
+    EXPECT_NEAR(scaleOf(0, z), 8.25, 1e-9);
+    EXPECT_NEAR(scaleOf(1, x), 5.5, 1e-9) << "the Y arrow is not highlighted";
+    EXPECT_NEAR(scaleOf(1, y), 5.5, 1e-9);
+    EXPECT_NEAR(scaleOf(3, z), 5.5, 1e-9) << "the ball";
+    EXPECT_NEAR(scaleOf(4, x), 0.6 * 5.5, 1e-9) << "the letters";
+    // The X letter stands 15 scales out along its axis.
+    auto const* letter = dynamic_cast<TrevSDK::Rendering::IMesh const*>(queue->appended[4].first.get());
+    ASSERT_NE(letter, nullptr);
+    MMPoint3d<double> const at = letter->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_NEAR(at.x, 1 + 15 * 5.5, 1e-9);
+    EXPECT_NEAR(at.y, 2, 1e-9);
+}
