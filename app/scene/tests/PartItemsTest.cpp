@@ -19,9 +19,12 @@
 #include "app/scene/PartThumbnailRendering.h"
 #include "app/scene/Picking.h"
 #include "app/scene/Scene3D.h"
+#include "app/scene/TextureResourceLoader.h"
 #include "app/scene/VisualizationModeModel.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 
@@ -417,4 +420,40 @@ TEST(AxisArrows, AHighlightedArrowIsHalfAgainAsThickAndKeepsItsLength)
     MMPoint3d<double> const at = letter->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
     EXPECT_NEAR(at.x, 1 + 15 * 5.5, 1e-9);
     EXPECT_NEAR(at.y, 2, 1e-9);
+}
+
+TEST(TextureResources, PixelsComeBottomRowFirstAsRgbaAndAMissingImageIsEmpty)
+{
+    auto const loader = CreateTextureResourceLoader();
+    std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> const missing =
+        loader->Load(L"resources/images/none.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetSize().width, 0u);
+    EXPECT_EQ(missing->GetSize().height, 0u);
+
+    QImage const image =
+        QImage(QStringLiteral(":/resources/images/platform_text.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_NE(image, image.mirrored(false, true)) << "a picture whose rows tell up from down";
+    std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> const label =
+        loader->Load(L"resources/images/platform_text.png");
+    ASSERT_EQ(label->GetSize().width, static_cast<std::uint32_t>(image.width()));
+    ASSERT_EQ(label->GetSize().height, static_cast<std::uint32_t>(image.height()));
+    std::vector<TrevSDK::Rendering::PixelRGBA> line(static_cast<std::size_t>(image.width()));
+    int differing = 0;
+    for (int row = 0; row < image.height(); ++row)
+    {
+        EXPECT_EQ(label->ExtractLine(static_cast<unsigned long>(row), line.data()),
+                  static_cast<std::uint64_t>(image.width()));
+        // The renderer keeps the first row at v = 1: the picture's bottom row comes first.
+        auto const* source = reinterpret_cast<QRgb const*>(image.constScanLine(image.height() - 1 - row));
+        for (int x = 0; x < image.width(); ++x)
+        {
+            auto const& p = line[static_cast<std::size_t>(x)];
+            if (p.r != qRed(source[x]) || p.g != qGreen(source[x]) || p.b != qBlue(source[x]) ||
+                p.a != qAlpha(source[x]))
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
