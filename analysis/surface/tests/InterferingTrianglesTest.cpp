@@ -149,6 +149,43 @@ TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
     EXPECT_EQ(groups[0].size(), 10u);
 }
 
+TEST(SurfaceInterfering, GroupsHoldEveryTriangleTheirCellReachesInListOrder)
+{
+    BoxedMesh m;
+    // Over 0 to 1000 in x and y, a 2 x 2 grid: cells of 500. One triangle in each lower cell, one across
+    // the whole extent.
+    MStlTriangle* left = m.Add({0, 0, 0}, {100, 0, 0}, {0, 100, 0});
+    MStlTriangle* right = m.Add({900, 0, 0}, {1000, 0, 0}, {900, 100, 0});
+    MStlTriangle* across = m.Add({0, 0, 0}, {1000, 0, 0}, {0, 1000, 0});
+    m.Finish();
+    auto const groups = D::SplitTrianglesIntoGroups(m.triangles, *m.boxes, 2, 2, 1);
+    ASSERT_EQ(groups.size(), 4u);
+    // Cell (x, y) has the index x + 2 y.
+    EXPECT_EQ(groups[0], (D::Triangles{left, across}));
+    EXPECT_EQ(groups[1], (D::Triangles{right, across}));
+    EXPECT_EQ(groups[2], (D::Triangles{across}));
+    EXPECT_EQ(groups[3], (D::Triangles{across}));
+
+    // A pair that shares several groups is offered in each; the result names each triangle once.
+    BoxedMesh pair;
+    MStlTriangle* one = pair.Add({0, 0, 0}, {1000, 0, 0}, {0, 1000, 0});
+    MStlTriangle* twin = pair.Add({0, 0, 0}, {1000, 0, 1}, {0, 1000, 0});
+    pair.Finish();
+    int offers = 0;
+    auto checker = [&](MStlTriangle const&, MStlTriangle const&) {
+        ++offers;
+        return true;
+    };
+    D::TriangleSet all;
+    for (auto const& group : D::SplitTrianglesIntoGroups(pair.triangles, *pair.boxes, 2, 2, 1))
+    {
+        D::TriangleSet const found = D::FindInterferencesInGroup(checker, group, 2, *pair.boxes);
+        all.insert(found.begin(), found.end());
+    }
+    EXPECT_EQ(offers, 4);
+    EXPECT_EQ(all, (D::TriangleSet{one, twin}));
+}
+
 TEST(SurfaceIntersectingDetector, CodesAndCrossingBoxes)
 {
     MIntersectingTrianglesDetector d;
