@@ -18,6 +18,7 @@
 #include "app/scene/PartSelection.h"
 #include "app/scene/PartThumbnailRendering.h"
 #include "app/scene/Picking.h"
+#include "app/scene/Polyline3D.h"
 #include "app/scene/Scene3D.h"
 #include "app/scene/TextureResourceLoader.h"
 #include "app/scene/VisualizationModeModel.h"
@@ -456,4 +457,58 @@ TEST(TextureResources, PixelsComeBottomRowFirstAsRgbaAndAMissingImageIsEmpty)
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+namespace
+{
+MMPoint3d<double> Mapped(TrevSDK::Rendering::IRenderable const& r, MMPoint3d<double> const& p)
+{
+    auto const& mesh = dynamic_cast<TrevSDK::Rendering::IMesh const&>(r);
+    return mesh.GetTransformationToWorld()(p, false);
+}
+
+void ExpectAt(MMPoint3d<double> const& got, double x, double y, double z, char const* what)
+{
+    EXPECT_NEAR(got.x, x, 1e-9) << what;
+    EXPECT_NEAR(got.y, y, 1e-9) << what;
+    EXPECT_NEAR(got.z, z, 1e-9) << what;
+}
+} // namespace
+
+TEST(Polyline, TubesRunFromPointToPointWithBallsAtTheJointsAndTheStart)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    std::unique_ptr<IPolyline3D> line = CreatePolyLine3D();
+    line->Create({{1, 2, 3}, {1, 12, 3}}, false, renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1), 9);
+    RecordingQueue queue;
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(100, 0, 0));
+    line->Render(queue, shift, 2.0);
+    // The tube, its joint ball at the second point, the start cap at the first, in the chain's layer.
+    ASSERT_EQ(queue.appended.size(), 3u);
+    for (auto const& [item, layer] : queue.appended)
+        EXPECT_EQ(layer, 9u);
+    TrevSDK::Rendering::IRenderable const& tube = *queue.appended[0].first;
+    ExpectAt(Mapped(tube, {0, 0, 0}), 101, 2, 3, "the tube starts at the first point");
+    ExpectAt(Mapped(tube, {1, 0, 0}), 101, 12, 3, "and its unit length reaches the second");
+    MMPoint3d<double> const o = Mapped(tube, {0, 0, 0}), side = Mapped(tube, {0, 1, 0});
+    EXPECT_NEAR(std::hypot(side.x - o.x, side.y - o.y, side.z - o.z), 2.0, 1e-9) << "thickness across";
+    ExpectAt(Mapped(*queue.appended[1].first, {0, 0, 0}), 101, 12, 3, "joint ball");
+    ExpectAt(Mapped(*queue.appended[1].first, {1, 0, 0}), 103, 12, 3, "a ball of the thickness");
+    ExpectAt(Mapped(*queue.appended[2].first, {0, 0, 0}), 101, 2, 3, "start cap");
+
+    // A moved point is used by the next drawing; a closed triangle has three tubes, three balls, no cap.
+    line->SetPoint(1, {1, 2, 13});
+    RecordingQueue moved;
+    line->Render(moved, MMTransformMatrix(), 2.0);
+    ExpectAt(Mapped(*moved.appended[0].first, {1, 0, 0}), 1, 2, 13, "the moved end");
+    std::unique_ptr<IPolyline3D> ring = CreatePolyLine3D();
+    ring->Create({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, true, renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1),
+                 0);
+    RecordingQueue closed;
+    ring->Render(closed, MMTransformMatrix(), 1.0);
+    ASSERT_EQ(closed.appended.size(), 6u);
+    ExpectAt(Mapped(*closed.appended[4].first, {0, 0, 0}), 0, 10, 0,
+             "the closing tube starts at the last point");
+    ExpectAt(Mapped(*closed.appended[4].first, {1, 0, 0}), 0, 0, 0, "and ends at the first");
 }
