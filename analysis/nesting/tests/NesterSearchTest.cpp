@@ -1,8 +1,9 @@
 #include "NestTestSupport.h"
 
 #include "analysis/nesting/MNesterBoundingBox.h"
-#include "common/progress/ProgressDelegateLego.h"
 #include "common/progress/IProgressInfo.h"
+#include "common/progress/ProgressDelegateLego.h"
+#include "common/progress/ProgressReporters.h"
 #include "testsupport/CancellingDelegate.h"
 #include "testsupport/RowName.h"
 #include "testsupport/Scratch.h"
@@ -172,17 +173,19 @@ TEST(NesterSearch, ProgressEstimates)
         int mode;
         int boxes;
         unsigned long long estimate;
-    } const rows[] = {{1, 22, 1000000},   {1, 23, 1800000},          {1, 30, 3240000},
-                      {1, 121, 9223372036854775808ull},              {2, 30, 179560},
-                      {2, 301, 9223372036854775808ull},              {0, 2500, 1481471525},
-                      {0, 2501, 9223372036854775808ull},             {3, 23, 240000}};
+    } const rows[] = {{1, 22, 1000000},      {1, 23, 1800000},
+                      {1, 30, 3240000},      {1, 121, 9223372036854775808ull},
+                      {2, 30, 179560},       {2, 301, 9223372036854775808ull},
+                      {0, 2500, 1481471525}, {0, 2501, 9223372036854775808ull},
+                      {3, 23, 240000}};
     for (Row const& row : rows)
     {
         MNesterBoundingBox n;
         n.EnableOptimisationMode(static_cast<MNesterBoundingBox::MOptimisationMode>(row.mode));
         for (int i = 0; i < row.boxes; ++i)
             n.AddBoxToPlace(1, 1, 1, 0);
-        EXPECT_EQ(n._GetOperationCount(), row.estimate) << "mode " << row.mode << ", " << row.boxes << " boxes";
+        EXPECT_EQ(n._GetOperationCount(), row.estimate)
+            << "mode " << row.mode << ", " << row.boxes << " boxes";
     }
 }
 
@@ -407,3 +410,23 @@ INSTANTIATE_TEST_SUITE_P(Nester, SeededSetsCheckedWithShapely,
                                            RandomSetCase{"area in a cylinder", 5, 20, 1, 1, true}),
                          TrevTest::RowName());
 } // namespace
+
+TEST(NesterSearch, ProgressRunsLinearlyTo60PercentThenSlowerNeverPastTheEstimate)
+{
+    MNesterBoundingBox n;
+    TrevSDK::Common::IncrementalProgressReporter reporter(nullptr, "BoundingBoxAutoplacement", 100, true);
+    long long calls = 0, reported = 0;
+    struct Mark
+    {
+        long long calls, reported;
+    };
+    // Every action advances up to 60 %; from there every second, fifth, tenth ... action does.
+    long long done = 0;
+    for (Mark const mark : {Mark{61, 61}, Mark{63, 62}, Mark{80, 70}, Mark{1000, 94}, Mark{1000000, 100}})
+    {
+        for (; done < mark.calls; ++done)
+            n._IncrementProgressController(reporter, calls, reported);
+        EXPECT_EQ(calls, mark.calls);
+        EXPECT_EQ(reported, mark.reported) << "after " << mark.calls << " actions";
+    }
+}

@@ -59,7 +59,12 @@ struct Cancel : Nester::ProgressController
 TEST(VoxelNester, CubesStackToTheExpectedHeight)
 {
     // k cubes of side m in a box n * m wide need ceil(k / n^2) * m layers.
-    struct Case { int k; long m; long n; };
+    struct Case
+    {
+        int k;
+        long m;
+        long n;
+    };
     for (Case const c : {Case{8, 2, 2}, Case{5, 2, 2}, Case{3, 3, 1}})
     {
         SCOPED_TRACE(c.k);
@@ -232,7 +237,11 @@ TEST(VoxelNester, APartLargerThanTheRoomLeftIsRefusedWithoutRepair)
         void SolutionUpdated() override {}
         bool IsCanceled() override { return ++polls < 0; }
     };
-    struct Case { long second; bool repaired; };
+    struct Case
+    {
+        long second;
+        bool repaired;
+    };
     for (Case const c : {Case{5, false}, Case{4, true}})
     {
         VoxelObject const first = Cube(5);
@@ -409,7 +418,8 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
         for (auto const& e : crowded.parts)
             baseCollisions += grid.PutVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
         std::wstring const holding = grid._DebugSerialize();
-        Nester::Penalty const pc = nester._MoveBadPartAndOptimizeOnBase(sc, crowded, baseCollisions, grid, c, chosen, 5);
+        Nester::Penalty const pc =
+            nester._MoveBadPartAndOptimizeOnBase(sc, crowded, baseCollisions, grid, c, chosen, 5);
         EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
         for (auto const& e : crowded.parts)
             grid.RemoveVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
@@ -519,9 +529,11 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
     {
         Nester::Engine a(seed), b(seed);
         Nester::Solution sa = base, sb = base;
-        Nester::Penalty const pa = nester._MoveBadPartAndOptimizeOnBase(sa, base, baseCollisions, grid, a, bad, 5);
+        Nester::Penalty const pa =
+            nester._MoveBadPartAndOptimizeOnBase(sa, base, baseCollisions, grid, a, bad, 5);
         EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
-        Nester::Penalty const pb = nester._MoveBadPartAndOptimizeOnBase(sb, base, baseCollisions, grid, b, bad, 5, &settled);
+        Nester::Penalty const pb =
+            nester._MoveBadPartAndOptimizeOnBase(sb, base, baseCollisions, grid, b, bad, 5, &settled);
         EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
         EXPECT_EQ(pa.collisions, pb.collisions) << seed;
         EXPECT_EQ(pa.secondary, pb.secondary) << seed;
@@ -567,7 +579,65 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
         }
     }
     // A secondary penalty of the whole solution settles nothing.
-    nester.SetSecondaryPenaltyCalculator(Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 1.0; }),
-                                         false, true);
+    nester.SetSecondaryPenaltyCalculator(
+        Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 1.0; }), false, true);
     EXPECT_TRUE(nester._GetSettledParts(base, grid).empty());
+}
+
+// One cube in a box, lifted after the search: without collisions and without a secondary penalty it only
+// sinks, layer by layer, back to the floor; kept on the floor it stays where it is.
+TEST(VoxelNester, AFreePartOnlySinksAndAPartKeptOnTheFloorStays)
+{
+    VoxelObject const cube = Cube(2);
+    for (bool keepOnFloor : {false, true})
+    {
+        SCOPED_TRACE(keepOnFloor);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
+        nester.SetParams({false, false, 0, keepOnFloor});
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+        ASSERT_EQ(nester.Operate(), 0);
+        Nester::Solution s = nester.GetBestSolution();
+        ASSERT_EQ(s.parts.size(), 1u);
+        P const floor = s.parts[0].position;
+        s.parts[0].position.z += 3;
+        VoxelGrid& grid = *nester.GetGrids()[0];
+        std::wstring const empty = grid._DebugSerialize();
+        Nester::Engine engine(7);
+        Nester::Penalty const p = nester._LocalOptimization(s, grid, engine, 5);
+        EXPECT_EQ(p.collisions, 0);
+        EXPECT_EQ(p.secondary, 0.0);
+        P const expected{floor.x, floor.y, keepOnFloor ? floor.z + 3 : floor.z};
+        EXPECT_EQ(s.parts[0].position, expected);
+        EXPECT_EQ(grid._DebugSerialize(), empty);
+
+        // Nothing to improve: the heuristic answers false and draws nothing.
+        Nester::Engine before(11), heuristic(11);
+        EXPECT_FALSE(nester._Heuristic(s, heuristic, 4));
+        EXPECT_EQ(s.parts[0].position, expected);
+        EXPECT_EQ(heuristic(), before());
+    }
+}
+
+TEST(VoxelNester, AnEmptySolutionOptimisesToNothingWithoutADraw)
+{
+    VoxelObject const cube = Cube(2);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+    auto part = std::make_shared<Nester::InputPart>();
+    part->voxelObject = &cube;
+    nester.AddPart(part);
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution none;
+    Nester::Engine engine(5), reference(5);
+    Nester::Penalty const p = nester._LocalOptimization(none, *nester.GetGrids()[0], engine, 5);
+    EXPECT_EQ(p.collisions, 0);
+    EXPECT_EQ(p.secondary, 0.0);
+    EXPECT_EQ(engine(), reference());
+    EXPECT_FALSE(nester._Heuristic(none, engine, 3));
+    EXPECT_EQ(engine(), reference());
 }

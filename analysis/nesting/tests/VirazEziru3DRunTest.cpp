@@ -20,7 +20,10 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
     {
         Op::ESolutionMode mode;
         bool cylinder;
-    } const cases[] = {{Op::HeightInBox, false}, {Op::FixedBox, false}, {Op::HeightInBox, true}, {Op::SliceDistributionInBox, true}};
+    } const cases[] = {{Op::HeightInBox, false},
+                       {Op::FixedBox, false},
+                       {Op::HeightInBox, true},
+                       {Op::SliceDistributionInBox, true}};
     long const layer = 2500;
     for (auto const& c : cases)
     {
@@ -31,7 +34,8 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
         r.untilFirstSolution = true;
         r.wantParts = boxes.sizes.size();
         op.SetProgressController(r);
-        op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), c.cylinder, kOrigin));
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), c.cylinder, kOrigin));
         Op::NestingParams n;
         n.solutionMode = c.mode;
         n.zMinAlignLayerThickness = static_cast<double>(layer);
@@ -56,7 +60,8 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
             {
                 for (int k = 0; k < 4; ++k)
                 {
-                    double const x = b[k & 1 ? 1 : 0] - (kOrigin.x + 40.0 * kMm), y = b[k & 2 ? 3 : 2] - (kOrigin.y + 40.0 * kMm);
+                    double const x = b[k & 1 ? 1 : 0] - (kOrigin.x + 40.0 * kMm),
+                                 y = b[k & 2 ? 3 : 2] - (kOrigin.y + 40.0 * kMm);
                     EXPECT_LE(std::hypot(x, y), 40.0 * kMm + 1.0) << "corner outside the cylinder";
                 }
             }
@@ -75,8 +80,8 @@ TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
             {
                 // Turned boxes stand further apart than their axis-aligned boxes do.
                 double const gap = std::max(Gap(placed[a], placed[b]),
-                                            boxes.SurfaceDistance(turned[a].first, turned[a].second, turned[b].first,
-                                                                  turned[b].second));
+                                            boxes.SurfaceDistance(turned[a].first, turned[a].second,
+                                                                  turned[b].first, turned[b].second));
                 EXPECT_GE(gap, 4.0 * kMm - 1.0) << c.mode << " parts " << a << " " << b;
             }
     }
@@ -97,7 +102,8 @@ TEST(VirazEziru3DRun, InterlockingResultsAndAvoidance)
         EXPECT_EQ(op.AvoidInterlocking(), 1) << "nothing prepared yet";
         for (std::size_t i = 0; i < 3; ++i)
             op.AddPart(boxes.Part(i, static_cast<int>(i) * 6, 4.0 * kMm, Op::AnyOrientation));
-        op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
         Op::NestingParams n;
         n.checkInterlocking = check;
         op.SetNestingParams(n);
@@ -122,15 +128,18 @@ TEST(VirazEziru3DRun, OverlappingFixedPartsAreNamedByInputIndex)
 {
     Boxes boxes;
     boxes.Add({100 * kMm, 5 * kMm, 5 * kMm}, Translation(0, 0, 0)); // set aside
-    boxes.Add({10 * kMm, 10 * kMm, 10 * kMm}, Translation(kOrigin.x + 20.0 * kMm, kOrigin.y + 20.0 * kMm, kOrigin.z));
-    boxes.Add({10 * kMm, 10 * kMm, 10 * kMm}, Translation(kOrigin.x + 25.0 * kMm, kOrigin.y + 20.0 * kMm, kOrigin.z));
+    boxes.Add({10 * kMm, 10 * kMm, 10 * kMm},
+              Translation(kOrigin.x + 20.0 * kMm, kOrigin.y + 20.0 * kMm, kOrigin.z));
+    boxes.Add({10 * kMm, 10 * kMm, 10 * kMm},
+              Translation(kOrigin.x + 25.0 * kMm, kOrigin.y + 20.0 * kMm, kOrigin.z));
     Op op;
     op.AddPart(boxes.Part(0, 0, 4.0 * kMm, Op::AnyOrientation));
     op.AddPart(boxes.Part(1, 0, 4.0 * kMm, Op::Fixed));
     op.AddPart(boxes.Part(2, 0, 4.0 * kMm, Op::Fixed));
     Recorder r;
     op.SetProgressController(r);
-    op.SetContainerParams(Op::ContainerParams(MMPoint3d<double>(100.0 * kMm, 100.0 * kMm, 60.0 * kMm), false, kOrigin));
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(100.0 * kMm, 100.0 * kMm, 60.0 * kMm), false, kOrigin));
     op.SetNestingParams(Op::NestingParams());
     op.Operate();
     ASSERT_FALSE(r.intersecting.empty());
@@ -188,4 +197,60 @@ TEST(VirazEziru3DRun, ASafetyLevelFillsThePartsTunnelsBeforeTheNesting)
         EXPECT_EQ(placed, row.cubePlaced);
         EXPECT_EQ(std::count(s.notPlacedParts.begin(), s.notPlacedParts.end(), 1u), row.cubePlaced ? 0 : 1);
     }
+}
+
+// Two square rings linked through each other, both fixed where they stand: neither can be taken out while
+// the other is in place. Avoiding the interlocking fills the tunnels of both before the nester runs again.
+TEST(VirazEziru3DRun, LinkedRingsAreReportedStuckAndRunAgainWithTheirTunnelsFilled)
+{
+    long const u = 4 * kMm;
+    auto ring = [&](std::vector<std::array<long, 6>> const& bars) {
+        auto mesh = std::make_unique<MStlBase>();
+        for (auto const& b : bars)
+            TrevTest::AddBox(*mesh, b[0] * u, b[2] * u, b[4] * u, b[1] * u, b[3] * u, b[5] * u);
+        return mesh;
+    };
+    // A in the xy plane around a hole x, y in [2, 8); B in the xz plane through that hole, around A's bar
+    // x in [8, 10).
+    auto const a = ring({{0, 10, 0, 2, 4, 6}, {0, 10, 8, 10, 4, 6}, {0, 2, 2, 8, 4, 6}, {8, 10, 2, 8, 4, 6}});
+    auto const b =
+        ring({{5, 13, 4, 6, 0, 2}, {5, 13, 4, 6, 8, 10}, {5, 7, 4, 6, 2, 8}, {11, 13, 4, 6, 2, 8}});
+    MMTransformMatrix const place =
+        Translation(kOrigin.x + 10.0 * kMm, kOrigin.y + 10.0 * kMm, kOrigin.z + 4.0 * kMm);
+    Op op;
+    for (MStlBase const* mesh : {a.get(), b.get()})
+    {
+        Op::InputPart p(0, 0.0, Op::Fixed, Op::NoSafety);
+        p.AddStl(*mesh, place);
+        op.AddPart(p);
+    }
+    Recorder r;
+    r.untilFirstSolution = true;
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.checkInterlocking = true;
+    op.SetNestingParams(n);
+    ASSERT_EQ(op.Operate(), 0);
+    ASSERT_FALSE(r.solutions.empty());
+    EXPECT_EQ(r.solutions.back().parts.size(), 2u);
+    auto results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 2u);
+    for (auto const& res : results)
+        EXPECT_FALSE(res.canBeRemoved) << res.partIndex;
+
+    r.progress.clear();
+    r.solutions.clear();
+    r.Restart();
+    EXPECT_EQ(op.AvoidInterlocking(), 0);
+    // Both stuck rings were made safer: the progress counts two of two.
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_EQ(r.progress.back(), 1.0);
+    ASSERT_FALSE(r.solutions.empty());
+    EXPECT_EQ(r.solutions.back().parts.size(), 2u);
+    results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 2u);
+    for (auto const& res : results)
+        EXPECT_TRUE(res.canBeRemoved) << res.partIndex << ": filled, neither ring holds the other";
 }

@@ -8,7 +8,6 @@
 
 #include <map>
 
-
 namespace
 {
 using D = MInterferingTrianglesDetector;
@@ -107,6 +106,31 @@ TEST(SurfaceInterfering, ReceiversAndOfferedPairs)
     EXPECT_TRUE(list.empty());
 }
 
+TEST(SurfaceInterfering, SweepComparesOnlyXAndYAndOrdersEqualBeginsByMaskIndex)
+{
+    BoxedMesh m;
+    // Three triangles that begin at the same x, each overlapping the others on x and y; the third lies
+    // far above the other two, so its box shares nothing with theirs on z.
+    MStlTriangle* first = m.Add({0, 0, 0}, {10, 0, 0}, {0, 10, 0});
+    MStlTriangle* second = m.Add({0, 0, 1}, {12, 0, 1}, {0, 12, 1});
+    MStlTriangle* high = m.Add({0, 0, 900}, {14, 0, 900}, {0, 14, 900});
+    m.Finish();
+    ASSERT_LT(first->GetMaskIndex(), second->GetMaskIndex());
+    ASSERT_LT(second->GetMaskIndex(), high->GetMaskIndex());
+    std::vector<std::pair<MStlTriangle const*, MStlTriangle const*>> offered;
+    auto checker = [&](MStlTriangle const& x, MStlTriangle const& y) {
+        offered.emplace_back(&x, &y);
+        return &x == high;
+    };
+    // The group in the reverse of the mask order: the begins at equal x still come in mask order.
+    D::Triangles const group = {high, second, first};
+    D::TriangleSet const found = D::FindInterferencesInGroup(checker, group, 0, *m.boxes);
+    std::vector<std::pair<MStlTriangle const*, MStlTriangle const*>> const expected = {
+        {second, first}, {high, first}, {high, second}};
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(found, (D::TriangleSet{first, second, high}));
+}
+
 TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
 {
     BoxedMesh flat;
@@ -123,6 +147,43 @@ TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
     auto const groups = D::SplitTrianglesIntoGroups(huge.triangles, *huge.boxes, 2);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].size(), 10u);
+}
+
+TEST(SurfaceInterfering, GroupsHoldEveryTriangleTheirCellReachesInListOrder)
+{
+    BoxedMesh m;
+    // Over 0 to 1000 in x and y, a 2 x 2 grid: cells of 500. One triangle in each lower cell, one across
+    // the whole extent.
+    MStlTriangle* left = m.Add({0, 0, 0}, {100, 0, 0}, {0, 100, 0});
+    MStlTriangle* right = m.Add({900, 0, 0}, {1000, 0, 0}, {900, 100, 0});
+    MStlTriangle* across = m.Add({0, 0, 0}, {1000, 0, 0}, {0, 1000, 0});
+    m.Finish();
+    auto const groups = D::SplitTrianglesIntoGroups(m.triangles, *m.boxes, 2, 2, 1);
+    ASSERT_EQ(groups.size(), 4u);
+    // Cell (x, y) has the index x + 2 y.
+    EXPECT_EQ(groups[0], (D::Triangles{left, across}));
+    EXPECT_EQ(groups[1], (D::Triangles{right, across}));
+    EXPECT_EQ(groups[2], (D::Triangles{across}));
+    EXPECT_EQ(groups[3], (D::Triangles{across}));
+
+    // A pair that shares several groups is offered in each; the result names each triangle once.
+    BoxedMesh pair;
+    MStlTriangle* one = pair.Add({0, 0, 0}, {1000, 0, 0}, {0, 1000, 0});
+    MStlTriangle* twin = pair.Add({0, 0, 0}, {1000, 0, 1}, {0, 1000, 0});
+    pair.Finish();
+    int offers = 0;
+    auto checker = [&](MStlTriangle const&, MStlTriangle const&) {
+        ++offers;
+        return true;
+    };
+    D::TriangleSet all;
+    for (auto const& group : D::SplitTrianglesIntoGroups(pair.triangles, *pair.boxes, 2, 2, 1))
+    {
+        D::TriangleSet const found = D::FindInterferencesInGroup(checker, group, 2, *pair.boxes);
+        all.insert(found.begin(), found.end());
+    }
+    EXPECT_EQ(offers, 4);
+    EXPECT_EQ(all, (D::TriangleSet{one, twin}));
 }
 
 TEST(SurfaceIntersectingDetector, CodesAndCrossingBoxes)
@@ -152,4 +213,34 @@ TEST(SurfaceIntersectingDetector, CodesAndCrossingBoxes)
     EXPECT_TRUE(mesh.GetMasks().IsMaskRegistered(raw));
     boxes.reset();
     EXPECT_FALSE(mesh.GetMasks().IsMaskRegistered(raw)) << "destroying the boxes unregisters them";
+}
+
+TEST(SurfaceIntersectingDetector, OnlyTheReceiversSetAreWritten)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 100, 100, 100);
+    SurfaceTest::AddBox(mesh, 50, 50, 50, 150, 150, 150);
+    std::vector<MStlTriangle*> list;
+    MIntersectingTrianglesDetector listOnly;
+    listOnly.SetInputModel(&mesh);
+    listOnly.SetIntersectingTrianglesReceiver(list);
+    EXPECT_EQ(listOnly.Operate(), 0);
+    EXPECT_GE(list.size(), 12u);
+
+    std::uint64_t count = 0;
+    MIntersectingTrianglesDetector countOnly;
+    countOnly.SetInputModel(&mesh);
+    countOnly.SetIntersectingTrianglesCountReceiver(count);
+    EXPECT_EQ(countOnly.Operate(), 0);
+    EXPECT_EQ(count, list.size());
+
+    // A mesh without triangles: a count of 0 and an emptied list.
+    MStlBase empty;
+    MIntersectingTrianglesDetector both;
+    both.SetInputModel(&empty);
+    both.SetIntersectingTrianglesCountReceiver(count);
+    both.SetIntersectingTrianglesReceiver(list);
+    EXPECT_EQ(both.Operate(), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(list.empty());
 }

@@ -149,6 +149,29 @@ TEST(MeshCompare, TriangleValuesTakeTheLargestMagnitude)
     EXPECT_EQ(Measure(target, reference, Params(1, 1.0f, true)).values, std::vector<float>{0.0f});
 }
 
+TEST(MeshCompare, TheCentreWinsWhenItLiesFartherThanEveryCorner)
+{
+    // A small reference triangle under each corner of the target and nothing under its centre: the
+    // corners measure 0, the centre (1000, 1000) lies 1000 sqrt 2 from the hypotenuse of the first.
+    MStlBase reference, target;
+    for (auto const [x, y] : {std::pair<long, long>{0, 0}, {3000, 0}, {0, 3000}})
+        reference.AddTriangle(reference.AddPoint(x - 100, y - 100, 0, false),
+                              reference.AddPoint(x + 100, y - 100, 0, false),
+                              reference.AddPoint(x - 100, y + 100, 0, false));
+    reference.UpdateNormals(true);
+    target.AddTriangle(target.AddPoint(0, 0, 0, false), target.AddPoint(3000, 0, 0, false),
+                       target.AddPoint(0, 3000, 0, false));
+    EXPECT_EQ(Measure(target, reference, Params(0, kUnlimited)).values, std::vector<float>{0.0f})
+        << "corners";
+    float const centre = std::hypot(1000.0f, 1000.0f);
+    for (unsigned method : {1u, 2u})
+    {
+        std::vector<float> const values = Measure(target, reference, Params(method, kUnlimited)).values;
+        ASSERT_EQ(values.size(), 1u);
+        EXPECT_NEAR(values[0], centre, 0.5f) << method;
+    }
+}
+
 TEST(MeshCompare, ExactPointMatchGivesZeroEvenWithoutRadius)
 {
     MStlBase reference, target;
@@ -172,15 +195,17 @@ TEST(MeshCompare, ExactPointMatchTakesTheTruncatedProjectionPoint)
     Measured const projected = Measure(target, reference, Params(1, kUnlimited, false, false));
     ASSERT_EQ(projected.values.size(), 1u);
     EXPECT_NEAR(projected.values[0], std::sqrt(4.0 / 9 + 1.0 / 9 + 4.0 / 9), 1e-4);
-    EXPECT_EQ(Measure(target, reference, Params(1, kUnlimited, false, true)).values, std::vector<float>{0.0f});
+    EXPECT_EQ(Measure(target, reference, Params(1, kUnlimited, false, true)).values,
+              std::vector<float>{0.0f});
 }
 
 TEST(MeshCompare, DistancesIntoTheCallersMaskLeaveTheOutputMask)
 {
     MStlBase reference, target;
     AddPlate(reference);
-    MStlTriangle* triangle = target.AddTriangle(
-        target.AddPoint(0, 0, 5, false), target.AddPoint(300, 0, -20, false), target.AddPoint(0, 300, 10, false));
+    MStlTriangle* triangle =
+        target.AddTriangle(target.AddPoint(0, 0, 5, false), target.AddPoint(300, 0, -20, false),
+                           target.AddPoint(0, 300, 10, false));
     MStlBaseContainer t(&target), r(&reference);
     Compare compare;
     compare.SetContainers(t, r);

@@ -54,6 +54,20 @@ TEST_P(VertexNormalMethods, FlatRegionsGiveTheirNormalAndIsolatedVerticesGiveUp)
 
 INSTANTIATE_TEST_SUITE_P(Methods, VertexNormalMethods, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7));
 
+TEST(VertexNormals, AMethodBeyondTheKnownOnesGivesEveryVertexTheZAxis)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 12, 8);
+    mesh.UpdateNormals(true);
+    Op op;
+    op.SetStl(&mesh);
+    op.SetMethod(static_cast<Op::ePointNormalMethod>(7));
+    ASSERT_TRUE(op.Operate());
+    ASSERT_NE(op.GetNewVectorMaskPoints(), nullptr);
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+        ASSERT_EQ(op.GetNewVectorMaskPoints()->GetInfo(*it), F(0, 0, 1));
+}
+
 TEST(VertexNormals, WithoutAMeshOrWithTheNameTakenNothingIsComputed)
 {
     Op withoutMesh;
@@ -290,5 +304,39 @@ TEST(NormalCalculator, QueriesFollowTheMethodPreparedLast)
     fresh.QueryResult(expected, t, weights);
     EXPECT_EQ(neighbourhood, expected);
     EXPECT_NE(neighbourhood, simple);
+}
+} // namespace
+
+namespace
+{
+TEST(NormalCalculator, AMethodOutOfRangeInterpolatesCurvatureFittedVertexNormals)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 24, 12);
+    mesh.UpdateNormals(true);
+    double const corner[3] = {0.0, 1.0, 0.0};
+    Op op;
+    op.SetMethod(Op::CURV); // its radius stays 0: the calculator never runs the operator's Operate
+    for (int method : {9, -1})
+    {
+        MUserOperatorNormalCalculator calculator;
+        calculator.SetInputModel(&mesh);
+        MUserOperatorNormalCalculator::MParams params;
+        params.m_method = method;
+        params.m_radius = 60000;
+        calculator.SetParams(params);
+        ASSERT_EQ(calculator.Preprocess(), 0);
+        for (std::size_t k : {3u, 40u, 200u})
+        {
+            MStlTriangle* t = Triangles(mesh)[k];
+            P n;
+            calculator.QueryResult(n, t, corner);
+            F vertex;
+            op.ComputeNormalCurrentMethod(vertex, *t->GetPoint(1));
+            EXPECT_NEAR(n.x, vertex.x, 1e-6) << method << " " << k;
+            EXPECT_NEAR(n.y, vertex.y, 1e-6) << method << " " << k;
+            EXPECT_NEAR(n.z, vertex.z, 1e-6) << method << " " << k;
+        }
+    }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "analysis/surface/MTriangleIntersectionChecker.h"
 
 #include "SurfaceQueryTestSupport.h"
+#include "TrianglePredicates.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MStlTriangle.h"
 
@@ -123,5 +124,59 @@ TEST(SurfaceTriangleIntersection, ExactBeyondQuickAndNarrowRanges)
         EXPECT_TRUE(Both(*t, *pierce)) << c.what;
         EXPECT_FALSE(Both(*t, *miss)) << c.what << ": one unit past the hypotenuse";
         EXPECT_TRUE(Both(*t, *touch)) << c.what << ": on the hypotenuse";
+    }
+}
+
+TEST(SurfaceTriangleIntersection, CollinearSegmentsCountOnlyWhenTheFirstContainsTheSecond)
+{
+    using P = SurfaceAnalysis::Exact::Predicates128;
+    struct Case
+    {
+        C a, b, c, d;
+        bool meet;
+        char const* what;
+    };
+    Case const cases[] = {
+        {{0, 0, 0}, {10, 0, 0}, {2, 0, 0}, {5, 0, 0}, true, "the first contains the second"},
+        {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {4, 0, 0}, true, "contained, sharing an end"},
+        {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {10, 0, 0}, true, "equal"},
+        {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {0, 0, 0}, true, "equal, reversed"},
+        {{0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {15, 0, 0}, false, "overlapping in part"},
+        {{2, 0, 0}, {5, 0, 0}, {0, 0, 0}, {10, 0, 0}, false, "the second strictly contains the first"},
+        {{0, 0, 0}, {10, 0, 0}, {11, 0, 0}, {15, 0, 0}, false, "on one line, apart"},
+        {{0, 0, 0}, {10, 0, 0}, {5, -5, 0}, {5, 5, 0}, true, "crossing"},
+        {{0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {5, 5, 0}, true, "an end on the other"},
+        {{0, 0, 0}, {10, 0, 0}, {5, 1, 0}, {5, 5, 0}, false, "beside it"},
+        {{0, 0, 0}, {10, 0, 0}, {5, -5, 1}, {5, 5, 1}, false, "skew"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(P::SegmentsIntersect(c.a, c.b, c.c, c.d), c.meet) << c.what;
+}
+
+TEST(SurfaceTriangleIntersection, OrientationSignIsExactOnBothSidesOfTheNarrowPath)
+{
+    using Narrow = SurfaceAnalysis::Exact::Predicates128;
+    using Wide = SurfaceAnalysis::Exact::Predicates512;
+    // Corner differences of the largest size each path takes, in the sign patterns that make the triple
+    // product largest, and nearly flat tetrahedra whose sign hangs on one unit.
+    for (long const m : {1048575L, 1048576L, 1048577L, 2097152L, 1L << 30})
+    {
+        C const p{7, -3, 11};
+        auto at = [&](long x, long y, long z) { return C{p[0] + x, p[1] + y, p[2] + z}; };
+        struct Case
+        {
+            C q, r, s;
+        };
+        Case const cases[] = {
+            {at(m, -m, m), at(m, m, -m), at(-m, m, m)},  {at(-m, m, m), at(m, m, -m), at(m, -m, m)},
+            {at(m, m, m), at(m, -m, -m), at(-m, m, -m)}, {at(m, 0, 0), at(0, m, 0), at(m, m, 1)},
+            {at(m, 0, 0), at(0, m, 0), at(m, m, 0)},     {at(m, 0, 0), at(0, m, 0), at(m, m, -1)},
+        };
+        for (Case const& c : cases)
+        {
+            int const exact = SurfaceAnalysis::Exact::Sign(
+                Wide::Dot(Wide::Diff(c.q, p), Wide::Cross(Wide::Diff(c.r, p), Wide::Diff(c.s, p))));
+            EXPECT_EQ(Narrow::TetrahedronSign(p, c.q, c.r, c.s), exact) << m;
+        }
     }
 }

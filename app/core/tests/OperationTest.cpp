@@ -41,10 +41,7 @@ protected:
             throw std::runtime_error("disk full");
         _Note("done " + GetName());
     }
-    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override
-    {
-        _Note("complete " + GetName());
-    }
+    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override { _Note("complete " + GetName()); }
 
 private:
     void _Note(std::string line)
@@ -76,7 +73,6 @@ struct Update
     std::string error;
 };
 
-
 struct OperationFixture : ::testing::Test
 {
     std::vector<std::string> Journal()
@@ -86,12 +82,10 @@ struct OperationFixture : ::testing::Test
     }
     void Record(IOperation& operation)
     {
-        operation.AddProgressHandler(
-            [this](OperationID id, OperationProgressUpdate const& u)
-            {
-                updates.push_back(Update{id, u.GetProgressValue(), u.GetProgressMessage(), u.IsProgressComplete(),
-                                         u.GetErrorMessage()});
-            });
+        operation.AddProgressHandler([this](OperationID id, OperationProgressUpdate const& u) {
+            updates.push_back(Update{id, u.GetProgressValue(), u.GetProgressMessage(), u.IsProgressComplete(),
+                                     u.GetErrorMessage()});
+        });
     }
     /// Waits until the worker has posted `count` messages in all and runs them.
     void RunPosted(std::size_t count)
@@ -111,12 +105,10 @@ TEST_F(OperationFixture, SyncOperationsRunInStoringOrderAndCompleteOnTheUIThread
 {
     OperationDatabase operations(queue, logger);
     std::vector<OperationID> seenAtAdd;
-    operations.Event_ItemsAdded().AddHandler(
-        [&](auto const& list)
-        {
-            for (IOperation& o : list)
-                seenAtAdd.push_back(o.GetID());
-        });
+    operations.Event_ItemsAdded().AddHandler([&](auto const& list) {
+        for (IOperation& o : list)
+            seenAtAdd.push_back(o.GetID());
+    });
     std::promise<void> release;
     auto first = std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share());
     auto second = std::make_shared<JournalOperation>("second", journal, mutex);
@@ -160,7 +152,8 @@ TEST_F(OperationFixture, ThrowingOperationCompletesWithErrorAndTheWorkerGoesOn)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"run failing", "run next", "done next", "complete next"}))
         << "no completion handler for the failed work";
     auto const lines = logger.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "warning: Operation failing failed: disk full"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "warning: Operation failing failed: disk full"),
+              lines.end());
 }
 
 TEST_F(OperationFixture, RemovedOperationsStayAliveOrAreSkipped)
@@ -170,7 +163,8 @@ TEST_F(OperationFixture, RemovedOperationsStayAliveOrAreSkipped)
     std::weak_ptr<JournalOperation> queued;
     {
         OperationDatabase operations(queue, logger);
-        auto first = std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share());
+        auto first =
+            std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share());
         auto second = std::make_shared<JournalOperation>("second", journal, mutex);
         running = first;
         queued = second;
@@ -199,12 +193,10 @@ TEST_F(OperationFixture, DestroyingTheDatabaseRunsNoQueuedOperation)
             std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share()));
         operations.AddOperation(std::make_shared<JournalOperation>("second", journal, mutex));
         ASSERT_TRUE(queue.WaitFor(1));
-        releaser = std::thread(
-            [&]
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                release.set_value();
-            });
+        releaser = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release.set_value();
+        });
     }
     releaser.join();
     queue.Drain();
@@ -215,17 +207,17 @@ TEST_F(OperationFixture, AStoppedWorkerFinishesTheRunningOperationAndStartsNoOth
 {
     std::promise<void> release;
     OperationDatabase operations(queue, logger);
-    operations.AddOperation(std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share()));
+    operations.AddOperation(
+        std::make_shared<JournalOperation>("first", journal, mutex, release.get_future().share()));
     operations.AddOperation(std::make_shared<JournalOperation>("second", journal, mutex));
     ASSERT_TRUE(queue.WaitFor(1));
-    std::thread releaser(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            release.set_value();
-        });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release.set_value();
+    });
     operations.StopWorker();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first"})) << "the stop waits for the work";
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"run first", "done first"}))
+        << "the stop waits for the work";
     releaser.join();
     operations.AddOperation(std::make_shared<JournalOperation>("third", journal, mutex));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -264,7 +256,8 @@ TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
     EXPECT_TRUE(updates.back().complete);
     EXPECT_EQ(async->GetRemainingFilament(), -1.0f);
     auto const lines = logger.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Operation status : [printing] : 25%"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Operation status : [printing] : 25%"),
+              lines.end());
 }
 
 struct UpdateRow
@@ -277,7 +270,8 @@ struct UpdateRow
 TEST(OperationProgressUpdateTest, ConstructorsSetTheirFlags)
 {
     UpdateRow const rows[] = {
-        {"value message complete error", OperationProgressUpdate(1, "m", true, "e"), true, true, true, true, true},
+        {"value message complete error", OperationProgressUpdate(1, "m", true, "e"), true, true, true, true,
+         true},
         {"same, not complete", OperationProgressUpdate(1, "m", false, "e"), true, true, true, true, false},
         {"with times", OperationProgressUpdate(0.5f, "m", false, 1, 2, 3), true, true, true, true, true},
         {"value message", OperationProgressUpdate(0.5f, "m", false), true, true, true, false, false},
@@ -314,7 +308,8 @@ protected:
     void _Execute(IExecuteContext&) override
     {
         for (int i = 0; i < 200; ++i)
-            _SetWorkError("An error occurred in step " + std::to_string(i) + " of the work, which was not done.");
+            _SetWorkError("An error occurred in step " + std::to_string(i) +
+                          " of the work, which was not done.");
     }
     void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override {}
 };
@@ -337,3 +332,36 @@ TEST(OperationErrorText, IsEmptyWhileTheWorkRunsAndTheWorksOwnOnceItReturned)
     EXPECT_EQ(operation->GetErrorMessage(), "An error occurred in step 199 of the work, which was not done.");
     queue.Drain();
 }
+
+namespace
+{
+
+TEST_F(OperationFixture, AReportAfterTheCompletionMakesTheOperationIncompleteAgain)
+{
+    OperationDatabase operations(queue, logger);
+    auto async = std::make_shared<AsyncOperation>();
+    Record(*async);
+    operations.AddOperation(async);
+    // The worker runs the (empty) work; wait until its context exists (reports before are ignored).
+    bool started = false;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!started && std::chrono::steady_clock::now() < deadline)
+    {
+        async->UpdateStatus({0.25f, "printing", 100, 50, 7});
+        started = queue.Pending() > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(started);
+    async->MarkComplete("printed", true, "");
+    queue.Drain();
+    ASSERT_TRUE(async->GetProgressComplete());
+    async->UpdateStatus({0.5f, "again", 10, 5, 1});
+    queue.Drain();
+    EXPECT_FALSE(async->GetProgressComplete());
+    ASSERT_FALSE(updates.empty());
+    EXPECT_FALSE(updates.back().complete);
+    EXPECT_EQ(updates.back().value, 0.5f);
+    EXPECT_EQ(updates.back().message, "again");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/primitives/Boxes.h"
 
+#include "PreviewRenderDoubles.h"
 #include "SceneTestDoubles.h"
 
 #include "app/core/ApplicationStateSelection.h"
@@ -11,14 +12,20 @@
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
 #include "app/core/Selection.h"
+#include "app/frameworkqt/IResourceLoader.h"
+#include "app/scene/OrientationIndicator.h"
 #include "app/scene/PartDatabaseListeners.h"
 #include "app/scene/PartSelection.h"
 #include "app/scene/PartThumbnailRendering.h"
 #include "app/scene/Picking.h"
+#include "app/scene/Polyline3D.h"
 #include "app/scene/Scene3D.h"
+#include "app/scene/TextureResourceLoader.h"
 #include "app/scene/VisualizationModeModel.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 
@@ -31,8 +38,8 @@ std::shared_ptr<Part> MakeBoxPart(double x, double y, double sx, double sy, doub
 {
     auto mesh = std::make_unique<MStlBase>();
     double edge = 0.0;
-    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2),
-                                                          sx, sy, sz, edge));
+    EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(
+        *mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2), sx, sy, sz, edge));
     auto part = std::make_shared<Part>("box");
     part->AttachStl(mesh, false);
     return part;
@@ -92,10 +99,11 @@ TEST_F(Wired, AddedPartIsShadedAndLogsItsMode)
     EXPECT_TRUE(mode.SmoothShadingEnabled());
     EXPECT_TRUE(mode.PreviewModeEnabled());
     ASSERT_FALSE(logger.lines.empty());
-    EXPECT_EQ("trace:  VisualizationMode (new VisualizationMode) : { PreviewModeEnabled: 1; BadEdgesEnabled: 1; "
-              "FlippedTrianglesEnabled: 1; ShadingEnabled: 1; WireframeEnabled: 0; ShadingAndWireframeEnabled: 0; "
-              "TrianglesEnabled: 0; SmoothShadingEnabled: 1; };",
-              logger.lines.back());
+    EXPECT_EQ(
+        "trace:  VisualizationMode (new VisualizationMode) : { PreviewModeEnabled: 1; BadEdgesEnabled: 1; "
+        "FlippedTrianglesEnabled: 1; ShadingEnabled: 1; WireframeEnabled: 0; ShadingAndWireframeEnabled: 0; "
+        "TrianglesEnabled: 0; SmoothShadingEnabled: 1; };",
+        logger.lines.back());
     // The part went back to the isometric fit around itself.
     EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
 }
@@ -145,6 +153,38 @@ TEST_F(Wired, RemovingPartsRemovesTheirItemsAndRefitsIsometric)
     EXPECT_EQ(nullptr, scene->Pick(DefaultPickParams({0, 0, -1}, {5, 5, 100})));
 }
 
+TEST_F(Wired, MovingOrReshapingAPartKeepsTheViewItsUserChose)
+{
+    auto part = Add(0, 0);
+    scene->SetCameraPosition(Top);
+    part->SetTransformToWorld([] {
+        MMTransformMatrix m;
+        m.MakeTranslation(MMPoint3d<double>(30, 0, 0));
+        return m;
+    }());
+    part->NotifyGeometryChanged();
+    Vector3 const view = scene->GetCameraInfo().viewDirection;
+    EXPECT_NEAR(view.x, 0.0, 1e-9) << "still the top view";
+    EXPECT_NEAR(view.y, 0.0, 1e-9);
+    EXPECT_LT(view.z, 0.0);
+}
+
+TEST(PartListeners, RemovingAPartTheScenesNeverHadStillRefitsIsometric)
+{
+    TestLogger logger;
+    PartDatabase parts;
+    // Added before the listeners: the scene has no item of it.
+    parts.AddPart(MakeBoxPart(0, 0, 10, 10, 10));
+    std::unique_ptr<IScene3D> scene = CreateScene3D(logger);
+    std::unique_ptr<IVisualizationModeModel> modes = CreateVisualisationModeModel(*scene, parts, logger);
+    std::unique_ptr<PartDatabaseListeners> listeners = AddDatabaseListeners(parts, *scene, *modes, logger);
+    scene->GetCameraInteraction().SetViewportSize(200, 200);
+    scene->SetCameraPosition(Top);
+    parts.RemoveItems([](Part const&) { return true; });
+    EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
+    EXPECT_GT(scene->GetCameraInfo().viewDirection.x, 0.0) << "isometric again";
+}
+
 struct PickCase
 {
     char const* what;
@@ -177,11 +217,12 @@ TEST_P(PartPick, RayMeetsTheNearestFaceOfTheMovedPart)
     EXPECT_NE(nullptr, part->TryGetLockedStlBase());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rays, PartPick,
-                         testing::Values(PickCase{"from above", {105, 5, 100}, {0, 0, -1}, true, {105, 5, 30}},
-                                         PickCase{"from the front", {102, -50, 7}, {0, 1, 0}, true, {102, 0, 7}},
-                                         PickCase{"beside", {50, 5, 100}, {0, 0, -1}, false, {}},
-                                         PickCase{"inside looking down", {105, 5, 10}, {0, 0, -1}, true, {105, 5, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rays, PartPick,
+    testing::Values(PickCase{"from above", {105, 5, 100}, {0, 0, -1}, true, {105, 5, 30}},
+                    PickCase{"from the front", {102, -50, 7}, {0, 1, 0}, true, {102, 0, 7}},
+                    PickCase{"beside", {50, 5, 100}, {0, 0, -1}, false, {}},
+                    PickCase{"inside looking down", {105, 5, 10}, {0, 0, -1}, true, {105, 5, 0}}));
 
 TEST(PartPickBusy, ALockedMeshIsNotHit)
 {
@@ -196,7 +237,7 @@ struct ClickCase
 {
     char const* what;
     int modifiers;
-    bool onA;       // click on part a (else on empty space)
+    bool onA; // click on part a (else on empty space)
     bool aBefore, bBefore;
     bool aAfter, bAfter;
 };
@@ -212,8 +253,8 @@ TEST_P(ClickSelection, AppliesTheRules)
     a->SetIsSelected(GetParam().aBefore);
     b->SetIsSelected(GetParam().bBefore);
     Vector2 const where = GetParam().onA ? OnScreen(5, 5, 10) : OnScreen(20, 5, 10);
-    Selection::SelectPart(where, static_cast<IApplicationStateManager::EKeyModifiers>(GetParam().modifiers), parts,
-                          *scene);
+    Selection::SelectPart(where, static_cast<IApplicationStateManager::EKeyModifiers>(GetParam().modifiers),
+                          parts, *scene);
     EXPECT_EQ(GetParam().aAfter, a->GetIsSelected());
     EXPECT_EQ(GetParam().bAfter, b->GetIsSelected());
     EXPECT_NE(nullptr, a->TryGetLockedStlBase()); // the pick let the mesh go
@@ -295,8 +336,9 @@ TEST_P(SmallestExtentRule, PicksZOnlyWhenBothOthersExceedIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, SmallestExtentRule,
-                         testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10}, ExtentCase{20, 30, 5, 5},
-                                         ExtentCase{5, 5, 5, 5}, ExtentCase{5, 5, 4, 4}));
+                         testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10},
+                                         ExtentCase{20, 30, 5, 5}, ExtentCase{5, 5, 5, 5},
+                                         ExtentCase{5, 5, 4, 4}));
 
 TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
 {
@@ -318,7 +360,8 @@ TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
     bool covered = false;
     std::vector<std::uint8_t> const out = ReduceThumbnail(picture, 2, covered);
     EXPECT_TRUE(covered);
-    EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}), out);
+    EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}),
+              out);
 
     std::vector<std::uint8_t> const empty(4 * 4 * 4, 0);
     std::vector<std::uint8_t> keyOnly = empty;
@@ -329,3 +372,143 @@ TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
 }
 
 } // namespace
+
+namespace
+{
+/// Has no resources: the axis letters stay empty meshes.
+class NoResources final : public IResourceLoader
+{
+public:
+    std::unique_ptr<std::istream> Load(std::string const&) override { return nullptr; }
+    bool Load(std::string const&, std::vector<unsigned char>& data) override
+    {
+        data.clear();
+        return false;
+    }
+};
+} // namespace
+
+TEST(AxisArrows, AHighlightedArrowIsHalfAgainAsThickAndKeepsItsLength)
+{
+    TestLogger logger;
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    auto queue = std::make_shared<RecordingQueue>();
+    RenderContext context(renderer, queue, CameraInfo(), logger);
+    NoResources resources;
+    Axis3D axes(1, 77);
+    axes.Render(context, resources, {true, false, false}, Vector3{1, 2, 3}, 5.5);
+    // The three arrows, the ball and the three letters, on the axes' layer.
+    ASSERT_EQ(queue->appended.size(), 7u);
+    auto scaleOf = [&](std::size_t i, MMPoint3d<double> const& unit) {
+        auto const* mesh = dynamic_cast<TrevSDK::Rendering::IMesh const*>(queue->appended[i].first.get());
+        EXPECT_NE(mesh, nullptr);
+        EXPECT_EQ(queue->appended[i].second, 77u);
+        MMTransformMatrix const t = mesh->GetTransformationToWorld();
+        MMPoint3d<double> const o = t(MMPoint3d<double>(0, 0, 0), false), p = t(unit, false);
+        return std::hypot(p.x - o.x, p.y - o.y, p.z - o.z);
+    };
+    MMPoint3d<double> const x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    EXPECT_NEAR(scaleOf(0, x), 5.5, 1e-9) << "the X arrow keeps its length";
+    EXPECT_NEAR(scaleOf(0, y), 8.25, 1e-9) << "and is 1.5 times as thick";
+    EXPECT_NEAR(scaleOf(0, z), 8.25, 1e-9);
+    EXPECT_NEAR(scaleOf(1, x), 5.5, 1e-9) << "the Y arrow is not highlighted";
+    EXPECT_NEAR(scaleOf(1, y), 5.5, 1e-9);
+    EXPECT_NEAR(scaleOf(3, z), 5.5, 1e-9) << "the ball";
+    EXPECT_NEAR(scaleOf(4, x), 0.6 * 5.5, 1e-9) << "the letters";
+    // The X letter stands 15 scales out along its axis.
+    auto const* letter = dynamic_cast<TrevSDK::Rendering::IMesh const*>(queue->appended[4].first.get());
+    ASSERT_NE(letter, nullptr);
+    MMPoint3d<double> const at = letter->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_NEAR(at.x, 1 + 15 * 5.5, 1e-9);
+    EXPECT_NEAR(at.y, 2, 1e-9);
+}
+
+TEST(TextureResources, PixelsComeBottomRowFirstAsRgbaAndAMissingImageIsEmpty)
+{
+    auto const loader = CreateTextureResourceLoader();
+    std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> const missing =
+        loader->Load(L"resources/images/none.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetSize().width, 0u);
+    EXPECT_EQ(missing->GetSize().height, 0u);
+
+    QImage const image =
+        QImage(QStringLiteral(":/resources/images/platform_text.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_NE(image, image.mirrored(false, true)) << "a picture whose rows tell up from down";
+    std::shared_ptr<TrevSDK::Rendering::IPixelRgbaSource2d> const label =
+        loader->Load(L"resources/images/platform_text.png");
+    ASSERT_EQ(label->GetSize().width, static_cast<std::uint32_t>(image.width()));
+    ASSERT_EQ(label->GetSize().height, static_cast<std::uint32_t>(image.height()));
+    std::vector<TrevSDK::Rendering::PixelRGBA> line(static_cast<std::size_t>(image.width()));
+    int differing = 0;
+    for (int row = 0; row < image.height(); ++row)
+    {
+        EXPECT_EQ(label->ExtractLine(static_cast<unsigned long>(row), line.data()),
+                  static_cast<std::uint64_t>(image.width()));
+        // The renderer keeps the first row at v = 1: the picture's bottom row comes first.
+        auto const* source = reinterpret_cast<QRgb const*>(image.constScanLine(image.height() - 1 - row));
+        for (int x = 0; x < image.width(); ++x)
+        {
+            auto const& p = line[static_cast<std::size_t>(x)];
+            if (p.r != qRed(source[x]) || p.g != qGreen(source[x]) || p.b != qBlue(source[x]) ||
+                p.a != qAlpha(source[x]))
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+namespace
+{
+MMPoint3d<double> Mapped(TrevSDK::Rendering::IRenderable const& r, MMPoint3d<double> const& p)
+{
+    auto const& mesh = dynamic_cast<TrevSDK::Rendering::IMesh const&>(r);
+    return mesh.GetTransformationToWorld()(p, false);
+}
+
+void ExpectAt(MMPoint3d<double> const& got, double x, double y, double z, char const* what)
+{
+    EXPECT_NEAR(got.x, x, 1e-9) << what;
+    EXPECT_NEAR(got.y, y, 1e-9) << what;
+    EXPECT_NEAR(got.z, z, 1e-9) << what;
+}
+} // namespace
+
+TEST(Polyline, TubesRunFromPointToPointWithBallsAtTheJointsAndTheStart)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    std::unique_ptr<IPolyline3D> line = CreatePolyLine3D();
+    line->Create({{1, 2, 3}, {1, 12, 3}}, false, renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1), 9);
+    RecordingQueue queue;
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(100, 0, 0));
+    line->Render(queue, shift, 2.0);
+    // The tube, its joint ball at the second point, the start cap at the first, in the chain's layer.
+    ASSERT_EQ(queue.appended.size(), 3u);
+    for (auto const& [item, layer] : queue.appended)
+        EXPECT_EQ(layer, 9u);
+    TrevSDK::Rendering::IRenderable const& tube = *queue.appended[0].first;
+    ExpectAt(Mapped(tube, {0, 0, 0}), 101, 2, 3, "the tube starts at the first point");
+    ExpectAt(Mapped(tube, {1, 0, 0}), 101, 12, 3, "and its unit length reaches the second");
+    MMPoint3d<double> const o = Mapped(tube, {0, 0, 0}), side = Mapped(tube, {0, 1, 0});
+    EXPECT_NEAR(std::hypot(side.x - o.x, side.y - o.y, side.z - o.z), 2.0, 1e-9) << "thickness across";
+    ExpectAt(Mapped(*queue.appended[1].first, {0, 0, 0}), 101, 12, 3, "joint ball");
+    ExpectAt(Mapped(*queue.appended[1].first, {1, 0, 0}), 103, 12, 3, "a ball of the thickness");
+    ExpectAt(Mapped(*queue.appended[2].first, {0, 0, 0}), 101, 2, 3, "start cap");
+
+    // A moved point is used by the next drawing; a closed triangle has three tubes, three balls, no cap.
+    line->SetPoint(1, {1, 2, 13});
+    RecordingQueue moved;
+    line->Render(moved, MMTransformMatrix(), 2.0);
+    ExpectAt(Mapped(*moved.appended[0].first, {1, 0, 0}), 1, 2, 13, "the moved end");
+    std::unique_ptr<IPolyline3D> ring = CreatePolyLine3D();
+    ring->Create({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, true, renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1),
+                 0);
+    RecordingQueue closed;
+    ring->Render(closed, MMTransformMatrix(), 1.0);
+    ASSERT_EQ(closed.appended.size(), 6u);
+    ExpectAt(Mapped(*closed.appended[4].first, {0, 0, 0}), 0, 10, 0,
+             "the closing tube starts at the last point");
+    ExpectAt(Mapped(*closed.appended[4].first, {1, 0, 0}), 0, 0, 0, "and ends at the first");
+}

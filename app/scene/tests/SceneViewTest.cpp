@@ -8,33 +8,34 @@
 
 #include "app/core/ICameraInteraction.h"
 #include "app/core/ICommandManager.h"
-#include "rendering/qtquickrenderer/IRenderQueue.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
 #include "app/core/ThumbnailImage.h"
 #include "app/scene/PartThumbnail.h"
+#include "app/scene/Platform.h"
 #include "app/scene/Polyline3D.h"
 #include "app/scene/RenderContext.h"
-#include "app/scene/Platform.h"
 #include "app/scene/VisualizationModeModel.h"
+#include "rendering/qtquickrenderer/IRenderQueue.h"
 
 #include <QColor>
-#include <QQuickItemGrabResult>
-#include <QRect>
-#include <QThread>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QQuickItemGrabResult>
+#include <QRect>
+#include <QSignalSpy>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <vector>
-#include <fstream>
-#include <regex>
 
 namespace
 {
@@ -46,11 +47,20 @@ bool IsEdgeBlue(QColor const& c)
     return std::abs(c.red() - 0) <= 12 && std::abs(c.green() - 117) <= 12 && std::abs(c.blue() - 187) <= 12;
 }
 
-bool IsPartRed(QColor const& c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; }
+bool IsPartRed(QColor const& c)
+{
+    return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+}
 
-bool IsBlack(QColor const& c) { return c.red() < 40 && c.green() < 40 && c.blue() < 40; }
+bool IsBlack(QColor const& c)
+{
+    return c.red() < 40 && c.green() < 40 && c.blue() < 40;
+}
 
-bool IsYellow(QColor const& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 80; }
+bool IsYellow(QColor const& c)
+{
+    return c.red() > 200 && c.green() > 200 && c.blue() < 80;
+}
 
 /// The orientation indicator's square: 200 pixels, 10 from the top and right edges.
 QRect IndicatorSquare(QImage const& image)
@@ -131,7 +141,8 @@ protected:
     {
         auto mesh = std::make_unique<MStlBase>();
         double edge = 0.0;
-        EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2), sx, sy, sz, edge));
+        EXPECT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(
+            *mesh, MMPoint3d<double>(x + sx / 2, y + sy / 2, sz / 2), sx, sy, sz, edge));
         auto part = std::make_shared<Part>("box");
         return AddPart(std::move(mesh));
     }
@@ -195,11 +206,13 @@ TEST_F(SceneView, TopViewShowsTheSquarePlatformAndTheBoxToScale)
     QImage const shot = Shot("top-view");
     QRect const plate = Extent(shot, IsEdgeBlue);
     ASSERT_FALSE(plate.isNull());
-    EXPECT_NEAR(plate.width(), plate.height(), 2) << "blue edges " << plate.width() << " x " << plate.height();
+    EXPECT_NEAR(plate.width(), plate.height(), 2)
+        << "blue edges " << plate.width() << " x " << plate.height();
     QRect const box = Extent(shot, IsPartRed);
     ASSERT_FALSE(box.isNull());
     EXPECT_NEAR(extentX / 200.0 * plate.width(), box.width(), 2) << box.width() << " of " << plate.width();
-    EXPECT_NEAR(extentY / 200.0 * plate.height(), box.height(), 2) << box.height() << " of " << plate.height();
+    EXPECT_NEAR(extentY / 200.0 * plate.height(), box.height(), 2)
+        << box.height() << " of " << plate.height();
 }
 
 TEST_F(SceneView, ClicksSelectTheBoxAndShowItsBrackets)
@@ -230,7 +243,8 @@ TEST_F(SceneView, APartWhoseMeshIsBusyAppearsOnceTheMeshIsFree)
     AddPlatform();
     auto mesh = std::make_unique<MStlBase>();
     double edge = 0.0;
-    ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(100, 100, 10), 40, 40, 20, edge));
+    ASSERT_TRUE(
+        TrevSDK::Triangles::Primitives::CreateBox(*mesh, MMPoint3d<double>(100, 100, 10), 40, 40, 20, edge));
     auto part = std::make_shared<Part>("busy");
     part->AttachStl(mesh, false);
     part->SetColor(TrevSDK::Common::Color(0.8f, 0.1f, 0.1f, 1.0f));
@@ -282,7 +296,8 @@ TEST_F(SceneView, WireframeShowsBlackEdges)
 std::string WriteCube(std::string const& name, std::vector<std::array<int, 3>> const& facets)
 {
     std::string const path = SceneViewTest::ScratchFolder() + "/" + name;
-    float const v[8][3] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 20}, {20, 0, 20}, {20, 20, 20}, {0, 20, 20}};
+    float const v[8][3] = {{0, 0, 0},  {20, 0, 0},  {20, 20, 0},  {0, 20, 0},
+                           {0, 0, 20}, {20, 0, 20}, {20, 20, 20}, {0, 20, 20}};
     std::ofstream out(path, std::ios::binary);
     char header[80] = {};
     out.write(header, 80);
@@ -301,8 +316,9 @@ std::string WriteCube(std::string const& name, std::vector<std::array<int, 3>> c
 }
 
 /// The cube's sides and bottom, wound outwards.
-std::vector<std::array<int, 3>> const kCubeWithoutTop = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
-                                                         {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+std::vector<std::array<int, 3>> const kCubeWithoutTop = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4},
+                                                         {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6},
+                                                         {3, 0, 4}, {3, 4, 7}};
 
 /// A 20 mm cube without its top face: ten facets, four open edges. `name` keeps the file of a test case
 /// apart from the others that may run at once in one scratch folder.
@@ -405,7 +421,8 @@ TEST_P(BackFaceCulling, OnlyForClosedOutwardPartsThatAreNotMirrored)
 {
     CullingCase const& c = GetParam();
     auto mesh = std::make_unique<MStlBase>();
-    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(), WriteCubeWithFlippedTop(c.what)));
+    ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(mesh.get(),
+                                                                         WriteCubeWithFlippedTop(c.what)));
     std::shared_ptr<Part> cube = AddPart(std::move(mesh));
     cube->SetColor(TrevSDK::Common::Color(0.1f, 0.1f, 0.8f, 1.0f));
     cube->SetIsSelected(false);
@@ -442,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SmoothCase
 {
     char const* what;
-    char const* mesh;                          // "torus", "flipped-top-cube" or "open-cube"
+    char const* mesh;                           // "torus", "flipped-top-cube" or "open-cube"
     VisualizationMode::EVisualizationMode mode; // switched on besides smoothing
     bool selected;
     bool (*wanted)(QColor const&);
@@ -461,11 +478,12 @@ TEST_P(SmoothShading, ShowsThePartInEveryDisplayMode)
     auto mesh = std::make_unique<MStlBase>();
     std::string const name = c.mesh;
     if (name == "torus")
-        ASSERT_TRUE(TrevSDK::Triangles::Primitives::CreateTorus(*mesh, MMPoint3d<double>(10, 10, 5), 9, 4, 0.01));
+        ASSERT_TRUE(
+            TrevSDK::Triangles::Primitives::CreateTorus(*mesh, MMPoint3d<double>(10, 10, 5), 9, 4, 0.01));
     else
         ASSERT_TRUE(TrevSDK::Triangles::IO::MStlBaseFileUtilities::ReadStlMM(
             mesh.get(), name == "open-cube" ? WriteOpenCube(std::string("smooth-") + c.what)
-                                 : WriteCubeWithFlippedTop(std::string("smooth-") + c.what)));
+                                            : WriteCubeWithFlippedTop(std::string("smooth-") + c.what)));
     std::shared_ptr<Part> part = AddPart(std::move(mesh));
     if (name != "torus") // the flipped top shows red apart from the blue sides
         part->SetColor(TrevSDK::Common::Color(0.1f, 0.1f, 0.8f, 1.0f));
@@ -481,16 +499,16 @@ TEST_P(SmoothShading, ShowsThePartInEveryDisplayMode)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SmoothShading,
-    testing::Values(SmoothCase{"torus-shaded", "torus", VisualizationMode::VM_Shading, false, IsPartRed, 5000},
-                    SmoothCase{"torus-triangles", "torus", VisualizationMode::VM_Triangles, false, IsBlack, 1000},
-                    // The smooth surface has no feature edge to draw: the shading shows.
-                    SmoothCase{"torus-shading-and-wireframe", "torus", VisualizationMode::VM_ShadingAndWireframe,
-                               false, IsPartRed, 5000},
-                    SmoothCase{"torus-selected", "torus", VisualizationMode::VM_Shading, true, IsEdgeBlue, 50},
-                    SmoothCase{"flipped-top-cube", "flipped-top-cube", VisualizationMode::VM_FlippedTriangles, false,
-                               IsPartRed, 500},
-                    SmoothCase{"open-cube-bad-edges", "open-cube", VisualizationMode::VM_BadEdges, false, IsYellow,
-                               20}),
+    testing::Values(
+        SmoothCase{"torus-shaded", "torus", VisualizationMode::VM_Shading, false, IsPartRed, 5000},
+        SmoothCase{"torus-triangles", "torus", VisualizationMode::VM_Triangles, false, IsBlack, 1000},
+        // The smooth surface has no feature edge to draw: the shading shows.
+        SmoothCase{"torus-shading-and-wireframe", "torus", VisualizationMode::VM_ShadingAndWireframe, false,
+                   IsPartRed, 5000},
+        SmoothCase{"torus-selected", "torus", VisualizationMode::VM_Shading, true, IsEdgeBlue, 50},
+        SmoothCase{"flipped-top-cube", "flipped-top-cube", VisualizationMode::VM_FlippedTriangles, false,
+                   IsPartRed, 500},
+        SmoothCase{"open-cube-bad-edges", "open-cube", VisualizationMode::VM_BadEdges, false, IsYellow, 20}),
     [](testing::TestParamInfo<SmoothCase> const& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -500,10 +518,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
 {
     std::shared_ptr<Part> box = AddBox(0, 0, 20, 20, 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        Scene().RequestRedraw();
-        return box->GetThumbnailPixels() != nullptr;
-    }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Scene().RequestRedraw();
+            return box->GetThumbnailPixels() != nullptr;
+        },
+        20000));
     EXPECT_EQ(72.0, box->GetThumbnailWidth());
     EXPECT_EQ(72.0, box->GetThumbnailHeight());
 
@@ -544,6 +564,32 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
 }
 
+TEST_F(SceneView, AThumbnailFillsItsPictureAlongThePartsLongSideUpToTheMargin)
+{
+    std::shared_ptr<Part> bar = AddBox(0, 0, 10, 100, 10);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Scene().RequestRedraw();
+            return bar->GetThumbnailPixels() != nullptr;
+        },
+        20000));
+    unsigned char const* pixels = bar->GetThumbnailPixels();
+    int minX = 72, maxX = -1, minY = 72, maxY = -1;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x)
+            if (pixels[(y * 72 + x) * 4 + 3] > 0)
+            {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    // The view is fitted to the part's box grown by 1.2: the wider side of the picture spans 72 / 1.2
+    // pixels, with the margin on both sides.
+    int const width = maxX - minX + 1, height = maxY - minY + 1;
+    EXPECT_NEAR(width, 60, 2);
+    EXPECT_LT(height, width);
+    EXPECT_NEAR(minX, 71 - maxX, 2) << "centred";
+}
+
 TEST_F(SceneView, ARenderedThumbnailReachesItsPartOnTheApplicationThread)
 {
     // The render thread makes the picture; the part's listeners, list rows among them, live here.
@@ -557,11 +603,13 @@ TEST_F(SceneView, ARenderedThumbnailReachesItsPartOnTheApplicationThread)
         threads.push_back(QThread::currentThread());
     });
     auto const told = [&](std::size_t count) {
-        return QTest::qWaitFor([&] {
-            Scene().RequestRedraw();
-            std::lock_guard guard(lock);
-            return threads.size() >= count;
-        }, 20000);
+        return QTest::qWaitFor(
+            [&] {
+                Scene().RequestRedraw();
+                std::lock_guard guard(lock);
+                return threads.size() >= count;
+            },
+            20000);
     };
     ASSERT_TRUE(told(1));
     box->InvalidateThumbnail();
@@ -599,7 +647,29 @@ TEST_F(SceneView, PartThumbnailMovesItsRegistrationWithThePart)
     QTest::qWait(50);
 }
 
-bool IsGreen(QColor const& c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; }
+TEST_F(SceneView, PartThumbnailGivenTheSamePartAgainRegistersNothingNew)
+{
+    auto part = std::make_shared<Part>("part");
+    _context->GetPartDatabase().AddPart(part);
+    auto thumb = std::make_unique<PartThumbnail>();
+    thumb->setApplicationContext(QVariant::fromValue(static_cast<QObject*>(_base.get())));
+    QSignalSpy changes(thumb.get(), &PartThumbnail::updatingImageChanged);
+    thumb->setPartId(static_cast<int>(part->GetID()));
+    int const registered = changes.count();
+    EXPECT_GE(registered, 1);
+    thumb->setPartId(static_cast<int>(part->GetID()));
+    EXPECT_EQ(changes.count(), registered) << "the same part again: no new registration";
+    // One handler on the part: an invalidation is heard once.
+    part->InvalidateThumbnail();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() > registered; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(changes.count(), registered + 1);
+}
+
+bool IsGreen(QColor const& c)
+{
+    return c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+}
 
 /// Passes everything to the frame's queue and counts the renderables appended.
 class CountingQueue final : public TrevSDK::Rendering::IRenderQueue
@@ -618,7 +688,10 @@ public:
         _queue.Append(r);
     }
     void SetContext(TrevSDK::Rendering::ViewContext const& c) override { _queue.SetContext(c); }
-    void SetContext(TrevSDK::Rendering::ViewContext const& c, unsigned int layer) override { _queue.SetContext(c, layer); }
+    void SetContext(TrevSDK::Rendering::ViewContext const& c, unsigned int layer) override
+    {
+        _queue.SetContext(c, layer);
+    }
     void RenderTo(TrevSDK::Rendering::ImageResourceId target, TrevSDK::Common::Color const& colour) override
     {
         _queue.RenderTo(target, colour);
@@ -683,9 +756,10 @@ TEST_P(SceneChain, TubesJointsAndCaps)
     EXPECT_GT(CountInScene(shot, IsGreen), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, SceneChain,
-                         testing::Values(ChainCase{"open pair", {{0, 0, 5}, {100, 100, 5}}, false, 3},
-                                         ChainCase{"closed triangle", {{0, 0, 5}, {100, 0, 5}, {50, 100, 5}}, true, 6}));
+INSTANTIATE_TEST_SUITE_P(
+    Chains, SceneChain,
+    testing::Values(ChainCase{"open pair", {{0, 0, 5}, {100, 100, 5}}, false, 3},
+                    ChainCase{"closed triangle", {{0, 0, 5}, {100, 0, 5}, {50, 100, 5}}, true, 6}));
 
 TEST_F(SceneView, TheIndicatorShowsTheAxesInItsCornerButNotInANarrowView)
 {
@@ -705,6 +779,34 @@ TEST_F(SceneView, TheIndicatorShowsTheAxesInItsCornerButNotInANarrowView)
     EXPECT_EQ(0, Count(narrow, IsYellow));
 }
 
+TEST_F(SceneView, TheIndicatorNeedsAViewAtLeast120WideAnd160High)
+{
+    Scene().SetCameraPosition(Isometric);
+    struct Row
+    {
+        int width, height;
+        bool drawn;
+    };
+    for (Row const row : {Row{120, 160, true}, Row{119, 160, false}, Row{120, 159, false}})
+    {
+        _window->rootObject()->setWidth(row.width);
+        _window->rootObject()->setHeight(row.height);
+        _window->resize(row.width, row.height);
+        QImage const shot = Shot("indicator-" + std::to_string(row.width) + "x" + std::to_string(row.height));
+        ASSERT_EQ(row.width, shot.width());
+        ASSERT_EQ(row.height, shot.height());
+        int const axes = Count(shot, IsGreen) + Count(shot, IsYellow);
+        if (row.drawn)
+        {
+            EXPECT_GT(axes, 20) << row.width << " x " << row.height;
+        }
+        else
+        {
+            EXPECT_EQ(axes, 0) << row.width << " x " << row.height;
+        }
+    }
+}
+
 class TorusFrameRate : public SceneView, public testing::WithParamInterface<bool>
 {
 };
@@ -719,7 +821,8 @@ TEST_P(TorusFrameRate, DISABLED_WhileTurningAMillionTriangleTorus)
         "n, m, R, r = 1000, 500, 60.0, 25.0\n"
         "def p(i, j):\n"
         "    u, v = 2 * math.pi * i / n, 2 * math.pi * j / m\n"
-        "    return ((R + r * math.cos(v)) * math.cos(u) + 100, (R + r * math.cos(v)) * math.sin(u) + 100, r * math.sin(v) + r)\n"
+        "    return ((R + r * math.cos(v)) * math.cos(u) + 100, (R + r * math.cos(v)) * math.sin(u) + 100, r "
+        "* math.sin(v) + r)\n"
         "with open(sys.argv[1], 'wb') as f:\n"
         "    f.write(b'\\0' * 80 + struct.pack('<I', 2 * n * m))\n"
         "    for i in range(n):\n"
@@ -735,7 +838,8 @@ TEST_P(TorusFrameRate, DISABLED_WhileTurningAMillionTriangleTorus)
     ASSERT_EQ(1000000u, mesh->GetNumTriangles());
     AddPlatform();
     std::shared_ptr<Part> torus = AddPart(std::move(mesh));
-    torus->UpdatePartQuality(PartInfo::Quality{0, 0, 1}); // what the import's analysis finds: closed, outwards
+    torus->UpdatePartQuality(
+        PartInfo::Quality{0, 0, 1}); // what the import's analysis finds: closed, outwards
     torus->SetIsSelected(false);
     bool const smooth = GetParam();
     Modes().SetVisualizationModeEnabled(VisualizationMode::VM_SmoothShading, smooth);
@@ -749,7 +853,8 @@ TEST_P(TorusFrameRate, DISABLED_WhileTurningAMillionTriangleTorus)
     while (clock.elapsed() < 10000)
     {
         at.setX(100 + static_cast<int>(clock.elapsed() / 20) % 200);
-        QMouseEvent move(QEvent::MouseMove, at, _window->mapToGlobal(at), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, _window->mapToGlobal(at), Qt::NoButton, Qt::RightButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(_window.get(), &move);
         QTest::qWait(50);
         if (clock.elapsed() > 1000)
