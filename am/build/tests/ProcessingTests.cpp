@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -138,6 +139,44 @@ TEST(Processing, CancelledBeforeTheStartChangesNothing)
     project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
     EXPECT_FALSE(Process(project, false, std::make_shared<CancellingDelegate>(true)));
     EXPECT_FALSE(project.m_instances[0].m_toolpath);
+    EXPECT_FALSE(project.m_lowestSlice);
+}
+
+// Cancels the run once the first data instance has been processed; every nested progress shares the flag.
+class CancelAfterFirstInstance : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    explicit CancelAfterFirstInstance(std::shared_ptr<std::atomic<bool>> cancelled = nullptr)
+        : m_cancelled(cancelled ? std::move(cancelled) : std::make_shared<std::atomic<bool>>(false))
+    {
+    }
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        if (info.GetProgressId() == "FDMProcessing::OperatorProcessing::_ProcessInstance")
+            *m_cancelled = true;
+    }
+    bool IsProgressCancelled() const override { return *m_cancelled; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return std::make_shared<CancelAfterFirstInstance>(m_cancelled);
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+};
+
+TEST(Processing, CancelledDuringAnInstanceStopsAfterIt)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_instances.push_back(Instance(Block(20, 0, 10, 0.4)));
+    EXPECT_FALSE(Process(project, false, std::make_shared<CancelAfterFirstInstance>()));
+    EXPECT_TRUE(project.m_instances[0].m_toolpath) << "the work done before the cancel stays";
+    EXPECT_FALSE(project.m_instances[1].m_toolpath);
     EXPECT_FALSE(project.m_lowestSlice);
 }
 
