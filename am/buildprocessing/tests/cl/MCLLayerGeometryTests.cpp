@@ -211,6 +211,42 @@ TEST(ConceptLaserProcessor, AnEmptyInputSliceLeavesTheOutputAsItWas)
     EXPECT_EQ(output.GetZArea().z, 7000);
 }
 
+// Three inside offsets 0.1 mm apart lie 0.1, 0.2 and 0.3 mm inside their base: the beam-compensated
+// border (0.1 mm inside the border) with the offset base switch on, the border itself with it off. Their
+// type comes from the beam-compensated border either way.
+TEST(ConceptLaserProcessor, InsideOffsetsCountFromTheirBase)
+{
+    for (int fromCompensated : {1, 0})
+    {
+        MCLParameters parameters = Plain();
+        MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+        post.SetIncrementalInsideOffset(3, 1000);
+        post.m_offsetsFromCompensated = fromCompensated;
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 3));
+        processor._ProcessLayer(layer, 0);
+        ASSERT_EQ(layer._insideOffsets.size(), 3u);
+        std::int64_t const base = 1000000 + (fromCompensated ? 1000 : 0);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE("offset " + std::to_string(i) +
+                         (fromCompensated ? " from the compensated border" : " from the border"));
+            M2DSliceContour const* c = layer._insideOffsets[i]->GetFirstContour();
+            ASSERT_NE(c, nullptr);
+            std::int64_t minX = INT64_MAX;
+            for (auto const& [x, y] : PointsOf(*c))
+                minX = std::min(minX, x);
+            EXPECT_EQ(minX, base + std::int64_t(i + 1) * 1000);
+            EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexBorder), std::int64_t(i));
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 3);
+        }
+    }
+}
+
 TEST(ConceptLaserProcessor, TrimmingKeepsThePointsInsideTheAreas)
 {
     MCLParameters parameters = Plain();
