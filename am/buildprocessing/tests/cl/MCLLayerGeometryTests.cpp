@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 using namespace CLTest;
 using namespace M2DSliceUtilities;
 
@@ -244,6 +247,68 @@ TEST(ConceptLaserProcessor, InsideOffsetsCountFromTheirBase)
             EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexBorder), std::int64_t(i));
             EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 3);
         }
+    }
+}
+
+// The directions (degrees, 0 to 179) of the hatch vectors in a layer that are 1 mm long or more (the
+// rounding of shorter ones' ends may turn them by a degree).
+std::set<int> HatchDirections(MCLLayer const& layer)
+{
+    std::set<int> directions;
+    for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
+        if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching)
+            for (M2DSliceVector const& v : *b)
+            {
+                if (std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)) < 10000)
+                    continue;
+                int const d =
+                    int(std::lround(std::atan2(double(v.y2 - v.y1), double(v.x2 - v.x1)) * 180 / M_PI));
+                directions.insert(((d % 180) + 180) % 180);
+            }
+    return directions;
+}
+
+// The hatch angle of layer n is (300 + 90 n) mod 360; a line at angle a runs in the direction 90 - a,
+// turned with the island grid, whose angle is 15 + 67 n. Islands of the other colour of the checkerboard
+// are hatched at a + 90.
+TEST(ConceptLaserProcessor, HatchAnglesTurnPerLayerAndCrossOnTheOtherIslands)
+{
+    struct Row
+    {
+        unsigned long n;
+        bool islands;
+        double orientation, increment; // of the island grid
+        std::set<int> directions;
+    } const rows[] = {
+        {0, false, 0, 0, {150}}, // a = 300
+        {1, false, 0, 0, {60}},  // a = 30: 390 taken modulo 360
+        {2, false, 0, 0, {150}}, // a = 120
+        {0, true, 0, 0, {60, 150}},   {1, true, 0, 0, {60, 150}},
+        {0, true, 15, 67, {75, 165}}, // the grid turned by 15
+        {1, true, 15, 67, {52, 142}}, // by 82
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE("layer " + std::to_string(row.n) + (row.islands ? " with islands" : ""));
+        MCLParameters parameters = Plain();
+        parameters.m_platform.SetPreprocessSlices(true);
+        MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+        post.m_hatching.SetEnabled(true);
+        post.m_hatching.SetDistance(10000);
+        post.m_hatching.SetMeandering(false, 3.0f);
+        post.m_hatching.m_initialAngle = 300;
+        post.m_hatching.m_turningAngle = 90;
+        post.m_islands.m_enabled = row.islands;
+        post.m_islands.m_sizeX = post.m_islands.m_sizeY = 50000;
+        post.m_islands.m_orientation = row.orientation;
+        post.m_islands.SetOrientationIncrement(row.increment);
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        processor._ProcessLayer(layer, row.n);
+        EXPECT_EQ(HatchDirections(layer), row.directions);
     }
 }
 
