@@ -17,6 +17,7 @@
 #include <iostream>
 #include <random>
 #include <stdexcept>
+#include <set>
 
 using namespace CLTest;
 using namespace M2DSliceUtilities;
@@ -339,6 +340,36 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsEachHoleWithTheAreaAroundIt)
         EXPECT_EQ(islandsHolding(x, y), 0) << x << ", " << y;
     EXPECT_EQ(islandsHolding(100000, 100000), 1); // the small island, kept whole
     EXPECT_GE(islandsHolding(25000, 175000), 1);  // the large area
+}
+
+// With the small-area filter and 5 mm islands, a region narrower and lower than one island is kept whole
+// even where grid lines cross it; a region 10 mm high is divided.
+TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsOnlyRegionsSmallerThanAnIsland)
+{
+    for (bool filter : {true, false})
+    {
+        MCLPostProcessParameters post;
+        post.m_islands.Set(0, 5 * kMm, 5 * kMm);
+        post.m_islands.SetOrientation(0);
+        post.m_islands.SetFilterSmallAreas(filter);
+        MCLSliceProcessor processor;
+        processor._SetCurrentParameters(&post);
+        MCLLayerQuadrant quadrant;
+        MCLIslandArray& islands = quadrant._skin;
+        AddContour(*islands._area, Clockwise(Square(8 * kMm, 8 * kMm, 4 * kMm)), M2DSliceVectorTypeInfo());
+        AddContour(
+            *islands._area,
+            Clockwise({{30 * kMm, 8 * kMm}, {34 * kMm, 8 * kMm}, {34 * kMm, 18 * kMm}, {30 * kMm, 18 * kMm}}),
+            M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(0, islands, quadrant);
+        std::set<std::int64_t> small, tall;
+        for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
+            (c->GetFirstPoint()->x < 20 * kMm ? small : tall)
+                .insert(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea));
+        EXPECT_EQ(small.size() == 1, filter) << (filter ? "filtered" : "not filtered");
+        EXPECT_GT(tall.size(), 1u) << (filter ? "filtered" : "not filtered");
+    }
 }
 
 TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
