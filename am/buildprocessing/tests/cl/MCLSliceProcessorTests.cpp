@@ -16,8 +16,8 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 using namespace CLTest;
 using namespace M2DSliceUtilities;
