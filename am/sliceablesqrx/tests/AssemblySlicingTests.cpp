@@ -476,6 +476,31 @@ TEST(TextureMaxError, IsOverriddenWhileTheOperatorRunsAndRestoredOnEveryWayOut)
     }
 }
 
+// A component whose pre-processed mesh reaches beyond its own shape is cut back to the own shape when the
+// pre-processed mesh came from a conversion; the converted component also lists its own outline among
+// the areas. A plain pre-processed mesh is sliced as it is.
+TEST(SliceableAssemblyComponentInstance, AConvertedPreprocessedShapeIsCutBackToTheOwnShape)
+{
+    for (bool converted : {false, true})
+    {
+        AssemblyComponent component(nullptr, nullptr, SubComponentGeneric);
+        AddBox(*component.GetShapeUpdate().GetStl(), 0, 0, 0, 100000, 100000, 100000);
+        component._InitShapePreprocessed(true, false);
+        AddBox(*component._GetShapePreprocessed()->GetStl(), 50000, 0, 0, 150000, 100000, 100000);
+        if (converted)
+            component.GetQRXProperties()->SetProperty<bool>(PropertyNames::Zavel::IsZavelConverted, true);
+        SliceableAssemblyComponentInstance const sliceable(&component, nullptr, ITrevAMSliceable::Options());
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        SCOPED_TRACE(converted ? "converted" : "plain");
+        EXPECT_EQ(BorderBox(direct.slice),
+                  (std::array<std::int64_t, 4>{50000, converted ? 100000 : 150000, 0, 100000}));
+        ASSERT_EQ(direct.slice.GetAreas().GetNumContours(), converted ? 1u : 0u);
+        if (converted)
+            EXPECT_NEAR(EnclosedArea(direct.slice.GetAreas()) / MM2, 100, 0.04);
+    }
+}
+
 TEST(SliceableAssemblyComponentInstance, NamesFallBackToTheMeshName)
 {
     AssemblyComponent component(nullptr, nullptr, SubComponentGeneric);
