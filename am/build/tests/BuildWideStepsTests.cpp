@@ -255,6 +255,29 @@ TEST(Brim, NothingWithoutRingsOrWithARaft)
     EXPECT_NEAR(lowest.maxX - lowest.minX, 20.0, 1e-6);
 }
 
+// Only a loop that is alone in its block and runs counter-clockwise is dropped: a ring around a frame
+// holds the ring's loop and the loop in the frame's hole in one block, and keeps both.
+TEST(Brim, ABlockHoldingTheRingAndTheLoopInTheHoleStays)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Stack(0.2, 5, [](int) {
+        return std::vector<Poly>{Rect(0, 0, 20, 20), Hole(5, 5, 15, 15)};
+    })));
+    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_brimSlice);
+    ASSERT_EQ(CountBlocks(*project.m_brimSlice), 2u);
+    for (M2DSliceVectorBlock const* b = project.m_brimSlice->GetVectors().GetFirstBlock(); b; b = b->next)
+    {
+        M2DSliceContourLayer loops;
+        M2DSliceUtilities::ConvertVectorsToContours(*b, loops);
+        EXPECT_EQ(CountContours(loops), 2u);
+        EXPECT_TRUE(loops.GetIsClosed());
+    }
+}
+
 TEST(Skirt, OneLoopPerPrintHeadAtTheDistance)
 {
     BuildProject project = CubeProject();
@@ -311,6 +334,25 @@ TEST(Skirt, ASwitchedOffSkirtLeavesTheProjectsSlice)
     project.m_skirtSlice = earlier;
     ASSERT_TRUE(Processor(project).Operate(nullptr));
     EXPECT_EQ(project.m_skirtSlice, earlier);
+}
+
+// Three print heads around a 0.6 mm square: the second and third borders find no room, and the one
+// loop left cannot be matched to a print head, so it keeps the one it had.
+TEST(Skirt, FewerLoopsThanPrintHeadsGetNoPrintHead)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 0.6, 1.0)));
+    project.m_strategy.SupportAndRaft.Skirt.Enabled = true;
+    project.m_strategy.SupportAndRaft.Skirt.Extension = 0;
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.ExtrusionVolume.NozzleIndex = 2;
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.ExtrusionPerimeter.NozzleIndex = 3;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_skirtSlice);
+    ASSERT_EQ(CountBlocks(*project.m_skirtSlice), 1u);
+    EXPECT_EQ(project.m_skirtSlice->GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(
+                  e2DSliceVectorTypeIndexPrintHead),
+              M2DSliceVectorTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead));
 }
 
 // A nozzle index of 0 stands for print head -1, which gets a loop of its own, the first.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -139,6 +140,64 @@ TEST(Processing, CancelledBeforeTheStartChangesNothing)
     EXPECT_FALSE(Process(project, false, std::make_shared<CancellingDelegate>(true)));
     EXPECT_FALSE(project.m_instances[0].m_toolpath);
     EXPECT_FALSE(project.m_lowestSlice);
+}
+
+// Cancels the run once a progress of the given scope has finished; every nested progress shares the flag.
+class CancelAfter : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    explicit CancelAfter(std::string scope, std::shared_ptr<std::atomic<bool>> cancelled = nullptr)
+        : m_scope(std::move(scope)),
+          m_cancelled(cancelled ? std::move(cancelled) : std::make_shared<std::atomic<bool>>(false))
+    {
+    }
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        if (info.GetProgressId() == m_scope)
+            *m_cancelled = true;
+    }
+    bool IsProgressCancelled() const override { return *m_cancelled; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return std::make_shared<CancelAfter>(m_scope, m_cancelled);
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+
+private:
+    std::string m_scope;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+};
+
+TEST(Processing, CancelledDuringAnInstanceStopsAfterIt)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_instances.push_back(Instance(Block(20, 0, 10, 0.4)));
+    EXPECT_FALSE(
+        Process(project, false,
+                std::make_shared<CancelAfter>("FDMProcessing::OperatorProcessing::_ProcessInstance")));
+    EXPECT_TRUE(project.m_instances[0].m_toolpath) << "the work done before the cancel stays";
+    EXPECT_FALSE(project.m_instances[1].m_toolpath);
+    EXPECT_FALSE(project.m_lowestSlice);
+}
+
+// A cancel that comes once every instance is done stops the run after the build-wide support, before
+// the footprint, raft, brim and skirt.
+TEST(Processing, CancelledAfterTheInstancesStopsBeforeTheFootprint)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Skirt.Enabled = true;
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    EXPECT_FALSE(
+        Process(project, true,
+                std::make_shared<CancelAfter>("FDMProcessing::OperatorProcessing::Operate ProcessInstance")));
+    EXPECT_TRUE(project.m_instances[0].m_toolpath);
+    EXPECT_FALSE(project.m_lowestSlice);
+    EXPECT_FALSE(project.m_skirtSlice);
 }
 
 TEST(Processing, WithoutAProjectRefuses)

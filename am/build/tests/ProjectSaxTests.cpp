@@ -90,6 +90,32 @@ TEST(ProjectSax, RoundTripKeepsStrategiesAndStacks)
     EXPECT_FALSE(read.m_gcodeOutput);
 }
 
+// Every stack of an instance comes back in its own place, and an element the instance does not know is
+// skipped with its content.
+TEST(ProjectSax, EveryStackOfAnInstanceComesBackInItsPlace)
+{
+    DataInstance instance = Instance(Block(0, 0, 10, 0.2));
+    instance.m_slicesSupport = Block(0, 0, 5, 0.4);
+    instance.m_toolpath = Block(0, 0, 5, 0.6);
+    instance.m_toolpathSupport = Block(0, 0, 5, 0.8);
+    std::string const path = TrevTest::ScratchPath("stacks.xml");
+    ASSERT_TRUE(WriteRecord(path, DataInstanceSax(static_cast<DataInstance const*>(&instance))));
+    std::string xml = TrevTest::ReadBytes(path);
+    std::size_t const end = xml.find("</Record>");
+    ASSERT_NE(end, std::string::npos);
+    xml.insert(end, "<Extra><Slices/><Toolpath/></Extra>");
+    TrevTest::WriteBytes(path, xml);
+
+    DataInstance read;
+    ASSERT_TRUE(ReadRecord(path, [&read] { return new DataInstanceSax(&read); }));
+    ASSERT_TRUE(read.m_slices && read.m_slicesSupport && read.m_toolpath && read.m_toolpathSupport);
+    EXPECT_EQ(read.m_slices->GetNumSlices(), 1u);
+    EXPECT_EQ(read.m_slicesSupport->GetNumSlices(), 2u);
+    EXPECT_EQ(read.m_toolpath->GetNumSlices(), 3u);
+    EXPECT_EQ(read.m_toolpathSupport->GetNumSlices(), 4u);
+    EXPECT_EQ(read.m_strategy, instance.m_strategy);
+}
+
 TEST(ProjectSax, SecondInstancesElementReplacesTheFirst)
 {
     std::string const xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <iomanip>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -58,6 +59,51 @@ TEST(PrintPreview, ReadsBackWithTheLayerHeightsOfTheGcode)
         EXPECT_EQ(instance->GetUniquePart()->GetStl(), nullptr) << instance->GetName();
     std::set<std::string> const previewHeights = PreviewHeights(read);
     EXPECT_EQ(previewHeights.size(), 30u); // 6 mm in 0.2 mm layers
+}
+
+// A raft of a base and two following layers at 0.2 mm: the raft shows from the first layer on, the parts
+// from the fourth, and the skirt in the first layer.
+TEST(PrintPreview, ARaftLiftsThePartsByItsLayers)
+{
+    Build build;
+    build.Slicing().ExportTrevQRXSlices = true;
+    build.Slicing().Thickness = Mm(0.2);
+    auto& support = *build.profiles.GetSupport().GetProfile("Support", true);
+    support.AdhesionStrategy = GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::Raft;
+    static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(support).Raft.Enabled = true;
+    support.Raft.NumFollowing = 2;
+    support.Skirt.Enabled = true;
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("rafted.gcode");
+    std::string const preview = TrevTest::ScratchPath("rafted.TrevQRX");
+    std::remove(preview.c_str());
+    auto op = build.Operator(record, gcode);
+    op->SetOutputTrevQRXSlicesFilePath(preview);
+    ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    EXPECT_TRUE(record->errors.empty()) << record->errors[0];
+
+    TrevAM::Database read;
+    TrevAM::QRXFileReader reader;
+    reader.m_database = &read;
+    ASSERT_TRUE(reader.ReadFile(preview)) << reader.GetResult();
+    ASSERT_EQ(read.m_platforms.size(), 1u);
+    std::map<std::string, std::pair<long, unsigned long>> shown; // first z, layer count
+    for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
+    {
+        M2DSliceStack const* stack = instance->GetUniquePart()->GetSliceStack();
+        ASSERT_NE(stack, nullptr) << instance->GetName();
+        ASSERT_GT(stack->GetNumSlices(), 0u) << instance->GetName();
+        shown[instance->GetName()] = {long(stack->GetSliceZPosition(0)), stack->GetNumSlices()};
+    }
+    ASSERT_EQ(shown.count("Raft"), 1u);
+    ASSERT_EQ(shown.count("PartsAndSupport"), 1u);
+    ASSERT_EQ(shown.count("Skirt"), 1u);
+    EXPECT_EQ(shown["Raft"], std::make_pair(long(Mm(0.2)), 3ul));
+    EXPECT_EQ(shown["PartsAndSupport"].first, Mm(0.8));
+    EXPECT_EQ(shown["PartsAndSupport"].second, 10u);
+    EXPECT_EQ(shown["Skirt"], std::make_pair(long(Mm(0.2)), 1ul));
+    EXPECT_EQ(shown.count("Brim"), 0u);
 }
 
 TEST(ProjectFile, APlatformSavedAndReopenedGivesTheSameGcode)

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, BuildModeTable,
                                          ModeCase{"subtract cuts the overlap out", Mode::eSubtract, 70, 0},
                                          ModeCase{"unite joins the outlines", Mode::eUnite, 130, 0},
                                          ModeCase{"intersect keeps the overlap", Mode::eIntersect, 30, 0},
-                                         ModeCase{"core area goes to the areas only", Mode::eCoreArea, 100, 60}));
+                                         ModeCase{"core area goes to the areas only", Mode::eCoreArea, 100,
+                                                  60}));
 
 TEST(SliceableAssembly, ACoreComponentIsUnitedAndAlsoListedAmongTheAreas)
 {
@@ -97,7 +98,8 @@ TEST(SliceableAssembly, ACoreComponentIsUnitedAndAlsoListedAmongTheAreas)
 TEST(SliceableAssembly, EveryShapeInstanceKeepsItsGeometryInAPlainContext)
 {
     Part part;
-    part.assembly->GetMainComponentUpdate().GetShapeInstancesUpdate().AddShapeInstance()->Translate(200000, 0, 0);
+    part.assembly->GetMainComponentUpdate().GetShapeInstancesUpdate().AddShapeInstance()->Translate(200000, 0,
+                                                                                                    0);
     SliceableAssembly const sliceable(part.assembly, nullptr, ITrevAMSliceable::Options());
     EXPECT_EQ(Extremes(sliceable), (Box{0, 300000, 0, 100000, 0, 100000}));
     DirectSlice direct(50000);
@@ -123,7 +125,8 @@ TEST(SliceableAssembly, PerComponentEachComponentFillsItsOwnStack)
         PersistentProperties const* properties = stacks[i].GetProperties();
         ASSERT_NE(properties->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex), nullptr);
         EXPECT_EQ(*properties->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex), i);
-        ASSERT_NE(properties->GetProperty<std::string>(PropertyNames::SliceStack::GuidAssemblyComponent), nullptr);
+        ASSERT_NE(properties->GetProperty<std::string>(PropertyNames::SliceStack::GuidAssemblyComponent),
+                  nullptr);
         EXPECT_EQ(*properties->GetProperty<std::string>(PropertyNames::SliceStack::GuidAssemblyComponent),
                   components[i]->GetGuid());
         ASSERT_GE(stacks[i].GetSize(), 5u);
@@ -133,7 +136,8 @@ TEST(SliceableAssembly, PerComponentEachComponentFillsItsOwnStack)
     }
     // The numbers were the run's: the components hold none afterwards.
     for (AssemblyComponent const* component : components)
-        EXPECT_EQ(component->GetQRXProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex), nullptr);
+        EXPECT_EQ(component->GetQRXProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex),
+                  nullptr);
 }
 
 TEST(SliceableAssembly, IndicesTheComponentsCarriedSurviveTheRun)
@@ -157,7 +161,8 @@ TEST(SliceableAssembly, IndicesTheComponentsCarriedSurviveTheRun)
     next = 5;
     for (AssemblyComponent const* component : components)
     {
-        long const* index = component->GetQRXProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex);
+        long const* index =
+            component->GetQRXProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex);
         ASSERT_NE(index, nullptr);
         EXPECT_EQ(*index, next++);
     }
@@ -188,7 +193,6 @@ TEST(SliceableSubComponents, AnEmptyListGivesTheEmptyBoxAndLeavesTheParent)
     EXPECT_TRUE(sliceable.SliceContext(direct.context));
     EXPECT_TRUE(direct.slice.IsEmpty());
 }
-
 
 Label* AddLabel(AssemblyComponent& component, long x, LabelParameters::eMode3D mode)
 {
@@ -226,11 +230,11 @@ TEST_P(LabelTable, CombinesByRelief)
 
 INSTANTIATE_TEST_SUITE_P(
     Reliefs, LabelTable,
-    testing::Values(LabelCase{"raised outside enlarges", LabelParameters::Raised, 100000, 110000, 110},
-                    LabelCase{"engraved inside cuts and does not enlarge", LabelParameters::Engraved, 20000, 100000,
-                              90},
-                    LabelCase{"engraved outside does not enlarge", LabelParameters::Engraved, 120000, 100000, 100},
-                    LabelCase{"solid beside is added apart", LabelParameters::Solid, 120000, 130000, 110}));
+    testing::Values(
+        LabelCase{"raised outside enlarges", LabelParameters::Raised, 100000, 110000, 110},
+        LabelCase{"engraved inside cuts and does not enlarge", LabelParameters::Engraved, 20000, 100000, 90},
+        LabelCase{"engraved outside does not enlarge", LabelParameters::Engraved, 120000, 100000, 100},
+        LabelCase{"solid beside is added apart", LabelParameters::Solid, 120000, 130000, 110}));
 
 TEST(SliceableAssembly, LabelsOnlyCollectsTheRaisedLabelsUnchanged)
 {
@@ -279,6 +283,29 @@ TEST(SliceableVolumeStructure, TilesCoverTheAskedRangeFromTheComponentCorner)
     }
 }
 
+// A stepped unit, 2 mm wide below 1 mm and 1 mm wide above, repeats every 2 mm in z from the component's
+// lower z, also below it: a wide step unites the tiles into one outline, a narrow one leaves them apart.
+TEST(SliceableVolumeStructure, TheUnitRepeatsInZFromTheComponentsLowerZ)
+{
+    struct Row
+    {
+        std::int64_t z;
+        std::size_t contours;
+    } const rows[] = {{5000, 1}, {15000, 6}, {25000, 1}, {35000, 6}, {-5000, 6}, {-15000, 1}};
+    for (Row const& row : rows)
+    {
+        Lattice lattice;
+        MStlBase stepped;
+        AddBox(stepped, 0, 0, 0, 20000, 20000, 10000);
+        AddBox(stepped, 0, 0, 10000, 10000, 10000, 20000);
+        lattice.structure->SetUnitShape(stepped);
+        SliceableVolumeStructure const sliceable(lattice.structure, &lattice.component, nullptr);
+        M2DSlice out(row.z);
+        ASSERT_TRUE(sliceable.CalculateSlice(out, M2DSliceZArea(row.z), 110000, 150000, 110000, 130000));
+        EXPECT_EQ(NumContours(out), row.contours) << "z " << row.z;
+    }
+}
+
 TEST(SliceableVolumeStructure, RefusesUnitsItCannotTile)
 {
     struct Row
@@ -310,7 +337,8 @@ TEST(SliceableVolumeStructure, RefusesUnitsItCannotTile)
         row.change(*lattice.structure);
         SliceableVolumeStructure const sliceable(lattice.structure, &lattice.component, nullptr);
         M2DSlice out(50000);
-        EXPECT_FALSE(sliceable.CalculateSlice(out, M2DSliceZArea(50000), 110000, row.xMax, 110000, 2000000000))
+        EXPECT_FALSE(
+            sliceable.CalculateSlice(out, M2DSliceZArea(50000), 110000, row.xMax, 110000, 2000000000))
             << row.what;
         EXPECT_TRUE(out.IsEmpty()) << row.what;
     }
@@ -401,7 +429,8 @@ TEST_P(TextureBandTable, ThePreprocessedBandFollowsTheNarrowestZone)
     Textured textured;
     for (std::int64_t width : c.zoneWidths)
         textured.AddTexture(width, 7);
-    SliceableAssemblyComponentInstance const sliceable(&textured.component, nullptr, ITrevAMSliceable::Options());
+    SliceableAssemblyComponentInstance const sliceable(&textured.component, nullptr,
+                                                       ITrevAMSliceable::Options());
     ISliceable::ContextSlice context;
     M2DSlice slice(Band());
     context.zArea = Band();
@@ -442,7 +471,33 @@ TEST(TextureMaxError, IsOverriddenWhileTheOperatorRunsAndRestoredOnEveryWayOut)
         else
             EXPECT_TRUE(sliceable.SliceContext(direct.context));
         EXPECT_EQ(textured.factory->recorder->maxErrors, (std::vector<std::int64_t>{200, 200}));
-        EXPECT_EQ(textured.MaxErrors(), (std::vector<std::int64_t>{7, 9})) << (fail ? "throwing" : "succeeding");
+        EXPECT_EQ(textured.MaxErrors(), (std::vector<std::int64_t>{7, 9}))
+            << (fail ? "throwing" : "succeeding");
+    }
+}
+
+// A component whose pre-processed mesh reaches beyond its own shape is cut back to the own shape when the
+// pre-processed mesh came from a conversion; the converted component also lists its own outline among
+// the areas. A plain pre-processed mesh is sliced as it is.
+TEST(SliceableAssemblyComponentInstance, AConvertedPreprocessedShapeIsCutBackToTheOwnShape)
+{
+    for (bool converted : {false, true})
+    {
+        AssemblyComponent component(nullptr, nullptr, SubComponentGeneric);
+        AddBox(*component.GetShapeUpdate().GetStl(), 0, 0, 0, 100000, 100000, 100000);
+        component._InitShapePreprocessed(true, false);
+        AddBox(*component._GetShapePreprocessed()->GetStl(), 50000, 0, 0, 150000, 100000, 100000);
+        if (converted)
+            component.GetQRXProperties()->SetProperty<bool>(PropertyNames::Zavel::IsZavelConverted, true);
+        SliceableAssemblyComponentInstance const sliceable(&component, nullptr, ITrevAMSliceable::Options());
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        SCOPED_TRACE(converted ? "converted" : "plain");
+        EXPECT_EQ(BorderBox(direct.slice),
+                  (std::array<std::int64_t, 4>{50000, converted ? 100000 : 150000, 0, 100000}));
+        ASSERT_EQ(direct.slice.GetAreas().GetNumContours(), converted ? 1u : 0u);
+        if (converted)
+            EXPECT_NEAR(EnclosedArea(direct.slice.GetAreas()) / MM2, 100, 0.04);
     }
 }
 

@@ -243,3 +243,26 @@ TEST_F(PartInstanceSlicing, SupportsFillTheirOwnTargetAndReportThroughTheCaller)
     EXPECT_EQ(NumContours(supportSlice), 1u);
     EXPECT_EQ(context.errors, std::vector<std::string>{"support sliced"});
 }
+
+// With one target stack where the part prefers two, mesh and support are both begun on it and both
+// slice into its one slice.
+TEST_F(PartInstanceSlicing, OneTargetTakesTheMeshAndTheSupportTogether)
+{
+    auto factory = std::make_shared<SquareFactory>();
+    SetFactorySliceableSupport(factory);
+    SliceableUniquePart const sliceable(part.get(), nullptr, ITrevAMSliceable::Options());
+    SetFactorySliceableSupport(nullptr);
+    ASSERT_NE(factory->made, nullptr);
+    ASSERT_EQ(sliceable.GetNumPreferredTargets(), 2u);
+
+    M2DSliceStack stack;
+    ISliceable::ContextSliceStack stackContext;
+    stackContext.targets = {&stack};
+    sliceable.CreateSliceStackBegin(stackContext);
+    EXPECT_EQ(factory->made->begun, 1);
+
+    DirectSlice direct(5000);
+    EXPECT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(NumContours(direct.slice), 2u);
+    EXPECT_EQ(direct.context.errors, std::vector<std::string>{"support sliced"});
+}

@@ -20,7 +20,7 @@ namespace
 struct VersionRow
 {
     std::uint64_t version;
-    char const* layer1;   // what the independent reader says of the first written layer
+    char const* layer1; // what the independent reader says of the first written layer
 };
 
 class ConceptLaserFileVersions : public ::testing::TestWithParam<VersionRow>
@@ -60,11 +60,13 @@ TEST_P(ConceptLaserFileVersions, TheIndependentReaderParsesWhatWeWriteAndWeReadI
     // The square runs counter-clockwise (S < 0): the file's rule reads it back as inner.
     EXPECT_FALSE(slice->GetBorder().GetFirstContour()->IsOuter());
     std::vector<M2DSliceContour const*> found;
-    M2DSliceUtilities::QueryContours(slice->GetAreas(), found, M2DSliceUtilities::VectorTypeFilterQuadrantSkin(-1));
+    M2DSliceUtilities::QueryContours(slice->GetAreas(), found,
+                                     M2DSliceUtilities::VectorTypeFilterQuadrantSkin(-1));
     EXPECT_EQ(found.size(), 2u);
     if (row.version >= 2)
     {
-        M2DSliceUtilities::QueryContours(slice->GetAreas(), found, M2DSliceUtilities::VectorTypeFilterBeamCompensatedBorder());
+        M2DSliceUtilities::QueryContours(slice->GetAreas(), found,
+                                         M2DSliceUtilities::VectorTypeFilterBeamCompensatedBorder());
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(PointsOf(*found[0]), Square(100, 100, 99800));
     }
@@ -75,7 +77,8 @@ TEST_P(ConceptLaserFileVersions, TheIndependentReaderParsesWhatWeWriteAndWeReadI
         ASSERT_EQ(hatch.size(), 4u);
         EXPECT_EQ(hatch[3], M2DSliceVector(50000, 50000, 60000, 50000));
         EXPECT_EQ(hatch.GetTypeInfo().GetTypeID(), e2DSliceVectorTypeHatching);
-        EXPECT_TRUE(slice->GetVectors().GetLastBlock()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+        EXPECT_TRUE(
+            slice->GetVectors().GetLastBlock()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
         ASSERT_EQ(slice->GetPoints().GetNumBlocks(), 1u);
         EXPECT_EQ(slice->GetPoints().GetFirstBlock()->size(), 2u);
     }
@@ -83,13 +86,14 @@ TEST_P(ConceptLaserFileVersions, TheIndependentReaderParsesWhatWeWriteAndWeReadI
 
 INSTANTIATE_TEST_SUITE_P(
     AllVersions, ConceptLaserFileVersions,
-    ::testing::Values(VersionRow{1, "layer 0 z 2000 border 1 quadrants 1 skin_contours 2"},
-                      VersionRow{2, "layer 0 z 2000 border 1 compensated 1 quadrants 1 skin_islands 2"},
-                      VersionRow{3, "layer 0 z 2000 border 1 compensated 1 inside  quadrants 1 skin_islands 2"},
-                      VersionRow{4, "layer 0 z 2000 border 1 compensated 1 inside  quadrants 1 skin_islands 2 support 1"},
-                      VersionRow{5, "layer 0 z 2000 border 1 compensated 1 inside  support 1 islands 2,1 bounds "
-                                    "2000,98000,2000,98000;21000,79000,21000,79000 blocks V5:4+2/1 V4:4/2 P2/3 "
-                                    "sets_ok 1"}),
+    ::testing::Values(
+        VersionRow{1, "layer 0 z 2000 border 1 quadrants 1 skin_contours 2"},
+        VersionRow{2, "layer 0 z 2000 border 1 compensated 1 quadrants 1 skin_islands 2"},
+        VersionRow{3, "layer 0 z 2000 border 1 compensated 1 inside  quadrants 1 skin_islands 2"},
+        VersionRow{4, "layer 0 z 2000 border 1 compensated 1 inside  quadrants 1 skin_islands 2 support 1"},
+        VersionRow{5, "layer 0 z 2000 border 1 compensated 1 inside  support 1 islands 2,1 bounds "
+                      "2000,98000,2000,98000;21000,79000,21000,79000 blocks V5:4+2/1 V4:4/2 P2/3 "
+                      "sets_ok 1"}),
     [](auto const& info) { return "Version" + std::to_string(info.param.version); });
 
 TEST(ConceptLaserFile, OffsetsOfThePlatformSetAreWrittenForEveryLayer)
@@ -224,19 +228,23 @@ TEST_P(ConceptLaserFileRefusedCounts, WriteIsFalse)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConceptLaserFileRefusedCounts,
-    ::testing::Values(
-        RefusedCountRow{"32768 quadrants", 4,
-                        [](MCLParameters& p) {
-                            p.m_platform.m_platform[0] = 32768;
-                            p.m_platform.m_platform[1] = 1;
-                            p.m_platform.m_quadrants.m_enabled = true;
-                            p.m_platform.m_quadrants.m_sizeX = 1;
-                            p.m_platform.m_quadrants.m_sizeY = 1;
-                        }},
-        RefusedCountRow{"32768 inside offsets", 5,
-                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().SetIncrementalInsideOffset(32768, 1); }},
-        RefusedCountRow{"32768 outside offsets", 3,
-                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().SetIncrementalOutsideOffset(32768, 1); }}));
+    ::testing::Values(RefusedCountRow{"32768 quadrants", 4,
+                                      [](MCLParameters& p) {
+                                          p.m_platform.m_platform[0] = 32768;
+                                          p.m_platform.m_platform[1] = 1;
+                                          p.m_platform.m_quadrants.m_enabled = true;
+                                          p.m_platform.m_quadrants.m_sizeX = 1;
+                                          p.m_platform.m_quadrants.m_sizeY = 1;
+                                      }},
+                      RefusedCountRow{"32768 inside offsets", 5,
+                                      [](MCLParameters& p) {
+                                          p.m_platform.GetPostProcessParameters().SetIncrementalInsideOffset(
+                                              32768, 1);
+                                      }},
+                      RefusedCountRow{"32768 outside offsets", 3, [](MCLParameters& p) {
+                                          p.m_platform.GetPostProcessParameters().SetIncrementalOutsideOffset(
+                                              32768, 1);
+                                      }}));
 
 TEST(ConceptLaserFile, QuadrantGridOfThePlatform)
 {
@@ -349,7 +357,8 @@ TEST(ConceptLaserFile, FilesOfTheIndependentWriterLoad)
     EXPECT_EQ(slice->GetZArea().z, 500);
     EXPECT_EQ(slice->GetBorder().GetFirstContour()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder);
     std::vector<M2DSliceContour const*> skin;
-    M2DSliceUtilities::QueryContours(slice->GetAreas(), skin, M2DSliceUtilities::VectorTypeFilterQuadrantSkin(0));
+    M2DSliceUtilities::QueryContours(slice->GetAreas(), skin,
+                                     M2DSliceUtilities::VectorTypeFilterQuadrantSkin(0));
     ASSERT_EQ(skin.size(), 2u);
     EXPECT_EQ(PointsOf(*skin[1]), (Points{{20000, 20000}, {20000, 80000}, {80000, 80000}, {80000, 20000}}));
 
@@ -368,10 +377,12 @@ TEST(ConceptLaserFile, FilesOfTheIndependentWriterLoad)
         // The islands come back with every contour turned to S >= 0: the counter-clockwise outer square is
         // turned round, the clockwise hole stays.
         std::vector<M2DSliceContour const*> islands;
-        M2DSliceUtilities::QueryContours(s->GetAreas(), islands, M2DSliceUtilities::VectorTypeFilterQuadrantCore(-1));
+        M2DSliceUtilities::QueryContours(s->GetAreas(), islands,
+                                         M2DSliceUtilities::VectorTypeFilterQuadrantCore(-1));
         ASSERT_EQ(islands.size(), 2u);
         EXPECT_EQ(PointsOf(*islands[0]), (Points{{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}}));
-        EXPECT_EQ(PointsOf(*islands[1]), (Points{{20000, 20000}, {20000, 80000}, {80000, 80000}, {80000, 20000}}));
+        EXPECT_EQ(PointsOf(*islands[1]),
+                  (Points{{20000, 20000}, {20000, 80000}, {80000, 80000}, {80000, 20000}}));
     }
 }
 
@@ -443,24 +454,25 @@ TEST_P(ConceptLaserFileHeaders, VersionLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConceptLaserFileHeaders,
-    ::testing::Values(HeaderRow{"version 6", Block("CONCEPT Laser Slice File version 0006;", 512), false, 0},
-                      HeaderRow{"version 4", Block("CONCEPT Laser Slice File version 0004;", 512), true, 4},
-                      HeaderRow{"version 2", Block("CONCEPT Laser Slice File version 0002;", 256), true, 2},
-                      HeaderRow{"short block", Block("CONCEPT Laser Slice File version 0002;", 200), false, 0},
-                      HeaderRow{"no version line is 5, then needs its tags",
-                                "CLSHEADER" + Block("", 512) + std::string(16, '\0') + "EO_HEADERPARSETS" +
-                                    std::string(8, '\0') + "EO_PARSETS",
-                                true, 5},
-                      HeaderRow{"parameter id 12",
-                                "CLSHEADER" + Block("", 512) + std::string(16, '\0') + "EO_HEADERPARSETS" +
-                                    std::string("\x01\0\0\0\0\0\0\0", 8) + "PARSET" + std::string(8, '\0') +
-                                    std::string("\x01\0\0\0\0\0\0\0", 8) + std::string("\x0c\0\0\0\0\0\0\0", 8) +
-                                    std::string(8, '\0') + "EO_PARSETEO_PARSETS",
-                                false, 0},
-                      HeaderRow{"set count beyond the file",
-                                "CLSHEADER" + Block("", 512) + std::string(16, '\0') + "EO_HEADERPARSETS" +
-                                    std::string("\0\0\0\0\0\0\0\x10", 8) + "EO_PARSETS",
-                                false, 0}));
+    ::testing::Values(
+        HeaderRow{"version 6", Block("CONCEPT Laser Slice File version 0006;", 512), false, 0},
+        HeaderRow{"version 4", Block("CONCEPT Laser Slice File version 0004;", 512), true, 4},
+        HeaderRow{"version 2", Block("CONCEPT Laser Slice File version 0002;", 256), true, 2},
+        HeaderRow{"short block", Block("CONCEPT Laser Slice File version 0002;", 200), false, 0},
+        HeaderRow{"no version line is 5, then needs its tags",
+                  "CLSHEADER" + Block("", 512) + std::string(16, '\0') + "EO_HEADERPARSETS" +
+                      std::string(8, '\0') + "EO_PARSETS",
+                  true, 5},
+        HeaderRow{"parameter id 12",
+                  "CLSHEADER" + Block("", 512) + std::string(16, '\0') + "EO_HEADERPARSETS" +
+                      std::string("\x01\0\0\0\0\0\0\0", 8) + "PARSET" + std::string(8, '\0') +
+                      std::string("\x01\0\0\0\0\0\0\0", 8) + std::string("\x0c\0\0\0\0\0\0\0", 8) +
+                      std::string(8, '\0') + "EO_PARSETEO_PARSETS",
+                  false, 0},
+        HeaderRow{"set count beyond the file",
+                  "CLSHEADER" + Block("", 512) + std::string(16, '\0') + "EO_HEADERPARSETS" +
+                      std::string("\0\0\0\0\0\0\0\x10", 8) + "EO_PARSETS",
+                  false, 0}));
 
 TEST(ConceptLaserFile, VersionSixWritesTwelveValuesAndIsRefused)
 {
@@ -480,8 +492,7 @@ TEST(ConceptLaserFile, VersionSixWritesTwelveValuesAndIsRefused)
     EXPECT_EQ(bytes.substr(9 + 512 + 16, 16), "EO_HEADERPARSETS");
     EXPECT_EQ(bytes.substr(bytes.size() - 6), "EO_CLS");
     // Every parameter set holds twelve values, ids 0 to 11 in order.
-    auto const int64At = [&bytes](std::size_t at)
-    {
+    auto const int64At = [&bytes](std::size_t at) {
         std::int64_t value = 0;
         std::memcpy(&value, bytes.data() + at, sizeof value);
         return value;
@@ -549,6 +560,75 @@ TEST(ConceptLaserFile, TruncatedAndBitFlippedFilesFailWithoutHarm)
         }
     }
     EXPECT_GT(tagFlips, 10);
+}
+
+// The file stores no outer flag: a border contour read back is outer when its signed sum is 0 or more,
+// inner when it is negative. Only a closed byte of 1 reads as closed.
+TEST(ConceptLaserFile, BorderContoursReadBackOuterByTheirSumAndClosedOnlyForAOne)
+{
+    M2DSliceStack stack;
+    stack.SetSliceThickness(1000);
+    M2DSlice* slice = stack.AddSlicePosition(2000);
+    M2DSliceContourLayer border;
+    M2DSliceVectorTypeInfo const type = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0);
+    AddContour(border, Square(0, 0, 100000), type, true);                              // S < 0, written outer
+    AddContour(border, Reversed(Square(200000, 0, 100000)), type, false);              // S > 0, written inner
+    AddContour(border, {{0, 200000}, {50000, 200000}, {100000, 200000}}, type, false); // S = 0
+    AddContour(border, Reversed(Square(400000, 0, 100000)), type, true, false);        // open
+    slice->CopyBorderFrom(border, true);
+    std::string const path = TrevTest::ScratchPath("orientation.cls");
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    ASSERT_TRUE(WriteFile(path, stack, parameters));
+
+    // A closed byte of 2 in the first contour: neither 0 nor 1, read as open.
+    std::string bytes = TrevTest::ReadBytes(path);
+    std::size_t const record = bytes.find("BORDER", 522);
+    ASSERT_NE(record, std::string::npos);
+    std::size_t const contour = record + 6 + 8;
+    ASSERT_EQ(bytes.substr(contour, 7), "CONTOUR");
+    std::size_t const closedByte = contour + 7 + 4 * 8;
+    ASSERT_EQ(bytes[closedByte], '\x01');
+    bytes[closedByte] = '\x02';
+    TrevTest::WriteBytes(path, bytes);
+
+    M2DSliceStack back;
+    ASSERT_TRUE(ReadFile(path, back));
+    ASSERT_EQ(back.GetNumSlices(), 1u);
+    std::vector<std::pair<bool, bool>> read; // outer, closed
+    for (M2DSliceContour const* c = back.GetSlice(0)->GetBorder().GetFirstContour(); c;
+         c = c->GetNextContour())
+        read.emplace_back(c->IsOuter(), c->IsClosed());
+    EXPECT_EQ(read, (std::vector<std::pair<bool, bool>>{
+                        {false, false}, {true, true}, {true, true}, {true, false}}));
+}
+
+// An island is a contour and the inner contours that follow it, whatever the flag of the first: the list
+// [inner E, outer A, inner B, inner C, outer D] gives {E}, {A, B, C} and {D}, each with the box of its
+// contours.
+TEST(ConceptLaserFile, IslandsAreGroupedByTheOuterFlagsOfTheList)
+{
+    M2DSliceStack stack;
+    stack.SetSliceThickness(1000);
+    M2DSlice* slice = stack.AddSlicePosition(2000);
+    M2DSliceContourLayer border, areas;
+    AddContour(border, Square(0, 0, 300000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+    M2DSliceVectorTypeInfo const skin = OfModel(M2DSliceUtilities::M2DSliceVectorTypeInfoQuadrantSkin(0), 0);
+    AddContour(areas, Square(250000, 250000, 10000), skin, false);         // E
+    AddContour(areas, Square(0, 0, 100000), skin, true);                   // A
+    AddContour(areas, Reversed(Square(10000, 10000, 20000)), skin, false); // B
+    AddContour(areas, Reversed(Square(50000, 50000, 20000)), skin, false); // C
+    AddContour(areas, Square(150000, 0, 100000), skin, true);              // D
+    slice->CopyBorderFrom(border, true);
+    slice->CopyAreasFrom(areas, true);
+    std::string const path = TrevTest::ScratchPath("islands.cls");
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    ASSERT_TRUE(WriteFile(path, stack, parameters));
+    auto const summary = RunScript("summary", path);
+    ASSERT_EQ(summary.status, 0) << summary.output;
+    EXPECT_THAT(summary.output,
+                HasSubstr("islands 1,3,1 bounds 250000,260000,250000,260000;0,100000,0,100000;"
+                          "150000,250000,0,100000 "))
+        << summary.output;
 }
 
 TEST(ConceptLaserFile, ParameterSetIndicesAsText)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 using namespace CLTest;
 using namespace M2DSliceUtilities;
 
@@ -26,7 +29,8 @@ MCLParameters Plain()
 void Part(M2DSlice& slice, long model = 0)
 {
     M2DSliceContourLayer border;
-    AddContour(border, Reversed(Square(1000000, 1000000, 200000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), model));
+    AddContour(border, Reversed(Square(1000000, 1000000, 200000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), model));
     slice.CopyBorderFrom(border, true);
 }
 
@@ -62,7 +66,8 @@ TEST_P(ConceptLaserSkinWidth, SplitsTheHatchArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserSkinWidth,
-                         ::testing::Values(SkinRow{"no skin", 0, 0, 1}, SkinRow{"no core", MCLPostProcessParameters::kNoCore, 1, 0},
+                         ::testing::Values(SkinRow{"no skin", 0, 0, 1},
+                                           SkinRow{"no core", MCLPostProcessParameters::kNoCore, 1, 0},
                                            SkinRow{"skin around a core", 20000, 2, 1}));
 
 struct GridRow
@@ -83,11 +88,13 @@ TEST_P(ConceptLaserQuadrantGrid, CellsOfThePlatform)
     parameters.m_platform.m_platform[0] = GetParam().platformX;
     parameters.m_platform.m_quadrants.m_enabled = true;
     parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = GetParam().size;
-    parameters.m_platform.m_quadrants.m_overlapX = parameters.m_platform.m_quadrants.m_overlapY = GetParam().overlap;
+    parameters.m_platform.m_quadrants.m_overlapX = parameters.m_platform.m_quadrants.m_overlapY =
+        GetParam().overlap;
     MCLSliceProcessor processor;
     processor.SetParameters(parameters);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
     processor._ProcessLayer(layer, 0);
     EXPECT_EQ(layer._numQuadrantsX, GetParam().columns) << GetParam().what;
     ASSERT_GT(layer._quadrants.size(), 2u);
@@ -97,9 +104,10 @@ TEST_P(ConceptLaserQuadrantGrid, CellsOfThePlatform)
     EXPECT_EQ(layer._quadrants[0]->_skin._area->GetNumContours(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserQuadrantGrid,
-                         ::testing::Values(GridRow{"250 mm, 1 mm overlap", 2500000, 500000, 10000, 5, 995000, 1505000},
-                                           GridRow{"260 mm: a sixth column", 2600000, 500000, 0, 6, 1000000, 1500000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserQuadrantGrid,
+    ::testing::Values(GridRow{"250 mm, 1 mm overlap", 2500000, 500000, 10000, 5, 995000, 1505000},
+                      GridRow{"260 mm: a sixth column", 2600000, 500000, 0, 6, 1000000, 1500000}));
 
 TEST(ConceptLaserProcessor, MultiplicityProcessesEveryOtherLayerOfAPartFully)
 {
@@ -120,6 +128,187 @@ TEST(ConceptLaserProcessor, MultiplicityProcessesEveryOtherLayerOfAPartFully)
         bool const full = (index - 3) % 2 == 0; // the part appears first in slice 3
         EXPECT_EQ(Count(output, VectorTypeFilterQuadrantSkin(-1)) > 0, full) << "slice " << index;
         EXPECT_EQ(Count(output, VectorTypeFilterBeamCompensatedBorder()), 1u);
+    }
+}
+
+// Without a per-part map a part's layers all count as its first: with phase 1 of two none is processed
+// fully, with phase 0 every one is.
+TEST(ConceptLaserProcessor, WithoutAPerPartMapEveryLayerIsTheFirst)
+{
+    for (std::int32_t phase : {0, 1})
+    {
+        MCLParameters parameters = Plain();
+        parameters.m_platform.GetPostProcessParameters().m_multiplicity.m_multiplicity = 2;
+        parameters.m_platform.GetPostProcessParameters().m_multiplicity.m_phase = phase;
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        for (unsigned long index : {40UL, 41UL, 43UL})
+        {
+            M2DSlice input, output;
+            Part(input);
+            processor.OperateSingleSlice(output, input, index);
+            EXPECT_EQ(Count(output, VectorTypeFilterQuadrantSkin(-1)) > 0, phase == 0)
+                << "phase " << phase << ", slice " << index;
+            EXPECT_EQ(Count(output, VectorTypeFilterBeamCompensatedBorder()), 1u);
+        }
+    }
+}
+
+// A support part's vectors and points are moved into the output as they are (not even trimmed), while
+// its border is processed as any part's; an open border contour is processed like a closed one unless
+// checked.
+TEST(ConceptLaserProcessor, SupportVectorsPassUnchangedAndOpenContoursAreProcessedUnchecked)
+{
+    MCLSliceProcessor processor;
+    MCLSliceProcessor::Options options;
+    options.TrimPoints = true;
+    processor.SetOptions(options);
+    processor.SetParameters(Plain());
+    M2DSlice input, output;
+    M2DSliceVectorTypeInfo support = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 2);
+    support.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    M2DSliceContourLayer border;
+    AddContour(border, Reversed(Square(1000000, 1000000, 200000)), support, true, false);
+    input.CopyBorderFrom(border, true);
+    M2DSliceContourLayer areas; // what the trimming would keep points inside
+    AddContour(areas, Reversed(Square(1000000, 1000000, 200000)), support);
+    input.CopyAreasFrom(areas, true);
+    M2DSliceVectorLayer vectors;
+    M2DSliceVectorBlock* block = vectors.AddNewBlock();
+    block->SetTypeInfo(support);
+    block->emplace_back(1000000, 1000000, 1000123, 1000456);
+    block->emplace_back(1000123, 1000456, 1000789, 1000000);
+    input.CopyVectorsFrom(vectors, true);
+    M2DSlicePointLayer points;
+    M2DSlicePointBlock* dots = points.AddNewBlock();
+    dots->SetTypeInfo(support);
+    dots->Append(M2DSlicePoint{5, 5}); // far outside the part
+    input.CopyPointsFrom(points, true);
+
+    processor.OperateSingleSlice(output, input, 0);
+    std::vector<M2DSliceVectorBlock const*> passed;
+    for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b; b = b->next)
+        if (b->size() == 2 && (*b)[0] == M2DSliceVector(1000000, 1000000, 1000123, 1000456))
+            passed.push_back(b);
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_EQ((*passed[0])[1], M2DSliceVector(1000123, 1000456, 1000789, 1000000));
+    EXPECT_TRUE(passed[0]->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+    ASSERT_EQ(output.GetPoints().GetNumPointsTotal(), 1u);
+    EXPECT_EQ(output.GetPoints().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 2);
+    EXPECT_EQ(Count(output, VectorTypeFilterBeamCompensatedBorder()), 1u) << "the open border is processed";
+}
+
+TEST(ConceptLaserProcessor, AnEmptyInputSliceLeavesTheOutputAsItWas)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(Plain());
+    M2DSlice output;
+    Part(output, 5);
+    output.GetZArea().SetZ(7000);
+    M2DSlice input;
+    input.GetZArea().SetZ(9000);
+    processor.OperateSingleSlice(output, input, 0);
+    EXPECT_EQ(output.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(output.GetAreas().GetNumContours(), 0u);
+    EXPECT_EQ(output.GetVectors().GetNumBlocks(), 0u);
+    EXPECT_EQ(output.GetZArea().z, 7000);
+}
+
+// Three inside offsets 0.1 mm apart lie 0.1, 0.2 and 0.3 mm inside their base: the beam-compensated
+// border (0.1 mm inside the border) with the offset base switch on, the border itself with it off. Their
+// type comes from the beam-compensated border either way.
+TEST(ConceptLaserProcessor, InsideOffsetsCountFromTheirBase)
+{
+    for (int fromCompensated : {1, 0})
+    {
+        MCLParameters parameters = Plain();
+        MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+        post.SetIncrementalInsideOffset(3, 1000);
+        post.m_offsetsFromCompensated = fromCompensated;
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 3));
+        processor._ProcessLayer(layer, 0);
+        ASSERT_EQ(layer._insideOffsets.size(), 3u);
+        std::int64_t const base = 1000000 + (fromCompensated ? 1000 : 0);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE("offset " + std::to_string(i) +
+                         (fromCompensated ? " from the compensated border" : " from the border"));
+            M2DSliceContour const* c = layer._insideOffsets[i]->GetFirstContour();
+            ASSERT_NE(c, nullptr);
+            std::int64_t minX = INT64_MAX;
+            for (auto const& [x, y] : PointsOf(*c))
+                minX = std::min(minX, x);
+            EXPECT_EQ(minX, base + std::int64_t(i + 1) * 1000);
+            EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexBorder), std::int64_t(i));
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 3);
+        }
+    }
+}
+
+// The directions (degrees, 0 to 179) of the hatch vectors in a layer that are 1 mm long or more (the
+// rounding of shorter ones' ends may turn them by a degree).
+std::set<int> HatchDirections(MCLLayer const& layer)
+{
+    std::set<int> directions;
+    for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
+        if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching)
+            for (M2DSliceVector const& v : *b)
+            {
+                if (std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)) < 10000)
+                    continue;
+                int const d =
+                    int(std::lround(std::atan2(double(v.y2 - v.y1), double(v.x2 - v.x1)) * 180 / M_PI));
+                directions.insert(((d % 180) + 180) % 180);
+            }
+    return directions;
+}
+
+// The hatch angle of layer n is (300 + 90 n) mod 360; a line at angle a runs in the direction 90 - a,
+// turned with the island grid, whose angle is 15 + 67 n. Islands of the other colour of the checkerboard
+// are hatched at a + 90.
+TEST(ConceptLaserProcessor, HatchAnglesTurnPerLayerAndCrossOnTheOtherIslands)
+{
+    struct Row
+    {
+        unsigned long n;
+        bool islands;
+        double orientation, increment; // of the island grid
+        std::set<int> directions;
+    } const rows[] = {
+        {0, false, 0, 0, {150}}, // a = 300
+        {1, false, 0, 0, {60}},  // a = 30: 390 taken modulo 360
+        {2, false, 0, 0, {150}}, // a = 120
+        {0, true, 0, 0, {60, 150}},   {1, true, 0, 0, {60, 150}},
+        {0, true, 15, 67, {75, 165}}, // the grid turned by 15
+        {1, true, 15, 67, {52, 142}}, // by 82
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE("layer " + std::to_string(row.n) + (row.islands ? " with islands" : ""));
+        MCLParameters parameters = Plain();
+        parameters.m_platform.SetPreprocessSlices(true);
+        MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+        post.m_hatching.SetEnabled(true);
+        post.m_hatching.SetDistance(10000);
+        post.m_hatching.SetMeandering(false, 3.0f);
+        post.m_hatching.m_initialAngle = 300;
+        post.m_hatching.m_turningAngle = 90;
+        post.m_islands.m_enabled = row.islands;
+        post.m_islands.m_sizeX = post.m_islands.m_sizeY = 50000;
+        post.m_islands.m_orientation = row.orientation;
+        post.m_islands.SetOrientationIncrement(row.increment);
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        processor._ProcessLayer(layer, row.n);
+        EXPECT_EQ(HatchDirections(layer), row.directions);
     }
 }
 
@@ -169,7 +358,8 @@ TEST_P(ConceptLaserMeanders, NeighbouringLinesAreLinkedWhenTheirEndsAreClose)
     EXPECT_EQ((*vectors.GetFirstBlock())[0], M2DSliceVector(0, 0, 0, 10000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserMeanders, ::testing::Values(MeanderRow{3.0f, 3}, MeanderRow{2.0f, 2}));
+INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserMeanders,
+                         ::testing::Values(MeanderRow{3.0f, 3}, MeanderRow{2.0f, 2}));
 
 TEST(ConceptLaserMeanders, AHatchLayerWithoutLinesAddsNoBlock)
 {

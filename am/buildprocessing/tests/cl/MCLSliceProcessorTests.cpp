@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 using namespace CLTest;
@@ -39,7 +40,8 @@ Points Circle(double cx, double cy, double r, int n, bool clockwise)
     for (int i = 0; i < n; ++i)
     {
         double const t = 2 * M_PI * i / n * (clockwise ? -1 : 1);
-        out.emplace_back(std::int64_t((cx + r * std::cos(t)) * kMm), std::int64_t((cy + r * std::sin(t)) * kMm));
+        out.emplace_back(std::int64_t((cx + r * std::cos(t)) * kMm),
+                         std::int64_t((cy + r * std::sin(t)) * kMm));
     }
     return out;
 }
@@ -56,8 +58,12 @@ std::vector<Shape> Shapes()
         {"square", {Clockwise(Square(100 * kMm, 100 * kMm, 20 * kMm))}},
         {"disc_with_hole", {Circle(110, 110, 10, 96, true), Circle(110, 110, 4, 64, false)}},
         {"notched_l",
-         {{{100 * kMm, 100 * kMm}, {100 * kMm, 120 * kMm}, {108 * kMm, 120 * kMm}, {108 * kMm, 108 * kMm},
-           {120 * kMm, 108 * kMm}, {120 * kMm, 100 * kMm}}}},
+         {{{100 * kMm, 100 * kMm},
+           {100 * kMm, 120 * kMm},
+           {108 * kMm, 120 * kMm},
+           {108 * kMm, 108 * kMm},
+           {120 * kMm, 108 * kMm},
+           {120 * kMm, 100 * kMm}}}},
     };
 }
 
@@ -110,7 +116,8 @@ void DumpRing(std::ostream& out, std::string const& role, M2DSliceContour const&
 std::string IslandKey(M2DSliceVectorTypeInfo const& t)
 {
     return std::to_string(t.GetIndex(e2DSliceVectorTypeIndexScanArea)) + "_" +
-           std::to_string(t.GetIndex(e2DSliceVectorTypeIndexCore2D)) + "_" + std::to_string(t.GetIndex(e2DSliceVectorTypeIndexArea));
+           std::to_string(t.GetIndex(e2DSliceVectorTypeIndexCore2D)) + "_" +
+           std::to_string(t.GetIndex(e2DSliceVectorTypeIndexArea));
 }
 
 class ConceptLaserProcessorGeometry : public ::testing::TestWithParam<Shape>
@@ -139,7 +146,8 @@ TEST_P(ConceptLaserProcessorGeometry, MatchesShapely)
         withIslands.SetParameters(ProcessorParameters(false));
         withIslands.OperateSingleSlice(islandAreas, islandInput, 0);
     }
-    for (M2DSliceContour const* c = areas.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = areas.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
         DumpRing(out, "border", *c);
     for (M2DSliceContour const* c = areas.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
@@ -151,7 +159,8 @@ TEST_P(ConceptLaserProcessorGeometry, MatchesShapely)
         else if (t.GetIndex(e2DSliceVectorTypeIndexCore2D) >= 0)
             DumpRing(out, t.GetIndex(e2DSliceVectorTypeIndexCore2D) == 0 ? "skin" : "core", *c);
     }
-    for (M2DSliceContour const* c = islandAreas.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = islandAreas.GetAreas().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
         if (c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D) >= 0)
             DumpRing(out, "island:" + IslandKey(c->GetTypeInfo()), *c);
 
@@ -171,7 +180,8 @@ TEST_P(ConceptLaserProcessorGeometry, MatchesShapely)
         ++blocks;
         out << "hatch " << IslandKey(t) << ' ' << t.GetIndex(e2DSliceVectorTypeIndexPattern);
         for (M2DSliceVector const& v : *b)
-            out << ' ' << double(v.x1) / kMm << ' ' << double(v.y1) / kMm << ' ' << double(v.x2) / kMm << ' ' << double(v.y2) / kMm;
+            out << ' ' << double(v.x1) / kMm << ' ' << double(v.y1) / kMm << ' ' << double(v.x2) / kMm << ' '
+                << double(v.y2) / kMm;
         out << '\n';
     }
     EXPECT_GT(blocks, 0);
@@ -181,7 +191,8 @@ TEST_P(ConceptLaserProcessorGeometry, MatchesShapely)
     for (int i = 0; i < 10000; ++i)
     {
         double const x = std::floor(coordinate(random)) + 0.5, y = std::floor(coordinate(random)) + 0.5;
-        out << "pos " << x / kMm << ' ' << y / kMm << ' ' << CalculatePosition(areas.GetBorder(), x, y) << '\n';
+        out << "pos " << x / kMm << ' ' << y / kMm << ' ' << CalculatePosition(areas.GetBorder(), x, y)
+            << '\n';
     }
     out.close();
 
@@ -191,9 +202,10 @@ TEST_P(ConceptLaserProcessorGeometry, MatchesShapely)
         GTEST_SKIP() << "python3-shapely is missing";
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_THAT(result.output, Not(HasSubstr("fail"))) << result.output;
-    for (char const* check : {"ok compensated", "ok inside0", "ok inside1", "ok skin_and_core_fill_the_hatch_area", "ok core",
-                              "ok overlap_width", "ok islands_tile_skin_and_core", "ok hatches_inside_their_islands",
-                              "ok hatch_angles", "ok hatch_length_over_area", "ok point_positions"})
+    for (char const* check :
+         {"ok compensated", "ok inside0", "ok inside1", "ok skin_and_core_fill_the_hatch_area", "ok core",
+          "ok overlap_width", "ok islands_tile_skin_and_core", "ok hatches_inside_their_islands",
+          "ok hatch_angles", "ok hatch_length_over_area", "ok point_positions"})
         EXPECT_THAT(result.output, HasSubstr(check)) << result.output;
     RecordProperty("checks", result.output);
     std::cout << shape.name << ":\n" << result.output;
@@ -224,11 +236,11 @@ TEST(ConceptLaserLayer, PointPositions)
     M2DSliceContourLayer layer;
     AddContour(layer, Square(0, 0, 100), M2DSliceVectorTypeInfo());
     AddContour(layer, Square(40, 40, 20), M2DSliceVectorTypeInfo(), false);
-    EXPECT_EQ(CalculatePosition(layer, 0, 0), 0);     // a vertex
-    EXPECT_EQ(CalculatePosition(layer, 50, 0), 0);    // a horizontal edge
-    EXPECT_EQ(CalculatePosition(layer, -5, 50), 2);   // left of the square
-    EXPECT_EQ(CalculatePosition(layer, 10, 50), 1);   // inside
-    EXPECT_EQ(CalculatePosition(layer, 50, 50), 2);   // in the hole
+    EXPECT_EQ(CalculatePosition(layer, 0, 0), 0);   // a vertex
+    EXPECT_EQ(CalculatePosition(layer, 50, 0), 0);  // a horizontal edge
+    EXPECT_EQ(CalculatePosition(layer, -5, 50), 2); // left of the square
+    EXPECT_EQ(CalculatePosition(layer, 10, 50), 1); // inside
+    EXPECT_EQ(CalculatePosition(layer, 50, 50), 2); // in the hole
     EXPECT_EQ(CalculatePosition(M2DSliceContourLayer(), 1, 1), 2);
 }
 
@@ -268,18 +280,23 @@ TEST_P(ConceptLaserIslands, HolesGoToTheIslandAroundThem)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConceptLaserIslands,
-    ::testing::Values(
-        IslandRow{"hole in the second island",
-                  {Clockwise(Square(0, 0, 100)), Clockwise(Square(200, 0, 100)), Square(220, 20, 20)},
-                  {1, 2}},
-        IslandRow{"an L-shaped hole whose rectangle centre lies outside it",
-                  {Clockwise(Square(0, 0, 1000)),
-                   {{100, 100}, {900, 100}, {900, 200}, {200, 200}, {200, 900}, {100, 900}}},
-                  {2}},
-        IslandRow{"a degenerate contour is an island of its own",
-                  {{{0, 0}, {10, 0}, {20, 0}}, Clockwise(Square(100, 0, 50))},
-                  {1, 1}},
-        IslandRow{"a hole outside every island is dropped", {Clockwise(Square(0, 0, 100)), Square(500, 500, 10)}, {1}}));
+    ::testing::Values(IslandRow{"hole in the second island",
+                                {Clockwise(Square(0, 0, 100)), Clockwise(Square(200, 0, 100)),
+                                 Square(220, 20, 20)},
+                                {1, 2}},
+                      IslandRow{"an L-shaped hole whose rectangle centre lies outside it",
+                                {Clockwise(Square(0, 0, 1000)),
+                                 {{100, 100}, {900, 100}, {900, 200}, {200, 200}, {200, 900}, {100, 900}}},
+                                {2}},
+                      IslandRow{"a degenerate contour is an island of its own",
+                                {{{0, 0}, {10, 0}, {20, 0}}, Clockwise(Square(100, 0, 50))},
+                                {1, 1}},
+                      IslandRow{"a hole outside every island is dropped",
+                                {Clockwise(Square(0, 0, 100)), Square(500, 500, 10)},
+                                {1}},
+                      IslandRow{"a hole across the island's outline is dropped",
+                                {Clockwise(Square(0, 0, 1000)), Square(-100, 400, 200)},
+                                {1}}));
 
 // With the small-area filter, a region is an outer contour with the holes that lie in it, wherever the
 // layer lists them: a hole listed after a small island of its own stays with the large area around it,
@@ -297,14 +314,15 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsEachHoleWithTheAreaAroundIt)
     M2DSliceContourLayer& area = *islands._area;
     AddContour(area, Clockwise(Square(0, 0, 20 * kMm)), M2DSliceVectorTypeInfo());
     AddContour(area, Clockwise(Square(95000, 95000, 1 * kMm)), M2DSliceVectorTypeInfo()); // in the hole
-    AddContour(area, Square(85000, 85000, 3 * kMm), M2DSliceVectorTypeInfo(), false);      // the large area's
+    AddContour(area, Square(85000, 85000, 3 * kMm), M2DSliceVectorTypeInfo(), false);     // the large area's
     processor._DivideInIslands(0, islands, quadrant);
 
     std::map<std::int64_t, M2DSliceContourLayer> byIsland;
     for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
          c = c->GetNextContour())
     {
-        M2DSliceContour* copy = byIsland[c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea)].CreateNewContour();
+        M2DSliceContour* copy =
+            byIsland[c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea)].CreateNewContour();
         M2DSliceContourPoint const* p = c->GetFirstPoint();
         for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
             copy->AppendPoint(p->x, p->y);
@@ -317,10 +335,41 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsEachHoleWithTheAreaAroundIt)
         return holding;
     };
     // Points of the hole on both sides of the grid lines at 10 mm, beside the small island.
-    for (auto const& [x, y] : std::vector<std::pair<double, double>>{{86000, 86000}, {114000, 114000}, {86000, 114000}})
+    for (auto const& [x, y] :
+         std::vector<std::pair<double, double>>{{86000, 86000}, {114000, 114000}, {86000, 114000}})
         EXPECT_EQ(islandsHolding(x, y), 0) << x << ", " << y;
     EXPECT_EQ(islandsHolding(100000, 100000), 1); // the small island, kept whole
     EXPECT_GE(islandsHolding(25000, 175000), 1);  // the large area
+}
+
+// With the small-area filter and 5 mm islands, a region narrower and lower than one island is kept whole
+// even where grid lines cross it; a region 10 mm high is divided.
+TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsOnlyRegionsSmallerThanAnIsland)
+{
+    for (bool filter : {true, false})
+    {
+        MCLPostProcessParameters post;
+        post.m_islands.Set(0, 5 * kMm, 5 * kMm);
+        post.m_islands.SetOrientation(0);
+        post.m_islands.SetFilterSmallAreas(filter);
+        MCLSliceProcessor processor;
+        processor._SetCurrentParameters(&post);
+        MCLLayerQuadrant quadrant;
+        MCLIslandArray& islands = quadrant._skin;
+        AddContour(*islands._area, Clockwise(Square(8 * kMm, 8 * kMm, 4 * kMm)), M2DSliceVectorTypeInfo());
+        AddContour(
+            *islands._area,
+            Clockwise({{30 * kMm, 8 * kMm}, {34 * kMm, 8 * kMm}, {34 * kMm, 18 * kMm}, {30 * kMm, 18 * kMm}}),
+            M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(0, islands, quadrant);
+        std::set<std::int64_t> small, tall;
+        for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
+            (c->GetFirstPoint()->x < 20 * kMm ? small : tall)
+                .insert(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea));
+        EXPECT_EQ(small.size() == 1, filter) << (filter ? "filtered" : "not filtered");
+        EXPECT_GT(tall.size(), 1u) << (filter ? "filtered" : "not filtered");
+    }
 }
 
 TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
@@ -329,10 +378,12 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
     {
         MCLLayer layer;
         AddContour(layer._border, Square(0, 0, 100), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
-        AddContour(layer._beamCompensatedBorder, Square(1, 1, 98), M2DSliceVectorTypeInfoBeamCompensatedBorder());
+        AddContour(layer._beamCompensatedBorder, Square(1, 1, 98),
+                   M2DSliceVectorTypeInfoBeamCompensatedBorder());
         AddContour(layer._support, Square(0, 0, 5), M2DSliceVectorTypeInfo());
         layer.SetNumQuadrants(1, 1);
-        AddContour(*layer._quadrants[0]->_skin._dividedBorder.GetData(), Square(2, 2, 50), M2DSliceVectorTypeInfoQuadrantSkin(0));
+        AddContour(*layer._quadrants[0]->_skin._dividedBorder.GetData(), Square(2, 2, 50),
+                   M2DSliceVectorTypeInfoQuadrantSkin(0));
         M2DSlice slice;
         _ConvertMCLLayerToM2DSlice(slice, layer, true, preprocessed);
         EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
@@ -344,7 +395,8 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
         {
             EXPECT_EQ(layer._beamCompensatedBorder.GetNumContours(), 1u);
             ASSERT_EQ(slice.GetVectors().GetNumBlocks(), 1u);
-            EXPECT_TRUE(slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+            EXPECT_TRUE(
+                slice.GetVectors().GetFirstBlock()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
         }
         else
         {
@@ -388,19 +440,27 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ConceptLaserProcessorParameters,
     ::testing::Values(
         BadParameterRow{"ParametersMultiplicity",
-                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_multiplicity.m_multiplicity = 0; }},
-        BadParameterRow{"IslandsSizeX", [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_islands.m_sizeX = 0; }},
-        BadParameterRow{"HatchingDistance", [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_hatching.SetDistance(-1); }},
+                        [](MCLParameters& p) {
+                            p.m_platform.GetPostProcessParameters().m_multiplicity.m_multiplicity = 0;
+                        }},
+        BadParameterRow{
+            "IslandsSizeX",
+            [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_islands.m_sizeX = 0; }},
+        BadParameterRow{
+            "HatchingDistance",
+            [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_hatching.SetDistance(-1); }},
         BadParameterRow{"QuadrantSizeY",
                         [](MCLParameters& p) {
                             p.m_platform.m_quadrants.m_enabled = true;
                             p.m_platform.m_quadrants.m_sizeX = 500000;
                             p.m_platform.m_quadrants.m_sizeY = 0;
                         }},
-        BadParameterRow{"InsideOffsetCount",
-                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_insideOffsetCount = 40000; }},
-        BadParameterRow{"OutsideOffsetCount",
-                        [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_outsideOffsetCount = 32768; }}));
+        BadParameterRow{
+            "InsideOffsetCount",
+            [](MCLParameters& p) { p.m_platform.GetPostProcessParameters().m_insideOffsetCount = 40000; }},
+        BadParameterRow{"OutsideOffsetCount", [](MCLParameters& p) {
+                            p.m_platform.GetPostProcessParameters().m_outsideOffsetCount = 32768;
+                        }}));
 
 TEST(ConceptLaserProcessor, OperateNeedsBothStacksAndOpenContoursAreRefused)
 {
@@ -412,7 +472,8 @@ TEST(ConceptLaserProcessor, OperateNeedsBothStacksAndOpenContoursAreRefused)
     processor.SetOptions(options);
     M2DSlice input, output;
     M2DSliceContourLayer border;
-    AddContour(border, Square(0, 0, 1000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 4), true, false);
+    AddContour(border, Square(0, 0, 1000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 4), true,
+               false);
     input.CopyBorderFrom(border, true);
     try
     {
@@ -434,8 +495,10 @@ TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeSt
     {
         M2DSlice* slice = input->AddSlicePosition(z);
         M2DSliceContourLayer border;
-        AddContour(border, Clockwise(Square(0, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-        AddContour(border, Clockwise(Square(200000, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
+        AddContour(border, Clockwise(Square(0, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        AddContour(border, Clockwise(Square(200000, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
         slice->CopyBorderFrom(border, true);
     }
     MCLVectorTypeToPostprocessParameterMap parts;
