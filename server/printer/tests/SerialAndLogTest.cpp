@@ -24,7 +24,8 @@ TEST(SerialPorts, EnumerationFindsUsbIdsInParentsAndSkipsVirtualTerminals)
     EXPECT_EQ(device.path, fake.Port());
     EXPECT_EQ(device.vendorId, 0x2341u);
     EXPECT_EQ(device.productId, 0x0042u);
-    EXPECT_EQ(CreateUSBEnumeration(fake.Sys(), fake.Dev())->EnumeratePorts(), std::vector<std::string>{fake.Port()});
+    EXPECT_EQ(CreateUSBEnumeration(fake.Sys(), fake.Dev())->EnumeratePorts(),
+              std::vector<std::string>{fake.Port()});
     EXPECT_TRUE(CreateUSBEnumeration("/nonexistent", "/dev")->EnumeratePorts().empty());
 }
 
@@ -61,14 +62,24 @@ struct Collected
 TEST(CommunicationLog, ForwardsUserLinesWithoutLineEnds)
 {
     Collected collected;
+    auto const record = [&collected](LogData const& e) {
+        std::lock_guard<std::mutex> lock(collected.mutex);
+        collected.entries.push_back(e);
+    };
+    {
+        // A line logged while no callback is set goes nowhere, also when the destructor forwards it.
+        auto log = CreateLogger("ignored");
+        log->SetPrinterCommunicationCallback(record);
+        log->ResetPrinterCommunicationCallback();
+        log->Log("dropped: no callback", ILog::Information);
+    }
+    {
+        std::lock_guard<std::mutex> lock(collected.mutex);
+        EXPECT_TRUE(collected.entries.empty());
+    }
     {
         auto log = CreateLogger("ignored");
-        log->Log("dropped: no callback yet", ILog::Information);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        log->SetPrinterCommunicationCallback([&](LogData const& e) {
-            std::lock_guard<std::mutex> lock(collected.mutex);
-            collected.entries.push_back(e);
-        });
+        log->SetPrinterCommunicationCallback(record);
         log->Log("\n***** PAUSING *****\n", ILog::Internal);
         log->Log("N1 M110 *2\n", ILog::RawWritten);
         log->Log("ok\r\n", ILog::RawRead);
