@@ -436,6 +436,21 @@ TEST(Surfaces, AddSurfaceOfTheSameMeshMovesAndDeletesTheSource)
     EXPECT_EQ(target->GetNumTriangles(), 12u);
 }
 
+namespace
+{
+/// Steps `it` back `count` times and gives the surfaces it passed, the last one first.
+std::vector<MStlSurface*> StepSurfacesBack(MStlIteratorFeatureSurface& it, std::size_t count)
+{
+    std::vector<MStlSurface*> passed;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        --it;
+        passed.push_back(*it);
+    }
+    return passed;
+}
+} // namespace
+
 TEST(Iterators, SurfacesInTreeOrderForwardAndBack)
 {
     MStlBase mesh;
@@ -455,13 +470,8 @@ TEST(Iterators, SurfacesInTreeOrderForwardAndBack)
         std::vector<MStlSurface*> expected =
             recursive ? std::vector<MStlSurface*>{s0, s1, t0, t1} : std::vector<MStlSurface*>{s0, s1};
         EXPECT_EQ(seen, expected);
-        std::vector<MStlSurface*> back;
         auto it = end;
-        for (std::size_t i = 0; i < expected.size(); ++i)
-        {
-            --it;
-            back.push_back(*it);
-        }
+        std::vector<MStlSurface*> const back = StepSurfacesBack(it, expected.size());
         EXPECT_EQ(back, std::vector<MStlSurface*>(expected.rbegin(), expected.rend()));
         --it;
         EXPECT_EQ(*it, s0); // stepping back from the first stays there
@@ -500,13 +510,8 @@ TEST(Iterators, SurfacesStepBackOverFeaturesWithoutSurfaces)
         for (auto it = begin; it != end && forward.size() < 10; ++it)
             forward.push_back(*it);
         EXPECT_EQ(forward, expected);
-        std::vector<MStlSurface*> back;
         auto it = end;
-        for (std::size_t i = 0; i < expected.size(); ++i)
-        {
-            --it;
-            back.push_back(*it);
-        }
+        std::vector<MStlSurface*> const back = StepSurfacesBack(it, expected.size());
         EXPECT_EQ(back, std::vector<MStlSurface*>(expected.rbegin(), expected.rend()));
         EXPECT_TRUE(it == begin);
         --it;
