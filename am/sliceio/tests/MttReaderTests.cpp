@@ -18,7 +18,7 @@ struct ReadBack
     std::vector<long> z;
     std::vector<std::vector<std::size_t>> blocks; // vector counts per block, per layer
     std::vector<std::vector<std::int32_t>> types;
-    std::int64_t firstX2 = 0;                     // x2 of the first vector of the first layer
+    std::int64_t firstX2 = 0; // x2 of the first vector of the first layer
 };
 
 bool Read(std::string const& bytes, ReadBack& out, std::string* error = nullptr)
@@ -67,6 +67,8 @@ TEST(MttReader, HandBuiltFiles)
     slm.text = "SLM-Layerfile";
     Image unknown = plain;
     unknown.extraHeaderItems = Section(40, "abc") + Section(0x20, LF(7));
+    Image leading = plain;
+    leading.leadingHeaderItems = Section(40, "abc");
     Image order = plain;
     order.entryOrder2423 = true;
     order.extraEntryItem = Section(30, "x");
@@ -80,6 +82,7 @@ TEST(MttReader, HandBuiltFiles)
         {"plain", plain, {100, 200}, {{4, 2}, {}}, 10000},
         {"SLM text", slm, {100, 200}, {{4, 2}, {}}, 10000},
         {"unknown header items", unknown, {100, 200}, {{4, 2}, {}}, 10000},
+        {"an item before the identification", leading, {100, 200}, {{4, 2}, {}}, 10000},
         {"entry items 24, x, 23", order, {100, 200}, {{4, 2}, {}}, 10000},
         {"z unit 1000", zUnit, {1000, 2000}, {{4, 2}, {}}, 10000},
         {"one-point polygon, six-float hatch", shortPieces, {100}, {{1}}, 5000},
@@ -97,12 +100,16 @@ TEST(MttReader, HandBuiltFiles)
 
 TEST(MttReader, BuildStyleIdsGiveVectorTypes)
 {
-    std::vector<std::pair<long, e2DSliceVectorType>> const table{
-        {3, e2DSliceVectorTypeBorder},          {19, e2DSliceVectorTypeBorder},
-        {4, e2DSliceVectorTypeBorderDown},      {73, e2DSliceVectorTypeBorderAdditional},
-        {17, e2DSliceVectorTypeHatching},       {78, e2DSliceVectorTypeHatchingDown},
-        {24, e2DSliceVectorTypeHatchingUp},     {42, e2DSliceVectorTypeHatchingBorder},
-        {77, e2DSliceVectorTypeHatchingDownBorder}, {999, e2DSliceVectorTypeHatching}};
+    std::vector<std::pair<long, e2DSliceVectorType>> const table{{3, e2DSliceVectorTypeBorder},
+                                                                 {19, e2DSliceVectorTypeBorder},
+                                                                 {4, e2DSliceVectorTypeBorderDown},
+                                                                 {73, e2DSliceVectorTypeBorderAdditional},
+                                                                 {17, e2DSliceVectorTypeHatching},
+                                                                 {78, e2DSliceVectorTypeHatchingDown},
+                                                                 {24, e2DSliceVectorTypeHatchingUp},
+                                                                 {42, e2DSliceVectorTypeHatchingBorder},
+                                                                 {77, e2DSliceVectorTypeHatchingDownBorder},
+                                                                 {999, e2DSliceVectorTypeHatching}};
     for (auto const& [id, type] : table)
         EXPECT_EQ(M2DSliceIO_mtt::_GetVectorTypeFromBuildStyleId(id), type) << id;
 }

@@ -46,8 +46,8 @@ inline std::unique_ptr<M2DSliceStack> Source(long id, int kind, std::vector<long
 }
 
 // A block typed by vector type, model and build style (IndexProcessParameters).
-inline M2DSliceVectorBlock* Block(M2DSlice& slice, std::vector<Seg> const& segs, e2DSliceVectorType type, long model,
-                                  long style)
+inline M2DSliceVectorBlock* Block(M2DSlice& slice, std::vector<Seg> const& segs, e2DSliceVectorType type,
+                                  long model, long style)
 {
     M2DSliceVectorBlock* b = AddBlock(slice, segs, BlockType{type});
     M2DSliceVectorTypeInfo info = b->GetTypeInfo();
@@ -63,7 +63,8 @@ inline std::vector<ParsedSection> Top(std::string const& bytes)
     return ParseSections(bytes, 0, bytes.size());
 }
 
-inline std::vector<ParsedSection> ChildrenWithId(std::string const& bytes, ParsedSection const& s, long long id)
+inline std::vector<ParsedSection> ChildrenWithId(std::string const& bytes, ParsedSection const& s,
+                                                 long long id)
 {
     std::vector<ParsedSection> out;
     for (ParsedSection const& c : Children(bytes, s))
@@ -126,7 +127,8 @@ inline std::vector<Seg> Ring(std::vector<std::pair<long, long>> const& points)
 inline std::string WithChecksum(std::string bytes)
 {
     M2DSectionedLayerFile::CRC32 crc;
-    crc.update(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<unsigned long>(bytes.size() - 4));
+    crc.update(reinterpret_cast<unsigned char const*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size() - 4));
     std::uint32_t const v = crc.GetValue();
     bytes.replace(bytes.size() - 4, 4, U32(v));
     return bytes;
@@ -142,16 +144,18 @@ struct Image
     std::string text = "MTT-Layerfile";
     unsigned long long zUnit = 10000;
     std::string extraHeaderItems;
-    bool entryOrder2423 = false; // the entry's items as 24, then 23
-    std::string extraEntryItem;  // placed between the entry's two items
+    std::string leadingHeaderItems;                                 // placed before the identification
+    bool entryOrder2423 = false;                                    // the entry's items as 24, then 23
+    std::string extraEntryItem;                                     // placed between the entry's two items
     std::vector<std::pair<std::string, unsigned long long>> layers; // content, z
 
     std::string Build() const
     {
         std::string model = Section(6, LF(1)) + Section(7, std::string("m\0", 2)) + Section(22, LF(1));
         auto const header = [&](unsigned long long seek) {
-            return Section(2, text + std::string(1, '\0')) + Section(3, LF(1) + LF(0)) + Section(27, LF(zUnit)) +
-                   Section(4, LF(seek, true)) + extraHeaderItems + Section(5, model, true);
+            return leadingHeaderItems + Section(2, text + std::string(1, '\0')) + Section(3, LF(1) + LF(0)) +
+                   Section(27, LF(zUnit)) + Section(4, LF(seek, true)) + extraHeaderItems +
+                   Section(5, model, true);
         };
         std::string const head = Section(1, header(0), true);
         std::string body;
@@ -160,18 +164,22 @@ struct Image
         {
             std::string const offset = Section(23, LF(head.size() + body.size()));
             std::string const zItem = Section(24, LF(z));
-            entries += Section(9, entryOrder2423 ? zItem + extraEntryItem + offset : offset + extraEntryItem + zItem);
+            entries += Section(9, entryOrder2423 ? zItem + extraEntryItem + offset
+                                                 : offset + extraEntryItem + zItem);
             body += Section(10, content);
         }
-        std::string bytes = Section(1, header(head.size() + body.size()), true) + body + Section(8, entries, true);
+        std::string bytes =
+            Section(1, header(head.size() + body.size()), true) + body + Section(8, entries, true);
         bytes += Section(21, U32(0));
         return WithChecksum(bytes);
     }
 };
 
 // A polygon (11) or hatch (12) section: item 18 (model, style) and the floats.
-inline std::string Piece(bool polygon, unsigned long long model, unsigned long long style, std::vector<float> const& v)
+inline std::string Piece(bool polygon, unsigned long long model, unsigned long long style,
+                         std::vector<float> const& v)
 {
-    return Section(polygon ? 11 : 12, Section(18, LF(model) + LF(style)) + Section(polygon ? 19 : 20, F32s(v)));
+    return Section(polygon ? 11 : 12,
+                   Section(18, LF(model) + LF(style)) + Section(polygon ? 19 : 20, F32s(v)));
 }
 } // namespace MttTest
