@@ -69,6 +69,9 @@ TEST(MttReader, HandBuiltFiles)
     unknown.extraHeaderItems = Section(40, "abc") + Section(0x20, LF(7));
     Image leading = plain;
     leading.leadingHeaderItems = Section(40, "abc");
+    Image inModel = plain;
+    inModel.extraModelItems =
+        Section(30, "x") + Section(13, Section(14, LF(3)) + Section(31, "unknown") + Section(25, LF(70)));
     Image order = plain;
     order.entryOrder2423 = true;
     order.extraEntryItem = Section(30, "x");
@@ -83,6 +86,7 @@ TEST(MttReader, HandBuiltFiles)
         {"SLM text", slm, {100, 200}, {{4, 2}, {}}, 10000},
         {"unknown header items", unknown, {100, 200}, {{4, 2}, {}}, 10000},
         {"an item before the identification", leading, {100, 200}, {{4, 2}, {}}, 10000},
+        {"unknown items in a model and its build style", inModel, {100, 200}, {{4, 2}, {}}, 10000},
         {"entry items 24, x, 23", order, {100, 200}, {{4, 2}, {}}, 10000},
         {"z unit 1000", zUnit, {1000, 2000}, {{4, 2}, {}}, 10000},
         {"one-point polygon, six-float hatch", shortPieces, {100}, {{1}}, 5000},

@@ -144,6 +144,7 @@ struct Image
     std::string text = "MTT-Layerfile";
     unsigned long long zUnit = 10000;
     std::string extraHeaderItems;
+    std::string extraModelItems;                                    // after the model's name and top slice
     std::string leadingHeaderItems;                                 // placed before the identification
     bool entryOrder2423 = false;                                    // the entry's items as 24, then 23
     std::string extraEntryItem;                                     // placed between the entry's two items
@@ -151,7 +152,8 @@ struct Image
 
     std::string Build() const
     {
-        std::string model = Section(6, LF(1)) + Section(7, std::string("m\0", 2)) + Section(22, LF(1));
+        std::string model =
+            Section(6, LF(1)) + Section(7, std::string("m\0", 2)) + Section(22, LF(1)) + extraModelItems;
         auto const header = [&](unsigned long long seek) {
             return leadingHeaderItems + Section(2, text + std::string(1, '\0')) + Section(3, LF(1) + LF(0)) +
                    Section(27, LF(zUnit)) + Section(4, LF(seek, true)) + extraHeaderItems +
