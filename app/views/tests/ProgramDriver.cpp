@@ -159,10 +159,16 @@ bool ProgramDriver::Click(QQuickItem* item, Qt::KeyboardModifiers modifiers, QPo
 {
     if (item == nullptr || !item->isVisible())
         return false;
+    // An item that has just been made (a page shown by a tab, say) gets its place from the layouts only
+    // when the window is next polished, before its next frame; clicked before, the click lands where it
+    // stood at first. Two frames: one already under way may have been polished before the item came.
+    QQuickWindow& window = item->window() != nullptr ? *item->window() : Window();
+    WaitForFrame(window);
+    WaitForFrame(window);
     if (at.x() < 0)
         at = QPointF(item->width() / 2, item->height() / 2);
     QPoint const point = item->mapToScene(at).toPoint();
-    QTest::mouseClick(&Window(), Qt::LeftButton, modifiers, point);
+    QTest::mouseClick(&window, Qt::LeftButton, modifiers, point);
     return true;
 }
 

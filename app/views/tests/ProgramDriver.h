@@ -51,8 +51,8 @@ public:
     /// Every item named `objectName` (e.g. the rows of a list), in tree order.
     std::vector<QQuickItem*> FindAll(QString const& objectName) const;
 
-    /// A left click at `at` in item coordinates (the item's centre by default); false for a null or
-    /// invisible item.
+    /// A left click at `at` in item coordinates (the item's centre by default), in the item's window, once
+    /// the layouts have placed it; false for a null or invisible item.
     bool Click(QQuickItem* item, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPointF at = {-1, -1}) const;
     /// Types the text into the item that has the focus.
     void Type(QString const& text) const;
