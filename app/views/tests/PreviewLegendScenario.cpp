@@ -6,6 +6,7 @@
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/OperationDatabase.h"
 #include "app/scene/PrintPreviewModel.h"
 #include "app/scene/PrintPreviewViewModel.h"
 #include "app/scene/SlicesTubesVertexSource.h"
@@ -47,7 +48,18 @@ TEST(PreviewLegendScenario, TheLegendNamesTheColoursTheSlicedPartIsDrawnIn)
         ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
         ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
         ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        auto& operations = context.GetOperationDatabase();
+        std::size_t const before = operations.GetItems().size();
         ASSERT_TRUE(driver.Click(driver.WaitForItem("printPreviewButton")));
+        // The click starts the preview's slicing, or the program says why it cannot.
+        QObject* warning = driver.MapNode("m_notification_service", "m_notification_show");
+        QObject* code = driver.MapNode("m_notification_service", "m_notification_code");
+        ASSERT_NE(warning, nullptr);
+        ASSERT_NE(code, nullptr);
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return operations.GetItems().size() > before || warning->property("m_value").toBool(); }, 60000))
+            << "the click on the preview button starts nothing";
+        ASSERT_FALSE(warning->property("m_value").toBool()) << "warning " << code->property("m_value").toInt();
         auto* active = driver.ContextProperty("m_preview_active").value<QObject*>();
         ASSERT_NE(active, nullptr);
         ASSERT_TRUE(driver.WaitForProperty(active, "m_value", true, 300000)) << "the preview is shown";
