@@ -10,8 +10,9 @@
 # record). With GROUP_SIZE 1 each test is one CTest test of its own name ("<suite>.<test>"). Starting a
 # test binary costs far more than most of its tests (about a fifth of a second of processor time under
 # AddressSanitizer, which also checks for leaks at every exit), so one process per test, or per small
-# suite, spent most of a test run starting and ending processes. The tests are listed when CTest starts (as gtest_discover_tests' PRE_TEST mode does), so
-# that the binary need not run while building. Disabled tests are not registered.
+# suite, spent most of a test run starting and ending processes. The tests are listed when CTest starts
+# (as gtest_discover_tests' PRE_TEST mode does), so that the binary need not run while building. Disabled
+# tests are not registered.
 #
 # PROPERTIES: CTest test properties set on every group; a value may be a list (LABELS a b).
 
