@@ -554,7 +554,10 @@ TEST(QueueProtocol, PauseParksTheHeadAndResumeRestoresIt)
     EXPECT_EQ(CommandsAfterResume(rig, numbered.size(), 7),
               (std::vector<std::string>{"G90", "T0", "G1 X10.00 Y20.00 F800.00", "G1 Z0.30 F400.00", "G92 E5.00", "G90",
                                         "G1 F1200.00"}));
-    EXPECT_EQ(rig.comm->GetState(), EState::Printing);
+    // The queue takes the return moves first and then goes back to printing, so that no file line can
+    // overtake them: the moves may be written before the state has changed.
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetState() == EState::Printing; }))
+        << "state " << static_cast<int>(rig.comm->GetState());
     rig.comm->StopPrinting();
 }
 
