@@ -3,6 +3,7 @@
 
 #include "app/frameworkqt/IPropertyMap.h"
 #include "common/logging/ILogger.h"
+#include "testsupport/QtTestApplication.h"
 #include "testsupport/RecordingLogger.h"
 
 #include <QCoreApplication>
@@ -21,16 +22,7 @@ namespace CoreQtTest
 
 inline QGuiApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "TrevBuilder.CoreQt.Tests";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = []
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-    return *app;
+    return TrevTest::OffscreenQtTestApplication("TrevBuilder.CoreQt.Tests");
 }
 
 /// Runs the event loop until `done` holds or 10 s passed; returns `done()`.

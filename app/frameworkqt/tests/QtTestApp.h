@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/QtTestApplication.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 
@@ -12,29 +14,10 @@
 
 namespace QtTestAppDetail
 {
-inline std::unique_ptr<QGuiApplication>& App()
-{
-    static std::unique_ptr<QGuiApplication> app;
-    return app;
-}
-
-// Ends the application after the last test, before the process's exit handlers run (Qt's xcb
-// platform does not survive being ended among them).
-class AppEnvironment final : public ::testing::Environment
-{
-public:
-    void TearDown() override { App().reset(); }
-};
-
 inline QGuiApplication& Make(char const* platform)
 {
-    static int argc = 1;
-    static char name[] = "TrevApp.FrameworkQt.Tests";
-    static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", platform, 1);
-    App() = std::make_unique<QGuiApplication>(argc, argv);
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-    return *App();
+    return TrevTest::MakeQtTestApplication("TrevApp.FrameworkQt.Tests");
 }
 } // namespace QtTestAppDetail
 
@@ -42,8 +25,8 @@ inline QGuiApplication& Make(char const* platform)
 /// draw nothing run Qt without a display.
 inline QGuiApplication& QtTestApp()
 {
-    if (QtTestAppDetail::App())
-        return *QtTestAppDetail::App();
+    if (QGuiApplication* app = TrevTest::QtTestApplication())
+        return *app;
     char const* platform = std::getenv("QT_QPA_PLATFORM");
     return QtTestAppDetail::Make(platform != nullptr && *platform != '\0' ? platform : "offscreen");
 }
@@ -54,8 +37,8 @@ inline QGuiApplication& QtTestApp()
 /// application was already made without one (the test then skips).
 inline QGuiApplication* QtDrawingTestApp()
 {
-    if (QtTestAppDetail::App())
-        return QGuiApplication::platformName() == QLatin1String("xcb") ? QtTestAppDetail::App().get() : nullptr;
+    if (QGuiApplication* app = TrevTest::QtTestApplication())
+        return QGuiApplication::platformName() == QLatin1String("xcb") ? app : nullptr;
     if (std::getenv("DISPLAY") == nullptr)
         return nullptr;
     ::setenv("QSG_RENDER_LOOP", "threaded", 0);

@@ -3,6 +3,7 @@
 // service with its request log, and waiting for callbacks of the network thread.
 
 #include "app/core/JsonTree.h"
+#include "testsupport/QtTestApplication.h"
 #include "testsupport/RecordingLogger.h"
 #include "testsupport/Scratch.h"
 
@@ -29,15 +30,7 @@ namespace OnlineTest
 
 inline QGuiApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "TrevBuilder.OnlineModels.Tests";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-    return *app;
+    return TrevTest::OffscreenQtTestApplication("TrevBuilder.OnlineModels.Tests");
 }
 
 using Logger = TrevTest::RecordingLogger;

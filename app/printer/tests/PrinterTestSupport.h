@@ -8,6 +8,7 @@
 #include "ipc/CommunicationChannel.h"
 #include "ipc/MessageFactory.h"
 #include "ipc/MessageSerializer.h"
+#include "testsupport/QtTestApplication.h"
 #include "testsupport/RecordingLogger.h"
 
 #include <QGuiApplication>
@@ -28,15 +29,7 @@ namespace PrinterTest
 
 inline QGuiApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "TrevBuilder.Printer.Tests";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-    return *app;
+    return TrevTest::OffscreenQtTestApplication("TrevBuilder.Printer.Tests");
 }
 
 using Logger = TrevTest::RecordingLogger;

@@ -6,6 +6,7 @@
 #include "app/core/IScene3D.h"
 #include "app/frameworkqt/ApplicationContextBaseQt.h"
 #include "app/frameworkqt/View3D.h"
+#include "testsupport/QtTestApplication.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,23 +26,11 @@
 namespace SceneViewTest
 {
 
-inline std::unique_ptr<QGuiApplication>& App()
-{
-    static std::unique_ptr<QGuiApplication> app;
-    return app;
-}
-
-class AppEnvironment final : public ::testing::Environment
-{
-public:
-    void TearDown() override { App().reset(); }
-};
-
 /// The application on the X display with the threaded render loop and llvmpipe; null without a display.
 inline QGuiApplication* DrawingApp()
 {
-    if (App())
-        return App().get();
+    if (QGuiApplication* app = TrevTest::QtTestApplication())
+        return app;
     if (std::getenv("DISPLAY") == nullptr)
         return nullptr;
     ::setenv("QSG_RENDER_LOOP", "threaded", 0);
@@ -53,12 +42,7 @@ inline QGuiApplication* DrawingApp()
     // The scene tests and the page view tests both run under this name, and load different pages under the same
     // resource names: Qt's compiled-QML cache in the user's cache folder would hand one binary the other's page.
     ::setenv("QML_DISABLE_DISK_CACHE", "1", 1);
-    static int argc = 1;
-    static char name[] = "TrevBuilder.Scene.Tests";
-    static char* argv[] = {name, nullptr};
-    App() = std::make_unique<QGuiApplication>(argc, argv);
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-    return App().get();
+    return &TrevTest::MakeQtTestApplication("TrevBuilder.Scene.Tests");
 }
 
 /// The application for tests that draw nothing: the drawing one when there is a display, else one
@@ -71,12 +55,7 @@ inline QGuiApplication& AnyApp()
     // The scene tests and the page view tests both run under this name, and load different pages under the same
     // resource names: Qt's compiled-QML cache in the user's cache folder would hand one binary the other's page.
     ::setenv("QML_DISABLE_DISK_CACHE", "1", 1);
-    static int argc = 1;
-    static char name[] = "TrevBuilder.Scene.Tests";
-    static char* argv[] = {name, nullptr};
-    App() = std::make_unique<QGuiApplication>(argc, argv);
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-    return *App();
+    return TrevTest::MakeQtTestApplication("TrevBuilder.Scene.Tests");
 }
 
 /// Where the screenshots of a run go (the test's scratch folder).

@@ -5,6 +5,7 @@
 #include "ProfileTestSupport.h"
 #include "quillmark/ui/QtLeaves.h"
 #include "quillmark/ui/QtTree.h"
+#include "testsupport/QtTestApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,15 +18,7 @@ namespace UiTest
 
 inline QGuiApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "Quillmark.UI.Tests";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-    return *app;
+    return TrevTest::OffscreenQtTestApplication("Quillmark.UI.Tests");
 }
 
 /// Runs the deferred deletions, also those that deletions schedule.

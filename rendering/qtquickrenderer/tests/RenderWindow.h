@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport/QtTestApplication.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTest>
@@ -23,26 +25,8 @@ inline void KeepGlDriverLoaded()
 
 /// The one Qt application of the test binary, on the X display with Qt Quick's threaded render loop
 /// (which Qt keeps llvmpipe off unless told). Null without a display.
-inline std::unique_ptr<QGuiApplication>& DrawingTestAppHolder()
-{
-    static std::unique_ptr<QGuiApplication> app;
-    return app;
-}
-
-/// Ends the application once the tests have run. Left to the static objects' destruction at exit, it
-/// would end after Qt's own globals that were made after it (those of a QML engine among them), and
-/// its clean-up routines would use them.
-class DrawingTestAppEnvironment final : public ::testing::Environment
-{
-public:
-    void TearDown() override { DrawingTestAppHolder().reset(); }
-};
-
 inline QGuiApplication* DrawingTestApp()
 {
-    static int argc = 1;
-    static char name[] = "TrevSDK.Rendering.QtQuickRenderer.Tests";
-    static char* argv[] = {name, nullptr};
     static bool const made = [] {
         if (std::getenv("DISPLAY") == nullptr)
             return false;
@@ -51,11 +35,10 @@ inline QGuiApplication* DrawingTestApp()
         ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         KeepGlDriverLoaded();
-        DrawingTestAppHolder() = std::make_unique<QGuiApplication>(argc, argv);
-        ::testing::AddGlobalTestEnvironment(new DrawingTestAppEnvironment);
+        TrevTest::MakeQtTestApplication("TrevSDK.Rendering.QtQuickRenderer.Tests");
         return true;
     }();
-    return made ? DrawingTestAppHolder().get() : nullptr;
+    return made ? TrevTest::QtTestApplication() : nullptr;
 }
 
 /// Runs `frame` on the render thread at the start of every frame of a shown window (before Qt Quick
