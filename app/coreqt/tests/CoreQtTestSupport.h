@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>

@@ -5,12 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
 #include <cstdlib>
-#include <memory>
 
 namespace QtTestAppDetail
 {
@@ -39,16 +34,7 @@ inline QGuiApplication* QtDrawingTestApp()
 {
     if (QGuiApplication* app = TrevTest::QtTestApplication())
         return QGuiApplication::platformName() == QLatin1String("xcb") ? app : nullptr;
-    if (std::getenv("DISPLAY") == nullptr)
-        return nullptr;
-    ::setenv("QSG_RENDER_LOOP", "threaded", 0);
-    ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    // Mesa unloads its driver before the process ends, and a leak check would then know nothing of the
-    // driver's own allocations but their addresses; loaded once more here, it stays mapped to the end.
-    static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-    (void)driver;
-    return &QtTestAppDetail::Make("xcb");
+    return TrevTest::MakeDrawingQtTestApplication("TrevApp.FrameworkQt.Tests");
 }
 
 /// Runs deferred deletions and queued calls.

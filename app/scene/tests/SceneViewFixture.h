@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -31,18 +29,10 @@ inline QGuiApplication* DrawingApp()
 {
     if (QGuiApplication* app = TrevTest::QtTestApplication())
         return app;
-    if (std::getenv("DISPLAY") == nullptr)
-        return nullptr;
-    ::setenv("QSG_RENDER_LOOP", "threaded", 0);
-    ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-    (void)driver;
     // The scene tests and the page view tests both run under this name, and load different pages under the same
     // resource names: Qt's compiled-QML cache in the user's cache folder would hand one binary the other's page.
     ::setenv("QML_DISABLE_DISK_CACHE", "1", 1);
-    return &TrevTest::MakeQtTestApplication("TrevBuilder.Scene.Tests");
+    return TrevTest::MakeDrawingQtTestApplication("TrevBuilder.Scene.Tests");
 }
 
 /// The application for tests that draw nothing: the drawing one when there is a display, else one

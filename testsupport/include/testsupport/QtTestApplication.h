@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -58,5 +61,22 @@ inline QGuiApplication& OffscreenQtTestApplication(char const* name)
     if (QtTestApplication() == nullptr && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return MakeQtTestApplication(name);
+}
+
+/// Makes the application for tests that draw: on the X display with Qt Quick's threaded render loop and
+/// Mesa's software renderer (Qt keeps llvmpipe off the threaded loop unless told). Null without a display.
+inline QGuiApplication* MakeDrawingQtTestApplication(char const* name)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return nullptr;
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QSG_RENDER_LOOP", "threaded", 0);
+    ::setenv("QT_OPENGL_NO_SANITY_CHECK", "1", 0);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    // Mesa unloads its driver before the process ends, and a leak check would then know nothing of the
+    // driver's own allocations but their addresses; loaded once more here, it stays mapped to the end.
+    static void* const driver = ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    (void)driver;
+    return &MakeQtTestApplication(name);
 }
 } // namespace TrevTest
