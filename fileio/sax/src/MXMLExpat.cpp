@@ -366,6 +366,11 @@ long MXMLExpat::GetCurrentPosition() const
     return m_parser != nullptr ? static_cast<long>(XML_GetCurrentByteIndex(m_parser)) : 0;
 }
 
+unsigned long MXMLExpat::GetCurrentLine() const
+{
+    return m_parser != nullptr ? static_cast<unsigned long>(XML_GetCurrentLineNumber(m_parser)) : 0;
+}
+
 void MXMLExpat::_HandleAttributes()
 {
     for (auto const& [name, value] : m_attributes)

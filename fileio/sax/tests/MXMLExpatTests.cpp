@@ -311,3 +311,20 @@ TEST(MXMLExpat, CurrentPositionIsTheByteIndexOfTheEvent)
     // been read (8), c at its end tag (11).
     EXPECT_EQ(p.positions, (std::vector<long>{3, 8, 11}));
 }
+
+TEST(MXMLExpat, CurrentLineIsTheLineWhereTheTagBegins)
+{
+    class Lines : public MXMLExpat
+    {
+    public:
+        std::vector<unsigned long> lines;
+
+    protected:
+        bool _HandleTag(std::string const&) override { return true; }
+        void _OnHandleTagBegin() override { lines.push_back(GetCurrentLine()); }
+    } p;
+    EXPECT_EQ(p.GetCurrentLine(), 0u);
+    ASSERT_TRUE(p.ParseString("<a>\n<b/>\n\n<c\n x=\"1\"/>\r\n<d>\n</d></a>"));
+    // A tag of two lines counts as its first; "\r\n" ends one line.
+    EXPECT_EQ(p.lines, (std::vector<unsigned long>{1, 2, 4, 6}));
+}

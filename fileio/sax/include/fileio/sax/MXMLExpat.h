@@ -48,6 +48,9 @@ public:
     /// The parser's current byte index in the input (during a parse). Content parsed on worker threads
     /// (SetParallelElements) is not counted.
     long GetCurrentPosition() const;
+    /// The line, from 1, of the parser's current position (during a parse; 0 outside one), counted
+    /// as GetCurrentPosition counts: in a start handler, the line where the start tag begins.
+    unsigned long GetCurrentLine() const;
 
     /// Has the content of the elements of these names (qualified, or local without a prefix) parsed
     /// on worker threads, in pieces, for the documents parsed from now on; the reader sees the same
