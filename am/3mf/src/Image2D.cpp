@@ -84,6 +84,15 @@ void Image2D::_OnRead(std::string const& path, PackageReadContext* ctx)
         MakePlaceholder();
         return;
     }
+    // The material extension allows JPEG textures too; this reader decodes PNG only.
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+    {
+        if (ctx != nullptr)
+            ctx->Warn("3mf texture \"" + GetName() +
+                      "\" is a JPEG image: JPEG textures are not supported, a placeholder is used");
+        MakePlaceholder();
+        return;
+    }
     unsigned w = 0, h = 0;
     std::string problem = CheckPng(bytes, w, h);
     LodeBuffer rgba;

@@ -7,7 +7,10 @@
 #include "fileio/sax/XMLLeafValues.h"
 #include "math/mathcore/MMPoint3d.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class MFile;
@@ -43,8 +46,10 @@ private:
 };
 
 /// Reads the children of "mesh" into the mesh of a mesh object. Every coordinate and index is
-/// checked: a value that is no number, not finite, past the mesh's coordinate range, an index outside
-/// the element's vertices or binary records past the binary part throw Exception.
+/// checked: a vertex or triangle without one of its values, a value that is no number, not finite,
+/// past the mesh's coordinate range, an index outside the element's vertices, an element of the 3MF
+/// core that a mesh does not hold, or binary records past the binary part throw Exception (for
+/// elements a MeshElementFault, which names the element). Elements of other namespaces are skipped.
 ///
 /// The values of plain vertex and triangle elements made while their lists are parsed
 /// (MeshLeafConverter) are taken as the elements would be; one that would fail the read is left to be
@@ -57,6 +62,8 @@ public:
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     void HandleEndTag(std::string const& tag) override;
     std::size_t TakeLeafValues(XMLLeafValues const& values, std::size_t first, std::size_t count) override;
+    /// Which of its object's "mesh" elements this one is, from 1 (1 by default).
+    void _SetMeshElement(std::uint64_t number) { _meshElement = number; }
 
 private:
     long _Convert(double value) const;
@@ -69,6 +76,15 @@ private:
     bool _AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3);
     // Throws unless v is a number of the vertices read.
     void _CheckIndex(std::int64_t v) const;
+    // The coordinate `axis` of the vertex element being read, converted; the vertex's fault otherwise.
+    long _Coordinate(std::string_view text, char const* axis) const;
+    // The corner `name` of the triangle element being read, a number of the vertices read; the
+    // triangle's fault otherwise.
+    std::int64_t _Corner(std::string_view text, char const* name) const;
+    // Throws the fault of the `ordinal`-th element named `name` of this mesh, with `problem` after the
+    // element's name.
+    [[noreturn]] void _Fault(std::string const& name, std::uint64_t ordinal,
+                             std::string const& problem) const;
     void _ReadProperty(MSAXReader& reader);
     void _AttachProperties();
     void _Start(unsigned long long expected);
@@ -86,6 +102,10 @@ private:
     std::size_t _added = 0;
     // Triangles given to the mesh; those it refused (corners that meet) are dropped.
     std::size_t _offered = 0;
+    // The "vertex" and "triangle" elements met so far, whether taken as values or as elements.
+    std::uint64_t _vertexElements = 0;
+    std::uint64_t _triangleElements = 0;
+    std::uint64_t _meshElement = 1;
     std::vector<std::pair<std::size_t, MeshStlBase::TriangleProperty>> _pending;
 };
 

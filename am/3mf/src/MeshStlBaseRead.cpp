@@ -2,6 +2,7 @@
 
 #include "BinaryPartData.h"
 #include "MaterialsHandlers.h"
+#include "MeshElementFault.h"
 #include "MeshLeafValues.h"
 #include "MeshNumbers.h"
 #include "am/3mf/ModelFile.h"
@@ -101,6 +102,7 @@ std::size_t MeshStlBaseRead::_TakeVertices(double const* xyz, std::size_t count)
         if (!_Converted(xyz[0], x) || !_Converted(xyz[1], y) || !_Converted(xyz[2], z))
             return i;
         _vertices.emplace_back(x, y, z);
+        ++_vertexElements;
     }
     return count;
 }
@@ -116,6 +118,7 @@ std::size_t MeshStlBaseRead::_TakeTriangles(std::int64_t const* corners, std::si
             break;
     if (valid == 0)
         return 0;
+    _triangleElements += valid;
     _Start(0);
     if (_target)
     {
@@ -229,7 +232,11 @@ void MeshStlBaseRead::_ReadBinaryVertices(std::int64_t position, std::uint64_t c
         {
             float xyz[3];
             std::memcpy(xyz, records, sizeof xyz);
-            _vertices.emplace_back(_Convert(xyz[0]), _Convert(xyz[1]), _Convert(xyz[2]));
+            // x, y and z in this order, so that the first one out of range is the one named.
+            long const x = _Convert(xyz[0]);
+            long const y = _Convert(xyz[1]);
+            long const z = _Convert(xyz[2]);
+            _vertices.emplace_back(x, y, z);
         }
         done += n;
     }
@@ -270,10 +277,59 @@ void MeshStlBaseRead::_CheckIndex(std::int64_t v) const
                         std::to_string(size) + " vertices");
 }
 
+void MeshStlBaseRead::_Fault(std::string const& name, std::uint64_t ordinal, std::string const& problem) const
+{
+    Object const* const owner = _mesh->GetOwningObject();
+    MeshElementPlace place;
+    place.object = owner != nullptr ? owner->GetID() : -1;
+    place.name = name;
+    place.ordinal = ordinal;
+    place.mesh = _meshElement;
+    std::string const part = "\"" + _mesh->GetModelFile()->GetName() + "\"";
+    std::string const mesh = owner != nullptr
+                                 ? "3mf mesh of object " + FormatID(owner->GetID()) + " in " + part
+                                 : "3mf mesh in " + part;
+    std::string const element = name == "vertex" || name == "triangle"
+                                    ? "the " + Ordinal(ordinal) + " " + name
+                                    : "the element \"" + name + "\"";
+    throw MeshElementFault(place, mesh + ": " + element, problem);
+}
+
+long MeshStlBaseRead::_Coordinate(std::string_view text, char const* axis) const
+{
+    // Without a value the vertex cannot be left out either: every later vertex would take the number
+    // of the one before it.
+    if (text.empty())
+        _Fault("vertex", _vertexElements, std::string(" has no \"") + axis + "\"");
+    double value = 0;
+    if (!ParseNumber(text, value))
+        _Fault("vertex", _vertexElements,
+               std::string(" has ") + axis + " = \"" + std::string(text) + "\", which is not a number");
+    long converted = 0;
+    if (!_Converted(value, converted))
+        _Fault("vertex", _vertexElements,
+               std::string(" has ") + axis + " = " + std::string(text) +
+                   ", which lies outside the mesh's range");
+    return converted;
+}
+
+std::int64_t MeshStlBaseRead::_Corner(std::string_view text, char const* name) const
+{
+    if (text.empty())
+        _Fault("triangle", _triangleElements, std::string(" has no \"") + name + "\"");
+    std::int64_t v = 0;
+    if (!ParseNumber(text, v))
+        _Fault("triangle", _triangleElements,
+               std::string(" has ") + name + " = \"" + std::string(text) + "\", which is not a number");
+    if (v < 0 || v >= static_cast<std::int64_t>(_vertices.size()))
+        _Fault("triangle", _triangleElements,
+               std::string(" has ") + name + " = " + std::to_string(v) + ", which lies outside its " +
+                   std::to_string(_vertices.size()) + " vertices");
+    return v;
+}
+
 bool MeshStlBaseRead::_AddTriangle(std::int64_t v1, std::int64_t v2, std::int64_t v3)
 {
-    for (std::int64_t v : {v1, v2, v3})
-        _CheckIndex(v);
     _Start(0);
     if (!_target)
         return false;
@@ -291,24 +347,21 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
     // Vertices and triangles come by the million: they are looked at first.
     if (tag == "vertex")
     {
-        std::string_view const x = reader._AttributeView("x");
-        std::string_view const y = reader._AttributeView("y");
-        std::string_view const z = reader._AttributeView("z");
-        if (x.empty() || y.empty() || z.empty())
-            return false;
-        _vertices.emplace_back(_Convert(Number<double>(x, "coordinate")), _Convert(Number<double>(y, "coordinate")),
-                               _Convert(Number<double>(z, "coordinate")));
+        ++_vertexElements;
+        // x, y and z in this order, so that the first faulty one is the one named.
+        long const x = _Coordinate(reader._AttributeView("x"), "x");
+        long const y = _Coordinate(reader._AttributeView("y"), "y");
+        long const z = _Coordinate(reader._AttributeView("z"), "z");
+        _vertices.emplace_back(x, y, z);
         return true;
     }
     if (tag == "triangle")
     {
-        std::string_view const v1 = reader._AttributeView("v1");
-        std::string_view const v2 = reader._AttributeView("v2");
-        std::string_view const v3 = reader._AttributeView("v3");
-        if (v1.empty() || v2.empty() || v3.empty())
-            return true;
-        if (_AddTriangle(Number<std::int64_t>(v1, "index"), Number<std::int64_t>(v2, "index"),
-                         Number<std::int64_t>(v3, "index")))
+        ++_triangleElements;
+        std::int64_t const v1 = _Corner(reader._AttributeView("v1"), "v1");
+        std::int64_t const v2 = _Corner(reader._AttributeView("v2"), "v2");
+        std::int64_t const v3 = _Corner(reader._AttributeView("v3"), "v3");
+        if (_AddTriangle(v1, v2, v3))
             _ReadProperty(reader);
         return true;
     }
@@ -327,7 +380,11 @@ bool MeshStlBaseRead::HandleTag(std::string const& tag, MSAXReader& reader)
         }
         return true;
     }
-    return false;
+    // Content of extensions is skipped (a package that needs it lists them as required, which is
+    // checked); an element of the core that no mesh holds, a misspelt "triangle" say, is a fault.
+    if (!InCoreNamespace(tag, reader._AttributeView("xmlns")))
+        return false;
+    _Fault(tag, 1, " is not an element of the 3MF core");
 }
 
 void MeshStlBaseRead::HandleEndTag(std::string const& tag)

@@ -249,8 +249,26 @@ void ModelFile::_OnStartReading(PackageReadContext* ctx)
         related->_OnStartReading(ctx);
 }
 
+void ModelFile::_PlaceComponentsOfOtherParts(PackageReadContext* ctx)
+{
+    for (auto const& object : _objects)
+        for (Component& component : object->components)
+        {
+            if (component.model == nullptr || component.object != nullptr)
+                continue;
+            component.object = dynamic_cast<Object*>(component.model->GetReference(component.objectId));
+            if (component.object == nullptr && ctx != nullptr)
+                ctx->Warn("component " + std::to_string(component.element) + " of object " +
+                          FormatID(object->GetID()) + " names object " + FormatID(component.objectId) +
+                          " in \"" + component.model->GetName() +
+                          "\", which that part does not define: left out");
+        }
+}
+
 void ModelFile::_OnStopReading(PackageReadContext* ctx)
 {
+    // Every part has been read: components may now place the objects of other parts.
+    _PlaceComponentsOfOtherParts(ctx);
     materials._OnStopReading(ctx);
     for (auto const& stack : _sliceStacks)
         stack->_OnStopReading(ctx);

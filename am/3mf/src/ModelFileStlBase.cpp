@@ -132,7 +132,10 @@ void ModelFileStlBase::_OnStopReading(PackageReadContext* ctx)
             ctx->Warn(what + " places object " + FormatID(item.objectId) +
                       " of the type \"other\", which is not meant to be built: built as a model");
         MMTransformMatrix const placement = InInternalUnits(item.transform, units);
-        if (MeshStlBase* const content = MeshContent(object); content != nullptr && content->GetMesh() != nullptr)
+        std::size_t const before = placed.size();
+        // A mesh without triangles is no part to build: it is not handed on.
+        if (MeshStlBase* const content = MeshContent(object);
+            content != nullptr && content->GetMesh() != nullptr && content->GetMesh()->GetNumTriangles() > 0)
         {
             if (content->GetOwnStl() && placement.IsIdentity())
                 placed.emplace_back(content->GetStl(true));
@@ -145,8 +148,12 @@ void ModelFileStlBase::_OnStopReading(PackageReadContext* ctx)
             auto assembled = std::make_unique<MStlBase>();
             assembled->SetName(object->name.c_str());
             AddComponents(*object, placement, *assembled, 0, what);
-            placed.push_back(std::move(assembled));
+            if (assembled->GetNumTriangles() > 0)
+                placed.push_back(std::move(assembled));
         }
+        if (placed.size() == before)
+            ctx->Warn(what + " places object " + FormatID(item.objectId) +
+                      ", which holds no triangles: skipped");
     }
     _DeleteReadMeshes();
     _meshes.clear();

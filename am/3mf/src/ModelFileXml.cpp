@@ -118,6 +118,11 @@ public:
 
     bool HandleTag(std::string const& tag, MSAXReader& reader) override
     {
+        if (!_rootSeen)
+        {
+            _rootSeen = true;
+            _CheckModelElement(tag, reader);
+        }
         if (tag == "model")
         {
             _HandleNamespaces(reader);
@@ -165,6 +170,30 @@ public:
     }
 
 private:
+    // The part's root element must be the core's "model": elements of another namespace mean what this
+    // reader cannot know.
+    void _CheckModelElement(std::string const& tag, MSAXReader& reader) const
+    {
+        std::string const part = "3mf part \"" + _model->GetName() + "\"";
+        std::size_t const colon = tag.find(':');
+        std::string const local = colon == std::string::npos ? tag : tag.substr(colon + 1);
+        if (local != "model")
+            throw Exception(part + " holds no 3MF model: its root element is \"" + tag + "\"");
+        std::string const uri =
+            reader._GetAttribute(colon == std::string::npos ? "xmlns" : "xmlns:" + tag.substr(0, colon));
+        if (uri == Names::NamespaceDraft093)
+            throw Exception(part + " is written in the namespace of the 3MF draft 0.9.3 (" + uri +
+                            "), which is not supported");
+        if (uri != Names::NamespaceCore)
+            throw Exception(
+                part + " holds a model " +
+                (uri.empty() ? std::string("of no namespace") : "of the namespace \"" + uri + "\"") +
+                ", not of the 3MF core (" + Names::NamespaceCore + "): not read");
+        if (colon != std::string::npos)
+            throw Exception(part + " names the 3MF core namespace with a prefix (\"" + tag +
+                            "\"), which is not supported");
+    }
+
     // A resource id from the file: 1 to 2^31 - 1, or -1 when the element has none.
     tReferenceID _ResourceId(MSAXReader& reader, std::string const& text) const
     {
@@ -230,10 +259,13 @@ private:
                                                              uri) != _model->_supported.end();
             if (supported)
                 continue;
+            std::string const message =
+                "Unsupported 3mf extension found: " +
+                (uri.empty() ? "the prefix \"" + prefix + "\", which names no namespace" : uri);
             // The reader must not make up a model from a package whose meaning it cannot know.
             if (_ctx->strict)
-                throw Exception("Unsupported 3mf extension found");
-            _ctx->Warn("Unsupported 3mf extension found");
+                throw Exception(message);
+            _ctx->Warn(message);
         }
     }
 
@@ -247,6 +279,7 @@ private:
     std::string _slice;
     std::unique_ptr<MaterialsRead> _materials;
     bool _inResources = false;
+    bool _rootSeen = false;
 };
 
 ISliceStack* ModelFile::AddSliceStackRead(tReferenceID id)

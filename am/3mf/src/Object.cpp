@@ -1,6 +1,7 @@
 #include "am/3mf/Object.h"
 
 #include "MaterialsHandlers.h"
+#include "MeshStlBaseHandlers.h"
 
 #include "am/3mf/MeshStlBase.h"
 #include "am/3mf/ModelFile.h"
@@ -164,7 +165,11 @@ bool ObjectRead::HandleTag(std::string const& tag, MSAXReader& reader)
         std::unique_ptr<MeshStlBase> mesh = _object->GetModelFile()->CreateMesh(_object);
         MeshStlBase* const content = mesh.get();
         _object->SetContent(std::move(mesh));
-        reader.PushTagHandlerHelper(content->_CreateSaxHandlerRead(_ctx));
+        ISAXPersistHelper* const handler = content->_CreateSaxHandlerRead(_ctx);
+        // A second mesh replaces the first; the faults of its elements are looked for in it.
+        if (auto* const meshReader = dynamic_cast<MeshStlBaseRead*>(handler))
+            meshReader->_SetMeshElement(++_meshes);
+        reader.PushTagHandlerHelper(handler);
         return true;
     }
     if (tag == "components")
@@ -179,14 +184,26 @@ bool ObjectRead::HandleTag(std::string const& tag, MSAXReader& reader)
             return false;
         }
         Component component;
+        component.objectId = id;
+        component.element = _components;
+        ModelFile* const own = _object->GetModelFile();
+        // A production path names the part that holds the object, which is read after this one: the
+        // object is looked up once every part has been read.
+        std::string path;
+        if (ReadAttribute(reader, "path", path, &_production))
+            if (ModelFile* const part = own->AddRelatedModelFile(path); part != own)
+                component.model = part;
         // Resources are defined before they are referenced: an object defined further on is not placed
         // either, which also keeps references from leading in a circle.
-        component.object = dynamic_cast<Object*>(_object->GetModelFile()->GetReference(id));
-        if (component.object == nullptr || component.object == _object)
+        if (component.model == nullptr)
         {
-            component.object = nullptr;
-            _ctx->Warn(_ComponentName() + " names object " + FormatID(id) +
-                       ", which the model does not define before it: left out");
+            component.object = dynamic_cast<Object*>(own->GetReference(id));
+            if (component.object == nullptr || component.object == _object)
+            {
+                component.object = nullptr;
+                _ctx->Warn(_ComponentName() + " names object " + FormatID(id) +
+                           ", which the model does not define before it: left out");
+            }
         }
         std::string const transform = reader._GetAttribute("transform");
         if (!transform.empty())

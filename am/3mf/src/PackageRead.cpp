@@ -170,7 +170,11 @@ bool PackageRead::_StreamPackageFile(IPackageFile& file, std::string const& entr
     PartSource const source = [&](PartPieces const& pieces) {
         try
         {
-            stream->ReadAll([&](unsigned char const* data, std::size_t n) {
+            // A second reading starts from the entry's first byte again.
+            if (!stream)
+                stream = std::make_unique<MZipEntryStream>(*_archive, entry.c_str());
+            std::unique_ptr<MZipEntryStream> const reading = std::move(stream);
+            reading->ReadAll([&](unsigned char const* data, std::size_t n) {
                 pieces(data, n);
                 return true;
             });
@@ -187,6 +191,21 @@ bool PackageRead::_StreamPackageFile(IPackageFile& file, std::string const& entr
 bool PackageRead::_FindRootModel()
 {
     auto const& relations = _rels.GetRelations();
+    // The start part is the one its relationship's type names; a package has one.
+    RelsFile::Relationship const* start = nullptr;
+    std::size_t starts = 0;
+    for (RelsFile::Relationship const& relation : relations)
+        if (relation.type == Names::RelationStartPart && starts++ == 0)
+            start = &relation;
+    if (start != nullptr)
+    {
+        if (starts > 1)
+            _ctx.Warn("3mf package names " + std::to_string(starts) + " start parts: the first, \"" +
+                      start->target + "\", is read");
+        _root->SetName(start->target);
+        return true;
+    }
+    // Packages whose relationships are not typed as the format asks: the first model part named.
     for (RelsFile::Relationship const& relation : relations)
         if (HasExtension(relation.target, ".model"))
         {

@@ -1,5 +1,6 @@
 #include "XmlPart.h"
 
+#include "MeshElementFault.h"
 #include "MeshLeafValues.h"
 
 #include "am/3mf/Exception.h"
@@ -50,12 +51,14 @@ bool WriteXmlPart(std::string const& path, std::string const& rootTag, ISAXPersi
 
 void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersist& root)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!std::ifstream(path, std::ios::binary))
         throw Exception(ParseFailureMessage(partName));
     // The parts read from a file are the small ones (content types, relationships): one parser does.
     ParseXmlPart(
         [&](PartPieces const& pieces) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in)
+                throw Exception(ParseFailureMessage(partName));
             std::vector<char> buffer(FilePiece);
             while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
                 pieces(reinterpret_cast<unsigned char const*>(buffer.data()),
@@ -106,6 +109,10 @@ void ParseXmlPart(PartSource const& source, std::string const& partName, ISAXPer
             std::rethrow_exception(failure);
         reader.EndPieces();
         reader.InitHelpersAfterLoading();
+    }
+    catch (MeshElementFault const& fault)
+    {
+        throw Exception(fault.Text(FindMeshElementLine(source, fault.place)));
     }
     catch (TrevSDK::FileIO::MSAXError::MDocumentType const&)
     {

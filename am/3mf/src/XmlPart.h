@@ -25,7 +25,8 @@ void ReadXmlPart(std::string const& path, std::string const& partName, ISAXPersi
 /// The same for the part's text handed over by `source` as it is read. Once the text fails (no parse,
 /// a declaration, a handler's exception), the rest is still taken from `source` but not parsed, so
 /// that a source that finds its data damaged at the end reports that instead; otherwise the first
-/// failure is thrown.
+/// failure is thrown. A mesh element's fault is thrown with the element's line, which a second call of
+/// `source` finds.
 void ReadXmlPart(PartSource const& source, std::string const& partName, ISAXPersist& root);
 
 } // namespace Format_3MF

@@ -104,12 +104,12 @@ TEST(Hostile, UnsupportedRequiredExtensionFailsUnlessTheCallerOptsOut)
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.meshes.empty());
     ASSERT_EQ(refused.errors.size(), 1u);
-    EXPECT_EQ(refused.errors.front(), "Unsupported 3mf extension found");
+    EXPECT_EQ(refused.errors.front(), "Unsupported 3mf extension found: urn:unknown");
     Format_3MF::PackageReadOptions lenient;
     lenient.package.strict = false;
     ReadResult read = ReadMeshes(path, lenient);
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.meshes.size(), 1u);
     ASSERT_EQ(read.warnings.size(), 1u);
-    EXPECT_EQ(read.warnings.front(), "Unsupported 3mf extension found");
+    EXPECT_EQ(read.warnings.front(), "Unsupported 3mf extension found: urn:unknown");
 }

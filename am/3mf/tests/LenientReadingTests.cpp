@@ -11,9 +11,10 @@ namespace
 
 struct LenientRow
 {
-    std::string what;    ///< the case of make_package.py
-    std::size_t meshes;  ///< the meshes read
-    std::string warning; ///< the one warning the reader must give
+    std::string what;             ///< the case of make_package.py
+    std::size_t meshes;           ///< the meshes read
+    std::string warning;          ///< the warning the reader must give
+    std::string consequence = {}; ///< and the one that follows from it, when there is one
 };
 
 class LenientReading : public ::testing::TestWithParam<LenientRow>
@@ -22,13 +23,18 @@ class LenientReading : public ::testing::TestWithParam<LenientRow>
 
 } // namespace
 
-TEST_P(LenientReading, ReadsWithOneWarning)
+TEST_P(LenientReading, ReadsWithItsWarning)
 {
     LenientRow const& row = GetParam();
     ReadResult const read = ReadMeshes(MakePackage(row.what));
     EXPECT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
     EXPECT_EQ(read.meshes.size(), row.meshes);
-    EXPECT_EQ(read.warnings, std::vector<std::string>{row.warning});
+    std::vector<std::string> expected{row.warning};
+    if (!row.consequence.empty())
+        expected.push_back(row.consequence);
+    EXPECT_EQ(read.warnings, expected);
+    for (auto const& mesh : read.meshes)
+        EXPECT_GT(mesh->GetNumTriangles(), 0u) << "an empty mesh is handed on";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,16 +46,18 @@ INSTANTIATE_TEST_SUITE_P(
         LenientRow{
             "component-names-nothing", 1,
             "component 1 of object 2 names object 7, which the model does not define before it: left out"},
-        // a resource is defined before it is referenced
+        // a resource is defined before it is referenced; the item is left with nothing to build
         LenientRow{
-            "component-defined-later", 1,
-            "component 1 of object 1 names object 2, which the model does not define before it: left out"},
+            "component-defined-later", 0,
+            "component 1 of object 1 names object 2, which the model does not define before it: left out",
+            "build item 1 places object 1, which holds no triangles: skipped"},
         // A -> B -> A: B's mesh and A's as B's component; A's own component is left out
         LenientRow{
             "component-cycle", 2,
             "component 1 of object 1 names object 2, which the model does not define before it: left out"},
+        // the object's own mesh; its components make none
         LenientRow{
-            "component-self", 2,
+            "component-self", 1,
             "component 1 of object 1 names object 1, which the model does not define before it: left out"},
         LenientRow{
             "component-transform-short", 1,
@@ -63,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "build item 1 has a transform of more than 12 numbers: the first 12 are used"},
         LenientRow{"triangle-degenerate", 1,
                    "object 1: 1 of its 5 triangles have corners that coincide: dropped"},
+        // a mesh without triangles is no part to build
+        LenientRow{"mesh-empty", 1, "build item 2 places object 2, which holds no triangles: skipped"},
         LenientRow{"unit-unknown", 1,
                    "3mf part \"3D/3dmodel.model\" has the unknown unit \"furlong\": read as millimeter"},
         LenientRow{"type-other", 1,

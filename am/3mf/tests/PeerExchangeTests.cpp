@@ -414,3 +414,28 @@ TEST(Lib3mf, PackagesItWritesReadToTheSameMeshes)
         ExpectSameTriangles(TrianglesOf(*read.meshes[i]), theirs);
     }
 }
+
+TEST(Lib3mf, PackagesOfOtherWritersReadToTheMeshesItPlaces)
+{
+    if (std::string(THREEMF_PEER).empty())
+        GTEST_SKIP() << "lib3mf-dev is not installed";
+    // Components of another model part, and root models that are not the first model part named.
+    for (char const* what :
+         {"production-components", "root-after-thumbnail", "root-after-vendor-model", "root-two-start-parts"})
+    {
+        SCOPED_TRACE(what);
+        std::string const path = MakePackage(what);
+        auto const dump = RunPeer("dump " + path);
+        ASSERT_EQ(dump.status, 0) << dump.output;
+        PeerModel const peer = ParseDump(dump.output);
+        ReadResult const read = ReadMeshes(path);
+        ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+        ASSERT_EQ(read.meshes.size(), peer.items.size());
+        for (std::size_t i = 0; i < peer.items.size(); ++i)
+        {
+            std::vector<Triangle> theirs;
+            Place(peer, peer.items[i].object, peer.items[i].transform, theirs);
+            ExpectSameTriangles(TrianglesOf(*read.meshes[i]), theirs);
+        }
+    }
+}

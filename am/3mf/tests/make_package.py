@@ -130,6 +130,8 @@ LENIENT_CASES = {
     "triangle-degenerate": lambda: model(
         '<object id="1">%s</object>' % mesh(triangles=TETRA_TRIANGLES + [(0, 0, 1)]), ITEM),
     "unit-unknown": lambda: model(TETRA_OBJECT, ITEM, unit="furlong"),
+    "mesh-empty": lambda: model(TETRA_OBJECT + '<object id="2" type="model">%s</object>' % mesh([], []),
+                                ITEM + '<item objectid="2"/>'),
     "type-other": lambda: model(TETRA_OBJECT.replace('type="model"', 'type="other"'), ITEM),
     "component-without-objectid": lambda: model(
         TETRA_OBJECT + '<object id="2"><components><component/><component objectid="1"/></components></object>',
@@ -237,6 +239,148 @@ def wrong_crc(out, entry):
     open(out, "wb").write(data.replace(fields, struct.pack("<III", info.CRC ^ 1, info.compress_size, info.file_size)))
 
 
+THUMBNAIL = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail"
+DRAFT = "http://schemas.microsoft.com/3dmanufacturing/2013/01"
+VENDOR = "http://example.com/vendor/mesh-extras/2024"
+PNG_1X1 = (b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f"
+           b"\x15\xc4\x89\x00\x00\x00\rIDATx\x9cc\xf8\xff\xff?\x00\x05\xfe\x02\xfe\xa7\x35\x81\x84\x00\x00"
+           b"\x00\x00IEND\xaeB`\x82")
+
+
+def lined_tetra_lines():
+    """The tetrahedron's model part with one element per line, as many writers lay it out: the second
+    vertex is on line 8, the triangles on lines 13 to 16."""
+    return (['<?xml version="1.0" encoding="UTF-8"?>',
+             '<model unit="millimeter" xml:lang="en-US" xmlns="%s">' % CORE,
+             ' <resources>', '  <object id="1" type="model">', '   <mesh>', '    <vertices>']
+            + ['     <vertex x="%d" y="%d" z="%d"/>' % p for p in TETRA_VERTICES]
+            + ['    </vertices>', '    <triangles>']
+            + ['     <triangle v1="%d" v2="%d" v3="%d"/>' % f for f in TETRA_TRIANGLES]
+            + ['    </triangles>', '   </mesh>', '  </object>', ' </resources>',
+               ' <build><item objectid="1"/></build>', '</model>'])
+
+
+def lined_tetra(line=None, text=None, insert_after=None):
+    """The lined tetrahedron with line `line` (from 1) replaced by `text`, or `text` put after line
+    `insert_after`."""
+    lines = lined_tetra_lines()
+    if line is not None:
+        lines[line - 1] = text
+    if insert_after is not None:
+        lines.insert(insert_after, text)
+    return "\n".join(lines)
+
+
+def long_mesh(faulty_vertex=None, faulty_triangle=None):
+    """A strip of 60000 triangles over 60002 vertices, one element per line (vertex k on line 6 + k,
+    triangle k on line 60010 + k), long enough for its lists to be parsed in pieces; the vertex or
+    triangle of the given number (from 1) lacks its last value."""
+    n = 60002
+    vertices = ['<vertex x="%d" y="%d" z="0"/>' % (k // 2, k % 2) if k + 1 != faulty_vertex else
+                '<vertex x="%d" y="%d"/>' % (k // 2, k % 2) for k in range(n)]
+    triangles = ['<triangle v1="%d" v2="%d" v3="%d"/>' % (k, k + 1, k + 2) if k + 1 != faulty_triangle else
+                 '<triangle v1="%d" v2="%d"/>' % (k, k + 1) for k in range(n - 2)]
+    return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>',
+                      '<model unit="millimeter" xml:lang="en-US" xmlns="%s">' % CORE,
+                      '<resources>', '<object id="1" type="model">', '<mesh>', '<vertices>'] + vertices +
+                     ['</vertices>', '<triangles>'] + triangles +
+                     ['</triangles>', '</mesh>', '</object>', '</resources>', '<build><item objectid="1"/></build>',
+                      '</model>'])
+
+
+def jpeg_bytes():
+    import io
+    from PIL import Image
+    buffer = io.BytesIO()
+    Image.new("RGB", (4, 4), (200, 30, 30)).save(buffer, "JPEG")
+    return buffer.getvalue()
+
+
+def production_components(out, placed_id=1):
+    """Object 2 of the root is made of two components that place object 1 of another model part (the
+    production path), the first moved 20 mm along x; with the UUIDs and the root part's relationship to
+    the other part that the production extension asks for."""
+    uuid = "8c5f7a2e-0b1d-4c3e-9f00-%012d"
+    produced = ' xmlns:p="%s" requiredextensions="p"' % PROD
+    part = model(TETRA_OBJECT.replace('type="model"', 'type="model" p:UUID="%s"' % (uuid % 1)),
+                 "", namespaces=produced).replace("<build>", '<build p:UUID="%s">' % (uuid % 9))
+    root = model('<object id="2" type="model" p:UUID="%s"><components>'
+                 '<component objectid="%d" p:path="/3D/Objects/part.model" p:UUID="%s"'
+                 ' transform="1 0 0 0 1 0 0 0 1 20 0 0"/>'
+                 '<component objectid="%d" p:path="/3D/Objects/part.model" p:UUID="%s"/></components></object>'
+                 % (uuid % 2, placed_id, uuid % 3, placed_id, uuid % 4),
+                 '<item objectid="2" p:UUID="%s"/>' % (uuid % 5),
+                 namespaces=produced).replace("<build>", '<build p:UUID="%s">' % (uuid % 6))
+    standard(out, root, [("3D/Objects/part.model", part),
+                         ("3D/_rels/3dmodel.model.rels", rels([("/3D/Objects/part.model", START)]))])
+
+
+def with_rels(out, relations, parts):
+    package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", rels(relations))] + parts)
+
+
+TWO_TETRAS = model(TETRA_OBJECT + tetra_object(2), ITEM + '<item objectid="2" transform="1 0 0 0 1 0 0 0 1 30 0 0"/>')
+
+# Packages as other programs write them, each read through its own fault.
+OTHER_WRITER_CASES = {
+    "production-components": production_components,
+    "production-component-names-nothing": lambda out: production_components(out, 7),
+    # The root part's relationship comes after the thumbnail's, and the part is no ".model".
+    "root-after-thumbnail": lambda out: with_rels(
+        out, [("/Metadata/thumbnail.png", THUMBNAIL), ("/3D/assembly.xml", START)],
+        [("Metadata/thumbnail.png", PNG_1X1), ("3D/assembly.xml", model(TETRA_OBJECT, ITEM))]),
+    # A vendor's relationship to a model part of its own comes first.
+    "root-after-vendor-model": lambda out: with_rels(
+        out, [("/3D/vendor.model", "http://example.com/vendor/scene"), ("/3D/3dmodel.model", START)],
+        [("3D/vendor.model", TWO_TETRAS), ("3D/3dmodel.model", model(TETRA_OBJECT, ITEM))]),
+    "root-two-start-parts": lambda out: with_rels(
+        out, [("/3D/a.model", START), ("/3D/b.model", START)],
+        [("3D/a.model", model(TETRA_OBJECT, ITEM)), ("3D/b.model", TWO_TETRAS)]),
+    # Without a start-part relationship the first model part named is the root.
+    "root-untyped": lambda out: with_rels(
+        out, [("/3D/notes.xml", "http://example.com/notes"), ("/3D/main.model", "http://example.com/scene")],
+        [("3D/notes.xml", "<notes/>"), ("3D/main.model", model(TETRA_OBJECT, ITEM))]),
+    # A vertex and triangles each missing a value, an element of the core no mesh holds.
+    "vertex-without-z": lambda out: standard(out, lined_tetra(8, '     <vertex x="10" y="0"/>')),
+    "triangle-without-v3": lambda out: standard(out, lined_tetra(14, '     <triangle v1="0" v2="1"/>')),
+    "triangle-misspelt": lambda out: standard(out, lined_tetra(15, '     <triangel v1="0" v2="3" v3="2"/>')),
+    "mesh-core-element": lambda out: standard(out, lined_tetra(text='    <beamlattice radius="1"/>', insert_after=17)),
+    # A second mesh replaces the first: the fault is in it.
+    "second-mesh-vertex-without-z": lambda out: standard(out, lined_tetra(
+        text='   <mesh><vertices><vertex x="0" y="0" z="0"/><vertex x="1" y="0"/></vertices></mesh>',
+        insert_after=18)),
+    "vertex-without-z-far": lambda out: standard(out, long_mesh(faulty_vertex=45000)),
+    "triangle-without-v3-far": lambda out: standard(out, long_mesh(faulty_triangle=50000)),
+    # Content of an extension inside a mesh, not required: skipped, with a prefix or a default namespace
+    # of its own.
+    "mesh-extension-elements": lambda out: standard(out, lined_tetra(
+        text='    <v:normals xmlns:v="%s"><v:normal/></v:normals><normals xmlns="%s"><normal/></normals>'
+             % (VENDOR, VENDOR), insert_after=17)),
+    # Two faulty coordinates: the first of them is named.
+    "coordinates-x-and-z": lambda out: standard(out, lined_tetra(8, '     <vertex x="1e12" y="0" z="nan"/>')),
+    "coordinates-y-and-z": lambda out: standard(out, lined_tetra(8, '     <vertex x="10" y="ten" z="1e12"/>')),
+    # The model element in another namespace, or none.
+    "model-namespace-other": lambda out: standard(out, model(TETRA_OBJECT, ITEM).replace(CORE, "urn:example:other")),
+    "model-namespace-none": lambda out: standard(out, model(TETRA_OBJECT, ITEM).replace(' xmlns="%s"' % CORE, "")),
+    "model-prefixed-other": lambda out: standard(
+        out, '<?xml version="1.0" encoding="UTF-8"?><x:model xmlns:x="urn:example:other" unit="millimeter">'
+             '<x:resources/><x:build/></x:model>'),
+    "root-element-other": lambda out: standard(
+        out, '<?xml version="1.0" encoding="UTF-8"?><scene xmlns="%s"><object id="1"/></scene>' % CORE),
+    # The draft 0.9.3 of the format: colours as resources, ids from 0.
+    "draft-093": lambda out: standard(out, (
+        '<?xml version="1.0" encoding="UTF-8"?><model unit="millimeter" xml:lang="en-US" xmlns="%s">'
+        '<resources><color id="0" value="#FF0000"/><object id="0" type="model" colorid="0">%s</object></resources>'
+        '<build><item objectid="0"/></build></model>') % (DRAFT, mesh())),
+    "texture-jpeg": lambda out: standard(out, model(
+        '<m:texture2d id="6" path="/3D/Textures/tex.jpg" contenttype="image/jpeg"/>'
+        '<m:texture2dgroup id="7" texid="6"><m:tex2coord u="0" v="0"/></m:texture2dgroup>' + coloured_tetra(0, 7),
+        ITEM, namespaces=' xmlns:m="%s"' % MAT), [("3D/Textures/tex.jpg", jpeg_bytes())]),
+    "unsupported-extension-undeclared": lambda out: standard(
+        out, model(TETRA_OBJECT, ITEM, namespaces=' requiredextensions="q"')),
+}
+
+
 def case(name, out):
     if name == "inch":
         standard(out, model(TETRA_OBJECT, ITEM, unit="inch"))
@@ -284,6 +428,8 @@ def case(name, out):
     # --- hostile and damaged packages: every one must fail with a message ---
     elif name in REFUSED_CASES:
         REFUSED_CASES[name](out)
+    elif name in OTHER_WRITER_CASES:
+        OTHER_WRITER_CASES[name](out)
     # --- (older cases) hostile and damaged packages: every one must fail with a message ---
     elif name == "path-dotdot":
         standard(out, model("", '<item objectid="1" p:path="/3D/../../escape.model"/>',

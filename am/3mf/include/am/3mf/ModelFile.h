@@ -160,6 +160,8 @@ private:
     friend class ModelFileWrite;
     std::string _RelatedName(char const* single, char const* numbered, bool unique) const;
     void _HandleRelations(PackageReadContext* ctx);
+    // Gives the components with a production path (Component::model) the objects they name.
+    void _PlaceComponentsOfOtherParts(PackageReadContext* ctx);
     // Reads the part with `parse`, which runs the handler it is given over the part's text.
     void _ReadWith(std::function<void(ISAXPersist&)> const& parse, PackageReadContext* ctx);
     void _OpenBinaryForReading(std::string const& name, PackageReadContext* ctx);

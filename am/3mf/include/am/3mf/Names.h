@@ -5,6 +5,8 @@ namespace Format_3MF::Names
 {
 
 inline constexpr char const* NamespaceCore = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
+/// The namespace of the format's draft 0.9.3, which this reader does not read.
+inline constexpr char const* NamespaceDraft093 = "http://schemas.microsoft.com/3dmanufacturing/2013/01";
 inline constexpr char const* NamespaceMaterial = "http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
 inline constexpr char const* NamespaceProduction = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
 inline constexpr char const* NamespaceSlice = "http://schemas.microsoft.com/3dmanufacturing/slice/2015/07";

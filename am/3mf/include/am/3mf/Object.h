@@ -55,6 +55,11 @@ struct Component
     std::string uuid;            ///< production UUID; empty for none
     Object* object = nullptr;    ///< the placed object, not owned; null when unknown
     MMTransformMatrix transform; ///< identity by default
+    /// Read components with a production path: the model part that holds the placed object, which
+    /// `object` names once every part has been read (ModelFile::_OnStopReading); null otherwise.
+    ModelFile* model = nullptr;
+    tReferenceID objectId = -1; ///< read components: the "objectid"
+    std::size_t element = 0;    ///< read components: its number among the object's components, from 1
 };
 
 /// A resource that build items and components place: a mesh, components, or both.
@@ -135,6 +140,7 @@ private:
     std::string _production;
     std::string _slice;
     std::size_t _components = 0; ///< "component" elements met so far
+    std::size_t _meshes = 0;     ///< "mesh" elements met so far
 };
 
 /// Writes the attributes of a "component" element.

@@ -29,9 +29,10 @@ private:
 
 /// Takes the next piece of a part's data.
 using PartPieces = std::function<void(unsigned char const*, std::size_t)>;
-/// The data of a part handed over as it is read: called once, it gives every byte, in order, to
-/// the function it is passed. It throws when the data cannot be read whole; it hands on every
-/// piece first, and what the function it is passed throws goes through.
+/// The data of a part handed over as it is read: each call gives every byte, from the first, in
+/// order, to the function it is passed (a reader calls it again to look back at the part). It throws
+/// when the data cannot be read whole; it hands on every piece first, and what the function it is
+/// passed throws goes through.
 using PartSource = std::function<void(PartPieces const&)>;
 
 /// A part of a package that the package writer writes and the package reader reads.
