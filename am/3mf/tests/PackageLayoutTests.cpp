@@ -75,6 +75,39 @@ TEST(PackageLayout, MeshListHasTheStandardEntriesInOrder)
     EXPECT_EQ(Starting(lines, "item "), (std::vector<std::string>{"item 3D/3dmodel.model 1 None None"}));
 }
 
+TEST(PackageLayout, ObjectTypeFollowsTheMeshFlagsAndReadsBack)
+{
+    struct Row
+    {
+        bool solid;
+        bool support;
+        char const* type;    ///< written
+        char const* warning; ///< when read back; empty for none
+    };
+    // A mesh that is neither meant to be solid nor a support is of the type "other", which the reader
+    // still builds, saying so.
+    for (Row const row : {Row{true, false, "model", ""}, Row{false, true, "support", ""},
+                          Row{false, false, "other",
+                              "build item 1 places object 1 of the type \"other\", which is "
+                              "not meant to be built: built as a model"}})
+    {
+        SCOPED_TRACE(row.type);
+        auto box = MakeBox();
+        box->GetProperties().SetIsSupposedSolid(row.solid);
+        box->GetProperties().SetIsSupport(row.support);
+        std::string const path = TrevTest::ScratchPath(std::string("type-") + row.type + ".3mf");
+        ASSERT_TRUE(WriteMeshes(path, {box.get()}));
+        EXPECT_EQ(Starting(CheckLines(path), "object "),
+                  (std::vector<std::string>{"object 3D/3dmodel.model 1 " + std::string(row.type) + " 8 12"}));
+        ReadResult const read = ReadMeshes(path);
+        ASSERT_TRUE(read.ok);
+        ASSERT_EQ(read.meshes.size(), 1u);
+        EXPECT_EQ(SortedCorners(*read.meshes[0]), SortedCorners(*box));
+        EXPECT_EQ(read.warnings,
+                  *row.warning != '\0' ? std::vector<std::string>{row.warning} : std::vector<std::string>{});
+    }
+}
+
 TEST(PackageLayout, AModelWithNothingToWriteStillMakesTheThreeEntries)
 {
     std::string const path = TrevTest::ScratchPath("empty.3mf");
