@@ -230,7 +230,11 @@ def threemf_seeds():
                    'transform-nan', 'transform-long', 'transform-huge', 'component-transform-huge',
                    'translation-huge', 'triangle-degenerate', 'unit-unknown', 'type-other', 'dtd-content-types',
                    'dtd-rels', 'entry-twice', 'entry-twice-case', 'unsupported-extension')
-        for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop') + damaged:
+        # As other programs write them: components of another part, start parts found by their type, mesh
+        # elements without a value or unknown to the core, extension content and a model of the draft.
+        foreign = ('production-components', 'root-after-thumbnail', 'root-two-start-parts', 'vertex-without-z',
+                   'triangle-misspelt', 'mesh-extension-elements', 'draft-093')
+        for case in ('placed', 'inch', 'production', 'components-deep', 'binary-nan', 'loop') + damaged + foreign:
             out = os.path.join(scratch, case + '.3mf')
             make_package.case(case, out)
             put('threemf', case + '.3mf', open(out, 'rb').read())
