@@ -1,5 +1,6 @@
 // Offset rings: ring counts and areas of a square against the closed form and Clipper's offsets, the ring
-// order, chains, ring correction, start points, a ring distance of 0 and the distance of two contours.
+// order, chains (about holes and across a level that splits), the groups of outlines and holes, ring
+// correction, start points, a ring distance of 0 and the distance of two contours.
 
 #include "MedialAxisTestCalculator.h"
 #include "PostProcessHatchingSupport.h"
@@ -327,4 +328,162 @@ TEST_F(RingFixture, AreasNotToHatchAreSkippedAndTransformationsPlaceTheRings)
                 EXPECT_LE(std::max(v.x1, v.x2), 119990) << connect;
             }
     }
+}
+
+namespace
+{
+struct Box
+{
+    std::int64_t x0, y0, x1, y1;
+    bool operator==(Box const& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
+std::ostream& operator<<(std::ostream& out, Box const& b)
+{
+    return out << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+}
+
+// The rings a chain goes round, as their bounding boxes in path order: each ring runs from its start
+// back to it, and one step leads on to the next ring's start.
+std::vector<Box> ChainRings(Block const& b)
+{
+    std::vector<Box> rings;
+    std::size_t i = 0;
+    while (i < b.vectors.size())
+    {
+        std::int64_t const sx = b.vectors[i].x1, sy = b.vectors[i].y1;
+        Box box{sx, sy, sx, sy};
+        bool closed = false;
+        for (; i < b.vectors.size() && !closed; ++i)
+        {
+            auto const& v = b.vectors[i];
+            box = {std::min(box.x0, v.x2), std::min(box.y0, v.y2), std::max(box.x1, v.x2), std::max(box.y1, v.y2)};
+            closed = v.x2 == sx && v.y2 == sy;
+        }
+        EXPECT_TRUE(closed) << "a ring of the chain ends where it began";
+        rings.push_back(box);
+        ++i; // the step to the next ring
+    }
+    return rings;
+}
+
+// The closed contours of a block of ring layers, as their bounding boxes: a contour ends where a vector
+// does not start where the one before ended.
+std::vector<Box> LayerRings(Block const& b)
+{
+    std::vector<Box> rings;
+    for (std::size_t i = 0; i < b.vectors.size(); ++i)
+    {
+        auto const& v = b.vectors[i];
+        if (i == 0 || v.x1 != b.vectors[i - 1].x2 || v.y1 != b.vectors[i - 1].y2)
+            rings.push_back({v.x1, v.y1, v.x1, v.y1});
+        Box& box = rings.back();
+        box = {std::min(box.x0, v.x2), std::min(box.y0, v.y2), std::max(box.x1, v.x2), std::max(box.y1, v.y2)};
+    }
+    return rings;
+}
+
+std::vector<std::vector<Box>> Chains(M2DSlice const& slice)
+{
+    std::vector<std::vector<Box>> chains;
+    for (Block const& b : Blocks(slice))
+        chains.push_back(ChainRings(b));
+    return chains;
+}
+
+// A ring of a square shrunk by `inset` (negative: a ring grown around a hole).
+Box Inset(Box const& square, std::int64_t inset)
+{
+    return {square.x0 + inset, square.y0 + inset, square.x1 - inset, square.y1 - inset};
+}
+} // namespace
+
+// A 30 mm square with a 10 mm square hole, rings 2 mm apart: three levels of two rings each, one about
+// the outline and one about the hole. The outline's rings form one chain inward; the hole's rings, none
+// of them inside the ring before, form the other chain, which runs outward from the hole.
+TEST_F(RingFixture, ConnectedRingsAboutAHoleFormOneChainRunningOutward)
+{
+    Box const outline{0, 0, 30000, 30000}, hole{10000, 10000, 20000, 20000};
+    std::vector<Box> const outer{Inset(outline, 10), Inset(outline, 2010), Inset(outline, 4010)};
+    std::vector<Box> const about{Inset(hole, -10), Inset(hole, -2010), Inset(hole, -4010)};
+    for (bool insideOut : {false, true})
+    {
+        std::vector<std::vector<Box>> const chains =
+            Chains(Rings({RectCW(0, 0, 30000, 30000), slicetest::RectCCW(10000, 10000, 20000, 20000)}, 2000,
+                         true, insideOut));
+        ASSERT_EQ(chains.size(), 2u) << "one chain per side of the area, inside out " << insideOut;
+        // With the order switch the path runs each chain backward: from the last ring taken to the first.
+        auto ordered = [&](std::vector<Box> rings) {
+            if (insideOut)
+                std::reverse(rings.begin(), rings.end());
+            return rings;
+        };
+        EXPECT_EQ(chains[0], ordered(outer)) << "inside out " << insideOut;
+        EXPECT_EQ(chains[1], ordered(about)) << "inside out " << insideOut;
+    }
+}
+
+// Two 20 mm squares joined by a bar 4 mm wide: the first ring runs round the whole outline, the second
+// level has lost the bar and holds one ring per square. The chain goes on into the square nearest to its
+// start; the other square's rings, which no chain took, form a chain of their own.
+TEST_F(RingFixture, ALevelThatSplitsEndsTheChainInOnePartAndStartsOneInTheOther)
+{
+    std::vector<std::vector<Box>> const chains = Chains(Rings({{{0, 0},
+                                                                 {0, 20000},
+                                                                 {20000, 20000},
+                                                                 {20000, 12000},
+                                                                 {30000, 12000},
+                                                                 {30000, 20000},
+                                                                 {50000, 20000},
+                                                                 {50000, 0},
+                                                                 {30000, 0},
+                                                                 {30000, 8000},
+                                                                 {20000, 8000},
+                                                                 {20000, 0}}},
+                                                               2500, true, false));
+    ASSERT_EQ(chains.size(), 2u);
+    ASSERT_EQ(chains[0].size(), 4u);
+    EXPECT_EQ(chains[0][0], (Box{10, 10, 49990, 19990})) << "the first ring goes round both squares";
+    for (std::size_t k = 1; k < chains[0].size(); ++k)
+        EXPECT_LT(chains[0][k].x1, 20000) << "ring " << k << " of the left square";
+    ASSERT_EQ(chains[1].size(), 3u);
+    for (Box const& ring : chains[1])
+        EXPECT_GT(ring.x0, 30000) << ring << " of the right square";
+    // Both squares' rings nest level by level.
+    for (auto const& chain : chains)
+        for (std::size_t k = 1; k < chain.size(); ++k)
+            EXPECT_TRUE(chain[k].x0 > chain[k - 1].x0 && chain[k].x1 < chain[k - 1].x1) << k;
+}
+
+// A 50 mm square with a 40 mm hole that holds an island with a hole of its own. Bounding boxes alone
+// decide the groups: the island's hole also belongs to the outline's group and counts against its
+// area, which leaves that group almost none and so a ring count of 1; without the island the frame
+// between outline and hole holds three ring levels. The island's own group rings it as usual.
+TEST_F(RingFixture, TheHoleOfAnIslandInAHoleCountsInTheEnclosingOutlinesGroup)
+{
+    auto frameRings = [](std::vector<Block> const& blocks) {
+        std::vector<Box> found;
+        for (Block const& b : blocks)
+            for (Box const& ring : LayerRings(b))
+                if (ring.x0 < 6000) // the island lies from 6000 to 44000
+                    found.push_back(ring);
+        std::sort(found.begin(), found.end(), [](Box const& a, Box const& b) { return a.x0 < b.x0; });
+        return found;
+    };
+    Box const outline{0, 0, 50000, 50000}, hole{5000, 5000, 45000, 45000};
+    std::vector<Poly> area{RectCW(0, 0, 50000, 50000), slicetest::RectCCW(5000, 5000, 45000, 45000)};
+    EXPECT_EQ(frameRings(Blocks(Rings(area, 1000, false, false))),
+              (std::vector<Box>{Inset(outline, 10), Inset(outline, 1010), Inset(outline, 2010),
+                                Inset(hole, -2010), Inset(hole, -1010), Inset(hole, -10)}))
+        << "the frame alone";
+    // The island's hole is 32 mm x 28 mm: 2.5e9 - 1.6e9 - 8.96e8 = 4e6 left, sqrt / d x pi/4 = 1.57.
+    area.push_back(RectCW(6000, 6000, 44000, 44000));
+    area.push_back(slicetest::RectCCW(9000, 11000, 41000, 39000));
+    std::vector<Block> const withIsland = Blocks(Rings(area, 1000, false, false));
+    EXPECT_EQ(frameRings(withIsland), (std::vector<Box>{Inset(outline, 10), Inset(hole, -10)}));
+    bool islandRinged = false;
+    for (Block const& b : withIsland)
+        for (Box const& ring : LayerRings(b))
+            islandRinged = islandRinged || ring == Inset(Box{6000, 6000, 44000, 44000}, 10);
+    EXPECT_TRUE(islandRinged);
 }
