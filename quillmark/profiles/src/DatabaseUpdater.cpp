@@ -113,15 +113,16 @@ void DatabaseUpdater::_OnDownloaded(Database& database, std::vector<unsigned cha
         m_updatesChanged();
 }
 
-void DatabaseUpdater::UpdateOEMProfileFile(Database& database)
+bool DatabaseUpdater::UpdateOEMProfileFile(Database& database)
 {
     if (m_updates == 0 || !m_pending)
-        return;
+        return false;
     m_updates = 0;
     MergeDatabase(database, *m_pending, Replace, true, true);
     database.m_version = m_pending->m_version;
     if (m_updateDatabase)
         m_updateDatabase();
+    return true;
 }
 
 bool DatabaseUpdater::TryLoadDatabase(bool& hasConflicts, std::string const& path,

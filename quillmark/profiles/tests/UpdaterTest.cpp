@@ -1,6 +1,7 @@
 #include "FakeNetwork.h"
 #include "ProfileTestSupport.h"
 #include "QtApp.h"
+#include "SignedUpdates.h"
 
 #include "quillmark/profiles/DatabaseUpdater.h"
 #include "quillmark/profiles/ProfileFile.h"
@@ -20,61 +21,10 @@ extern char** environ;
 
 using namespace ProfileParameters;
 using ProfileTest::ShippedMeta;
+using namespace SignedUpdates;
 
 namespace
 {
-
-// A DSA key pair made by openssl, and signatures made by it.
-struct SigningKeys
-{
-    SigningKeys()
-    {
-        folder = TrevTest::ScratchPath("keys");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        auto const made = TrevTest::RunTool("cd '" + folder +
-                                            "' && openssl dsaparam -genkey -noout -out private.pem 2048 && "
-                                            "openssl dsa -in private.pem -pubout -out public.pem");
-        ok = made.status == 0;
-        publicKey = TrevTest::ReadBytes(folder + "/public.pem");
-    }
-
-    /// Base64 of openssl's DER signature over SHA-256 of the file.
-    std::string Sign(std::string const& file) const
-    {
-        std::string signature = TrevTest::CommandOutput("openssl dgst -sha256 -sign '" + folder +
-                                                        "/private.pem' '" + file + "' | base64 -w0");
-        return signature;
-    }
-
-    std::string folder;
-    std::string publicKey;
-    bool ok = false;
-};
-
-SigningKeys const& Keys()
-{
-    static SigningKeys const keys;
-    return keys;
-}
-
-// An update file: the defaults of version 3.1 with one profile "OEM PLA".
-std::string UpdateFile(std::string const& name = "update.bpprof")
-{
-    auto database = CreateDefaultDatabase(ShippedMeta(), "");
-    database->m_version = VersionInfo(3, 1);
-    database->FindGroup("Material")->AddDefaultProfile()->m_name = "OEM PLA";
-    std::string const path = TrevTest::ScratchPath(name);
-    EXPECT_TRUE(ExportDatabase(*database, path));
-    return path;
-}
-
-std::string Feed(std::string const& url, std::string const& signature, std::string const& extra = "")
-{
-    return "<rss><channel><item><enclosure url=\"" + url + "\" dsaSignature=\"" + signature +
-           "\" version=\"3.1\"/></item><item><enclosure url=\"old\" version=\"0.0\"/></item>" + extra +
-           "</channel></rss>";
-}
 
 class UpdaterFixture : public ::testing::Test
 {

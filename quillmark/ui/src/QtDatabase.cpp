@@ -158,8 +158,7 @@ void QtDatabase::updateOEMProfileFile()
     // A merge may replace profiles: the tree lets go of them first and is
     // rebuilt by the updater's handler, or here when nothing was merged.
     ReleaseTree();
-    m_context->GetDatabaseUpdater().UpdateOEMProfileFile(m_context->GetDatabase());
-    if (m_children.isEmpty())
+    if (!m_context->GetDatabaseUpdater().UpdateOEMProfileFile(m_context->GetDatabase()))
         UpdateDatabase();
 }
 
@@ -181,11 +180,11 @@ void QtDatabase::importProfile(QUrl const& url, int i_merge_option, bool i_machi
 {
     if (!m_context || i_merge_option < ProfileParameters::KeepBoth || i_merge_option > ProfileParameters::DontImport)
         return;
+    // As for an update: after a merge the updater's handler rebuilds the tree.
     ReleaseTree();
-    m_context->GetDatabaseUpdater().ImportDatabase(m_context->GetDatabase(), LocalPath(url),
-                                                   static_cast<ProfileParameters::EMergeOption>(i_merge_option),
-                                                   i_machine_settings, i_printing_settings);
-    if (m_children.isEmpty())
+    if (!m_context->GetDatabaseUpdater().ImportDatabase(m_context->GetDatabase(), LocalPath(url),
+                                                        static_cast<ProfileParameters::EMergeOption>(i_merge_option),
+                                                        i_machine_settings, i_printing_settings))
         UpdateDatabase();
 }
 

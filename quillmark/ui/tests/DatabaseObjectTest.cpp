@@ -1,7 +1,10 @@
 // The database object: reloads that let go of the old tree first, saving,
-// import and export steps.
+// import and export steps, the maker's updates.
+#include "FakeNetwork.h"
+#include "SignedUpdates.h"
 #include "UiTestSupport.h"
 
+#include "app/core/OEM.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/INetworkService.h"
 #include "quillmark/profiles/ProfileFile.h"
@@ -18,6 +21,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 
 using namespace ProfileParameters;
@@ -43,10 +47,13 @@ protected:
         UiTest::Flush();
         m_ui.reset();
     }
-    void Make(TrevSDK::IPC::ICommunicationChannel* channel = nullptr)
+    /// The database object over m_path; without a network service, one with the default proxy settings.
+    void Make(TrevSDK::IPC::ICommunicationChannel* channel = nullptr, std::unique_ptr<INetworkService> network = {})
     {
+        if (!network)
+            network = CreateNetworkService(ProxySetting());
         m_database = std::make_unique<QtDatabase>(channel, dynamic_cast<IUIUpdateQueue&>(*m_ui), m_path,
-                                                  CreateNetworkService(ProxySetting()));
+                                                  std::move(network));
     }
     /// A file with the given named Material profiles.
     void WriteFile(std::string const& path, std::vector<std::string> const& names)
@@ -253,6 +260,51 @@ TEST_F(DatabaseObjectTest, AnImportOrUpdateThatMergesNothingKeepsTheTree)
         EXPECT_EQ(list.count(), 1) << step.first;
         EXPECT_EQ(m_database->GetUpdates(), 0) << step.first;
     }
+}
+
+// The maker publishes a newer database for the selected printer. The check downloads the feed at the
+// address the application gives that printer model and the signed file it names, through the network
+// service the editor was given (here a stand-in answering from a table on a thread of its own). The
+// header bar's badge learns of the one update through versionChanged; applying the update rebuilds the
+// tree through the updater's handler, over the merged profiles and the new version.
+TEST_F(DatabaseObjectTest, AnUpdateCheckShowsTheCountAndApplyingItRebuildsTheTree)
+{
+    using SignedUpdates::Keys;
+    if (!TrevTest::HaveTool("openssl") || !Keys().ok)
+        GTEST_SKIP() << "openssl is needed to make the signing keys";
+    std::string const printer = "Nordax Tarvik 2.0";
+    std::string const feed = OEM::_GetVersionUpdateURL(printer);
+    ASSERT_FALSE(feed.empty());
+    std::string const file = SignedUpdates::UpdateFile();
+    auto network = std::make_unique<FakeNetwork>();
+    network->Serve(feed, SignedUpdates::Feed("http://maker.test/update.bpprof", Keys().Sign(file)));
+    network->Serve("http://maker.test/update.bpprof", TrevTest::ReadBytes(file));
+    WriteFile(m_path, {"PLA"});
+    Make(nullptr, std::move(network));
+    ProfileParameters::DatabaseUpdater& updater = m_database->GetContext()->GetDatabaseUpdater();
+    updater.SetUpdateKey(Keys().publicKey);
+    QSignalSpy version(m_database.get(), &QtDatabase::versionChanged);
+    EXPECT_EQ(m_database->GetUpdates(), 0);
+
+    updater.CheckForUpdates(m_database->GetContext()->GetDatabase(), printer);
+    // Both downloads end on the UI thread through the event loop; holding the update is the last step.
+    auto const cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (updater.GetPendingUpdate() == nullptr && std::chrono::steady_clock::now() < cap)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(updater.GetPendingUpdate(), nullptr);
+    EXPECT_EQ(version.count(), 1);
+    EXPECT_EQ(m_database->GetUpdates(), 1);
+
+    QSignalSpy list(m_database.get(), &QtParent::listChanged);
+    m_database->updateOEMProfileFile();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "OEM PLA"}));
+    ASSERT_EQ(m_database->GetChildren().size(), static_cast<int>(ProfileTest::ShippedMeta().m_groups.size()));
+    EXPECT_EQ(Group("Material").GetChildren().size(), 2);
+    EXPECT_EQ(m_database->GetUpdates(), 0);
+    EXPECT_EQ(m_database->GetMajor(), 3);
+    EXPECT_EQ(m_database->GetMinor(), 1);
+    EXPECT_EQ(version.count(), 2) << "the badge reads the count again";
 }
 
 TEST_F(DatabaseObjectTest, ExportWritesTheSelectedProfiles)

@@ -50,9 +50,9 @@ public:
     /// pending update. `database` must outlive the updater.
     void CheckForUpdates(Database& database, std::string const& printerModel);
     /// Merges the pending update (Replace, everything) into `database` once,
-    /// takes its version and calls the update-database handler; nothing
-    /// without reported updates or a pending update.
-    void UpdateOEMProfileFile(Database& database);
+    /// takes its version and calls the update-database handler; true then.
+    /// Nothing, and false, without reported updates or a pending update.
+    bool UpdateOEMProfileFile(Database& database);
     /// The downloaded and verified update, or null.
     Database const* GetPendingUpdate() const { return m_pending.get(); }
 
