@@ -319,14 +319,17 @@ TEST(ContextJobs, AnEmergencyStopEndsAGenerationThoughNoPrinterIsConnected)
 {
     CapturingLogger log("ContextJobsEmergency");
     LiveContext live(log, nullptr);
-    // The operator reports progress at most every 100 ms: a block this large keeps the generation busy
-    // for several reports, so the first one comes while it runs.
-    SavedProject saved(150, 120);
+    SavedProject saved;
     saved.LoadProfilesInto(live);
+    // The job's first report, which it sends while it generates, holds it until the pause is asked for;
+    // every report is followed by a check, however quickly the generation runs.
+    auto const held = live.channel->HoldSendersOf<BP_Message_JobStatus>();
     live.channel->Deliver(saved.Start(51, 0, TrevTest::ScratchPath("context-stopped.gcode")));
-    ASSERT_TRUE(WaitUntil([&] { return !live.channel->Sent<BP_Message_JobStatus>().empty(); }));
-    // The job is held at its next check, then stopped there.
+    ASSERT_TRUE(WaitUntil([&] { return live.channel->HeldSenders() == 1; }, std::chrono::seconds(120)));
     live.channel->Deliver<BP_Message_JobPause>();
+    live.channel->ReleaseSenders();
+    // The job is held at its next check, then stopped there.
+    ASSERT_TRUE(WaitUntil([&] { return log.Has("TRACE:S_PAUSED"); }, std::chrono::seconds(120)));
     live.channel->Deliver<BP_Message_EmergencyStop>();
     auto const statuses = live.WaitForJob(51);
     ExpectOneFinalReportWithRisingProgress(statuses);

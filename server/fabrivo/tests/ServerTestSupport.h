@@ -9,6 +9,7 @@
 #include "server/printer/IPrinter.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,14 +51,55 @@ private:
 };
 
 /// Records registrations and sent messages; Deliver runs a message's handler. Safe from any thread.
+/// A test may hold the threads that send messages of one class (HoldSendersOf): such a sender records
+/// its message and then waits inside the send until ReleaseSenders, so the test decides when it goes on.
 class ServerChannel : public TrevSDK::IPC::ICommunicationChannel
 {
 public:
     void Start() override { _started = true; }
     void _SendMessage(std::unique_ptr<TrevSDK::IPC::IMessage>& message) override
     {
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
+        bool const hold = _holds && _holds(*message);
         _sent.push_back(std::move(message));
+        if (!hold)
+            return;
+        ++_held;
+        _released.wait(lock, [this] { return !_holds; });
+        --_held;
+    }
+    /// Lets the held senders go when it goes, so that a test that ends early leaves no thread waiting.
+    class SenderRelease
+    {
+    public:
+        explicit SenderRelease(ServerChannel& channel) : _channel(channel) {}
+        ~SenderRelease() { _channel.ReleaseSenders(); }
+        SenderRelease(SenderRelease const&) = delete;
+        SenderRelease& operator=(SenderRelease const&) = delete;
+
+    private:
+        ServerChannel& _channel;
+    };
+    /// From now on, every sender of a message of class M is held after recording it, until
+    /// ReleaseSenders or the end of the returned object (keep it in a scope the channel outlives).
+    template <typename M> [[nodiscard]] SenderRelease HoldSendersOf()
+    {
+        std::lock_guard lock(_mutex);
+        _holds = [](TrevSDK::IPC::IMessage const& m) { return dynamic_cast<M const*>(&m) != nullptr; };
+        return SenderRelease(*this);
+    }
+    /// Lets the held senders go on and holds no more.
+    void ReleaseSenders()
+    {
+        std::lock_guard lock(_mutex);
+        _holds = nullptr;
+        _released.notify_all();
+    }
+    /// The number of senders held now.
+    int HeldSenders() const
+    {
+        std::lock_guard lock(_mutex);
+        return _held;
     }
     void _AddMessageHandler(std::string name, std::unique_ptr<TrevSDK::IPC::IMessageHandler>& handler) override
     {
@@ -126,6 +168,9 @@ public:
 
 private:
     mutable std::mutex _mutex;
+    std::condition_variable _released;
+    std::function<bool(TrevSDK::IPC::IMessage const&)> _holds;
+    int _held = 0;
     std::vector<std::unique_ptr<TrevSDK::IPC::IMessage>> _sent;
     std::vector<std::string> _handlerNames;
     std::map<std::string, std::unique_ptr<TrevSDK::IPC::IMessageHandler>> _handlers;
