@@ -102,6 +102,45 @@ TEST(XMLContainer, Base64SplitByWhiteSpaceDecodes)
     std::remove(path.c_str());
 }
 
+// Only an element named exactly "TrevBase64Data" holds a blob. One whose name merely contains that tag
+// (with a prefix, a letter before or after it, in other case) is an ordinary element: its handler gets it
+// and reads its text as content.
+TEST(XMLContainer, OnlyTheExactBase64TagHoldsABlob)
+{
+    struct Recorder : ISAXPersist
+    {
+        std::vector<std::pair<std::string, std::string>> seen;
+        bool Write(MSAXWriter&) const override { return true; }
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override
+        {
+            std::string value;
+            reader.ReadValue(value);
+            if (tag != "r")
+                seen.emplace_back(tag, value);
+            return true;
+        }
+    };
+    struct Row
+    {
+        char const* name;
+        bool content;
+    };
+    for (Row const row : {Row{"p:TrevBase64Data", true}, Row{"xTrevBase64Data", true},
+                          Row{"TrevBase64DataX", true}, Row{"trevbase64data", true}, Row{"TrevBase64Data", false}})
+    {
+        std::string const path = TempPath("names.xml");
+        std::string const name = row.name;
+        WriteFile(path, "<?xml version=\"1.0\"?><r xmlns:p=\"urn:p\"><" + name + ">YWJj</" + name + "></r>");
+        TrevSAX::SAXReader reader(nullptr);
+        Recorder read;
+        reader.Parse(path.c_str(), &read);
+        using Seen = std::vector<std::pair<std::string, std::string>>;
+        Seen const expected = row.content ? Seen{{name, "YWJj"}} : Seen{};
+        EXPECT_EQ(read.seen, expected) << name;
+        std::remove(path.c_str());
+    }
+}
+
 TEST(XMLContainer, SceneRoundTripInBothEncodings)
 {
     for (auto encoding : {TrevSAX::eXMLEncodingUTF8, TrevSAX::eXMLEncodingUTF16})
