@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -354,6 +356,78 @@ TEST(SolidDetails, TwoPointFramesAndTorusPlacement)
     ASSERT_TRUE(CreateTorus(flat, O, 20, 0.3, 0.01));
     EXPECT_NEAR(20.0 + 0.3 / std::cos(3.14159265358979 / 100), flat.GetXMax() / 10000.0, 2e-4);
     EXPECT_EQ(0L, flat.GetZMin() + flat.GetZMax());
+}
+
+// The axis frame of the two-point shapes takes its first axis u from the largest component of the
+// direction; on a tie the later component decides. Vertex 0 of the bottom of a square prism of radius 5
+// lies at the start plus 5 u (within the rounding of the local points and of the placement); the frame
+// is right-handed, so the solid stays outward.
+TEST(SolidDetails, TwoPointFramesBreakTiesTowardTheLaterComponent)
+{
+    struct Row
+    {
+        char const* what;
+        MMPoint3d<double> end;
+        MMPoint3d<double> u;
+    };
+    double const h = std::sqrt(0.5);
+    for (Row const& row : {Row{"x = y = z: the third rule", {10, 10, 10}, {0, h, -h}},
+                           Row{"x = y: the second rule", {10, 10, 0}, {h, -h, 0}},
+                           Row{"x = z: the third rule", {10, 0, 10}, {0, 1, 0}},
+                           Row{"y = z: the third rule", {0, 10, 10}, {0, h, -h}}})
+    {
+        MStlBase mesh;
+        ASSERT_TRUE(CreatePrism(mesh, O, row.end, 5, 4, -1.0)) << row.what;
+        double nearest = 1e300;
+        for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+            nearest = std::min(nearest, std::hypot(it->GetX() - 50000 * row.u.x, it->GetY() - 50000 * row.u.y,
+                                                   it->GetZ() - 50000 * row.u.z));
+        EXPECT_LT(nearest, 2.0) << row.what;
+        EXPECT_TRUE(PrimitiveTest::IsClosedAndConsistent(mesh)) << row.what;
+        EXPECT_GT(PrimitiveTest::SignedVolumeMm3(mesh), 0.0) << row.what;
+    }
+}
+
+namespace
+{
+// The triangles of a surface as their corners (internal units), each from its smallest corner on so
+// that the orientation counts, sorted.
+std::vector<std::array<long, 9>> SurfaceTriangles(MStlBase const& mesh, unsigned long surface)
+{
+    std::vector<std::array<long, 9>> out;
+    for (auto* e = mesh.GetSurface(surface)->GetBeginTriangle(); e != nullptr; e = e->next)
+    {
+        std::array<std::array<long, 3>, 3> c;
+        for (unsigned char k = 0; k < 3; ++k)
+            c[k] = {e->element.GetPoint(k)->GetX(), e->element.GetPoint(k)->GetY(), e->element.GetPoint(k)->GetZ()};
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        out.push_back({c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2]});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+} // namespace
+
+// A cone with equal radii is the cylinder of that radius and height but for its top cap: the top
+// polygon is made without an edge length, so the cap is one fan to its centre instead of radial bands.
+TEST(SolidDetails, AConeWithEqualRadiiDiffersFromTheCylinderOnlyInItsTopCap)
+{
+    MStlBase cone, cylinder;
+    ASSERT_TRUE(CreateCone(cone, O, 5, 5, 10, 0.01, 2.0));
+    ASSERT_TRUE(CreateCylinder(cylinder, O, 5, 10, 0.01, 2.0));
+    EXPECT_EQ(SurfaceNames(cone), (Names{"Mantle", "Top", "Bottom"}));
+    EXPECT_EQ(SurfaceTriangleCounts(cylinder), (Counts{490, 245, 245}));
+    EXPECT_EQ(SurfaceTriangleCounts(cone), (Counts{490, 49, 245}));
+    EXPECT_EQ(SurfaceTriangles(cone, 0), SurfaceTriangles(cylinder, 0)) << "the side";
+    EXPECT_EQ(SurfaceTriangles(cone, 2), SurfaceTriangles(cylinder, 2)) << "the bottom cap";
+    for (auto const& t : SurfaceTriangles(cone, 1))
+    {
+        bool const toCentre = (t[0] == 0 && t[1] == 0) || (t[3] == 0 && t[4] == 0) || (t[6] == 0 && t[7] == 0);
+        EXPECT_TRUE(toCentre) << "a top triangle off the centre";
+        EXPECT_TRUE(t[2] == 50000 && t[5] == 50000 && t[8] == 50000);
+    }
+    EXPECT_TRUE(PrimitiveTest::IsClosedAndConsistent(cone));
+    EXPECT_GT(PrimitiveTest::SignedVolumeMm3(cone), 0.0);
 }
 
 TEST(SolidDetails, TwoPointPyramidsPutTheStartRadiusAtTheStart)
