@@ -73,16 +73,30 @@ std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
     return out;
 }
 
-// A cube with a graph of three edges.
-void BuildCubeWithGraph(MStlBase& mesh)
+// A cube with graphs of the given numbers of edges (one graph of three by default), each along a path of
+// the cube's corners from the first.
+void BuildCubeWithGraph(MStlBase& mesh, std::vector<int> const& edgesPerGraph = {3})
 {
     AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
     std::vector<MStlPoint*> points;
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         points.push_back(&*it);
-    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
-    for (int i = 0; i < 3; ++i)
-        graph->GetEdgeList().AddEdge(points[i], points[i + 1]);
+    for (int edges : edgesPerGraph)
+    {
+        MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+        for (int i = 0; i < edges; ++i)
+            graph->GetEdgeList().AddEdge(points[i], points[i + 1]);
+    }
+}
+
+// The edges of every graph, graph after graph.
+std::vector<MStlGraphEdge*> GraphEdges(MStlBase& mesh)
+{
+    std::vector<MStlGraphEdge*> edges;
+    for (unsigned long g = 0; g < mesh.GetGraphsFeature()->GetNumGraphs(false); ++g)
+        for (auto* e = mesh.GetGraphsFeature()->GetGraph(g)->GetFirstEdge(); e != nullptr; e = e->next)
+            edges.push_back(&e->element);
+    return edges;
 }
 
 } // namespace
@@ -188,4 +202,99 @@ TEST(NativeEmbeddedParts, PartsAreTheirLabelAndMaskBytesAndLoadingAppendsWithThe
     // An absent record removes the parts the mesh had.
     LoadBytes("EmbeddedParts", other, std::string(1, '\0'));
     EXPECT_EQ(MStlBaseEmbeddedPartsInfo::GetDependency(&other, false), nullptr);
+}
+
+// Per-edge values run graph after graph, an empty graph adding none; read into the same graphs they land
+// on the same edges.
+TEST(NativeElementInfo, PerEdgeValuesRunGraphAfterGraph)
+{
+    MStlBase mesh;
+    BuildCubeWithGraph(mesh, {2, 0, 3});
+    std::vector<MStlGraphEdge*> const edges = GraphEdges(mesh);
+    ASSERT_EQ(edges.size(), 5u);
+    MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
+    info.SetDefaultEdgeTolerance(9);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        info.SetEdgeTolerance(*edges[i], 100 + static_cast<long>(i));
+    std::string tolerances;
+    for (long t = 100; t < 105; ++t)
+        tolerances += I64Bytes(t);
+    std::string const bytes = SavedBytes("ElementInfo", mesh);
+    EXPECT_EQ(bytes, "\x01" + I64Bytes(0) + I64Bytes(0) + std::string(1, '\0') + I64Bytes(9) + "\x01" + tolerances);
+
+    MStlBase other;
+    BuildCubeWithGraph(other, {2, 0, 3});
+    LoadBytes("ElementInfo", other, bytes);
+    auto* loaded = MStlBaseElementInfoStlDependency::GetDependency(&other, false);
+    ASSERT_NE(loaded, nullptr);
+    std::vector<MStlGraphEdge*> const otherEdges = GraphEdges(other);
+    for (std::size_t i = 0; i < otherEdges.size(); ++i)
+        EXPECT_EQ(loaded->GetElementInfo().GetEdgeTolerance(*otherEdges[i]), 100 + static_cast<long>(i)) << i;
+}
+
+// Values stored for the edges or triangles of a mesh go to the mesh they are read into by position. A
+// record for more or fewer elements than that mesh has would put them on the wrong ones: it is refused,
+// and the mesh keeps what it had.
+TEST(NativeElementInfo, ARecordForAnotherNumberOfEdgesIsRefused)
+{
+    MStlBase mesh;
+    BuildCubeWithGraph(mesh, {3});
+    MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
+    std::vector<MStlGraphEdge*> const edges = GraphEdges(mesh);
+    for (MStlGraphEdge* edge : edges)
+    {
+        info.SetEdgeThickness(*edge, {5, 6});
+        info.SetEdgeTolerance(*edge, 7);
+    }
+    std::string const threeEdges = SavedBytes("ElementInfo", mesh);
+    for (std::vector<int> const& graphs : {std::vector<int>{2}, std::vector<int>{4}, std::vector<int>{1, 1}})
+    {
+        MStlBase other;
+        BuildCubeWithGraph(other, graphs);
+        MStlBaseElementInfoStlDependency::GetDependency(&other, true)->GetElementInfo().SetDefaultEdgeTolerance(3);
+        LoadBytes("ElementInfo", other, threeEdges);
+        auto* kept = MStlBaseElementInfoStlDependency::GetDependency(&other, false);
+        ASSERT_NE(kept, nullptr) << graphs.size();
+        EXPECT_EQ(kept->GetElementInfo().GetDefaultEdgeTolerance(), 3) << GraphEdges(other).size() << " edges";
+        EXPECT_FALSE(kept->GetElementInfo().IsEdgeToleranceMaskDefined()) << GraphEdges(other).size() << " edges";
+    }
+    // The same number of edges in two graphs fits.
+    MStlBase split;
+    BuildCubeWithGraph(split, {1, 2});
+    LoadBytes("ElementInfo", split, threeEdges);
+    auto* read = MStlBaseElementInfoStlDependency::GetDependency(&split, false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetElementInfo().GetEdgeTolerance(*GraphEdges(split)[2]), 7);
+}
+
+TEST(NativeEmbeddedParts, MasksForAnotherNumberOfTrianglesAreRefused)
+{
+    MStlBase mesh;
+    BuildCubeWithGraph(mesh);
+    MStlBaseEmbeddedPartsInfo::MPart* part = MStlBaseEmbeddedPartsInfo::GetDependency(&mesh, true)->AddEmbeddedPart();
+    part->SetLabel("Masked");
+    part->_CreateTriangleMask();
+    std::string const twelve = SavedBytes("EmbeddedParts", mesh);
+    struct Row
+    {
+        char const* what;
+        int extraTriangles; // beyond the cube's 12, or fewer when negative
+    };
+    for (Row const row : {Row{"fewer triangles", -2}, Row{"more triangles", 2}})
+    {
+        MStlBase other;
+        BuildCubeWithGraph(other);
+        std::vector<MStlTriangle*> const triangles = Triangles(other);
+        for (int i = 0; i < -row.extraTriangles; ++i)
+            other.RemoveTriangle(triangles[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < row.extraTriangles; ++i)
+            other.AddTriangle(5000 + i * 10, 0, 0, 5010 + i * 10, 0, 0, 5000 + i * 10, 10, 0, nullptr);
+        ASSERT_EQ(Triangles(other).size(), static_cast<std::size_t>(12 + row.extraTriangles)) << row.what;
+        MStlBaseEmbeddedPartsInfo::GetDependency(&other, true)->AddEmbeddedPart()->SetLabel("Existing");
+        LoadBytes("EmbeddedParts", other, twelve);
+        MStlBaseEmbeddedPartsInfo* kept = MStlBaseEmbeddedPartsInfo::GetDependency(&other, false);
+        ASSERT_NE(kept, nullptr) << row.what;
+        ASSERT_EQ(kept->GetNumParts(), 1u) << row.what;
+        EXPECT_EQ(kept->GetEmbeddedPart(0)->GetLabel(), "Existing") << row.what;
+    }
 }
