@@ -145,24 +145,28 @@ TEST(Curves, EveryPointOperationMarksTheCurvesField)
 
 TEST(Curves, StraightPointIsABreakpointWhereExactlyOneOfItsSegmentsIsATriangleEdge)
 {
-    // An open straight curve p0 .. p3 along x; triangles on its first segment, on its second, or on both.
+    // An open straight curve p0 .. p3 along x; triangles on its first segment, on its second, or on both,
+    // running the segment as the curve does or the other way (an edge either way counts).
     struct Row
     {
         char const* what;
         bool onFirst, onSecond;
         bool p1, p2;
+        bool backward = false;
     };
     for (Row const& row : {Row{"no triangle edge", false, false, false, false},
                            Row{"only the first segment", true, false, true, false},
                            Row{"only the second segment", false, true, true, true},
-                           Row{"first and second", true, true, false, true}})
+                           Row{"first and second", true, true, false, true},
+                           Row{"only the first segment, run backward", true, false, true, false, true},
+                           Row{"first and second, run backward", true, true, false, true, true}})
     {
         MStlBase mesh;
         std::vector<std::array<int, 3>> triangles;
         if (row.onFirst)
-            triangles.push_back({0, 1, 4});
+            triangles.push_back(row.backward ? std::array<int, 3>{1, 0, 4} : std::array<int, 3>{0, 1, 4});
         if (row.onSecond)
-            triangles.push_back({1, 2, 5});
+            triangles.push_back(row.backward ? std::array<int, 3>{2, 1, 5} : std::array<int, 3>{1, 2, 5});
         std::vector<MStlPoint*> const p = AddMesh(
             mesh, {{0, 0, 0}, {10000, 0, 0}, {20000, 0, 0}, {30000, 0, 0}, {0, 10000, 0}, {10000, 10000, 0}},
             triangles);
