@@ -51,7 +51,8 @@ Cloud Sample(FlatMesh& m, std::size_t start, P centre, double radius)
     MAdjacentTrianglesCalculatorCached adjacency(MStlBaseContainer(&m.mesh), -1.0);
     Cloud c;
     c.normal = P(7, 7, 7);
-    Sampler::AddPointsInNeighborhood(c.points, c.weights, c.normal, m.triangles[start], centre, radius, adjacency);
+    Sampler::AddPointsInNeighborhood(c.points, c.weights, c.normal, m.triangles[start], centre, radius,
+                                     adjacency);
     return c;
 }
 
@@ -98,18 +99,33 @@ TEST_P(TriangleCut, GivesThePolygonInsideAndTheEdgesThatReachIn)
 INSTANTIATE_TEST_SUITE_P(
     Rows, TriangleCut,
     ::testing::Values(
-        CutRow{"corners inside", {{{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}}, 5, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+        CutRow{"corners inside",
+               {{{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}},
+               5,
+               {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
                {true, true, true}},
-        CutRow{"one corner inside: the two exits", {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}}, 5,
-               {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}}, {true, false, true}},
+        CutRow{"one corner inside: the two exits",
+               {{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}},
+               5,
+               {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}},
+               {true, false, true}},
         // y = 5 touches the circle of radius 5 at (0, 5): one root, taken as entry and exit, no crossing.
-        CutRow{"an edge tangent to the sphere", {{{-7, 5, 0}, {7, 5, 0}, {0, 12, 0}}}, 5, {{0, 5, 0}, {0, 5, 0}},
+        CutRow{"an edge tangent to the sphere",
+               {{{-7, 5, 0}, {7, 5, 0}, {0, 12, 0}}},
+               5,
+               {{0, 5, 0}, {0, 5, 0}},
                {false, false, false}},
         // The line y = 3 meets the circle at x = -4 and 4: parameters 1.6 and 2.4 of the first edge.
-        CutRow{"a line that meets the sphere beyond the edge's end", {{{-20, 3, 0}, {-10, 3, 0}, {-15, -10, 0}}}, 5,
-               {}, {false, false, false}},
-        CutRow{"a line that meets the sphere before the edge's start", {{{-10, 3, 0}, {-20, 3, 0}, {-15, -10, 0}}},
-               5, {}, {false, false, false}}),
+        CutRow{"a line that meets the sphere beyond the edge's end",
+               {{{-20, 3, 0}, {-10, 3, 0}, {-15, -10, 0}}},
+               5,
+               {},
+               {false, false, false}},
+        CutRow{"a line that meets the sphere before the edge's start",
+               {{{-10, 3, 0}, {-20, 3, 0}, {-15, -10, 0}}},
+               5,
+               {},
+               {false, false, false}}),
     [](auto const& info) {
         std::string name;
         for (char const* c = info.param.what; *c != '\0'; ++c)
@@ -133,10 +149,14 @@ TEST(NeighbourhoodSampler, WeightsAreTheFanAreasAboutEachPolygonsCentroid)
     double const s = 2500 * std::sqrt(2.0);
     double const a = 2.5e6 * std::sqrt(2.0) - 3.5e6;
     double const g = (7000 + s) / 3;
-    std::vector<std::pair<P, double>> const expected{
-        {{0, 0, 0}, 1.2e7},      {{0, 5000, 0}, 8.7e6},           {{2400, 2400, 0}, 1.85e7},
-        {{3000, 4000, 0}, 3.8e6 + 2 * a / 3}, {{g, g, 0}, a},     {{s, s, 0}, 2 * a / 3},
-        {{4000, 3000, 0}, 3.8e6 + 2 * a / 3}, {{5000, 0, 0}, 8.7e6}};
+    std::vector<std::pair<P, double>> const expected{{{0, 0, 0}, 1.2e7},
+                                                     {{0, 5000, 0}, 8.7e6},
+                                                     {{2400, 2400, 0}, 1.85e7},
+                                                     {{3000, 4000, 0}, 3.8e6 + 2 * a / 3},
+                                                     {{g, g, 0}, a},
+                                                     {{s, s, 0}, 2 * a / 3},
+                                                     {{4000, 3000, 0}, 3.8e6 + 2 * a / 3},
+                                                     {{5000, 0, 0}, 8.7e6}};
     for (std::size_t start : {0u, 1u})
     {
         Cloud const c = Sample(m, start, P(0, 0, 0), 5000);
@@ -208,14 +228,20 @@ TEST(TriangleAdjacency, ANonManifoldEdgeGivesTheFirstTriangleThatRunsItTheOtherW
         int neighbourOfFirst; // the neighbour of the face T gets (or of face 1), back across the edge
     };
     // a, b, c in the plane; d in the plane beyond the edge; e lifted (its face turns 58 degrees); f above.
-    std::vector<std::array<long, 3>> const corners{{0, 0, 0},        {1000, 0, 0},     {0, 1000, 0},
-                                                   {500, -1000, 0},  {500, -500, 800}, {500, 500, 500}};
-    for (Row const& row :
-         {Row{"flat one first", {{0, 1, 2}, {1, 0, 3}, {1, 0, 4}}, -1.0, 1, 0},
-          Row{"lifted one first", {{0, 1, 2}, {1, 0, 4}, {1, 0, 3}}, -1.0, 1, 0},
-          Row{"a triangle running the edge as T does is no neighbour", {{0, 1, 2}, {0, 1, 5}, {1, 0, 3}}, -1.0, 2, 0},
-          Row{"the first is past the crease: none, though the second is flat", {{0, 1, 2}, {1, 0, 4}, {1, 0, 3}},
-              0.8660254037844387, -1, -1}})
+    std::vector<std::array<long, 3>> const corners{{0, 0, 0},       {1000, 0, 0},     {0, 1000, 0},
+                                                   {500, -1000, 0}, {500, -500, 800}, {500, 500, 500}};
+    for (Row const& row : {Row{"flat one first", {{0, 1, 2}, {1, 0, 3}, {1, 0, 4}}, -1.0, 1, 0},
+                           Row{"lifted one first", {{0, 1, 2}, {1, 0, 4}, {1, 0, 3}}, -1.0, 1, 0},
+                           Row{"a triangle running the edge as T does is no neighbour",
+                               {{0, 1, 2}, {0, 1, 5}, {1, 0, 3}},
+                               -1.0,
+                               2,
+                               0},
+                           Row{"the first is past the crease: none, though the second is flat",
+                               {{0, 1, 2}, {1, 0, 4}, {1, 0, 3}},
+                               0.8660254037844387,
+                               -1,
+                               -1}})
     {
         FlatMesh m(corners, row.faces);
         ASSERT_EQ(m.triangles.size(), row.faces.size()) << row.what;

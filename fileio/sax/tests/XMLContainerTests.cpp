@@ -125,8 +125,9 @@ TEST(XMLContainer, OnlyTheExactBase64TagHoldsABlob)
         char const* name;
         bool content;
     };
-    for (Row const row : {Row{"p:TrevBase64Data", true}, Row{"xTrevBase64Data", true},
-                          Row{"TrevBase64DataX", true}, Row{"trevbase64data", true}, Row{"TrevBase64Data", false}})
+    for (Row const row :
+         {Row{"p:TrevBase64Data", true}, Row{"xTrevBase64Data", true}, Row{"TrevBase64DataX", true},
+          Row{"trevbase64data", true}, Row{"TrevBase64Data", false}})
     {
         std::string const path = TempPath("names.xml");
         std::string const name = row.name;

@@ -182,9 +182,10 @@ void QtDatabase::importProfile(QUrl const& url, int i_merge_option, bool i_machi
         return;
     // As for an update: after a merge the updater's handler rebuilds the tree.
     ReleaseTree();
-    if (!m_context->GetDatabaseUpdater().ImportDatabase(m_context->GetDatabase(), LocalPath(url),
-                                                        static_cast<ProfileParameters::EMergeOption>(i_merge_option),
-                                                        i_machine_settings, i_printing_settings))
+    if (!m_context->GetDatabaseUpdater().ImportDatabase(
+            m_context->GetDatabase(), LocalPath(url),
+            static_cast<ProfileParameters::EMergeOption>(i_merge_option), i_machine_settings,
+            i_printing_settings))
         UpdateDatabase();
 }
 

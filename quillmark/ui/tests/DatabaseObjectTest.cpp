@@ -4,13 +4,13 @@
 #include "SignedUpdates.h"
 #include "UiTestSupport.h"
 
+#include "RecordingChannel.h"
 #include "app/core/OEM.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/INetworkService.h"
 #include "quillmark/profiles/ProfileFile.h"
 #include "quillmark/ui/QtDatabase.h"
 #include "quillmark/ui/QtExport.h"
-#include "RecordingChannel.h"
 #include "testsupport/QtWarnings.h"
 
 #include <QMetaObject>
@@ -48,7 +48,8 @@ protected:
         m_ui.reset();
     }
     /// The database object over m_path; without a network service, one with the default proxy settings.
-    void Make(TrevSDK::IPC::ICommunicationChannel* channel = nullptr, std::unique_ptr<INetworkService> network = {})
+    void Make(TrevSDK::IPC::ICommunicationChannel* channel = nullptr,
+              std::unique_ptr<INetworkService> network = {})
     {
         if (!network)
             network = CreateNetworkService(ProxySetting());

@@ -357,7 +357,8 @@ std::vector<Box> ChainRings(Block const& b)
         for (; i < b.vectors.size() && !closed; ++i)
         {
             auto const& v = b.vectors[i];
-            box = {std::min(box.x0, v.x2), std::min(box.y0, v.y2), std::max(box.x1, v.x2), std::max(box.y1, v.y2)};
+            box = {std::min(box.x0, v.x2), std::min(box.y0, v.y2), std::max(box.x1, v.x2),
+                   std::max(box.y1, v.y2)};
             closed = v.x2 == sx && v.y2 == sy;
         }
         EXPECT_TRUE(closed) << "a ring of the chain ends where it began";
@@ -378,7 +379,8 @@ std::vector<Box> LayerRings(Block const& b)
         if (i == 0 || v.x1 != b.vectors[i - 1].x2 || v.y1 != b.vectors[i - 1].y2)
             rings.push_back({v.x1, v.y1, v.x1, v.y1});
         Box& box = rings.back();
-        box = {std::min(box.x0, v.x2), std::min(box.y0, v.y2), std::max(box.x1, v.x2), std::max(box.y1, v.y2)};
+        box = {std::min(box.x0, v.x2), std::min(box.y0, v.y2), std::max(box.x1, v.x2),
+               std::max(box.y1, v.y2)};
     }
     return rings;
 }
@@ -428,19 +430,10 @@ TEST_F(RingFixture, ConnectedRingsAboutAHoleFormOneChainRunningOutward)
 // start; the other square's rings, which no chain took, form a chain of their own.
 TEST_F(RingFixture, ALevelThatSplitsEndsTheChainInOnePartAndStartsOneInTheOther)
 {
-    std::vector<std::vector<Box>> const chains = Chains(Rings({{{0, 0},
-                                                                 {0, 20000},
-                                                                 {20000, 20000},
-                                                                 {20000, 12000},
-                                                                 {30000, 12000},
-                                                                 {30000, 20000},
-                                                                 {50000, 20000},
-                                                                 {50000, 0},
-                                                                 {30000, 0},
-                                                                 {30000, 8000},
-                                                                 {20000, 8000},
-                                                                 {20000, 0}}},
-                                                               2500, true, false));
+    Poly const dumbbell{{0, 0},         {0, 20000},     {20000, 20000}, {20000, 12000},
+                        {30000, 12000}, {30000, 20000}, {50000, 20000}, {50000, 0},
+                        {30000, 0},     {30000, 8000},  {20000, 8000},  {20000, 0}};
+    std::vector<std::vector<Box>> const chains = Chains(Rings({dumbbell}, 2500, true, false));
     ASSERT_EQ(chains.size(), 2u);
     ASSERT_EQ(chains[0].size(), 4u);
     EXPECT_EQ(chains[0][0], (Box{10, 10, 49990, 19990})) << "the first ring goes round both squares";

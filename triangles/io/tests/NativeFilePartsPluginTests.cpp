@@ -212,7 +212,8 @@ TEST(NativeElementInfo, PerEdgeValuesRunGraphAfterGraph)
     BuildCubeWithGraph(mesh, {2, 0, 3});
     std::vector<MStlGraphEdge*> const edges = GraphEdges(mesh);
     ASSERT_EQ(edges.size(), 5u);
-    MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
+    MStlBaseElementInfo& info =
+        MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
     info.SetDefaultEdgeTolerance(9);
     for (std::size_t i = 0; i < edges.size(); ++i)
         info.SetEdgeTolerance(*edges[i], 100 + static_cast<long>(i));
@@ -220,7 +221,8 @@ TEST(NativeElementInfo, PerEdgeValuesRunGraphAfterGraph)
     for (long t = 100; t < 105; ++t)
         tolerances += I64Bytes(t);
     std::string const bytes = SavedBytes("ElementInfo", mesh);
-    EXPECT_EQ(bytes, "\x01" + I64Bytes(0) + I64Bytes(0) + std::string(1, '\0') + I64Bytes(9) + "\x01" + tolerances);
+    EXPECT_EQ(bytes,
+              "\x01" + I64Bytes(0) + I64Bytes(0) + std::string(1, '\0') + I64Bytes(9) + "\x01" + tolerances);
 
     MStlBase other;
     BuildCubeWithGraph(other, {2, 0, 3});
@@ -239,7 +241,8 @@ TEST(NativeElementInfo, ARecordForAnotherNumberOfEdgesIsRefused)
 {
     MStlBase mesh;
     BuildCubeWithGraph(mesh, {3});
-    MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
+    MStlBaseElementInfo& info =
+        MStlBaseElementInfoStlDependency::GetDependency(&mesh, true)->GetElementInfo();
     std::vector<MStlGraphEdge*> const edges = GraphEdges(mesh);
     for (MStlGraphEdge* edge : edges)
     {
@@ -251,12 +254,16 @@ TEST(NativeElementInfo, ARecordForAnotherNumberOfEdgesIsRefused)
     {
         MStlBase other;
         BuildCubeWithGraph(other, graphs);
-        MStlBaseElementInfoStlDependency::GetDependency(&other, true)->GetElementInfo().SetDefaultEdgeTolerance(3);
+        MStlBaseElementInfoStlDependency::GetDependency(&other, true)
+            ->GetElementInfo()
+            .SetDefaultEdgeTolerance(3);
         LoadBytes("ElementInfo", other, threeEdges);
         auto* kept = MStlBaseElementInfoStlDependency::GetDependency(&other, false);
         ASSERT_NE(kept, nullptr) << graphs.size();
-        EXPECT_EQ(kept->GetElementInfo().GetDefaultEdgeTolerance(), 3) << GraphEdges(other).size() << " edges";
-        EXPECT_FALSE(kept->GetElementInfo().IsEdgeToleranceMaskDefined()) << GraphEdges(other).size() << " edges";
+        EXPECT_EQ(kept->GetElementInfo().GetDefaultEdgeTolerance(), 3)
+            << GraphEdges(other).size() << " edges";
+        EXPECT_FALSE(kept->GetElementInfo().IsEdgeToleranceMaskDefined())
+            << GraphEdges(other).size() << " edges";
     }
     // The same number of edges in two graphs fits.
     MStlBase split;
@@ -271,7 +278,8 @@ TEST(NativeEmbeddedParts, MasksForAnotherNumberOfTrianglesAreRefused)
 {
     MStlBase mesh;
     BuildCubeWithGraph(mesh);
-    MStlBaseEmbeddedPartsInfo::MPart* part = MStlBaseEmbeddedPartsInfo::GetDependency(&mesh, true)->AddEmbeddedPart();
+    MStlBaseEmbeddedPartsInfo::MPart* part =
+        MStlBaseEmbeddedPartsInfo::GetDependency(&mesh, true)->AddEmbeddedPart();
     part->SetLabel("Masked");
     part->_CreateTriangleMask();
     std::string const twelve = SavedBytes("EmbeddedParts", mesh);

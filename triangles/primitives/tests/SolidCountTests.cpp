@@ -399,7 +399,8 @@ std::vector<std::array<long, 9>> SurfaceTriangles(MStlBase const& mesh, unsigned
     {
         std::array<std::array<long, 3>, 3> c;
         for (unsigned char k = 0; k < 3; ++k)
-            c[k] = {e->element.GetPoint(k)->GetX(), e->element.GetPoint(k)->GetY(), e->element.GetPoint(k)->GetZ()};
+            c[k] = {e->element.GetPoint(k)->GetX(), e->element.GetPoint(k)->GetY(),
+                    e->element.GetPoint(k)->GetZ()};
         std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
         out.push_back({c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2]});
     }
@@ -422,7 +423,8 @@ TEST(SolidDetails, AConeWithEqualRadiiDiffersFromTheCylinderOnlyInItsTopCap)
     EXPECT_EQ(SurfaceTriangles(cone, 2), SurfaceTriangles(cylinder, 2)) << "the bottom cap";
     for (auto const& t : SurfaceTriangles(cone, 1))
     {
-        bool const toCentre = (t[0] == 0 && t[1] == 0) || (t[3] == 0 && t[4] == 0) || (t[6] == 0 && t[7] == 0);
+        bool const toCentre =
+            (t[0] == 0 && t[1] == 0) || (t[3] == 0 && t[4] == 0) || (t[6] == 0 && t[7] == 0);
         EXPECT_TRUE(toCentre) << "a top triangle off the centre";
         EXPECT_TRUE(t[2] == 50000 && t[5] == 50000 && t[8] == 50000);
     }
