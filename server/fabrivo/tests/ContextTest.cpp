@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -130,6 +131,59 @@ TEST_F(ContextFixture, ConfigureSendsThePrinterListThenItsResponseAndTheDatabase
     Fabrivo::Printer::PrinterDatabase saved;
     ASSERT_TRUE(saved.Load(path));
     EXPECT_EQ(saved.GetNumberOfPrinters(), 5u);
+}
+
+// The firmware and baud rate chosen in one run are what the next run shows and connects with: the
+// database saved at the end of the first context is read back by the next one's configuration.
+TEST_F(ContextFixture, TheNextRunShowsAndConnectsWithTheFirmwareChosenInTheLastOne)
+{
+    std::string const path = TrevTest::ScratchPath("chosen-printers.xml");
+    std::filesystem::remove(path);
+    BP_Message_SystemConfigureRequest configure;
+    configure.oemDataPath = path;
+    ASSERT_TRUE(channel->Deliver(BP_Message_SystemConfigureRequest(configure)));
+    BP_Message_UpdatePrinterList chosen;
+    chosen.name = "Nordax dual extruder";
+    chosen.fw = 1; // Marlin
+    chosen.br = 250000;
+    chosen.noz = 2;
+    chosen.hbx = 240;
+    chosen.hby = 205;
+    chosen.hbz = 235;
+    chosen.dc = true;
+    ASSERT_TRUE(channel->Deliver(chosen));
+    context.reset(); // quits: the database is saved
+
+    Make();
+    ASSERT_TRUE(channel->Deliver(BP_Message_SystemConfigureRequest(configure)));
+    EXPECT_EQ(channel->SentNames(),
+              (std::vector<std::string>{"DuzedIzirovora.PrinterList.Response", "System.Configure.Response"}))
+        << "one list, with the saved settings";
+    auto const list = channel->Sent<BP_Message_GetPrinterListResponse>().at(0)->GetPrinterList();
+    EXPECT_EQ(list.size(), 5u);
+    EXPECT_EQ(list.at("Nordax dual extruder").GetFirmware(),
+              BP_Message_GetPrinterListResponse::EFirmwareMarlin);
+    EXPECT_EQ(list.at("Nordax dual extruder").baudRate, 250000);
+    EXPECT_EQ(list.at("Nordax Tarvik 2.0").GetFirmware(),
+              BP_Message_GetPrinterListResponse::EFirmwareRepetier);
+    printer->connectFailure = "The printer on ttyACM0 did not answer.";
+    channel->Deliver(Message_PrinterConnection_Request(true, "ttyACM0", "Nordax dual extruder"));
+    EXPECT_EQ(printer->Calls(), (std::vector<std::string>{"Vendor 0", "Connect ttyACM0 250000"}));
+    EXPECT_FALSE(log.Has("WARNING:Could not read the printer settings"));
+
+    // A file that cannot be read is said, and the built-in settings are used.
+    context.reset();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "<PrinterSettings><Printer";
+    Make();
+    ASSERT_TRUE(channel->Deliver(BP_Message_SystemConfigureRequest(configure)));
+    EXPECT_EQ(channel->Sent<BP_Message_GetPrinterListResponse>()
+                  .at(0)
+                  ->GetPrinterList()
+                  .at("Nordax dual extruder")
+                  .GetFirmware(),
+              BP_Message_GetPrinterListResponse::EFirmwareRepetier);
+    EXPECT_TRUE(log.Has("WARNING:Could not read the printer settings of <<" + path +
+                        ">>; the built-in ones are used."));
 }
 
 TEST_F(ContextFixture, WithoutAConfiguredPathNothingIsSavedOrLogged)

@@ -120,6 +120,56 @@ PrinterData ReadPrinter(Node& element)
     return p;
 }
 
+// The settings a printer-list update changes: connection, nozzles and platform.
+void TakeSettings(PrinterData& p, PrinterData const& data)
+{
+    p.baudRate = data.baudRate;
+    p.directCommunication = data.directCommunication;
+    p.nozzles = data.nozzles;
+    std::copy(std::begin(data.boundingBox), std::end(data.boundingBox), p.boundingBox);
+    p.switchNozzles = data.switchNozzles;
+    p.invertHomePosition = data.invertHomePosition;
+    p.firmware = data.firmware;
+}
+
+// Reads the printers of a file written by Save into `printers`, replacing those of the same names. False,
+// with `printers` in an unknown state, when the file cannot be parsed or, unless `skipUnreadable`, when a
+// printer in it cannot be read; with `skipUnreadable` such a printer is left out.
+bool ReadFile(std::string const& path, std::map<std::string, PrinterData>& printers, bool skipUnreadable)
+{
+    try
+    {
+        auto document = LoadXMLDocument(path);
+        if (!document || !document->GetDocumentRoot())
+            return false;
+        for (auto const& element : document->GetDocumentRoot()->children)
+        {
+            std::string name;
+            if (!GetAttributeValue(*element, "name", name))
+            {
+                if (skipUnreadable)
+                    continue;
+                return false;
+            }
+            try
+            {
+                printers[name] = ReadPrinter(*element);
+            }
+            catch (std::exception const&)
+            {
+                if (!skipUnreadable)
+                    throw;
+                printers.erase(name);
+            }
+        }
+    }
+    catch (...)
+    {
+        return false;
+    }
+    return true;
+}
+
 void Dump(std::map<std::string, PrinterData> const& printers)
 {
     std::ostringstream out;
@@ -173,13 +223,7 @@ bool PrinterDatabase::UpdatePrinter(std::string const& name, PrinterData const& 
     if (name.empty() || it == _printers.end())
         return false;
     PrinterData& p = it->second;
-    p.baudRate = data.baudRate;
-    p.directCommunication = data.directCommunication;
-    p.nozzles = data.nozzles;
-    std::copy(std::begin(data.boundingBox), std::end(data.boundingBox), p.boundingBox);
-    p.switchNozzles = data.switchNozzles;
-    p.invertHomePosition = data.invertHomePosition;
-    p.firmware = data.firmware;
+    TakeSettings(p, data);
     if (withCalibration)
     {
         p.platformCalibration = data.platformCalibration;
@@ -222,23 +266,8 @@ bool PrinterDatabase::Save(std::string const& path) const
 bool PrinterDatabase::Load(std::string const& path)
 {
     std::map<std::string, PrinterData> loaded = _printers;
-    try
-    {
-        auto document = LoadXMLDocument(path);
-        if (!document || !document->GetDocumentRoot())
-            return false;
-        for (auto const& element : document->GetDocumentRoot()->children)
-        {
-            std::string name;
-            if (!GetAttributeValue(*element, "name", name))
-                return false;
-            loaded[name] = ReadPrinter(*element);
-        }
-    }
-    catch (...)
-    {
+    if (!ReadFile(path, loaded, false))
         return false;
-    }
     _printers.swap(loaded);
     Dump(_printers);
     _stateChanged.NotifyChanged();
@@ -250,6 +279,31 @@ bool PrinterDatabase::LoadDefault()
     OemSpecifics::GetPrinters(_printers);
     _stateChanged.NotifyChanged();
     return true;
+}
+
+bool PrinterDatabase::LoadDefaultWithSavedSettings(std::string const& savedPath)
+{
+    OemSpecifics::GetPrinters(_printers);
+    std::map<std::string, PrinterData> saved;
+    bool const read = ReadFile(savedPath, saved, true);
+    if (!read)
+        saved.clear();
+    for (auto const& [name, data] : saved)
+    {
+        auto const it = _printers.find(name);
+        if (it == _printers.end())
+            continue;
+        PrinterData chosen = data;
+        // The reader takes no firmware or baud rate of a printer saved without direct communication.
+        if (!chosen.directCommunication)
+        {
+            chosen.firmware = it->second.firmware;
+            chosen.baudRate = it->second.baudRate;
+        }
+        TakeSettings(it->second, chosen);
+    }
+    _stateChanged.NotifyChanged();
+    return read;
 }
 
 std::map<std::string, PrinterDatabase::Settings> PrinterDatabase::GetPrinterSettingsMap() const

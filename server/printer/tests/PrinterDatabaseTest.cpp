@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -205,6 +206,100 @@ TEST(PrinterDatabase, FailedLoadChangesNothing)
     EXPECT_TRUE(a.invertHomePosition); // "True " is
     EXPECT_EQ(a.boundingBox[5], 30);
     EXPECT_FALSE(db.Load(dir + "/missing.xml"));
+}
+
+// What the user chose for the built-in printers in the last run comes back with them; their calibration
+// stays the built-in one, and nothing else of the file is taken.
+TEST(PrinterDatabase, DefaultsTakeTheSettingsSavedForThem)
+{
+    std::string const dir = PrinterTest::ScratchDir("db-saved");
+    std::string const path = dir + "/printers.xml";
+    {
+        PrinterDatabase last;
+        last.LoadDefault();
+        PrinterData dual = Builtin(OemSpecifics::g_nordax_dual_extruder);
+        dual.firmware = 0;
+        dual.baudRate = 250000;
+        dual.boundingBox[1] = 230;
+        dual.headCalibration.stepsX = {1, 2};
+        dual.platformCalibration.points.clear();
+        ASSERT_TRUE(last.UpdatePrinter(OemSpecifics::g_nordax_dual_extruder, dual, true));
+        PrinterData tarvik = Builtin(OemSpecifics::g_nordax_tarvik_2_0);
+        tarvik.directCommunication = false;
+        tarvik.firmware = 0;
+        tarvik.baudRate = 9600;
+        ASSERT_TRUE(last.UpdatePrinter(OemSpecifics::g_nordax_tarvik_2_0, tarvik, false));
+        ASSERT_TRUE(last.AddPrinter("Mine", Builtin(OemSpecifics::g_nordax_single_extruder), false));
+        ASSERT_TRUE(last.Save(path));
+    }
+    PrinterDatabase db;
+    int events = 0;
+    db.Event_PrinterDatabaseStateChanged().AddHandler([&] { ++events; });
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(db.LoadDefaultWithSavedSettings(path));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no console dump";
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(db.GetNumberOfPrinters(), 5u) << "a printer that is not built in is not added";
+    PrinterData const dual = db.GetPrinter(OemSpecifics::g_nordax_dual_extruder);
+    EXPECT_EQ(dual.firmware, 0);
+    EXPECT_EQ(dual.baudRate, 250000);
+    EXPECT_EQ(dual.boundingBox[1], 230);
+    EXPECT_EQ(dual.machineId, 667);
+    EXPECT_EQ(dual.headCalibration.stepsX,
+              Builtin(OemSpecifics::g_nordax_dual_extruder).headCalibration.stepsX);
+    EXPECT_EQ(dual.platformCalibration.points.size(), 3u);
+    // Saved without direct communication: the file's reader leaves its firmware and baud rate.
+    PrinterData const tarvik = db.GetPrinter(OemSpecifics::g_nordax_tarvik_2_0);
+    EXPECT_FALSE(tarvik.directCommunication);
+    EXPECT_EQ(tarvik.firmware, 1);
+    EXPECT_EQ(tarvik.baudRate, 115200);
+    EXPECT_EQ(db.GetPrinter(OemSpecifics::g_nordax_xr_dual_extruder).firmware, 1)
+        << "not changed, not changed back";
+
+    // A file that cannot be read, or none, leaves the built-in values; a printer of the file that cannot be
+    // read leaves its own, and the others are taken.
+    std::string const marlinSingle =
+        "<Printer name=\"Nordax single "
+        "extruder\"><Communication><BaudRate>57600</BaudRate><DirectCommunication>"
+        "True</DirectCommunication><Firmware>Marlin</Firmware></Communication><Nozzles>1</"
+        "Nozzles><SwitchNozzles>"
+        "False</SwitchNozzles><InvertHomePosition>False</InvertHomePosition><PlatformDimensions><DeltaX>255</"
+        "DeltaX>"
+        "<DeltaY>205</DeltaY><DeltaZ>235</DeltaZ></PlatformDimensions></Printer>";
+    std::string const unreadableDual =
+        "<Printer name=\"Nordax dual extruder\"><Communication><BaudRate>1</BaudRate>"
+        "<DirectCommunication>True</DirectCommunication><Firmware></Firmware>"
+        "</Communication></Printer>";
+    struct Case
+    {
+        char const* what;
+        std::string xml; ///< empty: no file
+        bool read;
+        int singleFirmware;
+        int dualFirmware;
+    } const cases[] = {
+        {"no file", "", false, 1, 1},
+        {"not XML", "<PrinterSettings><Printer", false, 1, 1},
+        {"one printer unreadable", "<PrinterSettings>" + unreadableDual + marlinSingle + "</PrinterSettings>",
+         true, 0, 1},
+    };
+    for (auto const& c : cases)
+    {
+        std::string const file = dir + "/case.xml";
+        std::filesystem::remove(file);
+        if (!c.xml.empty())
+            Write(dir, "case.xml", c.xml);
+        PrinterDatabase fresh;
+        int changes = 0;
+        fresh.Event_PrinterDatabaseStateChanged().AddHandler([&] { ++changes; });
+        EXPECT_EQ(fresh.LoadDefaultWithSavedSettings(file), c.read) << c.what;
+        EXPECT_EQ(changes, 1) << c.what;
+        EXPECT_EQ(fresh.GetNumberOfPrinters(), 5u) << c.what;
+        EXPECT_EQ(fresh.GetPrinter(OemSpecifics::g_nordax_single_extruder).firmware, c.singleFirmware)
+            << c.what;
+        EXPECT_EQ(fresh.GetPrinter(OemSpecifics::g_nordax_dual_extruder).firmware, c.dualFirmware) << c.what;
+        EXPECT_EQ(fresh.GetPrinter(OemSpecifics::g_nordax_dual_extruder).baudRate, 115200) << c.what;
+    }
 }
 
 TEST(PrinterDatabase, AddUpdateRemoveAndEvents)

@@ -258,7 +258,12 @@ void Context::StartAndWaitForExit()
 void Context::SetEnvironment(std::string const& /*logFilePath*/, std::string const& oemDataPath)
 {
     _printerDatabasePath = oemDataPath;
-    _printerDatabase.LoadDefault();
+    // The file this context saves at its end: the settings chosen in the last run come back.
+    std::error_code error;
+    bool const saved = !oemDataPath.empty() && std::filesystem::exists(oemDataPath, error);
+    if (!_printerDatabase.LoadDefaultWithSavedSettings(oemDataPath) && saved)
+        _logger.Warning("Could not read the printer settings of <<" + oemDataPath +
+                        ">>; the built-in ones are used.");
     _Send(*_channel, std::make_unique<TrevSDK::IPC::BP_Message_SystemConfigureResponse>());
 }
 

@@ -65,7 +65,9 @@ public:
     /// and disconnects a connected printer.
     void StartAndWaitForExit();
     /// The configuration request: `oemDataPath` names the file the printer database is saved to; the
-    /// built-in printers are loaded (sending the printer list), then the configure response is sent.
+    /// built-in printers are loaded with the settings chosen for them that the file saved by the last run
+    /// holds (sending the printer list once; a file that cannot be read is logged as a warning), then the
+    /// configure response is sent.
     void SetEnvironment(std::string const& logFilePath, std::string const& oemDataPath);
     void _SendPrinterState();
     void SendPrinterList();

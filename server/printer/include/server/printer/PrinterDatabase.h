@@ -36,6 +36,14 @@ public:
     bool Load(std::string const& path);
     /// Writes the built-in models over printers of the same names.
     bool LoadDefault();
+    /// Writes the built-in models as LoadDefault does, each with the settings chosen for it that the file
+    /// at `savedPath` (written by Save) holds: what UpdatePrinter takes without calibration (firmware, baud
+    /// rate, direct communication, nozzles, platform); a printer saved without direct communication keeps
+    /// the built-in firmware and baud rate, which Load does not read then. The calibration stays the
+    /// built-in one, and printers of the file that are not built in are not added. A missing file or one
+    /// that cannot be parsed leaves the built-in values, and so does a printer of the file that Load could
+    /// not read. Fires the change event once; true when the file was read.
+    bool LoadDefaultWithSavedSettings(std::string const& savedPath);
     std::map<std::string, Settings> GetPrinterSettingsMap() const;
 
     Event<>& Event_PrinterDatabaseStateChanged() { return _stateChanged; }
