@@ -21,14 +21,17 @@ Dialog {
         var node = selection ? selection.get(name) : null
         return node ? node.m_value : fallback
     }
-    // A printer that did not answer mostly runs another firmware or baud rate than its setting says.
+    // A printer that did not answer mostly runs another firmware or baud rate than its setting says: the
+    // hint names the other firmware to try.
     function hintFor(text) {
         if (!connectHints || text.indexOf(" did not answer") < 0)
             return ""
-        var firmware = ["Marlin", "Repetier"][_selectionValue("m_firmware_index", 0)] || "Marlin"
+        var firmwares = ["Marlin", "Repetier"]
+        var index = _selectionValue("m_firmware_index", 0) === 1 ? 1 : 0
         var baud = _selectionValue("m_baudrate", 0)
-        return qsTr("TrevBuilder talks to this printer as %1 at %2. Check on the Printers page that its firmware and baud rate are the printer's own, then connect again.")
-                .arg(firmware).arg(baud > 0 ? qsTr("%1 baud").arg(baud) : qsTr("the default baud rate"))
+        return qsTr("TrevBuilder talks to this printer as %1 at %2. If the printer runs %3, choose %3 as its firmware on the Printers page, then connect again; otherwise check its baud rate there.")
+                .arg(firmwares[index]).arg(baud > 0 ? qsTr("%1 baud").arg(baud) : qsTr("the default baud rate"))
+                .arg(firmwares[1 - index])
     }
 
     function _onFailureChanged() {

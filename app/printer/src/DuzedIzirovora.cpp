@@ -6,6 +6,7 @@
 
 #include "app/core/IScene3D.h"
 #include "app/core/OEM.h"
+#include "app/core/OperationDatabase.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/frameworkqt/UINotificationService.h"
@@ -14,6 +15,7 @@
 #include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/CalibrationModel.h"
 #include "app/printer/CommunicationLogModel.h"
+#include "app/printer/OperationPrinterConnect.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterSelectionModel.h"
 #include "app/printer/PrinterStateModel.h"
@@ -124,6 +126,12 @@ void DuzedIzirovora::_StartOnChannel(ICommunicationChannel& channel, PrinterPref
     _buildParameterModel = std::make_unique<BuildParameterModel>(*this, _services.parts, logger, notifications,
                                                                  network, queue, _profilePath);
     _printerControlModel = std::make_unique<PrinterControlModel>(logger, *_gate, queue, notifications, preferences);
+    // Each connect ends with its row in the operations list, a failure with its reason.
+    _printerControlModel->SetConnectAnswerListener([&operations = _services.operations](auto const& answer) {
+        auto const row = std::make_shared<OperationPrinterConnect>(answer);
+        operations.AddOperation(row);
+        row->ShowAnswer();
+    });
     _printerSelectionModel = std::make_unique<PrinterSelectionModel>(logger, *_gate, queue, *this, preferences);
     _calibrationModel = std::make_unique<CalibrationModel>(*this, logger, queue, *_gate, *_printerSelectionModel,
                                                            _applicationDirectory);

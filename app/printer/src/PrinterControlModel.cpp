@@ -10,6 +10,7 @@
 #include "ipc/messages/PrinterControlMessages.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Printer
 {
@@ -36,6 +37,9 @@ public:
     IUINotificationService& notifications;
     PrinterPreferences& preferences;
     PrinterStateModel state;
+    /// The connect asked for and not answered yet; `connected` and `error` unused.
+    std::optional<ConnectAnswer> asked;
+    ConnectAnswerListener connectAnswerListener;
     PortsListener portsListener;
     TemperaturesListener temperaturesListener;
     FanSpeedListener fanSpeedListener;
@@ -58,14 +62,15 @@ public:
     {
         if (GetMessage() == nullptr)
             return;
-        // A connect that failed says why (the port not found, in use, no answer).
-        if (!GetMessage()->success && !GetMessage()->error.empty())
-            _model.GetPrinterStateModel().ReportFailure(PrinterStateModel::EFailure::Connect,
-                                                        StringConversion::ConvertUTF8ToNativeString(GetMessage()->error));
-        if (!GetMessage()->connected)
-            return;
+        bool const connected = GetMessage()->connected;
+        bool const failed = !GetMessage()->success;
+        std::string const error = StringConversion::ConvertUTF8ToNativeString(GetMessage()->error);
         ICommunicationChannel& channel = _channel;
-        _queue.RunOnUIThread([&channel] {
+        PrinterControlModel& model = _model;
+        _queue.RunOnUIThread([&channel, &model, connected, failed, error] {
+            model._OnConnectionAnswer(connected, failed, error);
+            if (!connected)
+                return;
             std::unique_ptr<IMessage> start = std::make_unique<Message_Monitoring_Request>(true);
             channel._SendMessage(start);
         });
@@ -176,9 +181,36 @@ void PrinterControlModel::Connect(std::string const& port, std::string const& pr
     }
     if (!impl.state.SetPrinterState(PrinterStateModel::Connecting))
         return;
+    impl.state.NoteConnectRequested();
+    impl.asked = ConnectAnswer{port, printer, false, {}};
     impl.preferences.selected_connection.Set(port);
     impl.Send(std::make_unique<Message_PrinterConnection_Request>(
         true, StringConversion::ConvertNativeToUTF8(port), StringConversion::ConvertNativeToUTF8(printer)));
+}
+
+void PrinterControlModel::SetConnectAnswerListener(ConnectAnswerListener listener)
+{
+    _implementation->connectAnswerListener = std::move(listener);
+}
+
+void PrinterControlModel::_OnConnectionAnswer(bool connected, bool failed, std::string const& error)
+{
+    Implementation& impl = *_implementation;
+    // A disconnect's answer is neither connected nor failed.
+    std::optional<ConnectAnswer> answer;
+    if (impl.asked && (connected || failed))
+    {
+        answer = std::move(impl.asked);
+        impl.asked.reset();
+        answer->connected = connected;
+        answer->error = error;
+        impl.state._ApplyConnectAnswer(connected);
+    }
+    // A connect that failed says why (the port not found, in use, no answer).
+    if (failed && !error.empty())
+        impl.state.ReportFailure(PrinterStateModel::EFailure::Connect, error);
+    if (answer && impl.connectAnswerListener)
+        impl.connectAnswerListener(*answer);
 }
 
 void PrinterControlModel::Disconnect()

@@ -5,6 +5,8 @@
 #include "ipc/CommunicationChannel.h"
 #include "ipc/messages/PrinterControlMessages.h"
 
+#include <utility>
+
 namespace Printer
 {
 namespace
@@ -110,8 +112,32 @@ void PrinterStateModel::SetHalted()
     _haltedChanged.NotifyChanged(true);
 }
 
+void PrinterStateModel::NoteConnectRequested()
+{
+    _connectAnswerAwaited = true;
+    _heldReport = 0;
+}
+
+void PrinterStateModel::_ApplyConnectAnswer(bool connected)
+{
+    if (!_connectAnswerAwaited)
+        return;
+    _connectAnswerAwaited = false;
+    if (int const held = std::exchange(_heldReport, 0); held != 0)
+        _ApplyReportedState(held);
+    if (GetPrinterState() == Connecting)
+        SetPrinterState(connected ? Idle : Disconnected);
+}
+
 void PrinterStateModel::_ApplyReportedState(int reported)
 {
+    // The state may have left connecting without the answer (the build processor was lost).
+    if (_connectAnswerAwaited && GetPrinterState() == Connecting)
+    {
+        _heldReport = reported;
+        return;
+    }
+    _connectAnswerAwaited = false;
     EPrinterState mapped;
     switch (reported)
     {

@@ -189,6 +189,37 @@ TEST_F(DuzedIzirovoraViewModelTest, HeatingReportsFillTheTemperatureHistoryUntil
     EXPECT_EQ(Count({"m_temperature_history"}), 0) << "a disconnect starts a fresh plot";
 }
 
+// Each answered connect is a row of the operations list, ended at once (a job is refused while an operation
+// is incomplete, and the worker may be busy): a failure with its reason, a success with printer and port.
+TEST_F(DuzedIzirovoraViewModelTest, EachAnsweredConnectIsARowEndedAtOnce)
+{
+    operations.StopWorker(); // rows that waited for the worker would stay open
+    Deliver("Printer.Ports.Response", R"({"ports":["/dev/ttyACM0"]})");
+    auto& control = client->GetPrinterControlModel();
+    struct Row
+    {
+        char const* answer;
+        char const* error; ///< the row's error, "" for a success
+    };
+    for (Row const row :
+         {Row{R"({"connected":false,"error":"The printer on /dev/ttyACM0 did not answer.","success":false})",
+              "The printer on /dev/ttyACM0 did not answer."},
+          Row{R"({"connected":false,"success":false})", "The printer did not connect."},
+          Row{R"({"connected":true,"success":true})", ""}})
+    {
+        std::size_t const before = operations.GetItems().size();
+        control.Connect("/dev/ttyACM0", "Bench");
+        EXPECT_EQ(operations.GetItems().size(), before) << "no row before the answer";
+        Deliver("Printer.Connection.Response", row.answer);
+        ASSERT_EQ(operations.GetItems().size(), before + 1) << row.answer;
+        IOperation const& added = *operations.GetItems().back();
+        EXPECT_EQ(added.GetName(), "Connecting to the printer.");
+        EXPECT_TRUE(added.GetProgressComplete()) << row.answer;
+        EXPECT_EQ(added.GetErrorMessage(), row.error);
+        EXPECT_EQ(added.GetProgressMessage(), "Bench on /dev/ttyACM0");
+    }
+}
+
 TEST_F(DuzedIzirovoraViewModelTest, APrinterListReachesTheControlsAndTheChoosers)
 {
     Deliver("DuzedIzirovora.PrinterList.Response", "{\"printer_data\":[" + PrinterRecord("Dual", 2) + "]}");

@@ -149,6 +149,90 @@ TEST_F(PrinterControlModelTest, AFailedConnectTellsWhy)
     EXPECT_EQ(failures, std::vector<std::string>{"The port /dev/ttyACM0 is in use by another program."});
 }
 
+// A connect stays "connecting" until its answer, whatever state the build processor reports meanwhile;
+// with the answer the state, the reason and the answer's listener come together.
+TEST_F(PrinterControlModelTest, AConnectStaysConnectingUntilItsAnswer)
+{
+    struct Row
+    {
+        char const* what;
+        std::vector<int> reported; ///< states the build processor reports before it answers (its scale)
+        char const* answer;        ///< "Printer.Connection.Response"
+        PrinterStateModel::EPrinterState after;
+        char const* failure; ///< the reason told, "" for none
+    };
+    Row const rows[] = {
+        {"no answer from the printer",
+         {1},
+         R"({"connected":false,"error":"The printer on /dev/ttyACM0 did not answer.","success":false})",
+         PrinterStateModel::Disconnected,
+         "The printer on /dev/ttyACM0 did not answer."},
+        {"idle for a moment, then lost",
+         {2, 1},
+         R"({"connected":false,"error":"The printer on /dev/ttyACM0 did not answer.","success":false})",
+         PrinterStateModel::Disconnected,
+         "The printer on /dev/ttyACM0 did not answer."},
+        {"connected", {2}, R"({"connected":true,"success":true})", PrinterStateModel::Idle, ""},
+        {"connected, its state not reported",
+         {},
+         R"({"connected":true,"success":true})",
+         PrinterStateModel::Idle,
+         ""},
+        {"failed without a reason",
+         {},
+         R"({"connected":false,"success":false})",
+         PrinterStateModel::Disconnected,
+         ""},
+    };
+    for (Row const& row : rows)
+    {
+        Make();
+        Ports(R"(["/dev/ttyACM0"])");
+        std::vector<std::string> failures;
+        std::vector<PrinterControlModel::ConnectAnswer> answers;
+        std::unique_ptr<Listener> listener;
+        State().Event_Failure().AddManagedHandler(
+            listener,
+            [&](PrinterStateModel::EFailure, std::string const& text) { failures.push_back(text); });
+        model->SetConnectAnswerListener(
+            [&](PrinterControlModel::ConnectAnswer const& a) { answers.push_back(a); });
+        model->Connect("/dev/ttyACM0", "Bench");
+        for (int state : row.reported)
+        {
+            ASSERT_TRUE(
+                channel.Deliver(Json("Printer.State.Response", "{\"state\":" + std::to_string(state) + "}")));
+            queue.Drain();
+            EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Connecting)
+                << row.what << ": before the answer";
+        }
+        EXPECT_TRUE(answers.empty() && failures.empty()) << row.what;
+        ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", row.answer)));
+        queue.Drain();
+        EXPECT_EQ(State().GetPrinterState(), row.after) << row.what;
+        EXPECT_EQ(failures, std::string(row.failure).empty() ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{row.failure})
+            << row.what;
+        ASSERT_EQ(answers.size(), 1u) << row.what;
+        EXPECT_EQ(answers[0].port, "/dev/ttyACM0");
+        EXPECT_EQ(answers[0].printer, "Bench");
+        EXPECT_EQ(answers[0].connected, row.after == PrinterStateModel::Idle) << row.what;
+        EXPECT_EQ(answers[0].error, row.failure) << row.what;
+
+        // A disconnect's answer is no connect's, and reports after the answer move the state at once.
+        if (row.after == PrinterStateModel::Idle)
+        {
+            model->Disconnect();
+            ASSERT_TRUE(channel.Deliver(
+                Json("Printer.Connection.Response", R"({"success":true,"connected":false})")));
+            queue.Drain();
+            EXPECT_EQ(answers.size(), 1u) << row.what;
+            ASSERT_TRUE(channel.Deliver(Json("Printer.State.Response", R"({"state":1})")));
+            queue.Drain();
+            EXPECT_EQ(State().GetPrinterState(), PrinterStateModel::Disconnected) << row.what;
+        }
+    }
+}
+
 TEST_F(PrinterControlModelTest, AnEmergencyStopLeavesTheConnectedPrinterHaltedUntilADisconnect)
 {
     Make();

@@ -377,7 +377,9 @@ TEST(PrinterFaultScenario, AConnectToAPrinterThatDoesNotAnswerSaysSoInADialog)
         driver.Screenshot("connect-failure-no-answer.png");
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 1) << "disconnected";
         EXPECT_EQ(connect->property("text").toString().toStdString(), "Connect");
-        EXPECT_EQ(status->property("text").toString().toStdString(), "Ready");
+        EXPECT_EQ(status->property("text").toString().toStdString(),
+                  "Connecting to the printer failed: The printer on " + printer.port + " did not answer.")
+            << "the status bar says the failure with its row";
     });
     EXPECT_EQ(result, 0);
 }

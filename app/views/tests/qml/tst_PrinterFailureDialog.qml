@@ -25,7 +25,23 @@ Item {
     PrinterFailureDialog {
         id: connectDialog
         heading: "Could not connect to the printer"
-        failure: QtObject { property string m_value: "" }
+        connectHints: true
+        failure: connectFailure
+    }
+    QtObject {
+        id: connectFailure
+        property string m_value: ""
+        signal valueChanged()
+        function set(text) {
+            m_value = text
+            valueChanged()
+        }
+    }
+    // The selected printer's firmware and baud rate, as the printer selection publishes them.
+    QtObject {
+        id: m_printer_selection_view_model
+        property var values: ({ "m_firmware_index": 1, "m_baudrate": 115200 })
+        function get(name) { return values[name] === undefined ? null : { m_value: values[name] } }
     }
 
     function findChild(item, name) {
@@ -47,6 +63,35 @@ Item {
         function cleanup() {
             dialog.close()
             tryCompare(dialog, "visible", false)
+            connectDialog.close()
+            tryCompare(connectDialog, "visible", false)
+            connectFailure.set("")
+        }
+
+        // A printer that did not answer mostly runs the other firmware: the hint names it.
+        function test_a_connect_without_an_answer_names_the_other_firmware_data() {
+            return [
+                { tag: "set to Repetier", index: 1, baud: 115200, told: "as Repetier at 115200 baud", other: "Marlin" },
+                { tag: "set to Marlin", index: 0, baud: 250000, told: "as Marlin at 250000 baud", other: "Repetier" },
+                { tag: "no firmware given", index: -1, baud: 0, told: "as Marlin at the default baud rate", other: "Repetier" }
+            ]
+        }
+        function test_a_connect_without_an_answer_names_the_other_firmware(data) {
+            m_printer_selection_view_model.values = { "m_firmware_index": data.index, "m_baudrate": data.baud }
+            connectFailure.set("The printer on /dev/ttyACM0 did not answer.")
+            tryCompare(connectDialog, "opened", true)
+            var hint = findChild(connectDialog.contentItem, "failureHint").text
+            verify(hint.indexOf("TrevBuilder talks to this printer " + data.told + ".") === 0, hint)
+            verify(hint.indexOf("If the printer runs " + data.other + ", choose " + data.other
+                                + " as its firmware on the Printers page, then connect again") > 0, hint)
+            if (data.index === 1)
+                grabImage(root).save("connect-failure-dialog.png")
+        }
+
+        function test_a_connect_refused_for_another_reason_has_no_hint() {
+            connectFailure.set("The port /dev/ttyACM0 is in use by another program.")
+            tryCompare(connectDialog, "opened", true)
+            compare(findChild(connectDialog.contentItem, "failureHint").visible, false)
         }
 
         function test_a_failure_shows_its_text() {

@@ -30,6 +30,15 @@ public:
         float nozzle1Target = 0; ///< first nozzle, target
         float nozzle2Target = 0; ///< second nozzle, target
     };
+    /// How a connect the model asked for ended.
+    struct ConnectAnswer
+    {
+        std::string port;    ///< the port it was asked for
+        std::string printer; ///< the printer's name it was asked for
+        bool connected = false;
+        std::string error; ///< why it did not connect, in the build processor's words; may be empty
+    };
+    using ConnectAnswerListener = std::function<void(ConnectAnswer const&)>;
     using PortsListener = std::function<void(std::vector<std::string> const&)>;
     using TemperaturesListener = std::function<void(TemperatureData const&)>;
     using FanSpeedListener = std::function<void(float)>;
@@ -46,8 +55,12 @@ public:
 
     /// Asks to connect to `port` (one of the listed ports) as the printer named `printer`. Refused, with
     /// nothing sent and the state unchanged, when the printer is not disconnected or the port is not
-    /// listed; otherwise the state becomes connecting and the port is stored.
+    /// listed; otherwise the state becomes connecting and the port is stored. The state stays connecting
+    /// until the build processor answers (PrinterStateModel::NoteConnectRequested); with the answer the
+    /// failure, if any, is reported (PrinterStateModel::ReportFailure) and the answer listener hears it.
     void Connect(std::string const& port, std::string const& printer);
+    /// Hears the answer to each connect, on the UI thread.
+    void SetConnectAnswerListener(ConnectAnswerListener listener);
     /// Asks to disconnect; only from idle, otherwise nothing happens.
     void Disconnect();
     /// Sends "Printer.Ports.Request".
@@ -89,6 +102,10 @@ public:
     /// (PrinterStateModel::SetHalted) until it is disconnected.
     void EmergencyStop();
     PrinterStateModel& GetPrinterStateModel();
+
+    /// The build processor's answer to a connect or a disconnect ("Printer.Connection.Response"). UI
+    /// thread (the handler posts it there).
+    void _OnConnectionAnswer(bool connected, bool failed, std::string const& error);
 
     class Implementation;
 

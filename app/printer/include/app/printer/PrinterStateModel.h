@@ -93,8 +93,18 @@ public:
     /// Hears every change of the mark, on the thread that made it.
     HaltedEvent& Event_HaltedChanged() { return _haltedChanged; }
 
+    /// A connect was asked for and the state is connecting: until its answer is applied
+    /// (_ApplyConnectAnswer), the build processor's state reports are held back, the last one kept, so
+    /// that the state leaves connecting together with the answer and its reason. UI thread.
+    void NoteConnectRequested();
+    /// Applies the answer to the connect asked for: the report held back meanwhile, then, while the state
+    /// is still connecting, idle for a printer that connected and disconnected for one that did not.
+    /// Nothing when no connect waits for its answer. UI thread.
+    void _ApplyConnectAnswer(bool connected);
+
     /// Applies a state of the build processor's scale (1 to 5; anything else is ignored) through the
-    /// table. UI thread (the report handler posts it there).
+    /// table; held back while a connect waits for its answer. UI thread (the report handler posts it
+    /// there).
     void _ApplyReportedState(int reported);
 
 private:
@@ -106,6 +116,8 @@ private:
     std::atomic<bool> _halted{false};
     std::atomic<bool> _stopRequested{false};
     std::atomic<EPrinterState> _state{Disconnected};
+    bool _connectAnswerAwaited = false; // UI thread
+    int _heldReport = 0;                // the last report held back while the answer is awaited; UI thread
     std::mutex _changeMutex; // one change (check, store, notify) at a time
     IUIUpdateQueue& _queue;
     TrevSDK::IPC::ICommunicationChannel& _channel;
