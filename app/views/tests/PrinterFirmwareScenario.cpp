@@ -1,0 +1,172 @@
+// The printer's firmware as a user meets it: chosen once on the Printers page, it is what the next start
+// shows and connects with; a connect with the wrong one says "Connecting…" until the answer, which names
+// the other firmware to try and has its row in the operations list.
+#include "PrinterScenarioSupport.h"
+#include "ScenarioSupport.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace ViewsTest
+{
+namespace
+{
+
+std::string Shown(ProgramDriver& driver, char const* name)
+{
+    return Evaluate(driver, QString("m_printer_selection_view_model.get(\"%1\").m_value").arg(name))
+        .toString()
+        .toStdString();
+}
+
+/// Opens the Printer tab's Printers page once the build processor's printer list has arrived.
+void ShowPrintersPage(ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.WaitFor([&] { return !Shown(driver, "m_firmware").empty(); }, 60000))
+        << "the printer list";
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("printersTabButton")));
+    ASSERT_TRUE(driver.WaitForItem("firmwareCombo") != nullptr);
+}
+
+/// The item below `root` whose text is `text`, or null.
+QQuickItem* WithText(QQuickItem* root, QString const& text)
+{
+    if (root == nullptr)
+        return nullptr;
+    if (root->isVisible() && root->property("text").toString() == text &&
+        root->property("highlighted").isValid())
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = WithText(child, text))
+            return found;
+    return nullptr;
+}
+
+/// Chooses `firmware` in the Printers page's firmware box as a user does: opens it and clicks the entry.
+void ChooseFirmware(ProgramDriver& driver, QString const& firmware)
+{
+    QQuickItem* combo = driver.Find("firmwareCombo");
+    ASSERT_TRUE(driver.Click(combo));
+    auto* popup = combo->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(driver.WaitForProperty(popup, "opened", true));
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(driver.WaitFor([&] {
+        entry = WithText(popup->property("contentItem").value<QQuickItem*>(), firmware);
+        return entry != nullptr;
+    }));
+    ASSERT_TRUE(driver.Click(entry));
+    ASSERT_TRUE(driver.WaitForProperty(popup, "visible", false));
+}
+
+/// Copies the folder's content into `to` (made when missing).
+void CopyFolder(std::filesystem::path const& from, std::filesystem::path const& to)
+{
+    std::filesystem::create_directories(to);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextStartShowsAndConnectsWith)
+{
+    // A Marlin printer; the printer selected at the first start runs Repetier by its built-in settings.
+    ScriptedPrinter printer(std::filesystem::path(ScratchFolder()) / "marlin-printer", 1000.0);
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    int result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
+        EXPECT_EQ(Shown(driver, "m_firmware"), "Repetier") << "the built-in setting";
+        ASSERT_NO_FATAL_FAILURE(ChooseFirmware(driver, "Marlin"));
+        ASSERT_TRUE(driver.WaitFor([&] { return Shown(driver, "m_firmware") == "Marlin"; }, 20000))
+            << "the build processor takes the choice";
+        driver.Screenshot("printers-page-marlin-chosen.png");
+    });
+    ASSERT_EQ(result, 0);
+
+    // The user's data as the quit left it: the printer database among it.
+    std::filesystem::path const program = std::filesystem::path(ScratchFolder()) / "program";
+    std::filesystem::path const kept = std::filesystem::path(ScratchFolder()) / "kept";
+    std::filesystem::remove_all(kept);
+    CopyFolder(program, kept);
+    result = RunProgram(
+        [&](ProgramDriver& driver) {
+            ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
+            EXPECT_EQ(Shown(driver, "m_firmware"), "Marlin");
+            QQuickItem* combo = driver.Find("firmwareCombo");
+            ASSERT_TRUE(driver.WaitForProperty(combo, "currentText", "Marlin"))
+                << "the page shows the choice";
+            driver.Screenshot("printers-page-after-a-restart.png");
+
+            ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
+            ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
+            EXPECT_EQ(driver.Find("connectButton")->property("text").toString(), "Disconnect");
+            driver.Screenshot("printer-connected-after-a-restart.png");
+        },
+        {},
+        [&](std::string const& dataFolder) {
+            CopyFolder(kept / "data", dataFolder);
+            if (std::filesystem::exists(kept / "config"))
+                CopyFolder(kept / "config", std::filesystem::path(dataFolder).parent_path() / "config");
+        });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(PrinterFirmwareScenario, AConnectWithTheWrongFirmwareSaysConnectingUntilTheAnswerNamesTheOther)
+{
+    ScriptedPrinter printer(std::filesystem::path(ScratchFolder()) / "marlin-printer", 1000.0);
+    if (!printer.error.empty())
+        GTEST_SKIP() << printer.error;
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
+        ASSERT_EQ(Shown(driver, "m_firmware"), "Repetier") << "the selected printer's built-in setting";
+        ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
+        ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
+        QQuickItem* button = driver.Find("connectButton");
+        QObject* dialog = driver.FindObject("connectFailureDialog");
+        ASSERT_TRUE(button != nullptr && dialog != nullptr);
+        EXPECT_EQ(button->property("text").toString(), "Connecting…");
+        // Until the answer the button says that the connect is under way, at every turn of the event loop.
+        QString early;
+        ASSERT_TRUE(driver.WaitFor(
+            [&] {
+                bool const answered = dialog->property("opened").toBool();
+                QString const text = button->property("text").toString();
+                if (!answered && text != "Connecting…" && early.isEmpty())
+                    early = text;
+                return answered;
+            },
+            60000))
+            << "the answer";
+        EXPECT_TRUE(early.isEmpty()) << "\"" << early.toStdString() << "\" before the answer";
+        EXPECT_EQ(button->property("text").toString(), "Connect") << "with the answer";
+        QQuickItem* hint = driver.Find("failureHint", dialog);
+        ASSERT_NE(hint, nullptr);
+        QString const said = hint->property("text").toString();
+        EXPECT_TRUE(said.contains("talks to this printer as Repetier")) << said.toStdString();
+        EXPECT_TRUE(said.contains("If the printer runs Marlin, choose Marlin")) << said.toStdString();
+
+        // The failure's row, in view, says it.
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(driver.WaitFor([&] {
+            for (QQuickItem* candidate : RowsTopDown(driver, "operationRow"))
+                if (candidate->property("name").toString() == "Connecting to the printer.")
+                    row = candidate;
+            return row != nullptr && row->property("complete").toBool();
+        }));
+        EXPECT_TRUE(row->property("errorMessage").toString().contains("did not answer"))
+            << row->property("errorMessage").toString().toStdString();
+        QRectF const window(0, 0, driver.Window().width(), driver.Window().height());
+        EXPECT_TRUE(window.contains(SceneRect(*row))) << "the row in view";
+        driver.Screenshot("connect-with-the-wrong-firmware.png");
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace ViewsTest
