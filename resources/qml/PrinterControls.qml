@@ -110,7 +110,8 @@ Item {
         anchors.top: parent.top
         anchors.bottom: stopColumn.top
         anchors.bottomMargin: 6
-        contentHeight: layout.implicitHeight + 12
+        // Room below the controls for the last stop of a scroll (stopRoom).
+        contentHeight: layout.implicitHeight + 12 + stopRoom
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         // Shown whenever the controls hold more than they show, not only while they move.
@@ -118,7 +119,77 @@ Item {
             id: scrollBar
             objectName: "controlsScrollBar"
             policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            onPressedChanged: {
+                if (pressed)
+                    scroller.movedFrom = scroller.contentY
+                else
+                    scroller.stopAtARow()
+            }
         }
+
+        // A scroll stops where a row begins, so that no sliver of a row shows at the top: at the top of a
+        // control (or text, or drawing) that no other one straddles, with the gap above it that the first
+        // row has at the top, at most.
+        property real stopRoom: 0
+        // The extents of the controls, texts and drawings below `item` in the content's coordinates.
+        function extents(item, list) {
+            for (var i = 0; i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (!child.visible || child.height <= 0)
+                    continue
+                if (child.font !== undefined || child.children.length === 0) {
+                    var rect = child.mapToItem(scroller.contentItem, 0, 0, child.width, child.height)
+                    list.push({ top: rect.y, bottom: rect.y + rect.height })
+                } else {
+                    extents(child, list)
+                }
+            }
+            return list
+        }
+        function stops() {
+            var all = extents(layout, [])
+            var result = [0]
+            for (var i = 0; i < all.length; ++i) {
+                var top = all[i].top
+                var above = 0
+                var straddled = false
+                for (var j = 0; j < all.length; ++j) {
+                    if (all[j].top < top - 0.5 && all[j].bottom > top + 0.5)
+                        straddled = true
+                    else if (all[j].bottom <= top + 0.5)
+                        above = Math.max(above, all[j].bottom)
+                }
+                if (!straddled)
+                    result.push(Math.max(above, top - layout.y))
+            }
+            return result.sort(function(a, b) { return a - b })
+        }
+        // Where the scroll began: it stops at the next row in its direction.
+        property real movedFrom: 0
+        function stopAtARow() {
+            if (layout.implicitHeight + 12 <= height) {
+                stopRoom = 0
+                return
+            }
+            var tops = stops()
+            var down = contentY > movedFrom
+            var best = -1
+            for (var i = 0; i < tops.length; ++i) {
+                if (down && tops[i] >= contentY - 0.5) {
+                    best = tops[i]
+                    break
+                }
+                if (!down && tops[i] <= contentY + 0.5)
+                    best = tops[i]
+            }
+            // Past the last row's top (a view lower than that row) the scroll stays where it ended.
+            if (best < 0)
+                return
+            stopRoom = Math.max(0, best - (layout.implicitHeight + 12 - height))
+            contentY = best
+        }
+        onMovementStarted: movedFrom = contentY
+        onMovementEnded: stopAtARow()
 
         ColumnLayout {
             id: layout

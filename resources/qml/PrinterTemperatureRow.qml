@@ -35,9 +35,10 @@ ColumnLayout {
             font.bold: true
             Layout.fillWidth: true
         }
+        // A halted printer reports nothing more: its last report is no longer its temperature.
         Label {
             objectName: "currentTemperature"
-            text: row.shownTemperature + " °C"
+            text: (row.halted ? "–" : row.shownTemperature) + " °C"
         }
         Switch {
             objectName: "heaterSwitch"
@@ -52,10 +53,14 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         visible: row.available
+        // A halted printer takes no target until it is reset. The style draws a disabled slider as an
+        // enabled one: faded, it shows that it takes nothing.
         Slider {
             id: slider
             objectName: "targetSlider"
             Layout.fillWidth: true
+            enabled: !row.halted
+            opacity: enabled ? 1 : 0.4
             from: 0
             to: row.maximum
             stepSize: 1
@@ -64,6 +69,7 @@ ColumnLayout {
         }
         SpinBox {
             objectName: "targetSpinBox"
+            enabled: !row.halted
             from: 0
             to: row.maximum
             editable: true

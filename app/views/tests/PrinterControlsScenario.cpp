@@ -1,7 +1,7 @@
 // The printer page's controls as a user meets them in the real program: the emergency stop in view at the
-// default and the smallest window, scroll bars on pages that hold more than they show, the controls that
-// cannot act disabled with the reason after an emergency stop during a print, the switches as the printer
-// reports them, and a long log line read whole.
+// default and the smallest window, scroll bars on pages that hold more than they show, scrolling that stops
+// where a row begins, the controls that cannot act disabled with the reason after an emergency stop during a
+// print, the switches as the printer reports them, and a long log line read whole.
 #include "PreviewSupport.h"
 #include "PrintedFileSupport.h"
 #include "PrinterScenarioSupport.h"
@@ -70,6 +70,31 @@ void ExpectInTheWindow(ProgramDriver& driver, QQuickItem* item, std::string cons
                                        << window.height();
 }
 
+/// The texts and controls below `item` that straddle the top edge of `view`: a sliver of them shows.
+std::vector<std::string> CutAtTheTop(QQuickItem& view, QQuickItem& item)
+{
+    std::vector<std::string> cut;
+    for (QQuickItem* child : item.childItems())
+    {
+        if (!child->isVisible())
+            continue;
+        if (child->property("font").isValid() && child->height() > 0)
+        {
+            QRectF const rect = child->mapRectToItem(&view, QRectF(0, 0, child->width(), child->height()));
+            if (rect.top() < -0.5 && rect.bottom() > 0.5)
+                cut.push_back(child->objectName().toStdString() + " \"" +
+                              child->property("text").toString().toStdString() + "\" at " +
+                              std::to_string(rect.top()));
+        }
+        else
+        {
+            auto const inner = CutAtTheTop(view, *child);
+            cut.insert(cut.end(), inner.begin(), inner.end());
+        }
+    }
+    return cut;
+}
+
 struct WindowSize
 {
     int width;
@@ -99,11 +124,21 @@ TEST_P(EmergencyStopInView, TheStopIsInTheWindowAndScrollBarsShowWhereThePageHol
         ExpectInTheWindow(driver, stop, "the emergency stop at " + at);
         EXPECT_TRUE(stop->isEnabled()) << "the emergency stop is always offered";
         ExpectAScrollBarWhenNeeded(driver.Find("controlsScrollBar"), "the controls at " + at);
-        // The head controls are reached by scrolling.
+        // The head controls are reached by scrolling; each wheel step stops where a row begins.
         QQuickItem* scroll = driver.Find("controlsScroll");
         ASSERT_NE(scroll, nullptr);
         ExpectInTheWindow(driver, scroll, "the controls' view at " + at);
         driver.Screenshot(QString::fromStdString("printer-controls-" + at + ".png"));
+        for (int step = 0; step < 40 && !scroll->property("atYEnd").toBool(); ++step)
+        {
+            ASSERT_TRUE(driver.Wheel(scroll, {scroll->width() / 2, scroll->height() / 2}, -120));
+            ASSERT_TRUE(driver.WaitFor([&] { return !scroll->property("moving").toBool(); }, 10000));
+            driver.WaitForFrame();
+            EXPECT_EQ(CutAtTheTop(*scroll, *scroll), std::vector<std::string>{})
+                << "after " << step + 1 << " wheel steps at " << at;
+        }
+        EXPECT_TRUE(scroll->property("atYEnd").toBool()) << "the end of the controls at " << at;
+        driver.Screenshot(QString::fromStdString("printer-controls-scrolled-" + at + ".png"));
 
         ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
         QQuickItem* second = driver.WaitForItem("materialChooser_2", 30000);
@@ -247,13 +282,30 @@ TEST(PrinterControlsScenario, AnEmergencyStopDuringAPrintDisablesWhatCannotActAn
         ExpectInTheWindow(driver, reason, "the reason");
         EXPECT_TRUE(driver.Find("haltedNote")->isVisible());
 
-        // The halted firmware has switched its heaters off; a click on a disabled switch changes nothing.
+        // The halted firmware has switched its heaters off; a click on a disabled switch changes nothing. Its
+        // last report is not shown as the temperature beside the switch, and the targets' + and - change no
+        // number.
         for (char const* row : {"nozzle0", "bedRow"})
         {
             QQuickItem* heaterSwitch = driver.Find("heaterSwitch", driver.Find(row));
             EXPECT_FALSE(heaterSwitch->property("checked").toBool()) << row << ": a halted printer heats no more";
             driver.Click(heaterSwitch);
             EXPECT_FALSE(heaterSwitch->property("checked").toBool()) << row << ": a click on the disabled switch";
+            EXPECT_EQ(driver.Find("currentTemperature", driver.Find(row))->property("text").toString(),
+                      "– °C")
+                << row;
+            QQuickItem* spin = driver.Find("targetSpinBox", driver.Find(row));
+            ASSERT_NE(spin, nullptr) << row;
+            int const before = spin->property("value").toInt();
+            for (char const* button : {"up", "down"})
+            {
+                auto* indicator =
+                    spin->property(button).value<QObject*>()->property("indicator").value<QQuickItem*>();
+                ASSERT_TRUE(driver.Click(indicator)) << row << " " << button;
+                driver.WaitForFrame();
+                EXPECT_EQ(spin->property("value").toInt(), before)
+                    << row << ": " << button << " changes no number";
+            }
         }
         driver.Screenshot("printer-controls-halted.png");
 

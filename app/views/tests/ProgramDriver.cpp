@@ -5,15 +5,16 @@
 #include "app/frameworkqt/CommandManagerQt.h"
 
 #include <QDir>
-#include <QSet>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,14 @@ bool ProgramDriver::Wheel(QQuickItem* item, QPointF at, int delta) const
     QTest::mouseMove(&Window(), point.toPoint());
     QWheelEvent wheel(point, Window().mapToGlobal(point.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As the window system's events do, each carries the time it was sent: a view that scrolls by the wheel
+    // tells a new turn from the rest of the last one by it.
+    static QElapsedTimer const clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    wheel.setTimestamp(static_cast<ulong>(clock.elapsed()) + 1);
     QGuiApplication::sendEvent(&Window(), &wheel);
     return true;
 }

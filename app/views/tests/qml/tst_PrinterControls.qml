@@ -291,6 +291,77 @@ Item {
             verify(rowOf(view, 0).heater.checked)
         }
 
+        // After an emergency stop the targets take nothing (their + and - change no number) and the halted
+        // printer's last report is not shown as its temperature beside the switch that shows its heater off.
+        function test_a_halted_printer_takes_no_target_and_shows_no_stale_temperature() {
+            var view = make(1)
+            at(["m_nozzles", 0, "m_current_temperature"]).m_value = 190
+            at(["m_nozzles", 0, "m_heating_enabled"]).m_value = true
+            at(["m_nozzles", 0, "m_target_temperature"]).m_value = 190
+            m_printer_halted.m_value = "halted: reset the printer"
+            for (var index = -1; index < 1; ++index) {
+                var row = rowOf(view, index)
+                var target = at((index < 0 ? ["m_platform_bed"] : ["m_nozzles", 0]).concat(["m_target_temperature"]))
+                var before = target.m_value
+                mouseClick(row.spin.up.indicator)
+                mouseClick(row.spin.down.indicator)
+                mouseClick(row.spin.down.indicator)
+                mouseClick(row.slider, row.slider.width * 0.1, row.slider.height / 2)
+                compare(row.spin.value, before, "the spin box of " + index + " keeps its number")
+                compare(target.m_value, before, "nothing is written for " + index)
+                compare(row.current.text, "– °C", "no temperature of the halted printer " + index)
+                verify(!row.heater.checked)
+            }
+            m_printer_halted.m_value = ""
+            var nozzle = rowOf(view, 0)
+            compare(nozzle.current.text, "190 °C")
+            mouseClick(nozzle.spin.up.indicator)
+            compare(at(["m_nozzles", 0, "m_target_temperature"]).m_value, 191, "the target takes clicks again")
+        }
+
+        // The texts and controls that straddle the top edge of the scrolled controls: none should, once a
+        // scroll has ended.
+        function cutAtTheTop(scroll, item, cut) {
+            for (var i = 0; i < item.children.length; ++i) {
+                var child = item.children[i]
+                if (!child.visible)
+                    continue
+                if (child.font !== undefined && child.height > 0) {
+                    var rect = child.mapToItem(scroll, 0, 0, child.width, child.height)
+                    if (rect.y < -0.5 && rect.y + rect.height > 0.5)
+                        cut.push((child.objectName || child.text || "" + child) + " at " + rect.y)
+                } else {
+                    cutAtTheTop(scroll, child, cut)
+                }
+            }
+            return cut
+        }
+        function test_a_scroll_stops_where_a_row_begins() {
+            makeTrees(2, {})
+            m_printer_state.m_value = 4
+            var view = createTemporaryObject(controlsComponent, root, { height: 420 })
+            var scroll = findChild(view, "controlsScroll")
+            tryVerify(function() { return scroll.contentHeight > scroll.height + 200 }, 5000, "the controls scroll")
+            var stops = []
+            for (var step = 0; step < 40 && !scroll.atYEnd; ++step) {
+                mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
+                tryVerify(function() { return !scroll.moving }, 5000)
+                compare(cutAtTheTop(scroll, scroll.contentItem, []), [], "after " + (step + 1) + " steps down at "
+                        + scroll.contentY)
+                stops.push(scroll.contentY)
+            }
+            verify(scroll.atYEnd, "the end is reached: " + stops)
+            grabImage(view).save("printer-controls-scrolled-to-the-end.png")
+            // Dragging the scroll bar stops at a row too.
+            var bar = findChild(view, "controlsScrollBar")
+            mousePress(bar, bar.width / 2, bar.height * (bar.position + bar.size / 2))
+            mouseMove(bar, bar.width / 2, bar.height * 0.37)
+            mouseRelease(bar, bar.width / 2, bar.height * 0.37)
+            tryVerify(function() { return !scroll.moving }, 5000)
+            compare(cutAtTheTop(scroll, scroll.contentItem, []), [], "after the scroll bar at " + scroll.contentY)
+            verify(scroll.contentY > 0 && !scroll.atYEnd, "somewhere in the middle: " + scroll.contentY)
+        }
+
         function test_the_reason_of_disabled_controls_data() {
             return [
                 { tag: "disconnected", state: 1, reason: "Connect to the printer to use these controls.",
