@@ -394,7 +394,8 @@ ApplicationWindow {
                 + (projectDirty ? "When closing the application, all changes will be lost. Save current project first?"
                                 : "Quit anyway?")
         projectQuestion.unsavedChanges = projectDirty
-        projectQuestion.title = projectDirty ? "Unsaved changes" : "Print running"
+        projectQuestion.stopsAPrint = action === "close" && printRunning
+        projectQuestion.title = projectQuestion.stopsAPrint ? "Stop the print and quit?" : "Unsaved changes"
         projectQuestion.open()
     }
     property bool closeConfirmed: false
@@ -423,6 +424,8 @@ ApplicationWindow {
         // What closing asks: whether a print runs, whether changes are unsaved.
         property string closeText: ""
         property bool unsavedChanges: true
+        // Closing stops the print that runs.
+        property bool stopsAPrint: false
         parent: Overlay.overlay
         x: (parent.width - width) / 2
         y: (parent.height - height) / 2
@@ -440,17 +443,20 @@ ApplicationWindow {
             wrapMode: Text.WordWrap
             width: 420
         }
-        // Closing offers Save, Discard and Cancel: quitting by mistake must not cost the changes.
+        // Closing offers Save (only with unsaved changes), the quit itself (Discard, or what stopping the
+        // print says) and Cancel: quitting by mistake must not cost the changes.
         readonly property bool closing: action === "close"
         footer: QQC2.DialogButtonBox {
             Button {
                 objectName: "projectQuestionYes"
                 text: projectQuestion.closing ? "Save" : "Yes"
+                visible: !projectQuestion.closing || projectQuestion.unsavedChanges
                 QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.YesRole
             }
             Button {
                 objectName: "projectQuestionNo"
-                text: projectQuestion.closing ? (projectQuestion.unsavedChanges ? "Discard" : "Quit") : "No"
+                text: !projectQuestion.closing ? "No"
+                      : projectQuestion.stopsAPrint ? "Stop the print and quit" : "Discard"
                 QQC2.DialogButtonBox.buttonRole: QQC2.DialogButtonBox.DestructiveRole
                 // No goes on without saving.
                 onClicked: {

@@ -1,5 +1,6 @@
 // Quitting while a print runs, as a user meets it: the question says that a print is running and that
-// quitting stops it, with unsaved changes and without; Cancel lets the print go on.
+// quitting stops it, its title and its button say so, Save is offered only for unsaved changes; Cancel lets
+// the print go on.
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
 
@@ -46,13 +47,20 @@ TEST(QuitQuestionScenario, QuittingDuringAPrintSaysThatItStopsThePrint)
         ASSERT_TRUE(driver.WaitFor([&] { return Evaluate(driver, "m_printer_state.m_value").toInt() == 7; }, 300000))
             << "printing";
 
-        // With unsaved changes: both are said, and Discard would quit.
+        auto const button = [&](char const* name) {
+            return driver.Find(name, driver.FindObject("projectQuestion"));
+        };
+        // With unsaved changes: both are said; Save is offered, and the quit says that it stops the print.
         QString text = AskToQuit(driver);
-        EXPECT_TRUE(text.startsWith("A print is running: quitting stops it. When closing the application, all "
-                                    "changes will be lost."))
+        EXPECT_TRUE(
+            text.startsWith("A print is running: quitting stops it. When closing the application, all "
+                            "changes will be lost. Save current project first?"))
             << text.toStdString();
-        EXPECT_EQ(driver.FindObject("projectQuestionNo")->property("text").toString(), "Discard");
-        EXPECT_EQ(driver.FindObject("projectQuestion")->property("title").toString(), "Unsaved changes");
+        EXPECT_EQ(driver.FindObject("projectQuestion")->property("title").toString(),
+                  "Stop the print and quit?");
+        EXPECT_EQ(button("projectQuestionNo")->property("text").toString(), "Stop the print and quit");
+        EXPECT_TRUE(button("projectQuestionYes")->isVisible());
+        EXPECT_EQ(button("projectQuestionYes")->property("text").toString(), "Save");
         driver.Screenshot("quit-question-during-a-print.png");
         ASSERT_NO_FATAL_FAILURE(Cancel(driver));
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 7) << "Cancel lets the print go on";
@@ -65,8 +73,11 @@ TEST(QuitQuestionScenario, QuittingDuringAPrintSaysThatItStopsThePrint)
         ASSERT_TRUE(driver.WaitFor([&] { return dirty != nullptr && !dirty->property("m_value").toBool(); }));
         text = AskToQuit(driver);
         EXPECT_EQ(text, "A print is running: quitting stops it. Quit anyway?");
-        EXPECT_EQ(driver.FindObject("projectQuestionNo")->property("text").toString(), "Quit");
-        EXPECT_EQ(driver.FindObject("projectQuestion")->property("title").toString(), "Print running");
+        EXPECT_EQ(driver.FindObject("projectQuestion")->property("title").toString(),
+                  "Stop the print and quit?");
+        EXPECT_EQ(button("projectQuestionNo")->property("text").toString(), "Stop the print and quit");
+        EXPECT_FALSE(button("projectQuestionYes")->isVisible()) << "nothing to save";
+        EXPECT_TRUE(button("projectQuestionCancel")->isVisible());
         driver.Screenshot("quit-question-during-a-saved-print.png");
         ASSERT_NO_FATAL_FAILURE(Cancel(driver));
         EXPECT_EQ(Evaluate(driver, "m_printer_state.m_value").toInt(), 7);
