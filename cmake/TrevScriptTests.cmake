@@ -9,3 +9,11 @@ if(TREV_BUILD_TESTS AND TREV_PYTHON3)
   set_tests_properties(TrevScripts.CoverageLists PROPERTIES LABELS TrevScripts TIMEOUT 120
     ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/TrevScripts/")
 endif()
+
+# scripts/build: the compile commands do not follow the number of build jobs.
+if(TREV_BUILD_TESTS AND TREV_PYTHON3)
+  add_test(NAME TrevScripts.BuildFlagsWhateverTheJobs
+           COMMAND ${TREV_PYTHON3} ${PROJECT_SOURCE_DIR}/scripts/tests/build_flags_test.py ${CMAKE_COMMAND})
+  set_tests_properties(TrevScripts.BuildFlagsWhateverTheJobs PROPERTIES LABELS TrevScripts TIMEOUT 300
+    ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/TrevScripts/")
+endif()
