@@ -135,6 +135,17 @@ Item {
             compare(root.actions, expected)
         }
 
+        // Waits until neither `item` nor any item between it and `top` has a layout still to be redone.
+        function waitUntilPlaced(item, top) {
+            tryVerify(function() {
+                for (var i = item; i && i !== top.parent; i = i.parent) {
+                    if (isPolishScheduled(i))
+                        return false
+                }
+                return item.width > 0 && item.height > 0
+            }, 5000, "the layouts place " + item.objectName)
+        }
+
         function test_nozzle_blocks_after_the_print() {
             makeTrees([], false, true)
             var page = createTemporaryObject(nozzlesComponent, root)
@@ -147,7 +158,10 @@ Item {
             verify(!findChild(page, "blocks_x").visible, "no blocks while printing")
             m_printer_state.m_value = 4
             verify(findChild(page, "blocks_x").visible && findChild(page, "blocks_y").visible)
-            waitForRendering(page)
+            // The blocks are placed by their layouts, which change once the intro's text does; a click is
+            // aimed where a block stands, so it waits until no layout above either block is to be redone.
+            waitUntilPlaced(findChild(page, "block_x_3"), page)
+            waitUntilPlaced(findChild(page, "block_y_3"), page)
             // The fourth block on both axes.
             mouseClick(findChild(page, "block_x_3"))
             mouseClick(findChild(page, "block_y_3"))
