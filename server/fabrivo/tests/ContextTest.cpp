@@ -716,7 +716,11 @@ TEST_F(ContextFixture, CalibrationStepsUseThePrintersData)
                                            {1, {"CalibratePlatform 30 40"}}, {2, {}}, {-1, {}}})
     {
         printer->ClearCalls();
-        context->SetHeaderPosition(row.index, "Marlin dual");
+        // As the calibration page asks for each point.
+        Message_CalibrationAdjustHeaderPosition_Request adjust;
+        adjust.index = row.index;
+        adjust.printerName = "Marlin dual";
+        channel->Deliver(adjust);
         EXPECT_EQ(printer->Calls(), row.calls) << row.index;
     }
     EXPECT_TRUE(log.Has("TRACE:Updating head position to (10.5,20)."));
