@@ -358,6 +358,64 @@ MStlBase* SmallMesh()
 }
 } // namespace
 
+namespace
+{
+// An object of another library's kind whose content cannot be written (a mesh whose blob fails).
+struct UnwritableObject : ISaxProjectObject
+{
+    UnwritableObject() : ISaxProjectObject("Unwritable", nullptr) {}
+    bool IsValid() const override { return true; }
+    bool WriteContent(MSAXWriter&) const override { return false; }
+};
+} // namespace
+
+// A save that fails inside the objects leaves the project that the target held, in both forms, and a
+// point, line or plane read from another file writes its element without content.
+TEST(SaxProjectFile, AFailedObjectKeepsTheEarlierFileAndReadOnlyKindsWriteEmptyElements)
+{
+    for (bool xml : {false, true})
+    {
+        std::string const path = ScratchPath(xml ? "kept.xml" : "kept.qrx");
+        {
+            TrevSaxProjectWriter writer;
+            MSaxProjectObjectPoint point;
+            MSaxProjectObjectLine line;
+            MSaxProjectObjectPlane plane;
+            for (ISaxProjectObject const* object : {static_cast<ISaxProjectObject const*>(&point),
+                                                    static_cast<ISaxProjectObject const*>(&line),
+                                                    static_cast<ISaxProjectObject const*>(&plane)})
+                writer.AddObject(object, false);
+            ASSERT_TRUE(writer.Write(path, xml));
+        }
+        std::string const earlier = ReadBytes(path);
+        if (xml)
+        {
+            CommandResult const r = RunPython(R"(
+import sys, xml.etree.ElementTree as ET
+objects = ET.parse(sys.argv[1]).getroot().findall('Database/Objects/Object')
+assert [[c.tag for c in o] for o in objects] == [['Point3D'], ['Line3D'], ['Plane3D']], objects
+assert all(len(o[0]) == 0 and not (o[0].text or '').strip() for o in objects)
+print('ok')
+)",
+                                              path);
+            EXPECT_EQ(r.status, 0) << r.output;
+        }
+        std::unique_ptr<MStlBase> mesh(SmallMesh());
+        UnwritableObject unwritable;
+        TrevSaxProjectWriter writer;
+        writer.AddStl(MStlBaseHandle(mesh.get()));
+        writer.AddObject(&unwritable, false);
+        EXPECT_FALSE(writer.Write(path, xml)) << xml;
+        EXPECT_TRUE(ReadBytes(path) == earlier) << "the failed save changed the target, xml " << xml;
+        TrevSaxProjectReader reader(true, false);
+        ASSERT_TRUE(reader.Read(path)) << reader.GetResult();
+        EXPECT_EQ(reader.GetPoints().size(), 1u);
+        EXPECT_EQ(reader.GetLines().size(), 1u);
+        EXPECT_EQ(reader.GetPlanes().size(), 1u);
+        EXPECT_TRUE(reader.GetStls().empty());
+    }
+}
+
 TEST(SaxProjectFile, ReaderKeepsOrHandsOverItsMeshesAndObjectsWithoutMeshAreNotWritten)
 {
     std::string const path = ScratchPath("ownership.xml");
