@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,43 @@ TEST(QRXRoundTrip, ByGuidWithoutPartFilesLeavesTheInstancesToTheDatabase)
     Database alone;
     ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, alone));
     EXPECT_FALSE(alone.AllObjectsResolved());
+
+    // Saved again without its parts, the project still names them: an unresolved instance writes the
+    // texts of its reference, each only when it is not empty, and is found again beside the parts.
+    auto const& instances = alone.m_platforms.back()->GetPartInstanceList();
+    ASSERT_GE(instances.size(), 2u);
+    ASSERT_NE(instances[0]->GetUniquePartReference(), nullptr);
+    instances[0]->GetUniquePartReference()->m_revisionGuid.clear();
+    std::string const again = TrevTest::ScratchPath("again.TrevQRX");
+    TrevAM::QRXFileWriter rewriter;
+    rewriter.m_database = &alone;
+    rewriter.general.passedOnFlag = true;
+    rewriter.partInstances.instancesOnly = true;
+    ASSERT_TRUE(rewriter.WriteFile(again));
+    // The children of every instance's "UniquePart", in file order.
+    std::vector<std::vector<std::string>> children;
+    std::string const rewritten = TrevTest::ReadBytes(again);
+    std::regex const element("<UniquePart>(.*?)</UniquePart>"), child("<([A-Za-z]+)>");
+    for (auto e = std::sregex_iterator(rewritten.begin(), rewritten.end(), element); e != std::sregex_iterator(); ++e)
+    {
+        std::string const inner = (*e)[1];
+        children.emplace_back();
+        for (auto c = std::sregex_iterator(inner.begin(), inner.end(), child); c != std::sregex_iterator(); ++c)
+            children.back().push_back((*c)[1]);
+    }
+    std::vector<std::string> const all{"RevisionGuid", "GlobalGuid", "Name"};
+    // The layers' instance lost its revision above; the second cube has no name of its own.
+    EXPECT_EQ(children, (std::vector<std::vector<std::string>>{
+                            all, all, all, {"GlobalGuid", "Name"}, {"RevisionGuid", "GlobalGuid"}}));
+    Database beside;
+    for (auto const& part : written.m_uniqueParts)
+        beside.AddUniquePart(part);
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(again, beside));
+    auto const& found = beside.m_platforms.back()->GetPartInstanceList();
+    auto const& original = written.m_platforms.back()->GetPartInstanceList();
+    ASSERT_EQ(found.size(), original.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(found[i]->GetUniquePart(), original[i]->GetUniquePart()) << i;
 }
 
 } // namespace
