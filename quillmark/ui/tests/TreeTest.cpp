@@ -138,6 +138,9 @@ TEST_F(TreeTest, IntegerAndStringLeavesConvert)
     ASSERT_EQ(start->GetChildren().size(), 1);
     auto* line = qobject_cast<QtLeafString*>(start->GetChildren()[0]);
     ASSERT_NE(line, nullptr);
+    // The type picks the row's field: a spin box for the number, a text field for the code line.
+    EXPECT_EQ(integer->GetType(), "LeafInteger");
+    EXPECT_EQ(line->GetType(), "LeafString");
     line->SetValue(QString::fromUtf8("G28 ; Prüfung"));
     EXPECT_EQ(line->GetModel()->m_value, "G28 ; Pr\xC3\xBC"
                                          "fung");
@@ -205,6 +208,37 @@ TEST_F(TreeTest, ModelChangesReachTheTree)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(validity.count(), 1);
     EXPECT_TRUE(value->IsValid());
+}
+
+// The undo button of a parameter group resets the values inside the group only, of that profile only,
+// and the tree shows them.
+TEST_F(TreeTest, AGroupResetsOnlyItsOwnValues)
+{
+    QtProfile& material = Profile("Material");
+    auto* hopping = At<QtComposite>(material, "Hopping");
+    auto* value = At<QtLeafReal>(material, "Hopping/Value");
+    auto* enabled = At<QtLeafBoolean>(material, "Hopping/Enabled");
+    auto* speed = At<QtLeaf>(material, "Hopping/Speed");
+    auto* beds = At<QtList>(material, "BedTemperatureControl");
+    beds->addItem();
+    auto* bed = At<QtLeafReal>(*qobject_cast<QtComposite*>(beds->GetChildren().back()), "BedTemperature");
+    auto* otherValue = At<QtLeafReal>(Profile("Material", 1), "Hopping/Value");
+    std::string const initialBed = bed->GetModel()->m_value;
+    value->SetValue(50.0);
+    enabled->SetValue(true);
+    bed->SetValue(LeafText::ReadReal(initialBed) + 17.0);
+    otherValue->SetValue(7.0);
+    std::string const changedBed = bed->GetModel()->m_value;
+    ASSERT_TRUE(speed->GetVisible());
+    QSignalSpy changed(value, &QtLeafReal::valueChanged);
+    hopping->resetToDefault();
+    EXPECT_EQ(value->GetModel()->m_value, "0.2");
+    EXPECT_EQ(value->GetValue(), 0.2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(enabled->GetValue());
+    EXPECT_FALSE(speed->GetVisible()) << "the reset switch hides the speed again";
+    EXPECT_EQ(bed->GetModel()->m_value, changedBed) << "a value outside the group stays";
+    EXPECT_EQ(otherValue->GetModel()->m_value, "7") << "another profile's group stays";
 }
 
 TEST_F(TreeTest, VisibilityFollowsTheSources)
