@@ -285,6 +285,44 @@ TEST(SAXWriterFront, TextElementIsTheTaggedTrimmedText)
     EXPECT_EQ(wholeXML.m_output, partsXML.m_output);
 }
 
+// Characters that XML cannot carry are written as the replacement the writer was given, set before or
+// after the container opened, in the plain XML and the archive, and in every file opened later.
+TEST(SAXWriterFront, CharactersXMLCannotCarryAreWrittenAsTheReplacement)
+{
+    struct Row
+    {
+        char const* what;
+        bool archive;
+        bool beforeOpen;
+    };
+    for (Row const& row : {Row{"xml, set before", false, true}, Row{"xml, set while open", false, false},
+                           Row{"archive, set before", true, true}, Row{"archive, set while open", true, false}})
+    {
+        SCOPED_TRACE(row.what);
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+        if (row.beforeOpen)
+            writer.SubstituteInvalidXMLChars('?');
+        for (int file = 0; file < 2; ++file)
+        {
+            std::string const path = TempPath(row.archive ? "replaced.zip" : "replaced.xml");
+            ASSERT_TRUE(row.archive ? writer.Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone,
+                                                  eSAXCompressionNone, false)
+                                    : writer.OpenXMLBase64(path.c_str()));
+            if (!row.beforeOpen && file == 0)
+                writer.SubstituteInvalidXMLChars('?');
+            bool written = false;
+            EXPECT_NO_THROW(written = writer.WriteValue("v", std::string("a\x01" "b\x1F")));
+            EXPECT_TRUE(written) << "file " << file;
+            ASSERT_TRUE(writer.Close());
+            std::string const text = row.archive ? EntryBytes(path, "header.xml") : ReadFile(path);
+            std::string const expected = "<v>a?b?</v>";
+            EXPECT_NE(text.find(expected), std::string::npos) << "file " << file << ": " << text;
+            std::remove(path.c_str());
+        }
+    }
+}
+
 } // namespace
 
 // Markup goes to an open XML file as it is, in either encoding; before Open and after Close the writer
