@@ -16,6 +16,12 @@ TEST(MStreamTextOut, FormatsEveryKind)
     all << short(-1) << static_cast<unsigned short>(2) << -3L << 4UL << -5LL << 6ULL << 7U << false << 'x'
         << static_cast<unsigned char>(65) << std::string("ab") << "cd";
     EXPECT_EQ(all.str(), "-1 2 -3 4 -5 6 7 false x A abcd");
+
+    // Once a value that needs the stream (a float that is not finite) has made it, it writes them alike.
+    MStreamTextOut streamed;
+    streamed << std::numeric_limits<double>::infinity() << short(-1) << static_cast<unsigned short>(2) << -3L
+             << 4UL << -5LL << 6ULL << 7U;
+    EXPECT_EQ(streamed.str(), "inf -1 2 -3 4 -5 6 7 ");
 }
 
 TEST(MStreamTextOut, Precisions)
@@ -61,7 +67,8 @@ TEST(MStreamTextOut, TextWrittenBeforeTheStreamIsMadeKeepsItsPlaceAndFlagsHoldAf
 TEST(MStreamTextIn, ReadsBackWhatOutWrites)
 {
     MStreamTextOut out;
-    out << 3 << 0.5 << true << -7LL << 1.0f / 3.0f << 0.1;
+    out << 3 << 0.5 << true << -7LL << 1.0f / 3.0f << 0.1 << short(-32768)
+        << std::numeric_limits<unsigned long long>::max();
     MStreamTextIn in(out.str());
     int i = 0;
     double d = 0;
@@ -69,8 +76,12 @@ TEST(MStreamTextIn, ReadsBackWhatOutWrites)
     long long ll = 0;
     float f = 0;
     double tenth = 0;
-    in >> i >> d >> b >> ll >> f >> tenth;
+    short s = 0;
+    unsigned long long ull = 0;
+    in >> i >> d >> b >> ll >> f >> tenth >> s >> ull;
     EXPECT_FALSE(in.fail());
+    EXPECT_EQ(s, -32768);
+    EXPECT_EQ(ull, std::numeric_limits<unsigned long long>::max());
     EXPECT_EQ(i, 3);
     EXPECT_EQ(d, 0.5);
     EXPECT_TRUE(b);
