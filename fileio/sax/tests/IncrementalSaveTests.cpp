@@ -320,6 +320,79 @@ TEST(IncrementalSave, AnElementWithTextIsCopiedWithItsText)
     std::remove(path.c_str());
 }
 
+// What a reader tells an object about each element: its attributes, its parent and its value.
+struct ValuesSeen : ISAXPersist
+{
+    std::vector<std::string> seen;
+
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "trev:ProjectFile" || tag == "List")
+            return true;
+        std::string line = tag + " in " + reader.GetParentTag(1) + ":";
+        for (auto const& [name, value] : reader.GetCurrentAttributes())
+            line += " " + name + "=" + value;
+        int count = 0;
+        if (reader.ReadAttribute(count, "count"))
+            line += " count " + std::to_string(count) + ", name " + reader._GetAttribute("name");
+        line += " text " + reader._GetCurrentData();
+        double value = 0;
+        if (reader.ReadValue(value))
+            line += " value " + std::to_string(value);
+        seen.push_back(line);
+        return false;
+    }
+};
+
+// What an object writes through the incremental writer lands in the stored file as the database writer
+// puts it: attributes, numbers in each form and values of other kinds; and the incremental reader tells
+// an object what the database reader tells it.
+TEST(IncrementalSave, ValuesAreStoredAsTheDatabaseWriterStoresThem)
+{
+    auto const write = [](MSAXWriter& writer) {
+        MSAXTagWriter list(writer, "List");
+        bool ok = writer.WriteStartTag("v");
+        ok = writer.WriteAttribute("name", std::string("a<b & \"c\"")) && ok;
+        ok = writer.WriteAttribute("count", 3) && ok;
+        ok = writer.WriteValue(1.5f, 3, true) && ok;
+        ok = writer.WriteEndTag("v") && ok;
+        ok = writer.WriteValue("f", 2.0f / 3.0f, 4, false) && ok;
+        ok = writer.WriteValue("d", 1.0 / 3.0, 12, true) && ok;
+        ok = writer.WriteStartTag("t") && ok;
+        ok = writer.WriteValue(0.125, -1, false) && ok;
+        ok = writer.WriteEndTag("t") && ok;
+        ok = writer.WriteStartTag("n") && ok;
+        ok = writer.WriteValue(std::uint64_t(18446744073709551615ull)) && ok;
+        return writer.WriteEndTag("n") && ok;
+    };
+    std::vector<std::string> headers;
+    std::vector<std::vector<std::string>> seen;
+    for (auto type : {TrevSAX::SAXFactories::eContextTypeDatabase,
+                      TrevSAX::SAXFactories::eContextTypeIncrementalDatabase})
+    {
+        std::string const path = TempPath("values.db");
+        auto writer = CreateSAXWriter(SAXContextsFactory().CreateSAXContext(type));
+        EXPECT_EQ(dynamic_cast<SAXIncrementalWriter*>(writer.get()) != nullptr,
+                  type == TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+        ASSERT_TRUE(writer->Open(path.c_str(), TrevSDK::FileIO::Encryption::eEncryptionNone, eSAXCompressionNone,
+                                 false));
+        EXPECT_TRUE(write(*writer)) << type;
+        ASSERT_TRUE(writer->Close());
+        std::vector<signed char> const header = TrevSAXUtilities::Database::ReadBlob(path, "header.xml");
+        headers.emplace_back(header.begin(), header.end());
+        ValuesSeen values;
+        CreateSAXReader(SAXContextsFactory().CreateSAXContext(type))->Parse(path.c_str(), &values);
+        seen.push_back(values.seen);
+        std::remove(path.c_str());
+    }
+    EXPECT_NE(headers[0].find(Utf16("<v name=\"a&lt;b &amp; &quot;c&quot;\" count=\"3 \">1.500</v>")),
+              std::string::npos);
+    EXPECT_EQ(headers[1], headers[0]);
+    ASSERT_EQ(seen[0].size(), 5u);
+    EXPECT_EQ(seen[0][0], "v in List: count=3  name=a<b & \"c\" count 3, name a<b & \"c\" text 1.500 value 1.500000");
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 // An incremental save that refers to an object it never wrote fails at Close and leaves the stored file
 // as it was.
 TEST(IncrementalSave, AReferenceToAnObjectNotWrittenFailsTheSaveAndKeepsTheFile)
