@@ -216,15 +216,31 @@ TEST(DataBlock, CoordinatesRoundHalfAwayFromZero)
     EXPECT_FALSE(DecodeCoordinate(3e5f, value)); // 3e9 units
 }
 
+// Whichever encoding carries it: loose vectors, a chain that fits the write buffer, and a chain longer
+// than the buffer, which goes point by point.
 TEST(DataBlock, ACoordinateBeyondTheStoredFormFailsTheWrite)
 {
-    M2DSlice slice;
-    M2DSliceVectorBlock* v = AddVectors(slice, {{0, 0, std::int64_t(3) << 31, 0}});
-    DataBlock block = BlockOf(v, 0);
-    WrittenBlock written(TrevTest::ScratchPath("far.bin"), block);
-    EXPECT_FALSE(written.written);
-    EXPECT_EQ(block.BinaryRef.Pos, -1);
-    EXPECT_NE(written.file->GetError().find("32-bit"), std::string::npos) << written.file->GetError();
+    struct Row
+    {
+        char const* what;
+        int mode;
+        std::size_t links; // vectors before the one that ends far away
+    };
+    for (Row const& row : {Row{"vectors", 0, 0}, Row{"short chain", 1, 3}, Row{"long chain", 1, 2100}})
+    {
+        std::vector<M2DSliceVector> vectors;
+        for (std::size_t i = 0; i < row.links; ++i)
+            vectors.emplace_back(std::int64_t(i) * 10, 0, std::int64_t(i + 1) * 10, 0);
+        std::int64_t const from = std::int64_t(row.links) * 10;
+        vectors.emplace_back(from, 0, from, std::int64_t(3) << 31);
+        M2DSlice slice;
+        DataBlock data = BlockOf(AddVectors(slice, vectors), row.mode);
+        WrittenBlock written(TrevTest::ScratchPath(std::string("far-") + row.what + ".bin"), data);
+        EXPECT_FALSE(written.written) << row.what;
+        EXPECT_EQ(data.BinaryRef.Pos, -1) << row.what;
+        EXPECT_NE(written.file->GetError().find("does not fit the 32-bit form"), std::string::npos)
+            << row.what << ": " << written.file->GetError();
+    }
 }
 
 TEST(DataBlock, SummaryCountsMarksAndJumps)
