@@ -286,6 +286,12 @@ TEST_F(BuildParameterViewModelTest, JobActionsReachTheModel)
     EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintProject", "PauseJob", "ResumeJob", "CancelJob"}));
     model->Event_UpdatesAvailableChanged().NotifyChanged(3);
     EXPECT_EQ(At<IPropertyInteger>({"m_updates"}).GetValue(), 3);
+
+    // The check button reads the database's version again to ask the printer's feed.
+    std::ofstream(profiles / "fdm.bpprof") << "<Profiles Version=\"1.7\"/>";
+    ASSERT_EQ(logger.Count("trace: Version info == 1.7"), 0u);
+    At<IPropertyAction>({"m_check_updates"}).Invoke();
+    EXPECT_EQ(logger.Count("trace: Version info == 1.7"), 1u);
 }
 
 TEST_F(BuildParameterViewModelTest, EachPrinterKeepsItsOwnProfiles)
