@@ -333,6 +333,35 @@ TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
     EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
 }
 
+// Each axis's apply button turns the selection by that axis's typed angle, about that axis through the
+// selection's centre, and leaves the other two axes' sizes alone.
+TEST_F(Turn, EachAxisButtonTurnsAboutItsOwnAxis)
+{
+    struct Row
+    {
+        char const* axis;
+        double sizeX, sizeY, sizeZ; // of the 10 x 20 x 30 box after a quarter turn
+    };
+    for (Row const& row : {Row{"x", 10, 30, 20}, Row{"y", 30, 20, 10}, Row{"z", 20, 10, 30}})
+    {
+        SCOPED_TRACE(row.axis);
+        std::string const axis = row.axis;
+        for (double angle : {90.0, -90.0})
+        {
+            Property<IPropertyReal>("m_" + axis).SetValue(angle);
+            Invoke("m_apply_" + axis);
+            BoundingBox const b = Box(*box);
+            bool const turned = angle > 0;
+            EXPECT_NEAR(turned ? row.sizeX : 10.0, b.maxX - b.minX, 2e-4) << angle;
+            EXPECT_NEAR(turned ? row.sizeY : 20.0, b.maxY - b.minY, 2e-4) << angle;
+            EXPECT_NEAR(turned ? row.sizeZ : 30.0, b.maxZ - b.minZ, 2e-4) << angle;
+            EXPECT_NEAR(5.0, (b.minX + b.maxX) / 2, 2e-4) << angle;
+            EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4) << angle;
+            EXPECT_NEAR(15.0, (b.minZ + b.maxZ) / 2, 2e-4) << angle;
+        }
+    }
+}
+
 TEST_F(Turn, AClickAwayFromTheRingsSelectsByClick)
 {
     Vector2 const away = OnScreen(5 + ringRadius * 2, 10 + ringRadius * 2, 0);
