@@ -124,13 +124,14 @@ private:
         enum EKind
         {
             Line,  ///< a numbered line
-            Probe, ///< an unnumbered M105 that settles the lines before it
+            Probe, ///< a numbered M105 whose reply settles the lines before it (text mode)
             Reset, ///< the unnumbered line-number reset
         };
         uint64_t number = 0;
         EKind kind = Line;
         std::string text;
         uint64_t fileLine = 0; ///< 0 for priority commands
+        int copies = 1;        ///< Repetier: how often it was written under its number
     };
 
     bool _TextMode() const { return _vendor != EVendor::Repetier; }
@@ -396,6 +397,7 @@ private:
     void _ForgetLines()
     {
         _outstanding.clear();
+        _requested = 0;
         _resendFrom = 0;
         _refusedOk = false;
         _resendLine = 0;
@@ -514,10 +516,11 @@ private:
             }
             if (!_CountResend(static_cast<uint64_t>(n), *held))
                 break;
-            // The printer refused the lines from n on: they are written again, and their slots are free.
+            // The printer refused the lines from n on (a probe among them): they are written again, and
+            // their slots are free.
             _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
                                               [n](Outstanding const& o) {
-                                                  return o.kind == Outstanding::Line &&
+                                                  return o.kind != Outstanding::Reset &&
                                                          o.number >= static_cast<uint64_t>(n);
                                               }),
                                _outstanding.end());
@@ -548,18 +551,61 @@ private:
         _comm.ProceedState(S::Halted);
     }
 
-    /// Repetier acknowledges a line once it has executed it, and the lines before it with it; a line
-    /// it says it has already received ("skip N") it will never ask for again. Numbers only grow:
-    /// the ok that answers a line-number command names that number again.
-    void _Acknowledge(int32_t number)
+    /// Whether a line number from a reply names a line written; one beyond the last line written is
+    /// line noise in the reply, logged and ignored.
+    bool _Written(int32_t number)
     {
         if (number <= 0)
+            return false;
+        if (static_cast<uint64_t>(number) <= _lineCounter)
+            return true;
+        _Log("+ reply for line " + std::to_string(number) + ", beyond the last line written (" +
+                 std::to_string(_lineCounter) + "), ignored",
+             ILog::Internal);
+        return false;
+    }
+
+    /// Repetier acknowledges a line once it has executed it ("ok N"), and the lines before it with it;
+    /// the line it asked for has then arrived. Numbers only grow: the ok that answers a line-number
+    /// command names that number again.
+    void _Acknowledge(int32_t number)
+    {
+        if (!_Written(number))
             return;
+        uint64_t const n = static_cast<uint64_t>(number);
+        if (n >= _requested)
+            _requested = 0;
         _lastAnswer = Clock::now();
         _resetUnconfirmed = false;
-        _lastAcknowledged = std::max(_lastAcknowledged, static_cast<uint64_t>(number));
+        _lastAcknowledged = std::max(_lastAcknowledged, n);
         while (!_outstanding.empty() && _outstanding.front().number <= _lastAcknowledged)
             _outstanding.pop_front();
+    }
+
+    /// "skip N": Repetier did not take this copy of line N. Either an earlier copy arrived, and N is
+    /// acknowledged with the lines before it; or the printer waits for a line it asked for and
+    /// discards every later one, which acknowledges nothing. It never discards the line it waits for.
+    /// A line written once cannot have arrived before: its skip is such a discard, and the request for
+    /// the line the printer waits for was lost on the way, so the unacknowledged lines go again.
+    void _Skipped(int32_t number)
+    {
+        if (!_Written(number))
+            return;
+        uint64_t const n = static_cast<uint64_t>(number);
+        auto const line = std::find_if(_outstanding.begin(), _outstanding.end(),
+                                       [n](Outstanding const& o) { return o.number == n; });
+        if (line == _outstanding.end() || (_requested != 0 && n > _requested))
+            return;
+        if (_requested == 0 && line->copies == 1)
+        {
+            _Log("+ line " + std::to_string(n) + " skipped: a request for an earlier line was lost; written again",
+                 ILog::Internal);
+            _requested = _outstanding.front().number;
+            _lastAnswer = Clock::now();
+            _WriteAgainFrom(_outstanding.begin());
+            return;
+        }
+        _Acknowledge(number);
     }
 
     /// Counts a request for `line` (held as `held`); false, with the print ended naming the line,
@@ -620,17 +666,22 @@ private:
         }
         if (!_CountResend(n, *held))
             return;
+        _requested = n;
         _Sent();
         _WriteAgainFrom(held);
     }
 
     /// Puts the printer's reader back at a packet's start ("reset") and writes the held lines from
-    /// `from` on again, as they were written.
-    void _WriteAgainFrom(std::deque<Outstanding>::const_iterator from)
+    /// `from` on again, as they were written; false when a write failed.
+    bool _WriteAgainFrom(std::deque<Outstanding>::iterator from)
     {
-        _WriteCommand("reset");
+        bool written = _WriteCommand("reset");
         for (auto it = from; it != _outstanding.end(); ++it)
-            _WriteCommand(it->text);
+        {
+            ++it->copies;
+            written = _WriteCommand(it->text) && written;
+        }
+        return written;
     }
 
     /// Ends the print at line n, which the printer refused for good: it waits for n and drops what
@@ -654,8 +705,10 @@ private:
         switch (reply.GetKind())
         {
         case Response::Ok:
-        case Response::Skip:
             _Acknowledge(reply.GetNumber());
+            break;
+        case Response::Skip:
+            _Skipped(reply.GetNumber());
             break;
         case Response::Resend:
             _RepetierResend(reply.GetNumber());
@@ -789,23 +842,34 @@ private:
     }
 
     /// Writes the probe for a lost reply; false (the connection given up) when even that fails.
+    /// In text mode the probe is the next numbered line, an M105: a printer that lost a line refuses
+    /// its number and asks for the lost one; a printer whose ok was lost runs it and reports
+    /// temperatures, which settle the lines before it. Repetier's unacknowledged lines go again from
+    /// the oldest, since a printer that waits for a line it asked for (its request lost on the way)
+    /// drops or skips any other: it runs the line it waits for and skips those it has.
     bool _Probe()
     {
         _Log("+ Lots of Read Failures", ILog::Internal);
         bool written = false;
         if (_TextMode())
         {
-            _Sent();
-            written = _WriteCommand("M105\n");
+            written = _WriteBufferedCommand("M105");
             if (written)
             {
                 // An earlier probe still waiting was lost, or its reply was: the new one's reply settles
                 // the same lines, and waiting for both would wait for ever.
-                _outstanding.erase(std::remove_if(_outstanding.begin(), _outstanding.end(),
+                auto const probe = std::prev(_outstanding.end());
+                _outstanding.erase(std::remove_if(_outstanding.begin(), probe,
                                                   [](Outstanding const& o) { return o.kind == Outstanding::Probe; }),
-                                   _outstanding.end());
-                _outstanding.push_back(Outstanding{0, Outstanding::Probe, "M105\n"});
+                                   probe);
+                _outstanding.back().kind = Outstanding::Probe;
+                _history.back().kind = Outstanding::Probe;
             }
+        }
+        else if (!_outstanding.empty())
+        {
+            _Log("+ no answer: unacknowledged lines written again", ILog::Internal);
+            written = _WriteAgainFrom(_outstanding.begin());
         }
         else
             written = _WriteBufferedCommand("M105");
@@ -875,6 +939,7 @@ private:
             return;
         _lineCounter = 0;
         _lastAcknowledged = 0;
+        _requested = 0;
         _history.clear();
         if (_TextMode())
         {
@@ -1034,6 +1099,7 @@ private:
 
     // Loop state: the queue thread alone uses these.
     uint64_t _lastAcknowledged = 0;
+    uint64_t _requested = 0; // Repetier: the line the printer asked for, until it shows that it has it; 0 for none
     bool _resetUnconfirmed = false; // Repetier: "M110 N0" written, and no line acknowledged since
     bool _printerPaused = false;
     TemperatureInfo _wait;

@@ -341,10 +341,12 @@ public:
         std::deque<Response> batch;
         if (!_replies.ReadAll(batch, timeoutMs))
             return false;
+        // Only an ok names a line the printer has: a skip may name a line it discarded while it waited for
+        // another one.
         std::set<int32_t> acknowledged;
         for (auto const& r : batch)
-            if (r.GetKind() == Response::Ok || r.GetKind() == Response::Skip)
-                acknowledged.insert(r.GetNumber()); // "skip N": the printer has line N already
+            if (r.GetKind() == Response::Ok)
+                acknowledged.insert(r.GetNumber());
         std::set<int32_t> passed;
         responses.clear();
         for (auto& r : batch)

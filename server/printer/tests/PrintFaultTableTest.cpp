@@ -1,12 +1,17 @@
 // Prints through firmware faults of the fake printer: each case checks what the printer executed
 // against the file (all of it once and in order, the exact beginning before a halt or a restart, or
-// nothing) and the host's final report with its message.
+// nothing) and the host's final report with its message. The rows of the firmware's own habits run
+// through the printer driver as well.
 #include "CommunicationRig.h"
+#include "ParseAndWait.h"
+
+#include "server/printer/IPrinter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -37,6 +42,15 @@ struct FirmwareFault
     int hostLineBuffer = 95;  ///< what the host takes the printer's line buffer for
     std::vector<std::string> repetierOptions = {}; ///< added for Repetier firmware (a later option wins)
     bool refusedInTextModeOnly = false; ///< a binary packet carries the line whole: Repetier prints all
+    bool throughDriver = false; ///< also printed through the printer driver, from a parsed file
+};
+
+/// How the print reaches the library: the communication object given the lines, or the printer driver
+/// given the file.
+enum class Road
+{
+    Communication,
+    Driver,
 };
 
 // A row as the firmware meets it: Repetier's runs the fake printer in its binary mode.
@@ -44,6 +58,7 @@ struct FaultRun
 {
     FirmwareFault row;
     EVendor vendor;
+    Road road = Road::Communication;
     std::vector<std::string> Options() const
     {
         auto options = row.options;
@@ -60,9 +75,15 @@ struct FaultRun
     char const* Message() const { return PrintsAll() ? "" : row.message; }
 };
 
+std::string CaseName(FaultRun const& run)
+{
+    return std::string(run.row.name) + (run.vendor == EVendor::Repetier ? " (Repetier)" : "") +
+           (run.road == Road::Driver ? " (driver)" : "");
+}
+
 void PrintTo(FaultRun const& run, std::ostream* out)
 {
-    *out << run.row.name << (run.vendor == EVendor::Repetier ? " (Repetier)" : " (Marlin)");
+    *out << CaseName(run) << (run.vendor == EVendor::Repetier ? "" : " (Marlin)");
 }
 
 std::vector<std::string> FaultFileLines(FirmwareFault const& c)
@@ -89,6 +110,87 @@ struct WrittenLines
     }
 };
 
+// One connection to the fake printer on the road of a run.
+class Printing
+{
+public:
+    virtual ~Printing() = default;
+    virtual bool Started() = 0;
+    /// Prints `lines`; `progress` gets the final report.
+    virtual void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) = 0;
+    virtual std::string Failure() = 0;
+    virtual EState State() = 0;
+    virtual void SetLogCallback(std::function<void(LogData const&)> callback) = 0;
+    virtual void ResetLogCallback() = 0;
+};
+
+class ThroughCommunication : public Printing
+{
+public:
+    ThroughCommunication(FakePrinter const& fake, EVendor vendor, CommunicationTimings timings)
+        : _connection(fake, vendor, timings)
+    {
+    }
+    bool Started() override { return _connection.started; }
+    void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override
+    {
+        _connection.comm->Print(lines, std::move(progress));
+    }
+    std::string Failure() override { return _connection.comm->GetPrintFailure(); }
+    EState State() override { return _connection.comm->GetState(); }
+    void SetLogCallback(std::function<void(LogData const&)> callback) override
+    {
+        _connection.log->SetPrinterCommunicationCallback(std::move(callback));
+    }
+    void ResetLogCallback() override { _connection.log->ResetPrinterCommunicationCallback(); }
+
+private:
+    Connection _connection;
+};
+
+// The server's way: the lines written to a file, parsed, and the parsed file printed.
+class ThroughDriver : public Printing
+{
+public:
+    ThroughDriver(FakePrinter const& fake, EVendor vendor, CommunicationTimings timings, std::string const& name)
+        : _dir(ScratchDir(name + "-file")), _printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, timings))
+    {
+        _printer->SetVendorId(vendor);
+        _printer->Connect(fake.Port(), 115200);
+    }
+    ~ThroughDriver() override
+    {
+        _printer->Disconnect();
+        std::error_code error;
+        std::filesystem::remove_all(_dir, error);
+    }
+    bool Started() override { return _printer->GetState() == EState::Idle; }
+    void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override
+    {
+        std::string const path = _dir + "/print.gcode";
+        {
+            std::ofstream out(path);
+            for (auto const& line : lines)
+                out << line << "\n";
+        }
+        _file = CreateGCodeFile();
+        ParseAndWait(*_file, path);
+        _printer->PrintGCodeFile(*_file, std::move(progress));
+    }
+    std::string Failure() override { return _printer->GetPrintFailure(); }
+    EState State() override { return _printer->GetState(); }
+    void SetLogCallback(std::function<void(LogData const&)> callback) override
+    {
+        _printer->SetPrinterCommunicationCallback(std::move(callback));
+    }
+    void ResetLogCallback() override { _printer->ResetPrinterCommunicationCallback(); }
+
+private:
+    std::string _dir;
+    std::unique_ptr<IPrinter> _printer;
+    std::unique_ptr<IGCodeFile> _file;
+};
+
 class PrintFaults : public testing::TestWithParam<FaultRun>
 {
 };
@@ -105,17 +207,21 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     WrittenLines counter;
     Final final;
     Final refused;
-    Connection c(fake, run.vendor, timings);
-    ASSERT_TRUE(c.started);
-    c.log->SetPrinterCommunicationCallback(counter.Callback());
+    std::unique_ptr<Printing> c;
+    if (run.road == Road::Driver)
+        c = std::make_unique<ThroughDriver>(fake, run.vendor, timings, std::string("fault-") + row.name);
+    else
+        c = std::make_unique<ThroughCommunication>(fake, run.vendor, timings);
+    ASSERT_TRUE(c->Started());
+    c->SetLogCallback(counter.Callback());
     auto lines = FaultFileLines(row);
     auto const start = std::chrono::steady_clock::now();
-    c.comm->Print(lines, final.Callback());
+    c->Print(lines, final.Callback());
     ASSERT_TRUE(final.Wait(std::chrono::seconds(static_cast<int>(row.seconds) + 1))) << "no final report";
     double const took = std::chrono::duration<double>(final.when - start).count();
     EXPECT_EQ(final.value, run.FinalReport());
     EXPECT_LT(took, row.seconds);
-    std::string const failure = c.comm->GetPrintFailure();
+    std::string const failure = c->Failure();
     if (*run.Message() == '\0')
         EXPECT_EQ(failure, "");
     else
@@ -125,8 +231,7 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     auto const expected = ExpectedMoves(lines, run.vendor);
     auto const accepted = AcceptedMoves(fake);
     // Read by bench/printhost/compare_printcore.py.
-    std::cout << "[ fault case ] " << row.name << (run.vendor == EVendor::Repetier ? " (Repetier)" : "")
-              << ": " << lines.size() << " lines, " << accepted.size() << " moves executed, "
+    std::cout << "[ fault case ] " << CaseName(run) << ": " << lines.size() << " lines, " << accepted.size() << " moves executed, "
               << counter.resendRequests << " resend requests, final "
               << final.value << " after " << took << " s; " << failure << "\n";
     switch (run.Executed())
@@ -151,9 +256,9 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
         EXPECT_TRUE(
             std::none_of(restart, recorded.end(), [](auto const& l) { return l.rfind("G1 ", 0) == 0; }));
 
-    for (int i = 0; i < 200 && c.comm->GetState() != row.after; ++i)
+    for (int i = 0; i < 200 && c->State() != row.after; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(c.comm->GetState(), row.after);
+    EXPECT_EQ(c->State(), row.after);
     if (row.after == EState::Halted)
     {
         // Nothing more goes to a halted printer: no polls, no new print.
@@ -162,12 +267,12 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         EXPECT_EQ(counter.sent, before) << "the host went on writing to a halted printer";
         std::vector<std::string> again = {"G1 X1"};
-        c.comm->Print(again, refused.Callback());
+        c->Print(again, refused.Callback());
         ASSERT_TRUE(refused.Wait(std::chrono::seconds(1)));
         EXPECT_EQ(refused.value, -1.0f);
-        EXPECT_NE(c.comm->GetPrintFailure().find(kHaltedText), std::string::npos);
+        EXPECT_NE(c->Failure().find(kHaltedText), std::string::npos);
     }
-    c.log->ResetPrinterCommunicationCallback();
+    c->ResetLogCallback();
 }
 
 // clang-format off
@@ -216,7 +321,33 @@ std::vector<FirmwareFault> const kFaults = {
     FirmwareFault{"damaged-10-percent", {"--corrupt", "0.1", "--seed", "14"}, 1000, PrinterExecuted::All, 1.0f, "",
                   EState::Idle, 60},
     FirmwareFault{"damaged-1-percent-20000-lines", {"--corrupt", "0.01", "--seed", "15"}, 20000, PrinterExecuted::All,
-                  1.0f, "", EState::Idle, 120}};
+                  1.0f, "", EState::Idle, 120},
+    // The firmware's own habits. Repetier discards the lines after a refused one with "skip N" while it waits
+    // for the line it asked for (Marlin has no such habit and prints these rows as they are otherwise).
+    FirmwareFault{"skip-while-waiting-1-percent", {"--corrupt", "0.01", "--seed", "16", "--skip-while-waiting"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true},
+    FirmwareFault{"skip-while-waiting-10-percent", {"--corrupt", "0.1", "--seed", "17", "--skip-while-waiting"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 60, false, false, 95, {}, false, true},
+    // File line 996 damaged and its resent copy lost: the lines after it, in flight, are skipped; and the same
+    // at the last line of the file.
+    FirmwareFault{"skip-while-waiting-resent-copy-lost-in-the-last-five",
+                  {"--skip-while-waiting", "--target", "Y995 E", "--target-faults", "corrupt,drop"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true},
+    FirmwareFault{"skip-while-waiting-resent-copy-lost-at-the-last-line",
+                  {"--skip-while-waiting", "--target", "Y999 E", "--target-faults", "corrupt,drop"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true},
+    // A lost packet, and line noise hides the printer's request for it (Repetier repeats its request while it
+    // waits: line noise hides those too). No "wait" says that the printer is idle.
+    FirmwareFault{"resend-request-lost", {"--drop-at", "300", "--wait-idle", "0", "--garble-reply", "Resend:"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {"--garble-times", "1000"}, false,
+                  true},
+    FirmwareFault{"resend-request-lost-skip-while-waiting",
+                  {"--drop-at", "300", "--wait-idle", "0", "--garble-reply", "Resend:", "--skip-while-waiting"}, 1000,
+                  PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {"--garble-times", "1000"}, false,
+                  true},
+    // "ok 300" arrives as "ok 800", and later a packet is damaged.
+    FirmwareFault{"garbled-ok-number", {"--change-digit", "ok 300", "--target", "Y399 E", "--target-faults", "corrupt"},
+                  1000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true}};
 // clang-format on
 
 std::vector<FaultRun> Runs()
@@ -224,13 +355,17 @@ std::vector<FaultRun> Runs()
     std::vector<FaultRun> runs;
     for (EVendor const vendor : {EVendor::Marlin, EVendor::Repetier})
         for (auto const& row : kFaults)
+        {
             runs.push_back(FaultRun{row, vendor});
+            if (row.throughDriver)
+                runs.push_back(FaultRun{row, vendor, Road::Driver});
+        }
     return runs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, PrintFaults, testing::ValuesIn(Runs()), [](auto const& info) {
-    std::string name =
-        std::string(info.param.vendor == EVendor::Repetier ? "Repetier_" : "Marlin_") + info.param.row.name;
+    std::string name = std::string(info.param.vendor == EVendor::Repetier ? "Repetier_" : "Marlin_") +
+                       info.param.row.name + (info.param.road == Road::Driver ? "_driver" : "");
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });

@@ -286,14 +286,37 @@ INSTANTIATE_TEST_SUITE_P(
         RepetierReplyCase{"wait sends what is unacknowledged again; its skips let new lines go",
                           {"wait\n", "skip 5\nok\nskip 6\nok\nskip 7\nok\nskip 8\nok\nskip 9\nok\n"},
                           {{"reset", "N5 G1 X2 ", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
-                           {"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 ", "N13 G1 X10 ", "N14 G1 X11 "}}}),
+                           {"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 ", "N13 G1 X10 ", "N14 G1 X11 "}}},
+        // While it waits for the line it asked for, the printer discards the later ones with "skip".
+        RepetierReplyCase{"with a resend of 6 open, skip 7 leaves 7 unacknowledged",
+                          {"Resend: 6\n", "skip 7\nok\n", "ok 6\n"},
+                          {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+                           {},
+                           {"N10 G1 X7 ", "N11 G1 X8 "}}},
+        RepetierReplyCase{"the skip of the line asked for says it arrived",
+                          {"Resend: 6\n", "skip 6\nok\nskip 7\nok\n"},
+                          {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+                           {"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 "}}},
+        RepetierReplyCase{"a skip of a line written once: the request was lost, the lines go again once",
+                          {"skip 7\nok\nskip 8\nok\n", "ok 9\n"},
+                          {{"reset", "N5 G1 X2 ", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+                           {"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 ", "N13 G1 X10 ", "N14 G1 X11 "}}},
+        RepetierReplyCase{"a skip beside a later request for its line leaves the request standing",
+                          {"Resend: 5\n", "skip 7\nok\nok 5\nok 6\nError:Wrong checksum\nResend:7\nok\n"},
+                          {{"reset", "N5 G1 X2 ", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+                           {"reset", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 ", "N10 G1 X7 ", "N11 G1 X8 "}}},
+        RepetierReplyCase{"an ok naming a line beyond the last one written changes nothing",
+                          {"ok 800\n", "ok 7\n"},
+                          {{}, {"N10 G1 X7 ", "N11 G1 X8 ", "N12 G1 X9 "}}}),
     [](auto const& info) { return "Row" + std::to_string(info.index); });
 
 // Repetier's line numbers as the firmware keeps them: the next number it expects, lines after a refused one
-// dropped until that one comes, "M110 N0" refused once when `refuseRestart` (its packet damaged).
+// dropped until that one comes, "M110 N0" refused once when `refuseRestart` (its packet damaged), and the
+// first arrival of line `lostRequest` damaged with the refusal lost on the way.
 struct RepetierNumbering
 {
     bool refuseRestart = false;
+    unsigned long lostRequest = 0;
     int restarts = 0; ///< "M110 N0" written
     unsigned long expected = 1;
     bool refusing = false;
@@ -315,6 +338,12 @@ struct RepetierNumbering
         if (text.rfind("N", 0) != 0)
             return "";
         unsigned long const number = std::stoul(text.substr(1));
+        if (number == lostRequest && !refusing)
+        {
+            lostRequest = 0;
+            refusing = true;
+            return "";
+        }
         if (number == expected)
         {
             ++expected;
@@ -355,6 +384,23 @@ TEST(QueueProtocol, RepetierLineNumbersRestartAfter65000AndARestartThePrinterRef
         std::lock_guard<std::mutex> lock(printer.mutex);
         EXPECT_FALSE(printer.refusing) << "the printer still waits for line " << printer.expected;
     }
+}
+
+// The printer waits for line 7, and its request never arrived: lines written again from the oldest unacknowledged
+// one find it, where a new numbered line would be dropped like every other.
+TEST(QueueProtocol, RepetierLostResendRequestIsFoundByWritingTheUnacknowledgedLinesAgain)
+{
+    RepetierNumbering printer;
+    printer.lostRequest = 7;
+    Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Repetier);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines(20, "G1 X1");
+    ASSERT_TRUE(rig.PrintToEnd(lines));
+    EXPECT_EQ(rig.final.load(), 1.0f);
+    auto const numbered = Numbered(rig.io.Written());
+    std::lock_guard<std::mutex> lock(printer.mutex);
+    EXPECT_FALSE(printer.refusing) << "the printer still waits for line " << printer.expected;
+    EXPECT_EQ(printer.expected, 23u); // N1 M80, N2 M80, 20 lines
 }
 
 TEST(QueueProtocol, RepetierEepromLinesAreKept)
@@ -699,25 +745,70 @@ TEST(QueueProtocol, TemperaturePollsAreSpacedAndNotDoubled)
     EXPECT_LE(excess, 0) << "more polls than one per interval";
 }
 
-TEST(QueueProtocol, LostOkIsRecoveredByAnUnnumberedProbe)
+// Marlin's line numbers as the firmware keeps them: the next number it expects, any other refused with a request
+// for that one, and the commands it ran. The arrivals of the line that holds `faulty` meet `faults` in turn:
+// "refuse" (its checksum damaged), "lose" (lost on the way) or "no ok" (run, its ok lost).
+struct MarlinNumbering
 {
-    std::atomic<bool> lost{false};
-    CommunicationTimings t = Quick();
-    Rig rig(
-        [&](std::string const& text) -> std::string {
-            if (text == "M105\n")
-                return "ok T:20 /0 B:20 /0\n";
-            if (text.rfind("N4 ", 0) == 0 && !lost.exchange(true))
-                return ""; // this ok never arrives
-            return text.rfind("N", 0) == 0 ? "ok\n" : "";
-        },
-        EVendor::Marlin, t);
-    ASSERT_TRUE(rig.started);
-    std::vector<std::string> lines(10, "G1 X1");
-    ASSERT_TRUE(rig.PrintToEnd(lines));
-    EXPECT_EQ(rig.final.load(), 1.0f);
-    auto const written = rig.io.Written();
-    EXPECT_EQ(std::count(written.begin(), written.end(), std::string("M105\n")), 2); // handshake and probe
+    std::string faulty;
+    std::vector<std::string> faults;
+    std::size_t arrivals = 0;
+    unsigned long expected = 1;
+    std::vector<std::string> ran;
+    std::mutex mutex;
+
+    std::string Reply(std::string const& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (text == "M105\n")
+            return "ok T:20.0 /0.0 B:20.0 /0.0\n";
+        if (text.rfind("N", 0) != 0)
+            return "";
+        std::string const command = CommandOf(text);
+        std::string const fault = command == faulty && arrivals < faults.size() ? faults[arrivals++] : "";
+        if (fault == "lose")
+            return "";
+        if (fault == "refuse" || std::stoul(text.substr(1)) != expected)
+            return "Error:Line Number is not Last Line Number+1, Last Line: " + std::to_string(expected - 1) +
+                   "\nResend: " + std::to_string(expected) + "\nok\n";
+        ++expected;
+        ran.push_back(command);
+        if (fault == "no ok")
+            return "";
+        return command == "M105" ? "ok T:20.0 /0.0 B:20.0 /0.0\n" : "ok\n";
+    }
+};
+
+// A line waits for its ok, and none comes: the probe is the next numbered line, whose number a printer that
+// lost a line refuses; the print ends once the printer ran every line.
+TEST(QueueProtocol, TextModeLostOkOrLostLineIsFoundByANumberedProbe)
+{
+    struct Case
+    {
+        char const* what;
+        char const* faulty;
+        std::vector<std::string> faults;
+    };
+    for (auto const& row : {Case{"an ok lost", "G1 X4", {"no ok"}},
+                            Case{"the last line refused and its resent copy lost", "G1 X10", {"refuse", "lose"}}})
+    {
+        SCOPED_TRACE(row.what);
+        MarlinNumbering printer;
+        printer.faulty = row.faulty;
+        printer.faults = row.faults;
+        Rig rig([&](std::string const& t) { return printer.Reply(t); });
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 10; ++i)
+            lines.push_back("G1 X" + std::to_string(i));
+        ASSERT_TRUE(rig.PrintToEnd(lines));
+        EXPECT_EQ(rig.final.load(), 1.0f);
+        std::lock_guard<std::mutex> lock(printer.mutex);
+        std::vector<std::string> moves;
+        std::copy_if(printer.ran.begin(), printer.ran.end(), std::back_inserter(moves),
+                     [](std::string const& c) { return c.rfind("G1 ", 0) == 0; });
+        EXPECT_EQ(moves, lines);
+    }
 }
 
 // A printer whose nozzle 1 and bed stand at what the test sets, reported with every M105.

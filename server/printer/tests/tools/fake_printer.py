@@ -9,8 +9,15 @@ checksum" or "Error:expected line n got m" followed by "Resend:n" and "ok", the 
 refused one dropped until the one asked for arrives, "skip N" (and "ok") for a line already
 received, "Resend:n" again when a packet stays incomplete or the line asked for does not come for
 0.2 s, "wait" once a second while idle (--wait-idle), and "EPR:" lines for M205 (M206 sets them).
+With --skip-while-waiting, as Repetier firmware does: while it waits for the line it asked for, each
+later line is discarded with "skip N" and "ok", for 30 lines (its limit for binary input), after which
+the next one makes it ask again; the request is repeated after 0.2 s of silence only while that count
+lasts.
 Seeded faults: corrupted bytes, dropped lines or packets (also at given arrivals, --drop-at), lost
-oks, spurious resends and waits, zero bytes in replies and a hang-up. Firmware faults:
+oks, spurious resends and waits, zero bytes in replies and a hang-up; line noise on chosen replies:
+garbage glued in front of those that begin with a text (--garble-reply, --garble-times), a digit of
+one changed (--change-digit, --new-digit); faults on the lines or packets that carry a text, in the
+order they arrive (--target, --target-faults). Firmware faults:
 a halt ("Error:Printer halted. kill() called!" or another text) or a restart with its banner after
 so many accepted commands, resend requests in the "rs N" form, no ok after a resend request, "wait"
 while idle, temperature autoreports (" T:..."), and a line buffer that keeps only so many
@@ -68,17 +75,46 @@ class Printer:
         self.restarted = False
         self.spoken_to = False  # no talk of its own before a host has written
         self.arrivals = 0  # lines or packets arrived, for --drop-at
+        self.targets = 0  # lines or packets arrived that carry --target
+        self.noise = random.Random(args.seed)  # the garbage of --garble-reply, apart from the seeded faults
+        self.garbled = 0  # replies hit by --garble-reply
+        self.digit_changed = False
         self.last_report = self.last_input = self.last_wait = time.monotonic()
 
     def chance(self, p):
         return p > 0 and self.rng.random() < p
 
     def send(self, text):
-        data = text.encode()
+        if self.args.garble_reply or self.args.change_digit:
+            text = "".join(self.noisy(line) for line in text.splitlines(True))
+        data = text.encode("latin-1")
         if self.chance(self.args.zero_bytes):
             at = self.rng.randrange(len(data) + 1)
             data = data[:at] + b"\0" + data[at:]
         self.out += data
+
+    def noisy(self, line):
+        """One reply line as the chosen line noise leaves it."""
+        body = line.rstrip("\n")
+        if self.args.garble_reply and body.startswith(self.args.garble_reply) and self.garbled < self.args.garble_times:
+            self.garbled += 1
+            garbage = "".join(chr(self.noise.randrange(0x80, 0x100)) for _ in range(self.noise.randrange(1, 4)))
+            return garbage + line
+        if self.args.change_digit and body == self.args.change_digit and not self.digit_changed:
+            self.digit_changed = True
+            at = next(i for i, c in enumerate(line) if c.isdigit())
+            return line[:at] + self.args.new_digit + line[at + 1:]
+        return line
+
+    def targeted(self, command):
+        """The fault --target-faults gives to this arrival of a line or packet that carries --target:
+        "corrupt", "drop" or None."""
+        if self.args.target not in command:
+            return None
+        self.targets += 1
+        faults = self.args.target_faults
+        fault = faults[self.targets - 1] if self.targets <= len(faults) else None
+        return fault if fault in ("corrupt", "drop") else None
 
     def flush(self):
         while self.out:
@@ -206,9 +242,10 @@ class Printer:
         if self.args.line_buffer and len(raw) > self.args.line_buffer:
             raw = raw[:self.args.line_buffer]  # what does not fit the buffer is lost
         self.arrivals += 1
-        if self.arrivals in self.args.drop_at or self.chance(self.args.drop):
+        fault = self.targeted(raw.decode("latin-1")) if self.args.target else None
+        if fault == "drop" or self.arrivals in self.args.drop_at or self.chance(self.args.drop):
             return
-        if self.chance(self.args.corrupt) and len(raw) > 2:
+        if (fault == "corrupt" or self.chance(self.args.corrupt)) and len(raw) > 2:
             at = self.rng.randrange(len(raw))
             raw = raw[:at] + bytes([raw[at] ^ (1 << self.rng.randrange(7)) or 1]) + raw[at + 1:]
         text = raw.decode("latin-1").strip("\r")
@@ -364,12 +401,14 @@ class Repetier:
     """Repetier firmware's side of the binary protocol, over the Printer's heaters, record and faults."""
 
     STALL = 0.2  # a started packet not continued, or the line asked for not arriving, for so long
+    SKIPS_WHILE_WAITING = 30  # --skip-while-waiting: lines discarded after a request before it asks again
 
     def __init__(self, printer):
         self.p = printer
         self.args = printer.args
         self.last = 0          # number of the last line received
         self.refusing = False  # a line was refused: later ones are dropped until it arrives
+        self.skips_left = 0    # --skip-while-waiting: later lines still to be skipped before asking again
         self.buffer = []       # commands received and not yet executed: (number or None, fields)
         self.judged = False    # the packet at the front of the input had its faults decided
         self.eeprom = dict(EEPROM)
@@ -382,6 +421,7 @@ class Repetier:
         buf.clear()
         self.judged = False
         self.refusing = True
+        self.skips_left = self.SKIPS_WHILE_WAITING
         self.p.send((error + "\n" if error else "") + "Resend:%d\nok\n" % (self.last + 1))
 
     def feed(self, buf):
@@ -402,11 +442,13 @@ class Repetier:
                 # which may change how long the printer takes the packet to be.
                 self.judged = True
                 self.p.arrivals += 1
-                if self.p.arrivals in self.args.drop_at or self.p.chance(self.args.drop):
+                fields = decode(bytes(buf[:n])) if self.args.target else None
+                fault = self.p.targeted(describe(fields)) if fields is not None else None
+                if fault == "drop" or self.p.arrivals in self.args.drop_at or self.p.chance(self.args.drop):
                     del buf[:n]
                     self.judged = False
                     continue
-                if self.p.chance(self.args.corrupt):
+                if fault == "corrupt" or self.p.chance(self.args.corrupt):
                     at = self.p.rng.randrange(n)
                     buf[at] ^= 1 << self.p.rng.randrange(8)
                 continue
@@ -417,9 +459,9 @@ class Repetier:
             if fields is None:
                 self.request_resend("Error:Wrong checksum", buf)
                 return
-            self.receive(fields)
+            self.receive(fields, buf)
 
-    def receive(self, fields):
+    def receive(self, fields, buf):
         number = fields.get("N")
         if fields.get("M") == 112:
             if self.p.record:
@@ -432,19 +474,27 @@ class Repetier:
             # Takes the line number at once, ahead of the buffer.
             self.last = number if number is not None else 0
             self.refusing = False
+            self.skips_left = 0
             self.p.note(describe(fields))
             self.p.send("ok %d\n" % self.last)
             return
         if number is not None:
             if number != (self.last + 1) & 0xFFFF:
                 if (self.last - number) & 0xFFFF < 40:
-                    self.p.send("skip %d\nok\n" % number)
+                    self.p.send("skip %d\nok\n" % number)  # received already
+                elif self.args.skip_while_waiting:
+                    if self.skips_left > 0:
+                        self.skips_left -= 1
+                        self.p.send("skip %d\nok\n" % number)  # discarded: not the line asked for
+                    else:
+                        self.request_resend("Error:expected line %d got %d" % (self.last + 1, number), buf)
                 elif not self.refusing:
                     self.refusing = True
                     self.p.send("Error:expected line %d got %d\nResend:%d\nok\n" % (self.last + 1, number, self.last + 1))
                 return
             self.last = number
             self.refusing = False
+            self.skips_left = 0
         self.buffer.append((number, fields))
 
     def execute_buffered(self):
@@ -503,7 +553,8 @@ class Repetier:
         now = time.monotonic()
         if self.p.halted or not self.p.spoken_to:
             return
-        if (buf or self.refusing) and now - self.last_data >= self.STALL:
+        waiting = self.skips_left > 0 if self.args.skip_while_waiting else self.refusing
+        if (buf or waiting) and now - self.last_data >= self.STALL:
             self.last_data = now
             self.request_resend("", buf)
         if self.args.autoreport and now - self.p.last_report >= self.args.autoreport:
@@ -567,10 +618,20 @@ def main():
     parser.add_argument("--buffer", type=int, default=16, help="Repetier: commands received and not yet executed")
     parser.add_argument("--autoreport", type=float, default=0, help="report temperatures every so many seconds")
     parser.add_argument("--line-buffer", type=int, default=0, help="characters of a line kept (Marlin: 95)")
+    parser.add_argument("--skip-while-waiting", action="store_true",
+                        help="Repetier: answer later lines with skip while waiting for a resent one")
+    parser.add_argument("--garble-reply", default="", help="glue garbage in front of replies that begin with this")
+    parser.add_argument("--garble-times", type=int, default=1, help="how many such replies get garbage")
+    parser.add_argument("--change-digit", default="", help="change the first digit of the first reply that is this")
+    parser.add_argument("--new-digit", default="8", help="what that digit becomes")
+    parser.add_argument("--target", default="", help="the lines or packets hit by --target-faults carry this")
+    parser.add_argument("--target-faults", default="",
+                        help="corrupt, drop or pass for each arrival of a target, in order (e.g. corrupt,drop)")
     args = parser.parse_args()
     if args.wait_idle is None:
         args.wait_idle = 1.0 if args.mode == "repetier" else 0
     args.drop_at = {int(n) for n in args.drop_at.split(",") if n}
+    args.target_faults = [f for f in args.target_faults.split(",") if f]
 
     master, slave = os.openpty()
     tty.setraw(slave)
