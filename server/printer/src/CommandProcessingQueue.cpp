@@ -868,7 +868,11 @@ private:
         }
         else if (!_outstanding.empty())
         {
+            // Written as if the printer had asked for the oldest: until it shows that it has that one, a
+            // skip of a later line may be one it discarded before these copies came.
             _Log("+ no answer: unacknowledged lines written again", ILog::Internal);
+            if (_requested == 0)
+                _requested = _outstanding.front().number;
             written = _WriteAgainFrom(_outstanding.begin());
         }
         else

@@ -403,6 +403,32 @@ TEST(QueueProtocol, RepetierLostResendRequestIsFoundByWritingTheUnacknowledgedLi
     EXPECT_EQ(printer.expected, 23u); // N1 M80, N2 M80, 20 lines
 }
 
+// Lines 5 to 9 unanswered: the probe writes them again as if the printer had asked for 5, so a skip of 7 that
+// comes before the printer shows it has 5 may be a copy it discarded, and acknowledges nothing.
+TEST(QueueProtocol, RepetierProbeStandsForARequestOfTheOldestLine)
+{
+    Rig rig(Handshake, EVendor::Repetier);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("G1 X" + std::to_string(i));
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
+    rig.io.Push("ok 4\n");
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return std::count(w.begin(), w.end(), std::string("reset")) >= 2; }));
+    rig.io.Push("skip 7\nok\nok 6\n");
+    auto const wrote = [](std::string const& prefix) {
+        return [prefix](auto const& w) {
+            auto const n = Numbered(w);
+            return std::any_of(n.begin(), n.end(), [&](auto const& l) { return l.rfind(prefix, 0) == 0; });
+        };
+    };
+    ASSERT_TRUE(rig.io.WaitFor(wrote("N11 ")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // N12 does not come
+    EXPECT_FALSE(wrote("N12 ")(rig.io.Written()));
+    rig.comm->StopPrinting();
+}
+
 TEST(QueueProtocol, RepetierEepromLinesAreKept)
 {
     Rig rig(Handshake, EVendor::Repetier, NoProbes());
