@@ -234,18 +234,28 @@ class RepetierReplies : public testing::TestWithParam<RepetierReplyCase>
 {
 };
 
+/// Prints 40 lines "G1 X0".."G1 X39" to Repetier and acknowledges up to line 4: lines 5 to 9 (G1 X2 to X6) are
+/// written and unacknowledged.
+::testing::AssertionResult PutLinesFiveToNineInFlight(Rig& rig)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("G1 X" + std::to_string(i));
+    rig.comm->Print(lines, nullptr);
+    if (!rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }))
+        return ::testing::AssertionFailure() << "the print did not start";
+    rig.io.Push("ok 4\n");
+    if (!rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 9; }))
+        return ::testing::AssertionFailure() << "lines 6 to 9 did not follow";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(RepetierReplies, WriteWhatTheLinesInFlightNeed)
 {
     RepetierReplyCase const& row = GetParam();
     Rig rig(Handshake, EVendor::Repetier, NoProbes());
     ASSERT_TRUE(rig.started);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 40; ++i)
-        lines.push_back("G1 X" + std::to_string(i));
-    rig.comm->Print(lines, nullptr);
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
-    rig.io.Push("ok 4\n");
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 9; }));
+    ASSERT_TRUE(PutLinesFiveToNineInFlight(rig));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(Numbered(rig.io.Written()).back(), "N9 G1 X6 ");
     for (std::size_t i = 0; i < row.replies.size(); ++i)
@@ -397,7 +407,6 @@ TEST(QueueProtocol, RepetierLostResendRequestIsFoundByWritingTheUnacknowledgedLi
     std::vector<std::string> lines(20, "G1 X1");
     ASSERT_TRUE(rig.PrintToEnd(lines));
     EXPECT_EQ(rig.final.load(), 1.0f);
-    auto const numbered = Numbered(rig.io.Written());
     std::lock_guard<std::mutex> lock(printer.mutex);
     EXPECT_FALSE(printer.refusing) << "the printer still waits for line " << printer.expected;
     EXPECT_EQ(printer.expected, 23u); // N1 M80, N2 M80, 20 lines
@@ -409,12 +418,7 @@ TEST(QueueProtocol, RepetierProbeStandsForARequestOfTheOldestLine)
 {
     Rig rig(Handshake, EVendor::Repetier);
     ASSERT_TRUE(rig.started);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 40; ++i)
-        lines.push_back("G1 X" + std::to_string(i));
-    rig.comm->Print(lines, nullptr);
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
-    rig.io.Push("ok 4\n");
+    ASSERT_TRUE(PutLinesFiveToNineInFlight(rig));
     ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return std::count(w.begin(), w.end(), std::string("reset")) >= 2; }));
     rig.io.Push("skip 7\nok\nok 6\n");
     auto const wrote = [](std::string const& prefix) {
