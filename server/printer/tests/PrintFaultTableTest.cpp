@@ -323,7 +323,7 @@ std::vector<FirmwareFault> const kFaults = {
     FirmwareFault{"damaged-1-percent-20000-lines", {"--corrupt", "0.01", "--seed", "15"}, 20000, PrinterExecuted::All,
                   1.0f, "", EState::Idle, 120},
     // The firmware's own habits. Repetier discards the lines after a refused one with "skip N" while it waits
-    // for the line it asked for (Marlin has no such habit and prints these rows as they are otherwise).
+    // for the line it asked for; Marlin has no such habit and meets the same damage without it.
     FirmwareFault{"skip-while-waiting-1-percent", {"--corrupt", "0.01", "--seed", "16", "--skip-while-waiting"}, 1000,
                   PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true},
     FirmwareFault{"skip-while-waiting-10-percent", {"--corrupt", "0.1", "--seed", "17", "--skip-while-waiting"}, 1000,
@@ -336,8 +336,9 @@ std::vector<FirmwareFault> const kFaults = {
     FirmwareFault{"skip-while-waiting-resent-copy-lost-at-the-last-line",
                   {"--skip-while-waiting", "--target", "Y999 E", "--target-faults", "corrupt,drop"}, 1000,
                   PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true},
-    // A lost packet, and line noise hides the printer's request for it (Repetier repeats its request while it
-    // waits: line noise hides those too). No "wait" says that the printer is idle.
+    // A lost packet, and line noise hides the printer's request for it. Repetier repeats its request every 0.2 s
+    // while it waits, and line noise hides those too; Marlin asks once, at the next line, and that request is
+    // the one hidden. No "wait" says that the printer is idle.
     FirmwareFault{"resend-request-lost", {"--drop-at", "300", "--wait-idle", "0", "--garble-reply", "Resend:"}, 1000,
                   PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {"--garble-times", "1000"}, false,
                   true},
@@ -345,7 +346,8 @@ std::vector<FirmwareFault> const kFaults = {
                   {"--drop-at", "300", "--wait-idle", "0", "--garble-reply", "Resend:", "--skip-while-waiting"}, 1000,
                   PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {"--garble-times", "1000"}, false,
                   true},
-    // "ok 300" arrives as "ok 800", and later a packet is damaged.
+    // Repetier's "ok 300" arrives as "ok 800", beyond the last line written, and a packet is damaged later
+    // (file line 400); Marlin's oks name no line, and only the damage meets it.
     FirmwareFault{"garbled-ok-number", {"--change-digit", "ok 300", "--target", "Y399 E", "--target-faults", "corrupt"},
                   1000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true}};
 // clang-format on
