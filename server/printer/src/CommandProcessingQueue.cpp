@@ -598,7 +598,8 @@ private:
             return;
         if (_requested == 0 && line->copies == 1)
         {
-            _Log("+ line " + std::to_string(n) + " skipped: a request for an earlier line was lost; written again",
+            _Log("+ line " + std::to_string(n) +
+                     " skipped: a request for an earlier line was lost; written again",
                  ILog::Internal);
             _requested = _outstanding.front().number;
             _lastAnswer = Clock::now();
@@ -859,9 +860,10 @@ private:
                 // An earlier probe still waiting was lost, or its reply was: the new one's reply settles
                 // the same lines, and waiting for both would wait for ever.
                 auto const probe = std::prev(_outstanding.end());
-                _outstanding.erase(std::remove_if(_outstanding.begin(), probe,
-                                                  [](Outstanding const& o) { return o.kind == Outstanding::Probe; }),
-                                   probe);
+                _outstanding.erase(
+                    std::remove_if(_outstanding.begin(), probe,
+                                   [](Outstanding const& o) { return o.kind == Outstanding::Probe; }),
+                    probe);
                 _outstanding.back().kind = Outstanding::Probe;
                 _history.back().kind = Outstanding::Probe;
             }
@@ -1103,7 +1105,7 @@ private:
 
     // Loop state: the queue thread alone uses these.
     uint64_t _lastAcknowledged = 0;
-    uint64_t _requested = 0; // Repetier: the line the printer asked for, until it shows that it has it; 0 for none
+    uint64_t _requested = 0; // Repetier: the line asked for, until the printer shows it has it; 0 for none
     bool _resetUnconfirmed = false; // Repetier: "M110 N0" written, and no line acknowledged since
     bool _printerPaused = false;
     TemperatureInfo _wait;

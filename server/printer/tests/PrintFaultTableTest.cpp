@@ -42,7 +42,7 @@ struct FirmwareFault
     int hostLineBuffer = 95;  ///< what the host takes the printer's line buffer for
     std::vector<std::string> repetierOptions = {}; ///< added for Repetier firmware (a later option wins)
     bool refusedInTextModeOnly = false; ///< a binary packet carries the line whole: Repetier prints all
-    bool throughDriver = false; ///< also printed through the printer driver, from a parsed file
+    bool throughDriver = false;         ///< also printed through the printer driver, from a parsed file
 };
 
 /// How the print reaches the library: the communication object given the lines, or the printer driver
@@ -152,8 +152,10 @@ private:
 class ThroughDriver : public Printing
 {
 public:
-    ThroughDriver(FakePrinter const& fake, EVendor vendor, CommunicationTimings timings, std::string const& name)
-        : _dir(ScratchDir(name + "-file")), _printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, timings))
+    ThroughDriver(FakePrinter const& fake, EVendor vendor, CommunicationTimings timings,
+                  std::string const& name)
+        : _dir(ScratchDir(name + "-file")),
+          _printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, timings))
     {
         _printer->SetVendorId(vendor);
         _printer->Connect(fake.Port(), 115200);
@@ -231,9 +233,9 @@ TEST_P(PrintFaults, PrinterExecutesTheFileOrAnExactBeginningAndTheHostSaysWhy)
     auto const expected = ExpectedMoves(lines, run.vendor);
     auto const accepted = AcceptedMoves(fake);
     // Read by bench/printhost/compare_printcore.py.
-    std::cout << "[ fault case ] " << CaseName(run) << ": " << lines.size() << " lines, " << accepted.size() << " moves executed, "
-              << counter.resendRequests << " resend requests, final "
-              << final.value << " after " << took << " s; " << failure << "\n";
+    std::cout << "[ fault case ] " << CaseName(run) << ": " << lines.size() << " lines, " << accepted.size()
+              << " moves executed, " << counter.resendRequests << " resend requests, final " << final.value
+              << " after " << took << " s; " << failure << "\n";
     switch (run.Executed())
     {
     case PrinterExecuted::All:

@@ -26,7 +26,8 @@ TEST(PrintThroughput, RepetierAtOnePercentDamagedPacketsWithAndWithoutSkippingWh
     };
     std::vector<Run> runs = {
         {"without skips", {"--mode", "repetier", "--corrupt", "0.01", "--seed", "7"}},
-        {"skipping while it waits", {"--mode", "repetier", "--corrupt", "0.01", "--seed", "7", "--skip-while-waiting"}}};
+        {"skipping while it waits",
+         {"--mode", "repetier", "--corrupt", "0.01", "--seed", "7", "--skip-while-waiting"}}};
     auto lines = FileLines(20000);
     auto const expected = ExpectedMoves(lines, EVendor::Repetier);
     for (auto& run : runs)
@@ -42,11 +43,13 @@ TEST(PrintThroughput, RepetierAtOnePercentDamagedPacketsWithAndWithoutSkippingWh
         ASSERT_TRUE(final.Wait(std::chrono::seconds(300))) << "no final report";
         EXPECT_EQ(final.value, 1.0f) << c.comm->GetPrintFailure();
         EXPECT_TRUE(AcceptedMoves(fake) == expected);
-        run.rate = static_cast<double>(lines.size()) / std::chrono::duration<double>(final.when - start).count();
+        run.rate =
+            static_cast<double>(lines.size()) / std::chrono::duration<double>(final.when - start).count();
     }
     for (auto const& run : runs)
     {
-        std::printf("%zu lines at 1 %% damaged packets, %s: %.0f lines a second\n", lines.size(), run.what, run.rate);
+        std::printf("%zu lines at 1 %% damaged packets, %s: %.0f lines a second\n", lines.size(), run.what,
+                    run.rate);
         if (TrevTest::kHoldTimingBounds)
         {
             EXPECT_GE(run.rate, kLinesPerSecond) << run.what;

@@ -234,8 +234,8 @@ class RepetierReplies : public testing::TestWithParam<RepetierReplyCase>
 {
 };
 
-/// Prints 40 lines "G1 X0".."G1 X39" to Repetier and acknowledges up to line 4: lines 5 to 9 (G1 X2 to X6) are
-/// written and unacknowledged.
+/// Prints 40 lines "G1 X0".."G1 X39" to Repetier and acknowledges up to line 4: lines 5 to 9 (G1 X2 to X6)
+/// are written and unacknowledged.
 ::testing::AssertionResult PutLinesFiveToNineInFlight(Rig& rig)
 {
     std::vector<std::string> lines;
@@ -288,10 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
         RepetierReplyCase{"a resend request sends the line and those after it, without renumbering",
                           {"Resend: 6\n"},
                           {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "}}},
-        RepetierReplyCase{"an error and its resend request are one recovery",
-                          {"Error:Wrong checksum\nResend:6\nok\n", "Error:expected line 6 got 7\nResend:6\nok\n"},
-                          {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
-                           {"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "}}},
+        RepetierReplyCase{
+            "an error and its resend request are one recovery",
+            {"Error:Wrong checksum\nResend:6\nok\n", "Error:expected line 6 got 7\nResend:6\nok\n"},
+            {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
+             {"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "}}},
         RepetierReplyCase{"a resend request for the next new line writes nothing", {"Resend: 10\n"}, {{}}},
         RepetierReplyCase{"wait sends what is unacknowledged again; its skips let new lines go",
                           {"wait\n", "skip 5\nok\nskip 6\nok\nskip 7\nok\nskip 8\nok\nskip 9\nok\n"},
@@ -396,8 +397,8 @@ TEST(QueueProtocol, RepetierLineNumbersRestartAfter65000AndARestartThePrinterRef
     }
 }
 
-// The printer waits for line 7, and its request never arrived: lines written again from the oldest unacknowledged
-// one find it, where a new numbered line would be dropped like every other.
+// The printer waits for line 7, and its request never arrived: lines written again from the oldest
+// unacknowledged one find it, where a new numbered line would be dropped like every other.
 TEST(QueueProtocol, RepetierLostResendRequestIsFoundByWritingTheUnacknowledgedLinesAgain)
 {
     RepetierNumbering printer;
@@ -419,7 +420,8 @@ TEST(QueueProtocol, RepetierProbeStandsForARequestOfTheOldestLine)
     Rig rig(Handshake, EVendor::Repetier);
     ASSERT_TRUE(rig.started);
     ASSERT_TRUE(PutLinesFiveToNineInFlight(rig));
-    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return std::count(w.begin(), w.end(), std::string("reset")) >= 2; }));
+    ASSERT_TRUE(rig.io.WaitFor(
+        [](auto const& w) { return std::count(w.begin(), w.end(), std::string("reset")) >= 2; }));
     rig.io.Push("skip 7\nok\nok 6\n");
     auto const wrote = [](std::string const& prefix) {
         return [prefix](auto const& w) {
@@ -775,9 +777,9 @@ TEST(QueueProtocol, TemperaturePollsAreSpacedAndNotDoubled)
     EXPECT_LE(excess, 0) << "more polls than one per interval";
 }
 
-// Marlin's line numbers as the firmware keeps them: the next number it expects, any other refused with a request
-// for that one, and the commands it ran. The arrivals of the line that holds `faulty` meet `faults` in turn:
-// "refuse" (its checksum damaged), "lose" (lost on the way) or "no ok" (run, its ok lost).
+// Marlin's line numbers as the firmware keeps them: the next number it expects, any other refused with a
+// request for that one, and the commands it ran. The arrivals of the line that holds `faulty` meet `faults`
+// in turn: "refuse" (its checksum damaged), "lose" (lost on the way) or "no ok" (run, its ok lost).
 struct MarlinNumbering
 {
     std::string faulty;
@@ -819,8 +821,9 @@ TEST(QueueProtocol, TextModeLostOkOrLostLineIsFoundByANumberedProbe)
         char const* faulty;
         std::vector<std::string> faults;
     };
-    for (auto const& row : {Case{"an ok lost", "G1 X4", {"no ok"}},
-                            Case{"the last line refused and its resent copy lost", "G1 X10", {"refuse", "lose"}}})
+    for (auto const& row :
+         {Case{"an ok lost", "G1 X4", {"no ok"}},
+          Case{"the last line refused and its resent copy lost", "G1 X10", {"refuse", "lose"}}})
     {
         SCOPED_TRACE(row.what);
         MarlinNumbering printer;

@@ -18,7 +18,7 @@ namespace Fabrivo::Printer
 struct CommunicationTimings
 {
     int replyWaitMs = 500;          ///< one wait for replies per pass of the queue
-    int readFailuresBeforeProbe = 5; ///< reply waits without an acknowledgement before a lost reply is probed for
+    int readFailuresBeforeProbe = 5; ///< reply waits without an acknowledgement before a probe for a lost one
     int handshakeReadMs = 4000;     ///< each of the three handshake reads
     int temperaturePollMs = 2000;   ///< interval of the temperature polls
     int heatingPollMs = 250;        ///< interval of the temperature polls while a heating wait holds the file
