@@ -2,7 +2,8 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 
 // The warning dialog over the notification service: when "m_notification_show" turns true it shows the text
-// of "m_notification_code"; closing it writes false back. A code without a text is logged and, so that later
+// of "m_notification_code", with "m_notification_detail" below it when the warning has one; closing it
+// writes false back. A code without a text is logged and, so that later
 // warnings still reach the user, acknowledged at once without a dialog.
 Dialog {
     id: dialog
@@ -12,6 +13,7 @@ Dialog {
     property var service: null
     readonly property var _show: service ? service.get("m_notification_show") : null
     readonly property var _code: service ? service.get("m_notification_code") : null
+    readonly property var _detail: service ? service.get("m_notification_detail") : null
     property int shownCode: 0
 
     readonly property var texts: ({
@@ -43,6 +45,7 @@ Dialog {
         }
         shownCode = code
         message.text = text
+        detail.text = _detail ? String(_detail.m_value) : ""
         open()
     }
 
@@ -53,11 +56,22 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(480, parent ? parent.width - 40 : 480)
 
-    Label {
-        id: message
-        objectName: "warningText"
+    Column {
         width: parent.width
-        wrapMode: Text.Wrap
+        spacing: 10
+        Label {
+            id: message
+            objectName: "warningText"
+            width: parent.width
+            wrapMode: Text.Wrap
+        }
+        Label {
+            id: detail
+            objectName: "warningDetail"
+            width: parent.width
+            visible: text !== ""
+            wrapMode: Text.Wrap
+        }
     }
 
     onClosed: {

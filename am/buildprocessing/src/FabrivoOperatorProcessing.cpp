@@ -4,6 +4,7 @@
 #include "RunEnded.h"
 
 #include "am/common/properties/PersistentProperties.h"
+#include "am/qrxdatabase/BuildVolumeFit.h"
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 
@@ -13,6 +14,7 @@
 #include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -160,27 +162,44 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
 {
     if (!m_profile.Slicing || !m_profile.Slicing->advanced.abortOnOutOfBounds)
         return;
+    double const unitsPerMm = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    // An axis whose minimum lies above its maximum is one the printer's box leaves open.
+    auto const open = [this](int axis) { return m_platformBox[2 * axis] > m_platformBox[2 * axis + 1]; };
     for (auto const& build : m_buildInstances)
     {
         long box[6];
         build->m_partInstance->CalculateBoundingBoxInWorld(box[0], box[2], box[4], box[1], box[3], box[5], true,
                                                            false);
+        double size[3];
+        double room[3];
         bool outside = false;
-        for (int axis = 0; axis < 2; ++axis)
+        for (int axis = 0; axis < 3; ++axis)
         {
-            long const low = m_platformBox[2 * axis];
-            long const high = m_platformBox[2 * axis + 1];
-            if (low > high) // an axis the printer's box leaves open
-                continue;
-            outside = outside || box[2 * axis] < low || box[2 * axis + 1] > high;
+            size[axis] = double(box[2 * axis + 1] - box[2 * axis]) / unitsPerMm;
+            room[axis] = open(axis) ? -1.0 : double(m_platformBox[2 * axis + 1] - m_platformBox[2 * axis]) / unitsPerMm;
+            if (axis < 2 && !open(axis))
+                outside = outside || box[2 * axis] < m_platformBox[2 * axis] ||
+                          box[2 * axis + 1] > m_platformBox[2 * axis + 1];
         }
+        // Within a thousandth of a millimetre a part counts as standing on the platform, or at its top.
+        long const slack = std::lround(0.001 * unitsPerMm);
+        bool const overTop = !open(2) && box[5] > m_platformBox[5] + slack;
+        std::string const excess = TrevAM::DescribeExcess(size, room);
+        if (excess.empty() && !outside && !overTop)
+            continue;
+        std::string const part = "Part \"" + build->m_partInstance->GetName() + "\"";
+        long const platform[6] = {m_platformBox[0], m_platformBox[1], m_platformBox[2],
+                                  m_platformBox[3], m_platformBox[4], m_platformBox[5]};
+        _Log(Handler::Warning, part + " spans " + BoxText(box, 3) + "; the platform spans " + BoxText(platform, 3) + ".");
+        double const above = open(2) ? 0.0 : double(box[4] - m_platformBox[4]) / unitsPerMm;
+        std::string const raised = above > 0.001 ? " It lies " + TrevAM::ShortMillimetres(above) + " mm above the platform." : "";
+        if (!excess.empty())
+            _Fail(part + " is larger than the build volume: " + excess + "." + raised);
         if (outside)
-        {
-            long const platform[4] = {m_platformBox[0], m_platformBox[1], m_platformBox[2], m_platformBox[3]};
-            _Log(Handler::Warning, "Part \"" + build->m_partInstance->GetName() + "\" spans " + BoxText(box, 3) +
-                                       "; the platform spans " + BoxText(platform, 2) + ".");
-            _Fail("Part \"" + build->m_partInstance->GetName() + "\" lies outside the platform.");
-        }
+            _Fail(part + " lies outside the platform." + raised);
+        _Fail(part + " reaches above the build volume: its top is at " +
+              TrevAM::ShortMillimetres(double(box[5]) / unitsPerMm) + " mm, the printer builds up to " +
+              TrevAM::ShortMillimetres(double(m_platformBox[5]) / unitsPerMm) + " mm." + raised);
     }
 }
 

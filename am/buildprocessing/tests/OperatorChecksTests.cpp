@@ -132,9 +132,9 @@ TEST(BuildInstances, APartWithoutMeshIsLeftOutWithOneWarning)
 struct BoundsRow
 {
     char const* what;
-    double x0, y0, x1, y1; // the part, millimetres, on the 200 mm platform
-    bool abort;            // AbortOnOutOfbounds
-    bool fails;
+    double x0, y0, z0, x1, y1, z1; // the part, millimetres, in the 200 mm build volume
+    bool abort;                    // AbortOnOutOfbounds
+    char const* refusal;           // the failure; empty when the part passes
 };
 
 std::string Fixed(double mm)
@@ -148,27 +148,29 @@ class PartOnPlatform : public ::testing::TestWithParam<BoundsRow>
 {
 };
 
-TEST_P(PartOnPlatform, FailsOnlyForAPartOffTheBedWhenAsked)
+TEST_P(PartOnPlatform, FailsForAPartThatDoesNotFitWhenAskedSayingWhichLimitItBreaks)
 {
     BoundsRow const& row = GetParam();
     Build build;
     build.Slicing().advanced.abortOnOutOfBounds = row.abort;
     build.AddBoxPart("inside", 10, 10, 0, 20, 20, 10);
-    build.AddBoxPart("bracket", row.x0, row.y0, 0, row.x1, row.y1, 10);
+    build.AddBoxPart("bracket", row.x0, row.y0, row.z0, row.x1, row.y1, row.z1);
     auto record = std::make_shared<Record>();
     auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
     op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
     op->_CreateBuildInstances();
-    if (row.fails)
+    if (*row.refusal != '\0')
     {
         EXPECT_THROW(op->_CheckPartsInsidePlatform(), Failure);
-        EXPECT_EQ(record->errors, std::vector<std::string>{"Part \"bracket\" lies outside the platform."});
+        EXPECT_EQ(record->errors, std::vector<std::string>{row.refusal});
         // the warning before it gives both boxes
         ASSERT_EQ(record->LogsAt(Handler::Warning).size(), 1u);
         std::string const warning = record->LogsAt(Handler::Warning)[0];
         EXPECT_NE(warning.find("Part \"bracket\" spans x " + Fixed(row.x0) + " to " + Fixed(row.x1)), std::string::npos)
             << warning;
-        EXPECT_NE(warning.find("the platform spans x 0.000 to 200.000, y 0.000 to 200.000 mm."), std::string::npos)
+        EXPECT_NE(warning.find(", z " + Fixed(row.z0) + " to " + Fixed(row.z1) + " mm;"), std::string::npos) << warning;
+        EXPECT_NE(warning.find("the platform spans x 0.000 to 200.000, y 0.000 to 200.000, z 0.000 to 200.000 mm."),
+                  std::string::npos)
             << warning;
     }
     else
@@ -178,11 +180,26 @@ TEST_P(PartOnPlatform, FailsOnlyForAPartOffTheBedWhenAsked)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PartOnPlatform,
-                         ::testing::Values(BoundsRow{"inside, touching the edges", 0, 0, 200, 200, true, false},
-                                           BoundsRow{"past x maximum", 190, 10, 210, 20, true, true},
-                                           BoundsRow{"below y minimum", 10, -5, 20, 20, true, true},
-                                           BoundsRow{"past x maximum, not asked", 190, 10, 210, 20, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PartOnPlatform,
+    ::testing::Values(
+        BoundsRow{"inside, touching the edges", 0, 0, 0, 200, 200, 200, true, ""},
+        BoundsRow{"past x maximum", 190, 10, 0, 210, 20, 10, true, "Part \"bracket\" lies outside the platform."},
+        BoundsRow{"below y minimum", 10, -5, 0, 20, 20, 10, true, "Part \"bracket\" lies outside the platform."},
+        BoundsRow{"past x maximum, not asked", 190, 10, 0, 210, 20, 10, false, ""},
+        BoundsRow{"wider than the platform", -10, 10, 0, 210, 20, 10, true,
+                  "Part \"bracket\" is larger than the build volume: 220 mm wide, 20 mm more than the printer's 200 mm."},
+        BoundsRow{"taller than the build volume", 10, 10, 0, 20, 20, 250, true,
+                  "Part \"bracket\" is larger than the build volume: 250 mm tall, 50 mm more than the printer's 200 mm."},
+        BoundsRow{"too tall and deep, above the platform", 10, -50, 5, 20, 190, 255, true,
+                  "Part \"bracket\" is larger than the build volume: 240 mm deep, 40 mm more than the printer's 200 mm; "
+                  "250 mm tall, 50 mm more than the printer's 200 mm. It lies 5 mm above the platform."},
+        BoundsRow{"beside the platform and above it", 190, 10, 12.5, 210, 20, 20, true,
+                  "Part \"bracket\" lies outside the platform. It lies 12.5 mm above the platform."},
+        BoundsRow{"its top above the build volume", 10, 10, 150, 20, 20, 210, true,
+                  "Part \"bracket\" reaches above the build volume: its top is at 210 mm, the printer builds up to "
+                  "200 mm. It lies 150 mm above the platform."},
+        BoundsRow{"above the platform, inside the build volume", 10, 10, 30, 20, 20, 40, true, ""}));
 
 TEST(PartOnPlatform, TheWorldPlaceCounts)
 {

@@ -32,7 +32,17 @@ void OperationAutoplacement::_Execute(IExecuteContext& context)
 void OperationAutoplacement::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)
 {
     if (_result.Ok())
+    {
         ApplyAutoplacement(_result);
+        // The parts too large for the printer now lie beside the platform; the user learns why, and by how much.
+        if (!_result.oversized.empty() && _notifications != nullptr)
+        {
+            std::string detail;
+            for (std::string const& line : _result.oversized)
+                detail += (detail.empty() ? "" : "\n") + line;
+            _notifications->ShowWarningDetail(EWarningCode::PartsOutsidePlatform, detail);
+        }
+    }
     else if (_notifications != nullptr)
         _notifications->ShowWarning(EWarningCode::PartsOutsidePlatform);
     _busyFlag.SetValue(false);

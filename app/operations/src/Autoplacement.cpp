@@ -1,5 +1,6 @@
 #include "app/operations/Autoplacement.h"
 
+#include "am/qrxdatabase/BuildVolumeFit.h"
 #include "analysis/nesting/MNesterBoundingBox.h"
 #include "analysis/nesting/MUserOperatorAutoplacement.h"
 #include "app/core/Part.h"
@@ -34,7 +35,14 @@ MMTransformMatrix Translated(MMTransformMatrix const& transform, double x, doubl
     return moved;
 }
 
-/// Lays the parts out as boxes in the region with the bounding-box nester; parts it cannot place stay.
+/// Moves the part by (x, y) and puts its bottom on the platform's level.
+MMTransformMatrix OnPlatformLevel(Part const& part, double x, double y, double level)
+{
+    return Translated(part.GetTransformToWorld(), x, y, level - part.GetBoundingBox()[2]);
+}
+
+/// Lays the parts out as boxes in the region with the bounding-box nester; parts it cannot place keep their
+/// place in x and y. All of them stand on the platform's level.
 void PlaceBehind(std::vector<PlacedPart>& moves, std::vector<std::size_t> const& which, PlatformInfo const& region,
                  AutoplacementOptions const& options, double unitsPerMm)
 {
@@ -64,17 +72,22 @@ void PlaceBehind(std::vector<PlacedPart>& moves, std::vector<std::size_t> const&
         b.maxY += (b.maxY - b.minY) / 2;
         b.maxZ *= 2;
     }
+    double const level = region.values[4];
     for (std::size_t k = 0; k < which.size(); ++k)
     {
         auto const index = static_cast<unsigned long>(boxes[k]);
-        if (!nester.PartIsPlaced(index))
-            continue; // it keeps its place rather than landing on top of others
         PlacedPart& move = moves[which[k]];
-        auto const box = move.part->GetBoundingBox();
-        double const x = nester.GetXPositionOfPart(index) / unitsPerMm - box[0];
-        double const y = nester.GetYPositionOfPart(index) / unitsPerMm - box[1];
-        double const z = nester.GetZPositionOfPart(index) / unitsPerMm - box[2];
-        move.transform = Translated(move.part->GetTransformToWorld(), x, y, z);
+        Part const& part = *move.part;
+        if (!nester.PartIsPlaced(index))
+        {
+            // It stays where it is rather than landing on top of others.
+            move.transform = OnPlatformLevel(part, 0.0, 0.0, level);
+            continue;
+        }
+        auto const box = part.GetBoundingBox();
+        // The boxes are laid out side by side (no stacking), each on the floor of the region.
+        move.transform = OnPlatformLevel(part, nester.GetXPositionOfPart(index) / unitsPerMm - box[0],
+                                         nester.GetYPositionOfPart(index) / unitsPerMm - box[1], level);
     }
 }
 
@@ -179,7 +192,20 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
         behind.values[3] = 2 * platform.values[3];
         PlaceBehind(result.moves, rest, behind, options, unitsPerMm);
     }
+    for (auto const& move : result.moves)
+        if (std::string text = DescribeOversize(move.part->GetName(), move.part->GetBoundingBox(), platform);
+            !text.empty())
+            result.oversized.push_back(std::move(text));
     return result;
+}
+
+std::string DescribeOversize(std::string const& name, std::vector<double> const& box, PlatformInfo const& platform)
+{
+    double const size[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+    double const room[3] = {platform.values[1] - platform.values[0], platform.values[3] - platform.values[2],
+                            platform.values[5] - platform.values[4]};
+    std::string const excess = TrevAM::DescribeExcess(size, room);
+    return excess.empty() ? std::string() : "Part \"" + name + "\" is larger than the build volume: " + excess + ".";
 }
 
 void ApplyAutoplacement(AutoplacementResult const& result)

@@ -81,6 +81,7 @@ TEST_F(Placement, FootprintsKeepTheirDistanceInsideTheMargins)
     ASSERT_EQ(result.moves.size(), 8u);
     for (auto const& part : parts.GetAllParts())
         EXPECT_EQ(part->GetBoundingBox()[0], 0.0) << "nothing moves before the result is applied";
+    EXPECT_TRUE(result.oversized.empty()) << "every part fits the build volume";
     ApplyAutoplacement(result);
     // One voxel of the nester may be lost to rounding: 1 mm is far more than a voxel of these parts.
     CheckWithShapely(options.partDistance - 1.0, "15,15,185,185");
@@ -110,20 +111,63 @@ TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
     EXPECT_EQ(parts.GetAllParts()[0]->GetBoundingBox(), before);
 }
 
-TEST_F(Placement, APartTooLargeForThePlatformGoesBehindIt)
+/// A part too large for the platform, raised above it or not: where it ends and what the user is told.
+/// The 10 mm cube of the fixture is scaled to each row's size.
+TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamedWithItsExcess)
 {
+    struct Row
+    {
+        char const* name;
+        std::array<double, 3> size; ///< mm
+        double raisedBy;            ///< mm above the platform's level before the placement
+        PlatformInfo platform;
+        AutoplacementOptions options;
+        bool behind;                ///< laid out behind the platform; else it keeps its x and y
+        char const* told;           ///< the sentence about the part; empty when it fits the build volume
+    };
+    Row const rows[] = {
+        {"too tall for the printer", {240, 239, 280}, 0, {{0, 240, 0, 245, 0, 235}}, {10, 15}, true,
+         "Part \"cube_ascii\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm."},
+        {"too wide and too deep, raised", {400, 400, 50}, 30, {{0, 240, 0, 245, 0, 235}}, {10, 15}, true,
+         "Part \"cube_ascii\" is larger than the build volume: 400 mm wide, 160 mm more than the printer's 240 mm; "
+         "400 mm deep, 155 mm more than the printer's 245 mm."},
+        {"fits the printer but not inside the margins, on a platform above 0", {239.5, 200, 100}, 12.5,
+         {{0, 240, 0, 245, 2, 237}}, {10, 15}, true, ""},
+        {"larger than the room behind, raised", {1000, 1000, 10}, 20, {{0, 8, 0, 8, 0, 50}}, {2, 1}, false,
+         "Part \"cube_ascii\" is larger than the build volume: 1000 mm wide, 992 mm more than the printer's 8 mm; "
+         "1000 mm deep, 992 mm more than the printer's 8 mm."},
+    };
     ImportBoxes(1);
-    platform = PlatformInfo{{0, 8, 0, 8, 0, 50}};
-    options = AutoplacementOptions(2.0, 1.0);
-    auto const before = parts.GetAllParts()[0]->GetBoundingBox();
-    auto const result = Place();
-    ASSERT_TRUE(result.Ok()) << result.error;
-    ApplyAutoplacement(result);
-    auto const box = parts.GetAllParts()[0]->GetBoundingBox();
-    // The region behind the platform starts at its maximum y plus the margin.
-    EXPECT_GE(box[1], 9.0 - 1e-6);
-    EXPECT_NEAR(box[4] - box[1], before[4] - before[1], 1e-9) << "moved, not turned";
-    EXPECT_NEAR(box[2], before[2], 1e-9);
+    std::shared_ptr<Part> const part = parts.GetAllParts()[0];
+    for (Row const& row : rows)
+    {
+        MMTransformMatrix start;
+        start.MakeScale3D(row.size[0] / 10.0, row.size[1] / 10.0, row.size[2] / 10.0);
+        start.AddTranslation(MMPoint3d<double>(0.0, 0.0, row.platform.values[4] + row.raisedBy));
+        part->SetTransformToWorld(start);
+        auto const before = part->GetBoundingBox();
+        platform = row.platform;
+        options = row.options;
+        auto const result = Place();
+        ASSERT_TRUE(result.Ok()) << row.name << ": " << result.error;
+        ApplyAutoplacement(result);
+        auto const box = part->GetBoundingBox();
+        EXPECT_NEAR(box[2], row.platform.values[4], 1e-6) << row.name << ": its bottom on the platform's level";
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 1e-6) << row.name << ": moved, not turned or scaled";
+        if (row.behind)
+            EXPECT_GE(box[1], row.platform.values[3] + row.options.platformMargin - 1e-6)
+                << row.name << ": the region behind the platform starts at its maximum y plus the margin";
+        else
+        {
+            EXPECT_NEAR(box[0], before[0], 1e-9) << row.name;
+            EXPECT_NEAR(box[1], before[1], 1e-9) << row.name;
+        }
+        if (*row.told == '\0')
+            EXPECT_TRUE(result.oversized.empty()) << row.name << ": " << result.oversized.front();
+        else
+            EXPECT_EQ(result.oversized, std::vector<std::string>{row.told}) << row.name;
+    }
 }
 
 /// The page's road: which parts move, and what is said, by the four values and the platform. The fourth

@@ -59,7 +59,8 @@ ROWS = [
      ['analysis: 24 facets, 0 open edges'], 100),
     ('empty', None, [], 2, ['Part "empty": the file', 'is empty'], None),
     ('wide', box(0, 0, 0, 250, 20, 20), [], 1,
-     ['Part "wide" spans x -25.000 to 225.000', 'the platform spans x 0.000 to 200.000', 'lies outside the platform'],
+     ['Part "wide" spans x -25.000 to 225.000', 'the platform spans x 0.000 to 200.000',
+      'Part "wide" is larger than the build volume: 250 mm wide, 50 mm more than the printer\'s 200 mm.'],
      None),
 ]
 

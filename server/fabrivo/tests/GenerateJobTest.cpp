@@ -133,7 +133,7 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
 {
     // A step of the operator that gives up once the job was asked to stop (its progress cancelled) fails
     // because of the stop: the job ends as aborted. Without a stop the same failure names its cause. The
-    // cube lies outside a 10 mm printer box, a failure that comes at once.
+    // 20 mm cube does not fit a 10 mm printer box, a failure that comes at once.
     for (bool stopped : {true, false})
     {
         SCOPED_TRACE(stopped ? "stopped" : "running");
@@ -163,7 +163,8 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
         if (stopped)
             EXPECT_EQ(ended, "aborted");
         else
-            EXPECT_NE(ended.find("lies outside the platform"), std::string::npos) << ended;
+            EXPECT_EQ(ended.rfind("Part \"cube\" is larger than the build volume: 20 mm wide, 10 mm more", 0), 0u)
+                << ended;
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }

@@ -31,9 +31,15 @@ Item {
         }
     }
     QtObject {
+        id: detail
+        property string m_value: ""
+        signal valueChanged()
+    }
+    QtObject {
         id: service
         function get(name) {
-            return name === "m_notification_show" ? show : name === "m_notification_code" ? code : null
+            return name === "m_notification_show" ? show : name === "m_notification_code" ? code
+                 : name === "m_notification_detail" ? detail : null
         }
     }
 
@@ -54,8 +60,9 @@ Item {
         return null
     }
 
-    // What a model's ShowWarning does: the code first, then the flag.
-    function showWarning(value) {
+    // What a model's ShowWarning does: the detail (none here), the code, then the flag.
+    function showWarning(value, text) {
+        detail.m_value = text || ""
         code.set(value)
         show.set(true)
     }
@@ -88,6 +95,20 @@ Item {
             tryCompare(dialog, "opened", true)
             compare(dialog.title, "Warning")
             compare(findChild(dialog.contentItem, "warningText").text, data.text)
+        }
+
+        function test_a_detail_shows_below_the_text() {
+            root.showWarning(15, "Part \"tower\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm.")
+            tryCompare(dialog, "opened", true)
+            var shown = findChild(dialog.contentItem, "warningDetail")
+            verify(shown.visible)
+            compare(shown.text, "Part \"tower\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm.")
+            verify(shown.y >= findChild(dialog.contentItem, "warningText").height, "below the warning's text")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            root.showWarning(15)
+            tryCompare(dialog, "opened", true)
+            verify(!findChild(dialog.contentItem, "warningDetail").visible, "a warning alone shows no detail")
         }
 
         function test_a_second_warning_while_open_keeps_the_first_text() {

@@ -98,8 +98,10 @@ public:
     void _FillPlatformBuildProfile(FabrivoBuildParameters::TotalBuildProfile& profile);
     void _CreateBuildInstances();
     /// With the slicing profile's AbortOnOutOfbounds set: fails naming the first part whose world box
-    /// leaves the platform box in x or y (an axis of the box whose minimum exceeds its maximum is not
-    /// checked).
+    /// does not fit the platform box, and which limit it breaks: larger than the build volume (by how
+    /// much, in which sizes), outside the platform in x or y, or with its top above the box; a part that
+    /// also stands above the platform's level is said to. An axis of the box whose minimum exceeds its
+    /// maximum is not checked.
     void _CheckPartsInsidePlatform();
     void _SliceBuildInstances();
     /// Empties the meshes of the platform's part instances (each mesh once).

@@ -12,7 +12,8 @@ class PartDatabase;
 
 /// Arranges the visible parts (or the selected ones) on the platform on the worker thread, holding their
 /// mesh locks; the new placements are applied on the UI thread at completion, which also clears the busy
-/// flag. When nothing can be placed (no printer, no room, bad options) nothing moves and the user is warned.
+/// flag. When nothing can be placed (no printer, no room, bad options) nothing moves and the user is warned;
+/// parts larger than the build volume are placed beside the platform and the warning says by how much.
 class OperationAutoplacement final : public OperationBaseSync
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class IPropertySet;
 
@@ -32,10 +33,18 @@ public:
     /// Asks the main window to show the warning of `code`; a warning raised
     /// while the window still shows one changes the code but opens nothing new.
     virtual void ShowWarning(EWarningCode code) = 0;
+    /// The same, with `detail` (a sentence or a few on what the warning is about) shown below the
+    /// warning's text. A service without room for details shows the warning alone.
+    virtual void ShowWarningDetail(EWarningCode code, std::string const& detail)
+    {
+        static_cast<void>(detail);
+        ShowWarning(code);
+    }
     virtual ~IUINotificationService() = default;
 };
 
 /// A service that publishes "m_notification_service" (with the integer
-/// "m_notification_code" and the flag "m_notification_show") in `set`, which
+/// "m_notification_code", the flag "m_notification_show" and the text
+/// "m_notification_detail", empty for a warning without one) in `set`, which
 /// owns those properties and must outlive the service.
 std::unique_ptr<IUINotificationService> CreateUINotificationService(IPropertySet& set);

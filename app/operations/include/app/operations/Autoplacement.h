@@ -50,17 +50,26 @@ struct AutoplacementResult
 {
     std::vector<PlacedPart> moves;
     std::string error; ///< empty on success
+    /// For each part larger than the build volume, a sentence saying which sizes exceed it and by how
+    /// much; empty when every part fits.
+    std::vector<std::string> oversized;
     bool Ok() const { return error.empty(); }
 };
 
 /// Works out where the parts go. Their meshes must be locked by the caller for the whole call (a part
 /// without a mesh stays where it is). No printer, a platform without room inside the margin, or a
-/// distance or margin that is negative or not finite give an error and no move. A part that fits neither
-/// on the platform nor behind it keeps its place.
+/// distance or margin that is negative or not finite give an error and no move. A part that does not fit
+/// on the platform goes behind it; one that fits there neither keeps its place in x and y. Either way its
+/// bottom goes to the platform's level, so that it can be scaled down to fit without hanging in the air.
 AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> const& parts,
                                          std::vector<MStlBase const*> const& meshes, PlatformInfo const& platform,
                                          AutoplacementOptions const& options,
                                          TrevSDK::Common::Logging::ILogger& logger);
+
+/// What exceeds the build volume of `platform` in a part of the world box `box` (millimetres, minimum x, y, z,
+/// then maximum x, y, z) named `name`: a sentence such as 'Part "tower" is larger than the build volume:
+/// 280 mm tall, 45 mm more than the printer's 235 mm.'; empty when the part fits (to 0.001 mm).
+std::string DescribeOversize(std::string const& name, std::vector<double> const& box, PlatformInfo const& platform);
 
 /// Sets the transforms of a placement (UI thread: the parts fire their change events).
 void ApplyAutoplacement(AutoplacementResult const& result);
