@@ -3,47 +3,28 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The operations of the session, newest last, over the operations list ("m_name", "m_progress_value", ...).
-// It also sums up the running ones for the status bar: how many are incomplete and their mean progress.
-// An operation that fails is brought into view, and its failure is what the status bar says until a later
-// operation of its kind (its name) succeeds or another one fails.
+// The row of the operation added or completed last is brought into view, as the summary `status` (the
+// map "m_operations_status") says.
 Item {
     id: panel
     objectName: "operationsPanel"
 
     property var model: null
-    readonly property int incompleteCount: _summary.count
-    readonly property real overallProgress: _summary.progress
-
-    property var _summary: ({ count: 0, progress: 0 })
-    // "<operation> failed: <error>" of the latest failure, empty when none is to be told.
-    readonly property string failureText: _failure.text
-    property var _failure: ({ index: -1, name: "", text: "" })
+    property var status: null
     // An operation (its name) has ended, with or without a failure.
     signal operationEnded(string name, bool succeeded)
 
-    function _failed(index, name, error) {
-        if (index < _failure.index)
-            return
-        // "Generating GCode file." reads "Generating GCode file failed: ...".
-        _failure = { index: index, name: name, text: name.replace(/\.$/, "") + " failed: " + error }
-        Qt.callLater(function() { list.positionViewAtIndex(index, ListView.Contain) })
+    readonly property var _shownRow: status ? status.get("m_shown_row") : null
+    readonly property var _shownCount: status ? status.get("m_shown_count") : null
+    // Later: the list makes the row's delegate once it has heard of the row.
+    function _bringShownRowIntoView() {
+        if (_shownRow && _shownRow.m_value >= 0 && _shownRow.m_value < list.count)
+            list.positionViewAtIndex(_shownRow.m_value, ListView.Contain)
     }
-    function _succeeded(index, name) {
-        if (_failure.text !== "" && index > _failure.index && name === _failure.name)
-            _failure = { index: -1, name: "", text: "" }
-    }
-
-    function _refresh() {
-        var count = 0
-        var sum = 0
-        for (var i = 0; i < rows.count; ++i) {
-            var item = rows.itemAt(i)
-            if (item && !item.complete) {
-                ++count
-                sum += item.shownProgress
-            }
-        }
-        _summary = { count: count, progress: count > 0 ? sum / count : 0 }
+    Connections {
+        target: panel._shownCount
+        ignoreUnknownSignals: true
+        function onValueChanged() { Qt.callLater(panel._bringShownRowIntoView) }
     }
 
     implicitWidth: 300
@@ -56,7 +37,7 @@ Item {
         padding: 4
     }
 
-    // What the status bar sums up, one plain item for each operation: the list below makes rows only for the
+    // One plain item for each operation, telling its end: the list below makes rows only for the
     // operations in view, since the session keeps every operation it ran.
     Repeater {
         id: rows
@@ -64,27 +45,10 @@ Item {
         delegate: Item {
             visible: false
             readonly property bool complete: model.m_complete !== undefined ? model.m_complete : false
-            readonly property real shownProgress:
-                Math.max(0, Math.min(1, model.m_progress_value !== undefined ? model.m_progress_value : 0))
-            readonly property string failure: model.m_error_message !== undefined ? model.m_error_message : ""
             readonly property string operationName: model.m_name !== undefined ? model.m_name : ""
-            onShownProgressChanged: panel._refresh()
-            onCompleteChanged: {
-                panel._refresh()
-                if (complete && failure === "")
-                    panel._succeeded(index, operationName)
-                // The error as the operation holds it now, whichever of the row's properties follows first.
-                if (complete)
-                    panel.operationEnded(operationName, !model.m_error_message)
-            }
-            onFailureChanged: if (failure !== "") panel._failed(index, operationName, failure)
+            // The error as the operation holds it now, whichever of the row's properties follows first.
+            onCompleteChanged: if (complete) panel.operationEnded(operationName, !model.m_error_message)
         }
-        onItemAdded: function(index, item) {
-            if (item.failure !== "")
-                panel._failed(index, item.operationName, item.failure)
-            Qt.callLater(panel._refresh)
-        }
-        onItemRemoved: Qt.callLater(panel._refresh)
     }
 
     ListView {

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
+import "PrintFigures.js" as PrintFigures
 
 // One operation: its name, a bar while it runs, its message, its error in the warning colour, the time and
 // filament a print job has left, and the folder of the file it wrote. A finished row shows "Done" or its
@@ -23,18 +24,6 @@ Rectangle {
     readonly property real shownProgress: Math.max(0, Math.min(1, progress))
     readonly property bool failed: errorMessage !== ""
 
-    // "1:05:09" for 3909 seconds, "5:09" below an hour.
-    function formatTime(seconds) {
-        var total = Math.max(0, Math.round(seconds))
-        var h = Math.floor(total / 3600)
-        var m = Math.floor((total % 3600) / 60)
-        var s = total % 60
-        var two = function(n) { return (n < 10 ? "0" : "") + n }
-        return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s)
-    }
-    function formatFilament(millimetres) {
-        return millimetres >= 1000 ? (millimetres / 1000).toFixed(2) + " m" : Math.round(millimetres) + " mm"
-    }
     // The folder holding the file, as a file URL with each path segment escaped.
     function folderUrl(path) {
         var slash = path.lastIndexOf("/")
@@ -113,9 +102,7 @@ Rectangle {
             objectName: "operationRemaining"
             visible: !row.complete && (row.remainingTime >= 0 || row.remainingFilament >= 0)
             Layout.fillWidth: true
-            text: [row.remainingTime >= 0 ? "Time left " + row.formatTime(row.remainingTime) : "",
-                   row.remainingFilament >= 0 ? "Filament left " + row.formatFilament(row.remainingFilament) : ""]
-                  .filter(function(part) { return part !== "" }).join(" · ")
+            text: PrintFigures.remaining(row.remainingTime, row.remainingFilament)
             font.pixelSize: 11
             color: "#455a64"
         }

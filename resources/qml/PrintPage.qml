@@ -6,7 +6,8 @@ import QtQuick.Layouts 1.12
 // The print page of the side panel: the profile choosers of "m_buildparameter_viewmodel" (one per
 // profile kind, and material and print mode per nozzle of a two-nozzle printer), the profile update
 // message, the print preview button ("m_preview_active", command "StartPrintPreview"), the G-code export,
-// the job buttons by "m_printer_state" and, while a job runs, the temperature plot.
+// the job buttons by "m_printer_state", the print's progress and outcome ("m_print_job") and, while a job
+// runs, the temperature plot.
 // Every binding tolerates a missing context property, so the page also loads on its own.
 Item {
     id: page
@@ -264,6 +265,12 @@ Item {
                 printerState: page.printerState
                 halted: page.halted
                 onInvoke: page.invoke(action)
+            }
+
+            // Where the user pressed Print: how far the print is, its pause, and how it ended.
+            PrintProgress {
+                Layout.fillWidth: true
+                job: typeof m_print_job !== "undefined" ? m_print_job : null
             }
 
             Loader {

@@ -187,8 +187,16 @@ ApplicationWindow {
     }
 
     footer: ToolBar {
+        id: statusBar
         objectName: "statusBar"
         height: 28
+        // The operations' summary: what runs, or the latest result.
+        readonly property var summary: typeof m_operations_status !== "undefined" ? m_operations_status : null
+        function summaryValue(name, fallback) {
+            var node = summary ? summary.get(name) : null
+            return node ? node.m_value : fallback
+        }
+        readonly property int running: summaryValue("m_running", 0)
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 8
@@ -196,25 +204,23 @@ ApplicationWindow {
             Label {
                 objectName: "statusText"
                 Layout.fillWidth: true
-                // A failure is told until a later operation starts or a connect to the printer.
+                // A connect to the printer is told while no operation runs; the latest result after it.
                 readonly property bool connecting: typeof m_printer_state !== "undefined" && m_printer_state
                                                    && m_printer_state.m_value === 2
-                readonly property bool failure: operationsPanel.incompleteCount === 0 && !connecting
-                                                && operationsPanel.failureText !== ""
-                text: operationsPanel.incompleteCount > 0
-                      ? operationsPanel.incompleteCount + (operationsPanel.incompleteCount === 1 ? " operation running" : " operations running")
-                      : connecting ? qsTr("Connecting to the printer…")
-                      : failure ? operationsPanel.failureText : "Ready"
+                readonly property bool failure: statusBar.running === 0 && !connecting
+                                                && statusBar.summaryValue("m_failed", false)
+                text: statusBar.running === 0 && connecting ? qsTr("Connecting to the printer…")
+                                                                : statusBar.summaryValue("m_text", "Ready")
                 color: failure ? "#c0392b" : palette.windowText
                 elide: Text.ElideRight
             }
             ProgressBar {
                 objectName: "overallProgress"
-                visible: operationsPanel.incompleteCount > 0
+                visible: statusBar.running > 0
                 Layout.preferredWidth: 240
                 from: 0
                 to: 1
-                value: operationsPanel.overallProgress
+                value: statusBar.summaryValue("m_progress", 0)
             }
         }
     }
@@ -309,6 +315,7 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 240
                 model: mainWindow._operationsVM
+                status: typeof m_operations_status !== "undefined" ? m_operations_status : null
             }
         }
 

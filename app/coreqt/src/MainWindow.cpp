@@ -4,6 +4,7 @@
 #include "app/core/OEM.h"
 #include "app/coreqt/ApplicationContextQt.h"
 #include "app/coreqt/MainCommands.h"
+#include "app/coreqt/OperationsStatusViewModel.h"
 #include "app/framework/OperationsViewModel.h"
 #include "app/framework/PartsDatabaseViewModel.h"
 #include "app/frameworkqt/QtListModel.h"
@@ -26,6 +27,7 @@ MainWindow::~MainWindow()
     }
     _operationsViewModel.reset();
     _operationsModel.reset();
+    _operationsStatus.reset();
     _partsViewModel.reset();
     _partsModel.reset();
     delete _window;
@@ -41,6 +43,10 @@ std::unique_ptr<MainWindow> CreateMainWindow(QQmlEngine& engine, ApplicationCont
         return nullptr;
     }
     std::unique_ptr<MainWindow> main(new MainWindow());
+    // Published before the window is made, so that its bindings find the summary from the start.
+    if (IPropertySet* properties = contextQt.GetPropertySet())
+        main->_operationsStatus = std::make_unique<OperationsStatusViewModel>(context->GetOperationDatabase(),
+                                                                              *properties);
     main->_component =
         std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/resources/qml/main.qml")));
     QObject* created = main->_component->create(contextQt.GetQmlContext());

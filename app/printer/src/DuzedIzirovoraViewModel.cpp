@@ -8,6 +8,7 @@
 #include "app/printer/PrinterControlViewModel.h"
 #include "app/printer/PrinterSelectionViewModel.h"
 #include "app/printer/PrinterStateViewModel.h"
+#include "app/printer/PrintJobViewModel.h"
 #include "app/printer/TemperatureHistory.h"
 
 namespace Printer
@@ -16,7 +17,8 @@ namespace Printer
 DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root,
                                                  TrevSDK::Common::Logging::ILogger& logger,
                                                  IPreferenceRoot& preferences, IUINotificationService& notifications,
-                                                 IUIUpdateQueue& queue, std::string const& profileFolder,
+                                                 IUIUpdateQueue& queue, OperationDatabase& operations,
+                                                 std::string const& profileFolder,
                                                  DefaultProfiles const& defaults)
 {
     PrinterSelectionModel& selection = client.GetPrinterSelectionModel();
@@ -36,10 +38,12 @@ DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPrope
     calibration = std::make_unique<CalibrationViewModel>(root, calibrationModel, state, logger, notifications);
     printerState = std::make_unique<PrinterStateViewModel>(root, state, logger, queue);
     communicationLog = std::make_unique<CommunicationLogViewModel>(log, root, queue, notifications);
+    printJob = std::make_unique<PrintJobViewModel>(root, operations, state, queue);
 }
 
 DuzedIzirovoraViewModel::~DuzedIzirovoraViewModel()
 {
+    printJob.reset();
     printerSelection.reset();
     communicationLog.reset();
     printerState.reset();

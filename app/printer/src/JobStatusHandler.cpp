@@ -44,7 +44,7 @@ private:
     {
         auto& logger = _client.GetLogger();
         OperationBaseAsync::Status update;
-        update.text = StringConversion::ConvertUTF8ToNativeString(message.message);
+        update.text = job.ShownStatusText(StringConversion::ConvertUTF8ToNativeString(message.message));
         update.progress = static_cast<float>(message.progress);
         update.estimatedExecutionTime = static_cast<float>(message.estimated);
         update.remainingExecutionTime = static_cast<float>(message.remaining);

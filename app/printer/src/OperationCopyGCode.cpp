@@ -2,6 +2,7 @@
 
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/frameworkqt/UINotificationService.h"
+#include "app/printer/OperationPrintJob.h"
 #include "common/logging/ILogger.h"
 
 namespace Printer
@@ -38,7 +39,10 @@ void OperationCopyGCode::_Execute(IExecuteContext& context)
 void OperationCopyGCode::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)
 {
     if (_copied)
+    {
+        _UpdateProgressValue(OperationProgressUpdate(1.0f, SavedToMessage(_destination), true));
         return;
+    }
     _UpdateProgressValue(
         OperationProgressUpdate(1.0f, "", true, "Could not copy the G-code file to " + _destination + "."));
     _notifications.ShowWarning(EWarningCode::OutputFileNotCreated);

@@ -28,6 +28,12 @@ bool NeedsPrinter(BP_Message_JobStart::EJobType type)
 {
     return type == BP_Message_JobStart::EPrintProject || type == BP_Message_JobStart::EPrintFile;
 }
+
+bool Pausing(PrinterStateModel::EPrinterState state)
+{
+    return state == PrinterStateModel::Pausing || state == PrinterStateModel::Paused ||
+           state == PrinterStateModel::Resuming;
+}
 } // namespace
 
 OperationPrintJob::OperationPrintJob(Parameters const& p)
@@ -42,6 +48,32 @@ OperationPrintJob::~OperationPrintJob() = default;
 std::string OperationPrintJob::GetOutputFilePath() const
 {
     return std::filesystem::path(_outputPath).parent_path().string();
+}
+
+bool OperationPrintJob::IsPrint() const
+{
+    return NeedsPrinter(_jobType);
+}
+
+std::string OperationPrintJob::ShownStatusText(std::string const& reported) const
+{
+    auto const state = _printerState.GetPrinterState();
+    return IsPrint() && Pausing(state) ? PrinterStateModel::GetPrintStageText(state) : reported;
+}
+
+void OperationPrintJob::ShowPrinterState()
+{
+    if (!IsPrint() || GetProgressComplete())
+        return;
+    auto const state = _printerState.GetPrinterState();
+    std::string const current = GetProgressMessage();
+    std::string shown = ShownStatusText(current);
+    // Printing again: a word of the pause goes at once, before the build processor's next report.
+    for (auto const paused : {PrinterStateModel::Pausing, PrinterStateModel::Paused, PrinterStateModel::Resuming})
+        if (state == PrinterStateModel::Printing && current == PrinterStateModel::GetPrintStageText(paused))
+            shown = PrinterStateModel::GetPrintStageText(state);
+    if (shown != current)
+        _UpdateProgressValue(OperationProgressUpdate(shown, false));
 }
 
 void OperationPrintJob::_Execute(IExecuteContext& context)
@@ -101,7 +133,9 @@ void OperationPrintJob::_MarkComplete(std::string const& message, bool success, 
     // A final status and the loss of the build processor may both end the job; the first one counts.
     if (_completed.exchange(true))
         return;
-    OperationBaseAsync::_MarkComplete(message, success, error);
+    // A G-code file's row names the file it wrote.
+    bool const wrote = success && _jobType == BP_Message_JobStart::EGenerateFile && !_outputPath.empty();
+    OperationBaseAsync::_MarkComplete(wrote ? SavedToMessage(_outputPath) : message, success, error);
     _printerState.SetPrinterState(PrinterStateModel::Idle);
     if (!success && NeedsPrinter(_jobType))
         _printerState.ReportFailure(PrinterStateModel::EFailure::Print, error.empty() ? message : error);

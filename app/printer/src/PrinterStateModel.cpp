@@ -171,4 +171,13 @@ std::string PrinterStateModel::GetPrinterStateName(int state)
     return names[state - 1];
 }
 
+std::string PrinterStateModel::GetPrintStageText(int state)
+{
+    static char const* const texts[] = {"Starting…", "Generating G-code…", "Printing", "Pausing…", "Paused",
+                                        "Resuming…"};
+    if (state < Starting || state > Resuming)
+        return {};
+    return texts[state - Starting];
+}
+
 } // namespace Printer

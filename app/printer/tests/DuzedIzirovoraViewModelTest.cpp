@@ -130,7 +130,7 @@ struct DuzedIzirovoraViewModelTest : ::testing::Test
             folder.string(), Printer::ClientServices{parts, operations, scene, logger, queue.Get(), warnings, selected});
         client->StartOn(channel, userData, preferences->GetPrinterPreferences(), *network);
         viewModel = std::make_unique<Printer::DuzedIzirovoraViewModel>(*client, *set, logger, *preferences, warnings,
-                                                                       queue.Get(), userData + "/Profiles");
+                                                                       queue.Get(), operations, userData + "/Profiles");
     }
     ~DuzedIzirovoraViewModelTest() override
     {

@@ -1,6 +1,7 @@
 // The client's jobs on a recording channel: queuing, the start message, status reports, pause, resume,
 // cancel, copies and the loss of the build processor.
 #include "JobTestSupport.h"
+#include "PropertyPath.h"
 
 #include "app/core/OperationDatabase.h"
 #include "app/core/PartDatabase.h"
@@ -14,6 +15,7 @@
 #include "app/printer/OperationCopyGCode.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterStateModel.h"
+#include "app/printer/PrintJobViewModel.h"
 
 #include "testsupport/Command.h"
 
@@ -265,6 +267,7 @@ TEST_F(JobOperationsTest, GenerateFileWhileDisconnectedExportsSendsAndKeepsThePr
     Status(Last().GetID(), 2);
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
     EXPECT_TRUE(std::filesystem::exists(project)) << "the exported project stays in the temporary folder";
+    EXPECT_EQ(Last().GetProgressMessage(), "Saved to /out/cube.gcode") << "the row names the file written";
 }
 
 TEST_F(JobOperationsTest, NothingVisibleToExportFailsTheJob)
@@ -338,6 +341,99 @@ TEST_F(JobOperationsTest, LostBuildProcessorFailsTheOpenJob)
     EXPECT_TRUE(channel.Sent().empty());
 }
 
+/// A print as the print page and the operations list show it, with the build processor's reports.
+struct PrintPageTest : JobOperationsTest
+{
+    Printer::PrintJobViewModel page{*set, operations, State(), queue.Get()};
+
+    void Report(OperationID id, int status, std::string const& message, double progress, std::string const& extra = "")
+    {
+        ASSERT_TRUE(channel.inner.Deliver(PrinterTest::Json(
+            "Job.Status", "{\"job_id\":" + std::to_string(id) + ",\"status\":" + std::to_string(status) +
+                              ",\"progress\":" + std::to_string(progress) + ",\"message\":\"" + message +
+                              "\",\"estimated\":9000,\"remaining\":6000,\"filament\":2063" + extra + "}")));
+        queue.Drain();
+    }
+    template <class T> auto Shown(char const* name) { return PrinterTest::Node<T>(*set, {"m_print_job", name}).GetValue(); }
+};
+
+TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSaysHowItEnded)
+{
+    EXPECT_FALSE(Shown<IPropertyBool>("m_active"));
+    OperationID const id = StartCalibration();
+    queue.Drain();
+    EXPECT_TRUE(Shown<IPropertyBool>("m_active"));
+    EXPECT_EQ(Shown<IPropertyString>("m_stage"), "Starting…");
+    ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing));
+    Report(id, 1, "Printing", 0.25);
+    queue.Drain();
+    EXPECT_EQ(Shown<IPropertyString>("m_stage"), "Printing");
+    EXPECT_DOUBLE_EQ(Shown<IPropertyReal>("m_progress"), 0.25);
+    EXPECT_DOUBLE_EQ(Shown<IPropertyReal>("m_time_left"), 6000.0);
+    EXPECT_DOUBLE_EQ(Shown<IPropertyReal>("m_filament_left"), 2063.0);
+
+    struct Step
+    {
+        char const* what;
+        std::function<void()> act;
+        char const* stage; ///< on the page
+        char const* row;   ///< the job's row
+    };
+    Step const steps[] = {
+        {"pause", [&] { client->PauseJob(); }, "Pausing…", "Pausing…"},
+        {"paused", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Paused)); }, "Paused", "Paused"},
+        {"a report that comes in after the pause", [&] { Report(id, 1, "Printing", 0.26); }, "Paused", "Paused"},
+        {"resume", [&] { client->ResumeJob(); }, "Resuming…", "Resuming…"},
+        {"printing again", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing)); }, "Printing",
+         "Printing"},
+        {"the next report", [&] { Report(id, 1, "Printing", 0.5); }, "Printing", "Printing"},
+    };
+    for (Step const& step : steps)
+    {
+        step.act();
+        queue.Drain();
+        EXPECT_EQ(Shown<IPropertyString>("m_stage"), step.stage) << step.what;
+        EXPECT_EQ(Last().GetProgressMessage(), step.row) << step.what;
+        EXPECT_TRUE(Shown<IPropertyBool>("m_active")) << step.what;
+    }
+    EXPECT_DOUBLE_EQ(Shown<IPropertyReal>("m_progress"), 0.5);
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "");
+
+    Report(id, 2, "Succesfully printed GCode file.", 1.0);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_FALSE(Shown<IPropertyBool>("m_active"));
+    EXPECT_EQ(Shown<IPropertyString>("m_stage"), "");
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "Succesfully printed GCode file.");
+    EXPECT_FALSE(Shown<IPropertyBool>("m_failed"));
+    EXPECT_DOUBLE_EQ(Shown<IPropertyReal>("m_time_left"), -1.0);
+
+    // The next print starts without the last one's outcome, and a failure says its error.
+    ASSERT_EQ(State().GetPrinterState(), PrinterStateModel::Idle);
+    channel.inner.Clear();
+    client->PrintCalibrationParts("/data/cal.gcode");
+    channel.WaitSent(1);
+    OperationID const next = Last().GetID();
+    queue.Drain();
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "");
+    Report(next, 3, "Job execution failed. ", 0.1, ",\"error_message\":\"The printer stopped: Error:Printer halted.\"");
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "The printer stopped: Error:Printer halted.");
+    EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));
+}
+
+TEST_F(PrintPageTest, AGCodeExportIsNoPrintForThePage)
+{
+    ImportCube();
+    Printer::JobSettings settings{chosen, {}, {}};
+    client->GenerateFile("/out/cube.gcode", settings);
+    channel.WaitSent(1);
+    queue.Drain();
+    EXPECT_FALSE(Shown<IPropertyBool>("m_active"));
+    Status(Last().GetID(), 2);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "");
+}
+
 struct CopyGCodeTest : JobOperationsTest
 {
     std::filesystem::path source = folder / "made.gcode";
@@ -359,6 +455,7 @@ TEST_F(CopyGCodeTest, CopiesAndReplaces)
         EXPECT_EQ(ReadAll(folder / "out" / "cube.gcode"), "G28\nG1 X10\n") << existing;
         EXPECT_EQ(Last().GetErrorMessage(), "");
         EXPECT_EQ(Last().GetOutputFilePath(), (folder / "out").string());
+        EXPECT_EQ(Last().GetProgressMessage(), "Saved to " + (folder / "out" / "cube.gcode").string());
         EXPECT_TRUE(warnings.shown.empty());
     }
     EXPECT_EQ(client->GetJobs().Size(), 0u);

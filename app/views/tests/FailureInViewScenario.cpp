@@ -1,7 +1,7 @@
 // Failures as a user meets them: a part at the platform's corner, given on the command line, refused at
 // the G-code export with the reason; a damaged STL and a damaged project, their failure rows brought into
-// view in the operations list with the file's name and the reader's reason, the status bar saying it, and
-// the project keeping its name for the next save.
+// view in the operations list with the file's name and the reader's reason, the status bar saying it, the
+// project keeping its name for the next save, and a good project opened next, its success told instead.
 #include "FileDialogSupport.h"
 #include "FirstStartSupport.h"
 #include "PreviewSupport.h"
@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace ViewsTest
 {
@@ -32,9 +35,9 @@ QString StatusText(ProgramDriver& driver)
     return status != nullptr ? status->property("text").toString() : QString();
 }
 
-/// The failed row of the operations list whose error holds `text`, when it lies wholly inside the list's
+/// The first row of the operations list for which `matches` holds, when it lies wholly inside the list's
 /// visible area; null otherwise.
-QQuickItem* FailedRowInView(ProgramDriver& driver, QString const& text)
+QQuickItem* RowInView(ProgramDriver& driver, std::function<bool(QQuickItem const&)> const& matches)
 {
     QQuickItem* list = driver.Find("operationsList");
     if (list == nullptr)
@@ -42,14 +45,21 @@ QQuickItem* FailedRowInView(ProgramDriver& driver, QString const& text)
     QRectF const shown = SceneRect(*list);
     for (QQuickItem* row : driver.FindAll("operationRow"))
     {
-        if (!row->isVisible() || !row->property("failed").toBool() ||
-            !row->property("errorMessage").toString().contains(text))
+        if (!row->isVisible() || !matches(*row))
             continue;
         QRectF const at = SceneRect(*row);
         if (at.top() >= shown.top() - 0.5 && at.bottom() <= shown.bottom() + 0.5)
             return row;
     }
     return nullptr;
+}
+
+/// The failed row whose error holds `text`, when it is in view.
+QQuickItem* FailedRowInView(ProgramDriver& driver, QString const& text)
+{
+    return RowInView(driver, [&](QQuickItem const& row) {
+        return row.property("failed").toBool() && row.property("errorMessage").toString().contains(text);
+    });
 }
 
 /// Waits until every visible part is analysed and its mesh is free, and every operation has ended.
@@ -119,11 +129,18 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
             "broken part.stl: its header counts 12 triangles (684 bytes), but the file has 454 bytes.";
         ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, stlReason) != nullptr; }))
             << "the STL's failure is in view";
-        // Once the placement that follows every import has ended too.
+        // Once the placement that follows every import has ended too: queued with the import, its success
+        // does not end the telling of the import's failure.
         EXPECT_TRUE(driver.WaitFor([&] { return StatusText(driver).startsWith("STL Import failed: "); }))
             << StatusText(driver).toStdString();
         EXPECT_TRUE(StatusText(driver).contains(stlReason)) << StatusText(driver).toStdString();
         driver.Screenshot("failure-damaged-stl.png");
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+        // A good project saved now, to be opened after the damaged one.
+        std::string const good = folder + "good.builder";
+        driver.Invoke(QString::fromStdString("{\"name\":\"Project.Export\",\"parameters\":{\"file_name\":\"" + good +
+                                             "\"}}"));
+        ASSERT_TRUE(std::filesystem::exists(good));
 
         // Opened from the open dialog.
         ASSERT_TRUE(QMetaObject::invokeMethod(&driver.Window(), "openFileDialog", Q_ARG(QVariant, "open")));
@@ -155,12 +172,26 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
         ASSERT_TRUE(ClickText(*save, "Cancel"));
         ASSERT_TRUE(driver.WaitFor([&] { return !save->isVisible(); }));
 
-        // Other work that succeeds (an import and its placement) leaves the failed open told.
-        driver.Invoke(ImportCommand({cube}));
-        ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 6));
-        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
-        EXPECT_TRUE(driver.WaitFor([&] { return StatusText(driver).startsWith("Importing project failed: "); }))
+        // The good project opens: its success is told in the status bar, and its row is in view.
+        ASSERT_TRUE(QMetaObject::invokeMethod(&driver.Window(), "openFileDialog", Q_ARG(QVariant, "open")));
+        open = WaitForFileDialog(driver, "Open project");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(EnterPath(driver, *open, QString::fromStdString(good)));
+        ASSERT_TRUE(driver.WaitFor([&] { return !open->isVisible(); }));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        EXPECT_TRUE(driver.WaitFor([&] { return StatusText(driver) == "Importing project: done"; }))
             << StatusText(driver).toStdString();
+        QQuickItem* status = driver.Find("statusText");
+        ASSERT_NE(status, nullptr);
+        EXPECT_NE(status->property("color").value<QColor>(), QColor("#c0392b")) << "not in the warning colour";
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return RowInView(driver, [](QQuickItem const& row) {
+                       return row.property("name").toString() == "Importing project" && row.property("complete").toBool() &&
+                              !row.property("failed").toBool();
+                   }) != nullptr;
+        })) << "the opened project's row is in view";
+        EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u) << "the project's parts";
+        driver.Screenshot("failure-then-a-good-project.png");
     });
     EXPECT_EQ(result, 0);
 }

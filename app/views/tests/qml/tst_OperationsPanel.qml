@@ -15,10 +15,36 @@ Item {
         ListElement { m_name: "Repair"; m_progress_value: 0.4; m_message: "Fixing"; m_complete: true; m_url: ""; m_error_message: "The part could not be repaired."; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
     }
 
+    // "m_operations_status" as the program publishes it: values with change signals, reached by `get`.
+    QtObject {
+        id: shownRow
+        property int m_value: -1
+        signal valueChanged()
+    }
+    QtObject {
+        id: shownCount
+        property int m_value: 0
+        signal valueChanged()
+    }
+    QtObject {
+        id: summary
+        function get(name) {
+            return name === "m_shown_row" ? shownRow : name === "m_shown_count" ? shownCount : null
+        }
+        // What the program does when an operation is added or completes: the row, then the count.
+        function show(row) {
+            shownRow.m_value = row
+            shownRow.valueChanged()
+            shownCount.m_value += 1
+            shownCount.valueChanged()
+        }
+    }
+
     OperationsPanel {
         id: panel
         anchors.fill: parent
         model: operations
+        status: summary
     }
 
     function findChild(item, name) {
@@ -80,33 +106,13 @@ Item {
             operations.setProperty(1, "m_progress_value", 0.75)
         }
 
-        function test_overall_progress_over_incomplete_rows() {
-            compare(panel.incompleteCount, 2)
-            fuzzyCompare(panel.overallProgress, 0.5, 1e-6)
-            operations.setProperty(0, "m_complete", true)
-            compare(panel.incompleteCount, 1)
-            fuzzyCompare(panel.overallProgress, 0.75, 1e-6)
-            operations.setProperty(1, "m_complete", true)
-            compare(panel.incompleteCount, 0)
-            operations.setProperty(0, "m_complete", false)
-            operations.setProperty(1, "m_complete", false)
-            operations.append({ m_name: "Late", m_progress_value: 0.0, m_message: "", m_complete: false, m_url: "",
-                                m_error_message: "", m_estimated_execution_time: -1, m_remaining_execution_time: -1,
-                                m_remaining_filament: -1 })
-            tryCompare(panel, "incompleteCount", 3)
-            operations.remove(operations.count - 1)
-            tryCompare(panel, "incompleteCount", 2)
-        }
-
         function test_rows_only_for_the_operations_in_view() {
             var added = 300
             for (var i = 0; i < added; ++i)
                 operations.append({ m_name: "Many " + i, m_progress_value: 0.5, m_message: "", m_complete: false,
                                     m_url: "", m_error_message: "", m_estimated_execution_time: -1,
                                     m_remaining_execution_time: -1, m_remaining_filament: -1 })
-            // The status bar's sum counts every operation; a session that kept a row of controls for each
-            // would grow by all of them.
-            tryCompare(panel, "incompleteCount", 2 + added)
+            // A session that kept a row of controls for each operation would grow by all of them.
             var count = function(item) {
                 var n = item.objectName === "operationRow" ? 1 : 0
                 for (var k = 0; k < item.children.length; ++k)
@@ -116,10 +122,9 @@ Item {
             var made = count(panel)
             verify(made > 0 && made < 50, made + " rows made for " + operations.count + " operations")
             operations.remove(4, added)
-            tryCompare(panel, "incompleteCount", 2)
         }
 
-        function test_a_failure_is_brought_into_view_and_told() {
+        function test_the_row_the_summary_names_is_brought_into_view() {
             var row = function(name) {
                 return { m_name: name, m_progress_value: 0.5, m_message: "", m_complete: false, m_url: "",
                          m_error_message: "", m_estimated_execution_time: -1, m_remaining_execution_time: -1,
@@ -129,27 +134,37 @@ Item {
             for (var i = 0; i < added; ++i)
                 operations.append(row("Filler " + i))
             var list = findChild(panel, "operationsList")
-            list.positionViewAtBeginning()
-            operations.append(row("Late import"))
-            var last = operations.count - 1
-            operations.setProperty(last, "m_complete", true)
-            operations.setProperty(last, "m_error_message", "broken.stl: its header counts no triangles.")
-            tryCompare(panel, "failureText", "Late import failed: broken.stl: its header counts no triangles.")
-            tryVerify(function() {
-                var shown = rowNamed("Late import")
+            var inView = function(name) {
+                var shown = rowNamed(name)
                 return shown !== null && shown.y >= list.contentY - 0.5
                         && shown.y + shown.height <= list.contentY + list.height + 0.5
-            }, 2000, "the failed row is in view")
-            // Other work that succeeds leaves it told; the same work succeeding ends the telling.
-            operations.append(row("Autoplace parts."))
-            operations.setProperty(operations.count - 1, "m_complete", true)
-            compare(panel.failureText, "Late import failed: broken.stl: its header counts no triangles.")
-            operations.append(row("Late import"))
-            operations.setProperty(operations.count - 1, "m_complete", true)
-            tryCompare(panel, "failureText", "")
-            operations.remove(4, added + 3)
-            tryCompare(panel, "incompleteCount", 2)
+            }
             list.positionViewAtBeginning()
+            operations.append(row("Generating GCode file."))
+            summary.show(operations.count - 1)
+            tryVerify(function() { return inView("Generating GCode file.") }, 2000, "a new row is in view")
+            // The user scrolls away; the same row completing brings it back.
+            list.positionViewAtBeginning()
+            verify(!inView("Generating GCode file."))
+            operations.setProperty(operations.count - 1, "m_complete", true)
+            summary.show(operations.count - 1)
+            tryVerify(function() { return inView("Generating GCode file.") }, 2000, "the completed row is in view")
+            operations.remove(4, added + 1)
+            list.positionViewAtBeginning()
+        }
+
+        function test_an_ended_operation_is_told_with_its_outcome() {
+            var ended = []
+            var connection = function(name, succeeded) { ended.push(name + (succeeded ? " ok" : " failed")) }
+            panel.operationEnded.connect(connection)
+            operations.setProperty(0, "m_error_message", "broken.stl")
+            operations.setProperty(0, "m_complete", true)
+            operations.setProperty(1, "m_complete", true)
+            compare(ended, ["STL Import failed", "Print job ok"])
+            panel.operationEnded.disconnect(connection)
+            operations.setProperty(0, "m_complete", false)
+            operations.setProperty(0, "m_error_message", "")
+            operations.setProperty(1, "m_complete", false)
         }
 
         function test_output_file_offers_its_folder() {

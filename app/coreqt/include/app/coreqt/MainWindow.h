@@ -6,6 +6,7 @@
 
 class ApplicationContext;
 class ApplicationContextQt;
+class OperationsStatusViewModel;
 class OperationsViewModel;
 class PartsDatabaseViewModel;
 class QQmlComponent;
@@ -14,8 +15,9 @@ class QQuickWindow;
 class QtListModel;
 
 /// The window made from "qrc:/resources/qml/main.qml" in the context of the property set, with the
-/// properties "_applicationContext", "_partsDB" and "_operationsVM". Destroyed in order: the operations
-/// view model and its list model, the parts view model and its list model, the window, the component.
+/// properties "_applicationContext", "_partsDB" and "_operationsVM", and the operations' summary
+/// "m_operations_status" in the property set. Destroyed in order: the operations view model and its list
+/// model, the summary, the parts view model and its list model, the window, the component.
 class MainWindow
 {
 public:
@@ -33,6 +35,7 @@ private:
     std::unique_ptr<PartsDatabaseViewModel> _partsViewModel;
     std::unique_ptr<QtListModel> _operationsModel;
     std::unique_ptr<OperationsViewModel> _operationsViewModel;
+    std::unique_ptr<OperationsStatusViewModel> _operationsStatus;
 };
 
 /// Makes the main window (not shown yet); null, with the component's error text in `error`, when the QML

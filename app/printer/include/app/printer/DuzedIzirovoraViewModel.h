@@ -12,6 +12,7 @@ class IPropertySet;
 class IPreferenceRoot;
 class IUINotificationService;
 class IUIUpdateQueue;
+class OperationDatabase;
 
 namespace TrevSDK::Common::Logging
 {
@@ -28,11 +29,12 @@ class CalibrationViewModel;
 class PrinterStateViewModel;
 class CommunicationLogViewModel;
 class PrinterSelectionViewModel;
+class PrintJobViewModel;
 class TemperatureHistory;
 
-/// Publishes nothing of its own. UI thread; the client (and its models), the set and the services must
-/// outlive it. Destroyed in reverse order of the members: printer selection first, printer control and then
-/// the temperature history last.
+/// Publishes nothing of its own. UI thread; the client (and its models), the set, the operation database and
+/// the services must outlive it. Destroyed in reverse order of the members: the print job first, printer
+/// selection next, printer control and then the temperature history last.
 class DuzedIzirovoraViewModel
 {
 public:
@@ -40,7 +42,8 @@ public:
     /// BuildParameterViewModel.
     DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root, TrevSDK::Common::Logging::ILogger& logger,
                             IPreferenceRoot& preferences, IUINotificationService& notifications,
-                            IUIUpdateQueue& queue, std::string const& profileFolder = {},
+                            IUIUpdateQueue& queue, OperationDatabase& operations,
+                            std::string const& profileFolder = {},
                             DefaultProfiles const& defaults = {});
     ~DuzedIzirovoraViewModel();
     DuzedIzirovoraViewModel(DuzedIzirovoraViewModel const&) = delete;
@@ -53,6 +56,7 @@ public:
     std::unique_ptr<PrinterStateViewModel> printerState;
     std::unique_ptr<CommunicationLogViewModel> communicationLog;
     std::unique_ptr<PrinterSelectionViewModel> printerSelection;
+    std::unique_ptr<PrintJobViewModel> printJob;
 };
 
 } // namespace Printer

@@ -51,12 +51,22 @@ public:
     /// The folder that holds the output file; empty for a bare name or no output.
     std::string GetOutputFilePath() const override;
     EJobType GetJobType() const { return _jobType; }
+    /// True for the jobs that print (types 1 and 2).
+    bool IsPrint() const;
+    /// What the job's row says for a status text the build processor reported: while a print pauses, is
+    /// paused or resumes, the printer's stage ("Paused"), which the build processor's reports in between
+    /// must not overwrite; otherwise the text itself. Any thread.
+    std::string ShownStatusText(std::string const& reported) const;
+    /// Makes the row of a running print say the printer's pause, or that it prints again (UI thread, after
+    /// a change of the printer state).
+    void ShowPrinterState();
 
 protected:
     /// Worker thread: exports the platform (all types but 2) and sends the start message.
     void _Execute(IExecuteContext& context) override;
-    /// Completes the operation and returns the printer to idle. The exported project stays in the temporary
-    /// folder, which goes when the program ends.
+    /// Completes the operation and returns the printer to idle; a G-code file written says where
+    /// (SavedToMessage). The exported project stays in the temporary folder, which goes when the program
+    /// ends.
     void _MarkComplete(std::string const& message, bool success, std::string const& error) override;
     /// Fills the start message from the job.
     virtual void _AddMessageParameters(std::unique_ptr<TrevSDK::IPC::BP_Message_JobStart>& message);
@@ -75,6 +85,8 @@ private:
     TrevSDK::IPC::ICommunicationChannel& _channel;
 };
 
+/// The message of a G-code file written to `path`: "Saved to " and the path.
+inline std::string SavedToMessage(std::string const& path) { return "Saved to " + path; }
 /// The message of a job whose platform could not be exported.
 inline constexpr char const* ExportFailedMessage = "Could not export the platform.";
 /// The message of a job that ended because the build processor is gone.

@@ -69,6 +69,9 @@ public:
     std::string GetPrinterStateName() const { return GetPrinterStateName(GetPrinterState()); }
     /// The name of any value: "invalid" outside 1 to 10.
     static std::string GetPrinterStateName(int state);
+    /// What a print job is doing in `state`, as the user reads it: "Starting…", "Generating G-code…",
+    /// "Printing", "Pausing…", "Paused" or "Resuming…" for 5 to 10; empty for the states without a job.
+    static std::string GetPrintStageText(int state);
     /// True from idle (4) upwards.
     bool IsConnected() const { return GetPrinterState() > Disconnecting; }
     /// Add handlers on the UI thread before changes start to come from other threads.

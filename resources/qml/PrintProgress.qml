@@ -1,0 +1,65 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+import "PrintFigures.js" as PrintFigures
+
+// The print that runs, or ran last, over the map "m_print_job": what it does ("Printing", "Paused", ...)
+// with its share done and a bar, the time and the filament it has left, and how it ended.
+ColumnLayout {
+    id: progress
+    objectName: "printProgress"
+    spacing: 4
+
+    // "m_print_job" (or a stand-in with the same `get`).
+    property var job: null
+
+    function _value(name, fallback) {
+        var node = job ? job.get(name) : null
+        return node ? node.m_value : fallback
+    }
+    readonly property bool active: _value("m_active", false)
+    readonly property string stage: _value("m_stage", "")
+    readonly property real share: Math.max(0, Math.min(1, _value("m_progress", 0)))
+    readonly property string result: _value("m_result", "")
+    readonly property bool failed: _value("m_failed", false)
+
+    visible: active || result !== ""
+
+    Label {
+        objectName: "printStage"
+        visible: progress.active
+        Layout.fillWidth: true
+        text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
+        font.bold: true
+        // A pause is what the user must not miss.
+        color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
+        elide: Text.ElideRight
+    }
+    ProgressBar {
+        objectName: "printProgressBar"
+        visible: progress.active
+        Layout.fillWidth: true
+        from: 0
+        to: 1
+        value: progress.share
+    }
+    Label {
+        objectName: "printRemaining"
+        visible: progress.active && text !== ""
+        Layout.fillWidth: true
+        text: PrintFigures.remaining(progress._value("m_time_left", -1), progress._value("m_filament_left", -1))
+        color: "#455a64"
+        elide: Text.ElideRight
+    }
+    Label {
+        objectName: "printResult"
+        visible: !progress.active && progress.result !== ""
+        Layout.fillWidth: true
+        text: progress.failed ? qsTr("Print failed: %1").arg(progress.result)
+                              : qsTr("Print finished: %1").arg(progress.result)
+        color: progress.failed ? "#c0392b" : "#2e7d32"
+        wrapMode: Text.Wrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
+    }
+}
