@@ -96,9 +96,14 @@ Item {
         return true
     }
 
-    // The folder the export dialog starts in: the one last exported to, else the home folder.
+    // The folder the export dialog starts in: the one last exported to (in this session, else as the
+    // preferences kept it from an earlier one), else the home folder.
     function exportStartFolder() {
         var folder = _text(buildParameters, "m_output_directory")
+        if (folder === "") {
+            var folders = typeof m_preferences !== "undefined" && m_preferences ? m_preferences.get("folders") : null
+            folder = _text(folders, "gcode_export")
+        }
         var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
         return utilities && utilities.FolderOrHome ? utilities.FolderOrHome(folder) : folder
     }

@@ -519,13 +519,15 @@ ApplicationWindow {
                 ? _applicationContext.utilities.FolderOrHome(folder) : folder
     }
 
-    // A file dialog is made afresh each time, so that it shows nothing of the one before.
-    function openFileDialog(purpose) {
+    // A file dialog is made afresh each time, so that it shows nothing of the one before. It starts in the
+    // folder last used for its kind of file, a save from the project's own name; `file`, when given, is the
+    // one to start from instead.
+    function openFileDialog(purpose, file) {
         fileDialogLoader.active = false
         fileDialogLoader.purpose = purpose
         fileDialogLoader.active = true
         var dialog = fileDialogLoader.item
-        var folder = startFolder(purpose)
+        var folder = file ? FileDialogFolders.folderOf(file) : startFolder(purpose)
         dialog.folder = FileDialogFolders.urlOf(folder)
         dialog.title = purpose === "import" ? "Import parts" : (purpose === "open" ? "Open project" : "Save project")
         dialog.selectMultiple = purpose === "import"
@@ -535,7 +537,8 @@ ApplicationWindow {
                                                   : purpose === "open" ? [projects, "All files (*)"] : [projects]
         // A save starts from the project's own name, in the folder of projects.
         dialog.startFolder = folder
-        dialog.startName = purpose === "save" ? FileDialogFolders.fileNameOf(projectFile) : ""
+        dialog.startName = file ? FileDialogFolders.fileNameOf(file)
+                                : purpose === "save" ? FileDialogFolders.fileNameOf(projectFile) : ""
         dialog.open()
         Qt.callLater(dialog.showStartName)
     }
@@ -570,8 +573,9 @@ ApplicationWindow {
         id: replaceQuestion
         parent: Overlay.overlay
         onReplace: mainWindow.exportProject(file)
-        // No keeps the file, and the action waiting for the save stays undone.
-        onRejected: mainWindow.savingBefore = ""
+        // No keeps the file and goes back to the save dialog, to choose another name; the action waiting for
+        // the save waits on (giving up the dialog drops it).
+        onRejected: mainWindow.openFileDialog("save", file)
     }
     Loader {
         id: fileDialogLoader

@@ -1,7 +1,9 @@
 // The file dialogs as a user meets them: each starts in the folder last used for its kind of file (the home
-// folder before that), a save starts from the project's own name, and a save over an existing project asks
-// first, No keeping the old file byte for byte.
+// folder before that; the G-code export's also after a restart), a save starts from the project's own name,
+// and a save over an existing project asks first, No keeping the old file byte for byte and going back to
+// the save dialog.
 #include "FileDialogSupport.h"
+#include "FirstStartSupport.h"
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
@@ -95,11 +97,19 @@ TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
             << text.toStdString();
         driver.Screenshot("save-replace-question.png");
 
-        // No keeps the old file as it was, and the changes stay unsaved.
+        // No keeps the old file as it was and goes back to the save dialog, on the name chosen; giving that up
+        // leaves the changes unsaved.
         ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionNo", question)));
         ASSERT_TRUE(driver.WaitForProperty(question, "visible", false));
-        driver.WaitFor([] { return false; }, 500);
+        save = WaitForFileDialog(driver, "Save project");
+        ASSERT_NE(save, nullptr) << "No goes back to the save dialog";
+        ASSERT_TRUE(driver.WaitFor([&] { return PathText(*save) == QString::fromStdString(file.string()); }))
+            << PathText(*save).toStdString();
+        driver.Screenshot("save-replace-no-back-to-the-dialog.png", *save);
         EXPECT_EQ(Bytes(file), saved) << "No keeps the old file byte for byte";
+        QTest::keyClick(save, Qt::Key_Escape);
+        ASSERT_TRUE(driver.WaitFor([&] { return !save->isVisible(); }));
+        EXPECT_EQ(Bytes(file), saved);
         EXPECT_TRUE(Dirty(driver));
 
         // Yes replaces it.
@@ -159,6 +169,61 @@ TEST(FileDialogScenario, AnImportDialogOpenedTwiceStartsInTheFolderUsedTheFirstT
         EXPECT_EQ(PathText(*open), QDir::homePath());
         QTest::keyClick(open, Qt::Key_Escape);
     });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FileDialogScenario, TheExportDialogStartsInTheFolderUsedBeforeARestart)
+{
+    std::filesystem::path const folder = ScratchFolder() + "gcode";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::path const output = folder / "cube.gcode";
+    std::string const kept = ScratchFolder() + "after-the-export";
+    int result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, driver.Session().context));
+        ASSERT_NO_FATAL_FAILURE(ImportCube(driver, 1));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
+        QQuickWindow* dialog = WaitForFileDialog(driver, "Export G-code");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(PathText(*dialog), QDir::homePath()) << "the first export starts in the home folder";
+        ASSERT_TRUE(EnterPath(driver, *dialog, QString::fromStdString(output.string())));
+        ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(output); }, 300000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver, 300000));
+        // The export's row names the file it wrote.
+        ASSERT_TRUE(driver.WaitFor([&] {
+            for (QQuickItem* row : driver.FindAll("operationRow"))
+                if (row->isVisible() && row->property("message").toString() ==
+                                            "Saved to " + QString::fromStdString(output.string()))
+                    return true;
+            return false;
+        })) << "the row of the export says where it saved";
+        driver.Screenshot("export-row-names-its-file.png");
+    });
+    ASSERT_EQ(result, 0);
+    // What the session left, for the next start.
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(ScratchFolder() + "program/data", kept, std::filesystem::copy_options::recursive);
+
+    result = RunProgram(
+        [&](ProgramDriver& driver) {
+            ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+            ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
+            QQuickWindow* dialog = WaitForFileDialog(driver, "Export G-code");
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(driver.WaitFor([&] { return PathText(*dialog) == QString::fromStdString(folder.string()); }))
+                << PathText(*dialog).toStdString();
+            ASSERT_TRUE(driver.WaitFor([&] { return ShowsText(*dialog, "cube.gcode"); })) << "the export is listed";
+            driver.Screenshot("export-dialog-after-a-restart.png", *dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_TRUE(driver.WaitFor([&] { return !dialog->isVisible(); }));
+        },
+        {},
+        [&](std::string const& dataFolder) {
+            std::filesystem::copy(kept, dataFolder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        });
     EXPECT_EQ(result, 0);
 }
 

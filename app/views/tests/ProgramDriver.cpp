@@ -3,6 +3,7 @@
 #include "app/coreqt/ApplicationContextQt.h"
 #include "app/coreqt/MainWindow.h"
 #include "app/frameworkqt/CommandManagerQt.h"
+#include "app/frameworkqt/PlatformServices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -281,6 +282,9 @@ int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<
     unsetenv("QT_QUICK_BACKEND");
     if (prepare)
         prepare(scratch + "data");
+    // As in a process of its own: the printer client of a program run before set the user data folder's
+    // sub-folder, which a new process starts without.
+    PlatformServices::Initialize("");
 
     std::vector<std::string> words{"TrevBuilder"};
     words.insert(words.end(), arguments.begin(), arguments.end());

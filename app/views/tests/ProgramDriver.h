@@ -84,8 +84,9 @@ private:
 };
 
 /// Runs the real program with the scenario; `arguments` follow the program name. `prepare`, when given, gets
-/// the fresh generic data location before the program starts (to plant files a user had). Returns its exit
-/// code.
+/// the fresh generic data location before the program starts (to plant files a user had). Each run starts
+/// as a new process would, so a scenario may run the program again on what a run before left (a restart).
+/// Returns its exit code.
 int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments = {},
                std::function<void(std::string const& dataFolder)> const& prepare = {});
 

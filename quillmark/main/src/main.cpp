@@ -42,6 +42,11 @@ int main(int argc, char** argv)
     int result = -1;
     {
         QGuiApplication application(argc, argv);
+        // The window's settings (the file dialogs' sidebar and size) are kept per organisation and program,
+        // in ~/.config/Trevalis/Quillmark.conf beside TrevBuilder's.
+        QCoreApplication::setOrganizationName(QStringLiteral("Trevalis"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("trevalis.com"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
         QQmlEngine engine;
         Quillmark::ApplicationContextQt context(application, engine);
         qmlRegisterType<QtDatabase>("trevalis.quillmark", 1, 0, "Database");

@@ -68,13 +68,14 @@ class Editor:
     """The editor on two pipes, with a thread that collects the messages it sends."""
 
     def __init__(self, program, display, data_home):
+        self.config_home = os.path.join(data_home, "config")
         to_child_read, self.to_child = os.pipe()
         self.from_child, from_child_write = os.pipe()
         # In sanitizer builds memory errors are what counts: the leak check at exit is off, since Mesa's
         # and Qt's plugins, unloaded by then, leave reports that name no module.
         sanitizer = os.environ.get("ASAN_OPTIONS", "")
-        env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data_home, QT_QPA_PLATFORM="xcb",
-                   LIBGL_ALWAYS_SOFTWARE="1", QT_XCB_GL_INTEGRATION="xcb_glx",
+        env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=data_home, XDG_CONFIG_HOME=self.config_home,
+                   QT_QPA_PLATFORM="xcb", LIBGL_ALWAYS_SOFTWARE="1", QT_XCB_GL_INTEGRATION="xcb_glx",
                    ASAN_OPTIONS=(sanitizer + ":" if sanitizer else "") + "detect_leaks=0")
         self.process = subprocess.Popen([program, str(to_child_read), str(from_child_write)],
                                         pass_fds=(to_child_read, from_child_write), env=env,
@@ -286,6 +287,11 @@ def scenario_quit(program, display, scratch):
         check(names(got)[:1] == ["System.ClientStopped.Request"] and names(got).count("System.ClientStopped.Request") == 1,
               "Ctrl+Q sends one ClientStopped: %s" % names(got))
         check(editor.wait(2.0) == 0, "the editor ends with 0 after Ctrl+Q")
+        # The window's settings go where TrevBuilder keeps its own, under the edition's organisation.
+        kept = os.path.join(editor.config_home, "Trevalis", "Quillmark.conf")
+        check(os.path.exists(kept), "the editor's settings are in Trevalis/Quillmark.conf")
+        check(not os.path.exists(os.path.join(editor.config_home, "Unknown Organization")),
+              "no settings under \"Unknown Organization\"")
     finally:
         editor.close()
 
