@@ -3,7 +3,8 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // "Lay flat": the face picked in the 3-D view becomes the bottom or the top of its part, which then
-// keeps its height or goes to the given Z. Enter in the Z field writes it; only "Apply" lays flat.
+// keeps its height or goes to the given Z. Enter in the Z field writes it; only "Apply" lays flat, and
+// until a face is picked the page says so and offers no Apply.
 FocusScope {
     id: page
     objectName: "bottomTopPage"
@@ -13,6 +14,7 @@ FocusScope {
 
     readonly property var bottomPlane: typeof m_bottom_plane !== "undefined" ? m_bottom_plane : null
     readonly property var keepOriginalZ: typeof m_keep_original_z !== "undefined" ? m_keep_original_z : null
+    readonly property bool facePicked: typeof m_face_picked !== "undefined" && m_face_picked ? m_face_picked.m_value : true
 
     SystemPalette { id: colours }
     Rectangle { anchors.fill: parent; color: colours.window }
@@ -71,8 +73,18 @@ FocusScope {
             }
         }
 
+        Label {
+            objectName: "pickFaceNote"
+            Layout.fillWidth: true
+            visible: !page.facePicked
+            text: qsTr("Click a face of a part in the 3-D view first.")
+            // One line: a wrapped text's height would follow the page's width, which follows its height.
+            elide: Text.ElideRight
+        }
+
         OperationPageApplyButton {
             Layout.alignment: Qt.AlignRight
+            enabled: page.facePicked
         }
     }
 }

@@ -4,7 +4,8 @@ import "OperationPageAction.js" as OperationPageAction
 import QtQuick.Layouts 1.12
 
 // "Move": the target position of the selection's bottom centre, dropping onto and centring on the
-// platform, and the snap step of the move gizmo.
+// platform, and the snap step of the move gizmo. Without a selected part there is nothing to move: the
+// page says so and offers no position.
 FocusScope {
     id: page
     objectName: "translatePage"
@@ -23,11 +24,17 @@ FocusScope {
         case "m_snap": return typeof m_snap !== "undefined" ? m_snap : null
         case "m_snap_amount": return typeof m_snap_amount !== "undefined" ? m_snap_amount : null
         case "m_apply_z": return typeof m_apply_z !== "undefined" ? m_apply_z : null
+        case "m_has_selection": return typeof m_has_selection !== "undefined" ? m_has_selection : null
         case "m_action_apply": return typeof m_action_apply !== "undefined" ? m_action_apply : null
         case "m_action_to_center_apply":
             return typeof m_action_to_center_apply !== "undefined" ? m_action_to_center_apply : null
         }
         return null
+    }
+
+    readonly property bool hasSelection: {
+        var selection = published("m_has_selection")
+        return selection ? selection.m_value : true
     }
 
     function invoke(name) {
@@ -37,7 +44,7 @@ FocusScope {
 
     // Enter in a field and "Apply": all three typed values go into the properties, then the move.
     function applyPosition() {
-        if (!xField.acceptable || !yField.acceptable || !zField.acceptable)
+        if (!hasSelection || !xField.acceptable || !yField.acceptable || !zField.acceptable)
             return false
         xField.write()
         yField.write()
@@ -53,8 +60,18 @@ FocusScope {
         width: page.width - 16
         spacing: 6
 
+        Label {
+            objectName: "noSelectionNote"
+            Layout.fillWidth: true
+            visible: !page.hasSelection
+            text: qsTr("No part is selected: select one to move it.")
+            // One line: a wrapped text's height would follow the page's width, which follows its height.
+            elide: Text.ElideRight
+        }
+
         OperationPageNumberField {
             id: xField
+            fieldEnabled: page.hasSelection
             objectName: "moveX"
             Layout.fillWidth: true
             label: "X"
@@ -66,6 +83,7 @@ FocusScope {
         }
         OperationPageNumberField {
             id: yField
+            fieldEnabled: page.hasSelection
             objectName: "moveY"
             Layout.fillWidth: true
             label: "Y"
@@ -77,6 +95,7 @@ FocusScope {
         }
         OperationPageNumberField {
             id: zField
+            fieldEnabled: page.hasSelection
             objectName: "moveZ"
             Layout.fillWidth: true
             label: "Z"
@@ -91,12 +110,14 @@ FocusScope {
             Layout.fillWidth: true
             Button {
                 objectName: "centerButton"
+                enabled: page.hasSelection
                 text: qsTr("Center")
                 Layout.fillWidth: true
                 onClicked: page.invoke("m_action_to_center_apply")
             }
             Button {
                 objectName: "dropButton"
+                enabled: page.hasSelection
                 text: qsTr("Drop model")
                 Layout.fillWidth: true
                 onClicked: page.invoke("m_action_apply")
@@ -129,6 +150,7 @@ FocusScope {
         OperationPageApplyButton {
             id: applyButton
             Layout.alignment: Qt.AlignRight
+            enabled: page.hasSelection
             handler: page.applyPosition
         }
     }

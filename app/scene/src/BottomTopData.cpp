@@ -57,15 +57,24 @@ std::shared_ptr<BottomTopData::PickedPlane const> BottomTopData::PickPlane(std::
         if (candidate->GetID() == partId)
             part = candidate;
     auto picked = std::make_shared<PickedPlane const>(triangle, plane, partId, _parts, part);
-    std::lock_guard lock(_planeMutex);
-    _plane = picked;
+    {
+        std::lock_guard lock(_planeMutex);
+        _plane = picked;
+    }
+    _pickChanged.NotifyChanged(true);
     return picked;
 }
 
 void BottomTopData::ResetPickedPlane()
 {
-    std::lock_guard lock(_planeMutex);
-    _plane.reset();
+    bool had = false;
+    {
+        std::lock_guard lock(_planeMutex);
+        had = _plane != nullptr;
+        _plane.reset();
+    }
+    if (had)
+        _pickChanged.NotifyChanged(false);
 }
 
 void BottomTopData::_UpdateParts()

@@ -30,6 +30,7 @@ InteractiveTranslatePage::InteractiveTranslatePage(BaseMembers& members)
     _lock[0] = set.AddBoolean("m_lock_x", false);
     _lock[1] = set.AddBoolean("m_lock_y", false);
     _lock[2] = set.AddBoolean("m_lock_z", false);
+    _hasSelection = set.AddBoolean("m_has_selection", false);
     _data.SetSnap(0.0);
 
     _x->RegisterValueChangedHandler([&logger](double& v) { TraceValue(logger, "mp_x ", v); });
@@ -79,6 +80,7 @@ void InteractiveTranslatePage::OnBoundingBoxUpdate()
     _x->SetValue(origin.x);
     _y->SetValue(origin.y);
     _z->SetValue(origin.z);
+    _hasSelection->SetValue(_data.HasSelection());
 }
 
 void InteractiveTranslatePage::_OnPlatform()

@@ -42,14 +42,19 @@ TEST_F(Translate, OpeningWithoutSelectionShowsTheOriginAndLeavingPopsTheTool)
     EXPECT_EQ(0.0, Real("m_x"));
     EXPECT_EQ(0.0, Real("m_y"));
     EXPECT_EQ(0.0, Real("m_z"));
+    EXPECT_FALSE(Property<IPropertyBool>("m_has_selection").GetValue()) << "the page says nothing is selected";
     // The box follows the selection (no transform change alone).
     box->SetIsSelected(true);
     EXPECT_DOUBLE_EQ(25.0, Real("m_x"));
     EXPECT_DOUBLE_EQ(40.0, Real("m_y"));
+    EXPECT_TRUE(Property<IPropertyBool>("m_has_selection").GetValue());
     MMTransformMatrix moved = box->GetTransformToWorld();
     moved.AddTranslation(MMPoint3d<double>(5, 0, 0));
     box->SetTransformToWorld(moved);
     EXPECT_DOUBLE_EQ(25.0, Real("m_x"));
+    box->SetIsSelected(false);
+    EXPECT_FALSE(Property<IPropertyBool>("m_has_selection").GetValue());
+    box->SetIsSelected(true);
     // Leaving pops exactly the tool: the default selection state answers clicks again.
     page._Deactivate();
     page._Deactivate();

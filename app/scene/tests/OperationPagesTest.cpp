@@ -354,7 +354,10 @@ TEST_F(LayFlat, APickOnAnotherPartMovesTheMarksAndNewPartsForgetThePlane)
     first->SetIsSelected(false);
     second->SetIsSelected(false);
     BottomTopPage& page = Open();
+    auto const picked = [&] { return Property<IPropertyBool>("m_face_picked").GetValue(); };
+    EXPECT_FALSE(picked()) << "the page says a face is still to be picked";
     ClickFront(*first);
+    EXPECT_TRUE(picked());
     EXPECT_EQ(2u, Marked(*first));
     EXPECT_TRUE(first->GetIsSelected());
     ClickFront(*second);
@@ -371,6 +374,7 @@ TEST_F(LayFlat, APickOnAnotherPartMovesTheMarksAndNewPartsForgetThePlane)
 
     AddBox(100, 0, 0, 5, 5, 5);
     EXPECT_EQ(nullptr, page.GetData().GetPickedPlane());
+    EXPECT_FALSE(picked()) << "a forgotten face is to be picked again";
     EXPECT_EQ(2u, Marked(*second)) << "the marks stay";
     BoundingBox const before = Box(*second);
     Invoke("m_action_apply");

@@ -27,6 +27,7 @@ Item {
     QtObject { id: m_translate_value; property string m_value: "1"; onM_valueChanged: calls.log.push("z=" + m_value) }
     QtObject { id: m_bottom_plane; property bool m_value: true }
     QtObject { id: m_keep_original_z; property bool m_value: true }
+    QtObject { id: m_face_picked; property bool m_value: true }
 
     Row {
         AutoplacementPage { id: autoplacement; width: 400 }
@@ -58,6 +59,7 @@ Item {
             m_number_extra_parts.m_value = 1; m_spacing.m_value = "5"; m_along_options.m_value = 0
             m_translate_value.m_value = "1"; m_keep_original_z.m_value = false
             m_parts_all.m_value = true; m_bottom_plane.m_value = true
+            m_face_picked.m_value = true
             calls.log = []
         }
 
@@ -104,6 +106,21 @@ Item {
             button.forceActiveFocus()
             keyClick(Qt.Key_Enter)
             compare(calls.log, ["apply", "apply"])
+        }
+
+        function test_lay_flat_says_what_apply_waits_for() {
+            var note = findChild(bottomTop, "pickFaceNote")
+            verify(!note.visible)
+            m_face_picked.m_value = false
+            verify(note.visible)
+            verify(note.text.indexOf("Click a face of a part") === 0, note.text)
+            var button = findChild(bottomTop, "applyButton")
+            verify(!button.enabled)
+            mouseClick(button)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Enter)
+            compare(calls.log, [], "no apply without a face")
+            grabImage(bottomTop).save("page-lay-flat-no-face.png")
         }
 
         function test_choices_data() {

@@ -19,6 +19,7 @@ Item {
     QtObject { id: m_apply_z; function invoke() { calls.log.push("apply_z") } }
     QtObject { id: m_action_apply; function invoke() { calls.log.push("drop") } }
     QtObject { id: m_action_to_center_apply; function invoke() { calls.log.push("center") } }
+    QtObject { id: m_has_selection; property bool m_value: true }
 
     TranslatePage { id: page }
     Component { id: otherWindow; Window { width: 100; height: 100; visible: true } }
@@ -43,6 +44,7 @@ Item {
             elsewhere.forceActiveFocus()
             m_x.m_value = "1"; m_y.m_value = "1"; m_z.m_value = "1"
             m_snap.m_value = false; m_snap_amount.m_value = 1
+            m_has_selection.m_value = true
             calls.log = []
         }
 
@@ -180,6 +182,23 @@ Item {
             compare(calls.log, ["center", "drop"])
         }
 
+        function test_without_a_selection_the_page_says_so_and_offers_no_position() {
+            var note = findChild(page, "noSelectionNote")
+            verify(!note.visible)
+            m_has_selection.m_value = false
+            verify(note.visible)
+            verify(note.text.indexOf("No part is selected") === 0, note.text)
+            for (var name of ["moveX", "moveY", "moveZ"])
+                verify(!field(name).enabled, name + " is not offered")
+            verify(!findChild(page, "centerButton").enabled)
+            verify(!findChild(page, "dropButton").enabled)
+            verify(!findChild(page, "applyButton").enabled)
+            verify(!page.applyPosition(), "nothing is applied")
+            compare(calls.log, [])
+            m_has_selection.m_value = true
+            verify(field("moveX").enabled)
+        }
+
         function test_snap_edits_snap_and_amount() {
             mouseClick(findChild(page, "snapBox"))
             compare(m_snap.m_value, true)
@@ -196,6 +215,9 @@ Item {
             var img = grabImage(page)
             verify(Views.distinctColours(img, page.width, page.height) > 2, "the page is not blank")
             img.save("page-move.png")
+            m_has_selection.m_value = false
+            wait(0)
+            grabImage(page).save("page-move-no-selection.png")
         }
     }
 }

@@ -53,6 +53,8 @@ public:
                                                  MStlTriangle* triangle);
     /// Forgets the picked plane; the marks on the mesh stay.
     void ResetPickedPlane();
+    /// Raised with true after a face was picked and with false after the pick was forgotten (UI thread).
+    Event<bool>& Event_PickChanged() { return _pickChanged; }
     void _UpdateParts();
     /// Removes the marks of the part with that identity (waiting for its mesh); none: nothing.
     void UnMark(std::uint64_t partId);
@@ -67,4 +69,5 @@ private:
     PartDatabase& _parts;
     mutable std::mutex _planeMutex;
     std::shared_ptr<PickedPlane const> _plane;
+    Event<bool> _pickChanged;
 };
