@@ -4,7 +4,8 @@ import QtQuick.Layouts 1.12
 
 // The operations of the session, newest last, over the operations list ("m_name", "m_progress_value", ...).
 // The row of the operation added or completed last is brought into view, as the summary `status` (the
-// map "m_operations_status") says.
+// map "m_operations_status") says, and kept in view as the rows change their height, until the user moves
+// the list.
 Item {
     id: panel
     objectName: "operationsPanel"
@@ -16,10 +17,14 @@ Item {
 
     readonly property var _shownRow: status ? status.get("m_shown_row") : null
     readonly property var _shownCount: status ? status.get("m_shown_count") : null
+    // The shown row is followed: a row that grows (its message, a print's time left) stays in view.
+    property bool _following: false
     // Later: the list makes the row's delegate once it has heard of the row.
     function _bringShownRowIntoView() {
-        if (_shownRow && _shownRow.m_value >= 0 && _shownRow.m_value < list.count)
-            list.positionViewAtIndex(_shownRow.m_value, ListView.Contain)
+        if (!_shownRow || _shownRow.m_value < 0 || _shownRow.m_value >= list.count)
+            return
+        list.positionViewAtIndex(_shownRow.m_value, ListView.Contain)
+        _following = true
     }
     Connections {
         target: panel._shownCount
@@ -61,7 +66,11 @@ Item {
         clip: true
         spacing: 2
         model: panel.model
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: if (pressed) panel._following = false
+        }
+        onMovementStarted: panel._following = false
+        onContentHeightChanged: if (panel._following) Qt.callLater(panel._bringShownRowIntoView)
         delegate: OperationsPanelRow {
             width: list.width
             name: model.m_name !== undefined ? model.m_name : ""

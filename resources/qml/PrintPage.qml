@@ -285,7 +285,7 @@ Item {
                 // Shrinks with the settings when the page is short, never grows past its own height.
                 Layout.fillHeight: true
                 Layout.preferredHeight: 240
-                Layout.minimumHeight: 120
+                Layout.minimumHeight: 90
                 Layout.maximumHeight: 240
                 visible: status === Loader.Ready
                 active: page.jobRunning

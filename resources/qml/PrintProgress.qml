@@ -25,23 +25,25 @@ ColumnLayout {
 
     visible: active || result !== ""
 
-    Label {
-        objectName: "printStage"
+    // What it does and how far it is, beside the bar: the page keeps room for the temperature plot.
+    RowLayout {
         visible: progress.active
         Layout.fillWidth: true
-        text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
-        font.bold: true
-        // A pause is what the user must not miss.
-        color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
-        elide: Text.ElideRight
-    }
-    ProgressBar {
-        objectName: "printProgressBar"
-        visible: progress.active
-        Layout.fillWidth: true
-        from: 0
-        to: 1
-        value: progress.share
+        spacing: 8
+        Label {
+            objectName: "printStage"
+            text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
+            font.bold: true
+            // A pause is what the user must not miss.
+            color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
+        }
+        ProgressBar {
+            objectName: "printProgressBar"
+            Layout.fillWidth: true
+            from: 0
+            to: 1
+            value: progress.share
+        }
     }
     Label {
         objectName: "printRemaining"

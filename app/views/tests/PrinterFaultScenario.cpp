@@ -1,6 +1,7 @@
 // Printing through the real program and build processor to the scripted printer when the print is
 // interrupted: a pause and a resume take the head back to where the printer stopped and the printer
-// executes every command of the file once, a printer unplugged or halted in the middle of a print is
+// executes every command of the file once, while the print page shows the progress, the time left and the
+// pause, which the print's row and the status bar say too, and the end is said where the user looks, a printer unplugged or halted in the middle of a print is
 // reported in a dialog that says so, and the user's own Stop is not; a connect to a printer that does not
 // answer shows that it connects, then what to check.
 #include "BlackBoxSupport.h"
@@ -112,6 +113,33 @@ std::vector<std::string> ResumeFor(std::vector<std::string> const& executed)
             "G1 F" + Fixed("%.2f", f)};
 }
 
+/// The text of the visible item named `name`; empty when there is none.
+QString ShownText(ProgramDriver& driver, char const* name)
+{
+    QQuickItem* item = driver.Find(name);
+    return item != nullptr && item->isVisible() ? item->property("text").toString() : QString();
+}
+
+/// The message of the print's row in the operations list ("Done: " and it once the print ended), when the
+/// row lies wholly in the list's visible area; empty otherwise.
+QString PrintRowMessage(ProgramDriver& driver)
+{
+    QQuickItem* list = driver.Find("operationsList");
+    if (list == nullptr)
+        return {};
+    QRectF const shown = SceneRect(*list);
+    for (QQuickItem* row : driver.FindAll("operationRow"))
+    {
+        QRectF const at = SceneRect(*row);
+        if (!row->isVisible() || row->property("name").toString() != "Printing project." ||
+            at.top() < shown.top() - 0.5 || at.bottom() > shown.bottom() + 0.5)
+            continue;
+        return row->property("complete").toBool() ? "Done: " + row->property("message").toString()
+                                                  : row->property("message").toString();
+    }
+    return {};
+}
+
 /// Clicks the print page's button `name` once it is shown and enabled.
 void ClickJobButton(ProgramDriver& driver, char const* name)
 {
@@ -141,9 +169,24 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
                                  [](auto const& l) { return l.rfind("G1 ", 0) == 0 && l.find(" E") != std::string::npos; });
         };
         ASSERT_TRUE(driver.WaitFor([&] { return extrudingMoves() >= 100; }, 120000)) << "the print is under way";
+        // The print page shows how far the print is and what it has left.
+        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printStage").startsWith("Printing · "); }))
+            << ShownText(driver, "printStage").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printRemaining").startsWith("Time left "); }))
+            << ShownText(driver, "printRemaining").toStdString();
+        EXPECT_TRUE(ShownText(driver, "printRemaining").contains(" · Filament left "))
+            << ShownText(driver, "printRemaining").toStdString();
 
         ASSERT_NO_FATAL_FAILURE(ClickJobButton(driver, "pauseButton"));
         ASSERT_TRUE(driver.WaitFor([&] { return state() == 9; }, 60000)) << "paused; state " << state();
+        // Paused: the print page, the print's row and the status bar say so.
+        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printStage").startsWith("Paused · "); }))
+            << ShownText(driver, "printStage").toStdString();
+        EXPECT_TRUE(ShownText(driver, "printRemaining").startsWith("Time left "))
+            << ShownText(driver, "printRemaining").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return PrintRowMessage(driver) == "Paused"; }))
+            << PrintRowMessage(driver).toStdString();
+        EXPECT_EQ(ShownText(driver, "statusText").toStdString(), "Printing project: Paused");
         std::vector<std::string> const park = {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"};
         std::vector<std::string> paused;
         ASSERT_TRUE(driver.WaitFor(
@@ -185,6 +228,14 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         // The print runs to its end: the printer executed every command of the file exactly once and in
         // order, the park and the resume lines between them at the pause.
         EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 300000)) << "the print ends; state " << state();
+        // The end is said on the print page, in the status bar and by the print's row, brought into view.
+        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printResult") == "Print finished: Succesfully printed project."; }))
+            << ShownText(driver, "printResult").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "statusText") == "Printing project: done"; }))
+            << ShownText(driver, "statusText").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return PrintRowMessage(driver) == "Done: Succesfully printed project."; }))
+            << PrintRowMessage(driver).toStdString();
+        driver.Screenshot("print-finished.png");
         std::filesystem::path const sliced = SlicedFile(temporary.Folder());
         ASSERT_FALSE(sliced.empty()) << "the sliced file in the build processor's temporary folder";
         std::vector<std::string> const file = FileCommands(sliced);

@@ -149,6 +149,13 @@ Item {
             operations.setProperty(operations.count - 1, "m_complete", true)
             summary.show(operations.count - 1)
             tryVerify(function() { return inView("Generating GCode file.") }, 2000, "the completed row is in view")
+            var grown = rowNamed("Generating GCode file.")
+            var before = grown.height
+            // The row grows (a message, an error): it stays wholly in view.
+            operations.setProperty(operations.count - 1, "m_error_message",
+                                   "The G-code would move outside the platform: the skirt goes to X 17.000, Y -7.000 mm.")
+            tryVerify(function() { return grown.height > before + 10 }, 2000, "the row grows")
+            tryVerify(function() { return inView("Generating GCode file.") }, 2000, "the grown row is still wholly in view")
             operations.remove(4, added + 1)
             list.positionViewAtBeginning()
         }
