@@ -1,7 +1,9 @@
 // Failures as a user meets them: a part at the platform's corner, given on the command line, refused at
 // the G-code export with the reason; a damaged STL and a damaged project, their failure rows brought into
 // view in the operations list with the file's name and the reader's reason, the status bar saying it, the
-// project keeping its name for the next save, and a good project opened next, its success told instead.
+// project keeping its name for the next save, and a good project opened next, its success told instead; a
+// part larger than the printer, said at its import with its excess, standing on the platform's level and
+// refused by the preview with the limit it breaks.
 #include "FileDialogSupport.h"
 #include "FirstStartSupport.h"
 #include "PreviewSupport.h"
@@ -11,6 +13,7 @@
 #include "app/core/OperationDatabase.h"
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
+#include "app/operations/Autoplacement.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -192,6 +195,55 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
         })) << "the opened project's row is in view";
         EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u) << "the project's parts";
         driver.Screenshot("failure-then-a-good-project.png");
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnThePlatformsLevel)
+{
+    // 240 x 239 x 280 mm, its file putting it 30 mm above the platform of the selected printer (240 x 245 x
+    // 235 mm).
+    std::string const stl = ScratchFolder() + "tall.stl";
+    WriteBox(stl, {0.0, 0.0, 30.0}, {240.0, 239.0, 280.0});
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+        PlatformInfo const& platform = context.GetSelectedPlatform();
+        ASSERT_TRUE(driver.WaitFor([&] { return platform.values[5] > 0; }, 30000)) << "a printer is selected";
+        ASSERT_DOUBLE_EQ(platform.values[5] - platform.values[4], 235.0) << "the default printer builds 235 mm high";
+
+        driver.Invoke(ImportCommand({stl}));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        QObject* dialog = driver.FindObject("warningDialog");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(dialog, "opened", true)) << "the import says the part does not fit";
+        EXPECT_EQ(driver.Find("warningText", dialog)->property("text").toString().toStdString(),
+                  "There are parts outside of the platform.");
+        QQuickItem* detail = driver.Find("warningDetail", dialog);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_TRUE(detail->isVisible());
+        EXPECT_EQ(detail->property("text").toString().toStdString(),
+                  "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm.");
+        driver.Screenshot("import-part-larger-than-the-printer.png");
+        ASSERT_TRUE(DismissWarning(driver));
+
+        auto const parts = context.GetPartDatabase().GetAllParts();
+        ASSERT_EQ(parts.size(), 1u);
+        std::vector<double> const box = parts[0]->GetBoundingBox();
+        EXPECT_NEAR(box[2], platform.values[4], 1e-6) << "its bottom on the platform's level, not above it";
+        EXPECT_NEAR(box[5] - box[2], 280.0, 1e-6) << "only moved";
+
+        // The preview refuses it, saying which limit it breaks.
+        driver.Invoke("StartPrintPreview");
+        ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, "larger than the build volume") != nullptr; },
+                                   120000))
+            << "the preview's refusal is in view";
+        QString const refusal = FailedRowInView(driver, "larger than the build volume")->property("errorMessage").toString();
+        EXPECT_TRUE(refusal.contains("Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the "
+                                     "printer's 235 mm."))
+            << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains("above the platform")) << refusal.toStdString();
+        driver.Screenshot("preview-refuses-a-part-too-tall.png");
     });
     EXPECT_EQ(result, 0);
 }
