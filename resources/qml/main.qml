@@ -520,9 +520,12 @@ ApplicationWindow {
     }
 
     // A file dialog is made afresh each time, so that it shows nothing of the one before. It starts in the
-    // folder last used for its kind of file, a save from the project's own name; `file`, when given, is the
-    // one to start from instead.
-    function openFileDialog(purpose, file) {
+    // folder last used for its kind of file, a save from the project's own name.
+    function openFileDialog(purpose) {
+        openFileDialogAt(purpose, "")
+    }
+    // The same, starting from `file` instead when it is not empty.
+    function openFileDialogAt(purpose, file) {
         fileDialogLoader.active = false
         fileDialogLoader.purpose = purpose
         fileDialogLoader.active = true
@@ -575,7 +578,7 @@ ApplicationWindow {
         onReplace: mainWindow.exportProject(file)
         // No keeps the file and goes back to the save dialog, to choose another name; the action waiting for
         // the save waits on (giving up the dialog drops it).
-        onRejected: mainWindow.openFileDialog("save", file)
+        onRejected: mainWindow.openFileDialogAt("save", file)
     }
     Loader {
         id: fileDialogLoader
