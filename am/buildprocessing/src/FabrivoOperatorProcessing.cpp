@@ -176,7 +176,9 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
         for (int axis = 0; axis < 3; ++axis)
         {
             size[axis] = double(box[2 * axis + 1] - box[2 * axis]) / unitsPerMm;
-            room[axis] = open(axis) ? -1.0 : double(m_platformBox[2 * axis + 1] - m_platformBox[2 * axis]) / unitsPerMm;
+            room[axis] = open(axis)
+                             ? -1.0
+                             : double(m_platformBox[2 * axis + 1] - m_platformBox[2 * axis]) / unitsPerMm;
             if (axis < 2 && !open(axis))
                 outside = outside || box[2 * axis] < m_platformBox[2 * axis] ||
                           box[2 * axis + 1] > m_platformBox[2 * axis + 1];
@@ -190,9 +192,11 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
         std::string const part = "Part \"" + build->m_partInstance->GetName() + "\"";
         long const platform[6] = {m_platformBox[0], m_platformBox[1], m_platformBox[2],
                                   m_platformBox[3], m_platformBox[4], m_platformBox[5]};
-        _Log(Handler::Warning, part + " spans " + BoxText(box, 3) + "; the platform spans " + BoxText(platform, 3) + ".");
+        _Log(Handler::Warning,
+             part + " spans " + BoxText(box, 3) + "; the platform spans " + BoxText(platform, 3) + ".");
         double const above = open(2) ? 0.0 : double(box[4] - m_platformBox[4]) / unitsPerMm;
-        std::string const raised = above > 0.001 ? " It lies " + TrevAM::ShortMillimetres(above) + " mm above the platform." : "";
+        std::string const raised =
+            above > 0.001 ? " It lies " + TrevAM::ShortMillimetres(above) + " mm above the platform." : "";
         if (!excess.empty())
             _Fail(part + " is larger than the build volume: " + excess + "." + raised);
         if (outside)

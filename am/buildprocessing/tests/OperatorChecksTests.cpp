@@ -168,9 +168,11 @@ TEST_P(PartOnPlatform, FailsForAPartThatDoesNotFitWhenAskedSayingWhichLimitItBre
         std::string const warning = record->LogsAt(Handler::Warning)[0];
         EXPECT_NE(warning.find("Part \"bracket\" spans x " + Fixed(row.x0) + " to " + Fixed(row.x1)), std::string::npos)
             << warning;
-        EXPECT_NE(warning.find(", z " + Fixed(row.z0) + " to " + Fixed(row.z1) + " mm;"), std::string::npos) << warning;
-        EXPECT_NE(warning.find("the platform spans x 0.000 to 200.000, y 0.000 to 200.000, z 0.000 to 200.000 mm."),
-                  std::string::npos)
+        EXPECT_NE(warning.find(", z " + Fixed(row.z0) + " to " + Fixed(row.z1) + " mm;"), std::string::npos)
+            << warning;
+        EXPECT_NE(
+            warning.find("the platform spans x 0.000 to 200.000, y 0.000 to 200.000, z 0.000 to 200.000 mm."),
+            std::string::npos)
             << warning;
     }
     else
@@ -184,21 +186,27 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PartOnPlatform,
     ::testing::Values(
         BoundsRow{"inside, touching the edges", 0, 0, 0, 200, 200, 200, true, ""},
-        BoundsRow{"past x maximum", 190, 10, 0, 210, 20, 10, true, "Part \"bracket\" lies outside the platform."},
-        BoundsRow{"below y minimum", 10, -5, 0, 20, 20, 10, true, "Part \"bracket\" lies outside the platform."},
+        BoundsRow{"past x maximum", 190, 10, 0, 210, 20, 10, true,
+                  "Part \"bracket\" lies outside the platform."},
+        BoundsRow{"below y minimum", 10, -5, 0, 20, 20, 10, true,
+                  "Part \"bracket\" lies outside the platform."},
         BoundsRow{"past x maximum, not asked", 190, 10, 0, 210, 20, 10, false, ""},
         BoundsRow{"wider than the platform", -10, 10, 0, 210, 20, 10, true,
-                  "Part \"bracket\" is larger than the build volume: 220 mm wide, 20 mm more than the printer's 200 mm."},
+                  "Part \"bracket\" is larger than the build volume: 220 mm wide, 20 mm more than the "
+                  "printer's 200 mm."},
         BoundsRow{"taller than the build volume", 10, 10, 0, 20, 20, 250, true,
-                  "Part \"bracket\" is larger than the build volume: 250 mm tall, 50 mm more than the printer's 200 mm."},
+                  "Part \"bracket\" is larger than the build volume: 250 mm tall, 50 mm more than the "
+                  "printer's 200 mm."},
         BoundsRow{"too tall and deep, above the platform", 10, -50, 5, 20, 190, 255, true,
-                  "Part \"bracket\" is larger than the build volume: 240 mm deep, 40 mm more than the printer's 200 mm; "
+                  "Part \"bracket\" is larger than the build volume: 240 mm deep, 40 mm more than the "
+                  "printer's 200 mm; "
                   "250 mm tall, 50 mm more than the printer's 200 mm. It lies 5 mm above the platform."},
         BoundsRow{"beside the platform and above it", 190, 10, 12.5, 210, 20, 20, true,
                   "Part \"bracket\" lies outside the platform. It lies 12.5 mm above the platform."},
-        BoundsRow{"its top above the build volume", 10, 10, 150, 20, 20, 210, true,
-                  "Part \"bracket\" reaches above the build volume: its top is at 210 mm, the printer builds up to "
-                  "200 mm. It lies 150 mm above the platform."},
+        BoundsRow{
+            "its top above the build volume", 10, 10, 150, 20, 20, 210, true,
+            "Part \"bracket\" reaches above the build volume: its top is at 210 mm, the printer builds up to "
+            "200 mm. It lies 150 mm above the platform."},
         BoundsRow{"above the platform, inside the build volume", 10, 10, 30, 20, 20, 40, true, ""}));
 
 TEST(PartOnPlatform, TheWorldPlaceCounts)

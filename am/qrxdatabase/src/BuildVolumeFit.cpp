@@ -24,8 +24,8 @@ std::string DescribeExcess(double const size[3], double const room[3])
         if (room[axis] < 0 || !(size[axis] > room[axis] + 0.001))
             continue;
         excess += (excess.empty() ? "" : "; ") + ShortMillimetres(size[axis]) + " mm " + words[axis] + ", " +
-                  ShortMillimetres(size[axis] - room[axis]) + " mm more than the printer's " + ShortMillimetres(room[axis]) +
-                  " mm";
+                  ShortMillimetres(size[axis] - room[axis]) + " mm more than the printer's " +
+                  ShortMillimetres(room[axis]) + " mm";
     }
     return excess;
 }

@@ -45,8 +45,8 @@ std::unique_ptr<MainWindow> CreateMainWindow(QQmlEngine& engine, ApplicationCont
     std::unique_ptr<MainWindow> main(new MainWindow());
     // Published before the window is made, so that its bindings find the summary from the start.
     if (IPropertySet* properties = contextQt.GetPropertySet())
-        main->_operationsStatus = std::make_unique<OperationsStatusViewModel>(context->GetOperationDatabase(),
-                                                                              *properties);
+        main->_operationsStatus =
+            std::make_unique<OperationsStatusViewModel>(context->GetOperationDatabase(), *properties);
     main->_component =
         std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/resources/qml/main.qml")));
     QObject* created = main->_component->create(contextQt.GetQmlContext());

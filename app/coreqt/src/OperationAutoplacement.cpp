@@ -34,7 +34,8 @@ void OperationAutoplacement::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)
     if (_result.Ok())
     {
         ApplyAutoplacement(_result);
-        // The parts too large for the printer now lie beside the platform; the user learns why, and by how much.
+        // The parts too large for the printer now lie beside the platform; the user learns why, and by how
+        // much.
         if (!_result.oversized.empty() && _notifications != nullptr)
         {
             std::string detail;

@@ -6,9 +6,10 @@
 
 OperationsStatusViewModel::OperationsStatusViewModel(OperationDatabase& operations, IPropertySet& set)
     : _status(operations), _map(set.AddMap("m_operations_status")),
-      _text(_map->AddString("m_text", _status.GetSummary().text)), _failed(_map->AddBoolean("m_failed", false)),
-      _running(_map->AddInteger("m_running", 0)), _progress(_map->AddReal("m_progress", 0.0)),
-      _shownRow(_map->AddInteger("m_shown_row", -1)), _shownCount(_map->AddInteger("m_shown_count", 0))
+      _text(_map->AddString("m_text", _status.GetSummary().text)),
+      _failed(_map->AddBoolean("m_failed", false)), _running(_map->AddInteger("m_running", 0)),
+      _progress(_map->AddReal("m_progress", 0.0)), _shownRow(_map->AddInteger("m_shown_row", -1)),
+      _shownCount(_map->AddInteger("m_shown_count", 0))
 {
     _status.Event_Changed().AddManagedHandler(_listener, [this] { _Publish(); });
     _Publish();

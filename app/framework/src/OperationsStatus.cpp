@@ -130,8 +130,9 @@ void OperationsStatus::_Update()
         next.failed = _resultFailed;
     }
     auto const& items = _operations.GetItems();
-    auto const shown = std::find_if(items.begin(), items.end(),
-                                    [this](auto const& item) { return _shownId != 0 && item->GetID() == _shownId; });
+    auto const shown = std::find_if(items.begin(), items.end(), [this](auto const& item) {
+        return _shownId != 0 && item->GetID() == _shownId;
+    });
     next.shownRow = shown == items.end() ? -1 : static_cast<int>(shown - items.begin());
     bool const changed = next.text != _summary.text || next.failed != _summary.failed ||
                          next.running != _summary.running || next.progress != _summary.progress ||

@@ -34,7 +34,10 @@ public:
     float GetRemainingExecutionTime() const override { return -1.0f; }
     float GetRemainingFilament() const override { return -1.0f; }
     bool GetProgressComplete() const override { return _complete; }
-    EventHandlerId AddProgressHandler(ProgressHandler handler) override { return _progress.AddHandler(std::move(handler)); }
+    EventHandlerId AddProgressHandler(ProgressHandler handler) override
+    {
+        return _progress.AddHandler(std::move(handler));
+    }
     void RemoveProgressHandler(EventHandlerId id) override { _progress.RemoveHandler(id); }
 
     /// A progress report, as the operation framework raises it on the UI thread.
@@ -107,35 +110,42 @@ TEST_F(OperationsStatusTest, TheBarTellsTheLatestResultAndTheListShowsTheLatestR
     NamedOperation* place = nullptr;
     NamedOperation* print = nullptr;
     Step const steps[] = {
-        {"a project opens", [&] { damaged = &Add("Importing project"); }, "Importing project", false, 1, 0.0f, 0},
-        {"its progress", [&] { damaged->Report(0.5f, "Reading the file"); }, "Importing project: Reading the file",
-         false, 1, 0.5f, 0},
+        {"a project opens", [&] { damaged = &Add("Importing project"); }, "Importing project", false, 1, 0.0f,
+         0},
+        {"its progress", [&] { damaged->Report(0.5f, "Reading the file"); },
+         "Importing project: Reading the file", false, 1, 0.5f, 0},
         {"it is refused", [&] { damaged->Complete("The file is damaged."); },
          "Importing project failed: The file is damaged.", true, 0, 0.0f, 0},
-        {"two operations run", [&] {
+        {"two operations run",
+         [&] {
              import = &Add("STL Import");
              place = &Add("Autoplace parts.");
              import->Report(0.25f, "Importing STL file: cube.stl");
-         }, "2 operations running", false, 2, 0.125f, 2},
+         },
+         "2 operations running", false, 2, 0.125f, 2},
         {"the import fails", [&] { import->Complete("broken.stl: its header counts no triangles."); },
          "Autoplace parts", false, 1, 0.0f, 1},
-        {"the placement queued with it succeeds: the import's failure stays told", [&] { place->Complete(""); },
-         "STL Import failed: broken.stl: its header counts no triangles.", true, 0, 0.0f, 2},
-        {"work started afterwards succeeds: the failure is told no more", [&] { Add("STL Import").Complete(""); },
-         "STL Import: done", false, 0, 0.0f, 3},
-        {"a print pauses", [&] {
+        {"the placement queued with it succeeds: the import's failure stays told",
+         [&] { place->Complete(""); }, "STL Import failed: broken.stl: its header counts no triangles.", true,
+         0, 0.0f, 2},
+        {"work started afterwards succeeds: the failure is told no more",
+         [&] { Add("STL Import").Complete(""); }, "STL Import: done", false, 0, 0.0f, 3},
+        {"a print pauses",
+         [&] {
              print = &Add("Printing project.");
              print->Report(0.4f, "Paused");
-         }, "Printing project: Paused", false, 1, 0.4f, 4},
-        {"the print ends: no old failure comes back", [&] { print->Complete(""); }, "Printing project: done", false,
-         0, 0.0f, 4},
+         },
+         "Printing project: Paused", false, 1, 0.4f, 4},
+        {"the print ends: no old failure comes back", [&] { print->Complete(""); }, "Printing project: done",
+         false, 0, 0.0f, 4},
         {"the operation told of goes with a new project",
-         [&] { operations.RemoveItems([](IOperation const&) { return true; }); }, "Ready", false, 0, 0.0f, -1},
-        {"a failure after the rows were removed", [&] {
-             Add("Importing project").Complete("The file is damaged.");
-         }, "Importing project failed: The file is damaged.", true, 0, 0.0f, 0},
-        {"the next one succeeds", [&] { Add("Importing project").Complete(""); }, "Importing project: done", false,
-         0, 0.0f, 1},
+         [&] { operations.RemoveItems([](IOperation const&) { return true; }); }, "Ready", false, 0, 0.0f,
+         -1},
+        {"a failure after the rows were removed",
+         [&] { Add("Importing project").Complete("The file is damaged."); },
+         "Importing project failed: The file is damaged.", true, 0, 0.0f, 0},
+        {"the next one succeeds", [&] { Add("Importing project").Complete(""); }, "Importing project: done",
+         false, 0, 0.0f, 1},
         {"an earlier row goes: the shown one moves up",
          [&] { operations.RemoveItems([](IOperation const& o) { return !o.GetErrorMessage().empty(); }); },
          "Importing project: done", false, 0, 0.0f, 0},

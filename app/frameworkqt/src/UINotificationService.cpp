@@ -8,11 +8,10 @@ class UINotificationService final : public IUINotificationService
 {
 public:
     explicit UINotificationService(IPropertySet& set)
-        : _set(set)
-        , _map(*_set.AddMap("m_notification_service"))
-        , _code(*_map.AddInteger("m_notification_code", 0))
-        , _show(*_map.AddBoolean("m_notification_show", false))
-        , _detail(*_map.AddString("m_notification_detail", ""))
+        : _set(set), _map(*_set.AddMap("m_notification_service")),
+          _code(*_map.AddInteger("m_notification_code", 0)),
+          _show(*_map.AddBoolean("m_notification_show", false)),
+          _detail(*_map.AddString("m_notification_detail", ""))
     {
     }
 

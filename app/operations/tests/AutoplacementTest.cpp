@@ -122,19 +122,42 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
         double raisedBy;            ///< mm above the platform's level before the placement
         PlatformInfo platform;
         AutoplacementOptions options;
-        bool behind;                ///< laid out behind the platform; else it keeps its x and y
-        char const* told;           ///< the sentence about the part; empty when it fits the build volume
+        bool behind;      ///< laid out behind the platform; else it keeps its x and y
+        char const* told; ///< the sentence about the part; empty when it fits the build volume
     };
     Row const rows[] = {
-        {"too tall for the printer", {240, 239, 280}, 0, {{0, 240, 0, 245, 0, 235}}, {10, 15}, true,
-         "Part \"cube_ascii\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm."},
-        {"too wide and too deep, raised", {400, 400, 50}, 30, {{0, 240, 0, 245, 0, 235}}, {10, 15}, true,
-         "Part \"cube_ascii\" is larger than the build volume: 400 mm wide, 160 mm more than the printer's 240 mm; "
+        {"too tall for the printer",
+         {240, 239, 280},
+         0,
+         {{0, 240, 0, 245, 0, 235}},
+         {10, 15},
+         true,
+         "Part \"cube_ascii\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's "
+         "235 mm."},
+        {"too wide and too deep, raised",
+         {400, 400, 50},
+         30,
+         {{0, 240, 0, 245, 0, 235}},
+         {10, 15},
+         true,
+         "Part \"cube_ascii\" is larger than the build volume: 400 mm wide, 160 mm more than the printer's "
+         "240 mm; "
          "400 mm deep, 155 mm more than the printer's 245 mm."},
-        {"fits the printer but not inside the margins, on a platform above 0", {239.5, 200, 100}, 12.5,
-         {{0, 240, 0, 245, 2, 237}}, {10, 15}, true, ""},
-        {"larger than the room behind, raised", {1000, 1000, 10}, 20, {{0, 8, 0, 8, 0, 50}}, {2, 1}, false,
-         "Part \"cube_ascii\" is larger than the build volume: 1000 mm wide, 992 mm more than the printer's 8 mm; "
+        {"fits the printer but not inside the margins, on a platform above 0",
+         {239.5, 200, 100},
+         12.5,
+         {{0, 240, 0, 245, 2, 237}},
+         {10, 15},
+         true,
+         ""},
+        {"larger than the room behind, raised",
+         {1000, 1000, 10},
+         20,
+         {{0, 8, 0, 8, 0, 50}},
+         {2, 1},
+         false,
+         "Part \"cube_ascii\" is larger than the build volume: 1000 mm wide, 992 mm more than the printer's "
+         "8 mm; "
          "1000 mm deep, 992 mm more than the printer's 8 mm."},
     };
     ImportBoxes(1);
@@ -152,9 +175,11 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
         ASSERT_TRUE(result.Ok()) << row.name << ": " << result.error;
         ApplyAutoplacement(result);
         auto const box = part->GetBoundingBox();
-        EXPECT_NEAR(box[2], row.platform.values[4], 1e-6) << row.name << ": its bottom on the platform's level";
+        EXPECT_NEAR(box[2], row.platform.values[4], 1e-6)
+            << row.name << ": its bottom on the platform's level";
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 1e-6) << row.name << ": moved, not turned or scaled";
+            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 1e-6)
+                << row.name << ": moved, not turned or scaled";
         if (row.behind)
             EXPECT_GE(box[1], row.platform.values[3] + row.options.platformMargin - 1e-6)
                 << row.name << ": the region behind the platform starts at its maximum y plus the margin";

@@ -5,21 +5,19 @@
 #include "app/printer/BuildProcessorInterfaces.h"
 #include "app/printer/CalibrationViewModel.h"
 #include "app/printer/CommunicationLogViewModel.h"
+#include "app/printer/PrintJobViewModel.h"
 #include "app/printer/PrinterControlViewModel.h"
 #include "app/printer/PrinterSelectionViewModel.h"
 #include "app/printer/PrinterStateViewModel.h"
-#include "app/printer/PrintJobViewModel.h"
 #include "app/printer/TemperatureHistory.h"
 
 namespace Printer
 {
 
-DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root,
-                                                 TrevSDK::Common::Logging::ILogger& logger,
-                                                 IPreferenceRoot& preferences, IUINotificationService& notifications,
-                                                 IUIUpdateQueue& queue, OperationDatabase& operations,
-                                                 std::string const& profileFolder,
-                                                 DefaultProfiles const& defaults)
+DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(
+    IDuzedIzirovora& client, IPropertySet& root, TrevSDK::Common::Logging::ILogger& logger,
+    IPreferenceRoot& preferences, IUINotificationService& notifications, IUIUpdateQueue& queue,
+    OperationDatabase& operations, std::string const& profileFolder, DefaultProfiles const& defaults)
 {
     PrinterSelectionModel& selection = client.GetPrinterSelectionModel();
     PrinterControlModel& control = client.GetPrinterControlModel();

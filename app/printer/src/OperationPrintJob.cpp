@@ -69,7 +69,8 @@ void OperationPrintJob::ShowPrinterState()
     std::string const current = GetProgressMessage();
     std::string shown = ShownStatusText(current);
     // Printing again: a word of the pause goes at once, before the build processor's next report.
-    for (auto const paused : {PrinterStateModel::Pausing, PrinterStateModel::Paused, PrinterStateModel::Resuming})
+    for (auto const paused :
+         {PrinterStateModel::Pausing, PrinterStateModel::Paused, PrinterStateModel::Resuming})
         if (state == PrinterStateModel::Printing && current == PrinterStateModel::GetPrintStageText(paused))
             shown = PrinterStateModel::GetPrintStageText(state);
     if (shown != current)

@@ -11,8 +11,8 @@
 namespace Printer
 {
 
-PrintJobViewModel::PrintJobViewModel(IPropertySet& set, OperationDatabase& operations, PrinterStateModel& state,
-                                     IUIUpdateQueue& queue)
+PrintJobViewModel::PrintJobViewModel(IPropertySet& set, OperationDatabase& operations,
+                                     PrinterStateModel& state, IUIUpdateQueue& queue)
     : _operations(operations), _state(state), _map(set.AddMap("m_print_job")),
       _active(_map->AddBoolean("m_active", false)), _stage(_map->AddString("m_stage", "")),
       _progress(_map->AddReal("m_progress", 0.0)), _timeLeft(_map->AddReal("m_time_left", -1.0)),
@@ -96,7 +96,8 @@ void PrintJobViewModel::_Publish()
     auto const job = _job.lock();
     bool const running = job && _running;
     _active->SetValue(running);
-    _stage->SetValue(running ? PrinterStateModel::GetPrintStageText(_state.GetPrinterState()) : std::string());
+    _stage->SetValue(running ? PrinterStateModel::GetPrintStageText(_state.GetPrinterState())
+                             : std::string());
     _progress->SetValue(job ? static_cast<double>(job->GetProgressValue()) : 0.0);
     _timeLeft->SetValue(running ? static_cast<double>(job->GetRemainingExecutionTime()) : -1.0);
     _filamentLeft->SetValue(running ? static_cast<double>(job->GetRemainingFilament()) : -1.0);

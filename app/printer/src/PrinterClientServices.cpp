@@ -30,9 +30,8 @@ std::function<void()> CreatePrinterClient(ApplicationContext& context, Applicati
                                  m.preferences->GetPrinterPreferences(), *m.networkService);
         m.printerClient = client;
         m.printerViewModel = std::make_shared<DuzedIzirovoraViewModel>(
-            *client, properties, *m.logger, *m.preferences, *m.notificationService, *m.uiQueue, *m.operationDatabase,
-            std::string(),
-            client->GetDefaultProfiles());
+            *client, properties, *m.logger, *m.preferences, *m.notificationService, *m.uiQueue,
+            *m.operationDatabase, std::string(), client->GetDefaultProfiles());
         m.printPreview = std::make_shared<PrintPreviewContext>(*m.partDatabase, properties, *m.logger,
                                                                *m.printerViewModel->buildParameters, *m.scene,
                                                                *m.commandManager, *m.uiQueue);

@@ -173,8 +173,8 @@ std::string PrinterStateModel::GetPrinterStateName(int state)
 
 std::string PrinterStateModel::GetPrintStageText(int state)
 {
-    static char const* const texts[] = {"Starting…", "Generating G-code…", "Printing", "Pausing…", "Paused",
-                                        "Resuming…"};
+    static char const* const texts[] = {"Starting…", "Generating G-code…", "Printing", "Pausing…",
+                                        "Paused",    "Resuming…"};
     if (state < Starting || state > Resuming)
         return {};
     return texts[state - Starting];

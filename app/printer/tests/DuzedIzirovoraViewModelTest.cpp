@@ -129,8 +129,8 @@ struct DuzedIzirovoraViewModelTest : ::testing::Test
         client = std::make_unique<ChannelClient>(
             folder.string(), Printer::ClientServices{parts, operations, scene, logger, queue.Get(), warnings, selected});
         client->StartOn(channel, userData, preferences->GetPrinterPreferences(), *network);
-        viewModel = std::make_unique<Printer::DuzedIzirovoraViewModel>(*client, *set, logger, *preferences, warnings,
-                                                                       queue.Get(), operations, userData + "/Profiles");
+        viewModel = std::make_unique<Printer::DuzedIzirovoraViewModel>(
+            *client, *set, logger, *preferences, warnings, queue.Get(), operations, userData + "/Profiles");
     }
     ~DuzedIzirovoraViewModelTest() override
     {

@@ -13,9 +13,9 @@
 #include "app/printer/DuzedIzirovora.h"
 #include "app/printer/JobTable.h"
 #include "app/printer/OperationCopyGCode.h"
+#include "app/printer/PrintJobViewModel.h"
 #include "app/printer/PrinterControlModel.h"
 #include "app/printer/PrinterStateModel.h"
-#include "app/printer/PrintJobViewModel.h"
 
 #include "testsupport/Command.h"
 
@@ -346,7 +346,8 @@ struct PrintPageTest : JobOperationsTest
 {
     Printer::PrintJobViewModel page{*set, operations, State(), queue.Get()};
 
-    void Report(OperationID id, int status, std::string const& message, double progress, std::string const& extra = "")
+    void Report(OperationID id, int status, std::string const& message, double progress,
+                std::string const& extra = "")
     {
         ASSERT_TRUE(channel.inner.Deliver(PrinterTest::Json(
             "Job.Status", "{\"job_id\":" + std::to_string(id) + ",\"status\":" + std::to_string(status) +
@@ -354,7 +355,10 @@ struct PrintPageTest : JobOperationsTest
                               "\",\"estimated\":9000,\"remaining\":6000,\"filament\":2063" + extra + "}")));
         queue.Drain();
     }
-    template <class T> auto Shown(char const* name) { return PrinterTest::Node<T>(*set, {"m_print_job", name}).GetValue(); }
+    template <class T> auto Shown(char const* name)
+    {
+        return PrinterTest::Node<T>(*set, {"m_print_job", name}).GetValue();
+    }
 };
 
 TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSaysHowItEnded)
@@ -381,11 +385,13 @@ TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSa
     };
     Step const steps[] = {
         {"pause", [&] { client->PauseJob(); }, "Pausing…", "Pausing…"},
-        {"paused", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Paused)); }, "Paused", "Paused"},
-        {"a report that comes in after the pause", [&] { Report(id, 1, "Printing", 0.26); }, "Paused", "Paused"},
+        {"paused", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Paused)); }, "Paused",
+         "Paused"},
+        {"a report that comes in after the pause", [&] { Report(id, 1, "Printing", 0.26); }, "Paused",
+         "Paused"},
         {"resume", [&] { client->ResumeJob(); }, "Resuming…", "Resuming…"},
-        {"printing again", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing)); }, "Printing",
-         "Printing"},
+        {"printing again", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing)); },
+         "Printing", "Printing"},
         {"the next report", [&] { Report(id, 1, "Printing", 0.5); }, "Printing", "Printing"},
     };
     for (Step const& step : steps)
@@ -415,7 +421,8 @@ TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSa
     OperationID const next = Last().GetID();
     queue.Drain();
     EXPECT_EQ(Shown<IPropertyString>("m_result"), "");
-    Report(next, 3, "Job execution failed. ", 0.1, ",\"error_message\":\"The printer stopped: Error:Printer halted.\"");
+    Report(next, 3, "Job execution failed. ", 0.1,
+           ",\"error_message\":\"The printer stopped: Error:Printer halted.\"");
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
     EXPECT_EQ(Shown<IPropertyString>("m_result"), "The printer stopped: Error:Printer halted.");
     EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));

@@ -145,9 +145,8 @@ TEST_F(PrinterControlsEndToEnd, ConnectHeatMoveHomeSendALineAndStop)
     auto client = std::make_unique<ChannelClient>(
         folder.string(), Printer::ClientServices{parts, operations, scene, logger, queue.Get(), warnings, selected});
     client->StartOn(*server.clientChannel, userData, preferences->GetPrinterPreferences(), *network);
-    auto viewModel = std::make_unique<Printer::DuzedIzirovoraViewModel>(*client, *set, logger, *preferences, warnings,
-                                                                        queue.Get(), operations,
-                                                                        userData + "/Profiles");
+    auto viewModel = std::make_unique<Printer::DuzedIzirovoraViewModel>(
+        *client, *set, logger, *preferences, warnings, queue.Get(), operations, userData + "/Profiles");
 
     // A Marlin printer with direct communication, made on the printer page, becomes the selected one.
     At<IPropertyString>({"m_printer_creation_view_model", "m_name"}).SetValue("Bench");

@@ -17,7 +17,8 @@ BottomTopPage::BottomTopPage(BaseMembers& members)
     _keepOriginalZ = set.AddBoolean("m_keep_original_z", true);
     set.AddAction("m_action_apply", [this] { _OnApply(); });
     _facePicked = set.AddBoolean("m_face_picked", false);
-    _data.Event_PickChanged().AddManagedHandler(_pickListener, [this](bool picked) { _facePicked->SetValue(picked); });
+    _data.Event_PickChanged().AddManagedHandler(_pickListener,
+                                                [this](bool picked) { _facePicked->SetValue(picked); });
     _translateValue->RegisterValueChangedHandler(
         [&logger](double& v) { TraceValue(logger, "m_translate_value ", v); });
     _bottomPlane->RegisterValueChangedHandler(

@@ -42,7 +42,8 @@ TEST_F(Translate, OpeningWithoutSelectionShowsTheOriginAndLeavingPopsTheTool)
     EXPECT_EQ(0.0, Real("m_x"));
     EXPECT_EQ(0.0, Real("m_y"));
     EXPECT_EQ(0.0, Real("m_z"));
-    EXPECT_FALSE(Property<IPropertyBool>("m_has_selection").GetValue()) << "the page says nothing is selected";
+    EXPECT_FALSE(Property<IPropertyBool>("m_has_selection").GetValue())
+        << "the page says nothing is selected";
     // The box follows the selection (no transform change alone).
     box->SetIsSelected(true);
     EXPECT_DOUBLE_EQ(25.0, Real("m_x"));

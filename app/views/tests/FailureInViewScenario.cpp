@@ -141,8 +141,8 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
         driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
         // A good project saved now, to be opened after the damaged one.
         std::string const good = folder + "good.builder";
-        driver.Invoke(QString::fromStdString("{\"name\":\"Project.Export\",\"parameters\":{\"file_name\":\"" + good +
-                                             "\"}}"));
+        driver.Invoke(QString::fromStdString("{\"name\":\"Project.Export\",\"parameters\":{\"file_name\":\"" +
+                                             good + "\"}}"));
         ASSERT_TRUE(std::filesystem::exists(good));
 
         // Opened from the open dialog.
@@ -186,14 +186,16 @@ TEST(FailureInViewScenario, ADamagedStlAndADamagedProjectShowTheirFailureInView)
             << StatusText(driver).toStdString();
         QQuickItem* status = driver.Find("statusText");
         ASSERT_NE(status, nullptr);
-        EXPECT_NE(status->property("color").value<QColor>(), QColor("#c0392b")) << "not in the warning colour";
+        EXPECT_NE(status->property("color").value<QColor>(), QColor("#c0392b"))
+            << "not in the warning colour";
         EXPECT_TRUE(driver.WaitFor([&] {
             return RowInView(driver, [](QQuickItem const& row) {
-                       return row.property("name").toString() == "Importing project" && row.property("complete").toBool() &&
-                              !row.property("failed").toBool();
+                       return row.property("name").toString() == "Importing project" &&
+                              row.property("complete").toBool() && !row.property("failed").toBool();
                    }) != nullptr;
         })) << "the opened project's row is in view";
-        EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u) << "the project's parts";
+        EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 5u)
+            << "the project's parts";
         driver.Screenshot("failure-then-a-good-project.png");
     });
     EXPECT_EQ(result, 0);
@@ -210,20 +212,23 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
         ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
         PlatformInfo const& platform = context.GetSelectedPlatform();
         ASSERT_TRUE(driver.WaitFor([&] { return platform.values[5] > 0; }, 30000)) << "a printer is selected";
-        ASSERT_DOUBLE_EQ(platform.values[5] - platform.values[4], 235.0) << "the default printer builds 235 mm high";
+        ASSERT_DOUBLE_EQ(platform.values[5] - platform.values[4], 235.0)
+            << "the default printer builds 235 mm high";
 
         driver.Invoke(ImportCommand({stl}));
         ASSERT_TRUE(WaitForOperationsToEnd(driver));
         QObject* dialog = driver.FindObject("warningDialog");
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(driver.WaitForProperty(dialog, "opened", true)) << "the import says the part does not fit";
+        ASSERT_TRUE(driver.WaitForProperty(dialog, "opened", true))
+            << "the import says the part does not fit";
         EXPECT_EQ(driver.Find("warningText", dialog)->property("text").toString().toStdString(),
                   "There are parts outside of the platform.");
         QQuickItem* detail = driver.Find("warningDetail", dialog);
         ASSERT_NE(detail, nullptr);
         EXPECT_TRUE(detail->isVisible());
         EXPECT_EQ(detail->property("text").toString().toStdString(),
-                  "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm.");
+                  "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's "
+                  "235 mm.");
         driver.Screenshot("import-part-larger-than-the-printer.png");
         ASSERT_TRUE(DismissWarning(driver));
 
@@ -235,12 +240,14 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
 
         // The preview refuses it, saying which limit it breaks.
         driver.Invoke("StartPrintPreview");
-        ASSERT_TRUE(driver.WaitFor([&] { return FailedRowInView(driver, "larger than the build volume") != nullptr; },
-                                   120000))
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return FailedRowInView(driver, "larger than the build volume") != nullptr; }, 120000))
             << "the preview's refusal is in view";
-        QString const refusal = FailedRowInView(driver, "larger than the build volume")->property("errorMessage").toString();
-        EXPECT_TRUE(refusal.contains("Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the "
-                                     "printer's 235 mm."))
+        QString const refusal =
+            FailedRowInView(driver, "larger than the build volume")->property("errorMessage").toString();
+        EXPECT_TRUE(refusal.contains(
+            "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the "
+            "printer's 235 mm."))
             << refusal.toStdString();
         EXPECT_FALSE(refusal.contains("above the platform")) << refusal.toStdString();
         driver.Screenshot("preview-refuses-a-part-too-tall.png");

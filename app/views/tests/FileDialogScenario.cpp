@@ -97,8 +97,8 @@ TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
             << text.toStdString();
         driver.Screenshot("save-replace-question.png");
 
-        // No keeps the old file as it was and goes back to the save dialog, on the name chosen; giving that up
-        // leaves the changes unsaved.
+        // No keeps the old file as it was and goes back to the save dialog, on the name chosen; giving that
+        // up leaves the changes unsaved.
         ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionNo", question)));
         ASSERT_TRUE(driver.WaitForProperty(question, "visible", false));
         save = WaitForFileDialog(driver, "Save project");
@@ -211,9 +211,11 @@ TEST(FileDialogScenario, TheExportDialogStartsInTheFolderUsedBeforeARestart)
             ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
             QQuickWindow* dialog = WaitForFileDialog(driver, "Export G-code");
             ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(driver.WaitFor([&] { return PathText(*dialog) == QString::fromStdString(folder.string()); }))
-                << PathText(*dialog).toStdString();
-            ASSERT_TRUE(driver.WaitFor([&] { return ShowsText(*dialog, "cube.gcode"); })) << "the export is listed";
+            ASSERT_TRUE(driver.WaitFor([&] {
+                return PathText(*dialog) == QString::fromStdString(folder.string());
+            })) << PathText(*dialog).toStdString();
+            ASSERT_TRUE(driver.WaitFor([&] { return ShowsText(*dialog, "cube.gcode"); }))
+                << "the export is listed";
             driver.Screenshot("export-dialog-after-a-restart.png", *dialog);
             QTest::keyClick(dialog, Qt::Key_Escape);
             EXPECT_TRUE(driver.WaitFor([&] { return !dialog->isVisible(); }));

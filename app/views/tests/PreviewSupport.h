@@ -30,9 +30,11 @@ namespace ViewsTest
 {
 
 /// An ASCII STL of an axis-aligned box from `low` with the edge lengths `size` (millimetres).
-inline void WriteBox(std::string const& path, std::array<double, 3> const& low, std::array<double, 3> const& size)
+inline void WriteBox(std::string const& path, std::array<double, 3> const& low,
+                     std::array<double, 3> const& size)
 {
-    double const X[2] = {low[0], low[0] + size[0]}, Y[2] = {low[1], low[1] + size[1]}, Z[2] = {low[2], low[2] + size[2]};
+    double const X[2] = {low[0], low[0] + size[0]}, Y[2] = {low[1], low[1] + size[1]},
+                 Z[2] = {low[2], low[2] + size[2]};
     auto corner = [&](int i) { return std::array<double, 3>{X[i & 1], Y[(i >> 1) & 1], Z[(i >> 2) & 1]}; };
     // Two triangles per face, wound outwards.
     int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};

@@ -1,9 +1,9 @@
 // Printing through the real program and build processor to the scripted printer when the print is
 // interrupted: a pause and a resume take the head back to where the printer stopped and the printer
 // executes every command of the file once, while the print page shows the progress, the time left and the
-// pause, which the print's row and the status bar say too, and the end is said where the user looks, a printer unplugged or halted in the middle of a print is
-// reported in a dialog that says so, and the user's own Stop is not; a connect to a printer that does not
-// answer shows that it connects, then what to check.
+// pause, which the print's row and the status bar say too, and the end is said where the user looks, a
+// printer unplugged or halted in the middle of a print is reported in a dialog that says so, and the user's
+// own Stop is not; a connect to a printer that does not answer shows that it connects, then what to check.
 #include "BlackBoxSupport.h"
 #include "PreviewSupport.h"
 #include "PrintedFileSupport.h"
@@ -172,8 +172,9 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         // The print page shows how far the print is and what it has left.
         EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printStage").startsWith("Printing · "); }))
             << ShownText(driver, "printStage").toStdString();
-        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printRemaining").startsWith("Time left "); }))
-            << ShownText(driver, "printRemaining").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return ShownText(driver, "printRemaining").startsWith("Time left ");
+        })) << ShownText(driver, "printRemaining").toStdString();
         EXPECT_TRUE(ShownText(driver, "printRemaining").contains(" · Filament left "))
             << ShownText(driver, "printRemaining").toStdString();
 
@@ -229,12 +230,15 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         // order, the park and the resume lines between them at the pause.
         EXPECT_TRUE(driver.WaitFor([&] { return state() == 4; }, 300000)) << "the print ends; state " << state();
         // The end is said on the print page, in the status bar and by the print's row, brought into view.
-        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "printResult") == "Print finished: Succesfully printed project."; }))
-            << ShownText(driver, "printResult").toStdString();
-        EXPECT_TRUE(driver.WaitFor([&] { return ShownText(driver, "statusText") == "Printing project: done"; }))
-            << ShownText(driver, "statusText").toStdString();
-        EXPECT_TRUE(driver.WaitFor([&] { return PrintRowMessage(driver) == "Done: Succesfully printed project."; }))
-            << PrintRowMessage(driver).toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return ShownText(driver, "printResult") == "Print finished: Succesfully printed project.";
+        })) << ShownText(driver, "printResult").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return ShownText(driver, "statusText") == "Printing project: done";
+        })) << ShownText(driver, "statusText").toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return PrintRowMessage(driver) == "Done: Succesfully printed project.";
+        })) << PrintRowMessage(driver).toStdString();
         driver.Screenshot("print-finished.png");
         std::filesystem::path const sliced = SlicedFile(temporary.Folder());
         ASSERT_FALSE(sliced.empty()) << "the sliced file in the build processor's temporary folder";

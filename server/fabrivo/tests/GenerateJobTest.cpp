@@ -163,7 +163,8 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
         if (stopped)
             EXPECT_EQ(ended, "aborted");
         else
-            EXPECT_EQ(ended.rfind("Part \"cube\" is larger than the build volume: 20 mm wide, 10 mm more", 0), 0u)
+            EXPECT_EQ(ended.rfind("Part \"cube\" is larger than the build volume: 20 mm wide, 10 mm more", 0),
+                      0u)
                 << ended;
     }
     TrevSDK::Common::Logging::ClearLoggers();

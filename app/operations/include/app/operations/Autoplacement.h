@@ -66,10 +66,11 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
                                          AutoplacementOptions const& options,
                                          TrevSDK::Common::Logging::ILogger& logger);
 
-/// What exceeds the build volume of `platform` in a part of the world box `box` (millimetres, minimum x, y, z,
-/// then maximum x, y, z) named `name`: a sentence such as 'Part "tower" is larger than the build volume:
+/// What exceeds the build volume of `platform` in a part of the world box `box` (millimetres, minimum x, y,
+/// z, then maximum x, y, z) named `name`: a sentence such as 'Part "tower" is larger than the build volume:
 /// 280 mm tall, 45 mm more than the printer's 235 mm.'; empty when the part fits (to 0.001 mm).
-std::string DescribeOversize(std::string const& name, std::vector<double> const& box, PlatformInfo const& platform);
+std::string DescribeOversize(std::string const& name, std::vector<double> const& box,
+                             PlatformInfo const& platform);
 
 /// Sets the transforms of a placement (UI thread: the parts fire their change events).
 void ApplyAutoplacement(AutoplacementResult const& result);

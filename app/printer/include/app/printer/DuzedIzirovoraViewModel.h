@@ -40,10 +40,10 @@ class DuzedIzirovoraViewModel
 public:
     /// `profileFolder` empty: the Profiles folder of the user data folder; `defaults`: see
     /// BuildParameterViewModel.
-    DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root, TrevSDK::Common::Logging::ILogger& logger,
-                            IPreferenceRoot& preferences, IUINotificationService& notifications,
-                            IUIUpdateQueue& queue, OperationDatabase& operations,
-                            std::string const& profileFolder = {},
+    DuzedIzirovoraViewModel(IDuzedIzirovora& client, IPropertySet& root,
+                            TrevSDK::Common::Logging::ILogger& logger, IPreferenceRoot& preferences,
+                            IUINotificationService& notifications, IUIUpdateQueue& queue,
+                            OperationDatabase& operations, std::string const& profileFolder = {},
                             DefaultProfiles const& defaults = {});
     ~DuzedIzirovoraViewModel();
     DuzedIzirovoraViewModel(DuzedIzirovoraViewModel const&) = delete;

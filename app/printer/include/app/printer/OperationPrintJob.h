@@ -86,7 +86,10 @@ private:
 };
 
 /// The message of a G-code file written to `path`: "Saved to " and the path.
-inline std::string SavedToMessage(std::string const& path) { return "Saved to " + path; }
+inline std::string SavedToMessage(std::string const& path)
+{
+    return "Saved to " + path;
+}
 /// The message of a job whose platform could not be exported.
 inline constexpr char const* ExportFailedMessage = "Could not export the platform.";
 /// The message of a job that ended because the build processor is gone.
