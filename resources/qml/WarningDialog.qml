@@ -55,6 +55,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(480, parent ? parent.width - 40 : 480)
+    // The texts may be laid out only after the dialog has opened, and an opened dialog keeps the height it
+    // opened with unless it is bound to follow them.
+    height: implicitHeight
 
     Column {
         width: parent.width

@@ -229,6 +229,14 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
         EXPECT_EQ(detail->property("text").toString().toStdString(),
                   "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's "
                   "235 mm.");
+        // The dialog grows to hold the detail: the user reads it whole, not cut off at the dialog's edge.
+        auto* content = dialog->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+        ASSERT_TRUE(driver.WaitFor([&] {
+            QRectF const frame = SceneRect(*content);
+            QRectF const shown = SceneRect(*detail);
+            return shown.top() >= frame.top() - 0.5 && shown.bottom() <= frame.bottom() + 0.5;
+        })) << "the detail lies inside the dialog";
         driver.Screenshot("import-part-larger-than-the-printer.png");
         ASSERT_TRUE(DismissWarning(driver));
 
