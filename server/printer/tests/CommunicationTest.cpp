@@ -445,6 +445,27 @@ TEST(Communication, HeatingWaitEndsWithinHalfASecondOfTheTarget)
     }
 }
 
+// Repetier firmware reads a command that does not begin with a packet's first byte (bit 7 set) as a text
+// line: a host set to Marlin prints to it, also through damaged lines.
+TEST(Communication, RepetierFirmwareTakesTheTextLinesOfAHostSetToMarlin)
+{
+    for (auto const& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--corrupt", "0.02", "--seed", "21"}})
+    {
+        SCOPED_TRACE(options.empty() ? "clean" : "2 % damaged");
+        FakePrinter fake("text-to-repetier", ModeOptions(EVendor::Repetier, options));
+        Connection c(fake, EVendor::Marlin);
+        ASSERT_TRUE(c.started);
+        auto lines = FileLines(300);
+        Final final;
+        c.comm->Print(lines, final.Callback());
+        ASSERT_TRUE(final.Wait(std::chrono::seconds(60)));
+        EXPECT_EQ(final.value, 1.0f) << c.comm->GetPrintFailure();
+        EXPECT_EQ(AcceptedMoves(fake), ExpectedMoves(lines, EVendor::Repetier));
+        EXPECT_EQ(c.comm->GetState(), EState::Idle);
+    }
+}
+
 TEST(Communication, RepetierPacketsAreDecodedByThePrinter)
 {
     FakePrinter fake("repetier", {"--mode", "repetier"});

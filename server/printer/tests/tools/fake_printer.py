@@ -3,7 +3,9 @@
 
 It speaks Marlin's text protocol (line numbers, XOR checksums, "Error:" + "Resend: N" + "ok",
 "start", busy and unknown-command echoes, single-hotend "ok T: B:" reports, heaters that warm
-slowly) or, with --mode repetier, Repetier's binary one: packets with Fletcher-16 sums, a command
+slowly) or, with --mode repetier, Repetier's, which tells for each command whether it comes as a binary
+packet (its first byte has bit 7 set) or as a text line ("N<line> <command> *<checksum>", with the
+checksum of Marlin's protocol, number and checksum optional): packets with Fletcher-16 sums, a command
 buffer (--buffer, 16) whose commands are acknowledged with "ok N" once executed, "Error:Wrong
 checksum" or "Error:expected line n got m" followed by "Resend:n" and "ok", the lines after a
 refused one dropped until the one asked for arrives, "skip N" (and "ok") for a line already
@@ -33,6 +35,7 @@ that a host left half-written shows there joined to whatever arrives next.
 import argparse
 import os
 import random
+import re
 import select
 import signal
 import struct
@@ -234,20 +237,27 @@ class Printer:
         if self.chance(self.args.spurious_wait):
             self.send("wait\n")
 
-    def line(self, raw):
-        if self.halted:
-            return
-        self.last_input = time.monotonic()
-        self.spoken_to = True
+    def arrive(self, raw):
+        """A text line as the line buffer and the seeded faults leave it; None when it is lost."""
         if self.args.line_buffer and len(raw) > self.args.line_buffer:
             raw = raw[:self.args.line_buffer]  # what does not fit the buffer is lost
         self.arrivals += 1
         fault = self.targeted(raw.decode("latin-1")) if self.args.target else None
         if fault == "drop" or self.arrivals in self.args.drop_at or self.chance(self.args.drop):
-            return
+            return None
         if (fault == "corrupt" or self.chance(self.args.corrupt)) and len(raw) > 2:
             at = self.rng.randrange(len(raw))
             raw = raw[:at] + bytes([raw[at] ^ (1 << self.rng.randrange(7)) or 1]) + raw[at + 1:]
+        return raw
+
+    def line(self, raw):
+        if self.halted:
+            return
+        self.last_input = time.monotonic()
+        self.spoken_to = True
+        raw = self.arrive(raw)
+        if raw is None:
+            return
         text = raw.decode("latin-1").strip("\r")
         if not text.strip():
             return
@@ -370,6 +380,38 @@ def decode(packet):
     return fields
 
 
+INTEGER_LETTERS = "NMGTSP"  # read as whole numbers, as the packet carries them; the other letters are floats
+
+
+def leading_number(text, integer):
+    """The number at the start of a word's value as the firmware reads it (0 when there is none)."""
+    match = re.match(r"[-+]?\d+" if integer else r"[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", text)
+    if not match:
+        return 0
+    return int(match.group()) if integer else float(match.group())
+
+
+def parse_text(body):
+    """The fields of a text command (without its checksum), as decode() gives those of a packet: the words
+    of the letters a packet carries, and after M117 the rest of the line as its text."""
+    fields = {}
+    at = 0
+    while at < len(body):
+        while at < len(body) and body[at] == " ":
+            at += 1
+        end = body.find(" ", at)
+        end = len(body) if end < 0 else end
+        word = body[at:end]
+        if word == "M117":
+            fields["M"] = 117
+            fields["text"] = body[end + 1:]
+            break
+        if word and word[0] in INTEGER_LETTERS + "XYZEFIJRDCHABKLO":
+            fields[word[0]] = leading_number(word[1:], word[0] in INTEGER_LETTERS)
+        at = end
+    return fields
+
+
 def describe(fields):
     parts = []
     for key in ("M", "G"):
@@ -434,6 +476,16 @@ class Repetier:
             if buf[0] == 0 and not self.judged:
                 del buf[0]  # resynchronisation bytes; a packet never starts with zero
                 continue
+            if not self.judged and not buf[0] & 0x80:
+                # Every packet's first byte has bit 7 set, which no text has: a command that begins
+                # without it is a text line.
+                end = next((i for i, b in enumerate(buf) if b in b"\n\r\0"), None)
+                if end is None:
+                    return
+                raw = bytes(buf[:end])
+                del buf[:end + 1]
+                self.text_line(raw, buf)
+                continue
             n = packet_length(buf)
             if n is None or len(buf) < n:
                 return
@@ -460,6 +512,26 @@ class Repetier:
                 self.request_resend("Error:Wrong checksum", buf)
                 return
             self.receive(fields, buf)
+
+    def text_line(self, raw, buf):
+        """A command as text: "N<line> <command> *<checksum>", line number and checksum (the exclusive-or
+        of the bytes before "*") optional, taken like a packet with the same fields."""
+        raw = self.p.arrive(raw)
+        if raw is None:
+            return
+        text = raw.decode("latin-1")
+        star = text.rfind("*")
+        body = text[:star] if star >= 0 else text.split(";", 1)[0]
+        if not body.strip():
+            return
+        if star >= 0:
+            checksum = 0
+            for b in body.encode("latin-1"):
+                checksum ^= b
+            if not text[star + 1:].strip().isdigit() or int(text[star + 1:]) != checksum:
+                self.request_resend("Error:Wrong checksum", buf)
+                return
+        self.receive(parse_text(body), buf)
 
     def receive(self, fields, buf):
         number = fields.get("N")
