@@ -495,6 +495,7 @@ private:
                         probe = it;
                         break;
                     }
+            _lineTaken = _lineTaken || !_outstanding.empty();
             if (probe != _outstanding.end())
                 _outstanding.erase(_outstanding.begin(), probe + 1); // the probe's reply settles what came before
             else if (!_outstanding.empty())
@@ -576,6 +577,7 @@ private:
         if (n >= _requested)
             _requested = 0;
         _lastAnswer = Clock::now();
+        _lineTaken = true;
         _resetUnconfirmed = false;
         _lastAcknowledged = std::max(_lastAcknowledged, n);
         while (!_outstanding.empty() && _outstanding.front().number <= _lastAcknowledged)
@@ -622,13 +624,27 @@ private:
         }
         if (_resendCount <= _comm.GetTimings().resendLimit)
             return true;
-        std::string const why = "The printer asked for " + _Describe(held) + " again more than " +
-                                std::to_string(_comm.GetTimings().resendLimit) + " times; the print was stopped.";
-        if (_TextMode())
-            _FailPrint(why);
+        std::string const asked = "The printer asked for " + _Describe(held) + " again more than " +
+                                  std::to_string(_comm.GetTimings().resendLimit) + " times";
+        if (!_lineTaken)
+            _GiveUpConnection(
+                asked + " and has taken no line since the connection was made; the connection was given up.");
+        else if (_TextMode())
+            _FailPrint(asked + "; the print was stopped.");
         else
-            _GiveUpFrom(line, why);
+            _GiveUpFrom(line, asked + "; the print was stopped.");
         return false;
+    }
+
+    /// The printer refused the first line it was sent for good: it takes nothing the host writes (it reads
+    /// another protocol), and every later line would go the same way. The connection ends, with the reason
+    /// as the failure of a print still open or else in the log.
+    void _GiveUpConnection(std::string const& why)
+    {
+        if (!_comm.FailPrint(why))
+            _Log(why, ILog::Information);
+        _ForgetLines();
+        _comm.ProceedState(S::ConnectionLost);
     }
 
     /// The printer refused line n and drops every later one until n arrives: the reader is put back
@@ -1108,6 +1124,7 @@ private:
     uint64_t _requested = 0; // Repetier: the line asked for, until the printer shows it has it; 0 for none
     bool _resetUnconfirmed = false; // Repetier: "M110 N0" written, and no line acknowledged since
     bool _printerPaused = false;
+    bool _lineTaken = false; // the printer acknowledged a line of this connection
     TemperatureInfo _wait;
     std::deque<Command> _pending;
     std::deque<Outstanding> _outstanding;

@@ -323,16 +323,17 @@ public:
         }
         callback(fraction, final);
     }
-    void FailPrint(std::string const& reason) override
+    bool FailPrint(std::string const& reason) override
     {
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (!_progress)
-                return; // no print open: nothing to end
+                return false; // no print open: nothing to end
             _failure = reason;
         }
         _log.Log(reason, ILog::Information);
         UpdateProgress(-1, true);
+        return true;
     }
     void UpdateRemainingPrintingTime(float seconds) override { _remainingTime = seconds; }
     void UpdateRemainingFilament(float millimetres) override { _remainingFilament = millimetres; }

@@ -540,6 +540,68 @@ TEST(QueueProtocol, ResendOfALineNoLongerHeldFailsThePrint)
     EXPECT_EQ(rig.final.load(), -1.0f);
 }
 
+// A printer that answers the handshake and refuses every numbered line, as one that reads another protocol
+// does: at the resend limit the connection ends, its reason the failure of a print still open or else in the
+// log, and nothing more is written.
+TEST(QueueProtocol, APrinterThatTakesNoLineEndsTheConnectionAtTheResendLimit)
+{
+    struct Case
+    {
+        char const* what;
+        EVendor vendor;
+        bool printing;
+        char const* refusal;
+        char const* line; ///< the line the reason names
+    };
+    for (auto const& row :
+         {Case{"Marlin, idle", EVendor::Marlin, false,
+               "Error:checksum mismatch, Last Line: 0\nResend: 1\nok\n", "M110"},
+          Case{"Marlin, printing", EVendor::Marlin, true,
+               "Error:checksum mismatch, Last Line: 0\nResend: 1\nok\n", "M110"},
+          Case{"Repetier, idle", EVendor::Repetier, false, "Error:Wrong checksum\nResend:1\nok\n", "M80"},
+          Case{"Repetier, printing", EVendor::Repetier, true, "Error:Wrong checksum\nResend:1\nok\n", "M80"}})
+    {
+        SCOPED_TRACE(row.what);
+        std::atomic<bool> refusing{false};
+        Rig rig(
+            [&](std::string const& t) -> std::string {
+                if (t == "M105\n")
+                    return "ok T:20 /0 B:20 /0\n";
+                return refusing && t.rfind("N", 0) == 0 ? row.refusal : "";
+            },
+            row.vendor, NoProbes());
+        ASSERT_TRUE(rig.started);
+        ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return !Numbered(w).empty(); }));
+        std::vector<std::string> lines(10, "G1 X1");
+        if (row.printing)
+            rig.comm->Print(lines, [&](float p, bool f) {
+                if (f)
+                    rig.final = p;
+            });
+        refusing = true;
+        rig.io.Push(row.refusal);
+        ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return rig.comm->GetState() == EState::Disconnected; }))
+            << "the connection goes on";
+        std::string const reason =
+            std::string("The printer asked for the command ") + row.line +
+            " again more than 10 times and has taken no line since the connection was made; "
+            "the connection was given up.";
+        if (row.printing)
+        {
+            EXPECT_EQ(rig.final.load(), -1.0f);
+            EXPECT_EQ(rig.comm->GetPrintFailure(), reason);
+        }
+        else
+        {
+            auto const notes = rig.log.Notes();
+            EXPECT_NE(std::find(notes.begin(), notes.end(), reason), notes.end());
+        }
+        std::size_t const written = rig.io.Written().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(rig.io.Written().size(), written) << "written on after the end";
+    }
+}
+
 TEST(QueueProtocol, LineNumbersRestartAfter65000WithATerminatedM110)
 {
     Rig rig(MarlinOk);

@@ -38,8 +38,9 @@ public:
     virtual void UpdateFanSpeed(float percent) = 0;
     /// Print progress; a final report (1 done, 0 stopped, -1 refused or lost) ends the print.
     virtual void UpdateProgress(float fraction, bool final) = 0;
-    /// Ends the print with the final report -1 and `reason`, which GetPrintFailure gives afterwards.
-    virtual void FailPrint(std::string const& reason) = 0;
+    /// Ends the print with the final report -1 and `reason`, which GetPrintFailure gives afterwards;
+    /// false when no print was open.
+    virtual bool FailPrint(std::string const& reason) = 0;
     virtual void UpdateRemainingPrintingTime(float seconds) = 0;
     virtual void UpdateRemainingFilament(float millimetres) = 0;
     /// Hands over the replies that arrived, filtered; false when none came within the timeout.
