@@ -118,7 +118,7 @@ TEST(Communication, PrintEndsWithOneFinalReportOfOne)
     EXPECT_EQ(final.reports, 1);
     auto expected = FileLines(500);
     EXPECT_EQ(AcceptedMoves(fake), expected);
-    EXPECT_EQ(c.comm->GetState(), EState::Idle);
+    EXPECT_TRUE(WaitUntil([&] { return c.comm->GetState() == EState::Idle; })) << "idle after the print";
 }
 
 TEST(Communication, RefusedPrintReportsMinusOne)
@@ -462,7 +462,8 @@ TEST(Communication, RepetierFirmwareTakesTheTextLinesOfAHostSetToMarlin)
         ASSERT_TRUE(final.Wait(std::chrono::seconds(60)));
         EXPECT_EQ(final.value, 1.0f) << c.comm->GetPrintFailure();
         EXPECT_EQ(AcceptedMoves(fake), ExpectedMoves(lines, EVendor::Repetier));
-        EXPECT_EQ(c.comm->GetState(), EState::Idle);
+        // The final report comes before the state goes back to idle.
+        EXPECT_TRUE(WaitUntil([&] { return c.comm->GetState() == EState::Idle; })) << "idle after the print";
     }
 }
 
