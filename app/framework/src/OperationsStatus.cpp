@@ -20,14 +20,13 @@ OperationsStatus::OperationsStatus(OperationDatabase& operations) : _operations(
 {
     _operations.Event_ItemsAdded().AddManagedHandler(_added, [this](auto const& added) {
         for (IOperation& operation : added)
-            for (auto const& item : _operations.GetItems())
-                if (item.get() == &operation)
-                {
-                    _Follow(item);
-                    _shownId = operation.GetID();
-                    _lastAddedId = std::max(_lastAddedId, _shownId);
-                    ++_shownCount;
-                }
+            if (std::shared_ptr<IOperation> const item = _operations.GetShared(operation))
+            {
+                _Follow(item);
+                _shownId = operation.GetID();
+                _lastAddedId = std::max(_lastAddedId, _shownId);
+                ++_shownCount;
+            }
         _Update();
     });
     _operations.Event_ItemsRemoving().AddManagedHandler(_removing, [this](auto const& removing) {

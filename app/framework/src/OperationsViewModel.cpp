@@ -39,11 +39,7 @@ void OperationsViewModel::_ItemAdded(IOperation& operation)
     EventHandlerId const handler = operation.AddProgressHandler(
         [this, &operation](OperationID progressId, OperationProgressUpdate const& update)
         { _OnProgress(operation, progressId, update); });
-    std::weak_ptr<IOperation> shared;
-    for (auto const& item : _GetCollection().GetItems())
-        if (item.get() == &operation)
-            shared = item;
-    _progressHandlerIds[id] = Registration{handler, shared};
+    _progressHandlerIds[id] = Registration{handler, _GetCollection().GetShared(operation)};
 }
 
 void OperationsViewModel::_OnProgress(IOperation& operation, OperationID id, OperationProgressUpdate const& update)

@@ -25,9 +25,8 @@ PrintJobViewModel::PrintJobViewModel(IPropertySet& set, OperationDatabase& opera
             auto const* job = dynamic_cast<OperationPrintJob const*>(&operation);
             if (job == nullptr || !job->IsPrint())
                 continue;
-            for (auto const& item : _operations.GetItems())
-                if (item.get() == &operation)
-                    _Follow(std::dynamic_pointer_cast<OperationPrintJob>(item));
+            if (std::shared_ptr<IOperation> const item = _operations.GetShared(operation))
+                _Follow(std::dynamic_pointer_cast<OperationPrintJob>(item));
         }
     });
     std::weak_ptr<PrintJobViewModel*> const self = _self;

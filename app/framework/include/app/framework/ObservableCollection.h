@@ -99,6 +99,16 @@ public:
     /// The items by row.
     std::vector<std::shared_ptr<T>> const& GetItems() const { return _items; }
 
+    /// The stored pointer that holds `item` (an item an event handed over by reference); null when the
+    /// collection does not hold it.
+    std::shared_ptr<T> GetShared(T const& item) const
+    {
+        for (auto const& held : _items)
+            if (held.get() == &item)
+                return held;
+        return nullptr;
+    }
+
     CollectionEvent& Event_ItemsAdding() { return ItemsAdding; }
     CollectionEvent& Event_ItemsAdded() { return ItemsAdded; }
     CollectionEvent& Event_ItemsRemoving() { return ItemsRemoving; }
