@@ -186,10 +186,11 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
         // Within a thousandth of a millimetre a part counts as standing on the platform, or at its top.
         long const slack = std::lround(0.001 * unitsPerMm);
         bool const overTop = !open(2) && box[5] > m_platformBox[5] + slack;
-        std::string const excess = TrevAM::DescribeExcess(size, room);
-        if (excess.empty() && !outside && !overTop)
+        std::string const name = build->m_partInstance->GetName();
+        std::string const oversized = TrevAM::DescribeOversizedPart(name, size, room);
+        if (oversized.empty() && !outside && !overTop)
             continue;
-        std::string const part = "Part \"" + build->m_partInstance->GetName() + "\"";
+        std::string const part = "Part \"" + name + "\"";
         long const platform[6] = {m_platformBox[0], m_platformBox[1], m_platformBox[2],
                                   m_platformBox[3], m_platformBox[4], m_platformBox[5]};
         _Log(Handler::Warning,
@@ -197,8 +198,8 @@ void OperatorProcessing::_CheckPartsInsidePlatform()
         double const above = open(2) ? 0.0 : double(box[4] - m_platformBox[4]) / unitsPerMm;
         std::string const raised =
             above > 0.001 ? " It lies " + TrevAM::ShortMillimetres(above) + " mm above the platform." : "";
-        if (!excess.empty())
-            _Fail(part + " is larger than the build volume: " + excess + "." + raised);
+        if (!oversized.empty())
+            _Fail(oversized + raised);
         if (outside)
             _Fail(part + " lies outside the platform." + raised);
         _Fail(part + " reaches above the build volume: its top is at " +

@@ -30,4 +30,11 @@ std::string DescribeExcess(double const size[3], double const room[3])
     return excess;
 }
 
+std::string DescribeOversizedPart(std::string const& name, double const size[3], double const room[3])
+{
+    std::string const excess = DescribeExcess(size, room);
+    return excess.empty() ? std::string()
+                          : "Part \"" + name + "\" is larger than the build volume: " + excess + ".";
+}
+
 } // namespace TrevAM

@@ -205,9 +205,7 @@ std::string DescribeOversize(std::string const& name, std::vector<double> const&
     double const size[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
     double const room[3] = {platform.values[1] - platform.values[0], platform.values[3] - platform.values[2],
                             platform.values[5] - platform.values[4]};
-    std::string const excess = TrevAM::DescribeExcess(size, room);
-    return excess.empty() ? std::string()
-                          : "Part \"" + name + "\" is larger than the build volume: " + excess + ".";
+    return TrevAM::DescribeOversizedPart(name, size, room);
 }
 
 void ApplyAutoplacement(AutoplacementResult const& result)

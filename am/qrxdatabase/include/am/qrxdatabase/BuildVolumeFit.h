@@ -12,6 +12,11 @@ namespace TrevAM
 /// negative (a build volume that leaves it open) is not compared.
 std::string DescribeExcess(double const size[3], double const room[3]);
 
+/// The sentence about a part named `name` that exceeds the build volume, with DescribeExcess's sizes and
+/// rooms: 'Part "tower" is larger than the build volume: 280 mm tall, 45 mm more than the printer's
+/// 235 mm.'; empty when the part fits.
+std::string DescribeOversizedPart(std::string const& name, double const size[3], double const room[3]);
+
 /// Millimetres as short as they are exact to 0.01 mm: "45", "239.5", "0.25".
 std::string ShortMillimetres(double mm);
 
