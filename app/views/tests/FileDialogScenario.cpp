@@ -202,8 +202,7 @@ TEST(FileDialogScenario, TheExportDialogStartsInTheFolderUsedBeforeARestart)
     });
     ASSERT_EQ(result, 0);
     // What the session left, for the next start.
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(ScratchFolder() + "program/data", kept, std::filesystem::copy_options::recursive);
+    KeepUserFolders(kept);
 
     result = RunProgram(
         [&](ProgramDriver& driver) {
@@ -220,12 +219,7 @@ TEST(FileDialogScenario, TheExportDialogStartsInTheFolderUsedBeforeARestart)
             QTest::keyClick(dialog, Qt::Key_Escape);
             EXPECT_TRUE(driver.WaitFor([&] { return !dialog->isVisible(); }));
         },
-        {},
-        [&](std::string const& dataFolder) {
-            std::filesystem::copy(kept, dataFolder,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
-        });
+        {}, [&](std::string const& dataFolder) { RestoreUserFolders(kept, dataFolder); });
     EXPECT_EQ(result, 0);
 }
 

@@ -64,15 +64,6 @@ void ChooseFirmware(ProgramDriver& driver, QString const& firmware)
     ASSERT_TRUE(driver.WaitForProperty(popup, "visible", false));
 }
 
-/// Copies the folder's content into `to` (made when missing).
-void CopyFolder(std::filesystem::path const& from, std::filesystem::path const& to)
-{
-    std::filesystem::create_directories(to);
-    std::filesystem::copy(from, to,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-}
-
 TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextStartShowsAndConnectsWith)
 {
     // A Marlin printer; the printer selected at the first start runs Repetier by its built-in settings.
@@ -90,10 +81,8 @@ TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextSta
     ASSERT_EQ(result, 0);
 
     // The user's data as the quit left it: the printer database among it.
-    std::filesystem::path const program = std::filesystem::path(ScratchFolder()) / "program";
-    std::filesystem::path const kept = std::filesystem::path(ScratchFolder()) / "kept";
-    std::filesystem::remove_all(kept);
-    CopyFolder(program, kept);
+    std::string const kept = ScratchFolder() + "kept";
+    KeepUserFolders(kept);
     result = RunProgram(
         [&](ProgramDriver& driver) {
             ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
@@ -108,12 +97,7 @@ TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextSta
             EXPECT_EQ(driver.Find("connectButton")->property("text").toString(), "Disconnect");
             driver.Screenshot("printer-connected-after-a-restart.png");
         },
-        {},
-        [&](std::string const& dataFolder) {
-            CopyFolder(kept / "data", dataFolder);
-            if (std::filesystem::exists(kept / "config"))
-                CopyFolder(kept / "config", std::filesystem::path(dataFolder).parent_path() / "config");
-        });
+        {}, [&](std::string const& dataFolder) { RestoreUserFolders(kept, dataFolder); });
     EXPECT_EQ(result, 0);
 }
 

@@ -269,6 +269,33 @@ std::pair<std::string, std::string> ProgramDriver::GlRenderer() const
     return result;
 }
 
+namespace
+{
+// The user folders of a run inside its "program/" folder: the generic data and the settings location.
+constexpr char const* UserFolders[] = {"data", "config"};
+} // namespace
+
+void KeepUserFolders(std::string const& kept)
+{
+    std::filesystem::path const program = ScratchFolder() + "program";
+    std::filesystem::remove_all(kept);
+    std::filesystem::create_directories(kept);
+    for (char const* folder : UserFolders)
+        if (std::filesystem::exists(program / folder))
+            std::filesystem::copy(program / folder, std::filesystem::path(kept) / folder,
+                                  std::filesystem::copy_options::recursive);
+}
+
+void RestoreUserFolders(std::string const& kept, std::string const& dataFolder)
+{
+    std::filesystem::path const program = std::filesystem::path(dataFolder).parent_path();
+    for (char const* folder : UserFolders)
+        if (std::filesystem::exists(std::filesystem::path(kept) / folder))
+            std::filesystem::copy(std::filesystem::path(kept) / folder, program / folder,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+}
+
 int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments,
                std::function<void(std::string const& dataFolder)> const& prepare)
 {

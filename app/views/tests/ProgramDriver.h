@@ -90,4 +90,12 @@ private:
 int RunProgram(std::function<void(ProgramDriver&)> const& scenario, std::vector<std::string> const& arguments = {},
                std::function<void(std::string const& dataFolder)> const& prepare = {});
 
+/// Keeps in the folder `kept` (replacing what it held) what the last run left in its user folders: its data
+/// and, when it made them, its settings; for a later run to start on them (a restart) through
+/// RestoreUserFolders.
+void KeepUserFolders(std::string const& kept);
+/// Puts the user folders that KeepUserFolders kept in `kept` into the run about to start, whose data folder
+/// RunProgram's `prepare` is given as `dataFolder`.
+void RestoreUserFolders(std::string const& kept, std::string const& dataFolder);
+
 } // namespace ViewsTest

@@ -40,8 +40,7 @@ long long StartUntilReady(std::function<void(std::string const&)> const& prepare
     if (!keep.empty())
     {
         // What the first start left, for the later one.
-        std::filesystem::remove_all(keep);
-        std::filesystem::copy(ScratchFolder() + "program/data", keep, std::filesystem::copy_options::recursive);
+        KeepUserFolders(keep);
     }
     return ready;
 }
@@ -50,10 +49,8 @@ TEST(StartTimeScenario, AFirstStartTakesAtMostASecondLongerThanALaterOne)
 {
     std::string const kept = ScratchFolder() + "after-the-first-start";
     long long const first = StartUntilReady({}, kept);
-    long long const later = StartUntilReady([&](std::string const& dataFolder) {
-        std::filesystem::copy(kept, dataFolder,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    });
+    long long const later =
+        StartUntilReady([&](std::string const& dataFolder) { RestoreUserFolders(kept, dataFolder); });
     std::cout << "ready to print: first start on an empty home " << first << " ms, later start " << later << " ms\n";
     ASSERT_GE(first, 0);
     ASSERT_GE(later, 0);
