@@ -269,10 +269,7 @@ class Printer:
                 checksum = int(text[star + 1:]) if star >= 0 else -1
             except ValueError:
                 number, checksum = -1, -2
-            sum_ = 0
-            for b in body.encode("latin-1"):
-                sum_ ^= b
-            if star < 0 or sum_ != checksum:
+            if star < 0 or text_checksum(body) != checksum:
                 self.resend("Error:checksum mismatch, Last Line: %d" % self.last, self.last + 1)
                 return
             command = body.split(" ", 1)[1].strip() if " " in body else ""
@@ -378,6 +375,14 @@ def decode(packet):
     if f1 & 0x8000:
         fields["text"] = packet[at:at + textlen].rstrip(b"\0").decode("latin-1")
     return fields
+
+
+def text_checksum(body):
+    """The checksum of a text line: the exclusive-or of its bytes before the "*"."""
+    checksum = 0
+    for b in body.encode("latin-1"):
+        checksum ^= b
+    return checksum
 
 
 INTEGER_LETTERS = "NMGTSP"  # read as whole numbers, as the packet carries them; the other letters are floats
@@ -525,10 +530,7 @@ class Repetier:
         if not body.strip():
             return
         if star >= 0:
-            checksum = 0
-            for b in body.encode("latin-1"):
-                checksum ^= b
-            if not text[star + 1:].strip().isdigit() or int(text[star + 1:]) != checksum:
+            if not text[star + 1:].strip().isdigit() or int(text[star + 1:]) != text_checksum(body):
                 self.request_resend("Error:Wrong checksum", buf)
                 return
         self.receive(parse_text(body), buf)
