@@ -27,12 +27,15 @@ characters of a line (Marlin keeps 95).
 
 --fixture DIR makes DIR/sys/class/tty/ttyACM0 (with USB ids two levels up) and DIR/dev/ttyACM0
 pointing at the pty, and prints "READY <device path>" once the printer listens.
+--baud-file PATH: the serial speed the host set on the line, written to PATH whenever it changes (and
+again when PATH was removed).
 Every accepted command goes to --record, one per line: the command without number and checksum;
 a restart is recorded as "RESTART".
 Every line that arrives goes to --received as it came, before any seeded fault, one per line; a line
 that a host left half-written shows there joined to whatever arrives next.
 """
 import argparse
+import fcntl
 import os
 import random
 import re
@@ -400,6 +403,14 @@ def decode(packet):
     return fields
 
 
+TCGETS2 = 0x802C542A  # struct termios2: four flags, the line, 19 control characters, input and output speed
+
+
+def host_speed(fd):
+    """The output speed the host set on the line (a pseudo-terminal's master reads its slave's settings)."""
+    return struct.unpack_from("I", fcntl.ioctl(fd, TCGETS2, bytes(44)), 40)[0]
+
+
 def text_checksum(body):
     """The checksum of a text line: the exclusive-or of its bytes before the "*"."""
     checksum = 0
@@ -694,6 +705,7 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--mode", choices=("marlin", "repetier"), default="marlin")
     parser.add_argument("--record")
+    parser.add_argument("--baud-file", help="the serial speed the host set, rewritten whenever it changes")
     parser.add_argument("--received", help="log of every line as it arrived")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corrupt", type=float, default=0)
@@ -747,6 +759,7 @@ def main():
     received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
     repetier = Repetier(printer) if args.mode == "repetier" else None
+    baud = None
     while True:
         select.select([master], [], [], 0.02 if talks or repetier else 1.0)
         if talks and args.mode == "marlin":
@@ -762,6 +775,12 @@ def main():
         except OSError:
             time.sleep(0.01)  # no client yet
             continue
+        if args.baud_file:
+            speed = host_speed(master)
+            if speed != baud or not os.path.exists(args.baud_file):
+                baud = speed
+                with open(args.baud_file, "w") as f:
+                    f.write("%d\n" % speed)
         if args.silent:
             continue
         buf += data
