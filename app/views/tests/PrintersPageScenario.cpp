@@ -54,7 +54,8 @@ double PlacementWidth(ProgramDriver& driver)
 
 /// Waits until the program holds and the page shows `firmware`, `width` and `baud` for the shown printer.
 /// Call under ASSERT_NO_FATAL_FAILURE.
-void ExpectAgreement(ProgramDriver& driver, std::string const& firmware, int width, int baud, char const* step)
+void ExpectAgreement(ProgramDriver& driver, std::string const& firmware, int width, int baud,
+                     char const* step)
 {
     bool const held = driver.WaitFor(
         [&] {
@@ -159,7 +160,8 @@ TEST(PrintersPageScenario, ThePageShowsWhatTheNextConnectThePlacementAndTheNextS
         ASSERT_NO_FATAL_FAILURE(ExpectAgreement(driver, "Marlin", 236, 250000, "the baud rate typed in"));
         // The firmware already shown, chosen again: nothing is undone.
         ASSERT_NO_FATAL_FAILURE(ChooseFirmware(driver, "Marlin"));
-        ASSERT_NO_FATAL_FAILURE(ExpectAgreement(driver, "Marlin", 236, 250000, "the shown firmware chosen again"));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectAgreement(driver, "Marlin", 236, 250000, "the shown firmware chosen again"));
         driver.Screenshot("printers-page-edits-width-and-baud-typed.png");
 
         // The next connect talks Marlin at the speed shown.
