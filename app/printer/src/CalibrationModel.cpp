@@ -135,12 +135,13 @@ void CalibrationModel::PrintCalibrationParts()
     }
     _blockJob = std::move(job);
     // The job's progress event fires on the UI thread.
-    _blockJobHandler = _blockJob->AddProgressHandler([this](OperationID, OperationProgressUpdate const& update) {
-        if (!update.IsProgressComplete())
-            return;
-        std::string const error = update.GetErrorMessage();
-        _SetBlockPrint(error.empty() ? EBlockPrint::Printed : EBlockPrint::Failed, error);
-    });
+    _blockJobHandler =
+        _blockJob->AddProgressHandler([this](OperationID, OperationProgressUpdate const& update) {
+            if (!update.IsProgressComplete())
+                return;
+            std::string const error = update.GetErrorMessage();
+            _SetBlockPrint(error.empty() ? EBlockPrint::Printed : EBlockPrint::Failed, error);
+        });
     _SetBlockPrint(EBlockPrint::Printing, "");
 }
 

@@ -37,7 +37,8 @@ CalibrationViewModel::CalibrationViewModel(IPropertySet& set, CalibrationModel& 
     _blockPrint = head.AddInteger("m_blocks_state", 0);
     _message = head.AddString("m_calibration_message", "");
     _model.Event_CalibrationSettingsChanged().AddManagedHandler(_listener, [this] { _RebuildSettings(); });
-    _model.Event_BlockPrintChanged().AddManagedHandler(_blockPrintListener, [this] { _OnBlockPrintChanged(); });
+    _model.Event_BlockPrintChanged().AddManagedHandler(_blockPrintListener,
+                                                       [this] { _OnBlockPrintChanged(); });
 }
 
 void CalibrationViewModel::_OnBlockPrintChanged()

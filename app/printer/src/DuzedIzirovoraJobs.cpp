@@ -41,10 +41,10 @@ PrinterStateModel* DuzedIzirovora::_PrinterState()
     return _printerControlModel ? &_printerControlModel->GetPrinterStateModel() : nullptr;
 }
 
-std::shared_ptr<OperationPrintJob> DuzedIzirovora::_QueueJob(OperationPrintJob::EJobType type, std::string const& name,
-                               std::string const& inputPath, std::string const& outputPath,
-                               SelectedBuildParameters const& parameters, std::vector<std::string> const& materials,
-                               OperationPrintJob::EPrintMode printMode, JobMaker const& make)
+std::shared_ptr<OperationPrintJob> DuzedIzirovora::_QueueJob(
+    OperationPrintJob::EJobType type, std::string const& name, std::string const& inputPath,
+    std::string const& outputPath, SelectedBuildParameters const& parameters,
+    std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode, JobMaker const& make)
 {
     if (!_CanQueue())
         return nullptr;
@@ -77,7 +77,7 @@ void DuzedIzirovora::PrintProject(JobSettings const& settings)
 std::shared_ptr<IOperation> DuzedIzirovora::PrintCalibrationParts(std::string const& gcodePath)
 {
     return _QueueJob(BP_Message_JobStart::EPrintFile, "Print calibration parts.", gcodePath, "", {}, {},
-              NoValidPrintMode);
+                     NoValidPrintMode);
 }
 
 void DuzedIzirovora::GeneratePrintPreviewFile(std::string const& outputPath, JobSettings const& settings,

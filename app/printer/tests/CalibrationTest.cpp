@@ -218,9 +218,11 @@ TEST_P(CalibrationBlockPrint, TheFinishIsSentOnlyAfterTheBlocksPrinted)
     Head<IPropertyInteger>("m_y_index").SetValue(1);
     channel.Clear();
     Head<IPropertyAction>("m_finish_calibration").Invoke();
-    EXPECT_EQ(channel.sent, row.finishSent ? std::vector<std::string>{Json("Calibration.FinishCalibration.Request",
-                                                                           R"({"printer_name":"","x_index":4,"y_index":1})")}
-                                           : std::vector<std::string>{});
+    EXPECT_EQ(channel.sent,
+              row.finishSent
+                  ? std::vector<std::string>{Json("Calibration.FinishCalibration.Request",
+                                                  R"({"printer_name":"","x_index":4,"y_index":1})")}
+                  : std::vector<std::string>{});
     EXPECT_EQ(Head<IPropertyString>("m_calibration_message").GetValue(), row.finish);
 }
 
@@ -230,15 +232,18 @@ std::vector<BlockPrintRow> const kBlockPrints = {
     {"printed", "X.gcode", true, "", 2, "", true,
      "Calibration finished: the printer stores the nozzle offset of X block 5 and Y block 2 in its memory."},
     {"file missing", "X.gcode", true, "Could not open the G-code file /c/X.gcode", 3,
-     "The calibration blocks were not printed: Could not open the G-code file /c/X.gcode", false, kNothingStored},
+     "The calibration blocks were not printed: Could not open the G-code file /c/X.gcode", false,
+     kNothingStored},
     {"still printing", "X.gcode", true, nullptr, 1, "", false, kNothingStored},
     {"not started", "X.gcode", false, nullptr, 3,
      "The calibration blocks were not printed: The calibration blocks could not be started.", false,
      kNothingStored},
     {"no file named", "", true, nullptr, 3,
-     "The calibration blocks were not printed: The printer names no calibration file.", false, kNothingStored}};
+     "The calibration blocks were not printed: The printer names no calibration file.", false,
+     kNothingStored}};
 
-INSTANTIATE_TEST_SUITE_P(Prints, CalibrationBlockPrint, ::testing::ValuesIn(kBlockPrints), TrevTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Prints, CalibrationBlockPrint, ::testing::ValuesIn(kBlockPrints),
+                         TrevTest::RowName());
 
 // A failed print is said until the next one, which starts afresh; another printer's selection forgets the
 // blocks printed for the one before.

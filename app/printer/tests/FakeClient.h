@@ -18,7 +18,10 @@ class FakeJob final : public OperationBase
 public:
     FakeJob() : OperationBase("Print calibration parts.") {}
     /// Completes the job, failed when `error` is not empty.
-    void Finish(std::string const& error) { _UpdateProgressValue(OperationProgressUpdate(1.0f, "", true, error)); }
+    void Finish(std::string const& error)
+    {
+        _UpdateProgressValue(OperationProgressUpdate(1.0f, "", true, error));
+    }
     void Execute(IUIUpdateQueue&, TrevSDK::Common::Logging::ILogger&) override {}
     std::string GetOutputFilePath() const override { return {}; }
 

@@ -154,11 +154,13 @@ TEST_P(PrinterRecordEdit, TheSelectedPrintersNewPlatformOrNozzlesAreHandedOn)
                            std::begin(client.platforms.back().values)));
 }
 
-std::vector<RecordEdit> const kRecordEdits = {
-    {"width", {{"hbx", "236"}}, true},       {"height", {{"hbz", "400"}}, true},
-    {"nozzles", {{"noz", "1"}}, true},       {"switched nozzles", {{"swn", "false"}}, true},
-    {"firmware", {{"fw", "2"}}, false},      {"baud rate", {{"br", "250000"}}, false},
-    {"nothing", {}, false}};
+std::vector<RecordEdit> const kRecordEdits = {{"width", {{"hbx", "236"}}, true},
+                                              {"height", {{"hbz", "400"}}, true},
+                                              {"nozzles", {{"noz", "1"}}, true},
+                                              {"switched nozzles", {{"swn", "false"}}, true},
+                                              {"firmware", {{"fw", "2"}}, false},
+                                              {"baud rate", {{"br", "250000"}}, false},
+                                              {"nothing", {}, false}};
 
 INSTANTIATE_TEST_SUITE_P(Edits, PrinterRecordEdit, ::testing::ValuesIn(kRecordEdits), TrevTest::RowName());
 

@@ -60,7 +60,8 @@ TEST(PrinterFirmwareScenario, AConnectWithTheWrongFirmwareSaysConnectingUntilThe
         GTEST_SKIP() << printer.error;
     int const result = RunProgram([&](ProgramDriver& driver) {
         ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
-        ASSERT_EQ(PrinterShown(driver, "m_firmware"), "Repetier") << "the selected printer's built-in setting";
+        ASSERT_EQ(PrinterShown(driver, "m_firmware"), "Repetier")
+            << "the selected printer's built-in setting";
         ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
         ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
         QQuickItem* button = driver.Find("connectButton");

@@ -119,10 +119,12 @@ private:
     /// Makes a job of a kind of its own from the common parameters.
     using JobMaker = std::function<std::shared_ptr<OperationPrintJob>(OperationPrintJob::Parameters const&)>;
     /// Queues a job on the operation worker and enters it in the job table; `make` (when given) makes it.
-    std::shared_ptr<OperationPrintJob> _QueueJob(OperationPrintJob::EJobType type, std::string const& name, std::string const& inputPath,
-                   std::string const& outputPath, SelectedBuildParameters const& parameters,
-                   std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode,
-                   JobMaker const& make = {});
+    std::shared_ptr<OperationPrintJob> _QueueJob(OperationPrintJob::EJobType type, std::string const& name,
+                                                 std::string const& inputPath, std::string const& outputPath,
+                                                 SelectedBuildParameters const& parameters,
+                                                 std::vector<std::string> const& materials,
+                                                 OperationPrintJob::EPrintMode printMode,
+                                                 JobMaker const& make = {});
     /// The printer state of the printer control model; null before Launch.
     PrinterStateModel* _PrinterState();
     /// Completes every open job as failed (the build processor is gone).
