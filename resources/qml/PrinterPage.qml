@@ -283,6 +283,9 @@ Item {
                     height: 30
                     text: modelData
                     highlighted: index === page.shownIndex
+                    // The row's light background stays light in an inactive window, whose highlighted
+                    // text may be white: the name stays readable.
+                    palette.highlightedText: palette.windowText
                     onClicked: page.clickPrinter(index)
                 }
             }

@@ -8,6 +8,7 @@
 #include "app/core/ApplicationContext.h"
 #include "app/operations/Autoplacement.h"
 
+#include <QImage>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -184,7 +185,15 @@ TEST(PrintersPageScenario, ThePageShowsWhatTheNextConnectThePlacementAndTheNextS
             ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
             EXPECT_EQ(PrintersPage(driver)->property("shownName").toString().toStdString(), name);
             ASSERT_NO_FATAL_FAILURE(ExpectAgreement(driver, "Marlin", 236, 250000, "after a restart"));
-            driver.Screenshot("printers-page-edits-after-a-restart.png");
+            QImage const shot = driver.Screenshot("printers-page-edits-after-a-restart.png");
+            // The selected printer's row, in a window that is not the active one: its name can be read.
+            int const shownIndex = PrintersPage(driver)->property("shownIndex").toInt();
+            QQuickItem* row = driver.Find(QString("printer_%1").arg(shownIndex));
+            ASSERT_NE(row, nullptr);
+            QRect const area = SceneRect(*row).toRect().adjusted(2, 2, -2, -2);
+            QColor const background = shot.pixelColor(area.topLeft());
+            int const inked = area.width() * area.height() - CountColour(shot, area, background, 60);
+            EXPECT_GT(inked, 50) << "pixels of the name in the selected row";
             ASSERT_NO_FATAL_FAILURE(ConnectThroughThePrinterPage(driver, printer));
             EXPECT_EQ(SpeedSeen(speed), "250000");
         },
