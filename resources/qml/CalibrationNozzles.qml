@@ -2,10 +2,11 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// Nozzle calibration over "m_head_calibration_view_model": print the calibration blocks, then, once the
-// printer is no longer busy, choose for X and for Y the block in which the two nozzles line up and send
-// both; the automatic nozzle-height calibration where the printer has one. Also binds "m_printer_state".
-// Each may be missing.
+// Nozzle calibration over "m_head_calibration_view_model": print the calibration blocks, then, once they
+// have printed ("m_blocks_state" 2), choose for X and for Y the block in which the two nozzles line up and
+// send both; a print that failed keeps the first step and says why ("m_calibration_message"), as the
+// finish says what it stored. The automatic nozzle-height calibration where the printer has one. Also
+// binds "m_printer_state". Each may be missing.
 Item {
     id: calibration
     objectName: "calibrationNozzles"
@@ -19,9 +20,13 @@ Item {
     readonly property var showAuto: head ? head.get("m_show_auto_nozzle_height") : null
     readonly property var xIndex: head ? head.get("m_x_index") : null
     readonly property var yIndex: head ? head.get("m_y_index") : null
-    // 0: nothing printed yet, 1: the calibration print was asked for, 2: it has run, blocks can be chosen.
-    property int step: 0
-    property bool printSeenBusy: false
+    readonly property var blocksState: head ? head.get("m_blocks_state") : null
+    readonly property var messageNode: head ? head.get("m_calibration_message") : null
+    // 0: nothing printed (or the print failed), 1: the blocks are printing, 2: they have printed and can be
+    // chosen; as the program follows the print's job.
+    readonly property int step: blocksState ? (blocksState.m_value === 1 || blocksState.m_value === 2 ? blocksState.m_value : 0) : 0
+    readonly property bool failed: blocksState ? blocksState.m_value === 3 : false
+    readonly property string message: messageNode && messageNode.m_value ? messageNode.m_value : ""
 
     function invoke(name) {
         var action = head ? head.get(name) : null
@@ -29,21 +34,11 @@ Item {
             action.Invoke()
     }
     function printParts() {
-        step = 1
-        printSeenBusy = busy
         invoke("m_print_calibration_parts")
     }
     function chooseBlock(axisNode, block) {
         if (axisNode && block >= 0 && block < blocksPerAxis)
             axisNode.m_value = block
-    }
-    onBusyChanged: {
-        if (step !== 1)
-            return
-        if (busy)
-            printSeenBusy = true
-        else if (printSeenBusy)
-            step = 2
     }
 
     // Outside the layout: wrapped text in a layout makes its height depend on itself.
@@ -72,6 +67,15 @@ Item {
             text: calibration.step === 1 ? qsTr("Printing calibration blocks…") : qsTr("Print calibration blocks")
             enabled: !calibration.busy && calibration.step !== 1
             onClicked: calibration.printParts()
+        }
+        // Why the blocks did not print, or what the finish stored.
+        Label {
+            objectName: "calibrationMessage"
+            Layout.fillWidth: true
+            visible: calibration.message.length > 0
+            wrapMode: Text.WordWrap
+            text: calibration.message
+            color: calibration.failed || calibration.step !== 2 ? "#c92a2a" : palette.windowText
         }
 
         Repeater {

@@ -180,6 +180,11 @@ Item {
                                  firmware: 0, baudrate: 0 })
     }
 
+    // The shown printer's record as the program holds it: whatever part of it changes (a new list after
+    // an edit, another printer), the editor shows it again, so that it always shows what the next
+    // connect and the placement use.
+    readonly property var selectionDetails: detailsOfSelection()
+    onSelectionDetailsChanged: loadDetails()
     onPrinterNamesChanged: onPrinterListArrived()
     onShownIndexChanged: loadDetails()
     onPrinterStateChanged: {
@@ -278,6 +283,9 @@ Item {
                     height: 30
                     text: modelData
                     highlighted: index === page.shownIndex
+                    // The row's light background stays light in an inactive window, whose highlighted
+                    // text may be white: the name stays readable.
+                    palette.highlightedText: palette.windowText
                     onClicked: page.clickPrinter(index)
                 }
             }
@@ -302,24 +310,24 @@ Item {
                     anchors.fill: parent
                     columns: 2
                     Label { text: qsTr("Platform width (mm)") }
-                    SpinBox { id: xSize; objectName: "xSize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true }
+                    SpinBox { id: xSize; objectName: "xSize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true; onValueModified: page.saveEdits() }
                     Label { text: qsTr("Platform depth (mm)") }
-                    SpinBox { id: ySize; objectName: "ySize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true }
+                    SpinBox { id: ySize; objectName: "ySize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true; onValueModified: page.saveEdits() }
                     Label { text: qsTr("Platform height (mm)") }
-                    SpinBox { id: zSize; objectName: "zSize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true }
+                    SpinBox { id: zSize; objectName: "zSize"; from: 0; to: 5000; editable: true; Layout.fillWidth: true; onValueModified: page.saveEdits() }
                     Label { text: qsTr("Nozzles") }
-                    ComboBox { id: nozzleCombo; objectName: "nozzleCombo"; model: ["1", "2"]; Layout.fillWidth: true }
+                    ComboBox { id: nozzleCombo; objectName: "nozzleCombo"; model: ["1", "2"]; Layout.fillWidth: true; onActivated: page.saveEdits() }
                     Label { text: qsTr("Switch nozzle position") }
-                    CheckBox { id: switchBox; objectName: "switchNozzles"; enabled: nozzleCombo.currentIndex === 1 }
+                    CheckBox { id: switchBox; objectName: "switchNozzles"; enabled: nozzleCombo.currentIndex === 1; onToggled: page.saveEdits() }
                     Label { text: qsTr("Direct printer communication") }
-                    CheckBox { id: directBox; objectName: "directCommunication" }
+                    CheckBox { id: directBox; objectName: "directCommunication"; onToggled: page.saveEdits() }
                     Label { text: qsTr("Firmware") }
                     ComboBox {
                         id: firmwareCombo
                         objectName: "firmwareCombo"
                         model: ["Marlin", "Repetier"]
                         Layout.fillWidth: true
-                        // The firmware decides how the next connect talks to the printer: it is saved at once.
+                        // Every edit is sent at once: the next connect and the placement use what the page shows.
                         onActivated: page.saveEdits()
                     }
                     Label { text: qsTr("Baud rate") }
@@ -329,6 +337,8 @@ Item {
                         Layout.fillWidth: true
                         validator: IntValidator { bottom: 0; top: 10000000 }
                         inputMethodHints: Qt.ImhDigitsOnly
+                        // Sent once typed in (Enter, or the focus moving on).
+                        onEditingFinished: page.saveEdits()
                     }
                 }
             }

@@ -82,7 +82,29 @@ CalibrationModel::CalibrationModel(IDuzedIzirovora& client, TrevSDK::Common::Log
         auto request = std::make_unique<Message_CalibrationSettingsList_Request>();
         request->printer = _SelectedPrinterUTF8();
         _Send(std::move(request));
+        // Blocks printed for another printer choose nothing for this one.
+        if (_blockPrint != EBlockPrint::NotPrinted && _blockPrint != EBlockPrint::Printing)
+            _SetBlockPrint(EBlockPrint::NotPrinted, "");
     });
+}
+
+CalibrationModel::~CalibrationModel()
+{
+    _ReleaseJob();
+}
+
+void CalibrationModel::_ReleaseJob()
+{
+    if (_blockJob)
+        _blockJob->RemoveProgressHandler(_blockJobHandler);
+    _blockJob.reset();
+}
+
+void CalibrationModel::_SetBlockPrint(EBlockPrint state, std::string const& message)
+{
+    _blockPrint = state;
+    _blockPrintMessage = message;
+    _blockPrintChanged.NotifyChanged();
 }
 
 void CalibrationModel::_Send(std::unique_ptr<IMessage> message)
@@ -97,13 +119,30 @@ std::string CalibrationModel::_SelectedPrinterUTF8() const
 
 void CalibrationModel::PrintCalibrationParts()
 {
+    _ReleaseJob();
     std::string const location = GetCalibrationFileLocation();
     if (location.empty())
     {
         _logger.Trace("No calibration file known; nothing printed");
+        _SetBlockPrint(EBlockPrint::Failed, "The printer names no calibration file.");
         return;
     }
-    _client.PrintCalibrationParts(location);
+    std::shared_ptr<IOperation> job = _client.PrintCalibrationParts(location);
+    if (!job)
+    {
+        _SetBlockPrint(EBlockPrint::Failed, "The calibration blocks could not be started.");
+        return;
+    }
+    _blockJob = std::move(job);
+    // The job's progress event fires on the UI thread.
+    _blockJobHandler =
+        _blockJob->AddProgressHandler([this](OperationID, OperationProgressUpdate const& update) {
+            if (!update.IsProgressComplete())
+                return;
+            std::string const error = update.GetErrorMessage();
+            _SetBlockPrint(error.empty() ? EBlockPrint::Printed : EBlockPrint::Failed, error);
+        });
+    _SetBlockPrint(EBlockPrint::Printing, "");
 }
 
 void CalibrationModel::ExecuteAutoCalibration(std::string const& kind)

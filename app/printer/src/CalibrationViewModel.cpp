@@ -33,10 +33,37 @@ CalibrationViewModel::CalibrationViewModel(IPropertySet& set, CalibrationModel& 
     head.AddAction("m_auto_nozzle_height", [this] {
         _ExecuteIfConnected([this] { _model.ExecuteAutoCalibration("AutoNozzleHeight"); });
     });
-    head.AddAction("m_finish_calibration", [this] {
-        _ExecuteIfConnected([this] { _model.FinishCalibration(_xIndex->GetValue(), _yIndex->GetValue()); });
-    });
+    head.AddAction("m_finish_calibration", [this] { _ExecuteIfConnected([this] { _FinishCalibration(); }); });
+    _blockPrint = head.AddInteger("m_blocks_state", 0);
+    _message = head.AddString("m_calibration_message", "");
     _model.Event_CalibrationSettingsChanged().AddManagedHandler(_listener, [this] { _RebuildSettings(); });
+    _model.Event_BlockPrintChanged().AddManagedHandler(_blockPrintListener,
+                                                       [this] { _OnBlockPrintChanged(); });
+}
+
+void CalibrationViewModel::_OnBlockPrintChanged()
+{
+    CalibrationModel::EBlockPrint const state = _model.GetBlockPrint();
+    _blockPrint->SetValue(static_cast<int>(state));
+    _message->SetValue(state == CalibrationModel::EBlockPrint::Failed
+                           ? "The calibration blocks were not printed: " + _model.GetBlockPrintMessage()
+                           : std::string());
+}
+
+void CalibrationViewModel::_FinishCalibration()
+{
+    // The printer keeps what the finish sends: never for blocks it did not print.
+    if (_model.GetBlockPrint() != CalibrationModel::EBlockPrint::Printed)
+    {
+        _logger.Trace("Finish calibration refused: the calibration blocks were not printed");
+        _message->SetValue("Print the calibration blocks first: nothing was stored.");
+        return;
+    }
+    int const x = _xIndex->GetValue();
+    int const y = _yIndex->GetValue();
+    _model.FinishCalibration(x, y);
+    _message->SetValue("Calibration finished: the printer stores the nozzle offset of X block " +
+                       std::to_string(x + 1) + " and Y block " + std::to_string(y + 1) + " in its memory.");
 }
 
 void CalibrationViewModel::_ExecuteIfConnected(std::function<void()> const& action)

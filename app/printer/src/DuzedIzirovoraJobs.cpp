@@ -41,24 +41,25 @@ PrinterStateModel* DuzedIzirovora::_PrinterState()
     return _printerControlModel ? &_printerControlModel->GetPrinterStateModel() : nullptr;
 }
 
-void DuzedIzirovora::_QueueJob(OperationPrintJob::EJobType type, std::string const& name,
-                               std::string const& inputPath, std::string const& outputPath,
-                               SelectedBuildParameters const& parameters, std::vector<std::string> const& materials,
-                               OperationPrintJob::EPrintMode printMode, JobMaker const& make)
+std::shared_ptr<OperationPrintJob> DuzedIzirovora::_QueueJob(
+    OperationPrintJob::EJobType type, std::string const& name, std::string const& inputPath,
+    std::string const& outputPath, SelectedBuildParameters const& parameters,
+    std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode, JobMaker const& make)
 {
     if (!_CanQueue())
-        return;
+        return nullptr;
     PrinterStateModel* const state = _PrinterState();
     if (state == nullptr || !_printerSelectionModel)
     {
         _services.logger.Error(LogMessage("The build processor is not launched: ") << name << " not started.");
-        return;
+        return nullptr;
     }
     OperationPrintJob::Parameters const common{*_gate, _services.parts, name, inputPath, outputPath, parameters,
                                                materials, printMode, _printerSelectionModel->GetSelectedPrinter(),
                                                type, *state};
     std::shared_ptr<OperationPrintJob> const job = make ? make(common) : std::make_shared<OperationPrintJob>(common);
     _jobs.Add(job, [&] { return _services.operations.AddOperation(job); });
+    return job;
 }
 
 void DuzedIzirovora::GenerateFile(std::string const& outputPath, JobSettings const& settings)
@@ -73,10 +74,10 @@ void DuzedIzirovora::PrintProject(JobSettings const& settings)
               settings.materials, settings.printMode);
 }
 
-void DuzedIzirovora::PrintCalibrationParts(std::string const& gcodePath)
+std::shared_ptr<IOperation> DuzedIzirovora::PrintCalibrationParts(std::string const& gcodePath)
 {
-    _QueueJob(BP_Message_JobStart::EPrintFile, "Print calibration parts.", gcodePath, "", {}, {},
-              NoValidPrintMode);
+    return _QueueJob(BP_Message_JobStart::EPrintFile, "Print calibration parts.", gcodePath, "", {}, {},
+                     NoValidPrintMode);
 }
 
 void DuzedIzirovora::GeneratePrintPreviewFile(std::string const& outputPath, JobSettings const& settings,

@@ -8,6 +8,8 @@
 #include "common/string/StringConversion.h"
 #include "ipc/CommunicationChannel.h"
 
+#include <algorithm>
+
 namespace Printer
 {
 namespace
@@ -58,6 +60,9 @@ void PrinterSelectionModel::RefreshPrinterList()
 
 void PrinterSelectionModel::SetPrinterList(PrinterList& list)
 {
+    PlatformInfo const platformBefore = GetPlatformInfo();
+    NozzleInfo const nozzlesBefore = GetNozzleInfo();
+    std::string const selectedBefore = _selected;
     if (&list != &_printers)
         _printers.swap(list);
     if (!_printers.empty())
@@ -67,6 +72,21 @@ void PrinterSelectionModel::SetPrinterList(PrinterList& list)
                                        ? _preferences.selected_printer.Get()
                                        : StringConversion::ConvertUTF8ToTrevString(_printers.begin()->first);
         SelectPrinter(chosen);
+    }
+    // An edit of the selected printer (its platform on the printer page) arrives as a new list under the
+    // same name: the scene, the placement and the nozzle choices follow it as they follow a new selection.
+    if (!_selected.empty() && _selected == selectedBefore && !_printers.empty())
+    {
+        PlatformInfo const platform = GetPlatformInfo();
+        NozzleInfo const nozzles = GetNozzleInfo();
+        bool const samePlatform = std::equal(std::begin(platform.values), std::end(platform.values),
+                                             std::begin(platformBefore.values));
+        if (!samePlatform || nozzles.nozzles != nozzlesBefore.nozzles ||
+            nozzles.switchNozzles != nozzlesBefore.switchNozzles)
+        {
+            _client.SetPlatform(platform);
+            _selectionChanged.NotifyChanged();
+        }
     }
     _listChanged.NotifyChanged();
 }

@@ -10,6 +10,8 @@
 
 #include <QQmlEngine>
 
+#include "testsupport/RowName.h"
+
 #include <fstream>
 
 namespace
@@ -155,12 +157,14 @@ TEST_F(CalibrationTest, ActionsOfAConnectedPrinter)
     Connect();
     Platform<IPropertyAction>("m_move_platform_down").Invoke();
     Platform<IPropertyAction>("m_move_platform_up").Invoke();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    ASSERT_NE(client.lastJob, nullptr);
+    client.lastJob->Finish("");
     Head<IPropertyInteger>("m_x_index").SetValue(3);
     Head<IPropertyInteger>("m_y_index").SetValue(3);
     Head<IPropertyAction>("m_finish_calibration").Invoke();
     auto& second = dynamic_cast<IPropertyMap&>(*Platform<IPropertyList>("m_settings_list").At(1));
     dynamic_cast<IPropertyAction&>(*second.Get("m_select")).Invoke();
-    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
     Touch(folder / "calibration" / "X" / "AutoNozzleHeight.gcode");
     Head<IPropertyAction>("m_auto_nozzle_height").Invoke();
     EXPECT_EQ(
@@ -177,6 +181,87 @@ TEST_F(CalibrationTest, ActionsOfAConnectedPrinter)
                                                       "PrintCalibrationParts " + calibration +
                                                           "/X/AutoNozzleHeight.gcode"}));
     EXPECT_TRUE(logger.Has("trace: Finish calibration..."));
+}
+
+struct BlockPrintRow
+{
+    char const* what;
+    char const* file;   ///< the calibration file the build processor names
+    bool started;       ///< the client starts a job
+    char const* error;  ///< the job's end: empty for success; null while it has not ended
+    int state;          ///< "m_blocks_state" afterwards
+    char const* said;   ///< "m_calibration_message" afterwards
+    bool finishSent;    ///< "m_finish_calibration" then sends the chosen blocks
+    char const* finish; ///< "m_calibration_message" after the finish
+};
+
+class CalibrationBlockPrint : public CalibrationTest, public ::testing::WithParamInterface<BlockPrintRow>
+{
+};
+
+// The blocks can be chosen and the finish sent only once the blocks have printed; a print that failed, or
+// never started, is said with its reason and stores nothing in the printer.
+TEST_P(CalibrationBlockPrint, TheFinishIsSentOnlyAfterTheBlocksPrinted)
+{
+    BlockPrintRow const& row = GetParam();
+    Settings("", row.file);
+    Connect();
+    client.startJobs = row.started;
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    if (client.lastJob)
+        EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 1) << "printing";
+    if (client.lastJob && row.error != nullptr)
+        client.lastJob->Finish(row.error);
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), row.state);
+    EXPECT_EQ(Head<IPropertyString>("m_calibration_message").GetValue(), row.said);
+    Head<IPropertyInteger>("m_x_index").SetValue(4);
+    Head<IPropertyInteger>("m_y_index").SetValue(1);
+    channel.Clear();
+    Head<IPropertyAction>("m_finish_calibration").Invoke();
+    EXPECT_EQ(channel.sent,
+              row.finishSent
+                  ? std::vector<std::string>{Json("Calibration.FinishCalibration.Request",
+                                                  R"({"printer_name":"","x_index":4,"y_index":1})")}
+                  : std::vector<std::string>{});
+    EXPECT_EQ(Head<IPropertyString>("m_calibration_message").GetValue(), row.finish);
+}
+
+char const* const kNothingStored = "Print the calibration blocks first: nothing was stored.";
+
+std::vector<BlockPrintRow> const kBlockPrints = {
+    {"printed", "X.gcode", true, "", 2, "", true,
+     "Calibration finished: the printer stores the nozzle offset of X block 5 and Y block 2 in its memory."},
+    {"file missing", "X.gcode", true, "Could not open the G-code file /c/X.gcode", 3,
+     "The calibration blocks were not printed: Could not open the G-code file /c/X.gcode", false,
+     kNothingStored},
+    {"still printing", "X.gcode", true, nullptr, 1, "", false, kNothingStored},
+    {"not started", "X.gcode", false, nullptr, 3,
+     "The calibration blocks were not printed: The calibration blocks could not be started.", false,
+     kNothingStored},
+    {"no file named", "", true, nullptr, 3,
+     "The calibration blocks were not printed: The printer names no calibration file.", false,
+     kNothingStored}};
+
+INSTANTIATE_TEST_SUITE_P(Prints, CalibrationBlockPrint, ::testing::ValuesIn(kBlockPrints),
+                         TrevTest::RowName());
+
+// A failed print is said until the next one, which starts afresh; another printer's selection forgets the
+// blocks printed for the one before.
+TEST_F(CalibrationTest, ANewPrintOrAnotherPrinterStartsTheBlocksAfresh)
+{
+    Settings("", "X.gcode");
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    client.lastJob->Finish("Job was manually aborted.");
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 3);
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 1);
+    EXPECT_EQ(Head<IPropertyString>("m_calibration_message").GetValue(), "");
+    client.lastJob->Finish("");
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 2);
+    ASSERT_TRUE(channel.Deliver(
+        Json("DuzedIzirovora.PrinterList.Response", R"({"printer_data":[{"name":"A"},{"name":"B"}]})")));
+    queue.Drain();
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A build-processor client that records what the models hand it.
 
+#include "app/core/OperationBase.h"
 #include "app/operations/Autoplacement.h"
 #include "app/printer/BuildProcessorInterfaces.h"
 
@@ -10,6 +11,23 @@
 
 namespace PrinterTest
 {
+
+/// A job the fake client hands back; a test ends it with Finish, as the build processor's report does.
+class FakeJob final : public OperationBase
+{
+public:
+    FakeJob() : OperationBase("Print calibration parts.") {}
+    /// Completes the job, failed when `error` is not empty.
+    void Finish(std::string const& error)
+    {
+        _UpdateProgressValue(OperationProgressUpdate(1.0f, "", true, error));
+    }
+    void Execute(IUIUpdateQueue&, TrevSDK::Common::Logging::ILogger&) override {}
+    std::string GetOutputFilePath() const override { return {}; }
+
+private:
+    void _Execute(IExecuteContext&) override {}
+};
 
 class FakeClient final : public Printer::IDuzedIzirovora, public Printer::IDuzedIzirovoraContext
 {
@@ -31,9 +49,11 @@ public:
         calls.push_back("GeneratePrintPreviewFile " + output + " " + preview);
     }
     void PrintProject(Printer::JobSettings const&) override { calls.push_back("PrintProject"); }
-    void PrintCalibrationParts(std::string const& path) override
+    std::shared_ptr<IOperation> PrintCalibrationParts(std::string const& path) override
     {
         calls.push_back("PrintCalibrationParts " + path);
+        lastJob = startJobs ? std::make_shared<FakeJob>() : nullptr;
+        return lastJob;
     }
     void PauseJob() override { calls.push_back("PauseJob"); }
     void ResumeJob() override { calls.push_back("ResumeJob"); }
@@ -73,6 +93,9 @@ public:
 
     std::vector<std::string> calls;
     std::vector<PlatformInfo> platforms;
+    /// The job of the last PrintCalibrationParts; none is started while `startJobs` is false.
+    std::shared_ptr<FakeJob> lastJob;
+    bool startJobs = true;
     Printer::BuildParameters parameters;
     Printer::PrinterControlModel* control = nullptr;
 

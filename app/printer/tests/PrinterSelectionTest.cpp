@@ -11,6 +11,9 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 
+#include "testsupport/RowName.h"
+
+#include <algorithm>
 #include <map>
 
 namespace
@@ -122,6 +125,52 @@ TEST_F(PrinterSelectionTest, StoredPrinterIsChosenAgainAndAnEqualListSelectsNoth
     List({Printer("A")}); // B was removed: the first takes its place and the preference follows
     EXPECT_EQ(model.GetSelectedPrinter(), "A");
     EXPECT_EQ(preferences.selected_printer.Get(), "A");
+}
+
+struct RecordEdit
+{
+    char const* what;
+    std::map<std::string, std::string> changed; ///< keys of the selected printer's record in the new list
+    bool told;                                  ///< the platform and the selection event follow
+};
+
+class PrinterRecordEdit : public PrinterSelectionTest, public ::testing::WithParamInterface<RecordEdit>
+{
+};
+
+// An edit of the selected printer comes back as a new list under the same name: what the placement and the
+// nozzle choices use follows it, while an edit of what they do not use tells nobody.
+TEST_P(PrinterRecordEdit, TheSelectedPrintersNewPlatformOrNozzlesAreHandedOn)
+{
+    List({Printer("A"), Printer("B")});
+    ASSERT_EQ(client.platforms.size(), 1u);
+    List({Printer("A", GetParam().changed), Printer("B")});
+    EXPECT_EQ(model.GetSelectedPrinter(), "A");
+    EXPECT_EQ(listEvents, 2);
+    EXPECT_EQ(selectionEvents, GetParam().told ? 2 : 1);
+    ASSERT_EQ(client.platforms.size(), GetParam().told ? 2u : 1u);
+    PlatformInfo const shown = model.GetPlatformInfo();
+    EXPECT_TRUE(std::equal(std::begin(shown.values), std::end(shown.values),
+                           std::begin(client.platforms.back().values)));
+}
+
+std::vector<RecordEdit> const kRecordEdits = {{"width", {{"hbx", "236"}}, true},
+                                              {"height", {{"hbz", "400"}}, true},
+                                              {"nozzles", {{"noz", "1"}}, true},
+                                              {"switched nozzles", {{"swn", "false"}}, true},
+                                              {"firmware", {{"fw", "2"}}, false},
+                                              {"baud rate", {{"br", "250000"}}, false},
+                                              {"nothing", {}, false}};
+
+INSTANTIATE_TEST_SUITE_P(Edits, PrinterRecordEdit, ::testing::ValuesIn(kRecordEdits), TrevTest::RowName());
+
+// Another printer's edit leaves the selected one as it was.
+TEST_F(PrinterSelectionTest, AnotherPrintersEditTellsNothing)
+{
+    List({Printer("A"), Printer("B")});
+    List({Printer("A"), Printer("B", {{"hbx", "300"}})});
+    EXPECT_EQ(selectionEvents, 1);
+    EXPECT_EQ(client.platforms.size(), 1u);
 }
 
 TEST_F(PrinterSelectionTest, EmptyListKeepsTheSelection)

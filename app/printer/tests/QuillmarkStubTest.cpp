@@ -24,7 +24,7 @@ public:
     {
     }
     void PrintProject(Printer::JobSettings const&) override {}
-    void PrintCalibrationParts(std::string const&) override {}
+    std::shared_ptr<IOperation> PrintCalibrationParts(std::string const&) override { return nullptr; }
     void PauseJob() override {}
     void ResumeJob() override {}
     void CancelJob() override {}

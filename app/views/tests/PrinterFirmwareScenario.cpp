@@ -16,54 +16,6 @@ namespace ViewsTest
 namespace
 {
 
-std::string Shown(ProgramDriver& driver, char const* name)
-{
-    return Evaluate(driver, QString("m_printer_selection_view_model.get(\"%1\").m_value").arg(name))
-        .toString()
-        .toStdString();
-}
-
-/// Opens the Printer tab's Printers page once the build processor's printer list has arrived.
-void ShowPrintersPage(ProgramDriver& driver)
-{
-    ASSERT_TRUE(driver.WaitFor([&] { return !Shown(driver, "m_firmware").empty(); }, 60000))
-        << "the printer list";
-    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
-    ASSERT_TRUE(driver.Click(driver.WaitForItem("printersTabButton")));
-    ASSERT_TRUE(driver.WaitForItem("firmwareCombo") != nullptr);
-}
-
-/// The item below `root` whose text is `text`, or null.
-QQuickItem* WithText(QQuickItem* root, QString const& text)
-{
-    if (root == nullptr)
-        return nullptr;
-    if (root->isVisible() && root->property("text").toString() == text &&
-        root->property("highlighted").isValid())
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = WithText(child, text))
-            return found;
-    return nullptr;
-}
-
-/// Chooses `firmware` in the Printers page's firmware box as a user does: opens it and clicks the entry.
-void ChooseFirmware(ProgramDriver& driver, QString const& firmware)
-{
-    QQuickItem* combo = driver.Find("firmwareCombo");
-    ASSERT_TRUE(driver.Click(combo));
-    auto* popup = combo->property("popup").value<QObject*>();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(driver.WaitForProperty(popup, "opened", true));
-    QQuickItem* entry = nullptr;
-    ASSERT_TRUE(driver.WaitFor([&] {
-        entry = WithText(popup->property("contentItem").value<QQuickItem*>(), firmware);
-        return entry != nullptr;
-    }));
-    ASSERT_TRUE(driver.Click(entry));
-    ASSERT_TRUE(driver.WaitForProperty(popup, "visible", false));
-}
-
 TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextStartShowsAndConnectsWith)
 {
     // A Marlin printer; the printer selected at the first start runs Repetier by its built-in settings.
@@ -72,9 +24,9 @@ TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextSta
         GTEST_SKIP() << printer.error;
     int result = RunProgram([&](ProgramDriver& driver) {
         ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
-        EXPECT_EQ(Shown(driver, "m_firmware"), "Repetier") << "the built-in setting";
+        EXPECT_EQ(PrinterShown(driver, "m_firmware"), "Repetier") << "the built-in setting";
         ASSERT_NO_FATAL_FAILURE(ChooseFirmware(driver, "Marlin"));
-        ASSERT_TRUE(driver.WaitFor([&] { return Shown(driver, "m_firmware") == "Marlin"; }, 20000))
+        ASSERT_TRUE(driver.WaitFor([&] { return PrinterShown(driver, "m_firmware") == "Marlin"; }, 20000))
             << "the build processor takes the choice";
         driver.Screenshot("printers-page-marlin-chosen.png");
     });
@@ -86,7 +38,7 @@ TEST(PrinterFirmwareScenario, TheFirmwareChosenOnThePrintersPageIsWhatTheNextSta
     result = RunProgram(
         [&](ProgramDriver& driver) {
             ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
-            EXPECT_EQ(Shown(driver, "m_firmware"), "Marlin");
+            EXPECT_EQ(PrinterShown(driver, "m_firmware"), "Marlin");
             QQuickItem* combo = driver.Find("firmwareCombo");
             ASSERT_TRUE(driver.WaitForProperty(combo, "currentText", "Marlin"))
                 << "the page shows the choice";
@@ -108,7 +60,8 @@ TEST(PrinterFirmwareScenario, AConnectWithTheWrongFirmwareSaysConnectingUntilThe
         GTEST_SKIP() << printer.error;
     int const result = RunProgram([&](ProgramDriver& driver) {
         ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
-        ASSERT_EQ(Shown(driver, "m_firmware"), "Repetier") << "the selected printer's built-in setting";
+        ASSERT_EQ(PrinterShown(driver, "m_firmware"), "Repetier")
+            << "the selected printer's built-in setting";
         ASSERT_NO_FATAL_FAILURE(AskToConnectThroughThePrinterPage(driver, printer));
         ASSERT_NO_FATAL_FAILURE(ShowPrinterControls(driver));
         QQuickItem* button = driver.Find("connectButton");

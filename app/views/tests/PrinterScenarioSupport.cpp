@@ -140,4 +140,55 @@ void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter co
     Invoke(driver, control, "(\"m_printer_connect\")");
 }
 
+std::string PrinterShown(ProgramDriver& driver, char const* name)
+{
+    return Evaluate(driver, QString("m_printer_selection_view_model.get(\"%1\").m_value").arg(name))
+        .toString()
+        .toStdString();
+}
+
+/// Opens the Printer tab's Printers page once the build processor's printer list has arrived.
+void ShowPrintersPage(ProgramDriver& driver)
+{
+    ASSERT_TRUE(driver.WaitFor([&] { return !PrinterShown(driver, "m_firmware").empty(); }, 60000))
+        << "the printer list";
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
+    ASSERT_TRUE(driver.Click(driver.WaitForItem("printersTabButton")));
+    ASSERT_TRUE(driver.WaitForItem("firmwareCombo") != nullptr);
+}
+
+namespace
+{
+/// The item below `root` whose text is `text`, or null.
+QQuickItem* WithText(QQuickItem* root, QString const& text)
+{
+    if (root == nullptr)
+        return nullptr;
+    if (root->isVisible() && root->property("text").toString() == text &&
+        root->property("highlighted").isValid())
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = WithText(child, text))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+/// Chooses `firmware` in the Printers page's firmware box as a user does: opens it and clicks the entry.
+void ChooseFirmware(ProgramDriver& driver, QString const& firmware)
+{
+    QQuickItem* combo = driver.Find("firmwareCombo");
+    ASSERT_TRUE(driver.Click(combo));
+    auto* popup = combo->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(driver.WaitForProperty(popup, "opened", true));
+    QQuickItem* entry = nullptr;
+    ASSERT_TRUE(driver.WaitFor([&] {
+        entry = WithText(popup->property("contentItem").value<QQuickItem*>(), firmware);
+        return entry != nullptr;
+    }));
+    ASSERT_TRUE(driver.Click(entry));
+    ASSERT_TRUE(driver.WaitForProperty(popup, "visible", false));
+}
+
 } // namespace ViewsTest

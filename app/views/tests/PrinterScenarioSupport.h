@@ -55,4 +55,13 @@ void ShowPrinterControls(ProgramDriver& driver);
 /// under ASSERT_NO_FATAL_FAILURE.
 void AskToConnectThroughThePrinterPage(ProgramDriver& driver, ScriptedPrinter const& printer);
 
+/// The selected printer's published detail `name` ("m_firmware", "m_baudrate") as text.
+std::string PrinterShown(ProgramDriver& driver, char const* name);
+/// Opens the Printer tab's Printers page once the build processor's printer list has arrived. Call under
+/// ASSERT_NO_FATAL_FAILURE.
+void ShowPrintersPage(ProgramDriver& driver);
+/// Chooses `firmware` in the Printers page's firmware box as a user does: opens it and clicks the entry.
+/// Call under ASSERT_NO_FATAL_FAILURE.
+void ChooseFirmware(ProgramDriver& driver, QString const& firmware);
+
 } // namespace ViewsTest

@@ -54,7 +54,9 @@ Item {
             "m_show_auto_nozzle_height": StandIns.value(root, autoNozzle),
             "m_print_calibration_parts": StandIns.action(actions, "print"),
             "m_auto_nozzle_height": StandIns.action(actions, "auto nozzle"),
-            "m_finish_calibration": StandIns.action(actions, "finish")
+            "m_finish_calibration": StandIns.action(actions, "finish"),
+            "m_blocks_state": StandIns.value(root, 0),
+            "m_calibration_message": StandIns.value(root, "")
         })
         var z = StandIns.map({ "m_distance": StandIns.value(root, 6),
                                "m_action_decrease": StandIns.action(actions, "z decrease"),
@@ -152,11 +154,15 @@ Item {
             verify(!findChild(page, "blocks_x").visible)
             mouseClick(findChild(page, "printCalibrationParts"))
             compare(root.actions, ["print"])
+            // The program follows the print's job.
+            headTree.get("m_blocks_state").m_value = 1
             verify(!findChild(page, "printCalibrationParts").enabled)
             m_printer_state.m_value = 5
             m_printer_state.m_value = 7
             verify(!findChild(page, "blocks_x").visible, "no blocks while printing")
             m_printer_state.m_value = 4
+            verify(!findChild(page, "blocks_x").visible, "the printer idle is not the blocks printed")
+            headTree.get("m_blocks_state").m_value = 2
             verify(findChild(page, "blocks_x").visible && findChild(page, "blocks_y").visible)
             // The blocks are placed by their layouts, which change once the intro's text does; a click is
             // aimed where a block stands, so it waits until no layout above either block is to be redone.
@@ -171,6 +177,25 @@ Item {
             verify(!findChild(page, "block_x_0").highlighted)
             mouseClick(findChild(page, "finishCalibration"))
             compare(root.actions, ["print", "finish"])
+        }
+
+        // A failed print keeps the first step, says why and offers the print again, not the finish.
+        function test_a_failed_block_print_stays_at_the_first_step() {
+            makeTrees([], false, true)
+            var page = createTemporaryObject(nozzlesComponent, root)
+            mouseClick(findChild(page, "printCalibrationParts"))
+            headTree.get("m_blocks_state").m_value = 1
+            headTree.get("m_blocks_state").m_value = 3
+            headTree.get("m_calibration_message").m_value = "The calibration blocks were not printed: Could not open the G-code file /c/X.gcode"
+            verify(!findChild(page, "blocks_x").visible && !findChild(page, "blocks_y").visible)
+            verify(!findChild(page, "finishCalibration").visible)
+            verify(findChild(page, "printCalibrationParts").enabled)
+            compare(findChild(page, "printCalibrationParts").text, "Print calibration blocks")
+            var said = findChild(page, "calibrationMessage")
+            verify(said.visible)
+            compare(said.text, "The calibration blocks were not printed: Could not open the G-code file /c/X.gcode")
+            waitForRendering(page)
+            grabImage(page).save("calibration-nozzles-failed.png")
         }
 
         function test_automatic_nozzle_height_data() {
@@ -197,8 +222,7 @@ Item {
 
             var nozzles = createTemporaryObject(nozzlesComponent, root)
             nozzles.printParts()
-            m_printer_state.m_value = 7
-            m_printer_state.m_value = 4
+            headTree.get("m_blocks_state").m_value = 2
             headTree.get("m_x_index").m_value = 2
             headTree.get("m_y_index").m_value = 4
             waitForRendering(nozzles)

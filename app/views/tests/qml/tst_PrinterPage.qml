@@ -189,6 +189,50 @@ Item {
             compare(root.actions, ["confirm"])
         }
 
+        // Each edit goes out as it is made, with the rest of what the page shows.
+        function test_an_edit_is_sent_when_made_data() {
+            return [
+                { tag: "width", edit: function(page) { var b = findChild(page, "xSize"); b.increase(); b.valueModified() },
+                  sent: { x: 201, baud: 115200, firmware: 0 } },
+                { tag: "height", edit: function(page) { var b = findChild(page, "zSize"); b.decrease(); b.valueModified() },
+                  sent: { x: 200, baud: 115200, firmware: 0 } },
+                { tag: "baud rate", edit: function(page) { var f = findChild(page, "baudRate"); f.text = "250000"; f.editingFinished() },
+                  sent: { x: 200, baud: 250000, firmware: 0 } },
+                { tag: "firmware", edit: function(page) { var c = findChild(page, "firmwareCombo"); c.currentIndex = 1; c.activated(1) },
+                  sent: { x: 200, baud: 115200, firmware: 1 } },
+                { tag: "baud rate typed as it was", edit: function(page) { var f = findChild(page, "baudRate"); f.text = "115200"; f.editingFinished() },
+                  sent: null }
+            ]
+        }
+        function test_an_edit_is_sent_when_made(data) {
+            var page = make(["Alpha", "Beta"], 0)
+            data.edit(page)
+            compare(root.actions, data.sent ? ["create"] : [])
+            if (data.sent) {
+                var c = created()
+                compare({ x: c.x, baud: c.baud, firmware: c.firmware }, data.sent)
+                compare(c.name, "Alpha")
+            }
+        }
+
+        // The program's next list after an edit: the names come first, then the record's values. The editor
+        // ends showing the record, not what it held when the names arrived.
+        function test_the_editor_follows_the_record() {
+            var page = make(["Alpha", "Beta"], 0)
+            var option = selectionTree.get("m_printer_option")
+            option.m_list = ["Alpha", "Beta"]
+            selectionTree.get("m_firmware_index").m_value = 1
+            selectionTree.get("m_x_size").m_value = 236
+            selectionTree.get("m_baudrate").m_value = 250000
+            compare(findChild(page, "firmwareCombo").currentIndex, 1)
+            compare(findChild(page, "xSize").value, 236)
+            compare(findChild(page, "baudRate").text, "250000")
+            // Choosing what is shown sends nothing and keeps the rest.
+            findChild(page, "firmwareCombo").activated(1)
+            compare(root.actions, [])
+            compare(findChild(page, "xSize").value, 236)
+        }
+
         function test_a_click_while_connected_disconnects_first() {
             var page = make(["Alpha", "Beta"], 0)
             m_printer_state.m_value = 4

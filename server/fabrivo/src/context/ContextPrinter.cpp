@@ -218,7 +218,7 @@ void Context::FinishCalibration(int xIndex, int yIndex, std::string const& print
         _calibration->Start(stepX, stepY);
         return;
     }
-    constexpr float kStepsPerMillimetre = 66.67f;
+    constexpr float kStepsPerMillimetre = Fabrivo::Printer::kHeadCalibrationStepsPerMillimetre;
     _printer->CalibrateXYOffset(stepX / kStepsPerMillimetre + head.xOffset, stepY / kStepsPerMillimetre + head.yOffset,
                                 1);
 }

@@ -2,8 +2,8 @@
 """A scripted printer on a pseudo-terminal, for the printer-communication tests.
 
 It speaks Marlin's text protocol (line numbers, XOR checksums, "Error:" + "Resend: N" + "ok",
-"start", busy and unknown-command echoes, single-hotend "ok T: B:" reports, heaters that warm
-slowly) or, with --mode repetier, Repetier's, which tells for each command whether it comes as a binary
+"start", busy and unknown-command echoes, single-hotend "ok T: B:" reports (with --hotends 2 a second
+nozzle, chosen by T1 or a T word, reported as T0: and T1:), heaters that warm slowly) or, with --mode repetier, Repetier's, which tells for each command whether it comes as a binary
 packet (its first byte has bit 7 set) or as a text line ("N<line> <command> *<checksum>", with the
 checksum of Marlin's protocol, number and checksum optional): packets with Fletcher-16 sums, a command
 buffer (--buffer, 16) whose commands are acknowledged with "ok N" once executed, "Error:Wrong
@@ -27,12 +27,15 @@ characters of a line (Marlin keeps 95).
 
 --fixture DIR makes DIR/sys/class/tty/ttyACM0 (with USB ids two levels up) and DIR/dev/ttyACM0
 pointing at the pty, and prints "READY <device path>" once the printer listens.
+--baud-file PATH: the serial speed the host set on the line, written to PATH whenever it changes (and
+again when PATH was removed).
 Every accepted command goes to --record, one per line: the command without number and checksum;
 a restart is recorded as "RESTART".
 Every line that arrives goes to --received as it came, before any seeded fault, one per line; a line
 that a host left half-written shows there joined to whatever arrives next.
 """
 import argparse
+import fcntl
 import os
 import random
 import re
@@ -68,7 +71,10 @@ class Printer:
         self.master = master
         self.rng = random.Random(args.seed)
         self.last = 0
-        self.nozzle = Heater(args.heat_rate)
+        # --hotends 2: a second nozzle, heated by M104/M109 with T1 (or after T1) and reported as T0 and T1.
+        self.nozzles = [Heater(args.heat_rate) for _ in range(max(1, args.hotends))]
+        self.nozzle = self.nozzles[0]
+        self.tool = 0
         self.bed = Heater(args.heat_rate)
         self.record = open(args.record, "w", buffering=1) if args.record else None
         self.accepted = 0
@@ -129,10 +135,26 @@ class Printer:
             del self.out[:n]
 
     def temps(self):
-        self.nozzle.step()
+        for heater in self.nozzles:
+            heater.step()
         self.bed.step()
-        return "T:%.2f /%.2f B:%.2f /%.2f @:0 B@:0" % (
-            self.nozzle.current, self.nozzle.target, self.bed.current, self.bed.target)
+        if len(self.nozzles) == 1:
+            return "T:%.2f /%.2f B:%.2f /%.2f @:0 B@:0" % (
+                self.nozzle.current, self.nozzle.target, self.bed.current, self.bed.target)
+        # Marlin's report of several hotends: the active one first, then each by its number.
+        active = self.nozzles[self.tool]
+        each = " ".join("T%d:%.2f /%.2f" % (n, h.current, h.target) for n, h in enumerate(self.nozzles))
+        return "T:%.2f /%.2f B:%.2f /%.2f %s @:0 B@:0" % (
+            active.current, active.target, self.bed.current, self.bed.target, each)
+
+    def hotend(self, tool):
+        """The heater of a tool number (the active one when it names none the printer has)."""
+        tool = int(tool)
+        return self.nozzles[tool] if 0 <= tool < len(self.nozzles) else self.nozzles[self.tool]
+
+    def select_tool(self, tool):
+        if 0 <= int(tool) < len(self.nozzles):
+            self.tool = int(tool)
 
     def note(self, command):
         if self.record:
@@ -155,7 +177,9 @@ class Printer:
             if self.record:
                 self.record.write("RESTART\n")
             self.last = 0
-            self.nozzle.target = self.bed.target = 0
+            for heater in self.nozzles:
+                heater.target = 0
+            self.bed.target = 0
             self.send("start\necho: External Reset\necho:Marlin fake\n")
             return True
         return False
@@ -211,11 +235,13 @@ class Printer:
         if word == "M105":
             ok = "ok " + self.temps()
         elif word == "M104":
-            self.nozzle.target = value("S")
+            self.hotend(value("T", self.tool)).target = value("S")
+        elif re.fullmatch(r"T\d+", word):
+            self.select_tool(int(word[1:]))
         elif word == "M140":
             self.bed.target = value("S")
         elif word in ("M109", "M190"):
-            heater = self.nozzle if word == "M109" else self.bed
+            heater = self.hotend(value("T", self.tool)) if word == "M109" else self.bed
             heater.target = value("S")
             while abs(heater.current - heater.target) > 1.0:
                 self.send(self.temps() + " W:?\n")
@@ -375,6 +401,14 @@ def decode(packet):
     if f1 & 0x8000:
         fields["text"] = packet[at:at + textlen].rstrip(b"\0").decode("latin-1")
     return fields
+
+
+TCGETS2 = 0x802C542A  # struct termios2: four flags, the line, 19 control characters, input and output speed
+
+
+def host_speed(fd):
+    """The output speed the host set on the line (a pseudo-terminal's master reads its slave's settings)."""
+    return struct.unpack_from("I", fcntl.ioctl(fd, TCGETS2, bytes(44)), 40)[0]
 
 
 def text_checksum(body):
@@ -591,7 +625,9 @@ class Repetier:
         if m == 105:
             self.p.send(self.p.temps() + "\n")
         elif m in (104, 109):
-            self.p.nozzle.target = float(fields.get("S", 0))
+            self.p.hotend(fields.get("T", self.p.tool)).target = float(fields.get("S", 0))
+        elif m is None and g is None and "T" in fields:
+            self.p.select_tool(fields["T"])
         elif m in (140, 190):
             self.p.bed.target = float(fields.get("S", 0))
         elif m == 205:
@@ -606,7 +642,7 @@ class Repetier:
         elif g in (0, 1) and self.args.move_time > 0:
             time.sleep(self.args.move_time)
         if m in (109, 190):
-            heater = self.p.nozzle if m == 109 else self.p.bed
+            heater = self.p.hotend(fields.get("T", self.p.tool)) if m == 109 else self.p.bed
             while abs(heater.current - heater.target) > 1.0:
                 self.p.send(self.p.temps() + "\n")
                 self.p.flush()
@@ -669,6 +705,7 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--mode", choices=("marlin", "repetier"), default="marlin")
     parser.add_argument("--record")
+    parser.add_argument("--baud-file", help="the serial speed the host set, rewritten whenever it changes")
     parser.add_argument("--received", help="log of every line as it arrived")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--corrupt", type=float, default=0)
@@ -678,6 +715,7 @@ def main():
     parser.add_argument("--zero-bytes", type=float, default=0)
     parser.add_argument("--hangup-after", type=int, default=0)
     parser.add_argument("--heat-rate", type=float, default=1000.0)
+    parser.add_argument("--hotends", type=int, default=1, help="nozzles it heats and reports (1 or 2)")
     parser.add_argument("--move-time", type=float, default=0, help="seconds each G0/G1 takes before its ok")
     parser.add_argument("--silent", action="store_true", help="never answer")
     parser.add_argument("--halt-after", type=int, default=0, help="halt once this many commands were accepted")
@@ -721,6 +759,7 @@ def main():
     received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
     repetier = Repetier(printer) if args.mode == "repetier" else None
+    baud = None
     while True:
         select.select([master], [], [], 0.02 if talks or repetier else 1.0)
         if talks and args.mode == "marlin":
@@ -736,6 +775,12 @@ def main():
         except OSError:
             time.sleep(0.01)  # no client yet
             continue
+        if args.baud_file:
+            speed = host_speed(master)
+            if speed != baud or not os.path.exists(args.baud_file):
+                baud = speed
+                with open(args.baud_file, "w") as f:
+                    f.write("%d\n" % speed)
         if args.silent:
             continue
         buf += data

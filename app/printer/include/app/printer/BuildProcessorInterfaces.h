@@ -4,11 +4,13 @@
 
 #include "ipc/messages/JobMessages.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct PlatformInfo;
+class IOperation;
 class PrintPreviewViewModel;
 
 namespace TrevSDK::Common::Logging
@@ -74,8 +76,9 @@ public:
                                           PrintPreviewViewModel& preview, std::string const& previewFile) = 0;
     /// Starts a job that prints the visible parts.
     virtual void PrintProject(JobSettings const& settings) = 0;
-    /// Starts a job that prints the existing G-code file `gcodePath`.
-    virtual void PrintCalibrationParts(std::string const& gcodePath) = 0;
+    /// Starts a job that prints the existing G-code file `gcodePath`; returns the job, or null when none
+    /// was started (another one still runs, no build processor).
+    virtual std::shared_ptr<IOperation> PrintCalibrationParts(std::string const& gcodePath) = 0;
     virtual void PauseJob() = 0;
     virtual void ResumeJob() = 0;
     virtual void CancelJob() = 0;

@@ -2,6 +2,7 @@
 // Platform and nozzle calibration of the selected printer: the calibration points and file the build
 // processor reports, and the steps sent back to it.
 
+#include "app/core/IOperation.h"
 #include "common/shared/Event.h"
 #include "ipc/messages/MonitoringMessages.h"
 
@@ -32,17 +33,33 @@ class CalibrationModel
 public:
     using Coordinate = TrevSDK::IPC::Message_CalibrationSettingsList_Response::Coordinate;
 
+    /// How far the print of the calibration blocks has come.
+    enum class EBlockPrint
+    {
+        NotPrinted, ///< not asked for since the model began or the printer changed
+        Printing,   ///< the job runs
+        Printed,    ///< the job ended without an error: the blocks can be chosen
+        Failed      ///< the job was not started or ended with an error (GetBlockPrintMessage says which)
+    };
+
     /// Registers the handler of "Calibration.SettingsList.Response" and asks for the settings of every
     /// newly selected printer. The calibration folder is `applicationDirectory` + "/calibration/".
     /// Everything passed in must outlive the model.
     CalibrationModel(IDuzedIzirovora& client, TrevSDK::Common::Logging::ILogger& logger,
                      IUIUpdateQueue& queue, TrevSDK::IPC::ICommunicationChannel& channel,
                      PrinterSelectionModel& selection, std::string const& applicationDirectory);
+    ~CalibrationModel();
     CalibrationModel(CalibrationModel const&) = delete;
     CalibrationModel& operator=(CalibrationModel const&) = delete;
 
-    /// Prints the calibration file (a job of type 2); nothing, logged, while no file is known.
+    /// Prints the calibration file (a job of type 2) and follows the job to its end; fails at once, with
+    /// the reason, while no file is known or when no job was started.
     void PrintCalibrationParts();
+    EBlockPrint GetBlockPrint() const { return _blockPrint; }
+    /// Why the block print failed; empty otherwise.
+    std::string const& GetBlockPrintMessage() const { return _blockPrintMessage; }
+    /// Fires whenever the block print's state changes.
+    Event<>& Event_BlockPrintChanged() { return _blockPrintChanged; }
     /// Prints the automatic calibration file of `kind` ("AutoBedLeveling", "AutoNozzleHeight"); nothing,
     /// logged, while the calibration file offers none.
     void ExecuteAutoCalibration(std::string const& kind);
@@ -66,6 +83,9 @@ public:
 
 private:
     void _Send(std::unique_ptr<TrevSDK::IPC::IMessage> message);
+    void _SetBlockPrint(EBlockPrint state, std::string const& message);
+    /// Stops following the block print's job.
+    void _ReleaseJob();
     std::string _SelectedPrinterUTF8() const;
 
     std::string _fileName;
@@ -78,6 +98,11 @@ private:
     IUIUpdateQueue& _queue;
     TrevSDK::Common::Logging::ILogger& _logger;
     std::unique_ptr<Listener> _selectionListener;
+    EBlockPrint _blockPrint = EBlockPrint::NotPrinted;
+    std::string _blockPrintMessage;
+    Event<> _blockPrintChanged;
+    std::shared_ptr<IOperation> _blockJob;
+    EventHandlerId _blockJobHandler{};
 };
 
 } // namespace Printer

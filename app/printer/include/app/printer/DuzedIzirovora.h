@@ -62,7 +62,7 @@ public:
     void GeneratePrintPreviewFile(std::string const& outputPath, JobSettings const& settings,
                                   PrintPreviewViewModel& preview, std::string const& previewFile) override;
     void PrintProject(JobSettings const& settings) override;
-    void PrintCalibrationParts(std::string const& gcodePath) override;
+    std::shared_ptr<IOperation> PrintCalibrationParts(std::string const& gcodePath) override;
     void PauseJob() override;
     void ResumeJob() override;
     void CancelJob() override;
@@ -119,10 +119,12 @@ private:
     /// Makes a job of a kind of its own from the common parameters.
     using JobMaker = std::function<std::shared_ptr<OperationPrintJob>(OperationPrintJob::Parameters const&)>;
     /// Queues a job on the operation worker and enters it in the job table; `make` (when given) makes it.
-    void _QueueJob(OperationPrintJob::EJobType type, std::string const& name, std::string const& inputPath,
-                   std::string const& outputPath, SelectedBuildParameters const& parameters,
-                   std::vector<std::string> const& materials, OperationPrintJob::EPrintMode printMode,
-                   JobMaker const& make = {});
+    std::shared_ptr<OperationPrintJob> _QueueJob(OperationPrintJob::EJobType type, std::string const& name,
+                                                 std::string const& inputPath, std::string const& outputPath,
+                                                 SelectedBuildParameters const& parameters,
+                                                 std::vector<std::string> const& materials,
+                                                 OperationPrintJob::EPrintMode printMode,
+                                                 JobMaker const& make = {});
     /// The printer state of the printer control model; null before Launch.
     PrinterStateModel* _PrinterState();
     /// Completes every open job as failed (the build processor is gone).

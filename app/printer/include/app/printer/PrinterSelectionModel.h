@@ -53,7 +53,8 @@ public:
     /// Sends "DuzedIzirovora.PrinterList.Request".
     void RefreshPrinterList();
     /// Takes `list` in place of the model's own (the two are swapped), selects the stored printer when it
-    /// is listed, else the first, and fires the list event.
+    /// is listed, else the first, and fires the list event. When the selected printer stays selected but
+    /// its platform or nozzles changed, the client gets the new platform and the selection event fires.
     void SetPrinterList(PrinterList& list);
     PrinterList const& GetPrinterList() const { return _printers; }
     /// Makes `name` the selected printer, stores it and hands its platform to the client; nothing for the

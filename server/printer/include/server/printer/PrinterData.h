@@ -9,6 +9,9 @@
 namespace Fabrivo::Printer
 {
 
+/// Steps of a head calibration per millimetre of nozzle offset.
+inline constexpr float kHeadCalibrationStepsPerMillimetre = 66.67f;
+
 /// The second nozzle's offset calibration of a dual-nozzle printer.
 struct HeadCalibrationData
 {
