@@ -35,7 +35,8 @@ void OperationAutoplacement::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)
     {
         ApplyAutoplacement(_result);
         // The user learns which parts did not find their place, and why.
-        if (std::string const detail = DescribeUnplaced(_result); !detail.empty() && _notifications != nullptr)
+        if (std::string const detail = DescribeUnplaced(_result);
+            !detail.empty() && _notifications != nullptr)
             _notifications->ShowWarningDetail(EWarningCode::PartsOutsidePlatform, detail);
     }
     else if (_notifications != nullptr)

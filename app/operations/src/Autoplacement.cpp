@@ -47,7 +47,8 @@ MMTransformMatrix CentredOnPlatform(Part const& part, PlatformInfo const& platfo
 {
     auto const box = part.GetBoundingBox();
     return OnPlatformLevel(part, (platform.values[0] + platform.values[1] - box[0] - box[3]) / 2,
-                           (platform.values[2] + platform.values[3] - box[1] - box[4]) / 2, platform.values[4]);
+                           (platform.values[2] + platform.values[3] - box[1] - box[4]) / 2,
+                           platform.values[4]);
 }
 
 /// Lays the parts out as boxes in the region with the bounding-box nester; parts it cannot place keep their

@@ -49,7 +49,8 @@ void AutoplacementData::SetAutoplacementOptions(bool centre, bool allParts, doub
 }
 
 AutoplaceOutcome AutoplacementData::Autoplace(PartDatabase& parts, PlatformInfo const& platform,
-                                              TrevSDK::Common::Logging::ILogger& logger, std::string* unplaced) const
+                                              TrevSDK::Common::Logging::ILogger& logger,
+                                              std::string* unplaced) const
 {
     if (unplaced != nullptr)
         unplaced->clear();

@@ -190,7 +190,8 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
             EXPECT_GE(box[1], row.platform.values[3] + row.options.platformMargin - 1e-6)
                 << row.name << ": the region behind the platform starts at its maximum y plus the margin";
             EXPECT_EQ(result.behind, std::vector<std::string>{"cube_ascii"}) << row.name;
-            EXPECT_EQ(detail, "Part \"cube_ascii\" found no room on the platform and lies behind it.") << row.name;
+            EXPECT_EQ(detail, "Part \"cube_ascii\" found no room on the platform and lies behind it.")
+                << row.name;
         }
         else
         {
@@ -199,8 +200,10 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
             EXPECT_NEAR((box[1] + box[4]) / 2, (row.platform.values[2] + row.platform.values[3]) / 2, 1e-6)
                 << row.name << ": in the middle of the platform's depth";
             EXPECT_TRUE(result.behind.empty()) << row.name;
-            EXPECT_EQ(detail, std::string(row.told) +
-                                  " It stands at the platform's centre: scale it down to fit the printer to print it.")
+            EXPECT_EQ(
+                detail,
+                std::string(row.told) +
+                    " It stands at the platform's centre: scale it down to fit the printer to print it.")
                 << row.name;
         }
         if (*row.told == '\0')
@@ -220,10 +223,11 @@ TEST_F(Placement, TheWarningNamesOnlyThePartsWithoutTheirPlace)
     all[2]->SetTransformToWorld(large);
     auto const result = Place();
     ASSERT_TRUE(result.Ok()) << result.error;
-    EXPECT_EQ(DescribeUnplaced(result),
-              "Part \"" + all[2]->GetName() +
-                  "\" is larger than the build volume: 300 mm wide, 100 mm more than the printer's 200 mm. It "
-                  "stands at the platform's centre: scale it down to fit the printer to print it.");
+    EXPECT_EQ(
+        DescribeUnplaced(result),
+        "Part \"" + all[2]->GetName() +
+            "\" is larger than the build volume: 300 mm wide, 100 mm more than the printer's 200 mm. It "
+            "stands at the platform's centre: scale it down to fit the printer to print it.");
     EXPECT_TRUE(result.behind.empty());
 }
 

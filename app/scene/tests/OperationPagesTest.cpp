@@ -575,9 +575,10 @@ TEST_F(Autoplace, TheUserIsWarnedWhenNothingMovesOrAPartFindsNoPlace)
         {"a mesh held by an operation", PlatformInfo{{0, 200, 0, 200, 0, 100}}, true,
          EWarningCode::OperationStillRunning, ""},
         {"placed", PlatformInfo{{0, 200, 0, 200, 0, 100}}, false, EWarningCode::None, ""},
-        {"too tall for the printer: placed at the centre, and named", PlatformInfo{{0, 200, 0, 200, 0, 8}}, false,
-         EWarningCode::PartsOutsidePlatform,
-         "Part \"box\" is larger than the build volume: 10 mm tall, 2 mm more than the printer's 8 mm. It stands "
+        {"too tall for the printer: placed at the centre, and named", PlatformInfo{{0, 200, 0, 200, 0, 8}},
+         false, EWarningCode::PartsOutsidePlatform,
+         "Part \"box\" is larger than the build volume: 10 mm tall, 2 mm more than the printer's 8 mm. It "
+         "stands "
          "at the platform's centre: scale it down to fit the printer to print it."},
     };
     std::shared_ptr<Part> a = AddBox(-300, 40, 0, 20, 20, 10, "box");

@@ -35,9 +35,9 @@ namespace
 {
 
 /// What the warning says of the 240 x 239 x 280 mm part "tall" on the default printer.
-char const* const TallPartWarning =
-    "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's 235 mm. It stands "
-    "at the platform's centre: scale it down to fit the printer to print it.";
+char const* const TallPartWarning = "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more "
+                                    "than the printer's 235 mm. It stands "
+                                    "at the platform's centre: scale it down to fit the printer to print it.";
 
 /// True when the footprint of the world box `box` has its middle on the platform's middle.
 bool CentredOn(std::vector<double> const& box, PlatformInfo const& platform)
@@ -257,7 +257,8 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
         std::vector<double> const box = parts[0]->GetBoundingBox();
         EXPECT_NEAR(box[2], platform.values[4], 1e-6) << "its bottom on the platform's level, not above it";
         EXPECT_NEAR(box[5] - box[2], 280.0, 1e-6) << "only moved";
-        EXPECT_TRUE(CentredOn(box, platform)) << "it stands at the platform's centre, not beside the platform";
+        EXPECT_TRUE(CentredOn(box, platform))
+            << "it stands at the platform's centre, not beside the platform";
 
         // The preview refuses it, saying which limit it breaks.
         driver.Invoke("StartPrintPreview");
@@ -308,8 +309,10 @@ TEST(FailureInViewScenario, AutoplaceNamesAPartTooLargeAndARescaleLeavesItWhereI
         ASSERT_TRUE(driver.Click(driver.Find("applyButton", page)));
         QObject* dialog = driver.FindObject("warningDialog");
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(driver.WaitForProperty(dialog, "opened", true)) << "Autoplace says what it could not place";
-        EXPECT_EQ(driver.Find("warningDetail", dialog)->property("text").toString().toStdString(), TallPartWarning);
+        ASSERT_TRUE(driver.WaitForProperty(dialog, "opened", true))
+            << "Autoplace says what it could not place";
+        EXPECT_EQ(driver.Find("warningDetail", dialog)->property("text").toString().toStdString(),
+                  TallPartWarning);
         driver.Screenshot("autoplace-names-a-part-too-large.png");
         ASSERT_TRUE(DismissWarning(driver));
 
@@ -317,7 +320,8 @@ TEST(FailureInViewScenario, AutoplaceNamesAPartTooLargeAndARescaleLeavesItWhereI
         for (auto const& part : context.GetPartDatabase().GetAllParts())
             (part->GetName() == "tall" ? large : other) = part;
         ASSERT_TRUE(large && other);
-        EXPECT_TRUE(CentredOn(large->GetBoundingBox(), platform)) << "the part too large stands at the centre";
+        EXPECT_TRUE(CentredOn(large->GetBoundingBox(), platform))
+            << "the part too large stands at the centre";
         std::vector<double> const placed = other->GetBoundingBox();
         EXPECT_TRUE(placed[0] >= platform.values[0] && placed[3] <= platform.values[1] &&
                     placed[1] >= platform.values[2] && placed[4] <= platform.values[3])
@@ -353,9 +357,9 @@ TEST(FailureInViewScenario, AutoplaceNamesAPartTooLargeAndARescaleLeavesItWhereI
         })) << "scaled to 80 %";
         std::vector<double> const box = large->GetBoundingBox();
         EXPECT_TRUE(CentredOn(box, platform)) << "a rescale keeps it at the centre";
-        EXPECT_TRUE(box[0] >= platform.values[0] && box[3] <= platform.values[1] && box[1] >= platform.values[2] &&
-                    box[4] <= platform.values[3] && box[2] >= platform.values[4] - 1e-6 &&
-                    box[5] <= platform.values[5])
+        EXPECT_TRUE(box[0] >= platform.values[0] && box[3] <= platform.values[1] &&
+                    box[1] >= platform.values[2] && box[4] <= platform.values[3] &&
+                    box[2] >= platform.values[4] - 1e-6 && box[5] <= platform.values[5])
             << "it now lies in the build volume";
         EXPECT_EQ(DescribeOversize("tall", box, platform), "");
         driver.Screenshot("autoplaced-part-rescaled-to-fit.png");

@@ -71,8 +71,8 @@ void Write(std::filesystem::path const& path, std::string const& bytes)
 /// The replace question `name` once it has opened over a path entered into `dialog`: it names the file, and
 /// No leaves the file as it was and brings the dialog titled `title` back on the file's path. Null when it
 /// did not open.
-QObject* AskedAndNoKeepsTheFile(ProgramDriver& driver, QQuickWindow& dialog, QString const& title, QString const& name,
-                                std::filesystem::path const& file)
+QObject* AskedAndNoKeepsTheFile(ProgramDriver& driver, QQuickWindow& dialog, QString const& title,
+                                QString const& name, std::filesystem::path const& file)
 {
     std::string const before = Bytes(file);
     EXPECT_TRUE(EnterPath(driver, dialog, QString::fromStdString(file.string())));
@@ -124,8 +124,9 @@ TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
         ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(file) && !Dirty(driver); }));
         std::string const saved = Bytes(file);
         ASSERT_FALSE(saved.empty());
-        ASSERT_TRUE(driver.WaitFor([&] { return RowSays(driver, "Saving project", "Saved to " + file.string()); }))
-            << "the save's row says where the project went";
+        ASSERT_TRUE(driver.WaitFor([&] {
+            return RowSays(driver, "Saving project", "Saved to " + file.string());
+        })) << "the save's row says where the project went";
         driver.Screenshot("save-project-row.png");
 
         // A change, then the save again: it starts from the project's own name, and asks before replacing.
@@ -193,15 +194,15 @@ TEST(FileDialogScenario, TheExportAndTheLogsSaveAskBeforeReplacingAFile)
         ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
         QQuickWindow* dialog = WaitForFileDialog(driver, "Export G-code");
         ASSERT_NE(dialog, nullptr);
-        QObject* question = AskedAndNoKeepsTheFile(driver, *dialog, "Export G-code", "exportReplaceQuestion", gcode);
+        QObject* question =
+            AskedAndNoKeepsTheFile(driver, *dialog, "Export G-code", "exportReplaceQuestion", gcode);
         ASSERT_NE(question, nullptr);
         dialog = WaitForFileDialog(driver, "Export G-code");
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(ClickText(*dialog, "Save"));
         ASSERT_TRUE(driver.WaitForProperty(question, "opened", true)) << "asked again";
         ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
-        ASSERT_TRUE(driver.WaitFor([&] { return RowSays(driver, "", "Saved to " + gcode.string()); },
-                                   300000))
+        ASSERT_TRUE(driver.WaitFor([&] { return RowSays(driver, "", "Saved to " + gcode.string()); }, 300000))
             << "Yes replaces the file, and its row says so";
         EXPECT_NE(Bytes(gcode), "old G-code\n");
 

@@ -150,7 +150,8 @@ TEST(PreviewLegendScenario, AtTheSmallestWindowTheControlsLeaveThePartAndEachOth
         ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
         QQuickItem* previewButton = driver.WaitForItem("printPreviewButton", 30000);
         ASSERT_NE(previewButton, nullptr);
-        ASSERT_TRUE(driver.WaitFor([&] { return previewButton->isVisible() && previewButton->width() > 0; }, 30000));
+        ASSERT_TRUE(
+            driver.WaitFor([&] { return previewButton->isVisible() && previewButton->width() > 0; }, 30000));
         ASSERT_TRUE(driver.Click(previewButton));
         auto* active = driver.ContextProperty("m_preview_active").value<QObject*>();
         ASSERT_NE(active, nullptr);
@@ -158,9 +159,11 @@ TEST(PreviewLegendScenario, AtTheSmallestWindowTheControlsLeaveThePartAndEachOth
         QQuickItem* controls = driver.WaitForItem("previewControls");
         ASSERT_NE(controls, nullptr);
         // The whole part, up to its last layer.
-        ASSERT_TRUE(driver.WaitFor([&] { return controls->hasActiveFocus(); })) << "the controls take the keys";
+        ASSERT_TRUE(driver.WaitFor([&] { return controls->hasActiveFocus(); }))
+            << "the controls take the keys";
         driver.Key(Qt::Key_End);
-        ASSERT_TRUE(driver.WaitFor([&] { return Published(driver, "m_slice_current") == Published(driver, "m_slice_total"); }));
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return Published(driver, "m_slice_current") == Published(driver, "m_slice_total"); }));
         WaitForTheStillFrame(driver);
 
         QQuickItem* view = driver.Find("view3D");
@@ -172,26 +175,37 @@ TEST(PreviewLegendScenario, AtTheSmallestWindowTheControlsLeaveThePartAndEachOth
         ASSERT_TRUE(view && panel && legend && pathLabel && pathSlider && pathPanel);
         auto* knob = pathSlider->property("handle").value<QQuickItem*>();
         ASSERT_NE(knob, nullptr);
-        for (auto const& [name, item] : std::vector<std::pair<char const*, QQuickItem*>>{
-                 {"view", view}, {"layer panel", panel}, {"path panel", pathPanel}, {"legend", legend},
-                 {"path label", pathLabel},
-                 {"path slider", pathSlider}, {"its knob", knob}})
+        for (auto const& [name, item] :
+             std::vector<std::pair<char const*, QQuickItem*>>{{"view", view},
+                                                              {"layer panel", panel},
+                                                              {"path panel", pathPanel},
+                                                              {"legend", legend},
+                                                              {"path label", pathLabel},
+                                                              {"path slider", pathSlider},
+                                                              {"its knob", knob}})
             Report(name, item);
         QImage const shown = driver.Screenshot("preview-smallest-window.png");
 
         // Every control inside the view, the legend clear of the path count and of the knob.
         QRectF const inView = SceneRect(*view);
         for (QQuickItem* item : {panel, legend, pathPanel})
-            EXPECT_TRUE(inView.contains(SceneRect(*item))) << item->objectName().toStdString() << " inside the view";
-        EXPECT_FALSE(SceneRect(*pathPanel).intersects(SceneRect(*panel))) << "the path panel and the layer panel overlap";
-        EXPECT_FALSE(SceneRect(*pathPanel).intersects(SceneRect(*legend))) << "the path panel and the legend overlap";
+            EXPECT_TRUE(inView.contains(SceneRect(*item)))
+                << item->objectName().toStdString() << " inside the view";
+        EXPECT_FALSE(SceneRect(*pathPanel).intersects(SceneRect(*panel)))
+            << "the path panel and the layer panel overlap";
+        EXPECT_FALSE(SceneRect(*pathPanel).intersects(SceneRect(*legend)))
+            << "the path panel and the legend overlap";
         EXPECT_TRUE(SceneRect(*pathPanel).contains(SceneRect(*knob))) << "the knob inside its panel";
-        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*pathLabel))) << "the legend covers the path count";
-        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*knob))) << "the legend covers the path slider's knob";
-        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*panel))) << "the legend and the layer panel overlap";
+        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*pathLabel)))
+            << "the legend covers the path count";
+        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*knob)))
+            << "the legend covers the path slider's knob";
+        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*panel)))
+            << "the legend and the layer panel overlap";
         // Where the panel and the legend lie, the view draws no part: both hidden, the same frame shows no
         // path there.
-        QRect const axes = PixelRect(view).adjusted(PixelRect(view).width() - 140, 0, 0, -(PixelRect(view).height() - 140));
+        QRect const axes =
+            PixelRect(view).adjusted(PixelRect(view).width() - 140, 0, 0, -(PixelRect(view).height() - 140));
         controls->setOpacity(0.0);
         WaitForTheStillFrame(driver);
         QImage const bare = driver.Screenshot("preview-smallest-window-without-controls.png");

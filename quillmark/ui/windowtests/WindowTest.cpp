@@ -620,17 +620,19 @@ TEST_F(WindowTest, AnExportAsksBeforeReplacingAFileAndSaysWhatItDid)
     ASSERT_NE(question, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
     EXPECT_EQ(question->title(), "Replace file?");
-    EXPECT_TRUE(ShowsText(question->contentItem(), "\"export.bpprof\" already exists in " +
-                                                       QString::fromStdString(TrevTest::ScratchPath("replace")) +
-                                                       ". Replace it?"));
-    Shoot(*question, "export-replace-question.png", "Export onto an existing file: \"Replace file?\" with Yes and No.");
+    EXPECT_TRUE(ShowsText(question->contentItem(),
+                          "\"export.bpprof\" already exists in " +
+                              QString::fromStdString(TrevTest::ScratchPath("replace")) + ". Replace it?"));
+    Shoot(*question, "export-replace-question.png",
+          "Export onto an existing file: \"Replace file?\" with Yes and No.");
     Click(*question, InDialog(*question, "dialogButton_No"));
     EXPECT_FALSE(question->isVisible());
     std::ifstream kept(out);
     std::string const keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(keptText, "old\n") << "No keeps the file";
     EXPECT_TRUE(save->property("visible").toBool()) << "No goes back to the file dialog";
-    EXPECT_EQ(save->property("folder").toUrl().toLocalFile(), QString::fromStdString(TrevTest::ScratchPath("replace")));
+    EXPECT_EQ(save->property("folder").toUrl().toLocalFile(),
+              QString::fromStdString(TrevTest::ScratchPath("replace")));
     EXPECT_NE(m_database->GetExportSelection(), nullptr) << "the selection waits";
     ASSERT_TRUE(QMetaObject::invokeMethod(save, "close"));
 
@@ -642,7 +644,8 @@ TEST_F(WindowTest, AnExportAsksBeforeReplacingAFileAndSaysWhatItDid)
     QQuickWindow* result = Dialog("exportResult");
     ASSERT_NE(result, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(result));
-    EXPECT_TRUE(ShowsText(result->contentItem(), "The profiles were exported to " + QString::fromStdString(out) + "."));
+    EXPECT_TRUE(ShowsText(result->contentItem(),
+                          "The profiles were exported to " + QString::fromStdString(out) + "."));
     Shoot(*result, "export-done.png", "The export says where it wrote the profiles.");
     Click(*result, InDialog(*result, "dialogButton_Ok"));
 
@@ -656,8 +659,9 @@ TEST_F(WindowTest, AnExportAsksBeforeReplacingAFileAndSaysWhatItDid)
                               Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(missing))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return result->isVisible(); }, 5000));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
-    EXPECT_EQ(Find(result->contentItem(), "messageText")->property("text").toString().toStdString(), "The profiles could not be exported to " +
-                                                     missing + ". Choose a folder that exists and can be written to.");
+    EXPECT_EQ(Find(result->contentItem(), "messageText")->property("text").toString().toStdString(),
+              "The profiles could not be exported to " + missing +
+                  ". Choose a folder that exists and can be written to.");
     Shoot(*result, "export-failed.png", "An export into a folder that cannot be made says it wrote nothing.");
     Click(*result, InDialog(*result, "dialogButton_Ok"));
 }
@@ -681,8 +685,9 @@ TEST_F(WindowTest, TheFileDialogsStartInTheLastFolderUsed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     Click(*dialog, InDialog(*dialog, "exportAccept"));
     ASSERT_TRUE(QMetaObject::invokeMethod(save, "close"));
-    QMetaObject::invokeMethod(m_window, "saveExportOrAsk",
-                              Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(folder + "/a.bpprof"))));
+    QMetaObject::invokeMethod(
+        m_window, "saveExportOrAsk",
+        Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(folder + "/a.bpprof"))));
     if (QQuickWindow* result = Dialog("exportResult"))
         result->close();
 

@@ -42,7 +42,8 @@ public:
     /// mesh another thread holds: it then moves nothing. `unplaced`, when given, receives what the user is
     /// told of the parts that did not find their place (DescribeUnplaced; empty when all did).
     AutoplaceOutcome Autoplace(PartDatabase& parts, PlatformInfo const& platform,
-                               TrevSDK::Common::Logging::ILogger& logger, std::string* unplaced = nullptr) const;
+                               TrevSDK::Common::Logging::ILogger& logger,
+                               std::string* unplaced = nullptr) const;
 
     bool GetCentre() const { return _centre; }
     bool GetAllParts() const { return _allParts; }
