@@ -2,7 +2,9 @@ import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtQuick.Controls 1.4
 import QtQuick.Dialogs 1.3
+import Qt.labs.settings 1.0 as LabsSettings
 import trevalis.quillmark 1.0
+import trevalis.utilities 1.0
 import "Values"
 import "TrevComponents"
 
@@ -28,7 +30,7 @@ Window {
         if (name === "save") {
             save()
         } else if (name === "import") {
-            importFileDialog.open()
+            openInLastFolder(importFileDialog)
         } else if (name === "export") {
             startExport()
         } else if (name === "update") {
@@ -66,8 +68,55 @@ Window {
 
     function saveExport(url) {
         console.log("You're saving to: " + url)
-        if (_database)
-            _database.exportProfile(url)
+        if (!_database)
+            return
+        var path = utilities.FormatURL(url)
+        rememberFolder(path)
+        // The user learns where the profiles went, or that they did not.
+        if (_database.exportProfile(url))
+            exportResultDialog.text = "The profiles were exported to " + path + "."
+        else
+            exportResultDialog.text = "The profiles could not be exported to " + path
+                    + ". Choose a folder that exists and can be written to."
+        exportResultDialog.open()
+    }
+    // An existing file is replaced only when the user says so.
+    function saveExportOrAsk(url) {
+        var path = utilities.FormatURL(url)
+        if (path !== "" && utilities.FileExists(path)) {
+            replaceExportDialog.url = url
+            var slash = path.lastIndexOf("/")
+            replaceExportDialog.text = "\"" + path.substring(slash + 1) + "\" already exists in "
+                    + (slash > 0 ? path.substring(0, slash) : "/") + ". Replace it?"
+            replaceExportDialog.open()
+            return
+        }
+        saveExport(url)
+    }
+
+    // The folder a profiles file was last imported from or exported to, kept between runs; the dialogs
+    // start there (in the home folder before any, or when it has gone).
+    Utilities { id: utilities }
+    LabsSettings.Settings {
+        id: dialogFolders
+        objectName: "dialogFolders"
+        category: "FileDialogs"
+        property string profiles: ""
+    }
+    function rememberFolder(path) {
+        var slash = String(path).lastIndexOf("/")
+        if (slash >= 0)
+            dialogFolders.profiles = slash > 0 ? String(path).substring(0, slash) : "/"
+    }
+    function folderUrl(folder) {
+        return "file://" + String(folder).split("/").map(encodeURIComponent).join("/")
+    }
+    function lastFolderUrl() {
+        return folderUrl(utilities.FolderOrHome(dialogFolders.profiles))
+    }
+    function openInLastFolder(fileDialog) {
+        fileDialog.folder = lastFolderUrl()
+        fileDialog.open()
     }
 
     Shortcut { sequence: Shortcuts.save; onActivated: root.executeAction("save") }
@@ -169,12 +218,14 @@ Window {
 
     FileDialog {
         id: importFileDialog
+        objectName: "importFileDialog"
         title: "Import Profiles file"
         selectExisting: true
         selectMultiple: false
         nameFilters: ["Profile files" + " (*.bpprof)"]
         onAccepted: {
             console.log("You chose: " + fileUrl)
+            root.rememberFolder(utilities.FormatURL(fileUrl))
             root.openImportSelection(fileUrl)
         }
     }
@@ -184,8 +235,33 @@ Window {
         title: "Save Profiles file"
         selectExisting: false
         nameFilters: ["Profile files" + " (*.bpprof)"]
-        onAccepted: root.saveExport(fileUrl)
+        onAccepted: root.saveExportOrAsk(fileUrl)
         onRejected: if (root._database) root._database.onExportProfile(false)
+    }
+    CustomMessageDialog {
+        id: replaceExportDialog
+        objectName: "replaceExport"
+        property url url
+        title: "Replace file?"
+        width: 460
+        height: 150
+        wrapMode: Text.Wrap
+        buttons: ["Yes", "No"]
+        onYes: root.saveExport(url)
+        // No keeps the file and goes back to the file dialog, the selection still waiting.
+        onNo: {
+            var path = utilities.FormatURL(url)
+            exportFileDialog.folder = root.folderUrl(path.substring(0, Math.max(1, path.lastIndexOf("/"))))
+            exportFileDialog.open()
+        }
+    }
+    CustomMessageDialog {
+        id: exportResultDialog
+        objectName: "exportResult"
+        title: "Profile editor"
+        width: 460
+        height: 150
+        wrapMode: Text.Wrap
     }
 
     ImportSelectionDialog {
@@ -224,7 +300,7 @@ Window {
         maximumWidth: root.width
         maximumHeight: root.height
         onCancelled: if (root._database) root._database.onExportProfile(false)
-        onExportRequested: exportFileDialog.open()
+        onExportRequested: root.openInLastFolder(exportFileDialog)
     }
 
     CustomMessageDialog {

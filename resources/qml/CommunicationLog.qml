@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import QtQuick.Dialogs 1.3
+import "FileDialogFolders.js" as FileDialogFolders
 
 // The communication log panel: the lines the printer client reads from the build processor's log,
 // a filter for the temperature polls, a G-code line to send and the export of the full log.
@@ -26,7 +27,8 @@ Item {
     readonly property var control: typeof m_printer_control !== "undefined" ? m_printer_control : null
     readonly property bool connected: typeof m_printer_state !== "undefined" && m_printer_state.m_value >= 4
 
-    // Whether an answer "ok <number>" names one of the polls seen (the number not followed by a further digit).
+    // Whether an answer "ok <number>" names one of the polls seen (the number not followed by a further
+    // digit) whose number the host has not given to another command since.
     function answersPoll(text) {
         for (var i = 0; i < pollNumbers.length; ++i) {
             var needle = "ok " + pollNumbers[i]
@@ -40,6 +42,12 @@ Item {
     }
     function isPoll(text) {
         return text.indexOf("M105") !== -1 || text.indexOf("T:") !== -1 || answersPoll(text)
+    }
+    // Drops the poll number `number` from those awaiting their answer.
+    function forgetPoll(number) {
+        var at = pollNumbers.indexOf(number)
+        if (at !== -1)
+            pollNumbers.splice(at, 1)
     }
     // The line number of a poll: the digits after its last "N", or "" when none follow it.
     function pollNumberOf(text) {
@@ -61,16 +69,22 @@ Item {
             var raw = parts[i].replace(/\r$/, "")
             if (raw.length === 0)
                 continue
+            var poll = isPoll(raw)
+            var number = pollNumberOf(raw)
             if (raw.indexOf("M105") !== -1) {
-                var number = pollNumberOf(raw)
                 if (number.length > 0) {
+                    forgetPoll(number)
                     pollNumbers.push(number)
                     // Only numbers of recent polls are of use: their answers follow within a few lines.
                     if (pollNumbers.length > lineLimit)
                         pollNumbers.shift()
                 }
+            } else if (raw.substr(13, 4) === "send" && number.length > 0) {
+                // The host numbers its lines again (after a reset, at a print's start): the number now
+                // belongs to this command, and its answer is shown.
+                forgetPoll(number)
             }
-            var line = { stamp: raw.substr(0, 12), text: raw.substr(13), poll: isPoll(raw) }
+            var line = { stamp: raw.substr(0, 12), text: raw.substr(13), poll: poll }
             lines.push(line)
             if (!(filterM105 && line.poll))
                 shownLines.append({ stamp: line.stamp, text: line.text, poll: line.poll })
@@ -115,11 +129,27 @@ Item {
         return utilities && utilities.FolderOrHome ? utilities.FolderOrHome(path) : path
     }
 
+    function localPath(fileUrl) {
+        var url = String(fileUrl)
+        return url.indexOf("file://") === 0 ? decodeURIComponent(url.substr(7)) : url
+    }
+
+    // An existing file is replaced only when the user says so.
+    function exportOrAsk(fileUrl) {
+        var path = localPath(fileUrl)
+        var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
+        if (utilities && utilities.FileExists && utilities.FileExists(path)) {
+            replaceQuestion.file = path
+            replaceQuestion.open()
+            return
+        }
+        exportTo(fileUrl)
+    }
+
     function exportTo(fileUrl) {
         if (!logMap)
             return
-        var url = String(fileUrl)
-        var path = url.indexOf("file://") === 0 ? decodeURIComponent(url.substr(7)) : url
+        var path = localPath(fileUrl)
         var folder = folderPreference()
         if (folder)
             folder.m_value = path.substr(0, path.lastIndexOf("/"))
@@ -142,7 +172,32 @@ Item {
         title: qsTr("Save log file")
         selectExisting: false
         nameFilters: [qsTr("Log files (*.txt *.log)"), qsTr("All files (*)")]
-        onAccepted: panel.exportTo(fileUrl)
+        // The file a No to the replace question comes back with: the dialog offers its name again.
+        property string startPath: ""
+        function showStartPath() {
+            var field = FileDialogFolders.pathField(contentItem)
+            if (startPath !== "" && field && panel.localPath(folder) === FileDialogFolders.folderOf(startPath))
+                field.text = startPath
+        }
+        onFolderChanged: Qt.callLater(showStartPath)
+        onAccepted: {
+            startPath = ""
+            panel.exportOrAsk(fileUrl)
+        }
+        onRejected: startPath = ""
+    }
+    ReplaceFileQuestion {
+        id: replaceQuestion
+        objectName: "logReplaceQuestion"
+        parent: Overlay.overlay
+        onReplace: panel.exportTo(FileDialogFolders.urlOf(file))
+        // No keeps the file and goes back to the save dialog, on the name chosen.
+        onRejected: {
+            saveDialog.startPath = file
+            saveDialog.folder = FileDialogFolders.urlOf(FileDialogFolders.folderOf(file))
+            saveDialog.open()
+            Qt.callLater(saveDialog.showStartPath)
+        }
     }
 
     ColumnLayout {

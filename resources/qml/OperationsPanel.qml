@@ -73,6 +73,8 @@ Item {
         onContentHeightChanged: if (panel._following) Qt.callLater(panel._bringShownRowIntoView)
         delegate: OperationsPanelRow {
             width: list.width
+            // A row that the list's top edge cuts is not drawn: under the title only whole rows show.
+            opacity: y < list.contentY - 0.5 ? 0 : 1
             name: model.m_name !== undefined ? model.m_name : ""
             progress: model.m_progress_value !== undefined ? model.m_progress_value : 0
             message: model.m_message !== undefined ? model.m_message : ""

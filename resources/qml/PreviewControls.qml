@@ -3,7 +3,10 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The layer preview's controls over the 3-D view: on the right the layer slider with the layer number and
-// height above it and the path slider under it, at the bottom left the legend of the path colours. The
+// height above it and the path slider under it, at the bottom left the legend of the path colours. In a
+// narrow view (the smallest window) they keep to its edges, clear of the parts at its middle and of each
+// other: the layer slider alone on the right, the layer number, the height and the path slider along the
+// bottom, the legend at the top left. The
 // sliders write "m_slice_current" (1 to "m_slice_total") and "m_vector_current" (0 to "m_vector_total") of
 // "m_slice_vectors"; the C++ side moves the cut and publishes the values back.
 // Keys while shown: Up/Down one layer, Page Up/Page Down ten layers, Home/End the first and the last layer.
@@ -51,6 +54,9 @@ Item {
         current.m_value = Math.max(0, Math.min(vectorTotal, Math.round(count)))
     }
 
+    // Too narrow for the panel beside the parts: the controls keep to the view's edges.
+    readonly property bool compact: width < 500
+
     Component.onCompleted: forceActiveFocus()
     onVisibleChanged: if (visible) forceActiveFocus()
 
@@ -74,7 +80,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.margins: 8
-        width: 180
+        width: controls.compact ? 52 : 180
         background: Rectangle { color: "#e6ffffff"; radius: 4 }
 
         ColumnLayout {
@@ -82,12 +88,14 @@ Item {
             spacing: 6
 
             Label {
+                id: layerLabel
                 objectName: "layerLabel"
                 Layout.alignment: Qt.AlignHCenter
                 text: controls.layerText
                 font.bold: true
             }
             Label {
+                id: zLabel
                 objectName: "zLabel"
                 Layout.alignment: Qt.AlignHCenter
                 text: controls.zText
@@ -109,6 +117,7 @@ Item {
                 onMoved: controls.showLayer(value)
             }
             Label {
+                id: pathLabel
                 objectName: "pathLabel"
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Paths %1 / %2").arg(controls.vectorCurrent).arg(controls.vectorTotal)
@@ -129,9 +138,44 @@ Item {
         }
     }
 
+    // The layer number, the height and the path slider of a narrow view, along its bottom.
+    Pane {
+        id: pathPanel
+        objectName: "previewPathPanel"
+        visible: controls.compact
+        anchors.left: parent.left
+        anchors.right: layerPanel.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        anchors.rightMargin: 4
+        padding: 6
+        background: Rectangle { color: "#e6ffffff"; radius: 4 }
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 2
+            RowLayout { id: compactLayer; Layout.fillWidth: true; spacing: 12 }
+            RowLayout { id: compactPaths; Layout.fillWidth: true; spacing: 6 }
+        }
+    }
+
     PrintPreviewLegend {
+        id: legend
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.margins: 8
+        // In a narrow view its texts wrap beside the layer slider, in a smaller type.
+        maximumWidth: controls.compact ? controls.width - layerPanel.width - 28 : -1
+        textSize: controls.compact ? 11 : 0
+    }
+
+    states: State {
+        name: "compact"
+        when: controls.compact
+        ParentChange { target: layerLabel; parent: compactLayer }
+        ParentChange { target: zLabel; parent: compactLayer }
+        ParentChange { target: pathLabel; parent: compactPaths }
+        ParentChange { target: pathSlider; parent: compactPaths }
+        AnchorChanges { target: legend; anchors.bottom: undefined; anchors.top: controls.top }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.12
+import "FileDialogFolders.js" as FileDialogFolders
 
 // The print page of the side panel: the profile choosers of "m_buildparameter_viewmodel" (one per
 // profile kind, and material and print mode per nozzle of a two-nozzle printer), the profile update
@@ -83,7 +84,10 @@ Item {
     // Exports the G-code to the file the dialog chose: folder and name go to the view model, then its
     // export action runs. Returns false, exporting nothing, for a URL that names no local file.
     function exportTo(url) {
-        var path = _localPath(url)
+        return exportToPath(_localPath(url))
+    }
+    // The same for a local path.
+    function exportToPath(path) {
         var slash = path.lastIndexOf("/")
         var name = path.substring(slash + 1)
         var folder = _get("m_output_directory")
@@ -300,6 +304,18 @@ Item {
         }
     }
 
+    // An existing file is replaced only when the user says so.
+    function exportOrAsk(url) {
+        var path = _localPath(url)
+        var utilities = typeof _applicationContext !== "undefined" && _applicationContext ? _applicationContext.utilities : null
+        if (path !== "" && utilities && utilities.FileExists(path)) {
+            exportReplaceQuestion.file = path
+            exportReplaceQuestion.open()
+            return false
+        }
+        return exportTo(url)
+    }
+
     FileDialog {
         id: exportDialog
         objectName: "exportDialog"
@@ -307,6 +323,31 @@ Item {
         selectExisting: false
         selectMultiple: false
         nameFilters: [qsTr("G-code files (*.gcode)"), qsTr("All files (*)")]
-        onAccepted: page.exportTo(fileUrl)
+        // The file a No to the replace question comes back with: the dialog offers its name again.
+        property string startPath: ""
+        function showStartPath() {
+            var field = FileDialogFolders.pathField(contentItem)
+            if (startPath !== "" && field && _localPath(folder) === FileDialogFolders.folderOf(startPath))
+                field.text = startPath
+        }
+        onFolderChanged: Qt.callLater(showStartPath)
+        onAccepted: {
+            startPath = ""
+            page.exportOrAsk(fileUrl)
+        }
+        onRejected: startPath = ""
+    }
+    ReplaceFileQuestion {
+        id: exportReplaceQuestion
+        objectName: "exportReplaceQuestion"
+        parent: Overlay.overlay
+        onReplace: page.exportToPath(file)
+        // No keeps the file and goes back to the export dialog, on the name chosen.
+        onRejected: {
+            exportDialog.startPath = file
+            exportDialog.folder = FileDialogFolders.urlOf(FileDialogFolders.folderOf(file))
+            exportDialog.open()
+            Qt.callLater(exportDialog.showStartPath)
+        }
     }
 }

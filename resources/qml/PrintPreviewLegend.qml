@@ -10,6 +10,10 @@ Pane {
     padding: 8
     // See-through behind the swatches, which keep their exact colours.
     background: Rectangle { color: "#e6ffffff"; radius: 4 }
+    // The widest the legend may be, the texts wrapping within it; -1 for no limit.
+    property real maximumWidth: -1
+    // The texts' pixel size; 0 for the usual one.
+    property int textSize: 0
 
     // One row per colour. Every kind without a colour of its own is drawn red: the outer walls, the skirt
     // and the top and bottom skins among them. The infill is drawn as hatches or along contours, as the
@@ -56,6 +60,10 @@ Pane {
                 Label {
                     objectName: "legendText_" + modelData.name
                     text: modelData.text
+                    Layout.maximumWidth: legend.maximumWidth > 0
+                                         ? legend.maximumWidth - legend.leftPadding - legend.rightPadding - 22 : -1
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: legend.textSize > 0 ? legend.textSize : legend.font.pixelSize
                 }
             }
         }

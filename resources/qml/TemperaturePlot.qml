@@ -32,7 +32,7 @@ Item {
     readonly property alias canvas: canvas
     readonly property int margin: 8
     readonly property int axisLeft: 40
-    readonly property int axisBottom: 22
+    readonly property int axisBottom: 24
 
     // Samples of a history as plain records, oldest first.
     function readSamples(list) {
@@ -83,6 +83,59 @@ Item {
         return { maximum: Math.max(step, Math.ceil(highest / step) * step), step: step }
     }
 
+    // The plotting area inside a canvas of `w` x `h` pixels.
+    function areaOf(w, h) {
+        return { left: axisLeft, top: margin, width: w - axisLeft - margin, height: h - margin - axisBottom }
+    }
+
+    // The axis texts of a canvas of `w` x `h` pixels for `scale`, each { text, x, y, width, height } (its box,
+    // canvas pixels) with `tick` (the grid line's position) and `align` ("right", "center", "left"): the
+    // temperatures at every step that leaves room between them, the minutes at every second one (or fewer,
+    // where the plot is narrow), "°C" and "min". No two boxes overlap, however small the plot.
+    function axisTexts(w, h, scale) {
+        var area = areaOf(w, h)
+        var texts = []
+        if (area.width <= 0 || area.height <= 0)
+            return texts
+        var lineHeight = Math.ceil(axisFont.height)
+        var box = function(text, x, y, align, tick) {
+            var width = Math.ceil(axisFont.advanceWidth(text))
+            var left = align === "right" ? x - width : (align === "center" ? x - width / 2 : x)
+            return { text: text, x: left, y: y, width: width, height: lineHeight, align: align, tick: tick }
+        }
+        // Temperatures: the label step is a multiple of the grid step, far enough apart for a line each.
+        var every = scale.step
+        while (every < scale.maximum && area.height * every / scale.maximum < lineHeight + 2)
+            every += scale.step
+        var unit = box("°C", 2, area.top - lineHeight / 2, "left", -1)
+        for (var t = 0; t <= scale.maximum; t += every) {
+            var gy = area.top + area.height * (1 - t / scale.maximum)
+            var label = box(t + "", area.left - 4, gy - lineHeight / 2, "right", gy)
+            // The unit's corner is kept: a label that would meet it is left out.
+            if (label.y < unit.y + unit.height && label.x < unit.x + unit.width)
+                continue
+            texts.push(label)
+        }
+        texts.push(unit)
+        // Minutes below the area, under their lines; where the plot is narrow, fewer of them.
+        var minutes = 2
+        while (minutes < 10 && area.width * minutes / 10 < axisFont.advanceWidth("-10") + 8)
+            minutes = minutes === 2 ? 5 : 10
+        // Below the lowest temperature's label, which is centred on the area's bottom line.
+        var below = area.top + area.height + lineHeight / 2 + 1
+        var minText = box(qsTr("min"), 2, below, "left", -1)
+        for (var m = 0; m <= 10; m += minutes) {
+            var gx = area.left + area.width * (1 - m / 10)
+            var minute = box(m === 0 ? "0" : "-" + m, gx, below, "center", gx)
+            // The unit's corner is kept here too.
+            if (minute.x < minText.x + minText.width + 2)
+                continue
+            texts.push(minute)
+        }
+        texts.push(minText)
+        return texts
+    }
+
     function latestText(samples, heater) {
         if (samples.length === 0)
             return heater.name + " –"
@@ -130,6 +183,12 @@ Item {
                 font.bold: true
             }
         }
+    }
+
+    FontMetrics {
+        id: axisFont
+        font.family: "sans-serif"
+        font.pixelSize: 11
     }
 
     Canvas {
@@ -186,8 +245,7 @@ Item {
             ctx.fillRect(0, 0, width, height)
             var samples = plot.shown
             var scale = plot.scaleOf(samples)
-            var area = { left: plot.axisLeft, top: plot.margin, width: width - plot.axisLeft - plot.margin,
-                         height: height - plot.margin - plot.axisBottom }
+            var area = plot.areaOf(width, height)
             if (area.width <= 0 || area.height <= 0)
                 return
 
@@ -196,25 +254,23 @@ Item {
             ctx.strokeStyle = "#dddddd"
             ctx.fillStyle = "#444444"
             ctx.font = "11px sans-serif"
-            ctx.textAlign = "right"
+            ctx.textBaseline = "top"
             ctx.beginPath()
             for (var t = 0; t <= scale.maximum; t += scale.step) {
                 var gy = Math.round(yOf(t, scale, area)) + 0.5
                 ctx.moveTo(area.left, gy)
                 ctx.lineTo(area.left + area.width, gy)
-                ctx.fillText(t + "", area.left - 4, gy + 4)
             }
-            ctx.textAlign = "center"
             for (var m = 0; m <= 10; m += 2) {
                 var gx = Math.round(area.left + area.width * (1 - m / 10)) + 0.5
                 ctx.moveTo(gx, area.top)
                 ctx.lineTo(gx, area.top + area.height)
-                ctx.fillText(m === 0 ? "0" : "-" + m, gx, area.top + area.height + 14)
             }
             ctx.stroke()
+            var texts = plot.axisTexts(width, height, scale)
             ctx.textAlign = "left"
-            ctx.fillText("°C", 2, area.top + 8)
-            ctx.fillText(qsTr("min"), 2, height - 4)
+            for (var k = 0; k < texts.length; ++k)
+                ctx.fillText(texts[k].text, texts[k].x, texts[k].y)
             ctx.strokeStyle = "#888888"
             ctx.beginPath()
             ctx.moveTo(area.left + 0.5, area.top)

@@ -1,17 +1,18 @@
 #include "app/coreqt/MainCommands.h"
 
 #include "app/core/ApplicationContext.h"
-#include "app/core/IQuillmarkStub.h"
 #include "app/core/ICommandManager.h"
+#include "app/core/IQuillmarkStub.h"
 #include "app/core/OperationDatabase.h"
+#include "app/core/OperationFileSaved.h"
 #include "app/core/ProjectState.h"
 #include "app/coreqt/ApplicationProperties.h"
 #include "app/coreqt/OperationAutoplacement.h"
 #include "app/coreqt/OperationProjectImport.h"
 #include "app/coreqt/Preferences.h"
 #include "app/frameworkqt/UINotificationService.h"
-#include "app/operations/QRXProjectIO.h"
 #include "app/operations/OperationStlImport.h"
+#include "app/operations/QRXProjectIO.h"
 #include "common/logging/ILogger.h"
 
 #include <boost/filesystem/path.hpp>
@@ -24,6 +25,9 @@ namespace
 {
 
 using Parameters = ICommandManager::Parameters;
+
+/// The title of a project save's row.
+constexpr char const* SavingProject = "Saving project";
 
 void RemoveParts(ApplicationContext& context, bool selectedOnly)
 {
@@ -80,11 +84,16 @@ void ProjectExport(ApplicationContext& context, JsonTree const& parameters)
     {
         logger.Trace("ProjectImport: saved file <<" + path + ">>");
         context.GetProjectState().SetProjectState(false);
+        context.GetOperationDatabase().AddOperation(
+            std::make_shared<OperationFileSaved>(SavingProject, path, ""));
         return;
     }
-    // The changes stay unsaved, so that closing still asks for them.
+    // The changes stay unsaved, so that closing still asks for them; the row and the warning say why.
     logger.Warning("Could not export project to file.");
-    context.GetNotificationService().ShowWarning(EWarningCode::OutputFileNotCreated);
+    std::string const reason = "The project was not saved to " + path + ". " + DescribeUnwritableFile(path);
+    context.GetOperationDatabase().AddOperation(
+        std::make_shared<OperationFileSaved>(SavingProject, path, reason));
+    context.GetNotificationService().ShowWarningDetail(EWarningCode::OutputFileNotCreated, reason);
 }
 
 } // namespace

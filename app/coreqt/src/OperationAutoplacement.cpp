@@ -34,15 +34,10 @@ void OperationAutoplacement::ExecuteComplete(TrevSDK::Common::Logging::ILogger&)
     if (_result.Ok())
     {
         ApplyAutoplacement(_result);
-        // The parts too large for the printer now lie beside the platform; the user learns why, and by how
-        // much.
-        if (!_result.oversized.empty() && _notifications != nullptr)
-        {
-            std::string detail;
-            for (std::string const& line : _result.oversized)
-                detail += (detail.empty() ? "" : "\n") + line;
+        // The user learns which parts did not find their place, and why.
+        if (std::string const detail = DescribeUnplaced(_result);
+            !detail.empty() && _notifications != nullptr)
             _notifications->ShowWarningDetail(EWarningCode::PartsOutsidePlatform, detail);
-        }
     }
     else if (_notifications != nullptr)
         _notifications->ShowWarning(EWarningCode::PartsOutsidePlatform);

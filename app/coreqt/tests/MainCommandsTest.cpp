@@ -341,6 +341,40 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheChangesUnsaved)
     EXPECT_TRUE(context->GetProjectState().GetProjectState());
 }
 
+// Each save leaves a row: where the project went, or why it did not.
+TEST_F(ProjectCommands, EachSaveSaysWhereItWroteOrWhyItCouldNot)
+{
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    std::string const folder = TrevTest::ScratchPath("rows");
+    std::filesystem::create_directories(folder);
+    struct Row
+    {
+        char const* name;
+        std::string path;
+        std::string message; ///< of a save that wrote
+        std::string error;   ///< of one that did not
+    };
+    std::string const written = folder + "/one." + OEM::_GetFileExtension();
+    std::string const missing = folder + "/missing/one." + OEM::_GetFileExtension();
+    Row const rows[] = {
+        {"written", written, "Saved to " + written, ""},
+        {"into a folder that does not exist", missing, "",
+         "The project was not saved to " + missing + ". The folder " + folder + "/missing does not exist."},
+    };
+    for (Row const& row : rows)
+    {
+        Invoke(Json("Project.Export", row.path));
+        RunOperations();
+        auto const& saved = context->GetOperationDatabase().GetItems().back();
+        EXPECT_EQ(saved->GetName(), "Saving project") << row.name;
+        EXPECT_TRUE(saved->GetProgressComplete()) << row.name;
+        EXPECT_EQ(saved->GetProgressMessage(), row.message) << row.name;
+        EXPECT_EQ(saved->GetErrorMessage(), row.error) << row.name;
+        EXPECT_EQ(saved->GetOutputFilePath(), row.error.empty() ? folder : "") << row.name;
+    }
+}
+
 TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
 {
     context->GetPreferences().GetOperationPreferences().GetAutoplacementPreferences()->autoplace_on_import.Set(true);

@@ -41,6 +41,16 @@ MMTransformMatrix OnPlatformLevel(Part const& part, double x, double y, double l
     return Translated(part.GetTransformToWorld(), x, y, level - part.GetBoundingBox()[2]);
 }
 
+/// Puts the middle of the part's footprint on the middle of the platform and its bottom on the platform's
+/// level.
+MMTransformMatrix CentredOnPlatform(Part const& part, PlatformInfo const& platform)
+{
+    auto const box = part.GetBoundingBox();
+    return OnPlatformLevel(part, (platform.values[0] + platform.values[1] - box[0] - box[3]) / 2,
+                           (platform.values[2] + platform.values[3] - box[1] - box[4]) / 2,
+                           platform.values[4]);
+}
+
 /// Lays the parts out as boxes in the region with the bounding-box nester; parts it cannot place keep their
 /// place in x and y. All of them stand on the platform's level.
 void PlaceBehind(std::vector<PlacedPart>& moves, std::vector<std::size_t> const& which, PlatformInfo const& region,
@@ -178,13 +188,25 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
     for (unsigned long oversized : placer.GetOversizedParts())
         if (auto const found = byIndex.find(oversized); found != byIndex.end())
             placed[found->second] = false;
+    // A part larger than the build volume stands at the platform's centre, where it prints once it is scaled
+    // down to fit; the others that found no room go behind the platform.
     std::vector<std::size_t> rest;
     for (std::size_t i = 0; i < placed.size(); ++i)
-        if (!placed[i])
+    {
+        PlacedPart& move = result.moves[i];
+        std::string text = DescribeOversize(move.part->GetName(), move.part->GetBoundingBox(), platform);
+        if (!text.empty())
         {
-            result.moves[i].transform = result.moves[i].part->GetTransformToWorld();
+            result.oversized.push_back(std::move(text));
+            move.transform = CentredOnPlatform(*move.part, platform);
+        }
+        else if (!placed[i])
+        {
+            move.transform = move.part->GetTransformToWorld();
+            result.behind.push_back(move.part->GetName());
             rest.push_back(i);
         }
+    }
     if (!rest.empty())
     {
         PlatformInfo behind = platform;
@@ -192,11 +214,19 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
         behind.values[3] = 2 * platform.values[3];
         PlaceBehind(result.moves, rest, behind, options, unitsPerMm);
     }
-    for (auto const& move : result.moves)
-        if (std::string text = DescribeOversize(move.part->GetName(), move.part->GetBoundingBox(), platform);
-            !text.empty())
-            result.oversized.push_back(std::move(text));
     return result;
+}
+
+std::string DescribeUnplaced(AutoplacementResult const& result)
+{
+    std::string detail;
+    for (std::string const& line : result.oversized)
+        detail += (detail.empty() ? "" : "\n") + line +
+                  " It stands at the platform's centre: scale it down to fit the printer to print it.";
+    for (std::string const& name : result.behind)
+        detail += (detail.empty() ? "" : "\n") + ("Part \"" + name + "\" found no room on the platform") +
+                  " and lies behind it.";
+    return detail;
 }
 
 std::string DescribeOversize(std::string const& name, std::vector<double> const& box,

@@ -49,8 +49,11 @@ void AutoplacementData::SetAutoplacementOptions(bool centre, bool allParts, doub
 }
 
 AutoplaceOutcome AutoplacementData::Autoplace(PartDatabase& parts, PlatformInfo const& platform,
-                                              TrevSDK::Common::Logging::ILogger& logger) const
+                                              TrevSDK::Common::Logging::ILogger& logger,
+                                              std::string* unplaced) const
 {
+    if (unplaced != nullptr)
+        unplaced->clear();
     std::vector<std::shared_ptr<Part>> const chosen = _allParts ? parts.GetVisibleParts2() : parts.GetSelectedParts2();
     AutoplacementResult result;
     {
@@ -68,6 +71,8 @@ AutoplaceOutcome AutoplacementData::Autoplace(PartDatabase& parts, PlatformInfo 
         return AutoplaceOutcome::NotPlaced;
     }
     ApplyAutoplacement(result);
+    if (unplaced != nullptr)
+        *unplaced = DescribeUnplaced(result);
     logger.Trace("Autoplacement completed.");
     return AutoplaceOutcome::Placed;
 }

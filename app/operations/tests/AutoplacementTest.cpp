@@ -111,10 +111,15 @@ TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
     EXPECT_EQ(parts.GetAllParts()[0]->GetBoundingBox(), before);
 }
 
-/// A part too large for the platform, raised above it or not: where it ends and what the user is told.
-/// The 10 mm cube of the fixture is scaled to each row's size.
-TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamedWithItsExcess)
+/// A part too large for the printer, or one that finds no room on the platform, raised above it or not:
+/// where it ends and what the user is told. The 10 mm cube of the fixture is scaled to each row's size.
+TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehindItEachNamed)
 {
+    enum class Where
+    {
+        Centred, ///< its footprint's middle on the platform's middle
+        Behind,  ///< laid out behind the platform
+    };
     struct Row
     {
         char const* name;
@@ -122,16 +127,16 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
         double raisedBy;            ///< mm above the platform's level before the placement
         PlatformInfo platform;
         AutoplacementOptions options;
-        bool behind;      ///< laid out behind the platform; else it keeps its x and y
-        char const* told; ///< the sentence about the part; empty when it fits the build volume
+        Where where;
+        char const* told; ///< the sentence about the part's size; empty when it fits the build volume
     };
     Row const rows[] = {
-        {"too tall for the printer",
+        {"footprint fits, too tall for the printer",
          {240, 239, 280},
          0,
          {{0, 240, 0, 245, 0, 235}},
          {10, 15},
-         true,
+         Where::Centred,
          "Part \"cube_ascii\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's "
          "235 mm."},
         {"too wide and too deep, raised",
@@ -139,7 +144,7 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
          30,
          {{0, 240, 0, 245, 0, 235}},
          {10, 15},
-         true,
+         Where::Centred,
          "Part \"cube_ascii\" is larger than the build volume: 400 mm wide, 160 mm more than the printer's "
          "240 mm; "
          "400 mm deep, 155 mm more than the printer's 245 mm."},
@@ -148,14 +153,14 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
          12.5,
          {{0, 240, 0, 245, 2, 237}},
          {10, 15},
-         true,
+         Where::Behind,
          ""},
-        {"larger than the room behind, raised",
+        {"far larger than the printer, on a platform off the origin, raised",
          {1000, 1000, 10},
          20,
-         {{0, 8, 0, 8, 0, 50}},
+         {{-4, 4, 10, 18, 0, 50}},
          {2, 1},
-         false,
+         Where::Centred,
          "Part \"cube_ascii\" is larger than the build volume: 1000 mm wide, 992 mm more than the printer's "
          "8 mm; "
          "1000 mm deep, 992 mm more than the printer's 8 mm."},
@@ -166,9 +171,8 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
     {
         MMTransformMatrix start;
         start.MakeScale3D(row.size[0] / 10.0, row.size[1] / 10.0, row.size[2] / 10.0);
-        start.AddTranslation(MMPoint3d<double>(0.0, 0.0, row.platform.values[4] + row.raisedBy));
+        start.AddTranslation(MMPoint3d<double>(300.0, -200.0, row.platform.values[4] + row.raisedBy));
         part->SetTransformToWorld(start);
-        auto const before = part->GetBoundingBox();
         platform = row.platform;
         options = row.options;
         auto const result = Place();
@@ -180,19 +184,51 @@ TEST_F(Placement, APartTooLargeGoesBehindThePlatformStandingOnItsLevelAndIsNamed
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 1e-6)
                 << row.name << ": moved, not turned or scaled";
-        if (row.behind)
+        std::string const detail = DescribeUnplaced(result);
+        if (row.where == Where::Behind)
+        {
             EXPECT_GE(box[1], row.platform.values[3] + row.options.platformMargin - 1e-6)
                 << row.name << ": the region behind the platform starts at its maximum y plus the margin";
+            EXPECT_EQ(result.behind, std::vector<std::string>{"cube_ascii"}) << row.name;
+            EXPECT_EQ(detail, "Part \"cube_ascii\" found no room on the platform and lies behind it.")
+                << row.name;
+        }
         else
         {
-            EXPECT_NEAR(box[0], before[0], 1e-9) << row.name;
-            EXPECT_NEAR(box[1], before[1], 1e-9) << row.name;
+            EXPECT_NEAR((box[0] + box[3]) / 2, (row.platform.values[0] + row.platform.values[1]) / 2, 1e-6)
+                << row.name << ": in the middle of the platform's width";
+            EXPECT_NEAR((box[1] + box[4]) / 2, (row.platform.values[2] + row.platform.values[3]) / 2, 1e-6)
+                << row.name << ": in the middle of the platform's depth";
+            EXPECT_TRUE(result.behind.empty()) << row.name;
+            EXPECT_EQ(
+                detail,
+                std::string(row.told) +
+                    " It stands at the platform's centre: scale it down to fit the printer to print it.")
+                << row.name;
         }
         if (*row.told == '\0')
             EXPECT_TRUE(result.oversized.empty()) << row.name << ": " << result.oversized.front();
         else
             EXPECT_EQ(result.oversized, std::vector<std::string>{row.told}) << row.name;
     }
+}
+
+/// Two parts that fit and one too large for the printer: the warning names the large one first and only.
+TEST_F(Placement, TheWarningNamesOnlyThePartsWithoutTheirPlace)
+{
+    ImportBoxes(3);
+    auto const all = parts.GetAllParts();
+    MMTransformMatrix large;
+    large.MakeScale3D(30.0, 1.0, 1.0);
+    all[2]->SetTransformToWorld(large);
+    auto const result = Place();
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(
+        DescribeUnplaced(result),
+        "Part \"" + all[2]->GetName() +
+            "\" is larger than the build volume: 300 mm wide, 100 mm more than the printer's 200 mm. It "
+            "stands at the platform's centre: scale it down to fit the printer to print it.");
+    EXPECT_TRUE(result.behind.empty());
 }
 
 /// The page's road: which parts move, and what is said, by the four values and the platform. The fourth

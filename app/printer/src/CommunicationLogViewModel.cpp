@@ -2,6 +2,8 @@
 
 #include "LogTail.h"
 
+#include "app/core/OperationDatabase.h"
+#include "app/core/OperationFileSaved.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/PlatformServices.h"
@@ -13,8 +15,9 @@ namespace Printer
 
 CommunicationLogViewModel::CommunicationLogViewModel(CommunicationLogModel& model, IPropertySet& set,
                                                      IUIUpdateQueue& queue,
-                                                     IUINotificationService& notifications)
-    : _model(model), _queue(queue), _notifications(notifications),
+                                                     IUINotificationService& notifications,
+                                                     OperationDatabase& operations)
+    : _model(model), _queue(queue), _notifications(notifications), _operations(operations),
       _self(std::make_shared<CommunicationLogViewModel*>(this)),
       _timer(
           [this] {
@@ -73,10 +76,20 @@ bool CommunicationLogViewModel::_ExportLog()
 {
     std::string const source = StringConversion::ConvertUTF8ToNativeString(_path + "_full");
     std::string const destination = _exportPath->GetValue();
-    bool const copied = !_path.empty() && !destination.empty() && PlatformServices::FileExists(source) &&
-                        PlatformServices::CopyFile(destination, source, true);
+    if (destination.empty())
+        return false;
+    bool const logged = !_path.empty() && PlatformServices::FileExists(source);
+    bool const copied = logged && PlatformServices::CopyFile(destination, source, true);
+    std::string reason;
     if (!copied)
-        _notifications.ShowWarning(EWarningCode::OutputFileNotCreated);
+    {
+        reason =
+            "The log was not saved to " + destination + ". " +
+            (logged ? DescribeUnwritableFile(destination)
+                    : std::string("There is no log yet: it begins with the first connection to a printer."));
+        _notifications.ShowWarningDetail(EWarningCode::OutputFileNotCreated, reason);
+    }
+    _operations.AddOperation(std::make_shared<OperationFileSaved>("Saving log file", destination, reason));
     return copied;
 }
 

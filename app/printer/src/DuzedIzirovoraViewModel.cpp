@@ -35,7 +35,8 @@ DuzedIzirovoraViewModel::DuzedIzirovoraViewModel(
                                                                 preferences, profileFolder, defaults);
     calibration = std::make_unique<CalibrationViewModel>(root, calibrationModel, state, logger, notifications);
     printerState = std::make_unique<PrinterStateViewModel>(root, state, logger, queue);
-    communicationLog = std::make_unique<CommunicationLogViewModel>(log, root, queue, notifications);
+    communicationLog =
+        std::make_unique<CommunicationLogViewModel>(log, root, queue, notifications, operations);
     printJob = std::make_unique<PrintJobViewModel>(root, operations, state, queue);
 }
 

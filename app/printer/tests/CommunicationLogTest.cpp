@@ -1,5 +1,6 @@
 #include "PrinterTestSupport.h"
 
+#include "app/core/OperationDatabase.h"
 #include "app/frameworkqt/IPropertySet.h"
 #include "app/frameworkqt/UINotificationService.h"
 #include "app/printer/CommunicationLogModel.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -52,7 +54,8 @@ struct CommunicationLogTest : ::testing::Test
     PrinterTest::Logger logger;
     Warnings warnings;
     Printer::CommunicationLogModel model{queue.Get(), channel, logger};
-    Printer::CommunicationLogViewModel viewModel{model, *set, queue.Get(), warnings};
+    OperationDatabase operations{queue.Get(), logger};
+    Printer::CommunicationLogViewModel viewModel{model, *set, queue.Get(), warnings, operations};
     int published = 0;
 
     CommunicationLogTest()
@@ -64,6 +67,20 @@ struct CommunicationLogTest : ::testing::Test
         auto* query = dynamic_cast<IPropertiesQuery*>(set.get());
         return dynamic_cast<T&>(
             *dynamic_cast<IPropertyMap*>(query->_GetProperty("m_communication_log"))->Get(name));
+    }
+    /// The row of the last export once it has completed; null when there is none.
+    IOperation* ExportRow()
+    {
+        if (operations.GetItems().empty())
+            return nullptr;
+        IOperation& row = *operations.GetItems().back();
+        for (int i = 0; i < 1000 && !row.GetProgressComplete(); ++i)
+        {
+            queue.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        queue.Drain();
+        return row.GetProgressComplete() ? &row : nullptr;
     }
     IPropertyReadOnlyString& Latest() { return Node<IPropertyReadOnlyString>("m_latest_log_message"); }
     void Server(std::string const& arguments)
@@ -180,6 +197,12 @@ TEST_F(CommunicationLogTest, ExportEqualsTheFullLog)
     Node<IPropertyAction>("m_export_communication_log").Invoke();
     EXPECT_EQ(TrevTest::RunCommand("cmp " + target.string() + " " + log.string() + "_full"), 0);
     EXPECT_TRUE(warnings.shown.empty());
+    IOperation* row = ExportRow();
+    ASSERT_NE(row, nullptr) << "the export leaves a row";
+    EXPECT_EQ(row->GetName(), "Saving log file");
+    EXPECT_EQ(row->GetProgressMessage(), "Saved to " + target.string());
+    EXPECT_EQ(row->GetErrorMessage(), "");
+    EXPECT_EQ(row->GetOutputFilePath(), folder.string());
 }
 
 TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
@@ -196,6 +219,7 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
     {
         char const* what;
         std::function<bool()> arrange; // false: the row cannot be played here
+        std::string reason; // what the warning and the row say after "The log was not saved to ..."
     };
     for (Row const& row :
          {Row{"read-only folder",
@@ -207,11 +231,14 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
                   // The superuser writes into any folder unless it is immutable.
                   immutable = TrevTest::RunCommand("chattr +i " + locked.string() + " 2>/dev/null") == 0;
                   return immutable;
-              }},
-          Row{"no full log", [&] {
+              },
+              "The folder " + locked.string() + " cannot be written to."},
+          Row{"no full log",
+              [&] {
                   std::filesystem::remove(log.string() + "_full");
                   return true;
-              }}})
+              },
+              "There is no log yet: it begins with the first connection to a printer."}})
     {
         if (!row.arrange())
         {
@@ -223,6 +250,12 @@ TEST_F(CommunicationLogTest, FailedExportWarnsAndKeepsTheOldFile)
         EXPECT_FALSE(viewModel._ExportLog()) << row.what;
         EXPECT_EQ(warnings.shown, std::vector<int>{3}) << row.what;
         EXPECT_EQ(TrevTest::CommandOutput("sha1sum < " + target.string()), before) << row.what;
+        IOperation* failed = ExportRow();
+        ASSERT_NE(failed, nullptr) << row.what;
+        EXPECT_EQ(failed->GetErrorMessage(),
+                  "The log was not saved to " + target.string() + ". " + row.reason)
+            << row.what;
+        EXPECT_EQ(failed->GetProgressMessage(), "") << row.what;
     }
     if (immutable)
         TrevTest::RunCommand("chattr -i " + locked.string());

@@ -8,6 +8,7 @@
 #include "PageLog.h"
 
 #include <stdexcept>
+#include <string>
 
 AutoPlacementPage::AutoPlacementPage(BaseMembers& members)
     : OperationPageBase(members),
@@ -56,9 +57,13 @@ void AutoPlacementPage::_OnApply()
     AutoplacementPreferences const& p = *_preferences;
     _data.SetAutoplacementOptions(p.m_center.Get(), p.m_parts_all.Get(), p.m_part_distance.Get(),
                                   p.m_platform_margin.Get());
-    switch (_data.Autoplace(context.GetPartDatabase(), context.GetSelectedPlatform(), logger))
+    std::string unplaced;
+    switch (_data.Autoplace(context.GetPartDatabase(), context.GetSelectedPlatform(), logger, &unplaced))
     {
     case AutoplaceOutcome::Placed:
+        // The parts that did not find their place are named.
+        if (!unplaced.empty())
+            context.GetNotificationService().ShowWarningDetail(EWarningCode::PartsOutsidePlatform, unplaced);
         break;
     case AutoplaceOutcome::NotPlaced:
         context.GetNotificationService().ShowWarning(EWarningCode::PartsOutsidePlatform);

@@ -551,31 +551,44 @@ TEST_F(Autoplace, EachApplyReadsThePreferencesAgain)
     EXPECT_LE(Box(*a).maxY, 140.0 + kUnit);
 }
 
-TEST_F(Autoplace, TheUserIsWarnedWhenNothingMoves)
+TEST_F(Autoplace, TheUserIsWarnedWhenNothingMovesOrAPartFindsNoPlace)
 {
     auto* service = dynamic_cast<IPropertyMap*>(
         dynamic_cast<IPropertiesQuery&>(*rootSet)._GetProperty("m_notification_service"));
     ASSERT_NE(service, nullptr);
     auto* code = dynamic_cast<IPropertyInteger*>(service->Get("m_notification_code"));
     ASSERT_NE(code, nullptr);
+    auto* detail = dynamic_cast<IPropertyString*>(service->Get("m_notification_detail"));
+    ASSERT_NE(detail, nullptr);
+    auto* shown = dynamic_cast<IPropertyBool*>(service->Get("m_notification_show"));
+    ASSERT_NE(shown, nullptr);
     struct Case
     {
         char const* name;
         PlatformInfo platform;
         bool meshBusy;
         EWarningCode warning;
+        char const* detail;
     };
     Case const cases[] = {
-        {"no printer", PlatformInfo{}, false, EWarningCode::PartsOutsidePlatform},
+        {"no printer", PlatformInfo{}, false, EWarningCode::PartsOutsidePlatform, ""},
         {"a mesh held by an operation", PlatformInfo{{0, 200, 0, 200, 0, 100}}, true,
-         EWarningCode::OperationStillRunning},
-        {"placed", PlatformInfo{{0, 200, 0, 200, 0, 100}}, false, EWarningCode::None},
+         EWarningCode::OperationStillRunning, ""},
+        {"placed", PlatformInfo{{0, 200, 0, 200, 0, 100}}, false, EWarningCode::None, ""},
+        {"too tall for the printer: placed at the centre, and named", PlatformInfo{{0, 200, 0, 200, 0, 8}},
+         false, EWarningCode::PartsOutsidePlatform,
+         "Part \"box\" is larger than the build volume: 10 mm tall, 2 mm more than the printer's 8 mm. It "
+         "stands "
+         "at the platform's centre: scale it down to fit the printer to print it."},
     };
-    std::shared_ptr<Part> a = AddBox(-300, 40, 0, 20, 20, 10);
+    std::shared_ptr<Part> a = AddBox(-300, 40, 0, 20, 20, 10, "box");
     MakePage<AutoPlacementPage>();
     for (Case const& c : cases)
     {
         code->SetValue(0);
+        // As the window does once the user has read a warning.
+        shown->SetValue(false);
+        detail->SetValue("");
         context->GetSelectedPlatform() = c.platform;
         {
             std::optional<LockedResource<MStlBase>> held;
@@ -584,7 +597,8 @@ TEST_F(Autoplace, TheUserIsWarnedWhenNothingMoves)
             Invoke("m_action_apply");
         }
         EXPECT_EQ(static_cast<int>(c.warning), code->GetValue()) << c.name;
-        EXPECT_EQ(c.warning == EWarningCode::None, Box(*a).minX > 0.0) << c.name;
+        EXPECT_EQ(c.detail, detail->GetValue()) << c.name;
+        EXPECT_EQ(c.platform.values[1] > 0.0 && !c.meshBusy, Box(*a).minX > 0.0) << c.name;
     }
 }
 

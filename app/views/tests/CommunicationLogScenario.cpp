@@ -1,6 +1,8 @@
 // Printing through the real program and build processor to the scripted printer with the printer page's
 // communication log open: the panel shows the lines while they are exchanged, holds no more than its bound,
-// is up to date a moment after the print, and neither process grows while the log streams.
+// is up to date a moment after the print, and neither process grows while the log streams; saved over an
+// earlier save, after the question, the full log replaces it and its row says where it went.
+#include "FileDialogSupport.h"
 #include "PreviewSupport.h"
 #include "PrinterScenarioSupport.h"
 #include "ProcessMemory.h"
@@ -8,6 +10,7 @@
 
 #include <QJSValue>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +177,32 @@ TEST(CommunicationLogScenario, ThePanelFollowsALongPrintLiveAndStaysBounded)
         };
         EXPECT_TRUE(driver.WaitFor(shown, 5000)) << "the panel shows the print's last line \"" << last << "\"";
         driver.Screenshot("communication-log-up-to-date.png");
+
+        // Save log file over an earlier save: asked first, Yes replaces it with the full log, and the row says
+        // where it went.
+        std::filesystem::path const saved = std::filesystem::path(ScratchFolder()) / "saved" / "printer.log";
+        std::filesystem::create_directories(saved.parent_path());
+        std::ofstream(saved) << "an earlier save\n";
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("saveLogButton")));
+        QQuickWindow* dialog = WaitForFileDialog(driver, "Save log file");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(EnterPath(driver, *dialog, QString::fromStdString(saved.string())));
+        QObject* question = driver.FindObject("logReplaceQuestion");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(question, "opened", true)) << "asked before the earlier save is replaced";
+        ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
+        ASSERT_TRUE(driver.WaitFor([&] {
+            for (QQuickItem* row : driver.FindAll("operationRow"))
+                if (row->isVisible() && row->property("name").toString() == "Saving log file" &&
+                    row->property("message").toString() == QString::fromStdString("Saved to " + saved.string()))
+                    return true;
+            return false;
+        })) << "the row says where the log went";
+        driver.Screenshot("communication-log-saved.png");
+        std::ifstream in(saved);
+        std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("an earlier save"), std::string::npos) << "replaced";
+        EXPECT_NE(text.find(" " + last + " *"), std::string::npos) << "the full log, up to the print's last line";
     });
     EXPECT_EQ(result, 0);
 }

@@ -2,8 +2,9 @@
 // the G-code export with the reason; a damaged STL and a damaged project, their failure rows brought into
 // view in the operations list with the file's name and the reader's reason, the status bar saying it, the
 // project keeping its name for the next save, and a good project opened next, its success told instead; a
-// part larger than the printer, said at its import with its excess, standing on the platform's level and
-// refused by the preview with the limit it breaks.
+// part larger than the printer, said at its import with its excess, standing at the platform's centre on its
+// level and refused by the preview with the limit it breaks; Autoplace naming such a part, and a rescale
+// leaving it where it prints.
 #include "FileDialogSupport.h"
 #include "FirstStartSupport.h"
 #include "PreviewSupport.h"
@@ -23,6 +24,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +33,18 @@ namespace ViewsTest
 {
 namespace
 {
+
+/// What the warning says of the 240 x 239 x 280 mm part "tall" on the default printer.
+char const* const TallPartWarning = "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more "
+                                    "than the printer's 235 mm. It stands "
+                                    "at the platform's centre: scale it down to fit the printer to print it.";
+
+/// True when the footprint of the world box `box` has its middle on the platform's middle.
+bool CentredOn(std::vector<double> const& box, PlatformInfo const& platform)
+{
+    return std::abs((box[0] + box[3]) / 2 - (platform.values[0] + platform.values[1]) / 2) < 1e-3 &&
+           std::abs((box[1] + box[4]) / 2 - (platform.values[2] + platform.values[3]) / 2) < 1e-3;
+}
 
 QString StatusText(ProgramDriver& driver)
 {
@@ -226,9 +240,7 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
         QQuickItem* detail = driver.Find("warningDetail", dialog);
         ASSERT_NE(detail, nullptr);
         EXPECT_TRUE(detail->isVisible());
-        EXPECT_EQ(detail->property("text").toString().toStdString(),
-                  "Part \"tall\" is larger than the build volume: 280 mm tall, 45 mm more than the printer's "
-                  "235 mm.");
+        EXPECT_EQ(detail->property("text").toString().toStdString(), TallPartWarning);
         // The dialog grows to hold the detail: the user reads it whole, not cut off at the dialog's edge.
         auto* content = dialog->property("contentItem").value<QQuickItem*>();
         ASSERT_NE(content, nullptr);
@@ -245,6 +257,8 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
         std::vector<double> const box = parts[0]->GetBoundingBox();
         EXPECT_NEAR(box[2], platform.values[4], 1e-6) << "its bottom on the platform's level, not above it";
         EXPECT_NEAR(box[5] - box[2], 280.0, 1e-6) << "only moved";
+        EXPECT_TRUE(CentredOn(box, platform))
+            << "it stands at the platform's centre, not beside the platform";
 
         // The preview refuses it, saying which limit it breaks.
         driver.Invoke("StartPrintPreview");
@@ -259,6 +273,96 @@ TEST(FailureInViewScenario, APartLargerThanThePrinterIsSaidAtImportAndStandsOnTh
             << refusal.toStdString();
         EXPECT_FALSE(refusal.contains("above the platform")) << refusal.toStdString();
         driver.Screenshot("preview-refuses-a-part-too-tall.png");
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FailureInViewScenario, AutoplaceNamesAPartTooLargeAndARescaleLeavesItWhereItPrints)
+{
+    std::string const tall = ScratchFolder() + "tall.stl";
+    WriteBox(tall, {0.0, 0.0, 0.0}, {240.0, 239.0, 280.0});
+    std::string const small = ScratchFolder() + "small.stl";
+    WriteBox(small, {400.0, 400.0, 0.0}, {20.0, 20.0, 20.0});
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+        PlatformInfo const& platform = context.GetSelectedPlatform();
+        ASSERT_TRUE(driver.WaitFor([&] { return platform.values[5] > 0; }, 30000)) << "a printer is selected";
+        driver.Invoke(ImportCommand({tall, small}));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 5000);
+        ASSERT_NO_FATAL_FAILURE(WaitForAnalysedParts(driver, 2));
+        // Both are moved away, as a user may have left them.
+        for (auto const& part : context.GetPartDatabase().GetAllParts())
+        {
+            MMTransformMatrix moved = part->GetTransformToWorld();
+            moved.AddTranslation(MMPoint3d<double>(500.0, 300.0, 0.0));
+            part->SetTransformToWorld(moved);
+        }
+
+        // Autoplace on its page: the small part goes on the platform, the tall one to its centre, and the
+        // warning names it.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("headerAutoplacementPage")));
+        QQuickItem* page = driver.WaitForItem("autoplacementPage");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(driver.WaitFor([&] { return page->isVisible() && page->height() > 0; }));
+        ASSERT_TRUE(driver.Click(driver.Find("applyButton", page)));
+        QObject* dialog = driver.FindObject("warningDialog");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(dialog, "opened", true))
+            << "Autoplace says what it could not place";
+        EXPECT_EQ(driver.Find("warningDetail", dialog)->property("text").toString().toStdString(),
+                  TallPartWarning);
+        driver.Screenshot("autoplace-names-a-part-too-large.png");
+        ASSERT_TRUE(DismissWarning(driver));
+
+        std::shared_ptr<Part> large, other;
+        for (auto const& part : context.GetPartDatabase().GetAllParts())
+            (part->GetName() == "tall" ? large : other) = part;
+        ASSERT_TRUE(large && other);
+        EXPECT_TRUE(CentredOn(large->GetBoundingBox(), platform))
+            << "the part too large stands at the centre";
+        std::vector<double> const placed = other->GetBoundingBox();
+        EXPECT_TRUE(placed[0] >= platform.values[0] && placed[3] <= platform.values[1] &&
+                    placed[1] >= platform.values[2] && placed[4] <= platform.values[3])
+            << "the part that fits is on the platform";
+
+        // Scaled down to 80 %, the tall part stays where it was and fits the printer.
+        for (QQuickItem* row : RowsTopDown(driver, "partListItem"))
+            if (row->property("name").toString() == "tall")
+                ASSERT_TRUE(driver.Click(row));
+        ASSERT_TRUE(driver.WaitFor([&] { return large->GetIsSelected() && !other->GetIsSelected(); }));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("headerRescalePage")));
+        QQuickItem* rescale = driver.WaitForItem("rescalePage");
+        ASSERT_NE(rescale, nullptr);
+        ASSERT_TRUE(driver.WaitFor([&] { return rescale->isVisible() && rescale->height() > 0; }));
+        QQuickItem* uniform = driver.Find("uniformBox", rescale);
+        if (!uniform->property("checked").toBool())
+            ASSERT_TRUE(driver.Click(uniform));
+        QQuickItem* factor = driver.Find("factorZ", rescale);
+        QQuickItem* field = nullptr;
+        for (QQuickItem* child : factor->childItems())
+            if (child->inherits("QQuickTextField"))
+                field = child;
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(driver.Click(field));
+        ASSERT_TRUE(driver.WaitFor([&] { return field->hasActiveFocus(); }));
+        driver.Key(Qt::Key_A, Qt::ControlModifier);
+        driver.Type("80");
+        driver.Key(Qt::Key_Return);
+        ASSERT_TRUE(driver.Click(driver.Find("applyButton", rescale)));
+        ASSERT_TRUE(driver.WaitFor([&] {
+            std::vector<double> const box = large->GetBoundingBox();
+            return std::abs(box[5] - box[2] - 224.0) < 1e-3;
+        })) << "scaled to 80 %";
+        std::vector<double> const box = large->GetBoundingBox();
+        EXPECT_TRUE(CentredOn(box, platform)) << "a rescale keeps it at the centre";
+        EXPECT_TRUE(box[0] >= platform.values[0] && box[3] <= platform.values[1] &&
+                    box[1] >= platform.values[2] && box[4] <= platform.values[3] &&
+                    box[2] >= platform.values[4] - 1e-6 && box[5] <= platform.values[5])
+            << "it now lies in the build volume";
+        EXPECT_EQ(DescribeOversize("tall", box, platform), "");
+        driver.Screenshot("autoplaced-part-rescaled-to-fit.png");
     });
     EXPECT_EQ(result, 0);
 }

@@ -1,7 +1,7 @@
 // The file dialogs as a user meets them: each starts in the folder last used for its kind of file (the home
 // folder before that; the G-code export's also after a restart), a save starts from the project's own name,
-// and a save over an existing project asks first, No keeping the old file byte for byte and going back to
-// the save dialog.
+// a save over an existing file (a project, the G-code export, the communication log) asks first, No keeping
+// the old file byte for byte and going back to the save dialog, and each save says what it did.
 #include "FileDialogSupport.h"
 #include "FirstStartSupport.h"
 #include "ScenarioSupport.h"
@@ -52,6 +52,51 @@ void ImportCube(ProgramDriver& driver, std::size_t count)
     driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
 }
 
+/// True when a shown row of the operations list is titled `name` (any title for "") and says `message`.
+bool RowSays(ProgramDriver& driver, QString const& name, std::string const& message)
+{
+    for (QQuickItem* row : driver.FindAll("operationRow"))
+        if (row->isVisible() && (name.isEmpty() || row->property("name").toString() == name) &&
+            row->property("message").toString() == QString::fromStdString(message))
+            return true;
+    return false;
+}
+
+/// Sets a file's bytes.
+void Write(std::filesystem::path const& path, std::string const& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// The replace question `name` once it has opened over a path entered into `dialog`: it names the file, and
+/// No leaves the file as it was and brings the dialog titled `title` back on the file's path. Null when it
+/// did not open.
+QObject* AskedAndNoKeepsTheFile(ProgramDriver& driver, QQuickWindow& dialog, QString const& title,
+                                QString const& name, std::filesystem::path const& file)
+{
+    std::string const before = Bytes(file);
+    EXPECT_TRUE(EnterPath(driver, dialog, QString::fromStdString(file.string())));
+    QObject* question = driver.FindObject(name);
+    EXPECT_NE(question, nullptr) << name.toStdString();
+    if (question == nullptr || !driver.WaitForProperty(question, "opened", true))
+        return nullptr;
+    QQuickItem* text = driver.Find("replaceQuestionText", question);
+    EXPECT_TRUE(text != nullptr &&
+                text->property("text").toString().contains(
+                    "\"" + QString::fromStdString(file.filename().string()) + "\" already exists in " +
+                    QString::fromStdString(file.parent_path().string())));
+    driver.Screenshot(name + ".png");
+    EXPECT_TRUE(driver.Click(driver.Find("replaceQuestionNo", question)));
+    EXPECT_TRUE(driver.WaitForProperty(question, "visible", false));
+    QQuickWindow* again = WaitForFileDialog(driver, title);
+    EXPECT_NE(again, nullptr) << "No goes back to the dialog";
+    if (again != nullptr)
+        EXPECT_TRUE(driver.WaitFor([&] { return PathText(*again) == QString::fromStdString(file.string()); }))
+            << PathText(*again).toStdString();
+    EXPECT_EQ(Bytes(file), before) << "No keeps the file byte for byte";
+    return again != nullptr ? question : nullptr;
+}
+
 /// Ctrl+S with the main window active; the save dialog once it shows.
 QQuickWindow* OpenSaveDialog(ProgramDriver& driver)
 {
@@ -79,6 +124,10 @@ TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
         ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(file) && !Dirty(driver); }));
         std::string const saved = Bytes(file);
         ASSERT_FALSE(saved.empty());
+        ASSERT_TRUE(driver.WaitFor([&] {
+            return RowSays(driver, "Saving project", "Saved to " + file.string());
+        })) << "the save's row says where the project went";
+        driver.Screenshot("save-project-row.png");
 
         // A change, then the save again: it starts from the project's own name, and asks before replacing.
         ASSERT_NO_FATAL_FAILURE(ImportCube(driver, 2));
@@ -121,6 +170,72 @@ TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
         ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
         ASSERT_TRUE(driver.WaitFor([&] { return !Dirty(driver); }));
         EXPECT_NE(Bytes(file), saved) << "Yes replaces the file";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// The G-code export and the log's save ask before they replace a file, as a project's save does; each
+// says what it then did.
+TEST(FileDialogScenario, TheExportAndTheLogsSaveAskBeforeReplacingAFile)
+{
+    std::filesystem::path const folder = ScratchFolder() + "replace";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::path const gcode = folder / "cube.gcode";
+    std::filesystem::path const log = folder / "printer.log";
+    Write(gcode, "old G-code\n");
+    Write(log, "old log\n");
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, driver.Session().context));
+        ASSERT_NO_FATAL_FAILURE(ImportCube(driver, 1));
+
+        // Export G-code: No keeps the old file and goes back to the dialog; Yes replaces it.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
+        QQuickWindow* dialog = WaitForFileDialog(driver, "Export G-code");
+        ASSERT_NE(dialog, nullptr);
+        QObject* question =
+            AskedAndNoKeepsTheFile(driver, *dialog, "Export G-code", "exportReplaceQuestion", gcode);
+        ASSERT_NE(question, nullptr);
+        dialog = WaitForFileDialog(driver, "Export G-code");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ClickText(*dialog, "Save"));
+        ASSERT_TRUE(driver.WaitForProperty(question, "opened", true)) << "asked again";
+        ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowSays(driver, "", "Saved to " + gcode.string()); }, 300000))
+            << "Yes replaces the file, and its row says so";
+        EXPECT_NE(Bytes(gcode), "old G-code\n");
+
+        // Save log file: the same question; Yes tries, and says why there is nothing to save before a
+        // printer was connected.
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("logTabButton")));
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("saveLogButton")));
+        dialog = WaitForFileDialog(driver, "Save log file");
+        ASSERT_NE(dialog, nullptr);
+        question = AskedAndNoKeepsTheFile(driver, *dialog, "Save log file", "logReplaceQuestion", log);
+        ASSERT_NE(question, nullptr);
+        dialog = WaitForFileDialog(driver, "Save log file");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ClickText(*dialog, "Save"));
+        ASSERT_TRUE(driver.WaitForProperty(question, "opened", true)) << "asked again";
+        ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
+        QObject* warning = driver.FindObject("warningDialog");
+        ASSERT_NE(warning, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(warning, "opened", true)) << "the failed save is told";
+        std::string const why = "The log was not saved to " + log.string() +
+                                ". There is no log yet: it begins with the first connection to a printer.";
+        EXPECT_EQ(driver.Find("warningDetail", warning)->property("text").toString().toStdString(), why);
+        driver.Screenshot("save-log-without-a-log.png");
+        ASSERT_TRUE(DismissWarning(driver));
+        EXPECT_TRUE(driver.WaitFor([&] {
+            for (QQuickItem* row : driver.FindAll("operationRow"))
+                if (row->isVisible() && row->property("name").toString() == "Saving log file" &&
+                    row->property("errorMessage").toString().toStdString() == why)
+                    return true;
+            return false;
+        })) << "and its row says why";
+        EXPECT_EQ(Bytes(log), "old log\n") << "the old file is kept";
     });
     EXPECT_EQ(result, 0);
 }

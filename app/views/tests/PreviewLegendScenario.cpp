@@ -116,5 +116,108 @@ TEST(PreviewLegendScenario, TheLegendNamesTheColoursTheSlicedPartIsDrawnIn)
     EXPECT_EQ(result, 0);
 }
 
+/// Prints an item's rectangle in the window, for the record of a run.
+void Report(char const* name, QQuickItem const* item)
+{
+    QRectF const r = item != nullptr ? SceneRect(*item) : QRectF();
+    std::cout << name << ": " << r.x() << ", " << r.y() << " " << r.width() << " x " << r.height() << "\n";
+}
+
+/// The path pixels the 3-D view draws inside `area` (window pixels) of the picture, the view's own corner
+/// where the axes are drawn left out.
+int PathPixelsIn(QImage const& image, QRect const& area, QRect const& axes)
+{
+    PathPixels const found = CountPaths(image, area, {axes});
+    return found.red + found.green;
+}
+
+// At the smallest window the preview's controls leave the part in view and do not cover each other: the layer
+// slider, the path panel and the legend keep to the view's edges, clear of the part at its middle, the legend
+// clear of the path count and the path slider's knob.
+TEST(PreviewLegendScenario, AtTheSmallestWindowTheControlsLeaveThePartAndEachOtherInView)
+{
+    std::string const input = ScratchFolder() + "small-window-cube.stl";
+    WriteBox(input, 100, 100, 40);
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ApplicationContext& context = driver.Session().context;
+        QQuickWindow& window = driver.Window();
+        window.resize(QSize(window.minimumWidth(), window.minimumHeight()));
+        ASSERT_TRUE(driver.WaitFor([&] { return window.width() == 1024 && window.height() == 640; }))
+            << window.width() << " x " << window.height();
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDefaultProfiles(driver, context));
+        ASSERT_NO_FATAL_FAILURE(ImportOnTheSelectedBed(driver, context, input));
+        EXPECT_FALSE(DismissWarning(driver)) << "no warning on the way";
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrint")));
+        QQuickItem* previewButton = driver.WaitForItem("printPreviewButton", 30000);
+        ASSERT_NE(previewButton, nullptr);
+        ASSERT_TRUE(
+            driver.WaitFor([&] { return previewButton->isVisible() && previewButton->width() > 0; }, 30000));
+        ASSERT_TRUE(driver.Click(previewButton));
+        auto* active = driver.ContextProperty("m_preview_active").value<QObject*>();
+        ASSERT_NE(active, nullptr);
+        ASSERT_TRUE(driver.WaitForProperty(active, "m_value", true, 300000)) << "the preview is shown";
+        QQuickItem* controls = driver.WaitForItem("previewControls");
+        ASSERT_NE(controls, nullptr);
+        // The whole part, up to its last layer.
+        ASSERT_TRUE(driver.WaitFor([&] { return controls->hasActiveFocus(); }))
+            << "the controls take the keys";
+        driver.Key(Qt::Key_End);
+        ASSERT_TRUE(driver.WaitFor(
+            [&] { return Published(driver, "m_slice_current") == Published(driver, "m_slice_total"); }));
+        WaitForTheStillFrame(driver);
+
+        QQuickItem* view = driver.Find("view3D");
+        QQuickItem* panel = driver.Find("previewLayerPanel");
+        QQuickItem* legend = driver.Find("previewLegend");
+        QQuickItem* pathLabel = driver.Find("pathLabel");
+        QQuickItem* pathSlider = driver.Find("pathSlider");
+        QQuickItem* pathPanel = driver.Find("previewPathPanel");
+        ASSERT_TRUE(view && panel && legend && pathLabel && pathSlider && pathPanel);
+        auto* knob = pathSlider->property("handle").value<QQuickItem*>();
+        ASSERT_NE(knob, nullptr);
+        for (auto const& [name, item] :
+             std::vector<std::pair<char const*, QQuickItem*>>{{"view", view},
+                                                              {"layer panel", panel},
+                                                              {"path panel", pathPanel},
+                                                              {"legend", legend},
+                                                              {"path label", pathLabel},
+                                                              {"path slider", pathSlider},
+                                                              {"its knob", knob}})
+            Report(name, item);
+        QImage const shown = driver.Screenshot("preview-smallest-window.png");
+
+        // Every control inside the view, the legend clear of the path count and of the knob.
+        QRectF const inView = SceneRect(*view);
+        for (QQuickItem* item : {panel, legend, pathPanel})
+            EXPECT_TRUE(inView.contains(SceneRect(*item)))
+                << item->objectName().toStdString() << " inside the view";
+        EXPECT_FALSE(SceneRect(*pathPanel).intersects(SceneRect(*panel)))
+            << "the path panel and the layer panel overlap";
+        EXPECT_FALSE(SceneRect(*pathPanel).intersects(SceneRect(*legend)))
+            << "the path panel and the legend overlap";
+        EXPECT_TRUE(SceneRect(*pathPanel).contains(SceneRect(*knob))) << "the knob inside its panel";
+        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*pathLabel)))
+            << "the legend covers the path count";
+        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*knob)))
+            << "the legend covers the path slider's knob";
+        EXPECT_FALSE(SceneRect(*legend).intersects(SceneRect(*panel)))
+            << "the legend and the layer panel overlap";
+        // Where the panel and the legend lie, the view draws no part: both hidden, the same frame shows no
+        // path there.
+        QRect const axes =
+            PixelRect(view).adjusted(PixelRect(view).width() - 140, 0, 0, -(PixelRect(view).height() - 140));
+        controls->setOpacity(0.0);
+        WaitForTheStillFrame(driver);
+        QImage const bare = driver.Screenshot("preview-smallest-window-without-controls.png");
+        controls->setOpacity(1.0);
+        EXPECT_GT(PathPixelsIn(bare, PixelRect(view), axes), 100) << "the part is drawn";
+        EXPECT_EQ(PathPixelsIn(bare, PixelRect(panel), axes), 0) << "the layer panel covers the part";
+        EXPECT_EQ(PathPixelsIn(bare, PixelRect(legend), axes), 0) << "the legend covers the part";
+        EXPECT_EQ(PathPixelsIn(bare, PixelRect(pathPanel), axes), 0) << "the path panel covers the part";
+        EXPECT_FALSE(IsBlank(shown));
+    });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace
 } // namespace ViewsTest

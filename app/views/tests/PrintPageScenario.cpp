@@ -163,6 +163,11 @@ TEST(PrintPageScenario, ControlsNeverOverlapIdlePrintingAndPausedAtMinimumAndDef
         auto const eachSize = [&](std::string const& state, char const* picture) {
             ASSERT_NO_FATAL_FAILURE(Resize(driver, minimumWidth, minimumHeight));
             ExpectNoOverlap(driver, state + " at the minimum size");
+            // The temperature plot, while it shows, keeps the height its axes need.
+            QQuickItem* plot = driver.Find("temperaturePlotLoader");
+            if (plot != nullptr && plot->isVisible())
+                EXPECT_GE(plot->height(), 90.0)
+                    << state << ": the plot is " << plot->height() << " px tall at the minimum size";
             if (picture != nullptr)
                 driver.Screenshot(picture);
             ASSERT_NO_FATAL_FAILURE(Resize(driver, 1280, 800));

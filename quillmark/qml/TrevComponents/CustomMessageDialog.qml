@@ -6,6 +6,7 @@ import QtQuick.Controls 1.4
 Window {
     id: dialog
     property alias text: message.text
+    property alias wrapMode: message.wrapMode
     property var buttons: ["Ok"]
     signal accepted()
     signal rejected()

@@ -23,12 +23,14 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -161,6 +163,10 @@ protected:
     static void SetUpTestSuite()
     {
         App();
+        // The window keeps its dialogs' folder in the settings: those of a test go to a folder of their own.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("TrevalisWindowTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
         QDir().mkpath(kFolder);
         qmlRegisterType<QtDatabase>("trevalis.quillmark", 1, 0, "Database");
     }
@@ -589,6 +595,117 @@ TEST_F(WindowTest, ExportOfASelection)
     ASSERT_EQ(written->FindGroup("Material")->m_profiles.size(), 1u);
     EXPECT_EQ(written->FindGroup("Material")->m_profiles[0]->m_name, "PLA");
     EXPECT_EQ(m_database->GetExportSelection(), nullptr);
+}
+
+// An export onto an existing file asks first: No keeps the file and goes back to the file dialog in that
+// file's folder, the selection still waiting; Yes replaces it; each export says where it wrote, or that it
+// could not.
+TEST_F(WindowTest, AnExportAsksBeforeReplacingAFileAndSaysWhatItDid)
+{
+    std::string const out = TrevTest::ScratchPath("replace/export.bpprof");
+    QDir().mkpath(QString::fromStdString(TrevTest::ScratchPath("replace")));
+    std::ofstream(out) << "old\n";
+    QUrl const url = QUrl::fromLocalFile(QString::fromStdString(out));
+    QQuickWindow* dialog = nullptr;
+    QQuickItem* petg = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenExportWithoutPetg(dialog, petg));
+    Click(*dialog, InDialog(*dialog, "exportAccept"));
+    QObject* save = m_root->findChild<QObject*>("exportFileDialog");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(save, "close"));
+
+    // What the file dialog does when accepted on an existing file.
+    QMetaObject::invokeMethod(m_window, "saveExportOrAsk", Q_ARG(QVariant, url));
+    QQuickWindow* question = Dialog("replaceExport");
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    EXPECT_EQ(question->title(), "Replace file?");
+    EXPECT_TRUE(ShowsText(question->contentItem(),
+                          "\"export.bpprof\" already exists in " +
+                              QString::fromStdString(TrevTest::ScratchPath("replace")) + ". Replace it?"));
+    Shoot(*question, "export-replace-question.png",
+          "Export onto an existing file: \"Replace file?\" with Yes and No.");
+    Click(*question, InDialog(*question, "dialogButton_No"));
+    EXPECT_FALSE(question->isVisible());
+    std::ifstream kept(out);
+    std::string const keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptText, "old\n") << "No keeps the file";
+    EXPECT_TRUE(save->property("visible").toBool()) << "No goes back to the file dialog";
+    EXPECT_EQ(save->property("folder").toUrl().toLocalFile(),
+              QString::fromStdString(TrevTest::ScratchPath("replace")));
+    EXPECT_NE(m_database->GetExportSelection(), nullptr) << "the selection waits";
+    ASSERT_TRUE(QMetaObject::invokeMethod(save, "close"));
+
+    QMetaObject::invokeMethod(m_window, "saveExportOrAsk", Q_ARG(QVariant, url));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    Click(*question, InDialog(*question, "dialogButton_Yes"));
+    auto written = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), out);
+    ASSERT_EQ(written->FindGroup("Material")->m_profiles.size(), 1u) << "Yes replaces the file";
+    QQuickWindow* result = Dialog("exportResult");
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(result));
+    EXPECT_TRUE(ShowsText(result->contentItem(),
+                          "The profiles were exported to " + QString::fromStdString(out) + "."));
+    Shoot(*result, "export-done.png", "The export says where it wrote the profiles.");
+    Click(*result, InDialog(*result, "dialogButton_Ok"));
+
+    // Into a "folder" that is a file: nothing is written, and the user is told.
+    std::string const missing = out + "/export.bpprof";
+    QMetaObject::invokeMethod(m_window, "startExport");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, InDialog(*dialog, "exportAccept"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(save, "close"));
+    QMetaObject::invokeMethod(m_window, "saveExportOrAsk",
+                              Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(missing))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result->isVisible(); }, 5000));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+    EXPECT_EQ(Find(result->contentItem(), "messageText")->property("text").toString().toStdString(),
+              "The profiles could not be exported to " + missing +
+                  ". Choose a folder that exists and can be written to.");
+    Shoot(*result, "export-failed.png", "An export into a folder that cannot be made says it wrote nothing.");
+    Click(*result, InDialog(*result, "dialogButton_Ok"));
+}
+
+// The import and export dialogs start in the folder a profiles file was last exported to or imported from,
+// also in a window made afresh (as after a restart).
+TEST_F(WindowTest, TheFileDialogsStartInTheLastFolderUsed)
+{
+    QObject* open = m_root->findChild<QObject*>("importFileDialog");
+    QObject* save = m_root->findChild<QObject*>("exportFileDialog");
+    ASSERT_TRUE(open && save);
+    std::string const folder = TrevTest::ScratchPath("last folder");
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(folder));
+    // As a first run: no folder kept yet.
+    QObject* kept = m_root->findChild<QObject*>("dialogFolders");
+    ASSERT_NE(kept, nullptr);
+    kept->setProperty("profiles", QString());
+    QMetaObject::invokeMethod(m_window, "startExport");
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, InDialog(*dialog, "exportAccept"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(save, "close"));
+    QMetaObject::invokeMethod(
+        m_window, "saveExportOrAsk",
+        Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(folder + "/a.bpprof"))));
+    if (QQuickWindow* result = Dialog("exportResult"))
+        result->close();
+
+    // The window made again reads the folder back.
+    m_window->setProperty("_database", QVariant::fromValue(static_cast<QtDatabase*>(nullptr)));
+    m_root.reset();
+    QQmlComponent component(m_engine.get(), QUrl("qrc:/resources/qml/main.qml"));
+    m_root.reset(component.create(m_context->GetQmlContext()));
+    ASSERT_NE(m_root, nullptr) << component.errorString().toStdString();
+    m_window = qobject_cast<QQuickWindow*>(m_root.get());
+    m_window->setProperty("_database", QVariant::fromValue(m_database.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    open = m_root->findChild<QObject*>("importFileDialog");
+    ASSERT_NE(open, nullptr);
+    QMetaObject::invokeMethod(m_window, "executeAction", Q_ARG(QVariant, QString("import")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(open->property("folder").toUrl().toLocalFile().toStdString(), folder);
+    ASSERT_TRUE(QMetaObject::invokeMethod(open, "close"));
 }
 
 TEST_F(WindowTest, UpdateWithoutNewProfiles)

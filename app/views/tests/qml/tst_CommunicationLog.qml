@@ -184,6 +184,20 @@ Item {
             compare(shownTexts().length, 3, "every line again with the filter off")
         }
 
+        // The host numbers its lines again at a print's start: a number a poll had is then another
+        // command's, and that command and its answer stay in view, as do the lines before.
+        function test_a_renumbered_line_is_not_taken_for_a_poll() {
+            log.filterM105 = true
+            latest.deliver("09:00:00.000 send : N3 G28*18\n09:00:00.001 recv : ok 3\n"
+                           + "09:00:00.002 send : N5 M105*33\n09:00:00.003 recv : ok 5\n"
+                           + "09:00:00.004 send : N0 M110*35\n09:00:00.005 recv : ok 0\n"
+                           + "09:00:00.006 send : N5 G1 X10*40\n09:00:00.007 recv : ok 5\n")
+            compare(shownTexts(), ["send : N3 G28*18", "recv : ok 3", "send : N0 M110*35", "recv : ok 0",
+                                   "send : N5 G1 X10*40", "recv : ok 5"])
+            log.filterM105 = false
+            compare(shownTexts().length, 8)
+        }
+
         function test_filter_screenshots() {
             var text = ""
             var rows = ["send : N20 M105*26", "recv : ok T:185.2 /210.0 B:58.1 /60.0", "send : N21 G1 X12.5 Y30 F3000*81",

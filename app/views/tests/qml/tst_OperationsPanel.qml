@@ -160,6 +160,40 @@ Item {
             list.positionViewAtBeginning()
         }
 
+        // Scrolled to a row's middle, the list shows no half row under its title: the cut row is not drawn,
+        // the rows wholly in view are.
+        function test_no_row_is_cut_under_the_title() {
+            var added = 12
+            for (var i = 0; i < added; ++i)
+                operations.append({ m_name: "Filler " + i, m_progress_value: 1.0, m_message: "Done " + i,
+                                    m_complete: true, m_url: "", m_error_message: "", m_estimated_execution_time: -1,
+                                    m_remaining_execution_time: -1, m_remaining_filament: -1 })
+            var list = findChild(panel, "operationsList")
+            list.positionViewAtIndex(4 + 3, ListView.Beginning)
+            var cut = rowNamed("Filler 3")
+            verify(cut)
+            list.contentY = cut.y + cut.height / 2
+            wait(20)
+            compare(cut.opacity, 0, "the row the top edge cuts")
+            var whole = 0
+            var rows = list.contentItem.children
+            for (var k = 0; k < rows.length; ++k) {
+                var row = rows[k]
+                if (row.objectName !== "operationRow" || !row.visible)
+                    continue
+                var inside = row.y >= list.contentY - 0.5 && row.y + row.height <= list.contentY + list.height + 0.5
+                if (inside) {
+                    compare(row.opacity, 1, row.name + " is wholly in view")
+                    ++whole
+                }
+                if (row.y < list.contentY - 0.5)
+                    compare(row.opacity, 0, row.name + " lies above the top edge")
+            }
+            verify(whole > 0)
+            operations.remove(4, added)
+            list.positionViewAtBeginning()
+        }
+
         function test_an_ended_operation_is_told_with_its_outcome() {
             var ended = []
             var connection = function(name, succeeded) { ended.push(name + (succeeded ? " ok" : " failed")) }

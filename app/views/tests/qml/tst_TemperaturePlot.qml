@@ -98,6 +98,41 @@ Item {
             paints.wait(3000)
         }
 
+        // However small the page makes the plot, no axis text lies on another, and each lies inside the
+        // canvas; a plot of the page's smallest height still labels both axes.
+        function test_axis_texts_do_not_overlap_data() {
+            return [
+                { tag: "usual", width: 380, height: 240, maximum: 250 },
+                { tag: "the page's smallest", width: 360, height: 90, maximum: 250 },
+                { tag: "squeezed", width: 360, height: 60, maximum: 250 },
+                { tag: "narrow and hot", width: 200, height: 90, maximum: 400 },
+                { tag: "narrow and short", width: 150, height: 70, maximum: 300 }
+            ]
+        }
+        function test_axis_texts_do_not_overlap(data) {
+            var scale = { maximum: data.maximum, step: data.maximum > 300 ? 100 : 50 }
+            var canvasHeight = data.height - (plot.height - plot.canvas.height)
+            var texts = plot.axisTexts(data.width, canvasHeight, scale)
+            for (var i = 0; i < texts.length; ++i) {
+                var a = texts[i]
+                verify(a.x >= 0 && a.y >= 0 && a.x + a.width <= data.width && a.y + a.height <= canvasHeight,
+                       "\"" + a.text + "\" inside the canvas: " + JSON.stringify(a))
+                for (var j = i + 1; j < texts.length; ++j) {
+                    var b = texts[j]
+                    var apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y
+                            || b.y + b.height <= a.y
+                    verify(apart, "\"" + a.text + "\" and \"" + b.text + "\" overlap: " + JSON.stringify(a) + " "
+                           + JSON.stringify(b))
+                }
+            }
+            if (data.height >= 90) {
+                var temperatures = texts.filter(function(t) { return t.align === "right" })
+                var minutes = texts.filter(function(t) { return t.align === "center" })
+                verify(temperatures.length >= 2, "at least two temperatures: " + JSON.stringify(texts))
+                verify(minutes.length >= 2, "at least two minutes: " + JSON.stringify(texts))
+            }
+        }
+
         function test_scale_data() {
             return [
                 { tag: "empty", rows: [], maximum: 50, step: 50 },

@@ -1,7 +1,7 @@
 #pragma once
 // Arranging parts on the printer's platform: footprints gathered round the platform's centre by the voxel
-// nester, parts that do not fit laid out behind the platform by the bounding-box nester. Parts are only
-// moved, never turned.
+// nester, parts larger than the printer stood at the centre, parts that find no room laid out behind the
+// platform by the bounding-box nester. Parts are only moved, never turned.
 
 #include "math/mathcore/MMTransformMatrix.h"
 
@@ -53,14 +53,17 @@ struct AutoplacementResult
     /// For each part larger than the build volume, a sentence saying which sizes exceed it and by how
     /// much; empty when every part fits.
     std::vector<std::string> oversized;
+    /// The names of the parts that fit the build volume but found no room on the platform, in part order.
+    std::vector<std::string> behind;
     bool Ok() const { return error.empty(); }
 };
 
 /// Works out where the parts go. Their meshes must be locked by the caller for the whole call (a part
 /// without a mesh stays where it is). No printer, a platform without room inside the margin, or a
-/// distance or margin that is negative or not finite give an error and no move. A part that does not fit
-/// on the platform goes behind it; one that fits there neither keeps its place in x and y. Either way its
-/// bottom goes to the platform's level, so that it can be scaled down to fit without hanging in the air.
+/// distance or margin that is negative or not finite give an error and no move. A part larger than the
+/// build volume stands at the platform's centre, so that it prints where it is once scaled down to fit.
+/// A part that fits the build volume but finds no room on the platform goes behind it; one that fits
+/// there neither keeps its place in x and y. Either way its bottom goes to the platform's level.
 AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> const& parts,
                                          std::vector<MStlBase const*> const& meshes, PlatformInfo const& platform,
                                          AutoplacementOptions const& options,
@@ -71,6 +74,11 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
 /// 280 mm tall, 45 mm more than the printer's 235 mm.'; empty when the part fits (to 0.001 mm).
 std::string DescribeOversize(std::string const& name, std::vector<double> const& box,
                              PlatformInfo const& platform);
+
+/// What the user is told of the parts a placement could not put on the platform, one sentence per line:
+/// each part larger than the build volume with its excess and its place at the centre, then each part
+/// laid behind the platform by its name; empty when every part found its place.
+std::string DescribeUnplaced(AutoplacementResult const& result);
 
 /// Sets the transforms of a placement (UI thread: the parts fire their change events).
 void ApplyAutoplacement(AutoplacementResult const& result);

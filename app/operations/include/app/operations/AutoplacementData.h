@@ -6,6 +6,7 @@
 #include "app/operations/Autoplacement.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 /// Locks the meshes of `parts` (waiting for each, in identity order, as every holder of several mesh
@@ -38,9 +39,11 @@ public:
 
     /// Places the visible parts (with all parts) or the selected ones, in collection order, and traces
     /// "Autoplacement completed." when they were moved. Runs on the UI thread, so it does not wait for a
-    /// mesh another thread holds: it then moves nothing.
+    /// mesh another thread holds: it then moves nothing. `unplaced`, when given, receives what the user is
+    /// told of the parts that did not find their place (DescribeUnplaced; empty when all did).
     AutoplaceOutcome Autoplace(PartDatabase& parts, PlatformInfo const& platform,
-                               TrevSDK::Common::Logging::ILogger& logger) const;
+                               TrevSDK::Common::Logging::ILogger& logger,
+                               std::string* unplaced = nullptr) const;
 
     bool GetCentre() const { return _centre; }
     bool GetAllParts() const { return _allParts; }

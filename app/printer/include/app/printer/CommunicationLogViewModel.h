@@ -13,6 +13,7 @@ class IPropertyBool;
 class IPropertyReadOnlyString;
 class IPropertyString;
 class IUINotificationService;
+class OperationDatabase;
 
 namespace Printer
 {
@@ -24,7 +25,7 @@ class CommunicationLogViewModel
 {
 public:
     CommunicationLogViewModel(CommunicationLogModel& model, IPropertySet& set, IUIUpdateQueue& queue,
-                              IUINotificationService& notifications);
+                              IUINotificationService& notifications, OperationDatabase& operations);
     /// Stops the timer (waiting for its thread) before anything else goes.
     ~CommunicationLogViewModel();
     CommunicationLogViewModel(CommunicationLogViewModel const&) = delete;
@@ -34,8 +35,9 @@ public:
     /// (each followed by a line break); nothing while the model is not listening, without a path or
     /// when nothing was added.
     void _UpdateLog();
-    /// Copies the full log to "m_communication_log_filepath" by an atomic save; a failure shows
-    /// warning 3 and leaves an existing file there as it was. False on failure.
+    /// Copies the full log to "m_communication_log_filepath" by an atomic save, and adds the row
+    /// "Saving log file" that says where it went; a failure shows warning 3 with the reason, which the
+    /// row also gives, and leaves an existing file there as it was. False on failure.
     bool _ExportLog();
 
     static constexpr unsigned long UpdateIntervalMs = 2000;
@@ -44,6 +46,7 @@ private:
     CommunicationLogModel& _model;
     IUIUpdateQueue& _queue;
     IUINotificationService& _notifications;
+    OperationDatabase& _operations;
     IPropertyReadOnlyString* _latest;
     IPropertyString* _exportPath;
     IPropertyBool* _shown;
