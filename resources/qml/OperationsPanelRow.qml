@@ -31,8 +31,18 @@ Rectangle {
         return "file://" + folder.split("/").map(encodeURIComponent).join("/")
     }
 
-    // Opens a folder for the user; replaced in tests.
+    // Opens a folder for the user; false when no program could be started to open it. Replaced in tests.
     property var openUrl: function(address) { return Qt.openUrlExternally(address) }
+    // Why the folder could not be opened; empty until a click fails.
+    property string openFailure: ""
+
+    function openFolder() {
+        var folder = folderUrl(url)
+        openFailure = openUrl(folder) === false
+                ? qsTr("Could not open the folder %1: no program to show folders was found on this computer.")
+                      .arg(decodeURIComponent(folder.substring(7)))
+                : ""
+    }
 
     implicitWidth: 300
     implicitHeight: layout.implicitHeight + 12
@@ -112,7 +122,17 @@ Rectangle {
             visible: row.url !== "" && !row.failed
             flat: true
             text: "Open folder"
-            onClicked: row.openUrl(row.folderUrl(row.url))
+            onClicked: row.openFolder()
+        }
+        Label {
+            objectName: "openFolderFailure"
+            visible: text !== ""
+            Layout.fillWidth: true
+            Layout.preferredWidth: layout.width
+            text: row.openFailure
+            color: row.warningColor
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
         }
     }
 }

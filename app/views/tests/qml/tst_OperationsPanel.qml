@@ -191,6 +191,23 @@ Item {
             compare(opened[0], "file:///tmp/out%20put")
         }
 
+        // A computer with no program to show folders: the click says so under the button, and a click that
+        // works takes the word back.
+        function test_a_folder_that_cannot_be_opened_says_why() {
+            var row = rowNamed("G-code export")
+            var failure = findChild(row, "openFolderFailure")
+            verify(!failure.visible)
+            row.openUrl = function(address) { return false }
+            mouseClick(findChild(row, "openFolderButton"))
+            verify(failure.visible)
+            verify(failure.text.indexOf("Could not open the folder ") === 0, failure.text)
+            verify(failure.text.indexOf("no program to show folders") > 0, failure.text)
+            grabImage(panel).save("operations-panel-open-folder-failed.png")
+            row.openUrl = function(address) { return true }
+            mouseClick(findChild(row, "openFolderButton"))
+            verify(!failure.visible)
+        }
+
         function test_screenshot() {
             var image = grabImage(panel)
             image.save("operations-panel.png")
