@@ -84,6 +84,20 @@ std::string OperationPrintJob::StageText(int state) const
     return PrinterStateModel::GetPrintStageText(state);
 }
 
+std::string OperationPrintJob::GetEndedAsAsked() const
+{
+    switch (GetEnding())
+    {
+    case EEnding::Stopped:
+        return "Stopped as you asked.";
+    case EEnding::Halted:
+        return "Halted by the emergency stop.";
+    case EEnding::None:
+        break;
+    }
+    return {};
+}
+
 void OperationPrintJob::ShowPrinterState()
 {
     if (!IsPrint() || GetProgressComplete())

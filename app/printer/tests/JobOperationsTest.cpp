@@ -482,11 +482,13 @@ TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
         std::function<void()> stop;
         char const* ending;
         bool failed;
+        char const* row; ///< how the job's row says it ended as asked
     };
     Row const rows[] = {
-        {"Stop", [&] { client->CancelJob(); }, "stopped", false},
-        {"emergency stop", [&] { client->GetPrinterControlModel().EmergencyStop(); }, "halted", false},
-        {"no stop", [] {}, "", true},
+        {"Stop", [&] { client->CancelJob(); }, "stopped", false, "Stopped as you asked."},
+        {"emergency stop", [&] { client->GetPrinterControlModel().EmergencyStop(); }, "halted", false,
+         "Halted by the emergency stop."},
+        {"no stop", [] {}, "", true, ""},
     };
     for (Row const& row : rows)
     {
@@ -502,6 +504,7 @@ TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
         Report(id, 3, "Job execution failed. ", 1.0, ",\"error_message\":\"Job was manually aborted.\"");
         ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
         EXPECT_EQ(Last().GetErrorMessage(), "Job was manually aborted.");
+        EXPECT_EQ(Last().GetEndedAsAsked(), row.row);
         EXPECT_EQ(Shown<IPropertyString>("m_result"), "Job was manually aborted.");
         EXPECT_EQ(Shown<IPropertyString>("m_ending"), row.ending);
         EXPECT_EQ(Shown<IPropertyBool>("m_failed"), row.failed);

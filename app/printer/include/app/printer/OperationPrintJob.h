@@ -75,6 +75,8 @@ public:
     std::string StageText(int state) const;
     /// Set once the print has ended. Any thread.
     EEnding GetEnding() const { return _ending.load(); }
+    /// "Stopped as you asked." or "Halted by the emergency stop." for a print that ended so.
+    std::string GetEndedAsAsked() const override;
     /// Makes the row of a running print say the printer's pause, or that it prints again (UI thread, after
     /// a change of the printer state).
     void ShowPrinterState();
