@@ -30,33 +30,33 @@ ColumnLayout {
         if (ending === "stopped")
             return qsTr("Print stopped as you asked.")
         if (ending === "halted")
-            return qsTr("Print halted by the emergency stop. Connect the printer again to reset it.")
+            return qsTr("Print halted by the emergency stop.")
         return failed ? qsTr("Print failed: %1").arg(result) : qsTr("Print finished: %1").arg(result)
     }
 
     visible: active || result !== ""
 
-    // What it does and how far it is, beside the bar: the page keeps room for the temperature plot.
-    RowLayout {
+    // What it does and how far it is, over the bar: a long stage ("Heating nozzle 1: 111 / 190 °C, then
+    // pausing") is read whole.
+    Label {
+        objectName: "printStage"
         visible: progress.active
         Layout.fillWidth: true
-        spacing: 8
-        Label {
-            objectName: "printStage"
-            text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
-            font.bold: true
-            // A pause is what the user must not miss.
-            color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
-            elide: Text.ElideRight
-            Layout.maximumWidth: progress.width * 0.7
-        }
-        ProgressBar {
-            objectName: "printProgressBar"
-            Layout.fillWidth: true
-            from: 0
-            to: 1
-            value: progress.share
-        }
+        text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
+        font.bold: true
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        // A pause is what the user must not miss.
+        color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
+    }
+    ProgressBar {
+        objectName: "printProgressBar"
+        visible: progress.active
+        Layout.fillWidth: true
+        from: 0
+        to: 1
+        value: progress.share
     }
     Label {
         objectName: "printRemaining"

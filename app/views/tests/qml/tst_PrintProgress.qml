@@ -65,7 +65,7 @@ Item {
                   ended: "Print stopped as you asked." },
                 { tag: "halted", active: false, stage: "", share: 0.3, time: -1, filament: -1,
                   result: "Job was manually aborted.", failed: false, ending: "halted", visible: true,
-                  ended: "Print halted by the emergency stop. Connect the printer again to reset it." }
+                  ended: "Print halted by the emergency stop." }
             ]
         }
         function test_what_the_page_says(data) {
