@@ -61,10 +61,12 @@ void Context::ConnectPrinter(bool connect, std::string const& port, std::string 
     if (connect)
     {
         _logger.Trace("Attempting to connect to the printer...");
-        _disconnectAsked.store(false);
+        // A connection still open is closed by the connect itself: that is no loss.
+        _disconnectAsked.store(true);
         auto const data = _printerDatabase.GetPrinter(StringConversion::ConvertMultiByteStringToTrevString(printerName));
         _printer->SetVendorId(static_cast<Fabrivo::Printer::EVendor>(data.firmware));
         _printer->Connect(StringConversion::ConvertUTF8ToTrevString(port), static_cast<unsigned>(data.baudRate));
+        _disconnectAsked.store(false);
         if (_printer->GetState() == EState::Idle)
         {
             _logger.Trace("Successfully connected to the printer.");
