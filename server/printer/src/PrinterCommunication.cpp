@@ -520,7 +520,6 @@ private:
     void _ShowHeater()
     {
         Temperatures const& t = _temperaturesSeen;
-        float const reported[] = {t.Nozzle0Target(), t.Nozzle1Target(), t.BedTarget()};
         switch (_heatingWait.heater)
         {
         case HeatingWait::Nozzle0:
@@ -538,7 +537,7 @@ private:
         case HeatingWait::None:
             return;
         }
-        if (reported[_heatingWait.heater] == 0)
+        if (_heatingWait.target == 0)
             _heatingWait.target = _awaitedTarget;
     }
 
