@@ -81,6 +81,7 @@ Item {
             complete: model.m_complete !== undefined ? model.m_complete : false
             url: model.m_url !== undefined ? model.m_url : ""
             errorMessage: model.m_error_message !== undefined ? model.m_error_message : ""
+            endedAsAsked: model.m_ended_as_asked !== undefined ? model.m_ended_as_asked : ""
             remainingTime: model.m_remaining_execution_time !== undefined ? model.m_remaining_execution_time : -1
             remainingFilament: model.m_remaining_filament !== undefined ? model.m_remaining_filament : -1
         }

@@ -5,7 +5,7 @@ import "PrintFigures.js" as PrintFigures
 
 // One operation: its name, a bar while it runs, its message, its error in the warning colour, the time and
 // filament a print job has left, and the folder of the file it wrote. A finished row shows "Done" or its
-// error instead of the bar.
+// error instead of the bar; one the user stopped shows "Stopped" and how it ended, its error in plain colour.
 Rectangle {
     id: row
     objectName: "operationRow"
@@ -16,13 +16,16 @@ Rectangle {
     property bool complete: false
     property string url: ""
     property string errorMessage: ""
+    // How an operation the user stopped ended ("Stopped as you asked."); empty otherwise.
+    property string endedAsAsked: ""
     // Seconds and millimetres as the print job reports them; negative when not given.
     property real remainingTime: -1
     property real remainingFilament: -1
 
     readonly property color warningColor: "#c0392b"
     readonly property real shownProgress: Math.max(0, Math.min(1, progress))
-    readonly property bool failed: errorMessage !== ""
+    readonly property bool stopped: endedAsAsked !== ""
+    readonly property bool failed: errorMessage !== "" && !stopped
 
     // The folder holding the file, as a file URL with each path segment escaped.
     function folderUrl(path) {
@@ -31,8 +34,18 @@ Rectangle {
         return "file://" + folder.split("/").map(encodeURIComponent).join("/")
     }
 
-    // Opens a folder for the user; replaced in tests.
+    // Opens a folder for the user; false when no program could be started to open it. Replaced in tests.
     property var openUrl: function(address) { return Qt.openUrlExternally(address) }
+    // Why the folder could not be opened; empty until a click fails.
+    property string openFailure: ""
+
+    function openFolder() {
+        var folder = folderUrl(url)
+        openFailure = openUrl(folder) === false
+                ? qsTr("Could not open the folder %1: no program to show folders was found on this computer.")
+                      .arg(decodeURIComponent(folder.substring(7)))
+                : ""
+    }
 
     implicitWidth: 300
     implicitHeight: layout.implicitHeight + 12
@@ -57,8 +70,8 @@ Rectangle {
             Label {
                 objectName: "operationState"
                 visible: row.complete
-                text: row.failed ? "Failed" : "Done"
-                color: row.failed ? row.warningColor : "#2e7d32"
+                text: row.stopped ? "Stopped" : row.failed ? "Failed" : "Done"
+                color: row.stopped ? "#455a64" : row.failed ? row.warningColor : "#2e7d32"
             }
         }
 
@@ -84,17 +97,17 @@ Rectangle {
             objectName: "operationMessage"
             visible: row.message !== "" && !row.failed
             Layout.fillWidth: true
-            text: row.message
+            text: row.stopped ? row.endedAsAsked : row.message
             elide: Text.ElideMiddle
             font.pixelSize: 11
         }
         Label {
             objectName: "operationError"
-            visible: row.failed
+            visible: row.errorMessage !== ""
             Layout.fillWidth: true
             Layout.preferredWidth: layout.width
             text: row.errorMessage
-            color: row.warningColor
+            color: row.stopped ? "#455a64" : row.warningColor
             wrapMode: Text.Wrap
             font.pixelSize: 11
         }
@@ -112,7 +125,17 @@ Rectangle {
             visible: row.url !== "" && !row.failed
             flat: true
             text: "Open folder"
-            onClicked: row.openUrl(row.folderUrl(row.url))
+            onClicked: row.openFolder()
+        }
+        Label {
+            objectName: "openFolderFailure"
+            visible: text !== ""
+            Layout.fillWidth: true
+            Layout.preferredWidth: layout.width
+            text: row.openFailure
+            color: row.warningColor
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
         }
     }
 }

@@ -296,6 +296,7 @@ Item {
                 source: "TemperaturePlot.qml"
                 onLoaded: {
                     item.history = Qt.binding(function() { return typeof m_temperature_history !== "undefined" ? m_temperature_history : [] })
+                    item.connected = Qt.binding(function() { return page.printerState >= 4 })
                     // The plot takes the height the layout gives, which may be less than it asks for.
                     item.width = Qt.binding(function() { return plotLoader.width })
                     item.height = Qt.binding(function() { return plotLoader.height })

@@ -3,8 +3,9 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 import "PrintFigures.js" as PrintFigures
 
-// The print that runs, or ran last, over the map "m_print_job": what it does ("Printing", "Paused", ...)
-// with its share done and a bar, the time and the filament it has left, and how it ended.
+// The print that runs, or ran last, over the map "m_print_job": what it does ("Printing", "Paused", the
+// heater a heating wait holds it for, ...) with the share of that stage done and a bar, the time and the
+// filament it has left, and how it ended: finished, failed, stopped by the user or halted by an emergency stop.
 ColumnLayout {
     id: progress
     objectName: "printProgress"
@@ -19,31 +20,43 @@ ColumnLayout {
     }
     readonly property bool active: _value("m_active", false)
     readonly property string stage: _value("m_stage", "")
-    readonly property real share: Math.max(0, Math.min(1, _value("m_progress", 0)))
+    readonly property real share: Math.max(0, Math.min(1, _value("m_share", _value("m_progress", 0))))
     readonly property string result: _value("m_result", "")
     readonly property bool failed: _value("m_failed", false)
+    // "stopped" (the user's Stop), "halted" (an emergency stop) or "".
+    readonly property string ending: _value("m_ending", "")
+
+    function resultText() {
+        if (ending === "stopped")
+            return qsTr("Print stopped as you asked.")
+        if (ending === "halted")
+            return qsTr("Print halted by the emergency stop.")
+        return failed ? qsTr("Print failed: %1").arg(result) : qsTr("Print finished: %1").arg(result)
+    }
 
     visible: active || result !== ""
 
-    // What it does and how far it is, beside the bar: the page keeps room for the temperature plot.
-    RowLayout {
+    // What it does and how far it is, over the bar: a long stage ("Heating nozzle 1: 111 / 190 °C, then
+    // pausing") is read whole.
+    Label {
+        objectName: "printStage"
         visible: progress.active
         Layout.fillWidth: true
-        spacing: 8
-        Label {
-            objectName: "printStage"
-            text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
-            font.bold: true
-            // A pause is what the user must not miss.
-            color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
-        }
-        ProgressBar {
-            objectName: "printProgressBar"
-            Layout.fillWidth: true
-            from: 0
-            to: 1
-            value: progress.share
-        }
+        text: (progress.stage !== "" ? progress.stage : qsTr("Starting…")) + " · " + Math.floor(progress.share * 100) + " %"
+        font.bold: true
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        // A pause is what the user must not miss.
+        color: progress.stage === "Paused" ? "#b35c00" : palette.windowText
+    }
+    ProgressBar {
+        objectName: "printProgressBar"
+        visible: progress.active
+        Layout.fillWidth: true
+        from: 0
+        to: 1
+        value: progress.share
     }
     Label {
         objectName: "printRemaining"
@@ -57,9 +70,10 @@ ColumnLayout {
         objectName: "printResult"
         visible: !progress.active && progress.result !== ""
         Layout.fillWidth: true
-        text: progress.failed ? qsTr("Print failed: %1").arg(progress.result)
-                              : qsTr("Print finished: %1").arg(progress.result)
-        color: progress.failed ? "#c0392b" : "#2e7d32"
+        text: progress.resultText()
+        color: progress.ending === "halted" ? "#b35c00"
+             : progress.ending === "stopped" ? "#455a64"
+             : progress.failed ? "#c0392b" : "#2e7d32"
         wrapMode: Text.Wrap
         maximumLineCount: 3
         elide: Text.ElideRight

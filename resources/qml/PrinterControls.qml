@@ -204,6 +204,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 200
                 history: typeof m_temperature_history !== "undefined" ? m_temperature_history : []
+                connected: controls.connected
             }
 
             // Port and connection, for printers driven over their serial port.

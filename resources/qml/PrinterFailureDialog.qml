@@ -1,10 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 
-// Why a print or a connect failed, in the build processor's words (the printer halted with its own text,
-// restarted, lost its connection, a line it kept refusing; the port not found, in use, no answer): shown
-// whenever the published text it watches ("m_print_failure", "m_connect_failure") takes a text. A print the
-// user stopped is not published there.
+// Why a print or a connect failed, or a connection ended, in the build processor's words (the printer
+// halted with its own text, restarted, lost its connection, a line it kept refusing; the port not found, in
+// use, no answer; heaters that may still be on): shown whenever the published text it watches
+// ("m_print_failure", "m_connect_failure", "m_connection_failure") takes a text. A print the user stopped
+// is not published there.
 Dialog {
     id: dialog
     objectName: "printFailureDialog"

@@ -45,8 +45,9 @@ ColumnLayout {
             text: qsTr("Heater")
             visible: row.available
             enabled: row.canHeat
-            // Shows the published heater state: the user's last switch, then what the printer reports.
-            checked: !row.halted && row.heating ? row.heating.m_value : false
+            // Shows the published heater state: the user's last switch, then what the printer reports; a
+            // printer that is not connected heats nothing the program knows of.
+            checked: row.connected && !row.halted && row.heating ? row.heating.m_value : false
             onToggled: if (row.heating) row.heating.m_value = checked
         }
     }

@@ -19,6 +19,8 @@ Item {
     implicitHeight: 240
 
     property var history: []
+    // Whether the printer is connected: the legend shows no latest values of a printer that is not.
+    property bool connected: true
 
     readonly property int windowMs: 10 * 60 * 1000
     readonly property var heaters: [
@@ -137,7 +139,7 @@ Item {
     }
 
     function latestText(samples, heater) {
-        if (samples.length === 0)
+        if (samples.length === 0 || !connected)
             return heater.name + " –"
         var last = samples[samples.length - 1]
         return heater.name + " " + last[heater.key] + " / " + last[heater.target] + " °C"

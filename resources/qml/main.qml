@@ -662,6 +662,15 @@ ApplicationWindow {
         connectHints: true
         failure: typeof m_connect_failure !== "undefined" ? m_connect_failure : null
     }
+    // A connection that ended other than asked: an idle printer lost, a disconnect that may have left the
+    // heaters on.
+    PrinterFailureDialog {
+        id: connectionFailureDialog
+        objectName: "connectionFailureDialog"
+        parent: Overlay.overlay
+        heading: "Printer disconnected"
+        failure: typeof m_connection_failure !== "undefined" ? m_connection_failure : null
+    }
 
     NewVersionPopup {
         id: newVersionPopup

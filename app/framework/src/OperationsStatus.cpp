@@ -74,8 +74,10 @@ void OperationsStatus::_OnProgress(IOperation& operation, OperationProgressUpdat
         if (told)
         {
             _resultId = operation.GetID();
-            _resultFailed = !error.empty();
-            _result = Named(operation) + (_resultFailed ? " failed: " + error : ": done");
+            std::string const asked = operation.GetEndedAsAsked();
+            _resultFailed = !error.empty() && asked.empty();
+            _result = Named(operation) +
+                      (_resultFailed ? " failed: " + error : ": " + (asked.empty() ? "done" : asked));
             _failureSeenBy = _lastAddedId;
         }
         _shownId = operation.GetID();

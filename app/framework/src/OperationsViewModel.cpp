@@ -15,6 +15,7 @@ OperationVMAdapter::OperationVMAdapter()
     _BindDataMethodGet("m_estimated_execution_time", &IOperation::GetEstimatedExecutionTime);
     _BindDataMethodGet("m_remaining_execution_time", &IOperation::GetRemainingExecutionTime);
     _BindDataMethodGet("m_remaining_filament", &IOperation::GetRemainingFilament);
+    _BindDataMethodGet("m_ended_as_asked", &IOperation::GetEndedAsAsked);
 }
 
 OperationsViewModel::OperationsViewModel(IGenericListModel& model, OperationDatabase& operations,

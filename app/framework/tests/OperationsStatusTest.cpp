@@ -29,6 +29,7 @@ public:
     std::string GetProgressMessage() const override { return _message; }
     std::string GetOutputFilePath() const override { return {}; }
     std::string GetErrorMessage() const override { return _error; }
+    std::string GetEndedAsAsked() const override { return asked; }
     float GetProgressValue() const override { return _value; }
     float GetEstimatedExecutionTime() const override { return -1.0f; }
     float GetRemainingExecutionTime() const override { return -1.0f; }
@@ -56,6 +57,8 @@ public:
         _progress.NotifyChanged(_id, OperationProgressUpdate(1.0f, _message, true, error));
     }
     std::size_t Handlers() const { return _progress.GetHandlerCount(); }
+
+    std::string asked; ///< how it ended, when the user stopped it
 
 private:
     std::string _name;
@@ -138,6 +141,13 @@ TEST_F(OperationsStatusTest, TheBarTellsTheLatestResultAndTheListShowsTheLatestR
          "Printing project: Paused", false, 1, 0.4f, 4},
         {"the print ends: no old failure comes back", [&] { print->Complete(""); }, "Printing project: done",
          false, 0, 0.0f, 4},
+        {"a print the user stopped keeps its error, but its end is no failure",
+         [&] {
+             NamedOperation& stopped = Add("Printing project.");
+             stopped.asked = "Stopped as you asked.";
+             stopped.Complete("Job was manually aborted.");
+         },
+         "Printing project: Stopped as you asked.", false, 0, 0.0f, 5},
         {"the operation told of goes with a new project",
          [&] { operations.RemoveItems([](IOperation const&) { return true; }); }, "Ready", false, 0, 0.0f,
          -1},

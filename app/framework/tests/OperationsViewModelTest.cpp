@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<OperationsViewModel> viewModel = std::make_unique<OperationsViewModel>(model, operations, logger);
 };
 
-TEST_F(OperationsViewModelTest, PublishesTheNineRoles)
+TEST_F(OperationsViewModelTest, PublishesTheTenRoles)
 {
     EXPECT_EQ(model.adapter->GetRoleNames(),
               (std::map<int, std::string>{{1, "m_name"},
@@ -85,7 +85,8 @@ TEST_F(OperationsViewModelTest, PublishesTheNineRoles)
                                           {6, "m_error_message"},
                                           {7, "m_estimated_execution_time"},
                                           {8, "m_remaining_execution_time"},
-                                          {9, "m_remaining_filament"}}));
+                                          {9, "m_remaining_filament"},
+                                          {10, "m_ended_as_asked"}}));
 }
 
 TEST_F(OperationsViewModelTest, EachRoleReadsItsOwnValueOfTheOperation)
@@ -99,7 +100,8 @@ TEST_F(OperationsViewModelTest, EachRoleReadsItsOwnValueOfTheOperation)
     };
     for (Row const& row : {Row{1, std::string("op7")}, Row{2, 0.25f}, Row{3, std::string("working")},
                            Row{4, false}, Row{5, std::string("/tmp/out.gcode")},
-                           Row{6, std::string("no room")}, Row{7, 60.0f}, Row{8, 30.0f}, Row{9, 12.5f}})
+                           Row{6, std::string("no room")}, Row{7, 60.0f}, Row{8, 30.0f}, Row{9, 12.5f},
+                           Row{10, std::string()}})
     {
         RoleValue const read = model.adapter->GetData(row.role, 0);
         EXPECT_EQ(read.which(), row.value.which()) << "role " << row.role;

@@ -55,10 +55,47 @@ bool OperationPrintJob::IsPrint() const
     return NeedsPrinter(_jobType);
 }
 
-std::string OperationPrintJob::ShownStatusText(std::string const& reported) const
+std::string OperationPrintJob::ShownStatusText(std::string const& reported)
 {
+    std::string text = reported;
+    // A closing separator whose detail is empty.
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, " .") == 0)
+        text.resize(text.size() - 2);
+    if (IsPrint())
+    {
+        std::lock_guard const lock(_heatingMutex);
+        _heating = text.rfind("Heating ", 0) == 0 ? text : std::string();
+    }
     auto const state = _printerState.GetPrinterState();
-    return IsPrint() && Pausing(state) ? PrinterStateModel::GetPrintStageText(state) : reported;
+    return IsPrint() && Pausing(state) ? StageText(state) : text;
+}
+
+std::string OperationPrintJob::StageText(int state) const
+{
+    std::string heating;
+    {
+        std::lock_guard const lock(_heatingMutex);
+        heating = _heating;
+    }
+    if (!heating.empty() && state == PrinterStateModel::Printing)
+        return heating;
+    if (!heating.empty() && state == PrinterStateModel::Pausing)
+        return heating + ", then pausing";
+    return PrinterStateModel::GetPrintStageText(state);
+}
+
+std::string OperationPrintJob::GetEndedAsAsked() const
+{
+    switch (GetEnding())
+    {
+    case EEnding::Stopped:
+        return "Stopped as you asked.";
+    case EEnding::Halted:
+        return "Halted by the emergency stop.";
+    case EEnding::None:
+        break;
+    }
+    return {};
 }
 
 void OperationPrintJob::ShowPrinterState()
@@ -67,12 +104,13 @@ void OperationPrintJob::ShowPrinterState()
         return;
     auto const state = _printerState.GetPrinterState();
     std::string const current = GetProgressMessage();
-    std::string shown = ShownStatusText(current);
+    std::string shown = Pausing(state) ? StageText(state) : current;
     // Printing again: a word of the pause goes at once, before the build processor's next report.
     for (auto const paused :
          {PrinterStateModel::Pausing, PrinterStateModel::Paused, PrinterStateModel::Resuming})
-        if (state == PrinterStateModel::Printing && current == PrinterStateModel::GetPrintStageText(paused))
-            shown = PrinterStateModel::GetPrintStageText(state);
+        if (state == PrinterStateModel::Printing &&
+            (current == PrinterStateModel::GetPrintStageText(paused) || current == StageText(paused)))
+            shown = StageText(state);
     if (shown != current)
         _UpdateProgressValue(OperationProgressUpdate(shown, false));
 }
@@ -134,6 +172,9 @@ void OperationPrintJob::_MarkComplete(std::string const& message, bool success, 
     // A final status and the loss of the build processor may both end the job; the first one counts.
     if (_completed.exchange(true))
         return;
+    // A print the user stopped, or halted by an emergency stop, ended as asked.
+    if (!success && NeedsPrinter(_jobType) && _printerState.IsStopRequested())
+        _ending.store(_printerState.IsHalted() ? EEnding::Halted : EEnding::Stopped);
     // A G-code file's row names the file it wrote.
     bool const wrote = success && _jobType == BP_Message_JobStart::EGenerateFile && !_outputPath.empty();
     OperationBaseAsync::_MarkComplete(wrote ? SavedToMessage(_outputPath) : message, success, error);

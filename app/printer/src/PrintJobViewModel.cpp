@@ -8,6 +8,8 @@
 #include "app/printer/OperationPrintJob.h"
 #include "app/printer/PrinterStateModel.h"
 
+#include <algorithm>
+
 namespace Printer
 {
 
@@ -17,7 +19,8 @@ PrintJobViewModel::PrintJobViewModel(IPropertySet& set, OperationDatabase& opera
       _active(_map->AddBoolean("m_active", false)), _stage(_map->AddString("m_stage", "")),
       _progress(_map->AddReal("m_progress", 0.0)), _timeLeft(_map->AddReal("m_time_left", -1.0)),
       _filamentLeft(_map->AddReal("m_filament_left", -1.0)), _result(_map->AddString("m_result", "")),
-      _failed(_map->AddBoolean("m_failed", false)), _self(std::make_shared<PrintJobViewModel*>(this))
+      _failed(_map->AddBoolean("m_failed", false)), _share(_map->AddReal("m_share", 0.0)),
+      _ending(_map->AddString("m_ending", "")), _self(std::make_shared<PrintJobViewModel*>(this))
 {
     _operations.Event_ItemsAdded().AddManagedHandler(_added, [this](auto const& added) {
         for (IOperation& operation : added)
@@ -54,8 +57,10 @@ void PrintJobViewModel::_Follow(std::shared_ptr<OperationPrintJob> const& job)
     _running = true;
     _progressHandler = job->AddProgressHandler(
         [this](OperationID, OperationProgressUpdate const& update) { _OnProgress(update); });
+    _printStart = -1;
     _result->SetValue("");
     _failed->SetValue(false);
+    _ending->SetValue("");
     _Publish();
 }
 
@@ -75,7 +80,11 @@ void PrintJobViewModel::_OnProgress(OperationProgressUpdate const& update)
     {
         _running = false;
         std::string const error = job->GetErrorMessage();
-        _failed->SetValue(!error.empty());
+        auto const ending = job->GetEnding();
+        _ending->SetValue(ending == OperationPrintJob::EEnding::Stopped  ? "stopped"
+                          : ending == OperationPrintJob::EEnding::Halted ? "halted"
+                                                                         : "");
+        _failed->SetValue(!error.empty() && ending == OperationPrintJob::EEnding::None);
         _result->SetValue(error.empty() ? job->GetProgressMessage() : error);
         // Withdrawn while the job's event runs, which the event allows.
         _Withdraw();
@@ -95,9 +104,15 @@ void PrintJobViewModel::_Publish()
     auto const job = _job.lock();
     bool const running = job && _running;
     _active->SetValue(running);
-    _stage->SetValue(running ? PrinterStateModel::GetPrintStageText(_state.GetPrinterState())
-                             : std::string());
-    _progress->SetValue(job ? static_cast<double>(job->GetProgressValue()) : 0.0);
+    auto const state = _state.GetPrinterState();
+    _stage->SetValue(running ? job->StageText(state) : std::string());
+    double const progress = job ? static_cast<double>(job->GetProgressValue()) : 0.0;
+    _progress->SetValue(progress);
+    if (running && _printStart < 0 && state >= PrinterStateModel::Printing)
+        _printStart = progress;
+    double const share =
+        _printStart < 0 || _printStart >= 1 ? progress : (progress - _printStart) / (1 - _printStart);
+    _share->SetValue(std::clamp(share, 0.0, 1.0));
     _timeLeft->SetValue(running ? static_cast<double>(job->GetRemainingExecutionTime()) : -1.0);
     _filamentLeft->SetValue(running ? static_cast<double>(job->GetRemainingFilament()) : -1.0);
 }

@@ -198,6 +198,7 @@ void PrinterControlModel::_OnConnectionAnswer(bool connected, bool failed, std::
     Implementation& impl = *_implementation;
     // A disconnect's answer is neither connected nor failed.
     std::optional<ConnectAnswer> answer;
+    bool const connectAsked = impl.asked.has_value();
     if (impl.asked && (connected || failed))
     {
         answer = std::move(impl.asked);
@@ -206,9 +207,12 @@ void PrinterControlModel::_OnConnectionAnswer(bool connected, bool failed, std::
         answer->error = error;
         impl.state._ApplyConnectAnswer(connected);
     }
-    // A connect that failed says why (the port not found, in use, no answer).
-    if (failed && !error.empty())
-        impl.state.ReportFailure(PrinterStateModel::EFailure::Connect, error);
+    // A connect that failed says why (the port not found, in use, no answer). A failed answer to no connect
+    // is a connection lost, and a disconnect's answer with a text warns of its heaters.
+    if (!connected && !error.empty())
+        impl.state.ReportFailure(failed && connectAsked ? PrinterStateModel::EFailure::Connect
+                                                        : PrinterStateModel::EFailure::Connection,
+                                 error);
     if (answer && impl.connectAnswerListener)
         impl.connectAnswerListener(*answer);
 }

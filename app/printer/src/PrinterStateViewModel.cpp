@@ -10,8 +10,9 @@ namespace Printer
 PrinterStateViewModel::PrinterStateViewModel(IPropertySet& set, PrinterStateModel& model,
                                              TrevSDK::Common::Logging::ILogger& logger, IUIUpdateQueue& queue)
     : _model(model), _logger(logger), _state(set.AddInteger("m_printer_state", 1)),
-      _printFailure(set.AddString("m_print_failure", "")), _connectFailure(set.AddString("m_connect_failure", "")),
-      _halted(set.AddString("m_printer_halted", "")), _queue(queue),
+      _printFailure(set.AddString("m_print_failure", "")),
+      _connectFailure(set.AddString("m_connect_failure", "")), _halted(set.AddString("m_printer_halted", "")),
+      _connectionFailure(set.AddString("m_connection_failure", "")), _queue(queue),
       _self(std::make_shared<PrinterStateViewModel*>(this))
 {
     std::weak_ptr<PrinterStateViewModel*> const self = _self;
@@ -31,10 +32,13 @@ PrinterStateViewModel::PrinterStateViewModel(IPropertySet& set, PrinterStateMode
             if (!slot || *slot == nullptr)
                 return;
             PrinterStateViewModel& viewModel = **slot;
-            viewModel._logger.Trace(TrevSDK::Common::Logging::LogMessage(what == EFailure::Print ? "Print failed: "
-                                                                                                 : "Connect failed: ")
-                                    << text);
-            IPropertyString& shown = what == EFailure::Print ? *viewModel._printFailure : *viewModel._connectFailure;
+            char const* const kind = what == EFailure::Print     ? "Print failed: "
+                                     : what == EFailure::Connect ? "Connect failed: "
+                                                                 : "Connection ended: ";
+            viewModel._logger.Trace(TrevSDK::Common::Logging::LogMessage(kind) << text);
+            IPropertyString& shown = what == EFailure::Print     ? *viewModel._printFailure
+                                     : what == EFailure::Connect ? *viewModel._connectFailure
+                                                                 : *viewModel._connectionFailure;
             shown.SetValue(std::string());
             shown.SetValue(text);
         });

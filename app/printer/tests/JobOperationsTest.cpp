@@ -428,6 +428,89 @@ TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSa
     EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));
 }
 
+// A heating wait before the first line is a stage of its own, on the page and in the row, at 0 % of the
+// print; a pause asked for meanwhile says that it waits for the heating.
+TEST_F(PrintPageTest, AHeatingWaitShowsItsHeaterAndThePrintStartsAtNoneDone)
+{
+    OperationID const id = StartCalibration();
+    queue.Drain();
+    Report(id, 1, "Parsing", 0.05);
+    Report(id, 1, "Printing GCode .", 0.1);
+    EXPECT_EQ(Last().GetProgressMessage(), "Printing GCode") << "no separator without its detail";
+    ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing));
+    queue.Drain();
+
+    struct Step
+    {
+        char const* what;
+        std::function<void()> act;
+        char const* stage; ///< on the page and in the job's row
+        double share;      ///< of the print, on the page
+    };
+    Step const steps[] = {
+        {"the wait", [&] { Report(id, 1, "Heating nozzle 1: 111 / 190 °C", 0.1); },
+         "Heating nozzle 1: 111 / 190 °C", 0.0},
+        {"a pause during the wait", [&] { client->PauseJob(); },
+         "Heating nozzle 1: 111 / 190 °C, then pausing", 0.0},
+        {"warmer", [&] { Report(id, 1, "Heating nozzle 1: 150 / 190 °C", 0.1); },
+         "Heating nozzle 1: 150 / 190 °C, then pausing", 0.0},
+        {"the wait is over", [&] { Report(id, 1, "Printing", 0.1); }, "Pausing…", 0.0},
+        {"paused", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Paused)); }, "Paused", 0.0},
+        {"resumed", [&] { client->ResumeJob(); }, "Resuming…", 0.0},
+        {"printing", [&] { ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing)); }, "Printing",
+         0.0},
+        {"half printed", [&] { Report(id, 1, "Printing", 0.55); }, "Printing", 0.5},
+    };
+    for (Step const& step : steps)
+    {
+        step.act();
+        queue.Drain();
+        EXPECT_EQ(Shown<IPropertyString>("m_stage"), step.stage) << step.what;
+        EXPECT_EQ(Last().GetProgressMessage(), step.stage) << step.what;
+        EXPECT_NEAR(Shown<IPropertyReal>("m_share"), step.share, 1e-6) << step.what;
+    }
+    EXPECT_NEAR(Shown<IPropertyReal>("m_progress"), 0.55, 1e-6) << "the job's own progress stays as reported";
+}
+
+// The user's Stop and an emergency stop end the print as asked: the job keeps the build processor's error,
+// and the page says a stop or a halt, not a failure.
+TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void()> stop;
+        char const* ending;
+        bool failed;
+        char const* row; ///< how the job's row says it ended as asked
+    };
+    Row const rows[] = {
+        {"Stop", [&] { client->CancelJob(); }, "stopped", false, "Stopped as you asked."},
+        {"emergency stop", [&] { client->GetPrinterControlModel().EmergencyStop(); }, "halted", false,
+         "Halted by the emergency stop."},
+        {"no stop", [] {}, "", true, ""},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (State().GetPrinterState() != PrinterStateModel::Disconnected)
+            ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Disconnected));
+        channel.inner.Clear();
+        OperationID const id = StartCalibration();
+        queue.Drain();
+        ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing));
+        Report(id, 1, "Printing", 0.3);
+        row.stop();
+        Report(id, 3, "Job execution failed. ", 1.0, ",\"error_message\":\"Job was manually aborted.\"");
+        ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+        EXPECT_EQ(Last().GetErrorMessage(), "Job was manually aborted.");
+        EXPECT_EQ(Last().GetEndedAsAsked(), row.row);
+        EXPECT_EQ(Shown<IPropertyString>("m_result"), "Job was manually aborted.");
+        EXPECT_EQ(Shown<IPropertyString>("m_ending"), row.ending);
+        EXPECT_EQ(Shown<IPropertyBool>("m_failed"), row.failed);
+    }
+}
+
 TEST_F(PrintPageTest, AGCodeExportIsNoPrintForThePage)
 {
     ImportCube();

@@ -140,6 +140,8 @@ TEST_F(PrinterControlModelTest, AFailedConnectTellsWhy)
         EXPECT_EQ(what, PrinterStateModel::EFailure::Connect);
         failures.push_back(text);
     });
+    Ports(R"(["/dev/ttyACM0"])");
+    model->Connect("/dev/ttyACM0", "Bench");
     ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response",
                                      R"({"connected":false,"error":"The port /dev/ttyACM0 is in use by another program.","success":false})")));
     // Without a reason (an older build processor) and for a connect that worked, nothing is told.
@@ -147,6 +149,46 @@ TEST_F(PrinterControlModelTest, AFailedConnectTellsWhy)
     ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", R"({"success":true,"connected":true})")));
     queue.Drain();
     EXPECT_EQ(failures, std::vector<std::string>{"The port /dev/ttyACM0 is in use by another program."});
+}
+
+// An answer to no connect that carries a text tells of a connection that ended other than asked: an idle
+// printer lost, or a disconnect that could not switch its heaters off.
+TEST_F(PrinterControlModelTest, AConnectionThatEndedOtherThanAskedTellsWhy)
+{
+    struct Row
+    {
+        char const* what;
+        std::vector<int> states; ///< reached before the answer
+        char const* answer;
+        char const* text; ///< told; null when nothing is
+    };
+    Row const rows[] = {
+        {"an idle printer lost",
+         {2, 4, 1},
+         R"({"connected":false,"error":"The connection to the printer was lost.","success":false})",
+         "The connection to the printer was lost."},
+        {"a disconnect whose heater lines did not go out",
+         {2, 4, 3, 1},
+         R"({"connected":false,"error":"The printer did not take the heater lines before the disconnect.","success":true})",
+         "The printer did not take the heater lines before the disconnect."},
+        {"an ordinary disconnect", {2, 4, 3, 1}, R"({"connected":false,"success":true})", nullptr},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Make();
+        std::vector<std::string> told;
+        std::unique_ptr<Listener> listener;
+        State().Event_Failure().AddManagedHandler(
+            listener, [&](PrinterStateModel::EFailure what, std::string const& text) {
+                EXPECT_EQ(what, PrinterStateModel::EFailure::Connection);
+                told.push_back(text);
+            });
+        SetState(row.states);
+        ASSERT_TRUE(channel.Deliver(Json("Printer.Connection.Response", row.answer)));
+        queue.Drain();
+        EXPECT_EQ(told, row.text ? std::vector<std::string>{row.text} : std::vector<std::string>{});
+    }
 }
 
 // A connect stays "connecting" until its answer, whatever state the build processor reports meanwhile;

@@ -841,4 +841,59 @@ TEST_F(ContextFixture, ConnectAndDisconnectRequests)
     EXPECT_EQ(context->GetPrinterState().GetState(), 1);
 }
 
+// A connection that ends other than the user asked is answered with its cause: an idle printer lost, and a
+// disconnect that could not switch the heaters off; an ordinary disconnect and a print's loss (which its
+// job reports) are not.
+TEST_F(ContextFixture, AConnectionThatEndsOtherThanAskedIsAnsweredWithItsCause)
+{
+    struct Row
+    {
+        char const* what;
+        EState printerState; ///< what the printer says while the request is served
+        std::function<void()> end;
+        bool success;
+        char const* error; ///< the start of the answer's text; null when no answer may come
+    };
+    Row const rows[] = {
+        {"an idle printer lost", EState::Idle, [&] { printer->Report(EState::Disconnected); }, false,
+         "The connection to the printer was lost. Check that it is switched on"},
+        {"a printer lost while it prints", EState::Printing,
+         [&] {
+             printer->Report(EState::Printing);
+             printer->Report(EState::Disconnected);
+         },
+         false, nullptr},
+        {"an ordinary disconnect", EState::Disconnected,
+         [&] {
+             channel->Deliver(Message_PrinterConnection_Request(false, "ttyACM0", "x"));
+             printer->Report(EState::Disconnected);
+         },
+         true, ""},
+        // The zeroing lines never show in the records: the disconnect waits for them as long as it may.
+        {"a disconnect whose heater lines do not go out", EState::Idle,
+         [&] { channel->Deliver(Message_PrinterConnection_Request(false, "ttyACM0", "x")); }, true,
+         "The printer did not take the heater lines before the disconnect; check that its heaters are off."},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Make();
+        printer->Report(EState::Idle);
+        printer->state = row.printerState;
+        channel->ClearSent();
+        row.end();
+        auto const answers = channel->Sent<Message_PrinterConnection_Response>();
+        if (row.error == nullptr)
+        {
+            EXPECT_TRUE(answers.empty());
+            continue;
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers.back()->success, row.success);
+        EXPECT_FALSE(answers.back()->connected);
+        EXPECT_EQ(answers.back()->error.rfind(row.error, 0), 0u) << answers.back()->error;
+        EXPECT_EQ(std::string(row.error).empty(), answers.back()->error.empty()) << answers.back()->error;
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -181,6 +182,53 @@ TEST_F(PrintFixture, ACancelMidPrintEndsWithOneFailureStatus)
     EXPECT_EQ(finals, 1);
     EXPECT_EQ(statuses.back().status, Status::ECompletedWithFailure);
     EXPECT_EQ(statuses.back().error, "Job was manually aborted.");
+}
+
+// A blocking heating command holds the file until its heater is warm: the job says which heater it waits
+// for and how far it is, each report with its temperature rising to the target, then prints again.
+TEST_F(PrintFixture, AHeatingWaitIsReportedWithItsHeaterUntilItEnds)
+{
+    struct Row
+    {
+        char const* command;
+        char const* heater; ///< the start of the heating reports
+        long target;
+    };
+    for (Row const row : {Row{"M109 S190", "Heating nozzle 1: ", 190}, Row{"M190 S110", "Heating the bed: ", 110}}) {
+        SCOPED_TRACE(row.command);
+        RecordingChannel rowChannel;
+        // 25 °C a second: a wait of a few seconds, a report each second.
+        PrinterTest::FakePrinter fake("fabrivo-print-heating", {"--heat-rate", "25"});
+        auto printer = Connected(fake);
+        std::string const path = TrevTest::ScratchPath("heating.gcode");
+        {
+            std::ofstream out(path);
+            out << "G21\nG90\nM82\n" << row.command << "\n";
+            for (int i = 1; i <= 50; ++i)
+                out << "G1 X" << i << " Y" << i << " E" << i * 0.05 << " F1800\n";
+        }
+        auto const statuses = RunOn(rowChannel, *printer, std::make_unique<JobPrintFile>(13, "heating", path));
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+        std::vector<long> temperatures;
+        auto last = statuses.end();
+        for (auto it = statuses.begin(); it != statuses.end(); ++it) {
+            if (it->message.rfind(row.heater, 0) != 0)
+                continue;
+            long current = 0, target = 0;
+            ASSERT_EQ(std::sscanf(it->message.c_str() + std::string(row.heater).size(), "%ld / %ld", &current, &target), 2)
+                << it->message;
+            EXPECT_EQ(it->message, row.heater + std::to_string(current) + " / " + std::to_string(target) + " °C");
+            EXPECT_EQ(target, row.target) << it->message;
+            temperatures.push_back(current);
+            last = it;
+        }
+        ASSERT_GE(temperatures.size(), 2u) << "the wait is reported as it goes on";
+        EXPECT_TRUE(std::is_sorted(temperatures.begin(), temperatures.end()));
+        EXPECT_LT(temperatures.front(), row.target - 10);
+        ASSERT_NE(last + 1, statuses.end());
+        EXPECT_EQ((last + 1)->message, "Printing") << "the end of the wait is said at once";
+    }
 }
 
 } // namespace

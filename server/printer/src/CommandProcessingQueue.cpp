@@ -217,6 +217,7 @@ private:
             return true;
         float target = 0;
         ExtractValueAfter(line, 'S', target);
+        HeatingWait::EHeater heater = HeatingWait::Bed;
         if (nozzle)
         {
             int tool = _activeTool;
@@ -232,6 +233,7 @@ private:
             line[3] = '4';
             _Log("_ReplaceBlockingCommand:" + std::to_string(tool), ILog::Internal);
             (tool == 1 ? _wait.nozzle1 : _wait.nozzle0) = true;
+            heater = tool == 1 ? HeatingWait::Nozzle1 : HeatingWait::Nozzle0;
         }
         else
         {
@@ -241,7 +243,10 @@ private:
         _wait.target = target;
         _Log("Replaced M109|M190 with M104|M140.", ILog::Information);
         _Log(_wait.GetLog(), ILog::Information);
-        _deferred.push_back([this] { _comm.ProceedState(S::Heating); });
+        _deferred.push_back([this, heater, target] {
+            _comm.NoteHeatingWait(heater, target);
+            _comm.ProceedState(S::Heating);
+        });
         return false;
     }
 

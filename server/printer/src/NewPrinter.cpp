@@ -265,6 +265,12 @@ public:
         std::lock_guard<std::mutex> lock(_failureMutex);
         return _failure;
     }
+    HeatingWait GetHeatingWait() override
+    {
+        HeatingWait wait;
+        _LockedExecute([&] { wait = _communication->GetHeatingWait(); });
+        return wait;
+    }
     void StopPrintingGCodeFile() override
     {
         _LockedExecute([&] { _communication->StopPrinting(); });

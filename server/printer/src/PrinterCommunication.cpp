@@ -263,6 +263,13 @@ public:
     void SetGetFanSpeedCallback(std::function<void(float)> callback) override { _Set(_fan, std::move(callback)); }
     void ResetGetFanSpeedCallback() override { _Set(_fan, {}); }
     float GetRemainingPrintingTime() override { return _remainingTime; }
+    HeatingWait GetHeatingWait() override
+    {
+        if (GetStateInternal() != S::Heating)
+            return {};
+        std::lock_guard<std::mutex> lock(_heatingMutex);
+        return _heatingWait;
+    }
     float GetRemainingFilament() override { return _remainingFilament; }
     float GetEepromValue(unsigned long position) const override
     {
@@ -297,8 +304,20 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         _eeprom[position] = value;
     }
+    void NoteHeatingWait(HeatingWait::EHeater heater, float target) override
+    {
+        std::lock_guard<std::mutex> lock(_heatingMutex);
+        _heatingWait.heater = heater;
+        _awaitedTarget = target;
+        _ShowHeater();
+    }
     void UpdateTemperatures(Temperatures const& temperatures) override
     {
+        {
+            std::lock_guard<std::mutex> lock(_heatingMutex);
+            _temperaturesSeen = temperatures;
+            _ShowHeater();
+        }
         auto callback = _Get(_temperatures);
         if (callback)
             callback(temperatures);
@@ -496,6 +515,32 @@ private:
         }
     }
 
+    /// The awaited heater's figures from the last temperature report, under _heatingMutex. Until the
+    /// printer reports the new target, the target is the one of the command that started the wait.
+    void _ShowHeater()
+    {
+        Temperatures const& t = _temperaturesSeen;
+        switch (_heatingWait.heater)
+        {
+        case HeatingWait::Nozzle0:
+            _heatingWait.current = t.Nozzle0Current();
+            _heatingWait.target = t.Nozzle0Target();
+            break;
+        case HeatingWait::Nozzle1:
+            _heatingWait.current = t.Nozzle1Current();
+            _heatingWait.target = t.Nozzle1Target();
+            break;
+        case HeatingWait::Bed:
+            _heatingWait.current = t.BedCurrent();
+            _heatingWait.target = t.BedTarget();
+            break;
+        case HeatingWait::None:
+            return;
+        }
+        if (_heatingWait.target == 0)
+            _heatingWait.target = _awaitedTarget;
+    }
+
     ILog& _log;
     IIO& _io;
     LockedIO _lockedIO{_io};
@@ -522,6 +567,11 @@ private:
     std::function<void(EState)> _stateChanged;
     std::function<void(Temperatures)> _temperatures;
     std::function<void(float)> _fan;
+
+    std::mutex _heatingMutex;
+    HeatingWait _heatingWait;       // the heater of the last heating wait; shown only while one runs
+    float _awaitedTarget = 0;       // the target of the command that started it
+    Temperatures _temperaturesSeen; // the last temperature report
 
     std::unique_ptr<ICommandProcessingQueue> _queue; // last: its thread uses everything above
 };

@@ -225,6 +225,46 @@ Item {
             compare(opened[0], "file:///tmp/out%20put")
         }
 
+        // A print the user stopped keeps its error, which is no failure: "Stopped", how it ended, and the error
+        // in plain colour.
+        function test_a_row_the_user_stopped_is_no_failure() {
+            var row = Qt.createComponent("../../../../resources/qml/OperationsPanelRow.qml").createObject(root, {
+                name: "Printing project.", complete: true, message: "Job execution failed. ",
+                errorMessage: "Job was manually aborted.", endedAsAsked: "Stopped as you asked." })
+            var state = findChild(row, "operationState")
+            compare(state.text, "Stopped")
+            verify(!Qt.colorEqual(state.color, row.warningColor))
+            var message = findChild(row, "operationMessage")
+            verify(message.visible)
+            compare(message.text, "Stopped as you asked.")
+            var error = findChild(row, "operationError")
+            verify(error.visible)
+            compare(error.text, "Job was manually aborted.")
+            verify(!Qt.colorEqual(error.color, row.warningColor))
+            grabImage(row).save("operations-row-stopped.png")
+            row.endedAsAsked = ""
+            compare(state.text, "Failed")
+            verify(Qt.colorEqual(error.color, row.warningColor))
+            row.destroy()
+        }
+
+        // A computer with no program to show folders: the click says so under the button, and a click that
+        // works takes the word back.
+        function test_a_folder_that_cannot_be_opened_says_why() {
+            var row = rowNamed("G-code export")
+            var failure = findChild(row, "openFolderFailure")
+            verify(!failure.visible)
+            row.openUrl = function(address) { return false }
+            mouseClick(findChild(row, "openFolderButton"))
+            verify(failure.visible)
+            verify(failure.text.indexOf("Could not open the folder ") === 0, failure.text)
+            verify(failure.text.indexOf("no program to show folders") > 0, failure.text)
+            grabImage(panel).save("operations-panel-open-folder-failed.png")
+            row.openUrl = function(address) { return true }
+            mouseClick(findChild(row, "openFolderButton"))
+            verify(!failure.visible)
+        }
+
         function test_screenshot() {
             var image = grabImage(panel)
             image.save("operations-panel.png")

@@ -15,8 +15,10 @@ Item {
     property var filamentLeft: StandIns.value(root, -1)
     property var result: StandIns.value(root, "")
     property var failed: StandIns.value(root, false)
-    property var job: StandIns.map({ m_active: active, m_stage: stage, m_progress: share, m_time_left: timeLeft,
-                                     m_filament_left: filamentLeft, m_result: result, m_failed: failed })
+    property var ending: StandIns.value(root, "")
+    property var job: StandIns.map({ m_active: active, m_stage: stage, m_share: share, m_time_left: timeLeft,
+                                     m_filament_left: filamentLeft, m_result: result, m_failed: failed,
+                                     m_ending: ending })
 
     PrintProgress {
         id: progress
@@ -53,7 +55,17 @@ Item {
                   result: "Succesfully printed project.", failed: false, visible: true,
                   ended: "Print finished: Succesfully printed project." },
                 { tag: "failed", active: false, stage: "", share: 0.3, time: -1, filament: -1,
-                  result: "The printer stopped.", failed: true, visible: true, ended: "Print failed: The printer stopped." }
+                  result: "The printer stopped.", failed: true, visible: true, ended: "Print failed: The printer stopped." },
+                { tag: "heating", active: true, stage: "Heating nozzle 1: 111 / 190 °C", share: 0, time: 9000,
+                  filament: -1, result: "", failed: false, visible: true, says: "Heating nozzle 1: 111 / 190 °C · 0 %",
+                  remaining: "Time left 2:30:00" },
+                // The user's Stop and an emergency stop end as asked, in words of their own, not as failures.
+                { tag: "stopped", active: false, stage: "", share: 0.3, time: -1, filament: -1,
+                  result: "Job was manually aborted.", failed: false, ending: "stopped", visible: true,
+                  ended: "Print stopped as you asked." },
+                { tag: "halted", active: false, stage: "", share: 0.3, time: -1, filament: -1,
+                  result: "Job was manually aborted.", failed: false, ending: "halted", visible: true,
+                  ended: "Print halted by the emergency stop." }
             ]
         }
         function test_what_the_page_says(data) {
@@ -64,6 +76,7 @@ Item {
             root.filamentLeft.m_value = data.filament
             root.result.m_value = data.result
             root.failed.m_value = data.failed
+            root.ending.m_value = data.ending !== undefined ? data.ending : ""
             compare(progress.visible, data.visible)
             var stage = findChild(progress, "printStage")
             compare(stage.visible, data.says !== undefined)
@@ -79,6 +92,10 @@ Item {
                 compare(ended.text, data.ended)
             if (data.tag === "paused")
                 verify(stage.color !== findChild(progress, "printRemaining").color, "a pause stands out")
+            if (data.ending !== undefined)
+                verify(!Qt.colorEqual(ended.color, "#c0392b"), "not in the failure's red")
+            if (data.tag === "stopped" || data.tag === "halted" || data.tag === "heating")
+                grabImage(root).save("print-progress-" + data.tag + ".png")
         }
     }
 }

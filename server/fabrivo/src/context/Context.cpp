@@ -156,12 +156,12 @@ void Context::_OnCommunicationRecord(Fabrivo::Printer::LogData const& record)
     _sentCondition.notify_all();
 }
 
-void Context::_ZeroHeatersBeforeDisconnect()
+std::string Context::_ZeroHeatersBeforeDisconnect()
 {
     if (_printer->GetState() == EState::Disconnected)
     {
         _ZeroHeaters();
-        return;
+        return {};
     }
     // The records reach this context on the log's own thread, some time after their lines were
     // written, so a count of heater lines taken now can miss lines still on their way (a heating line
@@ -174,8 +174,12 @@ void Context::_ZeroHeatersBeforeDisconnect()
     }
     _ZeroHeaters();
     std::unique_lock lock(_sentMutex);
-    if (!_sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _zeroingsSent >= target; }))
-        _logger.Warning("The printer did not take the heater lines before the disconnect; check that its heaters are off.");
+    if (_sentCondition.wait_for(lock, HeaterLinesWait, [&] { return _zeroingsSent >= target; }))
+        return {};
+    std::string const warning =
+        "The printer did not take the heater lines before the disconnect; check that its heaters are off.";
+    _logger.Warning(warning);
+    return warning;
 }
 
 void Context::_ZeroHeaters()
@@ -211,6 +215,12 @@ void Context::_OnPrinterStateReport(EState report)
     }
     if (report == EState::Disconnected)
     {
+        // A printer lost while it printed ends its print with the cause; one lost while idle is told here.
+        if (current == Message_PrinterState::EIdle && !_disconnectAsked.load())
+        {
+            _logger.Warning(std::string(Fabrivo::Printer::kConnectionLostText));
+            _SendConnectionLost();
+        }
         // A print that loses its printer ends by itself with "connection lost"; a cancel would
         // turn that into an abort by the user.
         if (current == Message_PrinterState::EGenerating)
@@ -250,6 +260,7 @@ void Context::StartAndWaitForExit()
     if (_printerState.GetState() != Message_PrinterState::EDisconnected)
     {
         _logger.Trace("Temperature reset before exit.");
+        _disconnectAsked.store(true);
         _ZeroHeatersBeforeDisconnect();
         _printer->Disconnect();
     }

@@ -61,9 +61,12 @@ void Context::ConnectPrinter(bool connect, std::string const& port, std::string 
     if (connect)
     {
         _logger.Trace("Attempting to connect to the printer...");
+        // A connection still open is closed by the connect itself: that is no loss.
+        _disconnectAsked.store(true);
         auto const data = _printerDatabase.GetPrinter(StringConversion::ConvertMultiByteStringToTrevString(printerName));
         _printer->SetVendorId(static_cast<Fabrivo::Printer::EVendor>(data.firmware));
         _printer->Connect(StringConversion::ConvertUTF8ToTrevString(port), static_cast<unsigned>(data.baudRate));
+        _disconnectAsked.store(false);
         if (_printer->GetState() == EState::Idle)
         {
             _logger.Trace("Successfully connected to the printer.");
@@ -79,11 +82,20 @@ void Context::ConnectPrinter(bool connect, std::string const& port, std::string 
         return;
     }
     _logger.Trace("Attempting to disconnect from the printer...");
-    _ZeroHeatersBeforeDisconnect();
+    _disconnectAsked.store(true);
+    // The answer carries the warning that the heaters may still be on, for the user.
+    std::string const warning = _ZeroHeatersBeforeDisconnect();
     _printer->Disconnect();
     _monitoring->StopMonitoring();
-    _SendConnection(*_channel, true, false);
+    _SendConnection(*_channel, true, false, warning);
     _printerState.SetState(Message_PrinterState::EDisconnected);
+}
+
+void Context::_SendConnectionLost()
+{
+    _SendConnection(*_channel, false, false,
+                    std::string(Fabrivo::Printer::kConnectionLostText) +
+                        " Check that it is switched on and its cable is plugged in, then connect again.");
 }
 
 void Context::SendPrinterPorts()

@@ -3,6 +3,7 @@
 #include "server/fabrivo/jobs/PowerChangeRAII.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -36,6 +37,16 @@ struct DoneSignal
 };
 
 using Fabrivo::Printer::EState;
+using Fabrivo::Printer::HeatingWait;
+
+/// What a print waiting at a heater says: "Heating nozzle 1: 111 / 190 °C", "Heating the bed: 40 / 60 °C".
+std::string HeatingText(HeatingWait const& wait)
+{
+    std::string const heater = wait.heater == HeatingWait::Bed ? std::string("the bed")
+                                                                 : "nozzle " + std::to_string(wait.heater + 1);
+    return "Heating " + heater + ": " + std::to_string(std::lround(wait.current)) + " / " +
+           std::to_string(std::lround(wait.target)) + " °C";
+}
 
 } // namespace
 
@@ -96,24 +107,30 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
     float const fraction = _progress.GetProgressFraction();
     auto signal = std::make_shared<DoneSignal>();
     SubJobProgress& sub = _progress;
-    printer.PrintGCodeFile(_file, [signal, &sub, &printer, base, fraction, progress](float value, bool done) {
+    // The printer's reports and the heating reports of this thread take turns.
+    auto reporting = std::make_shared<std::mutex>();
+    printer.PrintGCodeFile(_file, [signal, reporting, &sub, &printer, base, fraction, progress](float value, bool done) {
         if (done) {
             signal->Set(value);
             return;
         }
+        std::lock_guard const turn(*reporting);
         sub.SetProgress(base + fraction * value);
         sub.SetRemainingExecutionTime(printer.GetRemainingPrintingTime());
         sub.SetRemainingFilament(printer.GetRemainingFilament());
         progress(JobProgressMessage("Printing", ""), sub.GetJobProgress());
     });
     float final = 0;
+    std::string heating; // the heating report last sent; empty while no heating wait holds the print
     {
         std::unique_lock lock(signal->mutex);
-        // Wake each second: a printer that has gone away sends no end report.
+        // Wake each second: a printer that has gone away sends no end report, and a heating wait says how
+        // far its heater is.
         while (!signal->condition.wait_for(lock, std::chrono::seconds(1), [&] { return signal->done; })) {
             // Not under the signal's lock: tearing the lost connection down waits for the printer's
             // thread, which may be on its way to deliver the end report.
             lock.unlock();
+            _ReportHeating(printer.GetHeatingWait(), heating, *reporting, progress);
             bool const gone = printer.GetState() == EState::Disconnected;
             if (gone)
                 printer.StopPrintingGCodeFile();
@@ -136,6 +153,18 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
         throw AbortJobException();
     _progress.SetProgress(_progress.GetProgressStart() + fraction);
     progress(JobProgressMessage("Done printing file.", ""), _progress.GetJobProgress());
+}
+
+void SubJobPrintGCode::_ReportHeating(HeatingWait const& wait, std::string& shown, std::mutex& reporting,
+                                      ProgressCallback const& progress)
+{
+    std::string const text = wait.heater == HeatingWait::None ? std::string() : HeatingText(wait);
+    if (text == shown)
+        return;
+    std::lock_guard const turn(reporting);
+    // The end of the wait: printing again, before the printer's next report says so.
+    progress(JobProgressMessage(text.empty() ? "Printing" : text, ""), _progress.GetJobProgress());
+    shown = text;
 }
 
 } // namespace Fabrivo::Server

@@ -85,6 +85,9 @@ public:
     /// A file the operation produced; empty when none.
     virtual std::string GetOutputFilePath() const = 0;
     virtual std::string GetErrorMessage() const = 0;
+    /// How an operation ended that the user stopped ("Stopped as you asked."): it keeps its error, but its
+    /// end is no failure. Empty for any other end and while it runs.
+    virtual std::string GetEndedAsAsked() const { return {}; }
     /// As the print job reports it; -1 when not given.
     virtual float GetEstimatedExecutionTime() const = 0;
     virtual float GetRemainingExecutionTime() const = 0;

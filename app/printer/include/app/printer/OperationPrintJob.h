@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,29 @@ public:
     EJobType GetJobType() const { return _jobType; }
     /// True for the jobs that print (types 1 and 2).
     bool IsPrint() const;
-    /// What the job's row says for a status text the build processor reported: while a print pauses, is
-    /// paused or resumes, the printer's stage ("Paused"), which the build processor's reports in between
-    /// must not overwrite; otherwise the text itself. Any thread.
-    std::string ShownStatusText(std::string const& reported) const;
+    /// How a print ended that did not print to its end: as the user asked (Stop), or halted at once by an
+    /// emergency stop; None for any other end and while it runs.
+    enum class EEnding
+    {
+        None,
+        Stopped,
+        Halted,
+    };
+
+    /// What the job's row says for a status text the build processor reported, and keeps a heating
+    /// report ("Heating nozzle 1: …") as the print's stage until the next report: while a print pauses, is
+    /// paused or resumes, the stage (StageText), which the build processor's reports in between must not
+    /// overwrite; otherwise the text itself, without a closing " ." that has nothing before it ("Printing
+    /// GCode ." shows as "Printing GCode"). Any thread.
+    std::string ShownStatusText(std::string const& reported);
+    /// What a print does in `state`: the heater it waits for while a heating wait holds it ("Heating
+    /// nozzle 1: 111 / 190 °C", and ", then pausing" while a pause waits for the heating), otherwise the
+    /// printer's stage (PrinterStateModel::GetPrintStageText). Any thread.
+    std::string StageText(int state) const;
+    /// Set once the print has ended. Any thread.
+    EEnding GetEnding() const { return _ending.load(); }
+    /// "Stopped as you asked." or "Halted by the emergency stop." for a print that ended so.
+    std::string GetEndedAsAsked() const override;
     /// Makes the row of a running print say the printer's pause, or that it prints again (UI thread, after
     /// a change of the printer state).
     void ShowPrinterState();
@@ -80,6 +100,9 @@ private:
     std::string _selectedPrinter;
     std::string _outputPath;
     std::atomic<bool> _completed{false};
+    std::atomic<EEnding> _ending{EEnding::None};
+    mutable std::mutex _heatingMutex;
+    std::string _heating; // the last report, when it was a heating wait's; under _heatingMutex
     PartDatabase& _parts;
     PrinterStateModel& _printerState;
     TrevSDK::IPC::ICommunicationChannel& _channel;

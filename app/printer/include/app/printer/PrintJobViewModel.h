@@ -24,11 +24,17 @@ class PrinterStateModel;
 /// Follows the print jobs (the project's print and the calibration print) that the operation database
 /// receives and publishes the map "m_print_job" in `set`:
 /// - "m_active": a print job runs, from its queuing to its end;
-/// - "m_stage": what it does while it runs, by the printer state ("Printing", "Paused", …); empty otherwise;
+/// - "m_stage": what it does while it runs, by the printer state ("Printing", "Paused", …) or the heater a
+///   heating wait holds it for (OperationPrintJob::StageText); empty otherwise;
 /// - "m_progress" (0 to 1), "m_time_left" (seconds) and "m_filament_left" (millimetres) as the build
 ///   processor last reported them; the last two are -1 while not known;
+/// - "m_share" (0 to 1): how far the stage is: the job's progress while it prepares, and from the printer's
+///   first report of printing on, the share of the print itself, which starts at 0 (a heat-up before the
+///   first line is 0, not the preparation's share);
 /// - "m_result": how the last print ended, in the build processor's words for a success and with the error
-///   for a failure; empty while one runs and before any; "m_failed": that print failed.
+///   for a failure; empty while one runs and before any; "m_failed": that print failed; "m_ending":
+///   "stopped" for a print the user stopped, "halted" for one an emergency stop halted (neither failed),
+///   empty otherwise.
 /// A change of the printer state also makes the row of the running print say its pause
 /// (OperationPrintJob::ShowPrinterState). UI thread, but for the printer state's changes, which may come from
 /// any thread; the database, the state model, the queue and the set must outlive it.
@@ -58,6 +64,9 @@ private:
     IPropertyReal* _filamentLeft;
     IPropertyString* _result;
     IPropertyBool* _failed;
+    IPropertyReal* _share;
+    IPropertyString* _ending;
+    double _printStart = -1; ///< the job's progress when the printer first said it prints; -1 before
     std::weak_ptr<OperationPrintJob> _job;
     EventHandlerId _progressHandler;
     bool _running = false;

@@ -42,11 +42,13 @@ public:
         Resuming = 10,
     };
     using StateChangedEvent = Event<EPrinterState, EPrinterState>;
-    /// What failed: a print (or print job), or a connect.
+    /// What failed: a print (or print job), a connect, or a connection that ended other than asked (an
+    /// idle printer lost, a disconnect that may have left its heaters on).
     enum class EFailure
     {
         Print,
         Connect,
+        Connection,
     };
     using FailureEvent = Event<EFailure, std::string>;
     using HaltedEvent = Event<bool>;
@@ -84,6 +86,8 @@ public:
     void ReportFailure(EFailure what, std::string const& text);
     /// The user asked the print under way to stop (Stop, or an emergency stop). Any thread.
     void NoteStopRequested() { _stopRequested.store(true); }
+    /// Whether a stop was asked for that no ended print has used up yet.
+    bool IsStopRequested() const { return _stopRequested.load(); }
     /// Forgets a stop asked for while no print ran, so that it cannot silence the next print's
     /// failure; called as a print job starts. Any thread.
     void ForgetStopRequest() { _stopRequested.store(false); }

@@ -14,8 +14,10 @@ namespace Printer
 {
 
 /// Publishes "m_printer_state" (an integer, 1 at first) and keeps it equal to the model's state, and
-/// "m_print_failure" and "m_connect_failure" (texts, empty at first): why the last print or connect
-/// failed, set afresh for every failure (emptied first, so that the same text twice is two changes), and
+/// "m_print_failure", "m_connect_failure" and "m_connection_failure" (texts, empty at first): why the last
+/// print or connect failed, or why the connection ended other than asked (lost, or a disconnect that may
+/// have left the heaters on), set afresh for every failure (emptied first, so that the same text twice is
+/// two changes), and
 /// "m_printer_halted" (a text): "halted: reset the printer" while the model says the printer is halted,
 /// empty otherwise. A change made on another thread reaches
 /// the property on the UI thread, through `queue`. The model and the queue must outlive the view model.
@@ -35,6 +37,7 @@ private:
     IPropertyString* _printFailure;
     IPropertyString* _connectFailure;
     IPropertyString* _halted;
+    IPropertyString* _connectionFailure;
     std::unique_ptr<Listener> _haltedListener;
     std::unique_ptr<Listener> _failureListener;
     IUIUpdateQueue& _queue;

@@ -10,6 +10,7 @@
 #include "server/printer/IPrinter.h"
 #include "server/printer/PrinterDatabase.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -139,10 +140,15 @@ private:
     void _InstallPrinterCallbacks();
     void _DetachPrinter();
     void _OnPrinterStateReport(Fabrivo::Printer::EState report);
+    /// Tells the client that the connection of an idle printer was lost: a failed connection answer
+    /// with the cause.
+    void _SendConnectionLost();
     void _ZeroHeaters();
     /// Zeroes the heaters of a connected printer and waits (at most HeaterLinesWait) until the printer
     /// has sent the three lines one after the other, so a disconnect right after does not drop them.
-    void _ZeroHeatersBeforeDisconnect();
+    /// Returns the warning, also logged, that the heaters may still be on when they were not sent;
+    /// empty otherwise.
+    std::string _ZeroHeatersBeforeDisconnect();
     void _OnCommunicationRecord(Fabrivo::Printer::LogData const& record);
 
     std::unique_ptr<TrevSDK::IPC::ICommunicationChannel> _channel;
@@ -163,6 +169,7 @@ private:
     std::condition_variable _sentCondition;
     int _zeroingStep = 0;            // lines of the zeroing order (bed, nozzle 0, nozzle 1) just sent
     std::uint64_t _zeroingsSent = 0; // whole zeroing runs the printer has sent
+    std::atomic<bool> _disconnectAsked{false}; // a disconnect was asked for; a loss of the printer is none
 
 public:
     // A printer that answers ends the wait at once; a busy one may need several seconds, and a

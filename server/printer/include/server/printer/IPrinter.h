@@ -60,6 +60,8 @@ public:
     /// Why the last print ended with -1, in words for the user (the printer's own text for a halt);
     /// empty when it did not, or when no cause is known.
     virtual std::string GetPrintFailure() = 0;
+    /// The heater that the print waits for before its next line, while it does; heater None otherwise.
+    virtual HeatingWait GetHeatingWait() { return {}; }
     virtual void StopPrintingGCodeFile() = 0;
     virtual void PausePrintingGCodeFile() = 0;
     virtual void ResumePrintingGCodeFile() = 0;

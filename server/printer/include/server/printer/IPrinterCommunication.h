@@ -36,6 +36,8 @@ public:
     virtual void AddEepromValue(unsigned long position, float value) = 0;
     virtual void UpdateTemperatures(Temperatures const& temperatures) = 0;
     virtual void UpdateFanSpeed(float percent) = 0;
+    /// The heater and the target of the heating wait that the queue is about to enter.
+    virtual void NoteHeatingWait(HeatingWait::EHeater /*heater*/, float /*target*/) {}
     /// Print progress; a final report (1 done, 0 stopped, -1 refused or lost) ends the print.
     virtual void UpdateProgress(float fraction, bool final) = 0;
     /// Ends the print with the final report -1 and `reason`, which GetPrintFailure gives afterwards;
@@ -84,6 +86,8 @@ public:
     virtual void ResetGetFanSpeedCallback() = 0;
     virtual float GetRemainingPrintingTime() = 0;
     virtual float GetRemainingFilament() = 0;
+    /// The heater that a heating wait holds the print for, while one does; heater None otherwise.
+    virtual HeatingWait GetHeatingWait() { return {}; }
     /// The cached EEPROM value, or the largest finite float when there is none.
     virtual float GetEepromValue(unsigned long position) const = 0;
     virtual void ClearEepromValue(unsigned long position) = 0;

@@ -44,6 +44,22 @@ struct Temperatures
     float Nozzle1Target() const { return values[5]; }
 };
 
+/// The heater a print waits for before it takes its next line (a blocking heating command), with that
+/// heater's last reported temperature and target.
+struct HeatingWait
+{
+    enum EHeater : int32_t
+    {
+        None = -1,
+        Nozzle0 = 0,
+        Nozzle1 = 1,
+        Bed = 2,
+    };
+    EHeater heater = None;
+    float current = 0;
+    float target = 0;
+};
+
 /// One communication-log entry as the server receives it.
 struct LogData
 {

@@ -2,7 +2,9 @@
 
 #include "server/fabrivo/jobs/IJob.h"
 #include "server/printer/IGCodeFile.h"
+#include "server/printer/PrinterTypes.h"
 
+#include <mutex>
 #include <string>
 
 namespace Fabrivo::Server
@@ -45,6 +47,12 @@ public:
     void Print(JobExecutionContext& context, ProgressCallback progress, AbortCheck abortCheck);
 
 private:
+    /// While a heating wait holds the print, reports its heater ("Heating nozzle 1: 111 / 190 °C") each
+    /// time the text changes from `shown`, and "Printing" once the wait is over; `reporting` keeps the
+    /// reports apart from the printer's.
+    void _ReportHeating(Fabrivo::Printer::HeatingWait const& wait, std::string& shown, std::mutex& reporting,
+                        ProgressCallback const& progress);
+
     SubJobProgress& _progress;
     Fabrivo::Printer::IGCodeFile& _file;
 };
