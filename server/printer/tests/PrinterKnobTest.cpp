@@ -125,14 +125,16 @@ TEST_P(PrinterKnob, PauseAndCancelFromThePrinterAreFollowedAndShown)
 
 // clang-format off
 std::vector<KnobCase> const kKnob = {
+    // The printer says "wait" while idle more often than the host probes for a lost reply (NO_TIMEOUTS sends one a
+    // second, the host probes after 2.5 s): only the temperature polls bring the reports that end a heating wait.
     // Paused at file line 300 and resumed by the user; the heating wait of line 500 comes after it.
-    KnobCase{"pause-user-resumes", {"--action-on", "Y300 E", "--action", "pause"}, true, 1.0f, true},
+    KnobCase{"pause-user-resumes", {"--action-on", "Y300 E", "--action", "pause", "--wait-idle", "0.05"}, true, 1.0f,
+             true},
     // The knob pauses and resumes itself.
     KnobCase{"pause-knob-resumes", {"--action-on", "Y300 E", "--action", "pause", "--action-resume-after", "0.3"},
              false, 1.0f, true},
-    // Paused while the file waits for the nozzle (idle "wait"s beside it, as NO_TIMEOUTS sends them): the wait
-    // ends, then the pause is taken.
-    KnobCase{"pause-during-heating-wait", {"--action-on", "M104 S200", "--action", "pause", "--wait-idle", "0.5"},
+    // Paused while the file waits for the nozzle: the wait ends, then the pause is taken.
+    KnobCase{"pause-during-heating-wait", {"--action-on", "M104 S200", "--action", "pause", "--wait-idle", "0.05"},
              true, 1.0f, true},
     KnobCase{"cancel", {"--action-on", "Y300 E", "--action", "cancel"}, false, 0.0f, false},
 };
