@@ -923,6 +923,8 @@ private:
             break;
         }
         case S::ResumeRequested:
+            // Resumed by the user after the printer's own pause: the printer goes on, and so do the polls.
+            _printerPaused = false;
             AddLinePriority(std::string("G90"));
             AddLinePriority("T" + std::to_string(_saved.tool));
             AddLinePriority("G1 X" + Fixed2(_saved.x) + " Y" + Fixed2(_saved.y) + " F" + Fixed2(800));

@@ -106,6 +106,7 @@ public:
         bool answered = false;
         bool booted = false;
         bool askAgain = false;
+        int asked = 1;
         int const totalMs = 3 * _timings.handshakeReadMs;
         int const quietMs = std::min(500, _timings.handshakeReadMs);
         auto const end = Clock::now() + std::chrono::milliseconds(totalMs);
@@ -127,6 +128,7 @@ public:
                     askAgain = false;
                     _log.Log("+ the printer booted: asked again\n", ILog::Internal);
                     _io.Write("M105\n", 0);
+                    ++asked;
                 }
                 continue;
             }
@@ -152,6 +154,11 @@ public:
                                    : "did not answer";
             return false;
         }
+        // The first M105 may have come through after all (a printer slow to take commands after its banner):
+        // its late answer is taken here, not by the queue as the ok of its first line.
+        auto const drained = Clock::now() + std::chrono::milliseconds(quietMs);
+        for (std::string late; asked > 1 && Clock::now() < drained && _io.Read(late, quietMs);)
+            ;
         ProceedState(S::Connected);
         _reader = std::thread([this] { _ReaderWork(); });
         _queue->Run(vendor);
