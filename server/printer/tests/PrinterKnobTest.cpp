@@ -130,8 +130,8 @@ std::vector<KnobCase> const kKnob = {
     // Paused at file line 300 and resumed by the user; the heating wait of line 500 comes after it.
     KnobCase{"pause-user-resumes", {"--action-on", "Y300 E", "--action", "pause", "--wait-idle", "0.05"}, true, 1.0f,
              true},
-    // The knob pauses and resumes itself.
-    KnobCase{"pause-knob-resumes", {"--action-on", "Y300 E", "--action", "pause", "--action-resume-after", "0.3"},
+    // The knob pauses, and resumes once the head is parked.
+    KnobCase{"pause-knob-resumes", {"--action-on", "Y300 E", "--action", "pause", "--action-resume-on", "G28"},
              false, 1.0f, true},
     // Paused while the file waits for the nozzle: the wait ends, then the pause is taken.
     KnobCase{"pause-during-heating-wait", {"--action-on", "M104 S200", "--action", "pause", "--wait-idle", "0.05"},

@@ -32,7 +32,8 @@ come in front of the restart's "start" (--reset-noise, in hex, e.g. ff), or that
 bootloader that takes nothing for so long, after which the firmware prints its banner and listens. Host
 actions as Marlin's HOST_ACTION_COMMANDS writes them for a knob that hands pause and cancel to the host:
 "//action:pause" or "//action:cancel" once a command carrying a text was accepted (--action-on,
---action), and "//action:resume" so many seconds after a pause (--action-resume-after). A single
+--action), and "//action:resume" once a command carrying another text was accepted after the pause
+(--action-resume-on, e.g. the G28 that parks the head: the user turns the knob once the head is parked). A single
 hotend: temperature reports carry "T:" and "B:" only, whatever the tool.
 
 --fixture DIR makes DIR/sys/class/tty/ttyACM0 (with USB ids two levels up) and DIR/dev/ttyACM0
@@ -95,7 +96,6 @@ class Printer:
         self.booted = False  # --reset-on-open: the firmware runs
         self.boot_start = None
         self.action_sent = False
-        self.resume_at = None
         self.last_report = self.last_input = self.last_wait = time.monotonic()
 
     def chance(self, p):
@@ -200,18 +200,14 @@ class Printer:
         return False
 
     def host_action(self, command):
-        """--action-on: the knob's action once a command carrying the text was accepted."""
+        """--action-on: the knob's action once a command carrying the text was accepted; after a pause,
+        --action-resume-on: the knob's resume once a command carrying that text was accepted."""
+        if self.action_sent and self.args.action_resume_on and self.args.action_resume_on in command:
+            self.args.action_resume_on = ""
+            self.send("//action:resume\n")
         if self.args.action_on and self.args.action_on in command and not self.action_sent:
             self.action_sent = True
             self.send("//action:%s\n" % self.args.action)
-            if self.args.action == "pause" and self.args.action_resume_after:
-                self.resume_at = time.monotonic() + self.args.action_resume_after
-
-    def timers(self):
-        """What the printer says on its own at a time it chose: the knob's resume."""
-        if self.resume_at is not None and time.monotonic() >= self.resume_at:
-            self.resume_at = None
-            self.send("//action:resume\n")
 
     def resend(self, error, line):
         """Marlin's refusal of a line: the error, the request (in the chosen form) and its ok."""
@@ -763,8 +759,8 @@ def main():
                         help="the board resets as the port opens and takes nothing for so many seconds")
     parser.add_argument("--action-on", default="", help="send a host action once a command with this is accepted")
     parser.add_argument("--action", default="pause", help="the host action: pause or cancel")
-    parser.add_argument("--action-resume-after", type=float, default=0,
-                        help="send //action:resume so many seconds after the pause")
+    parser.add_argument("--action-resume-on", default="",
+                        help="after the action, send //action:resume once a command with this is accepted")
     args = parser.parse_args()
     if args.wait_idle is None:
         args.wait_idle = 1.0 if args.mode == "repetier" else 0
@@ -784,7 +780,7 @@ def main():
     buf = bytearray()
     received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
-    ticks = talks or args.reset_on_open or args.action_resume_after
+    ticks = talks or args.reset_on_open
     repetier = Repetier(printer) if args.mode == "repetier" else None
     while True:
         select.select([master], [], [], 0.02 if ticks or repetier else 1.0)
@@ -794,8 +790,6 @@ def main():
             except (BlockingIOError, OSError):
                 pass
             continue
-        printer.timers()
-        printer.flush()
         if talks and args.mode == "marlin":
             printer.idle()
             printer.flush()
