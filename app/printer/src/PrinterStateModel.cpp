@@ -159,6 +159,13 @@ void PrinterStateModel::_ApplyReportedState(int reported)
     default:
         return;
     }
+    // The printer paused or resumed a print by itself (its own knob): the change passes through the step
+    // that the user's Pause or Resume would have taken.
+    EPrinterState const current = GetPrinterState();
+    if (mapped == Paused && current == Printing)
+        SetPrinterState(Pausing);
+    else if (mapped == Printing && current == Paused)
+        SetPrinterState(Resuming);
     SetPrinterState(mapped);
 }
 

@@ -125,6 +125,22 @@ TEST_F(PrinterStateModelTest, ReportsMapThroughTheTableOnTheUIThread)
     EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Disconnected);
 }
 
+// The printer's own knob pauses and resumes a print: the reports reach paused and printing again, through the
+// steps the user's Pause and Resume take, and the listeners hear each.
+TEST_F(PrinterStateModelTest, APrintThePrinterPausedAndResumedItselfIsShownPausedAndPrinting)
+{
+    Walk({2, 4, 5, 7});
+    changes.clear();
+    Report(5); // paused
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Paused);
+    Report(4); // printing
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Printing);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{7, 8}, {8, 9}, {9, 10}, {10, 7}}));
+    Walk({4});
+    Report(5); // a paused report while idle stays without effect
+    EXPECT_EQ(model.GetPrinterState(), PrinterStateModel::Idle);
+}
+
 TEST_F(PrinterStateModelTest, ChangesFromSeveralThreadsKeepEveryNotificationInOrder)
 {
     Walk({2, 4});

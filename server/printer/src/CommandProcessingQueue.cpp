@@ -40,6 +40,11 @@ using S = EStateInternal;
 
 constexpr uint64_t kLineNumberLimit = 65000;
 constexpr std::size_t kHistory = 4096;
+/// Text mode: how far the lines taken as acknowledged may run ahead of the printer. An ok names no line:
+/// the ok that follows a resend request lost to line noise looks like the refused line's, and each such
+/// ok puts the count one line ahead until the printer asks again. A request further back than this is
+/// for a line the printer took.
+constexpr uint64_t kAcknowledgeSlack = 8;
 
 std::string Fixed2(float value)
 {
@@ -58,6 +63,21 @@ std::string NoLongerHeld(uint64_t line)
 {
     return "The printer asked again for line " + std::to_string(line) +
            " of the protocol, which is no longer held; the print was stopped.";
+}
+
+/// Why a print ends when the printer asks again for a line it had acknowledged: it lost its place
+/// (a restart whose banner did not arrive), and whatever the host writes again may run twice.
+std::string AlreadyTaken(std::string const& line)
+{
+    return "The printer asked again for " + line +
+           ", which it had already taken: it has lost its place in the file (it may have restarted), and the "
+           "print was stopped so that no line runs twice.";
+}
+
+/// The name of the heater a wait is for, as the user counts them.
+char const* HeaterName(int heater)
+{
+    return heater == 0 ? "nozzle 1" : heater == 1 ? "nozzle 2" : "the bed";
 }
 
 class CommandProcessingQueueImp : public ICommandProcessingQueue
@@ -218,6 +238,8 @@ private:
         float target = 0;
         ExtractValueAfter(line, 'S', target);
         HeatingWait::EHeater heater = HeatingWait::Bed;
+        _waitLine = _Describe(command.fileLine, line);
+        _unreported = 0;
         if (nozzle)
         {
             int tool = _activeTool;
@@ -375,6 +397,14 @@ private:
         return &_history[static_cast<std::size_t>(number - _history.front().number)];
     }
 
+    /// The heater the heating wait looks at: 0 and 1 the nozzles, 2 the bed; -1 when none is awaited.
+    int _AwaitedHeater() const
+    {
+        if (_wait.target == 0)
+            return -1;
+        return _wait.nozzle0 ? 0 : _wait.nozzle1 ? 1 : _wait.bed ? 2 : -1;
+    }
+
     void _ReportTemperatures(Response const& reply)
     {
         Response::Pair n0{}, n1{}, bed{};
@@ -384,6 +414,12 @@ private:
         Temperatures t;
         t.values = {bed[0], bed[1], n0[0], n0[1], n1[0], n1[1]};
         _comm.UpdateTemperatures(t);
+        // A report that does not name the heater awaited: a printer with fewer heaters than the file.
+        int const awaited = _AwaitedHeater();
+        std::string const& text = reply.GetText();
+        bool const named = awaited == 0 || (awaited == 1 && text.find("T1:") != std::string::npos) ||
+                           (awaited == 2 && text.find("B:") != std::string::npos);
+        _unreported = awaited < 0 || named ? 0 : _unreported + 1;
         _wait.bedTemperature = bed[0];
         _wait.nozzle0Temperature = n0[0];
         _wait.nozzle1Temperature = n1[0];
@@ -433,6 +469,7 @@ private:
         _history.clear();
         _lineCounter = 0;
         _lastAcknowledged = 0;
+        _acknowledged = 0;
         _endPrint = _IsPrintOpen(_comm.GetStateInternal());
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -462,6 +499,12 @@ private:
             ExtractValueAfter(line, 'T', _sentTool);
     }
 
+    static std::string _Describe(uint64_t fileLine, std::string const& body)
+    {
+        return fileLine != 0 ? "line " + std::to_string(fileLine) + " of the file (" + body + ")"
+                             : "the command " + body;
+    }
+
     std::string _Describe(Outstanding const& line) const
     {
         std::string body = StripCommand(line.text);
@@ -471,8 +514,7 @@ private:
             star = body.size(); // a Repetier line carries no checksum
         if (space != std::string::npos)
             body = StripCommand(body.substr(space + 1, star - space - 1));
-        return line.fileLine != 0 ? "line " + std::to_string(line.fileLine) + " of the file (" + body + ")"
-                                  : "the command " + body;
+        return _Describe(line.fileLine, body);
     }
 
     void _HandleTextReply(Response const& reply)
@@ -501,10 +543,14 @@ private:
                         break;
                     }
             _lineTaken = _lineTaken || !_outstanding.empty();
-            if (probe != _outstanding.end())
-                _outstanding.erase(_outstanding.begin(), probe + 1); // the probe's reply settles what came before
-            else if (!_outstanding.empty())
-                _outstanding.pop_front();
+            auto const last = probe != _outstanding.end() ? probe + 1
+                              : _outstanding.empty()      ? _outstanding.end()
+                                                          : _outstanding.begin() + 1;
+            for (auto it = _outstanding.begin(); it != last; ++it)
+                if (it->kind != Outstanding::Reset)
+                    _acknowledged = std::max(_acknowledged, it->number);
+            // the probe's reply settles what came before
+            _outstanding.erase(_outstanding.begin(), last);
             _ReportTemperatures(reply);
             break;
         }
@@ -517,7 +563,16 @@ private:
             Outstanding const* held = _Held(static_cast<uint64_t>(n));
             if (!held)
             {
-                _FailPrint(NoLongerHeld(static_cast<uint64_t>(n)));
+                _FailPrint(static_cast<uint64_t>(n) <= _lineCounter
+                               ? NoLongerHeld(static_cast<uint64_t>(n))
+                               : _NumberingLost(static_cast<uint64_t>(n)));
+                break;
+            }
+            if (static_cast<uint64_t>(n) + kAcknowledgeSlack <= _acknowledged)
+            {
+                // The printer took this line long ago: it lost its place, and what is written again may run
+                // twice.
+                _FailPrint(AlreadyTaken(_Describe(*held)));
                 break;
             }
             if (!_CountResend(static_cast<uint64_t>(n), *held))
@@ -546,6 +601,20 @@ private:
                 _lastAnswer = Clock::now(); // working on a long command: its ok is not lost
             break;
         }
+    }
+
+    /// Why the print ends when the printer asks for a line the host never wrote under that number: its
+    /// numbering no longer matches the host's (a damaged line-number reset). Named by the line of the file
+    /// it refused, where the print stops.
+    std::string _NumberingLost(uint64_t n) const
+    {
+        auto const refused = std::find_if(_outstanding.begin(), _outstanding.end(),
+                                          [](Outstanding const& o) { return o.kind != Outstanding::Reset; });
+        if (refused == _outstanding.end())
+            return NoLongerHeld(n);
+        return "The printer refused " + _Describe(*refused) + " and asked for its line " + std::to_string(n) +
+               ", which the host never wrote: its line numbers no longer match the host's, and the print was "
+               "stopped.";
     }
 
     /// The firmware stopped itself: it takes nothing more until it is reset.
@@ -681,7 +750,9 @@ private:
                     _WriteCommand(line.text);
                 return;
             }
-            _comm.FailPrint(NoLongerHeld(n));
+            _comm.FailPrint(n <= _lastAcknowledged
+                                ? AlreadyTaken("line " + std::to_string(n) + " of the protocol")
+                                : NoLongerHeld(n));
             _DropFileLines();
             _endPrint = true;
             return;
@@ -777,6 +848,13 @@ private:
             return; // a halted printer's replies are only logged
         if (reply.IsStartBanner())
             return _OnRestart();
+        std::string const action = reply.GetHostAction();
+        if (action == "pause")
+            _comm.FollowHostAction(EHostAction::Pause);
+        else if (action == "resume")
+            _comm.FollowHostAction(EHostAction::Resume);
+        else if (action == "cancel")
+            _comm.FollowHostAction(EHostAction::Cancel);
         if (_TextMode())
             _HandleTextReply(reply);
         else
@@ -789,6 +867,17 @@ private:
         {
         case S::Heating:
         {
+            if (_unreported >= _comm.GetTimings().unreportedHeaterReports && _AwaitedHeater() >= 0)
+            {
+                _comm.FailPrint("The printer reports no temperature of " +
+                                std::string(HeaterName(_AwaitedHeater())) + ", which " + _waitLine +
+                                " waits for; the print was stopped.");
+                _DropFileLines();
+                _wait.Clear();
+                _unreported = 0;
+                _endPrint = true;
+                break;
+            }
             bool done = _wait.target == 0;
             if (!done && (_wait.nozzle0 || _wait.nozzle1 || _wait.bed))
             {
@@ -839,6 +928,8 @@ private:
             break;
         }
         case S::ResumeRequested:
+            // Resumed by the user after the printer's own pause: the printer goes on, and so do the polls.
+            _printerPaused = false;
             AddLinePriority(std::string("G90"));
             AddLinePriority("T" + std::to_string(_saved.tool));
             AddLinePriority("G1 X" + Fixed2(_saved.x) + " Y" + Fixed2(_saved.y) + " F" + Fixed2(800));
@@ -966,6 +1057,7 @@ private:
             return;
         _lineCounter = 0;
         _lastAcknowledged = 0;
+        _acknowledged = 0;
         _requested = 0;
         _history.clear();
         if (_TextMode())
@@ -994,7 +1086,9 @@ private:
     /// Whether a poll could go now: the printer has not paused itself and no M105 waits.
     bool _MayPoll(S state)
     {
-        if (_printerPaused || state == S::Halted)
+        // A heating wait needs its reports, also after the printer said it paused: without them it never
+        // ends.
+        if ((_printerPaused && state != S::Heating) || state == S::Halted)
             return false;
         for (auto const& o : _outstanding)
             if (StripCommand(o.text).find("M105") != std::string::npos)
@@ -1129,6 +1223,9 @@ private:
     uint64_t _requested = 0; // Repetier: the line asked for, until the printer shows it has it; 0 for none
     bool _resetUnconfirmed = false; // Repetier: "M110 N0" written, and no line acknowledged since
     bool _printerPaused = false;
+    uint64_t _acknowledged = 0; // text mode: the last line of this numbering that the printer acknowledged
+    std::string _waitLine;      // the file line of the heating wait, as the reasons name it
+    int _unreported = 0;        // temperature reports in a row that did not name the heater awaited
     bool _lineTaken = false; // the printer acknowledged a line of this connection
     TemperatureInfo _wait;
     std::deque<Command> _pending;

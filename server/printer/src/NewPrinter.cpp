@@ -87,7 +87,7 @@ public:
             _communication->SetGetFanSpeedCallback(_fanCallback);
         std::string failure = _io->OpenFailure();
         if (!_communication->Start(_vendor) && failure.empty())
-            failure = "The printer on " + port + " did not answer.";
+            failure = "The printer on " + port + " " + _communication->GetStartFailure() + ".";
         std::lock_guard<std::mutex> failureLock(_failureMutex);
         _connectFailure = _communication->GetState() == EState::Idle ? std::string() : failure;
     }

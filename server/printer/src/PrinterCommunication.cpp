@@ -1,7 +1,9 @@
 #include "CommandQueueTypes.h"
 #include "server/printer/IPrinterCommunication.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -91,33 +93,72 @@ public:
         _queue->Stop();
     }
 
+    /// A board that resets as its port opens (DTR) loses the first M105 while its bootloader runs, then
+    /// prints its banner: once the banner has been quiet for a moment without an answer, M105 goes again.
+    /// Not at once: a printer that did not reset sends the banner it printed before the port opened, and
+    /// its answer to the first M105 follows, which a second one would double.
     bool Start(EVendor vendor) override
     {
+        using Clock = std::chrono::steady_clock;
         _vendor = vendor;
         _io.Write("M105\n", 0);
         std::string received;
         bool answered = false;
-        for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+        bool booted = false;
+        bool askAgain = false;
+        int asked = 1;
+        int const totalMs = 3 * _timings.handshakeReadMs;
+        int const quietMs = std::min(500, _timings.handshakeReadMs);
+        auto const end = Clock::now() + std::chrono::milliseconds(totalMs);
+        while (!answered)
         {
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0)
+                break;
             std::string chunk;
-            if (!_io.Read(chunk, _timings.handshakeReadMs))
+            int const wait =
+                static_cast<int>(std::min<int64_t>(left, askAgain ? quietMs : _timings.handshakeReadMs));
+            if (!_io.Read(chunk, wait))
             {
                 if (_io.IsBroken())
                     return false;
+                if (askAgain)
+                {
+                    askAgain = false;
+                    _log.Log("+ the printer booted: asked again\n", ILog::Internal);
+                    _io.Write("M105\n", 0);
+                    ++asked;
+                }
                 continue;
             }
             received += chunk;
             std::size_t start = 0;
-            for (std::size_t end; (end = received.find('\n', start)) != std::string::npos; start = end + 1)
-                if (IsHandshakeReply(received.substr(start, end - start)))
+            for (std::size_t lineEnd; (lineEnd = received.find('\n', start)) != std::string::npos;
+                 start = lineEnd + 1)
+            {
+                Response const line(received.substr(start, lineEnd - start + 1));
+                if (IsHandshakeReply(line.GetText()))
                     answered = true;
+                else if (line.IsStartBanner())
+                    booted = askAgain = true;
+            }
             received.erase(0, start);
         }
         if (!answered)
         {
             _log.Log("+ printer did not answer the handshake\n", ILog::Internal);
+            std::lock_guard<std::mutex> lock(_mutex);
+            _startFailure = booted ? "restarted as its port was opened and did not answer within " +
+                                         std::to_string((totalMs + 999) / 1000) + " s"
+                                   : "did not answer";
             return false;
         }
+        // The first M105 may have come through after all (a printer slow to take commands after its banner):
+        // its late answer is taken here, not by the queue as the ok of its first line.
+        auto const drained = Clock::now() + std::chrono::milliseconds(quietMs);
+        for (std::string late; asked > 1 && Clock::now() < drained && _io.Read(late, quietMs);)
+            ;
         ProceedState(S::Connected);
         _reader = std::thread([this] { _ReaderWork(); });
         _queue->Run(vendor);
@@ -237,6 +278,11 @@ public:
         _queue->AddLinePriority("M80");
         _queue->AddLinesPrinting(lines);
     }
+    std::string GetStartFailure() const override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _startFailure;
+    }
     std::string GetPrintFailure() const override
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -353,6 +399,19 @@ public:
         _log.Log(reason, ILog::Information);
         UpdateProgress(-1, true);
         return true;
+    }
+    void FollowHostAction(EHostAction action) override
+    {
+        _log.Log(std::string("+ the printer asks for ") + (action == EHostAction::Pause    ? "a pause"
+                                                           : action == EHostAction::Resume ? "a resume"
+                                                                                           : "a cancel"),
+                 ILog::Internal);
+        if (action == EHostAction::Pause)
+            PausePrinting();
+        else if (action == EHostAction::Resume)
+            ResumePrinting();
+        else if (_IsPrintOpen(GetStateInternal()))
+            StopPrinting();
     }
     void UpdateRemainingPrintingTime(float seconds) override { _remainingTime = seconds; }
     void UpdateRemainingFilament(float millimetres) override { _remainingFilament = millimetres; }
@@ -482,6 +541,12 @@ private:
         return {};
     }
 
+    static bool _IsPrintOpen(S state)
+    {
+        return state == S::Printing || state == S::Heating || state == S::Paused ||
+               state == S::PauseRequested || state == S::ResumeRequested;
+    }
+
     static bool _Ends(S state) { return state == S::Disconnected || state == S::Disconnecting || state == S::ConnectionLost; }
 
     void _ReaderWork()
@@ -564,6 +629,7 @@ private:
     std::map<unsigned long, float> _eeprom;
     std::function<void(float, bool)> _progress;
     std::string _failure; // why the last print ended with -1
+    std::string _startFailure;
     std::function<void(EState)> _stateChanged;
     std::function<void(Temperatures)> _temperatures;
     std::function<void(float)> _fan;

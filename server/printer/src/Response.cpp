@@ -127,8 +127,27 @@ bool Response::IsFirmwareStop() const
 
 bool Response::IsStartBanner() const
 {
+    // A reset glitches the line: the bytes in front of "start" may be noise (0xFF, control bytes).
+    std::size_t begin = 0;
+    while (begin < _text.size() && (static_cast<unsigned char>(_text[begin]) < 0x20 ||
+                                    static_cast<unsigned char>(_text[begin]) >= 0x7F))
+        ++begin;
     std::size_t const end = _text.find_last_not_of("\r\n");
-    return end != std::string::npos && _text.compare(0, end + 1, "start") == 0;
+    return end != std::string::npos && end >= begin && _text.compare(begin, end + 1 - begin, "start") == 0;
+}
+
+std::string Response::GetHostAction() const
+{
+    // "//action:pause" as Marlin writes it, "// action:pause" as other firmware does.
+    std::size_t at = _text.find_first_not_of(' ');
+    if (at == std::string::npos || _text.compare(at, 2, "//") != 0)
+        return {};
+    at = _text.find_first_not_of(' ', at + 2);
+    if (at == std::string::npos || _text.compare(at, 7, "action:") != 0)
+        return {};
+    at += 7;
+    std::size_t const end = _text.find_first_of(" \r\n", at);
+    return _text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 bool Response::GetEeprom(unsigned long& position, float& value) const

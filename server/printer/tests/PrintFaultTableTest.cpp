@@ -2,10 +2,7 @@
 // against the file (all of it once and in order, the exact beginning before a halt or a restart, or
 // nothing) and the host's final report with its message. The rows of the firmware's own habits run
 // through the printer driver as well.
-#include "CommunicationRig.h"
-#include "ParseAndWait.h"
-
-#include "server/printer/IPrinter.h"
+#include "PrintRoads.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +40,8 @@ struct FirmwareFault
     std::vector<std::string> repetierOptions = {}; ///< added for Repetier firmware (a later option wins)
     bool refusedInTextModeOnly = false; ///< a binary packet carries the line whole: Repetier prints all
     bool throughDriver = false;         ///< also printed through the printer driver, from a parsed file
-};
-
-/// How the print reaches the library: the communication object given the lines, or the printer driver
-/// given the file.
-enum class Road
-{
-    Communication,
-    Driver,
+    /// Lines of the file given instead: (index from 0, text).
+    std::vector<std::pair<int, std::string>> fileLines = {};
 };
 
 // A row as the firmware meets it: Repetier's runs the fake printer in its binary mode.
@@ -91,107 +82,10 @@ std::vector<std::string> FaultFileLines(FirmwareFault const& c)
     auto lines = FileLines(c.lines);
     if (c.longLine)
         lines[57] = "M117 " + std::string(85, 'x');
+    for (auto const& [index, text] : c.fileLines)
+        lines[static_cast<std::size_t>(index)] = text;
     return lines;
 }
-
-// Counts the lines the host writes, from its communication log.
-struct WrittenLines
-{
-    std::atomic<int> sent{0};
-    std::atomic<int> resendRequests{0};
-    std::function<void(LogData const&)> Callback()
-    {
-        return [this](LogData const& data) {
-            if (data.kind == 1)
-                ++sent;
-            else if (data.kind == 2 && (data.text.rfind("Resend:", 0) == 0 || data.text.rfind("rs ", 0) == 0))
-                ++resendRequests;
-        };
-    }
-};
-
-// One connection to the fake printer on the road of a run.
-class Printing
-{
-public:
-    virtual ~Printing() = default;
-    virtual bool Started() = 0;
-    /// Prints `lines`; `progress` gets the final report.
-    virtual void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) = 0;
-    virtual std::string Failure() = 0;
-    virtual EState State() = 0;
-    virtual void SetLogCallback(std::function<void(LogData const&)> callback) = 0;
-    virtual void ResetLogCallback() = 0;
-};
-
-class ThroughCommunication : public Printing
-{
-public:
-    ThroughCommunication(FakePrinter const& fake, EVendor vendor, CommunicationTimings timings)
-        : _connection(fake, vendor, timings)
-    {
-    }
-    bool Started() override { return _connection.started; }
-    void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override
-    {
-        _connection.comm->Print(lines, std::move(progress));
-    }
-    std::string Failure() override { return _connection.comm->GetPrintFailure(); }
-    EState State() override { return _connection.comm->GetState(); }
-    void SetLogCallback(std::function<void(LogData const&)> callback) override
-    {
-        _connection.log->SetPrinterCommunicationCallback(std::move(callback));
-    }
-    void ResetLogCallback() override { _connection.log->ResetPrinterCommunicationCallback(); }
-
-private:
-    Connection _connection;
-};
-
-// The server's way: the lines written to a file, parsed, and the parsed file printed.
-class ThroughDriver : public Printing
-{
-public:
-    ThroughDriver(FakePrinter const& fake, EVendor vendor, CommunicationTimings timings,
-                  std::string const& name)
-        : _dir(ScratchDir(name + "-file")),
-          _printer(CreateNewPrinter(PortLocations{fake.Sys(), fake.Dev()}, timings))
-    {
-        _printer->SetVendorId(vendor);
-        _printer->Connect(fake.Port(), 115200);
-    }
-    ~ThroughDriver() override
-    {
-        _printer->Disconnect();
-        std::error_code error;
-        std::filesystem::remove_all(_dir, error);
-    }
-    bool Started() override { return _printer->GetState() == EState::Idle; }
-    void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) override
-    {
-        std::string const path = _dir + "/print.gcode";
-        {
-            std::ofstream out(path);
-            for (auto const& line : lines)
-                out << line << "\n";
-        }
-        _file = CreateGCodeFile();
-        ParseAndWait(*_file, path);
-        _printer->PrintGCodeFile(*_file, std::move(progress));
-    }
-    std::string Failure() override { return _printer->GetPrintFailure(); }
-    EState State() override { return _printer->GetState(); }
-    void SetLogCallback(std::function<void(LogData const&)> callback) override
-    {
-        _printer->SetPrinterCommunicationCallback(std::move(callback));
-    }
-    void ResetLogCallback() override { _printer->ResetPrinterCommunicationCallback(); }
-
-private:
-    std::string _dir;
-    std::unique_ptr<IPrinter> _printer;
-    std::unique_ptr<IGCodeFile> _file;
-};
 
 class PrintFaults : public testing::TestWithParam<FaultRun>
 {
@@ -351,7 +245,26 @@ std::vector<FirmwareFault> const kFaults = {
     // Repetier's "ok 300" arrives as "ok 800", beyond the last line written, and a packet is damaged later
     // (file line 400); Marlin's oks name no line, and only the damage meets it.
     FirmwareFault{"garbled-ok-number", {"--change-digit", "ok 300", "--target", "Y399 E", "--target-faults", "corrupt"},
-                  1000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true}};
+                  1000, PrinterExecuted::All, 1.0f, "", EState::Idle, 30, false, false, 95, {}, false, true},
+    // Habits of Marlin boards. A reset glitches the line: a byte of noise before the restart's "start", or
+    // the banner lost whole, after which the restarted printer asks for line 1, which it had taken.
+    FirmwareFault{"restart-with-noise", {"--reset-after", "400", "--reset-noise", "ff"}, 1000,
+                  PrinterExecuted::Prefix, -1.0f, "printer restarted", EState::Idle, 30, false, false, 95, {}, false,
+                  true},
+    FirmwareFault{"restart-banner-lost", {"--reset-after", "400", "--reset-banner-lost"}, 1000,
+                  PrinterExecuted::Prefix, -1.0f, "which it had already taken", EState::Idle, 30, false, false, 95,
+                  {}, false, true},
+    // The board resets when its port opens and its bootloader takes nothing for 1.5 s.
+    FirmwareFault{"reset-on-open", {"--reset-on-open", "1.5"}, 300, PrinterExecuted::All, 1.0f, "", EState::Idle,
+                  30, false, false, 95, {}, false, true},
+    // A two-nozzle file on a printer whose reports carry one nozzle: the wait for the second ends the print.
+    FirmwareFault{"second-nozzle-never-reported", {}, 300, PrinterExecuted::Prefix, -1.0f, "nozzle 2",
+                  EState::Idle, 30, false, false, 95, {}, false, true, {{100, "T1"}, {101, "M109 S200"}}},
+    // One damaged byte in the unnumbered "M110 N0" that restarts the numbering after 65000 lines; a binary
+    // packet of it is refused by its checksum and goes again.
+    FirmwareFault{"numbering-restart-damaged", {"--target", "M110 N0", "--target-faults", "corrupt", "--seed", "3"},
+                  65100, PrinterExecuted::Prefix, -1.0f, "of the file (G1 X", EState::Idle, 60, false, false, 95,
+                  {}, true}};
 // clang-format on
 
 std::vector<FaultRun> Runs()

@@ -210,8 +210,8 @@ TEST(PrinterDriver, AFailedConnectSaysWhy)
 {
     FakePrinter fake("drv-why");
     FakePrinter silent("drv-why-silent", {"--silent"});
-    CommunicationTimings timings = QuickTimings();
-    timings.handshakeReadMs = 100;
+    // A board that resets as its port opens, prints its banner and then takes nothing.
+    FakePrinter booting("drv-why-booting", {"--reset-on-open", "0.1", "--silent"});
     struct Case
     {
         char const* what;
@@ -219,6 +219,7 @@ TEST(PrinterDriver, AFailedConnectSaysWhy)
         std::string port;
         bool holdPort; ///< another program has the port open
         std::string failure;
+        int handshakeReadMs = 100;
     };
     for (auto const& row :
          {Case{"no such port", &fake, "/dev/ttyNOPE", false, "The port /dev/ttyNOPE was not found."},
@@ -226,6 +227,10 @@ TEST(PrinterDriver, AFailedConnectSaysWhy)
                "The port " + fake.Port() + " is in use by another program."},
           Case{"no answer", &silent, silent.Port(), false,
                "The printer on " + silent.Port() + " did not answer."},
+          Case{"booted, no answer", &booting, booting.Port(), false,
+               "The printer on " + booting.Port() +
+                   " restarted as its port was opened and did not answer within 3 s.",
+               1000},
           Case{"connected", &fake, fake.Port(), false, ""}})
     {
         SCOPED_TRACE(row.what);
@@ -238,6 +243,8 @@ TEST(PrinterDriver, AFailedConnectSaysWhy)
             if (::geteuid() == 0)
                 continue; // root opens past the exclusive claim (see Communication.PortIsOpenedExclusively)
         }
+        CommunicationTimings timings = QuickTimings();
+        timings.handshakeReadMs = row.handshakeReadMs;
         auto printer = CreateNewPrinter(PortLocations{row.printer->Sys(), row.printer->Dev()}, timings);
         printer->SetVendorId(EVendor::Marlin);
         printer->Connect(row.port, 115200);

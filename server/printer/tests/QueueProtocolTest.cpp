@@ -198,6 +198,47 @@ TEST(QueueProtocol, HandshakeNeedsAnAnswerNotABanner)
     EXPECT_FALSE(rig.started);
 }
 
+// A board that resets as its port opens loses the first M105 while it boots and then prints its banner: it is
+// asked again once the banner is quiet. A printer whose banner came before the port opened answers the first
+// M105, which is not asked twice. One that only boots is given up within the bound, saying so.
+TEST(QueueProtocol, ABoardThatBootsAsItsPortOpensIsAskedAgainAndAGiveUpSaysSo)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<std::string> answers; ///< to the first M105, the second, ... (the last one repeats)
+        bool started;
+        long asked; ///< M105 written
+    };
+    for (auto const& row :
+         {Case{"boots, then answers", {"start\necho:Marlin\n", "ok T:20 /0 B:20 /0\n"}, true, 2},
+          Case{"banner before the answer", {"start\necho:Marlin\nok T:20 /0 B:20 /0\n"}, true, 1},
+          Case{"noise before the banner", {"\xff\xfestart\n", "ok T:20 /0 B:20 /0\n"}, true, 2},
+          Case{"boots and never answers", {"start\necho:Marlin\n"}, false, 0}})
+    {
+        SCOPED_TRACE(row.what);
+        std::size_t next = 0;
+        Rig rig([&](std::string const& t) -> std::string {
+            if (t != "M105\n")
+                return "";
+            std::string const answer = row.answers[std::min(next, row.answers.size() - 1)];
+            ++next;
+            return answer;
+        });
+        EXPECT_EQ(rig.started, row.started);
+        auto const written = rig.io.Written();
+        auto const asked = std::count(written.begin(), written.end(), std::string("M105\n"));
+        if (row.started)
+            EXPECT_EQ(asked, row.asked);
+        else
+        {
+            EXPECT_GE(asked, 2);
+            EXPECT_EQ(rig.comm->GetStartFailure(),
+                      "restarted as its port was opened and did not answer within 2 s");
+        }
+    }
+}
+
 TEST(QueueProtocol, RepetierStartsWithResetAndKeepsFiveLinesInFlightInOneNumbering)
 {
     Rig rig(Handshake, EVendor::Repetier, NoProbes());
@@ -538,6 +579,49 @@ TEST(QueueProtocol, ResendOfALineNoLongerHeldFailsThePrint)
     std::vector<std::string> lines(6000, "G1 X1");
     ASSERT_TRUE(rig.PrintToEnd(lines, 20000));
     EXPECT_EQ(rig.final.load(), -1.0f);
+}
+
+// A printer that asks for a line it took long ago lost its place: none of the lines it took goes again, and
+// the print ends naming the line. A request for the line just taken may answer an ok that was the refusal's
+// (its request lost to line noise): the lines go again, which a printer that has them refuses by their
+// number, and the print goes on.
+TEST(QueueProtocol, ARequestForALineThePrinterTookLongAgoEndsThePrint)
+{
+    struct Case
+    {
+        char const* what;
+        int asked; ///< the line asked for when line 200 arrives
+        float final;
+    };
+    for (auto const& row : {Case{"50 lines back", 150, -1.0f}, Case{"the line just taken", 199, 1.0f}})
+    {
+        SCOPED_TRACE(row.what);
+        std::atomic<bool> asked{false};
+        std::string const request = "Resend: " + std::to_string(row.asked) + "\n";
+        Rig rig([&](std::string const& t) -> std::string {
+            if (t.rfind("N200 ", 0) == 0 && !asked.exchange(true))
+                return "ok\n" + request;
+            return MarlinOk(t);
+        });
+        ASSERT_TRUE(rig.started);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 400; ++i)
+            lines.push_back("G1 X" + std::to_string(i));
+        ASSERT_TRUE(rig.PrintToEnd(lines));
+        EXPECT_EQ(rig.final.load(), row.final);
+        auto const numbered = Numbered(rig.io.Written());
+        for (int line = row.asked; row.final < 0 && line <= 200; ++line)
+        {
+            std::string const prefix = "N" + std::to_string(line) + " ";
+            EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
+                                    [&](auto const& l) { return l.rfind(prefix, 0) == 0; }),
+                      1)
+                << "line " << line << " written again";
+        }
+        if (row.final < 0)
+            EXPECT_NE(rig.comm->GetPrintFailure().find("which it had already taken"), std::string::npos)
+                << rig.comm->GetPrintFailure();
+    }
 }
 
 // A printer that answers the handshake and refuses every numbered line, as one that reads another protocol

@@ -25,6 +25,17 @@ so many accepted commands, resend requests in the "rs N" form, no ok after a res
 while idle, temperature autoreports (" T:..."), and a line buffer that keeps only so many
 characters of a line (Marlin keeps 95).
 
+Habits of Marlin boards, each off by default: a reset that glitches the line, so that bytes of noise
+come in front of the restart's "start" (--reset-noise, in hex, e.g. ff), or that loses the banner whole
+(--reset-banner-lost); a board that resets when its port opens (DTR on a USB serial chip,
+--reset-on-open SECONDS): the host's first bytes, written just after it opened the port, reach a
+bootloader that takes nothing for so long, after which the firmware prints its banner and listens. Host
+actions as Marlin's HOST_ACTION_COMMANDS writes them for a knob that hands pause and cancel to the host:
+"//action:pause" or "//action:cancel" once a command carrying a text was accepted (--action-on,
+--action), and "//action:resume" once a command carrying another text was accepted after the pause
+(--action-resume-on, e.g. the G28 that parks the head: the user turns the knob once the head is parked).
+With one hotend (the default, see --hotends) the temperature reports carry "T:" and "B:" only, whatever the tool.
+
 --fixture DIR makes DIR/sys/class/tty/ttyACM0 (with USB ids two levels up) and DIR/dev/ttyACM0
 pointing at the pty, and prints "READY <device path>" once the printer listens.
 --baud-file PATH: the serial speed the host set on the line, written to PATH whenever it changes (and
@@ -88,6 +99,9 @@ class Printer:
         self.noise = random.Random(args.seed)  # the garbage of --garble-reply, apart from the seeded faults
         self.garbled = 0  # replies hit by --garble-reply
         self.digit_changed = False
+        self.booted = False  # --reset-on-open: the firmware runs
+        self.boot_start = None
+        self.action_sent = False
         self.last_report = self.last_input = self.last_wait = time.monotonic()
 
     def chance(self, p):
@@ -160,6 +174,7 @@ class Printer:
         if self.record:
             self.record.write(command + "\n")
         self.accepted += 1
+        self.host_action(command)
         if self.args.hangup_after and self.accepted >= self.args.hangup_after:
             self.flush()
             os.close(self.master)
@@ -180,9 +195,43 @@ class Printer:
             for heater in self.nozzles:
                 heater.target = 0
             self.bed.target = 0
-            self.send("start\necho: External Reset\necho:Marlin fake\n")
+            if not self.args.reset_banner_lost:
+                self.banner()
             return True
         return False
+
+    def banner(self):
+        """What the firmware prints when it boots, behind the noise the reset left on the line."""
+        self.out += bytes.fromhex(self.args.reset_noise)
+        self.send("start\necho: External Reset\necho:Marlin fake\n")
+
+    def boot(self, data):
+        """--reset-on-open: the board resets as the host opens the port; what arrives while the
+        bootloader runs is lost, and the firmware's banner follows. True while `data` is lost."""
+        if not self.args.reset_on_open or self.booted:
+            return False
+        now = time.monotonic()
+        if self.boot_start is None:
+            if not data:
+                return False  # the port is not open yet
+            self.boot_start = now
+            return True
+        if now - self.boot_start < self.args.reset_on_open:
+            return True
+        self.booted = True
+        self.banner()
+        self.flush()
+        return False
+
+    def host_action(self, command):
+        """--action-on: the knob's action once a command carrying the text was accepted; after a pause,
+        --action-resume-on: the knob's resume once a command carrying that text was accepted."""
+        if self.action_sent and self.args.action_resume_on and self.args.action_resume_on in command:
+            self.args.action_resume_on = ""
+            self.send("//action:resume\n")
+        if self.args.action_on and self.args.action_on in command and not self.action_sent:
+            self.action_sent = True
+            self.send("//action:%s\n" % self.args.action)
 
     def resend(self, error, line):
         """Marlin's refusal of a line: the error, the request (in the chosen form) and its ok."""
@@ -315,6 +364,9 @@ class Printer:
                 if not command.startswith("M105"):
                     self.note(command)
                 self.execute(command, False)
+            elif "*" in command:
+                # A checksum without a line number (the N damaged): Marlin refuses it and asks for the line.
+                self.resend("Error:No Line Number with checksum, Last Line: %d" % self.last, self.last + 1)
             else:
                 self.send("Error:No Line Number with checksum, Last Line: %d\nok\n" % self.last)
 
@@ -739,6 +791,14 @@ def main():
     parser.add_argument("--target", default="", help="the lines or packets hit by --target-faults carry this")
     parser.add_argument("--target-faults", default="",
                         help="corrupt, drop or pass for each arrival of a target, in order (e.g. corrupt,drop)")
+    parser.add_argument("--reset-noise", default="", help="bytes (hex) in front of the banner of a restart")
+    parser.add_argument("--reset-banner-lost", action="store_true", help="a restart's banner does not arrive")
+    parser.add_argument("--reset-on-open", type=float, default=0,
+                        help="the board resets as the port opens and takes nothing for so many seconds")
+    parser.add_argument("--action-on", default="", help="send a host action once a command with this is accepted")
+    parser.add_argument("--action", default="pause", help="the host action: pause or cancel")
+    parser.add_argument("--action-resume-on", default="",
+                        help="after the action, send //action:resume once a command with this is accepted")
     args = parser.parse_args()
     if args.wait_idle is None:
         args.wait_idle = 1.0 if args.mode == "repetier" else 0
@@ -751,17 +811,24 @@ def main():
     os.set_blocking(master, False)
     printer = Printer(args, master)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    if args.mode == "marlin" and not args.silent:
+    if args.mode == "marlin" and not args.silent and not args.reset_on_open:
         printer.send("start\necho: External Reset\necho:Marlin fake\n")
         printer.flush()
     print("READY " + path, flush=True)
     buf = bytearray()
     received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
+    ticks = talks or args.reset_on_open
     repetier = Repetier(printer) if args.mode == "repetier" else None
     baud = None
     while True:
-        select.select([master], [], [], 0.02 if talks or repetier else 1.0)
+        select.select([master], [], [], 0.02 if ticks or repetier else 1.0)
+        if printer.boot(b""):
+            try:
+                os.read(master, 65536)  # lost to the bootloader
+            except (BlockingIOError, OSError):
+                pass
+            continue
         if talks and args.mode == "marlin":
             printer.idle()
             printer.flush()
@@ -781,6 +848,8 @@ def main():
                 baud = speed
                 with open(args.baud_file, "w") as f:
                     f.write("%d\n" % speed)
+        if printer.boot(data):
+            continue
         if args.silent:
             continue
         buf += data

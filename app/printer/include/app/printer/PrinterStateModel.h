@@ -110,8 +110,9 @@ public:
     void _ApplyConnectAnswer(bool connected);
 
     /// Applies a state of the build processor's scale (1 to 5; anything else is ignored) through the
-    /// table; held back while a connect waits for its answer. UI thread (the report handler posts it
-    /// there).
+    /// table; held back while a connect waits for its answer. A print the printer paused or resumed
+    /// itself (paused reported while printing, printing while paused) passes through pausing or
+    /// resuming. UI thread (the report handler posts it there).
     void _ApplyReportedState(int reported);
 
 private:

@@ -19,11 +19,20 @@ struct CommunicationTimings
 {
     int replyWaitMs = 500;          ///< one wait for replies per pass of the queue
     int readFailuresBeforeProbe = 5; ///< reply waits without an acknowledgement before a probe for a lost one
-    int handshakeReadMs = 4000;     ///< each of the three handshake reads
+    int handshakeReadMs = 4000;      ///< the handshake waits three times as long for an answer in all
     int temperaturePollMs = 2000;   ///< interval of the temperature polls
     int heatingPollMs = 250;        ///< interval of the temperature polls while a heating wait holds the file
     int resendLimit = 10;           ///< requests for one line again, beyond which the print ends
     int lineBufferSize = 95;        ///< characters of a text-mode line, number and checksum included (Marlin's)
+    int unreportedHeaterReports = 20; ///< reports in a row without the heater awaited that end the wait
+};
+
+/// What a printer's "//action:" line asks the host for.
+enum class EHostAction
+{
+    Pause,
+    Resume,
+    Cancel,
 };
 
 /// What the command queue uses of the communication object that owns it.
@@ -45,6 +54,9 @@ public:
     virtual bool FailPrint(std::string const& reason) = 0;
     virtual void UpdateRemainingPrintingTime(float seconds) = 0;
     virtual void UpdateRemainingFilament(float millimetres) = 0;
+    /// The printer's own knob asked for a pause, a resume or a cancel ("//action:..."): followed as if
+    /// the user had pressed Pause, Resume or Stop.
+    virtual void FollowHostAction(EHostAction action) = 0;
     /// Hands over the replies that arrived, filtered; false when none came within the timeout.
     virtual bool ReadResponses(std::deque<Response>& responses, int timeoutMs) = 0;
     virtual ILog& GetLog() = 0;
@@ -60,8 +72,12 @@ class IPrinterCommunication
 {
 public:
     virtual ~IPrinterCommunication() = default;
-    /// Handshake (an "ok" or "T:" reply to M105), then starts the reader and the queue.
+    /// Handshake (an "ok" or "T:" reply to M105, asked again after a boot banner), then starts the
+    /// reader and the queue.
     virtual bool Start(EVendor vendor) = 0;
+    /// Why Start failed, as said after "The printer": "did not answer", or that it restarted as the
+    /// port opened and then did not answer in time; empty after a successful start.
+    virtual std::string GetStartFailure() const = 0;
     /// Ends the connection; false when it was already disconnected.
     virtual bool Disconnect() = 0;
     virtual void PausePrinting() = 0;

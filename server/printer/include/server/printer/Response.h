@@ -45,8 +45,11 @@ public:
     /// An "Error:" line that says the firmware has stopped (halted, killed, thermal runaway,
     /// "Printer stopped"): it takes no more commands until it is reset.
     bool IsFirmwareStop() const;
-    /// The start banner a printer sends when it boots: "start" alone on its line.
+    /// The start banner a printer sends when it boots: "start" alone on its line, behind any noise
+    /// bytes (not printable) that the reset left in front of it.
     bool IsStartBanner() const;
+    /// The word of a host action ("//action:pause" gives "pause"); empty when the line is none.
+    std::string GetHostAction() const;
 
 private:
     void _Parse();
