@@ -164,7 +164,9 @@ def functions(masked):
                 classes = [n for k, n, _, _ in stack if k == "class" and n]
                 if classes and "::" not in name:
                     name = "::".join(classes) + "::" + name
-                start = boundary + (len(header) - len(header.lstrip()))
+                # An access specifier before a member's declaration is no part of it.
+                lead = re.match(r"\s*(?:(?:public|protected|private)\s*:(?!:)\s*)*", header)
+                start = boundary + lead.end()
                 stack.append(("function", name, line_of(start), i))
             else:
                 stack.append((kind, name, 0, i))
