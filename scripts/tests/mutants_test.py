@@ -44,6 +44,7 @@ bool Shape::Inside(int x, int y) const
     if (x < _a && !Empty())
         return true;
     Move(x, y);
+    Print(text, x);
     return false;
 }
 } // namespace Geometry
@@ -88,7 +89,8 @@ def main_test():
             (25, "returned bool", "return true;", "return false;"),
             (26, "call deleted", "Move(x, y);", ";"),
             (26, "arguments swapped", "Move(x, y);", "Move(y, x);"),
-            (27, "returned bool", "return false;", "return true;"),
+            (27, "call deleted", "Print(text, x);", ";"),
+            (28, "returned bool", "return false;", "return true;"),
         }
         check(expected <= found, "the changes made: missing %s" % sorted(expected - found))
         check(expected == found, "no other change (none in comments, literals, declarations): %s"
@@ -98,25 +100,25 @@ def main_test():
             changed = main.apply(folder, m)
             check(changed is not None and changed != SOURCE, "each change applies at its line: %s" % (m.text,))
 
-        covered = main.make_mutants(folder, path, 100, 1, {10: 0, 18: 3, 24: 0, 25: 0, 26: 0, 27: 0})
+        covered = main.make_mutants(folder, path, 100, 1, {10: 0, 18: 3, 24: 0, 25: 0, 26: 0, 27: 0, 28: 0})
         check({m.line for m in covered} == {18}, "only lines some test runs: %s" % sorted(entries(covered)))
 
         two = main.make_mutants(folder, path, 3, 7, None)
         check(len(two) == 3 and len({m.function for m in two}) == 3, "spread over the functions: %s" % entries(two))
         check(entries(two) == entries(main.make_mutants(folder, path, 3, 7, None)), "the same for a seed")
 
-    text, replacement = "Reset(a, b);\n    Move(x, y);", "Move(x, y);\n    Reset(a, b); // \\"
+    text, replacement = "Reset(a, b);\n    Move(x, y);", "Move(x, y);\n    Print(\"\\n\"); // \\"
     line = listfile.format_entry("geometry/src/Shape.cpp", 18, text, replacement, "in Shape::Shape (given)")
     check(listfile.parse([line], "list") == [("geometry/src/Shape.cpp", 18, text, replacement)],
           "a list line reads back as written: %s" % line)
     check(listfile.parse(["a.cpp:3: Move(x, y); =>"], "list") == [("a.cpp", 3, "Move(x, y);", "")],
           "an empty replacement")
-    multi = "Reset(a, b);\n}\n\nbool"
+    multi = "Reset(a, b); } bool"
     check(listfile.locate(SOURCE, 18, multi) is not None, "a text spanning lines is found, blanks matching any blanks")
     check(listfile.locate(SOURCE, 17, "Reset(a, b);") is None, "a text is found only at its own line")
     try:
-        listfile.parse(["a.cpp: Move(x, y); => ;"], "list")
-        check(False, "a line without its line number is refused")
+        listfile.parse(["a.cpp:3: Move(x, y);"], "list")
+        check(False, "a line without its replacement is refused")
     except ValueError:
         pass
 
