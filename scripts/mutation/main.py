@@ -137,7 +137,7 @@ class Run:
         self.links = {}
 
     def _folder(self, mutation):
-        return os.path.join(self.folder, "work", str(mutation.number))
+        return os.path.join(self.folder, "work", str(os.getpid()), str(mutation.number))
 
     def _link_of(self, library):
         with self.lock:
@@ -186,7 +186,8 @@ def baseline(tests, jobs, folder, build_folder):
         return max(newest_library, os.path.getmtime(binary) if os.path.exists(binary) else 0)
 
     def once(test):
-        outcome, seconds = testrun.run_test(test, os.path.join(folder, "baseline"), None, 1800)
+        outcome, seconds = testrun.run_test(test, os.path.join(folder, "work", "baseline-%d" % os.getpid()), None,
+                                            1800)
         test.seconds = seconds
         return test, outcome
 
@@ -208,7 +209,7 @@ def baseline(tests, jobs, folder, build_folder):
             else:
                 known.pop(test.name, None)
                 print("mutants: %s %s on the unchanged build; left out" % (test.name, outcome), file=sys.stderr)
-    shutil.rmtree(os.path.join(folder, "baseline"), ignore_errors=True)
+    shutil.rmtree(os.path.join(folder, "work", "baseline-%d" % os.getpid()), ignore_errors=True)
     with open(path, "w", encoding="utf-8") as times:
         json.dump(known, times, indent=0, sort_keys=True)
     return kept
@@ -387,7 +388,7 @@ def main():
                  for n, (library, m) in enumerate((l, m) for l in sorted(work) for m in work[l])]
     scheduler.Scheduler(mutations, arguments.jobs, run.build_one, run.test_one, run.finish).run()
     if not arguments.keep:
-        shutil.rmtree(os.path.join(folder, "work"), ignore_errors=True)
+        shutil.rmtree(os.path.join(folder, "work", str(os.getpid())), ignore_errors=True)
 
     if arguments.list:
         mutants = [m for library in sorted(work) for m in work[library]]
