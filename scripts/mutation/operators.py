@@ -150,6 +150,9 @@ def line_mutants(path, line_number, raw_line, masked_line, function, function_co
     for m in NOT.finditer(masked_line):
         add(m.start(), m.end() + 1, raw_line[m.end():m.end() + 1], "negation dropped")
     for m in ARITHMETIC.finditer(masked_line):
+        # A string joined to a literal has no minus.
+        if masked_line[:m.start()].rstrip().endswith('"') or masked_line[m.end():].lstrip().startswith('"'):
+            continue
         add(m.start(), m.end(), SWAPPED[m.group(1)], "arithmetic")
     for m in NUMBER.finditer(masked_line):
         add(m.start(), m.end(), _moved_number(m.group(1), m.group(2), rng.random() < 0.5), "constant")

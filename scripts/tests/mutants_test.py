@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/mutants' own parts on a small source: nothing is changed inside comments, literals or
-preprocessor lines; functions are found with their class and across a constructor's brace initialisers;
+preprocessor lines, nor a minus between strings; functions are found with their class and across a constructor's brace initialisers;
 each kind of change is made where it fits and only there; coverage limits the lines; the choice is spread
 over the functions and the same for a seed; and a list line reads back as written, a text spanning lines
 included, and is found only at its own line.
@@ -47,6 +47,11 @@ bool Shape::Inside(int x, int y) const
     Print(text, x);
     return false;
 }
+
+std::string Join(std::string const& a, std::string const& b)
+{
+    return a + "/" + b;
+}
 } // namespace Geometry
 '''
 
@@ -69,7 +74,7 @@ def main_test():
           "comments, literals and preprocessor lines are blanked")
 
     names = [(f.name, f.header_line) for f in source.functions(masked)]
-    check(names == [("Counter::Get", 10), ("Shape::Shape", 16), ("Shape::Inside", 21)],
+    check(names == [("Counter::Get", 10), ("Shape::Shape", 16), ("Shape::Inside", 21), ("Join", 31)],
           "functions and their first lines: %s" % names)
 
     with tempfile.TemporaryDirectory(dir=os.environ.get("TEST_TMPDIR")) as folder:
@@ -93,7 +98,7 @@ def main_test():
             (28, "returned bool", "return false;", "return true;"),
         }
         check(expected <= found, "the changes made: missing %s" % sorted(expected - found))
-        check(expected == found, "no other change (none in comments, literals, declarations): %s"
+        check(expected == found, "no other change (none in comments, literals, declarations, nor a minus for a string): %s"
               % sorted(found - expected))
         check(all(m.function == "Shape::Inside" for m in made if m.line == 24), "a change names its function")
         for m in made:
