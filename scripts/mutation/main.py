@@ -126,7 +126,7 @@ def apply(root, mutant):
 class Run:
     """Builds and tests the mutants (scheduler.py) and says what became of each as it is decided."""
 
-    def __init__(self, root, arguments, build, total):
+    def __init__(self, root, arguments, build, total, displays):
         self.root = root
         self.arguments = arguments
         self.build = build
@@ -135,6 +135,7 @@ class Run:
         self.done = 0
         self.total = total
         self.links = {}
+        self.displays = displays
 
     def _folder(self, mutation):
         return os.path.join(self.folder, "work", str(os.getpid()), str(mutation.number))
@@ -157,7 +158,7 @@ class Run:
 
     def test_one(self, mutation, test):
         folder = self._folder(mutation)
-        return testrun.run_test(test, folder, os.path.join(folder, "lib"), testrun.timeout_of(test))[0]
+        return testrun.run_test(test, folder, os.path.join(folder, "lib"), testrun.timeout_of(test), self.displays)[0]
 
     def finish(self, mutation):
         if not self.arguments.keep:
@@ -169,7 +170,7 @@ class Run:
               flush=True)
 
 
-def baseline(tests, jobs, folder, build_folder):
+def baseline(tests, jobs, folder, build_folder, displays):
     """Runs each test once against the build as it is, for its own time; drops (and names) those that do
     not pass. The times are kept in times.json and used again while the test's binary and every library
     of the build are as they were."""
@@ -185,9 +186,24 @@ def baseline(tests, jobs, folder, build_folder):
         binary = test.command[0]
         return max(newest_library, os.path.getmtime(binary) if os.path.exists(binary) else 0)
 
+    locks = {}
+    for test in tests:
+        for lock in testrun.shared_locks(test, displays):
+            locks.setdefault(lock, threading.Lock())
+
     def once(test):
+        held = [locks[lock] for lock in sorted(testrun.shared_locks(test, displays))]
+        for lock in held:
+            lock.acquire()
+        try:
+            return _once(test)
+        finally:
+            for lock in held:
+                lock.release()
+
+    def _once(test):
         outcome, seconds = testrun.run_test(test, os.path.join(folder, "work", "baseline-%d" % os.getpid()), None,
-                                            1800)
+                                            1800, displays)
         test.seconds = seconds
         return test, outcome
 
@@ -372,21 +388,23 @@ def main():
     unique = {t.name: t for tests in chosen.values() for t in tests}
     folder = os.path.join(arguments.build, "mutants")
     os.makedirs(folder, exist_ok=True)
-    kept = {t.name for t in baseline(list(unique.values()), arguments.jobs, folder, arguments.build)}
-    for library in chosen:
-        # Own tests first, each part quickest first: most mutants are caught early.
-        tests = [t for t in chosen[library] if t.name in kept]
-        own = sorted((t for t in tests if library in t.labels or os.path.basename(t.command[0]) == library + ".Tests"),
-                     key=lambda t: t.seconds)
-        chosen[library] = own + sorted((t for t in tests if t not in own), key=lambda t: t.seconds)
-        print("mutants: %s: %d mutants, %d tests (%d own) of %.0f s" % (
-            library, len(work[library]), len(tests), len(own), sum(t.seconds for t in tests)), flush=True)
+    with testrun.Displays(arguments.jobs) as displays:
+        kept = {t.name for t in baseline(list(unique.values()), arguments.jobs, folder, arguments.build, displays)}
+        for library in chosen:
+            # Own tests first, each part quickest first: most mutants are caught early.
+            tests = [t for t in chosen[library] if t.name in kept]
+            own = sorted((t for t in tests if library in t.labels or os.path.basename(t.command[0]) == library + ".Tests"),
+                         key=lambda t: t.seconds)
+            chosen[library] = own + sorted((t for t in tests if t not in own), key=lambda t: t.seconds)
+            print("mutants: %s: %d mutants, %d tests (%d own) of %.0f s, which each survivor runs" % (
+                library, len(work[library]), len(tests), len(own), sum(t.seconds for t in tests)), flush=True)
 
-    total = sum(len(m) for m in work.values())
-    run = Run(root, arguments, build, total)
-    mutations = [scheduler.Mutation(n, m, library, chosen[library])
-                 for n, (library, m) in enumerate((l, m) for l in sorted(work) for m in work[l])]
-    scheduler.Scheduler(mutations, arguments.jobs, run.build_one, run.test_one, run.finish).run()
+        total = sum(len(m) for m in work.values())
+        run = Run(root, arguments, build, total, displays)
+        mutations = [scheduler.Mutation(n, m, library, chosen[library])
+                     for n, (library, m) in enumerate((l, m) for l in sorted(work) for m in work[l])]
+        scheduler.Scheduler(mutations, arguments.jobs, run.build_one, run.test_one, run.finish,
+                            lambda test: testrun.shared_locks(test, displays)).run()
     if not arguments.keep:
         shutil.rmtree(os.path.join(folder, "work", str(os.getpid())), ignore_errors=True)
 

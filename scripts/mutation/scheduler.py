@@ -2,7 +2,7 @@
 takes the first test still to run of the earliest built mutant, so the tests of one mutant spread over
 the free workers and a mutant ends as soon as one of them fails; it builds the next mutant when no test
 is free to run. A test never runs for two mutants at once (some write files of fixed names beside
-their binary), nor beside a test sharing one of its RESOURCE_LOCKs."""
+their binary), nor beside a test sharing one of its RESOURCE_LOCKs (locks_of(test) says which hold)."""
 import threading
 
 
@@ -20,7 +20,7 @@ class Mutation:
 
 
 class Scheduler:
-    def __init__(self, mutations, workers, build, test, finish):
+    def __init__(self, mutations, workers, build, test, finish, locks_of):
         """build(mutation) -> None when it can be tested, else (outcome, detail);
         test(mutation, test) -> 'passed', 'failed' or 'timed out'; finish(mutation) once it is decided."""
         self.waiting = list(mutations)  # not built yet
@@ -30,9 +30,10 @@ class Scheduler:
         self.busy = set()
         self.condition = threading.Condition()
         self.error = None
+        self.locks_of = locks_of
 
     def _keys(self, test):
-        return ["test:" + test.name] + ["lock:" + lock for lock in test.locks]
+        return ["test:" + test.name] + ["lock:" + lock for lock in self.locks_of(test)]
 
     def _next(self):
         """('test', mutation, test), ('build', mutation) or None when all is done; waits for work."""

@@ -2,7 +2,9 @@
 library (LD_LIBRARY_PATH, which the binaries' RUNPATH lets win), each in a scratch folder of its own."""
 import json
 import os
+import queue
 import re
+import shutil
 import signal
 import subprocess
 import time
@@ -77,7 +79,61 @@ def tests_of(library, tests, graph, build, own_only):
     return chosen
 
 
-def run_test(test, folder, library_folder, timeout):
+class Displays:
+    """An X server (Xvfb) of its own for each test run at a time, so that the view tests, which take one
+    display at a time (a new window takes the keyboard from the others: their RESOURCE_LOCK "...Display"),
+    run for several mutants at once. Without Xvfb, every test gets the DISPLAY this run was given."""
+
+    def __init__(self, count):
+        self.servers = []
+        self.free = queue.Queue()
+        if shutil.which("Xvfb") is None:
+            return
+        for _ in range(count):
+            read, write = os.pipe()
+            server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-noreset",
+                                       "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            number = b""
+            while not number.endswith(b"\n"):
+                chunk = os.read(read, 16)
+                if not chunk:
+                    break
+                number += chunk
+            os.close(read)
+            self.servers.append(server)
+            if number.strip():
+                self.free.put(":" + number.decode().strip())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for server in self.servers:
+            server.terminate()
+        for server in self.servers:
+            server.wait()
+
+    @property
+    def private(self):
+        """Whether each test runs on a display of its own."""
+        return bool(self.servers)
+
+    def take(self):
+        return self.free.get() if self.servers else None
+
+    def give_back(self, display):
+        if display is not None:
+            self.free.put(display)
+
+
+def shared_locks(test, displays):
+    """The RESOURCE_LOCKs that hold across displays: a display's own lock is held by holding the display."""
+    return [lock for lock in test.locks if not (displays.private and lock.endswith(".Display"))]
+
+
+def run_test(test, folder, library_folder, timeout, displays):
     """'passed', 'failed' or 'timed out', and the seconds it took."""
     scratch = os.path.join(folder, "tmp", re.sub(r"[^A-Za-z0-9_.+-]", "_", test.name)) + "/"
     os.makedirs(scratch, exist_ok=True)
@@ -90,21 +146,28 @@ def run_test(test, folder, library_folder, timeout):
     env["TREV_SCREENSHOT_DIR"] = os.path.join(folder, "screenshots")
     if library_folder:
         env["LD_LIBRARY_PATH"] = library_folder + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
-    started = time.monotonic()
-    process = subprocess.Popen(test.command, cwd=test.directory, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    display = displays.take()
+    if display:
+        env["DISPLAY"] = display
+        env.pop("XAUTHORITY", None)
     try:
-        code = process.wait(timeout=timeout)
-        outcome = None
-    except subprocess.TimeoutExpired:
-        outcome = "timed out"
-    # What the test started and left behind ends with it.
-    try:
-        os.killpg(process.pid, signal.SIGKILL)
-    except OSError:
-        pass
-    process.wait()
-    seconds = time.monotonic() - started
+        started = time.monotonic()
+        process = subprocess.Popen(test.command, cwd=test.directory, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            code = process.wait(timeout=timeout)
+            outcome = None
+        except subprocess.TimeoutExpired:
+            outcome = "timed out"
+        # What the test started and left behind ends with it.
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        process.wait()
+        seconds = time.monotonic() - started
+    finally:
+        displays.give_back(display)
     if outcome:
         return outcome, seconds
     passed = code == 0 or (test.skip_code is not None and code == int(test.skip_code))
