@@ -1,9 +1,11 @@
 """The work of a run on a fixed number of workers: building mutants and running their tests. A worker
 takes the first test still to run of the earliest built mutant, so the tests of one mutant spread over
 the free workers and a mutant ends as soon as one of them fails; it builds the next mutant when no test
-is free to run. A test never runs for two mutants at once (some write files of fixed names beside
-their binary), nor beside a test sharing one of its RESOURCE_LOCKs (locks_of(test) says which hold)."""
+is free to run. A quick test never runs for two mutants at once (some write files of fixed names beside
+their binary), nor any beside a test sharing one of its RESOURCE_LOCKs (locks_of(test) says which hold)."""
 import threading
+
+LONG_TEST_SECONDS = 10
 
 
 class Mutation:
@@ -33,7 +35,11 @@ class Scheduler:
         self.locks_of = locks_of
 
     def _keys(self, test):
-        return ["test:" + test.name] + ["lock:" + lock for lock in self.locks_of(test)]
+        # The tests that write files of fixed names beside their binary are quick unit tests; the long ones
+        # (the programs' scenarios) keep their files in TEST_TMPDIR, which is the mutant's own, and may run
+        # for several mutants at once: else every survivor would wait its turn for each of them.
+        own = ["test:" + test.name] if test.seconds < LONG_TEST_SECONDS else []
+        return own + ["lock:" + lock for lock in self.locks_of(test)]
 
     def _next(self):
         """('test', mutation, test), ('build', mutation) or None when all is done; waits for work."""
