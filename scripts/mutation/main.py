@@ -25,7 +25,7 @@ def parse_arguments(root):
     parser.add_argument("--per-file", type=int, default=4, metavar="N", help="mutants made per source file (4)")
     parser.add_argument("--seed", type=int, default=1, help="seed of the choice of mutants (1)")
     parser.add_argument("-j", "--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 3),
-                        help="mutants at a time (a third of the cores)")
+                        help="builds and tests run at once, each test on an X server of its own (a third of the cores)")
     parser.add_argument("--own-tests", action="store_true",
                         help="run only the library's own tests, not those of the libraries that link it")
     parser.add_argument("--build", default=os.environ.get("TREV_BUILD_DIR", os.path.join(root, "build")),
