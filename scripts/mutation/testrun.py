@@ -24,7 +24,8 @@ class Graph:
                 if fields[0] == "target" and len(fields) >= 6:
                     raw[fields[1]] = fields[4] + ";" + fields[5]
         for name, links in raw.items():
-            words = set(w.split("::@")[0] for w in NAME.findall(links.replace("::@", "\x00")))
+            # A link declared in another folder carries a marker, "<name>::@(<folder>)".
+            words = set(NAME.findall(links.replace("::@", " ")))
             self.links[name] = {w for w in words if w in raw and w != name}
 
     def closure(self, target):
