@@ -1,5 +1,6 @@
 """The CTest tests that exercise a library, read from CTest itself, and their runs against a mutant's
 library (LD_LIBRARY_PATH, which the binaries' RUNPATH lets win), each in a scratch folder of its own."""
+import hashlib
 import json
 import os
 import queue
@@ -136,7 +137,8 @@ def shared_locks(test, displays):
 
 def run_test(test, folder, library_folder, timeout, displays):
     """'passed', 'failed' or 'timed out', and the seconds it took."""
-    scratch = os.path.join(folder, "tmp", re.sub(r"[^A-Za-z0-9_.+-]", "_", test.name)) + "/"
+    # A short name: the programs' sockets live in TMPDIR, and a socket's path has at most 107 bytes.
+    scratch = os.path.join(folder, "tmp", hashlib.sha1(test.name.encode()).hexdigest()[:10]) + "/"
     os.makedirs(scratch, exist_ok=True)
     env = dict(os.environ)
     for assignment in test.environment:
