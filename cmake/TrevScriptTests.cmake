@@ -17,3 +17,10 @@ if(TREV_BUILD_TESTS AND TREV_PYTHON3)
   set_tests_properties(TrevScripts.BuildFlagsWhateverTheJobs PROPERTIES LABELS TrevScripts TIMEOUT 300
     ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/TrevScripts/")
 endif()
+
+# scripts/mutants: the changes it makes in a small source, and its list format.
+if(TREV_BUILD_TESTS AND TREV_PYTHON3)
+  add_test(NAME TrevScripts.Mutants COMMAND ${TREV_PYTHON3} -B ${PROJECT_SOURCE_DIR}/scripts/tests/mutants_test.py)
+  set_tests_properties(TrevScripts.Mutants PROPERTIES LABELS TrevScripts TIMEOUT 60
+    ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/TrevScripts/")
+endif()
