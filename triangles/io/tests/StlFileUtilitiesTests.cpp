@@ -169,6 +169,11 @@ TEST(StlFileUtilities, IsAsciiOfBuffersAndStreams)
     in.seekg(5);
     EXPECT_FALSE(StlFileUtilities::IsAscii(in)); // the phrase lies past the first 300 bytes
     EXPECT_EQ(5, in.tellg());
+    // A phrase that ends on the 300th byte is found; one a byte later is not.
+    std::istringstream last(std::string(290, ' ') + "outer loop");
+    EXPECT_TRUE(StlFileUtilities::IsAscii(last));
+    std::istringstream past(std::string(291, ' ') + "outer loop");
+    EXPECT_FALSE(StlFileUtilities::IsAscii(past));
 }
 
 // The fixtures as our import and admesh see them.
