@@ -248,6 +248,18 @@ TEST(TextureSax, XmlTextureChildrenComeInOrder)
     EXPECT_EQ(at("Pixels"), std::string::npos) << "Pixels is a child of Image, not of Texture";
 }
 
+TEST(TextureSax, BulkDataCarriesItsDimensionTypeAndCount)
+{
+    TexturedMesh source; // six covered triangles, a 3 x 2 image
+    std::string const path = SaxMesh::TempPath("texture_layout.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(source.mesh)));
+    std::string const xml = SaxMesh::Slurp(path);
+    for (char const* layout : {"<TriangleIndices><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>",
+                               "<TextureCoordinates><Dim>6</Dim><DataType>float</DataType><Count>6</Count><Data>",
+                               "<Pixels><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>"})
+        EXPECT_NE(xml.find(layout), std::string::npos) << layout;
+}
+
 TEST(TextureSax, StructureOnlyWritesNoBlobsAndAnEmptyFactoryAnEmptyElement)
 {
     TexturedMesh source;
