@@ -51,18 +51,17 @@ TEST_P(StlHeaderConsistency, Verifies)
     EXPECT_EQ(GetParam().consistent, StlFileUtilities::VerifyHeaderConsistency(path)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StlHeaderConsistency,
-                         ::testing::Values(ConsistencyCase{"134 bytes, count 1", Binary(1, 134), true},
-                                           ConsistencyCase{"134 bytes, count 2", Binary(2, 134), false},
-                                           ConsistencyCase{"134 bytes, count 0", Binary(0, 134), false},
-                                           ConsistencyCase{"133 bytes, count 1", Binary(1, 133), false},
-                                           // A count over two bytes: 257 records.
-                                           ConsistencyCase{"12934 bytes, count 257", Binary(257, 84 + 50 * 257),
-                                                           true},
-                                           ConsistencyCase{"text with facet normal",
-                                                           "solid x\n facet normal 0 0 1\n", true},
-                                           ConsistencyCase{"text without the phrases",
-                                                           "hello world, this is no STL at all.", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StlHeaderConsistency,
+    ::testing::Values(ConsistencyCase{"134 bytes, count 1", Binary(1, 134), true},
+                      ConsistencyCase{"134 bytes, count 2", Binary(2, 134), false},
+                      ConsistencyCase{"134 bytes, count 0", Binary(0, 134), false},
+                      ConsistencyCase{"133 bytes, count 1", Binary(1, 133), false},
+                      // A count over two bytes: 257 records.
+                      ConsistencyCase{"12934 bytes, count 257", Binary(257, 84 + 50 * 257), true},
+                      ConsistencyCase{"text with facet normal", "solid x\n facet normal 0 0 1\n", true},
+                      ConsistencyCase{"text without the phrases", "hello world, this is no STL at all.",
+                                      false}));
 
 TEST(StlFileUtilities, MissingFileIsInconsistent)
 {
@@ -116,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StlSuggestScaleFactor,
                          ::testing::Values(ScaleCase{3e9, 0.1}, ScaleCase{2147483647.0, 1.0},
                                            ScaleCase{3e12, 0.0001}, ScaleCase{std::nan(""), 1.0},
                                            // Exactly at the limit after one division: 0.1 is enough.
-                                           ScaleCase{21474836470.0, 0.1},
-                                           ScaleCase{1.0, 1.0},
+                                           ScaleCase{21474836470.0, 0.1}, ScaleCase{1.0, 1.0},
                                            // No power of ten brings it into range: 0, not an endless loop.
                                            ScaleCase{std::numeric_limits<double>::infinity(), 0.0}));
 

@@ -254,9 +254,10 @@ TEST(TextureSax, BulkDataCarriesItsDimensionTypeAndCount)
     std::string const path = SaxMesh::TempPath("texture_layout.xml");
     ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(source.mesh)));
     std::string const xml = SaxMesh::Slurp(path);
-    for (char const* layout : {"<TriangleIndices><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>",
-                               "<TextureCoordinates><Dim>6</Dim><DataType>float</DataType><Count>6</Count><Data>",
-                               "<Pixels><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>"})
+    for (char const* layout :
+         {"<TriangleIndices><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>",
+          "<TextureCoordinates><Dim>6</Dim><DataType>float</DataType><Count>6</Count><Data>",
+          "<Pixels><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>"})
         EXPECT_NE(xml.find(layout), std::string::npos) << layout;
 }
 

@@ -271,8 +271,9 @@ TEST(NeighbourCache, ScanPointAndDirectionLists)
             {
                 MNeighbour const& entry = finder.GetList(list)[0];
                 MStlTriangle const& t = entry.m_triangle->element;
-                EXPECT_EQ((std::set<MStlPoint*>{t.GetPoint(entry.m_edge), t.GetPoint((entry.m_edge + 1) % 3)}),
-                          (std::set<MStlPoint*>{a, b}))
+                EXPECT_EQ(
+                    (std::set<MStlPoint*>{t.GetPoint(entry.m_edge), t.GetPoint((entry.m_edge + 1) % 3)}),
+                    (std::set<MStlPoint*>{a, b}))
                     << list;
                 EXPECT_EQ(entry.m_third, t.GetPoint((entry.m_edge + 2) % 3)) << list;
             }
