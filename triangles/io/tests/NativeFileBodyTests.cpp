@@ -834,3 +834,67 @@ TEST(NativeBody, DisplacementParametersOfATextureAreFiveFieldsThatReadBack)
         file.CLOSE();
     }
 }
+
+namespace
+{
+// Where a record that starts with these bytes begins in the file; npos when it does not occur.
+std::size_t RecordAt(std::string const& file, std::string const& start)
+{
+    return file.find(start);
+}
+
+std::string LongText(std::string const& text)
+{
+    return U64Bytes(text.size()) + text;
+}
+} // namespace
+
+// The tags that open and close the records other readers find them by: curve sets, curves and their
+// contours, graphs, triangle marks, mask groups and their records, sub-contours.
+TEST(NativeBody, RecordsStandBetweenTheirOwnTags)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    std::string const path = ScratchPath("tags.bin");
+    ASSERT_EQ(SaveMesh(path, mesh, AllSwitchesOn), 0);
+    std::string const d = ReadBytes(path);
+    auto byte = [&d](std::size_t at) { return at < d.size() ? static_cast<unsigned char>(d[at]) : 0x100; };
+
+    EXPECT_NE(RecordAt(d, "\x46" + LongText("Set")), std::string::npos) << "curve set";
+    // The curve: its name, then its contour of three points, no sub-contour, both ends.
+    std::size_t const curve = RecordAt(d, "\x78" + LongText("Edge") + "\x6E");
+    ASSERT_NE(curve, std::string::npos) << "curve";
+    std::size_t const contourEnd = curve + 1 + 12 + 1 + 8 + 8 + 1 + 3 * 8 + 8;
+    EXPECT_EQ(byte(contourEnd), 0x6F);
+    EXPECT_EQ(byte(contourEnd + 1), 0x79);
+    // The graph: name, two edges of two one-byte point indices each.
+    std::size_t const graph = RecordAt(d, "\x4A" + LongText("Struts") + U64Bytes(2));
+    ASSERT_NE(graph, std::string::npos) << "graph";
+    EXPECT_EQ(byte(graph + 1 + 14 + 8 + 4), 0x4B);
+    // The marks: one byte per triangle.
+    std::size_t const triangles = mesh.GetNumTriangles();
+    std::size_t const marks = RecordAt(d, "\x14" + U64Bytes(triangles));
+    ASSERT_NE(marks, std::string::npos) << "marks";
+    EXPECT_EQ(byte(marks + 9 + triangles), 0x15);
+    // A scalar mask of the triangles and an index mask of the points, each in its group.
+    std::size_t const scalar =
+        RecordAt(d, std::string("\xA2") + U64Bytes(1) + "\xA4" + LongText("Thickness"));
+    ASSERT_NE(scalar, std::string::npos) << "scalar triangle mask";
+    std::size_t const scalarEnd = scalar + 9 + 1 + 17 + 22 + 8 + 4 * triangles;
+    EXPECT_EQ(byte(scalarEnd), 0xA5);
+    EXPECT_EQ(byte(scalarEnd + 1), 0xA3);
+    EXPECT_NE(RecordAt(d, std::string("\xCC") + U64Bytes(1) + "\xCE" + LongText("Ids")), std::string::npos)
+        << "index point mask";
+
+    // A sub-contour that covers its whole curve: name, identifier, the whole flag, the end tag.
+    MStlBase patched;
+    BuildPatchMesh(patched);
+    std::string const subPath = ScratchPath("sub_tags.bin");
+    ASSERT_EQ(SaveMesh(subPath, patched), 0);
+    std::string const s = ReadBytes(subPath);
+    std::size_t const sub = RecordAt(s, "\x8C" + LongText("Whole"));
+    ASSERT_NE(sub, std::string::npos) << "sub-contour";
+    ASSERT_LT(sub + 1 + 13 + 8 + 1, s.size());
+    EXPECT_EQ(static_cast<unsigned char>(s[sub + 1 + 13 + 8]), 0x01);
+    EXPECT_EQ(static_cast<unsigned char>(s[sub + 1 + 13 + 8 + 1]), 0x8D);
+}

@@ -128,6 +128,22 @@ TEST(NativeMasks, EveryKindComesBackWithItsLabelUnitsAndValuesInElementOrder)
 
     std::string const path = ScratchPath("masks.bin");
     ASSERT_EQ(SaveMesh(path, mesh), 0);
+    // Each mask stands in its kind's group under its kind's record tag: group tag, count 1, record tag,
+    // identifier.
+    std::string const bytes = ReadBytes(path);
+    struct Tagged
+    {
+        unsigned char group, record;
+        std::string id;
+    };
+    for (Tagged const& t :
+         {Tagged{0xBA, 0xBC, "Normals"}, Tagged{0xA6, 0xA8, "Curvature"}, Tagged{0xAA, 0xAC, "PointColours"},
+          Tagged{0xB2, 0xB4, "Corners"}, Tagged{0xB6, 0xB8, "Faces"}, Tagged{0xD0, 0xD2, "Regions"},
+          Tagged{0xD4, 0xD6, "Struts"}})
+        EXPECT_NE(bytes.find(std::string(1, static_cast<char>(t.group)) + U64Bytes(1) +
+                             std::string(1, static_cast<char>(t.record)) + U64Bytes(t.id.size()) + t.id),
+                  std::string::npos)
+            << t.id;
     MStlBase loaded;
     ASSERT_EQ(LoadMesh(path, loaded), 0);
 

@@ -93,6 +93,8 @@ for name in ['TrevOrvaKernel', 'TrevStl', 'ORVK', 'Pelorin', 'Brenic']:
     assert name in text, name
 order = [n for n in ['TrevOrvaKernel', 'ORVK', 'Pelorin', 'Brenic'] if n in text]
 assert text.index('TrevOrvaKernel') < text.index('ORVK') < text.index('Pelorin') < text.index('Brenic')
+readable = [(p.findtext('ProductLine'), p.findtext('Version/Major')) for p in ci.find('ReadableBy')]
+assert readable == [('TrevOrvaKernel', '1'), ('TrevStl', '1'), ('ORVK', '1'), ('Pelorin', '10'), ('Brenic', '4')], readable
 print('ok')
 )";
 
@@ -311,6 +313,29 @@ TEST(SaxProjectFile, FileOfAnUnknownProductReadsAsIncompatible)
     TrevSaxProjectReader reader(true, false);
     EXPECT_FALSE(reader.Read(path));
     EXPECT_EQ(reader.GetResult(), 3);
+}
+
+TEST(SaxProjectFile, FilesOfTheBackwardCompatibleProductsReadFromTheirVersionOn)
+{
+    // A writer names its product at version 1.0.0.0; the reader takes "Brenic" files from 1.0.0.0 on
+    // and "Pelorin" files only from 10.0.0.0 on.
+    struct Row
+    {
+        char const* product;
+        bool readable;
+    };
+    for (Row const& row : {Row{"Brenic", true}, Row{"ORVK", true}, Row{"Pelorin", false}})
+    {
+        std::string const path = ScratchPath(std::string(row.product) + ".xml");
+        {
+            TrevSaxProjectWriter writer;
+            writer.SetProductName(row.product);
+            ASSERT_TRUE(writer.Write(path, true));
+        }
+        TrevSaxProjectReader reader(true, false);
+        EXPECT_EQ(row.readable, reader.Read(path)) << row.product;
+        EXPECT_EQ(row.readable ? 0 : 3, reader.GetResult()) << row.product;
+    }
 }
 
 namespace

@@ -51,15 +51,17 @@ TEST_P(StlHeaderConsistency, Verifies)
     EXPECT_EQ(GetParam().consistent, StlFileUtilities::VerifyHeaderConsistency(path)) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StlHeaderConsistency,
-                         ::testing::Values(ConsistencyCase{"134 bytes, count 1", Binary(1, 134), true},
-                                           ConsistencyCase{"134 bytes, count 2", Binary(2, 134), false},
-                                           ConsistencyCase{"134 bytes, count 0", Binary(0, 134), false},
-                                           ConsistencyCase{"133 bytes, count 1", Binary(1, 133), false},
-                                           ConsistencyCase{"text with facet normal",
-                                                           "solid x\n facet normal 0 0 1\n", true},
-                                           ConsistencyCase{"text without the phrases",
-                                                           "hello world, this is no STL at all.", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StlHeaderConsistency,
+    ::testing::Values(ConsistencyCase{"134 bytes, count 1", Binary(1, 134), true},
+                      ConsistencyCase{"134 bytes, count 2", Binary(2, 134), false},
+                      ConsistencyCase{"134 bytes, count 0", Binary(0, 134), false},
+                      ConsistencyCase{"133 bytes, count 1", Binary(1, 133), false},
+                      // A count over two bytes: 257 records.
+                      ConsistencyCase{"12934 bytes, count 257", Binary(257, 84 + 50 * 257), true},
+                      ConsistencyCase{"text with facet normal", "solid x\n facet normal 0 0 1\n", true},
+                      ConsistencyCase{"text without the phrases", "hello world, this is no STL at all.",
+                                      false}));
 
 TEST(StlFileUtilities, MissingFileIsInconsistent)
 {
@@ -104,12 +106,16 @@ TEST_P(StlSuggestScaleFactor, Suggests)
 {
     double const e = GetParam().extreme;
     EXPECT_DOUBLE_EQ(GetParam().expected, StlFileUtilities::SuggestScaleFactor(-e, e, 0, 1, 0, 1)) << e;
+    // Whichever of the six holds the largest magnitude decides, a minimum's as well as a maximum's.
+    EXPECT_DOUBLE_EQ(GetParam().expected, StlFileUtilities::SuggestScaleFactor(0, 1, -e, 1, 0, 1)) << e;
+    EXPECT_DOUBLE_EQ(GetParam().expected, StlFileUtilities::SuggestScaleFactor(0, 1, 0, 1, 0, e)) << e;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StlSuggestScaleFactor,
                          ::testing::Values(ScaleCase{3e9, 0.1}, ScaleCase{2147483647.0, 1.0},
                                            ScaleCase{3e12, 0.0001}, ScaleCase{std::nan(""), 1.0},
-                                           ScaleCase{1.0, 1.0},
+                                           // Exactly at the limit after one division: 0.1 is enough.
+                                           ScaleCase{21474836470.0, 0.1}, ScaleCase{1.0, 1.0},
                                            // No power of ten brings it into range: 0, not an endless loop.
                                            ScaleCase{std::numeric_limits<double>::infinity(), 0.0}));
 
@@ -149,6 +155,7 @@ TEST(StlFileUtilities, ScanFileForExtremesOfFixtures)
     EXPECT_FALSE(StlFileUtilities::ScanFileForExtremes(box, "/nonexistent.stl"));
     ASSERT_TRUE(StlFileUtilities::ScanFileForExtremes(box, Fixture("cube_ascii.stl").c_str()));
     EXPECT_EQ(10, box.GetMax(1));
+    EXPECT_EQ(0, box.GetMin(1));
 
     TempFolder folder;
     WriteAll(folder.File("empty.stl"), Binary(0, 84));
@@ -169,6 +176,11 @@ TEST(StlFileUtilities, IsAsciiOfBuffersAndStreams)
     in.seekg(5);
     EXPECT_FALSE(StlFileUtilities::IsAscii(in)); // the phrase lies past the first 300 bytes
     EXPECT_EQ(5, in.tellg());
+    // A phrase that ends on the 300th byte is found; one a byte later is not.
+    std::istringstream last(std::string(290, ' ') + "outer loop");
+    EXPECT_TRUE(StlFileUtilities::IsAscii(last));
+    std::istringstream past(std::string(291, ' ') + "outer loop");
+    EXPECT_FALSE(StlFileUtilities::IsAscii(past));
 }
 
 // The fixtures as our import and admesh see them.

@@ -2,6 +2,7 @@
 #include "StlMeshSupport.h"
 #include "StlTestSupport.h"
 
+#include "common/shared/MInternalUnits.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 #include "triangles/io/MStlFileReader.h"
@@ -275,6 +276,47 @@ INSTANTIATE_TEST_SUITE_P(Headers, StlMeshHeader,
                                            HeaderCase{"Colour", "COLOR=\x10\x20\x30\xFF;SOLID", false, true,
                                                       true}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+TEST(StlMeshHeader, AHeaderWithoutColourKeepsTheMeshMaterial)
+{
+    TempFolder folder;
+    std::string const file = folder.File("plain.stl");
+    MStlBase source;
+    AddCube(source, nullptr, 0, 10000);
+    ASSERT_TRUE(
+        MStlBaseFileUtilities::WriteStl(&source, file, MStlWriteOptions(1e-4, true, false, false), nullptr));
+    MStlBase mesh;
+    MStlMaterial own;
+    own.m_diffuse = 0xFF112233u;
+    own.m_shininess = 7.0f;
+    mesh.SetMaterial(own);
+    ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(&mesh, file));
+    EXPECT_TRUE(mesh.GetMaterial() == own);
+}
+
+TEST(StlMeshHeader, MillimetreReadRoundsTheUnitsPerMillimetre)
+{
+    TempFolder folder;
+    std::string const file = folder.File("unit.stl");
+    {
+        MStlBase source;
+        AddCube(source, nullptr, 0, 10000); // 1 mm
+        ASSERT_TRUE(MStlBaseFileUtilities::WriteStlMM(&source, file));
+    }
+    TrevSDK::Common::MInternalUnits& units = *TrevSDK::Common::MInternalUnits::GetInstance();
+    double const before = units.GetInternalUnitsPerMm();
+    ASSERT_TRUE(units.Set(10000.6));
+    long largest = 0;
+    {
+        MStlBase mesh;
+        bool const read = MStlBaseFileUtilities::ReadStlMM(&mesh, file);
+        for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+            largest = std::max(largest, it->GetX());
+        EXPECT_TRUE(read);
+    }
+    ASSERT_TRUE(units.Set(before));
+    EXPECT_EQ(10001, largest); // 10000.6 units per millimetre read as 10001
+}
 
 TEST(StlMeshHeader, ColouredFixtureGivesItsMaterialAndAsciiLeavesTheMeshAlone)
 {

@@ -1,6 +1,7 @@
 #include "StlTestSupport.h"
 
 #include "triangles/io/MStlFileReader.h"
+#include "triangles/io/MStlRawTriangleSourceStlFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,54 @@ TEST(StlReader, BinaryHeaderWithoutColourKeepsDefaults)
     EXPECT_TRUE(ReadText(BinaryStl(std::string(74, ' ') + "COLOR=", 1, 1)).results.colorRead);
 }
 
+// What the header's text says beyond its first "COLOR=" and ",MATERIAL=": each row is one 80-byte header.
+struct BinaryHeaderCase
+{
+    char const* what;
+    std::string header;
+    bool colorRead;
+    unsigned diffuse; // read when colorRead
+    bool ambientRead; // ambient taken from the header (else the default material's)
+    bool support;
+    bool supposedSolid;
+};
+
+inline void PrintTo(BinaryHeaderCase const& c, std::ostream* os)
+{
+    StlTest::PrintCaseName(os, c.what);
+}
+
+class StlBinaryHeaderText : public ::testing::TestWithParam<BinaryHeaderCase>
+{
+};
+
+TEST_P(StlBinaryHeaderText, ReadsWhatTheHeaderSays)
+{
+    BinaryHeaderCase const& c = GetParam();
+    ReadOutcome const r = ReadText(BinaryStl(c.header, 1, 1));
+    ASSERT_TRUE(r.ok) << r.results.error;
+    EXPECT_EQ(c.colorRead, r.results.colorRead);
+    if (c.colorRead)
+        EXPECT_EQ(c.diffuse, r.results.material.m_diffuse);
+    EXPECT_EQ(c.ambientRead, r.results.material.m_ambient != MStlMaterial().m_ambient);
+    EXPECT_EQ(c.support, r.results.support);
+    EXPECT_EQ(c.supposedSolid, r.results.supposedSolid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, StlBinaryHeaderText,
+    ::testing::Values(
+        // The text ends at its first zero byte: the words behind it are padding, not flags.
+        BinaryHeaderCase{"words after a zero byte", std::string(";SOLID\0;FACES;ISSUP", 20), false, 0, false,
+                         false, true},
+        // ",MATERIAL=" is looked for from the colour value on, so one in front of "COLOR=" is text.
+        BinaryHeaderCase{
+            "material key before the colour",
+            std::string(",MATERIAL=\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x20"
+                        "COLOR=\x01\x02\x03\x04",
+                        36),
+            true, 0x04030201u, false, false, true}));
+
 TEST(StlReader, BinaryScalesCornersIntoInternalUnits)
 {
     ReadOutcome const r = ReadText(BinaryStl("", 3, 3));
@@ -216,6 +265,80 @@ TEST(StlReader, CentreModeMovesBoxCentreToPoint)
     EXPECT_TRUE(target->context.box.valid);
     EXPECT_EQ(-5, target->context.box.min[0]);
     EXPECT_EQ(10, target->context.box.max[1]);
+}
+
+// The placement modes on a part whose box runs from (10, 10, 0) to (20, 30, 5), read at scale 1.
+struct PlacementCase
+{
+    char const* what;
+    MStlReadOptions options;
+    MMPoint3d<double> offset;
+    bool boxValid;
+    MMPoint3dIntegerTypes<long> firstCorner;
+};
+
+inline void PrintTo(PlacementCase const& c, std::ostream* os)
+{
+    StlTest::PrintCaseName(os, c.what);
+}
+
+class StlPlacement : public ::testing::TestWithParam<PlacementCase>
+{
+};
+
+TEST_P(StlPlacement, OffsetBoxAndCorners)
+{
+    PlacementCase const& c = GetParam();
+    std::istringstream in(
+        "solid s\n"
+        "facet normal 0 0 1 outer loop vertex 10 10 0 vertex 20 30 5 vertex 10 30 0 endloop "
+        "endfacet\nendsolid s\n");
+    MStlFileReader reader(c.options);
+    reader.SetInputStream(&in);
+    auto target = std::make_shared<RecordingTarget>();
+    reader.SetTarget(target);
+    ASSERT_TRUE(reader.Read(nullptr)) << reader.GetResults().error;
+    ASSERT_NE(nullptr, reader.GetReadTransformation());
+    EXPECT_EQ(c.offset, reader.GetReadTransformation()->offset);
+    EXPECT_EQ(c.boxValid, target->context.box.valid);
+    if (c.boxValid)
+    {
+        EXPECT_EQ(c.firstCorner.x, target->context.box.min[0]);
+        EXPECT_EQ(c.firstCorner.y, target->context.box.min[1]);
+    }
+    ASSERT_EQ(1u, target->raw.size());
+    EXPECT_EQ(c.firstCorner, target->raw[0].corners[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StlPlacement,
+    ::testing::Values(
+        PlacementCase{
+            "centre at a point",
+            MStlReadOptions(1.0, false, MStlReadOptions::eCenterAtPoint, MMPoint3d<double>(1, 2, 3)),
+            MMPoint3d<double>(-14, -18, 0.5), true, MMPoint3dIntegerTypes<long>(-4, -8, 1)},
+        // Mode 2 moves only a part that would not fit; this one fits and keeps its coordinates.
+        PlacementCase{
+            "centre when overflowing, fitting part",
+            MStlReadOptions(1.0, false, MStlReadOptions::eCenterWhenOverflow, MMPoint3d<double>(1, 2, 3)),
+            MMPoint3d<double>(), true, MMPoint3dIntegerTypes<long>(10, 10, 0)},
+        // A mode outside the three keeps the coordinates; the scan flag still scans the extremes.
+        PlacementCase{"other mode with scan",
+                      MStlReadOptions(1.0, true, static_cast<MStlReadOptions::MPosition>(3),
+                                      MMPoint3d<double>(1, 2, 3)),
+                      MMPoint3d<double>(), true, MMPoint3dIntegerTypes<long>(10, 10, 0)},
+        PlacementCase{"other mode without scan",
+                      MStlReadOptions(1.0, false, static_cast<MStlReadOptions::MPosition>(3),
+                                      MMPoint3d<double>(1, 2, 3)),
+                      MMPoint3d<double>(), false, MMPoint3dIntegerTypes<long>(10, 10, 0)}));
+
+TEST(StlReader, AsciiEstimateIsOneTrianglePer206Bytes)
+{
+    MStlReadOptions const options(10000.0, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
+    std::istringstream one(std::string(411, ' '));
+    EXPECT_EQ(1u, MStlRawTriangleSourceAsciiStlStream(&one, options).GetNumberOfTrianglesEstimate());
+    std::istringstream two(std::string(412, ' '));
+    EXPECT_EQ(2u, MStlRawTriangleSourceAsciiStlStream(&two, options).GetNumberOfTrianglesEstimate());
 }
 
 TEST(StlReader, ReadTransformationRoundsHalvesAwayFromZero)

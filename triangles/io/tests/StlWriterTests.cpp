@@ -69,6 +69,23 @@ TEST(StlWriter, BinaryLeavesOutCollapsedTriangles)
     EXPECT_EQ(1.0f, corner[0]);
 }
 
+TEST(StlWriter, SliverOnOneLineGetsZeroNormal)
+{
+    // Three distinct corners on one line: not collapsed, so written, but its normal has no length.
+    TempFolder folder;
+    std::string const path = folder.File("sliver.stl");
+    auto source = std::make_shared<MemorySource>(
+        std::vector<MStlRawTriangle>{Triangle({0, 0, 0, 10000, 0, 0, 20000, 0, 0})});
+    ASSERT_TRUE(WriteFile(path, source, millimetreBinary));
+    std::string const bytes = ReadAll(path);
+    ASSERT_EQ(134u, bytes.size());
+    float normal[3];
+    std::memcpy(normal, bytes.data() + 84, 12);
+    EXPECT_EQ(0.0f, normal[0]);
+    EXPECT_EQ(0.0f, normal[1]);
+    EXPECT_EQ(0.0f, normal[2]);
+}
+
 TEST(StlWriter, BinaryHeaderFlagsWithoutColour)
 {
     TempFolder folder;

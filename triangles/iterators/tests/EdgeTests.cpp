@@ -47,6 +47,7 @@ TEST(MStlEdge, InteriorBorderAndUnconnectedEdges)
     MStlSurface* other = g.mesh.AddNewSurface();
     MStlEdge elsewhere(g.p[0][0], g.p[1][1], other);
     EXPECT_EQ(nullptr, elsewhere.GetForwardTriangle());
+    EXPECT_TRUE(elsewhere != inner); // the same two points on another surface are another edge
     MStlEdge anywhere(g.p[0][0], g.p[1][1], other, true, 126, true);
     EXPECT_EQ(g.triangles[1], anywhere.GetForwardTriangle());
 }

@@ -111,6 +111,7 @@ TEST(OperationInfo, StartsEmptyAndHoldsPointsTrianglesAndCanonicalEdges)
     MStlPoint* a = mesh.AddPoint(1L, 2L, 3L, false);
     MStlPoint* b = mesh.AddPoint(1L, 2L, 4L, false);
     MStlPoint* c = mesh.AddPoint(0L, 9L, 9L, false);
+    MStlPoint* d = mesh.AddPoint(1L, 1L, 9L, false);
     MStlPoint* twin = mesh.AddPoint(1L, 2L, 3L, true);
     MOperationInfoBase info;
     EXPECT_EQ(1, info.GetFirstNumber());
@@ -130,6 +131,7 @@ TEST(OperationInfo, StartsEmptyAndHoldsPointsTrianglesAndCanonicalEdges)
         {a, b, a, b, "z decides when x and y are equal"},
         {b, a, a, b, "the other order gives the same pair"},
         {a, c, c, a, "x decides first"},
+        {a, d, d, a, "y decides when x is equal, before z"},
         {a, twin, twin, a, "equal coordinates: the second argument is stored first"},
     };
     for (Row const& row : rows)

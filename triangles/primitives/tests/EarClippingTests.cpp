@@ -118,6 +118,23 @@ TEST(EarClippingEdges, RepeatedPositionIsCutAtOnce)
     EXPECT_EQ(second, triangles[1]);
 }
 
+TEST(EarClippingEdges, FullReversalIsCutAtOnce)
+{
+    MStlBase mesh;
+    CStlPrimitiveCreatorContour contour;
+    // Head A, then B above it and C back below A: the turn at B reverses fully, and B is cut first.
+    MakeRing({{0, 1000}, {0, 2000}, {0, 500}, {1000, 0}}, contour, mesh);
+    MStlPoint* a = contour.GetFirstPoint()->data;
+    MStlPoint* b = contour.GetFirstPoint()->next->data;
+    MStlPoint* c = contour.GetFirstPoint()->next->next->data;
+    std::int64_t count = 0;
+    std::unique_ptr<MStlPoint*[]> triangles(contour.FillWithTriangles(count, nullptr));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(a, triangles[0]);
+    EXPECT_EQ(b, triangles[1]);
+    EXPECT_EQ(c, triangles[2]);
+}
+
 TEST(EarClippingEdges, FillContourFacesDownOrUpAndLeavesTheRing)
 {
     for (bool upward : {false, true})

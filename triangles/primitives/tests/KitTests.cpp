@@ -1,5 +1,7 @@
 #include "triangles/primitives/CStlPrimitiveCreatorContour.h"
 #include "triangles/primitives/PrimitiveRecords.h"
+#include "triangles/primitives/Tori.h"
+#include "triangles/primitives/Tubes.h"
 
 #include "PrimitiveTestSupport.h"
 
@@ -102,6 +104,16 @@ TEST(Kit, EdgesForAngleAndToleranceForEdgeLength)
     EXPECT_NEAR(0.02133, ToleranceByCircleEdgeLength(r, one), 1e-5);
     double r0 = 0.0;
     EXPECT_TRUE(std::isfinite(ToleranceByCircleEdgeLength(r0, one)));
+}
+
+TEST(Kit, TubeAndTorusTolerancesFromTheEdgeLength)
+{
+    // Both come to s = 0.1 on the larger circle, so n = ceil(pi / asin(0.1)) + 2 = 34 edges.
+    double const edges34 = 1.0 - std::cos(std::numbers::pi / 34.0);
+    // A tube takes its larger radius and the edge length as it is.
+    EXPECT_DOUBLE_EQ(5.0 * edges34, ToleranceForTube(4.0, 5.0, 1.0));
+    // A torus shortens the edge length by R / (R + r): 2.4 * 10 / 12 = 2 on the major radius 10.
+    EXPECT_DOUBLE_EQ(10.0 * edges34, ToleranceForTorus(10.0, 2.0, 2.4));
 }
 
 TEST(Kit, CountConversionsAreDefinedForEveryDouble)

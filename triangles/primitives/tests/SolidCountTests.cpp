@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <set>
 
 using namespace TrevSDK::Triangles::Primitives;
 using PrimitiveTest::CountPoints;
@@ -339,6 +340,26 @@ TEST(SolidDetails, BoxSizesRoundThroughSixtyFourBits)
     EXPECT_EQ(1500000000L, mesh.GetXMax());
 }
 
+TEST(SolidDetails, PlatformWallsAreOneMillimetreThick)
+{
+    // The inner rings lie 1 mm inside the outer ones on every side: points at |x| 49 and |y| 24 mm of
+    // a 100 x 50 mm tray, and at 4 mm from the axis of a tray of radius 5 mm (besides the centre of
+    // the top's fan).
+    MStlBase tray;
+    ASSERT_TRUE(CreateRectangularPlatformObject(tray, O, 100, 50, 2));
+    std::set<std::pair<long, long>> corners;
+    for (auto it = tray.BeginPoint(); it != tray.EndPoint(); ++it)
+        corners.insert({std::labs(it->GetX()), std::labs(it->GetY())});
+    EXPECT_EQ((std::set<std::pair<long, long>>{{0, 0}, {490000, 240000}, {500000, 250000}}), corners);
+
+    MStlBase round;
+    ASSERT_TRUE(CreateCylindricalPlatformObject(round, O, 5, 0.01, 2));
+    std::set<long> radii;
+    for (auto it = round.BeginPoint(); it != round.EndPoint(); ++it)
+        radii.insert(std::lround(std::hypot(double(it->GetX()), double(it->GetY())) / 1000.0));
+    EXPECT_EQ((std::set<long>{0, 40, 50}), radii); // tenths of a millimetre
+}
+
 TEST(SolidDetails, TwoPointFramesAndTorusPlacement)
 {
     MStlBase mesh;
@@ -510,6 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
         RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 10, 20, 5, 1, -0.01); },
                   "negative tolerance"},
         RejectRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 0, 1); }, "cut of 0"},
+        RejectRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 1, 0); }, "cut of 0 along y"},
+        // Twice the rounding or the cut must stay below the depth as well as below the width.
+        RejectRow{[](MStlBase& m) { return CreateRoundedBox(m, O, 30, 20, 5, 10, 0.01); },
+                  "corner radius half the depth"},
+        RejectRow{[](MStlBase& m) { return CreateCutBox(m, O, 10, 20, 5, 1, 10); }, "cut y half the depth"},
         RejectRow{[](MStlBase& m) {
                       return CreateParallelepipedum(m, O, O, MMPoint3d<double>(0, 1, 0),
                                                     MMPoint3d<double>(0, 0, 1));

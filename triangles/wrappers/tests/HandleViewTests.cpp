@@ -15,14 +15,15 @@ using namespace TrevMesh::StlBase::Handle;
 namespace
 {
 
-// A closed cube of edge 10; with splitTop its two top triangles lie in a second surface.
+// A closed cube of edge 10; with splitTop its two top triangles lie in a second surface, made after
+// emptyBefore empty surfaces.
 struct Cube
 {
     MStlBase mesh;
     MStlPoint* v[8];
     MStlSurface* top = nullptr;
 
-    explicit Cube(bool splitTop)
+    explicit Cube(bool splitTop, int emptyBefore = 0)
     {
         long const c[8][3] = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
                               {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
@@ -31,6 +32,8 @@ struct Cube
         int const f[12][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
                               {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}, {4, 5, 6}, {4, 6, 7}};
         MStlSurface* main = mesh.GetMainSurface();
+        for (int i = 0; i < emptyBefore; ++i)
+            mesh.AddNewSurface();
         top = splitTop ? mesh.AddNewSurface() : main;
         for (int i = 0; i < 12; ++i)
             mesh.AddTriangle(v[f[i][0]], v[f[i][1]], v[f[i][2]], i >= 10 ? top : main);
@@ -149,6 +152,15 @@ TEST(HandleViews, SplitSurfacesShareTheirBorderEdges)
     EXPECT_EQ(12u, feature.GetNumberOfTriangles());
     ExpectReverseMatches(top.BeginVertex(), top.EndVertex(), top.RBeginVertex(), top.REndVertex());
     ExpectReverseMatches(feature.BeginEdge(), feature.EndEdge(), feature.RBeginEdge(), feature.REndEdge());
+}
+
+TEST(HandleViews, AFeatureWalkStepsOverEveryEmptySurface)
+{
+    Cube cube(true, 2); // main, two empty surfaces, top
+    FeatureConst feature(cube.mesh.GetMainFeature());
+    EXPECT_EQ(12u, Count(feature.BeginTriangle(), feature.EndTriangle()));
+    ExpectReverseMatches(feature.BeginTriangle(), feature.EndTriangle(), feature.RBeginTriangle(),
+                         feature.REndTriangle());
 }
 
 // The ends of two surface views differ, as do their walks over corners and sides; a feature view's

@@ -61,6 +61,7 @@ TEST(ExternalPropertiesStore, SetsByIdCreationAndDeletion)
     ExternalProperties* revived = store.GetProperties(IdA, true);
     ASSERT_NE(revived, nullptr);
     EXPECT_EQ(revived->GetID(), IdA);
+    EXPECT_TRUE(store.HasProperties(IdA)) << "the revived set is no longer deleted";
 
     store.GetProperties(IdB, true);
     std::vector<std::string> ids{"kept"};
@@ -84,9 +85,11 @@ TEST(ExternalPropertiesStore, SubPropertiesCreateReviveAndRemove)
     EXPECT_EQ(constant.GetSubProperties("inner"), nullptr);
     EXPECT_EQ(set.GetSubProperties("inner", false), nullptr);
     EXPECT_NE(set.GetSubProperties("inner", true), nullptr) << "a deleted entry is revived";
+    EXPECT_NE(constant.GetSubProperties("inner"), nullptr) << "and is no longer deleted";
 
     RemoveSubProperties(set, "inner");
     EXPECT_FALSE(set.HasProperty("inner"));
+    EXPECT_EQ(set._GetFirstProperty("inner"), nullptr) << "erased, not marked deleted";
     // A property of that name of another type is no nested set.
     set.SetProperty<long>("plain", 1);
     EXPECT_EQ(GetSubProperties(static_cast<PersistentProperties const&>(set), "plain"), nullptr);

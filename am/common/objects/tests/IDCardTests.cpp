@@ -58,9 +58,22 @@ TEST(IDCardLookup, SharedGlobalIDListsObjectsInCreationOrderAndForgetsDestroyedO
     second.Card().SetGlobalID(first->Card().GetGlobalID());
     MGlobalGuid const shared = first->Card().GetGlobalID();
     EXPECT_EQ(WithGlobalID(shared), (std::vector<Object*>{first.get(), &second}));
+    EXPECT_EQ(GetObjectWithGlobalID(shared), first.get()) << "a single lookup gives the first of them";
     first.reset();
     EXPECT_EQ(WithGlobalID(shared), (std::vector<Object*>{&second}));
     EXPECT_EQ(GetObjectWithGlobalID(shared), &second);
+}
+
+TEST(IDCardLookup, SingleRevisionLookupGivesTheFirstOfSeveral)
+{
+    // A new global id resets the revision to nil: both cards are registered under it, a first.
+    CardObject a;
+    a.Card().SetGlobalID(MGlobalGuid());
+    CardObject b;
+    b.Card().SetGlobalID(MGlobalGuid());
+    MRevGuid const nil;
+    ASSERT_EQ(WithRevision(nil), (std::vector<Object*>{&a, &b}));
+    EXPECT_EQ(GetObjectWithRevision(nil), &a);
 }
 
 TEST(IDCardLookup, CardOfNoObjectIsNeverFound)

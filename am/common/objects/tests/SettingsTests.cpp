@@ -139,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "ForceGraphDiameter>"
                  "</SliceOptions>",
                  {1, 1, 0, 1, 0, 0, 0, 1, 0, 0, 10000, 0}},
+        // The switches no other row names.
+        FileCase{"other switches",
+                 "<SliceModules><Assemblies>true</Assemblies><Structures>true</Structures></SliceModules>"
+                 "<SliceOptions><ForceGraph2Vectors>true</ForceGraph2Vectors>"
+                 "<ForceGraph2Contours>true</ForceGraph2Contours></SliceOptions>",
+                 {0, 0, 1, 0, 1, 0, 0, 0, 1, 1, 10000, 0}},
         // A value element outside its group is not taken.
         FileCase{"misplaced",
                  "<Base>true</Base><Export><Graphs>true</Graphs></Export><Unknown><Base>1</Base></Unknown>",

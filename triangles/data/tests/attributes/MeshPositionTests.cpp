@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 MMTransformMatrix Translation(double x, double y, double z)
@@ -151,6 +153,25 @@ TEST(MeshPosition, PersistenceRoundTrip)
     EXPECT_EQ(TranslationOf(restored.GetTransformationToWorld())[0], 0.1);
     EXPECT_EQ(TranslationOf(restored.GetPreferredPosition())[1], 2);
     EXPECT_EQ(TranslationOf(restored.GetUserPosition("A"))[2], 3);
+
+    // Seventeen significant digits carry every double: a third comes back bit for bit.
+    {
+        MStlBase mesh3;
+        MStlBasePosition third(&mesh3);
+        third.SetUserPosition("Third", Translation(1.0 / 3.0, 0, 0));
+        AttributeWriter w3;
+        ASSERT_TRUE(MStlBasePositionSaxWrite(&third).Write(w3));
+        bool played = false;
+        for (std::size_t i = 0; i < std::min(w3.ids.size(), w3.m_elements.size()); ++i)
+            if (w3.ids[i] == "Third")
+            {
+                reader.id = "Third";
+                EXPECT_EQ(reader.Play({w3.m_elements[i]}, read), 1);
+                played = true;
+            }
+        ASSERT_TRUE(played);
+        EXPECT_EQ(TranslationOf(restored.GetUserPosition("Third"))[0], 1.0 / 3.0);
+    }
 
     // Refused: no name, unreadable matrix, unknown element; unreadable world matrix becomes identity.
     reader.id = "";

@@ -119,6 +119,23 @@ INSTANTIATE_TEST_SUITE_P(States, FaceGroupPartsRoundTrip,
                                            ReadCase{MSaxStlBase::eReadOnDisk, "ondisk"}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+TEST(FaceGroupSax, TheLargestIdHandedOutIsKeptAndTheIdsAreUnsignedLongs)
+{
+    Decorated source;
+    EXPECT_EQ(source.mesh.GetFaceGroupInfo()->GetNewFaceID(), 112u); // handed out, on no triangle yet
+    std::string const path = SaxMesh::TempPath("groups_largest.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(SaxMesh::Container::Xml, path, MeshWriter(source.mesh)));
+    std::string const xml = SaxMesh::Slurp(path);
+    EXPECT_NE(xml.find("<MaxID>112</MaxID><IDs><Dim>1</Dim><DataType>ulong</DataType><Count>12</Count>"),
+              std::string::npos)
+        << xml;
+    MStlBase back;
+    SaxMesh::Root root = MeshReader(back, MSaxStlBase::eReadStandard);
+    SaxMesh::ReadFile(path, root);
+    ASSERT_NE(back.GetFaceGroupInfo(), nullptr);
+    EXPECT_EQ(back.GetFaceGroupInfo()->_GetLargestID(), 112u); // not the 111 the triangles carry
+}
+
 // The dependencies of a mesh alone, so that their blobs can be read against a mesh of another size.
 struct DependencyFile : ISAXPersistHelper
 {

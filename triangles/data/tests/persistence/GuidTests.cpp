@@ -64,6 +64,14 @@ TEST_P(GuidParse, AcceptsOrRefuses)
         EXPECT_THROW(guid.SetString(GetParam().text), std::runtime_error);
         EXPECT_EQ(guid, before) << "a failed parse must leave the GUID unchanged";
         EXPECT_THROW(MGuid{GetParam().text}, std::runtime_error);
+        try
+        {
+            guid.SetString(GetParam().text);
+        }
+        catch (std::runtime_error const& error)
+        {
+            EXPECT_STREQ("invalid uuid string", error.what()); // the text the file reader passes on
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -143,6 +144,19 @@ TEST(HistoryCopy, CopiesAreDeep)
     EXPECT_EQ(assigned.GetMilestones()[0]->m_subEvents.size(), 1u);
     EXPECT_FALSE(history.GetMilestones()[0]->GetTimeString().empty());
     EXPECT_EQ(history.GetMilestones()[0]->GetTimeString().back(), '\n');
+}
+
+TEST(HistoryTime, TheTimeTextIsTheCLibrarysFormOfTheLocalTime)
+{
+    // Days below 10 (a padded day), two-digit days, and years of four digits.
+    MHistory history;
+    MStlRevisionSystem::MGuid nil;
+    for (std::int64_t seconds : {0LL, 1000000000LL, 1700000000LL, 1709251200LL})
+    {
+        auto const* milestone = history._AddMilestoneEx("", "", "", seconds, "", "", "", nil);
+        std::time_t const time = static_cast<std::time_t>(seconds);
+        EXPECT_EQ(std::string(std::asctime(std::localtime(&time))), milestone->GetTimeString()) << seconds;
+    }
 }
 
 // Root of a test file: one "History" element whose content the persister reads.

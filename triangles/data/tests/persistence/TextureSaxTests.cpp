@@ -70,6 +70,10 @@ struct TexturedMesh
         texture->SetRotation(12.5f);
         texture->SetOffset(0, 0.25f, true);
         texture->SetScale(1, 2.0f);
+        texture->SetScale(0, 3.0f);
+        texture->SetOffset(1, 0.125f, true);
+        texture->SetKeepRatio(false);
+        texture->GetImage().SetAspect(1.25f);
         texture->SetProjection(3);
         texture->SetTileImage(false);
         texture->GetParametersLabel(true)->m_template = "two words";
@@ -115,6 +119,12 @@ TEST_P(TextureRoundTrip, EveryTriangleKeepsBitIdenticalCoordinatesAndTheTextureI
     EXPECT_EQ(t->GetNumTriangles(), 6u);
     EXPECT_EQ(t->GetRotation(), 12.5f);
     EXPECT_EQ(t->GetScale(1), 2.0f);
+    EXPECT_EQ(t->GetScale(0), 3.0f);
+    EXPECT_EQ(t->GetOffset(0, true), source.texture->GetOffset(0, true));
+    EXPECT_EQ(t->GetOffset(1, true), source.texture->GetOffset(1, true));
+    EXPECT_NE(t->GetOffset(0, true), t->GetOffset(1, true));
+    EXPECT_FALSE(t->GetKeepRatio());
+    EXPECT_EQ(t->GetImage().GetAspect(), 1.25f);
     EXPECT_EQ(t->GetBitmapSize(1), source.texture->GetBitmapSize(1));
     EXPECT_EQ(t->GetProjection(), 3u);
     EXPECT_FALSE(t->GetTileImage());
@@ -236,6 +246,19 @@ TEST(TextureSax, XmlTextureChildrenComeInOrder)
     EXPECT_LT(at("TextureParameters"), at("ParametersDisplacement"));
     EXPECT_LT(at("ParametersDisplacement"), at("ParametersLabel"));
     EXPECT_EQ(at("Pixels"), std::string::npos) << "Pixels is a child of Image, not of Texture";
+}
+
+TEST(TextureSax, BulkDataCarriesItsDimensionTypeAndCount)
+{
+    TexturedMesh source; // six covered triangles, a 3 x 2 image
+    std::string const path = SaxMesh::TempPath("texture_layout.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(source.mesh)));
+    std::string const xml = SaxMesh::Slurp(path);
+    for (char const* layout :
+         {"<TriangleIndices><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>",
+          "<TextureCoordinates><Dim>6</Dim><DataType>float</DataType><Count>6</Count><Data>",
+          "<Pixels><Dim>1</Dim><DataType>ulong</DataType><Count>6</Count><Data>"})
+        EXPECT_NE(xml.find(layout), std::string::npos) << layout;
 }
 
 TEST(TextureSax, StructureOnlyWritesNoBlobsAndAnEmptyFactoryAnEmptyElement)

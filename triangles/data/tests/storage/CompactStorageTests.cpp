@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -244,6 +245,37 @@ TEST(CompactStorage, SharedNormalSkipsSharpNeighbours)
     flat.EnableNeighbourInfo(true);
     flat.CalculateSharedNormal(flat.GetTriangle(0), a, n);
     EXPECT_FLOAT_EQ(n[2], 1.0f);
+}
+
+TEST(CompactStorage, NormalBytesAndSharedNormalsAtTheFortyDegreeLimit)
+{
+    // The normal of a triangle made without one: the unit normal times 127, truncated.
+    MStlCompact c;
+    unsigned long const o = c.AddVertex(0, 0, 0), x = c.AddVertex(10, 0, 0), y = c.AddVertex(0, 10, 0);
+    unsigned long const slope = c.AddVertex(0, 8, 6); // (0, -0.6, 0.8) with x
+    c.AddTriangle(o, x, y);
+    c.AddTriangle(o, x, slope);
+    EXPECT_EQ(NormalOf(c.GetTriangle(0)), (std::array<int, 3>{0, 0, 127}));
+    EXPECT_EQ(NormalOf(c.GetTriangle(1)), (std::array<int, 3>{0, -76, 101}));
+    c.AddTriangle(o, y, c.AddVertex(6, 0, 8)); // (0.8, 0, -0.6)
+    EXPECT_EQ(NormalOf(c.GetTriangle(2)), (std::array<int, 3>{101, 0, -76}));
+
+    // At o, a neighbour bending by 35 degrees is averaged in, one bending by 50 degrees is not.
+    MStlCompact fan;
+    unsigned long const a = fan.AddVertex(0, 0, 0), b = fan.AddVertex(1000, 0, 0),
+                        d = fan.AddVertex(0, 1000, 0);
+    fan.AddTriangle(a, b, d, 0.0f, 0.0f, 1.0f);
+    unsigned long const e = fan.AddVertex(-1000, 0, 0), f = fan.AddVertex(-1000, -1000, 0);
+    fan.AddTriangle(a, e, f, 0.0f, -std::sin(35.0f * 3.14159265f / 180.0f),
+                    std::cos(35.0f * 3.14159265f / 180.0f));
+    unsigned long const g = fan.AddVertex(0, -1000, 0);
+    fan.AddTriangle(a, f, g, 0.0f, -std::sin(50.0f * 3.14159265f / 180.0f),
+                    std::cos(50.0f * 3.14159265f / 180.0f));
+    fan.EnableNeighbourInfo(true);
+    float n[3];
+    fan.CalculateSharedNormal(fan.GetTriangle(0), a, n);
+    float const bent = static_cast<float>(NormalOf(fan.GetTriangle(1))[2]) / 127.0f;
+    EXPECT_FLOAT_EQ(n[2], (1.0f + bent) / 2.0f);
 }
 
 TEST(CompactStorage, RescaleTranslateTransform)

@@ -136,6 +136,7 @@ struct AngleCase
 };
 
 AngleCase const angleCases[] = {
+    {"cube at 0 degrees: coplanar triangles meet at feature edges as well", false, 0.0f, 12, 36},
     {"cube at 30 degrees", false, 30.0f, 6, 24},
     {"cube at 89 degrees", false, 89.0f, 6, 24},
     {"cube at 91 degrees: only the face diagonals are smooth, the right angles too", false, 91.0f, 0, 0},
@@ -321,6 +322,58 @@ TEST(Wireframe, InstantUpdateGrowsAndShrinksAContour)
     EXPECT_EQ(w.GetNumPoints(), 4u);
     EXPECT_EQ(ContourEdges(w),
               (DirectedEdges{{{p[1], p[2]}, 1}, {{p[2], p[3]}, 1}, {{p[3], p[0]}, 1}, {{p[0], p[1]}, 1}}));
+}
+
+TEST(Wireframe, InstantUpdateClosesAndOpensANotchAndAHole)
+{
+    // A flat square fanned around its centre o, one of the four triangles missing: the notch.
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {10, 10, 0}},
+                     {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}});
+    MStlDataWireFrame& w = Wireframe(mesh);
+    ASSERT_EQ(w.GetNumPoints(), 5u);
+    w.EnableInstantUpdate(true);
+    // The missing triangle has one feature edge: o leaves the contour, and comes back when it goes.
+    MStlTriangle* t = mesh.AddTriangle(p[3], p[0], p[4]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ContourEdges(w),
+              (DirectedEdges{{{p[0], p[1]}, 1}, {{p[1], p[2]}, 1}, {{p[2], p[3]}, 1}, {{p[3], p[0]}, 1}}));
+    mesh.RemoveTriangle(t);
+    EXPECT_EQ(
+        ContourEdges(w),
+        (DirectedEdges{
+            {{p[0], p[1]}, 1}, {{p[1], p[2]}, 1}, {{p[2], p[3]}, 1}, {{p[3], p[4]}, 1}, {{p[4], p[0]}, 1}}));
+
+    // A flat grid of 3 x 3 squares with one triangle of the middle square missing: a hole of three points.
+    MStlBase holed;
+    std::vector<Corner> corners;
+    for (long j = 0; j < 4; ++j)
+        for (long i = 0; i < 4; ++i)
+            corners.push_back({10 * i, 10 * j, 0});
+    auto at = [](int i, int j) { return 4 * j + i; };
+    std::vector<std::array<int, 3>> squares;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i != 1 || j != 1)
+                squares.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            squares.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    auto q = AddMesh(holed, corners, squares);
+    MStlDataWireFrame& h = Wireframe(holed);
+    ASSERT_EQ(h.GetNumContours(), 2u);
+    h.EnableInstantUpdate(true);
+    // The missing triangle has no feature edge: the hole's contour goes, and comes back reversed against
+    // the triangle's corners.
+    MStlPoint* const a = q[at(1, 1)];
+    MStlPoint* const b = q[at(2, 1)];
+    MStlPoint* const c = q[at(2, 2)];
+    MStlTriangle* middle = holed.AddTriangle(a, b, c);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(h.GetNumContours(), 1u);
+    holed.RemoveTriangle(middle);
+    ASSERT_EQ(h.GetNumContours(), 2u);
+    EXPECT_EQ(ContourPoints(h.GetLastContour()), (std::vector<MStlPoint*>{c, b, a}));
 }
 
 TEST(Wireframe, BadEdgesOfAnOpenBoxAndOfADoubledEdge)

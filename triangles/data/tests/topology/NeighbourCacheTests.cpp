@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <random>
+#include <set>
 #include <utility>
 
 namespace
@@ -265,6 +266,17 @@ TEST(NeighbourCache, ScanPointAndDirectionLists)
             ASSERT_EQ(finder.GetList(1).size(), 1u);
             EXPECT_EQ(&finder.GetList(0)[0].m_triangle->element, p1 == a ? ab : ba);
             EXPECT_EQ(&finder.GetList(1)[0].m_triangle->element, p1 == a ? ba : ab);
+            // Each entry names the triangle's edge on (a, b) and its third corner.
+            for (int list = 0; list < 2; ++list)
+            {
+                MNeighbour const& entry = finder.GetList(list)[0];
+                MStlTriangle const& t = entry.m_triangle->element;
+                EXPECT_EQ(
+                    (std::set<MStlPoint*>{t.GetPoint(entry.m_edge), t.GetPoint((entry.m_edge + 1) % 3)}),
+                    (std::set<MStlPoint*>{a, b}))
+                    << list;
+                EXPECT_EQ(entry.m_third, t.GetPoint((entry.m_edge + 2) % 3)) << list;
+            }
             // One direction only fills list 0 with the triangle running p1 -> p2.
             finder.SetEdge(p1, p2, false);
             finder.Operate();
