@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {RectCW(0, 0, 100, 100), RectCW(10, 10, 110, 90)},
                    {1, 1},
                    {1, 0}},
+        // The narrow one's long sides lie inside the other: its pieces vote with their squared lengths,
+        // along both axes.
+        OrientCase{"tall narrow square across another",
+                   {RectCW(0, 0, 100, 100), RectCW(40, -10, 60, 110)},
+                   {1, 1},
+                   {1, 0}},
+        OrientCase{"wide flat square across another",
+                   {RectCW(0, 0, 100, 100), RectCW(-10, 40, 110, 60)},
+                   {1, 1},
+                   {1, 0}},
         // All its points on one graph point: no piece votes, so it is a hole (and of zero area, not
         // clockwise).
         OrientCase{"contour collapsed to a point",
