@@ -84,33 +84,12 @@ TEST(DuplicateRemovalFrontEnd, CoincidentButSeparatePointsBecomeDuplicatesThroug
     EXPECT_EQ(Left(mesh).size(), 1u);
 }
 
-// Records the start of each progress it is given.
-class StartRecordingDelegate : public TrevSDK::Common::IProgressDelegate
-{
-public:
-    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
-    {
-        ids.push_back(info.GetProgressId());
-        maxima.push_back(info.GetMaxValue());
-    }
-    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
-    bool IsProgressCancelled() const override { return false; }
-    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
-    {
-        return nullptr;
-    }
-    void OnProgressNotify(std::string const&, boost::any const&) override {}
-    std::vector<std::string> ids;
-    std::vector<unsigned long long> maxima;
-};
-
 TEST(DuplicateRemovalFrontEnd, ReportsProgressOverTheRangesTriangles)
 {
     MStlBase mesh;
     AddSoup(mesh, {{0, 1, 5}, {0, 1, 5}, {1, 2, 6}});
     MStlItem item(&mesh);
-    auto delegate = std::make_shared<StartRecordingDelegate>();
+    auto delegate = std::make_shared<FixingTest::StartRecordingDelegate>();
     EXPECT_TRUE(Remover(item, {Remover::MParams::KeepFirst, Remover::MParams::Leave}).Operate(delegate));
     ASSERT_EQ(delegate->ids.size(), 1u);
     EXPECT_EQ(delegate->ids[0], "Triangles.Fixing.MStlBaseOperatorDoubleTriangleRemover.Operate");
