@@ -157,6 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    4},
         ReduceCase{"triangle untouched", {{0, 0}, {0, 10}, {10, 0}}, true, 3},
+        // (0, 3) projects onto its predecessor, not between it and (1000, 0), and stays; (1000, 0), 1.5
+        // off the chord from (0, 3), is held back and goes at the end.
+        ReduceCase{"projecting onto its predecessor stays", {{0, 0}, {0, 3}, {1000, 0}, {2000, 0}}, false, 3},
         // The tolerance is 5 units (0.0005 mm): a point off the chord by less goes, one off by more
         // stays, whether it is off by less than twice the tolerance or by more.
         ReduceCase{"four units off goes",
