@@ -131,6 +131,24 @@ TEST(GridOperator, HexagonalGridLinesRunAlongItsThreeDirections)
     }
 }
 
+// In the hexagonal grid u = x + y / 2: a field 1000 wide and 20000 high reaches u = 11000, rounded up to
+// 20000.
+TEST(GridOperator, HexagonalExtentTakesHalfTheHeight)
+{
+    for (bool reset : {false, true})
+    {
+        FieldGrid grid({booltest::RectCW(0, 0, 1000, 20000)});
+        if (reset)
+        {
+            grid.SetSquareGrid();
+            grid.SetHexagonalGrid();
+        }
+        grid.Extent();
+        EXPECT_EQ(grid.uMax, 20000) << reset;
+        EXPECT_EQ(grid.vMax, 20000) << reset;
+    }
+}
+
 TEST(GridOperator, NegativeCoordinatesRoundTheExtentDown)
 {
     FieldGrid grid({booltest::RectCW(-1, 0, 5000, 5000)});
