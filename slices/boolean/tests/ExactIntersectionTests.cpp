@@ -99,6 +99,42 @@ INSTANTIATE_TEST_SUITE_P(
         CrossCase{"parallel apart", {0, 0, 10, 0}, {0, 1, 10, 1}, false, 0, 0, 1, 0},
         CrossCase{"collinear end to end", {0, 0, 10, 0}, {10, 0, 20, 0}, false, 0, 0, 1, 0},
         CrossCase{"collinear overlap", {0, 0, 10, 0}, {5, 0, 20, 0}, true, 2, 1, 3, 1},
+        CrossCase{"collinear, second inside the first", {0, 0, 30, 0}, {10, 0, 20, 0}, true, 2, 1, 3, 0},
+        CrossCase{"shared start point object", {0, 0, 10, 10}, {0, 0, 10, -5}, false, 0, 0, 1, 0},
+        CrossCase{"shared start and end point object", {0, 0, 10, 10}, {10, -5, 0, 0}, false, 0, 0, 1, 0},
+        CrossCase{"shared end point object both", {0, 0, 10, 10}, {20, 0, 10, 10}, false, 0, 0, 1, 0},
+        CrossCase{"wide, shared start point object",
+                  {-2000000000L, -2000000000L, 2000000000L, 2000000000L},
+                  {-2000000000L, -2000000000L, 2000000000L, -2000000000L},
+                  false,
+                  0,
+                  0,
+                  1,
+                  0},
+        CrossCase{"wide, shared start and end point object",
+                  {-2000000000L, -2000000000L, 2000000000L, 2000000000L},
+                  {2000000000L, -2000000000L, -2000000000L, -2000000000L},
+                  false,
+                  0,
+                  0,
+                  1,
+                  0},
+        CrossCase{"wide, shared end and start point object",
+                  {-2000000000L, -2000000000L, 2000000000L, 2000000000L},
+                  {2000000000L, 2000000000L, -2000000000L, 2000000000L},
+                  false,
+                  0,
+                  0,
+                  1,
+                  0},
+        CrossCase{"wide, shared end point object",
+                  {-2000000000L, -2000000000L, 2000000000L, 2000000000L},
+                  {-2000000000L, 2000000000L, 2000000000L, 2000000000L},
+                  false,
+                  0,
+                  0,
+                  1,
+                  0},
         CrossCase{"identical collinear opposite", {0, 0, 10, 0}, {10, 0, 0, 0}, false, 0, 0, 1, 0},
         CrossCase{"disjoint non parallel", {0, 0, 1, 1}, {5, 0, 6, -3}, false, 0, 0, 1, 0},
         CrossCase{"huge coordinates",
@@ -351,5 +387,211 @@ TEST(LineTriangle, PieceOverTriangle)
     EXPECT_EQ(M2dGraphLineIntersectionCalculator::_GetHeightInTriangle(5, 5, X, Y, Z), 10);
     const int64_t Xe[3] = {0, 1, 2}, Ye[3] = {0, 1, 2};
     EXPECT_EQ(M2dGraphLineIntersectionCalculator::_GetHeightInTriangle(5, 5, Xe, Ye, Z), 2147483647);
+}
+
+// The piece of a line over a triangle, both windings and both directions of the line: the smaller
+// fraction always comes first, and each end's height lies between the line's own two heights.
+TEST(LineTriangle, PieceRunsFromTheSmallerFraction)
+{
+    M2dGraph g;
+    // The line y = 10 from x = -10 to x = 110 meets the legs x = 0 and x + y = 100 of either triangle.
+    const int64_t X[2][3] = {{0, 100, 0}, {0, 0, 100}}, Y[2][3] = {{0, 0, 100}, {0, 100, 0}};
+    const int64_t Z[3] = {200, 200, 200};
+    struct Row
+    {
+        const char* what;
+        int winding; // 0 counter-clockwise, 1 clockwise
+        long x0, x1;
+        int64_t n0, d0, n1, d1; // the fractions of the piece's ends
+        int64_t z0, z1;         // their heights
+        long px0, px1;          // their x
+    } rows[] = {
+        {"counter-clockwise, left to right", 0, -10, 110, 1, 12, 5, 6, 10, 100, 0, 90},
+        {"counter-clockwise, right to left", 0, 110, -10, 1, 6, 11, 12, 20, 110, 90, 0},
+        {"clockwise, left to right", 1, -10, 110, 1, 12, 5, 6, 10, 100, 0, 90},
+        {"clockwise, right to left", 1, 110, -10, 1, 6, 11, 12, 20, 110, 90, 0},
+    };
+    for (const Row& r : rows)
+    {
+        M2dGraphLineElement* l = g.GetLines().AddLine(g.AddPoint(r.x0, 10), g.AddPoint(r.x1, 10), false);
+        l->SetInfoPair(0, 120);
+        M64FractionComparor cmp;
+        M2dGraphLineIntersectionCalculator calc(cmp);
+        ASSERT_TRUE(calc.CalculateIntersectionPointsOnLineWithTriangle(l, X[r.winding], Y[r.winding], Z))
+            << r.what;
+        const M2dGraphSegmentOnLine& s = calc.GetIntersectionSegment();
+        EXPECT_EQ(s.line, l) << r.what;
+        EXPECT_EQ(s.first.numerator, r.n0) << r.what;
+        EXPECT_EQ(s.first.denominator, r.d0) << r.what;
+        EXPECT_EQ(s.second.numerator, r.n1) << r.what;
+        EXPECT_EQ(s.second.denominator, r.d1) << r.what;
+        EXPECT_EQ(s.GetZ(0, *l), r.z0) << r.what;
+        EXPECT_EQ(s.GetZ(1, *l), r.z1) << r.what;
+        M2dGraphPoint p0, p1;
+        s.GetPoint(0, p0, *l);
+        s.GetPoint(1, p1, *l);
+        EXPECT_EQ(p0.x, r.px0) << r.what;
+        EXPECT_EQ(p1.x, r.px1) << r.what;
+        for (const M2dGraphPoint& p : {p0, p1})
+        {
+            EXPECT_EQ(p.xNumerator, 0u) << r.what;
+            EXPECT_EQ(p.y, 10) << r.what;
+            EXPECT_EQ(p.yNumerator, 0u) << r.what;
+        }
+    }
+}
+
+// A line entering or leaving through a vertex meets both edges there on the same side; the second
+// meeting is not a second end of the piece.
+TEST(LineTriangle, ThroughAVertex)
+{
+    M2dGraph g;
+    const int64_t X[3] = {0, 100, 0}, Y[3] = {0, 0, 100}, Z[3] = {10, 10, 10};
+    // Between (120, -10) and (0, 50) on the leg x = 0, through the vertex (100, 0) at 1/6 of the way.
+    struct Row
+    {
+        const char* what;
+        long x0, y0, x1, y1;
+        int64_t n0, d0, n1, d1;
+    } rows[] = {
+        {"entering", 120, -10, 0, 50, 1, 6, 1, 1},
+        {"leaving", 0, 50, 120, -10, 0, 1, 5, 6},
+    };
+    for (const Row& r : rows)
+    {
+        M2dGraphLineElement* l = g.GetLines().AddLine(g.AddPoint(r.x0, r.y0), g.AddPoint(r.x1, r.y1), false);
+        l->SetInfoPair(0, 0);
+        M64FractionComparor cmp;
+        M2dGraphLineIntersectionCalculator calc(cmp);
+        ASSERT_TRUE(calc.CalculateIntersectionPointsOnLineWithTriangle(l, X, Y, Z)) << r.what;
+        const M2dGraphSegmentOnLine& s = calc.GetIntersectionSegment();
+        EXPECT_EQ(s.first.numerator, r.n0) << r.what;
+        EXPECT_EQ(s.first.denominator, r.d0) << r.what;
+        EXPECT_EQ(s.second.numerator, r.n1) << r.what;
+        EXPECT_EQ(s.second.denominator, r.d1) << r.what;
+    }
+}
+
+// A sloped triangle: the plane z = 5 + (x - 10) + 2 (y - 20) over the triangle with its corner at
+// (10, 20). A line inside it is compared at its own two ends against the plane's height there.
+TEST(LineTriangle, SlopedPlane)
+{
+    const int64_t X[3] = {10, 110, 10}, Y[3] = {20, 20, 120}, Z[3] = {5, 105, 205};
+    struct HeightRow
+    {
+        int64_t x, y, z;
+    };
+    for (const HeightRow& r : {HeightRow{10, 20, 5}, HeightRow{40, 40, 75}, HeightRow{20, 30, 35},
+                               HeightRow{0, 0, -45}, HeightRow{-100, 20, -105}})
+        EXPECT_EQ(M2dGraphLineIntersectionCalculator::_GetHeightInTriangle(r.x, r.y, X, Y, Z), r.z)
+            << r.x << "," << r.y;
+    // z = -1.5 x: truncated toward zero, not rounded down.
+    const int64_t Xs[3] = {0, 2, 0}, Ys[3] = {0, 0, 2}, Zs[3] = {0, -3, 0};
+    EXPECT_EQ(M2dGraphLineIntersectionCalculator::_GetHeightInTriangle(1, 0, Xs, Ys, Zs), -1);
+    EXPECT_EQ(M2dGraphLineIntersectionCalculator::_GetHeightInTriangle(-1, 0, Xs, Ys, Zs), 1);
+
+    // The plane is 35 high at (20, 30) and 65 at (30, 40).
+    M2dGraph g;
+    struct Row
+    {
+        const char* what;
+        int64_t h0, h1;
+        bool result;
+    } rows[] = {
+        {"below at both ends", 30, 60, true},           {"on the plane at the start only", 35, 64, true},
+        {"on the plane at the end only", 34, 65, true}, {"on the plane at both ends", 35, 65, false},
+        {"above at the start", 36, 60, false},          {"above at the end", 30, 66, false},
+    };
+    for (const Row& r : rows)
+    {
+        M2dGraphLineElement* l = g.GetLines().AddLine(g.AddPoint(20, 30), g.AddPoint(30, 40), false);
+        l->SetInfoPair(r.h0, r.h1);
+        M64FractionComparor cmp;
+        M2dGraphLineIntersectionCalculator calc(cmp);
+        EXPECT_EQ(calc.CalculateIntersectionPointsOnLineWithTriangle(l, X, Y, Z), r.result) << r.what;
+        if (!r.result)
+            continue;
+        const M2dGraphSegmentOnLine& s = calc.GetIntersectionSegment();
+        EXPECT_EQ(s.first.numerator, 0) << r.what;
+        EXPECT_EQ(s.first.denominator, 1) << r.what;
+        EXPECT_EQ(s.second.numerator, 1) << r.what;
+        EXPECT_EQ(s.second.denominator, 1) << r.what;
+    }
+}
+
+TEST(RayCastRecord, PointAtItsFraction)
+{
+    // 3/8 of the way from (-3, 5) to (1, -3) is (-1.5, 2).
+    M2dGraph g;
+    M2dGraphLineElement* l = g.GetLines().AddLine(g.AddPoint(-3, 5), g.AddPoint(1, -3), false);
+    M2dGraphRayCastIntersection r{l, 4, -8, 3, 8, 0};
+    M2dGraphPoint p;
+    r.GetPoint(p);
+    EXPECT_EQ(p.x, -2);
+    EXPECT_EQ(p.xNumerator, 4u);
+    EXPECT_EQ(p.y, 2);
+    EXPECT_EQ(p.yNumerator, 0u);
+    EXPECT_EQ(p.denominator, 8u);
+}
+
+// Records in their angle order, counter-clockwise from straight down; each comes before every later one
+// and after every earlier one.
+TEST(AngleOrder, ClassesDirectionsKeysAndIdentifiers)
+{
+    M2dGraph g;
+    M2dGraphLineElement* lo = g.GetLines().AddLine(g.AddPoint(0, 0), g.AddPoint(1, 0), false);
+    M2dGraphLineElement* hi = g.GetLines().AddLine(g.AddPoint(5, 0), g.AddPoint(6, 0), false);
+    lo->id = 3;
+    hi->id = 8;
+    struct Row
+    {
+        const char* what;
+        M2dGraphRayCastIntersection r;
+    };
+    const Row rows[] = {
+        // straight down: the greater identifier first
+        {"down, greater id", {hi, 0, -1, 0, 1, 0}},
+        {"down, smaller id", {lo, 0, -5, 0, 1, 0}},
+        {"down, later key", {hi, 0, -2, 4, 1, 0}},
+        // rightwards: by b / a, then the key, then the greater identifier first
+        {"down right", {lo, 1, -1, 0, 1, 0}},
+        {"right, greater id", {hi, 3, 0, 0, 1, 0}},
+        {"right, smaller id", {lo, 1, 0, 0, 1, 0}},
+        {"shallow up right", {hi, 2, 1, 0, 1, 0}},
+        {"up right, earlier key", {hi, 2, 2, -1, 1, 0}},
+        {"up right, later key", {hi, 1, 1, 1, 1, 0}},
+        // straight up: the smaller identifier first
+        {"up, smaller id", {lo, 0, 7, 0, 1, 0}},
+        {"up, greater id", {hi, 0, 1, 0, 1, 0}},
+        // leftwards: by b / a, then the smaller identifier first
+        {"up left", {hi, -1, 1, 0, 1, 0}},
+        {"shallow up left", {lo, -2, 1, 0, 1, 0}},
+        {"left, smaller id", {lo, -4, 0, 0, 1, 0}},
+        {"left, greater id", {hi, -1, 0, 0, 1, 0}},
+        {"down left", {lo, -1, -1, 0, 1, 0}},
+    };
+    for (const Row& a : rows)
+    {
+        // A record is not before a record of its own line and direction.
+        EXPECT_FALSE(a.r.HasSmallerAngleThan(a.r)) << a.what;
+        for (const Row& b : rows)
+        {
+            const bool before = &a < &b;
+            if (&a != &b)
+                EXPECT_EQ(a.r.HasSmallerAngleThan(b.r), before) << a.what << " / " << b.what;
+        }
+    }
+}
+
+// Line identifiers beyond the signed range still order as unsigned numbers.
+TEST(AngleOrder, AdditionalInformationComparesUnsigned)
+{
+    M2dGraph g;
+    M2dGraphLineElement* lo = g.GetLines().AddLine(g.AddPoint(0, 0), g.AddPoint(1, 0), false);
+    M2dGraphLineElement* hi = g.GetLines().AddLine(g.AddPoint(5, 0), g.AddPoint(6, 0), false);
+    lo->id = 3;
+    hi->id = uint64_t(1) << 63;
+    EXPECT_TRUE(M2dGraphRayCastIntersection::CompareSegmentsAdditionalInformation(hi, lo));
+    EXPECT_FALSE(M2dGraphRayCastIntersection::CompareSegmentsAdditionalInformation(lo, hi));
 }
 } // namespace

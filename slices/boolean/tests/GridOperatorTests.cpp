@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -93,6 +94,59 @@ TEST(GridOperator, HexagonalGridAddsTheDiagonalsExceptInTheLastColumn)
     EXPECT_EQ(grid.uMin, 0);
     EXPECT_EQ(grid.uMax, 30000); // u = x + 0.5 y reaches 30000
     EXPECT_EQ(lines.size(), 4u + 3 + 2 * 3);
+}
+
+// The hexagonal grid over the strip, line by line: grid point (u, v) lies at (u - v / 2, v); columns run
+// from (u, 0) to (u - 5000, 10000), the extra lines from (u, 0) to (u + 5000, 10000), the rows along y = 0
+// and y = 10000.
+TEST(GridOperator, HexagonalGridLinesRunAlongItsThreeDirections)
+{
+    using End = std::pair<double, double>;
+    auto key = [](Segment const& s) {
+        End a{s.x0, s.y0}, b{s.x1, s.y1};
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    };
+    std::set<std::pair<End, End>> expected;
+    for (double u : {0.0, 10000.0, 20000.0, 30000.0})
+        expected.insert(key({u, 0, u - 5000, 10000}));
+    for (double u : {0.0, 10000.0, 20000.0})
+    {
+        expected.insert(key({u, 0, u + 5000, 10000}));
+        expected.insert(key({u, 0, u + 10000, 0}));
+        expected.insert(key({u - 5000, 10000, u + 5000, 10000}));
+    }
+    // As constructed, and set back to hexagonal after a square grid.
+    for (bool reset : {false, true})
+    {
+        FieldGrid grid(kStrip);
+        if (reset)
+        {
+            grid.SetSquareGrid();
+            grid.SetHexagonalGrid();
+        }
+        std::set<std::pair<End, End>> got;
+        for (Segment const& s : grid.GridOnly())
+            got.insert(key(s));
+        EXPECT_EQ(got, expected) << reset;
+    }
+}
+
+// In the hexagonal grid u = x + y / 2: a field 1000 wide and 20000 high reaches u = 11000, rounded up to
+// 20000.
+TEST(GridOperator, HexagonalExtentTakesHalfTheHeight)
+{
+    for (bool reset : {false, true})
+    {
+        FieldGrid grid({booltest::RectCW(0, 0, 1000, 20000)});
+        if (reset)
+        {
+            grid.SetSquareGrid();
+            grid.SetHexagonalGrid();
+        }
+        grid.Extent();
+        EXPECT_EQ(grid.uMax, 20000) << reset;
+        EXPECT_EQ(grid.vMax, 20000) << reset;
+    }
 }
 
 TEST(GridOperator, NegativeCoordinatesRoundTheExtentDown)

@@ -70,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {RectCW(0, 0, 100, 100), RectCW(10, 10, 110, 90)},
                    {1, 1},
                    {1, 0}},
+        // The narrow one's long sides lie inside the other: its pieces vote with their squared lengths,
+        // along both axes.
+        OrientCase{"tall narrow square across another",
+                   {RectCW(0, 0, 100, 100), RectCW(40, -10, 60, 110)},
+                   {1, 1},
+                   {1, 0}},
+        OrientCase{"wide flat square across another",
+                   {RectCW(0, 0, 100, 100), RectCW(-10, 40, 110, 60)},
+                   {1, 1},
+                   {1, 0}},
         // All its points on one graph point: no piece votes, so it is a hole (and of zero area, not
         // clockwise).
         OrientCase{"contour collapsed to a point",
@@ -147,6 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    4},
         ReduceCase{"triangle untouched", {{0, 0}, {0, 10}, {10, 0}}, true, 3},
+        // (0, 3) projects onto its predecessor, not between it and (1000, 0), and stays; (1000, 0), 1.5
+        // off the chord from (0, 3), is held back and goes at the end.
+        ReduceCase{"projecting onto its predecessor stays", {{0, 0}, {0, 3}, {1000, 0}, {2000, 0}}, false, 3},
         // The tolerance is 5 units (0.0005 mm): a point off the chord by less goes, one off by more
         // stays, whether it is off by less than twice the tolerance or by more.
         ReduceCase{"four units off goes",

@@ -125,6 +125,38 @@ TEST(VectorOrder, VectorsWhollyInTheCellComeBeforeOnesLeavingIt)
     EXPECT_EQ(out[1].end.x, 500);
 }
 
+// An area of 250 by 250 with cells of 100 has 4 columns and rows whose first three span 300, centred on
+// the area: the grid starts 25 before it, so 76 past its start lies in the second column (or row). The
+// vector from (70, 0) to (76, 60) therefore leaves the first cell and comes after the one wholly in it,
+// traced from its end in the first cell although its other end is nearer the tool. The same along y,
+// and for an area that does not start at 0.
+TEST(VectorOrder, GridIsCentredOnTheArea)
+{
+    struct Row
+    {
+        const char* what;
+        long offset;
+        bool transposed;
+    };
+    for (const Row& row : {Row{"along x", 0, false}, Row{"along y", 0, true},
+                           Row{"shifted area", 1000, false}, Row{"shifted area along y", 1000, true}})
+    {
+        auto at = [&](long x, long y) {
+            return row.transposed ? P(y + row.offset, x + row.offset) : P(x + row.offset, y + row.offset);
+        };
+        Opt o(Opt::MLayerArea{row.offset, row.offset, row.offset + 250, row.offset + 250}, 100);
+        o.AddVector(at(70, 0), at(76, 60));
+        o.AddVector(at(0, 50), at(0, 60));
+        std::vector<Opt::MEdge> out;
+        o.CalculateOptimizedVectorLayer(out);
+        ASSERT_EQ(out.size(), 2u) << row.what;
+        EXPECT_EQ(out[0].start, at(0, 50)) << row.what;
+        EXPECT_EQ(out[0].end, at(0, 60)) << row.what;
+        EXPECT_EQ(out[1].start, at(70, 0)) << row.what;
+        EXPECT_EQ(out[1].end, at(76, 60)) << row.what;
+    }
+}
+
 // After a lead vector from the first cell to cell (row 5, column 5), which vector comes next: the
 // search takes the first ring of cells around (5, 5) that holds any vector and, in it, the cell fewest
 // row and column steps away, the first in scan order on a tie (columns c - 1 and c + 1, then rows

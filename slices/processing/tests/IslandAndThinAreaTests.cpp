@@ -89,6 +89,57 @@ TEST(IslandEvaluate, CornerLimitOfTheAngle)
     op.SetParameters(kD, 0.0);
     op.Operate();
     EXPECT_EQ(op.GetCornerLimit(), std::numeric_limits<std::int64_t>::max());
+    // Open angles put the limit near d; the reverse distance is then d + |limit - d| / 2 + 10, below d + 50.
+    struct Row
+    {
+        double angle;
+        std::int64_t limit, reverse;
+    };
+    for (Row const& row : {Row{170.0, 9937, 10041}, Row{160.0, 10052, 10036}})
+    {
+        op.SetParameters(kD, row.angle);
+        op.Operate();
+        EXPECT_EQ(op.GetCornerLimit(), row.limit) << row.angle; // 9900 / sin(85 or 80 degrees)
+        EXPECT_EQ(op.GetReverseDistance(), row.reverse) << row.angle;
+    }
+}
+
+// A corner whose offset is cut off (two offset points near the tip): the island has one far point but
+// two nearest offset points, and so is no simple corner.
+TEST(IslandEvaluate, CornerNearTwoOffsetPointsIsOther)
+{
+    M2DSliceContourLayer const base = Layer({RectCW(0, 0, kSide, kSide)});
+    M2DSliceContourLayer offset = Layer({{{10000, 12000},
+                                          {10000, 88000},
+                                          {12000, 90000},
+                                          {88000, 90000},
+                                          {90000, 88000},
+                                          {90000, 12000},
+                                          {88000, 10000},
+                                          {12000, 10000}}});
+    Island::IsLands const islands = Evaluate(base, offset, kD, 90.0);
+    ASSERT_EQ(islands.size(), 4u);
+    for (Island::IsLand const& island : islands)
+    {
+        EXPECT_EQ(island.status, Island::Other);
+        EXPECT_EQ(island.closestPoints.size(), 2u);
+    }
+}
+
+// Of offset points at equal distance the first one in ring order is the nearest.
+TEST(IslandEvaluate, FirstOfEquallyNearOffsetPoints)
+{
+    M2DSliceContourLayer offset = Layer({{{0, 0}, {1000, 500}, {0, 1000}, {-1000, 500}}});
+    Island op;
+    op.SetBorderOffset(offset);
+    M2DSliceContourPoint at;
+    at.x = 0;
+    at.y = 500;
+    Island::ClosestPoint closest;
+    ASSERT_TRUE(op._FindClosestPointOnOffset(&at, closest));
+    EXPECT_EQ(closest.point, offset.GetFirstContour()->GetFirstPoint());
+    EXPECT_EQ(closest.contour, offset.GetFirstContour());
+    EXPECT_EQ(closest.distance, 500.0);
 }
 
 // A half-angle whose sine is not positive bounds nothing instead of dividing by zero.

@@ -5,6 +5,7 @@
 
 #include "slices/processing/M2DSliceLocalBuffer.h"
 #include "slices/slicedata/M2DSliceStack.h"
+#include "slices/slicedata/M2DSliceTransformation.h"
 
 #include <boost/make_shared.hpp>
 
@@ -218,6 +219,83 @@ TEST(LocalBuffer, OffsetsMakeTheirOwnLayers)
     EXPECT_EQ(&info->GetContourLayer(Info::DownSkinClipArea), &info->GetContourLayer(Info::CoreArea));
     EXPECT_NEAR(MaterialArea(info->GetContourLayer(Info::UpSkinClipArea)),
                 double(kSide - 4000) * double(kSide - 4000), 1.0);
+}
+
+// Equal offsets and tolerances make kinds share one layer: the up-skin clip area that of the core area
+// or of the down-skin clip area, the layer grown for up-skins the one grown for down-skins.
+TEST(LocalBuffer, EqualOffsetsShareTheirLayers)
+{
+    struct Row
+    {
+        char const* what;
+        std::int64_t down, up;        // area offsets; the core offset is 1000
+        std::int64_t upTolerance;     // the down-skin tolerance is 500
+        Info::EContourLayer upShares; // the kind whose layer kind 5 shares
+        bool grownShared;
+    };
+    for (Row const& row : {Row{"up as core", 2000, 1000, 500, Info::CoreArea, true},
+                           Row{"up as down", 2000, 2000, 700, Info::DownSkinClipArea, false}})
+    {
+        M2DSliceLocalBuffer::Parameters p;
+        p.coreOffset = 1000;
+        p.downSkinAreaOffset = row.down;
+        p.upSkinAreaOffset = row.up;
+        p.downSkinLayers = 1;
+        p.upSkinLayers = 1;
+        p.downSkinTolerance = 500;
+        p.upSkinTolerance = row.upTolerance;
+        M2DSliceLocalBuffer buffer(p, 1);
+        buffer.SetInputSlice(SquareSlice(1000), 0);
+        buffer.OnLayerReady(0);
+        Info const* info = buffer.GetAreaInfo(0);
+        EXPECT_EQ(&info->GetContourLayer(Info::UpSkinClipArea), &info->GetContourLayer(row.upShares))
+            << row.what;
+        EXPECT_EQ(&info->GetContourLayer(Info::GrownForUpSkin) ==
+                      &info->GetContourLayer(Info::GrownForDownSkin),
+                  row.grownShared)
+            << row.what;
+    }
+}
+
+// A lone square layer: its rough down-skin (nothing below) grows by the down-skin tolerance, the slice
+// offset and the penetration; its rough up-skin (nothing above) likewise with the up-skin values. In the
+// lowest slot of a buffer without down-skin layers the rough down-skin grows by the tolerance alone.
+TEST(LocalBuffer, RoughSkinsGrowByToleranceOffsetAndPenetration)
+{
+    struct Row
+    {
+        char const* what;
+        std::uint64_t downLayers;
+        Info::EContourLayer kind;
+        std::int64_t growth;
+    };
+    for (Row const& row : {Row{"down-skin", 1, Info::RoughDownSkin, 300 + 200 + 500},
+                           Row{"up-skin", 1, Info::RoughUpSkin, 350 + 200 + 400},
+                           Row{"down-skin of the lowest slot", 0, Info::RoughDownSkin, 300}})
+    {
+        M2DSliceLocalBuffer::Parameters p;
+        p.sliceOffset = 200;
+        p.downSkinLayers = row.downLayers;
+        p.upSkinLayers = 1;
+        p.downSkinTolerance = 300;
+        p.downSkinPenetration = 500;
+        p.upSkinTolerance = 350;
+        p.upSkinPenetration = 400;
+        M2DSliceLocalBuffer buffer(p, 1);
+        buffer.SetInputSlice(SquareSlice(1000), 0);
+        buffer.OnLayerReady(0);
+        buffer.CalculateRoughSkinAreas(0);
+        buffer.SetInputSlice(nullptr, 1);
+        buffer.OnLayerReady(1);
+        buffer.CalculateRoughSkinAreas(1);
+        std::int64_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+        M2DSliceUtilities::GetExtremes(buffer.GetAreaInfo(0)->GetContourLayer(row.kind), minX, minY, maxX,
+                                       maxY);
+        EXPECT_NEAR(double(minX), double(-row.growth), 1.0) << row.what;
+        EXPECT_NEAR(double(maxX), double(kSide + row.growth), 1.0) << row.what;
+        EXPECT_NEAR(double(minY), double(-row.growth), 1.0) << row.what;
+        EXPECT_NEAR(double(maxY), double(kSide + row.growth), 1.0) << row.what;
+    }
 }
 
 TEST(LocalBuffer, IndicesOutsideTheWindowAreIgnored)

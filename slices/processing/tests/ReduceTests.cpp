@@ -63,6 +63,29 @@ std::vector<ReduceRow> const kReduceRows = {
      false,
      {{0, 0}, {2000, 1}, {1000, 0}, {3000, 0}}},
     {"EmptyContour", {}, true, {}},
+    // A point that projects onto one of its neighbours is not between them and stays.
+    {"ProjectsOntoItsPredecessorStays", {{0, 0}, {0, 3}, {1000, 0}}, false, {{0, 0}, {0, 3}, {1000, 0}}},
+    {"ProjectsOntoItsSuccessorStays", {{0, 0}, {1000, 3}, {1000, 0}}, false, {{0, 0}, {1000, 3}, {1000, 0}}},
+    // The last point of an open contour lies 1.4 units off the line from its predecessor round to the
+    // first point, and stays.
+    {"OpenLastPointStays",
+     {{0, 0}, {0, 1000}, {1000, 1000}, {500, 502}},
+     false,
+     {{0, 0}, {0, 1000}, {1000, 1000}, {500, 502}}},
+    // A point equal to its predecessor goes, also where that predecessor is a kept end.
+    {"OpenRepeatedFirstPointGoes",
+     {{0, 0}, {0, 0}, {1000, 0}, {1000, 500}},
+     false,
+     {{0, 0}, {1000, 0}, {1000, 500}}},
+    // The walk stops once fewer than 3 points are left.
+    {"ThreeEqualPointsKeepTwo", {{5, 5}, {5, 5}, {5, 5}}, true, {{5, 5}, {5, 5}}},
+    // The first point goes (2.7 off the line from (-500, 4) to (1000, 0)) and loads the ring's last point
+    // with that deviation; the last point, 4 off the bottom side, would add 4 and so stays. The
+    // successor of the first point comes first.
+    {"DeviationOfTheRingsLastPointCounts",
+     {{0, 0}, {1000, 0}, {1000, 1000}, {-1000, 1000}, {-1000, 0}, {-500, 4}},
+     true,
+     {{1000, 0}, {1000, 1000}, {-1000, 1000}, {-1000, 0}, {-500, 4}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reduce, ReduceContourTable, ::testing::ValuesIn(kReduceRows),

@@ -115,6 +115,42 @@ TEST(SortVectorBlocks, MachineFamilyOrders)
     }
 }
 
+// One block of each of the 12 built-in types (tagged with the type), in type order or in reverse: each
+// family's rank table decides, higher ranks first, equal ranks in layer order.
+TEST(SortVectorBlocks, MachineFamilyRanksOfEveryType)
+{
+    struct Row
+    {
+        char const* what;
+        void (*sort)(M2DSliceVectorLayer&);
+        bool reversed;
+        std::vector<std::int64_t> expected;
+    };
+    for (Row const& row :
+         {Row{"inside out", SortVectorBlocksInsideOut, false, {6, 9, 7, 10, 8, 11, 5, 4, 3, 2, 1, 0}},
+          Row{"inside out, reversed",
+              SortVectorBlocksInsideOut,
+              true,
+              {6, 9, 7, 10, 8, 11, 5, 4, 3, 2, 1, 0}},
+          Row{"laser melting", SortVectorBlocksLaserMelting, false, {4, 5, 1, 2, 3, 6, 7, 8, 9, 0, 10, 11}},
+          Row{"laser melting, reversed",
+              SortVectorBlocksLaserMelting,
+              true,
+              {5, 4, 3, 2, 1, 8, 7, 6, 9, 0, 11, 10}},
+          Row{"InssTek", SortVectorBlocksInsstekCFC, false, {1, 6, 4, 0, 2, 3, 5, 7, 8, 9, 10, 11}},
+          Row{"InssTek, reversed", SortVectorBlocksInsstekCFC, true, {1, 6, 4, 11, 10, 9, 8, 7, 5, 3, 2, 0}}})
+    {
+        M2DSliceVectorLayer layer;
+        for (int i = 0; i < 12; ++i)
+        {
+            int const type = row.reversed ? 11 - i : i;
+            Block(layer, e2DSliceVectorType(type), 0, type);
+        }
+        row.sort(layer);
+        EXPECT_EQ(Tags(layer), row.expected) << row.what;
+    }
+}
+
 TEST(SortVectorBlocks, LeftToRightKeepsEqualMinimaInOrder)
 {
     M2DSliceVectorLayer layer;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace M2DSliceUtilities;
 
@@ -41,6 +42,35 @@ struct RecordingData : IStartPointData
     int tests = 0;
     std::vector<MMPoint3dIntegerTypes<long>> recorded;
 };
+
+// Rejects every point it is asked about.
+struct RejectingData : IStartPointData
+{
+    bool IsPointValid(MMPoint3dIntegerTypes<long> const&) override
+    {
+        ++tests;
+        return false;
+    }
+    void AddPointToList(MMPoint3dIntegerTypes<long> const& p) override { recorded.push_back(p); }
+    int tests = 0;
+    std::vector<MMPoint3dIntegerTypes<long>> recorded;
+};
+
+// The ring indices of the random rules' draws for a contour of n points: the standard 32-bit Mersenne
+// Twister seeded with `seed`, each draw k from [1, n] moving k points on from the previous draw.
+std::vector<long> ReferenceDraws(std::uint32_t seed, std::uint64_t n, int draws)
+{
+    std::mt19937 engine(seed);
+    std::uniform_int_distribution<std::uint64_t> range(1, n);
+    std::vector<long> at;
+    std::uint64_t index = 0;
+    for (int i = 0; i < draws; ++i)
+    {
+        index = (index + range(engine)) % n;
+        at.push_back(long(index));
+    }
+    return at;
+}
 
 boost::shared_ptr<StartPointDataPerSlice> DataWithDistance(long distance)
 {
@@ -305,4 +335,87 @@ TEST(StartingPoints, NextPointFunctorsFollowTheDirection)
     EXPECT_EQ(counter.GetNextPoint(first), first->prev);
     counter._UpdateCallback(false);
     EXPECT_EQ(counter.GetNextPoint(first), first->next);
+}
+
+// The seed is |first.x + first.y + z * n + 1|; with every point rejected the rule makes ten draws and
+// answers (and records) the tenth.
+TEST(StartingPoints, RandomRuleDrawsFromItsSeedTenTimes)
+{
+    M2DSliceContourLayer layer;
+    struct Row
+    {
+        char const* what;
+        std::int64_t x0, y0; // the first point; the others follow 1000 apart along x
+        unsigned long n;
+        long z;
+        std::uint32_t seed;
+    } const rows[] = {
+        {"positive sum", 0, 0, 7, 300, 2101},         // 0 + 0 + 2100 + 1
+        {"negative sum", -3000, -1000, 2, 100, 3799}, // |-4000 + 200 + 1|
+    };
+    for (Row const& row : rows)
+    {
+        Points points;
+        for (int i = 0; i < 50; ++i)
+            points.emplace_back(row.x0 + i * 1000, row.y0 + (i % 2) * 1000);
+        M2DSliceContour* c = AddContour(layer, points);
+        std::vector<long> const draws = ReferenceDraws(row.seed, 50, 10);
+
+        boost::shared_ptr<RejectingData> data(new RejectingData());
+        M2DSliceContourPoint const* p =
+            ContourStartingPointCalculatorRandom(row.n, row.z, data).FindOptimalStartingPoint(*c);
+        EXPECT_EQ(IndexOf(*c, p), draws.back()) << row.what;
+        EXPECT_EQ(data->tests, 10) << row.what;
+        ASSERT_EQ(data->recorded.size(), 1u) << row.what;
+        EXPECT_EQ(data->recorded[0].x, p->x) << row.what;
+        EXPECT_EQ(data->recorded[0].z, row.z) << row.what;
+        // Without data the first draw is the answer.
+        EXPECT_EQ(
+            IndexOf(*c,
+                    ContourStartingPointCalculatorRandom(row.n, row.z, nullptr).FindOptimalStartingPoint(*c)),
+            draws.front())
+            << row.what;
+    }
+}
+
+TEST(StartingPoints, RandomMinDistanceAnswersAnAcceptedDraw)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* c = AddRow(layer, 50);
+    std::vector<long> const draws = ReferenceDraws(2101, 50, 10);
+    // Nothing recorded yet: the first draw is valid and is the answer.
+    auto data = DataWithDistance(1000);
+    EXPECT_EQ(
+        IndexOf(*c,
+                ContourStartingPointCalculatorRandomMinDistance(7, 300, data).FindOptimalStartingPoint(*c)),
+        draws.front());
+    ASSERT_EQ(data->GetPointsForZ(300).size(), 1u);
+    // With the no-height value the data is not asked: the first draw, though a start lies on every point.
+    auto crowded = DataWithDistance(1000000000);
+    crowded->AddPointToList({0, 0, NoHeight});
+    // -2^63 * 7 wraps to -2^63; |-2^63 + 1| = 2^63 - 1, whose low 32 bits are all ones.
+    EXPECT_EQ(IndexOf(*c, ContourStartingPointCalculatorRandomMinDistance(7, NoHeight, crowded)
+                              .FindOptimalStartingPoint(*c)),
+              ReferenceDraws(4294967295u, 50, 1).front());
+    EXPECT_EQ(crowded->GetPointsForZ(NoHeight).size(), 2u);
+}
+
+// The specific rule orders by the second projection only points closer than the tolerance of 10 in the
+// first; with data and no valid point it answers and records the first point of its order.
+TEST(StartingPoints, SpecificRuleToleranceAndFallback)
+{
+    M2DSliceContourLayer layer;
+    // Angle -90: the first projection is x, the second y.
+    ContourStartingPointCalculatorSpecific rule(0, -90.0, 0, nullptr);
+    M2DSliceContour* ten = AddContour(layer, {{10, 0}, {0, 1000}, {500, 500}});
+    EXPECT_EQ(IndexOf(*ten, rule.FindOptimalStartingPoint(*ten)), 1);
+    M2DSliceContour* nine = AddContour(layer, {{0, 1000}, {9, 0}, {500, 500}});
+    EXPECT_EQ(IndexOf(*nine, rule.FindOptimalStartingPoint(*nine)), 1);
+
+    auto data = DataWithDistance(1000000000);
+    data->AddPointToList({0, 0, 40});
+    ContourStartingPointCalculatorSpecific checked(0, -90.0, 40, data);
+    EXPECT_EQ(IndexOf(*ten, checked.FindOptimalStartingPoint(*ten)), 1);
+    ASSERT_EQ(data->GetPointsForZ(40).size(), 2u);
+    EXPECT_EQ(data->GetPointsForZ(40)[1].y, 1000);
 }

@@ -222,6 +222,72 @@ TEST(SliceTransformation, SubdivisionRules)
     }
 }
 
+// Under y' = y + x^2 / 1000 with a tolerance of 100: the edge (0, 0)-(1000, 0) has its transformed
+// midpoint (500, 250) 177 off the chord, so it is halved; each half's midpoint lies 56 off its chord,
+// so both halves are kept, first half first. A vertical edge is never bent.
+TEST(SliceTransformation, SubdivisionSplitsWhereTheMidpointStraysByTheTolerance)
+{
+    TransformOptions const refine{true, 100};
+    {
+        M2DSliceVectorBlock block;
+        block.emplace_back(0, 0, 1000, 0);
+        Transform(block, Bend(), refine);
+        ASSERT_EQ(block.size(), 2u);
+        EXPECT_EQ(block[0], M2DSliceVector(0, 0, 500, 250));
+        EXPECT_EQ(block[1], M2DSliceVector(500, 250, 1000, 1000));
+    }
+    {
+        // With a tolerance of 200 the first test passes: one vector, its ends mapped.
+        M2DSliceVectorBlock block;
+        block.emplace_back(0, 0, 1000, 0);
+        Transform(block, Bend(), TransformOptions{true, 200});
+        ASSERT_EQ(block.size(), 1u);
+        EXPECT_EQ(block[0], M2DSliceVector(0, 0, 1000, 1000));
+    }
+    {
+        // A midpoint exactly the tolerance (250) off its chord is not close enough: halved.
+        M2DSliceVectorBlock block;
+        block.emplace_back(1000, 0, 0, 1000);
+        Transform(block, Bend(), TransformOptions{true, 250});
+        ASSERT_EQ(block.size(), 2u);
+        EXPECT_EQ(block[0], M2DSliceVector(1000, 1000, 500, 750));
+        EXPECT_EQ(block[1], M2DSliceVector(500, 750, 0, 1000));
+    }
+    {
+        // The length that is held against the tolerance is the whole untransformed edge's: 9000 is not
+        // below 5000, the midpoint (0, 0) lies 20250 off the chord, and the halves, 4500 long, are kept.
+        M2DSliceVectorBlock block;
+        block.emplace_back(-4500, 0, 4500, 0);
+        Transform(block, Bend(), TransformOptions{true, 5000});
+        ASSERT_EQ(block.size(), 2u);
+        EXPECT_EQ(block[0], M2DSliceVector(-4500, 20250, 0, 0));
+        EXPECT_EQ(block[1], M2DSliceVector(0, 0, 4500, 20250));
+        // An edge exactly as long as the tolerance is not shorter than it.
+        M2DSliceVectorBlock even;
+        even.emplace_back(-2500, 0, 2500, 0);
+        Transform(even, Bend(), TransformOptions{true, 5000});
+        EXPECT_EQ(even.size(), 2u);
+    }
+    {
+        M2DSliceContour c;
+        c.SetClosed(false);
+        c.AppendPoint(0, 0);
+        c.AppendPoint(1000, 0);
+        c.AppendPoint(1000, 1000);
+        Transform(c, Bend(), refine);
+        EXPECT_EQ(PointsOf(c), (Points{{0, 0}, {500, 250}, {1000, 1000}, {1000, 2000}}));
+    }
+    {
+        // The edge (1000, 0)-(0, 1000) maps onto y = 1000 with its midpoint 250 below: halved.
+        M2DSliceContour c;
+        c.AppendPoint(0, 0);
+        c.AppendPoint(1000, 0);
+        c.AppendPoint(0, 1000);
+        Transform(c, Bend(), refine);
+        EXPECT_EQ(PointsOf(c), (Points{{0, 0}, {500, 250}, {1000, 1000}, {500, 750}, {0, 1000}}));
+    }
+}
+
 TEST(SliceTransformation, TranslateLayers)
 {
     M2DSliceContourLayer contours;

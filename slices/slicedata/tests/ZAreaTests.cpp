@@ -36,6 +36,33 @@ TEST(SliceZArea, ListOfAreas)
     }
 }
 
+// A layer whose range ends exactly at zFrom, or starts exactly at zTo, still reaches it.
+TEST(SliceZArea, ListIncludesTheLayersTouchingItsEnds)
+{
+    std::vector<M2DSliceZArea> areas;
+    Create2DSliceZAreaList(areas, 30000, 40000, Info(2, 1, 10000));
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas.front().zBottom, 20000);
+    EXPECT_EQ(areas.back().zBottom, 40000);
+}
+
+// The effective height of a symmetric layer of thickness 3 at z = 10 (range 9 to 12).
+TEST(SliceZArea, EffectiveHeightIsTopMiddleOrBottom)
+{
+    struct Row
+    {
+        std::int32_t effective;
+        std::int64_t z;
+    };
+    for (Row const& row : {Row{0, 12}, Row{1, 10}, Row{2, 9}})
+    {
+        M2DSliceZArea area;
+        area.SetTypeInfo(Info(1, row.effective, 3));
+        area.SetZ(10);
+        EXPECT_EQ(area.zEffective, row.z) << row.effective;
+    }
+}
+
 TEST(SliceZArea, ThicknessOfZeroOrBelowGivesNoAreas)
 {
     for (std::int64_t t : {0, -5})

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace
@@ -193,6 +194,36 @@ TEST(MeshTriangleQuality, BadTriangleCountsIncludeNonFiniteValues)
         EXPECT_EQ(Q::GetNumberOfBadTriangles(&point, 0, type), 1u) << type;
     }
     EXPECT_EQ(Q::GetNumberOfBadTriangles(nullptr, 1, eEdgeRatio), 0u);
+}
+
+// Every type's properties: remeshable, in internal units, and its range (true with min and max, false
+// with 0 and 1 written, or false with nothing written).
+TEST(MeshTriangleQuality, PropertiesOfEveryType)
+{
+    std::set<int> const remeshable = {1, 2, 3, 4, 6, 7, 8, 9, 13, 14, 15, 20, 33, 34, 35};
+    std::set<int> const lengths = {11, 12, 16};
+    std::set<int> const noRange = {5, 11, 12, 16, 36};
+    std::set<int> const untouched = {0, 18, 25, 37};
+    for (int type = 0; type <= 37; ++type)
+    {
+        ETriangleQualityType const t = ETriangleQualityType(type);
+        EXPECT_EQ(Q::GetIsAutoRemeshPossible(t), remeshable.count(type) == 1) << type;
+        EXPECT_EQ(Q::GetIsInInternalUnits(t), lengths.count(type) == 1) << type;
+        double lo = -7, hi = -7;
+        bool const given = Q::GetMetricRange(lo, hi, t);
+        if (untouched.count(type))
+        {
+            EXPECT_FALSE(given) << type;
+            EXPECT_EQ(lo, -7) << type;
+            EXPECT_EQ(hi, -7) << type;
+            continue;
+        }
+        EXPECT_EQ(given, noRange.count(type) == 0) << type;
+        double const wantLo = type == 10 ? 60 : 0;
+        double const wantHi = type == 4 ? 0.8660254037844386 : type == 9 ? 60 : type == 10 ? 180 : 1;
+        EXPECT_EQ(lo, wantLo) << type;
+        EXPECT_EQ(hi, wantHi) << type;
+    }
 }
 
 TEST(MeshTriangleQuality, TypeProperties)

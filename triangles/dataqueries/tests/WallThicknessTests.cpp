@@ -159,6 +159,29 @@ TEST_F(WallThicknessFixture, OpenPlateAndShearedPlatesFindNoOppositeWall)
     EXPECT_NEAR(Of(low[0]), std::sqrt(10000.0 * 10000 + 3000 * 3000), 1);
 }
 
+// A down-facing plate and, 10000 away from its edge x = 10000, the upper edge of a wall tilted by 40
+// degrees: the connecting direction is 75 degrees off the plate's normal but only 35 off the wall's.
+// Both normals must lie within the direction angle.
+TEST_F(WallThicknessFixture, BothNormalsMustLieWithinTheDirectionAngle)
+{
+    auto const plate = AddPlate(mesh, 0, 10000, 0, 10000, 0, false, 1);
+    long const u0[3] = {19660, 0, 2588}, u1[3] = {19660, 10000, 2588};
+    long const l0[3] = {21958, 0, 659}, l1[3] = {21958, 10000, 659};
+    QueryTest::AddTriangle(mesh, u0, l0, l1);
+    QueryTest::AddTriangle(mesh, u0, l1, u1);
+    Prepare();
+    ASSERT_EQ(op.Operate(), MUserOperatorWallThickness::eDone);
+    for (auto const* t : plate)
+        EXPECT_FLOAT_EQ(Of(t), 15000.f);
+
+    MUserOperatorWallThickness::MParams p;
+    p.directionAngle = 80;
+    op.SetParams(p);
+    ASSERT_EQ(op.Operate(), MUserOperatorWallThickness::eDone);
+    for (auto const* t : plate)
+        EXPECT_NEAR(Of(t), std::sqrt(9660.0 * 9660 + 2588 * 2588), 1);
+}
+
 TEST_F(WallThicknessFixture, CrossingCountsAsZeroButCoplanarTouchingDoesNot)
 {
     long const a0[3] = {-10000, -10000, 0}, a1[3] = {10000, -10000, 0}, a2[3] = {0, 10000, 0};
@@ -214,6 +237,42 @@ public:
     }
     void OnProgressNotify(std::string const&, boost::any const&) override {}
 };
+
+class StartRecorder : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        id = info.GetProgressId();
+        maximum = info.GetMaxValue();
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    std::string id;
+    unsigned long long maximum = 0;
+};
+
+TEST_F(WallThicknessFixture, ProgressCountsTheMeasuredTriangles)
+{
+    auto const bottom = AddPlate(mesh, 0, 40000, 0, 40000, 0, false);
+    AddPlate(mesh, 0, 40000, 0, 40000, 10000, true);
+    Prepare();
+    MDataMask<MStlTriangle, bool> measureBottom(mesh.GetMasks(), false);
+    for (auto* t : bottom)
+        measureBottom.SetInfo(*t, true);
+    op.SetInputMaskOperate(measureBottom);
+    auto recorder = std::make_shared<StartRecorder>();
+    op.SetProgressDelegate(recorder);
+    ASSERT_EQ(op.Operate(), MUserOperatorWallThickness::eDone);
+    EXPECT_EQ(recorder->id, "MUserOperatorWallThickness::EReturnCode MUserOperatorWallThickness::Operate()");
+    EXPECT_EQ(recorder->maximum, bottom.size());
+}
 
 TEST_F(WallThicknessFixture, MissingInputsAndCancellationAnswerTheirCodes)
 {

@@ -84,6 +84,18 @@ TEST(DuplicateRemovalFrontEnd, CoincidentButSeparatePointsBecomeDuplicatesThroug
     EXPECT_EQ(Left(mesh).size(), 1u);
 }
 
+TEST(DuplicateRemovalFrontEnd, ReportsProgressOverTheRangesTriangles)
+{
+    MStlBase mesh;
+    AddSoup(mesh, {{0, 1, 5}, {0, 1, 5}, {1, 2, 6}});
+    MStlItem item(&mesh);
+    auto delegate = std::make_shared<FixingTest::StartRecordingDelegate>();
+    EXPECT_TRUE(Remover(item, {Remover::MParams::KeepFirst, Remover::MParams::Leave}).Operate(delegate));
+    ASSERT_EQ(delegate->ids.size(), 1u);
+    EXPECT_EQ(delegate->ids[0], "Triangles.Fixing.MStlBaseOperatorDoubleTriangleRemover.Operate");
+    EXPECT_EQ(delegate->maxima[0], 3u);
+}
+
 TEST(DuplicateRemovalFrontEnd, OtherItemTypesAnswerFalseWithoutWork)
 {
     MStlBase mesh;

@@ -50,6 +50,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, InvertedBox,
                                            FixRow{"mode 2", Fix::ShellRaycast, false},
                                            FixRow{"mode 32 without a map", Fix::IntersectingShellGroupsRaycast, false}));
 
+TEST(FixNormals, ReportsItsProgressUnderItsScope)
+{
+    MStlBase mesh;
+    AddOrientedBox(mesh, 0, 0, 0, 1000, 1000, 1000, true);
+    Fix fix;
+    Configure(fix, mesh, Fix::EdgeBased | Fix::ShellPositiveVolume, false);
+    auto delegate = std::make_shared<FixingTest::StartRecordingDelegate>();
+    fix.Operate(delegate);
+    ASSERT_FALSE(delegate->ids.empty());
+    EXPECT_EQ(delegate->ids[0], "TrevStlOperations.MStlBaseOperatorFixNormals.Operate");
+    EXPECT_EQ(delegate->maxima[0], 100u);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 12u);
+}
+
 TEST(FixNormals, NestedCavityStaysAndAWrongCavityIsTurned)
 {
     for (bool cavityWrong : {false, true})

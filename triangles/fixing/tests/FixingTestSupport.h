@@ -1,15 +1,38 @@
 #pragma once
 
+#include "common/progress/IProgressDelegate.h"
 #include "testsupport/BoxMesh.h"
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <array>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace FixingTest
 {
+// Records the start of each progress it is given.
+class StartRecordingDelegate : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        ids.push_back(info.GetProgressId());
+        maxima.push_back(info.GetMaxValue());
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    std::vector<std::string> ids;
+    std::vector<unsigned long long> maxima;
+};
+
 // A box with outward triangles (12 triangles); inward with `inverted`.
 using TrevTest::AddOrientedBox;
 

@@ -157,6 +157,26 @@ TEST(ZeroTriangleRemover, SingleSliverSplitsTheTriangleAcrossItsLongSide)
     EXPECT_FALSE(has(0, 3, 1));
 }
 
+// The pieces of a split triangle take its colour and marks but not its hiding: they are visible.
+TEST(ZeroTriangleRemover, SplitPiecesKeepTheMarksAndAreVisible)
+{
+    SliverBox box({{15, 15, 0}}, {{0, 8, 3}});
+    box.across->SetMarkByte(0x05);
+    box.across->SetVisibleFlag(false);
+    MZeroTriangleRemover remover;
+    remover.SetGrowStl(&box.mesh);
+    EXPECT_EQ(1u, remover.REMOVE_ZERO_TRIANGLES());
+    for (auto const& corners : {Corners{0, 8, 1}, Corners{8, 3, 1}})
+    {
+        DLIST_ELEMENT<MStlTriangle>* t =
+            box.mesh.GET_TRIANGLE_ELEMENT_THROUGH(box.p[corners[0]], box.p[corners[1]], box.p[corners[2]]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->element.GetMarkByte(), 0x05);
+        EXPECT_EQ(t->element.GetRGB(), 0x336699u);
+        EXPECT_TRUE(t->element.IsVisible());
+    }
+}
+
 // A textured triangle split at the sliver's middle point keeps its texture: the new corner gets the
 // coordinates interpolated at its place, the old corners keep theirs (here u = x / 30 and v = y / 30).
 TEST(ZeroTriangleRemover, ASplitTexturedTriangleKeepsItsTextureInterpolated)
