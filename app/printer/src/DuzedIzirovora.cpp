@@ -132,6 +132,13 @@ void DuzedIzirovora::_StartOnChannel(ICommunicationChannel& channel, PrinterPref
         operations.AddOperation(row);
         row->ShowAnswer();
     });
+    // A connection lost ends as a failed row too, so that the status bar tells the loss, not the connect
+    // before it.
+    _printerControlModel->SetConnectionLostListener([&operations = _services.operations](auto const& answer) {
+        auto const row = std::make_shared<OperationPrinterConnect>(answer, OperationPrinterConnect::LostName);
+        operations.AddOperation(row);
+        row->ShowAnswer();
+    });
     _printerSelectionModel = std::make_unique<PrinterSelectionModel>(logger, *_gate, queue, *this, preferences);
     _calibrationModel = std::make_unique<CalibrationModel>(*this, logger, queue, *_gate, *_printerSelectionModel,
                                                            _applicationDirectory);
