@@ -230,8 +230,9 @@ TEST_F(DuzedIzirovoraViewModelTest, AConnectionLostIsAFailedRowThatTheStatusBarT
     OperationsStatus const status(operations);
     Deliver("Printer.Ports.Response", R"({"ports":["/dev/ttyACM0"]})");
     auto& control = client->GetPrinterControlModel();
-    std::string const lost = "The connection to the printer was lost. Check that it is switched on and its cable is "
-                             "plugged in, then connect again.";
+    std::string const lost =
+        "The connection to the printer was lost. Check that it is switched on and its cable is "
+        "plugged in, then connect again.";
     for (int round = 0; round < 2; ++round)
     {
         control.Connect("/dev/ttyACM0", "Bench");
@@ -256,8 +257,9 @@ TEST_F(DuzedIzirovoraViewModelTest, AConnectionLostIsAFailedRowThatTheStatusBarT
         else
         {
             control.Disconnect();
-            Deliver("Printer.Connection.Response",
-                    R"({"connected":false,"success":true,"error":"The printer did not take the heater lines."})");
+            Deliver(
+                "Printer.Connection.Response",
+                R"({"connected":false,"success":true,"error":"The printer did not take the heater lines."})");
             Deliver("Printer.State.Response", R"({"state":1})");
             EXPECT_EQ(operations.GetItems().size(), before) << "an asked disconnect has no row";
             EXPECT_EQ(status.GetSummary().text, "Connecting to the printer: done");
