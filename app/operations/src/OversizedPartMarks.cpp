@@ -19,17 +19,25 @@ OversizedPartMarks::~OversizedPartMarks()
 
 void OversizedPartMarks::SetPlatform(PlatformInfo const& platform)
 {
-    _platform = platform;
+    {
+        std::lock_guard const lock(_platformMutex);
+        _platform = platform;
+    }
     _MarkAll();
 }
 
 void OversizedPartMarks::_MarkAll()
 {
-    double const* v = _platform.values;
+    PlatformInfo platform;
+    {
+        std::lock_guard const lock(_platformMutex);
+        platform = _platform;
+    }
+    double const* v = platform.values;
     double const room[3] = {v[1] - v[0], v[3] - v[2], v[5] - v[4]};
     for (auto const& part : _parts.GetAllParts())
     {
-        if (_platform.IsEmpty())
+        if (platform.IsEmpty())
         {
             part->SetOversize("");
             continue;

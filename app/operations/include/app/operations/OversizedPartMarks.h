@@ -5,11 +5,13 @@
 #include "app/core/PartDatabase.h"
 #include "app/operations/Autoplacement.h"
 
+#include <mutex>
+
 /// Keeps Part::SetOversize of every part of `parts` in step with the part's world box and the platform: the
 /// excess in DescribeExcess's words while the part is larger than the build volume, empty while it fits or
 /// no printer is selected. Follows the parts added and every change of a part's geometry or placement, and
-/// marks all parts again when the platform changes. Runs on the thread that changes the parts; the database
-/// must outlive it.
+/// marks all parts again when the platform changes. Marks on the thread that changes a part (a mesh may be
+/// attached on a worker), the platform set on any; the database must outlive it.
 class OversizedPartMarks
 {
 public:
@@ -25,6 +27,7 @@ private:
     void _MarkAll();
 
     PartDatabase& _parts;
-    PlatformInfo _platform;
+    std::mutex _platformMutex;
+    PlatformInfo _platform; // under _platformMutex
     EventHandlerId _handler;
 };
