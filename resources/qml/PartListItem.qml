@@ -1,8 +1,9 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 
-// One row of the part list: thumbnail, colour, name and mesh size, the nozzle choice of a two-nozzle printer
-// and the visibility switch. The row only reports what the user asked for; the list decides.
+// One row of the part list: thumbnail, colour, name and mesh size, marks of a part that needs repair or is
+// too large for the printer, the nozzle choice of a two-nozzle printer and the visibility switch. The row
+// only reports what the user asked for; the list decides.
 Rectangle {
     id: row
     objectName: "partListItem"
@@ -15,6 +16,10 @@ Rectangle {
     property int triangles: 0
     property bool buildable: true
     property bool buildableKnown: false
+    // What of the part exceeds the printer's build volume ("280 mm tall, 45 mm more than the printer's
+    // 235 mm"); empty while it fits.
+    property string oversize: ""
+    readonly property bool marked: (buildableKnown && !buildable) || oversize !== ""
     // Extruder choice as the list publishes it: 0 (preview off), 1 or 2.
     property int printColor: 0
     property int nozzleCount: 1
@@ -85,8 +90,10 @@ Rectangle {
         anchors.left: nameText.left
         anchors.right: nameText.right
         anchors.top: nameText.bottom
-        text: row.triangles + " triangles" + (row.buildableKnown && !row.buildable ? " · needs repair" : "")
-        color: row.buildableKnown && !row.buildable ? "#c0392b" : "#607080"
+        // The size mark instead of the mesh size, so that a row beside the nozzle button shows it whole.
+        text: (row.oversize !== "" ? "too large for the printer" : row.triangles + " triangles")
+              + (row.buildableKnown && !row.buildable ? " · needs repair" : "")
+        color: row.marked ? "#c0392b" : "#607080"
         font.pixelSize: 11
         elide: Text.ElideRight
     }

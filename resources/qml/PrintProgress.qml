@@ -23,12 +23,15 @@ ColumnLayout {
     readonly property real share: Math.max(0, Math.min(1, _value("m_share", _value("m_progress", 0))))
     readonly property string result: _value("m_result", "")
     readonly property bool failed: _value("m_failed", false)
-    // "stopped" (the user's Stop), "halted" (an emergency stop) or "".
+    // "stopped" (the user's Stop), "stopped at the printer" (the printer's own cancel), "halted" (an
+    // emergency stop) or "".
     readonly property string ending: _value("m_ending", "")
 
     function resultText() {
         if (ending === "stopped")
             return qsTr("Print stopped as you asked.")
+        if (ending === "stopped at the printer")
+            return qsTr("Print stopped at the printer.")
         if (ending === "halted")
             return qsTr("Print halted by the emergency stop.")
         return failed ? qsTr("Print failed: %1").arg(result) : qsTr("Print finished: %1").arg(result)
@@ -72,7 +75,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: progress.resultText()
         color: progress.ending === "halted" ? "#b35c00"
-             : progress.ending === "stopped" ? "#455a64"
+             : progress.ending === "stopped" || progress.ending === "stopped at the printer" ? "#455a64"
              : progress.failed ? "#c0392b" : "#2e7d32"
         wrapMode: Text.Wrap
         maximumLineCount: 3

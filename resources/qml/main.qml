@@ -300,6 +300,7 @@ ApplicationWindow {
                     triangles: model.m_number_of_triangles !== undefined ? model.m_number_of_triangles : 0
                     buildable: model.m_is_buildable === true
                     buildableKnown: model.m_is_buildable_valid === true
+                    oversize: model.m_oversize !== undefined ? model.m_oversize : ""
                     printColor: model.m_print_color !== undefined ? model.m_print_color : 0
                     nozzleCount: mainWindow.nozzleCount
                     thumbnailSource: "PartListThumbnail.qml"

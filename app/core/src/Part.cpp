@@ -220,6 +220,17 @@ void Part::SetName(std::string const& name)
         _Notify(&DataChanged::name_changed);
 }
 
+void Part::SetOversize(std::string const& oversize)
+{
+    {
+        std::lock_guard const lock(_oversizeMutex);
+        if (_oversize == oversize)
+            return;
+        _oversize = oversize;
+    }
+    _Notify(&DataChanged::oversize_changed);
+}
+
 void Part::SetVisualizationMode(VisualizationMode const& mode)
 {
     if (Store(_visualization, mode))

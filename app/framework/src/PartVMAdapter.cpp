@@ -89,4 +89,5 @@ PartVMAdapter::PartVMAdapter()
     count("m_info_shells", &PartInfo::Quality::shells);
     _AddPropertyGetter("m_print_color", &ReadPrintColor);
     _AddPropertySetter<int>("m_print_color", &WritePrintColor);
+    _AddPropertyGetter("m_oversize", [](Part const& part) { return part.GetOversize(); });
 }

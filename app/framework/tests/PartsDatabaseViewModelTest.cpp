@@ -65,13 +65,13 @@ protected:
         std::make_unique<PartsDatabaseViewModel>(model, parts(), *commands, logger);
 };
 
-TEST_F(PartsViewModelTest, PublishesTheTwentyTwoRolesInOrder)
+TEST_F(PartsViewModelTest, PublishesTheTwentyThreeRolesInOrder)
 {
     std::vector<std::string> const expected{
         "m_number_of_triangles", "m_number_of_vertices", "is_selected", "is_visible", "name", "m_id", "m_color",
         "m_is_buildable", "m_is_buildable_valid", "m_info_x_min", "m_info_x_max", "m_info_x_delta", "m_info_y_min",
         "m_info_y_max", "m_info_y_delta", "m_info_z_min", "m_info_z_max", "m_info_z_delta", "m_info_inv_normals",
-        "m_info_bad_edges", "m_info_shells", "m_print_color"};
+        "m_info_bad_edges", "m_info_shells", "m_print_color", "m_oversize"};
     auto const& names = model.adapter->GetRoleNames();
     ASSERT_EQ(names.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -11,6 +11,7 @@
 #include "app/frameworkqt/PlatformServices.h"
 #include "app/frameworkqt/UINotificationService.h"
 #include "app/operations/Autoplacement.h"
+#include "app/operations/OversizedPartMarks.h"
 #include "app/printer/BuildParameterModel.h"
 #include "app/printer/BuildParameterViewModel.h"
 #include "app/printer/CalibrationModel.h"
@@ -47,8 +48,10 @@ template <typename T> T& Model(std::unique_ptr<T> const& model, char const* what
 
 DuzedIzirovora::DuzedIzirovora(std::string const& applicationDirectory, ClientServices const& services,
                                StopSettings settings)
-    : ProcessStubBase(applicationDirectory, services.queue, settings), _applicationDirectory(applicationDirectory),
-      _services(services), _gate(std::make_unique<ChannelGate>(services.logger)), _alive(std::make_shared<int>(0))
+    : ProcessStubBase(applicationDirectory, services.queue, settings),
+      _applicationDirectory(applicationDirectory), _services(services),
+      _gate(std::make_unique<ChannelGate>(services.logger)), _alive(std::make_shared<int>(0)),
+      _oversizedParts(std::make_unique<OversizedPartMarks>(services.parts))
 {
 }
 
@@ -129,6 +132,13 @@ void DuzedIzirovora::_StartOnChannel(ICommunicationChannel& channel, PrinterPref
     // Each connect ends with its row in the operations list, a failure with its reason.
     _printerControlModel->SetConnectAnswerListener([&operations = _services.operations](auto const& answer) {
         auto const row = std::make_shared<OperationPrinterConnect>(answer);
+        operations.AddOperation(row);
+        row->ShowAnswer();
+    });
+    // A connection lost ends as a failed row too, so that the status bar tells the loss, not the connect
+    // before it.
+    _printerControlModel->SetConnectionLostListener([&operations = _services.operations](auto const& answer) {
+        auto const row = std::make_shared<OperationPrinterConnect>(answer, OperationPrinterConnect::LostName);
         operations.AddOperation(row);
         row->ShowAnswer();
     });
@@ -260,6 +270,7 @@ void DuzedIzirovora::SetPlatform(PlatformInfo const& platform)
     Vector3 const size{high.x - low.x, high.y - low.y, high.z - low.z};
     _platform = std::make_unique<Platform>(size, low, 16.0F);
     _services.selectedPlatform = platform;
+    _oversizedParts->SetPlatform(platform);
     _platformItem = static_cast<long>(
         _services.scene.AddItem(std::make_unique<Platform_Rendering>(*_platform), true));
 }

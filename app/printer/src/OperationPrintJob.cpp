@@ -90,6 +90,8 @@ std::string OperationPrintJob::GetEndedAsAsked() const
     {
     case EEnding::Stopped:
         return "Stopped as you asked.";
+    case EEnding::StoppedAtThePrinter:
+        return "Stopped at the printer.";
     case EEnding::Halted:
         return "Halted by the emergency stop.";
     case EEnding::None:
@@ -172,14 +174,17 @@ void OperationPrintJob::_MarkComplete(std::string const& message, bool success, 
     // A final status and the loss of the build processor may both end the job; the first one counts.
     if (_completed.exchange(true))
         return;
-    // A print the user stopped, or halted by an emergency stop, ended as asked.
+    // A print the user stopped, or halted by an emergency stop, ended as asked; so did one stopped at the
+    // printer, whose user asked there.
     if (!success && NeedsPrinter(_jobType) && _printerState.IsStopRequested())
         _ending.store(_printerState.IsHalted() ? EEnding::Halted : EEnding::Stopped);
+    else if (!success && NeedsPrinter(_jobType) && error == StoppedAtThePrinterError)
+        _ending.store(EEnding::StoppedAtThePrinter);
     // A G-code file's row names the file it wrote.
     bool const wrote = success && _jobType == BP_Message_JobStart::EGenerateFile && !_outputPath.empty();
     OperationBaseAsync::_MarkComplete(wrote ? SavedToMessage(_outputPath) : message, success, error);
     _printerState.SetPrinterState(PrinterStateModel::Idle);
-    if (!success && NeedsPrinter(_jobType))
+    if (!success && NeedsPrinter(_jobType) && _ending.load() != EEnding::StoppedAtThePrinter)
         _printerState.ReportFailure(PrinterStateModel::EFailure::Print, error.empty() ? message : error);
 }
 

@@ -3,14 +3,16 @@
 namespace Printer
 {
 
-OperationPrinterConnect::OperationPrinterConnect(PrinterControlModel::ConnectAnswer answer)
-    : OperationBaseSync("Connecting to the printer."), _answer(std::move(answer))
+OperationPrinterConnect::OperationPrinterConnect(PrinterControlModel::ConnectAnswer answer,
+                                                 std::string const& name)
+    : OperationBaseSync(name), _answer(std::move(answer))
 {
 }
 
 void OperationPrinterConnect::ShowAnswer()
 {
-    std::string const message = _answer.printer + " on " + _answer.port;
+    std::string const message =
+        _answer.port.empty() ? std::string() : _answer.printer + " on " + _answer.port;
     if (_answer.connected)
         _UpdateProgressValue(OperationProgressUpdate(1.0f, message, true));
     else

@@ -81,7 +81,9 @@ void PrintJobViewModel::_OnProgress(OperationProgressUpdate const& update)
         _running = false;
         std::string const error = job->GetErrorMessage();
         auto const ending = job->GetEnding();
-        _ending->SetValue(ending == OperationPrintJob::EEnding::Stopped  ? "stopped"
+        _ending->SetValue(ending == OperationPrintJob::EEnding::Stopped ? "stopped"
+                          : ending == OperationPrintJob::EEnding::StoppedAtThePrinter
+                              ? "stopped at the printer"
                           : ending == OperationPrintJob::EEnding::Halted ? "halted"
                                                                          : "");
         _failed->SetValue(!error.empty() && ending == OperationPrintJob::EEnding::None);

@@ -39,7 +39,10 @@ public:
     PrinterStateModel state;
     /// The connect asked for and not answered yet; `connected` and `error` unused.
     std::optional<ConnectAnswer> asked;
+    /// The connect that succeeded last, while its connection is thought open.
+    std::optional<ConnectAnswer> open;
     ConnectAnswerListener connectAnswerListener;
+    ConnectAnswerListener connectionLostListener;
     PortsListener portsListener;
     TemperaturesListener temperaturesListener;
     FanSpeedListener fanSpeedListener;
@@ -193,6 +196,11 @@ void PrinterControlModel::SetConnectAnswerListener(ConnectAnswerListener listene
     _implementation->connectAnswerListener = std::move(listener);
 }
 
+void PrinterControlModel::SetConnectionLostListener(ConnectAnswerListener listener)
+{
+    _implementation->connectionLostListener = std::move(listener);
+}
+
 void PrinterControlModel::_OnConnectionAnswer(bool connected, bool failed, std::string const& error)
 {
     Implementation& impl = *_implementation;
@@ -213,8 +221,19 @@ void PrinterControlModel::_OnConnectionAnswer(bool connected, bool failed, std::
         impl.state.ReportFailure(failed && connectAsked ? PrinterStateModel::EFailure::Connect
                                                         : PrinterStateModel::EFailure::Connection,
                                  error);
+    // A connection that ended other than asked: the one opened last, with the build processor's reason.
+    std::optional<ConnectAnswer> lost;
+    if (failed && !connectAsked && !error.empty())
+        lost = ConnectAnswer{impl.open ? impl.open->port : std::string(),
+                             impl.open ? impl.open->printer : std::string(), false, error};
+    if (answer && answer->connected)
+        impl.open = answer;
+    else if (!connected)
+        impl.open.reset();
     if (answer && impl.connectAnswerListener)
         impl.connectAnswerListener(*answer);
+    if (lost && impl.connectionLostListener)
+        impl.connectionLostListener(*lost);
 }
 
 void PrinterControlModel::Disconnect()

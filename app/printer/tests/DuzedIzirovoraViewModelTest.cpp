@@ -9,6 +9,7 @@
 #include "app/core/OperationDatabase.h"
 #include "app/core/PartDatabase.h"
 #include "app/coreqt/Preferences.h"
+#include "app/framework/OperationsStatus.h"
 #include "app/frameworkqt/INetworkService.h"
 #include "app/frameworkqt/UINotificationService.h"
 #include "app/operations/Autoplacement.h"
@@ -217,6 +218,52 @@ TEST_F(DuzedIzirovoraViewModelTest, EachAnsweredConnectIsARowEndedAtOnce)
         EXPECT_TRUE(added.GetProgressComplete()) << row.answer;
         EXPECT_EQ(added.GetErrorMessage(), row.error);
         EXPECT_EQ(added.GetProgressMessage(), "Bench on /dev/ttyACM0");
+    }
+}
+
+// A connection that ends other than asked is a failed row of its own, so that the status bar tells the loss
+// rather than the connect before it; a disconnect the user asked for, with or without its heater warning, is
+// none.
+TEST_F(DuzedIzirovoraViewModelTest, AConnectionLostIsAFailedRowThatTheStatusBarTells)
+{
+    operations.StopWorker(); // rows that waited for the worker would stay open
+    OperationsStatus const status(operations);
+    Deliver("Printer.Ports.Response", R"({"ports":["/dev/ttyACM0"]})");
+    auto& control = client->GetPrinterControlModel();
+    std::string const lost =
+        "The connection to the printer was lost. Check that it is switched on and its cable is "
+        "plugged in, then connect again.";
+    for (int round = 0; round < 2; ++round)
+    {
+        control.Connect("/dev/ttyACM0", "Bench");
+        Deliver("Printer.Connection.Response", R"({"connected":true,"success":true})");
+        Deliver("Printer.State.Response", R"({"state":2})");
+        EXPECT_EQ(status.GetSummary().text, "Connecting to the printer: done");
+        std::size_t const before = operations.GetItems().size();
+        if (round == 0)
+        {
+            Deliver("Printer.Connection.Response",
+                    R"({"connected":false,"success":false,"error":")" + lost + R"("})");
+            Deliver("Printer.State.Response", R"({"state":1})");
+            ASSERT_EQ(operations.GetItems().size(), before + 1) << "the loss has a row";
+            IOperation const& added = *operations.GetItems().back();
+            EXPECT_EQ(added.GetName(), "Printer connection.");
+            EXPECT_TRUE(added.GetProgressComplete());
+            EXPECT_EQ(added.GetErrorMessage(), lost);
+            EXPECT_EQ(added.GetProgressMessage(), "Bench on /dev/ttyACM0");
+            EXPECT_EQ(status.GetSummary().text, "Printer connection failed: " + lost);
+            EXPECT_TRUE(status.GetSummary().failed);
+        }
+        else
+        {
+            control.Disconnect();
+            Deliver(
+                "Printer.Connection.Response",
+                R"({"connected":false,"success":true,"error":"The printer did not take the heater lines."})");
+            Deliver("Printer.State.Response", R"({"state":1})");
+            EXPECT_EQ(operations.GetItems().size(), before) << "an asked disconnect has no row";
+            EXPECT_EQ(status.GetSummary().text, "Connecting to the printer: done");
+        }
     }
 }
 

@@ -472,23 +472,27 @@ TEST_F(PrintPageTest, AHeatingWaitShowsItsHeaterAndThePrintStartsAtNoneDone)
     EXPECT_NEAR(Shown<IPropertyReal>("m_progress"), 0.55, 1e-6) << "the job's own progress stays as reported";
 }
 
-// The user's Stop and an emergency stop end the print as asked: the job keeps the build processor's error,
-// and the page says a stop or a halt, not a failure.
+// The user's Stop, the printer's own cancel and an emergency stop end the print as asked: the job keeps the
+// build processor's error, and the page says a stop or a halt, not a failure, and no failure is told.
 TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
 {
     struct Row
     {
         char const* what;
         std::function<void()> stop;
+        char const* error; ///< the build processor's
         char const* ending;
         bool failed;
         char const* row; ///< how the job's row says it ended as asked
     };
     Row const rows[] = {
-        {"Stop", [&] { client->CancelJob(); }, "stopped", false, "Stopped as you asked."},
-        {"emergency stop", [&] { client->GetPrinterControlModel().EmergencyStop(); }, "halted", false,
-         "Halted by the emergency stop."},
-        {"no stop", [] {}, "", true, ""},
+        {"Stop", [&] { client->CancelJob(); }, "Job was manually aborted.", "stopped", false,
+         "Stopped as you asked."},
+        {"the printer's cancel", [] {}, "The print was stopped at the printer.", "stopped at the printer",
+         false, "Stopped at the printer."},
+        {"emergency stop", [&] { client->GetPrinterControlModel().EmergencyStop(); },
+         "Job was manually aborted.", "halted", false, "Halted by the emergency stop."},
+        {"no stop", [] {}, "Job was manually aborted.", "", true, ""},
     };
     for (Row const& row : rows)
     {
@@ -496,18 +500,23 @@ TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
         if (State().GetPrinterState() != PrinterStateModel::Disconnected)
             ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Disconnected));
         channel.inner.Clear();
+        std::vector<std::string> told;
+        std::unique_ptr<Listener> listener;
+        State().Event_Failure().AddManagedHandler(
+            listener, [&](PrinterStateModel::EFailure, std::string const& text) { told.push_back(text); });
         OperationID const id = StartCalibration();
         queue.Drain();
         ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing));
         Report(id, 1, "Printing", 0.3);
         row.stop();
-        Report(id, 3, "Job execution failed. ", 1.0, ",\"error_message\":\"Job was manually aborted.\"");
+        Report(id, 3, "Job execution failed. ", 1.0, std::string(",\"error_message\":\"") + row.error + "\"");
         ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
-        EXPECT_EQ(Last().GetErrorMessage(), "Job was manually aborted.");
+        EXPECT_EQ(Last().GetErrorMessage(), row.error);
         EXPECT_EQ(Last().GetEndedAsAsked(), row.row);
-        EXPECT_EQ(Shown<IPropertyString>("m_result"), "Job was manually aborted.");
+        EXPECT_EQ(Shown<IPropertyString>("m_result"), row.error);
         EXPECT_EQ(Shown<IPropertyString>("m_ending"), row.ending);
         EXPECT_EQ(Shown<IPropertyBool>("m_failed"), row.failed);
+        EXPECT_EQ(told.size(), row.failed ? 1u : 0u) << "a failure told only of a failed print";
     }
 }
 

@@ -326,6 +326,17 @@ TEST(FailureInViewScenario, AutoplaceNamesAPartTooLargeAndARescaleLeavesItWhereI
         EXPECT_TRUE(placed[0] >= platform.values[0] && placed[3] <= platform.values[1] &&
                     placed[1] >= platform.values[2] && placed[4] <= platform.values[3])
             << "the part that fits is on the platform";
+        // The part list marks the part too large, and only it.
+        auto const details = [&](char const* name) {
+            for (QQuickItem* row : RowsTopDown(driver, "partListItem"))
+                if (row->property("name").toString() == name)
+                    return driver.Find("partDetails", row)->property("text").toString();
+            return QString();
+        };
+        EXPECT_TRUE(driver.WaitFor([&] { return details("tall") == "too large for the printer"; }))
+            << details("tall").toStdString();
+        EXPECT_EQ(details("small").toStdString(), "12 triangles");
+        driver.Screenshot("part-list-marks-a-part-too-large.png");
 
         // Scaled down to 80 %, the tall part stays where it was and fits the printer.
         for (QQuickItem* row : RowsTopDown(driver, "partListItem"))
@@ -362,6 +373,8 @@ TEST(FailureInViewScenario, AutoplaceNamesAPartTooLargeAndARescaleLeavesItWhereI
                     box[2] >= platform.values[4] - 1e-6 && box[5] <= platform.values[5])
             << "it now lies in the build volume";
         EXPECT_EQ(DescribeOversize("tall", box, platform), "");
+        EXPECT_TRUE(driver.WaitFor([&] { return details("tall") == "12 triangles"; }))
+            << "the mark goes once the part fits: " << details("tall").toStdString();
         driver.Screenshot("autoplaced-part-rescaled-to-fit.png");
     });
     EXPECT_EQ(result, 0);

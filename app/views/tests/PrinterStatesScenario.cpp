@@ -248,7 +248,8 @@ TEST(PrinterStatesScenario, AnEmergencyStopIsAHaltAndTheDisconnectAfterItWarnsOf
 }
 
 // The scripted printer's port goes away after a few commands while it is connected and idle (its temperature
-// polls): the controls offer Connect again and the window says that the connection was lost, and why.
+// polls): the controls offer Connect again and the window says that the connection was lost, and why, in a
+// dialog and in the status bar.
 TEST(PrinterStatesScenario, AnIdlePrinterWhoseConnectionIsLostIsSaidInTheWindow)
 {
     std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "lost-idle-printer";
@@ -279,6 +280,10 @@ TEST(PrinterStatesScenario, AnIdlePrinterWhoseConnectionIsLostIsSaidInTheWindow)
         QQuickItem* plot = driver.Find("controlsPlot");
         ASSERT_NE(plot, nullptr);
         EXPECT_EQ(Shown(driver, "latest_m_nozzle_1", plot).toStdString(), "Nozzle 1 –");
+        // The status bar tells the loss, not the connect before it.
+        EXPECT_TRUE(driver.WaitFor(
+            [&] { return Shown(driver, "statusText") == "Printer connection failed: " + said; }, 10000))
+            << Shown(driver, "statusText").toStdString();
         driver.Screenshot("printer-connection-lost-while-idle.png");
     });
     EXPECT_EQ(result, 0);

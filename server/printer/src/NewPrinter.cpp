@@ -247,7 +247,8 @@ public:
                 // the mutex: a thread tearing down a lost connection holds it while it waits for this one.
                 _remainingTime = communication->GetRemainingPrintingTime();
                 _remainingFilament = communication->GetRemainingFilament();
-                if (final && value < 0)
+                // A stop (0) may have a reason too: the printer's own cancel.
+                if (final && value <= 0)
                     _SetFailure(communication->GetPrintFailure());
                 if (callback)
                     callback(value, final);

@@ -411,7 +411,14 @@ public:
         else if (action == EHostAction::Resume)
             ResumePrinting();
         else if (_IsPrintOpen(GetStateInternal()))
+        {
+            // Stopped as the user's Stop stops, with the reason that tells the two apart.
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                _failure = kStoppedAtThePrinterText;
+            }
             StopPrinting();
+        }
     }
     void UpdateRemainingPrintingTime(float seconds) override { _remainingTime = seconds; }
     void UpdateRemainingFilament(float millimetres) override { _remainingFilament = millimetres; }

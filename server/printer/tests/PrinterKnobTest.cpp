@@ -104,7 +104,8 @@ TEST_P(PrinterKnob, PauseAndCancelFromThePrinterAreFollowedAndShown)
     }
     ASSERT_TRUE(final.Wait(std::chrono::seconds(30))) << "no final report";
     EXPECT_EQ(final.value, run.row.final) << c->Failure();
-    EXPECT_EQ(c->Failure(), "");
+    // Only the knob's cancel has a reason, which tells its stop from the user's.
+    EXPECT_EQ(c->Failure(), run.row.final == 0.0f ? kStoppedAtThePrinterText : "");
     if (run.row.final == 1.0f)
         EXPECT_TRUE(states.Saw(EState::Paused)) << "the pause was not shown";
 

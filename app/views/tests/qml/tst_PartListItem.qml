@@ -91,6 +91,39 @@ Item {
             compare(visibility.signalArguments[0][1], false)
         }
 
+        // A part that needs repair or is too large for the printer is marked in red under its name; the mark
+        // goes once the part fits.
+        function test_marks_under_the_name_data() {
+            return [
+                { tag: "fits", buildableKnown: true, buildable: true, oversize: "", says: "1200 triangles",
+                  red: false },
+                { tag: "needs repair", buildableKnown: true, buildable: false, oversize: "",
+                  says: "1200 triangles · needs repair", red: true },
+                { tag: "too large", buildableKnown: true, buildable: true,
+                  oversize: "280 mm tall, 45 mm more than the printer's 235 mm",
+                  says: "too large for the printer", red: true, whole: true, picture: "partlistitem-too-large.png" },
+                { tag: "both", buildableKnown: true, buildable: false, oversize: "250 mm wide, 15 mm more than the printer's 235 mm",
+                  says: "too large for the printer · needs repair", red: true }
+            ]
+        }
+        function test_marks_under_the_name(data) {
+            row.buildableKnown = data.buildableKnown
+            row.buildable = data.buildable
+            row.oversize = data.oversize
+            var details = findChild(row, "partDetails")
+            compare(details.text, data.says)
+            compare(Qt.colorEqual(details.color, "#c0392b"), data.red)
+            // Beside the nozzle button the row is narrow: the mark still shows whole.
+            if (data.whole)
+                verify(!details.truncated, "the mark is cut")
+            if (data.picture !== undefined) {
+                grabImage(row).save(data.picture)
+            }
+            row.oversize = ""
+            row.buildable = true
+            compare(details.text, "1200 triangles")
+        }
+
         function test_selected_row_is_highlighted() {
             var plain = grabImage(row)
             row.isSelected = true

@@ -63,6 +63,9 @@ Item {
                 { tag: "stopped", active: false, stage: "", share: 0.3, time: -1, filament: -1,
                   result: "Job was manually aborted.", failed: false, ending: "stopped", visible: true,
                   ended: "Print stopped as you asked." },
+                { tag: "stopped at the printer", active: false, stage: "", share: 0.3, time: -1, filament: -1,
+                  result: "The print was stopped at the printer.", failed: false, ending: "stopped at the printer",
+                  visible: true, ended: "Print stopped at the printer." },
                 { tag: "halted", active: false, stage: "", share: 0.3, time: -1, filament: -1,
                   result: "Job was manually aborted.", failed: false, ending: "halted", visible: true,
                   ended: "Print halted by the emergency stop." }

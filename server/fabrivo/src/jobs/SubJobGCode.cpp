@@ -149,8 +149,13 @@ void SubJobPrintGCode::Print(JobExecutionContext& context, ProgressCallback prog
         std::string const failure = printer.GetPrintFailure();
         throw std::runtime_error(failure.empty() ? std::string(Fabrivo::Printer::kConnectionLostText) : failure);
     }
-    if (final == 0)
+    if (final == 0) {
+        // Stopped: by the user (no reason), or by the printer's own cancel, which says so.
+        std::string const reason = printer.GetPrintFailure();
+        if (!reason.empty())
+            throw std::runtime_error(reason);
         throw AbortJobException();
+    }
     _progress.SetProgress(_progress.GetProgressStart() + fraction);
     progress(JobProgressMessage("Done printing file.", ""), _progress.GetJobProgress());
 }

@@ -33,7 +33,9 @@ bootloader that takes nothing for so long, after which the firmware prints its b
 actions as Marlin's HOST_ACTION_COMMANDS writes them for a knob that hands pause and cancel to the host:
 "//action:pause" or "//action:cancel" once a command carrying a text was accepted (--action-on,
 --action), and "//action:resume" once a command carrying another text was accepted after the pause
-(--action-resume-on, e.g. the G28 that parks the head: the user turns the knob once the head is parked).
+(--action-resume-on, e.g. the G28 that parks the head: the user turns the knob once the head is parked), or
+once a file exists after the pause (--action-resume-file: the person at the printer turns the knob when the
+test has seen the pause).
 With one hotend (the default, see --hotends) the temperature reports carry "T:" and "B:" only, whatever the tool.
 
 --fixture DIR makes DIR/sys/class/tty/ttyACM0 (with USB ids two levels up) and DIR/dev/ttyACM0
@@ -232,6 +234,14 @@ class Printer:
         if self.args.action_on and self.args.action_on in command and not self.action_sent:
             self.action_sent = True
             self.send("//action:%s\n" % self.args.action)
+
+    def knob_file(self):
+        """--action-resume-file: the knob's resume once the file exists after the action."""
+        path = self.args.action_resume_file
+        if self.action_sent and path and os.path.exists(path):
+            self.args.action_resume_file = ""
+            self.send("//action:resume\n")
+            self.flush()
 
     def resend(self, error, line):
         """Marlin's refusal of a line: the error, the request (in the chosen form) and its ok."""
@@ -799,6 +809,8 @@ def main():
     parser.add_argument("--action", default="pause", help="the host action: pause or cancel")
     parser.add_argument("--action-resume-on", default="",
                         help="after the action, send //action:resume once a command with this is accepted")
+    parser.add_argument("--action-resume-file", default="",
+                        help="after the action, send //action:resume once this file exists")
     args = parser.parse_args()
     if args.wait_idle is None:
         args.wait_idle = 1.0 if args.mode == "repetier" else 0
@@ -818,7 +830,7 @@ def main():
     buf = bytearray()
     received = open(args.received, "w", buffering=1, encoding="latin-1") if args.received else None
     talks = args.wait_idle or args.autoreport
-    ticks = talks or args.reset_on_open
+    ticks = talks or args.reset_on_open or args.action_resume_file
     repetier = Repetier(printer) if args.mode == "repetier" else None
     baud = None
     while True:
@@ -832,6 +844,7 @@ def main():
         if talks and args.mode == "marlin":
             printer.idle()
             printer.flush()
+        printer.knob_file()
         if repetier and not args.silent:
             repetier.idle(buf)
             printer.flush()

@@ -46,6 +46,7 @@ public:
         bool info_changed = false;
         bool thumbnail_changed = false;
         bool thumbnail_invalidated = false;
+        bool oversize_changed = false;
     };
     using DataChangedHandler = std::function<void(DataChanged const&)>;
 
@@ -115,6 +116,14 @@ public:
     /// The counts of the mesh as it was last attached or announced; 0 without a mesh.
     std::uint64_t GetNumberOfTriangles() const { return _triangles.load(); }
     std::uint64_t GetNumberOfVertices() const { return _vertices.load(); }
+    /// What of the part exceeds the selected printer's build volume ("280 mm tall, 45 mm more than the
+    /// printer's 235 mm"); empty while it fits. Kept by OversizedPartMarks.
+    std::string GetOversize() const
+    {
+        std::lock_guard const lock(_oversizeMutex);
+        return _oversize;
+    }
+    void SetOversize(std::string const& oversize);
 
     void SetIsVisible(bool visible);
     void SetIsPrintPreview(bool printPreview);
@@ -163,6 +172,8 @@ private:
     std::unique_ptr<MStlBase> _mesh;
     mutable std::mutex _meshMutex;
     std::string _name;
+    mutable std::mutex _oversizeMutex;
+    std::string _oversize; // under _oversizeMutex: a box may change on the thread that holds the mesh
     double _thumbnailWidth = 0.0;
     double _thumbnailHeight = 0.0;
     std::unique_ptr<unsigned char[]> _thumbnailPixels;

@@ -20,6 +20,7 @@ class IUINotificationService;
 class INetworkService;
 class PrinterPreferences;
 class Platform;
+class OversizedPartMarks;
 
 namespace Printer
 {
@@ -151,6 +152,8 @@ private:
     std::unique_ptr<ChannelGate> _gate;
     /// Work posted to the UI queue runs only while this lives.
     std::shared_ptr<int> _alive;
+    /// The parts too large for the platform, marked for the part list.
+    std::unique_ptr<OversizedPartMarks> _oversizedParts;
 };
 
 /// Creates the client and launches the build processor; the caller owns the result.

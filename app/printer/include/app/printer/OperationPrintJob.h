@@ -54,12 +54,14 @@ public:
     EJobType GetJobType() const { return _jobType; }
     /// True for the jobs that print (types 1 and 2).
     bool IsPrint() const;
-    /// How a print ended that did not print to its end: as the user asked (Stop), or halted at once by an
-    /// emergency stop; None for any other end and while it runs.
+    /// How a print ended that did not print to its end: as the user asked (Stop), stopped from the
+    /// printer's own control (its cancel), or halted at once by an emergency stop; None for any other end
+    /// and while it runs.
     enum class EEnding
     {
         None,
         Stopped,
+        StoppedAtThePrinter,
         Halted,
     };
 
@@ -75,7 +77,8 @@ public:
     std::string StageText(int state) const;
     /// Set once the print has ended. Any thread.
     EEnding GetEnding() const { return _ending.load(); }
-    /// "Stopped as you asked." or "Halted by the emergency stop." for a print that ended so.
+    /// "Stopped as you asked.", "Stopped at the printer." or "Halted by the emergency stop." for a print that
+    /// ended so.
     std::string GetEndedAsAsked() const override;
     /// Makes the row of a running print say the printer's pause, or that it prints again (UI thread, after
     /// a change of the printer state).
@@ -115,6 +118,8 @@ inline std::string SavedToMessage(std::string const& path)
 }
 /// The message of a job whose platform could not be exported.
 inline constexpr char const* ExportFailedMessage = "Could not export the platform.";
+/// The build processor's error of a print that the printer's own control cancelled.
+inline constexpr char const* StoppedAtThePrinterError = "The print was stopped at the printer.";
 /// The message of a job that ended because the build processor is gone.
 inline constexpr char const* BuildProcessorStoppedMessage = "Build processor stopped.";
 

@@ -1,5 +1,5 @@
 #pragma once
-// The row of one connect in the operations list.
+// The row of one connect, or of a connection lost, in the operations list.
 
 #include "app/core/OperationBase.h"
 #include "app/printer/PrinterControlModel.h"
@@ -9,11 +9,15 @@ namespace Printer
 
 /// Made once the build processor has answered a connect, named "Connecting to the printer.", with the
 /// printer and its port as its message and, when the printer did not connect, the build processor's reason
-/// as its error.
+/// as its error; or once a connection was lost, named "Printer connection.", failed with the reason.
 class OperationPrinterConnect final : public OperationBaseSync
 {
 public:
-    explicit OperationPrinterConnect(PrinterControlModel::ConnectAnswer answer);
+    static constexpr char const* ConnectName = "Connecting to the printer.";
+    static constexpr char const* LostName = "Printer connection.";
+
+    explicit OperationPrinterConnect(PrinterControlModel::ConnectAnswer answer,
+                                     std::string const& name = ConnectName);
     std::string GetOutputFilePath() const override { return {}; }
 
     /// Ends the operation with the answer at once, so that nothing waits for the worker to reach it (a job

@@ -33,8 +33,8 @@ class PrinterStateModel;
 ///   first line is 0, not the preparation's share);
 /// - "m_result": how the last print ended, in the build processor's words for a success and with the error
 ///   for a failure; empty while one runs and before any; "m_failed": that print failed; "m_ending":
-///   "stopped" for a print the user stopped, "halted" for one an emergency stop halted (neither failed),
-///   empty otherwise.
+///   "stopped" for a print the user stopped, "stopped at the printer" for one the printer's own control
+///   cancelled, "halted" for one an emergency stop halted (none of them failed), empty otherwise.
 /// A change of the printer state also makes the row of the running print say its pause
 /// (OperationPrintJob::ShowPrinterState). UI thread, but for the printer state's changes, which may come from
 /// any thread; the database, the state model, the queue and the set must outlive it.

@@ -61,6 +61,10 @@ public:
     void Connect(std::string const& port, std::string const& printer);
     /// Hears the answer to each connect, on the UI thread.
     void SetConnectAnswerListener(ConnectAnswerListener listener);
+    /// Hears each connection that ended other than asked (the printer unplugged or switched off), on the UI
+    /// thread: the port and printer of the connect that opened it (empty when none did) and the build
+    /// processor's reason.
+    void SetConnectionLostListener(ConnectAnswerListener listener);
     /// Asks to disconnect; only from idle, otherwise nothing happens.
     void Disconnect();
     /// Sends "Printer.Ports.Request".

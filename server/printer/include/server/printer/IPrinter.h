@@ -57,8 +57,9 @@ public:
     /// Prints the lines of a parsed file; `callback` gets one final report (1, 0 or -1),
     /// with -1 at once when there is no connection or the printer refuses.
     virtual void PrintGCodeFile(IGCodeFile& file, std::function<void(float, bool)> callback) = 0;
-    /// Why the last print ended with -1, in words for the user (the printer's own text for a halt);
-    /// empty when it did not, or when no cause is known.
+    /// Why the last print ended with -1, in words for the user (the printer's own text for a halt), or
+    /// with 0 by the printer's own cancel (kStoppedAtThePrinterText); empty when it did not, or when no
+    /// cause is known.
     virtual std::string GetPrintFailure() = 0;
     /// The heater that the print waits for before its next line, while it does; heater None otherwise.
     virtual HeatingWait GetHeatingWait() { return {}; }

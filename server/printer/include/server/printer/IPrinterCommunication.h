@@ -55,7 +55,8 @@ public:
     virtual void UpdateRemainingPrintingTime(float seconds) = 0;
     virtual void UpdateRemainingFilament(float millimetres) = 0;
     /// The printer's own knob asked for a pause, a resume or a cancel ("//action:..."): followed as if
-    /// the user had pressed Pause, Resume or Stop.
+    /// the user had pressed Pause, Resume or Stop; a cancel's stop has kStoppedAtThePrinterText as its
+    /// reason.
     virtual void FollowHostAction(EHostAction action) = 0;
     /// Hands over the replies that arrived, filtered; false when none came within the timeout.
     virtual bool ReadResponses(std::deque<Response>& responses, int timeoutMs) = 0;
@@ -91,7 +92,8 @@ public:
     virtual void Print(std::vector<std::string>& lines, std::function<void(float, bool)> progress) = 0;
     virtual void ManualCommand(std::string const& command) = 0;
     /// Why the last print ended with -1 (the printer halted or restarted, a line it kept refusing,
-    /// a line too long for it, the connection lost, a halted printer); empty otherwise.
+    /// a line too long for it, the connection lost, a halted printer), or why it ended with 0 when the
+    /// printer's own cancel stopped it (kStoppedAtThePrinterText); empty otherwise.
     virtual std::string GetPrintFailure() const = 0;
     virtual void SetStateChangedCallback(std::function<void(EState)> callback) = 0;
     virtual void ResetStateChangedCallback() = 0;

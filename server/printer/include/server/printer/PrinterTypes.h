@@ -31,6 +31,9 @@ enum class EState : int32_t
 inline constexpr char const* kHaltedText = "halted: reset the printer";
 /// Why a print ended whose printer went away (unplugged, switched off, a port that failed).
 inline constexpr char const* kConnectionLostText = "The connection to the printer was lost.";
+/// Why a print ended that the printer's own control cancelled ("//action:cancel"); the app tells it as a
+/// stop, not as a failure.
+inline constexpr char const* kStoppedAtThePrinterText = "The print was stopped at the printer.";
 
 /// Bed current/target, nozzle 0 current/target, nozzle 1 current/target, degrees Celsius.
 struct Temperatures
