@@ -146,6 +146,37 @@ TEST(RotationRoutines, IntegerRotationsRound)
     }
 }
 
+struct TripleRotationRow
+{
+    Triple angles;  // about x, y and z
+    Triple rotated; // image of (1, 2, 3): z acts first, then y, then x
+};
+
+// Right angles keep the images exact: about z (x, y) -> (-y, x), about y (z, x) -> (-x, z), about x
+// (y, z) -> (-z, y). Applied in another order the same angles move (1, 2, 3) elsewhere.
+TEST(RotationRoutines, TripleRotationTurnsAboutZThenYThenX)
+{
+    const TripleRotationRow rows[] = {
+        {{90, 90, 90}, {3, -2, 1}},   // (-2, 1, 3), then (3, 1, 2), then (3, -2, 1)
+        {{90, 180, -90}, {-2, 3, -1}}, // (2, -1, 3), then (-2, -1, -3), then (-2, 3, -1)
+        {{-90, 90, 180}, {3, 1, 2}},   // (-1, -2, 3), then (3, -2, 1), then (3, 1, 2)
+    };
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.angles[0] << " " << row.angles[1] << " " << row.angles[2]);
+        float x = 1, y = 2, z = 3;
+        ROTEER_3D(x, y, z, row.angles[0], row.angles[1], row.angles[2]);
+        EXPECT_NEAR(x, row.rotated[0], 1e-5);
+        EXPECT_NEAR(y, row.rotated[1], 1e-5);
+        EXPECT_NEAR(z, row.rotated[2], 1e-5);
+        long lx = 1, ly = 2, lz = 3;
+        ROTEER_3D(lx, ly, lz, row.angles[0], row.angles[1], row.angles[2]);
+        EXPECT_EQ(lx, static_cast<long>(row.rotated[0]));
+        EXPECT_EQ(ly, static_cast<long>(row.rotated[1]));
+        EXPECT_EQ(lz, static_cast<long>(row.rotated[2]));
+    }
+}
+
 TEST(RotationRoutines, AlignRotationsMapAxesAndVectors)
 {
     const float vectors[][3] = {{1, 2, 3}, {-4, 0.5f, 2}, {0, 0, -2}, {3, -1, -1}, {0, 5, 0}};
