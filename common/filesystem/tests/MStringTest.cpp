@@ -314,6 +314,16 @@ TEST(MStringTest, ArraysReusedOnlyOutsideModeOne)
     EXPECT_EQ(roomy.GET_DATA(), array);
     EXPECT_EQ(Text(roomy), "xyz");
 
+    // An array of exactly the text's length plus the terminator is large enough.
+    MString tight;
+    char const* tightArray = tight.RESERVE(3, true, 2);
+    tight = "abc";
+    EXPECT_EQ(tight.GET_DATA(), tightArray);
+    tight = "a";
+    tight += "bc";
+    EXPECT_EQ(tight.GET_DATA(), tightArray);
+    EXPECT_EQ(Text(tight), "abc");
+
     MString exact("ab");
     char const* before = exact.GET_DATA();
     exact += "cd";
@@ -435,6 +445,26 @@ TEST_F(MStringFileTest, TextTooLongForItsLengthIsRefused)
     EXPECT_EQ(file.GET_RESULT(), MFile::RESULT_INVALID_PARAMETER);
     file.CLOSE();
     EXPECT_TRUE(ReadAll(path).empty());
+}
+
+TEST_F(MStringFileTest, LongestTextRoundTrips)
+{
+    std::string const longest(65535, 'q');
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        EXPECT_TRUE(MString(longest.c_str()).WRITE(file));
+        EXPECT_TRUE(file.CLOSE());
+    }
+    Bytes const bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), 65537u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xFF);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    MString s;
+    ASSERT_TRUE(s.READ(file));
+    EXPECT_EQ(s.GET_LENGTH(), 65535u);
 }
 
 } // namespace
