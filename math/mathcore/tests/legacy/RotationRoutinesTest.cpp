@@ -100,6 +100,33 @@ TEST(RotationRoutines, AlignmentAngles)
     EXPECT_EQ(column[2][2], -1.0f);
 }
 
+struct AlignRow
+{
+    float v[3];
+    long axis, component;
+    float degrees;
+};
+
+// Components below 1e-5 count as zero, those above do not; a zero vector gives 0 (no half-turn).
+TEST(RotationRoutines, AlignmentAngleThresholdsAndZeroVectors)
+{
+    const AlignRow rows[] = {
+        {{0, 0, 0}, 0, 2, 0.0f},
+        {{0, 2e-4f, 1}, 0, 2, 0.0114591557f},  // atan(2e-4)
+        {{0, 1, 2e-4f}, 0, 2, 89.9885408f},    // atan(5000)
+        {{0, 1, 0}, 0, 2, 90.0f},
+        {{0, 0, 0}, 0, 1, 0.0f},
+        {{0, 1, 2e-4f}, 0, 1, -0.0114591557f}, // atan(-2e-4)
+        {{0, 2e-4f, 1}, 0, 1, -89.9885408f},   // atan(-5000)
+    };
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.v[1] << " " << row.v[2] << " column " << row.component);
+        float v[3] = {row.v[0], row.v[1], row.v[2]};
+        EXPECT_NEAR(GET_ALIGN_ROTATION(v, row.axis, row.component), row.degrees, 1e-4);
+    }
+}
+
 TEST(RotationRoutines, SingleRotationsOfVectorsAndMatrices)
 {
     float v[3] = {2, 0, 5};
