@@ -172,6 +172,7 @@ TEST(LegacyTransform, Composition)
     MTransform t1 = b;
     conjugated.T1THIS_FROM_T2T1(t2, t1); // T1 X = T2 T1
     ExpectPointNear(Apply(b, Apply(conjugated, p)), Apply(a, Apply(b, p)), 1e-4);
+    ExpectConsistentInverse(conjugated, 1e-4);
 
     MTransform turned = b;
     turned.ROTEER_ENKEL(1, 40.0f);
@@ -235,9 +236,30 @@ TEST(LegacyTransform, ScaleFitMirrorAndBox)
     EXPECT_EQ(t.m_matrix[1][1], 2.0f);
     EXPECT_EQ(t.m_matrix[2][2], 2.0f);
 
+    // A target whose x runs the other way: x is mirrored, y and z keep a positive scale.
+    MTransform flipped;
+    flipped.KIJK_BOX(0, 0, 9, 9, 19, 0, 0, 19);
+    EXPECT_FLOAT_EQ(flipped.m_matrix[0][0], -1.8f);
+    EXPECT_FLOAT_EQ(flipped.m_matrix[1][1], 1.8f);
+    EXPECT_FLOAT_EQ(flipped.m_matrix[2][2], 1.8f);
+    ExpectConsistentInverse(flipped, 1e-6);
+
+    // A scale about C keeps C in place.
+    MTransform s;
+    s.SCALE(2, 3, 4, 1, 1, 1);
+    ExpectPointNear(Apply(s, {1, 1, 1}), {1, 1, 1}, 0);
+    ExpectPointNear(Apply(s, {2, 2, 2}), {3, 4, 5}, 0);
+    ExpectConsistentInverse(s, 1e-6);
+
     MTransform m;
     m.SPIEGEL(1);
     ExpectPointNear(Apply(m, {1, 2, 3}), {1, -2, 3}, 0);
+    ExpectConsistentInverse(m, 0);
+    // The translation is mirrored too.
+    MTransform moved;
+    moved.TRANSLATE(5.0f, 6.0f, 7.0f);
+    moved.SPIEGEL(1);
+    ExpectPointNear(Apply(moved, {1, 2, 3}), {6, -8, 10}, 0);
 
     MTransform r;
     r.ROTATION(0, 0, 45, 0, 0, 0);
