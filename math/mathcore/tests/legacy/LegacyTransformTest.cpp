@@ -215,6 +215,7 @@ TEST(LegacyTransform, RotationsInAPlane)
 
     t.ROTATION_IN_PLANE_WITH_NORMAL(0.0, 0.0, 2.0, 0.0, 0.0, -3.0, 1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f);
     ExpectPointNear(Apply(t, {0, 1, 0}), {0, -1, 0}, 1e-6); // half turn about the given normal x
+    ExpectPointNear(Apply(t, {1, 0, 0}), {1, 0, 0}, 1e-6);  // which stays
     t.ROTATION_IN_PLANE_WITH_NORMAL(1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     const float s = std::sqrt(0.5f);
     ExpectPointNear(Apply(t, {1 + s, 1 + s, 1}), {1, 1, 2}, 1e-6);
@@ -225,6 +226,44 @@ TEST(LegacyTransform, RotationsInAPlane)
     EXPECT_EQ(z.m_translation[0], 1.0f);
     z.MakeNewZAxis(4, 5, 6, 4, 5, 6); // zero direction: only the translation changes
     EXPECT_EQ(z.m_translation[2], 6.0f);
+}
+
+struct NormalRow
+{
+    double v[3];
+    double n[3];
+};
+
+// Across y and z while they are not both close to 0, else across x and y.
+TEST(LegacyTransform, NormalToAVector)
+{
+    const NormalRow rows[] = {
+        {{1, 2, 2}, {0, 0.70710678118654752, -0.70710678118654752}},
+        {{0, 3, 4}, {0, 0.8, -0.6}},
+        {{1, 0.01, 0}, {0, 0, -1}}, // y and z small but not below the bound
+        {{3, 0, 0}, {0, -1, 0}},
+        {{0, 0, -2}, {0, -1, 0}},
+    };
+    const MTransform t;
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.v[0] << " " << row.v[1] << " " << row.v[2]);
+        double n[3];
+        t.GetNormalToVector(n[0], n[1], n[2], row.v[0], row.v[1], row.v[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(n[i], row.n[i], 1e-12) << i;
+    }
+}
+
+// ROTATE turns the whole transform, its translation included: the result is R applied after it.
+TEST(LegacyTransform, RotateActsAfterTheTransform)
+{
+    MTransform t;
+    t.TRANSLATE(1.0f, 0.0f, 0.0f);
+    t.ROTATE(0, 0, 90);
+    ExpectPointNear(Apply(t, {0, 0, 0}), {0, 1, 0}, 1e-6);
+    ExpectPointNear(Apply(t, {1, 0, 0}), {0, 2, 0}, 1e-6);
+    ExpectConsistentInverse(t, 1e-6);
 }
 
 TEST(LegacyTransform, ScaleFitMirrorAndBox)
