@@ -247,6 +247,15 @@ TEST(PointList, SetSortModeToCurrentDoesNothingAndShadowSwitches)
     list.AddPoint(1, 0, 0, false);
     list.SetSortMode(0, true, false);
     EXPECT_EQ(list.GetNumberOfPoints(), 2u);
+    {
+        // In a sorted mode too: asking for the current mode with merging merges nothing.
+        MStlBase sorted;
+        auto& points = sorted.GetPointList();
+        points.AddPoint(3, 3, 3, true);
+        points.AddPoint(3, 3, 3, true);
+        points.SetSortMode(points.GetSortMode(), true, false);
+        EXPECT_EQ(points.GetNumberOfPoints(), 2u);
+    }
     list.SetSortMode(1, false, true); // keep order: only the index is rebuilt
     EXPECT_EQ(list.GetNumberOfPoints(), 2u);
     list.DisableShadowList();
