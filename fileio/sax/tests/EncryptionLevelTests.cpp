@@ -334,7 +334,13 @@ TEST(EncryptionLevelFactory, DecryptorFromArchive)
     MZipArchive c(false);
     ASSERT_TRUE(c.OpenArchiveRead(broken.c_str()));
     EXPECT_THROW(delete CreateNewDecryptor(c), TrevSDK::FileIO::MSAXError::MDecrypt);
-    for (auto const& p : {none, oem, broken})
+    // One byte short of the level number.
+    std::vector<unsigned char> const three_bytes = {3, 0, 0};
+    std::string const almost = MakeArchive("threebytesettings.zip", &three_bytes);
+    MZipArchive d(false);
+    ASSERT_TRUE(d.OpenArchiveRead(almost.c_str()));
+    EXPECT_THROW(delete CreateNewDecryptor(d), TrevSDK::FileIO::MSAXError::MDecrypt);
+    for (auto const& p : {none, oem, broken, almost})
         std::remove(p.c_str());
 }
 
