@@ -148,6 +148,14 @@ TEST_F(MFileTextTest, FgetsKeepsSevenBitBytes)
     EXPECT_STREQ(buffer, "cd");
 }
 
+TEST_F(MFileTextTest, FgetsDropsBytesFrom0x80Up)
+{
+    OpenWith("\x7f\x80z\xff");
+    char buffer[8];
+    EXPECT_EQ(file->FGETS(buffer, 8), buffer + 2);
+    EXPECT_STREQ(buffer, "\x7fz");
+}
+
 struct LineCase
 {
     char const* name;
@@ -259,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"CaseFolded", "xxHeLLo", "hello", -1, false, true, 7},
                       SearchCase{"ExactCaseMisses", "xxHeLLo", "hello", -1, true, false, 7},
                       SearchCase{"LimitBoundsTheRead", "aaaab", "ab", 4, true, false, 2},
-                      SearchCase{"LimitTooSmall", "ab", "ab", 2, true, false, 0}),
+                      SearchCase{"LimitTooSmall", "ab", "ab", 2, true, false, 0},
+                      SearchCase{"EmptyPatternWithoutRoom", "ab", "", 0, true, false, 0}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(MFileTextTest, FormattedPrintAtTheLogicalPosition)

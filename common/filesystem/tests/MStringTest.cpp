@@ -90,6 +90,7 @@ TEST(MStringTest, CaseTruncateCropSubstring)
     EXPECT_EQ(Text(s), "abcdef");
     s.CROP(1, 100);
     EXPECT_EQ(Text(s), "bcdef");
+    EXPECT_EQ(s.GET_LENGTH(), 5u); // the end is clamped to the last character, not past it
     s.TOUPPER();
     EXPECT_EQ(Text(s), "BCDEF");
     s.TOLOWER();
@@ -124,6 +125,10 @@ TEST(MStringTest, TrimNoise)
     all.TRIM_NOISE(true, true, isspace);
     EXPECT_EQ(Text(all), "");
     EXPECT_EQ(all.GET_LENGTH(), 0u);
+    MString backOnly(" \t ");
+    backOnly.TRIM_NOISE(false, true, isspace);
+    EXPECT_EQ(Text(backOnly), "");
+    EXPECT_EQ(backOnly.GET_LENGTH(), 0u);
 }
 
 struct ReplaceCase
@@ -173,8 +178,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, MStringReplaceTest,
                                                        "ABCB"},
                                            ReplaceCase{"NotFound", "abc", "zz", "-", true, false, "abc"},
                                            ReplaceCase{"EmptyFind", "abc", "", "-", true, false, "abc"},
-                                           ReplaceCase{"AtTheEnd", "abc", "c", "CC", true, true, "abCC"}),
+                                           ReplaceCase{"AtTheEnd", "abc", "c", "CC", true, true, "abCC"},
+                                           ReplaceCase{"WholeText", "abc", "abc", "x", true, true, "x"}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// A result that fills the kept array to its last byte leaves no room for the terminator: a new array.
+TEST(MStringTest, ReplaceNeedsRoomForTheTerminator)
+{
+    MString s;
+    char const* array = s.RESERVE(4, false, 2); // five bytes
+    s = "abc";
+    ASSERT_EQ(s.GET_DATA(), array);
+    EXPECT_TRUE(s.REPLACE("c", "CCC", true));
+    EXPECT_EQ(Text(s), "abCCC");
+    EXPECT_NE(s.GET_DATA(), array);
+}
 
 TEST(MStringTest, ReplaceOnNullData)
 {
@@ -195,6 +213,8 @@ TEST(MStringTest, Searching)
     EXPECT_EQ(s.FIND("b", 40, true), 3u); // a length beyond the pattern stops at its end
     EXPECT_EQ(s.FIND('a'), 0u);
     EXPECT_EQ(s.RFIND('a'), 2u);
+    EXPECT_EQ(s.RFIND('b'), 3u); // the last character
+    EXPECT_EQ(s.FIND("aaab", MString::NotFound, true), 0u); // the whole text
     EXPECT_EQ(s.FIND('z'), MString::NotFound);
     EXPECT_EQ(s.RFIND('z'), MString::NotFound);
     MString longer("abababc");
@@ -233,6 +253,11 @@ TEST(MStringTest, Comparisons)
     EXPECT_TRUE(a == "abc");
     EXPECT_TRUE(a < "b");
     EXPECT_FALSE(a > "b");
+    // Equal texts are neither less nor greater.
+    EXPECT_FALSE(a < MString("abc"));
+    EXPECT_FALSE(a < "abc");
+    EXPECT_FALSE(a > "abc");
+    EXPECT_FALSE(a > MString("abc"));
     EXPECT_TRUE(MString() == static_cast<char const*>(nullptr));
 }
 
@@ -288,6 +313,16 @@ TEST(MStringTest, ArraysReusedOnlyOutsideModeOne)
     roomy = "xyz";
     EXPECT_EQ(roomy.GET_DATA(), array);
     EXPECT_EQ(Text(roomy), "xyz");
+
+    // An array of exactly the text's length plus the terminator is large enough.
+    MString tight;
+    char const* tightArray = tight.RESERVE(3, true, 2);
+    tight = "abc";
+    EXPECT_EQ(tight.GET_DATA(), tightArray);
+    tight = "a";
+    tight += "bc";
+    EXPECT_EQ(tight.GET_DATA(), tightArray);
+    EXPECT_EQ(Text(tight), "abc");
 
     MString exact("ab");
     char const* before = exact.GET_DATA();
@@ -410,6 +445,26 @@ TEST_F(MStringFileTest, TextTooLongForItsLengthIsRefused)
     EXPECT_EQ(file.GET_RESULT(), MFile::RESULT_INVALID_PARAMETER);
     file.CLOSE();
     EXPECT_TRUE(ReadAll(path).empty());
+}
+
+TEST_F(MStringFileTest, LongestTextRoundTrips)
+{
+    std::string const longest(65535, 'q');
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        EXPECT_TRUE(MString(longest.c_str()).WRITE(file));
+        EXPECT_TRUE(file.CLOSE());
+    }
+    Bytes const bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), 65537u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xFF);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    MString s;
+    ASSERT_TRUE(s.READ(file));
+    EXPECT_EQ(s.GET_LENGTH(), 65535u);
 }
 
 } // namespace

@@ -55,6 +55,23 @@ TEST(ColorTest, Equality)
     EXPECT_TRUE(withNan != withNan);
 }
 
+// Each channel on its own: a negative red, green or blue makes the colour undefined (alpha does not), and
+// a difference in any one channel makes two colours unequal.
+TEST(ColorTest, EachChannelCountsOnItsOwn)
+{
+    Color const base(0.25f, 0.5f, 0.75f, 1.0f);
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        SCOPED_TRACE(channel);
+        float v[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        v[channel] = -0.5f;
+        Color const negative(v[0], v[1], v[2], v[3]);
+        EXPECT_EQ(negative.IsDefined(), channel == 3);
+        EXPECT_FALSE(negative == base);
+        EXPECT_TRUE(negative != base);
+    }
+}
+
 struct ByteCase
 {
     float channel;

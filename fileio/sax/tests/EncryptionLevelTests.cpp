@@ -161,6 +161,9 @@ TEST(EncryptionLevelSettings, RecordsThatDoNotFitAreRefused)
     EXPECT_FALSE(trev32.ReadSettings(level2, sizeof level2));
     EXPECT_FALSE(trev32.ReadSettings(level1_short, sizeof level1_short));
     EXPECT_FALSE(trev32.ReadSettings(level1, 3));
+    // Long enough, but not a level-1 record.
+    unsigned char const level2_long[] = {2, 0, 0, 0, 0x78, 0x56, 0x34, 0x12};
+    EXPECT_FALSE(trev32.ReadSettings(level2_long, sizeof level2_long));
     EXPECT_TRUE(trev32.ReadSettings(level1, sizeof level1));
     EXPECT_EQ(trev32.GetKey(), 0x12345678u);
 
@@ -331,7 +334,13 @@ TEST(EncryptionLevelFactory, DecryptorFromArchive)
     MZipArchive c(false);
     ASSERT_TRUE(c.OpenArchiveRead(broken.c_str()));
     EXPECT_THROW(delete CreateNewDecryptor(c), TrevSDK::FileIO::MSAXError::MDecrypt);
-    for (auto const& p : {none, oem, broken})
+    // One byte short of the level number.
+    std::vector<unsigned char> const three_bytes = {3, 0, 0};
+    std::string const almost = MakeArchive("threebytesettings.zip", &three_bytes);
+    MZipArchive d(false);
+    ASSERT_TRUE(d.OpenArchiveRead(almost.c_str()));
+    EXPECT_THROW(delete CreateNewDecryptor(d), TrevSDK::FileIO::MSAXError::MDecrypt);
+    for (auto const& p : {none, oem, broken, almost})
         std::remove(p.c_str());
 }
 

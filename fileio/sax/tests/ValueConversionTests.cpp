@@ -111,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"-1.#INF", Expect::MinusInf, 0},
                       FloatCase{"1.#SNAN", Expect::SignallingNaN, 0},
                       FloatCase{"-1.#snan", Expect::SignallingNaN, 0}, FloatCase{"inf", Expect::PlusInf, 0},
-                      FloatCase{"-Infinity", Expect::MinusInf, 0}, FloatCase{"NaN", Expect::AnyNaN, 0}),
+                      FloatCase{"-Infinity", Expect::MinusInf, 0}, FloatCase{"NaN", Expect::AnyNaN, 0},
+                      // The remaining spellings that the C conversion reads only in part; a minus leaves the
+                      // NaN positive.
+                      FloatCase{"-1.#QNAN", Expect::QuietNaN, 0}, FloatCase{"+1.#qnan", Expect::QuietNaN, 0},
+                      FloatCase{"1.#ind", Expect::QuietNaN, 0}, FloatCase{"+1.#INF", Expect::PlusInf, 0},
+                      FloatCase{"+1.#SNAN", Expect::SignallingNaN, 0}),
     [](auto const& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

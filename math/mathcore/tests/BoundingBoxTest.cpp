@@ -164,6 +164,7 @@ TEST(BoundingBox, SpecificBoundary)
     EXPECT_TRUE(b.GetIsCloseToSpecificBoundary(2, eBoundingBoxLimitMax, V(5, 5, 10.5), 1));
     EXPECT_FALSE(b.GetIsCloseToSpecificBoundary(2, eBoundingBoxLimitMin, V(5, 5, 10.5), 1));
     EXPECT_TRUE(b.GetIsCloseToSpecificBoundary(0, eBoundingBoxLimitMin, V(-0.5, 50, 50), 1));
+    EXPECT_FALSE(b.GetIsCloseToSpecificBoundary(2, eBoundingBoxLimitMax, V(5, 5, 9), 1)); // exactly at tolerance
 }
 
 TEST(BoundingBox, LongRange)
@@ -249,7 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                               10000,
                               true,
                               {-70003, -3, 3},
-                              10000}));
+                              10000},
+                      // An extent of exactly the limit is not below it: the box is scaled, not moved.
+                      FitCase{"extent at the limit", V(1e9, 0, 0), V(1e9 + 619925130.0, 0, 0), 1, true, {0, 0, 0},
+                              0.001}));
 
 TEST(BoundingBox, OtherCoordinateTypes)
 {

@@ -172,6 +172,7 @@ TEST(LegacyTransform, Composition)
     MTransform t1 = b;
     conjugated.T1THIS_FROM_T2T1(t2, t1); // T1 X = T2 T1
     ExpectPointNear(Apply(b, Apply(conjugated, p)), Apply(a, Apply(b, p)), 1e-4);
+    ExpectConsistentInverse(conjugated, 1e-4);
 
     MTransform turned = b;
     turned.ROTEER_ENKEL(1, 40.0f);
@@ -214,6 +215,7 @@ TEST(LegacyTransform, RotationsInAPlane)
 
     t.ROTATION_IN_PLANE_WITH_NORMAL(0.0, 0.0, 2.0, 0.0, 0.0, -3.0, 1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f);
     ExpectPointNear(Apply(t, {0, 1, 0}), {0, -1, 0}, 1e-6); // half turn about the given normal x
+    ExpectPointNear(Apply(t, {1, 0, 0}), {1, 0, 0}, 1e-6);  // which stays
     t.ROTATION_IN_PLANE_WITH_NORMAL(1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     const float s = std::sqrt(0.5f);
     ExpectPointNear(Apply(t, {1 + s, 1 + s, 1}), {1, 1, 2}, 1e-6);
@@ -226,6 +228,44 @@ TEST(LegacyTransform, RotationsInAPlane)
     EXPECT_EQ(z.m_translation[2], 6.0f);
 }
 
+struct NormalRow
+{
+    double v[3];
+    double n[3];
+};
+
+// Across y and z while they are not both close to 0, else across x and y.
+TEST(LegacyTransform, NormalToAVector)
+{
+    const NormalRow rows[] = {
+        {{1, 2, 2}, {0, 0.70710678118654752, -0.70710678118654752}},
+        {{0, 3, 4}, {0, 0.8, -0.6}},
+        {{1, 0.01, 0}, {0, 0, -1}}, // y and z small but not below the bound
+        {{3, 0, 0}, {0, -1, 0}},
+        {{0, 0, -2}, {0, -1, 0}},
+    };
+    const MTransform t;
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.v[0] << " " << row.v[1] << " " << row.v[2]);
+        double n[3];
+        t.GetNormalToVector(n[0], n[1], n[2], row.v[0], row.v[1], row.v[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(n[i], row.n[i], 1e-12) << i;
+    }
+}
+
+// ROTATE turns the whole transform, its translation included: the result is R applied after it.
+TEST(LegacyTransform, RotateActsAfterTheTransform)
+{
+    MTransform t;
+    t.TRANSLATE(1.0f, 0.0f, 0.0f);
+    t.ROTATE(0, 0, 90);
+    ExpectPointNear(Apply(t, {0, 0, 0}), {0, 1, 0}, 1e-6);
+    ExpectPointNear(Apply(t, {1, 0, 0}), {0, 2, 0}, 1e-6);
+    ExpectConsistentInverse(t, 1e-6);
+}
+
 TEST(LegacyTransform, ScaleFitMirrorAndBox)
 {
     MTransform t;
@@ -235,9 +275,30 @@ TEST(LegacyTransform, ScaleFitMirrorAndBox)
     EXPECT_EQ(t.m_matrix[1][1], 2.0f);
     EXPECT_EQ(t.m_matrix[2][2], 2.0f);
 
+    // A target whose x runs the other way: x is mirrored, y and z keep a positive scale.
+    MTransform flipped;
+    flipped.KIJK_BOX(0, 0, 9, 9, 19, 0, 0, 19);
+    EXPECT_FLOAT_EQ(flipped.m_matrix[0][0], -1.8f);
+    EXPECT_FLOAT_EQ(flipped.m_matrix[1][1], 1.8f);
+    EXPECT_FLOAT_EQ(flipped.m_matrix[2][2], 1.8f);
+    ExpectConsistentInverse(flipped, 1e-6);
+
+    // A scale about C keeps C in place.
+    MTransform s;
+    s.SCALE(2, 3, 4, 1, 1, 1);
+    ExpectPointNear(Apply(s, {1, 1, 1}), {1, 1, 1}, 0);
+    ExpectPointNear(Apply(s, {2, 2, 2}), {3, 4, 5}, 0);
+    ExpectConsistentInverse(s, 1e-6);
+
     MTransform m;
     m.SPIEGEL(1);
     ExpectPointNear(Apply(m, {1, 2, 3}), {1, -2, 3}, 0);
+    ExpectConsistentInverse(m, 0);
+    // The translation is mirrored too.
+    MTransform moved;
+    moved.TRANSLATE(5.0f, 6.0f, 7.0f);
+    moved.SPIEGEL(1);
+    ExpectPointNear(Apply(moved, {1, 2, 3}), {6, -8, 10}, 0);
 
     MTransform r;
     r.ROTATION(0, 0, 45, 0, 0, 0);

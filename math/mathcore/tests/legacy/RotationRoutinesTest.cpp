@@ -100,6 +100,33 @@ TEST(RotationRoutines, AlignmentAngles)
     EXPECT_EQ(column[2][2], -1.0f);
 }
 
+struct AlignRow
+{
+    float v[3];
+    long axis, component;
+    float degrees;
+};
+
+// Components below 1e-5 count as zero, those above do not; a zero vector gives 0 (no half-turn).
+TEST(RotationRoutines, AlignmentAngleThresholdsAndZeroVectors)
+{
+    const AlignRow rows[] = {
+        {{0, 0, 0}, 0, 2, 0.0f},
+        {{0, 2e-4f, 1}, 0, 2, 0.0114591557f},  // atan(2e-4)
+        {{0, 1, 2e-4f}, 0, 2, 89.9885408f},    // atan(5000)
+        {{0, 1, 0}, 0, 2, 90.0f},
+        {{0, 0, 0}, 0, 1, 0.0f},
+        {{0, 1, 2e-4f}, 0, 1, -0.0114591557f}, // atan(-2e-4)
+        {{0, 2e-4f, 1}, 0, 1, -89.9885408f},   // atan(-5000)
+    };
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.v[1] << " " << row.v[2] << " column " << row.component);
+        float v[3] = {row.v[0], row.v[1], row.v[2]};
+        EXPECT_NEAR(GET_ALIGN_ROTATION(v, row.axis, row.component), row.degrees, 1e-4);
+    }
+}
+
 TEST(RotationRoutines, SingleRotationsOfVectorsAndMatrices)
 {
     float v[3] = {2, 0, 5};
@@ -143,6 +170,37 @@ TEST(RotationRoutines, IntegerRotationsRound)
         ROTEER_3D(lx, ly, lz, 0, 0, row.angle);
         EXPECT_EQ(lx, -row.x);
         EXPECT_EQ(ly, -row.y);
+    }
+}
+
+struct TripleRotationRow
+{
+    Triple angles;  // about x, y and z
+    Triple rotated; // image of (1, 2, 3): z acts first, then y, then x
+};
+
+// Right angles keep the images exact: about z (x, y) -> (-y, x), about y (z, x) -> (-x, z), about x
+// (y, z) -> (-z, y). Applied in another order the same angles move (1, 2, 3) elsewhere.
+TEST(RotationRoutines, TripleRotationTurnsAboutZThenYThenX)
+{
+    const TripleRotationRow rows[] = {
+        {{90, 90, 90}, {3, -2, 1}},   // (-2, 1, 3), then (3, 1, 2), then (3, -2, 1)
+        {{90, 180, -90}, {-2, 3, -1}}, // (2, -1, 3), then (-2, -1, -3), then (-2, 3, -1)
+        {{-90, 90, 180}, {3, 1, 2}},   // (-1, -2, 3), then (3, -2, 1), then (3, 1, 2)
+    };
+    for (auto const& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.angles[0] << " " << row.angles[1] << " " << row.angles[2]);
+        float x = 1, y = 2, z = 3;
+        ROTEER_3D(x, y, z, row.angles[0], row.angles[1], row.angles[2]);
+        EXPECT_NEAR(x, row.rotated[0], 1e-5);
+        EXPECT_NEAR(y, row.rotated[1], 1e-5);
+        EXPECT_NEAR(z, row.rotated[2], 1e-5);
+        long lx = 1, ly = 2, lz = 3;
+        ROTEER_3D(lx, ly, lz, row.angles[0], row.angles[1], row.angles[2]);
+        EXPECT_EQ(lx, static_cast<long>(row.rotated[0]));
+        EXPECT_EQ(ly, static_cast<long>(row.rotated[1]));
+        EXPECT_EQ(lz, static_cast<long>(row.rotated[2]));
     }
 }
 

@@ -117,6 +117,31 @@ TEST(KDTree, RadiusIsStrictAndTiesKeepTheFirst)
     EXPECT_TRUE(empty.TreeIsConsistent(TempPath("kd_empty.xml").c_str()));
 }
 
+// Equal extents keep the lower axis; a query on the split plane searches the right child first, so of two
+// equally close points the one on the right is found.
+TEST(KDTree, AxisTiesAndQueriesOnTheSplitPlane)
+{
+    std::vector<Vec> diagonal;
+    for (int k = 0; k <= 10; ++k)
+        diagonal.push_back(Vec(k, k, k));
+    MKDTreePointLocator locator;
+    locator.BuildLocator(diagonal);
+    ASSERT_FALSE(locator.GetRoot()->IsLeaf());
+    EXPECT_EQ(locator.GetRoot()->m_axis, 0);
+
+    locator.BuildLocator(AlongX({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})); // split at 5.5
+    ASSERT_EQ(locator.GetRoot()->m_split_value, 5.5);
+    MClosestPointInfo info;
+    info.GetInputPoint() = Vec(5.5, 0, 0);
+    ASSERT_TRUE(locator.FindClosestPoint(info));
+    EXPECT_EQ(info.GetOutputIndex(), 6);
+
+    // SetDefaults brings the bucket size back to 10: eleven points need a split.
+    locator.SetDefaults();
+    locator.BuildLocator(AlongX({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_FALSE(locator.GetRoot()->IsLeaf());
+}
+
 TEST(KDTree, AgreesWithBruteForceAndRebuilds)
 {
     auto points = registration_test::RandomPoints(3000, 7);

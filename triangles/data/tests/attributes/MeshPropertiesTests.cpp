@@ -84,6 +84,55 @@ INSTANTIATE_TEST_SUITE_P(Bases, CubeSupport,
                          ::testing::Values(SupportCase{"base at the bottom", 0, 0.0, 100.0, 0.0},
                                            SupportCase{"base 5 mm lower", -5 * Mm, 5.0, 100.0, 500.0}));
 
+// Only faces strictly within the angle of straight down count: with angle 0 even the bottom face does not.
+TEST_F(Cube10, SupportAngleIsAStrictBound)
+{
+    double h = 0, a = 0, v = 0;
+    mesh.GetProperties().GetSupportProperties(h, a, v, 0, 0.f, MStlBaseProperties::Millimetres, nullptr);
+    EXPECT_EQ(0.0, a);
+    EXPECT_EQ(0.0, v);
+}
+
+// A face looking down 20 mm above the base raises the height to its own mean height.
+TEST_F(Cube10, OverhangAboveTheBottomSetsTheHeight)
+{
+    auto& points = mesh.GetPointList();
+    mesh.AddTriangle(points.AddPoint(0, 0, 20 * Mm, false), points.AddPoint(0, 10 * Mm, 20 * Mm, false),
+                     points.AddPoint(10 * Mm, 0, 20 * Mm, false));
+    double h = 0, a = 0, v = 0;
+    mesh.GetProperties().GetSupportProperties(h, a, v, 0, 45.f, MStlBaseProperties::Millimetres, nullptr);
+    EXPECT_NEAR(20.0, h, 1e-9);
+    EXPECT_NEAR(150.0, a, 1e-9);
+    EXPECT_NEAR(1000.0, v, 1e-9);
+}
+
+// With a conversion factor of 25.4 mm per user unit, user units are inches.
+TEST_F(Cube10, UserUnitsFollowTheConversionFactor)
+{
+    struct FactorGuard
+    {
+        FactorGuard() { TrevSDK::Common::MInternalUnits::GetInstance()->SetConversionFactor(25.4); }
+        ~FactorGuard() { TrevSDK::Common::MInternalUnits::GetInstance()->SetConversionFactor(1.0); }
+    } const guard;
+    MStlBaseProperties::GeomProperties g;
+    mesh.GetProperties().CalculateGeomProperties(g, MStlBaseProperties::UserUnits, nullptr);
+    EXPECT_NEAR(600.0 / (25.4 * 25.4), g.m_area, 1e-9);
+    EXPECT_NEAR(1000.0 / (25.4 * 25.4 * 25.4), g.m_volume, 1e-9);
+}
+
+// An open mesh's volume is the prism down to its own lowest point: a single level face has none.
+TEST(MeshProperties, VolumeIsMeasuredFromTheLowestPoint)
+{
+    MStlBase mesh;
+    auto& points = mesh.GetPointList();
+    mesh.AddTriangle(points.AddPoint(0, 0, 10 * Mm, false), points.AddPoint(10 * Mm, 0, 10 * Mm, false),
+                     points.AddPoint(0, 10 * Mm, 10 * Mm, false));
+    MStlBaseProperties::GeomProperties g;
+    mesh.GetProperties().CalculateGeomProperties(g, MStlBaseProperties::Millimetres, nullptr);
+    EXPECT_NEAR(0.0, g.m_volume, 1e-9);
+    EXPECT_NEAR(50.0, g.m_area, 1e-9);
+}
+
 // Volume, areas, extremes and the support estimate asked under a transform are those of the moved mesh; the
 // cached values stay those of the mesh itself.
 TEST(MeshProperties, ValuesUnderATransformAreThoseOfTheMovedMesh)

@@ -1,7 +1,11 @@
 #include "MeshTestSupport.h"
+#include "triangles/data/attributes/MStlBaseTagBox.h"
+#include "triangles/data/persistence/MRevDatabase.h"
+#include "triangles/data/persistence/MStlIDCard.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 using MeshTest::Recorder;
@@ -65,6 +69,39 @@ TEST(PointList, UnsortedAddLeavesFieldsAlone)
     EXPECT_EQ(list.GetPoint(1, 1, 1), nullptr);
     list.SetSortMode(1, false, false);
     EXPECT_NE(list.GetPoint(1, 1, 1), nullptr);
+}
+
+// The mesh's caches that hang on the points (the tag box on the point positions, the ID card's revision on
+// the geometry) see a point that a sorted AddPoint makes; adding a point that is already there leaves them.
+TEST(PointList, SortedAddOfANewPointRenewsTheCachesOfThePoints)
+{
+    MStlRevisionSystem::MRevDatabase::ClearDatabase();
+    {
+        MStlBase mesh;
+        auto& list = mesh.GetPointList();
+        ASSERT_NE(list.GetSortMode(), 0u);
+        list.AddPoint(0, 0, 0, false);
+        list.AddPoint(10, 20, 30, false);
+        mesh.EnableTagBox();
+        MStlBaseTagBox const* box = mesh.GetTagBox(true);
+        ASSERT_NE(box, nullptr);
+        auto farCorner = [&] {
+            auto const& c = mesh.GetTagBox(true)->GetCorner(7);
+            return std::array<long, 3>{c.x, c.y, c.z};
+        };
+        EXPECT_EQ(farCorner(), (std::array<long, 3>{10, 20, 30}));
+        MStlRevisionSystem::MRevGuid const first = MStlRevisionSystem::UpdateRevision(mesh);
+
+        list.AddPoint(10, 20, 30, false);
+        EXPECT_TRUE(box->IsValid());
+        EXPECT_EQ(MStlRevisionSystem::UpdateRevision(mesh), first);
+
+        list.AddPoint(40, 0, 0, false);
+        EXPECT_FALSE(box->IsValid());
+        EXPECT_EQ(farCorner(), (std::array<long, 3>{40, 20, 30}));
+        EXPECT_NE(MStlRevisionSystem::UpdateRevision(mesh), first);
+    }
+    MStlRevisionSystem::MRevDatabase::ClearDatabase();
 }
 
 TEST(PointList, RemovePointRefusesUsedPoints)
@@ -210,6 +247,15 @@ TEST(PointList, SetSortModeToCurrentDoesNothingAndShadowSwitches)
     list.AddPoint(1, 0, 0, false);
     list.SetSortMode(0, true, false);
     EXPECT_EQ(list.GetNumberOfPoints(), 2u);
+    {
+        // In a sorted mode too: asking for the current mode with merging merges nothing.
+        MStlBase sorted;
+        auto& points = sorted.GetPointList();
+        points.AddPoint(3, 3, 3, true);
+        points.AddPoint(3, 3, 3, true);
+        points.SetSortMode(points.GetSortMode(), true, false);
+        EXPECT_EQ(points.GetNumberOfPoints(), 2u);
+    }
     list.SetSortMode(1, false, true); // keep order: only the index is rebuilt
     EXPECT_EQ(list.GetNumberOfPoints(), 2u);
     list.DisableShadowList();

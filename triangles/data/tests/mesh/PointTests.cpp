@@ -169,7 +169,16 @@ TEST(Point, ReplaceByPointInTriangle)
     auto* node = DListNodeOf(t);
     EXPECT_TRUE(a->ReplaceByPointInTriangleElement(a, node));
     EXPECT_TRUE(r.m_events.empty());
+    for (MStlPoint* p : {a, b, c, d})
+        p->SetTouched(false);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(MStlValidity::Geometry));
+    geometry.SetValidated();
     EXPECT_TRUE(b->ReplaceByPointInTriangleElement(d, node));
+    EXPECT_FALSE(geometry.IsValid());
+    // The triangle's corners, the new one among them, are marked touched.
+    EXPECT_TRUE(a->IsTouched());
+    EXPECT_TRUE(c->IsTouched());
+    EXPECT_TRUE(d->IsTouched());
     ASSERT_EQ(r.m_events.size(), 1u);
     EXPECT_EQ(r.m_events[0].parameters.m_index, 1);
     EXPECT_EQ(r.m_events[0].parameters.m_point, d);

@@ -29,6 +29,8 @@ TEST_F(ListFixture, NewElementRefusesEqualPointsAndStaysUnlinked)
 {
     MStlTriangleList& list = Main();
     EXPECT_EQ(nullptr, list._NewElement(p[0], p[0], p[1]));
+    EXPECT_EQ(nullptr, list._NewElement(p[0], p[1], p[0]));
+    EXPECT_EQ(nullptr, list._NewElement(p[1], p[0], p[0]));
     auto* e = list._NewElement(p[0], p[1], p[2]);
     ASSERT_NE(nullptr, e);
     EXPECT_EQ(0u, list.GetCount());
@@ -60,6 +62,19 @@ TEST_F(ListFixture, RemovingHeadTailAndOnlyElement)
     }
 }
 
+// Removing a hidden triangle changes what is hidden, which the visibility field tells.
+TEST_F(ListFixture, RemovingAHiddenTriangleMarksTheVisibility)
+{
+    MStlTriangleList& list = Main();
+    auto* a = list.AddTriangle(p[0], p[1], p[2]);
+    a->element.SetVisibleFlag(false);
+    ASSERT_FALSE(a->element.IsVisible());
+    MValidityBit visibility(mesh.GetValidity()._IndexToPtr(MStlValidity::Visibility));
+    visibility.SetValidated();
+    list.RemoveTriangle(a);
+    EXPECT_FALSE(visibility.IsValid());
+}
+
 TEST_F(ListFixture, FreedElementIsHandedOutNext)
 {
     MStlTriangleList& list = Main();
@@ -76,7 +91,15 @@ TEST_F(ListFixture, MoveBetweenSurfacesRaisesEvent5AndKeepsNeighbours)
     Recorder rec(&mesh);
     for (auto id : {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_TRIANGLE_MOVED})
         rec._EnableEvent(id);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(MStlValidity::Geometry));
+    MValidityBit topology(mesh.GetValidity()._IndexToPtr(MStlValidity::Topology));
+    MValidityBit target(&second->GetValidityField());
+    for (MValidityBit* bit : {&geometry, &topology, &target})
+        bit->SetValidated();
     second->GetTriangleList().MoveTriangle(a, nullptr);
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_FALSE(topology.IsValid());
+    EXPECT_FALSE(target.IsValid());
     EXPECT_EQ(1, rec.Count(STL_EVENT_TRIANGLE_MOVED));
     EXPECT_EQ(0, rec.Count(STL_EVENT_TRIANGLE_REMOVED));
     EXPECT_EQ(1u, p[0]->GetNumTriangles());

@@ -40,6 +40,28 @@ TEST(Triangle, NormalAreasAndVolume)
     v->GetBoundingBox(box);
     EXPECT_EQ(box[1], 4);
     EXPECT_EQ(box[5], 3);
+    // The sign comes from the stored normal: with its z at 0 the prism counts nothing.
+    t->_SetNormal(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(t->Volume(0), 0.0);
+}
+
+// Any two corners at equal coordinates collapse the triangle.
+TEST(Triangle, CollapsedByEachPairOfCorners)
+{
+    for (int pair = 0; pair < 3; ++pair)
+    {
+        SCOPED_TRACE(pair);
+        MStlBase mesh;
+        auto& points = mesh.GetPointList();
+        MStlPoint* corners[3] = {points.AddPoint(0, 0, 0, true), points.AddPoint(10, 0, 0, true),
+                                 points.AddPoint(0, 10, 0, true)};
+        MStlPoint* const twin = points.AddPoint(corners[pair]->GetX(), corners[pair]->GetY(),
+                                                corners[pair]->GetZ(), true);
+        corners[(pair + 1) % 3] = twin;
+        MStlTriangle* t = mesh.AddTriangle(corners[0], corners[1], corners[2]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->IsCollapsed());
+    }
 }
 
 TEST(Triangle, DegenerateNormalAndInvertSignBits)
@@ -104,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TrianglePosition,
                                            PositionCase{1, -0.001, 1, 0, -1}, PositionCase{1, 3, 3, 0, 0},
                                            PositionCase{1, 4, 4, 0, -1}, PositionCase{2, 2, 0, 2, 1},
                                            PositionCase{2, 5, 0, 5, -1}, PositionCase{3, 0, 2, 2, 1},
-                                           PositionCase{3, 0, 3, 3, 0}));
+                                           PositionCase{3, 0, 3, 3, 0}, PositionCase{1, 6, 0, 0, 0},
+                                           PositionCase{1, 0, 6, 0, 0}));
 
 TEST(Triangle, ProjectPointInsideAndOutside)
 {
@@ -122,6 +145,22 @@ TEST(Triangle, ProjectPointInsideAndOutside)
     // the direction is flipped: (0.6, 0.8, 0), divided by the distance.
     EXPECT_DOUBLE_EQ(direction.x, 0.6);
     EXPECT_DOUBLE_EQ(direction.y, 0.8);
+    // Within 0.2 of the triangle the math core gives the normal as the direction, which is not divided by
+    // the distance.
+    EXPECT_NEAR(t->ProjectPoint(nearest, direction, position, MMPoint3d<double>(-0.06, -0.08, 0)), 0.1, 1e-12);
+    EXPECT_EQ(position, MTriangle3dUtilities::AtVertex0);
+    EXPECT_DOUBLE_EQ(direction.z, 1.0);
+}
+
+TEST(Triangle, InvertPutsTheSurfaceOutOfDate)
+{
+    Mesh m;
+    MStlTriangle* t = m.T(m.P(0, 0, 0), m.P(10, 0, 0), m.P(0, 10, 0));
+    ASSERT_NE(t->GetSurface(), nullptr);
+    MValidityBit surface(&t->GetSurface()->GetValidityField());
+    surface.SetValidated();
+    t->Invert(0);
+    EXPECT_FALSE(surface.IsValid());
 }
 
 // Two triangles over the edge (b, c); `flip` orients the second one like the first.

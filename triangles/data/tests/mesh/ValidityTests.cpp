@@ -82,6 +82,14 @@ TEST(Validity, CopyRegistersWithSameFieldButIsInvalid)
     assigned = bit;
     EXPECT_FALSE(assigned.IsValid());
     EXPECT_EQ(field._GetNumBits(), 3u);
+    // A bit that was valid on another field reads not valid once it is assigned.
+    MValidityField other;
+    MValidityBit moved(&other);
+    moved.SetValidated();
+    moved = bit;
+    EXPECT_FALSE(moved.IsValid());
+    EXPECT_EQ(other._GetNumBits(), 0u);
+    moved.Unregister();
     field.Invalidate();
     copy.SetValidated();
     EXPECT_FALSE(bit.IsValid());
