@@ -232,7 +232,8 @@ TEST(CorvaneNester, EachFloorModePushesALonePartAwayFromItsMovingWalls)
 // The even distribution in 3-D spreads parts through the height; only mode 9 keeps them on the floor.
 TEST(CorvaneNester, EvenDistributionInThreeDimensionsLeavesTheFloor)
 {
-    Parts parts({{10 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}});
+    Parts parts(
+        {{10 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}});
     for (unsigned int mode : {1u, 9u})
     {
         Op op;
@@ -246,7 +247,8 @@ TEST(CorvaneNester, EvenDistributionInThreeDimensionsLeavesTheFloor)
         for (auto const& info : op.GetLastSolution()->parts)
         {
             ASSERT_TRUE(info.isPlaced) << mode;
-            highest = std::max(highest, parts.Placed(info.partIndex, info.transform)[4] - static_cast<double>(kOrigin.z));
+            highest = std::max(highest, parts.Placed(info.partIndex, info.transform)[4] -
+                                            static_cast<double>(kOrigin.z));
         }
         if (mode == 1)
             EXPECT_GT(highest, 20.0 * kMm);
