@@ -198,6 +198,41 @@ TEST(LmfFormat, OriginAndMaterialAreEscaped)
     EXPECT_EQ(probe.GetHeaderValues().at("Origin"), "R&D <lab>");
 }
 
+// The header's layer thickness is the first source's when it is above 0, else the one of the metadata.
+TEST(LmfFormat, LayerThicknessIsTheFirstSourcesElseTheMetadatas)
+{
+    struct Case
+    {
+        char const* name;
+        long first, second, meta;
+        char const* line;
+    } const cases[] = {
+        {"the first source's", 300, 0, 250, "<LayerThickness>300</LayerThickness>\r\n"},
+        {"0 in the first source: the metadata's", 0, 400, 250, "<LayerThickness>250</LayerThickness>\r\n"},
+        {"below 0 in the first source: the metadata's", -5, 400, 250,
+         "<LayerThickness>250</LayerThickness>\r\n"},
+    };
+    for (auto const& c : cases)
+    {
+        auto* lmf = new M2DSliceIO_lmf();
+        boost::shared_ptr<I2DSliceIO> format(lmf);
+        lmf->GetMetaData().SetLayerThickness(c.meta);
+        auto first = PartStack(1);
+        first->SetSliceThickness(c.first);
+        AddContour(*first->AddSlicePosition(100), SquarePoints(0, 0, 1000));
+        auto second = PartStack(2);
+        second->SetSliceThickness(c.second);
+        AddContour(*second->AddSlicePosition(100), SquarePoints(2000, 0, 1000));
+        std::string const path = Lmf("thickness.lmf");
+        {
+            M2DSliceContainerIO io(format);
+            ASSERT_TRUE(io.WriteContainers({first.get(), second.get()}, path, 10000, 1, nullptr)) << c.name;
+        }
+        std::string const bytes = ReadAll(path);
+        EXPECT_NE(bytes.substr(0, HeaderEnd(bytes)).find(c.line), std::string::npos) << c.name;
+    }
+}
+
 namespace
 {
 std::vector<std::pair<float, float>> const Triangle{{0, 0}, {1, 0}, {0, 1}};
