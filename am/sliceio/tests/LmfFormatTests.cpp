@@ -569,6 +569,67 @@ TEST(LmfFormat, AttributeSetsAndDeclarations)
     EXPECT_EQ(meta.GetAttributes(5, -1).GetAttributes().at(6).f, 0.0f) << "made anew with the defaults";
 }
 
+// The whole header of a two-layer file: a 1000 x 2000 square from (1000, 0) at z 100 and 300, written at
+// 10000 units per millimetre, so the bounds are 0.1 0 0.2 0.2 in millimetres.
+TEST(LmfFormat, HeaderHasEveryLineInItsOrder)
+{
+    auto* lmf = new M2DSliceIO_lmf();
+    boost::shared_ptr<I2DSliceIO> format(lmf);
+    lmf->GetMetaData().SetLayerThickness(200);
+    lmf->GetMetaData().AddAdditionalHeaderAttribute("Late", 30);
+    lmf->GetMetaData().AddAdditionalHeaderAttribute("Early", 12);
+    auto stack = PartStack(1);
+    for (long z : {100L, 300L})
+        AddContour(*stack->AddSlicePosition(z), {{1000, 0}, {2000, 0}, {2000, 2000}, {1000, 2000}});
+    std::string const path = Lmf("header.lmf");
+    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    std::string const bytes = ReadAll(path);
+    EXPECT_EQ(bytes.substr(0, HeaderEnd(bytes)),
+              "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n"
+              "<Origin>Trevalis Build Processor</Origin>\r\n"
+              "<Layers>2</Layers>\r\n"
+              "<Bounds xmin=\"0.1\" ymin=\"0\" xmax=\"0.2\" ymax=\"0.2\"></Bounds>\r\n"
+              "<Zunit>10000</Zunit>\r\n"
+              "<Zmin>100</Zmin>\r\n"
+              "<Zmax>300</Zmax>\r\n"
+              "<LayerThickness>200</LayerThickness>\r\n"
+              "<Machine>Unknown</Machine>\r\n"
+              "<Material>Unknown</Material>\r\n"
+              "<Part name=\"no_name\" id=\"1\"></Part>\r\n"
+              "<VectorAttribute name=\"LaserPower\" id=\"6\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Speed\" id=\"7\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Focus\" id=\"8\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"PartId\" id=\"11\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Early\" id=\"12\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Late\" id=\"30\"></VectorAttribute>\r\n"
+              "</Header>\r\n");
+}
+
+// An integer attribute is written as the low 32 bits of its value, read as a signed 32-bit integer.
+TEST(LmfFormat, IntegerAttributesKeepTheirLowThirtyTwoBits)
+{
+    auto* lmf = new M2DSliceIO_lmf();
+    boost::shared_ptr<I2DSliceIO> format(lmf);
+    M2DSliceIO_lmf::LmfVectorAttributes a;
+    a.SetPartID(0x100000007L);
+    a.AddAttribute(20, -2L);
+    lmf->GetMetaData().SetAttributes(5, 3, a);
+    auto stack = PartStack(5);
+    M2DSliceVectorBlock* block =
+        AddBlock(*stack->AddSlicePosition(100), {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeHatching});
+    block->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexProcessParameters, 3);
+    std::string const path = Lmf("integers.lmf");
+    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    std::string const bytes = ReadAll(path);
+    std::map<unsigned short, int> values;
+    std::size_t const hatch = HeaderEnd(bytes) + 16; // after the layer header and its z record
+    ASSERT_EQ(At<unsigned short>(bytes, hatch), 4);
+    for (std::size_t r = hatch + 6; r + 6 <= bytes.size() && At<unsigned short>(bytes, r) != 5; r += 10)
+        values[At<unsigned short>(bytes, r)] = At<int>(bytes, r + 6);
+    EXPECT_EQ(values.at(11), 7);
+    EXPECT_EQ(values.at(20), -2);
+}
+
 // A write the disk refuses fails and leaves the earlier file byte-identical.
 TEST(LmfFormat, RefusedWriteKeepsTheEarlierFile)
 {
