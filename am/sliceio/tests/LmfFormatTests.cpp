@@ -308,6 +308,48 @@ TEST(LmfReader, ZUnitAndPartsOfTheHeader)
     EXPECT_EQ(*parts->GetProperty(1)->GetProperty<std::string>("PartName"), "second");
 }
 
+// Each header value goes to its own property, the bounds scaled from file millimetres to internal units,
+// and each attribute of a layer to its own field of the parameter set.
+TEST(LmfReader, HeaderValuesAndAttributesLandInTheirOwnProperties)
+{
+    LmfImage image;
+    image.bytes = "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n<Origin>hand</Origin>\r\n"
+                  "<Layers>1</Layers>\r\n"
+                  "<Bounds xmin=\"0.1\" ymin=\"0.05\" xmax=\"0.2\" ymax=\"0.3\"></Bounds>\r\n"
+                  "<Zunit>10000</Zunit>\r\n<Zmin>100</Zmin>\r\n<Zmax>300</Zmax>\r\n"
+                  "<LayerThickness>200</LayerThickness>\r\n<Machine>M</Machine>\r\n"
+                  "<Material>Ti</Material>\r\n</Header>\r\n";
+    image.Layer(200, LmfImage::Contour(Triangle, LmfImage::Float(6, 1.5f) + LmfImage::Float(7, 2.5f) +
+                                                     LmfImage::Float(8, 3.5f) + LmfImage::Int(9, 4) +
+                                                     LmfImage::Int(10, 5)));
+    Target back;
+    M2DSliceContainerIO io(44);
+    ASSERT_TRUE(io.ReadContainer(back, image.Save("properties.lmf"), true));
+    PersistentProperties const* props = back.GetProperties();
+    struct Row
+    {
+        char const* name;
+        long value;
+    } const rows[] = {{"SliceThickness", 200}, {"JobXMin", 1000}, {"JobXMax", 2000}, {"JobYMin", 500},
+                      {"JobYMax", 3000},       {"JobZMin", 100},  {"JobZMax", 300},  {"ZUnit", 10000}};
+    for (Row const& row : rows)
+    {
+        ASSERT_NE(props->GetProperty<long>(row.name), nullptr) << row.name;
+        EXPECT_EQ(*props->GetProperty<long>(row.name), row.value) << row.name;
+    }
+    EXPECT_EQ(*props->GetProperty<std::string>("Machine"), "M");
+    EXPECT_EQ(*props->GetProperty<std::string>("Material"), "Ti");
+    auto const* sets = props->GetProperty<IndexedProperties<PersistentProperties>>("ScanParametersGeneric");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->GetNumProperties(), 1);
+    PersistentProperties const& set = *sets->GetProperty(0);
+    EXPECT_EQ(*set.GetProperty<float>("LaserPower"), 1.5f);
+    EXPECT_EQ(*set.GetProperty<float>("LaserSpeed"), 2.5f);
+    EXPECT_EQ(*set.GetProperty<float>("LaserFocus"), 3.5f);
+    EXPECT_EQ(*set.GetProperty<long>("PointDistance"), 4);
+    EXPECT_EQ(*set.GetProperty<long>("ExposureTime"), 5);
+}
+
 // Attributes stay in force until changed, across sections and layers; a layer loaded out of order gets
 // the values in force where it starts in the file; equal values give one parameter set.
 TEST(LmfReader, AttributeStateFollowsTheFileOrder)
