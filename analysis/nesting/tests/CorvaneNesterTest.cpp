@@ -229,6 +229,25 @@ TEST(CorvaneNester, EachFloorModePushesALonePartAwayFromItsMovingWalls)
     }
 }
 
+// In the floor modes the volume is lowered to the tallest part, counting every extent of a part that may
+// turn. With all four walls moving in (mode 8) the smallest footprint wins: a lying bar stands up.
+TEST(CorvaneNester, AllWallsMovingLetAFreelyTurningBarStandUp)
+{
+    Parts parts({{30 * kMm, 10 * kMm, 5 * kMm}});
+    Op op;
+    op.AddPart(parts.Part(0, 20000));
+    op.SetContainerParams(Op::ContainerParams(kSize, kOrigin));
+    op.SetNestingParams(Op::NestingParams(static_cast<Op::ENestingMode>(8), false, false));
+    op.SetStopConditions(Time(2.0));
+    ASSERT_EQ(op.Operate(), 0);
+    Op::Solution const& s = *op.GetLastSolution();
+    ASSERT_EQ(s.parts.size(), 1u);
+    ASSERT_TRUE(s.parts[0].isPlaced);
+    auto const b = parts.Placed(0, s.parts[0].transform);
+    EXPECT_NEAR(b[5] - b[4], 30.0 * kMm, 1.0) << "standing";
+    EXPECT_NEAR(b[4], static_cast<double>(kOrigin.z), 5.0 * kMm) << "on the floor";
+}
+
 // The even distribution in 3-D spreads parts through the height; only mode 9 keeps them on the floor.
 TEST(CorvaneNester, EvenDistributionInThreeDimensionsLeavesTheFloor)
 {
