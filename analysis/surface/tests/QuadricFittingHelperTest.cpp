@@ -57,6 +57,33 @@ TEST(TriangleAdjacency, CreasesSharperThanTheAngleSeparateTriangles)
     EXPECT_EQ(keptAll, 36); // at 90 degrees every neighbour stays with -1
 }
 
+// The limit itself is not enough: the box's faces meet at exactly 90 degrees (cosine 0) and a triangle
+// folded back onto itself has exactly the opposite normal (cosine -1).
+TEST(TriangleAdjacency, ANeighbourExactlyAtTheLimitIsDropped)
+{
+    MStlBase box;
+    SurfaceTest::AddBox(box, 0, 0, 0, 10, 10, 10);
+    box.UpdateNormals(true);
+    MAdjacentTrianglesCalculatorCached right(MStlBaseContainer(&box), 0.0);
+    int kept = 0;
+    for (MStlTriangle* t : Triangles(box))
+        for (int k = 0; k < 3; ++k)
+            kept += right.GetNeighbour(*t, k) != nullptr;
+    EXPECT_EQ(kept, 12); // only the diagonal partners in each face
+
+    MStlBase folded;
+    MStlPoint* a = folded.AddPoint(0, 0, 0, false);
+    MStlPoint* b = folded.AddPoint(100, 0, 0, false);
+    MStlPoint* c = folded.AddPoint(0, 100, 0, false);
+    folded.AddTriangle(a, b, c);
+    folded.AddTriangle(b, a, c);
+    folded.UpdateNormals(true);
+    MAdjacentTrianglesCalculatorCached all(MStlBaseContainer(&folded), -1.0);
+    for (MStlTriangle* t : Triangles(folded))
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(all.GetNeighbour(*t, k), nullptr) << k;
+}
+
 TEST(TriangleAdjacency, TrianglesOutsideTheContainerKeepNoNeighbours)
 {
     MStlBase mesh;
