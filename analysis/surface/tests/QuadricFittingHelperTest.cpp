@@ -498,6 +498,20 @@ TEST_P(OneRingFlat, BothMethodsVanishAtAnInteriorVertexOfAFlatRegion)
     EXPECT_NEAR(helper.GetCurvatureOfTrianglePointLSRParaboloid(t, k), 0.0, 1e-12);
 }
 
+// At a vertex on the edge of a flat grid the fan is open and the cotangent sum lies in the plane: the mean
+// curvature of an open fan is its part along the normal, which is 0 here, not half the sum's length.
+TEST(OneRing, AnOpenFanOfAFlatRegionHasNoMeanCurvature)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    auto [t, k] = CornerAt(mesh, 2000, 0, 0);
+    ASSERT_NE(t, nullptr);
+    helper.GetOrderedTriangleListAndMasking(t->GetPoint(k), t);
+    EXPECT_FALSE(helper.GetCache().m_fanClosed);
+    EXPECT_NEAR(helper.GetCurvatureOfTrianglePointGriemsFormula(t, k), 0.0, 1e-12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, OneRingFlat,
                          ::testing::Values(OneRingCase{"mean", 0}, OneRingCase{"Gaussian", 1},
                                            OneRingCase{"k1", 2}, OneRingCase{"k2", 3},
