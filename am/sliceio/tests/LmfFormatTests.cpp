@@ -198,6 +198,41 @@ TEST(LmfFormat, OriginAndMaterialAreEscaped)
     EXPECT_EQ(probe.GetHeaderValues().at("Origin"), "R&D <lab>");
 }
 
+// The header's layer thickness is the first source's when it is above 0, else the one of the metadata.
+TEST(LmfFormat, LayerThicknessIsTheFirstSourcesElseTheMetadatas)
+{
+    struct Case
+    {
+        char const* name;
+        long first, second, meta;
+        char const* line;
+    } const cases[] = {
+        {"the first source's", 300, 0, 250, "<LayerThickness>300</LayerThickness>\r\n"},
+        {"0 in the first source: the metadata's", 0, 400, 250, "<LayerThickness>250</LayerThickness>\r\n"},
+        {"below 0 in the first source: the metadata's", -5, 400, 250,
+         "<LayerThickness>250</LayerThickness>\r\n"},
+    };
+    for (auto const& c : cases)
+    {
+        auto* lmf = new M2DSliceIO_lmf();
+        boost::shared_ptr<I2DSliceIO> format(lmf);
+        lmf->GetMetaData().SetLayerThickness(c.meta);
+        auto first = PartStack(1);
+        first->SetSliceThickness(c.first);
+        AddContour(*first->AddSlicePosition(100), SquarePoints(0, 0, 1000));
+        auto second = PartStack(2);
+        second->SetSliceThickness(c.second);
+        AddContour(*second->AddSlicePosition(100), SquarePoints(2000, 0, 1000));
+        std::string const path = Lmf("thickness.lmf");
+        {
+            M2DSliceContainerIO io(format);
+            ASSERT_TRUE(io.WriteContainers({first.get(), second.get()}, path, 10000, 1, nullptr)) << c.name;
+        }
+        std::string const bytes = ReadAll(path);
+        EXPECT_NE(bytes.substr(0, HeaderEnd(bytes)).find(c.line), std::string::npos) << c.name;
+    }
+}
+
 namespace
 {
 std::vector<std::pair<float, float>> const Triangle{{0, 0}, {1, 0}, {0, 1}};
@@ -271,6 +306,48 @@ TEST(LmfReader, ZUnitAndPartsOfTheHeader)
     ASSERT_EQ(parts->GetNumProperties(), 2);
     EXPECT_EQ(*parts->GetProperty(1)->GetProperty<long>("PartID"), 4);
     EXPECT_EQ(*parts->GetProperty(1)->GetProperty<std::string>("PartName"), "second");
+}
+
+// Each header value goes to its own property, the bounds scaled from file millimetres to internal units,
+// and each attribute of a layer to its own field of the parameter set.
+TEST(LmfReader, HeaderValuesAndAttributesLandInTheirOwnProperties)
+{
+    LmfImage image;
+    image.bytes = "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n<Origin>hand</Origin>\r\n"
+                  "<Layers>1</Layers>\r\n"
+                  "<Bounds xmin=\"0.1\" ymin=\"0.05\" xmax=\"0.2\" ymax=\"0.3\"></Bounds>\r\n"
+                  "<Zunit>10000</Zunit>\r\n<Zmin>100</Zmin>\r\n<Zmax>300</Zmax>\r\n"
+                  "<LayerThickness>200</LayerThickness>\r\n<Machine>M</Machine>\r\n"
+                  "<Material>Ti</Material>\r\n</Header>\r\n";
+    image.Layer(200, LmfImage::Contour(Triangle, LmfImage::Float(6, 1.5f) + LmfImage::Float(7, 2.5f) +
+                                                     LmfImage::Float(8, 3.5f) + LmfImage::Int(9, 4) +
+                                                     LmfImage::Int(10, 5)));
+    Target back;
+    M2DSliceContainerIO io(44);
+    ASSERT_TRUE(io.ReadContainer(back, image.Save("properties.lmf"), true));
+    PersistentProperties const* props = back.GetProperties();
+    struct Row
+    {
+        char const* name;
+        long value;
+    } const rows[] = {{"SliceThickness", 200}, {"JobXMin", 1000}, {"JobXMax", 2000}, {"JobYMin", 500},
+                      {"JobYMax", 3000},       {"JobZMin", 100},  {"JobZMax", 300},  {"ZUnit", 10000}};
+    for (Row const& row : rows)
+    {
+        ASSERT_NE(props->GetProperty<long>(row.name), nullptr) << row.name;
+        EXPECT_EQ(*props->GetProperty<long>(row.name), row.value) << row.name;
+    }
+    EXPECT_EQ(*props->GetProperty<std::string>("Machine"), "M");
+    EXPECT_EQ(*props->GetProperty<std::string>("Material"), "Ti");
+    auto const* sets = props->GetProperty<IndexedProperties<PersistentProperties>>("ScanParametersGeneric");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->GetNumProperties(), 1);
+    PersistentProperties const& set = *sets->GetProperty(0);
+    EXPECT_EQ(*set.GetProperty<float>("LaserPower"), 1.5f);
+    EXPECT_EQ(*set.GetProperty<float>("LaserSpeed"), 2.5f);
+    EXPECT_EQ(*set.GetProperty<float>("LaserFocus"), 3.5f);
+    EXPECT_EQ(*set.GetProperty<long>("PointDistance"), 4);
+    EXPECT_EQ(*set.GetProperty<long>("ExposureTime"), 5);
 }
 
 // Attributes stay in force until changed, across sections and layers; a layer loaded out of order gets
@@ -532,6 +609,67 @@ TEST(LmfFormat, AttributeSetsAndDeclarations)
     EXPECT_EQ(meta.GetAttributeSet(5).size(), 1u);
     EXPECT_EQ(meta.GetAttributes(5, 3).GetAttributes().at(6).f, 9.0f);
     EXPECT_EQ(meta.GetAttributes(5, -1).GetAttributes().at(6).f, 0.0f) << "made anew with the defaults";
+}
+
+// The whole header of a two-layer file: a 1000 x 2000 square from (1000, 0) at z 100 and 300, written at
+// 10000 units per millimetre, so the bounds are 0.1 0 0.2 0.2 in millimetres.
+TEST(LmfFormat, HeaderHasEveryLineInItsOrder)
+{
+    auto* lmf = new M2DSliceIO_lmf();
+    boost::shared_ptr<I2DSliceIO> format(lmf);
+    lmf->GetMetaData().SetLayerThickness(200);
+    lmf->GetMetaData().AddAdditionalHeaderAttribute("Late", 30);
+    lmf->GetMetaData().AddAdditionalHeaderAttribute("Early", 12);
+    auto stack = PartStack(1);
+    for (long z : {100L, 300L})
+        AddContour(*stack->AddSlicePosition(z), {{1000, 0}, {2000, 0}, {2000, 2000}, {1000, 2000}});
+    std::string const path = Lmf("header.lmf");
+    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    std::string const bytes = ReadAll(path);
+    EXPECT_EQ(bytes.substr(0, HeaderEnd(bytes)),
+              "<Header type=\"Lumetra Buildfile\" version=\"1.0\">\r\n"
+              "<Origin>Trevalis Build Processor</Origin>\r\n"
+              "<Layers>2</Layers>\r\n"
+              "<Bounds xmin=\"0.1\" ymin=\"0\" xmax=\"0.2\" ymax=\"0.2\"></Bounds>\r\n"
+              "<Zunit>10000</Zunit>\r\n"
+              "<Zmin>100</Zmin>\r\n"
+              "<Zmax>300</Zmax>\r\n"
+              "<LayerThickness>200</LayerThickness>\r\n"
+              "<Machine>Unknown</Machine>\r\n"
+              "<Material>Unknown</Material>\r\n"
+              "<Part name=\"no_name\" id=\"1\"></Part>\r\n"
+              "<VectorAttribute name=\"LaserPower\" id=\"6\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Speed\" id=\"7\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Focus\" id=\"8\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"PartId\" id=\"11\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Early\" id=\"12\"></VectorAttribute>\r\n"
+              "<VectorAttribute name=\"Late\" id=\"30\"></VectorAttribute>\r\n"
+              "</Header>\r\n");
+}
+
+// An integer attribute is written as the low 32 bits of its value, read as a signed 32-bit integer.
+TEST(LmfFormat, IntegerAttributesKeepTheirLowThirtyTwoBits)
+{
+    auto* lmf = new M2DSliceIO_lmf();
+    boost::shared_ptr<I2DSliceIO> format(lmf);
+    M2DSliceIO_lmf::LmfVectorAttributes a;
+    a.SetPartID(0x100000007L);
+    a.AddAttribute(20, -2L);
+    lmf->GetMetaData().SetAttributes(5, 3, a);
+    auto stack = PartStack(5);
+    M2DSliceVectorBlock* block =
+        AddBlock(*stack->AddSlicePosition(100), {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeHatching});
+    block->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexProcessParameters, 3);
+    std::string const path = Lmf("integers.lmf");
+    ASSERT_TRUE(M2DSliceContainerIO(format).WriteContainer(*stack, path, 10000, 1, nullptr));
+    std::string const bytes = ReadAll(path);
+    std::map<unsigned short, int> values;
+    std::size_t const hatch = HeaderEnd(bytes) + 16; // after the layer header and its z record
+    ASSERT_EQ(At<unsigned short>(bytes, hatch), 4);
+    for (std::size_t r = hatch + 6; r + 6 <= bytes.size() && At<unsigned short>(bytes, r) != 5; r += 10)
+        values[At<unsigned short>(bytes, r)] = At<int>(bytes, r + 6);
+    EXPECT_EQ(values.at(11), 7);
+    EXPECT_EQ(values.at(20), -2);
 }
 
 // A write the disk refuses fails and leaves the earlier file byte-identical.

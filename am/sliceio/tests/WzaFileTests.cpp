@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <sstream>
 
@@ -242,6 +243,21 @@ TEST(WzaWriter, TakesPartsFromTheSourcesOrTheSetter)
     EXPECT_NE(format->GetLastError().find("NUL"), std::string::npos);
 }
 
+// The header's date counts days from 1 January 2000, local midnight: within a day (any time zone) of the
+// days since 2000-01-01 00:00 UTC, 946684800 seconds after the epoch.
+TEST(WzaWriter, TheDateCountsDaysFrom2000)
+{
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(300), {{0, 0, Mm, 0}});
+    std::string const path = TrevTest::ScratchPath("date.wza");
+    double const before = (double(std::time(nullptr)) - 946684800.0) / 86400.0;
+    ASSERT_TRUE(Write({stack.get()}, path));
+    double const after = (double(std::time(nullptr)) - 946684800.0) / 86400.0;
+    double const date = At<double>(ReadAll(path), 17); // after the empty first text's NUL
+    EXPECT_GT(date, before - 1.0);
+    EXPECT_LT(date, after + 1.0);
+}
+
 // The scan values of the block's part and parameter index, and the geometry code with its border index.
 TEST(WzaWriter, WritesScanValuesAndGeometryCodes)
 {
@@ -253,11 +269,19 @@ TEST(WzaWriter, WritesScanValuesAndGeometryCodes)
         e2DSliceVectorType readAs;
     };
     std::vector<Case> const cases = {
-        {101, 5, 106, e2DSliceVectorTypeBorderAdditional}, {201, 0, 201, e2DSliceVectorTypeHatchingBorder},
-        {201, 100, 201, e2DSliceVectorTypeHatchingBorder}, {101, -1, 101, e2DSliceVectorTypeHatchingBorder},
-        {150, 3, 150, e2DSliceVectorTypeBorderAdditional}, {250, -1, 250, e2DSliceVectorTypeBorderAdditional},
-        {301, -1, 301, e2DSliceVectorTypeHatching},        {0, -1, 0, e2DSliceVectorTypeHatching},
-        {400, -1, 400, e2DSliceVectorTypeHatchingBorder},  {302, -1, 302, e2DSliceVectorTypeHatching},
+        {101, 5, 106, e2DSliceVectorTypeBorderAdditional},
+        {201, 0, 201, e2DSliceVectorTypeHatchingBorder},
+        {201, 100, 201, e2DSliceVectorTypeHatchingBorder},
+        {101, -1, 101, e2DSliceVectorTypeHatchingBorder},
+        {150, 3, 150, e2DSliceVectorTypeBorderAdditional},
+        {250, -1, 250, e2DSliceVectorTypeBorderAdditional},
+        {301, -1, 301, e2DSliceVectorTypeHatching},
+        {0, -1, 0, e2DSliceVectorTypeHatching},
+        {400, -1, 400, e2DSliceVectorTypeHatchingBorder},
+        {302, -1, 302, e2DSliceVectorTypeHatching},
+        {201, 7, 208, e2DSliceVectorTypeBorderAdditional},
+        {101, 99, 200, e2DSliceVectorTypeBorderAdditional},
+        {201, 99, 300, e2DSliceVectorTypeBorderAdditional},
     };
     for (Case const& c : cases)
     {

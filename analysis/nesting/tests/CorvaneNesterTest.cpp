@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -192,6 +193,89 @@ TEST(CorvaneNester, FloorModesPlaceApartAndAlignRepeatably)
         EXPECT_TRUE(info.possiblyInterlocked) << "unchecked part " << info.partIndex;
 }
 
+// Each floor mode moves its own walls in, so a lone part ends against the walls that stay: the x-min wall
+// of mode 2 pushes it towards x max, the x-max wall of mode 4 towards x min, and so on.
+TEST(CorvaneNester, EachFloorModePushesALonePartAwayFromItsMovingWalls)
+{
+    Parts parts({{20 * kMm, 20 * kMm, 20 * kMm}});
+    struct Case
+    {
+        unsigned int mode;
+        int x, y; // +1: towards the maximum, -1: towards the minimum, 0: not looked at
+    } const cases[] = {{2, +1, 0}, {3, 0, +1}, {4, -1, 0}, {5, 0, -1}, {6, +1, +1}, {7, -1, -1}};
+    for (auto const& c : cases)
+    {
+        Op op;
+        op.AddPart(parts.Part(0, 100000));
+        op.SetContainerParams(Op::ContainerParams(kSize, kOrigin));
+        op.SetNestingParams(Op::NestingParams(static_cast<Op::ENestingMode>(c.mode), false, false));
+        op.SetStopConditions(Time(2.0));
+        ASSERT_EQ(op.Operate(), 0) << c.mode;
+        Op::Solution const& s = *op.GetLastSolution();
+        ASSERT_EQ(s.parts.size(), 1u) << c.mode;
+        ASSERT_TRUE(s.parts[0].isPlaced) << c.mode;
+        auto const b = parts.Placed(0, s.parts[0].transform);
+        int const sides[2] = {c.x, c.y};
+        for (int a = 0; a < 2; ++a)
+        {
+            double const middle = static_cast<double>(kOrigin[a]) + 0.5 * static_cast<double>(kSize[a]);
+            double const centre = 0.5 * (b[2 * a] + b[2 * a + 1]);
+            if (sides[a] > 0)
+                EXPECT_GT(centre, middle + 20.0 * kMm) << "mode " << c.mode << " axis " << a;
+            if (sides[a] < 0)
+                EXPECT_LT(centre, middle - 20.0 * kMm) << "mode " << c.mode << " axis " << a;
+        }
+        EXPECT_NEAR(b[4], static_cast<double>(kOrigin.z), 5.0 * kMm) << "on the floor, mode " << c.mode;
+    }
+}
+
+// In the floor modes the volume is lowered to the tallest part, counting every extent of a part that may
+// turn. With all four walls moving in (mode 8) the smallest footprint wins: a lying bar stands up.
+TEST(CorvaneNester, AllWallsMovingLetAFreelyTurningBarStandUp)
+{
+    Parts parts({{30 * kMm, 10 * kMm, 5 * kMm}});
+    Op op;
+    op.AddPart(parts.Part(0, 20000));
+    op.SetContainerParams(Op::ContainerParams(kSize, kOrigin));
+    op.SetNestingParams(Op::NestingParams(static_cast<Op::ENestingMode>(8), false, false));
+    op.SetStopConditions(Time(2.0));
+    ASSERT_EQ(op.Operate(), 0);
+    Op::Solution const& s = *op.GetLastSolution();
+    ASSERT_EQ(s.parts.size(), 1u);
+    ASSERT_TRUE(s.parts[0].isPlaced);
+    auto const b = parts.Placed(0, s.parts[0].transform);
+    EXPECT_NEAR(b[5] - b[4], 30.0 * kMm, 1.0) << "standing";
+    EXPECT_NEAR(b[4], static_cast<double>(kOrigin.z), 5.0 * kMm) << "on the floor";
+}
+
+// The even distribution in 3-D spreads parts through the height; only mode 9 keeps them on the floor.
+TEST(CorvaneNester, EvenDistributionInThreeDimensionsLeavesTheFloor)
+{
+    Parts parts(
+        {{10 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}});
+    for (unsigned int mode : {1u, 9u})
+    {
+        Op op;
+        for (std::size_t i = 0; i < parts.sizes.size(); ++i)
+            op.AddPart(parts.Part(i, 100000));
+        op.SetContainerParams(Op::ContainerParams(kSize, kOrigin));
+        op.SetNestingParams(Op::NestingParams(static_cast<Op::ENestingMode>(mode), false, false));
+        op.SetStopConditions(Time(2.0));
+        ASSERT_EQ(op.Operate(), 0) << mode;
+        double highest = -1e300;
+        for (auto const& info : op.GetLastSolution()->parts)
+        {
+            ASSERT_TRUE(info.isPlaced) << mode;
+            highest = std::max(highest, parts.Placed(info.partIndex, info.transform)[4] -
+                                            static_cast<double>(kOrigin.z));
+        }
+        if (mode == 1)
+            EXPECT_GT(highest, 20.0 * kMm);
+        else
+            EXPECT_LT(highest, 5.0 * kMm);
+    }
+}
+
 TEST(CorvaneNester, PartWithoutPlaceIsParkedAndFixedPartStays)
 {
     Parts parts({{150 * kMm, 10 * kMm, 10 * kMm}, {10 * kMm, 10 * kMm, 10 * kMm}, {20 * kMm, 20 * kMm, 5 * kMm}});
@@ -302,4 +386,31 @@ TEST(CorvaneNester, ControllerStopsOnEachCriterionAndStaysStopped)
             EXPECT_TRUE(controller.IsCanceled()) << c.name << " stays stopped";
         }
     }
+}
+
+TEST(CorvaneNester, ControllerDensityIsThePlacedVolumeOverTheBoxInCubicMillimetres)
+{
+    // Eight cubes of 2 voxels fill a 4 x 4 box to height 4. With 2 mm voxels the box at that height holds
+    // 64 voxels of 8 mm^3 = 512 mm^3, and each cube of 4 mm holds 64 mm^3: the fill is exactly 1.
+    NesterImpl::Nester nester;
+    nester.SetMaxNumThreads(1);
+    auto container = std::make_shared<NesterImpl::BoxContainer>(P{4, 4, 30});
+    nester.SetContainer(container);
+    NesterImpl::VoxelObject cube;
+    cube.AddVoxels(M3DBoundingBox<long>(0, 2, 0, 2, 0, 2));
+    for (int i = 0; i < 8; ++i)
+    {
+        auto part = std::make_shared<NesterImpl::Nester::InputPart>();
+        part->voxelObject = &cube;
+        part->freedomRestrictions = NesterImpl::Nester::InputPart::UprightQuarterTurns;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    ASSERT_EQ(nester.GetSolution().height, 4);
+    Op::StopConditions stop;
+    stop.densityTarget = 0.99;
+    Op::NesterProgressController controller(nester, stop, container, std::vector<double>(8, 64.0), 20000, 8);
+    controller.SolutionUpdated();
+    EXPECT_DOUBLE_EQ(controller.GetDensity(), 1.0);
+    EXPECT_TRUE(controller.IsCanceled());
 }

@@ -57,6 +57,33 @@ TEST(TriangleAdjacency, CreasesSharperThanTheAngleSeparateTriangles)
     EXPECT_EQ(keptAll, 36); // at 90 degrees every neighbour stays with -1
 }
 
+// The limit itself is not enough: the box's faces meet at exactly 90 degrees (cosine 0) and a triangle
+// folded back onto itself has exactly the opposite normal (cosine -1).
+TEST(TriangleAdjacency, ANeighbourExactlyAtTheLimitIsDropped)
+{
+    MStlBase box;
+    SurfaceTest::AddBox(box, 0, 0, 0, 10, 10, 10);
+    box.UpdateNormals(true);
+    MAdjacentTrianglesCalculatorCached right(MStlBaseContainer(&box), 0.0);
+    int kept = 0;
+    for (MStlTriangle* t : Triangles(box))
+        for (int k = 0; k < 3; ++k)
+            kept += right.GetNeighbour(*t, k) != nullptr;
+    EXPECT_EQ(kept, 12); // only the diagonal partners in each face
+
+    MStlBase folded;
+    MStlPoint* a = folded.AddPoint(0, 0, 0, false);
+    MStlPoint* b = folded.AddPoint(100, 0, 0, false);
+    MStlPoint* c = folded.AddPoint(0, 100, 0, false);
+    folded.AddTriangle(a, b, c);
+    folded.AddTriangle(b, a, c);
+    folded.UpdateNormals(true);
+    MAdjacentTrianglesCalculatorCached all(MStlBaseContainer(&folded), -1.0);
+    for (MStlTriangle* t : Triangles(folded))
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(all.GetNeighbour(*t, k), nullptr) << k;
+}
+
 TEST(TriangleAdjacency, TrianglesOutsideTheContainerKeepNoNeighbours)
 {
     MStlBase mesh;
@@ -212,6 +239,140 @@ TEST(QuadricFittingHelper, AnUnknownCurvatureTypeGivesZeroWithTheFittedNormal)
     EXPECT_NEAR(r.normal.Length(), 1.0, 1e-9);
 }
 
+// The triangle (0, 0), (1000, 0), (0, 1000) cut by the sphere of radius 600 around (500, 0): the corners
+// (0, 0) and (1000, 0) are inside, the cuts lie at (0, sqrt(110000)) and, on the hypotenuse, at
+// (1000 - s, s) with s = (500 + sqrt(470000)) / 2. The inside quadrilateral has the area 363920.7096...
+TEST(PointsInRadius, ACutTriangleSpreadsTheAreaOfItsInsideQuadrilateral)
+{
+    double const area = 363920.70964384323;
+    struct Case
+    {
+        double spacing;
+        double sum; // of all the weights
+    } const cases[] = {
+        {0.0, 4 * area}, // no samples: the two corners and two cuts each carry the whole area
+        {100.0, area},   // samples: the area is shared by corners, cuts and samples
+    };
+    for (Case const& c : cases)
+    {
+        MStlBase mesh;
+        mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(1000, 0, 0, false),
+                         mesh.AddPoint(0, 1000, 0, false));
+        mesh.UpdateNormals(true);
+        Helper::MParams params;
+        params.m_sampleSpacing = c.spacing;
+        Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+        std::vector<P> points;
+        std::vector<double> weights;
+        P normal;
+        helper.GetPointsInRadius(points, weights, normal, Triangles(mesh)[0], P(0.5, 0.5, 0), 600.0);
+        double sum = 0;
+        for (double w : weights)
+            sum += w;
+        EXPECT_NEAR(sum, c.sum, 1e-6 * c.sum) << c.spacing;
+        EXPECT_NEAR(normal.z, 1.0, 1e-12) << c.spacing;
+        if (c.spacing == 0.0)
+        {
+            ASSERT_EQ(points.size(), 4u);
+            EXPECT_EQ(points[0].x + points[1].x, 1000.0) << "the two inside corners come first";
+        }
+    }
+}
+
+// The growing radius tries r, 2r, 4r, 8r and 16r: a sphere around the centre of a torus triangle that
+// reaches a corner only at 16r gives the same result as a call with 16r at once.
+TEST(QuadricFittingHelper, AGrowingRadiusIsTriedUpToSixteenTimes)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 48, 24);
+    mesh.UpdateNormals(true);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    MStlTriangle* t = Triangles(mesh)[0];
+    P const centre = (t->GetVertex(0) + t->GetVertex(1) + t->GetVertex(2)) * (1.0 / 3);
+    double nearest = 1e300;
+    for (int k = 0; k < 3; ++k)
+        nearest = std::min(nearest, (t->GetVertex(k) - centre).Length());
+    double const r = nearest / 12; // 8r misses every corner, 16r reaches one
+    P const third(1.0 / 3, 1.0 / 3, 1.0 / 3);
+    auto const small = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+        t, third, MQuadricFittingHelperBase::eNormalFromQuadric, r);
+    auto const large = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+        t, third, MQuadricFittingHelperBase::eNormalFromQuadric, 16 * r);
+    EXPECT_NE(large.curvature, 0.0);
+    EXPECT_EQ(small.curvature, large.curvature);
+    EXPECT_EQ(small.normal, large.normal);
+}
+
+// A box corner met by at most four edges gives fewer than 6 points up to 16r: the call returns 0 and the
+// triangle's own normal, not the tilted mean normal of the three faces around the corner.
+TEST(QuadricFittingHelper, AGrowingRadiusThatNeverFindsSixPointsGivesTheTriangleNormal)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    mesh.UpdateNormals(true);
+    Helper::MParams params;
+    params.m_cosMaxNormalAngle = -1.0; // the faces at the corner are neighbours
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    bool found = false;
+    for (MStlTriangle* t : Triangles(mesh))
+        for (unsigned char k = 0; k < 3 && !found; ++k)
+        {
+            std::vector<P> points;
+            std::vector<double> weights;
+            P mean;
+            helper.GetPointsInRadius(points, weights, mean, t, Corner(k), 160.0);
+            P const own(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2]);
+            if (points.size() >= 6 || std::fabs(mean.Dot(own)) > 0.99)
+                continue;
+            found = true;
+            auto const r = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+                t, Corner(k), MQuadricFittingHelperBase::eNormalFromQuadric, 10.0);
+            EXPECT_EQ(r.curvature, 0.0);
+            EXPECT_EQ(r.normal, own);
+        }
+    EXPECT_TRUE(found);
+}
+
+// In the fixed-radius mode a cloud of exactly m_minPointCount points is fitted. The centre of a 4 x 4 grid
+// raised by 100 and a sphere of 500 around it give 7 points: the centre and one cut on each of its six
+// edges.
+TEST(QuadricFittingHelper, FixedRadiusFitsACloudOfExactlyTheLeastCount)
+{
+    MStlBase mesh;
+    std::vector<MStlPoint*> p(25);
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j)
+            p[i * 5 + j] = mesh.AddPoint(i * 1000, j * 1000, i == 2 && j == 2 ? 100 : 0, false);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            mesh.AddTriangle(p[i * 5 + j], p[(i + 1) * 5 + j], p[(i + 1) * 5 + j + 1]);
+            mesh.AddTriangle(p[i * 5 + j], p[(i + 1) * 5 + j + 1], p[i * 5 + j + 1]);
+        }
+    mesh.UpdateNormals(true);
+    auto [t, k] = CornerAt(mesh, 2000, 2000, 100);
+    ASSERT_NE(t, nullptr);
+    for (unsigned long least : {7ul, 8ul})
+    {
+        Helper::MParams params;
+        params.m_neighbourhoodMode = MQuadricFittingHelperBase::eFixedRadius;
+        params.m_minPointCount = least;
+        params.m_cosMaxNormalAngle = -1.0;
+        Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+        std::vector<P> points;
+        std::vector<double> weights;
+        P normal;
+        helper.GetPointsInRadius(points, weights, normal, t, Corner(k), 500.0);
+        ASSERT_EQ(points.size(), 7u);
+        auto const r = helper._GetCurvatureAndNormalOfTrianglePointByQuadricsFitting(
+            t, Corner(k), MQuadricFittingHelperBase::eNormalFromQuadric, 500.0);
+        if (least == 7)
+            EXPECT_NE(r.curvature, 0.0) << "fitted";
+        else
+            EXPECT_EQ(r.curvature, 0.0) << "too few points";
+    }
+}
+
 TEST(NeighbourhoodSampler, AnArcCrossingAddsItsMidpointAndNeighboursMergeOnce)
 {
     MStlBase mesh;
@@ -335,6 +496,20 @@ TEST_P(OneRingFlat, BothMethodsVanishAtAnInteriorVertexOfAFlatRegion)
     EXPECT_TRUE(helper.GetCache().m_fanClosed);
     EXPECT_NEAR(helper.GetCurvatureOfTrianglePointGriemsFormula(t, k), 0.0, 1e-12);
     EXPECT_NEAR(helper.GetCurvatureOfTrianglePointLSRParaboloid(t, k), 0.0, 1e-12);
+}
+
+// At a vertex on the edge of a flat grid the fan is open and the cotangent sum lies in the plane: the mean
+// curvature of an open fan is its part along the normal, which is 0 here, not half the sum's length.
+TEST(OneRing, AnOpenFanOfAFlatRegionHasNoMeanCurvature)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 4, 1000);
+    Helper helper(MStlBaseContainer(&mesh), {}, nullptr);
+    auto [t, k] = CornerAt(mesh, 2000, 0, 0);
+    ASSERT_NE(t, nullptr);
+    helper.GetOrderedTriangleListAndMasking(t->GetPoint(k), t);
+    EXPECT_FALSE(helper.GetCache().m_fanClosed);
+    EXPECT_NEAR(helper.GetCurvatureOfTrianglePointGriemsFormula(t, k), 0.0, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, OneRingFlat,

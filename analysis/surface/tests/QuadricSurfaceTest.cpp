@@ -162,6 +162,38 @@ TEST(QuadricSurfaceFit, ANonFiniteSolutionIsAFailureThatChangesNothing)
     EXPECT_EQ(normal, P(0, 0, 1));
 }
 
+TEST(QuadricSurfaceFit, APointOfWeightZeroDoesNotPullTheSurface)
+{
+    // The paraboloid z = (x^2 + y^2) / 2 on a 5 x 5 grid, and one point 5 above the centre that weighs
+    // nothing: the fit is the paraboloid itself. Counted at weight 1 it would lift f by 5 / 25 and more.
+    MQuadricSurface s;
+    std::vector<P> points = Paraboloid(0.5, 0.5, 2, 1.0);
+    std::vector<double> weights(points.size(), 1.0);
+    points.emplace_back(0, 0, 5);
+    weights.push_back(0.0);
+    P normal(0, 0, 1);
+    ASSERT_TRUE(s.Fit(P(0, 0, 0), points, weights, normal, false));
+    EXPECT_NEAR(s.GetA(), 0.5, 1e-9);
+    EXPECT_NEAR(s.GetC(), 0.5, 1e-9);
+    EXPECT_NEAR(s.GetF(), 0.0, 1e-9);
+}
+
+TEST(QuadricSurfaceFit, ARefinementThatNeverSettlesGivesTheInputNormalBack)
+{
+    // Four points in the plane y = 0, each twice, (x, z) = (2, 2), (-1, 0), (2, -1), (0, 0): every refit
+    // turns the frame by about 52 degrees, back and forth, so 20 fits never move it by less than one
+    // degree. The fit still succeeds, and the normal is the one given.
+    MQuadricSurface s;
+    std::vector<P> points;
+    for (int copy = 0; copy < 2; ++copy)
+        for (P const& p : {P(2, 0, 2), P(-1, 0, 0), P(2, 0, -1), P(0, 0, 0)})
+            points.push_back(p);
+    std::vector<double> weights(points.size(), 1.0);
+    P normal(0, 0, 1);
+    ASSERT_TRUE(s.Fit(P(0, 0, 0), points, weights, normal, true));
+    EXPECT_EQ(normal, P(0, 0, 1));
+}
+
 TEST(QuadricSurface, DistanceIsMeasuredAlongTheLocalZAxis)
 {
     MQuadricSurface s;

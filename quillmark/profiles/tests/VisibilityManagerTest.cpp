@@ -43,6 +43,7 @@ TEST(VisibilityTest, ListenerRules)
                     Row{true, "", "True", "True", true}, Row{true, "Raft", "", "Raft", true},
                     Row{true, "Raft", "", "Brim", false},
                     Row{true, "", "", "anything", false}, // no visible value anywhere: hidden
+                    Row{true, "", "", "", false},         // ... also while the source's value is empty
                     Row{true, "Raft", "True", "Raft", false}})
     {
         bool const visible = row.composite

@@ -16,6 +16,7 @@ namespace
 using Testing::BufferFactory;
 using Testing::RecordingQueue;
 using Testing::SceneFlags;
+using Rgba = std::array<unsigned char, 4>;
 
 /// A VertexPC line list along x; vertex i at (i, 0, 0) coloured (i, 0, 0, 255). Records its requests.
 class LineList : public IVertexSource
@@ -107,6 +108,85 @@ TEST(WideLineSourcesTest, PointsBecomeSquaresWithCornerCodes)
         EXPECT_EQ(GetRgba(1, v, d), corners[i]) << i;
         EXPECT_EQ(GetRgba(0, v, d)[3], 255);
     }
+}
+
+/// One segment with two positions, a normal, a texture coordinate and a colour per vertex.
+class FullSegment : public IVertexSource
+{
+public:
+    static VertexDescription Description() { return VertexDescription{2, 1, 1, 1}; }
+    VertexDescription GetVertexDescription() const override { return Description(); }
+    MBoundingBox3D<float> GetBoundingBox() const override { return {}; }
+    std::uint64_t GetVertexCountUpperBound() const override { return 2; }
+    void PrepareForExtraction() override { _done = false; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
+    {
+        if (_done || maxCount < 2)
+            return 0;
+        VertexDescription const d = Description();
+        void* a = GetVertexAt(0, buffer, d);
+        SetPosition(0, a, d, {1, 2, 3});
+        SetPosition(1, a, d, {7, 8, 9});
+        SetNormal(0, a, d, {0, 0, 1});
+        SetTextureCoordinate(0, a, d, {0.25f, 0.5f});
+        SetRgba(0, a, d, {1, 2, 3, 4});
+        void* b = GetVertexAt(1, buffer, d);
+        SetPosition(0, b, d, {2, 4, 7});
+        SetPosition(1, b, d, {10, 11, 12});
+        SetNormal(0, b, d, {0, 1, 0});
+        SetTextureCoordinate(0, b, d, {0.75f, 1.0f});
+        SetRgba(0, b, d, {5, 6, 7, 8});
+        _done = true;
+        return 2;
+    }
+
+private:
+    bool _done = false;
+};
+
+// A segment from p0 = (1, 2, 3) to p1 = (2, 4, 7), d = (1, 2, 4): the second positions are p0 - d = (0, 0,
+// -1) and p1 + d = (3, 6, 11) on all three axes, and every other attribute of its end comes along.
+TEST(WideLineSourcesTest, EveryAttributeOfTheSegmentEndsComesAlong)
+{
+    WideLineVertexSource lines;
+    lines.SetSource(std::make_shared<FullSegment>());
+    VertexDescription const d = lines.GetVertexDescription();
+    ASSERT_EQ(d.Value(), VertexDescription(3, 1, 1, 1).Value());
+    std::vector<unsigned char> out(6 * GetStride(d));
+    lines.PrepareForExtraction();
+    ASSERT_EQ(lines.ExtractVertices(out.data(), 6), 6u);
+    MMPoint3d<float> const p0(1, 2, 3), p1(2, 4, 7), before(0, 0, -1), after(3, 6, 11);
+    MMPoint3d<float> const second[6] = {before, after, p1, before, p0, after};
+    int const end[6] = {0, 1, 0, 0, 1, 1};
+    for (unsigned i = 0; i < 6; ++i)
+    {
+        void const* v = GetVertexAt(i, out.data(), d);
+        bool const first = end[i] == 0;
+        EXPECT_EQ(GetPosition(0, v, d), first ? p0 : p1) << i;
+        EXPECT_EQ(GetPosition(1, v, d), second[i]) << i;
+        EXPECT_EQ(GetPosition(2, v, d), first ? MMPoint3d<float>(7, 8, 9) : MMPoint3d<float>(10, 11, 12))
+            << i;
+        EXPECT_EQ(GetNormal(0, v, d), first ? MMPoint3d<float>(0, 0, 1) : MMPoint3d<float>(0, 1, 0)) << i;
+        EXPECT_EQ(GetTextureCoordinate(0, v, d),
+                  first ? std::make_pair(0.25f, 0.5f) : std::make_pair(0.75f, 1.0f))
+            << i;
+        EXPECT_EQ(GetRgba(0, v, d), (first ? Rgba{1, 2, 3, 4} : Rgba{5, 6, 7, 8})) << i;
+    }
+
+    CircleVertexSource circles;
+    circles.SetSource(std::make_shared<FullSegment>());
+    VertexDescription const c = circles.GetVertexDescription();
+    ASSERT_EQ(c.Value(), VertexDescription(2, 1, 1, 2).Value());
+    std::vector<unsigned char> squares(12 * GetStride(c));
+    circles.PrepareForExtraction();
+    ASSERT_EQ(circles.ExtractVertices(squares.data(), 12), 12u);
+    void const* v = GetVertexAt(7, squares.data(), c); // the second corner of the second point
+    EXPECT_EQ(GetPosition(0, v, c), p1);
+    EXPECT_EQ(GetPosition(1, v, c), MMPoint3d<float>(10, 11, 12));
+    EXPECT_EQ(GetNormal(0, v, c), MMPoint3d<float>(0, 1, 0));
+    EXPECT_EQ(GetTextureCoordinate(0, v, c), std::make_pair(0.75f, 1.0f));
+    EXPECT_EQ(GetRgba(0, v, c), (Rgba{5, 6, 7, 8}));
+    EXPECT_EQ(GetRgba(1, v, c), (Rgba{0, 255, 255, 0}));
 }
 
 TEST(WideLineSourcesTest, WithoutInputTheAdaptorsAreEmpty)

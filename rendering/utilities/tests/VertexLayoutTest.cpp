@@ -141,6 +141,43 @@ TEST(VertexRecordTest, EqualityIsFieldWiseAndIeee)
     EXPECT_TRUE(VertexPNTC(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6) == VertexPNTC(0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6));
 }
 
+// Every field of every record takes part in ==: a copy with any one float or colour byte changed is
+// unequal, and != says the opposite.
+template <typename Record>
+void ExpectEveryFieldCompared(Record const& base, VertexDescription const& d, char const* name)
+{
+    std::size_t const colourBytes = 4u * d.GetColorCount();
+    for (std::size_t at = 0; at < sizeof(Record); at += at < sizeof(Record) - colourBytes ? 4 : 1)
+    {
+        Record changed = base;
+        if (at < sizeof(Record) - colourBytes)
+        {
+            float f;
+            std::memcpy(&f, reinterpret_cast<unsigned char*>(&changed) + at, 4);
+            f += 1.0f;
+            std::memcpy(reinterpret_cast<unsigned char*>(&changed) + at, &f, 4);
+        }
+        else
+            reinterpret_cast<unsigned char*>(&changed)[at] ^= 1u;
+        EXPECT_FALSE(base == changed) << name << " byte " << at;
+        EXPECT_TRUE(base != changed) << name << " byte " << at;
+    }
+    EXPECT_TRUE(base == Record(base)) << name;
+}
+
+TEST(VertexRecordTest, EqualityLooksAtEveryField)
+{
+    ExpectEveryFieldCompared(VertexP(1, 2, 3), GetVertexPDescription(), "P");
+    ExpectEveryFieldCompared(VertexPC(1, 2, 3, 4, 5, 6, 7), GetVertexPCDescription(), "PC");
+    ExpectEveryFieldCompared(VertexPN(1, 2, 3, 4, 5, 6), GetVertexPNDescription(), "PN");
+    ExpectEveryFieldCompared(VertexPNC(1, 2, 3, 4, 5, 6, 7, 8, 9, 10), GetVertexPNCDescription(), "PNC");
+    ExpectEveryFieldCompared(VertexPNT(1, 2, 3, 4, 5, 6, 7, 8), GetVertexPNTDescription(), "PNT");
+    ExpectEveryFieldCompared(VertexPNTC(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12), GetVertexPNTCDescription(),
+                             "PNTC");
+    ExpectEveryFieldCompared(VertexPT(1, 2, 3, 4, 5), GetVertexPTDescription(), "PT");
+    ExpectEveryFieldCompared(VertexPTC(1, 2, 3, 4, 5, 6, 7, 8, 9), GetVertexPTCDescription(), "PTC");
+}
+
 TEST(VertexRecordTest, VertexPOrdersLexicographically)
 {
     EXPECT_TRUE(VertexP(1, 2, 3) < VertexP(1, 2, 4));

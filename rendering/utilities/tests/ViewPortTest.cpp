@@ -79,5 +79,28 @@ TEST(ViewPortTest, ComparisonUsesMagnitudesAndKind)
     EXPECT_FALSE(ViewPort() < ViewPort());
 }
 
+TEST(ViewPortTest, EqualityNeedsEveryMagnitude)
+{
+    ViewPort const base = ViewPort::CreateAbsoluteViewPort(10, 20, 30, 40);
+    struct Case
+    {
+        char const* what;
+        ViewPort other;
+        bool lessThanBase;
+    } const cases[] = {
+        {"left", ViewPort::CreateAbsoluteViewPort(11, 20, 30, 40), false},
+        {"bottom", ViewPort::CreateAbsoluteViewPort(10, 19, 30, 40), true},
+        {"width", ViewPort::CreateAbsoluteViewPort(10, 20, 29, 40), true},
+        {"height", ViewPort::CreateAbsoluteViewPort(10, 20, 30, 41), false},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_FALSE(base == c.other) << c.what;
+        EXPECT_TRUE(base != c.other) << c.what;
+        EXPECT_EQ(c.other < base, c.lessThanBase) << c.what;
+        EXPECT_EQ(base < c.other, !c.lessThanBase) << c.what;
+    }
+}
+
 } // namespace
 } // namespace TrevSDK::Rendering
