@@ -251,6 +251,43 @@ TEST_F(ConverterFixture, StartCodeTags)
     EXPECT_EQ(nordax.CreateGenericFDMParams(profile, {})->General.GCode.CustomHeader[1], "M140 S60");
 }
 
+// The OEM converter keeps the bed lines of the start and the end code only for a job with a heated bed
+// whose material in use, on either nozzle, has a bed point for the first layer.
+TEST_F(ConverterFixture, TheOemConverterHeatsTheBedForAFirstLayerPointOfAMaterialInUse)
+{
+    struct Row
+    {
+        char const* what;
+        bool useBed, useNozzle1, useNozzle2;
+        bool firstLayerPoint1, firstLayerPoint2; // of PLA (nozzle 1) and PETG (nozzle 2)
+        bool heated;
+    };
+    profile.MachineSettings->CustomCodes.StartCode = {"G28", "{IF_BED} M190 S60"};
+    profile.MachineSettings->CustomCodes.StopCode = {"{IF_BED} M140 S0", "M84"};
+    for (Row const& row : {Row{"bed, point on nozzle 1", true, true, false, true, false, true},
+                           Row{"no heated bed", false, true, false, true, false, false},
+                           Row{"no heated bed, both nozzles", false, true, true, true, true, false},
+                           Row{"bed, point on nozzle 2", true, true, true, false, true, true},
+                           Row{"bed, point on nozzle 2 not in use", true, true, false, false, true, false},
+                           Row{"bed, point on nozzle 1 not in use", true, false, true, true, false, false}})
+    {
+        SCOPED_TRACE(row.what);
+        settings.UseBed = row.useBed;
+        settings.UseNozzle1 = row.useNozzle1;
+        settings.UseNozzle2 = row.useNozzle2;
+        Material("PLA").BedTemperatureControl.DataPoints.clear();
+        Material("PETG").BedTemperatureControl.DataPoints.clear();
+        if (row.firstLayerPoint1)
+            Material("PLA").BedTemperatureControl.DataPoints = {{60.0, 0.0, true}};
+        if (row.firstLayerPoint2)
+            Material("PETG").BedTemperatureControl.DataPoints = {{70.0, 0.0, true}};
+        NordaxParametersConverter nordax(database, settings);
+        auto const code = nordax.CreateGenericFDMParams(profile, {})->General.GCode;
+        EXPECT_EQ(code.CustomHeader, (std::vector<std::string>{"G28", row.heated ? "M190 S60" : ""}));
+        EXPECT_EQ(code.CustomFooter, (std::vector<std::string>{row.heated ? "M140 S0" : "", "M84"}));
+    }
+}
+
 TEST_F(ConverterFixture, FanAndBedCommandsPerLayer)
 {
     auto& pla = Material("PLA");
