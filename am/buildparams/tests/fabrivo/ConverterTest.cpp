@@ -101,6 +101,26 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     EXPECT_FALSE(single->ProcessAndMaterial.Process.AuxiliaryStructure.Enabled);
     EXPECT_EQ(single->ProcessAndMaterial.Material.Nozzle[1].Temperature, -1.0);
     EXPECT_EQ(single->ProcessAndMaterial.Material.TemperatureBed, -1.0);
+    EXPECT_EQ(single->ProcessAndMaterial.Material.Nozzle[2].Temperature, -1.0); // nozzle 3 is never heated
+
+    // The material's hop and retraction speeds become feed rates per minute; a roof gap of 0 takes the
+    // gap in layers times the slice thickness.
+    Material("PLA").Hopping.Speed = 5.0;
+    Material("PLA").Retraction.Speed = 6.0;
+    Material("PLA").Retraction.PrimeSpeed = 7.0;
+    profile.Support->Roof.Gap = 0;
+    profile.Support->GapInLayers = 3;
+    profile.Slicing->Thickness = 1500;
+    profile.Strategy->Up.Offset = 30.0; // skin overlaps become offsets
+    profile.Strategy->Down.Offset = 20.0;
+    auto const fed = Convert();
+    EXPECT_DOUBLE_EQ(fed->ToolpathPart.Up.Offset, 70.0);
+    EXPECT_DOUBLE_EQ(fed->ToolpathPart.Down.Offset, 80.0);
+    auto const& nozzle = fed->ProcessAndMaterial.Material.Nozzle[0];
+    EXPECT_DOUBLE_EQ(nozzle.Hopping.Speed, 300.0);
+    EXPECT_DOUBLE_EQ(nozzle.Retraction.Speed, 360.0);
+    EXPECT_DOUBLE_EQ(nozzle.Retraction.PrimeSpeed, 420.0);
+    EXPECT_EQ(fed->SupportAndRaft.Support.Roof.Gap, 4500);
 
     profile.Strategy->Infill.Density = 0.0; // a part without infill
     EXPECT_EQ(Convert()->ToolpathPart.Volume.LineDistance, 0.0);
