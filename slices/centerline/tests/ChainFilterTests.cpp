@@ -294,4 +294,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ParallelRow{"point-site edges count nothing but go", "ONP", 200, 1, true},
                       ParallelRow{"perpendicular spur is cut edge by edge", "NNNPPP", 200, 3, true},
                       // The cosine of 90 degrees is a little above 0: perpendicular borders still differ.
-                      ParallelRow{"not parallel at 90 degrees either", "NNNPPP", 200, 3, true, 90.0}));
+                      ParallelRow{"not parallel at 90 degrees either", "NNNPPP", 200, 3, true, 90.0},
+                      // At 0 degrees the cosine is 1: borders in exactly the same direction still count.
+                      ParallelRow{"exactly parallel at 0 degrees", "PPP", 100, 3, false, 0.0}));

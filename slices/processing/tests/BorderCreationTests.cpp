@@ -196,6 +196,40 @@ TEST_F(BorderFixture, FirstBorderScanPassRepeatsItWithPassZero)
     EXPECT_DOUBLE_EQ(blocks[0].length, blocks[1].length);
 }
 
+// The repeat of an up- or down-facing first border keeps its type but loses its facing mark; the first
+// pass keeps the mark.
+TEST_F(BorderFixture, TheRepeatedFirstBorderLosesItsFacingMark)
+{
+    struct Row
+    {
+        char const* name;
+        M2DSliceAreaInfo::EContourLayer skin;
+        e2DSliceVectorType type;
+        e2DSliceVectorTypeFlag facing;
+    };
+    for (Row const& row :
+         {Row{"Up", M2DSliceAreaInfo::UpSkin, e2DSliceVectorTypeBorderUp, e2DSliceVectorTypeFlagIsUpFacing},
+          Row{"Down", M2DSliceAreaInfo::DownSkin, e2DSliceVectorTypeBorderDown,
+              e2DSliceVectorTypeFlagIsDownFacing}})
+    {
+        SCOPED_TRACE(row.name);
+        p.Borders.AddFirstBorderScanPass = true;
+        p.SkinFills.Enabled = true;
+        p.SkinFills.Up.SplitBorder = row.skin == M2DSliceAreaInfo::UpSkin;
+        p.SkinFills.Down.SplitBorder = row.skin == M2DSliceAreaInfo::DownSkin;
+        info.Init();
+        SetArea({RectCW(0, 0, 100000, 100000)});
+        SetSkin(row.skin, RectCW(-10, -10, 100010, 100010)); // the whole layer
+        Run();
+        std::vector<std::pair<std::int64_t, bool>> facing; // scan pass, facing mark
+        for (M2DSliceVectorBlock const* b = out.GetVectors().GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == row.type)
+                facing.emplace_back(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanPass),
+                                    b->GetTypeInfo().GetFlag(row.facing));
+        EXPECT_EQ(facing, (std::vector<std::pair<std::int64_t, bool>>{{-1, true}, {0, false}}));
+    }
+}
+
 // ---- geometry: closed forms ----
 
 struct ShapeRow

@@ -94,23 +94,32 @@ TEST_F(CoreFixture, OneLayerGroupsAndZeroCountAsOne)
 
 TEST_F(CoreFixture, RingPrioritiesFollowInsideOut)
 {
-    p->Core3d.resize(1);
-    p->Core3d[0].Borders.NumberOfBorders = 3;
-    p->Core3d[0].Borders.BorderOffset = 1000;
-    p->Core3d[0].Borders.InsideOut = false;
-    cores.Set(0, 0, {core});
-    HatchAreas const a = Split(0, 100);
-    std::vector<std::int64_t> priorities;
-    for (auto const& h : a)
-        if (h.CoreBorder)
-        {
-            M2DSliceVectorTypeInfo const& t = h.Area->GetFirstContour()->GetTypeInfo();
-            EXPECT_EQ(t.GetTypeID(), e2DSliceVectorTypeBorderAdditional);
-            priorities.push_back(t.GetIndex(e2DSliceVectorTypeIndexScanPriority));
-        }
-    EXPECT_EQ(priorities, (std::vector<std::int64_t>{2, 1, 0}));
-    // The inner area lies inside the innermost ring: 10000 - 2 x 2000.
-    EXPECT_NEAR(slicetest::MaterialArea(*a.back().Area), 6000.0 * 6000.0, 1.0);
+    struct Row
+    {
+        bool insideOut;
+        std::vector<std::int64_t> priorities; // of the rings from the outermost inwards
+    };
+    for (Row const& row : {Row{false, {2, 1, 0}}, Row{true, {0, 1, 2}}})
+    {
+        SCOPED_TRACE(row.insideOut ? "inside out" : "outside in");
+        p->Core3d.resize(1);
+        p->Core3d[0].Borders.NumberOfBorders = 3;
+        p->Core3d[0].Borders.BorderOffset = 1000;
+        p->Core3d[0].Borders.InsideOut = row.insideOut;
+        cores.Set(0, 0, {core});
+        HatchAreas const a = Split(0, 100);
+        std::vector<std::int64_t> priorities;
+        for (auto const& h : a)
+            if (h.CoreBorder)
+            {
+                M2DSliceVectorTypeInfo const& t = h.Area->GetFirstContour()->GetTypeInfo();
+                EXPECT_EQ(t.GetTypeID(), e2DSliceVectorTypeBorderAdditional);
+                priorities.push_back(t.GetIndex(e2DSliceVectorTypeIndexScanPriority));
+            }
+        EXPECT_EQ(priorities, row.priorities);
+        // The inner area lies inside the innermost ring: 10000 - 2 x 2000.
+        EXPECT_NEAR(slicetest::MaterialArea(*a.back().Area), 6000.0 * 6000.0, 1.0);
+    }
 }
 
 TEST_F(CoreFixture, RingsAreAddedOncePerLayerWhateverTheNumberOfAreas)

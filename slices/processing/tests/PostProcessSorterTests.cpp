@@ -285,6 +285,66 @@ TEST_F(SorterFixture, PreSortPutsBlocksInTourOrderAndEmptyBlocksLast)
     EXPECT_EQ(xs, (std::vector<std::int64_t>{0, 1000, 10000, -1}));
 }
 
+// By regions, the blocks of an island get the tour order when the pre-sort is asked for, and keep their
+// order otherwise (no block rule).
+TEST_F(SorterFixture, PreSortInRegionOrdersAnIslandsBlocksAlongTheTour)
+{
+    sorting.Type = MVectorSorting::EType(17);
+    sorting.ByRegionSorting.Enabled = true;
+    sorting.ByRegionSorting.CheckRegionPerVector = false;
+    AddContour(*input.GetBorderUpdate(), RectCW(-1000, -1000, 20000, 1000))->SetOuter(true);
+    for (bool preSort : {false, true})
+    {
+        sorting.ByRegionSorting.PreSortInRegion = preSort;
+        output.Clear();
+        for (std::int64_t x : {0, 10000, 1000})
+            AddBlock(output, {At(x, 0)});
+        Run();
+        EXPECT_EQ(FirstStartsX(output), preSort ? (std::vector<std::int64_t>{0, 1000, 10000})
+                                                : (std::vector<std::int64_t>{0, 10000, 1000}));
+    }
+}
+
+// By regions, a closed block after another one is turned to start at its vector nearest to where the
+// block before ends.
+TEST_F(SorterFixture, ByRegionsAClosedBlockStartsNearestToTheEndOfTheBlockBefore)
+{
+    sorting.Type = MVectorSorting::EType(17);
+    sorting.ByRegionSorting.Enabled = true;
+    sorting.ByRegionSorting.CheckRegionPerVector = false;
+    AddContour(*input.GetBorderUpdate(), RectCW(-1000, -1000, 1000, 1000))->SetOuter(true);
+    AddBlock(output, {At(0, 0)}); // ends at (1, 0)
+    AddBlock(output, {M2DSliceVector(100, 100, 0, 100), M2DSliceVector(0, 100, 0, 0),
+                      M2DSliceVector(0, 0, 100, 0), M2DSliceVector(100, 0, 100, 100)});
+    Run();
+    ASSERT_EQ(output.GetVectors().GetNumBlocks(), 2u);
+    M2DSliceVectorBlock const& ring = *output.GetVectors().GetFirstBlock()->next;
+    ASSERT_EQ(ring.size(), 4u);
+    EXPECT_EQ(std::make_pair(ring.front().x1, ring.front().y1),
+              std::make_pair(std::int64_t{0}, std::int64_t{0}));
+    EXPECT_EQ(std::make_pair(ring.back().x2, ring.back().y2),
+              std::make_pair(std::int64_t{0}, std::int64_t{0}));
+}
+
+// Merged after sorting by regions, blocks that differ only in their border index join; merged within a
+// region (and without regions) they do not.
+TEST_F(SorterFixture, MergingByRegionsIgnoresTheBorderIndex)
+{
+    sorting.Type = MVectorSorting::EType(17);
+    merging.Enabled = true;
+    AddContour(*input.GetBorderUpdate(), RectCW(-1000, -1000, 1000, 1000))->SetOuter(true);
+    for (bool byRegion : {false, true})
+    {
+        sorting.ByRegionSorting.Enabled = byRegion;
+        output.Clear();
+        AddBlock(output, {At(0, 0)});
+        AddBlock(output, {At(5, 0)})->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexBorder, 1);
+        Run();
+        EXPECT_EQ(output.GetVectors().GetNumBlocks(), byRegion ? 1u : 2u)
+            << (byRegion ? "by regions" : "whole layer");
+    }
+}
+
 TEST_F(SorterFixture, MergingJoinsLikeNeighbours)
 {
     sorting.Type = MVectorSorting::EType(17);

@@ -139,6 +139,14 @@ TEST(StartingPointMinimalDistance, SharedAcrossCallsOfOneLayer)
     M2DSliceContourPoint const* pb = f.CreateBorderStartingPointCalculator(c)->FindOptimalStartingPoint(*b.GetFirstContour());
     ASSERT_TRUE(pa && pb);
     EXPECT_GE(PlanarDistance(pa->x, pa->y, pb->x, pb->y), 3000.0);
+    // A copy of the first ring seeds the same pick: only the starts remembered from the calls before
+    // move it away.
+    M2DSliceContourLayer copy;
+    AddContour(copy, ring(10000));
+    M2DSliceContourPoint const* pc =
+        f.CreateBorderStartingPointCalculator(c)->FindOptimalStartingPoint(*copy.GetFirstContour());
+    ASSERT_TRUE(pc);
+    EXPECT_GE(PlanarDistance(pa->x, pa->y, pc->x, pc->y), 3000.0);
 }
 
 // Each mode's calculator starts a contour where the calculator built with the mode's arguments does: the

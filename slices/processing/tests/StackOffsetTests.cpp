@@ -125,6 +125,16 @@ TEST(StackOffset, GrownBoxLayersAboveTheTopFollowTheEllipsoidAndClipper)
         EXPECT_NEAR(got, ClipperArea(solution), arcTolerance + 4 * s) << "dz " << dz;
         // Below the box the same layers by symmetry.
         EXPECT_NEAR(AreaAt(output, -k * T), got, 4 * s) << "dz " << dz;
+        // The straight sides move out by the truncated half-width itself.
+        std::int64_t right = 0;
+        M2DSliceContourLayer const& border = output.GetSliceAtPosition(long(z))->GetBorder();
+        for (M2DSliceContour const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                right = std::max(right, std::int64_t(p->x));
+        }
+        EXPECT_EQ(right, s / 2 + std::int64_t(u)) << "dz " << dz;
     }
 }
 

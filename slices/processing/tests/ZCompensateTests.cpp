@@ -109,6 +109,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZCompensateShapely,
                                            ShapelyRow{"FlangeTwoLayersPreserveThree", Flange, 2, 3, 300}),
                          [](auto const& info) { return std::string(info.param.what); });
 
+// A plate two layers thick on a column, compensated by two layers: both plate layers lose the plate
+// beyond the column. The lower plate layer's loss is lost again in the layer above, so it preserves
+// nothing into the column's top layer; only the upper one's would, past the top.
+TEST(ZCompensate, AnAreaLostAgainInTheLayerAboveIsNotPreserved)
+{
+    M2DSliceStack input = Stacked({{12000, 18000, 3}, {6000, 24000, 2}, {12000, 18000, 1}});
+    M2DSliceStack out;
+    ASSERT_TRUE(Compensate(input, out, Counts(2, 1)));
+    double const column = 6000.0 * 6000.0;
+    auto const a = Areas(out);
+    EXPECT_NEAR(a.at(4000), column, AreaTolerance(200));
+    EXPECT_NEAR(a.at(5000), column, AreaTolerance(200));
+    EXPECT_NEAR(a.at(6000), column, AreaTolerance(200));
+}
+
 // Records what reaches the debug facility.
 class Recorder : public M2DSliceDebugUtilities::IDebugExport
 {

@@ -502,6 +502,28 @@ TEST(TriangleSlicer, OpenWallGivesOneOpenContourInWalkOrder)
     EXPECT_EQ(c.GetLastPoint()->x, 0);
 }
 
+// Triangle 0 leaves through the edge (below a, above top); triangles 1 and 2 both hold it in walk
+// direction. The first of a's neighbour array (1, added first) continues the walk; 2 starts a contour of
+// its own. b is the lowest point, so that triangle 0 comes first in the source's active list and starts.
+TEST(TriangleSlicer, FirstNeighbourContinuesOnASharedDirectedEdge)
+{
+    MStlBase fan;
+    // a (0, 0, 0), b (1000, 0, -1000), top (500, 0, 1000), c (0, 1000, 0), d (0, -1000, 0)
+    fan.AddTriangle(1000, 0, -1000, 500, 0, 1000, 0, 0, 0, static_cast<MStlSurface*>(nullptr)); // b, top, a
+    fan.AddTriangle(0, 0, 0, 500, 0, 1000, 0, 1000, 0, static_cast<MStlSurface*>(nullptr));     // a, top, c
+    fan.AddTriangle(0, 0, 0, 500, 0, 1000, 0, -1000, 0, static_cast<MStlSurface*>(nullptr));    // a, top, d
+    M2DSlice s = CutAt(fan, 500);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 2u);
+    std::vector<std::pair<std::int64_t, std::int64_t>> first;
+    M2DSliceContour const& c0 = *s.GetBorder().GetFirstContour();
+    M2DSliceContourPoint const* p = c0.GetFirstPoint();
+    for (std::uint64_t i = 0; i < c0.GetNumPoints(); ++i, p = p->next)
+        first.emplace_back(p->x, p->y);
+    // The start edge b -> top, the shared edge, then through triangle 1 to c's side.
+    EXPECT_EQ(first, (std::vector<std::pair<std::int64_t, std::int64_t>>{{625, 0}, {250, 0}, {250, 500}}));
+    EXPECT_EQ(c0.GetNextContour()->GetNumPoints(), 2u);
+}
+
 TEST(ZSortedSource, ActiveGraphEdgesMatchAFullScan)
 {
     MStlBase mesh;

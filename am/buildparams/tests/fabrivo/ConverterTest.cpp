@@ -101,6 +101,26 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     EXPECT_FALSE(single->ProcessAndMaterial.Process.AuxiliaryStructure.Enabled);
     EXPECT_EQ(single->ProcessAndMaterial.Material.Nozzle[1].Temperature, -1.0);
     EXPECT_EQ(single->ProcessAndMaterial.Material.TemperatureBed, -1.0);
+    EXPECT_EQ(single->ProcessAndMaterial.Material.Nozzle[2].Temperature, -1.0); // nozzle 3 is never heated
+
+    // The material's hop and retraction speeds become feed rates per minute; a roof gap of 0 takes the
+    // gap in layers times the slice thickness.
+    Material("PLA").Hopping.Speed = 5.0;
+    Material("PLA").Retraction.Speed = 6.0;
+    Material("PLA").Retraction.PrimeSpeed = 7.0;
+    profile.Support->Roof.Gap = 0;
+    profile.Support->GapInLayers = 3;
+    profile.Slicing->Thickness = 1500;
+    profile.Strategy->Up.Offset = 30.0; // skin overlaps become offsets
+    profile.Strategy->Down.Offset = 20.0;
+    auto const fed = Convert();
+    EXPECT_DOUBLE_EQ(fed->ToolpathPart.Up.Offset, 70.0);
+    EXPECT_DOUBLE_EQ(fed->ToolpathPart.Down.Offset, 80.0);
+    auto const& nozzle = fed->ProcessAndMaterial.Material.Nozzle[0];
+    EXPECT_DOUBLE_EQ(nozzle.Hopping.Speed, 300.0);
+    EXPECT_DOUBLE_EQ(nozzle.Retraction.Speed, 360.0);
+    EXPECT_DOUBLE_EQ(nozzle.Retraction.PrimeSpeed, 420.0);
+    EXPECT_EQ(fed->SupportAndRaft.Support.Roof.Gap, 4500);
 
     profile.Strategy->Infill.Density = 0.0; // a part without infill
     EXPECT_EQ(Convert()->ToolpathPart.Volume.LineDistance, 0.0);
@@ -249,6 +269,43 @@ TEST_F(ConverterFixture, StartCodeTags)
     EXPECT_EQ(none->General.GCode.CustomHeader[1], "");
     Material("PLA").BedTemperatureControl.DataPoints = {{60.0, 0.0, true}};
     EXPECT_EQ(nordax.CreateGenericFDMParams(profile, {})->General.GCode.CustomHeader[1], "M140 S60");
+}
+
+// The OEM converter keeps the bed lines of the start and the end code only for a job with a heated bed
+// whose material in use, on either nozzle, has a bed point for the first layer.
+TEST_F(ConverterFixture, TheOemConverterHeatsTheBedForAFirstLayerPointOfAMaterialInUse)
+{
+    struct Row
+    {
+        char const* what;
+        bool useBed, useNozzle1, useNozzle2;
+        bool firstLayerPoint1, firstLayerPoint2; // of PLA (nozzle 1) and PETG (nozzle 2)
+        bool heated;
+    };
+    profile.MachineSettings->CustomCodes.StartCode = {"G28", "{IF_BED} M190 S60"};
+    profile.MachineSettings->CustomCodes.StopCode = {"{IF_BED} M140 S0", "M84"};
+    for (Row const& row : {Row{"bed, point on nozzle 1", true, true, false, true, false, true},
+                           Row{"no heated bed", false, true, false, true, false, false},
+                           Row{"no heated bed, both nozzles", false, true, true, true, true, false},
+                           Row{"bed, point on nozzle 2", true, true, true, false, true, true},
+                           Row{"bed, point on nozzle 2 not in use", true, true, false, false, true, false},
+                           Row{"bed, point on nozzle 1 not in use", true, false, true, true, false, false}})
+    {
+        SCOPED_TRACE(row.what);
+        settings.UseBed = row.useBed;
+        settings.UseNozzle1 = row.useNozzle1;
+        settings.UseNozzle2 = row.useNozzle2;
+        Material("PLA").BedTemperatureControl.DataPoints.clear();
+        Material("PETG").BedTemperatureControl.DataPoints.clear();
+        if (row.firstLayerPoint1)
+            Material("PLA").BedTemperatureControl.DataPoints = {{60.0, 0.0, true}};
+        if (row.firstLayerPoint2)
+            Material("PETG").BedTemperatureControl.DataPoints = {{70.0, 0.0, true}};
+        NordaxParametersConverter nordax(database, settings);
+        auto const code = nordax.CreateGenericFDMParams(profile, {})->General.GCode;
+        EXPECT_EQ(code.CustomHeader, (std::vector<std::string>{"G28", row.heated ? "M190 S60" : ""}));
+        EXPECT_EQ(code.CustomFooter, (std::vector<std::string>{row.heated ? "M140 S0" : "", "M84"}));
+    }
 }
 
 TEST_F(ConverterFixture, FanAndBedCommandsPerLayer)

@@ -122,6 +122,8 @@ TEST(StrategyConversions, SupportRaftBrimSkirtAndVolume)
     EXPECT_EQ(h.SkinFills.Up.Pattern.Type, M2DSliceGridSplitParameters::Rectangular);
     EXPECT_FALSE(h.SkinFills.Up.Pattern.Enabled);
     EXPECT_EQ(h.Borders.BeamCompensation, 100);
+    EXPECT_EQ(h.SkinFills.Up.Tolerance, 100);
+    EXPECT_TRUE(h.SkinFills.Up.SplitBorder);
 
     auto& raft = s.SupportAndRaft.Raft;
     raft.Base.LineDistance = 40000;
@@ -137,11 +139,14 @@ TEST(StrategyConversions, SupportRaftBrimSkirtAndVolume)
     EXPECT_EQ(r.SkinFills.Down.Hatching.Angle, -45.0);
     EXPECT_EQ(r.Pattern.Overlap, -1000);
     EXPECT_EQ(r.Borders.NumberOfBorders, 0u);
+    EXPECT_EQ(int(r.VectorSorting.ByRegionSorting.SortRegionsType), 2); // the tour
 
     ParametersHatching b, k;
     CreateHatchParametersForBrim(b, s);
     EXPECT_EQ(b.Borders.BorderOffset, 4000);
     EXPECT_EQ(b.VectorSorting.ByRegionSorting.SortRegionsGridSize, 50000);
+    EXPECT_EQ(int(b.VectorSorting.ModeBorderStartingPoint), 2); // repeat after
+    EXPECT_EQ(b.VectorSorting.LayerCount, 1);
     CreateHatchParametersForSkirt(k, s);
     EXPECT_EQ(k.Borders.BorderOffset, 5000);
     EXPECT_EQ(k.Borders.NumberOfBorders, 1u);
