@@ -133,6 +133,38 @@ TEST_F(ContextFixture, ConfigureSendsThePrinterListThenItsResponseAndTheDatabase
     EXPECT_EQ(saved.GetNumberOfPrinters(), 5u);
 }
 
+// The main program kills this process a moment after the stop's answer, and the exit of a connected
+// printer can take longer: the settings chosen are on disk by the time the answer goes.
+TEST_F(ContextFixture, TheStopRequestSavesThePrinterSettingsBeforeItsAnswer)
+{
+    std::string const path = TrevTest::ScratchPath("stopped-printers.xml");
+    std::filesystem::remove(path);
+    BP_Message_SystemConfigureRequest configure;
+    configure.oemDataPath = path;
+    ASSERT_TRUE(channel->Deliver(std::move(configure)));
+    BP_Message_UpdatePrinterList chosen;
+    chosen.name = "Nordax Tarvik 2.0";
+    chosen.fw = 1; // Marlin
+    chosen.br = 250000;
+    chosen.noz = 1;
+    chosen.hbx = 236;
+    chosen.hby = 245;
+    chosen.hbz = 235;
+    chosen.dc = true;
+    ASSERT_TRUE(channel->Deliver(chosen));
+    ASSERT_FALSE(std::filesystem::exists(path)) << "nothing is saved before the stop";
+
+    bool quit = false;
+    ASSERT_TRUE(channel->Deliver(std::make_unique<BP_Message_System_StopClientRequest>(), &quit));
+    ASSERT_EQ(channel->SentNames().back(), "System.StopClient.Response");
+    // The context still lives, as a process killed now would.
+    Fabrivo::Printer::PrinterDatabase saved;
+    ASSERT_TRUE(saved.Load(path));
+    auto const list = saved.GetPrinterSettingsMap();
+    EXPECT_EQ(list.at("Nordax Tarvik 2.0").GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareMarlin);
+    EXPECT_EQ(list.at("Nordax Tarvik 2.0").baudRate, 250000);
+}
+
 // The firmware and baud rate chosen in one run are what the next run shows and connects with: the
 // database saved at the end of the first context is read back by the next one's configuration.
 TEST_F(ContextFixture, TheNextRunShowsAndConnectsWithTheFirmwareChosenInTheLastOne)

@@ -80,8 +80,7 @@ Context::~Context()
     _calibration->Stop();
     _DetachPrinter();
     _logger.Trace("deleting context");
-    if (!_printerDatabasePath.empty() && !_printerDatabase.Save(_printerDatabasePath))
-        _logger.Error("Could not save printer database to <<" + _printerDatabasePath + ">>.");
+    _SavePrinterDatabase();
     _jobQueue.reset();
     // Replies still queued (the answer to a stop request among them) are written before the channel goes.
     if (_channel)
@@ -154,6 +153,12 @@ void Context::_OnCommunicationRecord(Fabrivo::Printer::LogData const& record)
         ++_zeroingsSent;
     }
     _sentCondition.notify_all();
+}
+
+void Context::_SavePrinterDatabase()
+{
+    if (!_printerDatabasePath.empty() && !_printerDatabase.Save(_printerDatabasePath))
+        _logger.Error("Could not save printer database to <<" + _printerDatabasePath + ">>.");
 }
 
 std::string Context::_ZeroHeatersBeforeDisconnect()

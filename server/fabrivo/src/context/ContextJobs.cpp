@@ -142,6 +142,10 @@ void Context::ResumeJob()
 void Context::StopProcessing()
 {
     _logger.Trace("Stop Processing");
+    // The main program kills this process when it has not ended a moment after this answer, and the
+    // exit may take longer (the heater lines of a connected printer): the printer settings are saved
+    // first, so that the next start keeps them however the exit ends.
+    _SavePrinterDatabase();
     std::unique_ptr<TrevSDK::IPC::IMessage> response =
         std::make_unique<TrevSDK::IPC::BP_Message_System_StopClientResponse>();
     _channel->_SendMessage(response);

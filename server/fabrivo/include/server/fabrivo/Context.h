@@ -144,6 +144,8 @@ private:
     /// with the cause.
     void _SendConnectionLost();
     void _ZeroHeaters();
+    /// Writes the printer list with its settings to the file the client named, when it named one.
+    void _SavePrinterDatabase();
     /// Zeroes the heaters of a connected printer and waits (at most HeaterLinesWait) until the printer
     /// has sent the three lines one after the other, so a disconnect right after does not drop them.
     /// Returns the warning, also logged, that the heaters may still be on when they were not sent;
