@@ -580,6 +580,25 @@ TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(DeviceTest, TheDestroyedCurrentConfigurationAppliesNoResourcesAfterwards)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuResourceConfiguration halved = resources;
+    halved.viewPort = ViewPort::CreateNormalizedViewPort(0, 0, 0.5, 0.5);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    GLint viewport[4] = {};
+    // Once the current one is destroyed, its id is dead: neither its state nor the resources are applied.
+    _device->DestroyConfiguration(id);
+    _device->SetConfiguration(id, halved);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], static_cast<GLint>(kSide));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
 {
     _device->SaveExternalState();
