@@ -141,6 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  M2DSliceIO_gcode::Skirt,
                  {"; SKIRT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
+        BlockRow{"first layers: the brim keeps its own rates",
+                 {{0, 0, 100000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.firstLayersCount = 1;
+                     p.extrusions.firstLayers = 120;
+                 },
+                 M2DSliceIO_gcode::Brim,
+                 {"; BRIM", "G1 F1800", "G1 X10 Y0 E0.332601"}},
+        BlockRow{"first layers: the raft keeps its own rates",
+                 {{0, 0, 100000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.firstLayersCount = 1;
+                     p.extrusions.firstLayers = 120;
+                 },
+                 M2DSliceIO_gcode::Raft,
+                 {"; RAFT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
+        BlockRow{"first layers: the following raft keeps its own rates",
+                 {{0, 0, 100000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.firstLayersCount = 1;
+                     p.extrusions.firstLayers = 120;
+                 },
+                 M2DSliceIO_gcode::FollowingRaft,
+                 {"; FOLLOWING RAFT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
         BlockRow{
             "a block without vectors writes nothing", {}, Typed(e2DSliceVectorTypeBorder), nullptr, -1, {}}),
     [](auto const& info) {
@@ -150,6 +177,32 @@ INSTANTIATE_TEST_SUITE_P(
             out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return out;
     });
+
+TEST(VectorBlock, TheFirstLayersAreCountedAboveTheRaft)
+{
+    // With two raft layers and one first layer, layer 2 is the first part layer and takes the first-layer
+    // feed; layer 3 takes the contour's own.
+    struct Case
+    {
+        unsigned long layer;
+        char const* feed;
+    } const cases[] = {{1, "G1 F100"}, {2, "G1 F100"}, {3, "G1 F1500"}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.layer);
+        GCodeProfile p = PlainProfile();
+        p.firstLayersCount = 1;
+        GCodeProbe probe;
+        probe.Begin(p);
+        probe.raftLayerCount = 2;
+        probe.layerIndex = c.layer;
+        M2DSlice slice(2000);
+        probe._WriteVectorBlock(AddBlock(slice, {{0, 0, 100000, 0}}, BlockType{}), -1);
+        Lines const lines = probe.End();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], c.feed);
+    }
+}
 
 TEST(VectorBlock, PerPartRecordsAreLookedUpByModelIndex)
 {
