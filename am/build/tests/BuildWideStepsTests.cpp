@@ -237,6 +237,9 @@ TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)
         Box const box = VectorBox(one);
         sides.push_back(box.maxX - box.minX);
     }
+    // The outermost ring comes first.
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_GT(sides[0], sides[1]);
     std::sort(sides.begin(), sides.end());
     EXPECT_NEAR(sides[0], 20.8, 1e-3);
     EXPECT_NEAR(sides[1], 21.6, 1e-3);
