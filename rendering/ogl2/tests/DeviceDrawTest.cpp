@@ -518,6 +518,22 @@ TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
     EXPECT_FALSE(mask);
 }
 
+TEST_F(DeviceTest, AViewportOfItsOwnIsAppliedWithTheSameTargets)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuResourceConfiguration halved = resources;
+    halved.viewPort = ViewPort::CreateNormalizedViewPort(0, 0, 0.5, 0.5);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    _device->SetConfiguration(id, halved);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], static_cast<GLint>(kSide / 2));
+}
+
 TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
 {
     GpuResourceConfiguration const resources = Targets();
