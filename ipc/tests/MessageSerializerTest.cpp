@@ -210,6 +210,20 @@ TEST(MessageSerializer, NestingWithinTheLimitIsRead)
     EXPECT_NE(MessageSerializer().FromJson(text, CatalogueFactory()), nullptr);
 }
 
+TEST(MessageSerializer, NestingUpToTheLimitIsReadAndOneLevelMoreIsNot)
+{
+    // The outer object and "message" are two of the levels.
+    auto const nested = [](int levels) {
+        std::size_t const brackets = static_cast<std::size_t>(levels - 2);
+        return R"({"message":{"name":"Printer.Ports.Request","x":)" + std::string(brackets, '[') +
+               std::string(brackets, ']') + "}}";
+    };
+    EXPECT_NE(MessageSerializer().FromJson(nested(MessageSerializer::MaxJsonDepth), CatalogueFactory()),
+              nullptr);
+    EXPECT_EQ(MessageSerializer().FromJson(nested(MessageSerializer::MaxJsonDepth + 1), CatalogueFactory()),
+              nullptr);
+}
+
 TEST(MessageSerializer, BracketsInsideStringsAreNotNesting)
 {
     // Escaped quotes and backslashes keep the brackets after them inside their strings.

@@ -109,6 +109,7 @@ TEST_P(ShapeContexts, FilesPassTheOutsideToolsAndReadBack)
     withMesh.GetPropertiesUpdate().Thickness = 1234;
     withMesh.GetPropertiesUpdate().OverlapOffset2D = -55;
     Shape empty(false, false);
+    empty.GetPropertiesUpdate().IsSupposedSolid = false;
     ShapeInstances instances(&withMesh);
     instances.GetShapeInstances().front()->Translate(10, 20, 30);
     instances.AddShapeInstance()->Translate(-1, 0, 7);
@@ -151,6 +152,7 @@ TEST_P(ShapeContexts, FilesPassTheOutsideToolsAndReadBack)
         EXPECT_EQ(XPath(path, "string(/*/Shape[1]/Properties/Unify)").output, "true");
         EXPECT_EQ(XPath(path, "count(/*/Shape[2]/*)").output, "1");
         EXPECT_EQ(XPath(path, "name(/*/Shape[2]/*[1])").output, "Properties");
+        EXPECT_EQ(XPath(path, "string(/*/Shape[2]/Properties/IsSolid)").output, "false");
         EXPECT_EQ(XPath(path, "count(/*/Instances/Instance/Position)").output, "2");
         if (row.sideFile)
             EXPECT_EQ(XPath(path, "string(/*/Shape[1]/Path)").output, "Bracket.TrevQRX");
@@ -186,6 +188,7 @@ TEST_P(ShapeContexts, FilesPassTheOutsideToolsAndReadBack)
         EXPECT_STREQ(backMesh.GetStl()->GetName(), "Bracket");
     }
     EXPECT_FALSE(backEmpty.HasData());
+    EXPECT_FALSE(backEmpty.GetProperties().IsSupposedSolid) << "a shape without a mesh keeps its own IsSolid";
     ASSERT_EQ(backInstances.GetNumShapeInstances(), 2u);
     for (int i = 0; i < 2; ++i)
         for (unsigned short r = 0; r < 4; ++r)
@@ -204,6 +207,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](auto const& info) {
         return std::string(std::get<0>(info.param).what) + (std::get<1>(info.param) ? "_xml" : "_zip");
     });
+
+TEST(ShapePersistence, TheWriteContextCompressesTheMeshOrLeavesOutTheGeometry)
+{
+    struct Case
+    {
+        char const* what;
+        std::int32_t compression;
+        bool identityOnly;
+        char const* compressedStreams; ///< the "PlrCompressedMesh" elements in the shape's mesh
+        char const* borderWritten;     ///< whether the slice's "Border" holds its contour
+        unsigned long triangles;       ///< of the mesh read back
+    } const cases[] = {
+        {"plain", 0, false, "0", "true", 4},
+        {"compressed", 1, false, "1", "true", 4},
+        {"identity only", 0, true, "0", "false", 0},
+    };
+    if (!HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Shape shape(true, true);
+        AddTetrahedron(*shape.GetStl(), 0);
+        M2DSlice* slice = shape.GetSliceStack()->GetSliceAtPosition(M2DSliceZArea(2000), true);
+        M2DSliceContour* contour = slice->GetBorderUpdate()->AddNewContour();
+        contour->SetClosed(true);
+        for (long const xy : {0L, 5000L})
+        {
+            contour->AppendPoint(xy, 0);
+            contour->AppendPoint(xy, 5000);
+        }
+        ShapeFile file;
+        file.shapes = {&shape};
+        file.write.meshes.meshCompression = c.compression;
+        file.write.general.identityOnly = c.identityOnly;
+        std::string const path = ScratchPath("context.xml");
+        ASSERT_TRUE(Save(path, file.Root(), true));
+        EXPECT_EQ(XPath(path, "count(/*/Shape[1]/Mesh//PlrCompressedMesh)").output, c.compressedStreams);
+        EXPECT_EQ(XPath(path, "boolean(/*/Shape[1]/SliceStack//Border/*)").output, c.borderWritten);
+        Shape back(false, false);
+        RootObject reader = file.Reader({&back}, nullptr, nullptr);
+        ASSERT_TRUE(Load(path, reader));
+        ASSERT_NE(back.GetStl(), nullptr);
+        EXPECT_EQ(back.GetStl()->GetProperties().GetNumTriangles(), c.triangles);
+    }
+}
 
 TEST(ShapePersistence, SideFileNameIsASafeBaseName)
 {

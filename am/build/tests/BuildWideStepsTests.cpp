@@ -237,6 +237,9 @@ TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)
         Box const box = VectorBox(one);
         sides.push_back(box.maxX - box.minX);
     }
+    // The outermost ring comes first.
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_GT(sides[0], sides[1]);
     std::sort(sides.begin(), sides.end());
     EXPECT_NEAR(sides[0], 20.8, 1e-3);
     EXPECT_NEAR(sides[1], 21.6, 1e-3);
@@ -303,6 +306,14 @@ TEST(Skirt, OneLoopPerPrintHeadAtTheDistance)
     M2DSliceVectorBlock const* first = two.m_skirtSlice->GetVectors().GetFirstBlock();
     EXPECT_EQ(first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 0);
     EXPECT_EQ(first->next->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead), 1);
+
+    // The skirt's own nozzle counts among the heads.
+    BuildProject own = CubeProject();
+    own.m_strategy.SupportAndRaft.Skirt.Enabled = true;
+    own.m_strategy.SupportAndRaft.Skirt.Extension = Mm(3);
+    own.m_strategy.SupportAndRaft.Skirt.Extrusion.NozzleIndex = 2;
+    ASSERT_TRUE(Processor(own).Operate(nullptr));
+    EXPECT_EQ(CountBlocks(*own.m_skirtSlice), 2u);
 }
 
 TEST(Skirt, CountsFromTheBrimAndFromTheRaftBase)
@@ -325,6 +336,21 @@ TEST(Skirt, CountsFromTheBrimAndFromTheRaftBase)
     ASSERT_TRUE(Processor(raft).Operate(nullptr));
     EXPECT_NEAR(VectorBox(*raft.m_skirtSlice).minX, -5.0, 1e-3);
     EXPECT_EQ(raft.m_skirtSlice->GetZArea().z, raft.m_raftStack->GetSliceZPosition(0));
+
+    // Following raft layers and a gap to the part put the base, and the skirt with it, further down.
+    BuildProject deep = CubeProject();
+    auto& d = deep.m_strategy.SupportAndRaft;
+    d.Skirt.Enabled = true;
+    d.Skirt.Extension = Mm(3);
+    d.Raft.Enabled = true;
+    d.Raft.NumFollowing = 2;
+    d.Raft.Following.Thickness = Mm(0.25);
+    d.Raft.ExtraToPart = Mm(0.1);
+    ASSERT_TRUE(Processor(deep).Operate(nullptr));
+    ASSERT_TRUE(deep.m_skirtSlice);
+    EXPECT_EQ(deep.m_skirtSlice->GetZArea().z, deep.m_raftStack->GetSliceZPosition(0));
+    EXPECT_EQ(deep.m_skirtSlice->GetZArea().z,
+              deep.m_lowestSlice->GetZArea().z - Mm(0.1) - Mm(0.2) - 2 * Mm(0.25));
 }
 
 TEST(Skirt, ASwitchedOffSkirtLeavesTheProjectsSlice)

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -195,6 +199,134 @@ TEST(Export, RefusesFirstLayersThatWouldMeet)
     {
         EXPECT_NE(std::string(e.what()).find("FirstLayers/Percentage"), std::string::npos);
     }
+}
+
+TEST(Export, ScaledFirstLayersLiftEveryLayerAboveThem)
+{
+    // Ten 0.2 mm layers of a cube: the first layers are printed at the scaled height, every layer above
+    // them moves up by what the scaled range grew, and more first layers than the cube has above its
+    // first one are as many as it has.
+    struct Case
+    {
+        char const* what;
+        unsigned long numLayers;
+        double percentage;
+        std::vector<double> z; ///< mm, layer by layer
+    } const cases[] = {
+        {"two at 150 %", 2, 150, {0.3, 0.6, 0.8, 1.0, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2}},
+        {"three at 50 %", 3, 50, {0.1, 0.2, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7}},
+        {"fifty at 150 %, as many as there are", 50, 150, {0.3, 0.6, 0.9, 1.2, 1.5, 1.8, 2.1, 2.4, 2.7, 2.9}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        s.ProcessAndMaterial.Process.FirstLayers.NumLayers = c.numLayers;
+        s.ProcessAndMaterial.Process.FirstLayers.Percentage = c.percentage;
+        BuildProject project;
+        project.m_strategy = s;
+        project.m_instances.push_back(Instance(Block(90, 90, 20, 2), s));
+        std::string const path = TrevTest::ScratchPath("first-layers-scaled.gcode");
+        ASSERT_TRUE(ProcessAndWrite(project, path));
+        ASSERT_TRUE(project.m_gcodeOutput);
+        ASSERT_EQ(project.m_gcodeOutput->GetNumSlices(), c.z.size());
+        for (std::size_t i = 0; i < c.z.size(); ++i)
+            EXPECT_NEAR(ToMm(std::int64_t(project.m_gcodeOutput->GetSliceZPosition(i))), c.z[i], 1e-6)
+                << "layer " << i;
+        Figures const f = Check(path);
+        EXPECT_NEAR(Number(f, "zfirst"), c.z[0], 1e-6);
+    }
+}
+
+TEST(Export, EveryInstanceIsPrintedWithItsOwnSpeedsExtrusionsAndZOffsets)
+{
+    // Two blocks, the second with slower walls and infill, twice their extrusion and lifted 0.05 mm: its
+    // toolpaths carry model index 1 and its extruding moves take its own figures, the first block's keep
+    // theirs.
+    GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+    GenericBuildParametersFDM::TotalStrategy other = s;
+    for (auto* extrusion : {&other.ToolpathPart.Perimeter.Extrusion, &other.ToolpathPart.Volume.Extrusion})
+    {
+        extrusion->Speed = 17;
+        extrusion->ExtrusionFactor *= 2;
+        extrusion->ZOffset = Mm(0.05);
+    }
+    BuildProject project;
+    project.m_strategy = s;
+    project.m_instances.push_back(Instance(Block(60, 90, 20, 2), s));
+    project.m_instances.push_back(Instance(Block(120, 90, 20, 2), other));
+    std::string const path = TrevTest::ScratchPath("per-model.gcode");
+    ASSERT_TRUE(ProcessAndWrite(project, path));
+    for (std::int64_t model = 0; model < 2; ++model)
+    {
+        auto const& stack = project.m_instances[std::size_t(model)].m_toolpath;
+        ASSERT_TRUE(stack);
+        std::size_t blocks = 0;
+        for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+            for (M2DSliceVectorBlock const* b = stack->GetSlice(i)->GetVectors().GetFirstBlock();
+                 b != nullptr; b = b->next, ++blocks)
+                EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), model);
+        EXPECT_GT(blocks, 0u);
+    }
+    // The extruding moves above the first layer, by the block they lie in: their feed rates (the speeds as
+    // they stand), their heights above the 0.2 mm layer (in 0.01 mm), and the filament per mm of path.
+    struct Moves
+    {
+        std::set<double> rates;
+        std::set<long> lifts;
+        double filament = 0, length = 0;
+    } blocks[2];
+    std::ifstream in(path);
+    double x = 0, y = 0, z = 0, e = 0, feed = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("G92", 0) == 0 && line.find('E') != std::string::npos)
+            e = 0;
+        if (line.rfind("G1 ", 0) != 0 && line.rfind("G0 ", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(0, line.find(';')));
+        double const x0 = x, y0 = y, e0 = e;
+        bool extrudes = false, moves = false;
+        for (std::string word; words >> word;)
+        {
+            double const value = word.size() > 1 ? std::atof(word.c_str() + 1) : 0;
+            moves = moves || word[0] == 'X' || word[0] == 'Y';
+            extrudes = extrudes || word[0] == 'E';
+            switch (word[0])
+            {
+            case 'X':
+                x = value;
+                break;
+            case 'Y':
+                y = value;
+                break;
+            case 'Z':
+                z = value;
+                break;
+            case 'E':
+                e = value;
+                break;
+            case 'F':
+                feed = value;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!extrudes || !moves || z < 0.5)
+            continue;
+        Moves& f = blocks[x < 100 ? 0 : 1];
+        f.rates.insert(feed);
+        f.lifts.insert(std::lround(z * 100) % 20);
+        f.filament += e - e0;
+        f.length += std::hypot(x - x0, y - y0);
+    }
+    EXPECT_EQ(blocks[0].rates, (std::set<double>{1000}));
+    EXPECT_EQ(blocks[1].rates, (std::set<double>{17}));
+    EXPECT_EQ(blocks[0].lifts, (std::set<long>{0}));
+    EXPECT_EQ(blocks[1].lifts, (std::set<long>{5}));
+    ASSERT_GT(blocks[0].filament, 0);
+    EXPECT_NEAR((blocks[1].filament / blocks[1].length) / (blocks[0].filament / blocks[0].length), 2.0, 0.01);
 }
 
 TEST(Export, FinalRaftTemperatureOnlyForTheRaftsLastHead)

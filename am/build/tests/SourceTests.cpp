@@ -80,6 +80,20 @@ TEST(BuildSource, HeadsInAscendingOrderOnEvenLayersAndDescendingOnOdd)
               (std::vector<std::int64_t>{-1, -1, -1, -1}));
 }
 
+TEST(BuildSource, NoBlockKeepsItsScanPassOnceOrdered)
+{
+    // The head-less block is handed head 0 through its scan pass and printed first of head 0's blocks;
+    // the scan passes used for the order are cleared afterwards.
+    boost::shared_ptr<M2DSliceStack> stack = HeadStack(1, {1, 0, -1});
+    Source2DSlicesFDMBuildProject source;
+    source.AddSource(stack.get());
+    source.m_settings.ReduceNozzleSwitches = true;
+    boost::shared_ptr<M2DSlice const> out = source.GetSlice(0);
+    EXPECT_EQ(Order(*out, e2DSliceVectorTypeIndexArea), (std::vector<std::int64_t>{2, 1, 0}));
+    EXPECT_EQ(Order(*out, e2DSliceVectorTypeIndexPrintHead), (std::vector<std::int64_t>{0, 0, 1}));
+    EXPECT_EQ(Order(*out, e2DSliceVectorTypeIndexScanPass), (std::vector<std::int64_t>{-1, -1, -1}));
+}
+
 struct HandOutCase
 {
     char const* name;
@@ -87,6 +101,7 @@ struct HandOutCase
     unsigned long layer;
     std::vector<std::int64_t> heads;      // of the five head-less blocks, in item order
     std::vector<std::int64_t> secondRead; // block order of a second read: merge order within each head
+    bool auxiliary = true;                // the auxiliary structure, whose switch ReduceMoves needs
 };
 
 class HandOut : public ::testing::TestWithParam<HandOutCase>
@@ -99,7 +114,7 @@ TEST_P(HandOut, HeadlessBlocksGetPrintHeads)
     Source2DSlicesFDMBuildProject source;
     source.AddSource(stack.get());
     source.m_settings.ReduceNozzleSwitches = true;
-    source.m_settings.AuxiliaryStructure.Enabled = true;
+    source.m_settings.AuxiliaryStructure.Enabled = GetParam().auxiliary;
     source.m_settings.AuxiliaryStructure.ReduceMoves = GetParam().reduceMoves;
     boost::shared_ptr<M2DSlice const> out = source.GetSlice(GetParam().layer);
     std::vector<std::int64_t> got;
@@ -114,9 +129,11 @@ TEST_P(HandOut, HeadlessBlocksGetPrintHeads)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandOut,
-    ::testing::Values(HandOutCase{"evenShare", false, 0, {0, 0, 1, 1, 1}, {0, 2, 3, 1, 4, 5, 6}},
-                      HandOutCase{"reduceMovesEven", true, 0, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}},
-                      HandOutCase{"reduceMovesOdd", true, 1, {0, 0, 0, 0, 0}, {1, 0, 2, 3, 4, 5, 6}}),
+    ::testing::Values(
+        HandOutCase{"evenShare", false, 0, {0, 0, 1, 1, 1}, {0, 2, 3, 1, 4, 5, 6}},
+        HandOutCase{"reduceMovesEven", true, 0, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}},
+        HandOutCase{"reduceMovesOdd", true, 1, {0, 0, 0, 0, 0}, {1, 0, 2, 3, 4, 5, 6}},
+        HandOutCase{"reduceMovesWithoutAuxiliary", true, 0, {0, 0, 1, 1, 1}, {0, 2, 3, 1, 4, 5, 6}, false}),
     [](auto const& info) { return std::string(info.param.name); });
 
 /// A closed outermost border of the 10 mm square, clockwise or not.

@@ -241,9 +241,11 @@ bool M2DSliceIO_gcode::_WriteVectorBlock(M2DSliceVectorBlock const* block, int f
     // comment, the travel to its start and its feed.
     _WriteComment(kind <= SupportRoof ? kGCodeToolpathKinds[kind].comment : "");
     _WriteJumpTo(sx, sy, kind, nozzle);
-    _WriteSpeedValue(blockFeed);
+    // The lift to the block's Z offset goes first: its feed would otherwise stay in force for the block's
+    // moves.
     if (offset != 0)
         _WriteZValue(state.z + offset, kZFeedRate);
+    _WriteSpeedValue(blockFeed);
 
     M2DSliceVector const* previous = nullptr;
     for (M2DSliceVector const& v : *block)

@@ -73,6 +73,36 @@ TEST(GCodeFile, AuxiliaryStructuresThenPartLayers)
               (Lines{"G0 Z0.2 F800", "G0 Z0.4 F800", "G0 Z0.6 F800", "G0 Z0.8 F800", "G0 Z1 F800"}));
 }
 
+// The raft's first layer takes the raft feed and the following ones theirs; the final raft layer gets the
+// final raft temperature only when the profile asks for it.
+TEST(GCodeFile, RaftLayersTakeTheirFeedsAndTheFinalTemperatureOnlyWhenAsked)
+{
+    for (bool const final : {true, false})
+    {
+        SCOPED_TRACE(final);
+        GCodeProfile p = PlainProfile();
+        p.raftEnabled = true;
+        p.speeds.raft = 1234;
+        p.speeds.raftFollowing = 999;
+        p.raftSlices = {SliceAt(2000, 20000), SliceAt(4000, 20000), SliceAt(6000, 20000)};
+        p.finalRaftLayerTemperature = 220;
+        p.useFinalRaftLayerTemperature = final;
+        auto stack = NewStack();
+        AddBlock(*stack->AddSlicePosition(8000), Square(30000, 30000, 50000));
+        Lines const lines = Written(*stack, p);
+        // Each layer's feed comes first; the first block travels to its start and sets its feed again.
+        Lines expected{"; LAYER_NO 1", "G1 F1234", "; RAFT",           "G1 F1234",
+                       "; LAYER_NO 2", "G1 F999",  "; FOLLOWING RAFT", "; LAYER_NO 3"};
+        if (final)
+            expected.push_back("M104 S220");
+        for (char const* more : {"G1 F999", "; FOLLOWING RAFT"})
+            expected.push_back(more);
+        Lines picked = Picked(lines, {"; LAYER_NO", "M104", "G1 F", "; RAFT", "; FOLLOWING"});
+        picked.resize(std::min(picked.size(), expected.size()));
+        EXPECT_EQ(picked, expected);
+    }
+}
+
 TEST(GCodeFile, SkirtOnlySharesTheFirstPartLayer)
 {
     GCodeProfile p = PlainProfile();

@@ -110,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  {"; CONTOUR", "G0 Z0.5 F1000", "G0 X20 Y0 F2300", "G0 Z0 F1000", "G1 F1500",
                   "G1 X30 Y0 E0.332601"}},
+        BlockRow{"hop over exactly 10 mm does not",
+                 {{100000, 0, 200000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) { p.hopEnabled.fill(true); },
+                 -1,
+                 {"; CONTOUR", "G0 X10 Y0 F2300", "G1 F1500", "G1 X20 Y0 E0.332601"}},
+        BlockRow{"following raft retracts with retraction off",
+                 {{10000, 0, 110000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 nullptr,
+                 M2DSliceIO_gcode::FollowingRaft,
+                 {"; FOLLOWING RAFT", "G1 E-2.000000 F1000.000000", "G0 X1 Y0 F2300",
+                  "G1 E0.000000 F1000.000000", "G1 F1800", "G1 X11 Y0 E0.332601"}},
         BlockRow{"raft retracts with retraction off",
                  {{10000, 0, 110000, 0}},
                  Typed(e2DSliceVectorTypeBorder),
@@ -117,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                  M2DSliceIO_gcode::Raft,
                  {"; RAFT", "G1 E-2.000000 F1000.000000", "G0 X1 Y0 F2300", "G1 E0.000000 F1000.000000",
                   "G1 F1800", "G1 X11 Y0 E0.332601"}},
-        BlockRow{"Z offset raises before and lowers after",
+        BlockRow{"Z offset raises before and lowers after, the block's feed after the raise",
                  {{0, 0, 100000, 0}},
                  Typed(e2DSliceVectorTypeBorder),
                  [](GCodeProfile& p) { p.zOffsets.contour = 0.1f; },
                  -1,
-                 {"; CONTOUR", "G1 F1500", "G0 Z0.1 F800", "G1 X10 Y0 E0.332601", "G0 Z0 F800"}},
+                 {"; CONTOUR", "G0 Z0.1 F800", "G1 F1500", "G1 X10 Y0 E0.332601", "G0 Z0 F800"}},
         BlockRow{"first layers: contour at 120 per cent and the first-layer feed",
                  {{0, 0, 100000, 0}},
                  Typed(e2DSliceVectorTypeBorder),
@@ -141,6 +154,33 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  M2DSliceIO_gcode::Skirt,
                  {"; SKIRT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
+        BlockRow{"first layers: the brim keeps its own rates",
+                 {{0, 0, 100000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.firstLayersCount = 1;
+                     p.extrusions.firstLayers = 120;
+                 },
+                 M2DSliceIO_gcode::Brim,
+                 {"; BRIM", "G1 F1800", "G1 X10 Y0 E0.332601"}},
+        BlockRow{"first layers: the raft keeps its own rates",
+                 {{0, 0, 100000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.firstLayersCount = 1;
+                     p.extrusions.firstLayers = 120;
+                 },
+                 M2DSliceIO_gcode::Raft,
+                 {"; RAFT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
+        BlockRow{"first layers: the following raft keeps its own rates",
+                 {{0, 0, 100000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.firstLayersCount = 1;
+                     p.extrusions.firstLayers = 120;
+                 },
+                 M2DSliceIO_gcode::FollowingRaft,
+                 {"; FOLLOWING RAFT", "G1 F1800", "G1 X10 Y0 E0.332601"}},
         BlockRow{
             "a block without vectors writes nothing", {}, Typed(e2DSliceVectorTypeBorder), nullptr, -1, {}}),
     [](auto const& info) {
@@ -150,6 +190,32 @@ INSTANTIATE_TEST_SUITE_P(
             out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return out;
     });
+
+TEST(VectorBlock, TheFirstLayersAreCountedAboveTheRaft)
+{
+    // With two raft layers and one first layer, layer 2 is the first part layer and takes the first-layer
+    // feed; layer 3 takes the contour's own.
+    struct Case
+    {
+        unsigned long layer;
+        char const* feed;
+    } const cases[] = {{1, "G1 F100"}, {2, "G1 F100"}, {3, "G1 F1500"}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.layer);
+        GCodeProfile p = PlainProfile();
+        p.firstLayersCount = 1;
+        GCodeProbe probe;
+        probe.Begin(p);
+        probe.raftLayerCount = 2;
+        probe.layerIndex = c.layer;
+        M2DSlice slice(2000);
+        probe._WriteVectorBlock(AddBlock(slice, {{0, 0, 100000, 0}}, BlockType{}), -1);
+        Lines const lines = probe.End();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], c.feed);
+    }
+}
 
 TEST(VectorBlock, PerPartRecordsAreLookedUpByModelIndex)
 {

@@ -38,6 +38,7 @@ public:
     using M2DSliceIO_gcode::_WriteZValue;
     using M2DSliceIO_gcode::extraWait;
     using M2DSliceIO_gcode::layerIndex;
+    using M2DSliceIO_gcode::raftLayerCount;
     using M2DSliceIO_gcode::speedFactor;
     using M2DSliceIO_gcode::state;
     using M2DSliceIO_gcode::tagProperties;

@@ -28,6 +28,25 @@ TEST(NozzleSwitch, WorkedChangeFromNozzleZeroToOne)
                      "G0 X12.5 Y7 F2300", "G0 Z0.4 F1000", "G1 E2.000000 F1000.000000", "G92 E0"}));
 }
 
+// The old nozzle is retracted and lifted by its own figures and lowered by its own lift at the new
+// nozzle's speed; the new one primes by its own length.
+TEST(NozzleSwitch, EachNozzleBringsItsOwnLiftSpeedAndPrime)
+{
+    GCodeProfile p = PlainProfile();
+    p.hopHeight[1] = 0.3f;
+    p.hopSpeed[1] = 700;
+    p.retractionLength[1] = 4;
+    p.retractionRestartLength[1] = 3;
+    GCodeProbe probe;
+    probe.Begin(p);
+    probe.state.e = 5;
+    probe.state.z = 0.4f;
+    EXPECT_TRUE(probe._WriteNozzleSwitch(1, 12.5f, 7));
+    EXPECT_EQ(probe.End(),
+              (Lines{"G1 E3.000000 F1000.000000", "G0 Z0.9 F1000", "G92 E0", "T1", "G92 E0",
+                     "G0 X12.5 Y7 F2300", "G0 Z0.4 F700", "G1 E3.000000 F1000.000000", "G92 E0"}));
+}
+
 TEST(NozzleSwitch, FirstSelectionPrimesWithoutRetractionOrLift)
 {
     GCodeProbe probe;

@@ -518,6 +518,22 @@ TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
     EXPECT_FALSE(mask);
 }
 
+TEST_F(DeviceTest, AViewportOfItsOwnIsAppliedWithTheSameTargets)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuResourceConfiguration halved = resources;
+    halved.viewPort = ViewPort::CreateNormalizedViewPort(0, 0, 0.5, 0.5);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    _device->SetConfiguration(id, halved);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], static_cast<GLint>(kSide / 2));
+}
+
 TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
 {
     GpuResourceConfiguration const resources = Targets();
@@ -577,6 +593,25 @@ TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
     EXPECT_EQ(reflection.vertexDescription.Value(), 0u);
     _device->SetConfiguration(GpuConfigurationId::Make(7, 0), GpuResourceConfiguration());
     _device->DestroyConfiguration(GpuConfigurationId::Make(7, 0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, TheDestroyedCurrentConfigurationAppliesNoResourcesAfterwards)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuResourceConfiguration halved = resources;
+    halved.viewPort = ViewPort::CreateNormalizedViewPort(0, 0, 0.5, 0.5);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    _device->SetConfiguration(id, resources);
+    GLint viewport[4] = {};
+    // Once the current one is destroyed, its id is dead: neither its state nor the resources are applied.
+    _device->DestroyConfiguration(id);
+    _device->SetConfiguration(id, halved);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], static_cast<GLint>(kSide));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -292,4 +292,57 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }
+TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLinesOfTheStartCode)
+{
+    using DataPoint = FabrivoBuildParameters::BedTemperatureControl::DataPoint;
+    struct Row
+    {
+        char const* what;
+        std::vector<DataPoint> points;
+        std::set<std::string> heating; ///< the bed lines of the header the job writes without a start code
+        bool bedLines;                 ///< the start code's "{IF_BED}" line is kept
+    };
+    int made = 0;
+    for (Row const& row : {
+             Row{"a point on the first layer", {DataPoint(70, 0, true)}, {"M140 S70", "M190 S70"}, true},
+             Row{"the hottest first-layer point",
+                 {DataPoint(55, 0, true), DataPoint(65, 0, true)},
+                 {"M140 S65", "M190 S65"},
+                 true},
+             Row{"a bed heated only later on: no first-layer temperature, no bed lines",
+                 {DataPoint(70, 50, true)},
+                 {"M140 S0", "M190 S0"},
+                 false},
+             Row{"no point: no heated bed", {}, {}, false},
+         })
+    {
+        SCOPED_TRACE(row.what);
+        auto const generate = [&](std::vector<std::string> const& startCode) {
+            Project project(false);
+            project.build.profiles.GetMachineSettings().CustomCodes.StartCode = startCode;
+            project.build.profiles.GetMaterial().GetProfile("Mat", true)->BedTemperatureControl.DataPoints =
+                row.points;
+            std::string const gcode = TrevTest::ScratchPath("bed-" + std::to_string(++made) + ".gcode");
+            RecordingChannel channel;
+            auto const statuses =
+                RunJob(channel, std::make_unique<JobGenerateFile>(25, "gen", project.path, gcode, "",
+                                                                  project.settings, project.build.profiles));
+            EXPECT_FALSE(statuses.empty());
+            if (!statuses.empty())
+                EXPECT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+            return TrevTest::ReadBytes(gcode);
+        };
+        std::set<std::string> heating;
+        std::istringstream header(generate({}));
+        for (std::string line; std::getline(header, line) && line != "; LAYER_NO 1";)
+            if (line.rfind("M140 ", 0) == 0 || line.rfind("M190 ", 0) == 0)
+                heating.insert(line);
+        EXPECT_EQ(heating, row.heating);
+        std::string const custom = generate({"M117 start", "{IF_BED}M117 bed heating"});
+        EXPECT_NE(custom.find("M117 start\n"), std::string::npos);
+        EXPECT_EQ(custom.find("M117 bed heating\n") != std::string::npos, row.bedLines);
+        EXPECT_EQ(custom.find("{IF_BED}"), std::string::npos);
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
 } // namespace

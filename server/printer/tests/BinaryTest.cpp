@@ -50,6 +50,20 @@ TEST(BinaryEncoding, LargeMSwitchesToTheExtendedForm)
     EXPECT_TRUE(FletcherOk(p));
 }
 
+TEST(BinaryEncoding, CodesUpTo255StayInOneByte)
+{
+    for (char const* line : {"M255", "G255"})
+    {
+        auto const p = Encode(line);
+        // flags 0x0082 (M) or 0x0084 (G), the code in one byte, two checksum bytes.
+        ASSERT_EQ(p.size(), 5u) << line;
+        EXPECT_EQ(p[0], line[0] == 'M' ? 0x82 : 0x84) << line;
+        EXPECT_EQ(p[1], 0x00) << line;
+        EXPECT_EQ(p[2], 0xFF) << line;
+        EXPECT_TRUE(FletcherOk(p)) << line;
+    }
+}
+
 TEST(BinaryEncoding, DisplayTexts)
 {
     struct Case
@@ -58,8 +72,9 @@ TEST(BinaryEncoding, DisplayTexts)
         std::size_t textBytes;
         bool extended;
     } const cases[] = {
-        {"abcdefghij", 16, false},                  // short text padded to 16
-        {"abcdefghijklmnopqrst", 20, true},         // 20 characters, extended form
+        {"abcdefghij", 16, false},                       // short text padded to 16
+        {"abcdefghijklmnop", 16, false},                 // exactly 16 characters still fit the short form
+        {"abcdefghijklmnopqrst", 20, true},              // 20 characters, extended form
         {std::string(120, 'x'), Binary::kMaxText, true}, // cut at the buffer
     };
     for (auto const& c : cases)

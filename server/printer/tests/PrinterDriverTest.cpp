@@ -184,6 +184,29 @@ TEST(PrinterDriver, RepetierPrintAtOnePercentDamagedPacketsExecutesEveryLineOnce
     std::filesystem::remove_all(dir, error);
 }
 
+TEST(PrinterDriver, RemainingPrintingTimeIsTheEstimateWithAMargin)
+{
+    // Two moves of 100 mm at 600 mm/min, ten seconds each: once the last one is written the connection
+    // counts ten seconds still to go, and the driver reports them with its margin of 8 %.
+    Driver d("drv-remaining");
+    ASSERT_EQ(d.printer->GetState(), EState::Idle);
+    std::string const dir = PrinterTest::ScratchDir("drv-remaining-file");
+    std::string const path = dir + "/part.gcode";
+    {
+        std::ofstream out(path);
+        out << "G1 X100 F600\nG1 X200 F600\n";
+    }
+    auto file = CreateGCodeFile();
+    PrinterTest::ParseAndWait(*file, path);
+    PrinterTest::Final final;
+    d.printer->PrintGCodeFile(*file, final.Callback());
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(final.value, 1.0f);
+    EXPECT_DOUBLE_EQ(d.printer->GetRemainingPrintingTime(), 10.0 * 1.08);
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
 TEST(PrinterDriver, WithoutConnectionCommandsAreDroppedAndPrintsRefused)
 {
     auto printer = CreateNewPrinter();
