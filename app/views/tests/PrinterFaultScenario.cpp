@@ -188,15 +188,8 @@ TEST(PrinterFaultScenario, APausedPrintResumesWhereThePrinterStopped)
         EXPECT_TRUE(driver.WaitFor([&] { return PrintRowMessage(driver) == "Paused"; }))
             << PrintRowMessage(driver).toStdString();
         EXPECT_EQ(ShownText(driver, "statusText").toStdString(), "Printing project: Paused");
-        std::vector<std::string> const park = {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"};
         std::vector<std::string> paused;
-        ASSERT_TRUE(driver.WaitFor(
-            [&] {
-                paused = WithoutPolls(RecordedLines(record));
-                return paused.size() >= park.size() && std::equal(park.begin(), park.end(), paused.end() - 4);
-            },
-            60000))
-            << "the head is parked";
+        ASSERT_TRUE(WaitForThePark(driver, record, paused)) << "the head is parked";
         driver.Screenshot("print-paused.png");
         std::vector<std::string> const executed(paused.begin(), paused.end() - 4);
 

@@ -76,15 +76,8 @@ TEST(PrinterKnobScenario, APauseFromThePrintersKnobIsShownAndItsResumePrintsToTh
         // The knob pauses: the program parks the head as for the user's Pause, and says so everywhere.
         ASSERT_TRUE(driver.WaitFor([&] { return PrinterState(driver) == 9; }, 120000))
             << "paused by the printer; state " << PrinterState(driver);
-        std::vector<std::string> const park = {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"};
         std::vector<std::string> paused;
-        ASSERT_TRUE(driver.WaitFor(
-            [&] {
-                paused = WithoutPolls(RecordedLines(record));
-                return paused.size() >= park.size() && std::equal(park.begin(), park.end(), paused.end() - 4);
-            },
-            60000))
-            << "the head is parked";
+        ASSERT_TRUE(WaitForThePark(driver, record, paused)) << "the head is parked";
         EXPECT_TRUE(driver.WaitFor([&] { return Shown(driver, "printStage").startsWith("Paused · "); }))
             << Shown(driver, "printStage").toStdString();
         EXPECT_TRUE(driver.WaitFor([&] {
