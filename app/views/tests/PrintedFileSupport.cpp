@@ -114,4 +114,15 @@ void StartPrinting(ProgramDriver& driver, ScriptedPrinter const& printer, std::s
         << "printing; state " << Evaluate(driver, "m_printer_state.m_value").toInt();
 }
 
+bool WaitForThePark(ProgramDriver& driver, std::filesystem::path const& record, std::vector<std::string>& taken)
+{
+    std::vector<std::string> const park = {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"};
+    return driver.WaitFor(
+        [&] {
+            taken = WithoutPolls(RecordedLines(record));
+            return taken.size() >= park.size() && std::equal(park.begin(), park.end(), taken.end() - 4);
+        },
+        60000);
+}
+
 } // namespace ViewsTest

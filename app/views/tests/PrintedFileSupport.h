@@ -82,4 +82,9 @@ private:
     std::optional<std::string> _oldTestTmp;
 };
 
+/// Waits (a minute at most) until the last lines the printer took, polls left out, are the park of a pause
+/// (a dwell, relative moves, the head lifted by 10 mm and homed in x and y); `taken` then holds every line
+/// taken so far, the park the last four. False when the head was not parked in time.
+bool WaitForThePark(ProgramDriver& driver, std::filesystem::path const& record, std::vector<std::string>& taken);
+
 } // namespace ViewsTest

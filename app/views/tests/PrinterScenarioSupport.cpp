@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "PrintedFileSupport.h"
 #include "SpawnFakePrinter.h"
 
 namespace ViewsTest
@@ -191,17 +189,6 @@ void ChooseFirmware(ProgramDriver& driver, QString const& firmware)
     }));
     ASSERT_TRUE(driver.Click(entry));
     ASSERT_TRUE(driver.WaitForProperty(popup, "visible", false));
-}
-
-bool WaitForThePark(ProgramDriver& driver, std::filesystem::path const& record, std::vector<std::string>& taken)
-{
-    std::vector<std::string> const park = {"G4 P0", "G91", "G1 Z10 F800", "G28 X Y"};
-    return driver.WaitFor(
-        [&] {
-            taken = WithoutPolls(RecordedLines(record));
-            return taken.size() >= park.size() && std::equal(park.begin(), park.end(), taken.end() - 4);
-        },
-        60000);
 }
 
 } // namespace ViewsTest
