@@ -112,8 +112,9 @@ public:
         _sentTool = 0;
         _remainingTime = 0;
         _remainingFilament = 0;
-        // A new file starts without the heating waits of an earlier one.
-        _wait.Clear();
+        // A new file starts without the heating waits of an earlier one; the wait is the queue thread's,
+        // which clears it before it takes the file's first line.
+        _waitCleared = true;
         std::size_t const n = lines.size();
         for (std::size_t i = 0; i < n; ++i)
         {
@@ -300,6 +301,11 @@ private:
         if (free > 0 && _pending.size() < free)
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            if (_waitCleared)
+            {
+                _wait.Clear();
+                _waitCleared = false;
+            }
             bool filesOpen = true;
             while (_pending.size() < free)
             {
@@ -1217,6 +1223,7 @@ private:
     int _sentTool = 0; // the tool the last file line written leaves selected
     float _remainingTime = 0;
     float _remainingFilament = 0;
+    bool _waitCleared = false; // a new file was added: the heating wait of the one before is to go
 
     // Loop state: the queue thread alone uses these.
     uint64_t _lastAcknowledged = 0;
