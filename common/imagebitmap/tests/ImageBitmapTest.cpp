@@ -113,6 +113,7 @@ TEST_P(ImageBitmapGrid, Pixel)
     ImageBitmap bitmap;
     bitmap.CreateGridBitmap(2, 2, 5);
     ASSERT_EQ(bitmap.GetWidth(), 5u);
+    EXPECT_FLOAT_EQ(bitmap.GetAspect(), 1.0f);
     EXPECT_EQ(bitmap.GetPixel(GetParam().x, GetParam().y), GetParam().expected);
 }
 
@@ -171,7 +172,9 @@ TEST(ImageBitmap, CopiesAreDeepAndSwapExchangesEverything)
 
     swap(a, c);
     EXPECT_EQ(c.GetWidth(), 4u);
+    EXPECT_EQ(c.GetHeight(), 2u);
     EXPECT_FLOAT_EQ(c.GetAspect(), 2.0f);
     EXPECT_EQ(a.GetWidth(), 0u);
+    EXPECT_EQ(a.GetHeight(), 0u);
     EXPECT_FLOAT_EQ(a.GetAspect(), 1.0f);
 }

@@ -109,6 +109,41 @@ TEST(PDESEncrypt, SevenBytesAreAWordA16BitAndAn8BitBlock)
     EXPECT_EQ(0, std::memcmp(whole.data(), firstFour.data(), 4));
 }
 
+TEST(PDESEncrypt, EveryTailLengthIsEnciphered)
+{
+    // 1 byte: an 8-bit block; 2 bytes: a 16-bit block; 3 bytes: a 16-bit and an 8-bit block; after whole
+    // words alike.
+    unsigned const key = 0x2468ACE1u;
+    for (std::size_t length : {1u, 2u, 3u, 5u, 6u})
+    {
+        auto const original = RandomBytes(length, static_cast<unsigned>(70 + length));
+        std::vector<unsigned char> expected = original;
+        std::size_t at = 0;
+        if (length >= 4)
+        {
+            std::uint32_t word;
+            std::memcpy(&word, expected.data(), 4);
+            word = PDESEncrypt(word, key);
+            std::memcpy(expected.data(), &word, 4);
+            at = 4;
+        }
+        if (length - at >= 2)
+        {
+            std::uint16_t half;
+            std::memcpy(&half, expected.data() + at, 2);
+            half = Encrypt(static_cast<unsigned short>(half), key);
+            std::memcpy(expected.data() + at, &half, 2);
+            at += 2;
+        }
+        if (length - at == 1)
+            expected[at] = Encrypt(expected[at], key);
+        auto bytes = original;
+        PDESEncryptData(bytes.data(), length, key);
+        EXPECT_EQ(bytes, expected) << "length " << length;
+        EXPECT_NE(bytes, original) << "length " << length;
+    }
+}
+
 TEST(PDESEncrypt, ResultDoesNotDependOnAlignment)
 {
     for (std::size_t length : {1u, 7u, 64u, 511u, 512u, 513u, 1029u, 4099u})

@@ -36,6 +36,7 @@ std::vector<Utf16Case> const kUtf16Cases = {
     {"two-byte e acute", "\xC3\xA9", {char16_t(0x00E9)}},
     {"three-byte euro", "\xE2\x82\xAC", {char16_t(0x20AC)}},
     {"last BMP code point", "\xEF\xBF\xBF", {char16_t(0xFFFF)}},
+    {"first code point past the BMP", "\xF0\x90\x80\x80", {char16_t(0xD800), char16_t(0xDC00)}},
     {"emoji as surrogate pair", "\xF0\x9F\x98\x80", {char16_t(0xD83D), char16_t(0xDE00)}},
     {"highest code point", "\xF4\x8F\xBF\xBF", {char16_t(0xDBFF), char16_t(0xDFFF)}},
     {"mixed text",

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"value8_is_zlib_4", GzipEncoder::Level4, 4, 333, 1 << 20},
                     StreamCase{"unknown_value_is_default", static_cast<GzipEncoder::CompressionLevel>(99), -1,
                                8192, 1 << 20},
+                    StreamCase{"value14_past_the_table_is_default",
+                               static_cast<GzipEncoder::CompressionLevel>(14), -1, 8192, 1 << 20},
                     StreamCase{"level6_in_chunks", GzipEncoder::Level6, 6, 512, 1000},
                     StreamCase{"tiny_chunks_tiny_buffer", GzipEncoder::Level1, 1, 7, 3}),
     [](testing::TestParamInfo<StreamCase> const& info) { return std::string(info.param.what); });
@@ -155,6 +157,26 @@ TEST(GzipStreamErrors, DamagedAndTruncatedStreamsEnd)
     std::vector<unsigned char> withTrailer = encoded;
     withTrailer.insert(withTrailer.end(), {'x', 'y', 'z'});
     EXPECT_EQ(_Stream(trailing, withTrailer, 1 << 20), input) << "bytes after the stream are ignored";
+}
+
+TEST(GzipDecoderRounds, ProcessGivesAllOutputOfTheInputFedSoFar)
+{
+    // A small work buffer must not hold output back until a later call: after each chunk, the decoder with
+    // 16 bytes of buffer has given what one with a buffer larger than the whole output has.
+    std::vector<unsigned char> const input = _Bytes(TextBytes(20000));
+    std::vector<unsigned char> const encoded = _ZlibCompress(input, 9);
+    GzipDecoder small(16);
+    GzipDecoder large(1 << 20);
+    std::vector<unsigned char> smallAll, largeAll, out;
+    for (std::size_t at = 0; at < encoded.size(); ++at)
+    {
+        small.Process(out, encoded.data() + at, 1);
+        smallAll.insert(smallAll.end(), out.begin(), out.end());
+        large.Process(out, encoded.data() + at, 1);
+        largeAll.insert(largeAll.end(), out.begin(), out.end());
+        ASSERT_EQ(smallAll.size(), largeAll.size()) << "after byte " << at;
+    }
+    EXPECT_EQ(smallAll, input);
 }
 
 TEST(CompressedBlock, ZerosCompressAndComeBack)
@@ -346,6 +368,11 @@ TEST(CompressedVector, PlainStreamRoundTrip)
     EXPECT_EQ(raw, in);
     EXPECT_FALSE(TrevSDK::FileIO::Zip::Decompress2(raw.data(), raw.size(), stream.data(), 0));
     EXPECT_FALSE(TrevSDK::FileIO::Zip::Decompress2(out, std::vector<signed char>{}));
+    // An empty payload needs no room: no array at all is enough for it, but not for a longer one.
+    std::vector<signed char> emptyStream;
+    ASSERT_TRUE(TrevSDK::FileIO::Zip::Compress2(emptyStream, std::vector<signed char>{}, 9));
+    EXPECT_TRUE(TrevSDK::FileIO::Zip::Decompress2(nullptr, 0, emptyStream.data(), emptyStream.size()));
+    EXPECT_FALSE(TrevSDK::FileIO::Zip::Decompress2(nullptr, 1, emptyStream.data(), emptyStream.size()));
 
     std::vector<signed char> failed{1, 2, 3};
     EXPECT_FALSE(TrevSDK::FileIO::Zip::Compress2(failed, in, 42));

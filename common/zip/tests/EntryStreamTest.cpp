@@ -172,6 +172,8 @@ std::vector<StreamRow> Rows()
     }
     rows.push_back({"empty", "", -1, Damage::None, ""});
     rows.push_back({"empty stored", "", 0, Damage::None, ""});
+    // The last read of the data gives a single byte.
+    rows.push_back({"one byte stored", "x", 0, Damage::None, ""});
     // 8 MiB of one byte: past 1 MiB and more than 100 times its stored size.
     rows.push_back({"bomb", std::string(8 << 20, 'a'), 9, Damage::None, "refused"});
     return rows;

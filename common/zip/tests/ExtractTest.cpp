@@ -146,15 +146,15 @@ TEST_P(ExtractFilesRefuses, NamesThatLeaveTheFolder)
     EXPECT_TRUE(std::filesystem::is_empty(Path("box/out")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExtractFilesRefuses,
-                         testing::Values(UnsafeName{"parent", "../evil.txt"},
-                                         UnsafeName{"parent after folder", "a/../../evil.txt"},
-                                         UnsafeName{"parent at the end", "a/b/../../.."},
-                                         UnsafeName{"absolute", "/tmp/evil.txt"},
-                                         UnsafeName{"backslash parent", "..\\evil.txt"},
-                                         UnsafeName{"backslash inside", "a\\b.txt"},
-                                         UnsafeName{"drive letter", "C:evil.txt"}, UnsafeName{"empty", ""}),
-                         CaseName<UnsafeName>);
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtractFilesRefuses,
+    testing::Values(UnsafeName{"parent", "../evil.txt"},
+                    UnsafeName{"parent after folder", "a/../../evil.txt"},
+                    UnsafeName{"parent at the end", "a/b/../../.."}, UnsafeName{"absolute", "/tmp/evil.txt"},
+                    UnsafeName{"backslash parent", "..\\evil.txt"},
+                    UnsafeName{"backslash inside", "a\\b.txt"}, UnsafeName{"drive letter", "C:evil.txt"},
+                    UnsafeName{"lower case drive letter", "c:evil.txt"}, UnsafeName{"empty", ""}),
+    CaseName<UnsafeName>);
 
 TEST_F(ExtractTest, LongEntryNamesAreWrittenUnderTheirWholeName)
 {

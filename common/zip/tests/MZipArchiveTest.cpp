@@ -29,6 +29,24 @@ TEST_F(MZipArchiveTest, RoundTripFindsEntryWithoutRegardToCase)
     EXPECT_FALSE(archive.CloseArchive()) << "nothing is open any more";
 }
 
+TEST_F(MZipArchiveTest, OpeningAnotherArchiveShowsOnlyItsEntries)
+{
+    std::string const first = Path("first.zip");
+    std::string const second = Path("second.zip");
+    WriteArchive(first, false, {{"one", "1", -1}, {"two", "2", -1}});
+    WriteArchive(second, false, {{"three", "3", -1}});
+
+    MZipArchive archive(false);
+    ASSERT_TRUE(archive.OpenArchiveRead(first.c_str()));
+    EXPECT_EQ(archive.GetNumFiles(), 2u);
+    ASSERT_TRUE(archive.OpenArchiveRead(second.c_str())) << "the first is closed on the way";
+    EXPECT_EQ(archive.GetNumFiles(), 1u);
+    ASSERT_EQ(archive.GetDirectory().size(), 1u);
+    EXPECT_EQ(archive.GetDirectory()[0].name, "three");
+    MZipArchive::MZipFileInfo info;
+    EXPECT_FALSE(archive.GetFileInfo("one", info)) << "an entry of the archive closed before";
+}
+
 struct LevelCase
 {
     int level;

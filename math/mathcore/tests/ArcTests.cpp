@@ -85,6 +85,10 @@ TEST(Arc3D, ProjectionDistancesAndAngles)
     EXPECT_NEAR(arc.GetAngleOnArc(P3(0, 7, 1)), M_PI / 2, 1e-12);
     EXPECT_NEAR(arc.GetAngleOnArc(P3(0, -7, 1)), 3 * M_PI / 2, 1e-12);
     EXPECT_DOUBLE_EQ(arc.Distance(P3(3, 0, 0)), 1.0);
+    MMArc3D moved(P3(10, 0, 0), P3(0, 0, 1), 1); // angles are measured about the centre, not the origin
+    moved.SetBeginPoint(P3(11, 0, 0));
+    EXPECT_NEAR(moved.GetAngleOnArc(P3(10, 1, 0)), M_PI / 2, 1e-12);
+    EXPECT_NEAR(moved.GetAngleOnArc(P3(9, 0, 5)), M_PI, 1e-12);
 
     MMArc3D lifted(P3(0, 0, 2), P3(0, 0, 1), 1);
     EXPECT_EQ(lifted.DistanceToPlane(P3(0, 0, 7)), 5.0);

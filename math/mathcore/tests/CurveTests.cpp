@@ -289,6 +289,17 @@ TEST(MArcEllipseEquation2d, QuarterArcContinuesAlongItsTangents)
     EXPECT_NEAR(clampedTangent.x, -1.0, 1e-15);
     P2 const endNormal = arc.NormalDirection2d(2.0);
     EXPECT_NEAR(endNormal.y, 1.0, 1e-15);
+
+    // Beside the ends the normal is the end's radius direction, also for a centre away from the origin.
+    MArcEllipseEquation2d moved;
+    moved.Set(P2(5, 3), P2(1, 1), P2(1, 0));
+    moved.SetAngles(0, M_PI / 2);
+    P2 const startNormal = moved.NormalDirection2d(-1.0);
+    EXPECT_NEAR(startNormal.x, 1.0, 1e-15);
+    EXPECT_NEAR(startNormal.y, 0.0, 1e-15);
+    P2 const movedEndNormal = moved.NormalDirection2d(2.0);
+    EXPECT_NEAR(movedEndNormal.x, 0.0, 1e-15);
+    EXPECT_NEAR(movedEndNormal.y, 1.0, 1e-15);
 }
 
 TEST(MParaboloid, ContainmentAlongAnyAxis)

@@ -171,6 +171,9 @@ TEST(Diminishing, LinearCosineAndTypes)
     EXPECT_DOUBLE_EQ(LinearDiminishing(5.0, 0.0, 10.0, 0.0, 100.0), 50.0);
     EXPECT_NEAR(QuadraticDiminishing(5.0, 0.0, 10.0, 0.0, 100.0), 50.0, 1e-5);
     EXPECT_NEAR(QuadraticDiminishing(2.5, 0.0, 10.0, 0.0, 100.0), 14.6447, 1e-3);
+    EXPECT_NEAR(QuadraticDiminishing(7.5, 5.0, 15.0, 0.0, 100.0), 14.6447, 1e-3)
+        << "a range not starting at 0";
+    EXPECT_DOUBLE_EQ(LinearDiminishing(7.5, 5.0, 15.0, 0.0, 100.0), 25.0);
     for (auto f : {&LinearDiminishing<double>, &QuadraticDiminishing<double>})
     {
         EXPECT_EQ(f(0.0, 0.0, 10.0, 3.0, 100.0), 3.0);

@@ -22,6 +22,8 @@ TEST(MNurbsPolynom, CoefficientsDegreeAndDerivative)
     EXPECT_EQ(p.Degree(), 3);
     EXPECT_EQ(p.Calculate(2.0), 10.0);
     EXPECT_EQ(p.Coefficient(7), 0.0);
+    EXPECT_EQ(p.Coefficient(0), 2.0) << "the constant term";
+    EXPECT_EQ(p.Coefficient(-1), 0.0);
     p.Differentiate();
     EXPECT_EQ(p.Degree(), 3); // the size stays
     EXPECT_EQ(p.Coefficient(2), 3.0);

@@ -193,6 +193,12 @@ TEST(NurbsPoints, HelpersKeepTheirConventions)
     EXPECT_EQ(scaled.x, 9.0);
     EXPECT_EQ(scaled.w, 12.0);
     EXPECT_EQ(SubP4D(Point4D{1, 1, 1, 1}, Point4D{0, 0, 0, 0}).w, -1.0);
+    Point4D const difference =
+        SubP4D(Point4D{1, 2, 3, 4}, Point4D{10, 20, 30, 40}); // b - a in every component
+    EXPECT_EQ(difference.x, 9.0);
+    EXPECT_EQ(difference.y, 18.0);
+    EXPECT_EQ(difference.z, 27.0);
+    EXPECT_EQ(difference.w, 36.0);
     // The plain forms treat the weight as a fourth coordinate.
     Point4D const plain = AddP4D(Point4D{2, 4, 6, 2}, Point4D{3, 3, 3, 3});
     EXPECT_EQ(plain.x, 5.0);

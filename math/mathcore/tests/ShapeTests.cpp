@@ -121,6 +121,10 @@ TEST(Line2D, ProjectionDistancesAndIntersections)
     EXPECT_TRUE(MMLine2D(P2(-1, 0.5), P2(0.5, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9));
     EXPECT_TRUE(MMLine2D(P2(-1, 0.5), P2(2, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9));
     EXPECT_FALSE(MMLine2D(P2(-1, 2), P2(2, 2)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9));
+    EXPECT_FALSE(MMLine2D(P2(2, 0.5), P2(3, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9))
+        << "beside, in the y band";
+    EXPECT_FALSE(MMLine2D(P2(0.5, 2), P2(0.5, 3)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9))
+        << "above, in the x band";
 }
 
 TEST(Plane, FromEquationAndParallelTests)

@@ -70,6 +70,12 @@ TEST(Matrix2x2, SquareRootsInverseAndPolar)
     MMatrix2x2 small(1e-6, 0, 0, 1e-7); // det 1e-13
     ASSERT_TRUE(small.Invert());
     EXPECT_DOUBLE_EQ(small(0, 0), 1e6);
+    MMatrix2x2 general(1, 2, 3, 4); // det -2
+    ASSERT_TRUE(general.Invert());
+    EXPECT_EQ(general(0, 0), -2.0);
+    EXPECT_EQ(general(0, 1), 1.0);
+    EXPECT_EQ(general(1, 0), 1.5);
+    EXPECT_EQ(general(1, 1), -0.5);
 
     double const c = std::cos(0.3), s = std::sin(0.3);
     MMatrix2x2 const scaledRotation(2 * c, -2 * s, 2 * s, 2 * c);
