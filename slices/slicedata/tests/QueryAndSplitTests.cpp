@@ -245,6 +245,48 @@ TEST(Split, ByComponentAndModelIndex)
     EXPECT_TRUE(models.IsEmpty());
 }
 
+// The index ranges count over the layers they read: the component range over all four, the model range
+// leaves the point blocks out.
+TEST(Split, IndexRangesCountTheLayersTheyRead)
+{
+    M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+    info.SetIndex(e2DSliceVectorTypeIndexAssemblyItem, 2);
+    info.SetIndex(e2DSliceVectorTypeIndexModel, 2);
+    struct Row
+    {
+        char const* layer;
+        void (*add)(M2DSlice&, M2DSliceVectorTypeInfo const&);
+        unsigned long components, models;
+    };
+    Row const rows[] = {
+        {"border", [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) { AddTyped(*s.GetBorderUpdate(), i); }, 3,
+         3},
+        {"areas", [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) { AddTyped(*s.GetAreasUpdate(), i); }, 3,
+         3},
+        {"vectors",
+         [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) {
+             M2DSliceVectorBlock* b = s.GetVectorsUpdate()->AddNewBlock();
+             b->SetTypeInfo(i);
+             b->emplace_back(0, 0, 1, 1);
+         },
+         3, 3},
+        {"points",
+         [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) {
+             M2DSlicePointBlock* b = s.GetPointsUpdate()->AddNewBlock();
+             b->SetTypeInfo(i);
+             b->resize(1, M2DSlicePoint{3, 4});
+         },
+         3, 1},
+    };
+    for (Row const& row : rows)
+    {
+        M2DSlice slice;
+        row.add(slice, info);
+        EXPECT_EQ(VectorTypeFilterRangeByComponentIndex(slice).GetNumTypes(), row.components) << row.layer;
+        EXPECT_EQ(VectorTypeFilterRangeByModelIndex(slice).GetNumTypes(), row.models) << row.layer;
+    }
+}
+
 TEST(Split, AnOutputCountBeyondTheCapIsAnError)
 {
     M2DSlice source;
