@@ -63,6 +63,7 @@ TEST(TypeFilters, GenericFilterInBothModes)
     all.EnableIndex(e2DSliceVectorTypeIndexModel, -3); // ignored
     // A cleared flag bit in mode true admits only the items with the flag.
     all.Reset(true);
+    EXPECT_TRUE(all.Matches(model2)); // the index settings went too
     all.DisableFlag(e2DSliceVectorTypeFlagIsSupport);
     EXPECT_TRUE(all.Matches(support));
     EXPECT_FALSE(all.Matches(plain));
@@ -72,6 +73,13 @@ TEST(TypeFilters, GenericFilterInBothModes)
     someModels.EnableIndex(e2DSliceVectorTypeIndexModel, 2);
     EXPECT_TRUE(someModels.Matches(model2));
     EXPECT_FALSE(someModels.Matches(model5));
+
+    // The first type, "General", is a type like the others.
+    VectorTypeFilterObjectGeneric general(false);
+    general.EnableType(e2DSliceVectorTypeGeneral);
+    M2DSliceVectorTypeInfo generalInfo(e2DSliceVectorTypeGeneral);
+    EXPECT_TRUE(general.Matches(generalInfo));
+    EXPECT_FALSE(general.Matches(plain));
 }
 
 TEST(QueryAndRemove, QueriesClearTheirOutputAndKeepLayerOrder)
