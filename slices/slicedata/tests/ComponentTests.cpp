@@ -133,6 +133,7 @@ TEST(SliceComponents, ContourRecordLayoutAndStructCheck)
     EXPECT_EQ(y, 6);
     EXPECT_THROW(component.GetContourPoint(0, 3, x, y), std::out_of_range);
     EXPECT_THROW(component.GetContourPoint(2, 0, x, y), std::out_of_range);
+    EXPECT_THROW(component.GetTypeInfo(2), std::out_of_range);
     EXPECT_FALSE(component.IsDataValid());
 
     if (!HaveTool("python3"))

@@ -63,6 +63,7 @@ TEST(TypeFilters, GenericFilterInBothModes)
     all.EnableIndex(e2DSliceVectorTypeIndexModel, -3); // ignored
     // A cleared flag bit in mode true admits only the items with the flag.
     all.Reset(true);
+    EXPECT_TRUE(all.Matches(model2)); // the index settings went too
     all.DisableFlag(e2DSliceVectorTypeFlagIsSupport);
     EXPECT_TRUE(all.Matches(support));
     EXPECT_FALSE(all.Matches(plain));
@@ -72,6 +73,13 @@ TEST(TypeFilters, GenericFilterInBothModes)
     someModels.EnableIndex(e2DSliceVectorTypeIndexModel, 2);
     EXPECT_TRUE(someModels.Matches(model2));
     EXPECT_FALSE(someModels.Matches(model5));
+
+    // The first type, "General", is a type like the others.
+    VectorTypeFilterObjectGeneric general(false);
+    general.EnableType(e2DSliceVectorTypeGeneral);
+    M2DSliceVectorTypeInfo generalInfo(e2DSliceVectorTypeGeneral);
+    EXPECT_TRUE(general.Matches(generalInfo));
+    EXPECT_FALSE(general.Matches(plain));
 }
 
 TEST(QueryAndRemove, QueriesClearTheirOutputAndKeepLayerOrder)
@@ -243,6 +251,48 @@ TEST(Split, ByComponentAndModelIndex)
     ASSERT_TRUE(Split(models, outputs, byModel, true));
     EXPECT_EQ(Counts(outputs), (std::vector<std::vector<std::uint64_t>>{{4, 4, 4, 4}, {1, 1, 1, 1}}));
     EXPECT_TRUE(models.IsEmpty());
+}
+
+// The index ranges count over the layers they read: the component range over all four, the model range
+// leaves the point blocks out.
+TEST(Split, IndexRangesCountTheLayersTheyRead)
+{
+    M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+    info.SetIndex(e2DSliceVectorTypeIndexAssemblyItem, 2);
+    info.SetIndex(e2DSliceVectorTypeIndexModel, 2);
+    struct Row
+    {
+        char const* layer;
+        void (*add)(M2DSlice&, M2DSliceVectorTypeInfo const&);
+        unsigned long components, models;
+    };
+    Row const rows[] = {
+        {"border", [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) { AddTyped(*s.GetBorderUpdate(), i); }, 3,
+         3},
+        {"areas", [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) { AddTyped(*s.GetAreasUpdate(), i); }, 3,
+         3},
+        {"vectors",
+         [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) {
+             M2DSliceVectorBlock* b = s.GetVectorsUpdate()->AddNewBlock();
+             b->SetTypeInfo(i);
+             b->emplace_back(0, 0, 1, 1);
+         },
+         3, 3},
+        {"points",
+         [](M2DSlice& s, M2DSliceVectorTypeInfo const& i) {
+             M2DSlicePointBlock* b = s.GetPointsUpdate()->AddNewBlock();
+             b->SetTypeInfo(i);
+             b->resize(1, M2DSlicePoint{3, 4});
+         },
+         3, 1},
+    };
+    for (Row const& row : rows)
+    {
+        M2DSlice slice;
+        row.add(slice, info);
+        EXPECT_EQ(VectorTypeFilterRangeByComponentIndex(slice).GetNumTypes(), row.components) << row.layer;
+        EXPECT_EQ(VectorTypeFilterRangeByModelIndex(slice).GetNumTypes(), row.models) << row.layer;
+    }
 }
 
 TEST(Split, AnOutputCountBeyondTheCapIsAnError)

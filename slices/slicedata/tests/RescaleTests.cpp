@@ -42,6 +42,26 @@ TEST(TransformationRescale, ScalesByTheDistanceToTheNearestEdge)
     EXPECT_DOUBLE_EQ(x, 150);
 }
 
+TEST(TransformationRescale, PointsOnTheRectanglesEdgesAreInside)
+{
+    TransformationRescale r;
+    r.SetLookupTable({{0, 2.0}, {50, 2.0}});
+    r.SetPlatformCoordinates({0, 100, 100, 0});
+    struct Row
+    {
+        double x, y, expectedX, expectedY;
+    };
+    for (Row const& row :
+         {Row{0, 50, -50, 50}, Row{100, 50, 150, 50}, Row{50, 0, 50, -50}, Row{50, 100, 50, 150},
+          Row{-1, 50, -1, 50}, Row{101, 50, 101, 50}, Row{50, -1, 50, -1}, Row{50, 101, 50, 101}})
+    {
+        double x = row.x, y = row.y;
+        r.Transform(x, y);
+        EXPECT_DOUBLE_EQ(x, row.expectedX) << row.x << ", " << row.y;
+        EXPECT_DOUBLE_EQ(y, row.expectedY) << row.x << ", " << row.y;
+    }
+}
+
 TEST(M2DSliceZScale, TruncatesTowardZero)
 {
     M2DSliceZScale z;

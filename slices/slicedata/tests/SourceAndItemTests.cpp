@@ -76,3 +76,31 @@ TEST(SliceBasicContainer, ReadsSlicesAndCountsRequests)
     }
     EXPECT_EQ(b->GetBorder().GetNumContours(), 2u); // the container left its slices alive
 }
+
+TEST(SliceBasicContainer, SliceItemsEndWithThePointBlocksInOrder)
+{
+    M2DSlice slice(100);
+    AddContour(*slice.GetBorderUpdate(), {{0, 0}, {5, 5}});
+    slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(0, 0, 9, -9);
+    slice.GetPointsUpdate()->AddNewBlock()->push_back({1, 1});
+    M2DSlicePointBlock* second = slice.GetPointsUpdate()->AddNewBlock();
+    second->push_back({2, 2});
+    second->push_back({3, 3});
+    EXPECT_EQ(slice.GetPoints().GetNumPointsTotal(), 3u);
+    M2DSliceBasicContainer container;
+    container.AddSlice(&slice);
+    M2DSliceConstDataItems items;
+    container.StartGettingSlices();
+    container.GetSliceItems(items, 0);
+    container.StopGettingSlices();
+    ASSERT_EQ(items.m_items.size(), 4u);
+    EXPECT_NE(items.m_items[0].GetContour(), nullptr);
+    EXPECT_NE(items.m_items[1].GetVectorBlock(), nullptr);
+    M2DSlicePointBlock const* first = items.m_items[2].GetPointBlock();
+    M2DSlicePointBlock const* last = items.m_items[3].GetPointBlock();
+    ASSERT_TRUE(first != nullptr && last != nullptr);
+    ASSERT_EQ(first->size(), 1u); // the container's copy of the slice, blocks in layer order
+    EXPECT_EQ((*first)[0].x, 1);
+    ASSERT_EQ(last->size(), 2u);
+    EXPECT_EQ((*last)[1].y, 3);
+}

@@ -46,6 +46,8 @@ TEST(SliceSourceVector, MergesByHeight)
     merged.GetSlices(parts, 1);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].get(), a->GetSlice(1ul)); // shared, not copied
+    merged.GetSlices(parts, 1);
+    EXPECT_EQ(parts.size(), 2u); // the vector is emptied first
     M2DSliceConstDataItems items;
     merged.GetSliceItems(items, 1);
     EXPECT_EQ(items.m_items.size(), 2u);

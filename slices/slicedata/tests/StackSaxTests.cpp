@@ -12,6 +12,7 @@
 #include "fileio/sax/SAXWriter.h"
 
 #include <fstream>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -311,6 +312,23 @@ TEST(SliceStackSax, RefusesWhatTheFormCannotHold)
     EXPECT_TRUE(TrevAM::SaxUtilities::ReadFile(bad, doc));
     EXPECT_EQ(skipped.GetNumSlices(), 0u);
     EXPECT_EQ(doc.formatErrors, 1u);
+}
+
+TEST(SliceStackSax, TheLimitsOf32BitsAreKept)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    std::int64_t const high = std::numeric_limits<std::int32_t>::max(),
+                       low = std::numeric_limits<std::int32_t>::min();
+    AddContour(*stack.AddSlicePosition(0)->GetBorderUpdate(), {{high, low}, {low, high}});
+    std::string const path = TempPath(".xml");
+    ASSERT_TRUE(Save(path, {&stack}, true));
+    M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(path, {&back}));
+    ASSERT_EQ(back.GetNumSlices(), 1u);
+    EXPECT_EQ(ContoursOf(back.GetSlice(0ul)->GetBorder()), ContoursOf(stack.GetSlice(0ul)->GetBorder()));
+    M2DSliceContourPoint const* first = back.GetSlice(0ul)->GetBorder().GetFirstContour()->GetFirstPoint();
+    EXPECT_EQ(first->x, high);
+    EXPECT_EQ(first->y, low);
 }
 
 TEST(SliceStackSax, ReducedFormsAndCounts)

@@ -634,6 +634,12 @@ TEST_P(SliceStackBlankLayers, OnlyTrulyBlankOutsideSlicesAreKeptAsHeights)
         EXPECT_EQ(kept->GetVectors().GetNumBlocks(), slice.GetVectors().GetNumBlocks()) << row.what;
         EXPECT_EQ(kept->GetPoints().GetNumBlocks(), slice.GetPoints().GetNumBlocks()) << row.what;
         EXPECT_EQ(kept->GetAreas().GetNumContours(), slice.GetAreas().GetNumContours()) << row.what;
+        // The same through the overload that takes a constant slice.
+        M2DSliceStack byConstant(GetParam());
+        byConstant.AddSlice(static_cast<M2DSlice const&>(slice));
+        EXPECT_EQ(byConstant._GetNumMadeSlices(), blank ? 0u : 1u) << row.what << ", constant";
+        EXPECT_EQ(byConstant.GetSlice(0)->GetBorder().GetNumContours(), row.contours)
+            << row.what << ", constant";
     }
 
     // A blank slice of another stack takes the made road.

@@ -460,6 +460,9 @@ TEST(SliceWholeTransform, SubdivisionReachesEveryLayerAndExtremesFollowTheTransf
         EXPECT_NE(std::find(p.begin(), p.end(), std::pair<std::int64_t, std::int64_t>{1000, 1000}), p.end());
     }
     EXPECT_GT(refined.GetVectors().GetNumVectorsTotal(), 1u);
+    M2DSlice finest = make(); // the smallest tolerance subdivides as well
+    M2DSliceUtilities::Transform(finest, bend, M2DSliceUtilities::TransformOptions{true, 1});
+    EXPECT_GT(finest.GetVectors().GetNumVectorsTotal(), 1u);
     M2DSlicePointBlock const& point = *refined.GetPoints().GetFirstBlock();
     EXPECT_EQ(point[0].x, -2000);
     EXPECT_EQ(point[0].y, 4000);

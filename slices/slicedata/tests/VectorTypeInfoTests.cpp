@@ -90,6 +90,8 @@ TEST(VectorTypeInfo, NamesAndBuiltInsShareKeys)
     EXPECT_TRUE(a.HasQRX3DynamicInfo());
     EXPECT_EQ(Info::GetRegistry().GetIndexID(e2DSliceVectorTypeIndexPrintHead, true)->id, 12);
     EXPECT_EQ(Info::GetRegistry().GetFlagID("SomeCustomFlag", true)->id, 10);
+    a = e2DSliceVectorTypeBorderDown; // assigning a type sets it
+    EXPECT_EQ(a.GetTypeName(), "BorderDown");
 }
 
 TEST(VectorTypeInfo, DynamicInfoRules)

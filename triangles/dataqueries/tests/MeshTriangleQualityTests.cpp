@@ -61,6 +61,17 @@ TEST(MeshTriangleQuality, GrowthIsTheSmallestNeighbourOverTheOwnSize)
     EXPECT_EQ(big->GetPoint(1)->GetX(), 20000);
 }
 
+TEST(MeshTriangleQuality, EdgeGrowthIsTheShortestNeighbouringLongestEdgeOverTheOwn)
+{
+    MStlBase mesh;
+    MStlTriangle* big = Add(mesh, 0, 0, 20000, 0, 0, 20000); // longest edge 20000 * sqrt(2)
+    Add(mesh, 20000, 0, 0, 0, 10000, -5000);                 // shares (0, 0)-(20000, 0), longest 20000
+    Add(mesh, 10000, -5000, 0, 0, 5000, -5000);              // a neighbour's neighbour, longest sqrt(1.25e8)
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorMaxEdge(big), 1 / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorMaxEdge2Rings(big), std::sqrt(1.25e8 / 8e8), 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorMaxEdge3Rings(big), std::sqrt(1.25e8 / 8e8), 1e-9);
+}
+
 TEST(MeshTriangleQuality, BoxFoldsGiveTheirCurvatureRatios)
 {
     MStlBase mesh;

@@ -200,6 +200,18 @@ TEST_F(WallThicknessFixture, CrossingCountsAsZeroButCoplanarTouchingDoesNot)
     EXPECT_FLOAT_EQ(Of(coplanar), 15000.f);
 }
 
+// The same touching shapes away from the plane z = 0: the side of a corner is taken from the touching point.
+TEST_F(WallThicknessFixture, CrossingIsJudgedFromTheTouchingPointAtAnyHeight)
+{
+    long const a0[3] = {-10000, -10000, 1000}, a1[3] = {10000, -10000, 1000}, a2[3] = {0, 10000, 1000};
+    QueryTest::AddTriangle(mesh, a0, a1, a2); // faces up
+    long const b0[3] = {0, 0, 1000}, b1[3] = {0, 2000, 500}, b2[3] = {2000, 0, 500};
+    MStlTriangle* behind = QueryTest::AddTriangle(mesh, b0, b1, b2);
+    Prepare();
+    ASSERT_EQ(op.Operate(), MUserOperatorWallThickness::eDone);
+    EXPECT_FLOAT_EQ(Of(behind), 5000.f);
+}
+
 TEST_F(WallThicknessFixture, MasksChooseMeasuredTrianglesAndWalls)
 {
     auto const bottom = AddPlate(mesh, 0, 40000, 0, 40000, 0, false);

@@ -104,6 +104,11 @@ TEST(DuplicateRemovalFrontEnd, OtherItemTypesAnswerFalseWithoutWork)
     EXPECT_FALSE(Remover(item, {Remover::MParams::RemoveAll, Remover::MParams::RemoveAll}).Operate(nullptr));
     EXPECT_FALSE(Remover(MStlItem(), {Remover::MParams::RemoveAll, Remover::MParams::RemoveAll}).Operate(nullptr));
     EXPECT_EQ(Left(mesh).size(), 2u);
+    // A feature item without a feature, or of a feature without a mesh, has nothing to work on.
+    MStlFeature orphan(nullptr, true, true, true, true);
+    for (MStlFeature* feature : {static_cast<MStlFeature*>(nullptr), &orphan})
+        EXPECT_FALSE(Remover(MStlItem(feature), {Remover::MParams::RemoveAll, Remover::MParams::RemoveAll})
+                         .Operate(nullptr));
 }
 
 // Surface 0 holds one copy pair, surface 1 (in a sub-feature) the other; a duplicate across the two is
