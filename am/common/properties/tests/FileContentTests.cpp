@@ -577,6 +577,42 @@ TEST_F(FileContentFixture, TheWritersOwnContextChoosesBlobsWhenTheWriterHasNone)
     std::remove(header.c_str());
 }
 
+// The file descriptors this process holds open.
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
+                                                  boost::filesystem::directory_iterator()));
+}
+
+TEST_F(FileContentFixture, WritingEmbeddedBytesLeavesNoFileOpen)
+{
+    TrevAM::FileContent content;
+    content.SetContent(m_source, true);
+    std::string const undo = TempPath("content_descriptors.bin");
+    std::string const xml = TempPath("content_descriptors.xml");
+    std::size_t const before = OpenDescriptors();
+    for (bool blob : {false, true})
+    {
+        ContentDocument document(content, blob);
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+        writer.SetProjectTag("");
+        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
+        ASSERT_TRUE(document.Write(writer));
+        ASSERT_TRUE(writer.Close());
+    }
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(undo.c_str()));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(TrevAM::FileContentWrite(content).Write(file, false));
+        ASSERT_TRUE(file.CLOSE());
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    std::remove(undo.c_str());
+    std::remove(xml.c_str());
+}
+
 TEST(FileContentRegistry, OneIdPerTemporaryFileAndOneForNothing)
 {
     auto file = std::make_shared<TrevAM::TempFile>();
