@@ -169,6 +169,14 @@ TEST(Kit, CircularContourWalksClockwiseFromVertexZeroWithEdgeThirds)
                                                        {0, 3000, 7},  {1000, 2000, 7},   {2000, 1000, 7}};
     EXPECT_EQ(expected, Walk(ring));
     EXPECT_DOUBLE_EQ(7.0, ring.Center.z);
+    // Edge halves: one inner point per edge.
+    polygon.NumEdgeSegments = 2;
+    CStlPrimitiveCreatorContour halves;
+    MakeCircularContour(polygon, halves, mesh);
+    std::vector<std::array<long, 3>> const halved = {{3000, 0, 7},      {1500, -1500, 7}, {0, -3000, 7},
+                                                     {-1500, -1500, 7}, {-3000, 0, 7},    {-1500, 1500, 7},
+                                                     {0, 3000, 7},      {1500, 1500, 7}};
+    EXPECT_EQ(halved, Walk(halves));
     // A copy keeps order and head; assignment replaces.
     CStlPrimitiveCreatorContour copy(ring);
     EXPECT_EQ(expected, Walk(copy));
