@@ -452,7 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
         AsciiErrorCase{"unit after a number", "solid x\nfacet normal 0 0 1 outer loop vertex 1.5mm 0 0\n",
                        "line 2: \"1.5mm\" is not a number", 0},
         AsciiErrorCase{"decimal comma in the normal", "solid x\nfacet normal 0 2,5 1\n",
-                       "line 2: \"2,5\" is not a number", 0}));
+                       "line 2: \"2,5\" is not a number", 0},
+        AsciiErrorCase{
+            "vertex with two numbers", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0\nvertex 1 0 0\n",
+            "line 5: malformed facet (starting at line 2): expected a number, found \"vertex\"", 0}));
 
 TEST(StlReader, AsciiSolidWithoutFacetsIsRefusedAsSuch)
 {
