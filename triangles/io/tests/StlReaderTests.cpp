@@ -352,6 +352,19 @@ TEST(StlReader, ReadTransformationRoundsHalvesAwayFromZero)
     EXPECT_EQ(std::numeric_limits<long>::max(), out.x);
     EXPECT_FALSE(t.Transform(MMPoint3d<double>(std::nan(""), 0, 0), out));
     EXPECT_EQ(0, out.x);
+
+    // The offset is added before scaling, on every form of the transformation.
+    t.offset = MMPoint3d<double>(1, 2, -3);
+    EXPECT_TRUE(t.Transform(MMPoint3d<double>(0.25, -0.25, 0.24), out));
+    EXPECT_EQ(MMPoint3dIntegerTypes<long>(13, 18, -28), out);
+    EXPECT_EQ(13, t.TransformCoordinate(0.25, 0));
+    EXPECT_EQ(18, t.TransformCoordinate(-0.25, 1));
+    EXPECT_DOUBLE_EQ(-27.6, t._TransformCoordinate(0.24, 2));
+    MMPoint3d<double> unrounded;
+    t._Transform(MMPoint3d<double>(0.25, -0.25, 0.24), unrounded);
+    EXPECT_DOUBLE_EQ(12.5, unrounded.x);
+    EXPECT_DOUBLE_EQ(17.5, unrounded.y);
+    EXPECT_DOUBLE_EQ(-27.6, unrounded.z);
 }
 
 #define FACET                                                                                                \
@@ -439,7 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
         AsciiErrorCase{"unit after a number", "solid x\nfacet normal 0 0 1 outer loop vertex 1.5mm 0 0\n",
                        "line 2: \"1.5mm\" is not a number", 0},
         AsciiErrorCase{"decimal comma in the normal", "solid x\nfacet normal 0 2,5 1\n",
-                       "line 2: \"2,5\" is not a number", 0}));
+                       "line 2: \"2,5\" is not a number", 0},
+        AsciiErrorCase{
+            "vertex with two numbers", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0\nvertex 1 0 0\n",
+            "line 5: malformed facet (starting at line 2): expected a number, found \"vertex\"", 0}));
 
 TEST(StlReader, AsciiSolidWithoutFacetsIsRefusedAsSuch)
 {

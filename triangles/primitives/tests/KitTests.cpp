@@ -114,6 +114,13 @@ TEST(Kit, TubeAndTorusTolerancesFromTheEdgeLength)
     EXPECT_DOUBLE_EQ(5.0 * edges34, ToleranceForTube(4.0, 5.0, 1.0));
     // A torus shortens the edge length by R / (R + r): 2.4 * 10 / 12 = 2 on the major radius 10.
     EXPECT_DOUBLE_EQ(10.0 * edges34, ToleranceForTorus(10.0, 2.0, 2.4));
+
+    // The regular torus is the torus of that tolerance (the major radius first).
+    MStlBase regular, given;
+    MMPoint3d<double> const centre(0, 0, 0), axis(0, 0, 1);
+    ASSERT_TRUE(CreateTorusRegular(regular, centre, axis, 10.0, 2.0, 2.4));
+    ASSERT_TRUE(CreateTorus(given, centre, axis, 10.0, 2.0, 10.0 * edges34));
+    EXPECT_EQ(given.GetNumTriangles(), regular.GetNumTriangles());
 }
 
 TEST(Kit, CountConversionsAreDefinedForEveryDouble)
@@ -162,6 +169,14 @@ TEST(Kit, CircularContourWalksClockwiseFromVertexZeroWithEdgeThirds)
                                                        {0, 3000, 7},  {1000, 2000, 7},   {2000, 1000, 7}};
     EXPECT_EQ(expected, Walk(ring));
     EXPECT_DOUBLE_EQ(7.0, ring.Center.z);
+    // Edge halves: one inner point per edge.
+    polygon.NumEdgeSegments = 2;
+    CStlPrimitiveCreatorContour halves;
+    MakeCircularContour(polygon, halves, mesh);
+    std::vector<std::array<long, 3>> const halved = {{3000, 0, 7},      {1500, -1500, 7}, {0, -3000, 7},
+                                                     {-1500, -1500, 7}, {-3000, 0, 7},    {-1500, 1500, 7},
+                                                     {0, 3000, 7},      {1500, 1500, 7}};
+    EXPECT_EQ(halved, Walk(halves));
     // A copy keeps order and head; assignment replaces.
     CStlPrimitiveCreatorContour copy(ring);
     EXPECT_EQ(expected, Walk(copy));

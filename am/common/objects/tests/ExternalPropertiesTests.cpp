@@ -288,6 +288,11 @@ TEST(ExternalPropertiesFile, FailuresAreReported)
     std::string const empty = ScratchPath("empty.xml");
     ASSERT_TRUE(DatabaseExternalProperties().Save(empty));
     EXPECT_FALSE(DatabaseExternalProperties::IsValidPropertyFile(empty)) << "no Properties element";
+
+    // Sets deeper down (as in a project file, inside its objects) do not make a property file.
+    std::string const nested = ScratchPath("nested.xml");
+    CommonTest::WriteAll(nested, "<Project><Object><Properties ID=\"x\"/></Object></Project>");
+    EXPECT_FALSE(DatabaseExternalProperties::IsValidPropertyFile(nested));
 }
 
 namespace

@@ -158,6 +158,25 @@ TEST(ObjectUndo, RecordOfNameOnlyAndRoundTrip)
     EXPECT_EQ(second.GetName(), "abc");
 }
 
+TEST(ObjectUndo, ARecordCutBeforeItsSetOrCardFlagFails)
+{
+    std::string const path = ScratchPath("cut.bin");
+    std::string const record("\x03\x00"
+                             "abc\x00\x00",
+                             7);
+    for (std::size_t length : {5u, 6u}) // the set flag missing; the card flag missing
+    {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(record.data(), static_cast<std::streamsize>(length));
+        }
+        Object back(false, false);
+        MFile file;
+        ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+        EXPECT_FALSE(ObjectSaxRead(&back).ReadFileIO(file)) << length;
+    }
+}
+
 TEST(ObjectUndo, BlocksForAnObjectWithoutSetOrCardAreDroppedAndLaterRecordsStayAligned)
 {
     std::string const path = ScratchPath("scratch.bin");

@@ -68,6 +68,11 @@ TEST(QRXFeatures, FreshSetSupportsEverythingUsed)
     EXPECT_TRUE(features.IsSupported(QRX3Features::qrxfeature_dynamic_slicetypes));
     EXPECT_FALSE(features.IsSupported(QRX3Features::qrxfeature_stl_tet_mesh));
     EXPECT_FALSE(features.IsSupported(QRX3Features::qrxfeature_unsupported_feature));
+    for (FeatureQRX3 const& preset : features.supported) // the preset features are the constants
+    {
+        EXPECT_EQ(preset.version, 1) << preset.name;
+        EXPECT_TRUE(preset.mandatory) << preset.name;
+    }
 }
 
 TEST(QRXFeatures, UnsupportedUsedFeaturesAreListedInNameOrder)

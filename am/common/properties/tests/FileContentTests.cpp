@@ -116,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"text after padding is ignored", "YQ==YWJj", "a"},
                       DecodeCase{"an unfinished last group is dropped", "YWJjZA", "abc"}));
 
+// The message of the std::runtime_error that `action` throws; empty when it throws none.
+template <typename Action> std::string ErrorText(Action action)
+{
+    try
+    {
+        action();
+    }
+    catch (std::runtime_error const& error)
+    {
+        return error.what();
+    }
+    return std::string();
+}
+
 TEST(Base64, EncodesEdges)
 {
     std::string out = "stale";
@@ -127,6 +141,8 @@ TEST(Base64, EncodesEdges)
     EXPECT_EQ(out, "YWI=");
     EXPECT_THROW(TrevAM::EncodeFileBase64(out, TempPath("no-such-file")), std::runtime_error);
     EXPECT_THROW(TrevAM::EncodeFileBase64(out, TREV_TEST_BINARY_DIR), std::runtime_error);
+    EXPECT_EQ(ErrorText([&] { TrevAM::EncodeFileBase64(out, TempPath("no-such-file")); }), "File not found");
+    EXPECT_EQ(ErrorText([&] { TrevAM::EncodeFileBase64(out, TREV_TEST_BINARY_DIR); }), "File not found");
 }
 
 TEST(Base64, DecodingToAPathMakesFoldersAndReplacesAtomically)
@@ -148,6 +164,8 @@ TEST(Base64, DecodingToAPathMakesFoldersAndReplacesAtomically)
                             boost::filesystem::directory_iterator()),
               2);
     EXPECT_THROW(TrevAM::DecodeBase64("YWJj", std::string()), std::runtime_error);
+    EXPECT_EQ(ErrorText([&] { TrevAM::DecodeBase64("YWJj", blocked); }), "File not found");
+    EXPECT_EQ(ErrorText([&] { TrevAM::DecodeBase64("YWJj", std::string()); }), "File not found");
     boost::filesystem::remove_all(folder);
 }
 
@@ -484,6 +502,50 @@ private:
     TrevAM::FileContentWriteContext m_context;
 };
 
+// Reads the element "Doc" into a content the caller already holds.
+class ContentReadDocument : public ISAXPersist
+{
+public:
+    explicit ContentReadDocument(TrevAM::FileContent& content) : m_content(content) {}
+    bool Write(MSAXWriter&) const override { return false; }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        return tag != "Doc" || TrevAM::HandleValueOfProperty(m_content, reader);
+    }
+
+private:
+    TrevAM::FileContent& m_content;
+};
+
+TEST_F(FileContentFixture, ReadingIntoAnEmbeddedContentLeavesItsOtherHoldersTheirBytes)
+{
+    TrevAM::FileContent written;
+    written.SetFileName("abc.txt");
+    written.SetContentBase64("YWJj");
+    std::string const xml = TempPath("content_over.xml");
+    {
+        ContentDocument document(written, false);
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+        writer.SetProjectTag("");
+        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
+        ASSERT_TRUE(document.Write(writer));
+        ASSERT_TRUE(writer.Close());
+    }
+    TrevAM::FileContent target;
+    target.SetContent(m_source, true);
+    TrevAM::FileContent const holder = target; // shares the bytes read over
+    ContentReadDocument document(target);
+    TrevSAX::SAXReader reader(nullptr);
+    reader.Parse(xml.c_str(), &document);
+    EXPECT_EQ(target.GetFileName(), "abc.txt");
+    ASSERT_TRUE(target.HasEmbeddedContent());
+    EXPECT_NE(target.GetTempFile(), holder.GetTempFile());
+    EXPECT_EQ(ReadFile(target.GetTempFile()->GetPath()), "abc");
+    EXPECT_EQ(ReadFile(holder.GetTempFile()->GetPath()), m_bytes);
+    std::remove(xml.c_str());
+}
+
 TEST_F(FileContentFixture, TheWritersOwnContextChoosesBlobsWhenTheWriterHasNone)
 {
     if (!HaveTool("unzip"))
@@ -513,6 +575,42 @@ TEST_F(FileContentFixture, TheWritersOwnContextChoosesBlobsWhenTheWriterHasNone)
     }
     std::remove(archive.c_str());
     std::remove(header.c_str());
+}
+
+// The file descriptors this process holds open.
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
+                                                  boost::filesystem::directory_iterator()));
+}
+
+TEST_F(FileContentFixture, WritingEmbeddedBytesLeavesNoFileOpen)
+{
+    TrevAM::FileContent content;
+    content.SetContent(m_source, true);
+    std::string const undo = TempPath("content_descriptors.bin");
+    std::string const xml = TempPath("content_descriptors.xml");
+    std::size_t const before = OpenDescriptors();
+    for (bool blob : {false, true})
+    {
+        ContentDocument document(content, blob);
+        TrevSAX::SAXWriter writer(nullptr);
+        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+        writer.SetProjectTag("");
+        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
+        ASSERT_TRUE(document.Write(writer));
+        ASSERT_TRUE(writer.Close());
+    }
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(undo.c_str()));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(TrevAM::FileContentWrite(content).Write(file, false));
+        ASSERT_TRUE(file.CLOSE());
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    std::remove(undo.c_str());
+    std::remove(xml.c_str());
 }
 
 TEST(FileContentRegistry, OneIdPerTemporaryFileAndOneForNothing)
