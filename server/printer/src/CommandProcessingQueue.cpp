@@ -194,6 +194,8 @@ private:
         _lineCounter = number;
         _Sent();
         _outstanding.push_back(Outstanding{number, Outstanding::Line, text, fileLine});
+        if (fileLine != 0)
+            _lastFileLine = _outstanding.back();
         if (_TextMode())
         {
             _history.push_back(Outstanding{number, Outstanding::Line, text, fileLine});
@@ -618,9 +620,13 @@ private:
                                           [](Outstanding const& o) { return o.kind != Outstanding::Reset; });
         if (refused == _outstanding.end())
             return NoLongerHeld(n);
+        // A refused poll names no place in the file: the print stops after the last file line written.
+        std::string const where =
+            refused->fileLine == 0 && _lastFileLine.fileLine != 0 ? " after " + _Describe(_lastFileLine) + "." : ".";
         return "The printer refused " + _Describe(*refused) + " and asked for its line " + std::to_string(n) +
                ", which the host never wrote: its line numbers no longer match the host's, and the print was "
-               "stopped.";
+               "stopped" +
+               where;
     }
 
     /// The firmware stopped itself: it takes nothing more until it is reset.
@@ -1238,6 +1244,7 @@ private:
     std::deque<Command> _pending;
     std::deque<Outstanding> _outstanding;
     std::deque<Outstanding> _history;
+    Outstanding _lastFileLine; // the last line of the file written, whatever the numbering since
     uint64_t _lineCounter = 0;
     uint64_t _resendFrom = 0;
     bool _resetPending = false;
