@@ -26,6 +26,21 @@ namespace
 
 using namespace PropertiesTest;
 
+// Writes `document` as a UTF-8 XML file with Base64 blocks; says which step failed.
+::testing::AssertionResult WriteXmlBase64(ISAXPersist const& document, std::string const& path)
+{
+    TrevSAX::SAXWriter writer(nullptr);
+    writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
+    writer.SetProjectTag("");
+    if (!writer.OpenXMLBase64(path.c_str()))
+        return ::testing::AssertionFailure() << "could not open " << path;
+    if (!document.Write(writer))
+        return ::testing::AssertionFailure() << "could not write the document";
+    if (!writer.Close())
+        return ::testing::AssertionFailure() << "could not close " << path;
+    return ::testing::AssertionSuccess();
+}
+
 std::string RandomBytes(std::mt19937& random, std::size_t size)
 {
     std::uniform_int_distribution<int> byte(0, 255);
@@ -270,12 +285,7 @@ TEST_F(FileContentFixture, ThreeContentBlocksDecodeInPythonToTheSameSha1)
     std::string const xml = TempPath("content.xml");
     {
         SetDocument document(set, true);
-        TrevSAX::SAXWriter writer(nullptr);
-        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-        writer.SetProjectTag("");
-        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
-        ASSERT_TRUE(document.Write(writer));
-        ASSERT_TRUE(writer.Close());
+        ASSERT_TRUE(WriteXmlBase64(document, xml));
     }
     std::string const decodedPath = TempPath("content_decoded.bin");
     std::string output;
@@ -525,12 +535,7 @@ TEST_F(FileContentFixture, ReadingIntoAnEmbeddedContentLeavesItsOtherHoldersThei
     std::string const xml = TempPath("content_over.xml");
     {
         ContentDocument document(written, false);
-        TrevSAX::SAXWriter writer(nullptr);
-        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-        writer.SetProjectTag("");
-        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
-        ASSERT_TRUE(document.Write(writer));
-        ASSERT_TRUE(writer.Close());
+        ASSERT_TRUE(WriteXmlBase64(document, xml));
     }
     TrevAM::FileContent target;
     target.SetContent(m_source, true);
@@ -594,12 +599,7 @@ TEST_F(FileContentFixture, WritingEmbeddedBytesLeavesNoFileOpen)
     for (bool blob : {false, true})
     {
         ContentDocument document(content, blob);
-        TrevSAX::SAXWriter writer(nullptr);
-        writer.SetXMLEncoding(TrevSAX::eXMLEncodingUTF8);
-        writer.SetProjectTag("");
-        ASSERT_TRUE(writer.OpenXMLBase64(xml.c_str()));
-        ASSERT_TRUE(document.Write(writer));
-        ASSERT_TRUE(writer.Close());
+        ASSERT_TRUE(WriteXmlBase64(document, xml));
     }
     {
         MFile file;
