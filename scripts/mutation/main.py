@@ -1,6 +1,7 @@
 """scripts/mutants: which changes of a library's code no test notices. See the usage in scripts/mutants."""
 import argparse
 import concurrent.futures
+import fnmatch
 import json
 import os
 import random
@@ -33,6 +34,9 @@ def parse_arguments(root):
     parser.add_argument("--coverage", default=os.path.join(root, "build-coverage", "coverage", "coverage.json"),
                         help="scripts/coverage's data (build-coverage/coverage/coverage.json); mutants only on the "
                              "lines it says some test runs. Without the file, every line of a function")
+    parser.add_argument("--files", action="append", default=[], metavar="GLOB",
+                        help="make mutants only in the library's sources whose path from the top folder matches GLOB "
+                             "(fnmatch, repeatable), e.g. 'triangles/data/src/mesh/*'")
     parser.add_argument("--keep", action="store_true", help="keep each mutant's folder (sources, objects, library)")
     arguments = parser.parse_args()
     if bool(arguments.list) == bool(arguments.libraries):
@@ -69,6 +73,11 @@ def run_lines(counts, funcs, line_of):
             if count > 0 and counts is not None:
                 lines.add(line)
     return lines
+
+
+def wanted(relative, patterns):
+    """Whether a source, by its path from the top folder, is one of those --files names (all when none)."""
+    return not patterns or any(fnmatch.fnmatchcase(relative, p) for p in patterns)
 
 
 def make_mutants(root, path, per_file, seed, counts):
@@ -359,11 +368,14 @@ def main():
                 print("mutants: %s has no coverage data; every line of its functions is used" % library, file=sys.stderr)
             mutants = []
             for path, rel in zip(sources, relative):
+                if not wanted(rel, arguments.files):
+                    continue
                 counts = coverage.get(rel, {}) if known else None
                 mutants += make_mutants(root, path, arguments.per_file, arguments.seed, counts)
             work[library] = mutants
-        how = "seed %d, %d per file, %s, %s tests" % (
+        how = "seed %d, %d per file%s, %s, %s tests" % (
             arguments.seed, arguments.per_file,
+            " of %s" % " ".join(arguments.files) if arguments.files else "",
             "lines the coverage data says run" if coverage is not None else "every line of a function",
             "own" if arguments.own_tests else "own and users'")
 

@@ -2,7 +2,7 @@
 """scripts/mutants' own parts on a small source: nothing is changed inside comments, literals or
 preprocessor lines, nor a minus between strings; functions are found with their class and across a constructor's brace initialisers;
 each kind of change is made where it fits and only there; coverage limits the lines; the choice is spread
-over the functions and the same for a seed; and a list line reads back as written, a text spanning lines
+over the functions and the same for a seed, and only in the sources --files names; and a list line reads back as written, a text spanning lines
 included, and is found only at its own line.
 
 Usage: mutants_test.py
@@ -111,6 +111,14 @@ def main_test():
         two = main.make_mutants(folder, path, 3, 7, None)
         check(len(two) == 3 and len({m.function for m in two}) == 3, "spread over the functions: %s" % entries(two))
         check(entries(two) == entries(main.make_mutants(folder, path, 3, 7, None)), "the same for a seed")
+
+    for relative, patterns, expected in [
+            ("triangles/data/src/mesh/MStlPointList.cpp", [], True),
+            ("triangles/data/src/mesh/MStlPointList.cpp", ["triangles/data/src/mesh/*"], True),
+            ("triangles/data/src/mesh/MStlPointList.cpp", ["triangles/data/src/editing/*", "*/MStlPoint*.cpp"], True),
+            ("triangles/data/src/mesh/MStlPointList.cpp", ["triangles/data/src/editing/*"], False),
+            ("triangles/data/src/mesh/MStlPointList.cpp", ["*/mstlpointlist.cpp"], False)]:
+        check(main.wanted(relative, patterns) == expected, "--files %s for %s" % (patterns, relative))
 
     text, replacement = "Reset(a, b);\n    Move(x, y);", "Move(x, y);\n    Print(\"\\n\"); // \\"
     line = listfile.format_entry("geometry/src/Shape.cpp", 18, text, replacement, "in Shape::Shape (given)")
