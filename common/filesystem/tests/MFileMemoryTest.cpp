@@ -29,6 +29,13 @@ TEST(MFileMemoryTest, OwnedBufferGrows)
     EXPECT_EQ(file.SIZE(), 11);
     EXPECT_EQ(file.TELL(), 11);
     EXPECT_EQ(Bytes(file.GET_BUFFER(), file.GET_BUFFER() + 11), data);
+
+    // Reaching the capacity exactly grows it too, by half.
+    MFileMemory exact;
+    ASSERT_TRUE(exact.OPEN_WRITE(8, nullptr));
+    EXPECT_EQ(exact.WRITE(data.data(), 8), 8u);
+    EXPECT_EQ(exact.GET_CAPACITY(), 12u);
+    EXPECT_EQ(exact.SIZE(), 8);
 }
 
 TEST(MFileMemoryTest, LentBufferIsCutAtItsEnd)
@@ -43,6 +50,10 @@ TEST(MFileMemoryTest, LentBufferIsCutAtItsEnd)
     EXPECT_EQ(file.WRITE(data.data(), 1), 0u);
     // A lent buffer cannot be grown.
     EXPECT_FALSE(file.SET_BUFFER_SIZE(100));
+    EXPECT_EQ(file.GET_RESULT(), MFile::RESULT_INVALID_FUNCTION);
+    // Nor asked for room it has exactly: only a capacity above the size asked is enough.
+    file.RESET_RESULT();
+    EXPECT_FALSE(file.SET_BUFFER_SIZE(8));
     EXPECT_EQ(file.GET_RESULT(), MFile::RESULT_INVALID_FUNCTION);
     EXPECT_TRUE(file.SET_BUFFER_SIZE(4)); // large enough already
     // Four-byte elements: only whole ones count.
@@ -133,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Origins, MFileMemorySeekTest,
                                            MemorySeekCase{"StartBeyond", 7, 0, false, 2},
                                            MemorySeekCase{"CurrentBack", -2, 1, true, 0},
                                            MemorySeekCase{"CurrentBeforeStart", -3, 1, false, 2},
-                                           MemorySeekCase{"OtherOriginKeepsPosition", 4, 7, true, 2}),
+                                           MemorySeekCase{"OtherOriginKeepsPosition", 4, 7, true, 2},
+                                           MemorySeekCase{"OriginThreeKeepsPosition", 4, 3, true, 2}),
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST(MFileMemoryTest, BufferSizeOfOwnedAndClosedFiles)

@@ -488,6 +488,27 @@ TEST_F(MFileTest, SeekBackInWriteModeReplacesBytes)
     EXPECT_EQ(ReadAll(path), expected);
 }
 
+// After a flush the buffer starts empty at the position: it fills (and goes to the file) only after a
+// whole buffer more, in write and in append mode.
+TEST_F(MFileTest, FlushedBufferStartsEmptyAtThePosition)
+{
+    for (bool const append : {false, true})
+    {
+        std::string const path = folder.File(append ? "flushed-append.bin" : "flushed-write.bin");
+        MFile file(16);
+        ASSERT_TRUE(append ? file.OPEN_APPEND(path.c_str()) : file.OPEN_WRITE(path.c_str()));
+        Bytes const data = Pattern(20);
+        ASSERT_EQ(file.WRITE(data.data(), 10), 10u);
+        ASSERT_TRUE(file.FLUSH());
+        EXPECT_EQ(file.SIZE(), 10) << append;
+        ASSERT_EQ(file.WRITE(data.data() + 10, 10), 10u);
+        EXPECT_EQ(file.SIZE(), 10) << append; // the second ten bytes wait in the buffer
+        EXPECT_EQ(file.TELL(), 20) << append;
+        EXPECT_TRUE(file.CLOSE());
+        EXPECT_EQ(ReadAll(path), data) << append;
+    }
+}
+
 TEST_F(MFileTest, OpenFailuresKeepTheFileClosed)
 {
     MFile file;

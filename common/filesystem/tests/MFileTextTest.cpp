@@ -123,6 +123,7 @@ TEST_F(MFileTextTest, PlainAndCompletedStrings)
         ASSERT_TRUE(out.OPEN_WRITE(path.c_str()));
         EXPECT_EQ(out.WRITE_STRING("ab"), 2u);
         EXPECT_EQ(out.WRITE_STRING(std::string("c")), 1u);
+        EXPECT_EQ(out.WRITE_STRING(static_cast<char const*>(nullptr)), 0u); // no text, no characters
         EXPECT_EQ(out.WRITE_STRING_COMPLETED("d", "\n"), 1u); // binary mode: no ending
         EXPECT_TRUE(out.CLOSE());
         ASSERT_TRUE(out.OPEN_ASCII_APPEND(path.c_str()));
