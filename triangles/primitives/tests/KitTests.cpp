@@ -88,6 +88,10 @@ TEST(Kit, EdgesForAngleAndToleranceForEdgeLength)
     EXPECT_EQ(1u, NumEdgesForAngle(1.0, 0.0, 5.0));
     EXPECT_EQ(NumEdgesForAngle(2.0, 10000, 100), NumEdgesForAngle(-2.0, 10000, 100));
     EXPECT_EQ(11u, NumEdgesForAngle(std::numbers::pi, 10000, 100));
+    // A tolerance above the radius is a tenth of it (two turns: 14 edges, 13 with a ninth); one equal
+    // to the radius stays (half a turn: one edge, three with a tenth).
+    EXPECT_EQ(14u, NumEdgesForAngle(4 * std::numbers::pi, 10000, 20000));
+    EXPECT_EQ(1u, NumEdgesForAngle(std::numbers::pi, 10000, 10000));
     EXPECT_EQ(0u, NumEdgesForAngle(0.01, 10000, 100));
     EXPECT_EQ(0u, NumEdgesForAngle(kNaN, 10000, 100));
     EXPECT_EQ(std::numeric_limits<std::uint64_t>::max(), NumEdgesForAngle(1e300, 10000, 100));
