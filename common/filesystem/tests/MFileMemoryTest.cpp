@@ -62,6 +62,16 @@ TEST(MFileMemoryTest, LentBufferIsCutAtItsEnd)
     EXPECT_EQ(file.WriteInt32(values, 2), 4u);
 }
 
+// A read into no array moves nothing, also on a memory file.
+TEST(MFileMemoryTest, ReadIntoNoArrayReadsNothing)
+{
+    unsigned char data[4] = {1, 2, 3, 4};
+    MFileMemory file;
+    ASSERT_TRUE(file.OPEN_READ(4, data));
+    EXPECT_EQ(file.READ(static_cast<unsigned char*>(nullptr), 3), 0u);
+    EXPECT_EQ(file.TELL(), 0);
+}
+
 TEST(MFileMemoryTest, ReadBackWhatWasWritten)
 {
     MFileMemory file;
@@ -162,6 +172,8 @@ TEST(MFileMemoryTest, BufferSizeOfOwnedAndClosedFiles)
     EXPECT_TRUE(file.CLOSE());
     EXPECT_FALSE(file.IS_OPEN());
     EXPECT_TRUE(file.CHANGE_MODE(MFile::MODE_READ));
+    EXPECT_TRUE(file.IS_OPEN_READ());
+    EXPECT_FALSE(file.IS_OPEN_WRITE());
     EXPECT_EQ(file.TELL(), 0);
     char back[3] = {};
     EXPECT_EQ(file.READ(back, 2), 2u);
@@ -212,6 +224,7 @@ TEST(MFilePartTest, RecordsRoundTrip)
     }
     MFileMemory file;
     ASSERT_TRUE(file.OPEN_WRITE(0, nullptr));
+    EXPECT_EQ(file.WRITE(out, 0), 0u); // no records, nothing written
     EXPECT_EQ(file.WRITE(out, 3), 3u);
     EXPECT_EQ(file.SIZE(), 18);
     EXPECT_EQ(file.GET_BUFFER()[6], 101);
@@ -221,6 +234,8 @@ TEST(MFilePartTest, RecordsRoundTrip)
     Bytes bytes(file.GET_BUFFER(), file.GET_BUFFER() + 13);
     ASSERT_TRUE(shortFile.OPEN_READ(13, bytes.data()));
     Sample in[3];
+    EXPECT_EQ(shortFile.READ(in, 0), 0u);
+    EXPECT_EQ(in[0].swappedIn, 0);
     EXPECT_EQ(shortFile.READ(in, 3), 2u);
     EXPECT_EQ(in[0].swappedIn, 1);
     EXPECT_EQ(in[1].swappedIn, 1);

@@ -475,6 +475,11 @@ TEST_F(MFileTest, SeekBackInWriteModeReplacesBytes)
     ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
     Bytes const data = Pattern(10);
     ASSERT_EQ(file.WRITE(data.data(), 10), 10u);
+    // The end counts the bytes still in the buffer.
+    EXPECT_TRUE(file.SEEK(0, 2));
+    EXPECT_EQ(file.TELL(), 10);
+    EXPECT_TRUE(file.SEEK(-10, 2));
+    EXPECT_EQ(file.TELL(), 0);
     EXPECT_TRUE(file.SEEK(4, 0));
     unsigned char const patch[2] = {0xAA, 0xBB};
     ASSERT_EQ(file.WRITE(patch, 2), 2u);
