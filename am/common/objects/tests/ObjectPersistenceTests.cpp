@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace TrevAM;
 using CommonTest::ScratchPath;
 
@@ -148,6 +150,20 @@ TEST(ObjectBase, ExternalPropertiesWithoutASetDoNothing)
     PersistentProperties out;
     with.GetExternalProperties(out, true);
     EXPECT_NE(out.GetProperty<long>("x"), nullptr);
+}
+
+// A record that fills the file's buffer on a full disk: the flush fails inside the record, and the
+// record's write says so.
+TEST(ObjectUndo, AWriteFaultInsideTheRecordFails)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not available";
+    Object named(false, false);
+    named.SetName("thirteen char"); // 2 + 13 bytes, the set flag fills 16
+    MFile full(16);
+    ASSERT_TRUE(full.OPEN_WRITE("/dev/full"));
+    EXPECT_FALSE(ObjectSaxWrite(&named).WriteFileIO(full));
+    EXPECT_EQ(full.GET_RESULT(), MFile::RESULT_WRITE_FAULT);
 }
 
 TEST(ObjectUndo, RecordOfNameOnlyAndRoundTrip)
