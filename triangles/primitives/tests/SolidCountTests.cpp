@@ -437,6 +437,18 @@ TEST(SolidDetails, TwoPointFramesPutVertexZeroOnTheFirstAxis)
     }
 }
 
+// A prism's side bands come from its height alone: 10 mm in bands of 2 mm are 5, each face's edge of
+// 7.07 mm in 4 segments, so 2 x 4 x 5 triangles on each of the four faces.
+TEST(SolidDetails, PrismSideBandsComeFromTheHeight)
+{
+    MStlBase mesh;
+    ASSERT_TRUE(CreatePrism(mesh, O, 5, 10, 4, 2.0));
+    Counts const counts = SurfaceTriangleCounts(mesh);
+    ASSERT_EQ(counts.size(), 6u);
+    for (std::size_t face = 0; face < 4; ++face)
+        EXPECT_EQ(counts[face], 40u) << face;
+}
+
 // One or two sides are taken: a solid without volume, not a refusal.
 TEST(SolidDetails, PrismsAndPyramidsOfOneOrTwoSidesAreFlat)
 {
