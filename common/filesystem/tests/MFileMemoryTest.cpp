@@ -91,6 +91,12 @@ TEST(MFileMemoryTest, ReadBackWhatWasWritten)
     EXPECT_EQ(name, "name");
     EXPECT_TRUE(file.FEOF());
     EXPECT_EQ(file.READ(back, 1), 0u);
+    // The open calls of a file path take the mode and ignore the path.
+    MFile& asFile = file;
+    ASSERT_TRUE(asFile.OPEN_WRITE("ignored"));
+    EXPECT_TRUE(file.IS_OPEN_WRITE());
+    EXPECT_FALSE(file.IS_OPEN_READ());
+    EXPECT_EQ(file.TELL(), 0);
 }
 
 TEST(MFileMemoryTest, ReadsCallerDataAndOwnedBuffers)

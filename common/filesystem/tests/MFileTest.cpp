@@ -695,6 +695,17 @@ TEST_F(MFileTest, SetBufferSizeKeepsPositionAndData)
     EXPECT_EQ(file.TELL(), 300);
     ASSERT_EQ(file.READ(back.data() + 300, 700), 700u);
     EXPECT_EQ(back, data);
+    file.CLOSE();
+
+    // Bytes still in the buffer: the new buffer goes on behind them.
+    MFile buffered(64);
+    ASSERT_TRUE(buffered.OPEN_WRITE(path.c_str()));
+    ASSERT_EQ(buffered.WRITE(data.data(), 10), 10u);
+    EXPECT_TRUE(buffered.SET_BUFFER_SIZE(32));
+    EXPECT_EQ(buffered.TELL(), 10);
+    ASSERT_EQ(buffered.WRITE(data.data() + 10, 10), 10u);
+    EXPECT_TRUE(buffered.CLOSE());
+    EXPECT_EQ(ReadAll(path), Bytes(data.begin(), data.begin() + 20));
 }
 
 TEST_F(MFileTest, DiskFullIsReportedAtFlushAndClose)

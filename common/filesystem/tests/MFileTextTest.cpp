@@ -200,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"EndAtLastLine", "x\n", false, {"x\n"}}),
     [](auto const& info) { return std::string(info.param.name); });
 
+// Room for the terminator only: an empty text, nothing read.
+TEST_F(MFileTextTest, FgetsStopEndlWithRoomForTheTerminatorOnly)
+{
+    OpenWith("ab\n");
+    char buffer[8] = "xyz";
+    EXPECT_EQ(file->FGETS_STOP_ENDL(buffer, 1, true), buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(file->TELL(), 0);
+    file->FGETS_STOP_ENDL(buffer, 8, true);
+    EXPECT_STREQ(buffer, "ab");
+}
+
 TEST_F(MFileTextTest, ReadUntilDelimiter)
 {
     OpenWith("key=value;rest");
