@@ -32,6 +32,10 @@ TEST(MStlEdge, InteriorBorderAndUnconnectedEdges)
     MStlEdge none(g.p[0][0], g.p[2][2], s);
     EXPECT_EQ(nullptr, none.GetForwardTriangle());
     EXPECT_EQ(nullptr, none.GetBackwardTriangle());
+    // Without a second point there is no side either.
+    MStlEdge open(g.p[1][1], nullptr, s);
+    EXPECT_EQ(nullptr, open.GetForwardTriangle());
+    EXPECT_EQ(nullptr, open.GetBackwardTriangle());
     EXPECT_EQ(3, none.GetForwardSide());
 
     MStlEdge turned = inner;

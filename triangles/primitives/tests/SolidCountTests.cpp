@@ -449,6 +449,26 @@ TEST(SolidDetails, PrismSideBandsComeFromTheHeight)
         EXPECT_EQ(counts[face], 40u) << face;
 }
 
+// A parallelepiped stands on its first point and spans its three edges; a tube with an edge length of 0
+// is not subdivided, as with -1.
+TEST(SolidDetails, ParallelepipedSpansItsEdgesAndATubeOfEdgeLengthZeroIsNotDivided)
+{
+    MStlBase box;
+    ASSERT_TRUE(CreateParallelepipedum(box, MMPoint3d<double>(1, 2, 3), MMPoint3d<double>(11, 2, 3),
+                                       MMPoint3d<double>(1, 12, 3), MMPoint3d<double>(1, 2, 13)));
+    EXPECT_EQ(box.GetXMin(), 10000);
+    EXPECT_EQ(box.GetXMax(), 110000);
+    EXPECT_EQ(box.GetYMin(), 20000);
+    EXPECT_EQ(box.GetYMax(), 120000);
+    EXPECT_EQ(box.GetZMin(), 30000);
+    EXPECT_EQ(box.GetZMax(), 130000);
+
+    MStlBase zero, none;
+    ASSERT_TRUE(CreateTube(zero, O, MMPoint3d<double>(0, 0, 10), 5, 3, 0.05, 0.0));
+    ASSERT_TRUE(CreateTube(none, O, MMPoint3d<double>(0, 0, 10), 5, 3, 0.05, -1.0));
+    EXPECT_EQ(SurfaceTriangleCounts(zero), SurfaceTriangleCounts(none));
+}
+
 // One or two sides are taken: a solid without volume, not a refusal.
 TEST(SolidDetails, PrismsAndPyramidsOfOneOrTwoSidesAreFlat)
 {
