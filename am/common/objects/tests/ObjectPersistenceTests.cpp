@@ -199,7 +199,8 @@ TEST(ObjectUndo, ARecordCutBeforeItsSetOrCardFlagFails)
     std::string const record("\x03\x00"
                              "abc\x00\x00",
                              7);
-    for (std::size_t length : {5u, 6u}) // the set flag missing; the card flag missing
+    // The name's length cut; the name cut; the set flag missing; the card flag missing.
+    for (std::size_t length : {1u, 3u, 5u, 6u})
     {
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
