@@ -227,6 +227,28 @@ TEST(Kit, BandsFansAndSlices)
     ConnectContours(lower, upper, banded, false, eSurfaceTypeGrouped, &list, 1, 0);
     EXPECT_EQ(12u, list.size());
 
+    // With align set, the walk of the upper ring starts above the lower ring's head wherever its own
+    // head is: every side of a square band is then upright (no normal with a z part).
+    MStlBase square;
+    CStlPrimitiveCreatorContour bottom, top;
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 0), 10000, 4, edge), bottom,
+                        square);
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 10000), 10000, 4, edge), top,
+                        square);
+    top.StepHeadBack();
+    ConnectContours(bottom, top, square, true, eSurfaceTypeMain, nullptr, 1, 1);
+    ASSERT_EQ(8u, square.GetNumTriangles());
+    for (auto* e = square.GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next)
+    {
+        MStlPoint const* p0 = e->element.GetPoint(0);
+        MStlPoint const* p1 = e->element.GetPoint(1);
+        MStlPoint const* p2 = e->element.GetPoint(2);
+        double const nz =
+            static_cast<double>(p1->GetX() - p0->GetX()) * static_cast<double>(p2->GetY() - p0->GetY()) -
+            static_cast<double>(p1->GetY() - p0->GetY()) * static_cast<double>(p2->GetX() - p0->GetX());
+        EXPECT_EQ(0.0, nz);
+    }
+
     // FillSlice: nothing for n = 1, 3 point pairs and 6 triangles for n = 4.
     MStlBase slices;
     MStlPoint* a = slices.AddPoint(0L, 0L, 0L, false);
