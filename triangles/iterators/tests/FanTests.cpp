@@ -110,6 +110,19 @@ TEST(MStlContainerFanTriangle, AWalkCrossesASideOfFourTrianglesToItsPartner)
     MStlContainerFanTriangleOrdered ordered;
     ordered.Set(a, nullptr, true);
     EXPECT_EQ(ordered, (std::vector<MStlTriangle*>{t2, t1}));
+
+    // The second triangle running a to b (the first lies in another surface) goes on to the second one
+    // running back.
+    MStlBase book;
+    MStlPoint* p = book.AddPoint(0L, 0L, 0L, false);
+    MStlPoint* q = book.AddPoint(10L, 0L, 0L, false);
+    MStlTriangle* first = &book.AddTriangle(p, q, book.AddPoint(5L, 10L, 0L, false), nullptr)->element;
+    MStlTriangle* second = &book.AddTriangle(p, q, book.AddPoint(5L, 0L, 10L, false), nullptr)->element;
+    book.AddTriangle(q, p, book.AddPoint(5L, -10L, 0L, false), nullptr);
+    MStlTriangle* secondBack = &book.AddTriangle(q, p, book.AddPoint(5L, 0L, -10L, false), nullptr)->element;
+    book.MoveTriangle(DListNodeOf(first), book.AddNewSurface());
+    ordered.Set(p, book.GetSurface(0), true);
+    EXPECT_EQ(ordered, (std::vector<MStlTriangle*>{secondBack, second}));
 }
 
 TEST(MStlContainerFanTriangle, OrderedAndUnorderedFans)
