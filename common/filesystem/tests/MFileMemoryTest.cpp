@@ -29,6 +29,13 @@ TEST(MFileMemoryTest, OwnedBufferGrows)
     EXPECT_EQ(file.SIZE(), 11);
     EXPECT_EQ(file.TELL(), 11);
     EXPECT_EQ(Bytes(file.GET_BUFFER(), file.GET_BUFFER() + 11), data);
+
+    // Reaching the capacity exactly grows it too, by half.
+    MFileMemory exact;
+    ASSERT_TRUE(exact.OPEN_WRITE(8, nullptr));
+    EXPECT_EQ(exact.WRITE(data.data(), 8), 8u);
+    EXPECT_EQ(exact.GET_CAPACITY(), 12u);
+    EXPECT_EQ(exact.SIZE(), 8);
 }
 
 TEST(MFileMemoryTest, LentBufferIsCutAtItsEnd)
@@ -44,11 +51,25 @@ TEST(MFileMemoryTest, LentBufferIsCutAtItsEnd)
     // A lent buffer cannot be grown.
     EXPECT_FALSE(file.SET_BUFFER_SIZE(100));
     EXPECT_EQ(file.GET_RESULT(), MFile::RESULT_INVALID_FUNCTION);
+    // Nor asked for room it has exactly: only a capacity above the size asked is enough.
+    file.RESET_RESULT();
+    EXPECT_FALSE(file.SET_BUFFER_SIZE(8));
+    EXPECT_EQ(file.GET_RESULT(), MFile::RESULT_INVALID_FUNCTION);
     EXPECT_TRUE(file.SET_BUFFER_SIZE(4)); // large enough already
     // Four-byte elements: only whole ones count.
     ASSERT_TRUE(file.SEEK(2, 0));
     int const values[2] = {1, 2};
     EXPECT_EQ(file.WriteInt32(values, 2), 4u);
+}
+
+// A read into no array moves nothing, also on a memory file.
+TEST(MFileMemoryTest, ReadIntoNoArrayReadsNothing)
+{
+    unsigned char data[4] = {1, 2, 3, 4};
+    MFileMemory file;
+    ASSERT_TRUE(file.OPEN_READ(4, data));
+    EXPECT_EQ(file.READ(static_cast<unsigned char*>(nullptr), 3), 0u);
+    EXPECT_EQ(file.TELL(), 0);
 }
 
 TEST(MFileMemoryTest, ReadBackWhatWasWritten)
@@ -70,6 +91,12 @@ TEST(MFileMemoryTest, ReadBackWhatWasWritten)
     EXPECT_EQ(name, "name");
     EXPECT_TRUE(file.FEOF());
     EXPECT_EQ(file.READ(back, 1), 0u);
+    // The open calls of a file path take the mode and ignore the path.
+    MFile& asFile = file;
+    ASSERT_TRUE(asFile.OPEN_WRITE("ignored"));
+    EXPECT_TRUE(file.IS_OPEN_WRITE());
+    EXPECT_FALSE(file.IS_OPEN_READ());
+    EXPECT_EQ(file.TELL(), 0);
 }
 
 TEST(MFileMemoryTest, ReadsCallerDataAndOwnedBuffers)
@@ -133,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Origins, MFileMemorySeekTest,
                                            MemorySeekCase{"StartBeyond", 7, 0, false, 2},
                                            MemorySeekCase{"CurrentBack", -2, 1, true, 0},
                                            MemorySeekCase{"CurrentBeforeStart", -3, 1, false, 2},
-                                           MemorySeekCase{"OtherOriginKeepsPosition", 4, 7, true, 2}),
+                                           MemorySeekCase{"OtherOriginKeepsPosition", 4, 7, true, 2},
+                                           MemorySeekCase{"OriginThreeKeepsPosition", 4, 3, true, 2}),
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST(MFileMemoryTest, BufferSizeOfOwnedAndClosedFiles)
@@ -150,6 +178,8 @@ TEST(MFileMemoryTest, BufferSizeOfOwnedAndClosedFiles)
     EXPECT_TRUE(file.CLOSE());
     EXPECT_FALSE(file.IS_OPEN());
     EXPECT_TRUE(file.CHANGE_MODE(MFile::MODE_READ));
+    EXPECT_TRUE(file.IS_OPEN_READ());
+    EXPECT_FALSE(file.IS_OPEN_WRITE());
     EXPECT_EQ(file.TELL(), 0);
     char back[3] = {};
     EXPECT_EQ(file.READ(back, 2), 2u);
@@ -200,6 +230,7 @@ TEST(MFilePartTest, RecordsRoundTrip)
     }
     MFileMemory file;
     ASSERT_TRUE(file.OPEN_WRITE(0, nullptr));
+    EXPECT_EQ(file.WRITE(out, 0), 0u); // no records, nothing written
     EXPECT_EQ(file.WRITE(out, 3), 3u);
     EXPECT_EQ(file.SIZE(), 18);
     EXPECT_EQ(file.GET_BUFFER()[6], 101);
@@ -209,6 +240,8 @@ TEST(MFilePartTest, RecordsRoundTrip)
     Bytes bytes(file.GET_BUFFER(), file.GET_BUFFER() + 13);
     ASSERT_TRUE(shortFile.OPEN_READ(13, bytes.data()));
     Sample in[3];
+    EXPECT_EQ(shortFile.READ(in, 0), 0u);
+    EXPECT_EQ(in[0].swappedIn, 0);
     EXPECT_EQ(shortFile.READ(in, 3), 2u);
     EXPECT_EQ(in[0].swappedIn, 1);
     EXPECT_EQ(in[1].swappedIn, 1);

@@ -475,6 +475,11 @@ TEST_F(MFileTest, SeekBackInWriteModeReplacesBytes)
     ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
     Bytes const data = Pattern(10);
     ASSERT_EQ(file.WRITE(data.data(), 10), 10u);
+    // The end counts the bytes still in the buffer.
+    EXPECT_TRUE(file.SEEK(0, 2));
+    EXPECT_EQ(file.TELL(), 10);
+    EXPECT_TRUE(file.SEEK(-10, 2));
+    EXPECT_EQ(file.TELL(), 0);
     EXPECT_TRUE(file.SEEK(4, 0));
     unsigned char const patch[2] = {0xAA, 0xBB};
     ASSERT_EQ(file.WRITE(patch, 2), 2u);
@@ -486,6 +491,27 @@ TEST_F(MFileTest, SeekBackInWriteModeReplacesBytes)
     expected[4] = 0xAA;
     expected[5] = 0xBB;
     EXPECT_EQ(ReadAll(path), expected);
+}
+
+// After a flush the buffer starts empty at the position: it fills (and goes to the file) only after a
+// whole buffer more, in write and in append mode.
+TEST_F(MFileTest, FlushedBufferStartsEmptyAtThePosition)
+{
+    for (bool const append : {false, true})
+    {
+        std::string const path = folder.File(append ? "flushed-append.bin" : "flushed-write.bin");
+        MFile file(16);
+        ASSERT_TRUE(append ? file.OPEN_APPEND(path.c_str()) : file.OPEN_WRITE(path.c_str()));
+        Bytes const data = Pattern(20);
+        ASSERT_EQ(file.WRITE(data.data(), 10), 10u);
+        ASSERT_TRUE(file.FLUSH());
+        EXPECT_EQ(file.SIZE(), 10) << append;
+        ASSERT_EQ(file.WRITE(data.data() + 10, 10), 10u);
+        EXPECT_EQ(file.SIZE(), 10) << append; // the second ten bytes wait in the buffer
+        EXPECT_EQ(file.TELL(), 20) << append;
+        EXPECT_TRUE(file.CLOSE());
+        EXPECT_EQ(ReadAll(path), data) << append;
+    }
 }
 
 TEST_F(MFileTest, OpenFailuresKeepTheFileClosed)
@@ -669,6 +695,17 @@ TEST_F(MFileTest, SetBufferSizeKeepsPositionAndData)
     EXPECT_EQ(file.TELL(), 300);
     ASSERT_EQ(file.READ(back.data() + 300, 700), 700u);
     EXPECT_EQ(back, data);
+    file.CLOSE();
+
+    // Bytes still in the buffer: the new buffer goes on behind them.
+    MFile buffered(64);
+    ASSERT_TRUE(buffered.OPEN_WRITE(path.c_str()));
+    ASSERT_EQ(buffered.WRITE(data.data(), 10), 10u);
+    EXPECT_TRUE(buffered.SET_BUFFER_SIZE(32));
+    EXPECT_EQ(buffered.TELL(), 10);
+    ASSERT_EQ(buffered.WRITE(data.data() + 10, 10), 10u);
+    EXPECT_TRUE(buffered.CLOSE());
+    EXPECT_EQ(ReadAll(path), Bytes(data.begin(), data.begin() + 20));
 }
 
 TEST_F(MFileTest, DiskFullIsReportedAtFlushAndClose)

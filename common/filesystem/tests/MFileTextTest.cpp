@@ -123,6 +123,7 @@ TEST_F(MFileTextTest, PlainAndCompletedStrings)
         ASSERT_TRUE(out.OPEN_WRITE(path.c_str()));
         EXPECT_EQ(out.WRITE_STRING("ab"), 2u);
         EXPECT_EQ(out.WRITE_STRING(std::string("c")), 1u);
+        EXPECT_EQ(out.WRITE_STRING(static_cast<char const*>(nullptr)), 0u); // no text, no characters
         EXPECT_EQ(out.WRITE_STRING_COMPLETED("d", "\n"), 1u); // binary mode: no ending
         EXPECT_TRUE(out.CLOSE());
         ASSERT_TRUE(out.OPEN_ASCII_APPEND(path.c_str()));
@@ -198,6 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LongLineSplits", "abcdefghij\n", true, {"abcdefg", "hij"}},
                       LineCase{"EndAtLastLine", "x\n", false, {"x\n"}}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// Room for the terminator only: an empty text, nothing read.
+TEST_F(MFileTextTest, FgetsStopEndlWithRoomForTheTerminatorOnly)
+{
+    OpenWith("ab\n");
+    char buffer[8] = "xyz";
+    EXPECT_EQ(file->FGETS_STOP_ENDL(buffer, 1, true), buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(file->TELL(), 0);
+    file->FGETS_STOP_ENDL(buffer, 8, true);
+    EXPECT_STREQ(buffer, "ab");
+}
 
 TEST_F(MFileTextTest, ReadUntilDelimiter)
 {

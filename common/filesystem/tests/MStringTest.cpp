@@ -351,6 +351,7 @@ TEST(MStringTest, RemainingComparisons)
     EXPECT_TRUE(a <= "abc");
     EXPECT_TRUE(a <= "b");
     EXPECT_FALSE(b <= "abc");
+    EXPECT_FALSE(b <= a);
 }
 
 class MStringFileTest : public ::testing::Test

@@ -58,7 +58,9 @@ TEST(TemporaryDirectoryTest, DefaultRootLivesInAPrivateFolder)
     std::string const root = GetDefaultRoot();
     EXPECT_EQ(FolderName(root), "Trevalis");
     fs::path const privateFolder = fs::path(root).parent_path();
-    EXPECT_EQ(privateFolder.parent_path(), fs::temp_directory_path());
+    // The same folder, however TMPDIR is spelt (a trailing separator, as on macOS).
+    EXPECT_TRUE(fs::equivalent(privateFolder.parent_path(), fs::temp_directory_path()))
+        << privateFolder << " under " << fs::temp_directory_path();
     struct stat status
     {
     };

@@ -281,6 +281,20 @@ TEST(Logger, ThrowingQueuedHandlerIsReportedOnceAndLoggingGoesOn)
     EXPECT_EQ(recorder.Entries(), (std::vector<std::string>{"good:INFO:one", "good:INFO:two"}));
 }
 
+TEST(Logger, AQueuedHandlerThrowingAnythingElseIsReportedToo)
+{
+    Recorder recorder;
+    auto& config = GetLoggerConfiguration("throwing other");
+    config.AddHandler(LogType::LogTypeInfo, [](LogInfo const&) { throw 7; }, true);
+    config.AddHandler(LogType::LogTypeInfo, recorder.Handler("good"), true);
+    testing::internal::CaptureStderr();
+    GetLogger("throwing other").Info(LogMessage("one"));
+    GetLogger("throwing other").Flush();
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("(unknown exception)"), std::string::npos) << err;
+    EXPECT_EQ(recorder.Entries(), (std::vector<std::string>{"good:INFO:one"}));
+}
+
 TEST(Logger, DestructionDeliversWhatIsStillQueued)
 {
     std::atomic<int> delivered{0};

@@ -100,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DefaultFormatterLine,
                                          FormatCase{"minutes only", "%M", LogType::LogTypeTrace, "",
                                                     "03|General|TRACE|\n"},
                                          FormatCase{"too long for the buffer", std::string(300, 'x'),
-                                                    LogType::LogTypeWarning, "w", "|General|WARNING|w\n"}));
+                                                    LogType::LogTypeWarning, "w", "|General|WARNING|w\n"},
+                                         // 255 characters and the terminator fill the 256 bytes
+                                         FormatCase{"filling the buffer", std::string(255, 'y'),
+                                                    LogType::LogTypeInfo, "f",
+                                                    std::string(255, 'y') + "|General|INFO|f\n"},
+                                         FormatCase{"one past the buffer", std::string(256, 'y'),
+                                                    LogType::LogTypeInfo, "f", "|General|INFO|f\n"}));
 
 TEST(FileOutputHandler, LinesFromEightThreadsAndTwoLoggersAreWholeAndNoneIsLost)
 {
@@ -155,6 +161,35 @@ TEST(FileOutputHandler, MissingFolderIsReportedOnceAndNothingFails)
     EXPECT_FALSE(fs::exists(file));
 }
 
+// The descriptors of this process that are open on the file.
+std::size_t DescriptorsOn(fs::path const& file)
+{
+    std::size_t count = 0;
+    for (auto const& entry : fs::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        fs::path const target = fs::read_symlink(entry.path(), error);
+        if (!error && target == fs::weakly_canonical(file))
+            ++count;
+    }
+    return count;
+}
+
+TEST(FileOutputHandler, TheLastCopyClosesTheFile)
+{
+    fs::path const file = TestFolder("closing") / "c.log";
+    {
+        FileOutputHandler handler(file.string(), false, true);
+        {
+            FileOutputHandler copy(handler);
+            copy(MakeInfo("C", LogType::LogTypeInfo, "line"));
+        }
+        EXPECT_GE(DescriptorsOn(file), 1u);
+    }
+    EXPECT_EQ(DescriptorsOn(file), 0u);
+    EXPECT_EQ(ReadLines(file).size(), 1u);
+}
+
 TEST(FileOutputHandler, FlushFlagPutsEachLineInTheFileAtOnce)
 {
     fs::path const file = TestFolder("flush") / "f.log";
@@ -165,6 +200,16 @@ TEST(FileOutputHandler, FlushFlagPutsEachLineInTheFileAtOnce)
     EXPECT_NE(lines[0].find("|14:03:07|F|INFO|first"), std::string::npos);
     handler(MakeInfo("F", LogType::LogTypeInfo, "second"));
     EXPECT_EQ(ReadLines(file).size(), 2u);
+
+    // Also a line that a formatter of the caller's leaves without a line feed.
+    struct Bare : ILogInfoFormatter
+    {
+        std::string FormatLogInfo(LogInfo const& info) override { return info.message; }
+    };
+    fs::path const bare = TestFolder("flush bare") / "b.log";
+    FileOutputHandler flushing(bare.string(), std::make_shared<Bare>(), true, false);
+    flushing(MakeInfo("F", LogType::LogTypeInfo, "no line feed"));
+    EXPECT_EQ(ReadLines(bare), (std::vector<std::string>{"no line feed"}));
 }
 
 // A formatter of the caller's writes the whole line; the copy shares it.

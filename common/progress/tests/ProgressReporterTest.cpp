@@ -128,6 +128,8 @@ TEST(ProgressReporter, SetBeyondTheMaximumShowsTheMaximum)
     reporter += 0;
     reporter = 3;
     EXPECT_EQ(reporter.ShownValue(), 3u);
+    reporter += 4;
+    EXPECT_EQ(reporter.ShownValue(), 7u);
 }
 
 struct NestingCase

@@ -164,6 +164,11 @@ TEST_F(ExternalToolsTest, Zip64WriterRefusesWhatItCannotWrite)
     EXPECT_TRUE(writer.OpenArchive(Path("c.zip").c_str(), false));
     WriteFile(Path("src"), "s");
     EXPECT_FALSE(writer.AddFile(Path("src").c_str(), "s", -1, "password")) << "no encryption available";
+    EXPECT_FALSE(writer.AddFile(Path("src").c_str(), "", -1, nullptr)) << "no entry name";
+    // A file of one byte is added whole.
+    EXPECT_TRUE(writer.AddFile(Path("src").c_str(), "one", -1, nullptr));
+    ASSERT_TRUE(writer.CloseArchive());
+    ExpectArchiveHolds(Path("c.zip"), {{"one", "s", -1}});
 }
 
 } // namespace

@@ -32,6 +32,10 @@ TEST(MStlEdge, InteriorBorderAndUnconnectedEdges)
     MStlEdge none(g.p[0][0], g.p[2][2], s);
     EXPECT_EQ(nullptr, none.GetForwardTriangle());
     EXPECT_EQ(nullptr, none.GetBackwardTriangle());
+    // Without a second point there is no side either.
+    MStlEdge open(g.p[1][1], nullptr, s);
+    EXPECT_EQ(nullptr, open.GetForwardTriangle());
+    EXPECT_EQ(nullptr, open.GetBackwardTriangle());
     EXPECT_EQ(3, none.GetForwardSide());
 
     MStlEdge turned = inner;
@@ -172,6 +176,31 @@ TEST(MStlContainerFanEdgeUnOrdered, InteriorAndBorderFans)
     EXPECT_EQ(3u, skipped.size()); // p20 is met only through the ignored triangle
     EXPECT_TRUE(std::none_of(skipped.begin(), skipped.end(),
                              [&](MStlEdge const& e) { return e.GetSecondPoint() == g.p[2][0]; }));
+}
+
+// The lower left square of the grid in a surface of its own: without a surface the fan of the centre
+// takes its six edges with the triangles of every surface on their sides; within the main surface it has
+// five, and the two along the other surface have a side only in the main one.
+TEST(MStlContainerFanEdgeUnOrdered, SidesComeFromEverySurfaceOnlyWithoutASurface)
+{
+    Grid g;
+    MStlSurface* other = g.mesh.AddNewSurface();
+    for (MStlTriangle* t : g.triangles)
+        if (t->GetPointIndex(g.p[0][0]) >= 0)
+            g.mesh.MoveTriangle(DListNodeOf(t), other);
+    MStlContainerFanEdgeUnOrdered every(g.p[1][1], nullptr);
+    ASSERT_EQ(6u, every.size());
+    for (MStlEdge const& e : every)
+    {
+        EXPECT_NE(nullptr, e.GetForwardTriangle());
+        EXPECT_NE(nullptr, e.GetBackwardTriangle());
+    }
+    MStlContainerFanEdgeUnOrdered own(g.p[1][1], g.mesh.GetSurface(0));
+    ASSERT_EQ(5u, own.size());
+    int oneSided = 0;
+    for (MStlEdge const& e : own)
+        oneSided += (e.GetForwardTriangle() == nullptr) != (e.GetBackwardTriangle() == nullptr) ? 1 : 0;
+    EXPECT_EQ(2, oneSided);
 }
 
 TEST(MStlEdge, SettersFindTheSidesOfTheNewEdge)

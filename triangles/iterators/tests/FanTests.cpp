@@ -96,6 +96,35 @@ TEST(MStlContainerFanPointOrdered, AThirdTriangleOnASideEndsTheWalk)
     EXPECT_FALSE(fan.empty());
 }
 
+// Four triangles on one side a-b, two running each way: across that side a triangle's walk goes on to
+// the one at its own place in the other direction's list (the first to the first).
+TEST(MStlContainerFanTriangle, AWalkCrossesASideOfFourTrianglesToItsPartner)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0L, 0L, 0L, false);
+    MStlPoint* b = mesh.AddPoint(10L, 0L, 0L, false);
+    MStlTriangle* t1 = &mesh.AddTriangle(a, b, mesh.AddPoint(5L, 10L, 0L, false), nullptr)->element;
+    MStlTriangle* t2 = &mesh.AddTriangle(b, a, mesh.AddPoint(5L, -10L, 0L, false), nullptr)->element;
+    mesh.AddTriangle(a, b, mesh.AddPoint(5L, 0L, 10L, false), nullptr);
+    mesh.AddTriangle(b, a, mesh.AddPoint(5L, 0L, -10L, false), nullptr);
+    MStlContainerFanTriangleOrdered ordered;
+    ordered.Set(a, nullptr, true);
+    EXPECT_EQ(ordered, (std::vector<MStlTriangle*>{t2, t1}));
+
+    // The second triangle running a to b (the first lies in another surface) goes on to the second one
+    // running back.
+    MStlBase book;
+    MStlPoint* p = book.AddPoint(0L, 0L, 0L, false);
+    MStlPoint* q = book.AddPoint(10L, 0L, 0L, false);
+    MStlTriangle* first = &book.AddTriangle(p, q, book.AddPoint(5L, 10L, 0L, false), nullptr)->element;
+    MStlTriangle* second = &book.AddTriangle(p, q, book.AddPoint(5L, 0L, 10L, false), nullptr)->element;
+    book.AddTriangle(q, p, book.AddPoint(5L, -10L, 0L, false), nullptr);
+    MStlTriangle* secondBack = &book.AddTriangle(q, p, book.AddPoint(5L, 0L, -10L, false), nullptr)->element;
+    book.MoveTriangle(DListNodeOf(first), book.AddNewSurface());
+    ordered.Set(p, book.GetSurface(0), true);
+    EXPECT_EQ(ordered, (std::vector<MStlTriangle*>{secondBack, second}));
+}
+
 TEST(MStlContainerFanTriangle, OrderedAndUnorderedFans)
 {
     Grid g;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -88,6 +91,51 @@ INSTANTIATE_TEST_SUITE_P(
                       EarRow{
                           {{0, 0}, {0, 100}, {100, 100}, {100, 60}, {20, 60}, {20, 50}, {100, 50}, {100, 0}},
                           "square with a slot across the first diagonal"}));
+
+// Rings on which no vertex passes a level's tests for a whole round, so that the next level decides:
+// the triangles as indexes of the ring, in the order cut.
+TEST(EarClippingEdges, EachLevelOfTheFailureCounterDecides)
+{
+    struct Row
+    {
+        char const* probes;
+        Ring ring;
+        std::vector<std::array<int, 3>> triangles;
+    };
+    Row const rows[] = {
+        // Every vertex turns left but 2, which lies straight between 1 and 3: the neighbour test refuses
+        // it until 3n, when it is cut (a triangle of no area) before left turns are allowed at 4n.
+        {"counter-clockwise hexagon with a straight vertex",
+         {{0, 50}, {50, 10}, {60, 30}, {70, 50}, {60, 80}, {10, 60}},
+         {{1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 5, 0}}},
+        // Crossing rings: the neighbour test decides until 3n, the diagonal test until 2n.
+        {"crossing pentagon", {{30, 50}, {0, 40}, {10, 60}, {30, 30}, {40, 10}}, {{2, 3, 4}, {0, 1, 2}, {0, 2, 4}}},
+        {"crossing hexagon",
+         {{30, 10}, {50, 40}, {50, 30}, {50, 10}, {0, 60}, {20, 0}},
+         {{1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 5, 0}}},
+    };
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        CStlPrimitiveCreatorContour contour;
+        MakeRing(row.ring, contour, mesh);
+        std::vector<MStlPoint*> points;
+        for (auto* p = contour.GetFirstPoint(); points.size() < row.ring.size(); p = p->next)
+            points.push_back(p->data);
+        std::int64_t count = 0;
+        std::unique_ptr<MStlPoint*[]> triangles(contour.FillWithTriangles(count, nullptr));
+        std::vector<std::array<int, 3>> got;
+        for (std::int64_t i = 0; i < count; ++i)
+        {
+            std::array<int, 3> t{};
+            for (int k = 0; k < 3; ++k)
+                t[k] = static_cast<int>(std::find(points.begin(), points.end(), triangles[3 * i + k]) -
+                                        points.begin());
+            got.push_back(t);
+        }
+        EXPECT_EQ(got, row.triangles) << row.probes;
+    }
+}
 
 TEST(EarClippingEdges, FewPointsGiveNoTrianglesAndKeepTheArray)
 {

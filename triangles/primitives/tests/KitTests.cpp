@@ -88,6 +88,10 @@ TEST(Kit, EdgesForAngleAndToleranceForEdgeLength)
     EXPECT_EQ(1u, NumEdgesForAngle(1.0, 0.0, 5.0));
     EXPECT_EQ(NumEdgesForAngle(2.0, 10000, 100), NumEdgesForAngle(-2.0, 10000, 100));
     EXPECT_EQ(11u, NumEdgesForAngle(std::numbers::pi, 10000, 100));
+    // A tolerance above the radius is a tenth of it (two turns: 14 edges, 13 with a ninth); one equal
+    // to the radius stays (half a turn: one edge, three with a tenth).
+    EXPECT_EQ(14u, NumEdgesForAngle(4 * std::numbers::pi, 10000, 20000));
+    EXPECT_EQ(1u, NumEdgesForAngle(std::numbers::pi, 10000, 10000));
     EXPECT_EQ(0u, NumEdgesForAngle(0.01, 10000, 100));
     EXPECT_EQ(0u, NumEdgesForAngle(kNaN, 10000, 100));
     EXPECT_EQ(std::numeric_limits<std::uint64_t>::max(), NumEdgesForAngle(1e300, 10000, 100));
@@ -222,6 +226,28 @@ TEST(Kit, BandsFansAndSlices)
     list.clear();
     ConnectContours(lower, upper, banded, false, eSurfaceTypeGrouped, &list, 1, 0);
     EXPECT_EQ(12u, list.size());
+
+    // With align set, the walk of the upper ring starts above the lower ring's head wherever its own
+    // head is: every side of a square band is then upright (no normal with a z part).
+    MStlBase square;
+    CStlPrimitiveCreatorContour bottom, top;
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 0), 10000, 4, edge), bottom,
+                        square);
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 10000), 10000, 4, edge), top,
+                        square);
+    top.StepHeadBack();
+    ConnectContours(bottom, top, square, true, eSurfaceTypeMain, nullptr, 1, 1);
+    ASSERT_EQ(8u, square.GetNumTriangles());
+    for (auto* e = square.GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next)
+    {
+        MStlPoint const* p0 = e->element.GetPoint(0);
+        MStlPoint const* p1 = e->element.GetPoint(1);
+        MStlPoint const* p2 = e->element.GetPoint(2);
+        double const nz =
+            static_cast<double>(p1->GetX() - p0->GetX()) * static_cast<double>(p2->GetY() - p0->GetY()) -
+            static_cast<double>(p1->GetY() - p0->GetY()) * static_cast<double>(p2->GetX() - p0->GetX());
+        EXPECT_EQ(0.0, nz);
+    }
 
     // FillSlice: nothing for n = 1, 3 point pairs and 6 triangles for n = 4.
     MStlBase slices;

@@ -409,6 +409,83 @@ TEST(SolidDetails, TwoPointFramesBreakTiesTowardTheLaterComponent)
     }
 }
 
+// On a triangular prism neither -u nor v is a vertex, so the point at the start plus 5 u tells the
+// first axis from the others; the first rule takes u = (-z/x, 0, 1) normalised, at right angles to d.
+TEST(SolidDetails, TwoPointFramesPutVertexZeroOnTheFirstAxis)
+{
+    struct Row
+    {
+        char const* what;
+        MMPoint3d<double> end;
+        MMPoint3d<double> u;
+    };
+    double const h = std::sqrt(0.5);
+    double const f = 1.0 / std::sqrt(5.0);
+    for (Row const& row : {Row{"x largest: the first rule", {10, 0, 5}, {-f, 0, 2 * f}},
+                           Row{"x = y = z: the third rule", {10, 10, 10}, {0, h, -h}},
+                           Row{"x = y: the second rule", {10, 10, 0}, {h, -h, 0}},
+                           Row{"x = z: the third rule", {10, 0, 10}, {0, 1, 0}}})
+    {
+        MStlBase mesh;
+        ASSERT_TRUE(CreatePrism(mesh, O, row.end, 5, 3, -1.0)) << row.what;
+        double nearest = 1e300;
+        for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
+            nearest = std::min(nearest, std::hypot(it->GetX() - 50000 * row.u.x, it->GetY() - 50000 * row.u.y,
+                                                   it->GetZ() - 50000 * row.u.z));
+        EXPECT_LT(nearest, 2.0) << row.what;
+        EXPECT_GT(PrimitiveTest::SignedVolumeMm3(mesh), 0.0) << row.what;
+    }
+}
+
+// A prism's side bands come from its height alone: 10 mm in bands of 2 mm are 5, each face's edge of
+// 7.07 mm in 4 segments, so 2 x 4 x 5 triangles on each of the four faces.
+TEST(SolidDetails, PrismSideBandsComeFromTheHeight)
+{
+    MStlBase mesh;
+    ASSERT_TRUE(CreatePrism(mesh, O, 5, 10, 4, 2.0));
+    Counts const counts = SurfaceTriangleCounts(mesh);
+    ASSERT_EQ(counts.size(), 6u);
+    for (std::size_t face = 0; face < 4; ++face)
+        EXPECT_EQ(counts[face], 40u) << face;
+}
+
+// A parallelepiped stands on its first point and spans its three edges; a tube with an edge length of 0
+// is not subdivided, as with -1.
+TEST(SolidDetails, ParallelepipedSpansItsEdgesAndATubeOfEdgeLengthZeroIsNotDivided)
+{
+    MStlBase box;
+    ASSERT_TRUE(CreateParallelepipedum(box, MMPoint3d<double>(1, 2, 3), MMPoint3d<double>(11, 2, 3),
+                                       MMPoint3d<double>(1, 12, 3), MMPoint3d<double>(1, 2, 13)));
+    EXPECT_EQ(box.GetXMin(), 10000);
+    EXPECT_EQ(box.GetXMax(), 110000);
+    EXPECT_EQ(box.GetYMin(), 20000);
+    EXPECT_EQ(box.GetYMax(), 120000);
+    EXPECT_EQ(box.GetZMin(), 30000);
+    EXPECT_EQ(box.GetZMax(), 130000);
+
+    MStlBase zero, none;
+    ASSERT_TRUE(CreateTube(zero, O, MMPoint3d<double>(0, 0, 10), 5, 3, 0.05, 0.0));
+    ASSERT_TRUE(CreateTube(none, O, MMPoint3d<double>(0, 0, 10), 5, 3, 0.05, -1.0));
+    EXPECT_EQ(SurfaceTriangleCounts(zero), SurfaceTriangleCounts(none));
+}
+
+// One or two sides are taken: a solid without volume, not a refusal.
+TEST(SolidDetails, PrismsAndPyramidsOfOneOrTwoSidesAreFlat)
+{
+    for (long sides : {1L, 2L})
+    {
+        MStlBase prism, pyramid;
+        EXPECT_TRUE(CreatePrism(prism, O, 5, 10, sides, -1.0)) << sides;
+        EXPECT_TRUE(CreatePyramid(pyramid, O, 5, 2, 10, sides, -1.0)) << sides;
+        EXPECT_NEAR(PrimitiveTest::SignedVolumeMm3(prism), 0.0, 1e-6) << sides;
+        EXPECT_NEAR(PrimitiveTest::SignedVolumeMm3(pyramid), 0.0, 1e-6) << sides;
+    }
+    // Rims of two points get their caps.
+    MStlBase two;
+    ASSERT_TRUE(CreatePrism(two, O, 5, 10, 2, -1.0));
+    EXPECT_EQ(SurfaceNames(two), (Names{"Mantle Surface 1", "Mantle Surface 2", "Top", "Bottom"}));
+}
+
 namespace
 {
 // The triangles of a surface as their corners (internal units), each from its smallest corner on so

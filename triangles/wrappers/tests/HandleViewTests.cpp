@@ -106,6 +106,7 @@ TEST(HandleViews, EmptyFeatureAndSurfaceHaveNothing)
     EXPECT_EQ(&mesh, TrevMesh::Utils::GetStl(surface));
     EXPECT_EQ(&mesh, TrevMesh::Utils::GetStl(feature));
     EXPECT_TRUE(FeatureConst() == FeatureConst());
+    EXPECT_EQ(0u, FeatureConst().GetNumberOfTriangles()); // a view of no feature
     EXPECT_FALSE(feature == FeatureConst());
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace TrevAM;
 using CommonTest::ScratchPath;
 
@@ -106,6 +108,25 @@ TEST(ObjectBase, PropertySetOwnershipAndCopies)
         EXPECT_FALSE(sharer.OwnsQRXProperties());
         EXPECT_TRUE(other.OwnsQRXProperties());
     }
+    // Either form copies the card and the name, sharing or not.
+    {
+        Object source(true, true);
+        source.SetName("named");
+        source.GetQRXProperties()->SetProperty<long>("n", 3);
+        Object copy(true, true), sharer(true, true);
+        copy.CopyFrom(source, false, false);
+        sharer.CopyFrom(source, true, false);
+        // Without sharing the set is copied into the object's own.
+        EXPECT_NE(copy.GetQRXProperties(), source.GetQRXProperties());
+        ASSERT_NE(copy.GetQRXProperties()->GetProperty<long>("n"), nullptr);
+        EXPECT_EQ(*copy.GetQRXProperties()->GetProperty<long>("n"), 3);
+        for (Object const* o : {&copy, &sharer})
+        {
+            EXPECT_EQ(o->GetName(), "named");
+            ASSERT_NE(o->GetIDCard(), nullptr);
+            EXPECT_EQ(o->GetIDCard()->GetGlobalID(), source.GetIDCard()->GetGlobalID());
+        }
+    }
     Object bare(false, false);
     bare.InitQRXProperties();
     EXPECT_NE(bare.GetQRXProperties(), nullptr);
@@ -129,6 +150,20 @@ TEST(ObjectBase, ExternalPropertiesWithoutASetDoNothing)
     PersistentProperties out;
     with.GetExternalProperties(out, true);
     EXPECT_NE(out.GetProperty<long>("x"), nullptr);
+}
+
+// A record that fills the file's buffer on a full disk: the flush fails inside the record, and the
+// record's write says so.
+TEST(ObjectUndo, AWriteFaultInsideTheRecordFails)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not available";
+    Object named(false, false);
+    named.SetName("thirteen char"); // 2 + 13 bytes, the set flag fills 16
+    MFile full(16);
+    ASSERT_TRUE(full.OPEN_WRITE("/dev/full"));
+    EXPECT_FALSE(ObjectSaxWrite(&named).WriteFileIO(full));
+    EXPECT_EQ(full.GET_RESULT(), MFile::RESULT_WRITE_FAULT);
 }
 
 TEST(ObjectUndo, RecordOfNameOnlyAndRoundTrip)
@@ -164,7 +199,8 @@ TEST(ObjectUndo, ARecordCutBeforeItsSetOrCardFlagFails)
     std::string const record("\x03\x00"
                              "abc\x00\x00",
                              7);
-    for (std::size_t length : {5u, 6u}) // the set flag missing; the card flag missing
+    // The name's length cut; the name cut; the set flag missing; the card flag missing.
+    for (std::size_t length : {1u, 3u, 5u, 6u})
     {
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -228,9 +264,15 @@ TEST(ObjectSax, NameCardAndPropertiesReadBack)
     ObjectRoot emptyRoot(&empty);
     ASSERT_TRUE(SaxUtilities::WriteFile(path, emptyRoot, options));
     EXPECT_EQ(empty.begins, 0);
-    std::string const text = ReadBytes(path);
-    EXPECT_EQ(text.find("<Name>"), std::string::npos);
-    EXPECT_EQ(text.find("<Properties>"), std::string::npos);
+    // The file is UTF-16: its ASCII text is what is left without the zero bytes.
+    std::string text;
+    for (char const c : ReadBytes(path))
+        if (c != '\0')
+            text += c;
+    ASSERT_NE(text.find("<Object>"), std::string::npos) << text;
+    // Not even an empty element ("<Name></Name>").
+    EXPECT_EQ(text.find("<Name"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<Properties"), std::string::npos) << text;
 }
 
 namespace
@@ -414,4 +456,20 @@ TEST(ObjectUndo, DerivedRecordsWithTagsAndStringsThroughBothFileKinds)
     unsigned char skip = 0;
     again.READ(&skip, 1);
     EXPECT_FALSE(wrongTag.ReadFileIO(again));
+
+    // A whole record under another tag is refused too.
+    std::string retagged = bytes.substr(0, first);
+    retagged[0] = '\x5B';
+    std::string const otherPath = ScratchPath("retagged.bin");
+    {
+        std::FILE* out = std::fopen(otherPath.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(retagged.data(), 1, retagged.size(), out), retagged.size());
+        std::fclose(out);
+    }
+    MFile retaggedFile;
+    ASSERT_TRUE(retaggedFile.OPEN_READ(otherPath.c_str()));
+    Object misplaced(true, false);
+    TaggedRead underAnotherTag(&misplaced);
+    EXPECT_FALSE(underAnotherTag.ReadFileIO(retaggedFile));
 }

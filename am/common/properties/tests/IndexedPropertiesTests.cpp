@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -143,6 +145,14 @@ TEST(IndexedProperties, BinaryRoundTrip)
     List read;
     ASSERT_TRUE(read.Read(file));
     EXPECT_TRUE(read == MakeList());
+    long long const length = file.TELL();
+    ASSERT_TRUE(file.CLOSE());
+
+    // Without its last byte the element cannot be read, nor the list.
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(length - 1));
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    List cut;
+    EXPECT_FALSE(cut.Read(file));
     std::remove(path.c_str());
 }
 

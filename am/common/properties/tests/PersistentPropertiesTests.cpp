@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 
@@ -61,6 +63,7 @@ TEST(PersistentProperties, RemoveKeepsDeletedEntriesUntilPurged)
     set.RemoveProperty("a", true);
     EXPECT_FALSE(set.HasProperty("a"));
     EXPECT_EQ(set.GetProperty<long>("a"), nullptr);
+    EXPECT_EQ(std::as_const(set).GetProperty<long>("a"), nullptr);
     std::vector<long const*> found;
     set.GetProperties<long>("a", found);
     EXPECT_TRUE(found.empty());
