@@ -225,6 +225,10 @@ TEST(HatchLayer, ZigZagInvertTranslate)
     EXPECT_EQ(Of(layer).front(), std::make_tuple(2, 1, 0));
     layer.Translate(10, 100);
     EXPECT_EQ(Of(layer).front(), std::make_tuple(12, 101, 100));
+    // The bounds follow the moved vectors, not the union of the old and the new place.
+    std::int64_t uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+    layer.GetBounds(uMin, vMin, uMax, vMax);
+    EXPECT_EQ(std::make_tuple(uMin, vMin, uMax, vMax), std::make_tuple(10, 100, 12, 103));
 }
 
 TEST(HatchLayer, RetractAndFilter)
@@ -401,6 +405,13 @@ TEST(HatchIslandSplit, SeparateAreasBecomeSeparateRuns)
         EXPECT_EQ(std::get<1>(got[std::size_t(4 + i)]), 200);
         EXPECT_EQ(std::get<0>(got[std::size_t(8 + i)]), 300 + 25 * i);
     }
+}
+
+TEST(HatchIslandSplit, WithoutALayerThereIsNothingToSplitAndItSucceeds)
+{
+    OperatorHatchingIslandSplit split;
+    EXPECT_TRUE(split.Operate());
+    EXPECT_EQ(split.GetNumIslands(), 0);
 }
 
 TEST(HatchIslandSplit, TouchingNeighboursJoinSameLineDoesNot)

@@ -98,6 +98,29 @@ TEST(Offset2D, SharpCornersAreCutAtTheMiterLimit)
     EXPECT_NEAR(double(maxX(b)), 37321 + 1000 / std::sin(M_PI / 12), 10.0); // the tip angle is rounded
 }
 
+TEST(Offset2D, TheTwoDefaultParameterSets)
+{
+    struct Row
+    {
+        char const* name;
+        M2dOffsetParameters got;
+        bool rounded;
+        std::int64_t roundingLength;
+    };
+    for (Row const& row : {Row{"rounded", GetDefaultOffsetParametersRounded(), true, 100},
+                           Row{"unrounded", GetDefaultOffsetParametersUnRounded(), false, 1000},
+                           Row{"constructed", M2dOffsetParameters(), false, 1000}})
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.got.rounded, row.rounded);
+        EXPECT_EQ(row.got.roundingLength, row.roundingLength);
+        EXPECT_EQ(row.got.miterFactor, 2.0);
+        EXPECT_EQ(row.got.thickness.value, 0);
+        EXPECT_FALSE(row.got.doubleSided);
+        EXPECT_FALSE(row.got.makeDoubleSided);
+    }
+}
+
 TEST(Offset2D, EmptyLayerGivesEmptyLayer)
 {
     M2DSliceContourLayer const in;
