@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <memory>
 
@@ -313,6 +315,7 @@ TEST(GridSplit, HexagonCellsHaveTheAreaOfARegularHexagon)
     std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, Params(GS::Hexagonal, s)));
     double const regular = 3.0 * std::sqrt(3.0) / 2.0 * double(s) * double(s);
     std::size_t whole = 0;
+    std::set<std::uint64_t> cells; // the cell the grid gives each whole hexagon: its own, the lowest row included
     for (auto const& a : out)
     {
         double const area = MaterialArea(*a.GetData());
@@ -320,6 +323,7 @@ TEST(GridSplit, HexagonCellsHaveTheAreaOfARegularHexagon)
         {
             ++whole;
             EXPECT_NEAR(area, regular, regular * 1e-4);
+            EXPECT_TRUE(cells.insert(a.cellIndex).second) << a.cellIndex;
         }
     }
     EXPECT_GT(whole, 400u); // 1600 / 2.6 cells, less the cut ones at the edge
@@ -450,16 +454,26 @@ TEST(GridSplit, IntergridLinesLieBetweenTheCells)
 
 TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
 {
-    // cells of 1 mm; the area reaches 0.2 mm into the second column: that sliver joins its left neighbour
-    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 12000, 10000)});
-    GS p = Params(GS::Rectangular, 10000, 10000);
-    p.CellMerge.Enabled = true;
-    p.CellMerge.X = 5000;
-    p.CellMerge.Y = 20000;
-    p.CellMerge.DirectionOdd = 0; // the sliver's cell (column 1, row 0) is odd: merge it along x
-    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8);
+    // cells of 1 mm; the area reaches 0.2 mm into the second column (or row): that sliver's cell is odd, and
+    // it joins its neighbour on the left (along x) or below (along y)
+    struct Row
+    {
+        Poly input;
+        std::int64_t mergeX, mergeY;
+        std::int32_t directionOdd;
+    };
+    for (Row const& row : {Row{RectCW(0, 0, 12000, 10000), 5000, 20000, 0}, Row{RectCW(0, 0, 10000, 12000), 20000, 5000, 1}})
+    {
+        M2DSliceContourLayer const in = Layer({row.input});
+        GS p = Params(GS::Rectangular, 10000, 10000);
+        p.CellMerge.Enabled = true;
+        p.CellMerge.X = row.mergeX;
+        p.CellMerge.Y = row.mergeY;
+        p.CellMerge.DirectionOdd = row.directionOdd;
+        std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
+        ASSERT_EQ(out.size(), 1u) << row.directionOdd;
+        EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8) << row.directionOdd;
+    }
 }
 
 TEST(GridSplit, CellsOutsideTheGridAreNeverListIndices)
@@ -573,4 +587,29 @@ TEST(GridSplit, CellContoursKeepTheirOrderWhateverTheAllocationHistory)
     for (auto const& cell : first)
         contours += cell.size();
     EXPECT_EQ(contours, 5u);
+}
+// A 3 x 3 board on a grid of 4 x 4 cells, whose centre is the corner (2, 2) of cells: the ring modes sort by
+// colour, then ring (0.5 or 1.5 cells away), inwards or outwards, then by the angle about that centre.
+TEST(GridSplit, RingOrdersGoByColourRingThenAngle)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    struct Row
+    {
+        GS::CellOrder::eMode mode;
+        char const* expected; // the cells as column and row, in the order of the areas
+    };
+    for (Row const& row : {Row{GS::CellOrder::eColourRingsInwards, "11 22 00 20 02 21 12 01 10"},
+                           Row{GS::CellOrder::eColourRingsOutwards, "00 20 02 11 22 01 10 21 12"}})
+    {
+        GS p = Params(GS::Rectangular, 10000, 10000);
+        p.CellOrder.Mode = row.mode;
+        std::string got;
+        for (Split::Area const& a : NonEmpty(SplitLayer(in, p, {true, false, false})))
+        {
+            std::int64_t x0, y0, x1, y1;
+            M2DSliceUtilities::GetExtremes(*a.GetData(), x0, y0, x1, y1);
+            got += (got.empty() ? "" : " ") + std::to_string(x0 / 10000) + std::to_string(y0 / 10000);
+        }
+        EXPECT_EQ(got, row.expected) << row.mode;
+    }
 }
