@@ -128,3 +128,32 @@ TEST(FixOperator, EquallyNearPartnersGoToTheFirstInTheLayer)
     EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()),
               (Points{{0, 50000}, {0, 0}, {-100, 0}, {-100, -30000}}));
 }
+
+// A contour joined onto another is gone: an end that later lies where the joined one started (or ended)
+// finds no partner there.
+TEST(FixOperator, AJoinedContourIsNoPartnerAnyMore)
+{
+    struct Row
+    {
+        char const* what;
+        Points late; // the last contour: open, and near where B started or ended
+    };
+    for (Row const& row : {Row{"its end where B started", {{20000, 5000}, {10200, 100}}},
+                           Row{"its start where B ended", {{10200, 7900}, {20000, 30000}}}})
+    {
+        M2DSlice slice;
+        AddContour(slice, {{0, 0}, {10000, 0}}, false);          // A
+        AddContour(slice, {{10100, 0}, {10100, 8000}}, false);   // B: its start follows A's end
+        AddContour(slice, {{10100, 8100}, {0, 20000}}, false);   // C: its start follows B's end
+        AddContour(slice, row.late, false);
+        M2DSliceOperatorFix fix;
+        fix.SetInputSlice(&slice);
+        fix.SetOutputSlice(&slice);
+        fix.Operate();
+        ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u) << row.what;
+        M2DSliceContour const* joined = slice.GetBorder().GetFirstContour();
+        EXPECT_EQ(PointsOf(*joined), (Points{{0, 0}, {10000, 0}, {10100, 0}, {10100, 8000}, {10100, 8100}, {0, 20000}}))
+            << row.what;
+        EXPECT_EQ(PointsOf(*joined->GetNextContour()), row.late) << row.what;
+    }
+}
