@@ -360,6 +360,7 @@ TEST(MakeContourLayerPreferLeft, FigureEightTakesTheLeftmostWay)
     ASSERT_EQ(target.GetNumContours(), 1u);
     EXPECT_TRUE(target.GetFirstContour()->IsClosed());
     EXPECT_EQ(target.GetFirstContour()->GetNumPoints(), 8u);
+    EXPECT_TRUE(target.GetFirstContour()->IsOuter()); // clockwise
 }
 
 TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
@@ -376,6 +377,7 @@ TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
         if (keepOpen)
         {
             EXPECT_EQ(Points(*target.GetFirstContour()), (Poly{{0, 0}, {1000, 0}, {1000, 1000}}));
+            EXPECT_FALSE(target.GetFirstContour()->IsOuter()); // its lines enclose no area
         }
     }
 }

@@ -155,7 +155,13 @@ TEST(OffsetCorrector, SharpCornerGetsAPathTowardsItsTip)
         slicetest::Poly const pts = slicetest::Points(*path);
         ASSERT_EQ(pts.size(), 2u);
         if (factor == 1.0)
+        {
+            // d before the tip, on the way from the tip to the offset vertex: as far from the vertex as the
+            // tip less d
             EXPECT_NEAR(std::hypot(double(pts[1].x - 100000), double(pts[1].y - 20000)), 2000.0, 1.5);
+            EXPECT_NEAR(std::hypot(double(pts[1].x - pts[0].x), double(pts[1].y - pts[0].y)),
+                        std::hypot(double(100000 - pts[0].x), double(20000 - pts[0].y)) - 2000.0, 1.5);
+        }
         else
             EXPECT_EQ(pts[0], pts[1]);
         // Not inserted: the paths are further open contours of the offset border.
