@@ -206,8 +206,9 @@ TEST(MakeBorderDoubleSided, ClosedGetsReversedTwinOpenRunsBack)
     MLongBorderContour* open = border.AddNewContour();
     open->SetClosed(false);
     open->SetOuter(false);
+    int tags[4] = {};
     for (auto [x, y] : {std::pair{0L, 0L}, {5L, 0L}, {9L, 0L}, {20L, 0L}})
-        open->AppendPoint(x, y, nullptr);
+        open->AppendPoint(x, y, &tags[open->GetNumPoints()]);
     MakeBorderDoubleSided(border);
     ASSERT_EQ(border.GetNumContours(), 3u);
     MLongBorderContour const* twin = border.GetFirstContour()->GetNextContour();
@@ -222,5 +223,10 @@ TEST(MakeBorderDoubleSided, ClosedGetsReversedTwinOpenRunsBack)
     for (std::uint64_t i = 0; i < band->GetNumPoints(); ++i, q = q->next)
         xs.push_back(q->x);
     EXPECT_EQ(xs, (std::vector<long>{5, 0, 5, 9, 20, 9}));
+    // the copies on the way back carry no data, the line's own points keep theirs
+    std::vector<void*> data;
+    for (std::uint64_t i = 0; i < band->GetNumPoints(); ++i, q = q->next)
+        data.push_back(q->data);
+    EXPECT_EQ(data, (std::vector<void*>{nullptr, &tags[0], &tags[1], &tags[2], &tags[3], nullptr}));
 }
 } // namespace
