@@ -87,6 +87,22 @@ TEST(FixOperator, ContourWithoutPartnerStaysOpen)
     EXPECT_FALSE(slice.GetBorder().GetIsClosed());
 }
 
+TEST(FixOperator, ASegmentClosingOnItselfEnclosesNoAreaAndCountsAsOuter)
+{
+    M2DSlice slice;
+    AddContour(slice, {{0, 0}, {1000, 0}}, false);          // its end 0.1 mm from its start
+    AddContour(slice, {{0, 50000}, {50000, 50000}}, false); // no partner: keeps the layer from the unify
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    M2DSliceContour const* segment = slice.GetBorder().GetFirstContour();
+    EXPECT_EQ(PointsOf(*segment), (Points{{0, 0}, {1000, 0}}));
+    EXPECT_TRUE(segment->IsClosed());
+    EXPECT_TRUE(segment->IsOuter());
+}
+
 TEST(FixOperator, OwnEndsCloseAndThePrependPutsThePartnerFirst)
 {
     M2DSlice slice;

@@ -4,6 +4,7 @@
 
 #include "SliceProcessingTestSupport.h"
 
+#include "slices/processing/M2DSliceBoolean.h"
 #include "slices/processing/M2DSliceGridSplitGrids.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,8 @@ TEST(GridSplit, SquareGridIndicesAndColours)
     Split::GridSquares g(&p);
     g.Init(0, 0, 30, 30, 10, 10, 0, 0, 0);
     EXPECT_EQ(g.GetCellIndex(-1, 5), static_cast<std::uint64_t>(-1)); // left of the origin
+    for (auto [x, y] : {std::pair<std::int64_t, std::int64_t>{101, 5}, {5, -1}, {5, 101}}) // right, below, above
+        EXPECT_EQ(g.GetCellIndex(x, y), static_cast<std::uint64_t>(-1)) << x << "," << y;
     EXPECT_EQ(g.GetCellIndex(15, 25), 2 + 1 * g.rows);
     EXPECT_EQ(g.GetBlackWhiteIndex(0), 0);
     EXPECT_EQ(g.GetBlackWhiteIndex(1), 1); // one row up
@@ -611,5 +614,22 @@ TEST(GridSplit, RingOrdersGoByColourRingThenAngle)
             got += (got.empty() ? "" : " ") + std::to_string(x0 / 10000) + std::to_string(y0 / 10000);
         }
         EXPECT_EQ(got, row.expected) << row.mode;
+    }
+}
+// Diamonds of 4 mm over a square from the origin: pass k holds colour class k, the diamonds centred at
+// (0, 0), (2h, 0), (h, h) and (3h, h) with h = 4 mm / sqrt 2.
+TEST(GridSplit, EachDiamondPassDrawsItsOwnColourClass)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    std::vector<Split::Area> const passes = SplitLayer(in, Params(GS::Diamond, 4000, 4000));
+    ASSERT_EQ(passes.size(), 4u);
+    std::int64_t const h = 2828;
+    std::vector<MMPoint2d<long>> const centres{{100, 100}, {2 * h, 100}, {h, h}, {3 * h, h}};
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        std::vector<bool> inside;
+        M2DSliceUtilities::DeterminePointPositions(*passes[k].GetData(), centres, inside);
+        for (std::size_t c = 0; c < 4; ++c)
+            EXPECT_EQ(inside[c], c == k) << "pass " << k << ", centre " << c;
     }
 }

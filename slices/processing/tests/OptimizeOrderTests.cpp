@@ -248,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, 1000, 0}, {1000, 0, 1000, 500}, {1000, 0, 0, 0}},
                  1},
         // Not closed (the last end is not the first start): left as it is.
-        StartRow{"an open block", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}}, 0}),
+        StartRow{"an open block", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}}, 0},
+        // ending straight above its start is no closing either
+        StartRow{"an open block ending above its start", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 0, 1000}}, 0}),
     [](auto const& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
