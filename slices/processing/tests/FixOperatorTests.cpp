@@ -79,12 +79,15 @@ TEST(FixOperator, ContourWithoutPartnerStaysOpen)
     M2DSlice slice;
     AddContour(slice, {{0, 0}, {50000, 0}}, false);
     AddContour(slice, {{0, 20000}, {0, 30000}, {10000, 30000}}, false);
+    AddContour(slice, {{90000, 0}, {90000, 10000}, {100000, 10000}}, true); // closed: moved over first
     M2DSliceOperatorFix fix;
     fix.SetInputSlice(&slice);
     fix.SetOutputSlice(&slice);
     fix.Operate();
-    EXPECT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 3u);
     EXPECT_FALSE(slice.GetBorder().GetIsClosed());
+    EXPECT_TRUE(slice.GetBorder().GetFirstContour()->IsClosed());
+    EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()), (Points{{90000, 0}, {90000, 10000}, {100000, 10000}}));
 }
 
 TEST(FixOperator, ASegmentClosingOnItselfEnclosesNoAreaAndCountsAsOuter)

@@ -239,6 +239,10 @@ TEST(GridSplit, BrickWallCellOrigins)
         EXPECT_EQ(x, row.x);
         EXPECT_EQ(y, row.y);
         EXPECT_EQ(g.GetCellIndex(15, 25), 5u + 3u * 5u * 2u) << "half cells";
+        // the same grid laid from (100, 100): half cells counted from its origin
+        Split::GridSquares moved(&p);
+        moved.Init(100, 100, 130, 130, 10, 10, 0, 0, 0);
+        EXPECT_EQ(moved.GetCellIndex(115, 125), 5u + 3u * 5u * 2u) << "half cells from the origin";
     }
 }
 
@@ -464,8 +468,10 @@ TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
         Poly input;
         std::int64_t mergeX, mergeY;
         std::int32_t directionOdd;
+        std::size_t areas = 1; // 2: the sliver is as high as the merge height, which is not below it
     };
-    for (Row const& row : {Row{RectCW(0, 0, 12000, 10000), 5000, 20000, 0}, Row{RectCW(0, 0, 10000, 12000), 20000, 5000, 1}})
+    for (Row const& row : {Row{RectCW(0, 0, 12000, 10000), 5000, 20000, 0}, Row{RectCW(0, 0, 10000, 12000), 20000, 5000, 1},
+                           Row{RectCW(0, 0, 12000, 10000), 5000, 10000, 0, 2}})
     {
         M2DSliceContourLayer const in = Layer({row.input});
         GS p = Params(GS::Rectangular, 10000, 10000);
@@ -474,8 +480,11 @@ TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
         p.CellMerge.Y = row.mergeY;
         p.CellMerge.DirectionOdd = row.directionOdd;
         std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
-        ASSERT_EQ(out.size(), 1u) << row.directionOdd;
-        EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8) << row.directionOdd;
+        ASSERT_EQ(out.size(), row.areas) << row.directionOdd;
+        if (row.areas == 1)
+        {
+            EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8) << row.directionOdd;
+        }
     }
 }
 
@@ -617,19 +626,21 @@ TEST(GridSplit, RingOrdersGoByColourRingThenAngle)
     }
 }
 // Diamonds of 4 mm over a square from the origin: pass k holds colour class k, the diamonds centred at
-// (0, 0), (2h, 0), (h, h) and (3h, h) with h = 4 mm / sqrt 2.
+// (0, 0), (2h, 0), (h, h) and (3h, h) with h = 4 mm / sqrt 2, and, two rows up, passes 0 and 1 swap
+// places: (2h, 2h) and (0, 2h).
 TEST(GridSplit, EachDiamondPassDrawsItsOwnColourClass)
 {
     M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
     std::vector<Split::Area> const passes = SplitLayer(in, Params(GS::Diamond, 4000, 4000));
     ASSERT_EQ(passes.size(), 4u);
     std::int64_t const h = 2828;
-    std::vector<MMPoint2d<long>> const centres{{100, 100}, {2 * h, 100}, {h, h}, {3 * h, h}};
+    std::vector<MMPoint2d<long>> const centres{{100, 100}, {2 * h, 100}, {h, h}, {3 * h, h}, {2 * h, 2 * h}, {100, 2 * h}};
+    std::size_t const passOf[] = {0, 1, 2, 3, 0, 1};
     for (std::size_t k = 0; k < 4; ++k)
     {
         std::vector<bool> inside;
         M2DSliceUtilities::DeterminePointPositions(*passes[k].GetData(), centres, inside);
-        for (std::size_t c = 0; c < 4; ++c)
-            EXPECT_EQ(inside[c], c == k) << "pass " << k << ", centre " << c;
+        for (std::size_t c = 0; c < centres.size(); ++c)
+            EXPECT_EQ(inside[c], passOf[c] == k) << "pass " << k << ", centre " << c;
     }
 }

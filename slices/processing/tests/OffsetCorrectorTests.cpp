@@ -100,6 +100,29 @@ TEST(OffsetCorrector, ThinWallGetsAPathOnItsCentreLine)
     EXPECT_NEAR(double(xMax), 98500.0, 2.0);
 }
 
+// With debugging the corrector shows its layers under their labels, in the order of its steps, and corrects
+// as it does without.
+TEST(OffsetCorrector, DebuggingShowsTheLayersOfEachStepAndChangesNothing)
+{
+    Corrected plain({RectCW(0, 0, 100000, 3000)}, 2000);
+    ASSERT_TRUE(plain.corrector.Operate());
+    slicetest::RecordingDebugExport recorder;
+    Corrected debugged({RectCW(0, 0, 100000, 3000)}, 2000);
+    debugged.corrector.GetDebugging().enabled = true;
+    ASSERT_TRUE(debugged.corrector.Operate());
+    EXPECT_EQ(recorder.projects["DebugOffsetCorrector"], 1);
+    std::vector<std::string> const first{"Input",           "Initial",           "CorrectedResult",
+                                         "AfterInsert",     "BlockedPath",       "BlockedPathOffset",
+                                         "MedialAxisInput", "MedialAxis",        "MedialAxisTrimmed",
+                                         "SimulatedResult", "Initial",           "MedialAxisInput",
+                                         "MedialAxis",      "MedialAxisTrimmed", "AfterInsert",
+                                         "SimulatedResult", "CorrectedResult"};
+    EXPECT_EQ(recorder.order, first);
+    ASSERT_EQ(debugged.corrector.GetBorderOffset()->GetNumContours(), plain.corrector.GetBorderOffset()->GetNumContours());
+    EXPECT_EQ(slicetest::Points(*debugged.corrector.GetBorderOffset()->GetFirstContour()),
+              slicetest::Points(*plain.corrector.GetBorderOffset()->GetFirstContour()));
+}
+
 TEST(OffsetCorrector, WallOnABlockJoinsTheOffsetBorder)
 {
     // A 20 mm block whose top side runs on as a 0.15 mm wall of 8 mm; the wall's root lies within twice

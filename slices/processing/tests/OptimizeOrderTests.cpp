@@ -238,6 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The nearest start, (0, 0), is passed over: the previous end lies beyond its vector's end.
         StartRow{
             "beyond the nearest vector", {20, 0}, {{0, 0, 10, 0}, {500, 500, 500, 600}, {600, 0, 0, 0}}, 2},
+        StartRow{"beyond the nearest vector off the axis",
+                 {20, 1000},
+                 {{0, 1000, 10, 1000}, {500, 1500, 500, 1600}, {600, 1000, 0, 1000}},
+                 2},
         // A vector without length is never the start, though its start is as near as the next one's.
         StartRow{"no vector without length",
                  {1000, 10},
