@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChessRow{false, {{15, 5}, {5, 5}, {5, 15}, {15, 15}}, "CABD", "field: first cell odd starts odd"},
                       ChessRow{true, {{15, 5}, {5, 5}, {5, 15}, {15, 15}}, "CBAD", "line: odd first in every column"},
                       ChessRow{false, {{5, 45}, {5, 5}, {5, 25}}, "ACB", "nearest start chains a column"},
+                      ChessRow{false, {{5, 5}, {5, 45}, {5, -35}}, "ABC", "the first of equally near starts"},
                       ChessRow{true, {{5, 5}}, "A", "one layer"}));
 
 TEST(ChessSort, ReadsOptionsLeniently)

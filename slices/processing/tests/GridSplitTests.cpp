@@ -246,6 +246,20 @@ TEST(GridSplit, BrickWallCellOrigins)
     }
 }
 
+// A brick wall factor above 1 keeps its fractional part; 1 itself stays.
+TEST(GridSplit, TheBrickWallFactorIsNormalisedBelowTwo)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    for (auto [given, kept] : {std::pair{1.0, 1.0}, std::pair{2.25, 0.25}})
+    {
+        Split s;
+        GS p = Params(GS::Rectangular, 10000, 10000);
+        p.SetBrickWallParams(true, given);
+        SplitLayer(in, p, {}, 0, &s);
+        EXPECT_DOUBLE_EQ(s.parameters.GetBrickWallFactor(), kept) << given;
+    }
+}
+
 TEST(GridSplit, FilterEmptiesSmallCellsButKeepsThinLongOnes)
 {
     // cells of 1 mm: the area reaches 0.2 mm into the second column and the second row
@@ -469,9 +483,13 @@ TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
         std::int64_t mergeX, mergeY;
         std::int32_t directionOdd;
         std::size_t areas = 1; // 2: the sliver is as high as the merge height, which is not below it
+        std::int32_t directionEven = 0;
     };
+    // The sliver at the left or at the bottom lies in an even cell and joins its neighbour on the right or above.
     for (Row const& row : {Row{RectCW(0, 0, 12000, 10000), 5000, 20000, 0}, Row{RectCW(0, 0, 10000, 12000), 20000, 5000, 1},
-                           Row{RectCW(0, 0, 12000, 10000), 5000, 10000, 0, 2}})
+                           Row{RectCW(0, 0, 12000, 10000), 5000, 10000, 0, 2},
+                           Row{RectCW(-2000, 0, 10000, 10000), 5000, 20000, 1, 1, 0},
+                           Row{RectCW(0, -2000, 10000, 10000), 20000, 5000, 0, 1, 1}})
     {
         M2DSliceContourLayer const in = Layer({row.input});
         GS p = Params(GS::Rectangular, 10000, 10000);
@@ -479,6 +497,7 @@ TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
         p.CellMerge.X = row.mergeX;
         p.CellMerge.Y = row.mergeY;
         p.CellMerge.DirectionOdd = row.directionOdd;
+        p.CellMerge.DirectionEven = row.directionEven;
         std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
         ASSERT_EQ(out.size(), row.areas) << row.directionOdd;
         if (row.areas == 1)
@@ -523,6 +542,10 @@ TEST(GridSplit, RingAndFurthestOrders)
     M2DSliceUtilities::GetExtremes(*far[1].GetData(), x0, y0, x1, y1);
     EXPECT_EQ(x0, 20000);
     EXPECT_EQ(y0, 20000);
+    // from (2, 2) the cells (0, 1) and (1, 0) are equally far: the first in the list, (0, 1), comes next
+    M2DSliceUtilities::GetExtremes(*far[2].GetData(), x0, y0, x1, y1);
+    EXPECT_EQ(x0, 0);
+    EXPECT_EQ(y0, 10000);
     p.CellOrder.Mode = GS::CellOrder::eColourRingsInwards;
     std::vector<Split::Area> const rings = NonEmpty(SplitLayer(in, p, {true, false, false}));
     ASSERT_EQ(rings.size(), 9u);
