@@ -115,6 +115,16 @@ TEST(AdditionalBorders, FillAreaRaisesTheCountAndRefusesAZeroSpacing)
     p.count = 100;
     p.fillArea = false;
     EXPECT_EQ(Make(100000, p).layers.size(), 51u);
+    // Grown by 10 mm first, no border of the series comes out empty: the count alone ends it. The
+    // area raises a count of 1 to floor(10 mm / 0.1 mm * pi / 4) = 78; it never lowers a count of 100.
+    p.fillArea = true;
+    p.firstOffset = -100000;
+    for (auto [count, expected] : {std::pair<std::int64_t, std::size_t>{1, 78}, {100, 100}})
+    {
+        p.count = count;
+        EXPECT_EQ(Make(100000, p).layers.size(), expected) << count;
+    }
+    p = AdditionalBordersParameters();
 
     for (std::int64_t spacing : {0, -1000})
     {
@@ -189,6 +199,18 @@ TEST(IncrementalOffsets, OneRingAndTheCoreOrPeeledToTheEnd)
         for (M2DSliceContourLayer* l : r.layers)
             total += MaterialArea(*l);
         EXPECT_NEAR(total, 20000.0 * 20000.0, 20000.0 * 8);
+    }
+    // Extended, the last step repeats: 21 mm less 2 mm per side, then 1 mm per side down to a core of
+    // 1 mm: nine rings and the core.
+    M2DSliceContourLayer odd;
+    slicetest::AddContour(odd, RectCW(0, 0, 21000, 21000));
+    p.SetNumhatchSteps(2);
+    p.SetHatchOffset(0, 2000, 0);
+    p.SetHatchOffset(1, 1000, 0);
+    {
+        Rings r;
+        AddIncrementalOffsets(odd, r.layers, p);
+        EXPECT_EQ(r.layers.size(), 10u);
     }
 }
 

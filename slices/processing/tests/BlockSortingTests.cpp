@@ -92,6 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CriteriaRow{false, {}, {{H}, {}}, "AB", "default: empty order keeps the list"},
         CriteriaRow{false,
+                    {{e2DSliceVectorTypeBorder, false, false, false, 1}, {H}},
+                    {{H}, {e2DSliceVectorTypeBorder, false, false, false, 1, -1, 5}},
+                    "AB",
+                    "default: equal core indices other than 0 do not match"},
+        CriteriaRow{false,
+                    {{e2DSliceVectorTypeBorder, false, false, false, 3}, {H}},
+                    {{H}, {e2DSliceVectorTypeBorder, false, false, false, 2}},
+                    "AB",
+                    "default: blocks with core indices are not plain"},
+        CriteriaRow{false,
                     {{H}, {e2DSliceVectorTypeBorder, true}},
                     {{H}, {e2DSliceVectorTypeBorder, true}, {H, true}, {H}},
                     "ADBC",
@@ -243,6 +253,18 @@ TEST_F(RegionFixture, EqualExtentsPutTheLaterRegionFirstAndBlocksReachedTwiceOnc
     M2DSliceOperatorSortPlatform p;
     p.Sort(twice, out);
     EXPECT_EQ(out.size(), 6u);
+}
+
+TEST_F(RegionFixture, ThePlatformOperatorOrdersAllBlocksByTheCriterion)
+{
+    M2DSlice& s = NewSlice();
+    auto const* hatch = Add(s, 1, 0, false, 0, 10);
+    auto const* border = Add(s, 2, 0, false, 50, 60, 0, e2DSliceVectorTypeBorder);
+    std::vector<M2DSliceVectorBlock const*> out;
+    M2DSliceOperatorSortPlatform p;
+    p.SetSortingOrder({Info(e2DSliceVectorTypeBorder), Info(e2DSliceVectorTypeHatching)});
+    p.Sort(All(), out);
+    EXPECT_EQ(out, (std::vector<M2DSliceVectorBlock const*>{border, hatch}));
 }
 
 // Each area of a part is a region of its own, ordered by its extent, and the criterion orders the blocks

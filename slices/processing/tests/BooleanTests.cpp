@@ -227,6 +227,18 @@ TEST(BooleanTrim, ContourCrossingTheClipTwiceGivesOpenPieces)
     EXPECT_EQ(untouched.GetNumContours(), 1u);
 }
 
+TEST(BooleanTrim, AClosedContourOfTwoPointsInsideSurvives)
+{
+    M2DSliceContourLayer a;
+    AddContour(a, {{1200, 0}, {1800, 0}}, true); // there and back
+    M2DSliceContourLayer const b = Layer({RectCW(1000, -1000, 2000, 2000)});
+    M2DSliceContourLayer inside;
+    BooleanTrim(a, b, inside, true);
+    ASSERT_EQ(inside.GetNumContours(), 1u);
+    EXPECT_TRUE(inside.GetFirstContour()->IsClosed());
+    EXPECT_EQ(inside.GetFirstContour()->GetNumPoints(), 2u);
+}
+
 TEST(BooleanTrim, VectorsTrimmedInPlaceKeepTheirBlocks)
 {
     M2DSliceContourLayer const b = Layer({RectCW(0, 0, 1000, 1000)});
@@ -352,14 +364,28 @@ TEST(DeterminePointPositions, PointsOnTheOutlineCountAsInside)
 
 TEST(MakeContourLayerPreferLeft, FigureEightTakesTheLeftmostWay)
 {
-    M2dBoolean graph;
-    M2DSliceContourLayer const eight = Layer({RectCW(0, 0, 1000, 1000), RectCW(1000, 1000, 2000, 2000)});
-    M2DSliceBooleanConversions::AddContourLayerLines(graph, eight, false, false, false);
-    M2DSliceContourLayer target = Layer({RectCW(0, 0, 1, 1)});
-    M2DSliceBooleanConversions::MakeContourLayerPreferLeft(graph, target, true, false, false);
-    ASSERT_EQ(target.GetNumContours(), 1u);
-    EXPECT_TRUE(target.GetFirstContour()->IsClosed());
-    EXPECT_EQ(target.GetFirstContour()->GetNumPoints(), 8u);
+    // the two squares in either order, each from each of its corners: the lines meet at (1000, 1000) in
+    // every order of adding
+    Poly const low = RectCW(0, 0, 1000, 1000), high = RectCW(1000, 1000, 2000, 2000);
+    auto from = [](Poly p, std::size_t k) {
+        std::rotate(p.begin(), p.begin() + std::ptrdiff_t(k), p.end());
+        return p;
+    };
+    for (bool lowFirst : {true, false})
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                M2dBoolean graph;
+                M2DSliceContourLayer const eight =
+                    lowFirst ? Layer({from(low, i), from(high, j)}) : Layer({from(high, j), from(low, i)});
+                M2DSliceBooleanConversions::AddContourLayerLines(graph, eight, false, false, false);
+                M2DSliceContourLayer target = Layer({RectCW(0, 0, 1, 1)});
+                M2DSliceBooleanConversions::MakeContourLayerPreferLeft(graph, target, true, false, false);
+                ASSERT_EQ(target.GetNumContours(), 1u) << lowFirst << i << j;
+                EXPECT_TRUE(target.GetFirstContour()->IsClosed()) << lowFirst << i << j;
+                EXPECT_EQ(target.GetFirstContour()->GetNumPoints(), 8u) << lowFirst << i << j;
+                EXPECT_TRUE(target.GetFirstContour()->IsOuter()) << lowFirst << i << j; // clockwise
+            }
 }
 
 TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
@@ -369,13 +395,22 @@ TEST(MakeContourLayerPreferLeft, DeadEndIsAnOpenChainKeptOnlyWhenAsked)
     for (bool keepOpen : {true, false})
     {
         M2dBoolean graph;
-        M2DSliceBooleanConversions::AddContourLayerLines(graph, path, false, false, false);
+        M2DSliceBooleanConversions::AddContourLayerOptions tagged;
+        tagged.value = 7;
+        tagged.asShell = false;
+        M2DSliceBooleanConversions::AddContourLayerLines(graph, path, tagged);
         M2DSliceContourLayer target;
         M2DSliceBooleanConversions::MakeContourLayerPreferLeft(graph, target, keepOpen, false, true);
         ASSERT_EQ(target.GetNumContours(), keepOpen ? 1u : 0u);
         if (keepOpen)
         {
-            EXPECT_EQ(Points(*target.GetFirstContour()), (Poly{{0, 0}, {1000, 0}, {1000, 1000}}));
+            M2DSliceContour const& chain = *target.GetFirstContour();
+            EXPECT_EQ(Points(chain), (Poly{{0, 0}, {1000, 0}, {1000, 1000}}));
+            EXPECT_FALSE(chain.IsOuter()); // its lines enclose no area
+            // each point carries its line's value, the end point of the open chain none
+            EXPECT_EQ(chain.GetFirstPoint()->data, reinterpret_cast<void*>(7));
+            EXPECT_EQ(chain.GetFirstPoint()->next->data, reinterpret_cast<void*>(7));
+            EXPECT_EQ(chain.GetLastPoint()->data, nullptr);
         }
     }
 }

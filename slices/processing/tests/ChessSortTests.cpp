@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChessRow{false, {{15, 5}, {5, 5}, {5, 15}, {15, 15}}, "CABD", "field: first cell odd starts odd"},
                       ChessRow{true, {{15, 5}, {5, 5}, {5, 15}, {15, 15}}, "CBAD", "line: odd first in every column"},
                       ChessRow{false, {{5, 45}, {5, 5}, {5, 25}}, "ACB", "nearest start chains a column"},
+                      ChessRow{false, {{5, 5}, {5, 45}, {5, -35}}, "ABC", "the first of equally near starts"},
                       ChessRow{true, {{5, 5}}, "A", "one layer"}));
 
 TEST(ChessSort, ReadsOptionsLeniently)
@@ -97,6 +98,13 @@ TEST(ChessSort, ReadsOptionsLeniently)
     mistyped[I2DHatchLayerSortChessCellBased::S_PATTERN_SIZE_X] = 10; // an int, not unsigned 64-bit
     sorter.Operate(mistyped, layers);
     EXPECT_EQ(layers[0], a.get());
+    // Without a board, cells are not chained by their starts either: (0, 0), (100, 0), (1, 0) stay so.
+    auto c0 = Cell(0, 0), c100 = Cell(100, 0), c1 = Cell(1, 0);
+    std::vector<MHatchLayer*> row{c0.get(), c100.get(), c1.get()};
+    Map zero = Options(10);
+    zero[I2DHatchLayerSortChessCellBased::S_PATTERN_SIZE_X] = std::uint64_t(0); // no column pitch alone is enough
+    sorter.Operate(zero, row);
+    EXPECT_EQ(row, (std::vector<MHatchLayer*>{c0.get(), c100.get(), c1.get()}));
 }
 
 TEST(ChessSort, PlacesRotatedFramesInSliceCoordinates)

@@ -79,12 +79,31 @@ TEST(FixOperator, ContourWithoutPartnerStaysOpen)
     M2DSlice slice;
     AddContour(slice, {{0, 0}, {50000, 0}}, false);
     AddContour(slice, {{0, 20000}, {0, 30000}, {10000, 30000}}, false);
+    AddContour(slice, {{90000, 0}, {90000, 10000}, {100000, 10000}}, true); // closed: moved over first
     M2DSliceOperatorFix fix;
     fix.SetInputSlice(&slice);
     fix.SetOutputSlice(&slice);
     fix.Operate();
-    EXPECT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 3u);
     EXPECT_FALSE(slice.GetBorder().GetIsClosed());
+    EXPECT_TRUE(slice.GetBorder().GetFirstContour()->IsClosed());
+    EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()), (Points{{90000, 0}, {90000, 10000}, {100000, 10000}}));
+}
+
+TEST(FixOperator, ASegmentClosingOnItselfEnclosesNoAreaAndCountsAsOuter)
+{
+    M2DSlice slice;
+    AddContour(slice, {{0, 0}, {1000, 0}}, false);          // its end 0.1 mm from its start
+    AddContour(slice, {{0, 50000}, {50000, 50000}}, false); // no partner: keeps the layer from the unify
+    M2DSliceOperatorFix fix;
+    fix.SetInputSlice(&slice);
+    fix.SetOutputSlice(&slice);
+    fix.Operate();
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    M2DSliceContour const* segment = slice.GetBorder().GetFirstContour();
+    EXPECT_EQ(PointsOf(*segment), (Points{{0, 0}, {1000, 0}}));
+    EXPECT_TRUE(segment->IsClosed());
+    EXPECT_TRUE(segment->IsOuter());
 }
 
 TEST(FixOperator, OwnEndsCloseAndThePrependPutsThePartnerFirst)
@@ -127,4 +146,33 @@ TEST(FixOperator, EquallyNearPartnersGoToTheFirstInTheLayer)
     ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
     EXPECT_EQ(PointsOf(*slice.GetBorder().GetFirstContour()),
               (Points{{0, 50000}, {0, 0}, {-100, 0}, {-100, -30000}}));
+}
+
+// A contour joined onto another is gone: an end that later lies where the joined one started (or ended)
+// finds no partner there.
+TEST(FixOperator, AJoinedContourIsNoPartnerAnyMore)
+{
+    struct Row
+    {
+        char const* what;
+        Points late; // the last contour: open, and near where B started or ended
+    };
+    for (Row const& row : {Row{"its end where B started", {{20000, 5000}, {10200, 100}}},
+                           Row{"its start where B ended", {{10200, 7900}, {20000, 30000}}}})
+    {
+        M2DSlice slice;
+        AddContour(slice, {{0, 0}, {10000, 0}}, false);          // A
+        AddContour(slice, {{10100, 0}, {10100, 8000}}, false);   // B: its start follows A's end
+        AddContour(slice, {{10100, 8100}, {0, 20000}}, false);   // C: its start follows B's end
+        AddContour(slice, row.late, false);
+        M2DSliceOperatorFix fix;
+        fix.SetInputSlice(&slice);
+        fix.SetOutputSlice(&slice);
+        fix.Operate();
+        ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u) << row.what;
+        M2DSliceContour const* joined = slice.GetBorder().GetFirstContour();
+        EXPECT_EQ(PointsOf(*joined), (Points{{0, 0}, {10000, 0}, {10100, 0}, {10100, 8000}, {10100, 8100}, {0, 20000}}))
+            << row.what;
+        EXPECT_EQ(PointsOf(*joined->GetNextContour()), row.late) << row.what;
+    }
 }

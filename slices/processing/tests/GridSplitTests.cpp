@@ -4,9 +4,12 @@
 
 #include "SliceProcessingTestSupport.h"
 
+#include "slices/processing/M2DSliceBoolean.h"
 #include "slices/processing/M2DSliceGridSplitGrids.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <cmath>
 #include <memory>
@@ -191,6 +194,8 @@ TEST(GridSplit, SquareGridIndicesAndColours)
     Split::GridSquares g(&p);
     g.Init(0, 0, 30, 30, 10, 10, 0, 0, 0);
     EXPECT_EQ(g.GetCellIndex(-1, 5), static_cast<std::uint64_t>(-1)); // left of the origin
+    for (auto [x, y] : {std::pair<std::int64_t, std::int64_t>{101, 5}, {5, -1}, {5, 101}}) // right, below, above
+        EXPECT_EQ(g.GetCellIndex(x, y), static_cast<std::uint64_t>(-1)) << x << "," << y;
     EXPECT_EQ(g.GetCellIndex(15, 25), 2 + 1 * g.rows);
     EXPECT_EQ(g.GetBlackWhiteIndex(0), 0);
     EXPECT_EQ(g.GetBlackWhiteIndex(1), 1); // one row up
@@ -234,6 +239,24 @@ TEST(GridSplit, BrickWallCellOrigins)
         EXPECT_EQ(x, row.x);
         EXPECT_EQ(y, row.y);
         EXPECT_EQ(g.GetCellIndex(15, 25), 5u + 3u * 5u * 2u) << "half cells";
+        // the same grid laid from (100, 100): half cells counted from its origin
+        Split::GridSquares moved(&p);
+        moved.Init(100, 100, 130, 130, 10, 10, 0, 0, 0);
+        EXPECT_EQ(moved.GetCellIndex(115, 125), 5u + 3u * 5u * 2u) << "half cells from the origin";
+    }
+}
+
+// A brick wall factor above 1 keeps its fractional part; 1 itself stays.
+TEST(GridSplit, TheBrickWallFactorIsNormalisedBelowTwo)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    for (auto [given, kept] : {std::pair{1.0, 1.0}, std::pair{2.25, 0.25}})
+    {
+        Split s;
+        GS p = Params(GS::Rectangular, 10000, 10000);
+        p.SetBrickWallParams(true, given);
+        SplitLayer(in, p, {}, 0, &s);
+        EXPECT_DOUBLE_EQ(s.parameters.GetBrickWallFactor(), kept) << given;
     }
 }
 
@@ -313,6 +336,7 @@ TEST(GridSplit, HexagonCellsHaveTheAreaOfARegularHexagon)
     std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, Params(GS::Hexagonal, s)));
     double const regular = 3.0 * std::sqrt(3.0) / 2.0 * double(s) * double(s);
     std::size_t whole = 0;
+    std::set<std::uint64_t> cells; // the cell the grid gives each whole hexagon: its own, the lowest row included
     for (auto const& a : out)
     {
         double const area = MaterialArea(*a.GetData());
@@ -320,6 +344,7 @@ TEST(GridSplit, HexagonCellsHaveTheAreaOfARegularHexagon)
         {
             ++whole;
             EXPECT_NEAR(area, regular, regular * 1e-4);
+            EXPECT_TRUE(cells.insert(a.cellIndex).second) << a.cellIndex;
         }
     }
     EXPECT_GT(whole, 400u); // 1600 / 2.6 cells, less the cut ones at the edge
@@ -450,16 +475,36 @@ TEST(GridSplit, IntergridLinesLieBetweenTheCells)
 
 TEST(GridSplit, SmallCellsMergeIntoTheirNeighbour)
 {
-    // cells of 1 mm; the area reaches 0.2 mm into the second column: that sliver joins its left neighbour
-    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 12000, 10000)});
-    GS p = Params(GS::Rectangular, 10000, 10000);
-    p.CellMerge.Enabled = true;
-    p.CellMerge.X = 5000;
-    p.CellMerge.Y = 20000;
-    p.CellMerge.DirectionOdd = 0; // the sliver's cell (column 1, row 0) is odd: merge it along x
-    std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8);
+    // cells of 1 mm; the area reaches 0.2 mm into the second column (or row): that sliver's cell is odd, and
+    // it joins its neighbour on the left (along x) or below (along y)
+    struct Row
+    {
+        Poly input;
+        std::int64_t mergeX, mergeY;
+        std::int32_t directionOdd;
+        std::size_t areas = 1; // 2: the sliver is as high as the merge height, which is not below it
+        std::int32_t directionEven = 0;
+    };
+    // The sliver at the left or at the bottom lies in an even cell and joins its neighbour on the right or above.
+    for (Row const& row : {Row{RectCW(0, 0, 12000, 10000), 5000, 20000, 0}, Row{RectCW(0, 0, 10000, 12000), 20000, 5000, 1},
+                           Row{RectCW(0, 0, 12000, 10000), 5000, 10000, 0, 2},
+                           Row{RectCW(-2000, 0, 10000, 10000), 5000, 20000, 1, 1, 0},
+                           Row{RectCW(0, -2000, 10000, 10000), 20000, 5000, 0, 1, 1}})
+    {
+        M2DSliceContourLayer const in = Layer({row.input});
+        GS p = Params(GS::Rectangular, 10000, 10000);
+        p.CellMerge.Enabled = true;
+        p.CellMerge.X = row.mergeX;
+        p.CellMerge.Y = row.mergeY;
+        p.CellMerge.DirectionOdd = row.directionOdd;
+        p.CellMerge.DirectionEven = row.directionEven;
+        std::vector<Split::Area> const out = NonEmpty(SplitLayer(in, p));
+        ASSERT_EQ(out.size(), row.areas) << row.directionOdd;
+        if (row.areas == 1)
+        {
+            EXPECT_DOUBLE_EQ(MaterialArea(*out[0].GetData()), 1.2e8) << row.directionOdd;
+        }
+    }
 }
 
 TEST(GridSplit, CellsOutsideTheGridAreNeverListIndices)
@@ -497,6 +542,10 @@ TEST(GridSplit, RingAndFurthestOrders)
     M2DSliceUtilities::GetExtremes(*far[1].GetData(), x0, y0, x1, y1);
     EXPECT_EQ(x0, 20000);
     EXPECT_EQ(y0, 20000);
+    // from (2, 2) the cells (0, 1) and (1, 0) are equally far: the first in the list, (0, 1), comes next
+    M2DSliceUtilities::GetExtremes(*far[2].GetData(), x0, y0, x1, y1);
+    EXPECT_EQ(x0, 0);
+    EXPECT_EQ(y0, 10000);
     p.CellOrder.Mode = GS::CellOrder::eColourRingsInwards;
     std::vector<Split::Area> const rings = NonEmpty(SplitLayer(in, p, {true, false, false}));
     ASSERT_EQ(rings.size(), 9u);
@@ -573,4 +622,48 @@ TEST(GridSplit, CellContoursKeepTheirOrderWhateverTheAllocationHistory)
     for (auto const& cell : first)
         contours += cell.size();
     EXPECT_EQ(contours, 5u);
+}
+// A 3 x 3 board on a grid of 4 x 4 cells, whose centre is the corner (2, 2) of cells: the ring modes sort by
+// colour, then ring (0.5 or 1.5 cells away), inwards or outwards, then by the angle about that centre.
+TEST(GridSplit, RingOrdersGoByColourRingThenAngle)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    struct Row
+    {
+        GS::CellOrder::eMode mode;
+        char const* expected; // the cells as column and row, in the order of the areas
+    };
+    for (Row const& row : {Row{GS::CellOrder::eColourRingsInwards, "11 22 00 20 02 21 12 01 10"},
+                           Row{GS::CellOrder::eColourRingsOutwards, "00 20 02 11 22 01 10 21 12"}})
+    {
+        GS p = Params(GS::Rectangular, 10000, 10000);
+        p.CellOrder.Mode = row.mode;
+        std::string got;
+        for (Split::Area const& a : NonEmpty(SplitLayer(in, p, {true, false, false})))
+        {
+            std::int64_t x0, y0, x1, y1;
+            M2DSliceUtilities::GetExtremes(*a.GetData(), x0, y0, x1, y1);
+            got += (got.empty() ? "" : " ") + std::to_string(x0 / 10000) + std::to_string(y0 / 10000);
+        }
+        EXPECT_EQ(got, row.expected) << row.mode;
+    }
+}
+// Diamonds of 4 mm over a square from the origin: pass k holds colour class k, the diamonds centred at
+// (0, 0), (2h, 0), (h, h) and (3h, h) with h = 4 mm / sqrt 2, and, two rows up, passes 0 and 1 swap
+// places: (2h, 2h) and (0, 2h).
+TEST(GridSplit, EachDiamondPassDrawsItsOwnColourClass)
+{
+    M2DSliceContourLayer const in = Layer({RectCW(0, 0, 30000, 30000)});
+    std::vector<Split::Area> const passes = SplitLayer(in, Params(GS::Diamond, 4000, 4000));
+    ASSERT_EQ(passes.size(), 4u);
+    std::int64_t const h = 2828;
+    std::vector<MMPoint2d<long>> const centres{{100, 100}, {2 * h, 100}, {h, h}, {3 * h, h}, {2 * h, 2 * h}, {100, 2 * h}};
+    std::size_t const passOf[] = {0, 1, 2, 3, 0, 1};
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        std::vector<bool> inside;
+        M2DSliceUtilities::DeterminePointPositions(*passes[k].GetData(), centres, inside);
+        for (std::size_t c = 0; c < centres.size(); ++c)
+            EXPECT_EQ(inside[c], passOf[c] == k) << "pass " << k << ", centre " << c;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <thread>
 #include <tuple>
 
@@ -156,6 +157,22 @@ TEST(HatchingOperator, ContourListFollowsTheLayer)
     EXPECT_EQ(Of(out), (V{{0, 0, 100}, {50, 0, 100}, {200, 0, 50}, {250, 0, 50}}));
 }
 
+TEST(HatchingOperator, TheOutputLayerKeepsTheSpacingAndTheSweepOffset)
+{
+    M2DSliceContourLayer layer;
+    AddContour(layer, RectCW(0, 0, 100, 100));
+    MHatchLayer out;
+    M2DSliceOperatorHatching op;
+    op.contourLayer = &layer;
+    op.outputLayer = &out;
+    op.spacing = 50;
+    op.sweepOffset = 5;
+    op.Operate();
+    EXPECT_EQ(out.spacing, 50);
+    EXPECT_EQ(out.sweepOffset, 5);
+    EXPECT_EQ(Of(out), (V{{5, 0, 100}, {55, 0, 100}})); // the lines shifted by the offset
+}
+
 TEST(HatchingCorrection, RectangleKeepsFullLinesAndTheHalfLineAfterTheLast)
 {
     MHatchLayer out;
@@ -225,6 +242,10 @@ TEST(HatchLayer, ZigZagInvertTranslate)
     EXPECT_EQ(Of(layer).front(), std::make_tuple(2, 1, 0));
     layer.Translate(10, 100);
     EXPECT_EQ(Of(layer).front(), std::make_tuple(12, 101, 100));
+    // The bounds follow the moved vectors, not the union of the old and the new place.
+    std::int64_t uMin = 0, vMin = 0, uMax = 0, vMax = 0;
+    layer.GetBounds(uMin, vMin, uMax, vMax);
+    EXPECT_EQ(std::make_tuple(uMin, vMin, uMax, vMax), std::make_tuple(10, 100, 12, 103));
 }
 
 TEST(HatchLayer, RetractAndFilter)
@@ -315,6 +336,17 @@ TEST(HatchLayer, RandomizeIsARepeatablePermutation)
         sorted.emplace_back(u, std::min(s, e), std::max(s, e));
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, input);
+    // the standard shuffle with its default engine, then a coin of the minimal standard generator seeded
+    // with 1 for each vector in the new order
+    V expected = input;
+    std::default_random_engine engine;
+    std::shuffle(expected.begin(), expected.end(), engine);
+    std::minstd_rand flips(1);
+    std::uniform_int_distribution<int> coin(0, 1);
+    for (auto& [u, s, e] : expected)
+        if (coin(flips) == 1)
+            std::swap(s, e);
+    EXPECT_EQ(Of(a), expected);
 }
 
 TEST(HatchLayer, ExtendToAndCrossHatchings)
@@ -324,6 +356,11 @@ TEST(HatchLayer, ExtendToAndCrossHatchings)
     Fill(other, {{0, 5, 95}, {0, 150, 400}, {1, 0, 200}});
     layer.ExtendTo(other, 20);
     EXPECT_EQ(Of(layer), (V{{0, 5, 95}, {0, 200, 300}, {1, 0, 90}}));
+    // A start exactly the maximum away stays, and so does an end, once the start has moved.
+    Fill(layer, {{0, 30, 90}, {1, 30, 75}});
+    Fill(other, {{0, 10, 95}, {1, 20, 95}});
+    layer.ExtendTo(other, 20);
+    EXPECT_EQ(Of(layer), (V{{0, 30, 90}, {1, 20, 75}}));
     Fill(layer, {{0, 13, 27}, {0, 20, 20}});
     layer.ExtendToCrossHatchings(10, 5);
     EXPECT_EQ(Of(layer), (V{{0, 5, 35}, {0, 15, 25}}));
@@ -358,6 +395,10 @@ TEST(HatchLayer, SetOperations)
     MHatchLayer uni(a);
     uni += b;
     EXPECT_EQ(Of(uni), (V{{0, 0, 100}, {1, -10, 200}, {2, 0, 150}}));
+    MHatchLayer touching;
+    Fill(touching, {{0, 100, 120}});
+    uni += touching; // end on start: one vector
+    EXPECT_EQ(Of(uni), (V{{0, 0, 120}, {1, -10, 200}, {2, 0, 150}}));
     // Lines of this layer that the other layer lacks are not kept by the intersection.
     Fill(b, {{0, 0, 10}, {2, 0, 10}});
     inter = a;
@@ -401,6 +442,13 @@ TEST(HatchIslandSplit, SeparateAreasBecomeSeparateRuns)
         EXPECT_EQ(std::get<1>(got[std::size_t(4 + i)]), 200);
         EXPECT_EQ(std::get<0>(got[std::size_t(8 + i)]), 300 + 25 * i);
     }
+}
+
+TEST(HatchIslandSplit, WithoutALayerThereIsNothingToSplitAndItSucceeds)
+{
+    OperatorHatchingIslandSplit split;
+    EXPECT_TRUE(split.Operate());
+    EXPECT_EQ(split.GetNumIslands(), 0);
 }
 
 TEST(HatchIslandSplit, TouchingNeighboursJoinSameLineDoesNot)

@@ -189,6 +189,23 @@ TEST(IslandEvaluate, WithoutOffsetBorderNothingRunsAndEmptyOffsetGivesOther)
     ASSERT_EQ(islands.size(), 1u);
     EXPECT_EQ(islands.front().status, Island::Other);
     EXPECT_TRUE(islands.front().closestPoints.empty());
+
+    // A second original replaces the first: only its area is lost to the empty offset.
+    Island again;
+    M2DSliceContourLayer const other = Layer({RectCW(5000, 0, 6000, 1000)});
+    again.SetBorderOriginal(base);
+    again.SetBorderOriginal(other);
+    again.SetBorderOffset(empty);
+    again.SetParameters(kD, 90.0);
+    ASSERT_TRUE(again.Operate());
+    Island::IsLands replaced;
+    again.GetIslands(replaced);
+    ASSERT_EQ(replaced.size(), 1u);
+    std::int64_t x0, y0, x1, y1;
+    M2DSliceContourLayer lost;
+    *lost.AddNewContour() = replaced.front().contour;
+    M2DSliceUtilities::GetExtremes(lost, x0, y0, x1, y1);
+    EXPECT_EQ(x0, 5000);
 }
 
 TEST(RemoveThinAreas, ThinRectangleGoesWhole)

@@ -337,4 +337,17 @@ TEST(AreaInfo, EmptySliceAndMissingKinds)
     info._SetInputSlice(nullptr);
     EXPECT_FALSE(info.IsInputSliceValid());
 }
+
+TEST(AreaInfo, DestroyEmptiesEveryLayerButKeepsThem)
+{
+    Info info;
+    info.Init();
+    info._SetInputSlice(SquareSlice(5));
+    Info::LayerPtr const core = info._AccessContourLayer(Info::Core);
+    AddContour(*core, RectCW(0, 0, 1000, 1000));
+    info.Destroy();
+    EXPECT_FALSE(info.IsInputSliceValid());
+    EXPECT_EQ(info._AccessContourLayer(Info::Core), core); // the same layer object
+    EXPECT_EQ(info.GetContourLayer(Info::Core).GetNumContours(), 0u);
+}
 } // namespace

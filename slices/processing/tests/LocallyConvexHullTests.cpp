@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         SmoothRow{"DentWithinReachGoes", DentedSquare, true, 3000, SquareWithoutDent},
         SmoothRow{"DentWiderThanTheLimitStays", DentedSquare, true, 1500, DentedSquare},
         SmoothRow{"CollinearPointsStay", CollinearSquare, true, 20000, CollinearSquare},
+        SmoothRow{"FourPointDartLosesItsDent", Poly{{0, 0}, {5000, 10000}, {10000, 0}, {5000, 2000}}, true, 12000,
+                  Poly{{0, 0}, {5000, 10000}, {10000, 0}}},
         SmoothRow{"ThreePointsStay", Poly{{0, 0}, {0, 1000}, {1000, 0}}, true, 5000, Poly{{0, 0}, {0, 1000}, {1000, 0}}},
         SmoothRow{"OpenContoursStay", DentedSquare, false, 3000, DentedSquare},
         SmoothRow{"DistanceZeroLeavesTheLayer", DentedSquare, true, 0, DentedSquare},

@@ -85,20 +85,23 @@ TEST(MergeAtCloseEdgesSeam, LiesInTheMiddleAndAWrongCoordinateChangesNothing)
     EXPECT_NEAR(slicetest::MaterialArea(t2), trapezoid + 50.0 * 800.0 + 1050.0 * 800.0, 1.0);
 }
 
-// A square 1000 high and, 100 to its right, a rectangle 600 high: each is extended to the seam at x = 1050,
-// so the union holds 1050 x 1000 and 1050 x 600.
+// A square 1000 high and, 100 (or 101) to its right, a rectangle 600 high: each is extended to the seam at
+// x = 1050 (the middle rounded toward zero), so the union holds 1050 x 1000 and the rest x 600.
 TEST(MergeAtCloseEdgesSeam, UnequalHeightsShowWhereTheSeamLies)
 {
-    M2DSliceContourLayer b1, b2;
-    slicetest::AddContour(b1, RectCW(0, 0, 1000, 1000));
-    slicetest::AddContour(b2, RectCW(1100, 0, 2100, 600));
-    M2DSliceOperatorMergeAtCloseEdges op;
-    op.SetBorder1(&b1);
-    op.SetBorder2(&b2);
-    op.SetDirection(M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, 1000, 1100);
-    ASSERT_TRUE(op.Operate());
-    ASSERT_EQ(b2.GetNumContours(), 1u);
-    EXPECT_NEAR(slicetest::MaterialArea(b2), 1050.0 * 1000.0 + 1050.0 * 600.0, 1.0);
+    for (std::int64_t start : {1100, 1101})
+    {
+        M2DSliceContourLayer b1, b2;
+        slicetest::AddContour(b1, RectCW(0, 0, 1000, 1000));
+        slicetest::AddContour(b2, RectCW(start, 0, 2100, 600));
+        M2DSliceOperatorMergeAtCloseEdges op;
+        op.SetBorder1(&b1);
+        op.SetBorder2(&b2);
+        op.SetDirection(M2DSliceOperatorMergeAtCloseEdges::eBorder2RightOfBorder1, 1000, long(start));
+        ASSERT_TRUE(op.Operate()) << start;
+        ASSERT_EQ(b2.GetNumContours(), 1u) << start;
+        EXPECT_NEAR(slicetest::MaterialArea(b2), 1050.0 * 1000.0 + 1050.0 * 600.0, 1.0) << start;
+    }
 }
 
 TEST(MergeOperator, ByTypePoursIntoEqualBlocks)
@@ -126,6 +129,7 @@ TEST(MergeOperator, ByTypePoursIntoEqualBlocks)
     EXPECT_EQ(a.GetVectors().GetFirstBlock()->size(), 2u);
     ASSERT_EQ(a.GetPoints().GetNumBlocks(), 1u);
     EXPECT_EQ(a.GetPoints().GetFirstBlock()->size(), 1u);
+    EXPECT_EQ(a.GetPoints().GetFirstBlock()->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder); // a new block of its type
 
     M2DSlice c;
     op.mergeByType = false;

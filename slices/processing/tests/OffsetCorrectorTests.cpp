@@ -100,6 +100,60 @@ TEST(OffsetCorrector, ThinWallGetsAPathOnItsCentreLine)
     EXPECT_NEAR(double(xMax), 98500.0, 2.0);
 }
 
+// With debugging the corrector shows its layers under their labels, in the order of its steps, and corrects
+// as it does without.
+TEST(OffsetCorrector, DebuggingShowsTheLayersOfEachStepAndChangesNothing)
+{
+    Corrected plain({RectCW(0, 0, 100000, 3000)}, 2000);
+    ASSERT_TRUE(plain.corrector.Operate());
+    slicetest::RecordingDebugExport recorder;
+    Corrected debugged({RectCW(0, 0, 100000, 3000)}, 2000);
+    debugged.corrector.GetDebugging().enabled = true;
+    ASSERT_TRUE(debugged.corrector.Operate());
+    EXPECT_EQ(recorder.projects["DebugOffsetCorrector"], 1);
+    std::vector<std::string> const first{"Input",           "Initial",           "CorrectedResult",
+                                         "AfterInsert",     "BlockedPath",       "BlockedPathOffset",
+                                         "MedialAxisInput", "MedialAxis",        "MedialAxisTrimmed",
+                                         "SimulatedResult", "Initial",           "MedialAxisInput",
+                                         "MedialAxis",      "MedialAxisTrimmed", "AfterInsert",
+                                         "SimulatedResult", "CorrectedResult"};
+    EXPECT_EQ(recorder.order, first);
+    ASSERT_EQ(debugged.corrector.GetBorderOffset()->GetNumContours(), plain.corrector.GetBorderOffset()->GetNumContours());
+    EXPECT_EQ(slicetest::Points(*debugged.corrector.GetBorderOffset()->GetFirstContour()),
+              slicetest::Points(*plain.corrector.GetBorderOffset()->GetFirstContour()));
+}
+
+// The same wall on the other side of the block: whichever end of the centre line is near the offset
+// border's corner, the corner is joined to that end.
+TEST(OffsetCorrector, AWallOnEitherSideIsJoinedAtItsNearEnd)
+{
+    for (bool mirrored : {false, true})
+    {
+        auto x = [&](std::int64_t v) { return mirrored ? 280000 - v : v; };
+        slicetest::Poly shape{{x(0), 0},           {x(0), 200000},      {x(280000), 200000},
+                              {x(280000), 198500}, {x(200000), 198500}, {x(200000), 0}};
+        if (mirrored)
+            std::reverse(shape.begin(), shape.end()); // clockwise again
+        Corrected c({shape}, 2000);
+        ASSERT_TRUE(c.corrector.Operate());
+        slicetest::Pt const corner{x(198000), 198000};
+        bool joined = false;
+        for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+             k = k->GetNextContour())
+        {
+            slicetest::Poly const pts = slicetest::Points(*k);
+            for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+                if (pts[i] == corner || pts[i + 1] == corner)
+                {
+                    joined = true;
+                    EXPECT_LT(std::hypot(double(pts[i + 1].x - pts[i].x), double(pts[i + 1].y - pts[i].y)), 9000.0)
+                        << mirrored;
+                }
+        }
+        EXPECT_TRUE(joined) << mirrored;
+    }
+}
+
 TEST(OffsetCorrector, WallOnABlockJoinsTheOffsetBorder)
 {
     // A 20 mm block whose top side runs on as a 0.15 mm wall of 8 mm; the wall's root lies within twice
@@ -119,6 +173,17 @@ TEST(OffsetCorrector, WallOnABlockJoinsTheOffsetBorder)
                 longest = std::max(longest, double(std::abs(pts[i].x - pts[i - 1].x)));
     }
     EXPECT_GT(longest, 75000.0);
+    // No path runs inside the offset border, and a path joined to its corner reaches it from its near end.
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+    {
+        slicetest::Poly const pts = slicetest::Points(*k);
+        for (slicetest::Pt const& q : pts)
+            EXPECT_FALSE(q.x > 2000 && q.x < 198000 && q.y > 2000 && q.y < 198000) << q.x << "," << q.y;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+            if (pts[i] == slicetest::Pt{198000, 198000} || pts[i + 1] == slicetest::Pt{198000, 198000})
+                EXPECT_LT(std::hypot(double(pts[i + 1].x - pts[i].x), double(pts[i + 1].y - pts[i].y)), 9000.0);
+    }
     // The contour that reaches out to the wall's end is the offset border's own contour.
     M2DSliceContourLayer const& out = *c.corrector.GetBorderOffset();
     M2DSliceContour const* reaching = nullptr;
@@ -155,7 +220,13 @@ TEST(OffsetCorrector, SharpCornerGetsAPathTowardsItsTip)
         slicetest::Poly const pts = slicetest::Points(*path);
         ASSERT_EQ(pts.size(), 2u);
         if (factor == 1.0)
+        {
+            // d before the tip, on the way from the tip to the offset vertex: as far from the vertex as the
+            // tip less d
             EXPECT_NEAR(std::hypot(double(pts[1].x - 100000), double(pts[1].y - 20000)), 2000.0, 1.5);
+            EXPECT_NEAR(std::hypot(double(pts[1].x - pts[0].x), double(pts[1].y - pts[0].y)),
+                        std::hypot(double(100000 - pts[0].x), double(20000 - pts[0].y)) - 2000.0, 1.5);
+        }
         else
             EXPECT_EQ(pts[0], pts[1]);
         // Not inserted: the paths are further open contours of the offset border.
@@ -166,12 +237,69 @@ TEST(OffsetCorrector, SharpCornerGetsAPathTowardsItsTip)
     }
 }
 
+// The spike's corner is beyond the limit of a 60 degree threshold only: a threshold of 10 degrees, or no
+// corner correction, leaves it without a path.
+TEST(OffsetCorrector, TheAngleThresholdAndTheCornerSwitchDecideOnTheCornerPath)
+{
+    double const half = std::tan(15.0 * M_PI / 180.0) * 60000;
+    slicetest::Poly const spike{{0, 0}, {0, 40000}, {40000, 40000}, {40000, 20000 + std::int64_t(half)},
+                                {100000, 20000}, {40000, 20000 - std::int64_t(half)}, {40000, 0}};
+    struct Row
+    {
+        double angle;
+        bool correct;
+        bool path;
+    };
+    for (Row const& row : {Row{60.0, true, true}, Row{10.0, true, false}, Row{60.0, false, false}})
+    {
+        Corrected c({spike}, 2000);
+        M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+        p.angleThreshold = row.angle;
+        p.correctSharpCorners = row.correct;
+        p.insertIntoOffset = false;
+        c.corrector.SetParameters(p);
+        ASSERT_TRUE(c.corrector.Operate());
+        bool corner = false;
+        for (auto const& island : c.corrector.GetIslands())
+            corner = corner || island.status == M2DSliceOperatorIslandEvaluate::CornerBeyondLimit;
+        EXPECT_EQ(corner, row.angle == 60.0) << row.angle;
+        EXPECT_EQ(c.corrector.GetBlockedPaths()->GetNumContours() > 0, row.path) << row.angle << " " << row.correct;
+    }
+}
+
+// Not inserted, the wall's path is an open contour of the offset border; the simulated toolpath is the band
+// of 2 d around it, with its round ends.
+TEST(OffsetCorrector, TheSimulatedToolpathOfAnOpenPathIsABandAroundIt)
+{
+    Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.insertIntoOffset = false;
+    p.computeResultingBorder = true;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_NE(c.corrector.GetBorderResulting(), nullptr);
+    double const band = 97000.0 * 4000.0 + M_PI * 2000.0 * 2000.0;
+    EXPECT_NEAR(slicetest::MaterialArea(*c.corrector.GetBorderResulting()), band, band * 0.01);
+}
+
 TEST(OffsetCorrector, CreatedAndEnlargedOffsetBorders)
 {
     Corrected created({RectCW(0, 0, 50000, 30000)}, 2000, false);
     ASSERT_TRUE(created.corrector.Operate());
     ASSERT_NE(created.corrector.GetBorderOffset(), nullptr);
     EXPECT_NEAR(slicetest::MaterialArea(*created.corrector.GetBorderOffset()), 46000.0 * 26000.0, 46000.0 * 4);
+
+    // Created with an additional offset, the border lies d + e inside: its simulated band of 2 d runs from
+    // 1000 to 5000 inside the original.
+    Corrected createdFurther({RectCW(0, 0, 50000, 30000)}, 2000, false);
+    M2DSliceOperatorOffsetCorrector::Parameters q = createdFurther.corrector.GetParameters();
+    q.additionalOffset = 1000;
+    q.computeResultingBorder = true;
+    createdFurther.corrector.SetParameters(q);
+    ASSERT_TRUE(createdFurther.corrector.Operate());
+    ASSERT_NE(createdFurther.corrector.GetBorderResulting(), nullptr);
+    EXPECT_NEAR(slicetest::MaterialArea(*createdFurther.corrector.GetBorderResulting()),
+                48000.0 * 28000.0 - 40000.0 * 20000.0, 48000.0 * 28000.0 * 0.01);
 
     Corrected enlarged({RectCW(0, 0, 50000, 30000)}, 2000);
     M2DSliceOperatorOffsetCorrector::Parameters p = enlarged.corrector.GetParameters();

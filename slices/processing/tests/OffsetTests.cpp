@@ -98,6 +98,29 @@ TEST(Offset2D, SharpCornersAreCutAtTheMiterLimit)
     EXPECT_NEAR(double(maxX(b)), 37321 + 1000 / std::sin(M_PI / 12), 10.0); // the tip angle is rounded
 }
 
+TEST(Offset2D, TheTwoDefaultParameterSets)
+{
+    struct Row
+    {
+        char const* name;
+        M2dOffsetParameters got;
+        bool rounded;
+        std::int64_t roundingLength;
+    };
+    for (Row const& row : {Row{"rounded", GetDefaultOffsetParametersRounded(), true, 100},
+                           Row{"unrounded", GetDefaultOffsetParametersUnRounded(), false, 1000},
+                           Row{"constructed", M2dOffsetParameters(), false, 1000}})
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.got.rounded, row.rounded);
+        EXPECT_EQ(row.got.roundingLength, row.roundingLength);
+        EXPECT_EQ(row.got.miterFactor, 2.0);
+        EXPECT_EQ(row.got.thickness.value, 0);
+        EXPECT_FALSE(row.got.doubleSided);
+        EXPECT_FALSE(row.got.makeDoubleSided);
+    }
+}
+
 TEST(Offset2D, EmptyLayerGivesEmptyLayer)
 {
     M2DSliceContourLayer const in;
@@ -183,8 +206,9 @@ TEST(MakeBorderDoubleSided, ClosedGetsReversedTwinOpenRunsBack)
     MLongBorderContour* open = border.AddNewContour();
     open->SetClosed(false);
     open->SetOuter(false);
+    int tags[4] = {};
     for (auto [x, y] : {std::pair{0L, 0L}, {5L, 0L}, {9L, 0L}, {20L, 0L}})
-        open->AppendPoint(x, y, nullptr);
+        open->AppendPoint(x, y, &tags[open->GetNumPoints()]);
     MakeBorderDoubleSided(border);
     ASSERT_EQ(border.GetNumContours(), 3u);
     MLongBorderContour const* twin = border.GetFirstContour()->GetNextContour();
@@ -199,5 +223,10 @@ TEST(MakeBorderDoubleSided, ClosedGetsReversedTwinOpenRunsBack)
     for (std::uint64_t i = 0; i < band->GetNumPoints(); ++i, q = q->next)
         xs.push_back(q->x);
     EXPECT_EQ(xs, (std::vector<long>{5, 0, 5, 9, 20, 9}));
+    // the copies on the way back carry no data, the line's own points keep theirs
+    std::vector<void*> data;
+    for (std::uint64_t i = 0; i < band->GetNumPoints(); ++i, q = q->next)
+        data.push_back(q->data);
+    EXPECT_EQ(data, (std::vector<void*>{nullptr, &tags[0], &tags[1], &tags[2], &tags[3], nullptr}));
 }
 } // namespace

@@ -138,6 +138,36 @@ TEST(OptimizePointOrder, PointsOnALineComeOutMonotone)
     for (unsigned long i = 0; i < b->size(); ++i)
         got.push_back((*b)[i].x);
     EXPECT_TRUE(std::is_sorted(got.begin(), got.end()) || std::is_sorted(got.rbegin(), got.rend()));
+    // the points themselves, whichever way their steps came back
+    std::sort(got.begin(), got.end());
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(got, xs);
+    for (unsigned long i = 0; i < b->size(); ++i)
+        EXPECT_EQ((*b)[i].y, 5000);
+}
+
+// Two rows of points: the way back along the second row may take the points' steps reversed; the points
+// come back as they were.
+TEST(OptimizePointOrder, TwoRowsOfPointsComeBackUnchanged)
+{
+    M2DSlice slice;
+    M2DSlicePointBlock* b = slice.GetPointsUpdate()->AddNewBlock();
+    std::vector<std::array<std::int64_t, 2>> in;
+    for (std::int64_t y : {5000, 9000})
+        for (int i = 0; i < 30; ++i)
+            in.push_back({1000 + 3000 * i, y});
+    std::shuffle(in.begin(), in.end(), std::mt19937(3));
+    for (auto [x, y] : in)
+        b->push_back(M2DSlicePoint{x, y});
+    M2DSliceOperatorOptimizePointOrder op;
+    op.Operate(&slice);
+    ASSERT_EQ(b->size(), in.size());
+    std::vector<std::array<std::int64_t, 2>> got;
+    for (unsigned long i = 0; i < b->size(); ++i)
+        got.push_back({(*b)[i].x, (*b)[i].y});
+    std::sort(got.begin(), got.end());
+    std::sort(in.begin(), in.end());
+    EXPECT_EQ(got, in);
 }
 
 TEST(OptimizePointOrder, SinglePointsAndPointAreasChangeNothing)
@@ -238,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The nearest start, (0, 0), is passed over: the previous end lies beyond its vector's end.
         StartRow{
             "beyond the nearest vector", {20, 0}, {{0, 0, 10, 0}, {500, 500, 500, 600}, {600, 0, 0, 0}}, 2},
+        // Projecting onto the very end of the nearest vector is not beyond it.
+        StartRow{"at the end of the nearest vector", {10, 5}, {{0, 0, 10, 0}, {500, 500, 500, 600}, {600, 0, 0, 0}}, 0},
+        StartRow{"beyond the nearest vector off the axis",
+                 {20, 1000},
+                 {{0, 1000, 10, 1000}, {500, 1500, 500, 1600}, {600, 1000, 0, 1000}},
+                 2},
         // A vector without length is never the start, though its start is as near as the next one's.
         StartRow{"no vector without length",
                  {1000, 10},
@@ -248,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, 1000, 0}, {1000, 0, 1000, 500}, {1000, 0, 0, 0}},
                  1},
         // Not closed (the last end is not the first start): left as it is.
-        StartRow{"an open block", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}}, 0}),
+        StartRow{"an open block", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}}, 0},
+        // ending straight above its start is no closing either
+        StartRow{"an open block ending above its start", {1000, -10}, {{0, 0, 1000, 0}, {1000, 0, 0, 1000}}, 0}),
     [](auto const& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -4,6 +4,7 @@
 
 #include "slices/processing/M2DSliceOperatorSplitScanArea.h"
 #include "slices/processing/M2DSliceOperatorSplitScanAreas.h"
+#include "slices/slicedata/M2DSliceTypeEditing.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CutRow{{40, 0, 40, 50}, 40, true, {{40, 0, 40, 50}}, {}, "on the line: lower"},
         CutRow{{40, 0, 90, 5}, 40, true, {}, {{40, 0, 90, 5}}, "touching from above: upper, uncut"},
+        CutRow{{90, 5, 40, 0}, 40, true, {}, {{90, 5, 40, 0}}, "ending on the line from above: upper, uncut"},
         CutRow{{0, 0, 100, 0}, 40, true, {{0, 0, 40, 0}}, {{40, 0, 100, 0}}, "crossing"},
         CutRow{{100, 0, 0, 0}, 40, true, {{40, 0, 0, 0}}, {{100, 0, 40, 0}}, "reversed keeps direction"},
         CutRow{{0, 0, 100, 10}, 40, true, {{0, 0, 40, 4}}, {{40, 4, 100, 10}}, "slanted"},
@@ -111,6 +113,7 @@ TEST(SplitScanArea, PointsOnTheLineGoLower)
         M2DSlicePointBlock* below = p->AddNewBlock();
         below->Append({7, -3});
     }
+    M2DSliceUtilities::SetDefaultTypeInfo(in, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingBorder));
     M2DSliceOperatorSplitScanArea op;
     op.SetInputSlice(&in);
     op.SetOutputSlices(&lo, &up);
@@ -132,6 +135,9 @@ TEST(SplitScanArea, PointsOnTheLineGoLower)
     EXPECT_EQ((*upper)[0].y, 41);
     EXPECT_EQ(upper->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorderUp);
     EXPECT_EQ(upper->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanArea), 1);
+    // both sides take the input's default type
+    for (M2DSlice const* side : {&lo, &up})
+        EXPECT_EQ(side->GetPoints().GetDefaultTypeInfo().GetTypeID(), e2DSliceVectorTypeHatchingBorder);
 }
 
 TEST(SplitScanAreas, GridOfFourSlotsNumbersEveryBlock)

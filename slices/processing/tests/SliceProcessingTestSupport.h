@@ -2,6 +2,7 @@
 // Helpers of the slice-processing tests: layers from point lists, material areas, lengths, and the
 // conversions to Clipper's paths (whose outer paths run the other way round).
 
+#include "slices/slicedata/M2DSliceDebugUtilities.h"
 #include "slices/slicedata/M2DSliceLayers.h"
 #include "slices/slicedata/M2DSliceStack.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,4 +188,23 @@ inline std::vector<std::string> Toolpaths(M2DSliceStack const& stack)
     }
     return layers;
 }
+// Records what an operator hands to the debug facility while it is alive (the last one made receives).
+class RecordingDebugExport : public M2DSliceDebugUtilities::IDebugExport
+{
+public:
+    void SetCurrentProject(std::string const& name, std::int64_t) override { projects[name] += 1; }
+    void SetCurrentScene(std::string const&, std::int64_t) override {}
+    void Add(M2DSliceContourLayer const&, std::string const& label) override
+    {
+        labels[label] += 1;
+        order.push_back(label);
+    }
+    void Add(M2DSliceContour const&, std::string const&) override {}
+    void Add(M2DSliceVectorLayer const&, std::string const&) override {}
+    void Add(M2DSliceVectorBlock const&, std::string const&) override {}
+    void Flush(bool) override {}
+    std::map<std::string, int> projects, labels;
+    std::vector<std::string> order; // the labels of the layers, as they came
+};
+
 } // namespace slicetest

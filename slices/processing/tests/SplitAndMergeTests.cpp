@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 
 using namespace M2DSliceUtilities;
 using slicetest::Poly;
@@ -51,6 +52,27 @@ TEST(SplitContours, ClosedSquare)
     EXPECT_EQ(Split(square, true, {}), (R{{square, true}}));
 }
 
+TEST(SplitContours, PiecesKeepTheContoursTypeAndAnUnsplitOneItsOuterFlag)
+{
+    for (bool outer : {false, true})
+        for (auto at : {std::set<std::pair<std::int64_t, std::int64_t>>{}, {{0, 0}, {10, 10}}})
+        {
+            M2DSliceContourLayer layer;
+            slicetest::AddContour(layer, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true);
+            layer.GetFirstContour()->SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderUp));
+            layer.GetFirstContour()->SetOuter(outer);
+            M2DSliceContourLayer out;
+            SplitContours(layer, out, boost::shared_ptr<SplitAt>(new SplitAt(at)));
+            ASSERT_EQ(out.GetNumContours(), at.empty() ? 1u : 2u);
+            for (M2DSliceContour const* c = out.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+                EXPECT_TRUE(c->GetTypeInfo() == M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderUp)) << at.size();
+            if (at.empty())
+            {
+                EXPECT_EQ(out.GetFirstContour()->IsOuter(), outer);
+            }
+        }
+}
+
 TEST(SplitContours, OpenPolylineSharesTheSplitPoint)
 {
     using R = std::vector<std::pair<Poly, bool>>;
@@ -87,6 +109,40 @@ TEST(MergeVectorBlocks, RunsOfEqualTypeMergeAndClearThePattern)
     EXPECT_EQ(b->size(), 6u);
     for (; b != nullptr; b = b->next)
         EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPattern), -1);
+}
+
+// The predicate hears of every block before its run is sought, and of every block merged into it.
+TEST(MergeVectorBlocks, ThePredicateHearsOfEveryBlockAndEveryMerge)
+{
+    struct Recording : IVectorBlockMergePredicate
+    {
+        bool AllowedToMerge(M2DSliceVectorBlock const& target, M2DSliceVectorBlock const& candidate) const override
+        {
+            return target.GetTypeInfo().GetTypeID() == candidate.GetTypeInfo().GetTypeID();
+        }
+        void OnMerge(M2DSliceVectorBlock& target, M2DSliceVectorBlock const* merged) const override
+        {
+            heard.push_back(std::to_string(target.size()) + (merged ? "+" + std::to_string(merged->size()) : ""));
+        }
+        mutable std::vector<std::string> heard;
+    };
+    M2DSliceVectorLayer layer;
+    AddBlock(layer, e2DSliceVectorTypeHatching, 0, 0, 2);
+    AddBlock(layer, e2DSliceVectorTypeHatching, 0, 0, 3);
+    AddBlock(layer, e2DSliceVectorTypeBorder, 0, 0, 1);
+    Recording recording;
+    MergeVectorBlocks(layer, recording);
+    // target sizes when told: 2 alone, 5 after taking the 3 in, then the border alone
+    EXPECT_EQ(recording.heard, (std::vector<std::string>{"2", "5+3", "1"}));
+}
+
+TEST(MergeVectorBlocks, ARunWithoutVectorsLeavesItsBlocks)
+{
+    M2DSliceVectorLayer layer;
+    AddBlock(layer, e2DSliceVectorTypeHatching, 0, 0, 2);
+    AddBlock(layer, e2DSliceVectorTypeHatching, 0, 0, 0);
+    MergeVectorBlocks(layer, VectorBlockMergeDefault());
+    EXPECT_EQ(layer.GetNumBlocks(), 2u);
 }
 
 TEST(MergeVectorBlocks, RegionIgnoresTheBorderIndex)

@@ -448,19 +448,6 @@ TEST(SupportVolume, EmptyInputLeavesTheOutputAndOneSliceRunsWithAThickness)
     EXPECT_EQ(support.GetSlice(0ul)->GetZArea().z, 0);
 }
 
-// Records what the operator hands to the debug facility.
-class RecordingExport : public M2DSliceDebugUtilities::IDebugExport
-{
-public:
-    void SetCurrentProject(std::string const& name, std::int64_t) override { projects[name] += 1; }
-    void SetCurrentScene(std::string const&, std::int64_t) override {}
-    void Add(M2DSliceContourLayer const&, std::string const& label) override { labels[label] += 1; }
-    void Add(M2DSliceContour const&, std::string const&) override {}
-    void Add(M2DSliceVectorLayer const&, std::string const&) override {}
-    void Add(M2DSliceVectorBlock const&, std::string const&) override {}
-    void Flush(bool) override {}
-    std::map<std::string, int> projects, labels;
-};
 
 TEST(SupportVolume, DebuggingShowsLabelledLayersAndChangesNothing)
 {
@@ -471,7 +458,7 @@ TEST(SupportVolume, DebuggingShowsLabelledLayersAndChangesNothing)
     a.output = &plain;
     a.parameters.smallAreaPerHeight = 0;
     a.Operate();
-    RecordingExport recorder;
+    slicetest::RecordingDebugExport recorder;
     Op b;
     b.input = &part;
     b.output = &debugged;
