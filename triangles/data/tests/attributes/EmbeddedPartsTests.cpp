@@ -93,6 +93,22 @@ TEST_F(EmbeddedPartsBox, TriangleTakingAnothersStateJoinsTheSameParts)
     EXPECT_FALSE(flag);
 }
 
+// A triangle taking the state of a triangle of another mesh keeps its own part values: the values of the
+// other mesh's triangle are not this mesh's to give.
+TEST_F(EmbeddedPartsBox, StateTakenFromAnotherMeshLeavesThePartsAlone)
+{
+    Part* a = info->AddEmbeddedPart();
+    a->AddTriangle(*t[0], true);
+    MStlBase other;
+    MeshBuild::AddBox(other, 0, 0, 0, 10, 10, 10);
+    std::vector<MStlTriangle*> const o = TrianglesOf(other);
+    ASSERT_EQ(o[0]->GetMaskIndex(), t[0]->GetMaskIndex());
+    t[7]->CopyStateFrom(*o[0], true, true, true, true);
+    bool flag = false;
+    EXPECT_FALSE(a->HasTriangle(*t[7], flag));
+    EXPECT_TRUE(a->HasTriangle(*t[0], flag));
+}
+
 TEST_F(EmbeddedPartsBox, CopyAppendsPartsAfterTheTargetsOwn)
 {
     Part* a = info->AddEmbeddedPart();

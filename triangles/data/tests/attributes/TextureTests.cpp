@@ -232,9 +232,17 @@ TEST_F(TexturedBox, StorageSwitchesKeepTheTextures)
 {
     texture->AddTriangle(t[0], {}, true);
     texture->AddTriangle(t[7], {}, true);
+    // The lists are made afresh each time they are out of date.
+    std::vector<MStlTriangle const*> const triangles = texture->GetTriangles();
+    EXPECT_EQ(triangles.size(), 2u);
+    texture->InvalidateParams();
+    EXPECT_EQ(texture->GetTriangles(), triangles);
     ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
     EXPECT_EQ(texture->GetNumTriangles(), 2u);
-    EXPECT_EQ(texture->GetTriangleIndices().size(), 2u);
+    std::vector<unsigned long> const indices = texture->GetTriangleIndices();
+    EXPECT_EQ(indices.size(), 2u);
+    texture->InvalidateParams();
+    EXPECT_EQ(texture->GetTriangleIndices(), indices);
 }
 
 TEST_F(TexturedBox, UntexturedLists)
@@ -374,8 +382,21 @@ TEST_F(TexturedBox, BorderOfTexture)
     ASSERT_EQ(c->GetNumPoints(), 3u);
     EXPECT_EQ(c->GetFirstPoint()->GetStlPoint(), t[0]->GetPoint(1));
     EXPECT_EQ(c->GetFirstPoint()->GetNext()->GetStlPoint(), t[0]->GetPoint(2));
+    // Selecting the texture, and a change of its parameters, clear the border until it is asked for again.
+    texture->Select(true);
+    EXPECT_EQ(border->GetNumContours(), 0u);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 1u);
+    texture->InvalidateParams();
+    EXPECT_EQ(border->GetNumContours(), 0u);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 1u);
     for (MStlTriangle* x : t)
         texture->AddTriangle(x, {}, true);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 0u);
+    // Taking a triangle away, and giving it back by its index, change the border at once.
+    texture->RemoveTriangle(t[5]);
+    ASSERT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 1u);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetFirstContour()->GetNumPoints(), 3u);
+    texture->AddTriangle(t[5]->GetMaskIndex(), {}, true);
     EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 0u);
 }
 
@@ -862,6 +883,33 @@ TEST(TriangleAttributeCopy, TargetTriangleJoinsBothTexturesWithInterpolatedCoord
     EXPECT_EQ(other.GetTextureFactory(), nullptr);
 }
 
+// Source and target the same mesh: the scope copies no texture. A stopped scope copies nothing more at
+// once; started again, it copies the textures afresh and serves state copies again.
+TEST(TriangleAttributeCopy, SameMeshStopAndRestart)
+{
+    MStlBase source, target;
+    MStlTriangle* s = source.AddTriangle(source.AddPoint(0, 0, 0, false), source.AddPoint(10000, 0, 0, false),
+                                         source.AddPoint(0, 10000, 0, false));
+    source.UpdateNormals(true);
+    source.AddTexture()->AddTriangle(s, Coords(0, 1, 0, 0, 0, 1), true);
+    {
+        MStlBaseCopyTriangleAttributes same(&source, &source, true);
+        EXPECT_EQ(source.GetTextures().size(), 1u);
+    }
+    MStlTriangle* t = target.AddTriangle(target.AddPoint(0, 0, 0, false), target.AddPoint(5000, 0, 0, false),
+                                         target.AddPoint(0, 10000, 0, false));
+    MStlBaseCopyTriangleAttributes scope(&source, &target, true);
+    ASSERT_EQ(target.GetTextures().size(), 1u);
+    scope.Stop();
+    t->CopyStateFrom(*s, true, true, true, true);
+    EXPECT_FALSE(target.GetTextures()[0]->HasTriangle(t));
+    scope.Start();
+    ASSERT_EQ(target.GetTextures().size(), 2u);
+    t->CopyStateFrom(*s, true, true, true, true);
+    EXPECT_TRUE(target.GetTextures()[1]->HasTriangle(t));
+    EXPECT_FALSE(target.GetTextures()[0]->HasTriangle(t));
+}
+
 TEST(TriangleAttributeCopy, ATextureMadeAfterTheStartIsPassedOver)
 {
     MStlBase source, target;
@@ -1015,3 +1063,19 @@ TEST_F(TexturedBox, StoredCoordinatesArePresentedOnlyWithoutPlacement)
         EXPECT_EQ(slots.GetInfo(triangles[4]->GetMaskIndex()), nullptr);
     }
 }
+
+namespace
+{
+// Clearing the factory takes every texture away; caches of the mesh's textures learn of it.
+TEST(TextureUpkeep, ClearingTheFactoryMarksTheTexturesOutOfDate)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    mesh.AddTexture();
+    MValidityBit cached(mesh.GetValidity()._IndexToPtr(MStlValidity::Textures));
+    cached.SetValidated();
+    mesh.GetTextureFactory()->Clear();
+    EXPECT_TRUE(mesh.GetTextures().empty());
+    EXPECT_FALSE(cached.IsValid());
+}
+} // namespace

@@ -115,13 +115,14 @@ TEST(EmbeddedParts, RoundTripMakesTheDependencyOnAMeshWithoutOne)
     EXPECT_EQ(read->GetNumParts(), 6u);
 }
 
+// A "Name" before the first part and one after the last belong to no part.
 TEST(EmbeddedParts, NameOutsideAPartAndUnknownElementsAreRefused)
 {
     std::string const path = TempFile("stray.xml");
     std::ofstream(path)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<trev:ProjectFile xmlns:trev=\"urn:trevalis\">"
            "<Mesh><EmbeddedPartInfo><Name>stray</Name><Part><Name>kept</Name>"
-           "<TriangleInfo>0</TriangleInfo></Part></EmbeddedPartInfo><Unknown/></Mesh>"
+           "<TriangleInfo>0</TriangleInfo></Part><Name>late</Name></EmbeddedPartInfo><Unknown/></Mesh>"
            "</trev:ProjectFile>\n";
     MStlBase mesh;
     MeshFile in(&mesh);

@@ -169,3 +169,24 @@ TEST(DirectPointChange, TheEndingGuardBringsExtremesAndNormalsUpToDate)
         EXPECT_LT(t->GetNormal()[2] * before, 0.0f);
     }
 }
+
+// Caches that hang on the mesh's geometry and point positions learn from the ending guard that the points
+// moved, as they learn it from a moved point.
+TEST(DirectPointChange, TheEndingGuardMarksGeometryAndPointPositionsOutOfDate)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.GetPointList().AddPoint(0, 0, 0, false);
+    mesh.AddTriangle(p, mesh.GetPointList().AddPoint(10, 0, 0, false),
+                     mesh.GetPointList().AddPoint(0, 10, 0, false), 0ul);
+    for (auto const field : {MStlValidity::Geometry, MStlValidity::PointPositions})
+    {
+        SCOPED_TRACE(static_cast<int>(field));
+        MValidityBit cached(mesh.GetValidity()._IndexToPtr(field));
+        cached.SetValidated();
+        {
+            MStlBaseOperatorHelperDirectPointChange guard(&mesh, false);
+            p->_SetRaw(-5, 0, 0);
+        }
+        EXPECT_FALSE(cached.IsValid());
+    }
+}
