@@ -567,6 +567,30 @@ TEST_F(TexturedBox, KeepingAPlaceFixedAndBakingThePlacement)
     }
 }
 
+// Baking the placement of a type 1 texture keeps the presented places also where the stored u values are
+// all negative (presented one higher): the offset moves them across zero.
+TEST_F(TexturedBox, BakingAType1PlacementKeepsThePresentedPlaces)
+{
+    texture->SetProjection(1);
+    texture->AddTriangle(t[0], Coords(-0.25f, -0.5f, -0.75f, 0.1f, 0.2f, 0.3f), true);
+    for (float offset : {0.5f, -0.5f})
+    {
+        SCOPED_TRACE(offset);
+        texture->SetOffset(0, offset, true);
+        MStlTextureCoordinates before;
+        ASSERT_TRUE(texture->GetCoordinates(t[0], before, true));
+        texture->ResetTransformation();
+        EXPECT_EQ(texture->GetOffset(0, true), 0.0f);
+        MStlTextureCoordinates after;
+        ASSERT_TRUE(texture->GetCoordinates(t[0], after, true));
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(before.u[k], after.u[k], 1e-6) << k;
+            EXPECT_NEAR(before.v[k], after.v[k], 1e-6) << k;
+        }
+    }
+}
+
 TEST_F(TexturedBox, MirrorAndStitch)
 {
     texture->AddTriangle(t[0], Coords(0, 0.25f, 1, 0, 0, 0), true);

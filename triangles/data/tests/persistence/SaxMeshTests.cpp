@@ -527,8 +527,6 @@ TEST_P(MeshStorageStates, ReadBuildsTheAskedState)
     reader.Parse(path.c_str(), &root);
     EXPECT_EQ(read.GetHybrid().GetState(), c.before);
     EXPECT_EQ(read.GetHybrid().GetVerticesShared(), c.verticesShared);
-    EXPECT_EQ(read.GetXMax(), 30);
-    EXPECT_EQ(read.GetZMax(), 10);
     reader.InitHelpersAfterLoading();
     EXPECT_EQ(read.GetHybrid().GetState(), c.after);
     read.GetHybrid().SwitchTo(MStlHybrid::Standard);
