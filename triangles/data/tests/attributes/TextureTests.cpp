@@ -573,7 +573,7 @@ TEST_F(TexturedBox, BakingAType1PlacementKeepsThePresentedPlaces)
 {
     texture->SetProjection(1);
     texture->AddTriangle(t[0], Coords(-0.25f, -0.5f, -0.75f, 0.1f, 0.2f, 0.3f), true);
-    for (float offset : {0.5f, -0.5f})
+    for (float offset : {-0.5f, 0.5f})
     {
         SCOPED_TRACE(offset);
         texture->SetOffset(0, offset, true);
