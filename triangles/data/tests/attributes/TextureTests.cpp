@@ -228,6 +228,20 @@ TEST_F(TexturedBox, MeshEventsKeepTheChains)
     EXPECT_EQ(texture->GetNumTriangles(), 0u);
 }
 
+// After a storage switch, removing a triangle from the mesh removes it from its textures again.
+TEST_F(TexturedBox, TriangleRemovalsReachTheTexturesAfterASwitch)
+{
+    texture->AddTriangle(t[0], {}, true);
+    texture->AddTriangle(t[7], {}, true);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Standard));
+    ASSERT_EQ(texture->GetNumTriangles(), 2u);
+    std::vector<MStlTriangle const*> const covered = texture->GetTriangles();
+    ASSERT_EQ(covered.size(), 2u);
+    mesh.RemoveTriangle(const_cast<MStlTriangle*>(covered[0]));
+    EXPECT_EQ(texture->GetNumTriangles(), 1u);
+}
+
 TEST_F(TexturedBox, StorageSwitchesKeepTheTextures)
 {
     texture->AddTriangle(t[0], {}, true);
@@ -255,6 +269,10 @@ TEST_F(TexturedBox, UntexturedLists)
     texture->SetVisible(true);
     EXPECT_TRUE(Factory().GetUntexturedTriangles(1).empty());
     EXPECT_TRUE(Factory().GetUntexturedCompactTriangles(0).empty());
+    // A hidden texture's triangle that a visible texture also covers is shown.
+    Factory().AddTexture()->AddTriangle(t[0], {}, true);
+    texture->SetVisible(false);
+    EXPECT_TRUE(Factory().GetUntexturedTriangles(1).empty());
 }
 
 TEST_F(TexturedBox, UntexturedListsOfACompactMesh)
@@ -356,6 +374,12 @@ TEST_F(TexturedBox, CopyTexturesMakesOneTexturePerSourceTexture)
     EXPECT_EQ(target.GetTextures()[0]->GetName(), "a");
     EXPECT_EQ(target.GetTextures()[1]->GetName(), "b");
     EXPECT_EQ(target.GetTextures()[0]->GetNumTriangles(), 0u);
+    // Asked to, the copy first takes the target's own textures away.
+    std::map<MStlTexture*, MStlTexture*> map;
+    MStlTextureUtility::CopyTextures(map, &target, &mesh, true);
+    ASSERT_EQ(target.GetTextures().size(), 2u);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map[texture]->GetName(), "a");
 }
 
 TEST_F(TexturedBox, MeshCopyCarriesTexturesWithCoordinates)

@@ -260,3 +260,25 @@ TEST(MaskElements, AMaskWithoutIdentifierTakesItsLabelAndOneWithoutBothIsSkipped
         << SaxMesh::DescribeMasks(target);
     EXPECT_NE(target.GetMaskFactory().GetMask("Corners"), nullptr) << SaxMesh::DescribeMasks(target);
 }
+
+// Without a main triangle colour mask only the named colour masks are written, and reading them makes no
+// main mask.
+TEST(MaskElements, NoMainColoursWithoutAMainMask)
+{
+    MStlBase source;
+    BuildGeometry(source);
+    auto* colours = MStlColorMaskPoints::Create(&source, "PointColours");
+    MStlColor c;
+    c.SetValue(0x00112233u);
+    for (auto it = source.BeginPoint(); it != source.EndPoint(); ++it)
+        colours->SetInfo(*it, c);
+    ASSERT_EQ(source.GetColorMasks().GetMainTriangleColorMask(), nullptr);
+    std::string const path = SaxMesh::TempPath("masks_no_main.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MaskWriter(source)));
+    EXPECT_EQ(SaxMesh::Slurp(path).find("MainTrianglesColorMask"), std::string::npos);
+    MStlBase target;
+    BuildGeometry(target);
+    ReadMasks(path, target);
+    EXPECT_EQ(target.GetColorMasks().GetMainTriangleColorMask(), nullptr);
+    EXPECT_NE(target.GetMaskFactory().GetMask("PointColours"), nullptr);
+}
