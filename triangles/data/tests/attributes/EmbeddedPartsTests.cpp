@@ -79,6 +79,29 @@ TEST_F(EmbeddedPartsBox, CountFollowsTheMeshTopology)
     EXPECT_EQ(part->GetNumTriangles(), 11u);
 }
 
+// The cached count follows the part's own changes as well; a triangle that its surface decides about
+// carries the surface's flag.
+TEST_F(EmbeddedPartsBox, CountFollowsOwnChangesAndSurfacesGiveTheirFlag)
+{
+    Part* a = info->AddEmbeddedPart();
+    EXPECT_EQ(a->GetNumTriangles(), 0u);
+    a->AddTriangle(*t[0], false);
+    EXPECT_EQ(a->GetNumTriangles(), 1u);
+    a->AddTriangle(*t[1], true);
+    EXPECT_EQ(a->GetNumTriangles(), 2u);
+    a->RemoveTriangle(*t[0]);
+    EXPECT_EQ(a->GetNumTriangles(), 1u);
+    // A triangle the surface decides about carries the surface's flag.
+    Part* b = info->AddEmbeddedPart();
+    bool flag = true;
+    b->SetSurfaceInfo(*mesh.GetSurface(0), MStlBaseEmbeddedPartsInfo::eInPart);
+    EXPECT_TRUE(b->HasTriangle(*t[5], flag));
+    EXPECT_FALSE(flag);
+    b->SetSurfaceInfo(*mesh.GetSurface(0), MStlBaseEmbeddedPartsInfo::eInPartFlagged);
+    EXPECT_TRUE(b->HasTriangle(*t[5], flag));
+    EXPECT_TRUE(flag);
+}
+
 TEST_F(EmbeddedPartsBox, TriangleTakingAnothersStateJoinsTheSameParts)
 {
     Part* a = info->AddEmbeddedPart();

@@ -491,6 +491,18 @@ TEST_F(ClonerFixture, MaskOptionsLeaveTheirKindsOut)
     EXPECT_EQ(target.GetMaskFactory().GetMask("colour"), nullptr);
     EXPECT_NE(target.GetMaskFactory().GetMask("vector"), nullptr);
     EXPECT_NE(target.GetMaskFactory().GetMask("index"), nullptr);
+    // The vector and index switches cover the masks of points and of triangles.
+    MStlVectorMaskPoints::Create(&source, "point vectors");
+    MStlIndexMaskTriangles::Create(&source, "triangle ids");
+    MStlBase other;
+    MStlCloner second(source, other);
+    second.SetCloneVectorMasks(false);
+    second.SetCloneIndexMasks(false);
+    second.CloneStl();
+    for (char const* name : {"vector", "index", "point vectors", "triangle ids"})
+        EXPECT_EQ(other.GetMaskFactory().GetMask(name), nullptr) << name;
+    EXPECT_NE(other.GetMaskFactory().GetMask("scalar"), nullptr);
+    EXPECT_NE(other.GetMaskFactory().GetMask("colour"), nullptr);
 }
 
 // Adding a mesh with an index mask whose name the target uses already makes a second mask "name~1".
