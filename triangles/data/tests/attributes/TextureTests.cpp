@@ -507,6 +507,10 @@ TEST_F(TexturedBox, PlaceOfAPointAndPlacementTools)
     EXPECT_FALSE(texture->PutOnUAxis(shared)); // at the origin
     texture->_GetCoordinatesEx(t[1])->u[0] = 0.7f;
     EXPECT_EQ(texture->GetUV(shared, u, v, true), 2);
+    // Equal u, another v: different places too.
+    texture->_GetCoordinatesEx(t[1])->u[0] = texture->_GetCoordinatesEx(t[0])->u[0];
+    texture->_GetCoordinatesEx(t[1])->v[0] = 0.7f;
+    EXPECT_EQ(texture->GetUV(shared, u, v, true), 2);
     MStlPoint* far = t[4]->GetPoint(2);
     if (far->GetNumTriangles() > 0 && !texture->HasTriangle(t[4]))
     {
@@ -572,6 +576,14 @@ TEST_F(TexturedBox, KeepingAPlaceFixedAndBakingThePlacement)
     EXPECT_NEAR(c.u[0], 0.5f, 1e-6);
     EXPECT_NEAR(c.v[0], 0.5f, 1e-6);
     EXPECT_NEAR(texture->GetOffset(0, true), 0.5f, 1e-6);
+    // Also under a rotation the given place stays where it is.
+    texture->SetRotation(30.0f);
+    MStlTextureCoordinates turned;
+    texture->GetCoordinates(t[0], turned, true);
+    texture->SetScaleAndKeepTransformedValueConstant(1, 2.0f, turned.u[1], turned.v[1]);
+    texture->GetCoordinates(t[0], c, true);
+    EXPECT_NEAR(c.u[1], turned.u[1], 1e-5);
+    EXPECT_NEAR(c.v[1], turned.v[1], 1e-5);
 
     texture->SetRotation(30.0f);
     texture->SetScale(1, 3.0f);
@@ -630,8 +642,9 @@ TEST_F(TexturedBox, MirrorAndStitch)
     {
         float other;
         bool stitched;
+        float otherV = 0.5f;
     };
-    for (Row row : {Row{0.505f, true}, Row{0.52f, false}})
+    for (Row row : {Row{0.505f, true}, Row{0.52f, false}, Row{0.5f, true, 0.505f}, Row{0.5f, false, 0.52f}})
     {
         MStlTextureCoordinatesEx* a = texture->_GetCoordinatesEx(t[0]);
         texture->AddTriangle(t[1], {}, true);
@@ -639,10 +652,12 @@ TEST_F(TexturedBox, MirrorAndStitch)
         a->u[t[0]->GetPointIndex(shared)] = 0.5f;
         a->v[t[0]->GetPointIndex(shared)] = 0.5f;
         b->u[t[1]->GetPointIndex(shared)] = row.other;
-        b->v[t[1]->GetPointIndex(shared)] = 0.5f;
+        b->v[t[1]->GetPointIndex(shared)] = row.otherV;
         // Other corners of the two triangles agree so that only the shared point is probed.
         texture->StitchUVCoordinates(0.01f);
-        EXPECT_EQ(b->u[t[1]->GetPointIndex(shared)] == 0.5f, row.stitched) << row.other;
+        bool const stitched =
+            b->u[t[1]->GetPointIndex(shared)] == 0.5f && b->v[t[1]->GetPointIndex(shared)] == 0.5f;
+        EXPECT_EQ(stitched, row.stitched) << row.other << " " << row.otherV;
     }
 }
 
