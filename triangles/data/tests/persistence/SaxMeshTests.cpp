@@ -509,7 +509,15 @@ TEST_P(MeshStorageStates, ReadBuildsTheAskedState)
     MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         curve->InsertPointAtEnd(&*it);
+    // A second surface and a curve set: each storage state keeps what belongs to which.
+    MStlSurface* second = mesh.AddNewSurface();
+    second->SetName("second");
+    mesh.AddTriangle(40, 0, 0, 50, 0, 0, 40, 10, 0, second);
+    MStlSurfaceBorderContour* rim = mesh.GetCurvesFeature()->AddNewCurveSet()->AddContour(nullptr);
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint() && rim->GetNumPoints() < 3; ++it)
+        rim->InsertPointAtEnd(&*it);
     auto const triangles = SortedTriangles(mesh);
+    std::string const surfaces = SaxMesh::DescribeFeatureUnordered(*mesh.GetMainFeature());
     std::string const curves = SaxMesh::DescribeFeature(*mesh.GetCurvesFeature());
     ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.written));
     mesh.GetHybrid()._SetVerticesShared(c.verticesShared);
@@ -531,6 +539,7 @@ TEST_P(MeshStorageStates, ReadBuildsTheAskedState)
     EXPECT_EQ(read.GetHybrid().GetState(), c.after);
     read.GetHybrid().SwitchTo(MStlHybrid::Standard);
     EXPECT_EQ(SortedTriangles(read), triangles);
+    EXPECT_EQ(SaxMesh::DescribeFeatureUnordered(*read.GetMainFeature()), surfaces);
     EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetCurvesFeature()), curves);
 }
 
