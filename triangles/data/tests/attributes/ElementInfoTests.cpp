@@ -79,11 +79,30 @@ TEST(ElementInfo, NegativeToleranceCountsAsUnset)
     MStlBaseElementInfo& info = s.Get();
     info.SetEdgeTolerance(*s.edges[0], -5);
     info.SetEdgeTolerance(*s.edges[1], 7);
+    info.SetEdgeTolerance(*s.edges[2], 0);
     EXPECT_TRUE(info.IsEdgeToleranceMaskDefined());
     EXPECT_EQ(info.GetEdgeTolerance(*s.edges[0]), 500);
     EXPECT_EQ(info.GetEdgeTolerance(*s.edges[1]), 7);
+    EXPECT_EQ(info.GetEdgeTolerance(*s.edges[2]), 0) << "0 is a tolerance of its own";
     info.SetDefaultEdgeTolerance(9);
     EXPECT_EQ(info.GetEdgeTolerance(*s.edges[0]), 9);
+}
+
+// A thickness, the default one or an edge's own, changes the room the edges take: the mesh's cached
+// extremes are out of date. A tolerance does not touch them.
+TEST(ElementInfo, ThicknessChangesMarkTheExtremesOutOfDate)
+{
+    Struts s;
+    MStlBaseElementInfo& info = s.Get();
+    MValidityBit extremes(s.mesh.GetValidity()._IndexToPtr(MStlValidity::Extremes));
+    extremes.SetValidated();
+    info.SetEdgeTolerance(*s.edges[0], 3);
+    EXPECT_TRUE(extremes.IsValid());
+    info.SetEdgeThickness(*s.edges[0], MStlGraphEdgeThickness(11, 40));
+    EXPECT_FALSE(extremes.IsValid());
+    extremes.SetValidated();
+    info.SetDefaultEdgeThickness(MStlGraphEdgeThickness(3, 3));
+    EXPECT_FALSE(extremes.IsValid());
 }
 
 TEST(ElementInfo, ExtremesWithoutEdgesAreTheLimits)

@@ -79,6 +79,29 @@ TEST_F(EmbeddedPartsBox, CountFollowsTheMeshTopology)
     EXPECT_EQ(part->GetNumTriangles(), 11u);
 }
 
+// The cached count follows the part's own changes as well; a triangle that its surface decides about
+// carries the surface's flag.
+TEST_F(EmbeddedPartsBox, CountFollowsOwnChangesAndSurfacesGiveTheirFlag)
+{
+    Part* a = info->AddEmbeddedPart();
+    EXPECT_EQ(a->GetNumTriangles(), 0u);
+    a->AddTriangle(*t[0], false);
+    EXPECT_EQ(a->GetNumTriangles(), 1u);
+    a->AddTriangle(*t[1], true);
+    EXPECT_EQ(a->GetNumTriangles(), 2u);
+    a->RemoveTriangle(*t[0]);
+    EXPECT_EQ(a->GetNumTriangles(), 1u);
+    // A triangle the surface decides about carries the surface's flag.
+    Part* b = info->AddEmbeddedPart();
+    bool flag = true;
+    b->SetSurfaceInfo(*mesh.GetSurface(0), MStlBaseEmbeddedPartsInfo::eInPart);
+    EXPECT_TRUE(b->HasTriangle(*t[5], flag));
+    EXPECT_FALSE(flag);
+    b->SetSurfaceInfo(*mesh.GetSurface(0), MStlBaseEmbeddedPartsInfo::eInPartFlagged);
+    EXPECT_TRUE(b->HasTriangle(*t[5], flag));
+    EXPECT_TRUE(flag);
+}
+
 TEST_F(EmbeddedPartsBox, TriangleTakingAnothersStateJoinsTheSameParts)
 {
     Part* a = info->AddEmbeddedPart();
@@ -91,6 +114,22 @@ TEST_F(EmbeddedPartsBox, TriangleTakingAnothersStateJoinsTheSameParts)
     EXPECT_TRUE(flag);
     EXPECT_TRUE(b->HasTriangle(*t[7], flag));
     EXPECT_FALSE(flag);
+}
+
+// A triangle taking the state of a triangle of another mesh keeps its own part values: the values of the
+// other mesh's triangle are not this mesh's to give.
+TEST_F(EmbeddedPartsBox, StateTakenFromAnotherMeshLeavesThePartsAlone)
+{
+    Part* a = info->AddEmbeddedPart();
+    a->AddTriangle(*t[0], true);
+    MStlBase other;
+    MeshBuild::AddBox(other, 0, 0, 0, 10, 10, 10);
+    std::vector<MStlTriangle*> const o = TrianglesOf(other);
+    ASSERT_EQ(o[0]->GetMaskIndex(), t[0]->GetMaskIndex());
+    t[7]->CopyStateFrom(*o[0], true, true, true, true);
+    bool flag = false;
+    EXPECT_FALSE(a->HasTriangle(*t[7], flag));
+    EXPECT_TRUE(a->HasTriangle(*t[0], flag));
 }
 
 TEST_F(EmbeddedPartsBox, CopyAppendsPartsAfterTheTargetsOwn)

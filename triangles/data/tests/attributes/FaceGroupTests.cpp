@@ -119,7 +119,9 @@ TEST_F(FaceGroupBox, TriangleTakingAnothersStateTakesItsId)
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -198,5 +200,31 @@ TEST(FaceGroupsAgainstAdmesh, GroupBorderEdgesEqualAdmeshOpenEdges)
         EXPECT_EQ(AdmeshOpenEdges(out), static_cast<long>(ours)) << "group " << id;
         std::remove(out.c_str());
     }
+}
+} // namespace
+
+namespace
+{
+// Without IDs every edge of a model is a group border and is listed once, whichever triangles share its
+// end points (the fans of a model vertex hold many more triangles than a box corner's).
+TEST(FaceGroupEdges, EveryEdgeOfAModelWithoutIdsIsListedOnce)
+{
+    std::string const path = std::string(TREV_TESTDATA_DIR) + "/stl/openscad_example002_ascii.stl";
+    MStlBase mesh;
+    MeshBuild::AddFacets(mesh, MeshBuild::ReadStl(path));
+    std::set<std::pair<MStlPoint const*, MStlPoint const*>> edges;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int k = 0; k < 3; ++k)
+            edges.insert(std::minmax<MStlPoint const*>(node->element.GetPoint(k),
+                                                       node->element.GetPoint((k + 1) % 3)));
+    });
+    ASSERT_GT(edges.size(), 100u);
+    MStlBaseFaceGroupInfo* info = mesh._CreateFaceGroupInfo();
+    std::vector<MStlPoint*> const& listed = info->GetEdges();
+    ASSERT_EQ(listed.size() % 2, 0u);
+    std::set<std::pair<MStlPoint const*, MStlPoint const*>> seen;
+    for (std::size_t i = 0; i < listed.size(); i += 2)
+        EXPECT_TRUE(seen.insert(std::minmax<MStlPoint const*>(listed[i], listed[i + 1])).second);
+    EXPECT_EQ(seen, edges);
 }
 } // namespace

@@ -141,6 +141,11 @@ TEST_F(PlacedTexture, BoundingBoxOfThePresentedPlaces)
     EXPECT_FLOAT_EQ(u[1], 0.6f);
     EXPECT_FLOAT_EQ(v[0], 0.1f);
     EXPECT_FLOAT_EQ(v[1], 1.5f);
+    // The third corners count too.
+    texture->AddTriangle(t[5], PlacementCoords(0.0f, 0.1f, -0.9f, 0.5f, 0.6f, 2.0f), true);
+    texture->GetBoundingBoxUV(u, v, true);
+    EXPECT_FLOAT_EQ(u[0], -0.9f);
+    EXPECT_FLOAT_EQ(v[1], 2.0f);
 
     MStlTexture* empty = mesh.AddTexture();
     empty->GetBoundingBoxUV(u, v, true);

@@ -228,13 +228,35 @@ TEST_F(TexturedBox, MeshEventsKeepTheChains)
     EXPECT_EQ(texture->GetNumTriangles(), 0u);
 }
 
-TEST_F(TexturedBox, StorageSwitchesKeepTheTextures)
+// After a storage switch, removing a triangle from the mesh removes it from its textures again.
+TEST_F(TexturedBox, TriangleRemovalsReachTheTexturesAfterASwitch)
 {
     texture->AddTriangle(t[0], {}, true);
     texture->AddTriangle(t[7], {}, true);
     ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Standard));
+    ASSERT_EQ(texture->GetNumTriangles(), 2u);
+    std::vector<MStlTriangle const*> const covered = texture->GetTriangles();
+    ASSERT_EQ(covered.size(), 2u);
+    mesh.RemoveTriangle(const_cast<MStlTriangle*>(covered[0]));
+    EXPECT_EQ(texture->GetNumTriangles(), 1u);
+}
+
+TEST_F(TexturedBox, StorageSwitchesKeepTheTextures)
+{
+    texture->AddTriangle(t[0], {}, true);
+    texture->AddTriangle(t[7], {}, true);
+    // The lists are made afresh each time they are out of date.
+    std::vector<MStlTriangle const*> const triangles = texture->GetTriangles();
+    EXPECT_EQ(triangles.size(), 2u);
+    texture->InvalidateParams();
+    EXPECT_EQ(texture->GetTriangles(), triangles);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
     EXPECT_EQ(texture->GetNumTriangles(), 2u);
-    EXPECT_EQ(texture->GetTriangleIndices().size(), 2u);
+    std::vector<unsigned long> const indices = texture->GetTriangleIndices();
+    EXPECT_EQ(indices.size(), 2u);
+    texture->InvalidateParams();
+    EXPECT_EQ(texture->GetTriangleIndices(), indices);
 }
 
 TEST_F(TexturedBox, UntexturedLists)
@@ -247,6 +269,10 @@ TEST_F(TexturedBox, UntexturedLists)
     texture->SetVisible(true);
     EXPECT_TRUE(Factory().GetUntexturedTriangles(1).empty());
     EXPECT_TRUE(Factory().GetUntexturedCompactTriangles(0).empty());
+    // A hidden texture's triangle that a visible texture also covers is shown.
+    Factory().AddTexture()->AddTriangle(t[0], {}, true);
+    texture->SetVisible(false);
+    EXPECT_TRUE(Factory().GetUntexturedTriangles(1).empty());
 }
 
 TEST_F(TexturedBox, UntexturedListsOfACompactMesh)
@@ -348,6 +374,12 @@ TEST_F(TexturedBox, CopyTexturesMakesOneTexturePerSourceTexture)
     EXPECT_EQ(target.GetTextures()[0]->GetName(), "a");
     EXPECT_EQ(target.GetTextures()[1]->GetName(), "b");
     EXPECT_EQ(target.GetTextures()[0]->GetNumTriangles(), 0u);
+    // Asked to, the copy first takes the target's own textures away.
+    std::map<MStlTexture*, MStlTexture*> map;
+    MStlTextureUtility::CopyTextures(map, &target, &mesh, true);
+    ASSERT_EQ(target.GetTextures().size(), 2u);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map[texture]->GetName(), "a");
 }
 
 TEST_F(TexturedBox, MeshCopyCarriesTexturesWithCoordinates)
@@ -374,8 +406,21 @@ TEST_F(TexturedBox, BorderOfTexture)
     ASSERT_EQ(c->GetNumPoints(), 3u);
     EXPECT_EQ(c->GetFirstPoint()->GetStlPoint(), t[0]->GetPoint(1));
     EXPECT_EQ(c->GetFirstPoint()->GetNext()->GetStlPoint(), t[0]->GetPoint(2));
+    // Selecting the texture, and a change of its parameters, clear the border until it is asked for again.
+    texture->Select(true);
+    EXPECT_EQ(border->GetNumContours(), 0u);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 1u);
+    texture->InvalidateParams();
+    EXPECT_EQ(border->GetNumContours(), 0u);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 1u);
     for (MStlTriangle* x : t)
         texture->AddTriangle(x, {}, true);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 0u);
+    // Taking a triangle away, and giving it back by its index, change the border at once.
+    texture->RemoveTriangle(t[5]);
+    ASSERT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 1u);
+    EXPECT_EQ(texture->GetBorderOfTexture()->GetFirstContour()->GetNumPoints(), 3u);
+    texture->AddTriangle(t[5]->GetMaskIndex(), {}, true);
     EXPECT_EQ(texture->GetBorderOfTexture()->GetNumContours(), 0u);
 }
 
@@ -462,6 +507,10 @@ TEST_F(TexturedBox, PlaceOfAPointAndPlacementTools)
     EXPECT_FALSE(texture->PutOnUAxis(shared)); // at the origin
     texture->_GetCoordinatesEx(t[1])->u[0] = 0.7f;
     EXPECT_EQ(texture->GetUV(shared, u, v, true), 2);
+    // Equal u, another v: different places too.
+    texture->_GetCoordinatesEx(t[1])->u[0] = texture->_GetCoordinatesEx(t[0])->u[0];
+    texture->_GetCoordinatesEx(t[1])->v[0] = 0.7f;
+    EXPECT_EQ(texture->GetUV(shared, u, v, true), 2);
     MStlPoint* far = t[4]->GetPoint(2);
     if (far->GetNumTriangles() > 0 && !texture->HasTriangle(t[4]))
     {
@@ -527,6 +576,14 @@ TEST_F(TexturedBox, KeepingAPlaceFixedAndBakingThePlacement)
     EXPECT_NEAR(c.u[0], 0.5f, 1e-6);
     EXPECT_NEAR(c.v[0], 0.5f, 1e-6);
     EXPECT_NEAR(texture->GetOffset(0, true), 0.5f, 1e-6);
+    // Also under a rotation the given place stays where it is.
+    texture->SetRotation(30.0f);
+    MStlTextureCoordinates turned;
+    texture->GetCoordinates(t[0], turned, true);
+    texture->SetScaleAndKeepTransformedValueConstant(1, 2.0f, turned.u[1], turned.v[1]);
+    texture->GetCoordinates(t[0], c, true);
+    EXPECT_NEAR(c.u[1], turned.u[1], 1e-5);
+    EXPECT_NEAR(c.v[1], turned.v[1], 1e-5);
 
     texture->SetRotation(30.0f);
     texture->SetScale(1, 3.0f);
@@ -546,6 +603,30 @@ TEST_F(TexturedBox, KeepingAPlaceFixedAndBakingThePlacement)
     }
 }
 
+// Baking the placement of a type 1 texture keeps the presented places also where the stored u values are
+// all negative (presented one higher): the offset moves them across zero.
+TEST_F(TexturedBox, BakingAType1PlacementKeepsThePresentedPlaces)
+{
+    texture->SetProjection(1);
+    texture->AddTriangle(t[0], Coords(-0.25f, -0.5f, -0.75f, 0.1f, 0.2f, 0.3f), true);
+    for (float offset : {-0.5f, 0.5f})
+    {
+        SCOPED_TRACE(offset);
+        texture->SetOffset(0, offset, true);
+        MStlTextureCoordinates before;
+        ASSERT_TRUE(texture->GetCoordinates(t[0], before, true));
+        texture->ResetTransformation();
+        EXPECT_EQ(texture->GetOffset(0, true), 0.0f);
+        MStlTextureCoordinates after;
+        ASSERT_TRUE(texture->GetCoordinates(t[0], after, true));
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(before.u[k], after.u[k], 1e-6) << k;
+            EXPECT_NEAR(before.v[k], after.v[k], 1e-6) << k;
+        }
+    }
+}
+
 TEST_F(TexturedBox, MirrorAndStitch)
 {
     texture->AddTriangle(t[0], Coords(0, 0.25f, 1, 0, 0, 0), true);
@@ -561,8 +642,9 @@ TEST_F(TexturedBox, MirrorAndStitch)
     {
         float other;
         bool stitched;
+        float otherV = 0.5f;
     };
-    for (Row row : {Row{0.505f, true}, Row{0.52f, false}})
+    for (Row row : {Row{0.505f, true}, Row{0.52f, false}, Row{0.5f, true, 0.505f}, Row{0.5f, false, 0.52f}})
     {
         MStlTextureCoordinatesEx* a = texture->_GetCoordinatesEx(t[0]);
         texture->AddTriangle(t[1], {}, true);
@@ -570,10 +652,12 @@ TEST_F(TexturedBox, MirrorAndStitch)
         a->u[t[0]->GetPointIndex(shared)] = 0.5f;
         a->v[t[0]->GetPointIndex(shared)] = 0.5f;
         b->u[t[1]->GetPointIndex(shared)] = row.other;
-        b->v[t[1]->GetPointIndex(shared)] = 0.5f;
+        b->v[t[1]->GetPointIndex(shared)] = row.otherV;
         // Other corners of the two triangles agree so that only the shared point is probed.
         texture->StitchUVCoordinates(0.01f);
-        EXPECT_EQ(b->u[t[1]->GetPointIndex(shared)] == 0.5f, row.stitched) << row.other;
+        bool const stitched =
+            b->u[t[1]->GetPointIndex(shared)] == 0.5f && b->v[t[1]->GetPointIndex(shared)] == 0.5f;
+        EXPECT_EQ(stitched, row.stitched) << row.other << " " << row.otherV;
     }
 }
 
@@ -862,6 +946,33 @@ TEST(TriangleAttributeCopy, TargetTriangleJoinsBothTexturesWithInterpolatedCoord
     EXPECT_EQ(other.GetTextureFactory(), nullptr);
 }
 
+// Source and target the same mesh: the scope copies no texture. A stopped scope copies nothing more at
+// once; started again, it copies the textures afresh and serves state copies again.
+TEST(TriangleAttributeCopy, SameMeshStopAndRestart)
+{
+    MStlBase source, target;
+    MStlTriangle* s = source.AddTriangle(source.AddPoint(0, 0, 0, false), source.AddPoint(10000, 0, 0, false),
+                                         source.AddPoint(0, 10000, 0, false));
+    source.UpdateNormals(true);
+    source.AddTexture()->AddTriangle(s, Coords(0, 1, 0, 0, 0, 1), true);
+    {
+        MStlBaseCopyTriangleAttributes same(&source, &source, true);
+        EXPECT_EQ(source.GetTextures().size(), 1u);
+    }
+    MStlTriangle* t = target.AddTriangle(target.AddPoint(0, 0, 0, false), target.AddPoint(5000, 0, 0, false),
+                                         target.AddPoint(0, 10000, 0, false));
+    MStlBaseCopyTriangleAttributes scope(&source, &target, true);
+    ASSERT_EQ(target.GetTextures().size(), 1u);
+    scope.Stop();
+    t->CopyStateFrom(*s, true, true, true, true);
+    EXPECT_FALSE(target.GetTextures()[0]->HasTriangle(t));
+    scope.Start();
+    ASSERT_EQ(target.GetTextures().size(), 2u);
+    t->CopyStateFrom(*s, true, true, true, true);
+    EXPECT_TRUE(target.GetTextures()[1]->HasTriangle(t));
+    EXPECT_FALSE(target.GetTextures()[0]->HasTriangle(t));
+}
+
 TEST(TriangleAttributeCopy, ATextureMadeAfterTheStartIsPassedOver)
 {
     MStlBase source, target;
@@ -1015,3 +1126,19 @@ TEST_F(TexturedBox, StoredCoordinatesArePresentedOnlyWithoutPlacement)
         EXPECT_EQ(slots.GetInfo(triangles[4]->GetMaskIndex()), nullptr);
     }
 }
+
+namespace
+{
+// Clearing the factory takes every texture away; caches of the mesh's textures learn of it.
+TEST(TextureUpkeep, ClearingTheFactoryMarksTheTexturesOutOfDate)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    mesh.AddTexture();
+    MValidityBit cached(mesh.GetValidity()._IndexToPtr(MStlValidity::Textures));
+    cached.SetValidated();
+    mesh.GetTextureFactory()->Clear();
+    EXPECT_TRUE(mesh.GetTextures().empty());
+    EXPECT_FALSE(cached.IsValid());
+}
+} // namespace

@@ -15,6 +15,9 @@ struct Kept
 struct Swapped
 {
 };
+struct GivenAway
+{
+};
 using ThingRegistry = MMapRegisteredObjects<MRegisteredID<Thing>, Thing>;
 using ThingHandle = MRegisteredHandle<MRegisteredID<Thing>, Thing>;
 } // namespace
@@ -127,6 +130,26 @@ TEST(Registry, RegisterWithIdSwapsInheritsAndIsSkippedLater)
     EXPECT_NE(hf.GetID().m_value, ahead);
     for (Swapped* s : {&a, &b, &d, &e, &f})
         registry.UnregisterObject(s);
+}
+
+// Several given-away identifiers in a row ahead of the counter are all skipped.
+TEST(Registry, RegisterSkipsEveryGivenAwayIdentifierInARow)
+{
+    using Registry = MMapRegisteredObjects<MRegisteredID<GivenAway>, GivenAway>;
+    using Handle = MRegisteredHandle<MRegisteredID<GivenAway>, GivenAway>;
+    auto& registry = Registry::GetObjectMap();
+    GivenAway a, b, c;
+    Handle ha(&a), hb(&b);
+    std::uint64_t const next = hb.GetID().m_value + 1;
+    registry.RegisterObjectWithID(&a, MRegisteredID<GivenAway>(next));
+    registry.RegisterObjectWithID(&b, MRegisteredID<GivenAway>(next + 1));
+    ASSERT_EQ(ha.GetID().m_value, next);
+    ASSERT_EQ(hb.GetID().m_value, next + 1);
+    Handle hc(&c);
+    EXPECT_EQ(hc.GetID().m_value, next + 2);
+    EXPECT_EQ(hc.GetObject(), &c);
+    for (GivenAway* r : {&a, &b, &c})
+        registry.UnregisterObject(r);
 }
 
 TEST(Registry, MeshObjectsUnregisterInTheirDestructors)

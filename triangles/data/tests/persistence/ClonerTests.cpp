@@ -162,6 +162,42 @@ TEST_F(ClonerFixture, CloneStlCopiesTheWholeTree)
     EXPECT_EQ(target.GetPointList().GetNumberOfPoints(), source.GetPointList().GetNumberOfPoints());
 }
 
+// A new target point takes its source point's state, each member of a curve set its closed flag and each
+// border point its values and stored breakpoint.
+TEST_F(ClonerFixture, PointsAndBorderPointsKeepTheirStateAndSetMembersTheirClosedFlag)
+{
+    MStlPoint* point = First(inner)->GetPoint(1);
+    point->SetStatusByte(0x5A);
+    point->SetUserDefined(true);
+    MStlFeatureItemCurveSet* set = source.GetCurvesFeature()->GetCurveSet(0);
+    set->GetFirstContour()->SetIsClosed(false);
+    set->GetLastContour()->SetIsClosed(true);
+    MStlFeatureItemCurve* curve = source.GetCurvesFeature()->GetCurve(0);
+    curve->GetLastPoint()->SetPointValues(0.0, 0.25);
+    set->GetLastContour()->GetFirstPoint()->GetNext()->SetStoredBreakpoint(true);
+    MStlCloner cloner(source, target);
+    cloner.CloneStl();
+    // The empty target took the points unsorted and holds them sorted afterwards.
+    EXPECT_EQ(target.GetPointList().GetSortMode(), 1u);
+    MStlPoint* made = cloner.GetTargetVertex(point);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetStatusByte(), 0x5A);
+    EXPECT_TRUE(made->IsUserDefined());
+    EXPECT_FALSE(cloner.GetTargetVertex(First(inner)->GetPoint(0))->IsUserDefined());
+    MStlFeatureItemCurveSet* copied = target.GetCurvesFeature()->GetCurveSet(0);
+    ASSERT_EQ(copied->GetNumContours(), 2u);
+    EXPECT_FALSE(copied->GetFirstContour()->IsClosed());
+    EXPECT_TRUE(copied->GetLastContour()->IsClosed());
+    // A border point's pair of values travels when one of them is not zero, and so does its breakpoint.
+    MStlSurfaceBorderPoint* last = target.GetCurvesFeature()->GetCurve(0)->GetLastPoint();
+    ASSERT_TRUE(last->HasPointValues());
+    EXPECT_DOUBLE_EQ(last->GetU(), 0.0);
+    EXPECT_DOUBLE_EQ(last->GetV(), 0.25);
+    MStlSurfaceBorderPoint* second = copied->GetLastContour()->GetFirstPoint()->GetNext();
+    EXPECT_TRUE(second->GetStoredBreakpoint());
+    EXPECT_FALSE(second->GetNext()->GetStoredBreakpoint());
+}
+
 TEST_F(ClonerFixture, ElementsThatWereNotClonedHaveNoTarget)
 {
     MStlCloner cloner(source, target);
@@ -455,6 +491,18 @@ TEST_F(ClonerFixture, MaskOptionsLeaveTheirKindsOut)
     EXPECT_EQ(target.GetMaskFactory().GetMask("colour"), nullptr);
     EXPECT_NE(target.GetMaskFactory().GetMask("vector"), nullptr);
     EXPECT_NE(target.GetMaskFactory().GetMask("index"), nullptr);
+    // The vector and index switches cover the masks of points and of triangles.
+    MStlVectorMaskPoints::Create(&source, "point vectors");
+    MStlIndexMaskTriangles::Create(&source, "triangle ids");
+    MStlBase other;
+    MStlCloner second(source, other);
+    second.SetCloneVectorMasks(false);
+    second.SetCloneIndexMasks(false);
+    second.CloneStl();
+    for (char const* name : {"vector", "index", "point vectors", "triangle ids"})
+        EXPECT_EQ(other.GetMaskFactory().GetMask(name), nullptr) << name;
+    EXPECT_NE(other.GetMaskFactory().GetMask("scalar"), nullptr);
+    EXPECT_NE(other.GetMaskFactory().GetMask("colour"), nullptr);
 }
 
 // Adding a mesh with an index mask whose name the target uses already makes a second mask "name~1".

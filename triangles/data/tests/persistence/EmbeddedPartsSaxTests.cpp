@@ -115,13 +115,69 @@ TEST(EmbeddedParts, RoundTripMakesTheDependencyOnAMeshWithoutOne)
     EXPECT_EQ(read->GetNumParts(), 6u);
 }
 
+// A whole mesh, written and read by the mesh persister.
+struct WholeMesh : ISAXPersistHelper
+{
+    MStlBase* mesh;
+    explicit WholeMesh(MStlBase* m) : mesh(m) {}
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        if (tag == "trev:ProjectFile")
+            return true;
+        if (tag != "Mesh")
+            return false;
+        reader.PushTagHandlerHelper(new MSaxStlBase(mesh));
+        return true;
+    }
+    bool Write(MSAXWriter& writer) const override
+    {
+        bool ok = writer.WriteStartTag("Mesh");
+        ok = MSaxStlBase(mesh).Write(writer) && ok;
+        return writer.WriteEndTag("Mesh") && ok;
+    }
+};
+
+// The triangle values follow the mesh's triangle numbering, not the order in which the triangles were
+// made: here the second surface's triangle was made first, and both come back with their own values.
+TEST(EmbeddedParts, TriangleValuesFollowTheTriangleNumbering)
+{
+    MStlBase source;
+    MStlSurface* first = source.AddNewSurface();
+    MStlSurface* second = source.AddNewSurface();
+    DLIST_ELEMENT<MStlTriangle>* made = source.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, second);
+    ASSERT_NE(source.AddTriangle(100, 0, 0, 110, 0, 0, 100, 10, 0, first), nullptr);
+    ASSERT_NE(made, nullptr);
+    MStlBaseEmbeddedPartsInfo::GetDependency(&source, true)
+        ->AddEmbeddedPart()
+        ->AddTriangle(made->element, true);
+    WholeMesh out(&source);
+    std::string const path = SaxMesh::WriteXmlChecked(TempFile("numbering.xml"), out);
+
+    MStlBase target;
+    WholeMesh in(&target);
+    TrevSAX::SAXReader reader(nullptr);
+    reader.Parse(path.c_str(), &in);
+    reader.InitHelpersAfterLoading();
+    MStlBaseEmbeddedPartsInfo* read = MStlBaseEmbeddedPartsInfo::GetDependency(&target, false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetNumParts(), 1u);
+    ASSERT_EQ(target.GetNumTriangles(), 2u);
+    target.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        bool flag = false;
+        bool const near = node->element.GetPoint(0)->GetX() < 50;
+        EXPECT_EQ(read->GetEmbeddedPart(0)->HasTriangle(node->element, flag), near)
+            << node->element.GetPoint(0)->GetX();
+    });
+}
+
+// A "Name" before the first part and one after the last belong to no part.
 TEST(EmbeddedParts, NameOutsideAPartAndUnknownElementsAreRefused)
 {
     std::string const path = TempFile("stray.xml");
     std::ofstream(path)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<trev:ProjectFile xmlns:trev=\"urn:trevalis\">"
            "<Mesh><EmbeddedPartInfo><Name>stray</Name><Part><Name>kept</Name>"
-           "<TriangleInfo>0</TriangleInfo></Part></EmbeddedPartInfo><Unknown/></Mesh>"
+           "<TriangleInfo>0</TriangleInfo></Part><Name>late</Name></EmbeddedPartInfo><Unknown/></Mesh>"
            "</trev:ProjectFile>\n";
     MStlBase mesh;
     MeshFile in(&mesh);

@@ -171,6 +171,36 @@ TEST_F(IDCardSax, RelationsBackToCommittedAncestorTravel)
     EXPECT_TRUE(MRevDatabase::GuidHasCommittedAncester(current));
 }
 
+// Only the root of a card tree writes the relations of its revision: a parent card's own way back to a
+// committed revision stays out of the file.
+TEST_F(IDCardSax, ParentCardsWriteNoRelations)
+{
+    MIDCard card(true);
+    card.GetRevision(true);
+    MIDCard* parent = card._AddParentIDCard();
+    MRevGuid const committed = parent->GetRevision(true);
+    MRevDatabase::SetCommitted(committed, 3);
+    parent->InvalidateRevision();
+    ASSERT_NE(parent->GetRevision(true), committed);
+    std::string const text = Slurp(WriteCard("parent_relations.xml", CardFile(&card)));
+    EXPECT_NE(text.find("<ParentIDCard>"), std::string::npos);
+    EXPECT_EQ(text.find("<Relations>"), std::string::npos) << text;
+}
+
+// "RevisionGuid" itself marks the card's revision out of date, also when it holds no "Modified".
+TEST_F(IDCardSax, RevisionElementMarksTheRevisionOutOfDate)
+{
+    MIDCard card(true);
+    MRevGuid const before = card.GetRevision(true);
+    ASSERT_TRUE(card.IsRevisionValid());
+    CardFile in(&card);
+    ReadCard(WriteText("revision_without_modified.xml",
+                       WrapCard("<RevisionGuid><Committed>false</Committed></RevisionGuid>")),
+             in);
+    EXPECT_EQ(card.GetRevisionWithoutUpdate(), before);
+    EXPECT_FALSE(card.IsRevisionValid());
+}
+
 // Split and merge relations travel with their kinds; a split also with its split GUID, quantity and index.
 TEST_F(IDCardSax, SplitAndMergeRelationsTravel)
 {

@@ -56,6 +56,25 @@ TEST_F(IDCard, NewCardHasNilInvalidRevision)
     EXPECT_EQ(relations[0]->m_type, MRevGuidRelation::eRevision);
 }
 
+// A revision set from outside is recorded as a revision of the former one only when asked.
+TEST_F(IDCard, SetRevisionRecordsTheRelationOnRequest)
+{
+    MIDCard card(true);
+    MRevGuid const first = card.GetRevision(true);
+    MRevGuid second;
+    second.MakeUnique();
+    card.SetRevision(second, true, false);
+    std::vector<MRevGuidRelation*> relations;
+    EXPECT_EQ(MRevDatabase::QueryParentRelations(second, relations), 0u);
+    MRevGuid third;
+    third.MakeUnique();
+    card.SetRevision(third, true, true);
+    EXPECT_EQ(card.GetRevisionWithoutUpdate(), third);
+    ASSERT_EQ(MRevDatabase::QueryParentRelations(third, relations), 1u);
+    EXPECT_EQ(relations[0]->m_parent, second);
+    EXPECT_NE(relations[0]->m_parent, first);
+}
+
 TEST_F(IDCard, GlobalIdChangesResetTheRevision)
 {
     CountingCard card;

@@ -111,6 +111,40 @@ TEST(DependencySax, ReadingRoutesByTag)
     EXPECT_EQ(known.m_pushed, 1);
 }
 
+// A parser of a tag that a mesh's own persister also knows takes the element first; a destroyed parser
+// leaves the process-wide list, and the persister gets the element again.
+TEST(DependencySax, ParsersComeFirstAndLeaveTheListWhenDestroyed)
+{
+    class Parser : public IStlDependencySaxParser
+    {
+    public:
+        Parser(std::string const& tag, IStlDependencySax* made) : IStlDependencySaxParser(tag), _made(made) {}
+
+    protected:
+        IStlDependencySax* _CreateDependency(MStlBase*) override { return _made; }
+
+    private:
+        IStlDependencySax* _made;
+    };
+    MStlBase mesh;
+    Persister own(&mesh, "Shared", true);
+    Persister made(nullptr, "Shared", true);
+    TestSax::PlaybackReader reader;
+    MSaxStlBase::Options options;
+    std::size_t const before = MStlBaseDependenciesSax::_GetAllParsers().size();
+    {
+        Parser parser("Shared", &made);
+        EXPECT_EQ(MStlBaseDependenciesSax::_GetAllParsers().size(), before + 1);
+        EXPECT_TRUE(mesh.GetDependenciesSax().HandleDependencyTagSax("Shared", reader, options));
+        EXPECT_EQ(made.m_pushed, 1);
+        EXPECT_EQ(own.m_pushed, 0);
+    }
+    ASSERT_EQ(MStlBaseDependenciesSax::_GetAllParsers().size(), before);
+    EXPECT_TRUE(mesh.GetDependenciesSax().HandleDependencyTagSax("Shared", reader, options));
+    EXPECT_EQ(made.m_pushed, 1);
+    EXPECT_EQ(own.m_pushed, 1);
+}
+
 TEST(UnitObserver, MeshesKeepTheirPhysicalSize)
 {
     auto* units = TrevSDK::Common::MInternalUnits::GetInstance();
@@ -167,5 +201,26 @@ TEST(DirectPointChange, TheEndingGuardBringsExtremesAndNormalsUpToDate)
         EXPECT_EQ(mesh.GetXMin(), -500);
         EXPECT_EQ(mesh.GetYMin(), -10);
         EXPECT_LT(t->GetNormal()[2] * before, 0.0f);
+    }
+}
+
+// Caches that hang on the mesh's geometry and point positions learn from the ending guard that the points
+// moved, as they learn it from a moved point.
+TEST(DirectPointChange, TheEndingGuardMarksGeometryAndPointPositionsOutOfDate)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.GetPointList().AddPoint(0, 0, 0, false);
+    mesh.AddTriangle(p, mesh.GetPointList().AddPoint(10, 0, 0, false),
+                     mesh.GetPointList().AddPoint(0, 10, 0, false), 0ul);
+    for (auto const field : {MStlValidity::Geometry, MStlValidity::PointPositions})
+    {
+        SCOPED_TRACE(static_cast<int>(field));
+        MValidityBit cached(mesh.GetValidity()._IndexToPtr(field));
+        cached.SetValidated();
+        {
+            MStlBaseOperatorHelperDirectPointChange guard(&mesh, false);
+            p->_SetRaw(-5, 0, 0);
+        }
+        EXPECT_FALSE(cached.IsValid());
     }
 }

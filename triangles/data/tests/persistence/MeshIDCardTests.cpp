@@ -43,6 +43,19 @@ TEST_F(MeshIDCard, EditsRenewTheRevision)
     EXPECT_EQ(GetStlWithRevision(first), nullptr);
 }
 
+// The card follows the mesh's curves as well as its geometry: a change of either renews the revision.
+TEST_F(MeshIDCard, CurveChangesRenewTheRevision)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MRevGuid const first = UpdateRevision(mesh);
+    mesh.InvalidateField(MStlValidity::Curves);
+    MRevGuid const second = UpdateRevision(mesh);
+    EXPECT_NE(second, first);
+    mesh.InvalidateField(MStlValidity::Geometry);
+    EXPECT_NE(UpdateRevision(mesh), second);
+}
+
 TEST_F(MeshIDCard, CopyBecomesARevisionOfTheSource)
 {
     MStlBase source;

@@ -268,6 +268,28 @@ TEST(FeatureTreeElements, ReadFlagsCannotDisownItems)
     EXPECT_TRUE(target.GetGraphsFeature()->AcceptsFeatures());
 }
 
+// A curve set read keeps its feature accepting curves; an element a border does not know is skipped with
+// everything in it, a curve inside it among them.
+TEST(FeatureTreeElements, CurveSetsKeepTheirFeatureAndUnknownBorderElementsAreSkipped)
+{
+    std::string const path = SaxMesh::TempPath("features_unknown.xml");
+    std::ofstream(path)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<trev:ProjectFile xmlns:trev=\"urn:t\">"
+           "<Mesh><CurvesFeature><CurveSet><Label>rims</Label><Extra><Curve><Closed>true</Closed></Curve>"
+           "</Extra><Curve><Closed>false</Closed></Curve></CurveSet><AcceptsCurves>false</AcceptsCurves>"
+           "</CurvesFeature></Mesh></trev:ProjectFile>\n";
+    MStlBase source;
+    MStlBase target;
+    ReadInto(path, source, target);
+    MStlFeature* curves = target.GetCurvesFeature();
+    EXPECT_TRUE(curves->AcceptsCurves());
+    ASSERT_EQ(curves->GetNumCurveSets(false), 1u);
+    MStlFeatureItemCurveSet* set = curves->GetCurveSet(0);
+    EXPECT_STREQ(set->GetName(), "rims");
+    ASSERT_EQ(set->GetNumContours(), 1u);
+    EXPECT_FALSE(set->GetFirstContour()->IsClosed());
+}
+
 // Corrupt content is a read error, never an access outside the vertices or the data.
 TEST(FeatureTreeElements, CorruptCountsAndVertexNumbersAreReadErrors)
 {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -228,4 +229,56 @@ TEST(MaskElements, PointMaskOfAnotherPointCountIsRejected)
     // The triangle masks still fit.
     EXPECT_NE(target.GetMaskFactory().GetMask("Corners"), nullptr);
     EXPECT_NE(target.GetColorMasks().GetMainTriangleColorMask(), nullptr);
+}
+
+// A mask is created under its identifier, or under its label when the file gives no identifier; a mask
+// with neither is not read.
+TEST(MaskElements, AMaskWithoutIdentifierTakesItsLabelAndOneWithoutBothIsSkipped)
+{
+    MStlBase source;
+    BuildMasked(source);
+    std::string const path = SaxMesh::TempPath("masks_names.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MaskWriter(source)));
+    std::string xml = SaxMesh::Slurp(path);
+    std::string const distance = "<MaskID>Distance</MaskID><Label>Distance</Label>";
+    std::string const corners = "<MaskID>Corners</MaskID>";
+    ASSERT_NE(xml.find(distance), std::string::npos);
+    ASSERT_NE(xml.find(corners), std::string::npos);
+    xml.replace(xml.find(distance), distance.size(), "<MaskID></MaskID><Label></Label>");
+    xml.replace(xml.find(corners), corners.size(), "<MaskID></MaskID>");
+    std::string const edited = SaxMesh::TempPath("masks_names_edited.xml");
+    std::ofstream(edited) << xml;
+    MStlBase unedited;
+    BuildGeometry(unedited);
+    ReadMasks(path, unedited);
+    MStlBase target;
+    BuildGeometry(target);
+    ReadMasks(edited, target);
+    EXPECT_EQ(target.GetMaskFactory().GetMask("Distance"), nullptr);
+    EXPECT_EQ(target.GetMaskFactory().GetAllMasks().size(),
+              unedited.GetMaskFactory().GetAllMasks().size() - 1)
+        << SaxMesh::DescribeMasks(target);
+    EXPECT_NE(target.GetMaskFactory().GetMask("Corners"), nullptr) << SaxMesh::DescribeMasks(target);
+}
+
+// Without a main triangle colour mask only the named colour masks are written, and reading them makes no
+// main mask.
+TEST(MaskElements, NoMainColoursWithoutAMainMask)
+{
+    MStlBase source;
+    BuildGeometry(source);
+    auto* colours = MStlColorMaskPoints::Create(&source, "PointColours");
+    MStlColor c;
+    c.SetValue(0x00112233u);
+    for (auto it = source.BeginPoint(); it != source.EndPoint(); ++it)
+        colours->SetInfo(*it, c);
+    ASSERT_EQ(source.GetColorMasks().GetMainTriangleColorMask(), nullptr);
+    std::string const path = SaxMesh::TempPath("masks_no_main.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MaskWriter(source)));
+    EXPECT_EQ(SaxMesh::Slurp(path).find("MainTrianglesColorMask"), std::string::npos);
+    MStlBase target;
+    BuildGeometry(target);
+    ReadMasks(path, target);
+    EXPECT_EQ(target.GetColorMasks().GetMainTriangleColorMask(), nullptr);
+    EXPECT_NE(target.GetMaskFactory().GetMask("PointColours"), nullptr);
 }

@@ -1,6 +1,8 @@
 #include "MeshBuilding.h"
 #include "SaxMeshSupport.h"
 
+#include "triangles/data/attributes/MStlBasePosition.h"
+#include "triangles/data/persistence/MHistory.h"
 #include "triangles/data/persistence/MIDCard.h"
 #include "triangles/data/persistence/MSaxStlBase.h"
 #include "triangles/data/persistence/MStlBaseDependenciesSax.h"
@@ -9,6 +11,7 @@
 #include "triangles/data/storage/MStlDataWireFrame.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
 
+#include "fileio/sax/Base64.h"
 #include "fileio/sax/MSAXError.h"
 
 #include "common/progress/IProgressDelegate.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -60,7 +64,7 @@ void ReadMesh(std::string const& path, MStlBase& mesh,
 }
 
 // Gives a loaded fixture what a mesh carries besides its triangles: colours, a point mask, a curve, a name,
-// material, build flags and an identity card.
+// material, build flags, an identity card and a preferred position.
 void Decorate(MStlBase& mesh)
 {
     mesh.SetName("fixture mesh");
@@ -91,6 +95,18 @@ void Decorate(MStlBase& mesh)
     graph->GetEdgeList().AddEdge(first, second);
     graph->GetEdgeList().AddEdge(second, third);
     MStlRevisionSystem::GetIDCard(mesh)->GetRevision(true);
+    MMTransformMatrix preferred;
+    preferred.MakeIdentity();
+    double const shift[3] = {1.5, -2.25, 40};
+    preferred.AddTranslation(shift);
+    mesh.GetPosition().SetPreferredPosition(preferred);
+}
+
+std::array<double, 3> PreferredShift(MStlBase& mesh)
+{
+    std::array<double, 3> t{};
+    mesh.GetPosition().GetPreferredPosition().GetTranslation(t.data());
+    return t;
 }
 
 // Decorate, and further a second shell in a surface of a sub-feature, a curve set, and one mask of every
@@ -196,6 +212,8 @@ void ExpectSameMesh(MStlBase& read, MStlBase& written)
     EXPECT_EQ(read.GetRGB(), written.GetRGB());
     EXPECT_EQ(read.GetProperties().GetIsSupport(), written.GetProperties().GetIsSupport());
     EXPECT_EQ(read.GetProperties().GetIsSupposedSolid(), written.GetProperties().GetIsSupposedSolid());
+    EXPECT_EQ(PreferredShift(read), PreferredShift(written));
+    EXPECT_EQ(PreferredShift(read), (std::array<double, 3>{1.5, -2.25, 40}));
 }
 
 using MeshBuild::SortedTriangles;
@@ -352,12 +370,40 @@ TEST(MeshElements, StructureOnlyWritesAnEmptyVerticesElement)
     EXPECT_NE(xml.find("<Vertices><Dim>3</Dim><DataType>long</DataType><Count>0</Count></Vertices>"),
               std::string::npos)
         << xml;
-    for (char const* absent : {"Wireframe", "BadEdges", "FaceIDs"})
+    for (char const* absent : {"Wireframe", "BadEdges", "FaceIDs", "<History>"})
         EXPECT_EQ(xml.find(absent), std::string::npos) << absent;
     MStlBase read;
     ReadMesh(path, read);
     EXPECT_EQ(read.GetNumSurfaces(), 1u);
     EXPECT_EQ(read.GetNumTriangles(), 0u);
+}
+
+// The identity card's history is read only when the options ask for it; its IDs always.
+TEST(MeshElements, IdentityCardHistoryIsReadOnlyWhenAsked)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlRevisionSystem::GetIDCard(mesh)->GetRevision(true);
+    MStlRevisionSystem::GetIDCard(mesh)->GetHistory()._AddMilestone()->m_key = "edit";
+    std::string const path = SaxMesh::TempPath("mesh_card_history.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(mesh)));
+    for (bool history : {true, false})
+    {
+        SCOPED_TRACE(history);
+        MStlBase read;
+        SaxMesh::Root root;
+        root.read = [&read, history](MSAXReader& reader) {
+            auto* sax = new MSaxStlBase(&read);
+            sax->GetOptions().readIDCardHistory = history;
+            reader.PushTagHandlerHelper(sax);
+        };
+        SaxMesh::ReadFile(path, root);
+        EXPECT_EQ(CardText(read), CardText(mesh));
+        auto const& milestones = MStlRevisionSystem::GetIDCard(read)->GetHistory().GetMilestones();
+        bool const edit = std::any_of(milestones.begin(), milestones.end(),
+                                      [](auto const& m) { return m->m_key == "edit"; });
+        EXPECT_EQ(edit, history);
+    }
 }
 
 // Bad edges and face groups are written when asked for and available.
@@ -445,6 +491,7 @@ struct StateCase
     bool verticesShared;       // the file's "VerticesShared"
     MStlHybrid::MState before; // state while the file is parsed
     MStlHybrid::MState after;  // state after InitAfterLoading
+    MStlHybrid::MState reading = MStlHybrid::Standard; // state of the mesh read into
 };
 
 class MeshStorageStates : public ::testing::TestWithParam<StateCase>
@@ -462,7 +509,15 @@ TEST_P(MeshStorageStates, ReadBuildsTheAskedState)
     MStlFeatureItemCurve* curve = mesh.GetCurvesFeature()->AddNewCurve();
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         curve->InsertPointAtEnd(&*it);
+    // A second surface and a curve set: each storage state keeps what belongs to which.
+    MStlSurface* second = mesh.AddNewSurface();
+    second->SetName("second");
+    mesh.AddTriangle(40, 0, 0, 50, 0, 0, 40, 10, 0, second);
+    MStlSurfaceBorderContour* rim = mesh.GetCurvesFeature()->AddNewCurveSet()->AddContour(nullptr);
+    for (auto it = mesh.BeginPoint(); it != mesh.EndPoint() && rim->GetNumPoints() < 3; ++it)
+        rim->InsertPointAtEnd(&*it);
     auto const triangles = SortedTriangles(mesh);
+    std::string const surfaces = SaxMesh::DescribeFeatureUnordered(*mesh.GetMainFeature());
     std::string const curves = SaxMesh::DescribeFeature(*mesh.GetCurvesFeature());
     ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.written));
     mesh.GetHybrid()._SetVerticesShared(c.verticesShared);
@@ -474,14 +529,17 @@ TEST_P(MeshStorageStates, ReadBuildsTheAskedState)
     EXPECT_TRUE(SaxMesh::ToolAccepts(Container::Database, path));
 
     MStlBase read;
+    ASSERT_TRUE(read.GetHybrid().SwitchTo(c.reading));
     SaxMesh::Root root = MeshReader(read, c.mode);
     TrevSAX::SAXReader reader(nullptr);
     reader.Parse(path.c_str(), &root);
     EXPECT_EQ(read.GetHybrid().GetState(), c.before);
+    EXPECT_EQ(read.GetHybrid().GetVerticesShared(), c.verticesShared);
     reader.InitHelpersAfterLoading();
     EXPECT_EQ(read.GetHybrid().GetState(), c.after);
     read.GetHybrid().SwitchTo(MStlHybrid::Standard);
     EXPECT_EQ(SortedTriangles(read), triangles);
+    EXPECT_EQ(SaxMesh::DescribeFeatureUnordered(*read.GetMainFeature()), surfaces);
     EXPECT_EQ(SaxMesh::DescribeFeature(*read.GetCurvesFeature()), curves);
 }
 
@@ -497,6 +555,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{S::Compact, MSaxStlBase::eReadOnDisk, true, S::OnDisk, S::OnDisk},
                       StateCase{S::OnDisk, MSaxStlBase::eReadAsStored, true, S::OnDisk, S::OnDisk},
                       StateCase{S::OnDisk, MSaxStlBase::eReadStandard, true, S::Standard, S::Standard}));
+// Keeping the state of a mesh that is not standard: nothing is switched, before or after.
+INSTANTIATE_TEST_SUITE_P(KeptStates, MeshStorageStates,
+                         ::testing::Values(StateCase{S::Compact, MSaxStlBase::eReadKeepState, false,
+                                                     S::Compact, S::Compact, S::Compact},
+                                           StateCase{S::Compact, MSaxStlBase::eReadKeepState, true, S::OnDisk,
+                                                     S::OnDisk, S::OnDisk}));
 
 // More vertices than the maximum put the mesh on disk before its first vertex is read.
 TEST(MeshElements, LargeVertexCountsAreReadOnDisk)
@@ -517,6 +581,16 @@ TEST(MeshElements, LargeVertexCountsAreReadOnDisk)
     EXPECT_EQ(read.GetHybrid().GetNumVertices(), 8u);
     read.GetHybrid().SwitchTo(MStlHybrid::Standard);
     EXPECT_EQ(SortedTriangles(read), SortedTriangles(mesh));
+    // A count equal to the maximum is not above it.
+    MStlBase atLimit;
+    root.read = [&atLimit](MSAXReader& reader) {
+        auto* sax = new MSaxStlBase(&atLimit);
+        sax->SetMaxNumPoints(8);
+        reader.PushTagHandlerHelper(sax);
+    };
+    SaxMesh::ReadFile(path, root);
+    EXPECT_EQ(atLimit.GetHybrid().GetState(), MStlHybrid::Standard);
+    EXPECT_EQ(SortedTriangles(atLimit), SortedTriangles(mesh));
 }
 
 // A mesh read into compact storage keeps its triangle colours; its point masks are skipped.
@@ -607,6 +681,38 @@ TEST(MeshElements, UnknownHybridStateIsIgnored)
     ReadMesh(path, read, MSaxStlBase::eReadAsStored);
     EXPECT_EQ(read.GetHybrid().GetState(), MStlHybrid::Standard);
     EXPECT_STREQ(read.GetName(), "m");
+}
+
+// Read into compact storage, a triangle record with a negative vertex number, in any corner, ends its
+// surface's triangles there; the read goes on.
+TEST(MeshElements, CompactReadEndsASurfaceAtANegativeVertexNumber)
+{
+    auto const blob = [](std::vector<std::uint32_t> const& words) {
+        return "<Data><TrevBase64Data>" +
+               TrevSAX::Base64Encoder::Encode(reinterpret_cast<unsigned char const*>(words.data()),
+                                              4 * words.size()) +
+               "</TrevBase64Data></Data>";
+    };
+    std::uint32_t const minusOne = 0xFFFFFFFFu;
+    for (int corner = 0; corner < 3; ++corner)
+    {
+        SCOPED_TRACE(corner);
+        std::vector<std::uint32_t> triangles = {0, 1, 2, 0, 2, 3, 1, 2, 3};
+        triangles[3 + corner] = minusOne;
+        std::string const path = SaxMesh::TempPath("mesh_negative_" + std::to_string(corner) + ".xml");
+        std::ofstream(path)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<trev:ProjectFile xmlns:trev=\"urn:t\">"
+               "<Mesh><Label>m</Label><Vertices><Dim>3</Dim><DataType>long</DataType><Count>4</Count>"
+            << blob({0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10})
+            << "</Vertices><MainFeature><Surface><Triangles><Dim>3</Dim><DataType>long</DataType>"
+               "<Count>3</Count>"
+            << blob(triangles) << "</Triangles></Surface></MainFeature></Mesh></trev:ProjectFile>\n";
+        MStlBase read;
+        ASSERT_NO_THROW(ReadMesh(path, read, MSaxStlBase::eReadCompact));
+        EXPECT_EQ(read.GetHybrid().GetState(), MStlHybrid::Compact);
+        EXPECT_EQ(read.GetHybrid().GetNumTriangles(), 1u);
+        EXPECT_STREQ(read.GetName(), "m");
+    }
 }
 
 // An empty mesh writes "Count" 0 and reads back empty.

@@ -1,3 +1,4 @@
+#include "triangles/data/attributes/MStlTexture.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/persistence/MStlBaseTreeCopy.h"
 #include "triangles/data/topology/MStlFeature.h"
@@ -140,6 +141,41 @@ TEST_F(TreeCopyFixture, GraphDestinationsOutliveAReset)
     MStlGraph* other = target.GetGraphsFeature()->AddNewGraph();
     EXPECT_EQ(copy.SetDestination(graph, other), other);
     EXPECT_EQ(copy.GetDestination(graph, true), other);
+}
+
+// A curve set is made in its owner's destination under its own name; textures are made with the source's
+// image properties. A reset forgets curves and curve sets, so asking again makes new ones, while a texture
+// keeps the destination made before.
+TEST_F(TreeCopyFixture, CurveSetsCurvesAndTexturesAcrossAReset)
+{
+    MStlFeatureItemCurveSet* set = source.GetCurvesFeature()->AddNewCurveSet();
+    set->SetName("rims");
+    MStlFeatureItemCurve* curve = source.GetCurvesFeature()->AddNewCurve();
+    curve->SetName("edge");
+    MStlTexture* texture = source.AddTexture();
+    texture->SetName("stone.png");
+    MStlBaseTreeCopy copy(source, target);
+    EXPECT_EQ(copy.GetDestination(set, false), nullptr);
+    EXPECT_EQ(copy.GetDestination(static_cast<MStlTexture const*>(texture), false), nullptr);
+    MStlFeatureItemCurveSet* madeSet = copy.GetDestination(set, true);
+    MStlFeatureItemCurve* madeCurve = copy.GetDestination(curve, true);
+    MStlTexture* madeTexture = copy.GetDestination(static_cast<MStlTexture const*>(texture), true);
+    ASSERT_NE(madeSet, nullptr);
+    ASSERT_NE(madeCurve, nullptr);
+    ASSERT_NE(madeTexture, nullptr);
+    EXPECT_STREQ(madeSet->GetName(), "rims");
+    EXPECT_EQ(madeSet->GetParentFeature(), target.GetCurvesFeature());
+    EXPECT_EQ(madeTexture->GetName(), "stone.png");
+    EXPECT_EQ(madeTexture->GetStl(), &target);
+
+    copy.ResetDestinations();
+    EXPECT_EQ(copy.GetDestination(set, false), nullptr);
+    EXPECT_EQ(copy.GetDestination(curve, false), nullptr);
+    EXPECT_EQ(copy.GetDestination(static_cast<MStlTexture const*>(texture), false), madeTexture);
+    MStlFeatureItemCurveSet* secondSet = copy.GetDestination(set, true);
+    EXPECT_NE(secondSet, madeSet);
+    EXPECT_NE(copy.GetDestination(curve, true), madeCurve);
+    EXPECT_EQ(target.GetTextures().size(), 1u);
 }
 
 } // namespace
