@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -162,6 +164,42 @@ TEST(Offsetter, ClosedContoursBesideAnOpenOneKeepTheirSense)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(Coverage(*o.result, p.x, p.y), p.coverage) << p.where;
+}
+
+// Offsetting both sides turns a closed contour's line into a band; an open contour beside it is
+// still offset on its own, by the distance as given.
+TEST(Offsetter, DoubleSidedKeepsTheOpenContoursOffset)
+{
+    M2dOffsetter o;
+    MLongBorder in;
+    AddContour(in, RectCW(0, 0, S, S))->SetOuter(true);
+    AddContour(in, {{10 * S, 0}, {11 * S, 0}}, false);
+    o.SetInputBorder(&in);
+    o.doubleSided = true;
+    o.CreateOffset(D);
+    struct Probe
+    {
+        const char* where;
+        double x, y;
+        int coverage;
+    };
+    const Probe probes[] = {
+        {"inside the square's line", D / 2.0, S / 2.0, 1},
+        {"outside the square's line", -D / 2.0, S / 2.0, 1},
+        {"in the square, off its line", S / 2.0, S / 2.0, 0},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(Coverage(*o.result, p.x, p.y), p.coverage) << p.where;
+    // The open line's offset: the line moved by D to its right.
+    std::vector<std::pair<long, long>> open;
+    for (const MLongBorderContour* c = o.result->GetFirstContour(); c; c = c->GetNextContour())
+        if (!c->IsClosed())
+        {
+            const MLongBorderPoint* p = c->GetFirstPoint();
+            for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                open.emplace_back(long(p->x), long(p->y));
+        }
+    EXPECT_EQ(open, (std::vector<std::pair<long, long>>{{10 * S, -D}, {11 * S, -D}}));
 }
 
 TEST(Offsetter, PairWithInputMakesARing)
