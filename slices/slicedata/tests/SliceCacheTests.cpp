@@ -195,3 +195,56 @@ TEST(SliceCache, DatabaseSavesAndLoadsItsStacks)
     ASSERT_TRUE(broken.GetSlice(out, M2DSliceZArea(700), nullptr));
     EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), (Points{{9, 9}, {8, 8}}));
 }
+
+// A layer stored into an entry that was loaded from its file is saved with the database: the entry's
+// old file does not stand in for the changed stack.
+TEST(SliceCache, ALayerStoredAfterLoadingIsSavedToo)
+{
+    MStlRevisionSystem::MIDCard card(true);
+    MMTransformMatrix const at = Translation(0, 0, 0);
+    CachedSliceStackKeyInfo const key = Key(card, SliceDataCaching::CacheTypeSlicingStlBase, at);
+    TrevAM::SaxUtilities::WriteOptions plain;
+    plain.plainXML = true;
+    plain.xmlEncoding = TrevSAX::eXMLEncodingUTF8;
+    std::string const first = TempPath(".db"), second = TempPath(".db");
+    {
+        DatabaseCachedSliceStacks db(true);
+        CachedSliceStack* cached = db.AddCachedSliceStack(key);
+        cached->SetSliceStack(
+            {boost::shared_ptr<M2DSliceStack>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles))},
+            M2DSliceZAreaTypeInfo(), nullptr);
+        M2DSlice layer;
+        AddContour(*layer.GetBorderUpdate(), {{1, 2}, {3, 4}, {5, 6}});
+        cached->SetSlice(layer, M2DSliceZArea(700), nullptr);
+        DatabaseDocument doc;
+        doc.db = &db;
+        ASSERT_TRUE(TrevAM::SaxUtilities::WriteFile(first, doc, plain));
+    }
+    {
+        DatabaseCachedSliceStacks db(false);
+        DatabaseDocument doc;
+        doc.db = &db;
+        ASSERT_TRUE(TrevAM::SaxUtilities::ReadFile(first, doc));
+        CachedSliceStack* cached = db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(key));
+        ASSERT_NE(cached, nullptr);
+        M2DSlice out;
+        ASSERT_TRUE(cached->GetSlice(out, M2DSliceZArea(700), nullptr)); // loaded, the file kept
+        M2DSlice layer;
+        AddContour(*layer.GetBorderUpdate(), {{7, 8}, {9, 10}, {11, 12}});
+        ASSERT_TRUE(cached->SetSlice(layer, M2DSliceZArea(900), nullptr));
+        ASSERT_TRUE(TrevAM::SaxUtilities::WriteFile(second, doc, plain));
+    }
+    DatabaseCachedSliceStacks back(false);
+    DatabaseDocument doc;
+    doc.db = &back;
+    ASSERT_TRUE(TrevAM::SaxUtilities::ReadFile(second, doc));
+    CachedSliceStack* cached = back.GetSuitedCachedStack(CachedSliceStackSelectorDefault(key));
+    ASSERT_NE(cached, nullptr);
+    M2DSlice out;
+    ASSERT_TRUE(cached->GetSlice(out, M2DSliceZArea(900), nullptr));
+    EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), (Points{{7, 8}, {9, 10}, {11, 12}}));
+    ASSERT_TRUE(cached->GetSlice(out, M2DSliceZArea(700), nullptr));
+    EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), (Points{{1, 2}, {3, 4}, {5, 6}}));
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}

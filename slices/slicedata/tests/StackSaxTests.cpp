@@ -663,3 +663,37 @@ TEST_P(SliceStackSaxCached, AreaContoursComeBackThroughTheDiskCache)
 INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackSaxCached,
                          ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
                                            e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
+
+// A stack read with a file per kind of layer fills every layer straight into its file; its XY area and
+// its slice items are those of the layers read, which the items load back from the disk.
+TEST(SliceStackSaxCachedInFiles, LayersGoToDiskAndComeBackAsItemsAndArea)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    FillAreasAndTypedBlocks(*stack.AddSlicePosition(1000));
+    std::string const path = TempPath(".zip");
+    ASSERT_TRUE(Save(path, {&stack}, false));
+    M2DSliceStack back(e2DSliceStackCachingMultipleTempFiles);
+    M2DSliceStack const& read = back;
+    EXPECT_TRUE(read.GetXYArea().IsEmpty());
+    ASSERT_TRUE(Load(path, {&back}));
+    EXPECT_EQ(read.GetXYArea(), stack.GetXYArea());
+    M2DSliceStackSlice const* slice = read.GetStackSlice(0);
+    EXPECT_FALSE(slice->GetBorderComponent().IsDataValid());
+    EXPECT_FALSE(slice->GetVectorsComponent().IsDataValid());
+    EXPECT_FALSE(slice->GetPointsComponent().IsDataValid());
+    EXPECT_FALSE(slice->GetAreasComponent().IsDataValid());
+    M2DSliceConstDataItems items;
+    read.StartGettingSlices();
+    read.GetSliceItems(items, 0);
+    read.StopGettingSlices();
+    ASSERT_EQ(items.m_items.size(), 3u);
+    ASSERT_NE(items.m_items[0].GetContour(), nullptr);
+    EXPECT_EQ(PointsOf(*items.m_items[0].GetContour()), (Points{{0, 0}, {900, 0}, {900, 900}}));
+    ASSERT_NE(items.m_items[1].GetVectorBlock(), nullptr);
+    ASSERT_EQ(items.m_items[1].GetVectorBlock()->size(), 1u);
+    EXPECT_EQ((*items.m_items[1].GetVectorBlock())[0].x2, 3);
+    ASSERT_NE(items.m_items[2].GetPointBlock(), nullptr);
+    ASSERT_EQ(items.m_items[2].GetPointBlock()->size(), 1u);
+    EXPECT_EQ((*items.m_items[2].GetPointBlock())[0].y, -6);
+    std::remove(path.c_str());
+}

@@ -172,6 +172,29 @@ TEST(SliceStack, InitializesUndefinedZRanges)
     }
 }
 
+// A change of any of a slice's four layers, made through a slice held since before the stack's XY area
+// was last asked for, makes the stack measure its area again.
+TEST(SliceStack, XYAreaFollowsAChangeOfEveryLayerOfAHeldSlice)
+{
+    for (int layer = 0; layer < 4; ++layer)
+    {
+        M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+        M2DSlice* slice = stack.AddSlicePosition(0);
+        FillSlice(*slice, 0);
+        M2DSliceStack const& constant = stack;
+        ASSERT_EQ(constant.GetXYArea().maxX, 100) << layer;
+        if (layer == 0)
+            AddContour(*slice->GetBorderUpdate(), {{0, 0}, {5000, 0}, {5000, 10}});
+        else if (layer == 1)
+            slice->GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 5000, 0));
+        else if (layer == 2)
+            slice->GetPointsUpdate()->AddNewBlock()->push_back({5000, 0});
+        else
+            AddContour(*slice->GetAreasUpdate(), {{0, 0}, {5000, 0}, {5000, 10}});
+        EXPECT_EQ(constant.GetXYArea().maxX, 5000) << layer;
+    }
+}
+
 TEST(SliceStack, XYAreaFollowsChangesAndRemovals)
 {
     M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
