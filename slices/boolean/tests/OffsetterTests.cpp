@@ -202,6 +202,33 @@ TEST(Offsetter, DoubleSidedKeepsTheOpenContoursOffset)
     EXPECT_EQ(open, (std::vector<std::pair<long, long>>{{10 * S, -D}, {11 * S, -D}}));
 }
 
+// A limb width left unset takes the maximal distance fraction: the bevel at the tip of a spike that
+// runs out and back is the same as with that value given as the limb width.
+TEST(Offsetter, AnUnsetLimbWidthIsTheMaximalDistanceFraction)
+{
+    MLongBorder in;
+    AddContour(in, {{0, 0}, {0, S}, {S / 2, S}, {S / 2, 2 * S}, {S / 2, S}, {S, S}, {S, 0}})->SetOuter(true);
+    auto offset = [&](double limbWidth) {
+        AU::M2dOffsetParameters p;
+        p.rounded = false;
+        p.maxDistanceFraction = 2.0;
+        p.limbWidth = limbWidth;
+        MLongBorder out;
+        AU::OffsetBorder2D(in, out, -D, &p);
+        std::vector<std::pair<long, long>> points;
+        for (const MLongBorderContour* c = out.GetFirstContour(); c; c = c->GetNextContour())
+        {
+            const MLongBorderPoint* q = c->GetFirstPoint();
+            for (uint64_t i = 0; i < c->GetNumPoints(); ++i, q = q->next)
+                points.emplace_back(long(q->x), long(q->y));
+        }
+        return points;
+    };
+    const auto unset = offset(2.2250738585072014e-308);
+    EXPECT_EQ(unset, offset(2.0));
+    EXPECT_NE(unset, offset(0.5));
+}
+
 TEST(Offsetter, PairWithInputMakesARing)
 {
     M2dOffsetter o;
