@@ -75,7 +75,7 @@ TEST(BoundedOffset, EdgesOnTheBoundStayAndNothingLeavesIt)
 {
     // The square shares its left side with the bound.
     BoundedRun r({RectCW(0, 0, 100000, 100000)}, {RectCW(0, -50000, 150000, 150000)});
-    MLongBorder cut;
+    MLongBorder cut = MakeBorder({RectCW(900000, 900000, 900010, 900010)}); // emptied first
     r.off.intersectionOut = &cut;
     ASSERT_TRUE(r.off.CreateBoundedOffset(-2000));
     // The cut tells each edge's origin in its start's data, and the offsetter's input moves the

@@ -334,6 +334,19 @@ TEST(GraphPersistenceFormat, DataOfAWrongLayoutIsNotRead)
     std::remove(path.c_str());
 }
 
+// Whole negative positions read back as they are: the floor of a division that leaves no remainder is
+// the quotient itself.
+TEST(GraphPersistenceFormat, NegativeWholePositionsReadExactly)
+{
+    std::string const path =
+        WriteFile("negative.xml", Element("Vertices", "3", "long64", 2,
+                                          Bytes(L64(-6), L64(-9), L64(3), L64(-7), L64(-1), L64(2))));
+    M2dGraph g;
+    ReadGraph(g, path);
+    EXPECT_EQ(Describe(g).points, (std::vector<std::string>{"-4+1,-1+1/2", "-2+0,-3+0/1"}));
+    std::remove(path.c_str());
+}
+
 // A wrong "Dim" keeps the data unread even when a right "DataType" follows it; the wrong layout of
 // one element does not keep the next element from being read.
 TEST(GraphPersistenceFormat, AWrongLayoutHoldsForItsOwnElementOnly)

@@ -802,3 +802,40 @@ TEST(LineGraph, AddGraphClearsClassifiedAndSetsMirror)
     }
 }
 } // namespace
+
+namespace
+{
+// The point order answers 1, -1 or 0, whichever part of the position decides: the integer x, the
+// integer y, the x fraction, the y fraction (fractions compared across their denominators).
+TEST(LineGraph, PointOrderAnswersOneMinusOneOrZero)
+{
+    auto key = [](long x, long y, uint64_t xn, uint64_t yn, uint64_t d) {
+        M2dGraphPoint p;
+        p.x = x;
+        p.y = y;
+        p.xNumerator = xn;
+        p.yNumerator = yn;
+        p.denominator = d;
+        return p;
+    };
+    struct Row
+    {
+        const char* what;
+        M2dGraphPoint a, b;
+        int order;
+    };
+    const Row rows[] = {
+        {"x decides", key(5, 0, 0, 0, 1), key(-5, 9, 0, 0, 1), 1},
+        {"y decides", key(5, -1, 0, 0, 1), key(5, 0, 0, 0, 1), -1},
+        {"x fraction decides", key(5, 5, 2, 0, 3), key(5, 5, 1, 0, 2), 1},
+        {"the same position over other denominators", key(5, 5, 1, 1, 4), key(5, 5, 2, 2, 8), 0},
+        {"y fraction decides, greater", key(5, 5, 1, 3, 4), key(5, 5, 2, 1, 8), 1},
+        {"y fraction decides, smaller", key(5, 5, 1, 1, 4), key(5, 5, 2, 3, 8), -1},
+    };
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(MSORT_2D_BOOL_POINTS(&r.a, &r.b), r.order) << r.what;
+        EXPECT_EQ(MSORT_2D_BOOL_POINTS(&r.b, &r.a), -r.order) << r.what;
+    }
+}
+} // namespace

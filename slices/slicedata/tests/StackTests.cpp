@@ -401,6 +401,38 @@ TEST(SliceStackCaching, MultipleFilesEvictsToHalfTheLimit)
               PointsOf(*expected.GetBorder().GetFirstContour()));
 }
 
+// The file-per-kind strategy evicts only when a list holds more than its limit, also when caching is
+// unlocked, never evicts the slice just accessed, and advises four times the smaller of the border and
+// vector limits.
+TEST(SliceStackCaching, MultipleFilesEvictOnlyBeyondTheLimit)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    strategy->SetCacheSize(0, 4);
+    for (int i = 0; i < 4; ++i)
+        FillSlice(*stack.AddSlicePosition(i * 10), i);
+    EXPECT_EQ(strategy->GetNumListed(0), 4u);
+    FillSlice(*stack.AddSlicePosition(40), 4);
+    EXPECT_EQ(strategy->GetNumListed(0), 2u);
+    {
+        M2DSliceStackCachingLock lock;
+        lock.Add(&stack);
+        lock.Lock();
+        stack.GetStackSlice(0)->GetBorder();
+        stack.GetStackSlice(1)->GetBorder();
+        EXPECT_EQ(strategy->GetNumListed(0), 4u);
+    }
+    EXPECT_EQ(strategy->GetNumListed(0), 4u);
+    strategy->SetCacheSize(0, 1);
+    stack.GetStackSlice(2)->GetBorder();
+    EXPECT_EQ(strategy->GetNumListed(0), 1u);
+    EXPECT_TRUE(stack.GetStackSlice(2)->GetBorderComponent().IsDataValid());
+    strategy->SetCacheSize(0, 6);
+    EXPECT_EQ(strategy->GetMaxAdvicedDataBuffer(), 24u);
+    strategy->SetCacheSize(0, 12);
+    EXPECT_EQ(strategy->GetMaxAdvicedDataBuffer(), 40u);
+}
+
 TEST(SliceStackCaching, LockedCachingWritesNothingUntilUnlocked)
 {
     M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
@@ -455,6 +487,39 @@ TEST(SliceStackCaching, SingleFileKeepsExactlyTheLimit)
     }
     EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 0u);
     M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
+}
+
+// The single file keeps at least the slice just accessed; a limit of one keeps exactly one.
+TEST(SliceStackCaching, SingleFileWithALimitOfOneKeepsOne)
+{
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(1);
+    {
+        M2DSliceStack stack(e2DSliceStackCachingSingleTempFile);
+        for (int i = 0; i < 3; ++i)
+            FillSlice(*stack.AddSlicePosition(i), i);
+        for (int i = 0; i < 3; ++i)
+            stack.GetStackSlice(i)->GetBorder();
+        EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 1u);
+        EXPECT_TRUE(stack.GetStackSlice(2)->GetVectorsComponent().IsDataValid());
+        EXPECT_FALSE(stack.GetStackSlice(1)->GetVectorsComponent().IsDataValid());
+    }
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
+}
+
+// A slice exactly at the top of the moved window stays; one above it is written out.
+TEST(SliceStackCaching, ZRangeKeepsTheSliceAtTheTopOfItsWindow)
+{
+    M2DSliceStack stack(e2DSliceStackCachingZRange);
+    for (long z : {0, 60000, 60001})
+        FillSlice(*stack.AddSlicePosition(z), z);
+    auto border = [&](long z) {
+        return &static_cast<M2DSlice const*>(stack.GetSliceAtPosition(z))->GetBorderComponent();
+    };
+    stack.GetSliceAtPosition(60001)->GetBorder(); // the window [1, 120001]
+    stack.GetSliceAtPosition(60000)->GetBorder(); // within it
+    stack.GetSliceAtPosition(0)->GetBorder();     // below it: the window [-60000, 60000]
+    EXPECT_TRUE(border(60000)->IsDataValid());
+    EXPECT_FALSE(border(60001)->IsDataValid());
 }
 
 TEST(SliceStackCaching, ZRangeMovesItsWindow)
