@@ -312,6 +312,45 @@ TEST(SliceStack, LazyCopyOfASource)
     EXPECT_EQ(Content(*converted.GetSlice(2ul)), Content(*source->GetSlice(2ul)));
 }
 
+// A lazily copied slice takes every layer from its source once, on first access, and measures its
+// extent again afterwards; a later change of the source does not reach it.
+TEST(SliceStack, LazyCopyTakesEveryLayerOnceAndMeasuresItAgain)
+{
+    auto source = boost::make_shared<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    M2DSlice* original = source->AddSlicePosition(0);
+    FillSlice(*original, 1);
+    original->GetPointsUpdate()->AddNewBlock()->push_back({7000, 8});
+    M2DSliceStack lazy(e2DSliceStackCachingNoTempFiles);
+    lazy.InitFromSourceSlices(source);
+    M2DSliceStackSlice const* s = lazy.GetStackSlice(0);
+    EXPECT_TRUE(s->GetXYArea().IsEmpty()); // nothing taken yet
+    ASSERT_EQ(s->GetPoints().GetNumPointsTotal(), 1u);
+    EXPECT_EQ((*s->GetPoints().GetFirstBlock())[0].x, 7000);
+    EXPECT_EQ(s->GetXYArea().maxX, 7000);
+    original->GetPointsUpdate()->AddNewBlock()->push_back({9000, 9});
+    EXPECT_EQ(s->GetPoints().GetNumPointsTotal(), 1u);
+}
+
+// A slice of a stack with a file per kind hands its components the stack's strategy, and an access
+// of each layer lists the slice for that kind.
+TEST(SliceStackCaching, EveryLayerAccessListsTheSliceForItsKind)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    M2DSliceStackSlice* slice = static_cast<M2DSliceStackSlice*>(stack.AddSlicePosition(0));
+    EXPECT_EQ(slice->GetBorderComponent().GetCachingStrategy(), strategy);
+    EXPECT_EQ(slice->GetVectorsComponent().GetCachingStrategy(), strategy);
+    EXPECT_EQ(slice->GetPointsComponent().GetCachingStrategy(), strategy);
+    EXPECT_EQ(slice->GetAreasComponent().GetCachingStrategy(), strategy);
+    M2DSliceStackSlice const& read = *slice;
+    read.GetBorder();
+    read.GetVectors();
+    read.GetPoints();
+    read.GetAreas();
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(strategy->GetNumListed(kind), 1u) << kind;
+}
+
 TEST(SliceStack, StoresDataItemsAsCopies)
 {
     M2DSlice from;
