@@ -339,12 +339,22 @@ TEST(SliceStackSax, ReducedFormsAndCounts)
     std::string const path = TempPath(".xml");
     ASSERT_TRUE(Save(path, {&stack}, true, skip));
     EXPECT_EQ(ReadText(path).find("<Contour>"), std::string::npos);
+    EXPECT_EQ(ReadText(path).find("<VectorBlock>"), std::string::npos);
+    EXPECT_EQ(ReadText(path).find("<PointBlock>"), std::string::npos);
     M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
     ASSERT_TRUE(Load(path, {&back}, skip));
     ASSERT_EQ(back.GetNumSlices(), 2u);
     EXPECT_EQ(back.GetSlice(1ul)->GetZArea().z, 2000);
     EXPECT_FALSE(back.GetSlice(1ul)->IsComplete());
     EXPECT_TRUE(back.GetSlice(1ul)->IsEmpty());
+    // A full file read without the slice data gives the heights only.
+    std::string const full = TempPath(".xml");
+    ASSERT_TRUE(Save(full, {&stack}, true));
+    M2DSliceStack heights(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(full, {&heights}, skip));
+    ASSERT_EQ(heights.GetNumSlices(), 2u);
+    EXPECT_TRUE(heights.GetSlice(1ul)->IsEmpty());
+    std::remove(full.c_str());
 
     // Properties kept with skipProperties.
     ASSERT_TRUE(Save(path, {&stack}, true));
@@ -412,6 +422,21 @@ void FillAreasAndTypedBlocks(M2DSlice& slice)
     (*points)[0].x = 6;
     (*points)[0].y = -6;
     points->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 1);
+}
+
+// Without the slice data no layer's content is written, the area contours' neither.
+TEST(SliceStackSax, SkippingTheSliceDataWritesNoAreaContours)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    FillAreasAndTypedBlocks(*stack.AddSlicePosition(1000));
+    MSax2DSliceOptions skip;
+    skip.skipSliceData = true;
+    std::string const path = TempPath(".xml");
+    ASSERT_TRUE(Save(path, {&stack}, true, skip));
+    std::string const text = ReadText(path);
+    EXPECT_NE(text.find("<Areas"), std::string::npos);
+    EXPECT_EQ(text.find("<Contour>"), std::string::npos);
+    std::remove(path.c_str());
 }
 
 // The area contours follow the point blocks and come back with their flags and types, as the blocks'
