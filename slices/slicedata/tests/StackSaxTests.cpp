@@ -365,6 +365,9 @@ TEST(SliceStackSax, ReducedFormsAndCounts)
     ASSERT_TRUE(Load(path, {&keep}, noProps));
     EXPECT_EQ(keep.GetSliceThickness(), 7);
     EXPECT_EQ(keep.GetNumSlices(), 2u);
+    M2DSliceStack bare(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(path, {&bare}, noProps));
+    EXPECT_EQ(bare.GetSliceThickness(), 0); // the file's 1000 is not read
 
     // "NumSlices" is not trusted.
     std::string text = ReadText(path);
