@@ -60,6 +60,13 @@ TEST(SliceCache, SelectionByTypeIdThicknessAndOrientation)
     for (char& c : lower.m_id.global)
         c = static_cast<char>(std::tolower(c));
     EXPECT_EQ(SliceDataCaching::FindSuitedCachedStack(CachedSliceStackSelectorDefault(lower)), cached);
+    // Both parts of the identity must match.
+    CachedSliceStackKeyInfo otherRevision = Key(card, SliceDataCaching::CacheTypeSlicingUniquePart, at);
+    otherRevision.m_id.revision += "x";
+    EXPECT_EQ(db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(otherRevision)), nullptr);
+    CachedSliceStackKeyInfo otherGlobal = Key(card, SliceDataCaching::CacheTypeSlicingUniquePart, at);
+    otherGlobal.m_id.global += "x";
+    EXPECT_EQ(db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(otherGlobal)), nullptr);
 
     CachedSliceStackKeyInfo thick = Key(card, SliceDataCaching::CacheTypeSlicingUniquePart, at, 600);
     EXPECT_EQ(db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(thick)), nullptr);
@@ -109,6 +116,9 @@ TEST(SliceCache, ServesSlicesAtThePartsPosition)
     cached.AddUsedPosition(Translation(1e-7, 0, 0));
     cached.GetUsedPositions(used);
     EXPECT_EQ(used.size(), 1u);
+    cached.AddUsedPosition(Translation(1e-4, 0, 0)); // beyond the tolerance: a position of its own
+    cached.GetUsedPositions(used);
+    EXPECT_EQ(used.size(), 2u);
 
     M2DSlice layer;
     AddContour(*layer.GetBorderUpdate(), {{0, 0}, {100, 0}, {100, 100}});
