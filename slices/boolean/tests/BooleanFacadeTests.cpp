@@ -297,6 +297,24 @@ TEST(BooleanFacade, TidyDropsTwoPointClosedContourButKeepsOpen)
     EXPECT_EQ(r.GetNumContours(), 0u);
 }
 
+// A sliver triangle whose middle point lies half a unit off the chord of the other two: reduced to
+// two points, the closed contour is deleted; with a maximal length shorter than its sides the point
+// stays, and so does the triangle.
+TEST(BooleanFacade, TidyDeletesAContourReducedToTwoPointsWithinTheMaximalLength)
+{
+    MLongBorder sliver;
+    AddContour(sliver, {{0, 0}, {2000, 1}, {1000, 0}});
+    MLongBorder const empty;
+    MLongBorder r;
+    AU::BooleanUnite(sliver, empty, r, nullptr);
+    EXPECT_EQ(r.GetNumContours(), 0u);
+    AU::M2DBooleanOptions shortSides;
+    shortSides.reduceMaxLength = 100;
+    AU::BooleanUnite(sliver, empty, r, &shortSides);
+    ASSERT_EQ(r.GetNumContours(), 1u);
+    EXPECT_EQ(r.GetFirstContour()->GetNumPoints(), 3u);
+}
+
 // Tidying reduces the result's contours unless the options switch it off: a square with a point in the
 // middle of its left side comes back with four points, or with five.
 TEST(BooleanFacade, TidyingFollowsTheOptions)

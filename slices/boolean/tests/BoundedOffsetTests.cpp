@@ -75,7 +75,7 @@ TEST(BoundedOffset, EdgesOnTheBoundStayAndNothingLeavesIt)
 {
     // The square shares its left side with the bound.
     BoundedRun r({RectCW(0, 0, 100000, 100000)}, {RectCW(0, -50000, 150000, 150000)});
-    MLongBorder cut;
+    MLongBorder cut = MakeBorder({RectCW(900000, 900000, 900010, 900010)}); // emptied first
     r.off.intersectionOut = &cut;
     ASSERT_TRUE(r.off.CreateBoundedOffset(-2000));
     // The cut tells each edge's origin in its start's data, and the offsetter's input moves the
@@ -160,6 +160,7 @@ struct MissingCase
     bool withBound;
     bool withInput;
     bool answer;
+    bool emptyBound = false; ///< the bound is a border without contours
 };
 
 class BoundedOffsetMissing : public ::testing::TestWithParam<MissingCase>
@@ -174,7 +175,8 @@ TEST_P(BoundedOffsetMissing, EmptiesTheResult)
     MLongBorder input = t.withInput ? MakeBorder({RectCW(5000, 5000, 6000, 6000)}) : MLongBorder();
     M2dOffsetterBounded off;
     off.SetInputBorder(&input);
-    off.boundary = t.withBound ? &bound : nullptr;
+    MLongBorder emptyBound;
+    off.boundary = t.withBound ? (t.emptyBound ? &emptyBound : &bound) : nullptr;
     AddContour(*off.result, RectCW(0, 0, 10, 10)); // a result left from earlier
     EXPECT_EQ(off.CreateBoundedOffset(-100), t.answer);
     EXPECT_EQ(off.result->GetFirstContour(), nullptr);
@@ -183,7 +185,8 @@ TEST_P(BoundedOffsetMissing, EmptiesTheResult)
 INSTANTIATE_TEST_SUITE_P(Cases, BoundedOffsetMissing,
                          ::testing::Values(MissingCase{"NoBound", false, true, false},
                                            MissingCase{"NoInput", true, false, false},
-                                           MissingCase{"InputVanishes", true, true, true}),
+                                           MissingCase{"InputVanishes", true, true, true},
+                                           MissingCase{"EmptyBound", true, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoundedOffset, ZeroDistanceGivesNoAreas)

@@ -301,10 +301,19 @@ TEST_P(GraphPersistenceBadFile, IsAFormatError)
 }
 
 using L64 = std::int64_t;
+
+// The three vertices with a count that is not a number.
+std::string UnreadableVertexCount()
+{
+    std::string body = ThreeVertices();
+    body.replace(body.find("<Count>3<"), 9, "<Count>three<");
+    return body;
+}
 INSTANTIATE_TEST_SUITE_P(
     Files, GraphPersistenceBadFile,
     ::testing::Values(
         BadFile{"vertex count beyond the blob", Element("Vertices", "3", "long64", 1000000, Bytes(L64(0), L64(0), L64(1)))},
+        BadFile{"unreadable vertex count", UnreadableVertexCount()},
         BadFile{"zero denominator", Element("Vertices", "3", "long64", 1, Bytes(L64(5), L64(5), L64(0)))},
         BadFile{"negative denominator", Element("Vertices", "3", "long64", 1, Bytes(L64(5), L64(5), L64(-2)))},
         BadFile{"line count beyond the blob",
@@ -323,6 +332,42 @@ TEST(GraphPersistenceFormat, DataOfAWrongLayoutIsNotRead)
     EXPECT_TRUE(g.GetPoints().empty());
     EXPECT_EQ(g.GetLines().GetCount(), 0u);
     std::remove(path.c_str());
+}
+
+// Whole negative positions read back as they are: the floor of a division that leaves no remainder is
+// the quotient itself.
+TEST(GraphPersistenceFormat, NegativeWholePositionsReadExactly)
+{
+    std::string const path =
+        WriteFile("negative.xml", Element("Vertices", "3", "long64", 2,
+                                          Bytes(L64(-6), L64(-9), L64(3), L64(-7), L64(-1), L64(2))));
+    M2dGraph g;
+    ReadGraph(g, path);
+    EXPECT_EQ(Describe(g).points, (std::vector<std::string>{"-4+1,-1+1/2", "-2+0,-3+0/1"}));
+    std::remove(path.c_str());
+}
+
+// A wrong "Dim" keeps the data unread even when a right "DataType" follows it; the wrong layout of
+// one element does not keep the next element from being read.
+TEST(GraphPersistenceFormat, AWrongLayoutHoldsForItsOwnElementOnly)
+{
+    using U = std::uint32_t;
+    using I = std::int32_t;
+    std::string const dimFirst =
+        WriteFile("dim.xml", Element("Vertices", "2", "long64", 1, Bytes(L64(0), L64(0), L64(1))));
+    M2dGraph g;
+    ReadGraph(g, dimFirst);
+    EXPECT_TRUE(g.GetPoints().empty());
+    std::remove(dimFirst.c_str());
+
+    std::string const typesWrong =
+        WriteFile("types.xml", ThreeVertices() + Element("Lines", "2", "long", 1, Bytes(U(0), U(2))) +
+                                   Element("LineTypes", "2", "ubyte", 1, Bytes(std::uint8_t(1))) +
+                                   Element("ZValues", "2", "long", 1, Bytes(I(1), I(2))));
+    M2dGraph h;
+    ReadGraph(h, typesWrong);
+    EXPECT_EQ(Describe(h).lines, (std::vector<std::string>{"0>10 t0 z1,2"}));
+    std::remove(typesWrong.c_str());
 }
 
 } // namespace

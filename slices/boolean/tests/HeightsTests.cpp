@@ -91,6 +91,35 @@ TEST(Heights, LongLinesAreHalvedWithAveragedHeights)
     EXPECT_EQ(b.GetHeightOfPoint(b.AddPoint(112500, 0), 0), 300);
 }
 
+// A line is halved while it reaches farther than the limit (50000) along either axis; one reaching
+// exactly the limit stays whole. A far line three times the limit long (four pieces) makes the engine
+// split at all.
+TEST(Heights, LinesAreHalvedWhileLongerThanTheLimitAlongEitherAxis)
+{
+    struct Row
+    {
+        const char* what;
+        long x, y;
+        size_t lines;
+    };
+    const Row rows[] = {{"exactly the limit along x", 50000, 0, 1},
+                        {"exactly the limit along y", 0, -50000, 1},
+                        {"three times the limit along y", 0, 150000, 4},
+                        {"just over the limit along y", 10, 50001, 2}};
+    for (const Row& r : rows)
+    {
+        M2dBooleanWithZInfo b;
+        M2dGraphPoint* s = b.AddPoint(0, 0);
+        M2dGraphPoint* e = b.AddPoint(r.x, r.y);
+        b.AddHeightToPoint(s, 0);
+        b.AddHeightToPoint(e, 400);
+        b.GetLines().AddLine(s, e, false);
+        b.GetLines().AddLine(b.AddPoint(1000000, 0), b.AddPoint(1150000, 0), false);
+        b.Split();
+        EXPECT_EQ(b.GetLines().GetCount(), r.lines + 4) << r.what;
+    }
+}
+
 TEST(Heights, OffsetterCarriesHeights)
 {
     M2dOffsetter o;

@@ -635,3 +635,207 @@ TEST(LineGraph, LookupsStayExactAfterPointsAreMerged)
     EXPECT_EQ(g.GetPoints().size(), count);
 }
 } // namespace
+
+namespace
+{
+// Segment distances from the closest points of the two supporting lines, each parameter clamped
+// to its segment on its own; parallel lines project the start of the shorter one (of the other
+// one at equal lengths) onto the longer.
+TEST(LineGraph, DistanceClampsEachParameterAndProjectsParallelLines)
+{
+    struct Case
+    {
+        const char* name;
+        long ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
+        double distance;
+    };
+    const Case cases[] = {
+        {"crossing", 0, 0, 10, 0, 5, -5, 5, 5, 0.0},
+        {"beyond both ends", 0, 0, 10, 0, 12, 1, 12, 5, std::sqrt(5.0)},
+        // s = 1/3 on this line, t = -1/3 clamped to the other's start (4, 2).
+        {"one parameter clamped", 0, 0, 10, 0, 4, 2, 6, 8, std::sqrt(40.0) / 3},
+        // s = 1.3 clamped to this line's end (10, 0), t = 1/2 on the other: (13, 0).
+        {"the other parameter inside", 0, 0, 10, 0, 12, -4, 14, 4, 3.0},
+        {"parallel, this one longer", 0, 0, 10, 0, 12, 3, 14, 3, std::sqrt(13.0)},
+        {"parallel, the other longer", 12, 3, 14, 3, 0, 0, 10, 0, std::sqrt(13.0)},
+        {"parallel, equal lengths", 0, 0, 10, 0, 20, 5, 30, 5, std::hypot(20.0, 5.0)},
+    };
+    for (const Case& c : cases)
+    {
+        M2dGraph g;
+        M2dGraphLineElement* a =
+            g.GetLines().AddLine(g.AddPoint(c.ax0, c.ay0), g.AddPoint(c.ax1, c.ay1), false);
+        M2dGraphLineElement* b =
+            g.GetLines().AddLine(g.AddPoint(c.bx0, c.by0), g.AddPoint(c.bx1, c.by1), false);
+        EXPECT_NEAR(a->Distance(*b), c.distance, 1e-12) << c.name;
+    }
+}
+
+// The outwards distance is measured only to a line running against this one whose start lies
+// strictly on this line's left.
+TEST(LineGraph, OutwardsDistanceOnlyToOpposedLinesOnTheLeft)
+{
+    constexpr double kFar = 1.7976931348623157e308;
+    struct Case
+    {
+        const char* name;
+        long x0, y0, x1, y1;
+        double distance;
+    };
+    const Case cases[] = {
+        {"opposed, on the left", 10, 5, 0, 5, 5.0},          {"opposed, on the right", 10, -5, 0, -5, kFar},
+        {"same direction, on the left", 0, 5, 10, 5, kFar},  {"square to it, on the left", 5, 5, 5, 20, kFar},
+        {"opposed, on the line itself", 20, 0, 15, 0, kFar},
+    };
+    for (const Case& c : cases)
+    {
+        M2dGraph g;
+        M2dGraphLineElement* a = g.GetLines().AddLine(g.AddPoint(0, 0), g.AddPoint(10, 0), false);
+        M2dGraphLineElement* b = g.GetLines().AddLine(g.AddPoint(c.x0, c.y0), g.AddPoint(c.x1, c.y1), false);
+        EXPECT_EQ(a->OutwardsDistance(*b), c.distance) << c.name;
+    }
+}
+
+// Mirror lines count for neither side: a point is closed over its normal lines, and crossing a
+// mirror line leaves the coverage count as it is.
+TEST(LineGraph, MirrorLinesChangeNeitherClosednessNorCoverage)
+{
+    M2dBoolean b;
+    M2dGraphPoint* p = b.AddPoint(0, 0);
+    M2dGraphLineElement* in = b.GetLines().AddLine(b.AddPoint(-5, 5), p, false);
+    M2dGraphLineElement* out = b.GetLines().AddLine(p, b.AddPoint(5, 5), false);
+    M2dGraphLineElement* mirror = b.GetLines().AddLine(b.AddPoint(0, -5), p, true);
+    EXPECT_TRUE(p->PointIsClosed());
+    M2dGraph::OrderLinesAroundPoint(*p);
+    // Counter-clockwise from straight down: the mirror, the line out, the line in.
+    ASSERT_EQ(p->lines[0], mirror);
+    mirror->SetClassification(2);
+    EXPECT_TRUE(p->DETERMINE_POS_AT_LEFT_OF_SEGMENTS());
+    EXPECT_EQ(out->classification, 1);
+    EXPECT_EQ(in->classification, 1);
+    // A classified line ending at the point raises the count for the lines after it.
+    M2dBoolean c;
+    M2dGraphPoint* q = c.AddPoint(0, 0);
+    M2dGraphLineElement* cin = c.GetLines().AddLine(c.AddPoint(-5, 5), q, false);
+    M2dGraphLineElement* cout = c.GetLines().AddLine(q, c.AddPoint(5, 5), false);
+    M2dGraphLineElement* cmirror = c.GetLines().AddLine(c.AddPoint(0, -5), q, true);
+    EXPECT_TRUE(q->PointIsClosed());
+    M2dGraph::OrderLinesAroundPoint(*q);
+    ASSERT_EQ(q->lines[0], cmirror);
+    ASSERT_EQ(q->lines[2], cin);
+    cin->SetClassification(0);
+    EXPECT_TRUE(q->DETERMINE_POS_AT_LEFT_OF_SEGMENTS());
+    EXPECT_EQ(cmirror->classification, 1);
+    EXPECT_EQ(cout->classification, 0);
+}
+
+// At a point with more lines, the next segment is the first line starting there after the asking
+// line in the point's order (the previous one the first ending there before it), skipping lines
+// of another classification.
+TEST(LineGraph, AdjacentSegmentFollowsThePointsOrder)
+{
+    for (const short leftClass : {short(1), short(2)})
+    {
+        M2dGraph g;
+        M2dGraphPoint* m = g.AddPoint(0, 0);
+        M2dGraphLineElement* in = g.GetLines().AddLine(g.AddPoint(0, 10), m, false);
+        M2dGraphLineElement* right = g.GetLines().AddLine(m, g.AddPoint(10, 0), false);
+        M2dGraphLineElement* left = g.GetLines().AddLine(m, g.AddPoint(-10, 0), false);
+        M2dGraphLineElement* down = g.GetLines().AddLine(m, g.AddPoint(0, -10), false);
+        M2dGraph::OrderLinesAroundPoint(*m);
+        ASSERT_EQ(m->lines[0], down);
+        ASSERT_EQ(m->lines[1], right);
+        ASSERT_EQ(m->lines[2], in);
+        ASSERT_EQ(m->lines[3], left);
+        for (M2dGraphLineElement* l : {in, right, down})
+            l->classification = 1;
+        left->classification = leftClass;
+        EXPECT_EQ(in->FindNextSegment(false), leftClass == 1 ? left : down) << leftClass;
+        EXPECT_EQ(right->FindPreviousSegment(false), in) << leftClass;
+    }
+    // The same order backwards: two lines end at the point.
+    M2dGraph h;
+    M2dGraphPoint* m = h.AddPoint(0, 0);
+    M2dGraphLineElement* out = h.GetLines().AddLine(m, h.AddPoint(0, 10), false);
+    M2dGraphLineElement* fromRight = h.GetLines().AddLine(h.AddPoint(10, 0), m, false);
+    M2dGraphLineElement* fromLeft = h.GetLines().AddLine(h.AddPoint(-10, 0), m, false);
+    M2dGraph::OrderLinesAroundPoint(*m);
+    ASSERT_EQ(m->lines[0], fromRight);
+    ASSERT_EQ(m->lines[1], out);
+    ASSERT_EQ(m->lines[2], fromLeft);
+    EXPECT_EQ(out->FindPreviousSegment(false), fromRight);
+    EXPECT_EQ(fromRight->FindNextSegment(false), out);
+}
+
+// The info must match only where the asking line's info is 2 or more.
+TEST(LineGraph, SmallInfoMatchesAnyInfo)
+{
+    for (const int64_t own : {int64_t(0), int64_t(1), int64_t(2)})
+    {
+        M2dGraph g;
+        M2dGraphPoint* m = g.AddPoint(10, 0);
+        M2dGraphLineElement* in = g.GetLines().AddLine(g.AddPoint(0, 0), m, false);
+        M2dGraphLineElement* other = g.GetLines().AddLine(m, g.AddPoint(20, 5), false);
+        in->info = own;
+        other->info = 9;
+        EXPECT_EQ(in->FindNextSegment(true), own < 2 ? other : nullptr) << own;
+    }
+}
+
+// Lines added from another graph lose their classified mark, and become mirror lines when asked.
+TEST(LineGraph, AddGraphClearsClassifiedAndSetsMirror)
+{
+    for (bool move : {false, true})
+    {
+        M2dGraph a, b;
+        M2dGraphLineElement* l = b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(5, 0), false);
+        l->SetClassification(3);
+        l->info = 42;
+        a.AddGraph(b, false, true, false, move);
+        ASSERT_EQ(a.GetLines().GetCount(), 1u);
+        const M2dGraphLineElement* added = a.GetLines().GetHead();
+        EXPECT_FALSE(added->IsClassified()) << "move " << move;
+        EXPECT_TRUE(added->IsMirror()) << "move " << move;
+        EXPECT_EQ(added->start->x, 0) << "move " << move;
+        EXPECT_EQ(added->info, 42) << "move " << move;
+        EXPECT_EQ(added->classification, 3) << "move " << move;
+    }
+}
+} // namespace
+
+namespace
+{
+// The point order answers 1, -1 or 0, whichever part of the position decides: the integer x, the
+// integer y, the x fraction, the y fraction (fractions compared across their denominators).
+TEST(LineGraph, PointOrderAnswersOneMinusOneOrZero)
+{
+    auto key = [](long x, long y, uint64_t xn, uint64_t yn, uint64_t d) {
+        M2dGraphPoint p;
+        p.x = x;
+        p.y = y;
+        p.xNumerator = xn;
+        p.yNumerator = yn;
+        p.denominator = d;
+        return p;
+    };
+    struct Row
+    {
+        const char* what;
+        M2dGraphPoint a, b;
+        int order;
+    };
+    const Row rows[] = {
+        {"x decides", key(5, 0, 0, 0, 1), key(-5, 9, 0, 0, 1), 1},
+        {"y decides", key(5, -1, 0, 0, 1), key(5, 0, 0, 0, 1), -1},
+        {"x fraction decides", key(5, 5, 2, 0, 3), key(5, 5, 1, 0, 2), 1},
+        {"the same position over other denominators", key(5, 5, 1, 1, 4), key(5, 5, 2, 2, 8), 0},
+        {"y fraction decides, greater", key(5, 5, 1, 3, 4), key(5, 5, 2, 1, 8), 1},
+        {"y fraction decides, smaller", key(5, 5, 1, 1, 4), key(5, 5, 2, 3, 8), -1},
+    };
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(MSORT_2D_BOOL_POINTS(&r.a, &r.b), r.order) << r.what;
+        EXPECT_EQ(MSORT_2D_BOOL_POINTS(&r.b, &r.a), -r.order) << r.what;
+    }
+}
+} // namespace

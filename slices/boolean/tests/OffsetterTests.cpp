@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -162,6 +164,69 @@ TEST(Offsetter, ClosedContoursBesideAnOpenOneKeepTheirSense)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(Coverage(*o.result, p.x, p.y), p.coverage) << p.where;
+}
+
+// Offsetting both sides turns a closed contour's line into a band; an open contour beside it is
+// still offset on its own, by the distance as given.
+TEST(Offsetter, DoubleSidedKeepsTheOpenContoursOffset)
+{
+    M2dOffsetter o;
+    MLongBorder in;
+    AddContour(in, RectCW(0, 0, S, S))->SetOuter(true);
+    AddContour(in, {{10 * S, 0}, {11 * S, 0}}, false);
+    o.SetInputBorder(&in);
+    o.doubleSided = true;
+    o.CreateOffset(D);
+    struct Probe
+    {
+        const char* where;
+        double x, y;
+        int coverage;
+    };
+    const Probe probes[] = {
+        {"inside the square's line", D / 2.0, S / 2.0, 1},
+        {"outside the square's line", -D / 2.0, S / 2.0, 1},
+        {"in the square, off its line", S / 2.0, S / 2.0, 0},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(Coverage(*o.result, p.x, p.y), p.coverage) << p.where;
+    // The open line's offset: the line moved by D to its right.
+    std::vector<std::pair<long, long>> open;
+    for (const MLongBorderContour* c = o.result->GetFirstContour(); c; c = c->GetNextContour())
+        if (!c->IsClosed())
+        {
+            const MLongBorderPoint* p = c->GetFirstPoint();
+            for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                open.emplace_back(long(p->x), long(p->y));
+        }
+    EXPECT_EQ(open, (std::vector<std::pair<long, long>>{{10 * S, -D}, {11 * S, -D}}));
+}
+
+// A limb width left unset takes the maximal distance fraction: the bevel at the tip of a spike that
+// runs out and back is the same as with that value given as the limb width.
+TEST(Offsetter, AnUnsetLimbWidthIsTheMaximalDistanceFraction)
+{
+    MLongBorder in;
+    AddContour(in, {{0, 0}, {0, S}, {S / 2, S}, {S / 2, 2 * S}, {S / 2, S}, {S, S}, {S, 0}})->SetOuter(true);
+    auto offset = [&](double limbWidth) {
+        AU::M2dOffsetParameters p;
+        p.rounded = false;
+        p.maxDistanceFraction = 2.0;
+        p.limbWidth = limbWidth;
+        MLongBorder out;
+        AU::OffsetBorder2D(in, out, -D, &p);
+        std::vector<std::pair<long, long>> points;
+        for (const MLongBorderContour* c = out.GetFirstContour(); c; c = c->GetNextContour())
+        {
+            const MLongBorderPoint* q = c->GetFirstPoint();
+            for (uint64_t i = 0; i < c->GetNumPoints(); ++i, q = q->next)
+                points.emplace_back(long(q->x), long(q->y));
+        }
+        return points;
+    };
+    const auto unset = offset(2.2250738585072014e-308);
+    EXPECT_EQ(unset, offset(2.0));
+    EXPECT_NE(unset, offset(0.5));
 }
 
 TEST(Offsetter, PairWithInputMakesARing)

@@ -186,4 +186,43 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0}, {0, 10000000}, {3000000, 9999994}, {10000000, 10000000}, {10000000, 0}},
                    true,
                    5}));
+
+// Which points a walk over a closed ring leaves, where the count alone does not tell.
+TEST(Reduce, LeavesThePointsTheWalkKeeps)
+{
+    struct Row
+    {
+        const char* what;
+        Poly in;
+        std::vector<std::pair<long, long>> kept;
+    };
+    const Row rows[] = {
+        // (100, 3) projects exactly onto the end of its chord and is no candidate; (100, 0), 0.15 off
+        // the chord from (100, 3), goes.
+        {"projecting onto the chord's end stays",
+         {{0, 0}, {100, 3}, {100, 0}, {50, -1000}},
+         {{0, 0}, {100, 3}, {50, -1000}}},
+        // (1000, 0), 1.5 off its chord, is held back; (1000, 1), 0.5 off, goes; with three points
+        // left the held-back point stays.
+        {"a point held back keeps a sliver of three",
+         {{0, 3}, {1000, 0}, {2000, 0}, {1000, 1}},
+         {{0, 3}, {1000, 0}, {2000, 0}}},
+        // The first point, 1.5 off its chord, is held back; the last point, 1 off the chord to the
+        // held-back point, is passed over, and the held-back point goes at the end.
+        {"the point before the held-back one stays",
+         {{1000, 0}, {2000, 0}, {2000, 2000}, {-2000, 6}, {0, 3}},
+         {{2000, 0}, {2000, 2000}, {-2000, 6}, {0, 3}}},
+    };
+    for (const Row& r : rows)
+    {
+        MLongBorder b;
+        MLongBorderContour* c = AddContour(b, r.in, true);
+        EXPECT_TRUE(AU::ReduceContour(*c, -1));
+        std::vector<std::pair<long, long>> got;
+        const MLongBorderPoint* q = c->GetFirstPoint();
+        for (uint64_t k = 0; k < c->GetNumPoints(); ++k, q = q->next)
+            got.emplace_back(q->x, q->y);
+        EXPECT_EQ(got, r.kept) << r.what;
+    }
+}
 } // namespace

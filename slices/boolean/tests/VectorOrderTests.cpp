@@ -125,6 +125,23 @@ TEST(VectorOrder, VectorsWhollyInTheCellComeBeforeOnesLeavingIt)
     EXPECT_EQ(out[1].end.x, 500);
 }
 
+// The optimiser resets itself after each block: a first block whose first cell held no vector wholly
+// inside it leaves nothing behind that changes how the next block is ordered.
+TEST(VectorOrder, TheNextBlockIsOrderedAsByAFreshOptimiser)
+{
+    Opt o(Area(), 100);
+    o.AddVector({1, 1}, {500, 1});
+    std::vector<Opt::MEdge> out;
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 1u);
+    o.AddVector({1, 1}, {500, 1});
+    o.AddVector({90, 90}, {80, 80});
+    o.CalculateOptimizedVectorLayer(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].start.x, 80);
+    EXPECT_EQ(out[1].start.x, 1);
+}
+
 // An area of 250 by 250 with cells of 100 has 4 columns and rows whose first three span 300, centred on
 // the area: the grid starts 25 before it, so 76 past its start lies in the second column (or row). The
 // vector from (70, 0) to (76, 60) therefore leaves the first cell and comes after the one wholly in it,

@@ -175,15 +175,19 @@ TEST(ConversionUtilities, StartingPointsMoveOnlyWhereTheRingBegins)
 
 TEST(ConversionUtilities, BlocksSplitAtGapsWiderThanTheLimit)
 {
-    Vectors const vectors{{0, 0, 1, 0}, {1, 0, 2, 0}, {5, 0, 6, 0}, {6, 0, 7, 0}, {9, 9, 9, 10}};
+    // The last one continues the one before it straight up (no gap in y either).
+    Vectors const vectors{{0, 0, 1, 0}, {1, 0, 2, 0},  {5, 0, 6, 0},
+                          {6, 0, 7, 0}, {9, 9, 9, 10}, {9, 10, 9, 11}};
     struct Row
     {
         long maxGap;
         std::vector<Vectors> blocks;
     };
     std::vector<Row> const rows{
-        {0, {{vectors[0], vectors[1]}, {vectors[2], vectors[3]}, {vectors[4]}}},
-        {3, {{vectors[0], vectors[1], vectors[2], vectors[3]}, {vectors[4]}}}, // a gap of exactly 3 is no cut
+        {0, {{vectors[0], vectors[1]}, {vectors[2], vectors[3]}, {vectors[4], vectors[5]}}},
+        {3,
+         {{vectors[0], vectors[1], vectors[2], vectors[3]},
+          {vectors[4], vectors[5]}}}, // a gap of exactly 3 is no cut
         {100, {vectors}},
     };
     for (Row const& row : rows)

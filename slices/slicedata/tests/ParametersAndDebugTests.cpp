@@ -70,6 +70,16 @@ TEST(SliceDebugExport, ExportersAreRemovedOneByOne)
     block.emplace_back(0, 0, 1, 1);
     Debug::Add(block, "v");
     EXPECT_EQ(second->GetCollected().GetVectors().GetNumBlocks(), 1u);
+    M2DSliceVectorLayer layer;
+    layer.AddNewBlock()->emplace_back(2, 2, 3, 3);
+    layer.AddNewBlock()->emplace_back(4, 4, 5, 5);
+    Debug::Add(layer, "l");
+    EXPECT_EQ(second->GetCollected().GetVectors().GetNumBlocks(), 3u);
+    // The project and the scene set the collected slice's height.
+    Debug::SetCurrentProject("p", 1200);
+    EXPECT_EQ(second->GetCollected().GetZArea().z, 1200);
+    Debug::SetCurrentScene("s", 3400);
+    EXPECT_EQ(second->GetCollected().GetZArea().z, 3400);
 }
 
 TEST(SliceDebugExport, ProjectNamesBecomeSafeBaseNames)

@@ -104,6 +104,9 @@ TEST(QueryAndRemove, QueriesClearTheirOutputAndKeepLayerOrder)
     std::vector<M2DSliceVectorBlock const*> blocks{nullptr, nullptr};
     QueryVectorBlocks(static_cast<M2DSliceVectorLayer const&>(vectors), blocks, borders);
     EXPECT_EQ(blocks, (std::vector<M2DSliceVectorBlock const*>{borderBlock}));
+    std::vector<M2DSliceVectorBlock*> changeable{nullptr};
+    QueryVectorBlocks(vectors, changeable, borders);
+    EXPECT_EQ(changeable, (std::vector<M2DSliceVectorBlock*>{borderBlock}));
     M2DSlicePointLayer points;
     std::vector<M2DSlicePointBlock*> pointBlocks{nullptr};
     QueryPointBlocks(points, pointBlocks, borders);

@@ -222,6 +222,26 @@ TEST(Regions, SortByCoarseGridKeepsTheDummyTracked)
     EXPECT_EQ(regions.GetRegions().front().GetContoursConst().front(), c);
 }
 
+// Regions whose keys are equal keep their order, whatever their boxes' exact corners within the grid cell.
+TEST(Regions, SortKeepsThePositionAmongEqualKeys)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceRegions regions;
+    std::vector<M2DSliceContour const*> expected;
+    for (std::int64_t k = 0; k < 40; ++k)
+    {
+        // x key 1 and y key 1 for every one; the y corner falls as k grows, the x corner rises.
+        M2DSliceContour* c = AddSquare(layer, 1000 + 10 * k, 1990 - 20 * k, 5);
+        regions.GetRegions().emplace_back(c);
+        expected.push_back(c);
+    }
+    regions.Sort(1000);
+    std::vector<M2DSliceContour const*> order;
+    for (M2DSliceRegion const& r : regions.GetRegions())
+        order.push_back(r.GetContoursConst().front());
+    EXPECT_EQ(order, expected);
+}
+
 namespace
 {
 // The areas as sorted lists of contours, the outer contour (if any) checked to come first.
@@ -301,6 +321,22 @@ TEST(DetermineAreas, SubtractionRecordsTheSubtractedLayer)
     EXPECT_FALSE(op.areas[0].contours < expected || expected < op.areas[0].contours);
     // The first layer's contours come before the subtracted layer's.
     EXPECT_EQ(op.areas[0].contours.begin()->contour, a);
+}
+
+// A subtracted contour that bounds two islands of the difference belongs to both areas.
+TEST(DetermineAreas, ASubtractedContourBoundsEveryIslandItCuts)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* left = AddSquare(layer, 0, 0, 1000);
+    M2DSliceContour* right = AddSquare(layer, 2000, 0, 1000);
+    M2DSliceContourLayer cut;
+    M2DSliceContour* bar = AddContour(cut, {{500, -500}, {500, 500}, {2500, 500}, {2500, -500}});
+    bar->SetOuter(true);
+    M2DSliceOperatorDetermineAreas op;
+    op.DetermineAreasSubtraction(&layer, &cut);
+    std::vector<std::vector<M2DSliceContour const*>> expected{Sorted({left, bar}), Sorted({right, bar})};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(AreasOf(op), expected);
 }
 
 namespace

@@ -60,6 +60,13 @@ TEST(SliceCache, SelectionByTypeIdThicknessAndOrientation)
     for (char& c : lower.m_id.global)
         c = static_cast<char>(std::tolower(c));
     EXPECT_EQ(SliceDataCaching::FindSuitedCachedStack(CachedSliceStackSelectorDefault(lower)), cached);
+    // Both parts of the identity must match.
+    CachedSliceStackKeyInfo otherRevision = Key(card, SliceDataCaching::CacheTypeSlicingUniquePart, at);
+    otherRevision.m_id.revision += "x";
+    EXPECT_EQ(db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(otherRevision)), nullptr);
+    CachedSliceStackKeyInfo otherGlobal = Key(card, SliceDataCaching::CacheTypeSlicingUniquePart, at);
+    otherGlobal.m_id.global += "x";
+    EXPECT_EQ(db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(otherGlobal)), nullptr);
 
     CachedSliceStackKeyInfo thick = Key(card, SliceDataCaching::CacheTypeSlicingUniquePart, at, 600);
     EXPECT_EQ(db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(thick)), nullptr);
@@ -109,6 +116,9 @@ TEST(SliceCache, ServesSlicesAtThePartsPosition)
     cached.AddUsedPosition(Translation(1e-7, 0, 0));
     cached.GetUsedPositions(used);
     EXPECT_EQ(used.size(), 1u);
+    cached.AddUsedPosition(Translation(1e-4, 0, 0)); // beyond the tolerance: a position of its own
+    cached.GetUsedPositions(used);
+    EXPECT_EQ(used.size(), 2u);
 
     M2DSlice layer;
     AddContour(*layer.GetBorderUpdate(), {{0, 0}, {100, 0}, {100, 100}});
@@ -194,4 +204,57 @@ TEST(SliceCache, DatabaseSavesAndLoadsItsStacks)
     EXPECT_TRUE(broken.SetSlice(layer, M2DSliceZArea(700), nullptr));
     ASSERT_TRUE(broken.GetSlice(out, M2DSliceZArea(700), nullptr));
     EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), (Points{{9, 9}, {8, 8}}));
+}
+
+// A layer stored into an entry that was loaded from its file is saved with the database: the entry's
+// old file does not stand in for the changed stack.
+TEST(SliceCache, ALayerStoredAfterLoadingIsSavedToo)
+{
+    MStlRevisionSystem::MIDCard card(true);
+    MMTransformMatrix const at = Translation(0, 0, 0);
+    CachedSliceStackKeyInfo const key = Key(card, SliceDataCaching::CacheTypeSlicingStlBase, at);
+    TrevAM::SaxUtilities::WriteOptions plain;
+    plain.plainXML = true;
+    plain.xmlEncoding = TrevSAX::eXMLEncodingUTF8;
+    std::string const first = TempPath(".db"), second = TempPath(".db");
+    {
+        DatabaseCachedSliceStacks db(true);
+        CachedSliceStack* cached = db.AddCachedSliceStack(key);
+        cached->SetSliceStack(
+            {boost::shared_ptr<M2DSliceStack>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles))},
+            M2DSliceZAreaTypeInfo(), nullptr);
+        M2DSlice layer;
+        AddContour(*layer.GetBorderUpdate(), {{1, 2}, {3, 4}, {5, 6}});
+        cached->SetSlice(layer, M2DSliceZArea(700), nullptr);
+        DatabaseDocument doc;
+        doc.db = &db;
+        ASSERT_TRUE(TrevAM::SaxUtilities::WriteFile(first, doc, plain));
+    }
+    {
+        DatabaseCachedSliceStacks db(false);
+        DatabaseDocument doc;
+        doc.db = &db;
+        ASSERT_TRUE(TrevAM::SaxUtilities::ReadFile(first, doc));
+        CachedSliceStack* cached = db.GetSuitedCachedStack(CachedSliceStackSelectorDefault(key));
+        ASSERT_NE(cached, nullptr);
+        M2DSlice out;
+        ASSERT_TRUE(cached->GetSlice(out, M2DSliceZArea(700), nullptr)); // loaded, the file kept
+        M2DSlice layer;
+        AddContour(*layer.GetBorderUpdate(), {{7, 8}, {9, 10}, {11, 12}});
+        ASSERT_TRUE(cached->SetSlice(layer, M2DSliceZArea(900), nullptr));
+        ASSERT_TRUE(TrevAM::SaxUtilities::WriteFile(second, doc, plain));
+    }
+    DatabaseCachedSliceStacks back(false);
+    DatabaseDocument doc;
+    doc.db = &back;
+    ASSERT_TRUE(TrevAM::SaxUtilities::ReadFile(second, doc));
+    CachedSliceStack* cached = back.GetSuitedCachedStack(CachedSliceStackSelectorDefault(key));
+    ASSERT_NE(cached, nullptr);
+    M2DSlice out;
+    ASSERT_TRUE(cached->GetSlice(out, M2DSliceZArea(900), nullptr));
+    EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), (Points{{7, 8}, {9, 10}, {11, 12}}));
+    ASSERT_TRUE(cached->GetSlice(out, M2DSliceZArea(700), nullptr));
+    EXPECT_EQ(PointsOf(*out.GetBorder().GetFirstContour()), (Points{{1, 2}, {3, 4}, {5, 6}}));
+    std::remove(first.c_str());
+    std::remove(second.c_str());
 }

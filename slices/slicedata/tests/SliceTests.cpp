@@ -82,6 +82,20 @@ TEST(Slice, EmptinessCountsPoints)
     slice.GetPointsUpdate()->GetFirstBlock();
     AddContour(*slice.GetAreasUpdate(), {{1, 1}});
     EXPECT_FALSE(slice.IsEmpty());
+    // Each layer counts on its own: one with a single point is not empty.
+    for (int layer = 0; layer < 4; ++layer)
+    {
+        M2DSlice one;
+        if (layer == 0)
+            AddContour(*one.GetBorderUpdate(), {{1, 1}});
+        else if (layer == 1)
+            one.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 1, 1));
+        else if (layer == 2)
+            one.GetPointsUpdate()->AddNewBlock()->push_back({1, 1});
+        else
+            AddContour(*one.GetAreasUpdate(), {{1, 1}});
+        EXPECT_FALSE(one.IsEmpty()) << layer;
+    }
 }
 
 TEST(Slice, InvertContourData)

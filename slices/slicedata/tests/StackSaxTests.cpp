@@ -339,12 +339,22 @@ TEST(SliceStackSax, ReducedFormsAndCounts)
     std::string const path = TempPath(".xml");
     ASSERT_TRUE(Save(path, {&stack}, true, skip));
     EXPECT_EQ(ReadText(path).find("<Contour>"), std::string::npos);
+    EXPECT_EQ(ReadText(path).find("<VectorBlock>"), std::string::npos);
+    EXPECT_EQ(ReadText(path).find("<PointBlock>"), std::string::npos);
     M2DSliceStack back(e2DSliceStackCachingNoTempFiles);
     ASSERT_TRUE(Load(path, {&back}, skip));
     ASSERT_EQ(back.GetNumSlices(), 2u);
     EXPECT_EQ(back.GetSlice(1ul)->GetZArea().z, 2000);
     EXPECT_FALSE(back.GetSlice(1ul)->IsComplete());
     EXPECT_TRUE(back.GetSlice(1ul)->IsEmpty());
+    // A full file read without the slice data gives the heights only.
+    std::string const full = TempPath(".xml");
+    ASSERT_TRUE(Save(full, {&stack}, true));
+    M2DSliceStack heights(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(full, {&heights}, skip));
+    ASSERT_EQ(heights.GetNumSlices(), 2u);
+    EXPECT_TRUE(heights.GetSlice(1ul)->IsEmpty());
+    std::remove(full.c_str());
 
     // Properties kept with skipProperties.
     ASSERT_TRUE(Save(path, {&stack}, true));
@@ -355,6 +365,9 @@ TEST(SliceStackSax, ReducedFormsAndCounts)
     ASSERT_TRUE(Load(path, {&keep}, noProps));
     EXPECT_EQ(keep.GetSliceThickness(), 7);
     EXPECT_EQ(keep.GetNumSlices(), 2u);
+    M2DSliceStack bare(e2DSliceStackCachingNoTempFiles);
+    ASSERT_TRUE(Load(path, {&bare}, noProps));
+    EXPECT_EQ(bare.GetSliceThickness(), 0); // the file's 1000 is not read
 
     // "NumSlices" is not trusted.
     std::string text = ReadText(path);
@@ -412,6 +425,21 @@ void FillAreasAndTypedBlocks(M2DSlice& slice)
     (*points)[0].x = 6;
     (*points)[0].y = -6;
     points->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 1);
+}
+
+// Without the slice data no layer's content is written, the area contours' neither.
+TEST(SliceStackSax, SkippingTheSliceDataWritesNoAreaContours)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    FillAreasAndTypedBlocks(*stack.AddSlicePosition(1000));
+    MSax2DSliceOptions skip;
+    skip.skipSliceData = true;
+    std::string const path = TempPath(".xml");
+    ASSERT_TRUE(Save(path, {&stack}, true, skip));
+    std::string const text = ReadText(path);
+    EXPECT_NE(text.find("<Areas"), std::string::npos);
+    EXPECT_EQ(text.find("<Contour>"), std::string::npos);
+    std::remove(path.c_str());
 }
 
 // The area contours follow the point blocks and come back with their flags and types, as the blocks'
@@ -663,3 +691,37 @@ TEST_P(SliceStackSaxCached, AreaContoursComeBackThroughTheDiskCache)
 INSTANTIATE_TEST_SUITE_P(AllStrategies, SliceStackSaxCached,
                          ::testing::Values(e2DSliceStackCachingNoTempFiles, e2DSliceStackCachingMultipleTempFiles,
                                            e2DSliceStackCachingSingleTempFile, e2DSliceStackCachingZRange));
+
+// A stack read with a file per kind of layer fills every layer straight into its file; its XY area and
+// its slice items are those of the layers read, which the items load back from the disk.
+TEST(SliceStackSaxCachedInFiles, LayersGoToDiskAndComeBackAsItemsAndArea)
+{
+    M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+    FillAreasAndTypedBlocks(*stack.AddSlicePosition(1000));
+    std::string const path = TempPath(".zip");
+    ASSERT_TRUE(Save(path, {&stack}, false));
+    M2DSliceStack back(e2DSliceStackCachingMultipleTempFiles);
+    M2DSliceStack const& read = back;
+    EXPECT_TRUE(read.GetXYArea().IsEmpty());
+    ASSERT_TRUE(Load(path, {&back}));
+    EXPECT_EQ(read.GetXYArea(), stack.GetXYArea());
+    M2DSliceStackSlice const* slice = read.GetStackSlice(0);
+    EXPECT_FALSE(slice->GetBorderComponent().IsDataValid());
+    EXPECT_FALSE(slice->GetVectorsComponent().IsDataValid());
+    EXPECT_FALSE(slice->GetPointsComponent().IsDataValid());
+    EXPECT_FALSE(slice->GetAreasComponent().IsDataValid());
+    M2DSliceConstDataItems items;
+    read.StartGettingSlices();
+    read.GetSliceItems(items, 0);
+    read.StopGettingSlices();
+    ASSERT_EQ(items.m_items.size(), 3u);
+    ASSERT_NE(items.m_items[0].GetContour(), nullptr);
+    EXPECT_EQ(PointsOf(*items.m_items[0].GetContour()), (Points{{0, 0}, {900, 0}, {900, 900}}));
+    ASSERT_NE(items.m_items[1].GetVectorBlock(), nullptr);
+    ASSERT_EQ(items.m_items[1].GetVectorBlock()->size(), 1u);
+    EXPECT_EQ((*items.m_items[1].GetVectorBlock())[0].x2, 3);
+    ASSERT_NE(items.m_items[2].GetPointBlock(), nullptr);
+    ASSERT_EQ(items.m_items[2].GetPointBlock()->size(), 1u);
+    EXPECT_EQ((*items.m_items[2].GetPointBlock())[0].y, -6);
+    std::remove(path.c_str());
+}

@@ -172,6 +172,29 @@ TEST(SliceStack, InitializesUndefinedZRanges)
     }
 }
 
+// A change of any of a slice's four layers, made through a slice held since before the stack's XY area
+// was last asked for, makes the stack measure its area again.
+TEST(SliceStack, XYAreaFollowsAChangeOfEveryLayerOfAHeldSlice)
+{
+    for (int layer = 0; layer < 4; ++layer)
+    {
+        M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
+        M2DSlice* slice = stack.AddSlicePosition(0);
+        FillSlice(*slice, 0);
+        M2DSliceStack const& constant = stack;
+        ASSERT_EQ(constant.GetXYArea().maxX, 100) << layer;
+        if (layer == 0)
+            AddContour(*slice->GetBorderUpdate(), {{0, 0}, {5000, 0}, {5000, 10}});
+        else if (layer == 1)
+            slice->GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 5000, 0));
+        else if (layer == 2)
+            slice->GetPointsUpdate()->AddNewBlock()->push_back({5000, 0});
+        else
+            AddContour(*slice->GetAreasUpdate(), {{0, 0}, {5000, 0}, {5000, 10}});
+        EXPECT_EQ(constant.GetXYArea().maxX, 5000) << layer;
+    }
+}
+
 TEST(SliceStack, XYAreaFollowsChangesAndRemovals)
 {
     M2DSliceStack stack(e2DSliceStackCachingNoTempFiles);
@@ -289,6 +312,45 @@ TEST(SliceStack, LazyCopyOfASource)
     EXPECT_EQ(Content(*converted.GetSlice(2ul)), Content(*source->GetSlice(2ul)));
 }
 
+// A lazily copied slice takes every layer from its source once, on first access, and measures its
+// extent again afterwards; a later change of the source does not reach it.
+TEST(SliceStack, LazyCopyTakesEveryLayerOnceAndMeasuresItAgain)
+{
+    auto source = boost::make_shared<M2DSliceStack>(e2DSliceStackCachingNoTempFiles);
+    M2DSlice* original = source->AddSlicePosition(0);
+    FillSlice(*original, 1);
+    original->GetPointsUpdate()->AddNewBlock()->push_back({7000, 8});
+    M2DSliceStack lazy(e2DSliceStackCachingNoTempFiles);
+    lazy.InitFromSourceSlices(source);
+    M2DSliceStackSlice const* s = lazy.GetStackSlice(0);
+    EXPECT_TRUE(s->GetXYArea().IsEmpty()); // nothing taken yet
+    ASSERT_EQ(s->GetPoints().GetNumPointsTotal(), 1u);
+    EXPECT_EQ((*s->GetPoints().GetFirstBlock())[0].x, 7000);
+    EXPECT_EQ(s->GetXYArea().maxX, 7000);
+    original->GetPointsUpdate()->AddNewBlock()->push_back({9000, 9});
+    EXPECT_EQ(s->GetPoints().GetNumPointsTotal(), 1u);
+}
+
+// A slice of a stack with a file per kind hands its components the stack's strategy, and an access
+// of each layer lists the slice for that kind.
+TEST(SliceStackCaching, EveryLayerAccessListsTheSliceForItsKind)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    M2DSliceStackSlice* slice = static_cast<M2DSliceStackSlice*>(stack.AddSlicePosition(0));
+    EXPECT_EQ(slice->GetBorderComponent().GetCachingStrategy(), strategy);
+    EXPECT_EQ(slice->GetVectorsComponent().GetCachingStrategy(), strategy);
+    EXPECT_EQ(slice->GetPointsComponent().GetCachingStrategy(), strategy);
+    EXPECT_EQ(slice->GetAreasComponent().GetCachingStrategy(), strategy);
+    M2DSliceStackSlice const& read = *slice;
+    read.GetBorder();
+    read.GetVectors();
+    read.GetPoints();
+    read.GetAreas();
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(strategy->GetNumListed(kind), 1u) << kind;
+}
+
 TEST(SliceStack, StoresDataItemsAsCopies)
 {
     M2DSlice from;
@@ -378,6 +440,38 @@ TEST(SliceStackCaching, MultipleFilesEvictsToHalfTheLimit)
               PointsOf(*expected.GetBorder().GetFirstContour()));
 }
 
+// The file-per-kind strategy evicts only when a list holds more than its limit, also when caching is
+// unlocked, never evicts the slice just accessed, and advises four times the smaller of the border and
+// vector limits.
+TEST(SliceStackCaching, MultipleFilesEvictOnlyBeyondTheLimit)
+{
+    M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
+    auto* strategy = static_cast<M2DSliceStackCachingStrategyMultipleTempFiles*>(stack.GetCachingStrategy());
+    strategy->SetCacheSize(0, 4);
+    for (int i = 0; i < 4; ++i)
+        FillSlice(*stack.AddSlicePosition(i * 10), i);
+    EXPECT_EQ(strategy->GetNumListed(0), 4u);
+    FillSlice(*stack.AddSlicePosition(40), 4);
+    EXPECT_EQ(strategy->GetNumListed(0), 2u);
+    {
+        M2DSliceStackCachingLock lock;
+        lock.Add(&stack);
+        lock.Lock();
+        stack.GetStackSlice(0)->GetBorder();
+        stack.GetStackSlice(1)->GetBorder();
+        EXPECT_EQ(strategy->GetNumListed(0), 4u);
+    }
+    EXPECT_EQ(strategy->GetNumListed(0), 4u);
+    strategy->SetCacheSize(0, 1);
+    stack.GetStackSlice(2)->GetBorder();
+    EXPECT_EQ(strategy->GetNumListed(0), 1u);
+    EXPECT_TRUE(stack.GetStackSlice(2)->GetBorderComponent().IsDataValid());
+    strategy->SetCacheSize(0, 6);
+    EXPECT_EQ(strategy->GetMaxAdvicedDataBuffer(), 24u);
+    strategy->SetCacheSize(0, 12);
+    EXPECT_EQ(strategy->GetMaxAdvicedDataBuffer(), 40u);
+}
+
 TEST(SliceStackCaching, LockedCachingWritesNothingUntilUnlocked)
 {
     M2DSliceStack stack(e2DSliceStackCachingMultipleTempFiles);
@@ -432,6 +526,39 @@ TEST(SliceStackCaching, SingleFileKeepsExactlyTheLimit)
     }
     EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 0u);
     M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
+}
+
+// The single file keeps at least the slice just accessed; a limit of one keeps exactly one.
+TEST(SliceStackCaching, SingleFileWithALimitOfOneKeepsOne)
+{
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(1);
+    {
+        M2DSliceStack stack(e2DSliceStackCachingSingleTempFile);
+        for (int i = 0; i < 3; ++i)
+            FillSlice(*stack.AddSlicePosition(i), i);
+        for (int i = 0; i < 3; ++i)
+            stack.GetStackSlice(i)->GetBorder();
+        EXPECT_EQ(M2DSliceStackCachingStrategySingleTempFile::GetNumListed(), 1u);
+        EXPECT_TRUE(stack.GetStackSlice(2)->GetVectorsComponent().IsDataValid());
+        EXPECT_FALSE(stack.GetStackSlice(1)->GetVectorsComponent().IsDataValid());
+    }
+    M2DSliceStackCachingStrategySingleTempFile::SetNumCachedSlices(100);
+}
+
+// A slice exactly at the top of the moved window stays; one above it is written out.
+TEST(SliceStackCaching, ZRangeKeepsTheSliceAtTheTopOfItsWindow)
+{
+    M2DSliceStack stack(e2DSliceStackCachingZRange);
+    for (long z : {0, 60000, 60001})
+        FillSlice(*stack.AddSlicePosition(z), z);
+    auto border = [&](long z) {
+        return &static_cast<M2DSlice const*>(stack.GetSliceAtPosition(z))->GetBorderComponent();
+    };
+    stack.GetSliceAtPosition(60001)->GetBorder(); // the window [1, 120001]
+    stack.GetSliceAtPosition(60000)->GetBorder(); // within it
+    stack.GetSliceAtPosition(0)->GetBorder();     // below it: the window [-60000, 60000]
+    EXPECT_TRUE(border(60000)->IsDataValid());
+    EXPECT_FALSE(border(60001)->IsDataValid());
 }
 
 TEST(SliceStackCaching, ZRangeMovesItsWindow)

@@ -256,6 +256,11 @@ TEST(StartingPoints, ClosestNeighbourKeepsTheEarlierOfTies)
     EXPECT_EQ(
         IndexOf(*c, ContourStartingPointCalculatorClosestNeighbor(&reference).FindOptimalStartingPoint(*c)),
         2);
+    reference.x = 0;
+    reference.y = 100; // nearest the first point
+    EXPECT_EQ(
+        IndexOf(*c, ContourStartingPointCalculatorClosestNeighbor(&reference).FindOptimalStartingPoint(*c)),
+        0);
 }
 
 TEST(StartingPoints, ClockwiseCountsMovesToOtherPositionsInTheContoursDirection)

@@ -154,6 +154,60 @@ TEST(SliceTypeEditing, GetTypeSetTypeAndMerge)
     EXPECT_FALSE(M2DSliceUtilities::HasQRX3DynamicTypeInfo(slice));
 }
 
+// The slice forms reach every one of the four layers: elements, defaults, copies and merges of defaults
+// (the merge from another slice's defaults leaves the areas' default alone); the single-info merge takes
+// the other's type.
+TEST(SliceTypeEditing, SliceFormsReachEveryLayer)
+{
+    auto make = [] {
+        M2DSlice slice;
+        AddContour(*slice.GetBorderUpdate(), {{0, 0}, {1, 0}, {1, 1}});
+        slice.GetVectorsUpdate()->AddNewBlock()->push_back(M2DSliceVector(0, 0, 1, 1));
+        slice.GetPointsUpdate()->AddNewBlock()->push_back({1, 1});
+        AddContour(*slice.GetAreasUpdate(), {{0, 0}, {2, 0}, {2, 2}});
+        return slice;
+    };
+    auto elements = [](M2DSlice const& s) {
+        return std::vector<M2DSliceVectorTypeInfo>{
+            s.GetBorder().GetFirstContour()->GetTypeInfo(), s.GetVectors().GetFirstBlock()->GetTypeInfo(),
+            s.GetPoints().GetFirstBlock()->GetTypeInfo(), s.GetAreas().GetFirstContour()->GetTypeInfo()};
+    };
+    auto defaults = [](M2DSlice const& s) {
+        return std::vector<M2DSliceVectorTypeInfo>{
+            s.GetBorder().GetDefaultTypeInfo(), s.GetVectors().GetDefaultTypeInfo(),
+            s.GetPoints().GetDefaultTypeInfo(), s.GetAreas().GetDefaultTypeInfo()};
+    };
+    M2DSliceVectorTypeInfo const hatch(e2DSliceVectorTypeHatching);
+    std::vector<M2DSliceVectorTypeInfo> const allHatch(4, hatch);
+    M2DSlice slice = make();
+    M2DSliceUtilities::SetType(slice, hatch);
+    EXPECT_TRUE(elements(slice) == allHatch);
+    M2DSliceUtilities::SetDefaultTypeInfo(slice, hatch);
+    EXPECT_TRUE(defaults(slice) == allHatch);
+    M2DSlice copy = make();
+    M2DSliceUtilities::CopyDefaultTypeInfo(copy, slice);
+    EXPECT_TRUE(defaults(copy) == allHatch);
+
+    M2DSliceVectorTypeInfo indexed(e2DSliceVectorTypeGeneral);
+    indexed.SetIndex(e2DSliceVectorTypeIndexModel, 5);
+    M2DSliceUtilities::MergeTypeInfo(slice, indexed, true, true);
+    for (M2DSliceVectorTypeInfo const& t : elements(slice))
+        EXPECT_EQ(t.GetIndex(e2DSliceVectorTypeIndexModel), 5);
+    M2DSliceUtilities::MergeDefaultTypeInfo(slice, indexed, true, true);
+    for (M2DSliceVectorTypeInfo const& t : defaults(slice))
+        EXPECT_EQ(t.GetIndex(e2DSliceVectorTypeIndexModel), 5);
+    M2DSlice target = make();
+    M2DSliceUtilities::MergeDefaultTypeInfo(target, slice, true, true);
+    std::vector<M2DSliceVectorTypeInfo> const merged = defaults(target);
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_EQ(merged[std::size_t(layer)].GetTypeID(), e2DSliceVectorTypeHatching) << layer;
+    EXPECT_TRUE(merged[3] == M2DSlice().GetAreas().GetDefaultTypeInfo());
+
+    M2DSliceVectorTypeInfo one(e2DSliceVectorTypeGeneral);
+    M2DSliceUtilities::MergeTypeInfo(one, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), true, true);
+    EXPECT_EQ(one.GetTypeID(), e2DSliceVectorTypeBorder);
+}
+
 // Vectors written out to a temporary file take the merged type in their record, without being read back,
 // and read back with it and with their coordinates; in memory they take it in place.
 TEST(SliceTypeEditing, MergedTypeReachesVectorsInMemoryAndWrittenOut)

@@ -72,6 +72,9 @@ TEST(VectorTypeInfo, DefaultIsGeneralWithNothingDefined)
         EXPECT_FALSE(info.GetFlag(static_cast<e2DSliceVectorTypeFlag>(i)));
     EXPECT_EQ(info.GetNumber("never-registered-number"), 1.7976931348623157e308);
     EXPECT_EQ(info.GetIndex("never-registered-index"), -1);
+    Info other;
+    other.SetIndex(e2DSliceVectorTypeIndexCore3D, 3);
+    EXPECT_EQ(info.GetIndex("IndexCore3D"), -1); // registered, but not set on this info
     EXPECT_FALSE(info.GetFlag("never-registered-flag"));
     EXPECT_FALSE(info.HasQRX3DynamicInfo());
     // Lookups never register.
