@@ -280,7 +280,8 @@ TEST(FixNormals, AShellWithoutVotesStays)
         MStlBase mesh;
         AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
         MStlPoint* p[4] = {mesh.AddPoint(20000, 0, 5000, false), mesh.AddPoint(30000, 0, 5000, false),
-                           mesh.AddPoint(30000, 10000, 5000, false), mesh.AddPoint(20000, 10000, 5000, false)};
+                           mesh.AddPoint(30000, 10000, 5000, false),
+                           mesh.AddPoint(20000, 10000, 5000, false)};
         mesh.AddTriangle(p[0], p[1], p[2]);
         mesh.AddTriangle(p[0], p[2], p[3]);
         mesh.RecalculateNormals(false);
