@@ -177,6 +177,17 @@ TEST(Curvature, FlatIsZeroBigTrianglesAreZeroAndZeroEdgesAddNothing)
     EXPECT_EQ(flat.GetNumberOfMarkedTriangles(), 8u);
 }
 
+// Two triangles folded along a shared edge: the vertex normals weigh each triangle's normal by its corner
+// angle, and the estimate is the largest corner value (computed apart from the formula, 1/mm).
+TEST(Curvature, FoldedPairFollowsTheAngleWeightedVertexNormals)
+{
+    MStlBase mesh;
+    AddMesh(mesh, {{0, 0, 0}, {0, 1000, 0}, {1000, 0, 0}, {-1000, 500, 800}}, {{0, 1, 2}, {1, 0, 3}});
+    mesh.UpdateNormals(true);
+    EXPECT_NEAR(TrianglesOf(mesh)[0]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+    EXPECT_NEAR(TrianglesOf(mesh)[1]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+}
+
 TEST(Selections, CopyAndSwapStopAtTheShorterMesh)
 {
     MStlBase big, small;
