@@ -278,6 +278,23 @@ TEST(Fixer, DeleteGroupsAreUndoneLastFirst)
     EXPECT_EQ(mesh.GetNumTriangles(), 11u);
 }
 
+TEST(Fixer, ClearDropsTheBadContoursAndTheRemovedRecords)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    auto* top = mesh.GetSurface(0)->GetBeginTriangle()->next->next;
+    mesh.RemoveTriangle(top->next);
+    mesh.RemoveTriangle(top);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.BorderBadEdges(true);
+    ASSERT_EQ(fixer.NumBadContours(), 1u);
+    fixer.DeleteTriangle(mesh.GetSurface(0)->GetBeginTriangle(), 0);
+    ASSERT_EQ(fixer.NumRemovedTriangles(), 1u);
+    fixer.Clear();
+    EXPECT_EQ(fixer.NumBadContours(), 0u);
+    EXPECT_EQ(fixer.NumRemovedTriangles(), 0u);
+}
+
 TEST(Fixer, TestTrianglesRemovesNothingFromAProperMesh)
 {
     MStlBase mesh;

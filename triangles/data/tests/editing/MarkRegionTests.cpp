@@ -210,6 +210,39 @@ TEST(Selections, CopyAndSwapStopAtTheShorterMesh)
     EXPECT_EQ(big.GetNumberOfMarkedTriangles(), 1u);
 }
 
+TEST(Selections, MarkAllAndTheTargetsBorderAfterACopy)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 2, 10);
+    auto t = TrianglesOf(mesh);
+    mesh.GetMarkTriangles().MarkAll();
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), t.size());
+    mesh.GetMarkTriangles().UnmarkAll();
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+
+    // The copy's target recomputes its border once the copy has put it out of date.
+    MStlMarkTrianglesByMasks masks(&mesh);
+    MStlMarkedTrianglesInfo& info = masks.GetMarkedTrianglesInfo();
+    info._CalculateBorder();
+    ASSERT_NE(info.GetBorder(), nullptr);
+    EXPECT_EQ(info.GetBorder()->GetNumContours(), 0u);
+    t[0]->Mark();
+    mesh.GetMarkTriangles().CopyTo(masks);
+    EXPECT_TRUE(info.IsBorderValid());
+    ASSERT_EQ(info.GetBorder()->GetNumContours(), 1u);
+    EXPECT_EQ(ContourPoints(info.GetBorder()->GetFirstContour()).size(), 3u);
+
+    // Switched off, the border is destroyed and not calculated; switched on, it is made again.
+    info.SetBorderOfMarkedTriangles(false);
+    EXPECT_EQ(info.GetBorder(), nullptr);
+    info._CalculateBorder();
+    EXPECT_EQ(info.GetBorder(), nullptr);
+    info.SetBorderOfMarkedTriangles(true);
+    info._CalculateBorder();
+    ASSERT_NE(info.GetBorder(), nullptr);
+    EXPECT_EQ(info.GetBorder()->GetNumContours(), 1u);
+}
+
 TEST(Selections, MarkedTrianglesAreRemovedWithTheirFreePoints)
 {
     MStlBase mesh;

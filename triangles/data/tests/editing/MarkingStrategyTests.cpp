@@ -109,6 +109,10 @@ TEST(MarkingStrategy, TriangleWithoutMeshChangesItsByteDirectly)
     EXPECT_EQ(t.GetMarkByte(), 1);
     t.Unmark();
     EXPECT_FALSE(t.IsMarked());
+    t.ToggleMark();
+    EXPECT_EQ(t.GetMarkByte(), 1);
+    t.ToggleMark();
+    EXPECT_EQ(t.GetMarkByte(), 0);
 }
 
 TEST(MarkedTrianglesInfo, CountsListsAndRecountsOnlyWhenOutOfDate)
