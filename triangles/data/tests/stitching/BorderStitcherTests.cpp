@@ -196,6 +196,43 @@ TEST(BorderStitcher, OnlyMarkedPointsMakeEdges)
     EXPECT_EQ(fixer.NumBadContours(), 2u);
 }
 
+namespace
+{
+// The border points that carry the stitcher's done mark (the payload's deviation byte).
+unsigned long CountDone(MStlBorder& border)
+{
+    unsigned long n = 0;
+    for (MStlBorderContour* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        MStlBorderPoint* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            n += p->data.deviation == 1;
+    }
+    return n;
+}
+} // namespace
+
+// The done marks are cleared on every point at the start, also on points that make no edge, and stay set
+// on the start points of a joined pair afterwards.
+TEST(BorderStitcher, DoneMarksAreClearedFirstAndStayOnTheJoinedEdges)
+{
+    for (bool onlyMarked : {true, false})
+    {
+        MStlBase mesh;
+        TwoSquares(mesh, 4, false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        MStlBorder& border = fixer.BorderBadEdges(true);
+        for (MStlBorderContour* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            c->GetFirstPoint()->data.deviation = 1;
+        ASSERT_EQ(CountDone(border), 2u);
+        MStlStitcher stitcher(&mesh, &border);
+        stitcher.SET_TOLERANCES(10, 100, 100, 60);
+        stitcher.SET(onlyMarked);
+        stitcher.EXECUTE(nullptr);
+        EXPECT_EQ(CountDone(border), onlyMarked ? 0u : 2u) << onlyMarked;
+    }
+}
+
 // A lone sliver: its two long edges follow each other in the border and run through the one triangle,
 // folded back onto each other within the tolerance, so the stitcher removes the triangle.
 TEST(BorderStitcher, AFoldedSliverTriangleIsRemoved)
