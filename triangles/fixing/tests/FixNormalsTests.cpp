@@ -1,5 +1,6 @@
 #include "FixingTestSupport.h"
 #include "triangles/data/masks/MDataMask.h"
+#include "triangles/data/mesh/MeshOrder.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 
@@ -291,4 +292,23 @@ TEST(FixNormals, AShellWithoutVotesStays)
         EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u) << modes;
         EXPECT_EQ(MStlShellManager::GetDependency(&mesh, true)->GetNumberShells(), 2u) << modes;
     }
+}
+
+// A mesh listed in mesh order and large enough for the shell volumes to be added up on several threads, in
+// shares of the list: each share counts, and the one inverted box among 3000 is the only one turned.
+TEST(FixNormals, ShellVolumesOfALargeListedMeshAreCountedInEveryShare)
+{
+    MStlBase mesh;
+    for (int i = 0; i < 3000; ++i)
+    {
+        long const x = (i % 60) * 2000, y = (i / 60) * 2000;
+        AddOrientedBox(mesh, x, y, 0, x + 1000, y + 1000, 1000, i == 1234);
+    }
+    ASSERT_EQ(mesh.GetNumTriangles(), 36000u);
+    TrevSDK::Triangles::Data::MeshOrderScope const order(mesh);
+    Fix fix;
+    Configure(fix, mesh, Fix::EdgeBased | Fix::ShellPositiveVolume, true);
+    fix.SetEdgesPaired(true);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 12u);
 }
