@@ -87,3 +87,56 @@ TEST(Raycast, EdgeOnTrianglesAreNeverHitAndSharedEdgesOnce)
     int const c = _PositionOfPointToTriangle(P(0, 0, 0), P(0, 10, 0), P(10, 10, 0), P(5, 5, 0), along);
     EXPECT_EQ((a > 0) + (c > 0), 1);
 }
+
+// Hits are ordered by distance, then hit point, then the triangles' corner minima and maxima (x, y, z), their
+// normals and last the mask index of their surfaces.
+TEST(RaycastCompareOrder, TiesFallToHitPointsCornerBoxesNormalsAndSurfaces)
+{
+    using C = std::array<long, 9>;
+    struct Row
+    {
+        char const* what;
+        C a, b;
+        double distanceA, distanceB;
+        P hitA, hitB;
+        bool otherSurface; ///< b in a second surface
+    };
+    C const flat = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+    Row const rows[] = {
+        {"distance", flat, flat, 1, 2, P(5, 0, 0), P(0, 0, 0), false},
+        {"hit x", flat, flat, 1, 1, P(0, 5, 5), P(1, 0, 0), false},
+        {"hit y", flat, flat, 1, 1, P(1, 0, 5), P(1, 1, 0), false},
+        {"hit z", flat, flat, 1, 1, P(1, 1, 0), P(1, 1, 1), false},
+        {"smallest x", flat, {1, 0, 0, 10, 0, 0, 1, 10, 0}, 1, 1, P(), P(), false},
+        {"smallest y", flat, {0, 1, 0, 10, 1, 0, 0, 10, 0}, 1, 1, P(), P(), false},
+        {"smallest z", flat, {0, 0, 1, 10, 0, 1, 0, 10, 1}, 1, 1, P(), P(), false},
+        {"largest x", flat, {0, 0, 0, 11, 0, 0, 0, 10, 0}, 1, 1, P(), P(), false},
+        {"largest y", flat, {0, 0, 0, 10, 0, 0, 0, 11, 0}, 1, 1, P(), P(), false},
+        {"largest z", flat, {0, 0, 0, 10, 0, 0, 0, 10, 1}, 1, 1, P(), P(), false},
+        {"normal x", {0, 0, 0, 10, 0, 10, 0, 10, 0}, {0, 0, 0, 0, 10, 0, 10, 0, 10}, 1, 1, P(), P(), false},
+        {"normal z", {0, 0, 0, 0, 10, 0, 10, 0, 0}, flat, 1, 1, P(), P(), false},
+        {"surface", flat, flat, 1, 1, P(), P(), true},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        MStlBase mesh;
+        auto add = [&](C const& c, MStlSurface* surface) {
+            return &mesh.AddTriangle(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], surface)->element;
+        };
+        MStlTriangle* ta = add(r.a, nullptr);
+        MStlTriangle* tb = add(r.b, r.otherSurface ? mesh.AddNewSurface() : nullptr);
+        ASSERT_EQ(ta->GetSurface() != tb->GetSurface(), r.otherSurface);
+        mesh.RecalculateNormals(false);
+        RaycastIntersection a, b;
+        a.triangle = ta;
+        a.distance = r.distanceA;
+        a.hitPoint = r.hitA;
+        b.triangle = tb;
+        b.distance = r.distanceB;
+        b.hitPoint = r.hitB;
+        RaycastCompare const before;
+        EXPECT_TRUE(before(a, b));
+        EXPECT_FALSE(before(b, a));
+    }
+}
