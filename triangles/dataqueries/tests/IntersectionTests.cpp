@@ -53,7 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentBoxRow{"inside solid", P(2, 2, 2), P(1, 0, 0), 0, 1, true, true, 2},
         SegmentBoxRow{"ends before", P(-5, 5, 5), P(1, 0, 0), 0, 2, false, false, 0},
         SegmentBoxRow{"touches a corner", P(-5, 0, 0), P(1, 0, 0), 0, 5, false, true, 1, 5},
-        SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0}));
+        SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0},
+        // Within the tolerance of 2^-26 a segment still reaches the box.
+        SegmentBoxRow{"ending a hair before the box", P(-5, 5, 5), P(1, 0, 0), 0, 5 - 1e-9, false, true, 1,
+                      5},
+        SegmentBoxRow{"starting a hair after the box", P(-5, 5, 5), P(1, 0, 0), 15 + 1e-9, 100, false, true,
+                      1, 15 + 1e-9},
+        SegmentBoxRow{"running a hair beside a face", P(-5, 10 + 1e-9, 5), P(1, 0, 0), 0, 100, false, true, 2,
+                      5, 15}));
 
 TEST(SegmentBoxDetails, AnInvertedBoxIsNeverMet)
 {
@@ -70,8 +77,11 @@ TEST(SegmentTriangle, EdgesCountInPlaneDoesNot)
     EXPECT_TRUE(
         Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
     EXPECT_DOUBLE_EQ(t, 5.0);
-    EXPECT_TRUE(
-        Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(5, 0, 5), P(0, 0, -1), a, b, c, &t));
+    // On each of the three edges and at a corner.
+    for (P const on : {P(5, 0, 5), P(0, 5, 5), P(5, 5, 5), P(0, 0, 5), P(10, 0, 5)})
+        EXPECT_TRUE(
+            Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, on, P(0, 0, -1), a, b, c, &t))
+            << on.x << " " << on.y;
     EXPECT_TRUE(
         Intersections::LineSegment_Triangle_Intersection(0.0, 5.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
     EXPECT_FALSE(
