@@ -107,6 +107,15 @@ TEST(BoxTriangle, TouchingCountsInvalidBoxNever)
     EXPECT_TRUE(box.DoesIntersectTriangle(corner));
     P const far[3] = {P(40, 0, 0), P(0, 40, 0), P(0, 0, 40)};
     EXPECT_FALSE(box.DoesIntersectTriangle(far));
+    // Planes that only touch the box, lying on its top face or through its far corner: they meet it.
+    P const onTheTop[3] = {P(0, 0, 10), P(20, 0, 10), P(0, 20, 10)};
+    P const throughTheCorner[3] = {P(30, 0, 0), P(0, 30, 0), P(0, 0, 30)};
+    EXPECT_TRUE(box.DoesIntersectTriangle(onTheTop));
+    EXPECT_TRUE(box.DoesIntersectTriangle(throughTheCorner));
+    // The plane x + y + z = 0, its normal away from the box, touches it at the corner (0, 0, 0), the
+    // triangle's centroid.
+    P const atTheNearCorner[3] = {P(10, -5, -5), P(-5, 10, -5), P(-5, -5, 10)};
+    EXPECT_TRUE(box.DoesIntersectTriangle(atTheNearCorner));
     EXPECT_FALSE(M3DBoundingBox<double>(5, 4, 0, 10, 0, 10).DoesIntersectTriangle(crossing));
 }
 
