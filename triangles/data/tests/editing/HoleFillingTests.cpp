@@ -126,6 +126,29 @@ TEST(HoleFillDetails, TheMostBentCornerIsCutFirst)
     EXPECT_EQ(first.GetPoint(1)->GetX(), 20);
 }
 
+// A clockwise square over a point (5, -5): bends 25, 50, 50, 25, 50. The first cut is at (0, 10); it leaves
+// (10, 10) bent by 75 and (0, 0) by 50, so the next tip is (10, 10), and the last triangle takes the rest.
+TEST(HoleFillDetails, EachCutMeasuresItsNeighboursBendsAgain)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, -5}});
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
+    std::vector<std::vector<long>> made;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::vector<long> corners;
+        for (int k = 0; k < 3; ++k)
+        {
+            corners.push_back(node->element.GetPoint(k)->GetX());
+            corners.push_back(node->element.GetPoint(k)->GetY());
+        }
+        made.push_back(corners);
+    });
+    ASSERT_EQ(made.size(), 3u);
+    made.pop_back();
+    EXPECT_EQ(made, (std::vector<std::vector<long>>{{0, 0, 0, 10, 10, 10}, {0, 0, 10, 10, 10, 0}}));
+}
+
 TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
 {
     MStlBase mesh;
