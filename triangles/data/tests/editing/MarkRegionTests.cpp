@@ -186,6 +186,12 @@ TEST(Curvature, FoldedPairFollowsTheAngleWeightedVertexNormals)
     mesh.UpdateNormals(true);
     EXPECT_NEAR(TrianglesOf(mesh)[0]->EstimateLocalCurvature(), 5.0829467, 1e-4);
     EXPECT_NEAR(TrianglesOf(mesh)[1]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+    // The same pair mirrored (x and y exchanged) has the same estimate.
+    MStlBase mirrored;
+    AddMesh(mirrored, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {500, -1000, 800}}, {{0, 1, 2}, {1, 0, 3}});
+    mirrored.UpdateNormals(true);
+    EXPECT_NEAR(TrianglesOf(mirrored)[0]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+    EXPECT_NEAR(TrianglesOf(mirrored)[1]->EstimateLocalCurvature(), 5.0829467, 1e-4);
 }
 
 TEST(Selections, CopyAndSwapStopAtTheShorterMesh)
