@@ -60,6 +60,7 @@ TEST(MaskStrategy, KeepsModesInMasksAndIgnoresVisibility)
     EXPECT_TRUE(masks->IsTriangleMarked(*t[0]));
     masks->SetTriangleBits(*t[1], 0x105);
     EXPECT_EQ(masks->GetTriangleBits(*t[1]), 5u);
+    EXPECT_EQ(masks->GetMarkedTrianglesInfo().CountMarked(), 2u);
     masks->UnmarkTriangle(*t[1]);
     EXPECT_FALSE(masks->IsTriangleMarked(*t[1]));
     EXPECT_EQ(masks->GetMarkedTrianglesInfo().CountMarked(), 1u);
@@ -109,6 +110,9 @@ TEST(RegionWalks, MarkAllNeighboursShowsHiddenOnesAndEndsMarked)
     t[0]->MarkAllNeighbours(true);
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 11u);
     t[0]->UnmarkAllMarkedNeighbours();
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+    t[0]->MarkAllNeighbours(true);
+    t[0]->UnmarkAllNeighbours(true);
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
 }
 
@@ -175,6 +179,8 @@ TEST(Curvature, FlatIsZeroBigTrianglesAreZeroAndZeroEdgesAddNothing)
     EXPECT_TRUE(std::isfinite(TrianglesOf(degenerate)[0]->EstimateLocalCurvature()));
     TrianglesOf(flat)[0]->MarkAllCurvatureNeighbours(1, 0.5, false, true);
     EXPECT_EQ(flat.GetNumberOfMarkedTriangles(), 8u);
+    TrianglesOf(flat)[0]->UnmarkAllCurvatureNeighbours(1, 0.5, false, true);
+    EXPECT_EQ(flat.GetNumberOfMarkedTriangles(), 0u);
 }
 
 // Two triangles folded along a shared edge: the vertex normals weigh each triangle's normal by its corner

@@ -57,6 +57,11 @@ TEST(MeshBorder, SquareDirectionsFromTurnAndTrapezoidSums)
     // The two rings' sums cancel: a zero total is undetermined.
     EXPECT_EQ(border.TurningDirection(), 0);
     EXPECT_DOUBLE_EQ(border.SurfaceArea(), 0.0);
+    // Any positive total is clockwise, also one below a square unit.
+    MStlBorder small;
+    AddContour(small, mesh, {{0, 0}, {0, 1}, {1, 0}});
+    EXPECT_EQ(small.TurningDirection(), 2);
+    EXPECT_DOUBLE_EQ(small.SurfaceArea(), 0.5);
 }
 
 // Three points on a line: the trapezoid sum is 0, so the combined test is undecided; the turn sum (two

@@ -179,6 +179,10 @@ TEST(BorderStitcher, TakesTheFixersBorderAndHasItsDefaults)
     EXPECT_EQ(stitcher.GetAngleCosine(), 0.5000000000000001);
     EXPECT_EQ(stitcher.GetSnapLength(), 100);
     EXPECT_EQ(stitcher.GetDistanceTolerance(), 1000); // 0.1 mm at 10000 units per mm
+    stitcher.SET_TOLERANCES(10, 20, 30, 45);
+    EXPECT_EQ(stitcher.GetDistanceTolerance(), 10);
+    EXPECT_EQ(stitcher.GetSnapLength(), 20);
+    EXPECT_DOUBLE_EQ(stitcher.GetAngleCosine(), std::cos(45 * 3.141592653589793 / 180));
 }
 
 TEST(BorderStitcher, OnlyMarkedPointsMakeEdges)
