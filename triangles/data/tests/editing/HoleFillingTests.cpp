@@ -69,6 +69,12 @@ std::vector<FillCase> const kFills = {
     // The spike's tip is cut at once; its two sides stand on one mesh point, so the mesh refuses the
     // degenerate triangles and the square with a collinear point is left.
     {"spike doubling back", {{0, 0}, {0, 10}, {5, 10}, {5, 30}, {5, 10}, {10, 10}, {10, 0}}, 3, 100},
+    // The sharpest corner, the apex, passes the corner tests, but its diagonal (0, 0)-(20, 0) crosses the
+    // notch that reaches up from below: that ear is not cut while the crossing test holds.
+    {"apex over a notch",
+     {{0, 0}, {10, 30}, {20, 0}, {20, -10}, {12, -10}, {12, 20}, {8, 20}, {8, -10}, {0, -10}},
+     7,
+     380},
 };
 
 class HoleFill : public ::testing::TestWithParam<FillCase>
