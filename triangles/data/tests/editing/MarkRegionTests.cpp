@@ -400,6 +400,7 @@ TEST(MarkPersistence, WritesAndReadsTheMarkBytes)
     MStlBase mesh;
     AddCube(mesh, 10);
     auto t = TrianglesOf(mesh);
+    t[0]->SetMarkByte(0x02); // the first triangle's byte is applied too
     t[1]->Mark();
     t[4]->SetMarkByte(0x24);
     mesh.GetMarkTriangles().InvalidateMarks();
