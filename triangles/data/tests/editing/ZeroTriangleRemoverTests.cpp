@@ -236,6 +236,9 @@ TEST(ZeroTriangleRemover, ASplitTexturedTriangleKeepsItsTextureInterpolated)
     }
     EXPECT_EQ(split, 2);
     EXPECT_EQ(texture->GetNumTriangles(), 2u);
+    // The textured triangle that was split is gone from the mesh.
+    EXPECT_EQ(box.mesh.GET_TRIANGLE_ELEMENT_THROUGH(box.p[0], box.p[3], box.p[1]), nullptr);
+    EXPECT_EQ(box.mesh.GetNumTriangles(), 14u);
 }
 
 TEST(ZeroTriangleRemover, CoincidentCornersDoNotBlockTheRepair)
