@@ -295,7 +295,11 @@ TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
     MeshBuild::AddBox(mesh, 0, 0, 0, 100000, 100000, 100000);
     mesh.UpdateNormals(true);
     MStlTriangle* seed = First(mesh); // a bottom triangle, normal -z
+    mesh.GetPointList().GetFirstPoint()->element.SetStatusByte(7);
     MMPlaneEq<double> const plane = ZOEK_VLAK(&mesh, seed, 100000, 0.9848077f, 1, true, false);
+    // Every point's status was reset first; growing does not set it.
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        EXPECT_EQ(node->element.GetStatusByte(), 0);
     EXPECT_NEAR(plane.A(), 0.0, 1e-9);
     EXPECT_NEAR(plane.B(), 0.0, 1e-9);
     EXPECT_NEAR(plane.C(), -1.0, 1e-9);
