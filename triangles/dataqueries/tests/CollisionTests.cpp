@@ -80,6 +80,31 @@ TEST(Multipart, NoPartsOnePartAndPlacement)
     EXPECT_EQ(pairs, (Pairs{{2, 1}}));
 }
 
+// Four parts all within the tolerance of each other: the largest builds the first tree and meets the others
+// in ascending (count, index) order; among equal counts the higher index is taken first as the tree.
+TEST(Multipart, PairsAreListedPerTreeInTheOrderOfTheCounts)
+{
+    MStlBase box, first, square, second;
+    AddBox(box, 0, 0, 0, 10000, 10000, 10000);
+    auto add = [](MStlBase& mesh, long x0, long y0, long x1, long y1, long x2, long y2, long z) {
+        long const a[3] = {x0, y0, z}, b[3] = {x1, y1, z}, c[3] = {x2, y2, z};
+        AddTriangle(mesh, a, b, c);
+    };
+    add(first, 0, 0, 10000, 0, 0, 10000, 11000);
+    add(square, 0, 0, 10000, 0, 10000, 10000, 13000);
+    add(square, 0, 0, 10000, 10000, 0, 10000, 13000);
+    add(second, 0, 0, 10000, 0, 0, 10000, 12000);
+    Detector detector;
+    detector.AddPart(&box, MMTransformMatrix());    // 0: 12 triangles
+    detector.AddPart(&first, MMTransformMatrix());  // 1: 1
+    detector.AddPart(&square, MMTransformMatrix()); // 2: 2
+    detector.AddPart(&second, MMTransformMatrix()); // 3: 1
+    ASSERT_EQ(detector.Operate(), 0);
+    Pairs pairs;
+    detector.GetCollisions(pairs);
+    EXPECT_EQ(pairs, (Pairs{{0, 1}, {0, 3}, {0, 2}, {2, 1}, {2, 3}, {3, 1}}));
+}
+
 TEST(Multipart, CompactPartsCollideAsTheirStandardForms)
 {
     MStlBase a, big, bigSource;

@@ -53,7 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentBoxRow{"inside solid", P(2, 2, 2), P(1, 0, 0), 0, 1, true, true, 2},
         SegmentBoxRow{"ends before", P(-5, 5, 5), P(1, 0, 0), 0, 2, false, false, 0},
         SegmentBoxRow{"touches a corner", P(-5, 0, 0), P(1, 0, 0), 0, 5, false, true, 1, 5},
-        SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0}));
+        SegmentBoxRow{"empty range", P(-5, 5, 5), P(1, 0, 0), 3, 3, true, false, 0},
+        // Within the tolerance of 2^-26 a segment still reaches the box.
+        SegmentBoxRow{"ending a hair before the box", P(-5, 5, 5), P(1, 0, 0), 0, 5 - 1e-9, false, true, 1,
+                      5},
+        SegmentBoxRow{"starting a hair after the box", P(-5, 5, 5), P(1, 0, 0), 15 + 1e-9, 100, false, true,
+                      1, 15 + 1e-9},
+        SegmentBoxRow{"running a hair beside a face", P(-5, 10 + 1e-9, 5), P(1, 0, 0), 0, 100, false, true, 2,
+                      5, 15}));
 
 TEST(SegmentBoxDetails, AnInvertedBoxIsNeverMet)
 {
@@ -70,8 +77,11 @@ TEST(SegmentTriangle, EdgesCountInPlaneDoesNot)
     EXPECT_TRUE(
         Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
     EXPECT_DOUBLE_EQ(t, 5.0);
-    EXPECT_TRUE(
-        Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, P(5, 0, 5), P(0, 0, -1), a, b, c, &t));
+    // On each of the three edges and at a corner.
+    for (P const on : {P(5, 0, 5), P(0, 5, 5), P(5, 5, 5), P(0, 0, 5), P(10, 0, 5)})
+        EXPECT_TRUE(
+            Intersections::LineSegment_Triangle_Intersection(-10.0, 10.0, on, P(0, 0, -1), a, b, c, &t))
+            << on.x << " " << on.y;
     EXPECT_TRUE(
         Intersections::LineSegment_Triangle_Intersection(0.0, 5.0, P(2, 2, 5), P(0, 0, -1), a, b, c, &t));
     EXPECT_FALSE(
@@ -97,6 +107,15 @@ TEST(BoxTriangle, TouchingCountsInvalidBoxNever)
     EXPECT_TRUE(box.DoesIntersectTriangle(corner));
     P const far[3] = {P(40, 0, 0), P(0, 40, 0), P(0, 0, 40)};
     EXPECT_FALSE(box.DoesIntersectTriangle(far));
+    // Planes that only touch the box, lying on its top face or through its far corner: they meet it.
+    P const onTheTop[3] = {P(0, 0, 10), P(20, 0, 10), P(0, 20, 10)};
+    P const throughTheCorner[3] = {P(30, 0, 0), P(0, 30, 0), P(0, 0, 30)};
+    EXPECT_TRUE(box.DoesIntersectTriangle(onTheTop));
+    EXPECT_TRUE(box.DoesIntersectTriangle(throughTheCorner));
+    // The plane x + y + z = 0, its normal away from the box, touches it at the corner (0, 0, 0), the
+    // triangle's centroid.
+    P const atTheNearCorner[3] = {P(10, -5, -5), P(-5, 10, -5), P(-5, -5, 10)};
+    EXPECT_TRUE(box.DoesIntersectTriangle(atTheNearCorner));
     EXPECT_FALSE(M3DBoundingBox<double>(5, 4, 0, 10, 0, 10).DoesIntersectTriangle(crossing));
 }
 

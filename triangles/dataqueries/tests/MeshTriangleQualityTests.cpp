@@ -72,6 +72,21 @@ TEST(MeshTriangleQuality, EdgeGrowthIsTheShortestNeighbouringLongestEdgeOverTheO
     EXPECT_NEAR(Q::GetTriangleShapeQualityGrowthFactorMaxEdge3Rings(big), std::sqrt(1.25e8 / 8e8), 1e-9);
 }
 
+TEST(MeshTriangleQuality, ThreeRingGrowthReachesTheNeighboursOfTheNeighboursNeighbours)
+{
+    MStlBase mesh;
+    MStlTriangle* big = Add(mesh, 0, 0, 20000, 0, 0, 20000); // area 2e8, longest edge sqrt(8e8)
+    Add(mesh, 20000, 0, 0, 0, 10000, -5000);                 // first ring: area 5e7, longest 20000
+    Add(mesh, 10000, -5000, 0, 0, 5000, -5000);              // second ring: area 1.25e7, longest sqrt(1.25e8)
+    Add(mesh, 5000, -5000, 0, 0, 2000, -4000);               // third ring: area 5e6, longest sqrt(5e7)
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthArea1), 0.25, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthArea2), 0.0625, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthArea3), 0.025, 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthEdge1), std::sqrt(4e8 / 8e8), 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthEdge2), std::sqrt(1.25e8 / 8e8), 1e-9);
+    EXPECT_NEAR(Q::GetTriangleShapeQuality(big, eGrowthEdge3), 0.25, 1e-9);
+}
+
 TEST(MeshTriangleQuality, BoxFoldsGiveTheirCurvatureRatios)
 {
     MStlBase mesh;

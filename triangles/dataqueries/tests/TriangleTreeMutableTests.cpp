@@ -301,6 +301,35 @@ TEST(MutableTreeManager, MovedTriangleWaitsThenGoesWhereTheBoxGrowsLeast)
     ExpectTreeInvariant(manager, mesh);
 }
 
+// A triangle that fits inside both the left and the middle leaf's box adds no volume to either: the tie
+// keeps the earlier child, the left one.
+TEST(MutableTreeManager, AnEqualGrowthGoesToTheEarlierChild)
+{
+    MStlBase mesh;
+    // Root x in [0, 90], split at 45. Left leaf: x in [0, 44]; middle (straddling): x in [40, 60]; right:
+    // x in [60, 90].
+    for (long i = 0; i < 9; ++i)
+        AddTri(mesh, {5 * i, 0, 0, 5 * i + 4, 100, 3, 5 * i + 2, 1, 100});
+    for (long i = 0; i < 3; ++i)
+        AddTri(mesh, {40 + i, 0, 0, 60 - i, 100, 3, 50, 1, 100});
+    for (long i = 0; i < 3; ++i)
+        AddTri(mesh, {60 + 10 * i, 0, 0, 70 + 10 * i, 10, 1, 65 + 10 * i, 1, 10});
+    MStlTriangle* small = AddTri(mesh, {80, 10, 10, 82, 12, 10, 81, 10, 12});
+    Manager manager(WritableHandle(&mesh), 1000, 0);
+    auto const* root = static_cast<Tree::Node const*>(manager.GetTree().GetRoot());
+    ASSERT_FALSE(root->IsLeaf());
+    Tree::BaseNode const* leftLeaf = root->GetChild(0);
+    Tree::BaseNode const* middleLeaf = root->GetChild(1);
+    ASSERT_TRUE(leftLeaf != nullptr && middleLeaf != nullptr);
+    ASSERT_EQ(manager.GetTree().GetLeafOfTriangle(Tri{small}), root->GetChild(2));
+
+    MoveTriangle(mesh, small, -39, 0, 0); // x in [41, 43], y and z in [10, 12]
+    auto const hit = manager.ProjectPoint(P(41.5, 10.5, -10), P(0, 0, 1));
+    ASSERT_TRUE(hit.IsValid());
+    EXPECT_EQ(manager.GetTree().GetLeafOfTriangle(Tri{small}), leftLeaf);
+    ExpectTreeInvariant(manager, mesh);
+}
+
 TEST(MutableTreeManager, RemovedTrianglesAreNeverReportedAndAnEmptiedLeafIsSkipped)
 {
     MStlBase mesh;

@@ -149,6 +149,60 @@ TEST(OnePartCollision, GapsBetweenRegionsOfOneMeshAreMarkedAndOrientationIsKept)
     }
 }
 
+struct OnePartToleranceRow
+{
+    double tolerance;
+    long gap;
+    bool marked;
+};
+
+class OnePartTolerances : public ::testing::TestWithParam<OnePartToleranceRow>
+{
+};
+
+// The tolerance is both the thickness measurement's lower clamp and (plus one unit) its search radius, so a
+// gap below the wall thickness's own default minimum (0.5 mm) is marked, and a box beyond its default search
+// radius (1.5 mm) is not.
+TEST_P(OnePartTolerances, TheToleranceBoundsTheMeasurement)
+{
+    auto const row = GetParam();
+    MStlBase mesh;
+    QueryTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    QueryTest::AddBox(mesh, 10000 + row.gap, 0, 0, 20000 + row.gap, 10000, 10000);
+    MStlMarkTrianglesByMasks marker(&mesh);
+    MUserOperatorCollisionDetectorWithTolerance op;
+    MUserOperatorCollisionDetectorWithTolerance::MParams params;
+    params.tolerance = row.tolerance;
+    op.SetAllParams(params);
+    op.SetFirstPart(&mesh, &marker);
+    ASSERT_EQ(op.Operate(), 0);
+    int across = 0;
+    for (auto* t : TrianglesOf(mesh))
+    {
+        long const x[3] = {t->GetPoint(0)->Get(0), t->GetPoint(1)->Get(0), t->GetPoint(2)->Get(0)};
+        bool const facing = (x[0] == 10000 && x[1] == 10000 && x[2] == 10000) ||
+                            (x[0] == 10000 + row.gap && x[1] == 10000 + row.gap && x[2] == 10000 + row.gap);
+        if (facing)
+        {
+            ++across;
+            EXPECT_EQ(marker.IsTriangleMarked(*t), row.marked);
+        }
+        else if (!row.marked)
+            EXPECT_FALSE(marker.IsTriangleMarked(*t));
+    }
+    EXPECT_EQ(across, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, OnePartTolerances,
+                         ::testing::Values(OnePartToleranceRow{3000, 2000, true},
+                                           OnePartToleranceRow{3000, 4000, false},
+                                           OnePartToleranceRow{20000, 18000, true},
+                                           OnePartToleranceRow{20000, 40000, false}),
+                         [](auto const& info) {
+                             return "Tolerance" + std::to_string(int(info.param.tolerance)) + "Gap" +
+                                    std::to_string(info.param.gap);
+                         });
+
 namespace
 {
 // A marker whose marking fails, so that the one-part run leaves by an exception while the mesh is turned.

@@ -1,5 +1,6 @@
 #include "FixingTestSupport.h"
 #include "triangles/data/masks/MDataMask.h"
+#include "triangles/data/mesh/MeshOrder.h"
 #include "triangles/data/topology/MStlShellManager.h"
 #include "triangles/fixing/MStlBaseOperatorFixNormals.h"
 
@@ -256,3 +257,58 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClosedShellsCounted,
                                            ClosedShellsRow{"the large one inverted", true, false, 12},
                                            ClosedShellsRow{"the small one inverted", false, true, 12},
                                            ClosedShellsRow{"both inverted", true, true, 24}));
+
+// Two outward boxes overlapping at a corner, two samples each: the rays through the overlap see the other
+// box's faces between their own and vote wrong, the others vote right; the sum keeps both boxes as they are.
+TEST(FixNormals, OverlappingBoxesStayWhenTheirRaysMostlyVoteRight)
+{
+    MStlBase mesh;
+    AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    AddOrientedBox(mesh, 5000, 5000, 5000, 15000, 15000, 15000);
+    Fix fix;
+    Configure(fix, mesh, Fix::ShellRaycast, true);
+    fix.SetNumberfTrianglesToTest(2);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u);
+}
+
+// An open square beside a closed box: every ray crosses the square once, so it gets no vote and stays, in
+// the groups step as in the shell step.
+TEST(FixNormals, AShellWithoutVotesStays)
+{
+    for (int modes : {int(Fix::ShellRaycast), int(Fix::IntersectingShellGroupsRaycast)})
+    {
+        MStlBase mesh;
+        AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        MStlPoint* p[4] = {mesh.AddPoint(20000, 0, 5000, false), mesh.AddPoint(30000, 0, 5000, false),
+                           mesh.AddPoint(30000, 10000, 5000, false),
+                           mesh.AddPoint(20000, 10000, 5000, false)};
+        mesh.AddTriangle(p[0], p[1], p[2]);
+        mesh.AddTriangle(p[0], p[2], p[3]);
+        mesh.RecalculateNormals(false);
+        Fix fix;
+        Configure(fix, mesh, modes, true);
+        fix.Operate(nullptr);
+        EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u) << modes;
+        EXPECT_EQ(MStlShellManager::GetDependency(&mesh, true)->GetNumberShells(), 2u) << modes;
+    }
+}
+
+// A mesh listed in mesh order and large enough for the shell volumes to be added up on several threads, in
+// shares of the list: each share counts, and the one inverted box among 3000 is the only one turned.
+TEST(FixNormals, ShellVolumesOfALargeListedMeshAreCountedInEveryShare)
+{
+    MStlBase mesh;
+    for (int i = 0; i < 3000; ++i)
+    {
+        long const x = (i % 60) * 2000, y = (i / 60) * 2000;
+        AddOrientedBox(mesh, x, y, 0, x + 1000, y + 1000, 1000, i == 1234);
+    }
+    ASSERT_EQ(mesh.GetNumTriangles(), 36000u);
+    TrevSDK::Triangles::Data::MeshOrderScope const order(mesh);
+    Fix fix;
+    Configure(fix, mesh, Fix::EdgeBased | Fix::ShellPositiveVolume, true);
+    fix.SetEdgesPaired(true);
+    fix.Operate(nullptr);
+    EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 12u);
+}

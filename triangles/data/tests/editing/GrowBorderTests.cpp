@@ -29,8 +29,17 @@ TEST(GrowBorder, SeedMakesOneContourAndCounts)
         border.ShiftCurrentEdge();
     }
     EXPECT_EQ(border.GetCurrentPoint(), nullptr);
+    // A new walk starts at the first contour's head.
+    border.InitCurrentEdge();
+    EXPECT_EQ(border.GetCurrentContour(), border.GetFirstContour());
+    EXPECT_EQ(border.GetCurrentPoint(), border.GetFirstContour()->GetFirstPoint());
+    EXPECT_EQ(border.GetStopPoint(), border.GetCurrentPoint());
     border.DeleteAllContours();
     EXPECT_EQ(border.GetBorderCount(t->GetPoint(0)), 0u);
+    border.InitCurrentEdge();
+    EXPECT_EQ(border.GetCurrentContour(), nullptr);
+    EXPECT_EQ(border.GetCurrentPoint(), nullptr);
+    EXPECT_EQ(border.GetStopPoint(), nullptr);
 }
 
 // Growing over a closed box ends with an empty border after the last triangle closes it.

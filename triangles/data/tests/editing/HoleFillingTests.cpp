@@ -69,6 +69,12 @@ std::vector<FillCase> const kFills = {
     // The spike's tip is cut at once; its two sides stand on one mesh point, so the mesh refuses the
     // degenerate triangles and the square with a collinear point is left.
     {"spike doubling back", {{0, 0}, {0, 10}, {5, 10}, {5, 30}, {5, 10}, {10, 10}, {10, 0}}, 3, 100},
+    // The sharpest corner, the apex, passes the corner tests, but its diagonal (0, 0)-(20, 0) crosses the
+    // notch that reaches up from below: that ear is not cut while the crossing test holds.
+    {"apex over a notch",
+     {{0, 0}, {10, 30}, {20, 0}, {20, -10}, {12, -10}, {12, 20}, {8, 20}, {8, -10}, {0, -10}},
+     7,
+     380},
 };
 
 class HoleFill : public ::testing::TestWithParam<FillCase>
@@ -124,6 +130,29 @@ TEST(HoleFillDetails, TheMostBentCornerIsCutFirst)
     ASSERT_EQ(mesh.GetNumTriangles(), 3u);
     MStlTriangle const& first = mesh.GetSurface(0)->GetBeginTriangle()->element;
     EXPECT_EQ(first.GetPoint(1)->GetX(), 20);
+}
+
+// A clockwise square over a point (5, -5): bends 25, 50, 50, 25, 50. The first cut is at (0, 10); it leaves
+// (10, 10) bent by 75 and (0, 0) by 50, so the next tip is (10, 10), and the last triangle takes the rest.
+TEST(HoleFillDetails, EachCutMeasuresItsNeighboursBendsAgain)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, -5}});
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
+    std::vector<std::vector<long>> made;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::vector<long> corners;
+        for (int k = 0; k < 3; ++k)
+        {
+            corners.push_back(node->element.GetPoint(k)->GetX());
+            corners.push_back(node->element.GetPoint(k)->GetY());
+        }
+        made.push_back(corners);
+    });
+    ASSERT_EQ(made.size(), 3u);
+    made.pop_back();
+    EXPECT_EQ(made, (std::vector<std::vector<long>>{{0, 0, 0, 10, 10, 10}, {0, 0, 10, 10, 10, 0}}));
 }
 
 TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
@@ -276,6 +305,23 @@ TEST(Fixer, DeleteGroupsAreUndoneLastFirst)
     EXPECT_EQ(fixer.NumRemovedTriangles(), 2u);
     fixer.Undelete();
     EXPECT_EQ(mesh.GetNumTriangles(), 11u);
+}
+
+TEST(Fixer, ClearDropsTheBadContoursAndTheRemovedRecords)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    auto* top = mesh.GetSurface(0)->GetBeginTriangle()->next->next;
+    mesh.RemoveTriangle(top->next);
+    mesh.RemoveTriangle(top);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.BorderBadEdges(true);
+    ASSERT_EQ(fixer.NumBadContours(), 1u);
+    fixer.DeleteTriangle(mesh.GetSurface(0)->GetBeginTriangle(), 0);
+    ASSERT_EQ(fixer.NumRemovedTriangles(), 1u);
+    fixer.Clear();
+    EXPECT_EQ(fixer.NumBadContours(), 0u);
+    EXPECT_EQ(fixer.NumRemovedTriangles(), 0u);
 }
 
 TEST(Fixer, TestTrianglesRemovesNothingFromAProperMesh)

@@ -60,6 +60,7 @@ TEST(MaskStrategy, KeepsModesInMasksAndIgnoresVisibility)
     EXPECT_TRUE(masks->IsTriangleMarked(*t[0]));
     masks->SetTriangleBits(*t[1], 0x105);
     EXPECT_EQ(masks->GetTriangleBits(*t[1]), 5u);
+    EXPECT_EQ(masks->GetMarkedTrianglesInfo().CountMarked(), 2u);
     masks->UnmarkTriangle(*t[1]);
     EXPECT_FALSE(masks->IsTriangleMarked(*t[1]));
     EXPECT_EQ(masks->GetMarkedTrianglesInfo().CountMarked(), 1u);
@@ -109,6 +110,9 @@ TEST(RegionWalks, MarkAllNeighboursShowsHiddenOnesAndEndsMarked)
     t[0]->MarkAllNeighbours(true);
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 11u);
     t[0]->UnmarkAllMarkedNeighbours();
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+    t[0]->MarkAllNeighbours(true);
+    t[0]->UnmarkAllNeighbours(true);
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
 }
 
@@ -175,6 +179,25 @@ TEST(Curvature, FlatIsZeroBigTrianglesAreZeroAndZeroEdgesAddNothing)
     EXPECT_TRUE(std::isfinite(TrianglesOf(degenerate)[0]->EstimateLocalCurvature()));
     TrianglesOf(flat)[0]->MarkAllCurvatureNeighbours(1, 0.5, false, true);
     EXPECT_EQ(flat.GetNumberOfMarkedTriangles(), 8u);
+    TrianglesOf(flat)[0]->UnmarkAllCurvatureNeighbours(1, 0.5, false, true);
+    EXPECT_EQ(flat.GetNumberOfMarkedTriangles(), 0u);
+}
+
+// Two triangles folded along a shared edge: the vertex normals weigh each triangle's normal by its corner
+// angle, and the estimate is the largest corner value (computed apart from the formula, 1/mm).
+TEST(Curvature, FoldedPairFollowsTheAngleWeightedVertexNormals)
+{
+    MStlBase mesh;
+    AddMesh(mesh, {{0, 0, 0}, {0, 1000, 0}, {1000, 0, 0}, {-1000, 500, 800}}, {{0, 1, 2}, {1, 0, 3}});
+    mesh.UpdateNormals(true);
+    EXPECT_NEAR(TrianglesOf(mesh)[0]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+    EXPECT_NEAR(TrianglesOf(mesh)[1]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+    // The same pair mirrored (x and y exchanged) has the same estimate.
+    MStlBase mirrored;
+    AddMesh(mirrored, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {500, -1000, 800}}, {{0, 1, 2}, {1, 0, 3}});
+    mirrored.UpdateNormals(true);
+    EXPECT_NEAR(TrianglesOf(mirrored)[0]->EstimateLocalCurvature(), 5.0829467, 1e-4);
+    EXPECT_NEAR(TrianglesOf(mirrored)[1]->EstimateLocalCurvature(), 5.0829467, 1e-4);
 }
 
 TEST(Selections, CopyAndSwapStopAtTheShorterMesh)
@@ -197,6 +220,39 @@ TEST(Selections, CopyAndSwapStopAtTheShorterMesh)
     EXPECT_EQ(small.GetNumberOfMarkedTriangles(), 0u);
     big.GetMarkTriangles().ToggleAll();
     EXPECT_EQ(big.GetNumberOfMarkedTriangles(), 1u);
+}
+
+TEST(Selections, MarkAllAndTheTargetsBorderAfterACopy)
+{
+    MStlBase mesh;
+    AddGrid(mesh, 2, 10);
+    auto t = TrianglesOf(mesh);
+    mesh.GetMarkTriangles().MarkAll();
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), t.size());
+    mesh.GetMarkTriangles().UnmarkAll();
+    EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+
+    // The copy's target recomputes its border once the copy has put it out of date.
+    MStlMarkTrianglesByMasks masks(&mesh);
+    MStlMarkedTrianglesInfo& info = masks.GetMarkedTrianglesInfo();
+    info._CalculateBorder();
+    ASSERT_NE(info.GetBorder(), nullptr);
+    EXPECT_EQ(info.GetBorder()->GetNumContours(), 0u);
+    t[0]->Mark();
+    mesh.GetMarkTriangles().CopyTo(masks);
+    EXPECT_TRUE(info.IsBorderValid());
+    ASSERT_EQ(info.GetBorder()->GetNumContours(), 1u);
+    EXPECT_EQ(ContourPoints(info.GetBorder()->GetFirstContour()).size(), 3u);
+
+    // Switched off, the border is destroyed and not calculated; switched on, it is made again.
+    info.SetBorderOfMarkedTriangles(false);
+    EXPECT_EQ(info.GetBorder(), nullptr);
+    info._CalculateBorder();
+    EXPECT_EQ(info.GetBorder(), nullptr);
+    info.SetBorderOfMarkedTriangles(true);
+    info._CalculateBorder();
+    ASSERT_NE(info.GetBorder(), nullptr);
+    EXPECT_EQ(info.GetBorder()->GetNumContours(), 1u);
 }
 
 TEST(Selections, MarkedTrianglesAreRemovedWithTheirFreePoints)
@@ -344,6 +400,7 @@ TEST(MarkPersistence, WritesAndReadsTheMarkBytes)
     MStlBase mesh;
     AddCube(mesh, 10);
     auto t = TrianglesOf(mesh);
+    t[0]->SetMarkByte(0x02); // the first triangle's byte is applied too
     t[1]->Mark();
     t[4]->SetMarkByte(0x24);
     mesh.GetMarkTriangles().InvalidateMarks();

@@ -109,6 +109,36 @@ TEST(MarkingStrategy, TriangleWithoutMeshChangesItsByteDirectly)
     EXPECT_EQ(t.GetMarkByte(), 1);
     t.Unmark();
     EXPECT_FALSE(t.IsMarked());
+    t.ToggleMark();
+    EXPECT_EQ(t.GetMarkByte(), 1);
+    t.ToggleMark();
+    EXPECT_EQ(t.GetMarkByte(), 0);
+    // Hiding it clears its marks too.
+    t.Mark();
+    t.MakeInvisible();
+    EXPECT_FALSE(t.IsVisible());
+    EXPECT_EQ(t.GetMarkByte(), 0);
+}
+
+TEST(MarkingStrategy, ShowingAndHidingInvalidateTheMeshsVisibilityField)
+{
+    MStlBase mesh;
+    AddCube(mesh, 10);
+    MStlTriangle* t = TrianglesOf(mesh)[0];
+    MValidityBit bit;
+    bit.Register(mesh.GetValidity()._IndexToPtr(MStlValidity::Visibility));
+    for (int step = 0; step < 3; ++step)
+    {
+        bit.SetValidated();
+        ASSERT_TRUE(bit.IsValid());
+        if (step == 0)
+            t->MakeInvisible();
+        else if (step == 1)
+            t->MakeVisible();
+        else
+            t->ToggleVisibility();
+        EXPECT_FALSE(bit.IsValid()) << step;
+    }
 }
 
 TEST(MarkedTrianglesInfo, CountsListsAndRecountsOnlyWhenOutOfDate)

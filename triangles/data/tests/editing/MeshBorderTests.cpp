@@ -57,6 +57,25 @@ TEST(MeshBorder, SquareDirectionsFromTurnAndTrapezoidSums)
     // The two rings' sums cancel: a zero total is undetermined.
     EXPECT_EQ(border.TurningDirection(), 0);
     EXPECT_DOUBLE_EQ(border.SurfaceArea(), 0.0);
+    // Any positive total is clockwise, also one below a square unit.
+    MStlBorder small;
+    AddContour(small, mesh, {{0, 0}, {0, 1}, {1, 0}});
+    EXPECT_EQ(small.TurningDirection(), 2);
+    EXPECT_DOUBLE_EQ(small.SurfaceArea(), 0.5);
+}
+
+// Three points on a line: the trapezoid sum is 0, so the combined test is undecided; the turn sum (two
+// reversals, 180 + 0 + 180) decides clockwise before the trapezoid sum's fallback would say 1.
+TEST(MeshBorder, StoredDirectionTakesTheTurnSumBeforeTheTrapezoidSum)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour* line = AddContour(border, mesh, {{0, 0}, {10, 0}, {20, 0}});
+    EXPECT_EQ(STL_BORDER_CONTOUR_DRAAIRICHTING(*line, false), 0);
+    EXPECT_EQ(STL_BORDER_CONTOUR_HOEKEN_DRAAIRICHTING(*line, false), 2);
+    EXPECT_EQ(STL_BORDER_CONTOUR_OPPERVLAKTE_DRAAIRICHTING(*line, false), 1);
+    STL_BORDER_CONTOUR_VUL_DRAAIRICHTING_IN(*line);
+    EXPECT_EQ(line->GetTurningDirection(), 2);
 }
 
 struct CornerCase

@@ -295,7 +295,11 @@ TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
     MeshBuild::AddBox(mesh, 0, 0, 0, 100000, 100000, 100000);
     mesh.UpdateNormals(true);
     MStlTriangle* seed = First(mesh); // a bottom triangle, normal -z
+    mesh.GetPointList().GetFirstPoint()->element.SetStatusByte(7);
     MMPlaneEq<double> const plane = ZOEK_VLAK(&mesh, seed, 100000, 0.9848077f, 1, true, false);
+    // Every point's status was reset first; growing does not set it.
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        EXPECT_EQ(node->element.GetStatusByte(), 0);
     EXPECT_NEAR(plane.A(), 0.0, 1e-9);
     EXPECT_NEAR(plane.B(), 0.0, 1e-9);
     EXPECT_NEAR(plane.C(), -1.0, 1e-9);
@@ -304,6 +308,27 @@ TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
     EXPECT_NEAR(CosAngle(const_cast<MMPlaneEq<double>&>(plane), seed), 1.0, 1e-6);
     DEMARKEER_VLAK(&mesh, seed, 100000, 0.9848077f, 1);
     EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), 0u);
+}
+
+// A flat seed and one neighbour whose far corner is lifted by h: the plane fitted through the four corners
+// has the slope h * sqrt(2) / 2000, the neighbour twice that. At h = 255 the neighbour's normal is within
+// 10 degrees of that plane (9.6) but the seed's is not (10.2), so the neighbour stays out; at h = 200
+// both are within (7.7 and 8.0) and it joins.
+TEST(FlatRegion, ARegionTriangleLeavingTheAngleOfTheRefittedPlaneRefusesTheStep)
+{
+    for (long const h : {255L, 200L})
+    {
+        MStlBase mesh;
+        MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+        MStlPoint* b = mesh.AddPoint(1000, 0, 0, false);
+        MStlPoint* c = mesh.AddPoint(0, 1000, 0, false);
+        MStlPoint* x = mesh.AddPoint(1000, 1000, h, false);
+        MStlTriangle* seed = &mesh.AddTriangle(a, b, c, nullptr)->element;
+        mesh.AddTriangle(b, x, c, nullptr);
+        mesh.UpdateNormals(true);
+        ZOEK_VLAK(&mesh, seed, 100000, 0.9848077f, 1, true, false);
+        EXPECT_EQ(mesh.GetNumberOfMarkedTriangles(), h == 255 ? 1u : 2u) << h;
+    }
 }
 
 TEST(FlatRegion, NullSeedGivesTheZeroPlaneMarksNothingAndResetsTheStatuses)

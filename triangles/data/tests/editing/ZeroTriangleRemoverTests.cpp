@@ -20,19 +20,22 @@ using Corners = std::array<int, 3>;
 // A box of side 30 whose bottom diagonal 0 -> 3 carries extra points `inner` (indices 8, 9, ... in
 // order from point 0 towards point 3). The bottom triangle (0, 2, 3) is split at all of them, and the
 // collapsed triangles `sliver` fill the gap between its pieces and the triangle (0, 3, 1), so the mesh
-// is closed. Triangle (0, 3, 1) is coloured.
+// is closed. Triangle (0, 3, 1) is coloured. `mirrored` mirrors the box in x (x := 30 - x, corner order
+// reversed), so that the sliver runs along (-1, 1, 0).
 struct SliverBox
 {
     MStlBase mesh;
     std::vector<MStlPoint*> p;
     MStlTriangle* across = nullptr; // (0, 3, 1), the triangle across the sliver's long side
 
-    SliverBox(std::vector<std::array<long, 3>> const& inner, std::vector<Corners> const& sliver)
+    SliverBox(std::vector<std::array<long, 3>> const& inner, std::vector<Corners> const& sliver,
+              bool mirrored = false)
     {
+        auto x = [mirrored](long v) { return mirrored ? 30 - v : v; };
         for (int i = 0; i < 8; ++i)
-            p.push_back(mesh.AddPoint(i & 1 ? 30 : 0, i & 2 ? 30 : 0, i & 4 ? 30 : 0, false));
+            p.push_back(mesh.AddPoint(x(i & 1 ? 30 : 0), i & 2 ? 30 : 0, i & 4 ? 30 : 0, false));
         for (auto const& c : inner)
-            p.push_back(mesh.AddPoint(c[0], c[1], c[2], false));
+            p.push_back(mesh.AddPoint(x(c[0]), c[1], c[2], false));
         std::vector<Corners> triangles = {{4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4}, {2, 6, 7},
                                           {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
         // (0, 2, 3) split along 3 -> ... -> 0 at the inner points.
@@ -44,8 +47,8 @@ struct SliverBox
             triangles.push_back({chain[i], chain[i + 1], 2});
         triangles.insert(triangles.end(), sliver.begin(), sliver.end());
         for (auto const& t : triangles)
-            mesh.AddTriangle(p[t[0]], p[t[1]], p[t[2]], nullptr);
-        across = &mesh.AddTriangle(p[0], p[3], p[1], nullptr)->element;
+            mesh.AddTriangle(p[t[0]], p[mirrored ? t[2] : t[1]], p[mirrored ? t[1] : t[2]], nullptr);
+        across = &mesh.AddTriangle(p[0], p[mirrored ? 1 : 3], p[mirrored ? 3 : 1], nullptr)->element;
         across->SetRGB(0x336699);
         mesh.UpdateNormals(true);
     }
@@ -142,6 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
         SliverCase{"three", {{2, 2, 0}, {11, 11, 0}, {25, 25, 0}}, {{0, 8, 9}, {0, 9, 10}, {0, 10, 3}}, 18}),
     [](::testing::TestParamInfo<SliverCase> const& info) { return std::string(info.param.name); });
 
+// The walk along the sliver measures along its own direction in x, y and z alike: mirrored, the sliver runs
+// along (-1, 1, 0) and is repaired the same way.
+TEST(ZeroTriangleRemover, AMirroredSliverIsRemovedAlike)
+{
+    struct Row
+    {
+        std::vector<std::array<long, 3>> inner;
+        std::vector<Corners> sliver;
+        unsigned long triangles;
+    } const rows[] = {{{{15, 15, 0}}, {{0, 8, 3}}, 14},
+                      {{{2, 2, 0}, {11, 11, 0}, {25, 25, 0}}, {{0, 8, 9}, {0, 9, 10}, {0, 10, 3}}, 18}};
+    for (Row const& row : rows)
+    {
+        SliverBox box(row.inner, row.sliver, true);
+        ASSERT_EQ(row.sliver.size(), CountCollapsed(box.mesh));
+        ASSERT_EQ(0u, box.mesh.GetProperties().GetNumBadEdges()) << "the fixture is closed";
+        EXPECT_TRUE(box.mesh.RecalculateNormals(true));
+        EXPECT_EQ(row.triangles, box.mesh.GetNumTriangles());
+        EXPECT_TRUE(IsCleanClosedBox(box.mesh));
+    }
+}
+
 TEST(ZeroTriangleRemover, SingleSliverSplitsTheTriangleAcrossItsLongSide)
 {
     SliverBox box({{15, 15, 0}}, {{0, 8, 3}});
@@ -211,6 +236,9 @@ TEST(ZeroTriangleRemover, ASplitTexturedTriangleKeepsItsTextureInterpolated)
     }
     EXPECT_EQ(split, 2);
     EXPECT_EQ(texture->GetNumTriangles(), 2u);
+    // The textured triangle that was split is gone from the mesh.
+    EXPECT_EQ(box.mesh.GET_TRIANGLE_ELEMENT_THROUGH(box.p[0], box.p[3], box.p[1]), nullptr);
+    EXPECT_EQ(box.mesh.GetNumTriangles(), 14u);
 }
 
 TEST(ZeroTriangleRemover, CoincidentCornersDoNotBlockTheRepair)

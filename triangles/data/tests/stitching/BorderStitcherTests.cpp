@@ -179,6 +179,10 @@ TEST(BorderStitcher, TakesTheFixersBorderAndHasItsDefaults)
     EXPECT_EQ(stitcher.GetAngleCosine(), 0.5000000000000001);
     EXPECT_EQ(stitcher.GetSnapLength(), 100);
     EXPECT_EQ(stitcher.GetDistanceTolerance(), 1000); // 0.1 mm at 10000 units per mm
+    stitcher.SET_TOLERANCES(10, 20, 30, 45);
+    EXPECT_EQ(stitcher.GetDistanceTolerance(), 10);
+    EXPECT_EQ(stitcher.GetSnapLength(), 20);
+    EXPECT_DOUBLE_EQ(stitcher.GetAngleCosine(), std::cos(45 * 3.141592653589793 / 180));
 }
 
 TEST(BorderStitcher, OnlyMarkedPointsMakeEdges)
@@ -194,6 +198,43 @@ TEST(BorderStitcher, OnlyMarkedPointsMakeEdges)
     // Nothing was marked: nothing joined.
     fixer.Validate(true);
     EXPECT_EQ(fixer.NumBadContours(), 2u);
+}
+
+namespace
+{
+// The border points that carry the stitcher's done mark (the payload's deviation byte).
+unsigned long CountDone(MStlBorder& border)
+{
+    unsigned long n = 0;
+    for (MStlBorderContour* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        MStlBorderPoint* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            n += p->data.deviation == 1;
+    }
+    return n;
+}
+} // namespace
+
+// The done marks are cleared on every point at the start, also on points that make no edge, and stay set
+// on the start points of a joined pair afterwards.
+TEST(BorderStitcher, DoneMarksAreClearedFirstAndStayOnTheJoinedEdges)
+{
+    for (bool onlyMarked : {true, false})
+    {
+        MStlBase mesh;
+        TwoSquares(mesh, 4, false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        MStlBorder& border = fixer.BorderBadEdges(true);
+        for (MStlBorderContour* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            c->GetFirstPoint()->data.deviation = 1;
+        ASSERT_EQ(CountDone(border), 2u);
+        MStlStitcher stitcher(&mesh, &border);
+        stitcher.SET_TOLERANCES(10, 100, 100, 60);
+        stitcher.SET(onlyMarked);
+        stitcher.EXECUTE(nullptr);
+        EXPECT_EQ(CountDone(border), onlyMarked ? 0u : 2u) << onlyMarked;
+    }
 }
 
 // A lone sliver: its two long edges follow each other in the border and run through the one triangle,
