@@ -417,6 +417,27 @@ TEST(NativeBody, TrianglesWithoutPointsAreRefused)
               MStlFileIO::eTrianglesWithoutPoints);
 }
 
+// Features nest 256 deep in a file that loads; one level more is refused rather than followed down.
+TEST(NativeBody, FeaturesNestedDeeperThan256AreRefused)
+{
+    for (int const depth : {256, 257})
+    {
+        std::string const path = ScratchPath("deep.bin");
+        {
+            MStlBase mesh;
+            AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+            MStlFeature* feature = mesh.GetMainFeature()->AddNewFeature();
+            for (int level = 1; level < depth; ++level)
+                feature = feature->AddNewFeature();
+            feature->SetName("Deepest");
+            ASSERT_EQ(SaveMesh(path, mesh), 0) << depth;
+        }
+        MStlBase loaded;
+        EXPECT_EQ(LoadMesh(path, loaded), depth <= 256 ? MStlFileIO::eOK : MStlFileIO::eIncorrectFormat)
+            << depth;
+    }
+}
+
 // Every prefix of a saved file, and files with damaged bytes, load with an error code (a prefix never
 // loads as success), without reading out of range or allocating what the damaged counts ask for.
 TEST(NativeBody, TruncatedAndDamagedFilesEndWithAnErrorCode)

@@ -142,6 +142,32 @@ TEST(StlPipeline, CountingTargetAnswersBelowLimit)
     EXPECT_EQ(0u, counter.GetNumberOfTrianglesEstimate());
 }
 
+// A source without batches of its own hands out its triangles one by one into the batch, each raw
+// triangle with its file triangle.
+TEST(StlPipeline, BatchesOfASourceWithoutBatchesOfItsOwn)
+{
+    std::vector<MStlRawTriangle> const cube = Cube(0, 0, 0, 10);
+    MemorySource source(cube);
+    MStlRawTrianglesContext context;
+    ASSERT_TRUE(source.StartGeneratingTriangles(context));
+    MStlRawTriangleBatch batch;
+    source.GenerateTriangles(batch, 5);
+    ASSERT_EQ(5u, batch.Size());
+    ASSERT_EQ(5u, batch.file.size());
+    RecordingTarget target;
+    target.StartAddingTriangles(context);
+    target.AddTriangles(batch);
+    source.GenerateTriangles(batch, 20); // more attempts than triangles are left
+    EXPECT_EQ(7u, batch.Size());
+    EXPECT_EQ(7u, batch.file.size());
+    target.AddTriangles(batch);
+    target.StopAddingTriangles();
+    ASSERT_EQ(12u, target.raw.size());
+    ASSERT_EQ(12u, target.file.size());
+    for (std::size_t i = 0; i < cube.size(); ++i)
+        EXPECT_EQ(cube[i].corners[1], target.raw[i].corners[1]) << i;
+}
+
 namespace
 {
 // A binary file of `count` records with distinct corners and attribute words; the records at `bad`
@@ -165,6 +191,39 @@ std::string BinaryRecords(std::uint32_t count, std::vector<std::uint32_t> const&
     return bytes;
 }
 } // namespace
+
+// A corner outside the internal range is reported record by record as in batches.
+TEST(StlPipeline, BinaryRecordOutsideTheRangeIsReportedRecordByRecordAndInBatches)
+{
+    std::string bytes = BinaryRecords(3, {});
+    float const far = 1e17f;
+    std::memcpy(&bytes[84 + 50 + 12 + 4], &far, 4); // record 1, corner 1, y
+    MStlReadOptions const options(1000.0, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
+    std::string const expected = "triangle 1: a corner coordinate does not fit the internal coordinate range";
+    {
+        std::istringstream in(bytes);
+        MStlRawTriangleSourceBinaryStlStream single(&in, options);
+        MStlRawTrianglesContext context;
+        ASSERT_TRUE(single.StartGeneratingTriangles(context));
+        MStlRawTriangle raw;
+        MStlFileTriangle file;
+        EXPECT_TRUE(single.GenerateTriangle(raw, file));
+        EXPECT_FALSE(single.GetResults().overflow);
+        EXPECT_TRUE(single.GenerateTriangle(raw, file));
+        EXPECT_TRUE(single.GetResults().overflow);
+        EXPECT_EQ(expected, single.GetResults().error);
+        single.StopGeneratingTriangles();
+    }
+    std::istringstream in(bytes);
+    MStlRawTriangleSourceBinaryStlStream batches(&in, options);
+    MStlRawTrianglesContext context;
+    ASSERT_TRUE(batches.StartGeneratingTriangles(context));
+    MStlRawTriangleBatch batch;
+    batches.GenerateTriangles(batch, 3);
+    EXPECT_TRUE(batches.GetResults().overflow);
+    EXPECT_EQ(expected, batches.GetResults().error);
+    batches.StopGeneratingTriangles();
+}
 
 TEST(StlPipeline, BinaryBatchesReusedGiveWhatRecordByRecordGives)
 {
