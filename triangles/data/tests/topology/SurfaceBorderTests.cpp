@@ -145,7 +145,12 @@ TEST(Contours, SubContourEdgesCountTheirTrianglesOnEachSideAndTheirLength)
          contour.AddSubContour(b[2], b[2], true),
          {3, 2, 2, 1, 0},
          true,
-         2 * diagonal + 2000}};
+         2 * diagonal + 2000},
+        {"diagonal and a side with one triangle",
+         contour.AddSubContour(b[0], b[2], false),
+         {2, 2, 1, 1, 0},
+         true,
+         diagonal + 1000}};
     for (Row const& row : rows)
     {
         ASSERT_NE(row.sub, nullptr) << row.what;
