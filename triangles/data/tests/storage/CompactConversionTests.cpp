@@ -230,3 +230,26 @@ TEST(CompactNormals, CornersTooFarApartForTheirDifferencesGiveNoNormalAndNoOverf
     EXPECT_EQ(sound[1], 0);
     EXPECT_EQ(sound[2], 127);
 }
+
+// Vertices moved in place are found at their new coordinates by the vertex sharing once the move is told.
+TEST(CompactConversion, SharingFindsVerticesWhereTheyWereMoved)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 2000, 3000);
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&source, nullptr);
+    compact.EnableVertexSharing(true);
+    for (unsigned long i = 0; i < compact.GetNumVertices(); ++i)
+    {
+        MStlCompact::MVertex const& v = compact.GetVertex(i);
+        compact._SetVertex(i, 50000 - v.x, v.y, 7000 - v.z); // an order of their own
+    }
+    compact._OnVerticesMoved();
+    unsigned long const n = compact.GetNumVertices();
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        MStlCompact::MVertex const v = compact.GetVertex(i);
+        EXPECT_EQ(compact.AddVertex(v.x, v.y, v.z), i);
+    }
+    EXPECT_EQ(compact.GetNumVertices(), n);
+}
