@@ -102,6 +102,29 @@ TEST(StlPipeline, SourceVectorMergesContextsAndChainsSources)
     EXPECT_EQ(1, a->stops);
 }
 
+// One source of unknown count makes the count of the chain unknown; a second run starts again at the first
+// source.
+TEST(StlPipeline, SourceVectorCountKnownOnlyWhenEverySourceKnowsItAndRunsAgainFromTheStart)
+{
+    auto a = std::make_shared<MemorySource>(Cube(0, 0, 0, 10));
+    auto b = std::make_shared<MemorySource>(Cube(100, 0, 0, 1), false);
+    std::vector<std::shared_ptr<IStlRawTriangleSource>> sources{a, b};
+    MStlRawTriangleSourceVector vector(sources);
+    for (int run = 0; run < 2; ++run)
+    {
+        MStlRawTrianglesContext context;
+        ASSERT_TRUE(vector.StartGeneratingTriangles(context));
+        EXPECT_FALSE(context.countKnown) << run;
+        MStlRawTriangle raw;
+        MStlFileTriangle file;
+        std::size_t n = 0;
+        while (vector.GenerateTriangle(raw, file))
+            ++n;
+        EXPECT_EQ(24u, n) << run;
+        vector.StopGeneratingTriangles();
+    }
+}
+
 TEST(StlPipeline, BoundingBoxTargetMeasuresFileCorners)
 {
     MStlRawTriangleTargetBoundingBox box;
@@ -125,6 +148,13 @@ TEST(StlPipeline, BoundingBoxTargetMeasuresFileCorners)
     EXPECT_EQ(-7, box.GetBoundingBox().GetMin(2));
     EXPECT_EQ(4, box.GetBoundingBox().GetMax(0));
     EXPECT_EQ(6, box.GetBoundingBox().GetMax(2));
+    // A new run forgets the corners of the one before.
+    box.StartAddingTriangles(context);
+    MStlFileTriangle small;
+    small.corners[1].Set(1, 1, 1);
+    EXPECT_TRUE(box.AddTriangle(raw, small));
+    EXPECT_EQ(0, box.GetBoundingBox().GetMin(2));
+    EXPECT_EQ(1, box.GetBoundingBox().GetMax(0));
 }
 
 TEST(StlPipeline, CountingTargetAnswersBelowLimit)
