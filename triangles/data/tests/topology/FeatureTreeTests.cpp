@@ -899,3 +899,18 @@ TEST(Surfaces, GrowthByAngleInDegreesTakesOnlyConsistentNeighbours)
     EXPECT_EQ(grown->GetNumTriangles(), 1u);
     EXPECT_EQ(mesh.GetSurface(0)->GetNumTriangles(), 1u);
 }
+
+// Climbing back from the last feature of a branch that is its parent's last: the walk ends there.
+TEST(Iterators, SubFeatureWalkerEndsAfterTheLastBranchOfTheLastFeature)
+{
+    MStlBase mesh;
+    MStlFeature root(&mesh, true, true, false, false);
+    MStlFeature* a = root.AddNewFeature();
+    MStlFeature* aa = a->AddNewFeature();
+    MStlFeature* aaa = aa->AddNewFeature();
+    std::vector<MStlFeature const*> forward;
+    for (auto it = MStlIteratorFeatureFeatureConst::Begin(&root, true); !it.IsEnd() && forward.size() < 10;
+         it._Increment())
+        forward.push_back(it.GetFeature());
+    EXPECT_EQ(forward, (std::vector<MStlFeature const*>{a, aa, aaa}));
+}
