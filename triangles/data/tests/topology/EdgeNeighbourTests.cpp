@@ -153,3 +153,18 @@ TEST(BadEdges, LargeGridIsTracedInOneContour)
     EXPECT_EQ(s->GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(s->GetBorder().GetNumEdges(), 4u * n);
 }
+
+// A contour is completely surrounded when every edge has its link edge on a neighbouring surface's border.
+TEST(SubContours, ContourSurroundedByANeighbourOnEveryEdge)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    MStlSurface* a = mesh.GetSurface(0);
+    mesh.ValidateSurfaceBorders(true);
+    ASSERT_NE(a->GetBorder().GetFirstContour(), nullptr);
+    EXPECT_FALSE(a->GetBorder().GetFirstContour()->IsCompletelySurrounded());
+    mesh.AddTriangle(p[0], p[2], p[1], 1ul);
+    mesh.ValidateSurfaceBorders(true);
+    ASSERT_NE(a->GetBorder().GetFirstContour(), nullptr);
+    EXPECT_TRUE(a->GetBorder().GetFirstContour()->IsCompletelySurrounded());
+}
