@@ -120,6 +120,49 @@ TEST(IDCardBinary, HistoryAndNestedParentsRoundTripAndReplaceExistingParents)
     EXPECT_TRUE(back.GetParentIDCards().empty());
 }
 
+// A revision that is not valid and not committed: its flags as written and read back; a parent keeps its
+// history in a record written without one; a history read replaces the one the card had.
+TEST(IDCardBinary, FlagsOfAnUncommittedRevisionAndHistoriesOfParentsAndReaders)
+{
+    MIDCard card(true);
+    MRevGuid const revision = NewRevision(3);
+    card.SetRevision(revision, false, false);
+    MIDCard* parent = card._AddParentIDCard();
+    parent->GetHistory()._AddMilestoneEx(std::string("pk\0rest", 7), "ph", "pc", 9, "pu", "pm", "pa",
+                                         MGuid());
+    std::string const path = ScratchPath("uncommitted.bin");
+    ASSERT_TRUE(WriteCard(path, card, false));
+    std::string const bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 114u);
+    EXPECT_EQ(bytes.substr(104, 6), std::string("\x00\x00\x00\x00\x00\x00", 6))
+        << "valid, committed, committed id";
+    MIDCard valid(true);
+    valid.SetRevision(NewRevision(4), true, false);
+    std::string const validPath = ScratchPath("valid_uncommitted.bin");
+    ASSERT_TRUE(WriteCard(validPath, valid, false));
+    EXPECT_EQ(ReadBytes(validPath).substr(104, 2), std::string("\x01\x00", 2)) << "valid, not committed";
+
+    MIDCard back(true);
+    back.GetHistory()._AddMilestoneEx("old", "", "", 1, "", "", "", MGuid());
+    ASSERT_TRUE(ReadCard(path, back, false));
+    EXPECT_FALSE(back.IsRevisionValid());
+    EXPECT_FALSE(MRevDatabase::IsCommitted(revision));
+    ASSERT_EQ(back.GetParentIDCards().size(), 1u);
+    MHistory const& history = back.GetParentIDCards().front()->GetHistory();
+    ASSERT_EQ(history.GetMilestones().size(), 1u);
+    EXPECT_EQ(history.GetMilestones()[0]->m_key, "pk") << "a text read ends at its first zero byte";
+    EXPECT_EQ(history.GetMilestones()[0]->m_user, "pu");
+    EXPECT_EQ(history.GetMilestones()[0]->m_computer, "pm");
+
+    // Read with its history, the card's own history is the file's alone.
+    std::string const withHistory = ScratchPath("with_history.bin");
+    card.GetHistory()._AddMilestoneEx("new", "", "", 2, "", "", "", MGuid());
+    ASSERT_TRUE(WriteCard(withHistory, card, true));
+    ASSERT_TRUE(ReadCard(withHistory, back, true));
+    ASSERT_EQ(back.GetHistory().GetMilestones().size(), 1u);
+    EXPECT_EQ(back.GetHistory().GetMilestones()[0]->m_key, "new");
+}
+
 TEST(IDCardBinary, EmptyHistoryIsTheEightByteCount)
 {
     MHistory history;
@@ -196,6 +239,29 @@ TEST(IDCardBinary, RevisionPluginGivesTheLoadedMeshTheSavedCard)
             p->LoadPlugin(loaded, io);
     EXPECT_EQ(GetIDCard(loaded)->GetGlobalID(), id);
     EXPECT_NE(GetIDCard(loaded)->GetGlobalID().GetSerial(), id.GetSerial());
+
+    // The section holds the card without its history but with its parents.
+    MIDCard* parent = GetIDCard(mesh)->_AddParentIDCard();
+    MGlobalGuid const parentId = parent->GetGlobalID();
+    std::string const withParent = ScratchPath("revision_parent.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(withParent.c_str()));
+        io.SetFile(file);
+        for (MStlFileIOPlugin* p : MStlFileIOPlugin::GetPlugins())
+            if (p->GetTypeString() == "RevisionInfo")
+                p->SavePlugin(mesh, io);
+        file.CLOSE();
+    }
+    MStlBase child;
+    MFile back;
+    ASSERT_TRUE(back.OPEN_READ(withParent.c_str()));
+    io.SetFile(back);
+    for (MStlFileIOPlugin* p : MStlFileIOPlugin::GetPlugins())
+        if (p->GetTypeString() == "RevisionInfo")
+            p->LoadPlugin(child, io);
+    ASSERT_EQ(GetIDCard(child)->GetParentIDCards().size(), 1u);
+    EXPECT_EQ(GetIDCard(child)->GetParentIDCards().front()->GetGlobalID(), parentId);
 }
 
 TEST(IDCardBinary, EveryShorterPrefixOfACardIsRefused)

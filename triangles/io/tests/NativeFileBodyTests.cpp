@@ -344,6 +344,133 @@ TEST(NativeBody, SingleTextureAndLabelRecordsReadBackAndShortOnesAreRefused)
     }
 }
 
+// Every field of a texture record, each given a value of its own, comes back in its own place.
+TEST(NativeBody, EveryFieldOfATextureRecordComesBackInItsOwnPlace)
+{
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    MStlTexture* source = mesh.GetTextures().at(0);
+    source->SetKeepRatio(false);
+    source->SetScale(0, 2.0f);
+    source->SetScale(1, 3.0f);
+    source->SetBitmapSize(11.0, 13.0, false);
+    source->SetOffset(0, 0.25f, true);
+    source->SetOffset(1, 0.5f, true);
+    source->SetRotation(7.0f);
+    source->SetTileImage(true);
+    source->Select(true);
+    source->SetVisible(false);
+    source->SetProjection(2);
+    MStlTextureParametersLabel& label = *source->GetParametersLabel(true);
+    label.m_enabled = false;
+    label.m_bold = true;
+    label.m_italic = false;
+    label.m_underline = true;
+    label.m_strikeout = false;
+    label.m_maxEdge = 5;
+    label.m_height = 6;
+    MStlTextureParametersDisplacement& displacement = *source->GetParametersDisplacement(true);
+    displacement.m_enabled = false;
+    displacement.m_dispWhite = 1;
+    displacement.m_dispBlack = 2;
+    displacement.m_maxError = 3;
+    displacement.m_minEdgeLength = 4;
+    std::string const path = ScratchPath("texture_fields.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+        MStlFileIO io;
+        io.SetFile(file);
+        MStlTextureFileIO(&mesh).Write(source, io);
+        file.CLOSE();
+    }
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    MStlFileIO io;
+    io.SetFile(file);
+    MStlTexture* copy = mesh.AddTexture();
+    ASSERT_TRUE(MStlTextureFileIO(&mesh).Read(copy, io));
+    file.CLOSE();
+    EXPECT_EQ(copy->GetBitmapSize(0), 11.0);
+    EXPECT_EQ(copy->GetBitmapSize(1), 13.0);
+    EXPECT_EQ(copy->GetOffset(0, true), 0.25f);
+    EXPECT_EQ(copy->GetOffset(1, true), 0.5f);
+    EXPECT_EQ(copy->GetScale(0), 2.0f);
+    EXPECT_EQ(copy->GetScale(1), 3.0f);
+    EXPECT_EQ(copy->GetRotation(), 7.0f);
+    EXPECT_TRUE(copy->GetTileImage());
+    EXPECT_FALSE(copy->GetKeepRatio());
+    EXPECT_TRUE(copy->IsSelected());
+    EXPECT_FALSE(copy->IsVisible());
+    EXPECT_EQ(copy->GetProjection(), 2u);
+    ASSERT_NE(copy->GetParametersLabel(), nullptr);
+    MStlTextureParametersLabel const& l = *copy->GetParametersLabel();
+    EXPECT_FALSE(l.m_enabled);
+    EXPECT_TRUE(l.m_bold);
+    EXPECT_FALSE(l.m_italic);
+    EXPECT_TRUE(l.m_underline);
+    EXPECT_FALSE(l.m_strikeout);
+    EXPECT_EQ(l.m_maxEdge, 5);
+    EXPECT_EQ(l.m_height, 6);
+    ASSERT_NE(copy->GetParametersDisplacement(), nullptr);
+    MStlTextureParametersDisplacement const& d = *copy->GetParametersDisplacement();
+    EXPECT_FALSE(d.m_enabled);
+    EXPECT_EQ(d.m_dispWhite, 1);
+    EXPECT_EQ(d.m_dispBlack, 2);
+    EXPECT_EQ(d.m_maxError, 3);
+    EXPECT_EQ(d.m_minEdgeLength, 4);
+}
+
+// A texture registered under id 1 is registered under 1 again when it is loaded; a triangle index that names
+// no triangle of the mesh (one past the last) is passed over.
+TEST(NativeBody, TextureIdsComeBackAndIndicesPastTheTrianglesArePassedOver)
+{
+    std::string const path = ScratchPath("texture_id.bin");
+    {
+        MStlBase mesh;
+        BuildRichMesh(mesh);
+        MStlTexture* texture = mesh.GetTextures().at(0);
+        GetObjectMap(static_cast<MStlTexture const*>(nullptr))
+            .RegisterObjectWithID(texture, MRegisteredID<MStlTexture>(1));
+        ASSERT_EQ(SaveMesh(path, mesh), 0);
+    }
+    MStlBase loaded;
+    ASSERT_EQ(LoadMesh(path, loaded), 0);
+    ASSERT_EQ(loaded.GetTextures().size(), 1u);
+    MRegisteredRecord<MStlTexture>* record = GetMapObject(loaded.GetTextures().at(0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_id.m_value, 1u);
+
+    MStlBase mesh;
+    BuildRichMesh(mesh);
+    MStlTexture* source = mesh.GetTextures().at(0);
+    std::string const recordPath = ScratchPath("texture_index.bin");
+    {
+        MFile file;
+        ASSERT_TRUE(file.OPEN_WRITE(recordPath.c_str()));
+        MStlFileIO io;
+        io.SetFile(file);
+        MStlTextureFileIO(&mesh).Write(source, io);
+        file.CLOSE();
+    }
+    std::string bytes = ReadBytes(recordPath);
+    std::size_t const index = 8 + source->GetName().size() + 8;
+    ASSERT_EQ(bytes.substr(index - 8, 8), U64Bytes(1)) << "one textured triangle";
+    bytes.replace(index, 8, U64Bytes(mesh.GetNumTriangles()));
+    WriteBytes(recordPath, bytes);
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(recordPath.c_str()));
+    MStlFileIO io;
+    io.SetFile(file);
+    MStlTexture* copy = mesh.AddTexture();
+    ASSERT_TRUE(MStlTextureFileIO(&mesh).Read(copy, io));
+    file.CLOSE();
+    std::size_t textured = 0;
+    mesh.ForEachTriangle(
+        [&](DLIST_ELEMENT<MStlTriangle>* node) { textured += copy->HasTriangle(&node->element); });
+    EXPECT_EQ(textured, 0u);
+}
+
 TEST_P(NativeBodyStorage, SaveAndLoadKeepWhatTheStorageHolds)
 {
     MStlHybrid::MState const state = GetParam();
@@ -415,6 +542,27 @@ TEST(NativeBody, TrianglesWithoutPointsAreRefused)
     AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
     EXPECT_EQ(SaveMesh(ScratchPath("nopoints.bin"), mesh, [](MStlFileIO& io) { io.SetSavePoints(false); }),
               MStlFileIO::eTrianglesWithoutPoints);
+}
+
+// Features nest 256 deep in a file that loads; one level more is refused rather than followed down.
+TEST(NativeBody, FeaturesNestedDeeperThan256AreRefused)
+{
+    for (int const depth : {256, 257})
+    {
+        std::string const path = ScratchPath("deep.bin");
+        {
+            MStlBase mesh;
+            AddCube(mesh, mesh.GetMainSurface(), 0, 1000);
+            MStlFeature* feature = mesh.GetMainFeature()->AddNewFeature();
+            for (int level = 1; level < depth; ++level)
+                feature = feature->AddNewFeature();
+            feature->SetName("Deepest");
+            ASSERT_EQ(SaveMesh(path, mesh), 0) << depth;
+        }
+        MStlBase loaded;
+        EXPECT_EQ(LoadMesh(path, loaded), depth <= 256 ? MStlFileIO::eOK : MStlFileIO::eIncorrectFormat)
+            << depth;
+    }
 }
 
 // Every prefix of a saved file, and files with damaged bytes, load with an error code (a prefix never

@@ -1,6 +1,7 @@
 // The native mesh file's container: header, switches, properties record, error codes and the
 // framing of plugin sections, checked by reading the bytes back and with python3's struct.
 #include "NativeFileSupport.h"
+#include "NativeMeshFiles.h"
 
 #include "common/filesystem/MFile.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -214,8 +215,75 @@ print(' '.join(str(int(f)) for f in fields))
 INSTANTIATE_TEST_SUITE_P(Extents, NativeFileWidths,
                          ::testing::Values(WidthRow{"255 fits one byte", 255, 1},
                                            WidthRow{"256 takes two", 256, 2},
+                                           WidthRow{"65535 still takes two", 65535, 2},
                                            WidthRow{"0xFFFFFF takes three", 0xFFFFFF, 3},
                                            WidthRow{"0x1000000 takes four", 0x1000000, 4}));
+
+// The index widths of the points and of the triangles are each their own count's; a mesh outside standard
+// storage stores its coordinates in four bytes whatever their extent.
+TEST_F(NativeFileContainer, IndexWidthsFollowTheirOwnCountsAndOtherStoragesTakeFourBytes)
+{
+    MStlBase mesh;
+    std::vector<MStlPoint*> points;
+    for (long i = 0; i < 300; ++i)
+        points.push_back(mesh.AddPoint(i, i % 7, 0, false));
+    mesh.AddTriangle(points[0], points[1], points[2], nullptr);
+    std::string const path = ScratchPath("index_widths.bin");
+    std::string bytes;
+    ASSERT_EQ(SaveTo(path, &mesh, &bytes), MStlFileIO::eOK);
+    std::size_t const record = Header.size() + 10;
+    ASSERT_GT(bytes.size(), record + 69);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[record + 50]), 2u) << "coordinate width";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[record + 59]), 2u) << "vertex index width";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[record + 68]), 1u) << "triangle index width";
+
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact));
+    MStlFileIO io;
+    ASSERT_EQ(SaveTo(path, &mesh, &bytes, &io), MStlFileIO::eOK);
+    EXPECT_EQ(io.GetStlProperties().coordinateWidth, 4);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[record + 50]), 4u);
+}
+
+// Registered points and data masks are written only when their switches are on; a file without them loads.
+TEST_F(NativeFileContainer, SectionsWhoseSwitchesAreOffAreLeftOut)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(0, 1000, 0, false);
+    mesh.AddTriangle(a, b, c, nullptr);
+    std::string const path = ScratchPath("switches_off.bin");
+    std::string bytes;
+    MStlFileIO io;
+    io.SetSaveMasks(false);
+    io.SetSaveRegisteredPoints(false);
+    ASSERT_EQ(SaveTo(path, &mesh, &bytes, &io), MStlFileIO::eOK);
+    EXPECT_EQ(bytes.find(std::string("\x96", 1) + U64Bytes(0) + "\x97"), std::string::npos)
+        << "registered points";
+    EXPECT_EQ(bytes.find("\xA0\xBA" + U64Bytes(0)), std::string::npos) << "data masks";
+    MStlBase loaded;
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    MStlFileIO reader;
+    reader.SetFile(file);
+    reader.SetStl(&loaded);
+    EXPECT_EQ(reader.Load(nullptr), MStlFileIO::eOK);
+    file.CLOSE();
+    EXPECT_EQ(loaded.GetNumTriangles(), 1u);
+
+    // A file of points without triangles is read beside what the mesh holds: the mesh is not cleared.
+    std::string const pointsOnly = ScratchPath("points_only.bin");
+    MStlFileIO writer;
+    writer.SetSaveTriangles(false);
+    ASSERT_EQ(SaveTo(pointsOnly, &mesh, &bytes, &writer), MStlFileIO::eOK);
+    MStlFileIO again;
+    ASSERT_TRUE(file.OPEN_READ(pointsOnly.c_str()));
+    again.SetFile(file);
+    again.SetStl(&loaded);
+    again.Load(nullptr);
+    file.CLOSE();
+    EXPECT_EQ(loaded.GetNumTriangles(), 1u);
+}
 
 TEST_F(NativeFileContainer, EmptyMeshAndTooWideExtents)
 {

@@ -194,6 +194,22 @@ TEST(NativeMasks, EveryKindComesBackWithItsLabelUnitsAndValuesInElementOrder)
     EXPECT_NE(ReadBytes(path).find("Edge ids" + U64Bytes(7) + U64Bytes(8) + "\xD7\xD5"), std::string::npos);
 }
 
+// A compact mesh writes its graph-edge masks in the order of the graphs' edges, every edge's value.
+TEST(NativeMasks, GraphEdgeValuesOfACompactMeshAreWrittenForEveryEdge)
+{
+    MStlBase mesh;
+    BuildMesh(mesh);
+    auto* edgeIds = MStlIndexMaskGraphEdges::_Construct(&mesh, "Struts", "Edge ids");
+    std::vector<MStlGraphEdge*> const edges = EdgeOrder(mesh);
+    ASSERT_EQ(edges.size(), 2u);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        edgeIds->SetInfo(*edges[i], 7 + i);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact));
+    std::string const path = ScratchPath("compact_masks.bin");
+    ASSERT_EQ(SaveMesh(path, mesh), 0);
+    EXPECT_NE(ReadBytes(path).find("Edge ids" + U64Bytes(7) + U64Bytes(8) + "\xD7\xD5"), std::string::npos);
+}
+
 // A file without points and triangles is read into the mesh as it is: the sections after the geometry
 // meet the mesh's own triangles.
 TEST(NativeMasks, LoadingRemovesTheFaceGroupsTheMeshHad)

@@ -239,6 +239,60 @@ TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
     EXPECT_EQ(reader.GetResult(), 0);
 }
 
+// A coordinate system that turns by 90 degrees about z and moves by (1, 2, 3): points are placed through it,
+// normals are turned (not moved) and made unit, whichever of their components is the largest.
+TEST(SaxProjectFile, PointsAndNormalsGoThroughTheCoordinateSystem)
+{
+    std::string const path = ScratchPath("turned.xml");
+    {
+        TrevSaxProjectWriter writer;
+        ASSERT_TRUE(writer.Write(path, true));
+    }
+    std::string text = ReadBytes(path);
+    std::string const system =
+        "<CoordinateSystem><id>901</id><TransformMatrix>0 -1 0 1 1 0 0 2 0 0 1 3 0 0 0 1"
+        "</TransformMatrix></CoordinateSystem>";
+    std::string const objects =
+        R"(<Object><Point3D><CoordinateSystem>901</CoordinateSystem><Point>1 2 3</Point></Point3D></Object>
+<Object><Line3D><CoordinateSystem>901</CoordinateSystem><Point1>0 0 1</Point1><Point2>1 0 0</Point2></Line3D></Object>
+<Object><Plane3D><CoordinateSystem>901</CoordinateSystem><Center>0 0 1</Center><Normal>3 0 4</Normal></Plane3D></Object>
+<Object><Plane3D><CoordinateSystem>901</CoordinateSystem><Normal>4 3 0</Normal></Plane3D></Object>
+<Object><Plane3D><CoordinateSystem>901</CoordinateSystem><Normal>0 4 3</Normal></Plane3D></Object>
+<Object><Stl><Label>part</Label></Stl></Object>)";
+    auto insert = [&text](std::string const& open, std::string const& selfClosed,
+                          std::string const& content) {
+        if (auto pos = text.find(selfClosed); pos != std::string::npos)
+            text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
+        else
+            text.insert(text.find(open) + open.size(), content);
+    };
+    insert("<CoordinateSystems>", "<CoordinateSystems/>", system);
+    insert("<Objects>", "<Objects/>", objects);
+    WriteBytes(path, text);
+    TrevSaxProjectReader reader(true, false);
+    EXPECT_TRUE(reader.Read(path)) << reader.GetResult();
+    ASSERT_EQ(reader.GetPoints().size(), 1u);
+    EXPECT_EQ(reader.GetPoints()[0].Point, MMPoint3d<double>(-10000, 30000, 60000));
+    ASSERT_EQ(reader.GetLines().size(), 1u);
+    EXPECT_EQ(reader.GetLines()[0].Point1, MMPoint3d<double>(10000, 20000, 40000));
+    EXPECT_EQ(reader.GetLines()[0].Point2, MMPoint3d<double>(10000, 30000, 30000));
+    auto const& planes = reader.GetPlanes();
+    ASSERT_EQ(planes.size(), 3u);
+    EXPECT_EQ(planes[0].Center, MMPoint3d<double>(10000, 20000, 40000));
+    MMPoint3d<double> const normals[3] = {{0, 0.6, 0.8}, {-0.6, 0.8, 0}, {-0.8, 0, 0.6}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_DOUBLE_EQ(planes[i].Normal.x, normals[i].x) << i;
+        EXPECT_DOUBLE_EQ(planes[i].Normal.y, normals[i].y) << i;
+        EXPECT_DOUBLE_EQ(planes[i].Normal.z, normals[i].z) << i;
+    }
+    auto const& meshes = reader.GetStls();
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_STREQ(meshes[0].GetObject()->GetName(), "part");
+    for (auto const& h : meshes)
+        delete h.GetObject();
+}
+
 TEST(SaxProjectFile, DamagedFileGivesResultOneAndUnattachedHandlerDeclines)
 {
     std::string const path = ScratchPath("damaged.xml");

@@ -102,6 +102,29 @@ TEST(StlPipeline, SourceVectorMergesContextsAndChainsSources)
     EXPECT_EQ(1, a->stops);
 }
 
+// One source of unknown count makes the count of the chain unknown; a second run starts again at the first
+// source.
+TEST(StlPipeline, SourceVectorCountKnownOnlyWhenEverySourceKnowsItAndRunsAgainFromTheStart)
+{
+    auto a = std::make_shared<MemorySource>(Cube(0, 0, 0, 10));
+    auto b = std::make_shared<MemorySource>(Cube(100, 0, 0, 1), false);
+    std::vector<std::shared_ptr<IStlRawTriangleSource>> sources{a, b};
+    MStlRawTriangleSourceVector vector(sources);
+    for (int run = 0; run < 2; ++run)
+    {
+        MStlRawTrianglesContext context;
+        ASSERT_TRUE(vector.StartGeneratingTriangles(context));
+        EXPECT_FALSE(context.countKnown) << run;
+        MStlRawTriangle raw;
+        MStlFileTriangle file;
+        std::size_t n = 0;
+        while (vector.GenerateTriangle(raw, file))
+            ++n;
+        EXPECT_EQ(24u, n) << run;
+        vector.StopGeneratingTriangles();
+    }
+}
+
 TEST(StlPipeline, BoundingBoxTargetMeasuresFileCorners)
 {
     MStlRawTriangleTargetBoundingBox box;
@@ -125,6 +148,13 @@ TEST(StlPipeline, BoundingBoxTargetMeasuresFileCorners)
     EXPECT_EQ(-7, box.GetBoundingBox().GetMin(2));
     EXPECT_EQ(4, box.GetBoundingBox().GetMax(0));
     EXPECT_EQ(6, box.GetBoundingBox().GetMax(2));
+    // A new run forgets the corners of the one before.
+    box.StartAddingTriangles(context);
+    MStlFileTriangle small;
+    small.corners[1].Set(1, 1, 1);
+    EXPECT_TRUE(box.AddTriangle(raw, small));
+    EXPECT_EQ(0, box.GetBoundingBox().GetMin(2));
+    EXPECT_EQ(1, box.GetBoundingBox().GetMax(0));
 }
 
 TEST(StlPipeline, CountingTargetAnswersBelowLimit)
@@ -140,6 +170,32 @@ TEST(StlPipeline, CountingTargetAnswersBelowLimit)
     EXPECT_EQ(3u, counter.GetNumberOfTrianglesEstimate());
     counter.StartAddingTriangles(context);
     EXPECT_EQ(0u, counter.GetNumberOfTrianglesEstimate());
+}
+
+// A source without batches of its own hands out its triangles one by one into the batch, each raw
+// triangle with its file triangle.
+TEST(StlPipeline, BatchesOfASourceWithoutBatchesOfItsOwn)
+{
+    std::vector<MStlRawTriangle> const cube = Cube(0, 0, 0, 10);
+    MemorySource source(cube);
+    MStlRawTrianglesContext context;
+    ASSERT_TRUE(source.StartGeneratingTriangles(context));
+    MStlRawTriangleBatch batch;
+    source.GenerateTriangles(batch, 5);
+    ASSERT_EQ(5u, batch.Size());
+    ASSERT_EQ(5u, batch.file.size());
+    RecordingTarget target;
+    target.StartAddingTriangles(context);
+    target.AddTriangles(batch);
+    source.GenerateTriangles(batch, 20); // more attempts than triangles are left
+    EXPECT_EQ(7u, batch.Size());
+    EXPECT_EQ(7u, batch.file.size());
+    target.AddTriangles(batch);
+    target.StopAddingTriangles();
+    ASSERT_EQ(12u, target.raw.size());
+    ASSERT_EQ(12u, target.file.size());
+    for (std::size_t i = 0; i < cube.size(); ++i)
+        EXPECT_EQ(cube[i].corners[1], target.raw[i].corners[1]) << i;
 }
 
 namespace
@@ -165,6 +221,39 @@ std::string BinaryRecords(std::uint32_t count, std::vector<std::uint32_t> const&
     return bytes;
 }
 } // namespace
+
+// A corner outside the internal range is reported record by record as in batches.
+TEST(StlPipeline, BinaryRecordOutsideTheRangeIsReportedRecordByRecordAndInBatches)
+{
+    std::string bytes = BinaryRecords(3, {});
+    float const far = 1e17f;
+    std::memcpy(&bytes[84 + 50 + 12 + 4], &far, 4); // record 1, corner 1, y
+    MStlReadOptions const options(1000.0, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
+    std::string const expected = "triangle 1: a corner coordinate does not fit the internal coordinate range";
+    {
+        std::istringstream in(bytes);
+        MStlRawTriangleSourceBinaryStlStream single(&in, options);
+        MStlRawTrianglesContext context;
+        ASSERT_TRUE(single.StartGeneratingTriangles(context));
+        MStlRawTriangle raw;
+        MStlFileTriangle file;
+        EXPECT_TRUE(single.GenerateTriangle(raw, file));
+        EXPECT_FALSE(single.GetResults().overflow);
+        EXPECT_TRUE(single.GenerateTriangle(raw, file));
+        EXPECT_TRUE(single.GetResults().overflow);
+        EXPECT_EQ(expected, single.GetResults().error);
+        single.StopGeneratingTriangles();
+    }
+    std::istringstream in(bytes);
+    MStlRawTriangleSourceBinaryStlStream batches(&in, options);
+    MStlRawTrianglesContext context;
+    ASSERT_TRUE(batches.StartGeneratingTriangles(context));
+    MStlRawTriangleBatch batch;
+    batches.GenerateTriangles(batch, 3);
+    EXPECT_TRUE(batches.GetResults().overflow);
+    EXPECT_EQ(expected, batches.GetResults().error);
+    batches.StopGeneratingTriangles();
+}
 
 TEST(StlPipeline, BinaryBatchesReusedGiveWhatRecordByRecordGives)
 {

@@ -492,6 +492,30 @@ TEST(StlReader, MissingFileOrTargetFails)
     EXPECT_FALSE(reader.GetResults().error.empty());
 }
 
+// Of a file name and an input stream, the one set last is read.
+TEST(StlReader, TheInputSetLastIsRead)
+{
+    MStlReadOptions const options(10000.0, false, MStlReadOptions::eKeepCoordinates, MMPoint3d<double>());
+    std::string const file = Fixture("cube_ascii.stl");
+    std::istringstream in(BinaryStl("", 1, 1));
+    MStlFileReader streamLast(options);
+    streamLast.SetFileName(file);
+    streamLast.SetInputStream(&in);
+    auto fromStream = std::make_shared<RecordingTarget>();
+    streamLast.SetTarget(fromStream);
+    EXPECT_TRUE(streamLast.Read(nullptr)) << streamLast.GetResults().error;
+    EXPECT_EQ(1u, fromStream->raw.size());
+
+    std::istringstream other(BinaryStl("", 1, 1));
+    MStlFileReader nameLast(options);
+    nameLast.SetInputStream(&other);
+    nameLast.SetFileName(file);
+    auto fromFile = std::make_shared<RecordingTarget>();
+    nameLast.SetTarget(fromFile);
+    EXPECT_TRUE(nameLast.Read(nullptr)) << nameLast.GetResults().error;
+    EXPECT_EQ(12u, fromFile->raw.size());
+}
+
 TEST(StlReader, FixturesReadFromFiles)
 {
     struct Case

@@ -159,6 +159,21 @@ TEST(StlFileTriangle, AsciiFacetLinesOfFileAndMFileForms)
     EXPECT_EQ(0.5, back.corners[2].z);
 }
 
+// The stream form writes the normal's and each corner's components in x, y, z order.
+TEST(StlFileTriangle, StreamFacetWritesComponentsInOrder)
+{
+    MStlFileTriangle t;
+    t.normal.Set(1, 2, 3);
+    t.corners[0].Set(4, 5, 6);
+    t.corners[1].Set(7, 8, 9);
+    t.corners[2].Set(10, 11, 12);
+    std::ostringstream s;
+    EXPECT_TRUE(t.Write(s, false));
+    EXPECT_EQ(
+        "facet normal 1 2 3\nouter loop\nvertex 4 5 6\nvertex 7 8 9\nvertex 10 11 12\nendloop\nendfacet\n",
+        s.str());
+}
+
 struct AsciiSolidCase
 {
     AsciiSolidCase(char const* what, char const* text, char const* solidName, std::vector<bool> answers,

@@ -422,6 +422,36 @@ TEST(StlOnDiskStorage, DamagedFilesFailTheWriteAndTheRead)
     std::filesystem::remove(spare);
 }
 
+// A read that fails inside a triangle ends the triangles there: no triangle made of what was read before
+// is given.
+TEST(StlOnDiskStorage, ADamagedVertexFileEndsTheTrianglesAtTheFirstOneThatCannotBeRead)
+{
+    MStlBase mesh;
+    PutInStorage(mesh, MStlHybrid::OnDisk);
+    ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(&mesh, Fixture("two_shells.stl")));
+    auto drain = [&mesh](std::string& error) {
+        auto source = std::make_shared<MStlRawTriangleSourceStlBase>(&mesh);
+        auto target = std::make_shared<RecordingTarget>();
+        std::shared_ptr<IStlRawTriangleSource> from = source;
+        std::shared_ptr<IStlRawTriangleTarget> to = target;
+        ConvertRawTriangles(from, to);
+        error = source->GetStorageError();
+        return target->raw;
+    };
+    std::string error;
+    std::vector<MStlRawTriangle> const whole = drain(error);
+    ASSERT_EQ(24u, whole.size());
+    ASSERT_TRUE(error.empty()) << error;
+    std::string const vertices = mesh.GetHybrid().GetOnDisk().GetVertexFileName();
+    std::filesystem::resize_file(vertices, std::filesystem::file_size(vertices) / 2);
+    std::vector<MStlRawTriangle> const given = drain(error);
+    EXPECT_FALSE(error.empty());
+    ASSERT_LT(given.size(), whole.size());
+    for (std::size_t i = 0; i < given.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(whole[i].corners[k], given[i].corners[k]) << i << " " << k;
+}
+
 // The standard target reserves room for a count of up to 999 999 triangles, known to be exact or not,
 // and for no larger count. The room is there once the run enters its first triangle (a thread of the run
 // may still be making it right after the start).

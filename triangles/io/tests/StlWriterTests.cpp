@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 using namespace StlTest;
 
@@ -225,6 +226,24 @@ TEST(StlWriter, FailedWriteLeavesExistingFileAndNoTemporary)
     EXPECT_EQ(1u, files);
 }
 
+// The file a failed write opened is gone once Close answers, not only when the writer is destroyed.
+TEST(StlWriter, AFailedCloseLeavesNoTemporaryWhileTheWriterLives)
+{
+    TempFolder folder;
+    std::string const path = folder.File("keep.stl");
+    WriteAll(path, "previous content");
+    MStlFileWriter writer(millimetreBinary);
+    writer.SetFileName(path.c_str());
+    writer.SetSourceToWrite(std::make_shared<BrokenSource>(), MStlFileWriterSolidInfo());
+    EXPECT_FALSE(writer.Write(nullptr));
+    EXPECT_FALSE(writer.Close());
+    std::vector<std::string> files;
+    for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"keep.stl"}, files);
+    EXPECT_EQ("previous content", ReadAll(path));
+}
+
 TEST(StlWriter, ShortWriteIsReportedAndCountNotPatched)
 {
     if (!std::filesystem::exists("/dev/full"))
@@ -273,6 +292,16 @@ TEST(StlRawTriangleTargetBinaryStlFile, WritesScaledRecordsAndCount)
     ConvertRawTriangles(source, asTarget);
     std::memcpy(&x, ReadAll(path).data() + 84 + 12, 4);
     EXPECT_FLOAT_EQ(15000.0f / 254000.0f, x);
+}
+
+TEST(StlRawTriangleTargetBinaryStlFile, AFileThatCannotBeCreatedRefusesEveryTriangle)
+{
+    MStlRawTriangleTargetBinaryStlFile target("/nonexistent/folder/raw.stl");
+    target.StartAddingTriangles(MStlRawTrianglesContext());
+    EXPECT_FALSE(target.AddTriangle(Triangle({0, 0, 0, 10000, 0, 0, 0, 10000, 0}), MStlFileTriangle()));
+    target.StopAddingTriangles();
+    EXPECT_FALSE(target.IsGood());
+    EXPECT_EQ(0u, target.GetNumTriangles());
 }
 
 // Our binary and ASCII exports as admesh sees them.

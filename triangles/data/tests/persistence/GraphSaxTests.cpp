@@ -293,6 +293,26 @@ TEST(GraphElements, VisibilityIsAcceptedAndOtherTagsAreRefused)
     EXPECT_EQ(Describe(target), Describe(source, true));
 }
 
+// A refused element is passed over with its children: a "Label" inside it does not rename the graph.
+TEST(GraphElements, ChildrenOfARefusedElementAreNotRead)
+{
+    MStlBase source;
+    BuildGraphs(source);
+    std::string const path = SaxMesh::TempPath("graph_refused.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, WriterRoot(source, {})));
+    std::string xml = SaxMesh::Slurp(path);
+    std::string const label = "<Label>frame</Label>";
+    ASSERT_NE(xml.find(label), std::string::npos);
+    xml.insert(xml.find(label) + label.size(), "<Colour><Label>other</Label></Colour>");
+    std::string const changed = SaxMesh::TempPath("graph_refused_changed.xml");
+    std::ofstream(changed) << xml;
+    MStlBase target;
+    ReadInto(changed, target);
+    ASSERT_GT(target.GetGraphsFeature()->GetNumGraphs(false), 0u);
+    EXPECT_STREQ(target.GetGraphsFeature()->GetGraph(0)->GetName(), "frame");
+    EXPECT_EQ(Describe(target), Describe(source, true));
+}
+
 TEST(GraphElements, WrongDataTypeOrDimensionLeavesTheGraphEmpty)
 {
     for (std::string const replacement : {"<DataType>float</DataType>", "<Dim>3</Dim>"})

@@ -83,6 +83,29 @@ TEST(CompactConversion, BoxRoundTripsThroughCompact)
     compact._ResetStlBaseLinks();
     EXPECT_FALSE(compact.IsLinked());
     EXPECT_EQ(compact.GetVertex(7).index, 7u);
+    for (unsigned long i = 0; i < compact.GetNumVertices(); ++i)
+        EXPECT_EQ(compact.GetVertex(i).index, i);
+    // Every triangle's slot holds its normal again, not the link.
+    for (unsigned long t = 0; t < compact.GetNumTriangles(); ++t)
+    {
+        MStlCompact::MTriangle fresh = compact.GetTriangle(t);
+        fresh._CalculateNormal();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(compact.GetTriangle(t).data.packed.normal[k], fresh.data.packed.normal[k]) << t;
+    }
+}
+
+// A conversion replaces what the storage held: converting the same mesh again gives the same counts.
+TEST(CompactConversion, ConvertingAgainReplacesTheVerticesAndTriangles)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 2000, 3000);
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&source, nullptr);
+    compact.ConvertFromStlBase(&source, nullptr);
+    EXPECT_EQ(compact.GetNumVertices(), 8u);
+    EXPECT_EQ(compact.GetNumTriangles(), 12u);
+    EXPECT_EQ(SortedTriangles(compact), SortedTriangles(source));
 }
 
 TEST(CompactConversion, TriangleMarksTravelBothWays)
@@ -206,4 +229,27 @@ TEST(CompactNormals, CornersTooFarApartForTheirDifferencesGiveNoNormalAndNoOverf
     EXPECT_EQ(sound[0], 0);
     EXPECT_EQ(sound[1], 0);
     EXPECT_EQ(sound[2], 127);
+}
+
+// Vertices moved in place are found at their new coordinates by the vertex sharing once the move is told.
+TEST(CompactConversion, SharingFindsVerticesWhereTheyWereMoved)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 2000, 3000);
+    MStlCompact compact;
+    compact.ConvertFromStlBase(&source, nullptr);
+    compact.EnableVertexSharing(true);
+    for (unsigned long i = 0; i < compact.GetNumVertices(); ++i)
+    {
+        MStlCompact::MVertex const& v = compact.GetVertex(i);
+        compact._SetVertex(i, 50000 - v.x, v.y, 7000 - v.z); // an order of their own
+    }
+    compact._OnVerticesMoved();
+    unsigned long const n = compact.GetNumVertices();
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        MStlCompact::MVertex const v = compact.GetVertex(i);
+        EXPECT_EQ(compact.AddVertex(v.x, v.y, v.z), i);
+    }
+    EXPECT_EQ(compact.GetNumVertices(), n);
 }

@@ -74,6 +74,29 @@ TEST(Curves, BreakpointsFromTurnsAndEnds)
         EXPECT_TRUE(q->GetStoredBreakpoint()) << i;
 }
 
+// The turn is measured between unit directions, whatever the lengths of the segments; on a closed curve
+// the first and the last point are judged by their turns like every other point.
+TEST(Curves, BreakpointsOfShortSegmentsAndOfTheEndsOfAClosedCurve)
+{
+    MStlBase mesh;
+    MStlFeatureItemCurve* shortLine = mesh.GetCurvesFeature()->AddNewCurve();
+    for (long x : {0L, 1000L, 2000L}) // a tenth of a millimetre apart
+        shortLine->InsertPointAtEnd(mesh.GetPointList().AddPoint(x, 0, 0, true));
+    shortLine->SetIsClosed(false);
+    shortLine->ComputeBreakpointInfo();
+    EXPECT_FALSE(shortLine->GetFirstPoint()->GetNext()->GetStoredBreakpoint());
+
+    // A closed square that starts in the middle of a side and ends at a corner.
+    MStlFeatureItemCurve* square = mesh.GetCurvesFeature()->AddNewCurve();
+    for (Corner const& c :
+         std::vector<Corner>{{5000, 0, 7}, {10000, 0, 7}, {10000, 10000, 7}, {0, 10000, 7}, {0, 0, 7}})
+        square->InsertPointAtEnd(mesh.GetPointList().AddPoint(c[0], c[1], c[2], true));
+    ASSERT_TRUE(square->IsClosed());
+    square->ComputeBreakpointInfo();
+    EXPECT_FALSE(square->GetFirstPoint()->GetStoredBreakpoint());
+    EXPECT_TRUE(square->GetLastPoint()->GetStoredBreakpoint());
+}
+
 TEST(Curves, ConcatenationJoinsOpenEndsAndCloses)
 {
     MStlBase mesh;

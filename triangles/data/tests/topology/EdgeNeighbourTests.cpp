@@ -92,6 +92,42 @@ TEST(SubContours, FinBetweenTwoSurfacesAlongTheWholeContourIsCyclic)
     EXPECT_FALSE(fin->HasBadEdges());
 }
 
+// A square surface A with B below its bottom edge and C right of its right edge: a fin runs along the edges
+// whose triangles on both sides are those of its first edge, backward and then forward.
+TEST(SubContours, FinRunsAlongTheEdgesWithTheSameSurfacesOnBothSides)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, -10, 0}, {20, 5, 0}},
+                     {{0, 1, 2}, {0, 2, 3}});
+    mesh.AddTriangle(p[1], p[0], p[4], 1ul);
+    mesh.AddTriangle(p[2], p[1], p[5], 2ul);
+    MStlSurface* a = mesh.GetSurface(0);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorderContour* contour = a->GetBorder().GetFirstContour();
+    ASSERT_NE(contour, nullptr);
+    ASSERT_EQ(contour->GetNumPoints(), 4u);
+    auto at = [contour](MStlPoint const* point) {
+        MStlSurfaceBorderPoint* x = contour->GetFirstPoint();
+        for (unsigned long i = 0; i < contour->GetNumPoints() && x->GetStlPoint() != point; ++i)
+            x = x->GetNext();
+        return x;
+    };
+    ASSERT_EQ(at(p[0])->GetNext()->GetStlPoint(), p[1]); // the contour runs counter-clockwise
+    // The open top and left edges.
+    MStlSubContour* open = contour->AddSubContour(at(p[2]));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->IsCyclic());
+    EXPECT_EQ(open->GetStartPoint(), at(p[2]));
+    EXPECT_EQ(open->GetEndPoint(), at(p[0]));
+    EXPECT_EQ(open->GetNumEdges(), 2u);
+    // The bottom edge alone, shared with B.
+    MStlSubContour* withB = contour->AddSubContour(at(p[0]));
+    ASSERT_NE(withB, nullptr);
+    EXPECT_FALSE(withB->IsCyclic());
+    EXPECT_EQ(withB->GetNumEdges(), 1u);
+    EXPECT_EQ(withB->GetEndPoint(), at(p[1]));
+}
+
 TEST(BadEdges, LargeGridIsTracedInOneContour)
 {
     MStlBase mesh;
@@ -116,4 +152,19 @@ TEST(BadEdges, LargeGridIsTracedInOneContour)
     s->UpdateSurface(true);
     EXPECT_EQ(s->GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(s->GetBorder().GetNumEdges(), 4u * n);
+}
+
+// A contour is completely surrounded when every edge has its link edge on a neighbouring surface's border.
+TEST(SubContours, ContourSurroundedByANeighbourOnEveryEdge)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    MStlSurface* a = mesh.GetSurface(0);
+    mesh.ValidateSurfaceBorders(true);
+    ASSERT_NE(a->GetBorder().GetFirstContour(), nullptr);
+    EXPECT_FALSE(a->GetBorder().GetFirstContour()->IsCompletelySurrounded());
+    mesh.AddTriangle(p[0], p[2], p[1], 1ul);
+    mesh.ValidateSurfaceBorders(true);
+    ASSERT_NE(a->GetBorder().GetFirstContour(), nullptr);
+    EXPECT_TRUE(a->GetBorder().GetFirstContour()->IsCompletelySurrounded());
 }

@@ -719,3 +719,198 @@ TEST(Surfaces, GrowthAtAngleZeroTakesOnlyParallelNeighbours)
     EXPECT_EQ(source->GetNumTriangles(), 0u);
     EXPECT_EQ(mesh.GetNumTriangles(), 1u);
 }
+
+// Switching the sub-feature or curve flag off is refused while the feature holds such an item (for curves,
+// a curve set alone is enough).
+TEST(FeatureTree, FeatureAndCurveFlagsCannotBeDroppedWhileHolding)
+{
+    MStlBase mesh;
+    MStlFeature f(&mesh, true, true, false, false);
+    MStlFeature* sub = f.AddNewFeature();
+    f.SetAcceptsFeatures(false);
+    EXPECT_TRUE(f.AcceptsFeatures());
+    f.RemoveFeature(sub);
+    f.SetAcceptsFeatures(false);
+    EXPECT_FALSE(f.AcceptsFeatures());
+
+    MStlFeature c(&mesh, false, false, true, false);
+    MStlFeatureItemCurveSet* set = c.AddNewCurveSet();
+    c.SetAcceptsCurves(false);
+    EXPECT_TRUE(c.AcceptsCurves());
+    c.RemoveCurveSet(set);
+    c.SetAcceptsCurves(false);
+    EXPECT_FALSE(c.AcceptsCurves());
+}
+
+// A new surface takes its template's identifier, and nothing without one; a new sub-feature goes directly
+// after the one given (first when none).
+TEST(FeatureTree, NewSurfacesTakeTheTemplatesIdentifierAndFeaturesGoAfterTheGivenOne)
+{
+    MStlBase mesh;
+    MStlFeature* main = mesh.GetMainFeature();
+    MStlSurface* model = main->AddNewSurface();
+    model->SetSurfaceID(42);
+    EXPECT_EQ(main->AddNewSurface(model)->GetSurfaceID(), 42u);
+    EXPECT_EQ(main->AddNewSurface(nullptr)->GetSurfaceID(), 0u);
+
+    MStlFeature* a = main->AddNewFeature();
+    MStlFeature* b = main->AddNewFeature();
+    MStlFeature* afterA = main->AddNewFeatureAfter(a);
+    MStlFeature* front = main->AddNewFeatureAfter(nullptr);
+    ASSERT_EQ(main->GetNumFeatures(false), 4u);
+    EXPECT_EQ(main->GetFeature(0), front);
+    EXPECT_EQ(main->GetFeature(1), a);
+    EXPECT_EQ(main->GetFeature(2), afterA);
+    EXPECT_EQ(main->GetFeature(3), b);
+}
+
+// Sort type 2 compares the names lower-cased by the C library ('_' lies between the upper and the lower
+// case letters), type 1 the names as they are; sub-features sort by their names as surfaces do.
+TEST(FeatureTree, NameSortsOfSurfacesAndSubFeatures)
+{
+    MStlBase mesh;
+    MStlFeature* main = mesh.GetMainFeature();
+    MStlSurface* apple = main->AddNewSurface();
+    apple->SetName("Apple");
+    MStlSurface* under = main->AddNewSurface();
+    under->SetName("_x");
+    main->GetSurfaceList().Sort(eSortNameNoCase, false);
+    EXPECT_EQ(main->GetSurface(0), under);
+    main->GetSurfaceList().Sort(eSortName, false);
+    EXPECT_EQ(main->GetSurface(0), apple);
+
+    MStlFeature* bat = main->AddNewFeature();
+    bat->SetName("bat");
+    MStlFeature* cat = main->AddNewFeature();
+    cat->SetName("Cat");
+    MStlFeature* low = main->AddNewFeature();
+    low->SetName("_x");
+    auto order = [main]() {
+        std::vector<MStlFeature*> out;
+        for (unsigned long i = 0; i < main->GetNumFeatures(false); ++i)
+            out.push_back(main->GetFeature(i));
+        return out;
+    };
+    main->GetFeatureList().Sort(eSortName, false);
+    EXPECT_EQ(order(), (std::vector<MStlFeature*>{cat, low, bat}));
+    main->GetFeatureList().Sort(eSortNameNoCase, false);
+    EXPECT_EQ(order(), (std::vector<MStlFeature*>{low, bat, cat}));
+}
+
+// Copies from another mesh: a surface keeps its name and is inverted on request; a feature passes the
+// inversion to its sub-features, and with removeSource its source leaves its parent, or, for a root
+// feature, gives up the curve sets copied from it.
+TEST(FeatureTree, CopiesFromAnotherMeshInvertAndRemoveTheirSources)
+{
+    MStlBase source;
+    MStlFeature* outer = source.GetMainFeature()->AddNewFeature();
+    MStlFeature* inner = outer->AddNewFeature();
+    AddCube(source, 10000);
+    MStlSurface* lid = source.GetSurface(0);
+    lid->SetName("Lid");
+    float const up = lid->GetBeginTriangle()->element.GetNormal()[2];
+    ASSERT_NE(up, 0.0f);
+
+    MStlBase target;
+    MStlSurface* copy = target.GetMainFeature()->CopySurface(lid, false, true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "Lid");
+    EXPECT_FLOAT_EQ(copy->GetBeginTriangle()->element.GetNormal()[2], -up);
+
+    inner->MoveSurface(lid);
+    MStlFeature* copied = target.GetMainFeature()->CopyFeature(outer, true, true);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->GetNumFeatures(false), 1u);
+    MStlFeature const* copiedInner = copied->GetFeature(0);
+    ASSERT_EQ(copiedInner->GetNumSurfaces(false), 1u);
+    EXPECT_FLOAT_EQ(copiedInner->GetSurface(0)->GetBeginTriangle()->element.GetNormal()[2], -up);
+    EXPECT_EQ(source.GetMainFeature()->GetNumFeatures(false), 0u);
+
+    MStlFeatureItemCurveSet* set = source.GetCurvesFeature()->AddNewCurveSet();
+    set->SetName("Rims");
+    MStlFeature curves(&target, true, true, true, false);
+    MStlFeature* copiedCurves = curves.CopyFeature(source.GetCurvesFeature(), true, false);
+    ASSERT_NE(copiedCurves, nullptr);
+    ASSERT_EQ(copiedCurves->GetNumCurveSets(false), 1u);
+    EXPECT_STREQ(copiedCurves->GetCurveSet(0)->GetName(), "Rims");
+    EXPECT_EQ(source.GetCurvesFeature()->GetNumCurveSets(false), 0u);
+}
+
+// Searches by identifier walk the subtree as the surface iterator does: own surfaces, then each sub-feature
+// in order with its own sub-features before the next; inverting turns the sub-features' triangles too.
+TEST(FeatureTree, SubtreeSearchesInPreOrderAndInversionReachesSubFeatures)
+{
+    MStlBase mesh;
+    MStlFeature* main = mesh.GetMainFeature();
+    MStlFeature* a = main->AddNewFeature();
+    MStlFeature* a1 = a->AddNewFeature();
+    MStlFeature* a2 = a->AddNewFeature();
+    MStlFeature* b = main->AddNewFeature();
+    MStlSurface* inB = b->AddNewSurface();
+    MStlSurface* inA2 = a2->AddNewSurface();
+    MStlSurface* inA1 = a1->AddNewSurface();
+    for (MStlSurface* s : {inB, inA2, inA1})
+        s->SetSurfaceID(5);
+    EXPECT_EQ(main->FindSurfaceWithID(5), inA1);
+    inA1->SetSurfaceID(6);
+    EXPECT_EQ(main->FindSurfaceWithID(5), inA2);
+    EXPECT_EQ(a->FindSurfaceWithID(6), inA1);
+
+    AddMesh(mesh, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{0, 1, 2}});
+    MStlSurface* flat = mesh.GetSurface(0);
+    a2->MoveSurface(flat);
+    ASSERT_GT(flat->GetBeginTriangle()->element.GetNormal()[2], 0.0f);
+    main->InvertTriangles();
+    EXPECT_LT(flat->GetBeginTriangle()->element.GetNormal()[2], 0.0f);
+}
+
+// A copy into another mesh takes colour, mark and state, but not the source's visibility.
+TEST(Surfaces, CopiesFromAnotherMeshAreVisibleWhateverTheirSource)
+{
+    MStlBase source;
+    MStlSurface* from = AddColouredSquare(source);
+    from->GetBeginTriangle()->element.MakeInvisible();
+    ASSERT_FALSE(from->GetBeginTriangle()->element.IsVisible());
+    MStlBase target;
+    MStlSurface* into = target.AddNewSurface();
+    into->AddSurface(static_cast<MStlSurface const*>(from));
+    ASSERT_NE(into->GetBeginTriangle(), nullptr);
+    EXPECT_TRUE(into->GetBeginTriangle()->element.IsVisible());
+}
+
+// Growth takes a neighbour whose normal turns by less than the angle given in degrees (here 59.79 degrees
+// against 60 and 59), and never one that holds the shared edge in the same direction.
+TEST(Surfaces, GrowthByAngleInDegreesTakesOnlyConsistentNeighbours)
+{
+    for (double const angle : {60.0, 59.0})
+    {
+        MStlBase mesh;
+        AddMesh(mesh, {{0, 0, 0}, {10000, 0, 0}, {5000, 10000, 0}, {5000, -5030, 8643}},
+                {{0, 1, 2}, {1, 0, 3}});
+        MStlSurface* grown = mesh.GetMainFeature()->AddNewSurface();
+        grown->CreateBasedOnAngle(mesh.GetSurface(0), angle);
+        EXPECT_EQ(grown->GetNumTriangles(), angle == 60.0 ? 2u : 1u) << angle;
+    }
+    MStlBase mesh;
+    // The second triangle holds the edge 0 -> 1 as the first does.
+    AddMesh(mesh, {{0, 0, 0}, {10000, 0, 0}, {5000, 10000, 0}, {5000, -10000, 0}}, {{0, 1, 2}, {0, 1, 3}});
+    MStlSurface* grown = mesh.GetMainFeature()->AddNewSurface();
+    grown->CreateBasedOnAngle(mesh.GetSurface(0), 90.0);
+    EXPECT_EQ(grown->GetNumTriangles(), 1u);
+    EXPECT_EQ(mesh.GetSurface(0)->GetNumTriangles(), 1u);
+}
+
+// Climbing back from the last feature of a branch that is its parent's last: the walk ends there.
+TEST(Iterators, SubFeatureWalkerEndsAfterTheLastBranchOfTheLastFeature)
+{
+    MStlBase mesh;
+    MStlFeature root(&mesh, true, true, false, false);
+    MStlFeature* a = root.AddNewFeature();
+    MStlFeature* aa = a->AddNewFeature();
+    MStlFeature* aaa = aa->AddNewFeature();
+    std::vector<MStlFeature const*> forward;
+    for (auto it = MStlIteratorFeatureFeatureConst::Begin(&root, true); !it.IsEnd() && forward.size() < 10;
+         it._Increment())
+        forward.push_back(it.GetFeature());
+    EXPECT_EQ(forward, (std::vector<MStlFeature const*>{a, aa, aaa}));
+}

@@ -148,6 +148,23 @@ TEST(GraphIterators, DeepTreesWithEmptyBranches)
     EXPECT_STREQ(it->GetName(), "gz");
 }
 
+// Stepping back from the end goes down to the deepest last feature first.
+TEST(GraphIterators, SteppingBackFromTheEndStartsAtTheDeepestLastFeature)
+{
+    // R -> A (ga); R -> B (no graph) -> B1 (gb1).
+    MStlBase mesh;
+    MStlFeature* root = mesh.GetGraphsFeature();
+    root->AddNewFeature()->AddNewGraph()->SetName("ga");
+    root->AddNewFeature()->AddNewFeature()->AddNewGraph()->SetName("gb1");
+    EXPECT_EQ(Names(MStlIteratorFeatureGraph::Begin(root, true), MStlIteratorFeatureGraph::End(root, true)),
+              (std::vector<std::string>{"ga", "gb1"}));
+    auto it = MStlIteratorFeatureGraph::End(root, true);
+    --it;
+    EXPECT_STREQ(it->GetName(), "gb1");
+    --it;
+    EXPECT_STREQ(it->GetName(), "ga");
+}
+
 TEST(GraphIterators, EdgeWalksOfOneGraphAndOfTheWholeTree)
 {
     MStlBase mesh;

@@ -44,6 +44,15 @@ TEST_F(Fin, ManifoldEdgePairsBothSides)
     EXPECT_EQ(1u, NumberOfTrianglesThrough(a, b, first, third, true));
 }
 
+// The form without counts gives the same two triangles in the same places.
+TEST_F(Fin, ManifoldEdgePairsWithoutCounts)
+{
+    DLIST_ELEMENT<MStlTriangle>*t12 = nullptr, *t21 = nullptr;
+    FindEdgeNeighbours(a, b, t21, t12);
+    EXPECT_EQ(t0, t12);
+    EXPECT_EQ(t1, t21);
+}
+
 TEST_F(Fin, ThirdTriangleMakesTheEdgeNonManifold)
 {
     t2 = mesh.AddTriangle(b, a, e, nullptr);

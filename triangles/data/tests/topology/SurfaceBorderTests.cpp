@@ -145,7 +145,12 @@ TEST(Contours, SubContourEdgesCountTheirTrianglesOnEachSideAndTheirLength)
          contour.AddSubContour(b[2], b[2], true),
          {3, 2, 2, 1, 0},
          true,
-         2 * diagonal + 2000}};
+         2 * diagonal + 2000},
+        {"diagonal and a side with one triangle",
+         contour.AddSubContour(b[0], b[2], false),
+         {2, 2, 1, 1, 0},
+         true,
+         diagonal + 1000}};
     for (Row const& row : rows)
     {
         ASSERT_NE(row.sub, nullptr) << row.what;
@@ -451,6 +456,36 @@ TEST(SurfaceList, ReplacePointDropsDegenerateAndInsertsBetween)
     contour->SetIsClosed(false);
     mesh.GetMainFeature()->InsertPointBetweenPointsOfCurves(m, c, a); // across the open gap: nothing
     EXPECT_EQ(contour->GetNumPoints(), 3u);
+}
+
+// Dropping also takes the point whose predecessor lies on the kept point; insertion crosses the closing edge
+// of a closed contour; clearing the surface list empties the bad-edge border.
+TEST(SurfaceList, DropsByThePredecessorInsertsAcrossTheClosingEdgeAndClearsTheBadEdges)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.GetPointList().AddPoint(0, 0, 0, true);
+    MStlPoint* b = mesh.GetPointList().AddPoint(10, 0, 0, true);
+    MStlPoint* c = mesh.GetPointList().AddPoint(10, 10, 0, true);
+    MStlPoint* m = mesh.GetPointList().AddPoint(5, 0, 0, true);
+    MStlPoint* p = mesh.GetPointList().AddPoint(0, 5, 0, true);
+    MStlSurfaceBorder border(&mesh);
+    MStlSurfaceBorderContour* dropped = border.AddContour(nullptr);
+    for (MStlPoint* q : {b, m, c})
+        dropped->InsertPointAtEnd(q);
+    mesh.GetMainFeature()->ReplacePointByPoint(m, b, true);
+    EXPECT_EQ(ContourPoints(dropped), (std::vector<MStlPoint*>{b, c}));
+    MStlSurfaceBorderContour* closed = border.AddContour(nullptr);
+    for (MStlPoint* q : {b, c, a})
+        closed->InsertPointAtEnd(q);
+    ASSERT_TRUE(closed->IsClosed());
+    mesh.GetMainFeature()->InsertPointBetweenPointsOfCurves(p, a, b);
+    EXPECT_EQ(ContourPoints(closed), (std::vector<MStlPoint*>{b, c, a, p}));
+
+    MStlBase open;
+    AddMesh(open, {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{0, 1, 2}});
+    ASSERT_GT(open.GetMainFeature()->GetBorderBadEdges(true)->GetNumContours(), 0u);
+    open.GetMainFeature()->ClearSurfaceList();
+    EXPECT_EQ(open.GetMainFeature()->GetBorderBadEdges(false)->GetNumContours(), 0u);
 }
 
 TEST(SurfaceBorders, InsertIntoBothSidesAndOrderByEdges)

@@ -199,3 +199,48 @@ TEST(Fins, IteratorWalksBackOverTheSameFins)
     fin.ExtendBegin(100);
     EXPECT_TRUE(fin == forward[0]);
 }
+
+// Each segment is truncated before the sum (three segments of 1.73 make 3); a whole-contour stretch made
+// from one mesh point ends stepped, one made from one border point begins stepped and ends unstepped.
+TEST(SubContours, TruncatedSegmentsAndTheEndsOfWholeContourStretches)
+{
+    MStlBase mesh;
+    MStlSurfaceBorderContour steps(&mesh);
+    for (long i = 0; i < 4; ++i)
+        steps.InsertPointAtEnd(mesh.GetPointList().AddPoint(i, i, i, true));
+    steps.SetIsClosed(false);
+    EXPECT_EQ(ContourLength(&steps), 3);
+
+    auto p = AddMesh(mesh, {{0, 0, 100}, {10, 0, 100}, {10, 10, 100}}, {{0, 1, 2}});
+    MStlSurface* a = mesh.GetSurface(0);
+    a->UpdateSurface(false);
+    MStlSurfaceBorder const* border = &a->GetBorder();
+    MStlSurfaceBorderContour* contour = border->GetFirstContour();
+    ASSERT_NE(contour, nullptr);
+    MStlPoint* first = contour->GetFirstPoint()->GetStlPoint();
+    MStlSurfaceSubContour const fromPoints(first, first, border);
+    ASSERT_TRUE(fromPoints.IsCyclic());
+    EXPECT_FALSE(fromPoints.Begin().m_stepped);
+    EXPECT_TRUE(fromPoints.End().m_stepped);
+    EXPECT_TRUE(fromPoints == MStlSurfaceSubContour(contour));
+    MStlSurfaceSubContour const fromBorderPoints(contour->GetFirstPoint(), contour->GetFirstPoint());
+    ASSERT_TRUE(fromBorderPoints.IsCyclic());
+    EXPECT_TRUE(fromBorderPoints.Begin().m_stepped);
+    EXPECT_FALSE(fromBorderPoints.End().m_stepped);
+    (void)p;
+
+    // On an open contour the ends meeting make no whole-contour stretch; a begin moved back is unstepped.
+    MStlSurfaceBorderContour open(&mesh);
+    std::vector<MStlSurfaceBorderPoint*> q;
+    for (long x : {0L, 10L, 20L})
+        q.push_back(open.InsertPointAtEnd(mesh.GetPointList().AddPoint(x, 50, 0, true)));
+    open.SetIsClosed(false);
+    MStlSurfaceSubContour grown(q[0], q[2]);
+    ASSERT_EQ(grown.End().m_point, q[0]);
+    grown.IncrementEnd();
+    EXPECT_FALSE(grown.IsCyclic());
+    MStlSurfaceSubContour back(q[1], q[2]);
+    back.DecrementBegin();
+    EXPECT_EQ(back.Begin().m_point, q[0]);
+    EXPECT_FALSE(back.Begin().m_stepped);
+}
