@@ -113,6 +113,19 @@ TEST_F(DamagedBlob, DecodedPartLargerThanRecordedSizeIsRefused)
     EXPECT_THROW(reader.ReadBlob("b", inflate_twice), SQLiteError);
 }
 
+// A part row beyond the number the blob row announces is not read: neither
+// its bytes nor its size reach the result.
+TEST_F(DamagedBlob, PartRowsBeyondTheAnnouncedNumberAreIgnored)
+{
+    Execute(*connection, "INSERT INTO blobs_parts (blob_id, blob_part_number, blob_part_size, "
+                         "is_blob_compressed, orig_size, blob_part_data) SELECT blob_id, 4, 5, 0, 5, "
+                         "x'0102030405' FROM blobs WHERE blob_name = 'b'");
+    SQLiteReader reader(connection);
+    auto const bytes = reader.ReadBlob("b");
+    EXPECT_EQ(bytes.size(), 2700u);
+    EXPECT_EQ(Bytes(bytes.begin() + 2000, bytes.end()), MakeBytes(700, 3));
+}
+
 TEST_F(DamagedBlob, SoundBlobReadsBack)
 {
     SQLiteReader reader(connection);

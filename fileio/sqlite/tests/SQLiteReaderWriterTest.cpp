@@ -227,6 +227,16 @@ TEST_F(BlobStore, CompressionLevelRange)
     EXPECT_THROW(writer.SetPartSize(std::uint64_t(1) << 31), std::invalid_argument);
 }
 
+TEST_F(BlobStore, PartSizeOfOneByte)
+{
+    SQLiteWriter writer(connection);
+    EXPECT_NO_THROW(writer.SetPartSize(1));
+    writer.WriteBlob("bytes", MakeBytes(3, 44), SQLiteWriter::NoOverwrite);
+    EXPECT_EQ(PartRows(*connection, "bytes"),
+              (std::vector<PartRow>{{1, 1, 0, 1}, {2, 1, 0, 1}, {3, 1, 0, 1}}));
+    EXPECT_EQ(reader.ReadBlob("bytes"), MakeBytes(3, 44));
+}
+
 TEST_F(BlobStore, BlobListIsInByteOrder)
 {
     SQLiteWriter writer(connection);
