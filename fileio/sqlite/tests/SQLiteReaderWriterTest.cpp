@@ -3,6 +3,8 @@
 #include "fileio/sqlite/SQLiteReader.h"
 #include "fileio/sqlite/SQLiteWriter.h"
 
+#include <zlib.h>
+
 using namespace BlobStoreTest;
 using FileIO::SQLite::SQLiteError;
 using FileIO::SQLite::SQLiteReader;
@@ -149,6 +151,38 @@ INSTANTIATE_TEST_SUITE_P(
                     CompressionCase{"101 compressible bytes", 9, 101, true, true},
                     CompressionCase{"random data does not shrink", 6, 5000, false, false},
                     CompressionCase{"default level compresses text", -1, 50000, true, true}));
+
+// A deflated part exactly as long as the part is not kept: only a strictly
+// smaller one is. Random bytes followed by zeros: the zeros cost the deflated
+// form almost nothing, so one count of zeros makes both lengths equal.
+TEST_F(BlobStore, DeflatedPartOfEqualLengthIsStoredUncompressed)
+{
+    auto const deflated_size = [](Bytes const& data) {
+        uLongf size = compressBound(static_cast<uLong>(data.size()));
+        std::vector<Bytef> out(size);
+        EXPECT_EQ(compress2(out.data(), &size, reinterpret_cast<Bytef const*>(data.data()),
+                            static_cast<uLong>(data.size()), 9),
+                  Z_OK);
+        return static_cast<std::size_t>(size);
+    };
+    Bytes data = MakeBytes(200, 45);
+    while (deflated_size(data) > data.size() && data.size() < 400)
+        data.push_back(0);
+    ASSERT_EQ(deflated_size(data), data.size());
+    Bytes longer = data;
+    longer.push_back(0);
+    ASSERT_LT(deflated_size(longer), longer.size());
+
+    SQLiteWriter writer(connection);
+    writer.SetCompressionLevel(9);
+    writer.WriteBlob("equal", data, SQLiteWriter::NoOverwrite);
+    writer.WriteBlob("smaller", longer, SQLiteWriter::NoOverwrite);
+    auto const equal = std::int64_t(data.size());
+    EXPECT_EQ(PartRows(*connection, "equal"), (std::vector<PartRow>{{1, equal, 0, equal}}));
+    EXPECT_EQ(PartRows(*connection, "smaller").at(0).compressed, 1);
+    EXPECT_EQ(reader.ReadBlob("equal"), data);
+    EXPECT_EQ(reader.ReadBlob("smaller"), longer);
+}
 
 TEST_F(BlobStore, PreparationThatGrowsPartsWithMatchingDecode)
 {
