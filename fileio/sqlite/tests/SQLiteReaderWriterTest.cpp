@@ -279,6 +279,18 @@ TEST_F(BlobStore, BlobListIsInByteOrder)
     EXPECT_EQ(reader.GetBlobList(), (std::vector<std::string>{"blob_1", "blob_10", "blob_2", "header.xml"}));
 }
 
+// Names are byte strings: a zero byte inside one is kept.
+TEST_F(BlobStore, NamesAreByteStrings)
+{
+    std::string const name("zero\0inside", 11);
+    SQLiteWriter writer(connection);
+    writer.WriteBlob(name, MakeBytes(3, 46), SQLiteWriter::NoOverwrite);
+    EXPECT_EQ(reader.GetBlobList(), std::vector<std::string>{name});
+    EXPECT_TRUE(reader.DoesBlobExist(name));
+    EXPECT_FALSE(reader.DoesBlobExist("zero"));
+    EXPECT_EQ(reader.ReadBlob(name), MakeBytes(3, 46));
+}
+
 TEST_F(BlobStore, ExistsAndDelete)
 {
     SQLiteWriter writer(connection);
