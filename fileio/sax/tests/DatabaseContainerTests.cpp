@@ -9,6 +9,7 @@
 #include "fileio/sax/SAXUtilities.h"
 
 #include "fileio/sqlite/SQLiteReader.h"
+#include "fileio/sqlite/SQLiteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,8 @@ TEST(DatabaseContainer, DataBlobsAreNumberedPackedAndReplaced)
     FileIO::SQLite::SQLiteReader reader(connection);
     std::vector<signed char> const header = reader.ReadBlob("header.xml");
     std::string const text(header.begin(), header.end());
+    EXPECT_EQ(text.rfind("\xff\xfe" + Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\" ?>"), 0), 0u)
+        << "the element stream opens with the XML declaration";
     EXPECT_NE(text.find(Utf16("<B>0  10  blob_0</B>")), std::string::npos);
     EXPECT_NE(text.find(Utf16("<B>2  3  packed</B>")), std::string::npos);
     std::vector<signed char> const packed = reader.ReadBlob("packed");
@@ -134,6 +137,33 @@ TEST(DatabaseContainer, DataBlobsAreNumberedPackedAndReplaced)
     }
     EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0000", "blob_1", "header.xml", "packed"}));
     ExpectHealthyDatabase(path);
+    std::remove(path.c_str());
+}
+
+// A fresh name goes on from the number of the last stored data blob, when
+// the last name in byte order is one: "blob_5" gives "blob_6", not "blob_0".
+TEST(DatabaseContainer, AFreshNameFollowsTheLastStoredDataBlob)
+{
+    std::string const path = TempPath("db_after_five.db");
+    std::remove(path.c_str());
+    {
+        auto connection = std::make_shared<SQLiteConnection>(
+            path, FileIO::SQLite::SQLiteConnections::OpenOrCreate, SQLiteConnection::SharedAccess);
+        FileIO::SQLite::SQLiteWriter(connection)
+            .WriteBlob("blob_5", std::vector<signed char>{1, 2}, FileIO::SQLite::SQLiteWriter::NoOverwrite);
+    }
+    {
+        TrevSAX::Database::MSAXWriterDBImp container(
+            std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(), eSAXCompressionNone,
+            TrevSAX::eXMLEncodingUTF8, nullptr);
+        ASSERT_TRUE(container.Open(path.c_str()));
+        ISAXBlobWrite* blob = container.GetBlob();
+        ASSERT_NE(blob, nullptr);
+        blob->GetOutputStream()->WriteBuffer("new", 3);
+        EXPECT_TRUE(container.WriteValue("B", blob));
+        ASSERT_TRUE(container.Close());
+    }
+    EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0000", "blob_6", "header.xml"}));
     std::remove(path.c_str());
 }
 
