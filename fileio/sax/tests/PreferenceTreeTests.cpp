@@ -150,6 +150,31 @@ TEST(PreferenceTree, MissingOrMalformedFiles)
     std::remove(path.c_str());
 }
 
+// An element whose save fails, after it wrote its element.
+class FailingElement : public TextElement
+{
+public:
+    using TextElement::TextElement;
+    bool Save(TrevSAX::MXMLWriterBase& writer) override
+    {
+        TextElement::Save(writer);
+        return false;
+    }
+};
+
+// A save that fails on the way reports false and leaves the file that was there.
+TEST(PreferenceTree, AFailedSaveKeepsTheOldFile)
+{
+    std::string const path = TempPath("kept.xml");
+    WriteFile(path, "old preferences");
+    Tree tree;
+    FailingElement bad{"e", "1"};
+    tree.root.m_elements["e"] = &bad;
+    EXPECT_FALSE(tree.root.Save(path.c_str()));
+    EXPECT_EQ(ReadFile(path), "old preferences");
+    std::remove(path.c_str());
+}
+
 TEST(PreferenceTree, SavesIntoAnElementStreamInTheFileOrder)
 {
     Tree tree;
