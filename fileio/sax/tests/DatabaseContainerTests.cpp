@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -164,6 +165,44 @@ TEST(DatabaseContainer, AFreshNameFollowsTheLastStoredDataBlob)
         ASSERT_TRUE(container.Close());
     }
     EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0000", "blob_6", "header.xml"}));
+    std::remove(path.c_str());
+}
+
+// A value keeps its trailing blank (only blob references are trimmed); the
+// container skips no blob and has no per-blob encryptor.
+TEST(DatabaseContainer, ValuesSkipsAndBlobEncryptors)
+{
+    std::string const path = TempPath("db_values.db");
+    std::remove(path.c_str());
+    {
+        TrevSAX::Database::MSAXWriterDBImp container(
+            std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(), eSAXCompressionNone,
+            TrevSAX::eXMLEncodingUTF8, nullptr);
+        ASSERT_TRUE(container.Open(path.c_str()));
+        EXPECT_TRUE(container.WriteStartTag("V"));
+        EXPECT_TRUE(container.WriteValue(std::string("a ")));
+        EXPECT_TRUE(container.WriteEndTag("V"));
+        EXPECT_FALSE(container.SkipBlob("blob_0"));
+        for (auto const& call : std::vector<std::function<void()>>{
+                 [&] { container.GetCurrentBlobEncryptor(); }, [&] { container.SetCurrentBlobEncryptor(nullptr); }})
+        {
+            try
+            {
+                call();
+                ADD_FAILURE() << "the database container has a per-blob encryptor";
+            }
+            catch (std::logic_error const& error)
+            {
+                EXPECT_STREQ(error.what(), "Not implemented yet");
+            }
+        }
+        ASSERT_TRUE(container.Close());
+    }
+    auto connection = std::make_shared<SQLiteConnection>(
+        path, FileIO::SQLite::SQLiteConnections::OpenExisting, SQLiteConnection::SharedAccess);
+    std::vector<signed char> const header = FileIO::SQLite::SQLiteReader(connection).ReadBlob("header.xml");
+    EXPECT_NE(std::string(header.begin(), header.end()).find("<V>a </V>"), std::string::npos);
+    connection.reset();
     std::remove(path.c_str());
 }
 
