@@ -274,6 +274,46 @@ TEST(DatabaseContainer, ConnectionsAreSharedWhileHeld)
     std::remove(path.c_str());
 }
 
+// A reader given a database context, plain or incremental, reads through the context's
+// connection: it sees what a transaction still open on that connection holds.
+TEST(DatabaseContainer, ReadersUseTheConnectionOfTheirContext)
+{
+    using FileIO::SQLite::SQLiteConnections::OpenExisting;
+    std::string const other = TempPath("db_context_other.db");
+    std::remove(other.c_str());
+    Scene second = MakeScene();
+    second.title = "second";
+    ASSERT_TRUE(WriteSceneDatabase(other, second, 0));
+    std::vector<signed char> header;
+    {
+        auto connection = std::make_shared<SQLiteConnection>(other, OpenExisting, SQLiteConnection::SharedAccess);
+        header = FileIO::SQLite::SQLiteReader(connection).ReadBlob("header.xml");
+    }
+    for (bool const incremental : {false, true})
+    {
+        auto const plain = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
+        auto const both = std::make_shared<TrevSAX::SAXContexts::SAXIncrementalDatabaseContext>();
+        std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> const context =
+            incremental ? std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>(both) : plain;
+        auto const database = incremental ? both->GetSAXDatabaseContext()->GetDatabaseContext()
+                                          : plain->GetDatabaseContext();
+        std::string const path = TempPath("db_context.db");
+        std::remove(path.c_str());
+        ASSERT_TRUE(WriteSceneDatabase(path, MakeScene(), 0));
+        auto held = database->GetDatabaseConnection(path, OpenExisting);
+        held->BeginTransaction(1024, 1024);
+        FileIO::SQLite::SQLiteWriter(held).WriteBlob("header.xml", header, FileIO::SQLite::SQLiteWriter::Overwrite);
+        TrevSAX::SAXReader reader(context);
+        Scene read;
+        ReadScene(path, read, &reader);
+        EXPECT_EQ(read.title, "second") << (incremental ? "incremental context" : "database context");
+        held->RollbackTransaction();
+        held.reset();
+        std::remove(path.c_str());
+    }
+    std::remove(other.c_str());
+}
+
 TEST(DatabaseContainer, EncryptionSettingsNames)
 {
     TrevSAX::EncryptionSettings settings;
