@@ -138,6 +138,19 @@ TEST(PreferenceTree, UnknownElementsCollectionsAndNestedLeaves)
     std::remove(path.c_str());
 }
 
+// The text between elements of an indented file is no part of the next leaf's value.
+TEST(PreferenceTree, IndentedFileLoadsEachLeafsOwnText)
+{
+    std::string const path = TempPath("prefs_indented.xml");
+    WriteFile(path, "<?xml version=\"1.0\"?>\n<Preferences>\n  <b>\n    <Window>\n"
+                    "      <Width>800</Width>\n    </Window>\n  </b>\n  <c>7</c>\n</Preferences>\n");
+    Tree tree;
+    EXPECT_TRUE(tree.root.Load(path.c_str()));
+    EXPECT_EQ(tree.c.value, "7");
+    EXPECT_EQ(tree.width.value, "800");
+    std::remove(path.c_str());
+}
+
 TEST(PreferenceTree, MissingOrMalformedFiles)
 {
     Tree tree;
