@@ -314,6 +314,30 @@ TEST(DatabaseContainer, ReadersUseTheConnectionOfTheirContext)
     std::remove(other.c_str());
 }
 
+TEST(DatabaseContainer, ReaderHasNoPerBlobDecryptor)
+{
+    std::string const path = TempPath("db_no_blob_decryptor.db");
+    std::remove(path.c_str());
+    ASSERT_TRUE(WriteSceneDatabase(path, MakeScene(), 0));
+    TrevSAX::SAXReader reader(nullptr);
+    Scene read;
+    ReadScene(path, read, &reader);
+    for (auto const& call : std::vector<std::function<void()>>{[&] { reader.GetCurrentBlobDecryptor(); },
+                                                                [&] { reader.SetCurrentBlobDecryptor(nullptr); }})
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "the database container has a per-blob decryptor";
+        }
+        catch (std::logic_error const& error)
+        {
+            EXPECT_STREQ(error.what(), "Not implemented yet");
+        }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(DatabaseContainer, EncryptionSettingsNames)
 {
     TrevSAX::EncryptionSettings settings;
