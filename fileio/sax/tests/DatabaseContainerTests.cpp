@@ -6,6 +6,7 @@
 #include "DatabaseContainer.h"
 
 #include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXEncryptors.h"
 #include "fileio/sax/SAXUtilities.h"
 
 #include "fileio/sqlite/SQLiteReader.h"
@@ -335,6 +336,32 @@ TEST(DatabaseContainer, ReaderHasNoPerBlobDecryptor)
             EXPECT_STREQ(error.what(), "Not implemented yet");
         }
     }
+    std::remove(path.c_str());
+}
+
+// A caller's decryptor is used instead of the one the file's level names: a level-7 database
+// written with a key of its own reads back with a decryptor of that key.
+TEST(DatabaseContainer, ACallersDecryptorReadsTheFile)
+{
+    using namespace TrevSDK::FileIO::Encryption;
+    std::string const path = TempPath("db_own_key.db");
+    std::remove(path.c_str());
+    auto aes = std::make_shared<TrevSDK::FileIO::Crypto::AESEncryptionParameters>();
+    TrevSDK::FileIO::Crypto::AESEncryptionParameters::Key key{};
+    key[0] = 7;
+    aes->SetKey(key);
+    Scene const scene = MakeScene();
+    {
+        TrevSAX::SAXWriter writer(std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>());
+        ASSERT_TRUE(writer.Open(path.c_str(), std::make_shared<MSAXEncryptorAES>(aes), eSAXCompressionNone, false));
+        scene.Write(writer);
+        ASSERT_TRUE(writer.Close());
+    }
+    TrevSAX::SAXReader reader(std::make_shared<MSAXDecryptorAES>(aes), nullptr);
+    Scene read;
+    ReadScene(path, read, &reader);
+    ExpectSameScene(read, scene);
+    EXPECT_EQ(reader.GetFileInfoEncryption(), eEncryptionAES256GCM);
     std::remove(path.c_str());
 }
 
