@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"empty compressed part",
                    "UPDATE blobs_parts SET blob_part_data = zeroblob(0), blob_part_size = 0 WHERE "
                    "blob_part_number = 2",
+                   false},
+        DamageCase{"last part replaced by a longer one, the old one renumbered",
+                   "UPDATE blobs_parts SET blob_part_number = 4 WHERE blob_part_number = 3; "
+                   "INSERT INTO blobs_parts (blob_id, blob_part_number, blob_part_size, is_blob_compressed, "
+                   "orig_size, blob_part_data) SELECT blob_id, 3, 2000, 0, 2000, zeroblob(2000) FROM blobs",
                    false}));
 
 TEST_F(DamagedBlob, DecodedPartLargerThanRecordedSizeIsRefused)
