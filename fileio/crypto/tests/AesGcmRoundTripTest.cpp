@@ -188,6 +188,29 @@ TEST_P(AesGcmTamper, FlippedByteFailsTag)
 // IV start and end, ciphertext start and end, tag start and end.
 INSTANTIATE_TEST_SUITE_P(Positions, AesGcmTamper, testing::Values(0u, 15u, 16u, 55u, 56u, 71u));
 
+// An input stream whose reading fails gives false, not a decrypted text.
+TEST(AesGcm, FailingInputStreamFailsDecryption)
+{
+    struct FailingBuffer : std::streambuf
+    {
+        int_type underflow() override { throw std::runtime_error("device lost"); }
+    };
+    auto const parameters = MakeParameters(6);
+    {
+        FailingBuffer buffer;
+        std::istream in(&buffer);
+        std::string out;
+        EXPECT_FALSE(Decryption::AES_256_GCM(out, in, parameters));
+    }
+    {
+        FailingBuffer buffer;
+        std::istream in(&buffer);
+        std::ostringstream out;
+        EXPECT_FALSE(Decryption::AES_256_GCM(out, in, parameters));
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
 TEST(AesGcm, WrongKeyFails)
 {
     std::string sealed;

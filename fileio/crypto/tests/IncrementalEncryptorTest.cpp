@@ -35,6 +35,22 @@ TEST(IncrementalEncryptor, PiecesDecryptAsOneMessage)
     EXPECT_EQ(opened, plain);
 }
 
+TEST(IncrementalEncryptor, EveryMessageDrawsAFreshIV)
+{
+    auto const parameters = MakeParameters(54);
+    std::ostringstream first, second;
+    {
+        IncrementalEncryptor encryptor(first, parameters);
+        encryptor.Put("same text");
+    }
+    {
+        IncrementalEncryptor encryptor(second, parameters);
+        encryptor.Put("same text");
+    }
+    EXPECT_NE(first.str().substr(0, AES_256_GCM_IVSize), second.str().substr(0, AES_256_GCM_IVSize));
+    EXPECT_NE(first.str(), second.str());
+}
+
 TEST(IncrementalEncryptor, FinishWritesTagOnceAndRefusesMore)
 {
     auto const parameters = MakeParameters(53);

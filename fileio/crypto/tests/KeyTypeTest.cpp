@@ -63,6 +63,20 @@ TEST(KeyType, LibraryKeyIsASetting)
     EXPECT_EQ(plain, "configured");
 }
 
+TEST(KeyType, ResetRestoresEveryLibraryKey)
+{
+    LibraryKeysGuard guard;
+    AESEncryptionParameters::Key other{};
+    other.fill(0xa5);
+    for (int type = 0; type < 4; ++type)
+    {
+        auto const built_in = GetLibraryKey(EKeyType(type));
+        SetLibraryKey(EKeyType(type), other);
+        ResetLibraryKeys();
+        EXPECT_EQ(GetLibraryKey(EKeyType(type)), built_in) << type;
+    }
+}
+
 TEST(KeyType, TableRefusesOutOfRangeTypes)
 {
     for (int type : {-1, 4})
@@ -194,6 +208,52 @@ TEST(KeyType, InvalidKeyTypeThrowsFromEveryOperation)
                 EXPECT_STREQ(error.what(), "KeyType error") << name;
             }
         }
+    }
+}
+
+// The key type is checked before any input is read: a stream given to an
+// operation that throws stays where it was.
+TEST(KeyType, InvalidKeyTypeLeavesTheInputStreamUnread)
+{
+    AESEncryptionParameters parameters;
+    parameters.SetKeyType(EKeyType(4));
+    std::vector<std::pair<char const*, std::function<void(std::istream&)>>> const operations = {
+        {"Encryption stream",
+         [&](std::istream& i) {
+             std::ostringstream o;
+             Encryption::AES_256_GCM(o, i, parameters);
+         }},
+        {"Decryption stream",
+         [&](std::istream& i) {
+             std::ostringstream o;
+             Decryption::AES_256_GCM(o, i, parameters);
+         }},
+        {"Decryption stream to string",
+         [&](std::istream& i) {
+             std::string o;
+             Decryption::AES_256_GCM(o, i, parameters);
+         }},
+        {"CompressAndEncrypt stream to string",
+         [&](std::istream& i) {
+             std::string o;
+             CompressAndEncrypt::AES_256_GCM(o, i, parameters);
+         }},
+        {"CompressAndEncrypt stream",
+         [&](std::istream& i) {
+             std::ostringstream o;
+             CompressAndEncrypt::AES_256_GCM(o, i, parameters);
+         }},
+        {"DecryptAndDecompress stream",
+         [&](std::istream& i) {
+             std::ostringstream o;
+             DecryptAndDecompress::AES_256_GCM(o, i, parameters);
+         }},
+    };
+    for (auto const& [name, operation] : operations)
+    {
+        std::istringstream in(std::string(100, 'x'));
+        EXPECT_THROW(operation(in), std::out_of_range) << name;
+        EXPECT_EQ(in.tellg(), 0) << name;
     }
 }
 

@@ -107,6 +107,15 @@ TEST(BlobStream, BitsOutsideBitModeFail)
 {
     MemoryBlob blob;
     EXPECT_THROW(blob.Out().WriteBit(true), std::out_of_range);
+    try
+    {
+        blob.Out().WriteBit(false);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (std::out_of_range const& error)
+    {
+        EXPECT_STREQ(error.what(), "bitset set argument out of range");
+    }
     blob.Out() << 7;
     SAXTest::MemoryBlobReadStorage storage(blob.store.at("b"), "b");
     MSAXBlobRead read(&storage);
@@ -190,6 +199,18 @@ TEST(BlobStream, ArrayFormsCountWholeElementsAndNonZeroIsTrue)
     EXPECT_EQ(blob.Bytes().size(), 16u);
 }
 
+// A read stream reports its storage's size and its storage's file offset,
+// which moves as the stream reads.
+TEST(BlobStream, InputStreamReportsItsStorageSizeAndOffset)
+{
+    SAXTest::MemoryBlobReadStorage storage({1, 2, 3, 4, 5}, "b");
+    MSAXBlobRead read(&storage);
+    char two[2] = {};
+    EXPECT_EQ(read.GetInputStream()->ReadBuffer(two, 2), 2);
+    EXPECT_EQ(read.GetInputStream()->GetBlobSize(), 5);
+    EXPECT_EQ(read.GetInputStream()->GetBlobOffset(), 2);
+}
+
 TEST(BlobStream, BlobWriteNotesStorageOnCloseAndReportsShortWrites)
 {
     BlobStore store;
@@ -247,6 +268,28 @@ TEST(FileStreamBinary, RoundTripAndIndependentCheck)
     EXPECT_EQ(i, -2);
     EXPECT_EQ(d, 1.5);
     EXPECT_EQ(u, 513);
+    std::remove(path.c_str());
+}
+
+// After Close a stream has no file: reads give nothing, an empty write
+// gives nothing, a write of bytes gives nothing and fails.
+TEST(FileStreamBinary, ClosedStreamsReadAndWriteNothing)
+{
+    std::string const path = SAXTest::TempPath("closed.bin");
+    char bytes[4] = {1, 2, 3, 4};
+    {
+        TrevSAX::MFileStreamBinaryOut out(path);
+        EXPECT_EQ(out.WriteBuffer(bytes, 4), 4);
+        EXPECT_TRUE(out.Close());
+        EXPECT_EQ(out.WriteBuffer(bytes, 0), 0);
+        EXPECT_EQ(out.WriteBuffer(bytes, 4), 0);
+    }
+    {
+        TrevSAX::MFileStreamBinaryIn in(path);
+        in.Close();
+        EXPECT_EQ(in.ReadBuffer(bytes, 4), 0);
+    }
+    EXPECT_EQ(SAXTest::ReadFile(path), std::string("\x01\x02\x03\x04", 4));
     std::remove(path.c_str());
 }
 

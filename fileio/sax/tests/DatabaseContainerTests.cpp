@@ -6,12 +6,15 @@
 #include "DatabaseContainer.h"
 
 #include "fileio/sax/MSAXTagWriter.h"
+#include "fileio/sax/SAXEncryptors.h"
 #include "fileio/sax/SAXUtilities.h"
 
 #include "fileio/sqlite/SQLiteReader.h"
+#include "fileio/sqlite/SQLiteWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -109,6 +112,8 @@ TEST(DatabaseContainer, DataBlobsAreNumberedPackedAndReplaced)
     FileIO::SQLite::SQLiteReader reader(connection);
     std::vector<signed char> const header = reader.ReadBlob("header.xml");
     std::string const text(header.begin(), header.end());
+    EXPECT_EQ(text.rfind("\xff\xfe" + Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\" ?>"), 0), 0u)
+        << "the element stream opens with the XML declaration";
     EXPECT_NE(text.find(Utf16("<B>0  10  blob_0</B>")), std::string::npos);
     EXPECT_NE(text.find(Utf16("<B>2  3  packed</B>")), std::string::npos);
     std::vector<signed char> const packed = reader.ReadBlob("packed");
@@ -134,6 +139,71 @@ TEST(DatabaseContainer, DataBlobsAreNumberedPackedAndReplaced)
     }
     EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0000", "blob_1", "header.xml", "packed"}));
     ExpectHealthyDatabase(path);
+    std::remove(path.c_str());
+}
+
+// A fresh name goes on from the number of the last stored data blob, when
+// the last name in byte order is one: "blob_5" gives "blob_6", not "blob_0".
+TEST(DatabaseContainer, AFreshNameFollowsTheLastStoredDataBlob)
+{
+    std::string const path = TempPath("db_after_five.db");
+    std::remove(path.c_str());
+    {
+        auto connection = std::make_shared<SQLiteConnection>(
+            path, FileIO::SQLite::SQLiteConnections::OpenOrCreate, SQLiteConnection::SharedAccess);
+        FileIO::SQLite::SQLiteWriter(connection)
+            .WriteBlob("blob_5", std::vector<signed char>{1, 2}, FileIO::SQLite::SQLiteWriter::NoOverwrite);
+    }
+    {
+        TrevSAX::Database::MSAXWriterDBImp container(
+            std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(), eSAXCompressionNone,
+            TrevSAX::eXMLEncodingUTF8, nullptr);
+        ASSERT_TRUE(container.Open(path.c_str()));
+        ISAXBlobWrite* blob = container.GetBlob();
+        ASSERT_NE(blob, nullptr);
+        blob->GetOutputStream()->WriteBuffer("new", 3);
+        EXPECT_TRUE(container.WriteValue("B", blob));
+        ASSERT_TRUE(container.Close());
+    }
+    EXPECT_EQ(StoredNames(path), (std::vector<std::string>{"blob_0000", "blob_6", "header.xml"}));
+    std::remove(path.c_str());
+}
+
+// A value keeps its trailing blank (only blob references are trimmed); the
+// container skips no blob and has no per-blob encryptor.
+TEST(DatabaseContainer, ValuesSkipsAndBlobEncryptors)
+{
+    std::string const path = TempPath("db_values.db");
+    std::remove(path.c_str());
+    {
+        TrevSAX::Database::MSAXWriterDBImp container(
+            std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor>(), eSAXCompressionNone,
+            TrevSAX::eXMLEncodingUTF8, nullptr);
+        ASSERT_TRUE(container.Open(path.c_str()));
+        EXPECT_TRUE(container.WriteStartTag("V"));
+        EXPECT_TRUE(container.WriteValue(std::string("a ")));
+        EXPECT_TRUE(container.WriteEndTag("V"));
+        EXPECT_FALSE(container.SkipBlob("blob_0"));
+        for (auto const& call : std::vector<std::function<void()>>{
+                 [&] { container.GetCurrentBlobEncryptor(); }, [&] { container.SetCurrentBlobEncryptor(nullptr); }})
+        {
+            try
+            {
+                call();
+                ADD_FAILURE() << "the database container has a per-blob encryptor";
+            }
+            catch (std::logic_error const& error)
+            {
+                EXPECT_STREQ(error.what(), "Not implemented yet");
+            }
+        }
+        ASSERT_TRUE(container.Close());
+    }
+    auto connection = std::make_shared<SQLiteConnection>(
+        path, FileIO::SQLite::SQLiteConnections::OpenExisting, SQLiteConnection::SharedAccess);
+    std::vector<signed char> const header = FileIO::SQLite::SQLiteReader(connection).ReadBlob("header.xml");
+    EXPECT_NE(std::string(header.begin(), header.end()).find("<V>a </V>"), std::string::npos);
+    connection.reset();
     std::remove(path.c_str());
 }
 
@@ -202,6 +272,96 @@ TEST(DatabaseContainer, ConnectionsAreSharedWhileHeld)
     EXPECT_NE(third, fourth);
     third.reset();
     fourth.reset();
+    std::remove(path.c_str());
+}
+
+// A reader given a database context, plain or incremental, reads through the context's
+// connection: it sees what a transaction still open on that connection holds.
+TEST(DatabaseContainer, ReadersUseTheConnectionOfTheirContext)
+{
+    using FileIO::SQLite::SQLiteConnections::OpenExisting;
+    std::string const other = TempPath("db_context_other.db");
+    std::remove(other.c_str());
+    Scene second = MakeScene();
+    second.title = "second";
+    ASSERT_TRUE(WriteSceneDatabase(other, second, 0));
+    std::vector<signed char> header;
+    {
+        auto connection = std::make_shared<SQLiteConnection>(other, OpenExisting, SQLiteConnection::SharedAccess);
+        header = FileIO::SQLite::SQLiteReader(connection).ReadBlob("header.xml");
+    }
+    for (bool const incremental : {false, true})
+    {
+        auto const plain = std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>();
+        auto const both = std::make_shared<TrevSAX::SAXContexts::SAXIncrementalDatabaseContext>();
+        std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> const context =
+            incremental ? std::shared_ptr<TrevSAX::SAXContexts::ISAXContext>(both) : plain;
+        auto const database = incremental ? both->GetSAXDatabaseContext()->GetDatabaseContext()
+                                          : plain->GetDatabaseContext();
+        std::string const path = TempPath("db_context.db");
+        std::remove(path.c_str());
+        ASSERT_TRUE(WriteSceneDatabase(path, MakeScene(), 0));
+        auto held = database->GetDatabaseConnection(path, OpenExisting);
+        held->BeginTransaction(1024, 1024);
+        FileIO::SQLite::SQLiteWriter(held).WriteBlob("header.xml", header, FileIO::SQLite::SQLiteWriter::Overwrite);
+        TrevSAX::SAXReader reader(context);
+        Scene read;
+        ReadScene(path, read, &reader);
+        EXPECT_EQ(read.title, "second") << (incremental ? "incremental context" : "database context");
+        held->RollbackTransaction();
+        held.reset();
+        std::remove(path.c_str());
+    }
+    std::remove(other.c_str());
+}
+
+TEST(DatabaseContainer, ReaderHasNoPerBlobDecryptor)
+{
+    std::string const path = TempPath("db_no_blob_decryptor.db");
+    std::remove(path.c_str());
+    ASSERT_TRUE(WriteSceneDatabase(path, MakeScene(), 0));
+    TrevSAX::SAXReader reader(nullptr);
+    Scene read;
+    ReadScene(path, read, &reader);
+    for (auto const& call : std::vector<std::function<void()>>{[&] { reader.GetCurrentBlobDecryptor(); },
+                                                                [&] { reader.SetCurrentBlobDecryptor(nullptr); }})
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "the database container has a per-blob decryptor";
+        }
+        catch (std::logic_error const& error)
+        {
+            EXPECT_STREQ(error.what(), "Not implemented yet");
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A caller's decryptor is used instead of the one the file's level names: a level-7 database
+// written with a key of its own reads back with a decryptor of that key.
+TEST(DatabaseContainer, ACallersDecryptorReadsTheFile)
+{
+    using namespace TrevSDK::FileIO::Encryption;
+    std::string const path = TempPath("db_own_key.db");
+    std::remove(path.c_str());
+    auto aes = std::make_shared<TrevSDK::FileIO::Crypto::AESEncryptionParameters>();
+    TrevSDK::FileIO::Crypto::AESEncryptionParameters::Key key{};
+    key[0] = 7;
+    aes->SetKey(key);
+    Scene const scene = MakeScene();
+    {
+        TrevSAX::SAXWriter writer(std::make_shared<TrevSAX::SAXContexts::SAXDatabaseContext>());
+        ASSERT_TRUE(writer.Open(path.c_str(), std::make_shared<MSAXEncryptorAES>(aes), eSAXCompressionNone, false));
+        scene.Write(writer);
+        ASSERT_TRUE(writer.Close());
+    }
+    TrevSAX::SAXReader reader(std::make_shared<MSAXDecryptorAES>(aes), nullptr);
+    Scene read;
+    ReadScene(path, read, &reader);
+    ExpectSameScene(read, scene);
+    EXPECT_EQ(reader.GetFileInfoEncryption(), eEncryptionAES256GCM);
     std::remove(path.c_str());
 }
 

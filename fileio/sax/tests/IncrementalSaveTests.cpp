@@ -571,6 +571,26 @@ TEST(IncrementalSave, SavingOverAZipProjectOfTheSamePathReplacesItWhenComplete)
     std::remove(path.c_str());
 }
 
+// The XML text of a listed element replaces what the byte vector held.
+TEST(IncrementalSave, ElementTextReplacesTheBytesGiven)
+{
+    std::string const path = TempPath("element_text.db");
+    auto const context =
+        SAXContextsFactory().CreateSAXContext(TrevSAX::SAXFactories::eContextTypeIncrementalDatabase);
+    ItemList read;
+    SaveAndRead(path, context, {"zero"}, read);
+    auto reader = std::make_shared<SAXIncrementalReader>(context);
+    ItemList again;
+    reader->Parse(path.c_str(), &again);
+    ASSERT_TRUE(reader->CreateTagUniqueIDForXMLHeaderTags());
+    std::vector<signed char> bytes = {1, 2};
+    ASSERT_TRUE(reader->GetXMLDataForTagUniqueID(bytes, TagUniqueID("<x>", 1)));
+    std::string const text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("<", 0), 0u) << text;
+    EXPECT_NE(text.find("zero"), std::string::npos) << text;
+    std::remove(path.c_str());
+}
+
 TEST(IncrementalSave, WrongContextsAndFormatsAreRefused)
 {
     auto reader = std::make_shared<SAXIncrementalReader>(nullptr);
@@ -599,6 +619,7 @@ TEST(IncrementalSave, WrongContextsAndFormatsAreRefused)
     std::vector<signed char> bytes = {1, 2};
     EXPECT_FALSE(reader->GetXMLDataForTagUniqueID(bytes, TagUniqueID("<a>", 0)));
     EXPECT_FALSE(reader->GetXMLDataForTagUniqueID(bytes, TagUniqueID("<a>", 5)));
+    EXPECT_FALSE(reader->GetXMLDataForTagUniqueID(bytes, TagUniqueID("<a>", 1))) << "one past the empty list";
     EXPECT_EQ(bytes, (std::vector<signed char>{1, 2}));
     EXPECT_FALSE(reader->CreateTagUniqueIDForXMLHeaderTags());
     EXPECT_THROW(reader->GetCurrentBlobDecryptor(), std::logic_error);

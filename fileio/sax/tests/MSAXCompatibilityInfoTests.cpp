@@ -268,7 +268,21 @@ INSTANTIATE_TEST_SUITE_P(
                           {},
                           P("App", 0, 0, 0, 0),
                           {P("L", 0, 0, 0, 0)},
-                          0}),
+                          0},
+        CompatibilityCase{
+            "FixedCountsBeforeBuild", P("L", 1, 2, 1, 0), {}, P("L", 9, 0, 0, 0), {P("L", 1, 2, 0, 5)}, 0},
+        CompatibilityCase{"OnlyFirstReadableByEntryCounts",
+                          P("L", 1, 0, 0, 0),
+                          {P("App", 1, 0, 0, 0), P("App", 5, 0, 0, 0)},
+                          P("App", 3, 0, 0, 0),
+                          {P("L", 1, 0, 0, 0)},
+                          0},
+        CompatibilityCase{"OlderFileRefusedEmptiesTheReadableByList",
+                          P("L", 1, 0, 0, 0),
+                          {P("App", 1, 0, 0, 0)},
+                          P("App", 3, 0, 0, 0),
+                          {P("L", 2, 0, 0, 0)},
+                          538}),
     [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

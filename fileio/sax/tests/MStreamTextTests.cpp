@@ -39,6 +39,8 @@ TEST(MStreamTextOut, Precisions)
     floats << 1.0f / 3.0f;
     EXPECT_EQ(floats.str(), "0.1 0.33333334 ");
     EXPECT_EQ(floats.GetFloatPrecision(), 8);
+    EXPECT_EQ(floats.SetFloatPrecision(3), 8);
+    EXPECT_EQ(floats.GetFloatPrecision(), 3);
 
     MStreamTextOut fresh;
     EXPECT_EQ(fresh.precision(4), 6); // nothing written yet
@@ -98,6 +100,9 @@ TEST(MStreamTextIn, UnsignedCharTakesLowByte)
     in >> a >> b;
     EXPECT_EQ(a, 65);
     EXPECT_EQ(b, 44);
+    unsigned char high = 0;
+    MStreamTextIn("200") >> high;
+    EXPECT_EQ(high, 200);
 }
 
 TEST(MStreamTextIn, SpecialsAndFailures)

@@ -51,6 +51,20 @@ protected:
     }
 };
 
+/// Records each element offered to the extended hook with the character data it sees.
+class TextRecorderEx : public MXMLExpatEx
+{
+public:
+    std::vector<std::string> log;
+
+protected:
+    bool _HandleTag(std::string const& name, std::vector<std::string> const&) override
+    {
+        log.push_back("tag " + name + " [" + m_character_data + "]");
+        return true;
+    }
+};
+
 using Log = std::vector<std::string>;
 
 } // namespace
@@ -73,6 +87,16 @@ TEST(MXMLExpat, AttributesInNameOrderAndLeafDocument)
     SAXTest::WriteFile(path, "<only z=\"2\" a=\"1\"><in q=\"3\"/></only>");
     ASSERT_TRUE(ex.Parse(path));
     EXPECT_EQ(ex.log, (Log{"tag only z 2 a 1", "tag in q 3"}));
+    std::remove(path.c_str());
+}
+
+TEST(MXMLExpat, ExtendedReaderOffersEachElementWithItsOwnText)
+{
+    TextRecorderEx ex;
+    std::string const path = SAXTest::TempPath("ex_text.xml");
+    SAXTest::WriteFile(path, "<a>lost<b>t</b>between<c/></a>");
+    ASSERT_TRUE(ex.Parse(path));
+    EXPECT_EQ(ex.log, (Log{"tag a []", "tag b [t]", "tag c []"}));
     std::remove(path.c_str());
 }
 

@@ -138,6 +138,19 @@ TEST(PreferenceTree, UnknownElementsCollectionsAndNestedLeaves)
     std::remove(path.c_str());
 }
 
+// The text between elements of an indented file is no part of the next leaf's value.
+TEST(PreferenceTree, IndentedFileLoadsEachLeafsOwnText)
+{
+    std::string const path = TempPath("prefs_indented.xml");
+    WriteFile(path, "<?xml version=\"1.0\"?>\n<Preferences>\n  <b>\n    <Window>\n"
+                    "      <Width>800</Width>\n    </Window>\n  </b>\n  <c>7</c>\n</Preferences>\n");
+    Tree tree;
+    EXPECT_TRUE(tree.root.Load(path.c_str()));
+    EXPECT_EQ(tree.c.value, "7");
+    EXPECT_EQ(tree.width.value, "800");
+    std::remove(path.c_str());
+}
+
 TEST(PreferenceTree, MissingOrMalformedFiles)
 {
     Tree tree;
@@ -147,6 +160,31 @@ TEST(PreferenceTree, MissingOrMalformedFiles)
     WriteFile(path, "<Preferences><c>5</c><d>");
     EXPECT_FALSE(tree.root.Load(path.c_str()));
     EXPECT_EQ(tree.c.value, "5");
+    std::remove(path.c_str());
+}
+
+// An element whose save fails, after it wrote its element.
+class FailingElement : public TextElement
+{
+public:
+    using TextElement::TextElement;
+    bool Save(TrevSAX::MXMLWriterBase& writer) override
+    {
+        TextElement::Save(writer);
+        return false;
+    }
+};
+
+// A save that fails on the way reports false and leaves the file that was there.
+TEST(PreferenceTree, AFailedSaveKeepsTheOldFile)
+{
+    std::string const path = TempPath("kept.xml");
+    WriteFile(path, "old preferences");
+    Tree tree;
+    FailingElement bad{"e", "1"};
+    tree.root.m_elements["e"] = &bad;
+    EXPECT_FALSE(tree.root.Save(path.c_str()));
+    EXPECT_EQ(ReadFile(path), "old preferences");
     std::remove(path.c_str());
 }
 

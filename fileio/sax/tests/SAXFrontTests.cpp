@@ -17,6 +17,19 @@ namespace
 using namespace SAXTest;
 using namespace TrevSAX::SAXContexts;
 
+// An object that overrides nothing skips the content of its elements and writes successfully.
+TEST(SAXElementModel, DefaultsOfAPersistentObject)
+{
+    struct Plain : ISAXPersist
+    {
+    } plain;
+    TrevSAX::SAXReader reader(nullptr);
+    TrevSAX::SAXWriter writer(nullptr);
+    EXPECT_FALSE(plain.HandleTag("anything", reader));
+    EXPECT_TRUE(plain.Write(writer));
+    EXPECT_EQ(plain.GetObjectReference(), static_cast<ISAXReference*>(&plain));
+}
+
 TEST(SAXContexts, KindCodesAndSharedParts)
 {
     EXPECT_EQ(SAXContext().GetType(), 1);

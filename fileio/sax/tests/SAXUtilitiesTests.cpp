@@ -181,6 +181,8 @@ public:
     void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
     {
         maximum = info.GetMaxValue();
+        text = info.GetProgressId();
+        cancellable = info.CanBeCancelled();
     }
     void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
     void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
@@ -196,6 +198,8 @@ public:
 
     unsigned long long maximum = 0;
     unsigned long long final_value = 0;
+    std::string text;
+    bool cancellable = false;
 
 private:
     int m_cancel_after;
@@ -215,6 +219,8 @@ TEST(SAXUtilities, ChangeProjectEncryptionFromLevel2ToLevel7)
                                                           eSAXCompressionNone, false, true, progress));
     EXPECT_EQ(progress->maximum, 5u);
     EXPECT_EQ(progress->final_value, 5u); // three blobs, the settings and the element stream
+    EXPECT_EQ(progress->text, "Processing 5 files");
+    EXPECT_TRUE(progress->cancellable);
     TrevSAX::SAXReader reader(nullptr);
     Scene read;
     ReadScene(target, read, &reader);
@@ -331,6 +337,7 @@ namespace
 TEST(SAXUtilities, ReplaceHeaderFailureLeavesTheArchive)
 {
     std::string const path = SAXTest::TempPath("replace_fail.zip");
+    SAXTest::Run("rm -f " + path + ".*.tmp"); // what an interrupted earlier run may have left
     ASSERT_TRUE(SAXTest::WriteSceneZip(path, SAXTest::MakeScene(), 2));
     std::string const before = SAXTest::ReadFile(path);
     EXPECT_THROW(TrevSAXUtilities::ReplaceHeaderFile(path, SAXTest::TempPath("no_such_header.xml")),

@@ -357,6 +357,8 @@ TEST(XMLContainer, UncreatableDocumentsAndForeignBlobsAreRefused)
     TrevSAX::MSAXWriterXMLImp xml(TrevSAX::eXMLEncodingUTF8);
     ASSERT_TRUE(xml.Open(path.c_str()));
     xml.WriteStartTag("r");
+    EXPECT_FALSE(xml.SkipBlob("b")) << "plain XML skips no blob";
+    EXPECT_FALSE(xml.KeepBlob("b")) << "plain XML keeps no blob";
     SAXTest::BlobStore store;
     SAXTest::MemoryBlobWriteStorage storage(store, "b");
     ISAXBlobWrite* foreign = new MSAXBlobWrite(&storage);

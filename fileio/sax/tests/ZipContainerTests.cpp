@@ -194,6 +194,7 @@ TEST(ZipContainer, AutomaticNamesHaveFourDigitsAtLeast)
 TEST(ZipContainer, AFailedOrAbandonedSaveLeavesTheOldFile)
 {
     std::string const path = TempPath("atomic.zip");
+    SAXTest::Run("rm -f " + path + ".*.tmp"); // what an interrupted earlier run may have left
     Scene const scene = MakeScene();
     ASSERT_TRUE(WriteSceneZip(path, scene, 2));
     std::string const before = ReadFile(path);

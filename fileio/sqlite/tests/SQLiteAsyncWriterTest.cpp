@@ -120,6 +120,28 @@ TEST(SQLiteAsyncWriter, RollbackDiscardsQueuedWrites)
     EXPECT_TRUE(SQLiteReader(connection).GetBlobList().empty());
 }
 
+// EndTransaction waits for the queued writes before it commits: when it
+// returns, every part is stored and committed.
+TEST(SQLiteAsyncWriter, EndTransactionCommitsTheQueuedWrites)
+{
+    ScratchFolder folder;
+    auto const path = folder.File("commit.db");
+    auto connection = OpenOrCreate(path);
+    SQLiteWriter writer(connection);
+    writer.SetCompressionLevel(9);
+    writer.SetPartSize(20000);
+    writer.BeginTransaction(1024, 1024);
+    for (int i = 0; i < 4; ++i)
+        writer.AsyncWriteBlob(NameOf(i), MakeBytes(200000, unsigned(i), true), SQLiteWriter::NoOverwrite);
+    writer.EndTransaction();
+    auto const parts = QueryIntegers(*connection, "SELECT COUNT(*) FROM blobs_parts");
+    SQLiteReader reader(OpenExisting(path));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reader.ReadBlob(NameOf(i)), MakeBytes(200000, unsigned(i), true)) << i;
+    EXPECT_EQ(parts, std::vector<std::int64_t>{40});
+    EXPECT_FALSE(writer.GetError());
+}
+
 TEST(SQLiteAsyncWriter, SameBytesAsSynchronousWrite)
 {
     ScratchFolder folder;

@@ -308,6 +308,22 @@ TEST(SQLiteConnection, RollbackDiscardsRows)
     EXPECT_EQ(CountBlobs(*connection), 0u);
 }
 
+// After a rollback the connection is outside a transaction again: the next
+// BeginTransaction opens a new one, which EndTransaction commits.
+TEST(SQLiteConnection, ATransactionBeginsAgainAfterARollback)
+{
+    ScratchFolder folder;
+    auto connection = OpenOrCreate(folder.File("again.db"));
+    connection->BeginTransaction(1024, 1024);
+    SQLiteWriter(connection).WriteBlob("dropped", MakeBytes(3, 12), SQLiteWriter::NoOverwrite);
+    connection->RollbackTransaction();
+    connection->BeginTransaction(1024, 1024);
+    SQLiteWriter(connection).WriteBlob("kept", MakeBytes(3, 13), SQLiteWriter::NoOverwrite);
+    EXPECT_NO_THROW(connection->EndTransaction());
+    EXPECT_EQ(CountBlobs(*connection), 1u);
+    EXPECT_TRUE(SQLiteReader(connection).DoesBlobExist("kept"));
+}
+
 TEST(SQLiteConnection, DestroyedInsideATransactionRollsBack)
 {
     ScratchFolder folder;

@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"empty compressed part",
                    "UPDATE blobs_parts SET blob_part_data = zeroblob(0), blob_part_size = 0 WHERE "
                    "blob_part_number = 2",
+                   false},
+        DamageCase{"last part replaced by a longer one, the old one renumbered",
+                   "UPDATE blobs_parts SET blob_part_number = 4 WHERE blob_part_number = 3; "
+                   "INSERT INTO blobs_parts (blob_id, blob_part_number, blob_part_size, is_blob_compressed, "
+                   "orig_size, blob_part_data) SELECT blob_id, 3, 2000, 0, 2000, zeroblob(2000) FROM blobs",
                    false}));
 
 TEST_F(DamagedBlob, DecodedPartLargerThanRecordedSizeIsRefused)
@@ -111,6 +116,19 @@ TEST_F(DamagedBlob, DecodedPartLargerThanRecordedSizeIsRefused)
         return twice;
     };
     EXPECT_THROW(reader.ReadBlob("b", inflate_twice), SQLiteError);
+}
+
+// A part row beyond the number the blob row announces is not read: neither
+// its bytes nor its size reach the result.
+TEST_F(DamagedBlob, PartRowsBeyondTheAnnouncedNumberAreIgnored)
+{
+    Execute(*connection, "INSERT INTO blobs_parts (blob_id, blob_part_number, blob_part_size, "
+                         "is_blob_compressed, orig_size, blob_part_data) SELECT blob_id, 4, 5, 0, 5, "
+                         "x'0102030405' FROM blobs WHERE blob_name = 'b'");
+    SQLiteReader reader(connection);
+    auto const bytes = reader.ReadBlob("b");
+    EXPECT_EQ(bytes.size(), 2700u);
+    EXPECT_EQ(Bytes(bytes.begin() + 2000, bytes.end()), MakeBytes(700, 3));
 }
 
 TEST_F(DamagedBlob, SoundBlobReadsBack)

@@ -3,6 +3,8 @@
 #include "fileio/sqlite/SQLiteReader.h"
 #include "fileio/sqlite/SQLiteWriter.h"
 
+#include <zlib.h>
+
 using namespace BlobStoreTest;
 using FileIO::SQLite::SQLiteError;
 using FileIO::SQLite::SQLiteReader;
@@ -150,6 +152,38 @@ INSTANTIATE_TEST_SUITE_P(
                     CompressionCase{"random data does not shrink", 6, 5000, false, false},
                     CompressionCase{"default level compresses text", -1, 50000, true, true}));
 
+// A deflated part exactly as long as the part is not kept: only a strictly
+// smaller one is. Random bytes followed by zeros: the zeros cost the deflated
+// form almost nothing, so one count of zeros makes both lengths equal.
+TEST_F(BlobStore, DeflatedPartOfEqualLengthIsStoredUncompressed)
+{
+    auto const deflated_size = [](Bytes const& data) {
+        uLongf size = compressBound(static_cast<uLong>(data.size()));
+        std::vector<Bytef> out(size);
+        EXPECT_EQ(compress2(out.data(), &size, reinterpret_cast<Bytef const*>(data.data()),
+                            static_cast<uLong>(data.size()), 9),
+                  Z_OK);
+        return static_cast<std::size_t>(size);
+    };
+    Bytes data = MakeBytes(200, 45);
+    while (deflated_size(data) > data.size() && data.size() < 400)
+        data.push_back(0);
+    ASSERT_EQ(deflated_size(data), data.size());
+    Bytes longer = data;
+    longer.push_back(0);
+    ASSERT_LT(deflated_size(longer), longer.size());
+
+    SQLiteWriter writer(connection);
+    writer.SetCompressionLevel(9);
+    writer.WriteBlob("equal", data, SQLiteWriter::NoOverwrite);
+    writer.WriteBlob("smaller", longer, SQLiteWriter::NoOverwrite);
+    auto const equal = std::int64_t(data.size());
+    EXPECT_EQ(PartRows(*connection, "equal"), (std::vector<PartRow>{{1, equal, 0, equal}}));
+    EXPECT_EQ(PartRows(*connection, "smaller").at(0).compressed, 1);
+    EXPECT_EQ(reader.ReadBlob("equal"), data);
+    EXPECT_EQ(reader.ReadBlob("smaller"), longer);
+}
+
 TEST_F(BlobStore, PreparationThatGrowsPartsWithMatchingDecode)
 {
     // An encryption-like preparation: 24 bytes longer, stored as not compressed.
@@ -227,12 +261,34 @@ TEST_F(BlobStore, CompressionLevelRange)
     EXPECT_THROW(writer.SetPartSize(std::uint64_t(1) << 31), std::invalid_argument);
 }
 
+TEST_F(BlobStore, PartSizeOfOneByte)
+{
+    SQLiteWriter writer(connection);
+    EXPECT_NO_THROW(writer.SetPartSize(1));
+    writer.WriteBlob("bytes", MakeBytes(3, 44), SQLiteWriter::NoOverwrite);
+    EXPECT_EQ(PartRows(*connection, "bytes"),
+              (std::vector<PartRow>{{1, 1, 0, 1}, {2, 1, 0, 1}, {3, 1, 0, 1}}));
+    EXPECT_EQ(reader.ReadBlob("bytes"), MakeBytes(3, 44));
+}
+
 TEST_F(BlobStore, BlobListIsInByteOrder)
 {
     SQLiteWriter writer(connection);
     for (char const* name : {"blob_2", "header.xml", "blob_10", "blob_1"})
         writer.WriteBlob(name, MakeBytes(3, 36), SQLiteWriter::NoOverwrite);
     EXPECT_EQ(reader.GetBlobList(), (std::vector<std::string>{"blob_1", "blob_10", "blob_2", "header.xml"}));
+}
+
+// Names are byte strings: a zero byte inside one is kept.
+TEST_F(BlobStore, NamesAreByteStrings)
+{
+    std::string const name("zero\0inside", 11);
+    SQLiteWriter writer(connection);
+    writer.WriteBlob(name, MakeBytes(3, 46), SQLiteWriter::NoOverwrite);
+    EXPECT_EQ(reader.GetBlobList(), std::vector<std::string>{name});
+    EXPECT_TRUE(reader.DoesBlobExist(name));
+    EXPECT_FALSE(reader.DoesBlobExist("zero"));
+    EXPECT_EQ(reader.ReadBlob(name), MakeBytes(3, 46));
 }
 
 TEST_F(BlobStore, ExistsAndDelete)

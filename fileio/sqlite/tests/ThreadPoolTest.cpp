@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,27 @@ TEST(ThreadPool, OneWorkerRunsTasksInQueueOrder)
     ASSERT_EQ(order.size(), 50u);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[i], i);
+}
+
+// Tasks that wait in the queue while the only worker is busy are started in
+// the order in which they were added.
+TEST(ThreadPool, TasksQueuedBehindABusyWorkerRunInQueueOrder)
+{
+    std::vector<int> order;
+    std::mutex mutex;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    {
+        FileIO::ThreadPool pool(1);
+        pool.AddTask([released] { released.wait(); });
+        for (int i = 0; i < 10; ++i)
+            pool.AddTask([&, i] {
+                std::lock_guard lock(mutex);
+                order.push_back(i);
+            });
+        release.set_value();
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST(ThreadPool, StoppingPoolRunsWhatIsQueued)
