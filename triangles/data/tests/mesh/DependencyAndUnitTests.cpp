@@ -101,6 +101,21 @@ TEST(PlacementMatrix, MmToPartRoundsHalvesAwayFromZero)
     EXPECT_DOUBLE_EQ(1.0, out[11]);
 }
 
+// The identity test looks at all sixteen elements, the last diagonal one included: changing any single one
+// makes a matrix that is not the identity.
+TEST(PlacementMatrix, UnityIsTestedOnEveryElement)
+{
+    double m[16];
+    AU::MakeUnityTransformation(m);
+    ASSERT_TRUE(AU::IsUnityTransformation(m));
+    for (int i = 0; i < 16; ++i)
+    {
+        AU::MakeUnityTransformation(m);
+        m[i] += 0.5;
+        EXPECT_FALSE(AU::IsUnityTransformation(m)) << "element " << i;
+    }
+}
+
 TEST(PlacementMatrix, MultiplyIntoFirstInputAndInvert)
 {
     double m[16], n[16], inv[16], check[16];

@@ -1,4 +1,5 @@
 #include "MeshTestSupport.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/attributes/MStlBaseTagBox.h"
 #include "triangles/data/persistence/MRevDatabase.h"
 #include "triangles/data/persistence/MStlIDCard.h"
@@ -69,6 +70,28 @@ TEST(PointList, UnsortedAddLeavesFieldsAlone)
     EXPECT_EQ(list.GetPoint(1, 1, 1), nullptr);
     list.SetSortMode(1, false, false);
     EXPECT_NE(list.GetPoint(1, 1, 1), nullptr);
+}
+
+// An unsorted add marks no validity field, so the cached extremes stay valid: both records are widened in
+// place to take the new point in.
+TEST(PointList, UnsortedAddWidensBothCachedExtremesInPlace)
+{
+    MStlBase mesh;
+    auto& list = mesh.GetPointList();
+    list.SetSortMode(0, false, false);
+    list.AddPoint(0, 0, 0, false);
+    list.AddPoint(10, 10, 10, false);
+    MStlBaseProperties const& properties = mesh.GetProperties();
+    ASSERT_EQ(properties.GetExtremes()[1], 10);
+    ASSERT_EQ(properties.GetExtendedExtremes()[1], 10);
+
+    list.AddPoint(50, -5, 7, false);
+    for (auto const& extremes : {properties.GetExtremes(), properties.GetExtendedExtremes()})
+    {
+        EXPECT_EQ(extremes[1], 50);
+        EXPECT_EQ(extremes[2], -5);
+        EXPECT_EQ(extremes[5], 10);
+    }
 }
 
 // The mesh's caches that hang on the points (the tag box on the point positions, the ID card's revision on

@@ -199,6 +199,31 @@ TEST(MeshTransform, RotateAboutAnAxis)
     EXPECT_EQ(events.Count(STL_EVENT_TRANSFORMED), 1);
 }
 
+// A rotation about an axis by 0 degrees moves no point, but closing its point change still recalculates
+// the normals and marks the point fields out of date, so every cache on them is renewed.
+TEST(MeshTransform, ZeroRotationAboutAnAxisRenewsNormalsAndMarksThePointFields)
+{
+    MStlBase mesh;
+    DLIST_ELEMENT<MStlTriangle>* node = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    ASSERT_NE(node, nullptr);
+    node->element._SetNormal(1.0f, 0.0f, 0.0f);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(MStlValidity::Geometry));
+    MValidityBit positions(mesh.GetValidity()._IndexToPtr(MStlValidity::PointPositions));
+    MValidityBit extremes(mesh.GetValidity()._IndexToPtr(MStlValidity::Extremes));
+    for (MValidityBit* bit : {&geometry, &positions, &extremes})
+        bit->SetValidated();
+    auto const before = Coordinates(mesh);
+
+    mesh.Rotate(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), 0.0f);
+    EXPECT_EQ(Coordinates(mesh), before);
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_FALSE(positions.IsValid());
+    EXPECT_FALSE(extremes.IsValid());
+    float const* normal = node->element.GetNormal();
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[2], 1.0f);
+}
+
 TEST(MeshTransform, RescaleDoublesAndIgnoresBadFactors)
 {
     MStlBase mesh;
