@@ -40,6 +40,18 @@ TEST_F(Masks, CloneCopiesClassLabelAndValues)
     EXPECT_EQ(clone, factory().GetMask("Temp~1"));
 }
 
+// A clone's ID is made from the source's label, not from its ID: a clone of Temp~1 is Temp~2.
+TEST_F(Masks, CloneOfARenamedMaskStartsFromItsLabel)
+{
+    MStlScalarMaskPoints::Create(&mesh, "Temp");
+    auto* renamed = MStlScalarMaskPoints::Create(&mesh, "Temp");
+    ASSERT_EQ("Temp~1", renamed->GetMaskID());
+    IAmANamedStlMask* clone = factory().CloneNamedMask(renamed);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("Temp~2", clone->GetMaskID());
+    EXPECT_EQ("Temp", clone->GetLabel());
+}
+
 TEST_F(Masks, CopyToNeedsTheSameClass)
 {
     auto* points = MStlScalarMaskPoints::Create(&mesh, "P");

@@ -1,5 +1,7 @@
 #include "MeshBuildSupport.h"
 #include "MeshTestSupport.h"
+#include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
 #include "triangles/data/mesh/MeshConstruction.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,38 @@ TEST(Mesh, CopyTakesEverythingAndSelfCopyChangesNothing)
     EXPECT_EQ(12u, copy.GetNumTriangles());
     std::unique_ptr<MStlBase> clone(source.Clone());
     EXPECT_EQ(12u, clone->GetNumTriangles());
+}
+
+// A copy, by construction or by assignment, takes the source's preferred position.
+TEST(Mesh, CopyTakesThePreferredPosition)
+{
+    MStlBase source;
+    MeshBuild::AddCube(source, 0, 0, 0, 1000);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(5.0, -6.0, 7.0));
+    source.GetPosition().SetPreferredPosition(shift);
+    MStlBase constructed(source);
+    MStlBase assigned;
+    assigned = source;
+    for (MStlBase const* copy : {&constructed, &assigned})
+    {
+        MMTransformMatrix const& preferred = copy->GetPosition().GetPreferredPosition();
+        EXPECT_EQ(preferred.GetElement(0, 3, false), 5.0);
+        EXPECT_EQ(preferred.GetElement(1, 3, false), -6.0);
+        EXPECT_EQ(preferred.GetElement(2, 3, false), 7.0);
+    }
+}
+
+// The last triangle is the tail of the main surface's list; a mesh without a main surface has none.
+TEST(Mesh, LastTriangleIsTheTailOfTheMainSurface)
+{
+    MStlBase mesh;
+    EXPECT_EQ(static_cast<MStlBase const&>(mesh).GetLastTriangle(), nullptr);
+    DLIST_ELEMENT<MStlTriangle>* first = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    DLIST_ELEMENT<MStlTriangle>* second = mesh.AddTriangle(0, 0, 5, 10, 0, 5, 0, 10, 5, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mesh.GetLastTriangle(), second);
 }
 
 TEST(Mesh, MergeKeepsNameAndMaterialAndMergesPoints)
@@ -236,6 +270,11 @@ TEST(Mesh, MemoryEstimates)
     EXPECT_EQ(441456u, MStlBase::CalculateSizeOf(1000, 0, 0));
     EXPECT_EQ(999u, MStlBase::EstimateNumberOfPoints(441456));
     EXPECT_EQ(0u, MStlBase::EstimateNumberOfPoints(1000));
+    // One point less than the formula gives, from two points on: 1 for room of one or two points.
+    EXPECT_EQ(0u, MStlBase::EstimateNumberOfPoints(1456));
+    EXPECT_EQ(1u, MStlBase::EstimateNumberOfPoints(1456 + 440));
+    EXPECT_EQ(1u, MStlBase::EstimateNumberOfPoints(1456 + 2 * 440));
+    EXPECT_EQ(2u, MStlBase::EstimateNumberOfPoints(1456 + 3 * 440));
     MStlBase mesh;
     mesh.Reserve(5000, 3000);
     EXPECT_GE(mesh.GetMemoryPool().GetTrianglePool().GetFreeList()->GetCount(), 3000u);

@@ -199,6 +199,22 @@ TEST(MeshTransform, RotateAboutAnAxis)
     EXPECT_EQ(events.Count(STL_EVENT_TRANSFORMED), 1);
 }
 
+// A factor of 1 on two axes still scales the third one.
+TEST(MeshTransform, RescaleAlongASingleAxis)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        MStlBase mesh;
+        mesh.GetPointList().AddPoint(10, 20, 30, false);
+        float f[3] = {1.0f, 1.0f, 1.0f};
+        f[axis] = 2.0f;
+        mesh.Rescale(f[0], f[1], f[2], MMPoint3dIntegerTypes<long>(0, 0, 0));
+        std::array<long, 3> expected{10, 20, 30};
+        expected[axis] *= 2;
+        EXPECT_EQ(Coordinates(mesh)[0], expected) << "axis " << axis;
+    }
+}
+
 // A rotation about an axis by 0 degrees moves no point, but closing its point change still recalculates
 // the normals and marks the point fields out of date, so every cache on them is renewed.
 TEST(MeshTransform, ZeroRotationAboutAnAxisRenewsNormalsAndMarksThePointFields)
