@@ -222,6 +222,34 @@ TEST(Mesh, MaterialAndColourMarkField8OnlyOnChange)
     bit.SetValidated();
     mesh.SetMaterial(mesh.GetMaterial());
     EXPECT_TRUE(bit.IsValid());
+    MStlMaterial other = mesh.GetMaterial();
+    other.SetRGB(0x123456);
+    mesh.SetMaterial(other);
+    EXPECT_FALSE(bit.IsValid());
+    EXPECT_EQ(0x123456u, mesh.GetRGB());
+}
+
+// Unforced, valid extremes stay as they are; forced, they are worked out again. Update runs the parts its
+// bits ask for: 0x01 the extremes, 0x20 the surface borders.
+TEST(Mesh, UpdateRunsTheAskedPartsAndOnlyForcedExtremesAreRedone)
+{
+    MStlBase mesh;
+    MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+    ASSERT_EQ(1000, mesh.GetXMax());
+    // Moved behind the caches' back.
+    mesh.GetPoint(1000, 1000, 1000)->_SetRaw(2000, 1000, 1000);
+    mesh.UpdateExtremes(false);
+    EXPECT_EQ(1000, mesh.GetXMax());
+    mesh.UpdateExtremes(true);
+    EXPECT_EQ(2000, mesh.GetXMax());
+    mesh.GetPoint(0, 0, 0)->_SetRaw(-500, 0, 0);
+    mesh.Update(0x01, true);
+    EXPECT_EQ(-500, mesh.GetXMin());
+
+    MStlSurface* surface = mesh.GetMainSurface();
+    ASSERT_FALSE(surface->GetBorder().GetValidityBit().IsValid());
+    mesh.Update(0x20, false);
+    EXPECT_TRUE(surface->GetBorder().GetValidityBit().IsValid());
 }
 
 TEST(Mesh, ClearEmptiesEverySurfaceMarksTheTriangleFieldsAndRaisesRemovalsToListeners)
