@@ -181,6 +181,35 @@ TEST(PointList, ChangeCoordinatesWithAndWithoutMerge)
     }
 }
 
+// Sorting more than 100000 points at once: with merging only points at one place become one, also where
+// the last point of one height and the first of the next share x and y; without merging the points at
+// one place get rising multiplicities.
+TEST(PointList, LargeResortMergesOnlyEqualPlacesAndNumbersTheRest)
+{
+    for (bool merge : {true, false})
+    {
+        MStlBase mesh;
+        auto& list = mesh.GetPointList();
+        list.SetSortMode(0, false, false);
+        for (long i = 0; i < 100000; ++i)
+            list.AddPoint(i / 100, i % 100, 0, false);
+        MStlPoint* above = list.AddPoint(999, 99, 1, false);
+        list.AddPoint(5, 5, 0, false);
+        ASSERT_EQ(list.GetNumberOfPoints(), 100002u);
+        list.SetSortMode(1, merge, false);
+        EXPECT_EQ(list.GetNumberOfPoints(), merge ? 100001u : 100002u) << merge;
+        EXPECT_EQ(list.GetPoint(999, 99, 1), above) << merge;
+        EXPECT_NE(list.GetPoint(999, 99, 0), nullptr) << merge;
+        EXPECT_TRUE(mesh.TestConsistency()) << merge;
+        std::vector<unsigned> multiplicities;
+        for (auto it = list.Begin(); it != list.End(); ++it)
+            if (it->GetX() == 5 && it->GetY() == 5 && it->GetZ() == 0)
+                multiplicities.push_back(it->GetMultiplicity());
+        std::vector<unsigned> const expected = merge ? std::vector<unsigned>{0} : std::vector<unsigned>{0, 1};
+        EXPECT_EQ(multiplicities, expected) << merge;
+    }
+}
+
 TEST(PointList, TemporaryUnsortedModeMergesOnRestore)
 {
     for (int n : {50, 100001})
