@@ -195,6 +195,42 @@ TEST(Mesh, AddInNewSurfaceCopiesTrianglesOnly)
     EXPECT_EQ(12u, b.GetSurface(1)->GetNumTriangles());
 }
 
+// Each added triangle takes its source's colour, marks and status; its visibility stays its own.
+TEST(Mesh, AddedTrianglesTakeColourMarksAndStatusButNotVisibility)
+{
+    MStlBase source;
+    MStlTriangle& t = source.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr)->element;
+    MStlColor red;
+    red.SetValue(0x0000FFu);
+    t.SetColor(red);
+    t.SetMarkByte(3);
+    t.GetStatusAccessor().Set(7);
+    t.SetVisibleFlag(false);
+    MStlBase target;
+    target.AddInNewSurface(source);
+    ASSERT_EQ(1u, target.GetNumTriangles());
+    MStlTriangle& added = target.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_EQ(red, added.GetColor());
+    EXPECT_EQ(3, added.GetMarkByte());
+    EXPECT_EQ(7, added.GetStatusAccessor().Get());
+    EXPECT_TRUE(added.IsVisible());
+}
+
+// Removed triangles live in elements of the pool that clearing frees: the removed-triangles list is
+// emptied with it.
+TEST(Mesh, ClearingEmptiesTheRemovedTrianglesList)
+{
+    MStlBase mesh;
+    MStlTriangleList removed(&mesh);
+    auto* a = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveMoveToList, &removed);
+    mesh.RemoveTriangle(a);
+    ASSERT_EQ(1u, removed.GetCount());
+    mesh.ClearStl(true);
+    EXPECT_EQ(0u, removed.GetCount());
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveDelete, nullptr);
+}
+
 TEST(Mesh, NeighbourInfoRebuildsInMeshOrder)
 {
     MStlBase mesh;
