@@ -91,6 +91,8 @@ TEST(MeshCleanup, FindCopyTellsTheOrientation)
     MStlTriangle* reverse = mesh.AddTriangle(d, b, a);
     EXPECT_EQ(MStlTriangleElementOperations::FindCopy(t, false), nullptr);
     EXPECT_EQ(MStlTriangleElementOperations::FindCopy(t, true), DListNodeOf(reverse));
+    // The twin found from the later triangle is the first entry of its first corner's array.
+    EXPECT_EQ(MStlTriangleElementOperations::FindCopy(reverse, true), DListNodeOf(t));
     EXPECT_EQ(MStlTriangleElementOperations::GetTriangleElement(t), DListNodeOf(t));
 }
 

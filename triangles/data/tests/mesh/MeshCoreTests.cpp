@@ -66,6 +66,9 @@ TEST(Mesh, UserDefinedPointOnUsedPointIsRefused)
     MStlPoint* free = mesh.AddUserDefinedPoint(5, 5, 5, false);
     ASSERT_NE(nullptr, free);
     EXPECT_TRUE(free->IsUserDefined());
+    MStlPoint* placed = mesh.AddUserDefinedPoint(1, 2, 3, false);
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(placed, mesh.GetPoint(1, 2, 3));
 }
 
 TEST(Mesh, RemovalModesDeleteMoveOrKeep)

@@ -88,6 +88,8 @@ TEST(OperatorBase, AdjacentTrianglesAndStatuses)
     MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
     FanOperator statuses(&mesh);
     statuses.InitialisePointStatus(5);
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        EXPECT_EQ(node->element.GetStatusByte(), 5);
     statuses.InitialiseTriangleStatus(3);
     mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) { EXPECT_EQ(node->element.GetStatus(), 3); });
     statuses.InitialisePointStatus(0);

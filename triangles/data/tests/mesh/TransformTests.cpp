@@ -199,6 +199,20 @@ TEST(MeshTransform, RotateAboutAnAxis)
     EXPECT_EQ(events.Count(STL_EVENT_TRANSFORMED), 1);
 }
 
+// Rotating back by three zero angles is nothing at all: no move, no event, no field marked.
+TEST(MeshTransform, RotateInvertedByNoAngleDoesNothing)
+{
+    MStlBase mesh;
+    mesh.GetPointList().AddPoint(10, 20, 30, false);
+    Listener events(mesh);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(MStlValidity::Geometry));
+    geometry.SetValidated();
+    mesh.RotateInverted(0.0f, 0.0f, 0.0f, MMPoint3dIntegerTypes<long>(1, 2, 3));
+    EXPECT_TRUE(events.m_events.empty());
+    EXPECT_TRUE(geometry.IsValid());
+    EXPECT_EQ(Coordinates(mesh)[0], (std::array<long, 3>{10, 20, 30}));
+}
+
 // A factor of 1 on two axes still scales the third one.
 TEST(MeshTransform, RescaleAlongASingleAxis)
 {
