@@ -106,6 +106,21 @@ TEST_F(Masks, MainTriangleColourMaskLifecycle)
 
 namespace
 {
+// Destroying the main mask through the colour masks leaves none; destroying another colour mask there
+// leaves the main mask in place.
+TEST_F(Masks, DestroyingColourMasksTouchesTheMainMaskOnlyWhenItIsTheOne)
+{
+    MStlColorMasks& colors = mesh.GetColorMasks();
+    MStlColorMaskTriangles* main = colors.CreateMainTriangleColorMask();
+    ASSERT_NE(nullptr, main);
+    IAmANamedStlMask* other = colors.CreateNewTriangleColorMask("Other");
+    colors.DestroyColorMask(other);
+    EXPECT_EQ(main, colors.GetMainTriangleColorMask());
+    colors.DestroyMainTriangleColorMask();
+    EXPECT_EQ(nullptr, colors.GetMainTriangleColorMask());
+    EXPECT_EQ(nullptr, factory().GetMask("MainTriangleList"));
+}
+
 TEST_F(Masks, IteratorVisitsOnlyItsClassInOrder)
 {
     using It = MStlIteratorNamedStlDataMask<MStlScalarMaskPoints>;
