@@ -55,6 +55,9 @@ TEST(MeshItem, TypedReadsMatchOnlyTheirType)
     marked.SetMarkedTriangles(&mesh);
     EXPECT_EQ(&mesh, marked.GetStl());
     EXPECT_EQ(nullptr, marked.GetSurface());
+    MStlItem unmarked;
+    unmarked.SetUnmarkedTriangles(&mesh);
+    EXPECT_EQ(&mesh, unmarked.GetStl());
     MStlItem surface(mesh.GetMainSurface());
     EXPECT_EQ(mesh.GetMainSurface(), surface.GetSurface());
     EXPECT_EQ(nullptr, surface.GetStl());
