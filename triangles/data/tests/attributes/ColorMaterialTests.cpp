@@ -69,6 +69,9 @@ TEST(StlColor, HlsPrimariesAndGrey)
     EXPECT_EQ(c.GetValue(), 0x00FF00u);
     c.SetHLS(0.7f, 0.3f, 0.0f);
     EXPECT_EQ(c.GetValue(), 0x4C4C4Cu);
+    // Above half lightness the upper value is l + s - l * s: red in full, green and blue at half.
+    c.SetHLS(0.0f, 0.75f, 1.0f);
+    EXPECT_EQ(c.GetValue(), 0x7F7FFFu);
     EXPECT_FLOAT_EQ(_RGBValue(0.0f, 1.0f, -330.0f), 0.5f);
     EXPECT_FLOAT_EQ(_RGBValue(0.0f, 1.0f, -30.0f), 0.0f);
     EXPECT_NEAR(_RGBValue(0.2f, 1.0f, 200.0f), 0.2f + 0.8f * 40.0f / 60.0f, 1e-6);

@@ -91,6 +91,8 @@ TEST(MeshCleanup, FindCopyTellsTheOrientation)
     MStlTriangle* reverse = mesh.AddTriangle(d, b, a);
     EXPECT_EQ(MStlTriangleElementOperations::FindCopy(t, false), nullptr);
     EXPECT_EQ(MStlTriangleElementOperations::FindCopy(t, true), DListNodeOf(reverse));
+    // The twin found from the later triangle is the first entry of its first corner's array.
+    EXPECT_EQ(MStlTriangleElementOperations::FindCopy(reverse, true), DListNodeOf(t));
     EXPECT_EQ(MStlTriangleElementOperations::GetTriangleElement(t), DListNodeOf(t));
 }
 
@@ -264,7 +266,7 @@ TEST(MeshCleanup, RecalculateNormals)
 // orientations stay apart whatever the angle.
 TEST(MeshCleanup, ColorAutomaticHuesAndOrientation)
 {
-    for (unsigned long n : {4ul, 14ul})
+    for (unsigned long n : {4ul, 12ul, 14ul})
     {
         SCOPED_TRACE(n);
         MStlBase mesh;
@@ -347,5 +349,78 @@ TEST(MeshCleanup, CreateStlOfMarkedTriangles)
         EXPECT_EQ(k, 3u);
         EXPECT_EQ(mesh.GetNumTriangles(), remove ? 9u : 12u);
     }
+}
+} // namespace
+
+namespace
+{
+// Two coplanar triangles have normals whose dot product is exactly 1: an angle of 0 still joins them.
+TEST(MeshCleanup, ColorAutomaticAtZeroDegreesJoinsCoplanarNeighbours)
+{
+    MStlBase mesh;
+    MStlPoint* p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = mesh.AddPoint(10 * (i % 2), 10 * (i / 2), 0, false);
+    MStlTriangle* a = &mesh.AddTriangle(p[0], p[1], p[2], nullptr)->element;
+    MStlTriangle* b = &mesh.AddTriangle(p[2], p[1], p[3], nullptr)->element;
+    mesh.ColorAutomatic(0);
+    EXPECT_EQ(a->GetColor(), b->GetColor());
+}
+
+// The triangles that replace a split one take its colour.
+TEST(MeshCleanup, InsertPointBetweenPointsKeepsTheColour)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlPointList& list = mesh.GetPointList();
+    MStlPoint* a = list.GetPoint(0, 0, 0);
+    MStlPoint* b = list.GetPoint(10, 10, 0);
+    MStlColor red;
+    red.SetValue(0x0000FFu);
+    ASSERT_TRUE(red.IsDefined());
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { node->element.SetColor(red); });
+    MStlPoint* n = mesh.AddPointBetweenPoints(5, 5, 0, a, b);
+    ASSERT_EQ(n->GetNumTriangles(), 4u);
+    for (std::uint32_t i = 0; i < n->GetNumTriangles(); ++i)
+        EXPECT_EQ(n->GetNeighbour(i)->element.GetColor(), red) << "triangle " << i;
+}
+
+// Two points with all four keys equal break the strict order of the point list.
+TEST(MeshCleanup, TestConsistencyCatchesEqualKeys)
+{
+    MStlBase mesh;
+    mesh.AddPoint(1, 2, 3, false);
+    MStlPoint* second = mesh.AddPoint(1, 2, 3, true);
+    ASSERT_EQ(second->GetMultiplicity(), 1);
+    EXPECT_TRUE(mesh.TestConsistency());
+    second->SetMultiplicity(0);
+    EXPECT_FALSE(mesh.TestConsistency());
+}
+
+// Of two points at the same distance from the query the first in the list is the nearest; of two
+// triangles of that point at the same distance the first in its array supplies the result.
+TEST(MeshCleanup, ProjectPointTakesTheFirstOfEqualDistances)
+{
+    MStlBase mesh;
+    DLIST_ELEMENT<MStlTriangle>* left = mesh.AddTriangle(0, 0, 0, -10, 0, 0, 0, -10, 0, nullptr);
+    DLIST_ELEMENT<MStlTriangle>* right = mesh.AddTriangle(20, 0, 0, 30, 0, 0, 20, -10, 0, nullptr);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    MMPoint3d<double> projected, other;
+    DLIST_ELEMENT<MStlTriangle>* element = nullptr;
+    MStlTriangle::MPosition position = MTriangle3dUtilities::Inside;
+    mesh.ProjectPoint(projected, other, &element, position, MMPoint3d<double>(10, 0, 5));
+    EXPECT_EQ(element, left);
+
+    MStlBase fan;
+    DLIST_ELEMENT<MStlTriangle>* first = fan.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    DLIST_ELEMENT<MStlTriangle>* second = fan.AddTriangle(0, 0, 0, -10, 0, 0, 0, -10, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(fan.GetPoint(0, 0, 0)->GetNeighbour(0), first);
+    element = nullptr;
+    fan.ProjectPoint(projected, other, &element, position, MMPoint3d<double>(0, 0, 5));
+    EXPECT_EQ(element, first);
+    EXPECT_NEAR(projected.z, 0, 1e-9);
 }
 } // namespace

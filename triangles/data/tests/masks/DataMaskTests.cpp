@@ -210,6 +210,23 @@ INSTANTIATE_TEST_SUITE_P(Widths, DataMaskBitsWidth,
                                            BitCase{2, 6, 2}, BitCase{4, 15, 15}, BitCase{4, 0x1A, 0x0A},
                                            BitCase{3, 7, 0}, BitCase{8, 255, 0}));
 
+// A bit mask copied from another takes its bytes and its default: a slot reset afterwards reads the
+// copied default.
+TEST(DataMaskBits, CopyFromTakesTheBytesAndTheDefault)
+{
+    Owner owner;
+    MDataMaskBits<Element> from(owner, 2, 3), to(owner, 2, 1);
+    from._SetSize(10);
+    to._SetSize(10);
+    from.Set(4, 2);
+    to.CopyFrom(from);
+    EXPECT_EQ(to.GetDefault(), 3);
+    EXPECT_EQ(to.Get(4), 2);
+    EXPECT_EQ(to.Get(5), 3);
+    to._SetDefault(4);
+    EXPECT_EQ(to.Get(4), 3);
+}
+
 TEST(DataMaskBits, SizeIsOneByteMoreAndDefaultsFillNewBytes)
 {
     Owner owner;

@@ -40,6 +40,18 @@ TEST_F(Masks, CloneCopiesClassLabelAndValues)
     EXPECT_EQ(clone, factory().GetMask("Temp~1"));
 }
 
+// A clone's ID is made from the source's label, not from its ID: a clone of Temp~1 is Temp~2.
+TEST_F(Masks, CloneOfARenamedMaskStartsFromItsLabel)
+{
+    MStlScalarMaskPoints::Create(&mesh, "Temp");
+    auto* renamed = MStlScalarMaskPoints::Create(&mesh, "Temp");
+    ASSERT_EQ("Temp~1", renamed->GetMaskID());
+    IAmANamedStlMask* clone = factory().CloneNamedMask(renamed);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("Temp~2", clone->GetMaskID());
+    EXPECT_EQ("Temp", clone->GetLabel());
+}
+
 TEST_F(Masks, CopyToNeedsTheSameClass)
 {
     auto* points = MStlScalarMaskPoints::Create(&mesh, "P");
@@ -94,6 +106,21 @@ TEST_F(Masks, MainTriangleColourMaskLifecycle)
 
 namespace
 {
+// Destroying the main mask through the colour masks leaves none; destroying another colour mask there
+// leaves the main mask in place.
+TEST_F(Masks, DestroyingColourMasksTouchesTheMainMaskOnlyWhenItIsTheOne)
+{
+    MStlColorMasks& colors = mesh.GetColorMasks();
+    MStlColorMaskTriangles* main = colors.CreateMainTriangleColorMask();
+    ASSERT_NE(nullptr, main);
+    IAmANamedStlMask* other = colors.CreateNewTriangleColorMask("Other");
+    colors.DestroyColorMask(other);
+    EXPECT_EQ(main, colors.GetMainTriangleColorMask());
+    colors.DestroyMainTriangleColorMask();
+    EXPECT_EQ(nullptr, colors.GetMainTriangleColorMask());
+    EXPECT_EQ(nullptr, factory().GetMask("MainTriangleList"));
+}
+
 TEST_F(Masks, IteratorVisitsOnlyItsClassInOrder)
 {
     using It = MStlIteratorNamedStlDataMask<MStlScalarMaskPoints>;

@@ -1,9 +1,13 @@
 #include "common/shared/MInternalUnits.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
+#include "triangles/data/mesh/MInternalUnitObserverStlBase.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/mesh/MUnitDimensions.h"
 #include "triangles/data/mesh/PlacementMatrix.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace
 {
@@ -15,6 +19,46 @@ struct SecondKind : IStlDependency
 {
     explicit SecondKind(MStlBase* mesh) : IStlDependency(mesh) {}
 };
+
+// A dependency's box reaches the mesh's extended extremes, each of the six bounds in its place.
+struct BoxKind : IStlDependency
+{
+    explicit BoxKind(MStlBase* mesh) : IStlDependency(mesh) {}
+    void UpdateBoundingBox(long& xMin, long& xMax, long& yMin, long& yMax, long& zMin, long& zMax,
+                           MMTransform const*) const override
+    {
+        xMin = -1, xMax = 11, yMin = -2, yMax = 12, zMin = -3, zMax = 13;
+    }
+};
+
+TEST(DependencySlots, ABoxWidensEveryBoundInItsPlace)
+{
+    MStlBase mesh;
+    mesh.AddPoint(0, 0, 0, false);
+    mesh.AddPoint(10, 10, 10, false);
+    ASSERT_NE(nullptr,
+              mesh.GetDependencies().GetStlDependency<BoxKind>(GetDepTypeIndex<BoxKind>(&mesh), true));
+    mesh.GetProperties().InvalidateExtremes();
+    auto const& extended = mesh.GetProperties().GetExtendedExtremes();
+    EXPECT_EQ(
+        (std::array<long, 6>{extended[0], extended[1], extended[2], extended[3], extended[4], extended[5]}),
+        (std::array<long, 6>{-1, 11, -2, 12, -3, 13}));
+}
+
+// A change of the internal unit rescales the mesh by new / old about the origin when it is applied; an old
+// value of 0 or a change not applied leaves it.
+TEST(UnitObserver, RescalesByTheRatioOfTheUnits)
+{
+    MStlBase mesh;
+    mesh.AddPoint(3, 4, 5, false);
+    MInternalUnitObserverStlBase observer(&mesh);
+    EXPECT_TRUE(observer._OnInternalUnitsChange(1.0, 10.0, true));
+    EXPECT_NE(nullptr, mesh.GetPoint(30, 40, 50));
+    EXPECT_TRUE(observer._OnInternalUnitsChange(0.0, 10.0, true));
+    EXPECT_TRUE(observer._OnInternalUnitsChange(10.0, 20.0, false));
+    EXPECT_NE(nullptr, mesh.GetPoint(30, 40, 50));
+    EXPECT_EQ(1u, mesh.GetPointList().GetNumberOfPoints());
+}
 
 TEST(DependencySlots, TypesKeepTheirSlotAndTablesGrowOnDemand)
 {
@@ -99,6 +143,21 @@ TEST(PlacementMatrix, MmToPartRoundsHalvesAwayFromZero)
     AU::ConvertFromPartToMm(out);
     EXPECT_DOUBLE_EQ(3e-4, out[3]);
     EXPECT_DOUBLE_EQ(1.0, out[11]);
+}
+
+// The identity test looks at all sixteen elements, the last diagonal one included: changing any single one
+// makes a matrix that is not the identity.
+TEST(PlacementMatrix, UnityIsTestedOnEveryElement)
+{
+    double m[16];
+    AU::MakeUnityTransformation(m);
+    ASSERT_TRUE(AU::IsUnityTransformation(m));
+    for (int i = 0; i < 16; ++i)
+    {
+        AU::MakeUnityTransformation(m);
+        m[i] += 0.5;
+        EXPECT_FALSE(AU::IsUnityTransformation(m)) << "element " << i;
+    }
 }
 
 TEST(PlacementMatrix, MultiplyIntoFirstInputAndInvert)

@@ -1,5 +1,7 @@
 #include "MeshBuildSupport.h"
 #include "MeshTestSupport.h"
+#include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/attributes/MStlBasePosition.h"
 #include "triangles/data/mesh/MeshConstruction.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,9 @@ TEST(Mesh, UserDefinedPointOnUsedPointIsRefused)
     MStlPoint* free = mesh.AddUserDefinedPoint(5, 5, 5, false);
     ASSERT_NE(nullptr, free);
     EXPECT_TRUE(free->IsUserDefined());
+    MStlPoint* placed = mesh.AddUserDefinedPoint(1, 2, 3, false);
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(placed, mesh.GetPoint(1, 2, 3));
 }
 
 TEST(Mesh, RemovalModesDeleteMoveOrKeep)
@@ -110,6 +115,38 @@ TEST(Mesh, CopyTakesEverythingAndSelfCopyChangesNothing)
     EXPECT_EQ(12u, copy.GetNumTriangles());
     std::unique_ptr<MStlBase> clone(source.Clone());
     EXPECT_EQ(12u, clone->GetNumTriangles());
+}
+
+// A copy, by construction or by assignment, takes the source's preferred position.
+TEST(Mesh, CopyTakesThePreferredPosition)
+{
+    MStlBase source;
+    MeshBuild::AddCube(source, 0, 0, 0, 1000);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(5.0, -6.0, 7.0));
+    source.GetPosition().SetPreferredPosition(shift);
+    MStlBase constructed(source);
+    MStlBase assigned;
+    assigned = source;
+    for (MStlBase const* copy : {&constructed, &assigned})
+    {
+        MMTransformMatrix const& preferred = copy->GetPosition().GetPreferredPosition();
+        EXPECT_EQ(preferred.GetElement(0, 3, false), 5.0);
+        EXPECT_EQ(preferred.GetElement(1, 3, false), -6.0);
+        EXPECT_EQ(preferred.GetElement(2, 3, false), 7.0);
+    }
+}
+
+// The last triangle is the tail of the main surface's list; a mesh without a main surface has none.
+TEST(Mesh, LastTriangleIsTheTailOfTheMainSurface)
+{
+    MStlBase mesh;
+    EXPECT_EQ(static_cast<MStlBase const&>(mesh).GetLastTriangle(), nullptr);
+    DLIST_ELEMENT<MStlTriangle>* first = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    DLIST_ELEMENT<MStlTriangle>* second = mesh.AddTriangle(0, 0, 5, 10, 0, 5, 0, 10, 5, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mesh.GetLastTriangle(), second);
 }
 
 TEST(Mesh, MergeKeepsNameAndMaterialAndMergesPoints)
@@ -161,6 +198,42 @@ TEST(Mesh, AddInNewSurfaceCopiesTrianglesOnly)
     EXPECT_EQ(12u, b.GetSurface(1)->GetNumTriangles());
 }
 
+// Each added triangle takes its source's colour, marks and status; its visibility stays its own.
+TEST(Mesh, AddedTrianglesTakeColourMarksAndStatusButNotVisibility)
+{
+    MStlBase source;
+    MStlTriangle& t = source.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr)->element;
+    MStlColor red;
+    red.SetValue(0x0000FFu);
+    t.SetColor(red);
+    t.SetMarkByte(3);
+    t.GetStatusAccessor().Set(7);
+    t.SetVisibleFlag(false);
+    MStlBase target;
+    target.AddInNewSurface(source);
+    ASSERT_EQ(1u, target.GetNumTriangles());
+    MStlTriangle& added = target.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_EQ(red, added.GetColor());
+    EXPECT_EQ(3, added.GetMarkByte());
+    EXPECT_EQ(7, added.GetStatusAccessor().Get());
+    EXPECT_TRUE(added.IsVisible());
+}
+
+// Removed triangles live in elements of the pool that clearing frees: the removed-triangles list is
+// emptied with it.
+TEST(Mesh, ClearingEmptiesTheRemovedTrianglesList)
+{
+    MStlBase mesh;
+    MStlTriangleList removed(&mesh);
+    auto* a = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveMoveToList, &removed);
+    mesh.RemoveTriangle(a);
+    ASSERT_EQ(1u, removed.GetCount());
+    mesh.ClearStl(true);
+    EXPECT_EQ(0u, removed.GetCount());
+    mesh._SetRemoveTriangleMode(MStlBase::RemoveDelete, nullptr);
+}
+
 TEST(Mesh, NeighbourInfoRebuildsInMeshOrder)
 {
     MStlBase mesh;
@@ -188,6 +261,34 @@ TEST(Mesh, MaterialAndColourMarkField8OnlyOnChange)
     bit.SetValidated();
     mesh.SetMaterial(mesh.GetMaterial());
     EXPECT_TRUE(bit.IsValid());
+    MStlMaterial other = mesh.GetMaterial();
+    other.SetRGB(0x123456);
+    mesh.SetMaterial(other);
+    EXPECT_FALSE(bit.IsValid());
+    EXPECT_EQ(0x123456u, mesh.GetRGB());
+}
+
+// Unforced, valid extremes stay as they are; forced, they are worked out again. Update runs the parts its
+// bits ask for: 0x01 the extremes, 0x20 the surface borders.
+TEST(Mesh, UpdateRunsTheAskedPartsAndOnlyForcedExtremesAreRedone)
+{
+    MStlBase mesh;
+    MeshBuild::AddCube(mesh, 0, 0, 0, 1000);
+    ASSERT_EQ(1000, mesh.GetXMax());
+    // Moved behind the caches' back.
+    mesh.GetPoint(1000, 1000, 1000)->_SetRaw(2000, 1000, 1000);
+    mesh.UpdateExtremes(false);
+    EXPECT_EQ(1000, mesh.GetXMax());
+    mesh.UpdateExtremes(true);
+    EXPECT_EQ(2000, mesh.GetXMax());
+    mesh.GetPoint(0, 0, 0)->_SetRaw(-500, 0, 0);
+    mesh.Update(0x01, true);
+    EXPECT_EQ(-500, mesh.GetXMin());
+
+    MStlSurface* surface = mesh.GetMainSurface();
+    ASSERT_FALSE(surface->GetBorder().GetValidityBit().IsValid());
+    mesh.Update(0x20, false);
+    EXPECT_TRUE(surface->GetBorder().GetValidityBit().IsValid());
 }
 
 TEST(Mesh, ClearEmptiesEverySurfaceMarksTheTriangleFieldsAndRaisesRemovalsToListeners)
@@ -236,6 +337,11 @@ TEST(Mesh, MemoryEstimates)
     EXPECT_EQ(441456u, MStlBase::CalculateSizeOf(1000, 0, 0));
     EXPECT_EQ(999u, MStlBase::EstimateNumberOfPoints(441456));
     EXPECT_EQ(0u, MStlBase::EstimateNumberOfPoints(1000));
+    // One point less than the formula gives, from two points on: 1 for room of one or two points.
+    EXPECT_EQ(0u, MStlBase::EstimateNumberOfPoints(1456));
+    EXPECT_EQ(1u, MStlBase::EstimateNumberOfPoints(1456 + 440));
+    EXPECT_EQ(1u, MStlBase::EstimateNumberOfPoints(1456 + 2 * 440));
+    EXPECT_EQ(2u, MStlBase::EstimateNumberOfPoints(1456 + 3 * 440));
     MStlBase mesh;
     mesh.Reserve(5000, 3000);
     EXPECT_GE(mesh.GetMemoryPool().GetTrianglePool().GetFreeList()->GetCount(), 3000u);

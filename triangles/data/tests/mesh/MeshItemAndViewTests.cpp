@@ -55,6 +55,13 @@ TEST(MeshItem, TypedReadsMatchOnlyTheirType)
     marked.SetMarkedTriangles(&mesh);
     EXPECT_EQ(&mesh, marked.GetStl());
     EXPECT_EQ(nullptr, marked.GetSurface());
+    MStlItem unmarked;
+    unmarked.SetUnmarkedTriangles(&mesh);
+    EXPECT_EQ(&mesh, unmarked.GetStl());
+    // The same mesh as another kind of item is another item.
+    EXPECT_FALSE(unmarked == marked);
+    EXPECT_FALSE(MStlItem(&mesh) == marked);
+    EXPECT_TRUE(MStlItem(&mesh) == MStlItem(&mesh));
     MStlItem surface(mesh.GetMainSurface());
     EXPECT_EQ(mesh.GetMainSurface(), surface.GetSurface());
     EXPECT_EQ(nullptr, surface.GetStl());

@@ -38,6 +38,8 @@ TEST_F(Numbered, NestedPointScopesShareNumbersAndRestoreOwners)
     for (auto it = mesh.BeginPoint(); it != mesh.EndPoint(); ++it)
         EXPECT_EQ(&mesh.GetPointList(), it->GetOwnerPointList());
     EXPECT_EQ(&*mesh.BeginPoint(), mesh.GetIndexed().FindPointWithIndex(0));
+    EXPECT_EQ(&*++mesh.BeginPoint(), mesh.GetIndexed().FindPointWithIndex(1));
+    EXPECT_EQ(nullptr, mesh.GetIndexed().FindPointWithIndex(mesh.GetPointList().GetNumberOfPoints()));
 }
 
 TEST_F(Numbered, TriangleNumbersFollowArrayOrMeshOrderAndOwnersComeBack)
@@ -78,6 +80,22 @@ TEST_F(Numbered, SurfaceNumbersAndEdgeDefaults)
     }
     MStlGraphEdge edge;
     EXPECT_EQ(4294967295ul, mesh.GetIndexed().GetIndexOfEdge(&edge));
+}
+
+// The point array is shared by nested scopes and goes with the last of them.
+TEST_F(Numbered, PointArrayGoesWithTheLastScope)
+{
+    MStlBaseIndexed& indexed = mesh.GetIndexed();
+    MStlBasePointIndexedAccess outer(&mesh, true, true);
+    MBlockArray<MStlPoint*>* const array = indexed.GetPointArray();
+    ASSERT_NE(nullptr, array);
+    {
+        MStlBasePointIndexedAccess inner(&mesh, true, true);
+        EXPECT_EQ(array, indexed.GetPointArray());
+    }
+    EXPECT_EQ(array, indexed.GetPointArray());
+    outer.Stop();
+    EXPECT_EQ(nullptr, indexed.GetPointArray());
 }
 
 TEST_F(Numbered, PointArrayWithAndWithoutFill)

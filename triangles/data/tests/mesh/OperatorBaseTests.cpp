@@ -48,6 +48,19 @@ TEST(OperatorBase, FanAroundAnInnerPoint)
     EXPECT_FALSE(op._FanAroundPoint(points, tooFar, 15, fan.centre, fan.ring[0], fan.ring[1], fan.ring[0]));
 }
 
+// Only an index beyond the limit is refused: at the limit the first point is still written, and the fan
+// is done when it is the stop.
+TEST(OperatorBase, FanStartedAtItsLimitWritesTheFirstPoint)
+{
+    Fan fan;
+    FanOperator op(&fan.mesh);
+    MStlPoint* points[16] = {};
+    int n = 15;
+    EXPECT_TRUE(op._FanAroundPoint(points, n, 15, fan.centre, fan.ring[0], fan.ring[1], fan.ring[1]));
+    EXPECT_EQ(n, 15);
+    EXPECT_EQ(points[15], fan.ring[1]);
+}
+
 TEST(OperatorBase, FanAroundABorderPointStopsAtTheGap)
 {
     Fan fan(5);
@@ -75,6 +88,8 @@ TEST(OperatorBase, AdjacentTrianglesAndStatuses)
     MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
     FanOperator statuses(&mesh);
     statuses.InitialisePointStatus(5);
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        EXPECT_EQ(node->element.GetStatusByte(), 5);
     statuses.InitialiseTriangleStatus(3);
     mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) { EXPECT_EQ(node->element.GetStatus(), 3); });
     statuses.InitialisePointStatus(0);

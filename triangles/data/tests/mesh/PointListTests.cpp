@@ -1,4 +1,5 @@
 #include "MeshTestSupport.h"
+#include "triangles/data/attributes/MStlBaseProperties.h"
 #include "triangles/data/attributes/MStlBaseTagBox.h"
 #include "triangles/data/persistence/MRevDatabase.h"
 #include "triangles/data/persistence/MStlIDCard.h"
@@ -69,6 +70,28 @@ TEST(PointList, UnsortedAddLeavesFieldsAlone)
     EXPECT_EQ(list.GetPoint(1, 1, 1), nullptr);
     list.SetSortMode(1, false, false);
     EXPECT_NE(list.GetPoint(1, 1, 1), nullptr);
+}
+
+// An unsorted add marks no validity field, so the cached extremes stay valid: both records are widened in
+// place to take the new point in.
+TEST(PointList, UnsortedAddWidensBothCachedExtremesInPlace)
+{
+    MStlBase mesh;
+    auto& list = mesh.GetPointList();
+    list.SetSortMode(0, false, false);
+    list.AddPoint(0, 0, 0, false);
+    list.AddPoint(10, 10, 10, false);
+    MStlBaseProperties const& properties = mesh.GetProperties();
+    ASSERT_EQ(properties.GetExtremes()[1], 10);
+    ASSERT_EQ(properties.GetExtendedExtremes()[1], 10);
+
+    list.AddPoint(50, -5, 7, false);
+    for (auto const& extremes : {properties.GetExtremes(), properties.GetExtendedExtremes()})
+    {
+        EXPECT_EQ(extremes[1], 50);
+        EXPECT_EQ(extremes[2], -5);
+        EXPECT_EQ(extremes[5], 10);
+    }
 }
 
 // The mesh's caches that hang on the points (the tag box on the point positions, the ID card's revision on
@@ -155,6 +178,35 @@ TEST(PointList, ChangeCoordinatesWithAndWithoutMerge)
             EXPECT_EQ(list.GetNumberOfPoints(), 4u);
             EXPECT_EQ(list.GetPoint(9, 9, 9), target);
         }
+    }
+}
+
+// Sorting more than 100000 points at once: with merging only points at one place become one, also where
+// the last point of one height and the first of the next share x and y; without merging the points at
+// one place get rising multiplicities.
+TEST(PointList, LargeResortMergesOnlyEqualPlacesAndNumbersTheRest)
+{
+    for (bool merge : {true, false})
+    {
+        MStlBase mesh;
+        auto& list = mesh.GetPointList();
+        list.SetSortMode(0, false, false);
+        for (long i = 0; i < 100000; ++i)
+            list.AddPoint(i / 100, i % 100, 0, false);
+        MStlPoint* above = list.AddPoint(999, 99, 1, false);
+        list.AddPoint(5, 5, 0, false);
+        ASSERT_EQ(list.GetNumberOfPoints(), 100002u);
+        list.SetSortMode(1, merge, false);
+        EXPECT_EQ(list.GetNumberOfPoints(), merge ? 100001u : 100002u) << merge;
+        EXPECT_EQ(list.GetPoint(999, 99, 1), above) << merge;
+        EXPECT_NE(list.GetPoint(999, 99, 0), nullptr) << merge;
+        EXPECT_TRUE(mesh.TestConsistency()) << merge;
+        std::vector<unsigned> multiplicities;
+        for (auto it = list.Begin(); it != list.End(); ++it)
+            if (it->GetX() == 5 && it->GetY() == 5 && it->GetZ() == 0)
+                multiplicities.push_back(it->GetMultiplicity());
+        std::vector<unsigned> const expected = merge ? std::vector<unsigned>{0} : std::vector<unsigned>{0, 1};
+        EXPECT_EQ(multiplicities, expected) << merge;
     }
 }
 

@@ -199,6 +199,61 @@ TEST(MeshTransform, RotateAboutAnAxis)
     EXPECT_EQ(events.Count(STL_EVENT_TRANSFORMED), 1);
 }
 
+// Rotating back by three zero angles is nothing at all: no move, no event, no field marked.
+TEST(MeshTransform, RotateInvertedByNoAngleDoesNothing)
+{
+    MStlBase mesh;
+    mesh.GetPointList().AddPoint(10, 20, 30, false);
+    Listener events(mesh);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(MStlValidity::Geometry));
+    geometry.SetValidated();
+    mesh.RotateInverted(0.0f, 0.0f, 0.0f, MMPoint3dIntegerTypes<long>(1, 2, 3));
+    EXPECT_TRUE(events.m_events.empty());
+    EXPECT_TRUE(geometry.IsValid());
+    EXPECT_EQ(Coordinates(mesh)[0], (std::array<long, 3>{10, 20, 30}));
+}
+
+// A factor of 1 on two axes still scales the third one.
+TEST(MeshTransform, RescaleAlongASingleAxis)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        MStlBase mesh;
+        mesh.GetPointList().AddPoint(10, 20, 30, false);
+        float f[3] = {1.0f, 1.0f, 1.0f};
+        f[axis] = 2.0f;
+        mesh.Rescale(f[0], f[1], f[2], MMPoint3dIntegerTypes<long>(0, 0, 0));
+        std::array<long, 3> expected{10, 20, 30};
+        expected[axis] *= 2;
+        EXPECT_EQ(Coordinates(mesh)[0], expected) << "axis " << axis;
+    }
+}
+
+// A rotation about an axis by 0 degrees moves no point, but closing its point change still recalculates
+// the normals and marks the point fields out of date, so every cache on them is renewed.
+TEST(MeshTransform, ZeroRotationAboutAnAxisRenewsNormalsAndMarksThePointFields)
+{
+    MStlBase mesh;
+    DLIST_ELEMENT<MStlTriangle>* node = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    ASSERT_NE(node, nullptr);
+    node->element._SetNormal(1.0f, 0.0f, 0.0f);
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(MStlValidity::Geometry));
+    MValidityBit positions(mesh.GetValidity()._IndexToPtr(MStlValidity::PointPositions));
+    MValidityBit extremes(mesh.GetValidity()._IndexToPtr(MStlValidity::Extremes));
+    for (MValidityBit* bit : {&geometry, &positions, &extremes})
+        bit->SetValidated();
+    auto const before = Coordinates(mesh);
+
+    mesh.Rotate(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), 0.0f);
+    EXPECT_EQ(Coordinates(mesh), before);
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_FALSE(positions.IsValid());
+    EXPECT_FALSE(extremes.IsValid());
+    float const* normal = node->element.GetNormal();
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[2], 1.0f);
+}
+
 TEST(MeshTransform, RescaleDoublesAndIgnoresBadFactors)
 {
     MStlBase mesh;

@@ -88,6 +88,31 @@ TEST(CompactHybrid, NameBelongsToTheParentAndTransformsWidenItsExtremes)
     EXPECT_EQ(mesh.GetExtremes()[1], 110);
 }
 
+// Both corners of the compact box widen the mesh's box, each coordinate in its place.
+TEST(CompactHybrid, TransformsWidenTheMeshBoxAtBothCorners)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    c.AddTriangle(c.AddVertex(100, 5, 7), c.AddVertex(110, 5, 7), c.AddVertex(110, 50, 9));
+    c.Translate(1, 0, 0);
+    auto& box = mesh.GetExtremes();
+    EXPECT_EQ((std::array<long, 6>{box[0], box[1], box[2], box[3], box[4], box[5]}),
+              (std::array<long, 6>{101, 111, 5, 50, 7, 9}));
+}
+
+// After a mesh has gone over to compact storage, changes of the compact form mark the mesh's fields again.
+TEST(CompactHybrid, AfterTheSwitchChangesMarkTheMeshAgain)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0, nullptr);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact));
+    MValidityBit geometry(mesh.GetValidity()._IndexToPtr(0));
+    geometry.SetValidated();
+    AddSquare(mesh.GetHybrid().GetCompact(), 5);
+    EXPECT_FALSE(geometry.IsValid());
+    geometry.Unregister();
+}
+
 TEST(CompactHybrid, ContourRunsSurviveClear)
 {
     MStlBase mesh;

@@ -5,13 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Command.h"
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
-#include "testsupport/Command.h"
 
 namespace
 {
@@ -489,6 +491,34 @@ TEST(OnDiskStorage, FailedWriteKeepsTheContentWrittenBefore)
         EXPECT_EQ(disk.GetNumVertices(), 1u) << c.what;
         EXPECT_FALSE(fs::exists(vertexFile)) << c.what;
     }
+}
+
+// An edge record whose second end lies beyond the vertices is refused like a triangle's, with the
+// storage's error set.
+TEST(OnDiskStorage, AnEdgeEndingBeyondTheVerticesIsAnError)
+{
+    MStlOnDisk disk(nullptr, nullptr);
+    WriteSample(disk);
+    {
+        // The sample's second edge, 5 -> 1, is the only place where the words 5 and 1 follow each other.
+        std::fstream f(disk.GetTriangleFileName(), std::ios::in | std::ios::out | std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::uint64_t const edge[2] = {5, 1};
+        auto const* pattern = reinterpret_cast<char const*>(edge);
+        auto const at = std::search(bytes.begin(), bytes.end(), pattern, pattern + sizeof edge);
+        ASSERT_NE(at, bytes.end());
+        std::uint64_t const huge = 1ull << 40;
+        f.clear();
+        f.seekp(static_cast<std::streamoff>((at - bytes.begin()) + sizeof(std::uint64_t)));
+        f.write(reinterpret_cast<char const*>(&huge), sizeof huge);
+    }
+    ASSERT_TRUE(disk.OpenRead());
+    unsigned long a = 0, b = 0;
+    ASSERT_EQ(disk.StartGettingGraphEdges(GraphA), 2u);
+    EXPECT_TRUE(disk.GetGraphEdge(0, GraphA, a, b));
+    EXPECT_FALSE(disk.GetGraphEdge(1, GraphA, a, b));
+    EXPECT_FALSE(disk.IsGood());
+    EXPECT_FALSE(disk.Close());
 }
 
 TEST(OnDiskStorage, ShortOrDamagedFilesAreErrors)

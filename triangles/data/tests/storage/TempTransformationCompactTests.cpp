@@ -70,6 +70,21 @@ TEST_F(CompactMesh, MatrixFormMovesCompactVerticesAndRestoresThemExactly)
     EXPECT_EQ(3031, mesh.GetZMax());
 }
 
+// With vertex sharing on, the compact form finds a vertex at the place a transformation moved it to: adding
+// a vertex there gives that vertex back instead of a second one, and the old places are free.
+TEST_F(CompactMesh, SharedVerticesAreFoundWhereTheTransformationPutThem)
+{
+    MStlCompact& compact = mesh.GetHybrid().GetCompact();
+    compact.EnableVertexSharing(true);
+    auto const m = Turn30AndShift();
+    MStlTempTransformation t(mesh, m.data());
+    auto const moved = CompactVertices(mesh);
+    for (unsigned long i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(compact.AddVertex(moved[i][0], moved[i][1], moved[i][2]), i) << "vertex " << i;
+    EXPECT_EQ(compact.GetNumVertices(), start.size());
+    EXPECT_EQ(compact.AddVertex(start[0][0], start[0][1], start[0][2]), start.size());
+}
+
 TEST_F(CompactMesh, TransformFormRestoresExactlyAndMapsMovedVerticesBack)
 {
     MMTransformMatrix shift;
@@ -81,15 +96,18 @@ TEST_F(CompactMesh, TransformFormRestoresExactlyAndMapsMovedVerticesBack)
         EXPECT_EQ(start[5][1] - 50, moved[5][1]);
         // Somebody moves vertex 2 while the transformation is in force: it is mapped back by the inverse.
         mesh.GetHybrid().GetCompact()._SetVertex(2, moved[2][0] + 9, moved[2][1], moved[2][2]);
+        // And vertex 3 only along z: it is mapped back by the inverse as well.
+        mesh.GetHybrid().GetCompact()._SetVertex(3, moved[3][0], moved[3][1], moved[3][2] + 9);
     }
     auto const back = CompactVertices(mesh);
     for (std::size_t i = 0; i < start.size(); ++i)
     {
-        if (i == 2)
+        if (i == 2 || i == 3)
             continue;
         EXPECT_EQ(start[i], back[i]) << "vertex " << i;
     }
     EXPECT_EQ((Vertex{start[2][0] + 9, start[2][1], start[2][2]}), back[2]);
+    EXPECT_EQ((Vertex{start[3][0], start[3][1], start[3][2] + 9}), back[3]);
 }
 
 TEST_F(CompactMesh, DeferredFormMapsEveryVertexBackByTheInverse)

@@ -54,6 +54,21 @@ TEST(TempTransformation, MatrixFormMovesAndRestoresExactly)
     EXPECT_EQ(Coordinates(mesh), start);
 }
 
+// The millimetre shifts of the matrix form are rounded to whole internal units, not cut: 0.7 and -1.7
+// units become 1 and -2.
+TEST(TempTransformation, MatrixShiftsAreRoundedToWholeUnits)
+{
+    MStlBase mesh;
+    mesh.GetPointList().AddPoint(100, 200, 300, false);
+    double const m[16] = {1, 0, 0, 0.7 / UnitsPerMm(), 0, 1, 0, -1.7 / UnitsPerMm(), 0, 0, 1, 0, 0, 0, 0, 1};
+    {
+        MStlTempTransformation t(mesh, m);
+        ASSERT_TRUE(t.IsActive());
+        EXPECT_EQ(Coordinates(mesh)[0], (std::array<long, 3>{101, 198, 300}));
+    }
+    EXPECT_EQ(Coordinates(mesh)[0], (std::array<long, 3>{100, 200, 300}));
+}
+
 TEST(TempTransformation, PointsAddedMeanwhileAreMappedBack)
 {
     MStlBase mesh;

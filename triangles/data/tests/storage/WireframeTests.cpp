@@ -324,6 +324,30 @@ TEST(Wireframe, InstantUpdateGrowsAndShrinksAContour)
               (DirectedEdges{{{p[1], p[2]}, 1}, {{p[2], p[3]}, 1}, {{p[3], p[0]}, 1}, {{p[0], p[1]}, 1}}));
 }
 
+// A triangle joined to each of the four edges of the square in turn, so that one of them is the edge from
+// the closed contour's last point back to its first: the point goes in there too, and out again.
+TEST(Wireframe, InstantUpdateGrowsAClosedContourAcrossEveryEdge)
+{
+    std::vector<Corner> const outside = {{5, -10, 0}, {20, 5, 0}, {5, 20, 0}, {-10, 5, 0}};
+    for (int e = 0; e < 4; ++e)
+    {
+        MStlBase mesh;
+        auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, outside[e]},
+                         {{0, 1, 2}, {0, 2, 3}});
+        MStlDataWireFrame& w = Wireframe(mesh);
+        ASSERT_EQ(w.GetNumContours(), 1u);
+        ASSERT_TRUE(w.GetFirstContour()->IsClosed());
+        w.EnableInstantUpdate(true);
+        MStlTriangle* t = mesh.AddTriangle(p[(e + 1) % 4], p[e], p[4]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(w.GetNumPoints(), 5u) << "edge " << e;
+        EXPECT_TRUE(ContoursCoverFeatureEdges(mesh, w)) << "edge " << e;
+        mesh.RemoveTriangle(t);
+        EXPECT_EQ(w.GetNumPoints(), 4u) << "edge " << e;
+        EXPECT_TRUE(ContoursCoverFeatureEdges(mesh, w)) << "edge " << e;
+    }
+}
+
 TEST(Wireframe, InstantUpdateClosesAndOpensANotchAndAHole)
 {
     // A flat square fanned around its centre o, one of the four triangles missing: the notch.

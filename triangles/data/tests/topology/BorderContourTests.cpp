@@ -75,6 +75,22 @@ TEST(CyclicMemoryPool, LastFreeReturnsEveryBlock)
     EXPECT_EQ(shared.BlocksInUse(), before + 1);
 }
 
+// Freeing an element that is free already changes nothing: the other elements stay live and the blocks
+// stay with the pool.
+TEST(CyclicMemoryPool, FreeingAFreeElementAgainChangesNothing)
+{
+    BorderPool pool;
+    BorderPoint* first = pool.Allocate();
+    BorderPoint* second = pool.Allocate();
+    pool.Free(first);
+    pool.Free(first);
+    EXPECT_EQ(pool.GetLiveCount(), 1u);
+    EXPECT_EQ(pool.GetNumBlocks(), 1u);
+    EXPECT_FALSE(second->free);
+    pool.Free(second);
+    EXPECT_EQ(pool.GetNumBlocks(), 0u);
+}
+
 // The blocks go back so that the shared pool hands them out again in the pool's order, for one
 // block as for several.
 TEST(CyclicMemoryPool, BlocksComeBackInTheirOrder)

@@ -66,6 +66,35 @@ TEST_F(Fin, ThirdTriangleMakesTheEdgeNonManifold)
     EXPECT_EQ(2u, n21);
 }
 
+// With two triangles holding b -> a, the count from b to a is 2 and the first of them (in the scanned
+// array) is reported; as the b -> a side of FindEdgeNeighbours they are no single partner.
+TEST_F(Fin, TwoTrianglesOnOneSideGiveTheFirstAndNoSinglePartner)
+{
+    t2 = mesh.AddTriangle(b, a, e, nullptr);
+    DLIST_ELEMENT<MStlTriangle>* first = nullptr;
+    MStlPoint* third = nullptr;
+    EXPECT_EQ(2u, NumberOfTrianglesThrough(b, a, first, third, true));
+    EXPECT_EQ(t1, first);
+    EXPECT_EQ(d, third);
+    DLIST_ELEMENT<MStlTriangle>*t12 = nullptr, *t21 = nullptr;
+    unsigned long n12 = 0, n21 = 0;
+    FindEdgeNeighbours(b, a, t21, t12, n12, n21);
+    EXPECT_EQ(2u, n12);
+    EXPECT_EQ(nullptr, t12);
+    EXPECT_EQ(1u, n21);
+    EXPECT_EQ(t0, t21);
+}
+
+// A second triangle holding a -> b like t0 makes the edge non-manifold on t0's own side: no single
+// adjacent triangle, though t1 is still one of them.
+TEST_F(Fin, SecondTriangleAlongTheEdgeLeavesNoSingleAdjacent)
+{
+    ASSERT_NE(nullptr, mesh.AddTriangle(a, b, e, nullptr));
+    EXPECT_EQ(nullptr, FindAdjacentTriangleElement(&t0->element, 0));
+    EXPECT_EQ(t1, FindAnyAdjacentTriangleElement(&t0->element, 0));
+    EXPECT_EQ(3u, FindNrOfAdjacentTriangleElements(&t0->element, 0));
+}
+
 TEST_F(Fin, OpenEdgeAndUnlinkedTriangleFindNothing)
 {
     EXPECT_EQ(nullptr, FindAnyAdjacentTriangleElement(&t0->element, 1));

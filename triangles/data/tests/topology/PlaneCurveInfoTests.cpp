@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlaneCase{"xy plane", {0, 0, 0, 10, 0, 0, 10, 10, 0}, {0, 0, 100, 0}},
                       PlaneCase{"z = 1", {1, 1, 1, 2, 1, 1, 1, 2, 1}, {0, 0, 1, -1}},
                       PlaneCase{"x = 5, clockwise", {5, 0, 0, 5, 0, 10, 5, 10, 10}, {-100, 0, 0, 500}},
+                      // No component of either difference is 0: every product of the cross product counts.
+                      PlaneCase{"slanted", {1, 1, 1, 2, 3, 4, 5, 7, 6}, {-8, 7, -2, 3}},
                       // Differences are exact in integers even far from the origin.
                       PlaneCase{
                           "far away",
