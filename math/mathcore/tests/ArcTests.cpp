@@ -128,6 +128,12 @@ TEST(Circle2D, FitAndCollinear)
     EXPECT_FALSE(c.IsPointInside(P2(3, 3)));
     EXPECT_FALSE(c.Fit(P2(0, 0), P2(1, 1), P2(2, 2)));
     EXPECT_TRUE(c.IsCollinear());
+    // Away from the origin: the right angle at (1, 1) puts the centre on the hypotenuse.
+    ASSERT_TRUE(c.Fit(P2(1, 1), P2(3, 1), P2(1, 5)));
+    EXPECT_DOUBLE_EQ(c.GetCenter().x, 2.0);
+    EXPECT_DOUBLE_EQ(c.GetCenter().y, 3.0);
+    EXPECT_DOUBLE_EQ(c.GetRadius(), std::sqrt(5.0));
+    EXPECT_FALSE(c.IsCollinear());
 }
 
 struct SpiralCase

@@ -274,6 +274,10 @@ TEST(MArcEllipseEquation2d, QuarterArcContinuesAlongItsTangents)
     EXPECT_NEAR(before.x, 1.0, 1e-15);
     EXPECT_NEAR(before.y, -0.5, 1e-15);
     EXPECT_NEAR(arc.GetDividingAngle(), M_PI / 4 + M_PI, 1e-15);
+    MArcEllipseEquation2d later; // a circle divides halfway between the angles, opposite
+    later.Set(P2(0, 0), P2(1, 1), P2(1, 0));
+    later.SetAngles(0.25, 1.0);
+    EXPECT_NEAR(later.GetDividingAngle(), 0.625 + M_PI, 1e-15);
     // Inside the arc's angles the circle's own value, beside the ends the distance to the tangent lines.
     EXPECT_NEAR(arc.Evaluate2d(0.5, 0.5), 0.5 - 1.0, 1e-15);
     EXPECT_NEAR(arc.Evaluate2d(-1.0, 1.0), 0.0, 1e-15);  // on the end's tangent line

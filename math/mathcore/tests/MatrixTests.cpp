@@ -351,6 +351,7 @@ TEST(MatrixCholesky, FactorHandOverAndSolves)
     MLowerTriangularMatrix l;
     ASSERT_TRUE(s.FACTORISE_CHOLESKY(l));
     EXPECT_EQ(s.GetNumRows(), 0u);
+    EXPECT_EQ(s.GetNumColumns(), 0u);
     EXPECT_EQ(l.Value(0, 0), 2.0);
     EXPECT_EQ(l.Value(1, 0), 1.0);
     EXPECT_EQ(l.Value(0, 1), 0.0);

@@ -105,9 +105,13 @@ TEST_P(LShapeSeek, SectorAndPosition)
     EXPECT_EQ(outside, c.outside) << c.what;
     EXPECT_EQ(beyond, c.beyond) << c.what;
     double height = -1;
+    outside = !c.outside;
+    beyond = !c.beyond;
     EXPECT_NEAR(s.SeekPositionAlongDescribingPolyline(c.point, outside, beyond, height), c.position, 1e-9)
         << c.what;
     EXPECT_NEAR(height, c.point.z, 1e-12) << c.what;
+    EXPECT_EQ(outside, c.outside) << c.what;
+    EXPECT_EQ(beyond, c.beyond) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{{12, 4, 0}, 1, false, false, 15.0, "beside segment 1"},
         SeekCase{{5, 5, 0}, 0, false, false, 10.0, "on the bisector"},
         SeekCase{{-5, 16, 0}, 1, false, true, 20.0, "farther than the focal point: beyond"}));
+
+TEST(PolyPlaneSectors, SeekHeightIsMeasuredFromTheZeroPlane)
+{
+    MPolyPlaneSectors s;
+    s.SetZeroPlane(P3(0, 0, 1), P3(0, 0, 1));
+    for (P3 const& p : {P3(0, 0, 1), P3(10, 0, 1), P3(10, 10, 1)})
+        s.AddPoint(p);
+    bool outside = true, beyond = true;
+    double height = -1;
+    EXPECT_NEAR(s.SeekPositionAlongDescribingPolyline(P3(12, 4, 3), outside, beyond, height), 15.0, 1e-9);
+    EXPECT_NEAR(height, 2.0, 1e-12);
+}
 
 TEST(PolyPlaneSectors, DistanceAlongTheDerivedPolyline)
 {

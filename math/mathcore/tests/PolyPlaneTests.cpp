@@ -69,6 +69,11 @@ TEST(PolyPlane, AddPointStoresProjectionHeightAndOutwardNormals)
     EXPECT_EQ(plane.GetPointOnDescribingPolyline(0), P3(0, 0, 5));
     EXPECT_EQ(plane.GetNormal(0), P3(0, 0, 0));
     EXPECT_TRUE(plane._Sanity());
+    plane.Clear();
+    EXPECT_EQ(plane.GetNumPoints(), 0);
+    plane.AddPoint(P3(1, 0, 2));
+    EXPECT_EQ(plane.GetPointOnDescribingPolyline(0), P3(1, 0, 2));
+    EXPECT_TRUE(plane._Sanity());
 
     MPolyPlane const square = UnitSquare();
     ExpectPoint(square.GetNormal(0), P3(0, -1, 0), 1e-15);
@@ -167,6 +172,7 @@ TEST(PolyPlane, EmptyPlaneAndIndicesOutsideReadNothing)
     MPolyPlane const square = UnitSquare();
     EXPECT_EQ(square.GetPoint(4), P3());
     EXPECT_EQ(square.GetPolylineSegmentUnitVector(3), P3()); // the closing face is no segment
+    EXPECT_EQ(square.GetLengthOfDescribingSegment(3), 0.0);  // from the last point no segment starts
     EXPECT_EQ(square.GetLengthOfDescribingSegment(7), 0.0);
     bool outside = false;
     EXPECT_EQ(square.DistanceToPlaneSegment(P3(), 3, outside), 0.0);
@@ -203,6 +209,8 @@ TEST(PolyPlanePrism, BoundsAlongTheDirection)
     EXPECT_EQ(other.GetTop(), 4.0);
     EXPECT_EQ(other.GetBottom(), -1.0);
     EXPECT_TRUE(prism.IsInside(P3(0.5, 0.5, 4)));
+    EXPECT_TRUE(prism.IsInside(P3(0.5, 0.5, -1))); // both bounds belong to the prism
+    EXPECT_FALSE(prism.IsInside(P3(0.5, 0.5, -1.5)));
     EXPECT_FALSE(prism.IsInside(P3(0.5, 0.5, 4.5)));
     EXPECT_FALSE(prism.IsInside(P3(1.5, 0.5, 0)));
     double min = 0, max = 0;

@@ -171,6 +171,12 @@ TEST(Rectangle, CornersEdgesPlaneAndTransform)
     MMRectangle2D const r2(P2(3, 4), P2(1, 2));
     EXPECT_EQ(r2.GetCornerPoint(1), P2(1, 4));
     EXPECT_EQ(r2.GetCornerPoint(3), P2(3, 2));
+
+    MMRectangle2D const unit;
+    EXPECT_EQ(unit.GetCornerPoint(0), P2(0, 0));
+    EXPECT_EQ(unit.GetCornerPoint(1), P2(1, 0));
+    EXPECT_EQ(unit.GetCornerPoint(2), P2(1, 1));
+    EXPECT_EQ(unit.GetCornerPoint(3), P2(0, 1));
 }
 
 TEST(Cone, NormalizePutsTheLargerRadiusFirst)

@@ -234,6 +234,21 @@ TEST(TransformBuilders, DoRotationActsAfterTheCurrentTransform)
     ExpectPointNear(q, Vec(0, 0, 1), 1e-15);
 }
 
+TEST(TransformBuilders, MakeRotationDropsTheCurrentTransform)
+{
+    MMTransformMatrix m;
+    for (bool xyzOrder : {true, false})
+    {
+        m.MakeTranslation(Vec(1, 2, 3));
+        xyzOrder ? m.MakeRotationXYZ(0, 0, 90) : m.MakeRotationZYX(0, 0, 90);
+        Vec q;
+        m.Transform(q, Vec(0, 0, 0), false);
+        ExpectPointNear(q, Vec(0, 0, 0), 1e-15, xyzOrder ? "XYZ" : "ZYX");
+        m.Transform(q, Vec(1, 0, 0), false);
+        ExpectPointNear(q, Vec(0, 1, 0), 1e-15, xyzOrder ? "XYZ" : "ZYX");
+    }
+}
+
 TEST(TransformBuilders, RotationsAboutACentreFixIt)
 {
     const Vec c(3, -2, 7);

@@ -206,6 +206,11 @@ TEST(KDTree, ConsistencyDump)
     {
         if (line.rfind("<node axis=\"", 0) == 0)
         {
+            if (nodes == 0) // the root's cell is unbounded on every axis, written axis by axis
+                EXPECT_NE(line.find("\" min0=\"-1.79769e+308\" max0=\"1.79769e+308\" min1=\"-1.79769e+308\" "
+                                    "max1=\"1.79769e+308\" min2=\"-1.79769e+308\" max2=\"1.79769e+308\" >"),
+                          std::string::npos)
+                    << line;
             ++nodes;
             EXPECT_NE(line.find("\" splitValue=\""), std::string::npos);
             EXPECT_EQ(line.substr(line.size() - 3), "\" >");
