@@ -89,6 +89,9 @@ TEST(Arc3D, ProjectionDistancesAndAngles)
     moved.SetBeginPoint(P3(11, 0, 0));
     EXPECT_NEAR(moved.GetAngleOnArc(P3(10, 1, 0)), M_PI / 2, 1e-12);
     EXPECT_NEAR(moved.GetAngleOnArc(P3(9, 0, 5)), M_PI, 1e-12);
+    moved.SetBeginPoint(P3(10, 1, 0)); // a begin point off the centre's ray from the origin
+    EXPECT_NEAR(moved.GetAngleOnArc(P3(9, 0, 0)), M_PI / 2, 1e-12);
+    EXPECT_NEAR(moved.GetAngleOnArc(P3(11, 0, 0)), 3 * M_PI / 2, 1e-12);
 
     MMArc3D lifted(P3(0, 0, 2), P3(0, 0, 1), 1);
     EXPECT_EQ(lifted.DistanceToPlane(P3(0, 0, 7)), 5.0);

@@ -249,6 +249,13 @@ TEST(M2dEllipseEq, CircleAndEllipse)
         P2 const outward = ellipse.Evaluate1d(t) + normal * 1e-3;
         EXPECT_GT(ellipse.Evaluate2d(outward.x, outward.y), 0.0); // the normal points outside
     }
+    M2dEllipseEq offCentre;
+    offCentre.Set(P2(1, 2), P2(4, 2), P2(3, 4));
+    for (double t : {-1.0, 0.3, 2.0})
+    {
+        P3 const p = offCentre.FromUVtoXYZ(t, 0.5);
+        EXPECT_NEAR(offCentre.FromXYZtoUV(p.x, p.y, p.z).x, t, 1e-12) << t;
+    }
     // Placed in space: the plane z = 10 tilted about x.
     MMTransformMatrix placement;
     placement.MakeRotation(P3(0, 0, 0), P3(1, 0, 0), 0.5);

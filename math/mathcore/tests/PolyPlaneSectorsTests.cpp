@@ -140,6 +140,8 @@ TEST(PolyPlaneSectors, DistanceAlongTheDerivedPolyline)
 {
     MPolyPlaneSectors const s = LShape();
     EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(2, -1, 0), P3(7, -1, 0), 1.0), 5.0, 1e-12);
+    // Before the start of sector 0 the offset is 0.
+    EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(-1, -1, 0), P3(2, -1, 0), 1.0), 2.0, 1e-12);
     // From x = 2 on the outer line of segment 0 to y = 4 on that of segment 1: 9 + 5.
     EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(2, -1, 0), P3(11, 4, 0), 1.0), 14.0, 1e-12);
     EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(11, 4, 0), P3(2, -1, 0), 1.0), 14.0, 1e-12);
@@ -151,6 +153,11 @@ TEST(PolyPlaneSectors, PointInPolyPlaneWalksTheDerivedPolyline)
 {
     MPolyPlaneSectors const s = LShape();
     ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 2.0, 0.0, 0, 0.0), P3(4, 0, 2), 1e-12);
+    // Displaced by 1 onto the outer line y = -1: the start offset is |rest u0 + d L - D| with the fan line
+    // L = (4, -10)/sqrt(116) from the focal point (0, 10) and D = (0, -1, 0) at the square start.
+    double const r = std::sqrt(116.0);
+    ExpectPoint(s.GetPointInPolyPlane(4.0, 1.0, 0.0, 0.0, 0, 0.0),
+                P3(std::hypot(4.0 + 4.0 / r, 1.0 - 10.0 / r), -1, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 0.0, 8.0, 0, 0.0), P3(10, 2, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, -8.0, 0, 0.0), P3(6, 0, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, 50.0, 0, 0.0), P3(10, 10, 0),

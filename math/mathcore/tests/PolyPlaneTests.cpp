@@ -69,6 +69,8 @@ TEST(PolyPlane, AddPointStoresProjectionHeightAndOutwardNormals)
     EXPECT_EQ(plane.GetPointOnDescribingPolyline(0), P3(0, 0, 5));
     EXPECT_EQ(plane.GetNormal(0), P3(0, 0, 0));
     EXPECT_TRUE(plane._Sanity());
+    plane.SetBottomHeight(1);
+    EXPECT_EQ(plane.GetVectorToBottom(0.0), P3(0, 0, 4)); // the one point is the end of the polyline
     plane.Clear();
     EXPECT_EQ(plane.GetNumPoints(), 0);
     plane.AddPoint(P3(1, 0, 2));
@@ -81,6 +83,25 @@ TEST(PolyPlane, AddPointStoresProjectionHeightAndOutwardNormals)
     ExpectPoint(square.GetNormal(3), P3(-1, 0, 0), 1e-15); // the closing face
     EXPECT_TRUE(square._Sanity());
     EXPECT_NEAR(square.GetPlane(1).Distance(P3(3, 0.5, 0)), 2.0, 1e-15);
+}
+
+// The planar tests leave out the axis in which the direction is largest.
+TEST(PolyPlane, PlanarAxesOfEachDirection)
+{
+    struct
+    {
+        P3 direction;
+        char first, second;
+    } const rows[] = {{{0, 0, 1}, 1, 0}, {{1, 0, 0}, 2, 1}, {{0, 1, 0}, 2, 0},
+                      {{1, 2, 3}, 0, 1}, {{3, 1, 2}, 1, 2}, {{3, 2, 1}, 2, 1}};
+    for (auto const& row : rows)
+    {
+        MPolyPlane const plane = MakePlane({}, row.direction);
+        char first = -1, second = -1;
+        plane._IsInsideFindAxes(first, second);
+        EXPECT_EQ(first, row.first) << row.direction.x << row.direction.y << row.direction.z;
+        EXPECT_EQ(second, row.second) << row.direction.x << row.direction.y << row.direction.z;
+    }
 }
 
 TEST(PolyPlane, TiltedZeroPlaneKeepsHeightsAlongTheDirection)
@@ -169,6 +190,7 @@ TEST(PolyPlane, EmptyPlaneAndIndicesOutsideReadNothing)
     EXPECT_EQ(empty.GetVectorToBottom(1.0), P3());
     EXPECT_EQ(empty.GetPoint(0), P3());
     EXPECT_EQ(empty.GetNumSegments(), -1);
+    EXPECT_EQ(UnitSquare().GetLastSegment(), 2);
     MPolyPlane const square = UnitSquare();
     EXPECT_EQ(square.GetPoint(4), P3());
     EXPECT_EQ(square.GetPolylineSegmentUnitVector(3), P3()); // the closing face is no segment

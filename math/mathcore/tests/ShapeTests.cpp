@@ -59,6 +59,9 @@ TEST(Line2D, SegmentAndLineTests)
     EXPECT_TRUE(l.IsPointOnLineSegment(P2(1, 0), 1e-9));
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(2, 0), 1e-9));
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(3, 0), 1e-9));
+    MMLine2D const away(P2(1, 1), P2(3, 1)); // measured from the first point
+    EXPECT_TRUE(away.IsPointOnLineSegment(P2(2, 1), 1e-9));
+    EXPECT_FALSE(away.IsPointOnLineSegment(P2(4, 1), 1e-9));
     EXPECT_TRUE(l.IsPointOnLine(P2(5, 1e-7), 1e-6));
     EXPECT_FALSE(l.IsPointOnLine(P2(5, 1), 1e-6));
     EXPECT_TRUE(l.IsPointOnLine(P2(-5, 1e-7), 1e-6)) << "behind the first point, the direction turned";

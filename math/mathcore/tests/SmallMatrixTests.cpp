@@ -89,6 +89,10 @@ TEST(Matrix2x2, SquareRootsInverseAndPolar)
     EXPECT_EQ(x[0], 1.5);
     EXPECT_EQ(x[1], 1.0);
     EXPECT_FALSE(MMatrix2x2(1, 2, 2, 4).SolveSquareSet(x, b));
+    double const c56[2] = {5, 6}; // (1 2; 3 4) (-4, 4.5) = (5, 6)
+    ASSERT_TRUE(MMatrix2x2(1, 2, 3, 4).SolveSquareSet(x, c56));
+    EXPECT_DOUBLE_EQ(x[0], -4.0);
+    EXPECT_DOUBLE_EQ(x[1], 4.5);
 }
 
 TEST(Matrix3x3, EigenAgainstLapackOnRandomSymmetric)

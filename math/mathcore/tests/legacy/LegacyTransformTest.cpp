@@ -216,6 +216,9 @@ TEST(LegacyTransform, RotationsInAPlane)
     t.ROTATION_IN_PLANE_WITH_NORMAL(0.0, 0.0, 2.0, 0.0, 0.0, -3.0, 1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f);
     ExpectPointNear(Apply(t, {0, 1, 0}), {0, -1, 0}, 1e-6); // half turn about the given normal x
     ExpectPointNear(Apply(t, {1, 0, 0}), {1, 0, 0}, 1e-6);  // which stays
+    MTransform unit;                                        // unit vectors turn as well
+    unit.ROTATION_IN_PLANE_WITH_NORMAL(0.0, 0.0, 1.0, 0.0, 0.0, -1.0, 1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f);
+    ExpectPointNear(Apply(unit, {0, 1, 0}), {0, -1, 0}, 1e-6);
     t.ROTATION_IN_PLANE_WITH_NORMAL(1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     const float s = std::sqrt(0.5f);
     ExpectPointNear(Apply(t, {1 + s, 1 + s, 1}), {1, 1, 2}, 1e-6);
