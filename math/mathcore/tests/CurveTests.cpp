@@ -229,6 +229,7 @@ TEST(M2dEllipseEq, CircleAndEllipse)
     EXPECT_EQ(circle.Evaluate2d(1, 2), -1.0);
     circle.Invert();
     EXPECT_EQ(circle.Evaluate2d(1, 2), 1.0);
+    EXPECT_EQ(circle.GetMinParameter(), 0.0);
     EXPECT_EQ(circle.GetMaxParameter(), 6.283185307179586);
 
     M2dEllipseEq ellipse;
@@ -322,6 +323,8 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     EXPECT_TRUE(paraboloid.Contains(apex + P3(0.5, 0, 1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(2, 0, 1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 0, 10)));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 2, 1))); // off the axis in y as in x
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(2, 2, 1)));
     paraboloid.SetTopAndAxis(apex, P3(0, 0, -1));
     EXPECT_TRUE(paraboloid.Contains(apex + P3(0.5, 0, -1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(0.5, 0, 1)));
@@ -329,6 +332,11 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     EXPECT_TRUE(paraboloid.Contains(apex + P3(1, 0.5, 0)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(-1, 0.5, 0)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(1, 0, 1.5)));
+    paraboloid.SetTopAndAxis(apex, P3(1, 0, -1)); // pointing down, not straight down
+    P3 const down = P3(1, 0, -1) * std::sqrt(0.5);
+    EXPECT_TRUE(paraboloid.Contains(apex + down * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex - down * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(4, 0, 0)));
     paraboloid.SetTopAndAxis(apex, P3(1, 1, 1));
     P3 axis(1, 1, 1);
     axis.Normalise();

@@ -69,6 +69,13 @@ TEST(ClosestPointInfoList, MediansAndErrors)
     EXPECT_EQ(largest, 5.0);
     EXPECT_EQ(smallest, 1.0);
     EXPECT_EQ(list.GetResiduMedianXY(), 2.0);
+    MClosestPointInfoList planar; // offsets in x and y both count: 5, 13 and 1
+    for (P3 const& out : {P3(3, 4, 9), P3(5, 12, 0), P3(0, 1, 0)})
+    {
+        planar.push_back(Record(0));
+        planar.back().GetOutputPoint() = out;
+    }
+    EXPECT_DOUBLE_EQ(planar.GetResiduMedianXY(), 5.0);
     EXPECT_EQ(list.GetTotalError(), 11.0);
     MMTransformMatrix shift;
     shift.MakeTranslation(P3(0, 0, 7));

@@ -87,6 +87,7 @@ TEST(OrthoTransform, TranslateAndConcatenate)
     MMOrthoTransform ab = a;
     ab.Concatenate(b);
     ExpectNear(Apply(ab, Vec(1, 0, 0)), Vec(10, 1, 0), 1e-15);
+    ExpectNear(Apply(ab, Vec(0, 1, 0)), Vec(9, 0, 0), 1e-15);
     ab.SetRotationCenter(Vec(1, 0, 0));
     ExpectNear(Apply(ab, Vec(1, 0, 0)), Vec(1, 0, 0), 1e-15);
 

@@ -191,6 +191,7 @@ TEST(PolyPlane, EmptyPlaneAndIndicesOutsideReadNothing)
     EXPECT_EQ(empty.GetPoint(0), P3());
     EXPECT_EQ(empty.GetNumSegments(), -1);
     EXPECT_EQ(UnitSquare().GetLastSegment(), 2);
+    EXPECT_EQ(MakePlane({{0, 0, 0}, {3, 4, 0}}).GetLengthOfDescribingPolyline(), 5.0); // one segment
     MPolyPlane const square = UnitSquare();
     EXPECT_EQ(square.GetPoint(4), P3());
     EXPECT_EQ(square.GetPolylineSegmentUnitVector(3), P3()); // the closing face is no segment
@@ -240,6 +241,8 @@ TEST(PolyPlanePrism, BoundsAlongTheDirection)
     EXPECT_EQ(min, -1.0);
     EXPECT_EQ(max, 4.0);
     EXPECT_FALSE(prism.LineIntersects(P3(-1, 0.5, 0), P3(2, 0.5, 0)));
+    EXPECT_FALSE(prism.TriangleIntersects(P3(-1, 0.5, 0), P3(2, 0.5, 0), P3(0.5, 3, 0)));
+    EXPECT_FALSE(prism.TriangleIntersectRejection(P3(-1, 0.5, 0), P3(2, 0.5, 0), P3(0.5, 3, 0)));
     bool flag = true;
     EXPECT_EQ(prism.DistanceToPlaneSegment(P3(5, 5, 5), 0, flag), 0.0);
     EXPECT_TRUE(flag);

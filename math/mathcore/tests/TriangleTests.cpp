@@ -190,6 +190,7 @@ TEST(Triangle, NormalAndPoints)
 {
     MMTriangle const t(P3(0, 0, 0), P3(2, 0, 0), P3(0, 3, 0));
     EXPECT_EQ(t.GetNormal(), P3(0, 0, 1));
+    EXPECT_EQ(t.GetPoint(1), P3(2, 0, 0));
     EXPECT_EQ(t.GetPoint(2), P3(0, 3, 0));
     EXPECT_EQ(t.GetPoint(7), P3(0, 0, 0));
     EXPECT_EQ(MMTriangle(P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2)).GetNormal(), P3(0, 0, 0));
