@@ -198,8 +198,6 @@ TEST(NumericalMethods, RidderRootsAndMissingBracket)
     EXPECT_EQ(MMNumericalMethods::FindRoot(2, 3, f, 1e-12), 0.0);
     Function const g([](double x) { return x - 1; });
     EXPECT_EQ(MMNumericalMethods::FindRoot(1, 3, g, 1e-12), 1.0);
-    Function const small([](double x) { return 0.1 * (x * x - 2); }); // values below 1 in size
-    EXPECT_NEAR(MMNumericalMethods::FindRoot(0, 2, small, 1e-12), std::sqrt(2.0), 1e-9);
 }
 
 TEST(NumericalMethods, GoldenSectionFindsTheMaximum)

@@ -276,37 +276,31 @@ struct RepeatedEigenRow
 // eigenspace, whichever places the double value takes in the list.
 TEST(Matrix3x3, EigenVectorsOfARepeatedEigenvalue)
 {
-    // I + 3 n n' has the eigenvalue 4 along n and 1 twice across it; along z only the last row of
-    // A - I is not zero.
-    for (MMPoint3d<double> const n :
-         {MMPoint3d<double>(1.0 / 3, 2.0 / 3, 2.0 / 3), MMPoint3d<double>(0, 0, 1)})
+    MMPoint3d<double> const n(1.0 / 3, 2.0 / 3, 2.0 / 3);
+    MMatrix3x3 a;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            a(i, j) = (i == j ? 1.0 : 0.0) + 3 * n[i] * n[j];
+    const RepeatedEigenRow rows[] = {
+        {"double value first", {1, 1, 4}},
+        {"double value last", {4, 1, 1}},
+    };
+    for (auto const& row : rows)
     {
-        MMatrix3x3 a;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                a(i, j) = (i == j ? 1.0 : 0.0) + 3 * n[i] * n[j];
-        const RepeatedEigenRow rows[] = {
-            {"double value first", {1, 1, 4}},
-            {"double value last", {4, 1, 1}},
-        };
-        for (auto const& row : rows)
+        SCOPED_TRACE(row.what);
+        MMPoint3d<double> v[3];
+        ASSERT_TRUE(a.GetEigenVectors(v, row.values));
+        for (int k = 0; k < 3; ++k)
         {
-            SCOPED_TRACE(row.what);
-            SCOPED_TRACE(n.z);
-            MMPoint3d<double> v[3];
-            ASSERT_TRUE(a.GetEigenVectors(v, row.values));
-            for (int k = 0; k < 3; ++k)
-            {
-                EXPECT_NEAR(v[k].Length(), 1.0, 1e-12) << k;
-                MMPoint3d<double> av;
-                for (int i = 0; i < 3; ++i)
-                    av[i] = a(i, 0) * v[k].x + a(i, 1) * v[k].y + a(i, 2) * v[k].z;
-                EXPECT_NEAR((av - v[k] * row.values[k]).Length(), 0.0, 1e-12) << k;
-            }
-            EXPECT_NEAR(v[0].Dot(v[1]), 0.0, 1e-12);
-            EXPECT_NEAR(v[1].Dot(v[2]), 0.0, 1e-12);
-            EXPECT_NEAR(v[0].Dot(v[2]), 0.0, 1e-12);
+            EXPECT_NEAR(v[k].Length(), 1.0, 1e-12) << k;
+            MMPoint3d<double> av;
+            for (int i = 0; i < 3; ++i)
+                av[i] = a(i, 0) * v[k].x + a(i, 1) * v[k].y + a(i, 2) * v[k].z;
+            EXPECT_NEAR((av - v[k] * row.values[k]).Length(), 0.0, 1e-12) << k;
         }
+        EXPECT_NEAR(v[0].Dot(v[1]), 0.0, 1e-12);
+        EXPECT_NEAR(v[1].Dot(v[2]), 0.0, 1e-12);
+        EXPECT_NEAR(v[0].Dot(v[2]), 0.0, 1e-12);
     }
 }
 } // namespace

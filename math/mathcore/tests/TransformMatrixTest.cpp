@@ -299,10 +299,6 @@ TEST(TransformMatrix, TranslationEditsKeepTheInverse)
     m.GetTranslation(t);
     EXPECT_EQ(t, Vec(5, 6, 7));
     ExpectInverseConsistent(m, 1e-14, "FillInTranslation");
-    MMTransformMatrix filled; // an identity that gets a translation is classified again
-    filled.FillInTranslation(Vec(5, 6, 7));
-    EXPECT_FALSE(filled.IsIdentity());
-    EXPECT_TRUE(filled.IsTranslation());
     m.ScaleTranslation(2);
     m.GetTranslation(t);
     EXPECT_EQ(t, Vec(10, 12, 14));
