@@ -324,6 +324,7 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     EXPECT_FALSE(paraboloid.Contains(apex + P3(2, 0, 1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 0, 10)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 2, 1))); // off the axis in y as in x
+    EXPECT_TRUE(paraboloid.Contains(apex + P3(1, 0, 1)));  // on the surface: k z = x^2 + y^2
     EXPECT_FALSE(paraboloid.Contains(apex + P3(2, 2, 1)));
     paraboloid.SetTopAndAxis(apex, P3(0, 0, -1));
     EXPECT_TRUE(paraboloid.Contains(apex + P3(0.5, 0, -1)));

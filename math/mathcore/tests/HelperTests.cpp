@@ -43,6 +43,11 @@ TEST(ClosestPointInfo, DefaultsCopiesAndResidues)
     EXPECT_EQ(apart.GetDistance(), 5.0);
     MClosestPointInfo copy(r);
     EXPECT_EQ(copy.GetOutputPoint(), P3(3, 4, 0));
+    EXPECT_EQ(copy.GetInputIndex(), 4);
+    MClosestPointInfo assigned;
+    assigned = r;
+    EXPECT_EQ(assigned.GetInputIndex(), 4);
+    EXPECT_EQ(assigned.GetInputPoint(), r.GetInputPoint());
     EXPECT_EQ(&copy.GetOutputPoint(), &copy.GetPointPair().first); // its own storage
     MClosestPointInfo input;
     input.CopyInputInfo(r);
@@ -138,6 +143,12 @@ TEST(Histogram, IntervalsWeightsAndMeans)
     EXPECT_EQ(h.GetDensity(2), 0.0);
     EXPECT_EQ(h.GetAverageValue(), 0.0);
     EXPECT_EQ(h.GetStandartDeviation(), 0.0);
+
+    MHistogram shifted;
+    shifted.SetIntervals(1, 5, 3); // bounds 1, 3, 5
+    shifted.GetIntervalBounds(1, lo, hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, 3.0);
 
     MHistogram fresh; // no intervals yet: one open interval takes the value
     fresh.AddValue(3, 1);

@@ -52,6 +52,11 @@ TEST(PolyPlaneSectors, TwoPointsHaveNoFocalPoint)
     EXPECT_NEAR(s.SeekPositionAlongDescribingPolyline(P3(1.5, 3, 2), outside, beyond), 1.5, 1e-12);
     EXPECT_FALSE(outside);
     EXPECT_FALSE(beyond);
+    EXPECT_NEAR(s.DistanceToPolyPlane(P3(1.5, 3, 2)), -3.0,
+                1e-12); // one sector is enough; inside is negative
+
+    MPolyPlaneSectors const single = MakeSectors({{0, 0, 5}}); // no sector: the point at the given height
+    ExpectPoint(single.GetPointInPolyPlane(1, 0, 2, 0, 0, 0), P3(0, 0, 2), 1e-15);
 }
 
 TEST(PolyPlaneSectors, LShapeFocalPointsMitreAndDerivedPoints)

@@ -92,8 +92,8 @@ TEST(PolyPlane, PlanarAxesOfEachDirection)
     {
         P3 direction;
         char first, second;
-    } const rows[] = {{{0, 0, 1}, 1, 0}, {{1, 0, 0}, 2, 1}, {{0, 1, 0}, 2, 0},
-                      {{1, 2, 3}, 0, 1}, {{3, 1, 2}, 1, 2}, {{3, 2, 1}, 2, 1}};
+    } const rows[] = {{{0, 0, 1}, 1, 0}, {{1, 0, 0}, 2, 1}, {{0, 1, 0}, 2, 0}, {{1, 2, 3}, 0, 1},
+                      {{3, 1, 2}, 1, 2}, {{3, 2, 1}, 2, 1}, {{0, 1, 1}, 0, 2}};
     for (auto const& row : rows)
     {
         MPolyPlane const plane = MakePlane({}, row.direction);

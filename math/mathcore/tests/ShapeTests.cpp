@@ -179,6 +179,8 @@ TEST(Rectangle, CornersEdgesPlaneAndTransform)
     MMRectangle2D const r2(P2(3, 4), P2(1, 2));
     EXPECT_EQ(r2.GetCornerPoint(1), P2(1, 4));
     EXPECT_EQ(r2.GetCornerPoint(3), P2(3, 2));
+    EXPECT_EQ(r2.GetCornerPoint(0), P2(3, 4));
+    EXPECT_EQ(r2.GetCornerPoint(2), P2(1, 2));
 
     MMRectangle2D const unit;
     EXPECT_EQ(unit.GetCornerPoint(0), P2(0, 0));

@@ -170,6 +170,9 @@ TEST(Matrix3x3, NullVectors)
     MMPoint3d<double> u;
     ASSERT_TRUE(rank2.GetLeftSingular(u));
     EXPECT_NEAR(std::fabs(u.z), 1.0, 1e-15);
+    MMatrix3x3 const middleZero(1, 0, 0, 0, 0, 1, 0, 0, 0); // only the last pair of columns spans
+    ASSERT_TRUE(middleZero.GetLeftSingular(u));
+    EXPECT_NEAR(std::fabs(u.z), 1.0, 1e-15);
 
     MMatrix3x3 const rank1(1, 2, 3, 2, 4, 6, 3, 6, 9);
     ASSERT_TRUE(rank1.GetRightSingular(v));
