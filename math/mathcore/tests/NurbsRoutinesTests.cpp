@@ -210,6 +210,7 @@ TEST(NurbsPoints, HelpersKeepTheirConventions)
     ExpectPointNear(PCOPY(MakeOrigin()), MakeP(0, 0, 0), 0);
     Point4D const zero = P4DCOPY(MakeZero());
     EXPECT_EQ(zero.w, 0.0);
+    EXPECT_EQ(zero.z, 0.0);
 }
 
 TEST(NurbsEvaluation, QuadraticBezierAndEnds)

@@ -205,6 +205,10 @@ TEST(NumericalMethods, GoldenSectionFindsTheMaximum)
     Function const f([](double x) { return -(x - 1) * (x - 1); });
     EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 0.5, 3, MMNumericalMethods::MAXIMUM, f, 1e-8), 1.0,
                 1e-6);
+    // The middle point nearer the upper end: the first probe goes below it.
+    Function const g([](double x) { return -(x - 2) * (x - 2); });
+    EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 2.5, 3, MMNumericalMethods::MAXIMUM, g, 1e-8), 2.0,
+                1e-6);
 }
 
 TEST(NumericalMethods, BracketingInRootModeAndLimit)
