@@ -89,6 +89,9 @@ TEST(Arc3D, ProjectionDistancesAndAngles)
     moved.SetBeginPoint(P3(11, 0, 0));
     EXPECT_NEAR(moved.GetAngleOnArc(P3(10, 1, 0)), M_PI / 2, 1e-12);
     EXPECT_NEAR(moved.GetAngleOnArc(P3(9, 0, 5)), M_PI, 1e-12);
+    moved.SetBeginPoint(P3(10, 1, 0)); // a begin point off the centre's ray from the origin
+    EXPECT_NEAR(moved.GetAngleOnArc(P3(9, 0, 0)), M_PI / 2, 1e-12);
+    EXPECT_NEAR(moved.GetAngleOnArc(P3(11, 0, 0)), 3 * M_PI / 2, 1e-12);
 
     MMArc3D lifted(P3(0, 0, 2), P3(0, 0, 1), 1);
     EXPECT_EQ(lifted.DistanceToPlane(P3(0, 0, 7)), 5.0);
@@ -128,6 +131,12 @@ TEST(Circle2D, FitAndCollinear)
     EXPECT_FALSE(c.IsPointInside(P2(3, 3)));
     EXPECT_FALSE(c.Fit(P2(0, 0), P2(1, 1), P2(2, 2)));
     EXPECT_TRUE(c.IsCollinear());
+    // Away from the origin: the right angle at (1, 1) puts the centre on the hypotenuse.
+    ASSERT_TRUE(c.Fit(P2(1, 1), P2(3, 1), P2(1, 5)));
+    EXPECT_DOUBLE_EQ(c.GetCenter().x, 2.0);
+    EXPECT_DOUBLE_EQ(c.GetCenter().y, 3.0);
+    EXPECT_DOUBLE_EQ(c.GetRadius(), std::sqrt(5.0));
+    EXPECT_FALSE(c.IsCollinear());
 }
 
 struct SpiralCase

@@ -97,6 +97,10 @@ TEST_P(AxesNormalTest, CompletesARightHandedFrame)
     ExpectPointNear(frame.GetXAxis(), c.expectedX, 1e-15, c.what);
     ExpectPointNear(frame.GetYAxis(), c.expectedY, 1e-15, c.what);
     ExpectPointNear(frame.GetXAxis().Cross(frame.GetYAxis()), frame.GetZAxis(), 1e-15, c.what);
+    M3DAxesBinded byDirection;
+    byDirection.SetDirection(c.z);
+    ExpectPointNear(byDirection.GetXAxis(), c.expectedX, 1e-15, c.what);
+    ExpectPointNear(byDirection.GetYAxis(), c.expectedY, 1e-15, c.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, AxesNormalTest,

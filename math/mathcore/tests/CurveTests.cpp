@@ -229,6 +229,7 @@ TEST(M2dEllipseEq, CircleAndEllipse)
     EXPECT_EQ(circle.Evaluate2d(1, 2), -1.0);
     circle.Invert();
     EXPECT_EQ(circle.Evaluate2d(1, 2), 1.0);
+    EXPECT_EQ(circle.GetMinParameter(), 0.0);
     EXPECT_EQ(circle.GetMaxParameter(), 6.283185307179586);
 
     M2dEllipseEq ellipse;
@@ -248,6 +249,13 @@ TEST(M2dEllipseEq, CircleAndEllipse)
         EXPECT_NEAR(tangent.Dot(normal), 0.0, 1e-14);
         P2 const outward = ellipse.Evaluate1d(t) + normal * 1e-3;
         EXPECT_GT(ellipse.Evaluate2d(outward.x, outward.y), 0.0); // the normal points outside
+    }
+    M2dEllipseEq offCentre;
+    offCentre.Set(P2(1, 2), P2(4, 2), P2(3, 4));
+    for (double t : {-1.0, 0.3, 2.0})
+    {
+        P3 const p = offCentre.FromUVtoXYZ(t, 0.5);
+        EXPECT_NEAR(offCentre.FromXYZtoUV(p.x, p.y, p.z).x, t, 1e-12) << t;
     }
     // Placed in space: the plane z = 10 tilted about x.
     MMTransformMatrix placement;
@@ -274,6 +282,10 @@ TEST(MArcEllipseEquation2d, QuarterArcContinuesAlongItsTangents)
     EXPECT_NEAR(before.x, 1.0, 1e-15);
     EXPECT_NEAR(before.y, -0.5, 1e-15);
     EXPECT_NEAR(arc.GetDividingAngle(), M_PI / 4 + M_PI, 1e-15);
+    MArcEllipseEquation2d later; // a circle divides halfway between the angles, opposite
+    later.Set(P2(0, 0), P2(1, 1), P2(1, 0));
+    later.SetAngles(0.25, 1.0);
+    EXPECT_NEAR(later.GetDividingAngle(), 0.625 + M_PI, 1e-15);
     // Inside the arc's angles the circle's own value, beside the ends the distance to the tangent lines.
     EXPECT_NEAR(arc.Evaluate2d(0.5, 0.5), 0.5 - 1.0, 1e-15);
     EXPECT_NEAR(arc.Evaluate2d(-1.0, 1.0), 0.0, 1e-15);  // on the end's tangent line
@@ -311,6 +323,9 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     EXPECT_TRUE(paraboloid.Contains(apex + P3(0.5, 0, 1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(2, 0, 1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 0, 10)));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 2, 1))); // off the axis in y as in x
+    EXPECT_TRUE(paraboloid.Contains(apex + P3(1, 0, 1)));  // on the surface: k z = x^2 + y^2
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(2, 2, 1)));
     paraboloid.SetTopAndAxis(apex, P3(0, 0, -1));
     EXPECT_TRUE(paraboloid.Contains(apex + P3(0.5, 0, -1)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(0.5, 0, 1)));
@@ -318,6 +333,11 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     EXPECT_TRUE(paraboloid.Contains(apex + P3(1, 0.5, 0)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(-1, 0.5, 0)));
     EXPECT_FALSE(paraboloid.Contains(apex + P3(1, 0, 1.5)));
+    paraboloid.SetTopAndAxis(apex, P3(1, 0, -1)); // pointing down, not straight down
+    P3 const down = P3(1, 0, -1) * std::sqrt(0.5);
+    EXPECT_TRUE(paraboloid.Contains(apex + down * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex - down * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(4, 0, 0)));
     paraboloid.SetTopAndAxis(apex, P3(1, 1, 1));
     P3 axis(1, 1, 1);
     axis.Normalise();

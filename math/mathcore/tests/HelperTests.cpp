@@ -36,8 +36,18 @@ TEST(ClosestPointInfo, DefaultsCopiesAndResidues)
     r.SetInputIndex(4);
     r.UpdateResidues();
     EXPECT_EQ(r.GetDistance(), 5.0);
+    MClosestPointInfo apart; // the difference of the two points, neither at the origin
+    apart.GetInputPoint() = P3(1, 1, 0);
+    apart.GetOutputPoint() = P3(4, 5, 0);
+    apart.UpdateResidues();
+    EXPECT_EQ(apart.GetDistance(), 5.0);
     MClosestPointInfo copy(r);
     EXPECT_EQ(copy.GetOutputPoint(), P3(3, 4, 0));
+    EXPECT_EQ(copy.GetInputIndex(), 4);
+    MClosestPointInfo assigned;
+    assigned = r;
+    EXPECT_EQ(assigned.GetInputIndex(), 4);
+    EXPECT_EQ(assigned.GetInputPoint(), r.GetInputPoint());
     EXPECT_EQ(&copy.GetOutputPoint(), &copy.GetPointPair().first); // its own storage
     MClosestPointInfo input;
     input.CopyInputInfo(r);
@@ -64,6 +74,13 @@ TEST(ClosestPointInfoList, MediansAndErrors)
     EXPECT_EQ(largest, 5.0);
     EXPECT_EQ(smallest, 1.0);
     EXPECT_EQ(list.GetResiduMedianXY(), 2.0);
+    MClosestPointInfoList planar; // offsets in x and y both count: 5, 13 and 1
+    for (P3 const& out : {P3(3, 4, 9), P3(5, 12, 0), P3(0, 1, 0)})
+    {
+        planar.push_back(Record(0));
+        planar.back().GetOutputPoint() = out;
+    }
+    EXPECT_DOUBLE_EQ(planar.GetResiduMedianXY(), 5.0);
     EXPECT_EQ(list.GetTotalError(), 11.0);
     MMTransformMatrix shift;
     shift.MakeTranslation(P3(0, 0, 7));
@@ -107,16 +124,31 @@ TEST(Histogram, IntervalsWeightsAndMeans)
     h.GetIntervalBounds(3, lo, hi);
     EXPECT_EQ(lo, 10.0);
     EXPECT_EQ(hi, DBL_MAX);
+    h.GetIntervalBounds(2, lo, hi);
+    EXPECT_EQ(lo, 5.0);
+    EXPECT_EQ(hi, 10.0);
     EXPECT_DOUBLE_EQ(h.GetDensity(2), 0.6);
     EXPECT_DOUBLE_EQ(h.GetDistribution(2), 0.8);
     EXPECT_DOUBLE_EQ(h.GetAverageValue(), (7 * 2 + 9 + 5 + 11) / 5.0);
     EXPECT_EQ(h.GetMinValue(), 5.0);
     EXPECT_EQ(h.GetMaxValue(), 11.0);
-    EXPECT_GT(h.GetStandartDeviation(), 0.0);
+    // The interval means 5, 23/3 and 11 with the weights 1, 3 and 1 about the mean 7.8.
+    double const spread = 2.8 * 2.8 + 3 * (23.0 / 3 - 7.8) * (23.0 / 3 - 7.8) + 3.2 * 3.2;
+    EXPECT_NEAR(h.GetStandartDeviation(), std::sqrt(spread / 5), 1e-14);
     h.ClearValues();
+    EXPECT_EQ(h.GetTotalWeight(), 0.0);
+    EXPECT_EQ(h.GetIntervalsCount(), 4ul); // the bounds stay
+    EXPECT_EQ(h.GetMinValue(), DBL_MAX);
+    EXPECT_EQ(h.GetMaxValue(), -DBL_MAX);
     EXPECT_EQ(h.GetDensity(2), 0.0);
     EXPECT_EQ(h.GetAverageValue(), 0.0);
     EXPECT_EQ(h.GetStandartDeviation(), 0.0);
+
+    MHistogram shifted;
+    shifted.SetIntervals(1, 5, 3); // bounds 1, 3, 5
+    shifted.GetIntervalBounds(1, lo, hi);
+    EXPECT_EQ(lo, 1.0);
+    EXPECT_EQ(hi, 3.0);
 
     MHistogram fresh; // no intervals yet: one open interval takes the value
     fresh.AddValue(3, 1);
@@ -155,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(NumericHelpers, GridMultiples,
                                            GridCase{1, 5, 2, -3, 2}, GridCase{-1, 5, 2, -3, 2},
                                            GridCase{13, 5, 2, 12, 17}, GridCase{12, 5, 2, 12, 12},
                                            GridCase{-4, 5, 2, -8, -3}, GridCase{-3, 5, 2, -3, -3},
-                                           GridCase{0, 4, 0, 0, 0}, GridCase{7, 0, 0, 7, 7}));
+                                           GridCase{0, 4, 0, 0, 0}, GridCase{7, 0, 0, 7, 7},
+                                           GridCase{-8, 5, 2, -8, -8}));
 
 TEST(NumericHelpers, GreatestCommonDivisor)
 {
@@ -178,6 +211,9 @@ TEST(Diminishing, LinearCosineAndTypes)
     {
         EXPECT_EQ(f(0.0, 0.0, 10.0, 3.0, 100.0), 3.0);
         EXPECT_EQ(f(10.0, 0.0, 10.0, 3.0, 100.0), 100.0);
+        // Within 2^-26 of either end the end's own value.
+        EXPECT_EQ(f(1e-8, 0.0, 10.0, 3.0, 100.0), 3.0);
+        EXPECT_EQ(f(10.0 - 1e-8, 0.0, 10.0, 3.0, 100.0), 100.0);
     }
     EXPECT_EQ(DoDiminishing(5.0, 0.0, 10.0, 1.0, 2.0, static_cast<DiminishingType>(7)), 1.0);
     EXPECT_EQ(DoDiminishing(5.0, 0.0, 10.0, 1.0, 2.0, Plain), 2.0);

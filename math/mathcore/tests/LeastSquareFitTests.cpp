@@ -151,10 +151,15 @@ TEST(RiemannCircleFit, CollinearOrTooFewPointsAreNotACircle)
 {
     MMRiemannCircleFit fit;
     fit.radius = 42;
+    fit.planeStandardDeviation = fit.circleStandardDeviation = fit.planeMaxDeviation =
+        fit.circleMaxDeviation = 7;
     fit.Calculate(std::vector<P3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
     EXPECT_TRUE(fit.isLine);
     EXPECT_FALSE(fit.valid);
     EXPECT_EQ(fit.radius, 42);
+    for (double deviation : {fit.planeStandardDeviation, fit.circleStandardDeviation, fit.planeMaxDeviation,
+                             fit.circleMaxDeviation})
+        EXPECT_EQ(deviation, 0.0); // cleared, not those of an earlier fit
     fit.Calculate(std::vector<P3>{{0, 0, 0}, {1, 0, 0}});
     EXPECT_FALSE(fit.valid);
 }

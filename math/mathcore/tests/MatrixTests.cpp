@@ -75,6 +75,10 @@ TEST(MatrixStorage, SymmetricDimensionsAndSharedElements)
     s.Element(0, 2) = 5.0;
     EXPECT_EQ(s.Value(2, 0), 5.0);
     EXPECT_EQ(&s.Element(0, 2), &s.Element(2, 0));
+    MSymmetricMatrix const zero(3); // made with its size: every element 0
+    for (std::uint64_t i = 0; i < 3; ++i)
+        for (std::uint64_t j = 0; j < 3; ++j)
+            EXPECT_EQ(zero.Value(i, j), 0.0) << i << j;
 }
 
 TEST(MatrixStorage, GeneralKeepsValuesWhenCountIsUnchanged)
@@ -351,6 +355,7 @@ TEST(MatrixCholesky, FactorHandOverAndSolves)
     MLowerTriangularMatrix l;
     ASSERT_TRUE(s.FACTORISE_CHOLESKY(l));
     EXPECT_EQ(s.GetNumRows(), 0u);
+    EXPECT_EQ(s.GetNumColumns(), 0u);
     EXPECT_EQ(l.Value(0, 0), 2.0);
     EXPECT_EQ(l.Value(1, 0), 1.0);
     EXPECT_EQ(l.Value(0, 1), 0.0);

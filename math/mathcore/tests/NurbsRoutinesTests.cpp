@@ -210,6 +210,7 @@ TEST(NurbsPoints, HelpersKeepTheirConventions)
     ExpectPointNear(PCOPY(MakeOrigin()), MakeP(0, 0, 0), 0);
     Point4D const zero = P4DCOPY(MakeZero());
     EXPECT_EQ(zero.w, 0.0);
+    EXPECT_EQ(zero.z, 0.0);
 }
 
 TEST(NurbsEvaluation, QuadraticBezierAndEnds)
@@ -234,6 +235,9 @@ TEST(NurbsEvaluation, BadDerivativeOrderOrWeightWritesNothing)
     Point4D h[4] = {};
     h[0].x = 7;
     EXPECT_EQ(nurbs_curv_eval_4D(3, c.k, c.n, c.knots, c.ctrl, 0.5, h), 16);
+    EXPECT_EQ(h[0].x, 7.0);
+    EXPECT_EQ(nurbs_curv_eval_4D(0, 0, c.n, c.knots, c.ctrl, 0.5, h), 16); // order 0 is no curve
+    EXPECT_EQ(nurbs_curv_eval(0, 0, c.n, c.knots, c.ctrl, 0.5, out), 16);
     EXPECT_EQ(h[0].x, 7.0);
     // Weights 1, 0, -1 vanish at u = 0.5.
     EXPECT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 0.5, out), 16);

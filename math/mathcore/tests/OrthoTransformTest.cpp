@@ -40,6 +40,13 @@ TEST(OrthoTransform, RotationAboutALine)
     ExpectNear(Apply(t, Vec(2, 0, 0)), Vec(1, 1, 0), 1e-15);
     ExpectNear(Apply(t, Vec(1, 0, 0)), Vec(1, 0, 0), 1e-15);
     EXPECT_TRUE(t.Verify());
+    MMOrthoTransform aboutX, aboutY; // quarter turns about the other two axes, counter-clockwise
+    aboutX.MakeRotation(Vec(0, 0, 0), Vec(1, 0, 0), std::numbers::pi / 2, true);
+    ExpectNear(Apply(aboutX, Vec(0, 1, 0)), Vec(0, 0, 1), 1e-15);
+    ExpectNear(Apply(aboutX, Vec(0, 0, 1)), Vec(0, -1, 0), 1e-15);
+    aboutY.MakeRotation(Vec(0, 0, 0), Vec(0, 1, 0), std::numbers::pi / 2, true);
+    ExpectNear(Apply(aboutY, Vec(0, 0, 1)), Vec(1, 0, 0), 1e-15);
+    ExpectNear(Apply(aboutY, Vec(1, 0, 0)), Vec(0, 0, -1), 1e-15);
 
     // The same as the matrix builder.
     MMTransformMatrix m;
@@ -79,6 +86,8 @@ TEST(OrthoTransform, TranslateAndConcatenate)
     shift.SetTranslation(Vec(0, 1, 0));
     t.Concatenate(shift);
     EXPECT_EQ(Apply(t, Vec(0, 0, 0)), Vec(1, 1, 0));
+    t.Translate(Vec(0, 0, 1)); // adds to the translation there is
+    EXPECT_EQ(Apply(t, Vec(0, 0, 0)), Vec(1, 1, 1));
 
     // this applied first, then other
     MMOrthoTransform a, b;
@@ -87,6 +96,7 @@ TEST(OrthoTransform, TranslateAndConcatenate)
     MMOrthoTransform ab = a;
     ab.Concatenate(b);
     ExpectNear(Apply(ab, Vec(1, 0, 0)), Vec(10, 1, 0), 1e-15);
+    ExpectNear(Apply(ab, Vec(0, 1, 0)), Vec(9, 0, 0), 1e-15);
     ab.SetRotationCenter(Vec(1, 0, 0));
     ExpectNear(Apply(ab, Vec(1, 0, 0)), Vec(1, 0, 0), 1e-15);
 
@@ -136,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifyCase{"long row", {{1, 0, 0}, {0, 1 + 2e-12, 0}, {0, 0, 1}}, false},
                       VerifyCase{"row within tolerance", {{1, 0, 0}, {0, 1 + 5e-13, 0}, {0, 0, 1}}, true},
                       VerifyCase{"skewed rows", {{1, 0, 0}, {1e-11, 1, 0}, {0, 0, 1}}, false},
-                      VerifyCase{"scaled", {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, false}));
+                      VerifyCase{"scaled", {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, false},
+                      VerifyCase{"long last row", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1 + 2e-12}}, false},
+                      VerifyCase{
+                          "first and last rows skewed", {{1, 0, 0}, {0, 1, 0}, {1e-11, 0, 1}}, false}));
 
 } // namespace

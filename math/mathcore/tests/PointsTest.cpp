@@ -170,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"before the start", {-3, 4, 0}, {0, 0, 0}, {2, 0, 0}, 5, true},
         SegmentCase{"tiny offset counts as on the segment", {1, 1e-5, 0}, {0, 0, 0}, {2, 0, 0}, 0, false},
         SegmentCase{"perpendicular foot inside", {1, 3, 4}, {0, 0, 0}, {2, 0, 0}, 5, false},
+        // Feet on the end points themselves are no end hits.
+        SegmentCase{"foot on the start", {0, 3, 0}, {0, 0, 0}, {2, 0, 0}, 3, false},
+        SegmentCase{"foot on the far end", {2, 0, 4}, {0, 0, 0}, {2, 0, 0}, 4, false},
+        // A squared offset of exactly 2^-26 is not below the bound: the offset 2^-13 stays.
+        SegmentCase{"offset at the bound", {1, 0x1p-13, 0}, {0, 0, 0}, {2, 0, 0}, 0x1p-13, false},
         // A zero-length segment has no end test: the whole distance counts as perpendicular.
         SegmentCase{"degenerate segment", {0, 3, 4}, {1, 1, 1}, {1, 1, 1}, std::sqrt(1 + 4 + 9.0), false}));
 

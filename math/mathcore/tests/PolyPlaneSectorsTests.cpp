@@ -52,6 +52,11 @@ TEST(PolyPlaneSectors, TwoPointsHaveNoFocalPoint)
     EXPECT_NEAR(s.SeekPositionAlongDescribingPolyline(P3(1.5, 3, 2), outside, beyond), 1.5, 1e-12);
     EXPECT_FALSE(outside);
     EXPECT_FALSE(beyond);
+    EXPECT_NEAR(s.DistanceToPolyPlane(P3(1.5, 3, 2)), -3.0,
+                1e-12); // one sector is enough; inside is negative
+
+    MPolyPlaneSectors const single = MakeSectors({{0, 0, 5}}); // no sector: the point at the given height
+    ExpectPoint(single.GetPointInPolyPlane(1, 0, 2, 0, 0, 0), P3(0, 0, 2), 1e-15);
 }
 
 TEST(PolyPlaneSectors, LShapeFocalPointsMitreAndDerivedPoints)
@@ -105,9 +110,13 @@ TEST_P(LShapeSeek, SectorAndPosition)
     EXPECT_EQ(outside, c.outside) << c.what;
     EXPECT_EQ(beyond, c.beyond) << c.what;
     double height = -1;
+    outside = !c.outside;
+    beyond = !c.beyond;
     EXPECT_NEAR(s.SeekPositionAlongDescribingPolyline(c.point, outside, beyond, height), c.position, 1e-9)
         << c.what;
     EXPECT_NEAR(height, c.point.z, 1e-12) << c.what;
+    EXPECT_EQ(outside, c.outside) << c.what;
+    EXPECT_EQ(beyond, c.beyond) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,10 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{{5, 5, 0}, 0, false, false, 10.0, "on the bisector"},
         SeekCase{{-5, 16, 0}, 1, false, true, 20.0, "farther than the focal point: beyond"}));
 
+TEST(PolyPlaneSectors, SeekHeightIsMeasuredFromTheZeroPlane)
+{
+    MPolyPlaneSectors s;
+    s.SetZeroPlane(P3(0, 0, 1), P3(0, 0, 1));
+    for (P3 const& p : {P3(0, 0, 1), P3(10, 0, 1), P3(10, 10, 1)})
+        s.AddPoint(p);
+    bool outside = true, beyond = true;
+    double height = -1;
+    EXPECT_NEAR(s.SeekPositionAlongDescribingPolyline(P3(12, 4, 3), outside, beyond, height), 15.0, 1e-9);
+    EXPECT_NEAR(height, 2.0, 1e-12);
+}
+
 TEST(PolyPlaneSectors, DistanceAlongTheDerivedPolyline)
 {
     MPolyPlaneSectors const s = LShape();
     EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(2, -1, 0), P3(7, -1, 0), 1.0), 5.0, 1e-12);
+    // Before the start of sector 0 the offset is 0.
+    EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(-1, -1, 0), P3(2, -1, 0), 1.0), 2.0, 1e-12);
     // From x = 2 on the outer line of segment 0 to y = 4 on that of segment 1: 9 + 5.
     EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(2, -1, 0), P3(11, 4, 0), 1.0), 14.0, 1e-12);
     EXPECT_NEAR(s.DistanceBetweenPointsAlongDerivedPolyline(P3(11, 4, 0), P3(2, -1, 0), 1.0), 14.0, 1e-12);
@@ -135,6 +158,11 @@ TEST(PolyPlaneSectors, PointInPolyPlaneWalksTheDerivedPolyline)
 {
     MPolyPlaneSectors const s = LShape();
     ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 2.0, 0.0, 0, 0.0), P3(4, 0, 2), 1e-12);
+    // Displaced by 1 onto the outer line y = -1: the start offset is |rest u0 + d L - D| with the fan line
+    // L = (4, -10)/sqrt(116) from the focal point (0, 10) and D = (0, -1, 0) at the square start.
+    double const r = std::sqrt(116.0);
+    ExpectPoint(s.GetPointInPolyPlane(4.0, 1.0, 0.0, 0.0, 0, 0.0),
+                P3(std::hypot(4.0 + 4.0 / r, 1.0 - 10.0 / r), -1, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(4.0, 0.0, 0.0, 8.0, 0, 0.0), P3(10, 2, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, -8.0, 0, 0.0), P3(6, 0, 0), 1e-12);
     ExpectPoint(s.GetPointInPolyPlane(14.0, 0.0, 0.0, 50.0, 0, 0.0), P3(10, 10, 0),

@@ -69,6 +69,13 @@ TEST(PolyPlane, AddPointStoresProjectionHeightAndOutwardNormals)
     EXPECT_EQ(plane.GetPointOnDescribingPolyline(0), P3(0, 0, 5));
     EXPECT_EQ(plane.GetNormal(0), P3(0, 0, 0));
     EXPECT_TRUE(plane._Sanity());
+    plane.SetBottomHeight(1);
+    EXPECT_EQ(plane.GetVectorToBottom(0.0), P3(0, 0, 4)); // the one point is the end of the polyline
+    plane.Clear();
+    EXPECT_EQ(plane.GetNumPoints(), 0);
+    plane.AddPoint(P3(1, 0, 2));
+    EXPECT_EQ(plane.GetPointOnDescribingPolyline(0), P3(1, 0, 2));
+    EXPECT_TRUE(plane._Sanity());
 
     MPolyPlane const square = UnitSquare();
     ExpectPoint(square.GetNormal(0), P3(0, -1, 0), 1e-15);
@@ -76,6 +83,25 @@ TEST(PolyPlane, AddPointStoresProjectionHeightAndOutwardNormals)
     ExpectPoint(square.GetNormal(3), P3(-1, 0, 0), 1e-15); // the closing face
     EXPECT_TRUE(square._Sanity());
     EXPECT_NEAR(square.GetPlane(1).Distance(P3(3, 0.5, 0)), 2.0, 1e-15);
+}
+
+// The planar tests leave out the axis in which the direction is largest.
+TEST(PolyPlane, PlanarAxesOfEachDirection)
+{
+    struct
+    {
+        P3 direction;
+        char first, second;
+    } const rows[] = {{{0, 0, 1}, 1, 0}, {{1, 0, 0}, 2, 1}, {{0, 1, 0}, 2, 0}, {{1, 2, 3}, 0, 1},
+                      {{3, 1, 2}, 1, 2}, {{3, 2, 1}, 2, 1}, {{0, 1, 1}, 0, 2}};
+    for (auto const& row : rows)
+    {
+        MPolyPlane const plane = MakePlane({}, row.direction);
+        char first = -1, second = -1;
+        plane._IsInsideFindAxes(first, second);
+        EXPECT_EQ(first, row.first) << row.direction.x << row.direction.y << row.direction.z;
+        EXPECT_EQ(second, row.second) << row.direction.x << row.direction.y << row.direction.z;
+    }
 }
 
 TEST(PolyPlane, TiltedZeroPlaneKeepsHeightsAlongTheDirection)
@@ -164,9 +190,12 @@ TEST(PolyPlane, EmptyPlaneAndIndicesOutsideReadNothing)
     EXPECT_EQ(empty.GetVectorToBottom(1.0), P3());
     EXPECT_EQ(empty.GetPoint(0), P3());
     EXPECT_EQ(empty.GetNumSegments(), -1);
+    EXPECT_EQ(UnitSquare().GetLastSegment(), 2);
+    EXPECT_EQ(MakePlane({{0, 0, 0}, {3, 4, 0}}).GetLengthOfDescribingPolyline(), 5.0); // one segment
     MPolyPlane const square = UnitSquare();
     EXPECT_EQ(square.GetPoint(4), P3());
     EXPECT_EQ(square.GetPolylineSegmentUnitVector(3), P3()); // the closing face is no segment
+    EXPECT_EQ(square.GetLengthOfDescribingSegment(3), 0.0);  // from the last point no segment starts
     EXPECT_EQ(square.GetLengthOfDescribingSegment(7), 0.0);
     bool outside = false;
     EXPECT_EQ(square.DistanceToPlaneSegment(P3(), 3, outside), 0.0);
@@ -203,6 +232,8 @@ TEST(PolyPlanePrism, BoundsAlongTheDirection)
     EXPECT_EQ(other.GetTop(), 4.0);
     EXPECT_EQ(other.GetBottom(), -1.0);
     EXPECT_TRUE(prism.IsInside(P3(0.5, 0.5, 4)));
+    EXPECT_TRUE(prism.IsInside(P3(0.5, 0.5, -1))); // both bounds belong to the prism
+    EXPECT_FALSE(prism.IsInside(P3(0.5, 0.5, -1.5)));
     EXPECT_FALSE(prism.IsInside(P3(0.5, 0.5, 4.5)));
     EXPECT_FALSE(prism.IsInside(P3(1.5, 0.5, 0)));
     double min = 0, max = 0;
@@ -210,6 +241,8 @@ TEST(PolyPlanePrism, BoundsAlongTheDirection)
     EXPECT_EQ(min, -1.0);
     EXPECT_EQ(max, 4.0);
     EXPECT_FALSE(prism.LineIntersects(P3(-1, 0.5, 0), P3(2, 0.5, 0)));
+    EXPECT_FALSE(prism.TriangleIntersects(P3(-1, 0.5, 0), P3(2, 0.5, 0), P3(0.5, 3, 0)));
+    EXPECT_FALSE(prism.TriangleIntersectRejection(P3(-1, 0.5, 0), P3(2, 0.5, 0), P3(0.5, 3, 0)));
     bool flag = true;
     EXPECT_EQ(prism.DistanceToPlaneSegment(P3(5, 5, 5), 0, flag), 0.0);
     EXPECT_TRUE(flag);

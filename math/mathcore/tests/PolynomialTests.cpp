@@ -175,6 +175,8 @@ TEST(Polynomial2d, DerivativesMatchGradientAndDegrees)
     MM2dPolynomial copy;
     copy = p;
     EXPECT_EQ(copy.Evaluate(at), p.Evaluate(at));
+    MM2dPolynomial const constructed(p);
+    EXPECT_EQ(constructed.Evaluate(at), p.Evaluate(at));
     MM2dPolynomial constant;
     constant.Coefficient(0, 0) = 3;
     constant.EvaluateGradient(g, at);
@@ -202,6 +204,10 @@ TEST(NumericalMethods, GoldenSectionFindsTheMaximum)
 {
     Function const f([](double x) { return -(x - 1) * (x - 1); });
     EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 0.5, 3, MMNumericalMethods::MAXIMUM, f, 1e-8), 1.0,
+                1e-6);
+    // The middle point nearer the upper end: the first probe goes below it.
+    Function const g([](double x) { return -(x - 2) * (x - 2); });
+    EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 2.5, 3, MMNumericalMethods::MAXIMUM, g, 1e-8), 2.0,
                 1e-6);
 }
 

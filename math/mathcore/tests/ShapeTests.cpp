@@ -59,6 +59,11 @@ TEST(Line2D, SegmentAndLineTests)
     EXPECT_TRUE(l.IsPointOnLineSegment(P2(1, 0), 1e-9));
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(2, 0), 1e-9));
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(3, 0), 1e-9));
+    MMLine2D const away(P2(1, 1), P2(3, 1)); // measured from the first point
+    EXPECT_TRUE(away.IsPointOnLineSegment(P2(2, 1), 1e-9));
+    EXPECT_FALSE(away.IsPointOnLineSegment(P2(4, 1), 1e-9));
+    EXPECT_TRUE(away.IsPointOnLine(P2(5, 1), 1e-9));
+    EXPECT_FALSE(away.IsPointOnLine(P2(5, 2), 1e-3));
     EXPECT_TRUE(l.IsPointOnLine(P2(5, 1e-7), 1e-6));
     EXPECT_FALSE(l.IsPointOnLine(P2(5, 1), 1e-6));
     EXPECT_TRUE(l.IsPointOnLine(P2(-5, 1e-7), 1e-6)) << "behind the first point, the direction turned";
@@ -167,10 +172,21 @@ TEST(Rectangle, CornersEdgesPlaneAndTransform)
     shift.MakeTranslation(P3(0, 0, 5));
     r.Transform(shift);
     ExpectNear(r.GetCornerPoint(2), P3(2, 3, 5), 1e-15);
+    MMRectangle const away(P3(1, 1, 0), P3(3, 1, 0), P3(2, 4, 0)); // the first edge from p0, not the origin
+    ExpectNear(away.GetCornerPoint(2), P3(3, 4, 0), 1e-15);
+    ExpectNear(away.GetCornerPoint(3), P3(1, 4, 0), 1e-15);
 
     MMRectangle2D const r2(P2(3, 4), P2(1, 2));
     EXPECT_EQ(r2.GetCornerPoint(1), P2(1, 4));
     EXPECT_EQ(r2.GetCornerPoint(3), P2(3, 2));
+    EXPECT_EQ(r2.GetCornerPoint(0), P2(3, 4));
+    EXPECT_EQ(r2.GetCornerPoint(2), P2(1, 2));
+
+    MMRectangle2D const unit;
+    EXPECT_EQ(unit.GetCornerPoint(0), P2(0, 0));
+    EXPECT_EQ(unit.GetCornerPoint(1), P2(1, 0));
+    EXPECT_EQ(unit.GetCornerPoint(2), P2(1, 1));
+    EXPECT_EQ(unit.GetCornerPoint(3), P2(0, 1));
 }
 
 TEST(Cone, NormalizePutsTheLargerRadiusFirst)

@@ -89,6 +89,10 @@ TEST(Matrix2x2, SquareRootsInverseAndPolar)
     EXPECT_EQ(x[0], 1.5);
     EXPECT_EQ(x[1], 1.0);
     EXPECT_FALSE(MMatrix2x2(1, 2, 2, 4).SolveSquareSet(x, b));
+    double const c56[2] = {5, 6}; // (1 2; 3 4) (-4, 4.5) = (5, 6)
+    ASSERT_TRUE(MMatrix2x2(1, 2, 3, 4).SolveSquareSet(x, c56));
+    EXPECT_DOUBLE_EQ(x[0], -4.0);
+    EXPECT_DOUBLE_EQ(x[1], 4.5);
 }
 
 TEST(Matrix3x3, EigenAgainstLapackOnRandomSymmetric)
@@ -144,6 +148,16 @@ TEST(Matrix3x3, DiagonalEigenAndInverseSquareRoot)
     EXPECT_EQ(axes[1], MMPoint3d<double>(0, 1, 0));
 }
 
+TEST(Matrix3x3, InverseSquareRootOnTheRankTwoPart)
+{
+    // Eigenvalues 4 on (0, 0, 1), 2 on (1, 1, 0)/sqrt(2) and 0: the result is 1/2 e3 e3' + 1/sqrt(2)
+    // times the projection onto (1, 1, 0)/sqrt(2).
+    MMatrix3x3 m(1, 1, 0, 1, 1, 0, 0, 0, 4);
+    ASSERT_TRUE(m.SquareRootPseudoInverse());
+    double const q = 0.5 / std::sqrt(2.0);
+    ExpectMatrixNear(m, MMatrix3x3(q, q, 0, q, q, 0, 0, 0, 0.5), 1e-12);
+}
+
 TEST(Matrix3x3, NullVectors)
 {
     MMPoint3d<double> v(7, 7, 7);
@@ -155,6 +169,9 @@ TEST(Matrix3x3, NullVectors)
     EXPECT_NEAR(std::fabs(v.z), 1.0, 1e-15);
     MMPoint3d<double> u;
     ASSERT_TRUE(rank2.GetLeftSingular(u));
+    EXPECT_NEAR(std::fabs(u.z), 1.0, 1e-15);
+    MMatrix3x3 const middleZero(1, 0, 0, 0, 0, 1, 0, 0, 0); // only the last pair of columns spans
+    ASSERT_TRUE(middleZero.GetLeftSingular(u));
     EXPECT_NEAR(std::fabs(u.z), 1.0, 1e-15);
 
     MMatrix3x3 const rank1(1, 2, 3, 2, 4, 6, 3, 6, 9);

@@ -234,6 +234,21 @@ TEST(TransformBuilders, DoRotationActsAfterTheCurrentTransform)
     ExpectPointNear(q, Vec(0, 0, 1), 1e-15);
 }
 
+TEST(TransformBuilders, MakeRotationDropsTheCurrentTransform)
+{
+    MMTransformMatrix m;
+    for (bool xyzOrder : {true, false})
+    {
+        m.MakeTranslation(Vec(1, 2, 3));
+        xyzOrder ? m.MakeRotationXYZ(0, 0, 90) : m.MakeRotationZYX(0, 0, 90);
+        Vec q;
+        m.Transform(q, Vec(0, 0, 0), false);
+        ExpectPointNear(q, Vec(0, 0, 0), 1e-15, xyzOrder ? "XYZ" : "ZYX");
+        m.Transform(q, Vec(1, 0, 0), false);
+        ExpectPointNear(q, Vec(0, 1, 0), 1e-15, xyzOrder ? "XYZ" : "ZYX");
+    }
+}
+
 TEST(TransformBuilders, RotationsAboutACentreFixIt)
 {
     const Vec c(3, -2, 7);
@@ -245,6 +260,16 @@ TEST(TransformBuilders, RotationsAboutACentreFixIt)
     ASSERT_TRUE(m.MakeRotationZYX(c, 30, 40, 50));
     m.Transform(q, c, false);
     ExpectPointNear(q, c, 1e-14);
+    for (bool xyzOrder : {true, false}) // about the centre the same turn as about the origin
+    {
+        MMTransformMatrix about, plain;
+        xyzOrder ? about.MakeRotationXYZ(c, 30, 40, 50) : about.MakeRotationZYX(c, 30, 40, 50);
+        xyzOrder ? plain.MakeRotationXYZ(30, 40, 50) : plain.MakeRotationZYX(30, 40, 50);
+        Vec turned, expected;
+        about.Transform(turned, c + Vec(1, 2, 3), false);
+        plain.Transform(expected, Vec(1, 2, 3), false);
+        ExpectPointNear(turned, c + expected, 1e-13, xyzOrder ? "XYZ" : "ZYX");
+    }
     m.MakeScale1D(2);
     ASSERT_TRUE(m.SetRotationCenter(c));
     m.Transform(q, c, false);

@@ -113,6 +113,9 @@ TEST(TransformInterface, AllPointFormsAgree)
         float fo[3];
         m.Transform(fo, pf.Data(), direction);
         ExpectPointNear(Vec(fo[0], fo[1], fo[2]), Vec(ef), 1e-5, "float arrays");
+        float f3[3] = {pf.x, pf.y, pf.z};
+        m.Transform(f3, direction);
+        ExpectPointNear(Vec(f3[0], f3[1], f3[2]), Vec(ef), 1e-5, "float array in place");
         m.Transform(fo, pf.x, pf.y, pf.z, direction);
         ExpectPointNear(Vec(fo[0], fo[1], fo[2]), Vec(ef), 1e-5, "float values");
         float fx = pf.x, fy = pf.y, fz = pf.z;

@@ -70,6 +70,7 @@ TEST(TrevMathUtility, RemainingFormsAndFallbacks)
     EXPECT_DOUBLE_EQ(DistanceToEdge(P3(4, 1, 2), a, a), std::sqrt(13.0)) << "degenerate edge";
     EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P3(4, 5, 0), a, P3(0, 0, 0)), 5.0) << "zero direction";
     EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P2(0, 3), P2(5, 1), P2(-2, 0)), 2.0);
+    EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P2(1, 2), P2(0, 0), P2(1, 1)), std::sqrt(0.5)); // skew
     EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P2(1, 5), P2(4, 1), P2(0, 0)), 5.0);
 
     P3 foot;

@@ -190,6 +190,9 @@ TEST(Triangle, NormalAndPoints)
 {
     MMTriangle const t(P3(0, 0, 0), P3(2, 0, 0), P3(0, 3, 0));
     EXPECT_EQ(t.GetNormal(), P3(0, 0, 1));
+    EXPECT_EQ(MMTriangle(P3(1, 1, 1), P3(3, 1, 1), P3(1, 4, 1)).GetNormal(),
+              P3(0, 0, 1)); // edges from corner 0
+    EXPECT_EQ(t.GetPoint(1), P3(2, 0, 0));
     EXPECT_EQ(t.GetPoint(2), P3(0, 3, 0));
     EXPECT_EQ(t.GetPoint(7), P3(0, 0, 0));
     EXPECT_EQ(MMTriangle(P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2)).GetNormal(), P3(0, 0, 0));
@@ -290,6 +293,9 @@ TEST(LineConeIntersection, CylinderAndLimits)
         Intersections::LineSegment_Cone_Intersection(points, 0, 4, P3(-5, 0, 1), P3(1, 0, 0), c1, c2, 2, 2));
     ASSERT_EQ(points.size(), 1u);
     ExpectNear(points[0], P3(-2, 0, 1), 1e-12);
+    ASSERT_TRUE( // both ends of the range count: the roots 3 and 7 themselves
+        Intersections::LineSegment_Cone_Intersection(points, 3, 7, P3(-5, 0, 1), P3(1, 0, 0), c1, c2, 2, 2));
+    EXPECT_EQ(points.size(), 2u);
     EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-5, 0, 11), P3(1, 0, 0), c1,
                                                               c2, 2, 2));
     EXPECT_TRUE(points.empty());

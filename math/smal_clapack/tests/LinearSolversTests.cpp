@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/Command.h"
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "testsupport/Command.h"
 
 using namespace trev::rtk::smal;
 
@@ -115,6 +116,11 @@ TEST(LULinearSolve, RefusesSingularAndMismatchedSystems)
     EXPECT_FALSE(LULinearSolve(rect, b, pivots));
     DenseMatrix square(3, 3);
     EXPECT_FALSE(LULinearSolve(square, b, pivots));
+    DenseMatrix identity(3, 3); // solvable, but b has two rows
+    for (size_t i = 0; i < 3; ++i)
+        identity(i, i) = 1;
+    EXPECT_FALSE(LULinearSolve(identity, b, pivots));
+    EXPECT_EQ(b[1], 5.0);
     DenseMatrix empty;
     DenseVector none;
     EXPECT_FALSE(LULinearSolve(empty, none, pivots));
@@ -191,4 +197,22 @@ TEST(LSD, RefusesRankDeficientAndUnderdeterminedSystems)
     EXPECT_FALSE(LSD(wide, rhs));
     DenseMatrix a2(3, 2), wrongRows(2, 3);
     EXPECT_FALSE(LSD(a2, wrongRows));
+
+    // A full-rank system with one element that is not finite: not a number in the matrix, an infinity on
+    // the right (which LAPACKE's own check of its input lets through).
+    for (int side = 0; side < 2; ++side)
+    {
+        DenseMatrix full(3, 2), rhs3(3, 3);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            full(i, 0) = 1.0;
+            full(i, 1) = double(i);
+            rhs3(i, 0) = double(i);
+        }
+        if (side == 0)
+            full(1, 1) = std::numeric_limits<double>::quiet_NaN();
+        else
+            rhs3(2, 0) = std::numeric_limits<double>::infinity();
+        EXPECT_FALSE(LSD(full, rhs3)) << side;
+    }
 }

@@ -216,6 +216,9 @@ TEST(LegacyTransform, RotationsInAPlane)
     t.ROTATION_IN_PLANE_WITH_NORMAL(0.0, 0.0, 2.0, 0.0, 0.0, -3.0, 1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f);
     ExpectPointNear(Apply(t, {0, 1, 0}), {0, -1, 0}, 1e-6); // half turn about the given normal x
     ExpectPointNear(Apply(t, {1, 0, 0}), {1, 0, 0}, 1e-6);  // which stays
+    MTransform unit;                                        // unit vectors turn as well
+    unit.ROTATION_IN_PLANE_WITH_NORMAL(0.0, 0.0, 1.0, 0.0, 0.0, -1.0, 1.0, 0.0, 0.0, 0.0f, 0.0f, 0.0f);
+    ExpectPointNear(Apply(unit, {0, 1, 0}), {0, -1, 0}, 1e-6);
     t.ROTATION_IN_PLANE_WITH_NORMAL(1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     const float s = std::sqrt(0.5f);
     ExpectPointNear(Apply(t, {1 + s, 1 + s, 1}), {1, 1, 2}, 1e-6);
@@ -309,6 +312,13 @@ TEST(LegacyTransform, ScaleFitMirrorAndBox)
     EXPECT_NEAR(y0, 0, 1e-6);
     EXPECT_NEAR(y1, 1.41421356, 1e-6);
     EXPECT_NEAR(z1, 1, 1e-6);
+    MTransform shifted; // the box's corners move with the translation
+    shifted.TRANSLATE(5.0f, 6.0f, 7.0f);
+    x0 = 0, x1 = 1, y0 = 0, y1 = 1, z0 = 0, z1 = 1;
+    shifted.TransformBoundingBox(x0, x1, y0, y1, z0, z1);
+    EXPECT_EQ(x0, 5.0f);
+    EXPECT_EQ(y1, 7.0f);
+    EXPECT_EQ(z1, 8.0f);
 
     MTransform o;
     o.VERANDERD(false);

@@ -84,6 +84,8 @@ TEST(RotationRoutines, AlignmentAngles)
     EXPECT_FLOAT_EQ(GET_ALIGN_ROTATION(column, 0, 2), 180.0f); // angle 0, then the pi correction
     // Invalid calls give 0 and change nothing.
     EXPECT_EQ(GET_ALIGN_ROTATION(column, 2, 2), 0.0f);
+    float skew[3][3] = {{1, 0, 2}, {0, 1, 3}, {0, 0, 4}}; // the same axis twice, whatever the column holds
+    EXPECT_EQ(GET_ALIGN_ROTATION(skew, 2, 2), 0.0f);
     EXPECT_EQ(GET_ALIGN_ROTATION(column, 3, 1), 0.0f);
     EXPECT_EQ(GET_ALIGN_ROTATION(column, -1, 1), 0.0f);
     EXPECT_EQ(GET_ALIGN_ROTATION(column, 0, 7), 0.0f);

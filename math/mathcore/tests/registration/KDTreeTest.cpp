@@ -107,6 +107,8 @@ TEST(KDTree, RadiusIsStrictAndTiesKeepTheFirst)
     info.SetDistance(1.0);
     EXPECT_FALSE(locator.FindClosestPointWithinRadius(info));
     EXPECT_EQ(info.GetOutputIndex(), -1);
+    ASSERT_TRUE(locator.FindClosestPoint(info)); // without a radius, whatever the record held
+    EXPECT_EQ(info.GetOutputIndex(), 0);
     info.SetDistance(1.0000001);
     EXPECT_TRUE(locator.FindClosestPointWithinRadius(info));
 
@@ -114,6 +116,9 @@ TEST(KDTree, RadiusIsStrictAndTiesKeepTheFirst)
     EXPECT_FALSE(empty.FindClosestPoint(info));
     empty.BuildLocator({});
     EXPECT_FALSE(empty.FindClosestPoint(info));
+    locator.SetDefaults(); // back to the constructed state: no tree to search
+    EXPECT_EQ(locator.GetPointCount(), 0u);
+    EXPECT_FALSE(locator.FindClosestPoint(info));
     EXPECT_TRUE(empty.TreeIsConsistent(TempPath("kd_empty.xml").c_str()));
 }
 
@@ -206,6 +211,11 @@ TEST(KDTree, ConsistencyDump)
     {
         if (line.rfind("<node axis=\"", 0) == 0)
         {
+            if (nodes == 0) // the root's cell is unbounded on every axis, written axis by axis
+                EXPECT_NE(line.find("\" min0=\"-1.79769e+308\" max0=\"1.79769e+308\" min1=\"-1.79769e+308\" "
+                                    "max1=\"1.79769e+308\" min2=\"-1.79769e+308\" max2=\"1.79769e+308\" >"),
+                          std::string::npos)
+                    << line;
             ++nodes;
             EXPECT_NE(line.find("\" splitValue=\""), std::string::npos);
             EXPECT_EQ(line.substr(line.size() - 3), "\" >");

@@ -200,6 +200,14 @@ TEST(RegisteredPoints, SamplingAndResolution)
     EXPECT_DOUBLE_EQ(smallest, 0.5);
     EXPECT_DOUBLE_EQ(set.EstimateSampleResolutionXY(), 0.5);
 
+    // The sampled odd points 1, 3 and 5 lie 1, 3 and 2 from their even neighbours: the median and the
+    // two extremes.
+    MRegistered3DPoints uneven({Vec(0, 0, 0), Vec(1, 0, 0), Vec(10, 0, 0), Vec(13, 0, 0), Vec(20, 0, 0),
+                                Vec(22, 0, 0), Vec(30, 0, 0), Vec(34, 0, 0), Vec(40, 0, 0)});
+    EXPECT_DOUBLE_EQ(uneven.EstimateSampleResolution(largest, smallest), 2.0);
+    EXPECT_DOUBLE_EQ(largest, 3.0);
+    EXPECT_DOUBLE_EQ(smallest, 1.0);
+
     MRegistered3DPoints three({Vec(0, 0, 0), Vec(1, 0, 0), Vec(2, 0, 0)});
     MRegistered3DPoints single({Vec(0, 0, 0)});
     MClosestPointInfoList list;
