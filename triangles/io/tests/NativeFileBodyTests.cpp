@@ -169,6 +169,19 @@ Summary Summarise(MStlBase& mesh)
     return s;
 }
 
+// Writes the texture's record alone into a file of its own; false when the file cannot be made.
+bool WriteTextureRecord(MStlBase& mesh, MStlTexture* texture, std::string const& path)
+{
+    MFile file;
+    if (!file.OPEN_WRITE(path.c_str()))
+        return false;
+    MStlFileIO io;
+    io.SetFile(file);
+    MStlTextureFileIO(&mesh).Write(texture, io);
+    file.CLOSE();
+    return true;
+}
+
 class NativeBodyStorage : public ::testing::TestWithParam<MStlHybrid::MState>
 {
 };
@@ -318,14 +331,7 @@ TEST(NativeBody, SingleTextureAndLabelRecordsReadBackAndShortOnesAreRefused)
     }
     // Shorter prefixes of the texture record alone are refused and leave the texture as it was.
     std::string const recordPath = ScratchPath("texture_record_only.bin");
-    {
-        MFile file;
-        ASSERT_TRUE(file.OPEN_WRITE(recordPath.c_str()));
-        MStlFileIO io;
-        io.SetFile(file);
-        MStlTextureFileIO(&mesh).Write(source, io);
-        file.CLOSE();
-    }
+    ASSERT_TRUE(WriteTextureRecord(mesh, source, recordPath));
     std::string const bytes = ReadBytes(recordPath);
     ASSERT_GT(bytes.size(), 40u);
     for (std::size_t cut : {std::size_t(0), std::size_t(5), bytes.size() / 2, bytes.size() - 1})
@@ -376,14 +382,7 @@ TEST(NativeBody, EveryFieldOfATextureRecordComesBackInItsOwnPlace)
     displacement.m_maxError = 3;
     displacement.m_minEdgeLength = 4;
     std::string const path = ScratchPath("texture_fields.bin");
-    {
-        MFile file;
-        ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
-        MStlFileIO io;
-        io.SetFile(file);
-        MStlTextureFileIO(&mesh).Write(source, io);
-        file.CLOSE();
-    }
+    ASSERT_TRUE(WriteTextureRecord(mesh, source, path));
     MFile file;
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
     MStlFileIO io;
@@ -445,14 +444,7 @@ TEST(NativeBody, TextureIdsComeBackAndIndicesPastTheTrianglesArePassedOver)
     BuildRichMesh(mesh);
     MStlTexture* source = mesh.GetTextures().at(0);
     std::string const recordPath = ScratchPath("texture_index.bin");
-    {
-        MFile file;
-        ASSERT_TRUE(file.OPEN_WRITE(recordPath.c_str()));
-        MStlFileIO io;
-        io.SetFile(file);
-        MStlTextureFileIO(&mesh).Write(source, io);
-        file.CLOSE();
-    }
+    ASSERT_TRUE(WriteTextureRecord(mesh, source, recordPath));
     std::string bytes = ReadBytes(recordPath);
     std::size_t const index = 8 + source->GetName().size() + 8;
     ASSERT_EQ(bytes.substr(index - 8, 8), U64Bytes(1)) << "one textured triangle";

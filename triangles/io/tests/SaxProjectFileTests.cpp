@@ -181,14 +181,38 @@ TEST(SaxProjectFile, MeshesRoundTripWithTheirTransformsInBothForms)
     }
 }
 
+namespace
+{
+// Inserts `content` as the first children of the element `open` of a written file's text.
+void InsertInto(std::string& text, std::string const& open, std::string const& content)
+{
+    std::string const selfClosed = open.substr(0, open.size() - 1) + "/>";
+    if (auto pos = text.find(selfClosed); pos != std::string::npos)
+        text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
+    else
+        text.insert(text.find(open) + open.size(), content);
+}
+
+// Writes an empty project and puts a coordinate system and objects of another writer into it.
+bool WriteProjectWith(std::string const& path, std::string const& system, std::string const& objects)
+{
+    {
+        TrevSaxProjectWriter writer;
+        if (!writer.Write(path, true))
+            return false;
+    }
+    std::string text = ReadBytes(path);
+    InsertInto(text, "<CoordinateSystems>", system);
+    InsertInto(text, "<Objects>", objects);
+    WriteBytes(path, text);
+    return true;
+}
+
+} // namespace
+
 TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
 {
     std::string const path = ScratchPath("points.xml");
-    {
-        TrevSaxProjectWriter writer;
-        ASSERT_TRUE(writer.Write(path, true));
-    }
-    std::string text = ReadBytes(path);
     // The points, lines and planes of another writer, with a coordinate system of id 900.
     std::string const system =
         "<CoordinateSystem><id>900</id><TransformMatrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"
@@ -201,16 +225,7 @@ TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
 <Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Center>0 0 1</Center><Normal>0 0 5</Normal></Plane3D></Object>
 <Object><Plane3D><CoordinateSystem>900</CoordinateSystem><Normal>0 0 0</Normal></Plane3D></Object>
 <Object><stl/></Object>)";
-    auto insert = [&text](std::string const& open, std::string const& selfClosed,
-                          std::string const& content) {
-        if (auto pos = text.find(selfClosed); pos != std::string::npos)
-            text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
-        else
-            text.insert(text.find(open) + open.size(), content);
-    };
-    insert("<CoordinateSystems>", "<CoordinateSystems/>", system);
-    insert("<Objects>", "<Objects/>", objects);
-    WriteBytes(path, text);
+    ASSERT_TRUE(WriteProjectWith(path, system, objects));
     // The file's factor of 10000 per millimetre holds whatever the internal unit is.
     struct UnitsRestored
     {
@@ -244,11 +259,6 @@ TEST(SaxProjectFile, PointsLinesAndPlanesArePlacedInInternalUnits)
 TEST(SaxProjectFile, PointsAndNormalsGoThroughTheCoordinateSystem)
 {
     std::string const path = ScratchPath("turned.xml");
-    {
-        TrevSaxProjectWriter writer;
-        ASSERT_TRUE(writer.Write(path, true));
-    }
-    std::string text = ReadBytes(path);
     std::string const system =
         "<CoordinateSystem><id>901</id><TransformMatrix>0 -1 0 1 1 0 0 2 0 0 1 3 0 0 0 1"
         "</TransformMatrix></CoordinateSystem>";
@@ -259,16 +269,7 @@ TEST(SaxProjectFile, PointsAndNormalsGoThroughTheCoordinateSystem)
 <Object><Plane3D><CoordinateSystem>901</CoordinateSystem><Normal>4 3 0</Normal></Plane3D></Object>
 <Object><Plane3D><CoordinateSystem>901</CoordinateSystem><Normal>0 4 3</Normal></Plane3D></Object>
 <Object><Stl><Label>part</Label></Stl></Object>)";
-    auto insert = [&text](std::string const& open, std::string const& selfClosed,
-                          std::string const& content) {
-        if (auto pos = text.find(selfClosed); pos != std::string::npos)
-            text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
-        else
-            text.insert(text.find(open) + open.size(), content);
-    };
-    insert("<CoordinateSystems>", "<CoordinateSystems/>", system);
-    insert("<Objects>", "<Objects/>", objects);
-    WriteBytes(path, text);
+    ASSERT_TRUE(WriteProjectWith(path, system, objects));
     TrevSaxProjectReader reader(true, false);
     EXPECT_TRUE(reader.Read(path)) << reader.GetResult();
     ASSERT_EQ(reader.GetPoints().size(), 1u);
@@ -394,16 +395,6 @@ TEST(SaxProjectFile, FilesOfTheBackwardCompatibleProductsReadFromTheirVersionOn)
 
 namespace
 {
-// Inserts `content` as the first children of the element `open` of a written file's text.
-void InsertInto(std::string& text, std::string const& open, std::string const& content)
-{
-    std::string const selfClosed = open.substr(0, open.size() - 1) + "/>";
-    if (auto pos = text.find(selfClosed); pos != std::string::npos)
-        text.replace(pos, selfClosed.size(), open + content + "</" + open.substr(1));
-    else
-        text.insert(text.find(open) + open.size(), content);
-}
-
 // Counts the elements of its kind and makes no object of them.
 struct CountingHandler : ISaxProjectObjectHandler
 {
