@@ -229,5 +229,10 @@ TEST(SkinfillSplit, MissingStacksAndHugeLayerCountsAreRefused)
     op.SetAreaParameters(p);
     EXPECT_THROW(op.Operate(nullptr), std::invalid_argument);
     EXPECT_EQ(out.volume.GetNumSlices(), 0u);
+    // The limit itself is taken.
+    p.upskinLayers = p.downskinLayers = 1000;
+    op.SetAreaParameters(p);
+    EXPECT_TRUE(op.Operate(nullptr));
+    EXPECT_EQ(out.volume.GetNumSlices(), input.GetNumSlices());
 }
 } // namespace
