@@ -20,6 +20,7 @@ struct CoreFixture : ::testing::Test
     CoreSlices cores;
     Poly main = RectCW(0, 0, 30000, 30000);
     Poly core = RectCW(10000, 10000, 20000, 20000);
+    std::vector<std::vector<double>> patternAngles; // per set (main, core 0, ...) and layer
 
     HatchAreas Split(std::uint64_t layer, std::int64_t thickness)
     {
@@ -27,6 +28,7 @@ struct CoreFixture : ::testing::Test
         c.parameters = p.get();
         c.layerThickness = thickness;
         c.coreSlice = cores.Function();
+        c.patternAngles = patternAngles;
         HatchingSteps steps(c);
         M2DSlice input(static_cast<std::int64_t>(layer) * thickness);
         HatchAreas areas;
@@ -246,6 +248,27 @@ TEST_F(CoreFixture, AnAngleOfMinusOneLetsTheGridTurnItself)
     HatchAreas other;
     steps._DoPatternSplit(M2DSlice(), whole, 2, other, &q, 0.0, true);
     EXPECT_NE(CellBoxes(other), CellBoxes(own));
+}
+
+TEST_F(CoreFixture, TheMainAreaTakesThePatternAngleOfTheFirstSet)
+{
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Stripe;
+    p->Pattern.Size = 5000;
+    patternAngles = {{30.0}, {60.0}};
+    HatchAreas const split = Split(0, 100);
+
+    HatchingContext c;
+    c.parameters = p.get();
+    HatchingSteps steps(c);
+    HatchArea whole;
+    whole.Hatch = true;
+    whole.Area = Layer({main});
+    HatchAreas at30, at0;
+    steps._DoPatternSplit(M2DSlice(), whole, 0, at30, &p->Pattern, 30.0, true);
+    steps._DoPatternSplit(M2DSlice(), whole, 0, at0, &p->Pattern, 0.0, true);
+    ASSERT_NE(CellBoxes(at30), CellBoxes(at0));
+    EXPECT_EQ(CellBoxes(split), CellBoxes(at30));
 }
 
 struct ShapeRow
