@@ -250,6 +250,25 @@ TEST_F(CoreFixture, AnAngleOfMinusOneLetsTheGridTurnItself)
     EXPECT_NE(CellBoxes(other), CellBoxes(own));
 }
 
+TEST_F(CoreFixture, WhatRemainsAroundACoreKeepsTheAreasType)
+{
+    p->IncrementalHatching.SetNumhatchSteps(1);
+    p->IncrementalHatching.SetHatchOffset(0, 2000, 0); // two areas: 2D-core indices 1 and 0
+    HatchAreas const plain = Split(0, 100);
+    p->Core3d.resize(1);
+    p->Core3d[0].NumberOfLayers = 1;
+    cores.Set(0, 0, {core});
+    HatchAreas const cut = Split(0, 100);
+    std::vector<std::int64_t> before, after;
+    for (auto const& h : plain)
+        before.push_back(h.Area->GetFirstContour()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D));
+    for (auto const& h : cut)
+        if (h.CoreIndex == -1)
+            after.push_back(h.Area->GetFirstContour()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D));
+    EXPECT_EQ(before, (std::vector<std::int64_t>{1, 0}));
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(CoreFixture, TheMainAreaTakesThePatternAngleOfTheFirstSet)
 {
     p->Pattern.Enabled = true;
