@@ -143,6 +143,9 @@ TEST_F(SkinFixture, AreaThresholdDropsNarrowStripsKeepsSquares)
     EXPECT_TRUE(strip.IsEmpty());
     M2DSlice const square = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 30250, 30250)}}});
     EXPECT_EQ(CountVectors(square, e2DSliceVectorTypeHatchingDown), 30u);
+    // A strip wider than the threshold but not twice as wide stays.
+    M2DSlice const wide = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 12250, 50250)}}});
+    EXPECT_EQ(CountVectors(wide, e2DSliceVectorTypeHatchingDown), 12u);
 }
 
 TEST_F(SkinFixture, PassesCarryTheirNumberAndTurn)
