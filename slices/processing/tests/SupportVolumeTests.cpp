@@ -336,6 +336,27 @@ TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
         EXPECT_GT(p.x, 0);
 }
 
+TEST(SupportVolume, AWallDistanceSwitchesTheAllowedAreaOff)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 0, T, 22, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i >= 20)
+            polys.insert(polys.end(), {Square(-50000, 0, 20000), Square(50000, 0, 20000)});
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    std::int64_t const box[6] = {-100000, 0, -100000, 100000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 1000;
+    op.parameters.wallDistance = 1000;
+    op.Operate();
+    EXPECT_EQ(op.parameters.maxAreaDistance, 0);
+    EXPECT_EQ(op.GetWarning(), 0u);
+}
+
 TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)
 {
     M2DSliceStack part, support;
