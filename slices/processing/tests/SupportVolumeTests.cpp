@@ -295,6 +295,23 @@ TEST(SupportVolume, AnglesAreClampedBeforeUse)
     EXPECT_EQ(raised.parameters.taperingAngle, 70);
 }
 
+TEST(SupportVolume, SizeRadiiGrowWithTheHeightAboveThePlatform)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part); // up to z = 21 t
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.platformZ = 10 * T;
+    op.parameters.smallAreaPerHeight = 1000;
+    op.parameters.bigAreaPerHeight = 4000;
+    op.Operate();
+    double const h = 11.0 * T;
+    EXPECT_EQ(op.auxParameters.smallRadius, std::int64_t(std::sqrt(1000 * h / Pi)));
+    EXPECT_EQ(op.auxParameters.bigRadius, std::int64_t(std::sqrt(4000 * h / Pi)));
+}
+
 TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
 {
     M2DSliceStack part;
