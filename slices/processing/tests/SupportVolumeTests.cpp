@@ -333,6 +333,15 @@ TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
     }
     EXPECT_EQ(counts[0], 2u);
     EXPECT_EQ(counts[1], 1u);
+    // A merge distance below the gap bridges nothing.
+    M2DSliceStack apart;
+    Op op;
+    op.input = &part;
+    op.output = &apart;
+    op.parameters.draftAngle = 0;
+    op.parameters.mergeDistance = 8000;
+    op.Operate();
+    EXPECT_EQ(Contours(apart, 19 * T), 2u);
 }
 
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
