@@ -312,6 +312,32 @@ TEST(SupportVolume, SizeRadiiGrowWithTheHeightAboveThePlatform)
     EXPECT_EQ(op.auxParameters.bigRadius, std::int64_t(std::sqrt(4000 * h / Pi)));
 }
 
+TEST(SupportVolume, ABigSupportTapersFromTheLayerBelowItsOverhang)
+{
+    M2DSliceStack part, support;
+    // A post from the platform keeps the part's layers going down; a 2 mm pad at z = 20 t and 21 t
+    // overhangs beside it. A radius of 5000 makes the pad's support big.
+    FillStack(part, 0, T, 22, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i >= 20)
+            polys.push_back(Square(50000, 0, 20000));
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.bigAreaPerHeight = 1870;
+    op.Operate();
+    ASSERT_EQ(op.auxParameters.bigRadius, 5000);
+    std::int64_t const step = op.auxParameters.taperingStep; // 352
+    auto area = [&](int layer) {
+        return MaterialArea(support.GetSliceAtPosition(long(layer * T))->GetBorder());
+    };
+    EXPECT_NEAR(area(19), 20000.0 * 20000.0, 4 * 20000.0 * 30); // the overhang's own layer keeps its size
+    EXPECT_NEAR(area(18), (20000.0 - 2 * step) * (20000.0 - 2 * step), 4 * 20000.0 * 30);
+}
+
 TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
 {
     M2DSliceStack part;
