@@ -338,6 +338,27 @@ TEST(SupportVolume, ABigSupportTapersFromTheLayerBelowItsOverhang)
     EXPECT_NEAR(area(18), (20000.0 - 2 * step) * (20000.0 - 2 * step), 4 * 20000.0 * 30);
 }
 
+TEST(SupportVolume, AnOverhangOnTheLowestLayerIsNotReshaped)
+{
+    M2DSliceStack part, support;
+    // A post at z = 0 and t, and a small pad beside it at t only: its overhang is found in the layer at
+    // the lowest z, where no support widens yet.
+    FillStack(part, 0, T, 2, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i == 1)
+            polys.push_back(Square(50000, 0, 4000));
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.smallAreaPerHeight = 39270;
+    op.Operate();
+    ASSERT_GT(op.auxParameters.smallRadius, 2000);
+    EXPECT_NEAR(MaterialArea(support.GetSliceAtPosition(0l)->GetBorder()), 4000.0 * 4000.0, 4 * 4000.0 * 30);
+}
+
 TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
 {
     M2DSliceStack part;
