@@ -407,6 +407,8 @@ TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
     EXPECT_EQ(Contours(support, 19 * T), 1u);
     for (Pt const& p : Points(*support.GetSliceAtPosition(long(19 * T))->GetBorder().GetFirstContour()))
         EXPECT_GT(p.x, 0);
+    // The opening has sharp corners: the square keeps its corners (the overhang is grown by 10 first).
+    EXPECT_NEAR(MaterialArea(support.GetSliceAtPosition(long(19 * T))->GetBorder()), 50020.0 * 50020.0, 1e6);
 }
 
 TEST(SupportVolume, AWallDistanceSwitchesTheAllowedAreaOff)
