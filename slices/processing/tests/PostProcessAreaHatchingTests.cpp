@@ -70,6 +70,35 @@ TEST_F(HatchAreaFixture, BothDirectionsAtTheLineDistance)
         EXPECT_EQ(b.type, e2DSliceVectorTypeHatching);
 }
 
+TEST_F(HatchAreaFixture, TheFirstCoreTakesItsOwnHatching)
+{
+    // Core 0 in the middle of a square of side 30000; its own hatching is off while the main one is on.
+    p->Core3d.resize(1);
+    p->Core3d[0].NumberOfLayers = 1;
+    p->Core3d[0].Hatching = p->Hatching;
+    CoreSlices cores;
+    cores.Set(0, 0, {RectCW(10000, 10000, 20000, 20000)});
+    auto inside = [&] {
+        HatchingContext c;
+        c.parameters = p.get();
+        c.layerThickness = 100;
+        c.coreSlice = cores.Function();
+        HatchingSteps steps(c);
+        Poly const whole = RectCW(0, 0, 30000, 30000);
+        auto info = MakeInfo({{M2DSliceAreaInfo::SliceArea, {whole}}, {M2DSliceAreaInfo::Core, {whole}}});
+        M2DSlice input(std::int64_t(0)), output(std::int64_t(0));
+        steps._FillAreaToHatch(input, info.get(), 0, output, &info->GetContourLayer(M2DSliceAreaInfo::Core));
+        std::size_t n = 0;
+        for (Block const& b : Blocks(output))
+            for (auto const& v : b.vectors)
+                n += std::min({v.x1, v.x2, v.y1, v.y2}) >= 10000 && std::max({v.x1, v.x2, v.y1, v.y2}) <= 20000;
+        return n;
+    };
+    EXPECT_GT(inside(), 0u);
+    p->Core3d[0].Hatching.Enabled = false;
+    EXPECT_EQ(inside(), 0u);
+}
+
 TEST_F(HatchAreaFixture, AlternateXAndYLayers)
 {
     p->Hatching.AlternateXandYLayers = true;

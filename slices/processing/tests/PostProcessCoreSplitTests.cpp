@@ -20,6 +20,7 @@ struct CoreFixture : ::testing::Test
     CoreSlices cores;
     Poly main = RectCW(0, 0, 30000, 30000);
     Poly core = RectCW(10000, 10000, 20000, 20000);
+    std::vector<std::vector<double>> patternAngles; // per set (main, core 0, ...) and layer
 
     HatchAreas Split(std::uint64_t layer, std::int64_t thickness)
     {
@@ -27,6 +28,7 @@ struct CoreFixture : ::testing::Test
         c.parameters = p.get();
         c.layerThickness = thickness;
         c.coreSlice = cores.Function();
+        c.patternAngles = patternAngles;
         HatchingSteps steps(c);
         M2DSlice input(static_cast<std::int64_t>(layer) * thickness);
         HatchAreas areas;
@@ -246,6 +248,46 @@ TEST_F(CoreFixture, AnAngleOfMinusOneLetsTheGridTurnItself)
     HatchAreas other;
     steps._DoPatternSplit(M2DSlice(), whole, 2, other, &q, 0.0, true);
     EXPECT_NE(CellBoxes(other), CellBoxes(own));
+}
+
+TEST_F(CoreFixture, WhatRemainsAroundACoreKeepsTheAreasType)
+{
+    p->IncrementalHatching.SetNumhatchSteps(1);
+    p->IncrementalHatching.SetHatchOffset(0, 2000, 0); // two areas: 2D-core indices 1 and 0
+    HatchAreas const plain = Split(0, 100);
+    p->Core3d.resize(1);
+    p->Core3d[0].NumberOfLayers = 1;
+    cores.Set(0, 0, {core});
+    HatchAreas const cut = Split(0, 100);
+    std::vector<std::int64_t> before, after;
+    for (auto const& h : plain)
+        before.push_back(h.Area->GetFirstContour()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D));
+    for (auto const& h : cut)
+        if (h.CoreIndex == -1)
+            after.push_back(h.Area->GetFirstContour()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D));
+    EXPECT_EQ(before, (std::vector<std::int64_t>{1, 0}));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(CoreFixture, TheMainAreaTakesThePatternAngleOfTheFirstSet)
+{
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Stripe;
+    p->Pattern.Size = 5000;
+    patternAngles = {{30.0}, {60.0}};
+    HatchAreas const split = Split(0, 100);
+
+    HatchingContext c;
+    c.parameters = p.get();
+    HatchingSteps steps(c);
+    HatchArea whole;
+    whole.Hatch = true;
+    whole.Area = Layer({main});
+    HatchAreas at30, at0;
+    steps._DoPatternSplit(M2DSlice(), whole, 0, at30, &p->Pattern, 30.0, true);
+    steps._DoPatternSplit(M2DSlice(), whole, 0, at0, &p->Pattern, 0.0, true);
+    ASSERT_NE(CellBoxes(at30), CellBoxes(at0));
+    EXPECT_EQ(CellBoxes(split), CellBoxes(at30));
 }
 
 struct ShapeRow

@@ -1,6 +1,7 @@
 // The job form: the operator's record and input stack written in internal units and read back into the
 // caller's objects; a job without record or without a stack input writes and reads only what it has.
 
+#include "FailingTagWriter.h"
 #include "SliceProcessingTestSupport.h"
 
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
@@ -61,6 +62,20 @@ void FillStack(M2DSliceStack& stack)
     for (int i = 0; i < 3; ++i)
         slicetest::AddContour(*stack.AddSlicePosition(1000 + 2000 * i)->GetBorderUpdate(),
                               slicetest::RectCW(0, 0, 1000 + 100 * i, 500));
+}
+TEST(PostProcessJobSax, AWriterThatCannotTakeTheRecordsFrameIsReported)
+{
+    Parameters const parameters;
+    Operator op;
+    op.SetParameters(parameters);
+    using saxtest::FailingTagWriter;
+    FailingTagWriter fine("NoSuchElement", FailingTagWriter::At::Start);
+    ASSERT_TRUE(OperatorSax(&op).Write(fine));
+    for (auto at : {FailingTagWriter::At::Start, FailingTagWriter::At::End})
+    {
+        FailingTagWriter writer("Parameters", at);
+        EXPECT_FALSE(OperatorSax(&op).Write(writer)) << int(at);
+    }
 }
 } // namespace
 

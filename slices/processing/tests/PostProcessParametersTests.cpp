@@ -276,5 +276,8 @@ TEST(RefusalsBoundary, AcceptedEdges)
     p.Hatching.LimitRotation = true;
     p.Hatching.WindowSize = 360.0;
     EXPECT_TRUE(CheckParameters(p).empty());
+    p.Borders.TotalFill = true;
+    p.Borders.BorderOffset = 1;
+    EXPECT_TRUE(CheckParameters(p).empty());
 }
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "slices/processing/M2DSliceStackPostProcessSax.h"
 
+#include "FailingTagWriter.h"
+#include "M2DSliceStackPostProcessSaxParts.h"
+
 #include "am/common/objects/SaxUtilities.h"
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MSAXReader.h"
@@ -591,4 +594,44 @@ TEST(PostProcessSax, ScanAreaValuesOutsideABoundaryAreSkipped)
     ASSERT_EQ(s.ScanAreas.SplitY.size(), 1u);
     EXPECT_EQ(s.ScanAreas.SplitY[0].Coordinate, 15000);
 }
+// A record whose writer cannot take one of its elements is not reported as written.
+struct FailedWriteRow
+{
+    char const* name;
+    char const* tag;
+    saxtest::FailingTagWriter::At at;
+};
+
+class FailedWrites : public ::testing::TestWithParam<FailedWriteRow>
+{
+};
+
+TEST_P(FailedWrites, AreReportedByThePartsWrite)
+{
+    FailedWriteRow const row = GetParam();
+    double const factor = 10000.0;
+    MHatching hatching;
+    OffsetCorrection correction;
+    MInsideOut steps;
+    steps.SetNumhatchSteps(1);
+    saxtest::FailingTagWriter fine("NoSuchElement", saxtest::FailingTagWriter::At::Start);
+    ASSERT_TRUE(ParametersHatchingSax(&hatching, factor).Write(fine));
+    ASSERT_TRUE(ParametersOffsetCorrectionSax(&correction, factor).Write(fine));
+    ASSERT_TRUE(ParametersInsideOutSax(&steps, factor).Write(fine));
+
+    saxtest::FailingTagWriter writer(row.tag, row.at);
+    bool const written = ParametersHatchingSax(&hatching, factor).Write(writer) &&
+                         ParametersOffsetCorrectionSax(&correction, factor).Write(writer) &&
+                         ParametersInsideOutSax(&steps, factor).Write(writer);
+    EXPECT_FALSE(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FailedWrites,
+    ::testing::Values(FailedWriteRow{"HatchingAngle", "Angle", saxtest::FailingTagWriter::At::Start},
+                      FailedWriteRow{"SplitOffsetElement", "SplitOffset",
+                                     saxtest::FailingTagWriter::At::Element},
+                      FailedWriteRow{"StepStart", "Steps", saxtest::FailingTagWriter::At::Start},
+                      FailedWriteRow{"StepEnd", "Steps", saxtest::FailingTagWriter::At::End}),
+    [](auto const& info) { return std::string(info.param.name); });
 } // namespace

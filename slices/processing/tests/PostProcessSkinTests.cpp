@@ -143,6 +143,9 @@ TEST_F(SkinFixture, AreaThresholdDropsNarrowStripsKeepsSquares)
     EXPECT_TRUE(strip.IsEmpty());
     M2DSlice const square = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 30250, 30250)}}});
     EXPECT_EQ(CountVectors(square, e2DSliceVectorTypeHatchingDown), 30u);
+    // A strip wider than the threshold but not twice as wide stays.
+    M2DSlice const wide = Skin({{E::DownSkinHatchArea, {RectCW(250, 250, 12250, 50250)}}});
+    EXPECT_EQ(CountVectors(wide, e2DSliceVectorTypeHatchingDown), 12u);
 }
 
 TEST_F(SkinFixture, PassesCarryTheirNumberAndTurn)
@@ -402,6 +405,87 @@ TEST_F(VolumeFixture, PassAnglesOfTheRectangularRule)
     for (auto const& bl : b)
         EXPECT_EQ(bl.vectors[0].x1, bl.vectors[0].x2);
     EXPECT_EQ(b[1].info.GetIndex(e2DSliceVectorTypeIndexScanPass), 1);
+}
+
+namespace
+{
+// The direction of a block's first line as a hatch angle: 0 degrees runs along y, and the angle turns from
+// y toward x.
+double VolumeLineAngle(Block const& b)
+{
+    auto const& v = b.vectors.at(0);
+    double const a = 90.0 - std::atan2(double(v.y2 - v.y1), double(v.x2 - v.x1)) * 180.0 / 3.14159265358979;
+    return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+}
+
+struct VolumePassAngleRow
+{
+    char const* what;
+    M2DSliceGridSplitParameters::MShape type;
+    double angle, increment, gasFlow;
+    std::uint64_t layer;
+    std::vector<double> expected; // per pass
+};
+
+class VolumePassAngles : public VolumeFixture, public ::testing::WithParamInterface<VolumePassAngleRow>
+{
+};
+} // namespace
+
+TEST_P(VolumePassAngles, FollowTheLayerThePassAndTheGasFlow)
+{
+    VolumePassAngleRow const row = GetParam();
+    p->Core3d.resize(1);
+    p->Hatching.GasFlowDirection = row.gasFlow; // read without ConsiderGasFlow too
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    v.NumberOfPasses = row.expected.size();
+    v.Angle = row.angle;
+    v.AngleIncrement = row.increment;
+    v.Pattern.Type = row.type;
+    Core(0, 5, 0, 5, RectCW(250, 250, 5250, 5250));
+    auto const b = Blocks(Run(row.layer));
+    ASSERT_EQ(b.size(), row.expected.size());
+    for (std::size_t u = 0; u < b.size(); ++u)
+    {
+        EXPECT_EQ(b[u].info.GetIndex(e2DSliceVectorTypeIndexScanPass), std::int64_t(u));
+        double const off = std::fmod(std::abs(VolumeLineAngle(b[u]) - row.expected[u]), 360.0);
+        EXPECT_LT(std::min(off, 360.0 - off), 0.5) << "pass " << u << ": " << VolumeLineAngle(b[u]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VolumePassAngles,
+    ::testing::Values(
+        // Layer 3: r = 270 and 360; across the gas flow 270 turns into the half-turn about 90.
+        VolumePassAngleRow{"Stripe", M2DSliceGridSplitParameters::Stripe, 0, 90, 0, 3, {90, 360}},
+        // r = (u + 1) x 30 + 10: 40 and 70.
+        VolumePassAngleRow{"LayerAndPass", M2DSliceGridSplitParameters::Rectangular, 10, 30, 0, 1, {40, 70}},
+        VolumePassAngleRow{"GasFlow", M2DSliceGridSplitParameters::Rectangular, 0, 0, 90, 1, {90}}),
+    [](auto const& info) { return std::string(info.param.what); });
+
+TEST_F(VolumeFixture, TheOffsetShrinksTheHatchedArea)
+{
+    p->Core3d.resize(1);
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    Core(0, 3, 0, 3, RectCW(250, 250, 5250, 5250));
+    EXPECT_EQ(CountVectors(Run(1), e2DSliceVectorTypeHatchingUp), 5u);
+    v.Offset = 1000; // 3000 wide is left: three lines 1000 apart
+    EXPECT_EQ(CountVectors(Run(1), e2DSliceVectorTypeHatchingUp), 3u);
+}
+
+TEST_F(VolumeFixture, BelowCountsTheLayerOneGroupDown)
+{
+    // Groups of two: layer 3 ends one; the core starts on layer 2, so one group down (layer 1) it is
+    // missing, while the layer just below (2) and the one above (4) hold it.
+    p->Core3d.resize(1);
+    p->Core3d[0].NumberOfLayers = 2;
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    Core(0, 6, 2, 6, RectCW(250, 250, 5250, 5250));
+    EXPECT_EQ(CountVectors(Run(3), e2DSliceVectorTypeHatchingUp), 5u);
 }
 
 // Split into rectangular pattern cells, the volume's lines run one way in each cell by its parity, back in

@@ -117,6 +117,71 @@ TEST(SkinfillSplit, AnOffsetChangesOnlyItsOwnOutput)
     EXPECT_LT(Areas(grown.volume).at(2000), Areas(plain.volume).at(2000) - 30000.0 * 4 * 250);
 }
 
+// Which outputs a parameter changes, against a run with small tolerances on a column with a flange one
+// layer thick that sticks out 1000 all round: a tolerance of 2500 hides the flange's skins, 100 keeps them
+// (hiding one of its two rings leaves the volume as it was: the other ring covers the same part).
+struct ParameterRow
+{
+    char const* what;
+    void (*set)(Split::Parameters&);
+    bool volume, down, up;
+};
+
+class SkinfillSplitParameter : public ::testing::TestWithParam<ParameterRow>
+{
+};
+
+TEST_P(SkinfillSplitParameter, ChangesOnlyTheOutputsItBelongsTo)
+{
+    ParameterRow const row = GetParam();
+    M2DSliceStack input = Stacked({{12000, 18000, 3}, {11000, 19000, 1}, {12000, 18000, 3}});
+    Split::Parameters base;
+    base.downskinTolerance = base.upskinTolerance = 100;
+    Split::Parameters changed = base;
+    row.set(changed);
+    Outputs plain, out;
+    ASSERT_TRUE(SplitAll(input, plain, base));
+    ASSERT_TRUE(SplitAll(input, out, changed));
+    EXPECT_EQ(Outlines(out.volume) != Outlines(plain.volume), row.volume);
+    EXPECT_EQ(Outlines(out.down) != Outlines(plain.down), row.down);
+    EXPECT_EQ(Outlines(out.up) != Outlines(plain.up), row.up);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkinfillSplitParameter,
+    ::testing::Values(
+        ParameterRow{"DownLayers", [](Split::Parameters& p) { p.downskinLayers = 2; }, true, true, false},
+        ParameterRow{"UpLayers", [](Split::Parameters& p) { p.upskinLayers = 2; }, true, false, true},
+        ParameterRow{"DownTolerance", [](Split::Parameters& p) { p.downskinTolerance = 2500; }, false, true,
+                     false},
+        ParameterRow{"UpTolerance", [](Split::Parameters& p) { p.upskinTolerance = 2500; }, false, false,
+                     true},
+        ParameterRow{"DownPenetration", [](Split::Parameters& p) { p.downskinPenetration = 500; }, true, true,
+                     false},
+        ParameterRow{"UpPenetration", [](Split::Parameters& p) { p.upskinPenetration = 500; }, true, false,
+                     true},
+        ParameterRow{"DownOverlap", [](Split::Parameters& p) { p.downskinOverlap = true; }, true, false,
+                     false},
+        ParameterRow{"UpOverlap", [](Split::Parameters& p) { p.upskinOverlap = true; }, true, false, false},
+        ParameterRow{"UpOffset", [](Split::Parameters& p) { p.upskinOffset = -500; }, false, false, true}),
+    [](auto const& info) { return std::string(info.param.what); });
+
+TEST(SkinfillSplit, AGrownResultHasFinelyRoundedCorners)
+{
+    // The bottom layer, a square of side 6000, wholly down-skin, grown by 500: its corners are quarter
+    // circles drawn with chords that stray at most 10 from the arc, so the area falls short of the exact
+    // rounded square's by at most the arcs' length times 10.
+    M2DSliceStack input = Stacked({{12000, 18000, 2}});
+    Split::Parameters p;
+    p.downskinOffset = -500;
+    Outputs out;
+    ASSERT_TRUE(SplitAll(input, out, p));
+    double const exact = 6000.0 * 6000.0 + 4 * 6000.0 * 500 + 3.14159265358979 * 500 * 500;
+    double const area = Areas(out.down).at(1000);
+    EXPECT_LE(area, exact);
+    EXPECT_GE(area, exact - 2 * 3.14159265358979 * 500 * 10);
+}
+
 TEST(SkinfillSplit, AnEmptyInputWritesNothing)
 {
     M2DSliceStack input;
@@ -164,5 +229,10 @@ TEST(SkinfillSplit, MissingStacksAndHugeLayerCountsAreRefused)
     op.SetAreaParameters(p);
     EXPECT_THROW(op.Operate(nullptr), std::invalid_argument);
     EXPECT_EQ(out.volume.GetNumSlices(), 0u);
+    // The limit itself is taken.
+    p.upskinLayers = p.downskinLayers = 1000;
+    op.SetAreaParameters(p);
+    EXPECT_TRUE(op.Operate(nullptr));
+    EXPECT_EQ(out.volume.GetNumSlices(), input.GetNumSlices());
 }
 } // namespace

@@ -66,6 +66,15 @@ TEST(StackSummary, ClosedAndOpenSquaresAndAVectorBlock)
     EXPECT_DOUBLE_EQ(run.At(100, e2DSliceVectorTypeGeneral), 0.0);
 }
 
+TEST(StackSummary, TheGeneralTypeHasTheFirstSlot)
+{
+    SummaryRun run;
+    Typed(AddContour(*run.stack->AddSlicePosition(0)->GetBorderUpdate(), RectCW(0, 0, 10, 10)),
+          e2DSliceVectorTypeGeneral);
+    run.Operate();
+    EXPECT_DOUBLE_EQ(run.At(0, e2DSliceVectorTypeGeneral), 40.0);
+}
+
 TEST(StackSummary, CustomTypesAndEmptyContoursCountNowhere)
 {
     SummaryRun run;

@@ -295,6 +295,70 @@ TEST(SupportVolume, AnglesAreClampedBeforeUse)
     EXPECT_EQ(raised.parameters.taperingAngle, 70);
 }
 
+TEST(SupportVolume, SizeRadiiGrowWithTheHeightAboveThePlatform)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part); // up to z = 21 t
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.platformZ = 10 * T;
+    op.parameters.smallAreaPerHeight = 1000;
+    op.parameters.bigAreaPerHeight = 4000;
+    op.Operate();
+    double const h = 11.0 * T;
+    EXPECT_EQ(op.auxParameters.smallRadius, std::int64_t(std::sqrt(1000 * h / Pi)));
+    EXPECT_EQ(op.auxParameters.bigRadius, std::int64_t(std::sqrt(4000 * h / Pi)));
+}
+
+TEST(SupportVolume, ABigSupportTapersFromTheLayerBelowItsOverhang)
+{
+    M2DSliceStack part, support;
+    // A post from the platform keeps the part's layers going down; a 2 mm pad at z = 20 t and 21 t
+    // overhangs beside it. A radius of 5000 makes the pad's support big.
+    FillStack(part, 0, T, 22, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i >= 20)
+            polys.push_back(Square(50000, 0, 20000));
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.bigAreaPerHeight = 1870;
+    op.Operate();
+    ASSERT_EQ(op.auxParameters.bigRadius, 5000);
+    std::int64_t const step = op.auxParameters.taperingStep; // 352
+    auto area = [&](int layer) {
+        return MaterialArea(support.GetSliceAtPosition(long(layer * T))->GetBorder());
+    };
+    EXPECT_NEAR(area(19), 20000.0 * 20000.0, 4 * 20000.0 * 30); // the overhang's own layer keeps its size
+    EXPECT_NEAR(area(18), (20000.0 - 2 * step) * (20000.0 - 2 * step), 4 * 20000.0 * 30);
+}
+
+TEST(SupportVolume, AnOverhangOnTheLowestLayerIsNotReshaped)
+{
+    M2DSliceStack part, support;
+    // A post at z = 0 and t, and a small pad beside it at t only: its overhang is found in the layer at
+    // the lowest z, where no support widens yet.
+    FillStack(part, 0, T, 2, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i == 1)
+            polys.push_back(Square(50000, 0, 4000));
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.smallAreaPerHeight = 39270;
+    op.Operate();
+    ASSERT_GT(op.auxParameters.smallRadius, 2000);
+    EXPECT_NEAR(MaterialArea(support.GetSliceAtPosition(0l)->GetBorder()), 4000.0 * 4000.0, 4 * 4000.0 * 30);
+}
+
 TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
 {
     M2DSliceStack part;
@@ -316,6 +380,15 @@ TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
     }
     EXPECT_EQ(counts[0], 2u);
     EXPECT_EQ(counts[1], 1u);
+    // A merge distance below the gap bridges nothing.
+    M2DSliceStack apart;
+    Op op;
+    op.input = &part;
+    op.output = &apart;
+    op.parameters.draftAngle = 0;
+    op.parameters.mergeDistance = 8000;
+    op.Operate();
+    EXPECT_EQ(Contours(apart, 19 * T), 2u);
 }
 
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
@@ -334,6 +407,29 @@ TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
     EXPECT_EQ(Contours(support, 19 * T), 1u);
     for (Pt const& p : Points(*support.GetSliceAtPosition(long(19 * T))->GetBorder().GetFirstContour()))
         EXPECT_GT(p.x, 0);
+    // The opening has sharp corners: the square keeps its corners (the overhang is grown by 10 first).
+    EXPECT_NEAR(MaterialArea(support.GetSliceAtPosition(long(19 * T))->GetBorder()), 50020.0 * 50020.0, 1e6);
+}
+
+TEST(SupportVolume, AWallDistanceSwitchesTheAllowedAreaOff)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 0, T, 22, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i >= 20)
+            polys.insert(polys.end(), {Square(-50000, 0, 20000), Square(50000, 0, 20000)});
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    std::int64_t const box[6] = {-100000, 0, -100000, 100000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 1000;
+    op.parameters.wallDistance = 1000;
+    op.Operate();
+    EXPECT_EQ(op.parameters.maxAreaDistance, 0);
+    EXPECT_EQ(op.GetWarning(), 0u);
 }
 
 TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)

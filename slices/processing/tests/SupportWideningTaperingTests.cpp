@@ -31,6 +31,7 @@ struct ShapeRow
     std::uint64_t contours; // after reshaping
     double area;            // net area after reshaping
     double tolerance;
+    std::int64_t minimumWidth = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, ShapeRow const& row)
@@ -50,6 +51,7 @@ TEST_P(WideningTapering, ReshapesBySize)
     op.auxParameters.bigRadius = row.bigRadius;
     op.auxParameters.wideningStep = Widen;
     op.auxParameters.taperingStep = Taper;
+    op.parameters.minimumWidth = row.minimumWidth;
     M2DSliceContourLayer layer;
     AddPolys(layer, row.layer);
     for (M2DSliceContour* c = layer.GetFirstContour(); c; c = c->GetNextContour())
@@ -92,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"TaperThatWouldSplitIsUndone", {Dumbbell}, 0, 5000, false, 1, DumbbellArea, 1},
         // 2.05 mm survives an erosion by 1 mm, but not once tapered: the taper is undone.
         ShapeRow{"TaperThatWouldMakeItSmallIsUndone", {Square(0, 0, 20500)}, 0, 10000, false, 1, 20500.0 * 20500.0, 1},
+        // Half the minimum width (30000) is the radius of that check when it is the larger: 6 mm tapered
+        // by 352 all round no longer survives an erosion by 3 mm.
+        ShapeRow{"TaperBelowTheMinimumWidthIsUndone",
+                 {Square(0, 0, 60000)},
+                 0, 10000, false, 1, 60000.0 * 60000.0, 1, 60000},
         // A ring whose walls beside the hole are thinner than the erosion: the eroded ring is one contour
         // named after the outer contour, and the hole left behind follows it.
         ShapeRow{"ThinWalledRingStaysWhole",

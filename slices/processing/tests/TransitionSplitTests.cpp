@@ -5,6 +5,7 @@
 
 #include "SkinAreaTestSupport.h"
 
+#include <map>
 #include <stdexcept>
 
 using namespace skintest;
@@ -108,6 +109,67 @@ TEST(TransitionSplit, TheLayerAtTheBottomHeightKeepsItsDownSkin)
     EXPECT_NEAR(Areas(lower.transition).at(1000), a, 1.0);
     EXPECT_EQ(Areas(lower.remaining).at(1000), 0.0);
 }
+
+TEST(TransitionSplit, BothSkinsReachTheirNumberOfLayers)
+{
+    // A slab of five layers, two transition layers, a bottom region only 2 high: the two lowest layers
+    // are down-skin and the two highest up-skin, both transition; the middle one remains.
+    M2DSliceStack input = Stacked({{0, 20000, 5}});
+    Outputs out;
+    Split::Parameters p;
+    p.transitionLayers = 2;
+    p.layerThickness = 1;
+    ASSERT_TRUE(SplitAll(input, out, p));
+    double const a = 20000.0 * 20000.0;
+    std::map<std::int64_t, double> const transition = {{1000, a}, {2000, a}, {3000, 0}, {4000, a}, {5000, a}};
+    for (auto const& [z, t] : transition)
+    {
+        SCOPED_TRACE(z);
+        EXPECT_NEAR(Areas(out.transition).at(z), t, 1.0);
+        EXPECT_NEAR(Areas(out.remaining).at(z), a - t, 1.0);
+    }
+}
+
+TEST(TransitionSplit, ALayerBothDownAndUpSkinInTheBottomRegionIsTransition)
+{
+    // One layer: down-skin and up-skin at once, in the bottom region; the up-skin is taken out of what
+    // remains.
+    M2DSliceStack input = Stacked({{0, 20000, 1}});
+    Outputs out;
+    Split::Parameters p;
+    p.transitionLayers = 1;
+    ASSERT_TRUE(SplitAll(input, out, p));
+    EXPECT_NEAR(Areas(out.transition).at(1000), 20000.0 * 20000.0, 1.0);
+    EXPECT_EQ(Areas(out.remaining).at(1000), 0.0);
+}
+
+struct StepRow
+{
+    std::int64_t step;
+    double transition; // area of the flange layer's transition
+};
+
+class TransitionSplitStep : public ::testing::TestWithParam<StepRow>
+{
+};
+
+TEST_P(TransitionSplitStep, AFlangeNarrowerThanTheToleranceIsNoTransition)
+{
+    // A column of side 6000 with a flange one layer thick at z = 4000 sticking out by `step` all round; the
+    // skins' tolerance of 100 hides a step of 50 below and above it.
+    StepRow const row = GetParam();
+    M2DSliceStack input =
+        Stacked({{12000, 18000, 3}, {12000 - row.step, 18000 + row.step, 1}, {12000, 18000, 3}});
+    Outputs out;
+    Split::Parameters p;
+    p.transitionLayers = 1;
+    ASSERT_TRUE(SplitAll(input, out, p));
+    EXPECT_NEAR(Areas(out.transition).at(4000), row.transition, 20000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransitionSplitStep,
+                         ::testing::Values(StepRow{50, 0.0}, StepRow{300, 6600.0 * 6600.0 - 6000.0 * 6000.0}),
+                         [](auto const& info) { return "Step" + std::to_string(info.param.step); });
 
 TEST(TransitionSplit, AnEmptyInputWritesNothing)
 {
