@@ -365,3 +365,19 @@ TEST(OffsetCorrector, AnAdditionalOffsetGrowsTheBlockedPathsIntoTheGivenBorder)
     EXPECT_NEAR(slicetest::MaterialArea(c.offset), 2000.0 * length + M_PI * 1000.0 * 1000.0,
                 2000.0 * length * 0.01);
 }
+// A free wall right of the block's top corner: its centre line ends 0.75 mm from its left end, and is
+// joined to the offset border's corner (198000, 198000) when that lies less than twice the extension reach
+// (2 (d + 0.05 mm) = 5000) away: 4912 at a gap of 0.2 mm, 5895 at 0.3 mm.
+TEST(OffsetCorrector, AFreeWallIsJoinedWithinTwiceTheExtensionReach)
+{
+    for (auto [gap, joined] : {std::pair<std::int64_t, bool>{2000, true}, {3000, false}})
+    {
+        Corrected c({RectCW(0, 0, 200000, 200000), RectCW(200000 + gap, 198500, 280000, 200000)}, 2000);
+        ASSERT_TRUE(c.corrector.Operate());
+        M2DSliceContour const* path = c.corrector.GetBlockedPaths()->GetFirstContour();
+        ASSERT_NE(path, nullptr) << gap;
+        slicetest::Poly const pts = slicetest::Points(*path);
+        EXPECT_EQ(pts.back() == (slicetest::Pt{198000, 198000}), joined) << gap;
+        EXPECT_EQ(pts.size(), joined ? 3u : 2u) << gap;
+    }
+}
