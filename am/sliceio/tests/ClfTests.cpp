@@ -466,6 +466,16 @@ TEST(ClfFormat, MissingPropertiesAndZeroUnitsFail)
     EXPECT_FALSE(zero.Layer(one, *a, 0));
     EXPECT_TRUE(zero.format.GetSeekTable().empty());
     zero.format.AbandonFile();
+
+    // A layer of a source without a part ID fails, though the header was written with one that has it.
+    auto idless = NewStack();
+    AddSquare(*idless->AddSlicePosition(100), 0, 0, 10, true);
+    ClfRun layer;
+    ASSERT_TRUE(layer.Header(one));
+    std::vector<ISource2DSlices const*> without{idless.get()};
+    EXPECT_FALSE(layer.Layer(without, *idless, 0));
+    EXPECT_TRUE(layer.format.GetSeekTable().empty());
+    layer.format.AbandonFile();
 }
 
 // The islands of a layer become its clusters: a layer whose islands lie too far apart to be determined
@@ -610,7 +620,11 @@ INSTANTIATE_TEST_SUITE_P(
                 true, false},
         HandRow{"cluster size beyond the layer",
                 HandMade("", Section(0, F32s({0.1f})) + LF(2) + LF(5000) + "ab"), true, false},
-        HandRow{"sub-section 4 in a layer", HandMade("", Section(4, "")), true, false}),
+        HandRow{"sub-section 4 in a layer", HandMade("", Section(4, "")), true, false},
+        HandRow{"bounding box not a number",
+                HandMade(Section(3, F32s({0, std::nanf(""), 0, 1, 1, 1})), GoodLayer()), false, false},
+        HandRow{"bounding box beyond the internal coordinates",
+                HandMade(Section(3, F32s({0, 0, 0, 1e30f, 1, 1})), GoodLayer()), false, false}),
     TrevTest::RowName());
 
 TEST(ClfReader, UserCommentBecomesAProperty)

@@ -301,3 +301,60 @@ TEST(GCodeProfile, SelfAssignmentAndSharedSlicesOutliveTheProfile)
     Lines const lines = SplitLines(TrevTest::ReadBytes(path));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "; SKIRT"), lines.end());
 }
+
+// Every raft layer ends with the post-layer lines of its number, as a part layer does.
+TEST(GCodeFile, EveryRaftLayerEndsWithItsPostLayerLines)
+{
+    GCodeProfile p = PlainProfile();
+    p.raftEnabled = true;
+    p.raftSlices = {SliceAt(2000, 20000), SliceAt(4000, 20000)};
+    p.postLayerLines.clear();
+    p.postLayerLines[1] = One("M117 post 1");
+    p.postLayerLines[2] = One("M117 post 2");
+    p.postLayerLines[3] = One("M117 post 3");
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(6000), Square(30000, 30000, 50000));
+    EXPECT_EQ(
+        Picked(Written(*stack, p), {"; LAYER_NO", "M117"}),
+        (Lines{"; LAYER_NO 1", "M117 post 1", "; LAYER_NO 2", "M117 post 2", "; LAYER_NO 3", "M117 post 3"}));
+}
+
+// The nozzle's own temperature comes back after a raft only: without one, the second part layer gets no
+// temperature line, whatever the final raft temperature flag says.
+TEST(GCodeFile, WithoutARaftNoPartLayerSetsTheTemperature)
+{
+    GCodeProfile p = PlainProfile();
+    p.useFinalRaftLayerTemperature = true;
+    auto stack = NewStack();
+    for (long z : {2000L, 4000L, 6000L})
+        AddBlock(*stack->AddSlicePosition(z), Square(30000, 30000, 50000));
+    EXPECT_EQ(Picked(Written(*stack, p), {"; LAYER_NO", "M104"}),
+              (Lines{"; LAYER_NO 1", "; LAYER_NO 2", "; LAYER_NO 3"}));
+}
+
+// The header takes the profile's layer height for the extrusion amounts (over what was set before), and
+// the skirt and the brim open with their own feeds.
+TEST(GCodeFile, TheHeaderTakesTheLayerHeightAndSkirtAndBrimTheirFeeds)
+{
+    GCodeProfile p = PlainProfile();
+    p.layerHeight = 0.1f;
+    p.skirtEnabled = p.brimEnabled = true;
+    p.skirtSlice = SliceAt(2000, 0);
+    p.brimSlice = SliceAt(2000, 10000);
+    p.speeds.skirt = 1700;
+    p.speeds.brim = 1600;
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(2000), {{300000, 0, 400000, 0}});
+    std::string const path = TrevTest::ScratchPath("file.gcode");
+    M2DSliceContainerIO container(50);
+    auto& writer = dynamic_cast<M2DSliceIO_gcode&>(*container.format);
+    writer.SetGCodeProfile(p);
+    writer.SetSliceThickness(0.3f);
+    ASSERT_TRUE(container.WriteContainer(*stack, path, 10000, 1, nullptr));
+    Lines const lines = SplitLines(TrevTest::ReadBytes(path));
+    EXPECT_EQ(Picked(lines, {"G1 F", "; SKIRT", "; BRIM", "; CONTOUR"}),
+              (Lines{"G1 F1700", "; SKIRT", "G1 F1700", "G1 F1600", "; BRIM", "G1 F1600", "; CONTOUR",
+                     "G1 F1500"}));
+    // The skirt's first 10 mm of wire, 0.4 mm wide and 0.1 mm high: half the filament of a 0.2 mm layer.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "G1 X10 Y0 E0.166301"), lines.end());
+}

@@ -94,3 +94,32 @@ TEST(WriteLine, EachResetFlagZeroesItsOwnAxis)
     EXPECT_TRUE(probe._WriteZValue(0.3f, 800));
     EXPECT_EQ(probe.End(), (Lines{"G0 Z0.3 F800", "G92 X0 Y0 Z0 E0", "G0 Z0.3 F800"}));
 }
+
+// The temperature, wait and comment lines: written every time they are asked for (a wait only when it is
+// longer than 0), each reporting true; the layer comment and the feed line only when their number changes.
+TEST(WriteLine, TemperatureWaitAndCommentLinesHaveTheirTexts)
+{
+    GCodeProbe probe;
+    probe.Begin(PlainProfile());
+    probe.state.feedRate = 1500;
+    EXPECT_TRUE(probe._WriteNozzleTemperature(215));
+    EXPECT_TRUE(probe._WriteNozzleTemperature(215));
+    EXPECT_TRUE(probe._WriteBedTemperature(60));
+    EXPECT_TRUE(probe._WriteNozzleWait(205));
+    EXPECT_TRUE(probe._WriteBedWait(-5));
+    EXPECT_TRUE(probe._WriteWaitSeconds(30));
+    EXPECT_TRUE(probe._WriteWaitSeconds(1.5));
+    EXPECT_TRUE(probe._WriteWaitSeconds(0));
+    EXPECT_TRUE(probe._WriteWaitSeconds(-2));
+    EXPECT_TRUE(probe._WriteWaitSeconds(0.0001));
+    EXPECT_TRUE(probe._WriteComment("CONTOUR"));
+    EXPECT_TRUE(probe._WriteLayerNumber(7));
+    EXPECT_TRUE(probe._WriteLayerNumber(7));
+    EXPECT_TRUE(probe._WriteLayerNumber(8));
+    EXPECT_TRUE(probe._WriteSpeedValue(1500));
+    EXPECT_TRUE(probe._WriteSpeedValue(123.4567f));
+    EXPECT_EQ(probe.state.feedRate, 123.4567f);
+    EXPECT_EQ(probe.End(),
+              (Lines{"M104 S215", "M104 S215", "M140 S60", "M109 S205", "M190 S-5", "G4 S30", "G4 S1.5",
+                     "G4 S0.0001", "; CONTOUR", "; LAYER_NO 7", "; LAYER_NO 8", "G1 F123.457"}));
+}

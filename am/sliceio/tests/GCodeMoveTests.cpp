@@ -97,6 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  {"; CONTOUR", "G1 E-2.000000 F1000.000000", "G0 X10.5 Y0 F2300", "G1 E0.000000 F1000.000000",
                   "G1 F1500", "G1 X20.5 Y0 E0.332601"}},
+        BlockRow{"retraction at its own lengths and speeds; the block's feed though the travel's",
+                 {{105000, 0, 205000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.retractionEnabled.fill(true);
+                     p.retractionLength.fill(1.5f);
+                     p.retractionSpeed.fill(2400);
+                     p.retractionRestartLength.fill(1.25f);
+                     p.retractionRestartSpeed.fill(1800);
+                     p.speeds.contour = 2300;
+                 },
+                 -1,
+                 {"; CONTOUR", "G1 E-1.500000 F2400.000000", "G0 X10.5 Y0 F2300",
+                  "G1 E-0.250000 F1800.000000", "G1 F2300", "G1 X20.5 Y0 E0.082601"}},
+        BlockRow{"travel of 7 mm retracts over a retraction threshold of 5",
+                 {{70000, 0, 170000, 0}},
+                 Typed(e2DSliceVectorTypeBorder),
+                 [](GCodeProfile& p) {
+                     p.retractionEnabled.fill(true);
+                     p.retractionThreshold.fill(5);
+                 },
+                 -1,
+                 {"; CONTOUR", "G1 E-2.000000 F1000.000000", "G0 X7 Y0 F2300", "G1 E0.000000 F1000.000000",
+                  "G1 F1500", "G1 X17 Y0 E0.332601"}},
         BlockRow{"travel of exactly 10 mm does not",
                  {{100000, 0, 200000, 0}},
                  Typed(e2DSliceVectorTypeBorder),
@@ -190,6 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
             out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return out;
     });
+
+// A travel to where the last travel or move ended writes nothing: both kinds of line keep X and Y.
+TEST(VectorBlock, ATravelToWhereTheHeadIsWritesNothing)
+{
+    GCodeProbe probe;
+    probe.Begin(PlainProfile());
+    EXPECT_TRUE(probe._WriteJumpTo(5, 4, M2DSliceIO_gcode::Contour, 0));
+    EXPECT_TRUE(probe._WriteJumpTo(5, 4, M2DSliceIO_gcode::Contour, 0));
+    EXPECT_TRUE(probe._WriteMoveTo(8, 7, 1));
+    EXPECT_TRUE(probe._WriteJumpTo(8, 7, M2DSliceIO_gcode::Contour, 0));
+    EXPECT_EQ(probe.End(), (Lines{"G0 X5 Y4 F2300", "G1 X8 Y7 E1.000000"}));
+}
 
 TEST(VectorBlock, TheFirstLayersAreCountedAboveTheRaft)
 {
@@ -305,17 +341,19 @@ struct LayerTimeRow
     double minimalSpeed;
     double factor;
     double wait;
+    double minimalTime = 0.5;
 };
 
 class LayerTimeRule : public ::testing::TestWithParam<LayerTimeRow>
 {
 };
 
-// A layer of 0.2 minutes (300 mm at 1500 mm/min) under a minimal layer time of 0.5 minutes.
+// A layer of 0.2 minutes (300 mm at 1500 mm/min) under a minimal layer time of 0.5 minutes (or one it
+// already takes longer than, which leaves it as it is).
 TEST_P(LayerTimeRule, SlowsTheLayerAndAddsTheRestAsWait)
 {
     GCodeProfile p = PlainProfile();
-    p.layerPrintingTime.minimalLayerPrintingTime = 0.5;
+    p.layerPrintingTime.minimalLayerPrintingTime = GetParam().minimalTime;
     p.layerPrintingTime.minimalSpeed = GetParam().minimalSpeed;
     GCodeProbe probe;
     probe.Begin(p);
@@ -335,7 +373,29 @@ TEST_P(LayerTimeRule, SlowsTheLayerAndAddsTheRestAsWait)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, LayerTimeRule,
                          ::testing::Values(LayerTimeRow{300, 0.4, 0}, LayerTimeRow{900, 0.6, 0.1},
-                                           LayerTimeRow{0, 0.4, 0}));
+                                           LayerTimeRow{0, 0.4, 0}, LayerTimeRow{300, 1, 0, 0.1}));
+
+// The estimate counts the travel from one block's end to the next block's start, but not the gaps inside a
+// block, and passes over a block without a feed rate (which would take forever).
+TEST(LayerTime, TheEstimateCountsTheWayBetweenBlocksAndSkipsBlocksWithoutFeed)
+{
+    GCodeProfile p = PlainProfile();
+    p.speeds.supportContour = 0;
+    GCodeProbe probe;
+    probe.Begin(p);
+    auto stack = NewStack();
+    M2DSlice& slice = *stack->AddSlicePosition(2000);
+    AddBlock(slice, {{0, 0, 300000, 0}}, Typed(e2DSliceVectorTypeBorder)); // 30 mm at 1500
+    AddBlock(slice, {{5000000, 5000000, 6000000, 5000000}}, Typed(e2DSliceVectorTypeBorder, true)); // no feed
+    AddBlock(slice, {{300000, 400000, 700000, 400000}, {800000, 400000, 800000, 600000}},
+             Typed(e2DSliceVectorTypeHatching)); // 40 mm of travel, 40 and 20 mm of infill at 2000
+    M2DSliceConstDataItems items;
+    stack->GetSliceItems(items, 0);
+    double slowest = 0;
+    EXPECT_NEAR(probe._GetEstimatedLayerPrintingTime(items, slowest), 30.0 / 1500 + 100.0 / 2000, 1e-12);
+    EXPECT_EQ(slowest, 1500);
+    probe.End();
+}
 
 // The toolpath kind of a block follows from its vector type and its support flag, and picks the comment,
 // the feed rate and the extrusion factor of the block.
