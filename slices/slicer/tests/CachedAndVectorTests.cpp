@@ -164,6 +164,13 @@ TEST(SliceableVector, MembersSideBySideTypedAsBorders)
     both.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
     EXPECT_EQ(e[0], -500);
     EXPECT_EQ(e[5], 4000);
+    // Each bound over every member: the x and y maxima and the z minimum come from other members.
+    second->extremes[1] = 800;
+    second->extremes[3] = 3000;
+    second->extremes[4] = -200;
+    both.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ(std::vector<std::int64_t>(e, e + 6),
+              (std::vector<std::int64_t>{-500, 1000, 0, 3000, -200, 4000}));
     M2DSlice out;
     out.GetBorderUpdate()->SetDefaultTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
     EXPECT_TRUE(Request(both, 0, 100, out));

@@ -127,6 +127,10 @@ TEST(SliceContexts, DefaultHooksAndAlignmentBeforeTheHook)
     ISliceable::ContextSliceStack quiet;
     stackContext.AppendErrors(quiet);
     EXPECT_EQ(stackContext.errors, (std::vector<std::string>{"x"}));
+    // A stack context's messages go after its own, in their order.
+    quiet.errors = {"y", "z"};
+    stackContext.AppendErrors(quiet);
+    EXPECT_EQ(stackContext.errors, (std::vector<std::string>{"x", "y", "z"}));
 }
 
 TEST(SliceOptions, MillimetreDefaultsFollowTheInternalUnits)
