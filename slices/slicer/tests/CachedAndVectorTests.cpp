@@ -42,6 +42,7 @@ TEST(SliceableCached, RepeatedZIsServedFromTheCacheWhateverTheThickness)
     EXPECT_TRUE(Request(cached, 500, 100, a));
     EXPECT_TRUE(Request(cached, 500, 300, b));
     EXPECT_EQ(Slices(inner), 1);
+    EXPECT_EQ(inner.calls.back(), "slice:500"); // the inner is asked for the request's z
     EXPECT_EQ(b.GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(b.GetZArea().z, 500); // taken over: b's own was undefined
 }
@@ -72,12 +73,15 @@ TEST_P(SliceableCachedWindow, KeepsOnlyHalfAWindowAroundTheLatestRequest)
     EXPECT_EQ(kept, GetParam().kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SliceableCachedWindow,
-                         ::testing::Values(WindowRow{2000, {0, 500, 1000, 1500, 2000}, {1000, 1500, 2000}},
-                                           WindowRow{1, {0, 500, 1000}, {1000}}, WindowRow{0, {0, 500}, {500}},
-                                           WindowRow{std::numeric_limits<std::int64_t>::max(),
-                                                     {std::numeric_limits<std::int64_t>::min() / 4, 0, 900},
-                                                     {std::numeric_limits<std::int64_t>::min() / 4, 0, 900}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SliceableCachedWindow,
+    ::testing::Values(WindowRow{2000, {0, 500, 1000, 1500, 2000}, {1000, 1500, 2000}},
+                      // downwards: the slice half a window above stays, the one beyond goes
+                      WindowRow{2000, {2500, 2000, 1000}, {1000, 2000}}, WindowRow{1, {0, 500, 1000}, {1000}},
+                      WindowRow{0, {0, 500}, {500}},
+                      WindowRow{std::numeric_limits<std::int64_t>::max(),
+                                {std::numeric_limits<std::int64_t>::min() / 4, 0, 900},
+                                {std::numeric_limits<std::int64_t>::min() / 4, 0, 900}}));
 
 // The inner's extremes are taken once, when the cached sliceable is made, and handed out unchanged; made
 // from a shared pointer it keeps the inner alive.
@@ -128,6 +132,22 @@ TEST(SliceableCached, PreparedCacheAnswersWithoutSlicingAndForwardsTheChecks)
     EXPECT_EQ(inner.calls.back(), "begin:0"); // end is not forwarded
 }
 
+TEST(SliceableCached, APreparedCacheEvictsNothingWhateverTheWindowWas)
+{
+    RecordingSliceable inner;
+    SliceableCached::CacheOptions options;
+    options.zWindow = 100;
+    SliceableCached cached(&inner, options);
+    std::vector<M2DSliceZArea> areas;
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 100;
+    Create2DSliceZAreaList(areas, 0, 1000, info);
+    cached.PrepareEntireCache(areas);
+    M2DSlice out;
+    Request(cached, 300, 100, out);
+    EXPECT_EQ(cached.GetCache()->GetNumSlices(), areas.size());
+}
+
 TEST(SliceableCached, FillsOnlyTheFirstTarget)
 {
     RecordingSliceable inner;
@@ -176,6 +196,7 @@ TEST(SliceableVector, MembersSideBySideTypedAsBorders)
     EXPECT_TRUE(Request(both, 0, 100, out));
     ASSERT_EQ(out.GetBorder().GetNumContours(), 3u);
     EXPECT_EQ(Slices(*first), 2);
+    EXPECT_EQ(second->calls.back(), "slice:0"); // each member is cut at the request's z
     for (M2DSliceContour const* c = out.GetBorder().GetFirstContour(); c; c = c->GetNextContour())
         EXPECT_EQ(c->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
 }

@@ -338,6 +338,18 @@ TEST(SliceTargetThinning, ContourMadeVectorsDropPointsWithinOneHundredthOfAMilli
     target.OnEndContour(true);
     target.OnSliceEnd();
     EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 4u); // (0, 5000) lies on the line within 100 units
+
+    // A point 200 units off its neighbours' line stays.
+    M2DSlice kept;
+    MSliceTargetM2DSlice keeping(&kept);
+    keeping.m_contours_to_vectors = true;
+    keeping.OnStartNewContour(true);
+    for (auto const& p : std::vector<std::pair<int, int>>{
+             {0, 0}, {0, 5000}, {200, 10000}, {0, 15000}, {10000, 15000}, {10000, 0}})
+        keeping.OnAddContourPoint(p.first, p.second);
+    keeping.OnEndContour(true);
+    keeping.OnSliceEnd();
+    EXPECT_EQ(kept.GetVectors().GetNumVectorsTotal(), 5u);
 }
 
 TEST(SliceableWithFixing, JoinsOpenHalvesOfEveryTarget)
