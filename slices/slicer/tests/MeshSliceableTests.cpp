@@ -103,12 +103,14 @@ TEST(MeshSliceable, ThickGraphEdgesWidenTheExtremesByHalfTheLargestThickness)
         bool elementInfo;           // the mesh has an element-info dependency
         std::int64_t minimum;       // the options' thicknessMinimum
         long ownDiameter;           // one edge's own first diameter, 0 for none
+        long ownSecond;             // and its second
         std::int64_t widening;      // expected growth on every side
     } const rows[] = {
-        {"no element info", false, -1, 0, 0},
-        {"default (300, 200)", true, -1, 0, 150},
-        {"minimum 1000 above the default", true, 1000, 0, 500},
-        {"an edge of 4000 above both", true, 1000, 4000, 2000},
+        {"no element info", false, -1, 0, 0, 0},
+        {"default (300, 200)", true, -1, 0, 0, 150},
+        {"minimum 1000 above the default", true, 1000, 0, 0, 500},
+        {"an edge of 4000 above both", true, 1000, 4000, 0, 2000},
+        {"an edge whose second diameter is the largest", true, -1, 100, 3000, 1500},
     };
     for (Row const& row : rows)
     {
@@ -122,7 +124,7 @@ TEST(MeshSliceable, ThickGraphEdgesWidenTheExtremesByHalfTheLargestThickness)
             MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh)->GetElementInfo();
             info.SetDefaultEdgeThickness(MStlGraphEdgeThickness(300, 200));
             if (row.ownDiameter != 0)
-                info.SetEdgeThickness(edge->element, MStlGraphEdgeThickness(row.ownDiameter, 0));
+                info.SetEdgeThickness(edge->element, MStlGraphEdgeThickness(row.ownDiameter, row.ownSecond));
         }
         MSliceableStlBase sliceable(&mesh, nullptr);
         sliceable.GetOptions().graphToContours.thicknessMinimum = row.minimum;
@@ -424,4 +426,63 @@ TEST(MeshSliceableThickness, NothingChangesWithoutTheSwitchOrAWidth)
         EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 1u) << on;
         EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u) << on;
     }
+}
+
+// The sliceable's type is merged into the target's default: the target's own flags stay on the contours.
+TEST(MeshSliceable, ItsTypeIsMergedIntoTheTargetsDefault)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    M2DSlice slice;
+    M2DSliceVectorTypeInfo flagged(e2DSliceVectorTypeBorder);
+    flagged.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    slice.GetBorderUpdate()->SetDefaultTypeInfo(flagged);
+    ISliceable::ContextSlice context;
+    context.target = &slice;
+    context.zArea.SetZ(5000);
+    sliceable.SliceContext(context);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_TRUE(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+}
+
+// The one-call operator hands its solidity switch, its type and its progress format on, and leaves the mesh
+// in standard storage.
+TEST(MeshSliceStackOperator, HandsItsSettingsOnAndLeavesTheMeshInStandardStorage)
+{
+    for (bool notSolid : {false, true})
+    {
+        MStlBase open;
+        MakeOpenBox(open);
+        M2DSliceStack stack;
+        MStlBaseOperatorCreateSliceStack op;
+        op.mesh = &open;
+        op.zAreaTypeInfo.Thickness = 1000;
+        op.notSolid = notSolid;
+        op.SetTarget(&stack);
+        EXPECT_EQ(op.Operate(nullptr), notSolid)
+            << "the bad-edge check is skipped only for non-solid geometry";
+    }
+
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    mesh.GetProperties().SetIsSupport(true);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact(nullptr));
+    M2DSliceStack stack;
+    MStlBaseOperatorCreateSliceStack op;
+    op.mesh = &mesh;
+    op.zAreaTypeInfo.Thickness = 1000;
+    op.progressFormat = "%sLayer %lu of %lu\n";
+    op.SetTarget(&stack);
+    ::testing::internal::CaptureStdout();
+    bool const done = op.Operate(nullptr);
+    std::string const printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(mesh.GetHybrid().GetState(), MStlHybrid::Standard);
+    EXPECT_EQ(printed.rfind("Layer 1 of ", 0), 0u) << printed;
+    ASSERT_GT(stack.GetNumSlices(), 3u);
+    M2DSliceContour const* c = stack.GetSlice(3ul)->GetBorder().GetFirstContour();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder))
+        << "the support flag is dropped";
 }
