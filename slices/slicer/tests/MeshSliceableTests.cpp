@@ -10,6 +10,7 @@
 #include "slices/slicer/MSliceableStlBase.h"
 #include "testsupport/Admesh.h"
 #include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/persistence/MStlIDCard.h"
 #include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlGraph.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -269,6 +270,22 @@ TEST(MeshSliceable, RegisteredCacheAnswersTheSecondRun)
     };
     double const first = run();
     EXPECT_EQ(database.GetSize(), 1u);
+    // The first run stored its slices under the key of the mesh, no transform and the z-area type.
+    {
+        M2DSliceZAreaTypeInfo info;
+        info.Thickness = 1000;
+        CachedSliceStackKeyInfo key;
+        key.Init(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::GetIDCard(mesh), nullptr,
+                 info);
+        CachedSliceStack* cached =
+            SliceDataCaching::FindSuitedCachedStack(CachedSliceStackSelectorDefault(key));
+        ASSERT_NE(cached, nullptr);
+        std::vector<M2DSliceZArea> areas;
+        Create2DSliceZAreaList(areas, 0, 10000, info);
+        M2DSlice stored;
+        EXPECT_TRUE(cached->GetSlice(stored, areas[3], nullptr));
+        EXPECT_DOUBLE_EQ(SlicerTest::NetArea(stored.GetBorder()), first);
+    }
     mesh.InitStatusOfTriangles(77);
     EXPECT_DOUBLE_EQ(run(), first);
     EXPECT_EQ(database.GetSize(), 1u);
