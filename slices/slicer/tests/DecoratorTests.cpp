@@ -483,4 +483,8 @@ TEST(LookupTableZScale, CopiesItsTable)
     M2DSliceUtilities::M2DSliceZScale zero;
     zero.SetLookupTable({{0, 0.0}});
     EXPECT_THROW(LookupTableZScale(zero).TransformZInverse(5), std::domain_error);
+    // The factor is the table's at the height itself.
+    M2DSliceUtilities::M2DSliceZScale rising;
+    rising.SetLookupTable({{0, 1.0}, {1000, 2.0}});
+    EXPECT_EQ(LookupTableZScale(rising).TransformZ(1000), 2000);
 }

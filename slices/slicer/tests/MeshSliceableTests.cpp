@@ -8,6 +8,7 @@
 #include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
 #include "slices/slicer/MOperatorCreateSliceStack.h"
 #include "slices/slicer/MSliceableStlBase.h"
+#include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 #include "testsupport/Admesh.h"
 #include "triangles/data/attributes/MStlBaseElementInfo.h"
 #include "triangles/data/persistence/MStlIDCard.h"
@@ -502,4 +503,66 @@ TEST(MeshSliceStackOperator, HandsItsSettingsOnAndLeavesTheMeshInStandardStorage
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder))
         << "the support flag is dropped";
+}
+
+// The plane cut runs unless both the non-solid and the outline switch are set; non-solid contours become
+// vectors, one block per contour when asked, also in compact storage; the type replaces the target's
+// default unless merging is asked for.
+TEST(MeshSliceOperator, SwitchesChooseTheCutAndItsOutput)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    MStlBase pair;
+    SlicerTest::AddBox(pair, 0, 0, 0, 10000, 10000, 10000);
+    SlicerTest::AddBox(pair, 20000, 0, 0, 30000, 10000, 10000);
+    ASSERT_TRUE(pair.GetHybrid().SwitchToCompact(nullptr));
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 1000;
+    M2DSliceZArea area;
+    area.SetTypeInfo(info);
+    area.SetZ(5000);
+    struct Row
+    {
+        MStlBase* mesh;
+        bool notSolid, outlines, blockPerContour;
+        std::uint64_t contours, vectors, blocks;
+    } const rows[] = {
+        {&mesh, false, false, false, 1, 0, 0},
+        {&mesh, false, true, false, 1, 0, 0}, // outlines need both switches: a solid cut
+        {&mesh, true, false, false, 0, 4, 1}, // the square as four vectors
+        {&pair, true, false, true, 0, 8, 2},  // compact: a block per square
+    };
+    for (Row const& row : rows)
+    {
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(row.mesh);
+        op.options.notSolid = row.notSolid;
+        op.options.trianglesToContours = row.outlines;
+        op.options.vectorBlockPerContour = row.blockPerContour;
+        op.SetSliceArea(area);
+        M2DSlice slice;
+        op.target = &slice;
+        op.Slice(true);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), row.contours) << row.notSolid << row.outlines;
+        EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), row.vectors) << row.notSolid << row.outlines;
+        EXPECT_EQ(slice.GetVectors().GetNumBlocks(), row.blocks) << row.notSolid << row.outlines;
+    }
+
+    M2DSliceVectorTypeInfo flagged(e2DSliceVectorTypeBorder);
+    flagged.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    for (bool merge : {false, true})
+    {
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        op.SetSliceArea(area);
+        op.typeInfo = M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder);
+        op.mergeTypeInfo = merge;
+        M2DSlice slice;
+        slice.GetBorderUpdate()->SetDefaultTypeInfo(flagged);
+        op.target = &slice;
+        op.Slice(true);
+        ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport),
+                  merge);
+    }
 }
