@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -182,4 +183,118 @@ TEST_F(PrimitiveSource, SphereLayersWithAndWithoutAHole)
                 EXPECT_EQ(hole->GetNumPoints(), 0u);
         }
     }
+}
+
+TEST(CreateRectangle, RefillsAUsedContourAndSetsBothFlags)
+{
+    // Corners in falling order: the points follow the arguments, the flags are set all the same.
+    M2DSliceContour r;
+    r.AppendPoint(7, 7);
+    r.AppendPoint(8, 8);
+    r.SetClosed(false);
+    r.SetOuter(false);
+    M2DSliceUtilities::CreateRectangle(r, 30, 40, 10, 20);
+    EXPECT_EQ(Points(r),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{30, 40}, {30, 20}, {10, 20}, {10, 40}}));
+    EXPECT_TRUE(r.IsClosed());
+    EXPECT_TRUE(r.IsOuter());
+}
+
+TEST(CreateLargeSliceStack, EveryDefaultOption)
+{
+    M2DSliceUtilities::OptionsCreateLargeSliceStack const o;
+    EXPECT_EQ((std::vector<std::int64_t>{o.xMin, o.xMax, o.yMin, o.yMax, o.zMin, o.zMax}),
+              (std::vector<std::int64_t>{100000, 200000, 100000, 200000, 100000, 200000}));
+    EXPECT_EQ(o.vectorsPerBlock, 1000u);
+    EXPECT_EQ(o.blocksPerLayer, 5u);
+    EXPECT_EQ(o.layers, 1000u);
+}
+
+TEST(CreateLargeSliceStack, BorderTypeAndSquareAndBlocksTurnedAboutTheCentre)
+{
+    M2DSliceUtilities::OptionsCreateLargeSliceStack options;
+    options.layers = 1;
+    options.vectorsPerBlock = 2;
+    options.blocksPerLayer = 2; // turned by 0 and 90 degrees
+    options.yMin = 120000;      // a rectangle, so that x and y cannot trade places
+    options.yMax = 180000;
+    M2DSliceStack stack;
+    M2DSliceUtilities::CreateLargeSliceStack(stack, options);
+    ASSERT_EQ(stack.GetNumSlices(), 1u);
+    M2DSlice const* s = stack.GetSlice(0ul);
+    ASSERT_EQ(s->GetBorder().GetNumContours(), 1u);
+    M2DSliceContour const* border = s->GetBorder().GetFirstContour();
+    EXPECT_EQ(border->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    EXPECT_EQ(Points(*border), (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                                   {100000, 120000}, {100000, 180000}, {200000, 180000}, {200000, 120000}}));
+
+    ASSERT_EQ(s->GetVectors().GetNumBlocks(), 2u);
+    M2DSliceVectorBlock const* first = s->GetVectors().GetFirstBlock();
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_EQ((*first)[0], M2DSliceVector(100000, 120000, 100000, 180000));
+    EXPECT_EQ((*first)[1], M2DSliceVector(200000, 120000, 200000, 180000));
+    // A quarter turn clockwise about the centre (150000, 150000): the upright lines lie across.
+    M2DSliceVectorBlock const* turned = first->next;
+    ASSERT_EQ(turned->size(), 2u);
+    EXPECT_EQ((*turned)[0], M2DSliceVector(120000, 200000, 180000, 200000));
+    EXPECT_EQ((*turned)[1], M2DSliceVector(120000, 100000, 180000, 100000));
+
+    // The third block of a layer is up-facing hatching.
+    options.blocksPerLayer = 4;
+    M2DSliceStack four;
+    M2DSliceUtilities::CreateLargeSliceStack(four, options);
+    std::vector<M2DSliceVectorTypeInfo> types;
+    for (M2DSliceVectorBlock const* b = four.GetSlice(0ul)->GetVectors().GetFirstBlock(); b != nullptr;
+         b = b->next)
+        types.push_back(b->GetTypeInfo());
+    EXPECT_EQ(types,
+              (std::vector<M2DSliceVectorTypeInfo>{M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching),
+                                                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingDown),
+                                                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatchingUp),
+                                                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching)}));
+}
+
+TEST_F(PrimitiveSource, BoxLayersAreAboveAreasHoldingTheCornersRectangle)
+{
+    M2DSliceSourceBox box(10);
+    box.SetCorner1({10, 20, 100});
+    box.SetCorner2({50, 60, 0});
+    M2DSliceZArea const first = box.GetSlice(0)->GetZArea();
+    EXPECT_EQ(
+        (std::vector<std::int64_t>{first.z, first.zBottom, first.zTop, first.zEffective, first.Thickness}),
+        (std::vector<std::int64_t>{-10, -10, 0, -5, 10}));
+    auto layer = box.GetSlice(5);
+    ASSERT_EQ(layer->GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(Points(*layer->GetBorder().GetFirstContour()),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{10, 20}, {10, 60}, {50, 60}, {50, 20}}));
+
+    // The layer list stays as it was first built.
+    box.SetCorner1({10, 20, 300});
+    EXPECT_EQ(box.GetNumSlices(), 12u);
+    EXPECT_EQ(box.GetSliceZPosition(11), 100);
+}
+
+TEST_F(PrimitiveSource, SphereLayersLieAboutItsCentre)
+{
+    M2DSliceSourceSphere sphere(100);
+    sphere.SetCenter({5000, -3000, 2000});
+    sphere.SetRadius(1000, 500);
+    // From the layer at 900 (its top reaches 1000) to the one at 3000.
+    ASSERT_EQ(sphere.GetNumSlices(), 22u);
+    EXPECT_EQ(sphere.GetSliceZPosition(0), 900);
+    EXPECT_TRUE(sphere.GetSlice(0)->IsEmpty());
+    unsigned long const middle = 11;
+    ASSERT_EQ(sphere.GetSliceZPosition(middle), 2000);
+    auto s = sphere.GetSlice(middle);
+    ASSERT_EQ(s->GetBorder().GetNumContours(), 2u);
+    M2DSliceContour const* outer = s->GetBorder().GetFirstContour();
+    auto const outerPoints = Points(*outer);
+    ASSERT_EQ(outerPoints.size(), 32u);
+    EXPECT_EQ(outerPoints[0], std::make_pair(std::int64_t{6000}, std::int64_t{-3000}));
+    auto const holePoints = Points(*outer->GetNextContour());
+    ASSERT_EQ(holePoints.size(), 32u);
+    std::int64_t maxX = holePoints[0].first;
+    for (auto const& p : holePoints)
+        maxX = std::max(maxX, p.first);
+    EXPECT_EQ(maxX, 5500);
 }

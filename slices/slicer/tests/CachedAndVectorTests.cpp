@@ -42,6 +42,7 @@ TEST(SliceableCached, RepeatedZIsServedFromTheCacheWhateverTheThickness)
     EXPECT_TRUE(Request(cached, 500, 100, a));
     EXPECT_TRUE(Request(cached, 500, 300, b));
     EXPECT_EQ(Slices(inner), 1);
+    EXPECT_EQ(inner.calls.back(), "slice:500"); // the inner is asked for the request's z
     EXPECT_EQ(b.GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(b.GetZArea().z, 500); // taken over: b's own was undefined
 }
@@ -72,12 +73,15 @@ TEST_P(SliceableCachedWindow, KeepsOnlyHalfAWindowAroundTheLatestRequest)
     EXPECT_EQ(kept, GetParam().kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SliceableCachedWindow,
-                         ::testing::Values(WindowRow{2000, {0, 500, 1000, 1500, 2000}, {1000, 1500, 2000}},
-                                           WindowRow{1, {0, 500, 1000}, {1000}}, WindowRow{0, {0, 500}, {500}},
-                                           WindowRow{std::numeric_limits<std::int64_t>::max(),
-                                                     {std::numeric_limits<std::int64_t>::min() / 4, 0, 900},
-                                                     {std::numeric_limits<std::int64_t>::min() / 4, 0, 900}}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SliceableCachedWindow,
+    ::testing::Values(WindowRow{2000, {0, 500, 1000, 1500, 2000}, {1000, 1500, 2000}},
+                      // downwards: the slice half a window above stays, the one beyond goes
+                      WindowRow{2000, {2500, 2000, 1000}, {1000, 2000}}, WindowRow{1, {0, 500, 1000}, {1000}},
+                      WindowRow{0, {0, 500}, {500}},
+                      WindowRow{std::numeric_limits<std::int64_t>::max(),
+                                {std::numeric_limits<std::int64_t>::min() / 4, 0, 900},
+                                {std::numeric_limits<std::int64_t>::min() / 4, 0, 900}}));
 
 // The inner's extremes are taken once, when the cached sliceable is made, and handed out unchanged; made
 // from a shared pointer it keeps the inner alive.
@@ -128,6 +132,22 @@ TEST(SliceableCached, PreparedCacheAnswersWithoutSlicingAndForwardsTheChecks)
     EXPECT_EQ(inner.calls.back(), "begin:0"); // end is not forwarded
 }
 
+TEST(SliceableCached, APreparedCacheEvictsNothingWhateverTheWindowWas)
+{
+    RecordingSliceable inner;
+    SliceableCached::CacheOptions options;
+    options.zWindow = 100;
+    SliceableCached cached(&inner, options);
+    std::vector<M2DSliceZArea> areas;
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 100;
+    Create2DSliceZAreaList(areas, 0, 1000, info);
+    cached.PrepareEntireCache(areas);
+    M2DSlice out;
+    Request(cached, 300, 100, out);
+    EXPECT_EQ(cached.GetCache()->GetNumSlices(), areas.size());
+}
+
 TEST(SliceableCached, FillsOnlyTheFirstTarget)
 {
     RecordingSliceable inner;
@@ -164,11 +184,19 @@ TEST(SliceableVector, MembersSideBySideTypedAsBorders)
     both.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
     EXPECT_EQ(e[0], -500);
     EXPECT_EQ(e[5], 4000);
+    // Each bound over every member: the x and y maxima and the z minimum come from other members.
+    second->extremes[1] = 800;
+    second->extremes[3] = 3000;
+    second->extremes[4] = -200;
+    both.GetExtremes(e[0], e[1], e[2], e[3], e[4], e[5]);
+    EXPECT_EQ(std::vector<std::int64_t>(e, e + 6),
+              (std::vector<std::int64_t>{-500, 1000, 0, 3000, -200, 4000}));
     M2DSlice out;
     out.GetBorderUpdate()->SetDefaultTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
     EXPECT_TRUE(Request(both, 0, 100, out));
     ASSERT_EQ(out.GetBorder().GetNumContours(), 3u);
     EXPECT_EQ(Slices(*first), 2);
+    EXPECT_EQ(second->calls.back(), "slice:0"); // each member is cut at the request's z
     for (M2DSliceContour const* c = out.GetBorder().GetFirstContour(); c; c = c->GetNextContour())
         EXPECT_EQ(c->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 using SlicerTest::CancellingDelegate;
@@ -127,6 +128,10 @@ TEST(SliceContexts, DefaultHooksAndAlignmentBeforeTheHook)
     ISliceable::ContextSliceStack quiet;
     stackContext.AppendErrors(quiet);
     EXPECT_EQ(stackContext.errors, (std::vector<std::string>{"x"}));
+    // A stack context's messages go after its own, in their order.
+    quiet.errors = {"y", "z"};
+    stackContext.AppendErrors(quiet);
+    EXPECT_EQ(stackContext.errors, (std::vector<std::string>{"x", "y", "z"}));
 }
 
 TEST(SliceOptions, MillimetreDefaultsFollowTheInternalUnits)
@@ -140,9 +145,13 @@ TEST(SliceOptions, MillimetreDefaultsFollowTheInternalUnits)
     double const saved = units->GetInternalUnitsPerMm();
     ASSERT_TRUE(units->Set(1000));
     StlBaseSliceOptions coarse;
+    ASSERT_TRUE(units->Set(1090)); // 10.9 and 54.5 units: rounded to the nearest, halves away from zero
+    StlBaseSliceOptions odd;
     units->Set(saved);
     EXPECT_EQ(coarse.triangleDistance, 10);
     EXPECT_EQ(coarse.graphToContours.toleranceMinimal, 50);
+    EXPECT_EQ(odd.triangleDistance, 11);
+    EXPECT_EQ(odd.graphToContours.toleranceMinimal, 55);
 }
 
 class SliceStackOperator : public ::testing::Test
@@ -362,4 +371,8 @@ TEST(LinearZScale, ZeroOrUnboundedFactorsAreClearErrors)
     EXPECT_THROW(LinearZScale(0, 0).TransformZInverse(10), std::domain_error);
     EXPECT_THROW(LinearZScale(std::nan(""), 0).TransformZInverse(10), std::domain_error);
     EXPECT_THROW(LinearZScale(1e300, 0).TransformZ(1000000), std::domain_error);
+    // 2^32 x 2^31 is 2^63, one beyond the largest length; its negative is the smallest one.
+    EXPECT_THROW(LinearZScale(4294967296.0, 0).TransformZ(2147483648LL), std::domain_error);
+    EXPECT_EQ(LinearZScale(4294967296.0, 0).TransformZ(-2147483648LL),
+              std::numeric_limits<std::int64_t>::min());
 }

@@ -48,7 +48,9 @@ public:
     std::vector<Ring> rings;
     std::int64_t extremes[6] = {0, 10000, 0, 10000, 0, 20000};
     mutable M2DSliceZArea asked;
+    mutable std::int64_t firstTargetZ = 0; // z of the first target's z area when asked
     mutable int calls = 0;
+    bool answer = true;
 
 protected:
     void _OnGetExtremes(std::int64_t& a, std::int64_t& b, std::int64_t& c, std::int64_t& d, std::int64_t& e,
@@ -59,6 +61,7 @@ protected:
     bool _OnSliceContext(ContextSlice& c) const override
     {
         asked = c.zArea;
+        firstTargetZ = c.targets.empty() ? 0 : c.targets.front()->GetZArea().z;
         ++calls;
         c.errors.push_back("inner message");
         for (M2DSlice* s : c.targets)
@@ -85,7 +88,7 @@ protected:
             t.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
             b->SetTypeInfo(t);
         }
-        return true;
+        return answer;
     }
 };
 
@@ -214,6 +217,13 @@ TEST(SliceableWithBeamCompensation, OffsetsInwardAndZeroLeavesTheSlice)
     M2DSlice s = SliceAt(compensated, 0, 100);
     EXPECT_NEAR(NetArea(s.GetBorder()), 8000.0 * 8000.0, 8000.0 * 8000.0 * 1e-3);
     EXPECT_EQ(s.GetVectors().GetNumVectorsTotal(), 1u);
+
+    // Outwards the corners are rounded: 10000^2 + 4 * 10000 * 1000 + pi * 1000^2 at most (chords inside the
+    // arcs), well below the 144e6 of sharp corners.
+    compensated.SetBeamCompensation(-1000);
+    double const grown = NetArea(SliceAt(compensated, 0, 100).GetBorder());
+    EXPECT_LE(grown, 143.1416e6);
+    EXPECT_GT(grown, 142.5e6);
 }
 
 TEST(SliceableWithFiltering, ThresholdsByKindAfterReduction)
@@ -232,6 +242,13 @@ TEST(SliceableWithFiltering, ThresholdsByKindAfterReduction)
     EXPECT_EQ(outer, 1);  // side 2500 (length 10000) stays, 2499 goes
     EXPECT_EQ(holes, 1);  // side 1250 (length 5000) stays, 1249 goes
     EXPECT_EQ(opened, 1); // threshold 0 removes nothing
+    // The third threshold is the open contours' (the open one is 10 long).
+    for (auto const& [threshold, kept] : std::vector<std::pair<std::int64_t, int>>{{10, 1}, {11, 0}})
+    {
+        filtered.SetContourFilter(true, 10000, 5000, threshold);
+        SlicerTest::CountContours(SliceAt(filtered, 0, 100).GetBorder(), outer, holes, opened);
+        EXPECT_EQ(opened, kept) << threshold;
+    }
 
     auto dense = std::make_shared<FixedSliceable>();
     FixedSliceable::Ring ring = Square(0, 0, 10000);
@@ -264,7 +281,10 @@ TEST(SliceableWithSupportSeparated, PartSupportAndSupportVectorsInTriples)
     ISliceable::ContextSlice three;
     three.errors = {"earlier"};
     three.targets = {&t[0], &t[1], &t[2]};
+    three.zArea.SetZ(700);
     EXPECT_TRUE(separated.SliceContext(three));
+    EXPECT_EQ(inner->asked.z, 700);
+    EXPECT_EQ(inner->firstTargetZ, 700); // the inner's own slices carry the caller's z area
     ASSERT_EQ(t[0].GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(BorderBox(t[0])[0], 0);
     ASSERT_EQ(t[1].GetBorder().GetNumContours(), 1u);
@@ -274,6 +294,12 @@ TEST(SliceableWithSupportSeparated, PartSupportAndSupportVectorsInTriples)
 
     M2DSlice one = SliceAt(separated, 0, 100);
     EXPECT_EQ(one.GetBorder().GetNumContours(), 2u); // unseparated
+
+    inner->answer = false; // the inner's answer is passed on
+    M2DSlice u[3];
+    ISliceable::ContextSlice refused;
+    refused.targets = {&u[0], &u[1], &u[2]};
+    EXPECT_FALSE(separated.SliceContext(refused));
 }
 
 TEST(SliceableWithSupportSeparated, StackBeginGetsTheStacksOfEachKind)
@@ -301,6 +327,43 @@ TEST(SliceableWithSupportSeparated, StackBeginGetsTheStacksOfEachKind)
     auto id = [&](int i) { return std::to_string(reinterpret_cast<std::uintptr_t>(&stacks[i]) % 1000000); };
     EXPECT_EQ(inner->calls, (std::vector<std::string>{"begin " + id(0) + " " + id(3), "begin " + id(1) + " " + id(4),
                                                       "begin " + id(2) + " " + id(5)}));
+
+    // Stacks beyond the preferred number are not handed on.
+    M2DSliceStack extra;
+    c.targets.push_back(&extra);
+    inner->calls.clear();
+    separated.CreateSliceStackBegin(c);
+    EXPECT_EQ(inner->calls,
+              (std::vector<std::string>{"begin " + id(0) + " " + id(3), "begin " + id(1) + " " + id(4),
+                                        "begin " + id(2) + " " + id(5)}));
+}
+
+TEST(SliceableWithSupportSeparated, StackBeginHandsTheCallersZAreasToEveryKind)
+{
+    class Seen : public RecordingSliceable
+    {
+    protected:
+        void _OnCreateSliceStackBegin(ContextSliceStack& c) const override
+        {
+            calls.push_back(std::to_string(c.zAreaTypeInfo.Thickness) + " " +
+                            std::to_string(c.zAreas != nullptr ? c.zAreas->size() : 0) + " " +
+                            std::to_string(c.targets.size()));
+        }
+    };
+    auto inner = std::make_shared<Seen>();
+    SliceableWithSupportSeparated separated(inner);
+    std::vector<M2DSliceZArea> areas(4);
+    M2DSliceStack stacks[3];
+    ISliceable::ContextSliceStack c;
+    c.zAreaTypeInfo.Thickness = 77;
+    c.zAreas = &areas;
+    c.targets = {&stacks[0], &stacks[1], &stacks[2]};
+    separated.CreateSliceStackBegin(c); // the number was never asked: no stacks, the areas all the same
+    EXPECT_EQ(inner->calls, (std::vector<std::string>{"77 4 0", "77 4 0", "77 4 0"}));
+    inner->calls.clear();
+    ASSERT_EQ(separated.GetNumPreferredTargets(), 3u);
+    separated.CreateSliceStackBegin(c);
+    EXPECT_EQ(inner->calls, (std::vector<std::string>{"77 4 1", "77 4 1", "77 4 1"}));
 }
 
 TEST(MeshSliceableThickness, LinesBecomeBandsAndPointsSquares)
@@ -338,6 +401,18 @@ TEST(SliceTargetThinning, ContourMadeVectorsDropPointsWithinOneHundredthOfAMilli
     target.OnEndContour(true);
     target.OnSliceEnd();
     EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 4u); // (0, 5000) lies on the line within 100 units
+
+    // A point 200 units off its neighbours' line stays.
+    M2DSlice kept;
+    MSliceTargetM2DSlice keeping(&kept);
+    keeping.m_contours_to_vectors = true;
+    keeping.OnStartNewContour(true);
+    for (auto const& p : std::vector<std::pair<int, int>>{
+             {0, 0}, {0, 5000}, {200, 10000}, {0, 15000}, {10000, 15000}, {10000, 0}})
+        keeping.OnAddContourPoint(p.first, p.second);
+    keeping.OnEndContour(true);
+    keeping.OnSliceEnd();
+    EXPECT_EQ(kept.GetVectors().GetNumVectorsTotal(), 5u);
 }
 
 TEST(SliceableWithFixing, JoinsOpenHalvesOfEveryTarget)
@@ -408,4 +483,8 @@ TEST(LookupTableZScale, CopiesItsTable)
     M2DSliceUtilities::M2DSliceZScale zero;
     zero.SetLookupTable({{0, 0.0}});
     EXPECT_THROW(LookupTableZScale(zero).TransformZInverse(5), std::domain_error);
+    // The factor is the table's at the height itself.
+    M2DSliceUtilities::M2DSliceZScale rising;
+    rising.SetLookupTable({{0, 1.0}, {1000, 2.0}});
+    EXPECT_EQ(LookupTableZScale(rising).TransformZ(1000), 2000);
 }

@@ -8,8 +8,10 @@
 #include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
 #include "slices/slicer/MOperatorCreateSliceStack.h"
 #include "slices/slicer/MSliceableStlBase.h"
+#include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 #include "testsupport/Admesh.h"
 #include "triangles/data/attributes/MStlBaseElementInfo.h"
+#include "triangles/data/persistence/MStlIDCard.h"
 #include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/topology/MStlGraph.h"
 #include "triangles/io/MStlBaseFileUtilities.h"
@@ -103,12 +105,14 @@ TEST(MeshSliceable, ThickGraphEdgesWidenTheExtremesByHalfTheLargestThickness)
         bool elementInfo;           // the mesh has an element-info dependency
         std::int64_t minimum;       // the options' thicknessMinimum
         long ownDiameter;           // one edge's own first diameter, 0 for none
+        long ownSecond;             // and its second
         std::int64_t widening;      // expected growth on every side
     } const rows[] = {
-        {"no element info", false, -1, 0, 0},
-        {"default (300, 200)", true, -1, 0, 150},
-        {"minimum 1000 above the default", true, 1000, 0, 500},
-        {"an edge of 4000 above both", true, 1000, 4000, 2000},
+        {"no element info", false, -1, 0, 0, 0},
+        {"default (300, 200)", true, -1, 0, 0, 150},
+        {"minimum 1000 above the default", true, 1000, 0, 0, 500},
+        {"an edge of 4000 above both", true, 1000, 4000, 0, 2000},
+        {"an edge whose second diameter is the largest", true, -1, 100, 3000, 1500},
     };
     for (Row const& row : rows)
     {
@@ -122,7 +126,7 @@ TEST(MeshSliceable, ThickGraphEdgesWidenTheExtremesByHalfTheLargestThickness)
             MStlBaseElementInfo& info = MStlBaseElementInfoStlDependency::CreateInstance(&mesh)->GetElementInfo();
             info.SetDefaultEdgeThickness(MStlGraphEdgeThickness(300, 200));
             if (row.ownDiameter != 0)
-                info.SetEdgeThickness(edge->element, MStlGraphEdgeThickness(row.ownDiameter, 0));
+                info.SetEdgeThickness(edge->element, MStlGraphEdgeThickness(row.ownDiameter, row.ownSecond));
         }
         MSliceableStlBase sliceable(&mesh, nullptr);
         sliceable.GetOptions().graphToContours.thicknessMinimum = row.minimum;
@@ -267,6 +271,22 @@ TEST(MeshSliceable, RegisteredCacheAnswersTheSecondRun)
     };
     double const first = run();
     EXPECT_EQ(database.GetSize(), 1u);
+    // The first run stored its slices under the key of the mesh, no transform and the z-area type.
+    {
+        M2DSliceZAreaTypeInfo info;
+        info.Thickness = 1000;
+        CachedSliceStackKeyInfo key;
+        key.Init(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::GetIDCard(mesh), nullptr,
+                 info);
+        CachedSliceStack* cached =
+            SliceDataCaching::FindSuitedCachedStack(CachedSliceStackSelectorDefault(key));
+        ASSERT_NE(cached, nullptr);
+        std::vector<M2DSliceZArea> areas;
+        Create2DSliceZAreaList(areas, 0, 10000, info);
+        M2DSlice stored;
+        EXPECT_TRUE(cached->GetSlice(stored, areas[3], nullptr));
+        EXPECT_DOUBLE_EQ(SlicerTest::NetArea(stored.GetBorder()), first);
+    }
     mesh.InitStatusOfTriangles(77);
     EXPECT_DOUBLE_EQ(run(), first);
     EXPECT_EQ(database.GetSize(), 1u);
@@ -423,5 +443,126 @@ TEST(MeshSliceableThickness, NothingChangesWithoutTheSwitchOrAWidth)
         sliceable.Thicken(slice);
         EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 1u) << on;
         EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u) << on;
+    }
+}
+
+// The sliceable's type is merged into the target's default: the target's own flags stay on the contours.
+TEST(MeshSliceable, ItsTypeIsMergedIntoTheTargetsDefault)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    M2DSlice slice;
+    M2DSliceVectorTypeInfo flagged(e2DSliceVectorTypeBorder);
+    flagged.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    slice.GetBorderUpdate()->SetDefaultTypeInfo(flagged);
+    ISliceable::ContextSlice context;
+    context.target = &slice;
+    context.zArea.SetZ(5000);
+    sliceable.SliceContext(context);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_TRUE(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
+}
+
+// The one-call operator hands its solidity switch, its type and its progress format on, and leaves the mesh
+// in standard storage.
+TEST(MeshSliceStackOperator, HandsItsSettingsOnAndLeavesTheMeshInStandardStorage)
+{
+    for (bool notSolid : {false, true})
+    {
+        MStlBase open;
+        MakeOpenBox(open);
+        M2DSliceStack stack;
+        MStlBaseOperatorCreateSliceStack op;
+        op.mesh = &open;
+        op.zAreaTypeInfo.Thickness = 1000;
+        op.notSolid = notSolid;
+        op.SetTarget(&stack);
+        EXPECT_EQ(op.Operate(nullptr), notSolid)
+            << "the bad-edge check is skipped only for non-solid geometry";
+    }
+
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    mesh.GetProperties().SetIsSupport(true);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact(nullptr));
+    M2DSliceStack stack;
+    MStlBaseOperatorCreateSliceStack op;
+    op.mesh = &mesh;
+    op.zAreaTypeInfo.Thickness = 1000;
+    op.progressFormat = "%sLayer %lu of %lu\n";
+    op.SetTarget(&stack);
+    ::testing::internal::CaptureStdout();
+    bool const done = op.Operate(nullptr);
+    std::string const printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(mesh.GetHybrid().GetState(), MStlHybrid::Standard);
+    EXPECT_EQ(printed.rfind("Layer 1 of ", 0), 0u) << printed;
+    ASSERT_GT(stack.GetNumSlices(), 3u);
+    M2DSliceContour const* c = stack.GetSlice(3ul)->GetBorder().GetFirstContour();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetTypeInfo(), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder))
+        << "the support flag is dropped";
+}
+
+// The plane cut runs unless both the non-solid and the outline switch are set; non-solid contours become
+// vectors, one block per contour when asked, also in compact storage; the type replaces the target's
+// default unless merging is asked for.
+TEST(MeshSliceOperator, SwitchesChooseTheCutAndItsOutput)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    MStlBase pair;
+    SlicerTest::AddBox(pair, 0, 0, 0, 10000, 10000, 10000);
+    SlicerTest::AddBox(pair, 20000, 0, 0, 30000, 10000, 10000);
+    ASSERT_TRUE(pair.GetHybrid().SwitchToCompact(nullptr));
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 1000;
+    M2DSliceZArea area;
+    area.SetTypeInfo(info);
+    area.SetZ(5000);
+    struct Row
+    {
+        MStlBase* mesh;
+        bool notSolid, outlines, blockPerContour;
+        std::uint64_t contours, vectors, blocks;
+    } const rows[] = {
+        {&mesh, false, false, false, 1, 0, 0},
+        {&mesh, false, true, false, 1, 0, 0}, // outlines need both switches: a solid cut
+        {&mesh, true, false, false, 0, 4, 1}, // the square as four vectors
+        {&pair, true, false, true, 0, 8, 2},  // compact: a block per square
+    };
+    for (Row const& row : rows)
+    {
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(row.mesh);
+        op.options.notSolid = row.notSolid;
+        op.options.trianglesToContours = row.outlines;
+        op.options.vectorBlockPerContour = row.blockPerContour;
+        op.SetSliceArea(area);
+        M2DSlice slice;
+        op.target = &slice;
+        op.Slice(true);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), row.contours) << row.notSolid << row.outlines;
+        EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), row.vectors) << row.notSolid << row.outlines;
+        EXPECT_EQ(slice.GetVectors().GetNumBlocks(), row.blocks) << row.notSolid << row.outlines;
+    }
+
+    M2DSliceVectorTypeInfo flagged(e2DSliceVectorTypeBorder);
+    flagged.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    for (bool merge : {false, true})
+    {
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        op.SetSliceArea(area);
+        op.typeInfo = M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder);
+        op.mergeTypeInfo = merge;
+        M2DSlice slice;
+        slice.GetBorderUpdate()->SetDefaultTypeInfo(flagged);
+        op.target = &slice;
+        op.Slice(true);
+        ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport),
+                  merge);
     }
 }

@@ -223,6 +223,16 @@ TEST(SliceTarget, OuterFlagFollowsTheOrientation)
     target.OnAddContourPoint(0, 9);
     target.OnAddContourPoint(9, 9);
     target.OnEndContour(false);
+    target.OnStartNewContour(false); // also when it runs counter-clockwise
+    target.OnAddContourPoint(9, 9);
+    target.OnAddContourPoint(0, 9);
+    target.OnAddContourPoint(0, 0);
+    target.OnEndContour(false);
+    target.OnStartNewContour(true); // the smallest clockwise ring: half a square unit
+    target.OnAddContourPoint(0, 0);
+    target.OnAddContourPoint(0, 1);
+    target.OnAddContourPoint(1, 0);
+    target.OnEndContour(true);
     target.OnSliceEnd();
     M2DSliceContour const* c = slice.GetBorder().GetFirstContour();
     EXPECT_TRUE(c->IsOuter());
@@ -230,6 +240,9 @@ TEST(SliceTarget, OuterFlagFollowsTheOrientation)
     EXPECT_FALSE((c = c->GetNextContour())->IsOuter());
     EXPECT_TRUE((c = c->GetNextContour())->IsOuter());
     EXPECT_FALSE(c->IsClosed());
+    EXPECT_TRUE((c = c->GetNextContour())->IsOuter());
+    EXPECT_FALSE(c->IsClosed());
+    EXPECT_TRUE((c = c->GetNextContour())->IsOuter());
     EXPECT_EQ(slice.GetVectors().GetNumBlocks(), 0u);
 }
 

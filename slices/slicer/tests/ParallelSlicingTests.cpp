@@ -167,6 +167,10 @@ TEST(ParallelSlicingFallback, ASliceableWithoutCopiesIsCutInOrderOnThisThread)
     op.zAreaTypeInfo.Thickness = 10;
     op.threads = 8;
     ASSERT_TRUE(op.Operate(nullptr));
+    // Every z area is cut: without copies the run falls back to this thread instead of cutting nothing.
+    std::vector<M2DSliceZArea> areas;
+    Create2DSliceZAreaList(areas, 0, 1000, op.zAreaTypeInfo);
+    EXPECT_EQ(stack.GetNumSlices(), areas.size());
     ASSERT_EQ(sliceable.calls.size(), stack.GetNumSlices() + 3);
     for (unsigned long i = 0; i < stack.GetNumSlices(); ++i)
         EXPECT_EQ(sliceable.calls[i + 2], "slice:" + std::to_string(stack.GetSlice(i)->GetZArea().z));

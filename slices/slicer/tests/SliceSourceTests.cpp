@@ -68,6 +68,31 @@ TEST(SliceSource, StartPreparesWithOneEmptyStackAndStopCallsNothing)
     EXPECT_EQ(sliceable.calls.size(), 1u);
 }
 
+// Records what the stack-begin hook is given.
+class BeginRecorder : public RecordingSliceable
+{
+public:
+    mutable std::int64_t seenThickness = -1;
+    mutable std::size_t seenAreas = 0;
+
+protected:
+    void _OnCreateSliceStackBegin(ContextSliceStack& c) const override
+    {
+        seenThickness = c.zAreaTypeInfo.Thickness;
+        seenAreas = c.zAreas != nullptr ? c.zAreas->size() : 0;
+        RecordingSliceable::_OnCreateSliceStackBegin(c);
+    }
+};
+
+TEST(SliceSource, StartHandsOverTheWholeZAreaListWithItsType)
+{
+    BeginRecorder sliceable;
+    Source2DSlicesFromSliceable source(&sliceable, Layers(100));
+    source.StartGettingSlices();
+    EXPECT_EQ(sliceable.seenThickness, 100);
+    EXPECT_EQ(sliceable.seenAreas, source.GetNumSlices());
+}
+
 TEST(SliceSource, EachRequestSlicesAnewIntoTheCallersSlice)
 {
     RecordingSliceable sliceable;
@@ -83,6 +108,8 @@ TEST(SliceSource, EachRequestSlicesAnewIntoTheCallersSlice)
     auto const fresh = static_cast<ISource2DSlices const&>(source).GetSlice(4);
     EXPECT_EQ(fresh->GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(fresh->GetZArea().z, source.GetSliceZPosition(4));
+    EXPECT_EQ(sliceable.calls.back(),
+              "slice:" + std::to_string(source.GetSliceZPosition(4))); // cut at its own z
 }
 
 TEST(SliceSource, AnIndexBeyondTheZAreasIsAClearError)

@@ -300,6 +300,47 @@ TEST_F(Strut, TaperedRadiusAndLiftedTransform)
     EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), 1000, 2.0);
 }
 
+// Each end's half thickness bounds the ranges on its own side, whichever end lies lower; the start cap is
+// a sphere of the start radius; the cut lies at the z area's effective height.
+TEST_F(Strut, EachEndsHalfThicknessBoundsItsSideAndTheCutIsAtTheEffectiveHeight)
+{
+    struct Row
+    {
+        MMPoint3d<double> a, b;
+        std::vector<std::int64_t> extremes; // x min, x max, y min, y max, z min, z max
+    } const rows[] = {
+        {{0, 1000, 2000}, {5000, 7000, 12000}, {-200, 5500, 800, 7500, 1800, 12500}},
+        {{5000, 7000, 12000}, {0, 1000, 2000}, {-500, 5200, 500, 7200, 1500, 12200}},
+        {{0, 0, 5000},
+         {10000, 0, 5000},
+         {-200, 10500, -500, 200, 4500, 5200}}, // level: z as for a falling edge
+    };
+    for (Row const& row : rows)
+    {
+        SlicerStlGraphEdge const e = Make(row.a, row.b, 400, 1000);
+        std::int64_t x[6];
+        e.GetExtremes(x[0], x[1], x[2], x[3], x[4], x[5]);
+        EXPECT_EQ(std::vector<std::int64_t>(x, x + 6), row.extremes) << row.a.x << " " << row.a.z;
+    }
+
+    SlicerStlGraphEdge const tapered = Make({0, 0, 0}, {0, 0, 10000}, 2000, 1000);
+    EXPECT_NEAR(tapered(-500), std::sqrt(1000.0 * 1000.0 - 500.0 * 500.0), 1e-9);
+
+    SlicerStlGraphEdge const strut = Make({0, 0, 0}, {0, 0, 10000}, 2000, 2000);
+    M2DSlice slice;
+    ISliceable::ContextSlice context;
+    context.target = &slice;
+    M2DSliceZAreaTypeInfo info; // above, effective height in the middle
+    info.Thickness = 1000;
+    context.zArea.SetTypeInfo(info);
+    context.zArea.SetZ(10000);
+    ASSERT_EQ(context.zArea.zEffective, 10500);
+    EXPECT_TRUE(strut.SliceContext(context));
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    M2DSliceContourPoint const* p = slice.GetBorder().GetFirstContour()->GetFirstPoint();
+    EXPECT_NEAR(std::hypot(double(p->x), double(p->y)), std::sqrt(1000.0 * 1000.0 - 500.0 * 500.0), 2.0);
+}
+
 // In standard and in compact storage; the edge slicers are made, kept and freed as the cuts pass.
 TEST(ThickEdgeOperator, ThickEdgesBecomeUnitedContoursAndThinOnesVectors)
 {

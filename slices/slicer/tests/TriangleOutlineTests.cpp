@@ -180,6 +180,16 @@ TEST_F(OutlineSlicer, SteepWallBesideTheMiddleAddsNothing)
     EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
 }
 
+// In a slab of no thickness only exactly vertical triangles are steep: a tilted one collapses onto its cut
+// line, whose two edges cancel, and gives no line either.
+TEST_F(OutlineSlicer, ASlabOfNoThicknessMakesOnlyVerticalTrianglesSteep)
+{
+    T(0, 0, 0, 10000, 0, 0, 0, 10000, 10000);
+    RecordingTarget const tilted = Cut(5000, 5000);
+    EXPECT_TRUE(tilted.vectors.empty());
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+}
+
 class OutlineSteepness : public OutlineSlicer, public ::testing::WithParamInterface<double>
 {
 };
