@@ -1326,3 +1326,40 @@ TEST(QueueProtocol, AFailedWriteGivesItsNumberBackAndTheLineGoesAgainAfterAReply
     EXPECT_NE(std::find(notes.begin(), notes.end(), std::string("write failed: G1 X2")), notes.end());
     EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](auto const& n) { return n.rfind("write errno: ", 0) == 0; }));
 }
+
+TEST(QueueProtocol, APrinterWithOneNozzleEndsTheWaitForIt)
+{
+    // One nozzle, reported as "T:" with no "T1:": those reports name the nozzle awaited, however many come.
+    std::atomic<float> nozzle{20};
+    CommunicationTimings t = Polling();
+    t.unreportedHeaterReports = 3;
+    Rig rig(
+        [&](std::string const& text) -> std::string {
+            if (text == "M105\n")
+                return "ok T:20.0 /0.0 B:20.0 /0.0\n";
+            if (text.rfind("N", 0) != 0)
+                return "";
+            if (CommandOf(text) == "M105")
+                return "ok T:" + std::to_string(nozzle.load()) + " /0.0 B:20.0 /0.0\n";
+            return "ok\n";
+        },
+        EVendor::Marlin, t);
+    ASSERT_TRUE(rig.started);
+    std::atomic<float> final{9};
+    std::vector<std::string> lines = {"M109 S200", "G1 X1"};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "M104 S200"); }));
+    auto const polls = [](std::vector<std::string> const& w) {
+        auto const n = Numbered(w);
+        return std::count_if(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
+    };
+    auto const before = polls(rig.io.Written());
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return polls(w) >= before + 5; }));
+    EXPECT_EQ(final.load(), 9.0f) << "the wait ended while the nozzle was cold";
+    nozzle = 200;
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }));
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const&) { return final.load() == 1.0f; }));
+}
