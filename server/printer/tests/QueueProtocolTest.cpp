@@ -1363,3 +1363,21 @@ TEST(QueueProtocol, APrinterWithOneNozzleEndsTheWaitForIt)
     EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }));
     EXPECT_TRUE(rig.io.WaitFor([&](auto const&) { return final.load() == 1.0f; }));
 }
+
+TEST(QueueProtocol, AnotherFirmwareGetsTheStartLinesAsCheckedTextLines)
+{
+    // Neither Marlin nor Repetier: framed as text lines with their checksum, and five of them go out
+    // before the printer acknowledges any.
+    Rig rig(Handshake, EVendor::Other, NoProbes());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"G1 X1", "G1 X2"};
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
+    auto const written = Numbered(rig.io.Written());
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 5),
+              (std::vector<std::string>{"N1 M110 *2\n", "N2 M80 *57\n", "N3 M110 *0\n", "N4 M80 *63\n",
+                                        "N5 G1 X1 *68\n"}));
+    rig.io.Push("ok\n");
+    EXPECT_TRUE(rig.io.WaitFor([](auto const& w) { return WroteCommand(w, "G1 X2"); }));
+    rig.comm->StopPrinting();
+}
