@@ -119,6 +119,21 @@ TEST(GCodeFile, LinesAcrossBlockBoundariesAreCutAsLineByLine)
     EXPECT_FALSE(file->ParseFailed());
 }
 
+TEST(GCodeFile, ALastBlockOfOneByteIsRead)
+{
+    // The file is one byte longer than a block: that byte ends the last line, G28 and not G2.
+    std::size_t const block = std::size_t(1) << 18;
+    std::string content;
+    while (content.size() + 30 < block - 2)
+        content += "G1 X" + std::to_string(content.size() % 977) + ".25 Y3 E0.5\n";
+    content += std::string(block - 2 - content.size() - 1, ';') + "\n";
+    content += "G28";
+    ASSERT_EQ(content.size(), block + 1);
+    auto const lines = ParseLines(content);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "G28");
+}
+
 TEST(GCodeFile, LongLinesAreKeptWhole)
 {
     std::string const longLine = "M117 " + std::string(3000, 'a');

@@ -1250,3 +1250,134 @@ TEST(QueueProtocol, AnEmergencyStopEndsThePrintAsStoppedThoughThePrinterAnswersB
     }
 }
 } // namespace
+
+TEST(QueueProtocol, FileLinesReportTheirProgressAndTheFilamentStillToGo)
+{
+    // Four lines, one of them empty: it counts for the progress and is not written. The filament still to
+    // go is reported as each line is written, before its own share (2, 3 and 1 mm) is taken off.
+    Rig rig(MarlinOk);
+    ASSERT_TRUE(rig.started);
+    std::vector<std::pair<float, bool>> reports;
+    std::mutex mutex;
+    std::atomic<bool> ended{false};
+    std::vector<std::string> lines = {"G1 X10 E2", "", "G1 X20 E5", "G1 X30 E6"};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        reports.emplace_back(p, f);
+        if (f)
+            ended = true;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return ended.load(); }));
+    EXPECT_FLOAT_EQ(rig.comm->GetRemainingFilament(), 1.0f);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(reports, (std::vector<std::pair<float, bool>>{{0.5f, false}, {0.75f, false}, {1.0f, true}}));
+}
+
+// Refuses the first write of one command, as a port whose write fails does.
+class RefusingIO : public ScriptedIO
+{
+public:
+    using ScriptedIO::ScriptedIO;
+    bool Write(std::string const& text, int timeoutMs) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_refused.empty() && text.rfind("N", 0) == 0 && CommandOf(text) == "G1 X2")
+            {
+                _refused = text;
+                return false;
+            }
+        }
+        return ScriptedIO::Write(text, timeoutMs);
+    }
+    std::string Refused()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _refused;
+    }
+
+private:
+    std::mutex _mutex;
+    std::string _refused;
+};
+
+TEST(QueueProtocol, AFailedWriteGivesItsNumberBackAndTheLineGoesAgainAfterAReply)
+{
+    RigOn<RefusingIO> rig(MarlinOk, EVendor::Marlin, NoProbes());
+    ASSERT_TRUE(rig.started);
+    std::atomic<bool> ended{false};
+    std::vector<std::string> lines = {"G1 X1", "G1 X2", "G1 X3"};
+    rig.comm->Print(lines, [&](float, bool f) {
+        if (f)
+            ended = true;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return !rig.io.Refused().empty(); }));
+    rig.io.Push("echo:busy: processing\n");
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const&) { return ended.load(); }));
+    auto const numbered = Numbered(rig.io.Written());
+    std::vector<std::string> file;
+    for (auto const& line : numbered)
+        if (CommandOf(line).rfind("G1", 0) == 0)
+            file.push_back(line);
+    ASSERT_EQ(file.size(), 3u);
+    EXPECT_EQ(file[1], rig.io.Refused()) << "the same number and text again";
+    EXPECT_EQ(std::stoul(file[2].substr(1)), std::stoul(file[1].substr(1)) + 1);
+    auto const notes = rig.log.Notes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), std::string("write failed: G1 X2")), notes.end());
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](auto const& n) { return n.rfind("write errno: ", 0) == 0; }));
+}
+
+TEST(QueueProtocol, APrinterWithOneNozzleEndsTheWaitForIt)
+{
+    // One nozzle, reported as "T:" with no "T1:": those reports name the nozzle awaited, however many come.
+    std::atomic<float> nozzle{20};
+    CommunicationTimings t = Polling();
+    t.unreportedHeaterReports = 3;
+    Rig rig(
+        [&](std::string const& text) -> std::string {
+            if (text == "M105\n")
+                return "ok T:20.0 /0.0 B:20.0 /0.0\n";
+            if (text.rfind("N", 0) != 0)
+                return "";
+            if (CommandOf(text) == "M105")
+                return "ok T:" + std::to_string(nozzle.load()) + " /0.0 B:20.0 /0.0\n";
+            return "ok\n";
+        },
+        EVendor::Marlin, t);
+    ASSERT_TRUE(rig.started);
+    std::atomic<float> final{9};
+    std::vector<std::string> lines = {"M109 S200", "G1 X1"};
+    rig.comm->Print(lines, [&](float p, bool f) {
+        if (f)
+            final = p;
+    });
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "M104 S200"); }));
+    auto const polls = [](std::vector<std::string> const& w) {
+        auto const n = Numbered(w);
+        return std::count_if(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
+    };
+    auto const before = polls(rig.io.Written());
+    ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return polls(w) >= before + 5; }));
+    EXPECT_EQ(final.load(), 9.0f) << "the wait ended while the nozzle was cold";
+    nozzle = 200;
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }));
+    EXPECT_TRUE(rig.io.WaitFor([&](auto const&) { return final.load() == 1.0f; }));
+}
+
+TEST(QueueProtocol, AnotherFirmwareGetsTheStartLinesAsCheckedTextLines)
+{
+    // Neither Marlin nor Repetier: framed as text lines with their checksum, and five of them go out
+    // before the printer acknowledges any.
+    Rig rig(Handshake, EVendor::Other, NoProbes());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"G1 X1", "G1 X2"};
+    rig.comm->Print(lines, nullptr);
+    ASSERT_TRUE(rig.io.WaitFor([](auto const& w) { return Numbered(w).size() >= 5; }));
+    auto const written = Numbered(rig.io.Written());
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 5),
+              (std::vector<std::string>{"N1 M110 *2\n", "N2 M80 *57\n", "N3 M110 *0\n", "N4 M80 *63\n",
+                                        "N5 G1 X1 *68\n"}));
+    rig.io.Push("ok\n");
+    EXPECT_TRUE(rig.io.WaitFor([](auto const& w) { return WroteCommand(w, "G1 X2"); }));
+    rig.comm->StopPrinting();
+}
