@@ -62,7 +62,19 @@ class Test:
 def read_tests(build):
     done = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], check=True, capture_output=True,
                           text=True)
-    return [Test(t) for t in json.loads(done.stdout)["tests"]]
+    return names_apart([Test(t) for t in json.loads(done.stdout)["tests"]])
+
+
+def names_apart(tests):
+    """CTest keeps test names apart per folder only: the same name in a second folder gets "#2", and so on,
+    so that the times and outcomes kept by name stay each test's own."""
+    seen = {}
+    for test in tests:
+        count = seen.get(test.name, 0) + 1
+        seen[test.name] = count
+        if count > 1:
+            test.name = "%s#%d" % (test.name, count)
+    return tests
 
 
 def tests_of(library, tests, graph, build, own_only):

@@ -2,7 +2,7 @@
 """scripts/mutants' own parts on a small source: nothing is changed inside comments, literals or
 preprocessor lines, nor a minus between strings; functions are found with their class and across a constructor's brace initialisers;
 each kind of change is made where it fits and only there; coverage limits the lines; the choice is spread
-over the functions and the same for a seed, and only in the sources --files names; and a list line reads back as written, a text spanning lines
+over the functions and the same for a seed, and only in the sources --files names; a test name met again in another folder is kept apart; and a list line reads back as written, a text spanning lines
 included, and is found only at its own line.
 
 Usage: mutants_test.py
@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "mutation"))
 import listfile  # noqa: E402
 import main  # noqa: E402
 import source  # noqa: E402
+import testrun  # noqa: E402
 
 SOURCE = r'''#include "Shape.h"
 #define LIMIT (a < b)
@@ -111,6 +112,15 @@ def main_test():
         two = main.make_mutants(folder, path, 3, 7, None)
         check(len(two) == 3 and len({m.function for m in two}) == 3, "spread over the functions: %s" % entries(two))
         check(entries(two) == entries(main.make_mutants(folder, path, 3, 7, None)), "the same for a seed")
+
+    class Named:
+        def __init__(self, name):
+            self.name = name
+
+    apart = [t.name for t in testrun.names_apart([Named("GCodeFile.1"), Named("GCodeFile.2"), Named("GCodeFile.1"),
+                                                  Named("GCodeFile.1")])]
+    check(apart == ["GCodeFile.1", "GCodeFile.2", "GCodeFile.1#2", "GCodeFile.1#3"],
+          "a test name met again in another folder is kept apart: %s" % apart)
 
     for relative, patterns, expected in [
             ("triangles/data/src/mesh/MStlPointList.cpp", [], True),
