@@ -428,6 +428,11 @@ TEST(TriangleCollections, MarkGrowsOnlyOverVisibleTrianglesOfTheSameCollection)
     EXPECT_TRUE(other->IsMarked());
     shells.SetSelected(0, 1, false, false);
     EXPECT_EQ(CountMarked(mesh), 0);
+    // Unmarking a whole collection clears its selected flag too.
+    shells.MarkTriangleCollection(other, true);
+    shells.UnmarkTriangleCollection(other, true);
+    EXPECT_FALSE(other->IsMarked());
+    EXPECT_FALSE(shells.GetShell(1ul)->IsSelected());
     shells.MarkTriangleCollection(nullptr, true);
 }
 
@@ -439,6 +444,9 @@ TEST(TriangleCollections, VisibilityAndInversion)
     MMShell* shell = shells.GetShell(0ul);
     shell->SetVisible(false);
     EXPECT_FALSE(shell->GetVisible());
+    int visible = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { visible += node->element.IsVisible() ? 1 : 0; });
+    EXPECT_EQ(visible, 0);
     EXPECT_EQ(MMShell::ExtractProperty(*shell, MMShell::Visible), "0");
     double const volume = MeshBuild::Volume(mesh);
     shell->InvertTriangles();
