@@ -436,6 +436,31 @@ TEST(TriangleCollections, MarkGrowsOnlyOverVisibleTrianglesOfTheSameCollection)
     shells.MarkTriangleCollection(nullptr, true);
 }
 
+// The growth goes through all three corners: with the two triangles between them hidden, the far triangle
+// of a fan is reached through the shared centre alone, the third corner of the start triangle.
+TEST(TriangleCollections, MarkGrowsThroughEveryCorner)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+    MStlPoint* d = mesh.AddPoint(10, 10, 0, false);
+    MStlPoint* e = mesh.AddPoint(0, 10, 0, false);
+    MStlPoint* c = mesh.AddPoint(5, 5, 0, false);
+    MStlTriangle* first = mesh.AddTriangle(a, b, c);
+    MStlTriangle* right = mesh.AddTriangle(b, d, c);
+    MStlTriangle* far = mesh.AddTriangle(d, e, c);
+    MStlTriangle* left = mesh.AddTriangle(e, a, c);
+    ASSERT_EQ(first->GetPoint(2), c);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    right->SetVisibleFlag(false);
+    left->SetVisibleFlag(false);
+    shells.MarkTriangleCollection(first, false);
+    EXPECT_TRUE(first->IsMarked());
+    EXPECT_TRUE(far->IsMarked());
+    EXPECT_EQ(CountMarked(mesh), 2);
+}
+
 TEST(TriangleCollections, VisibilityAndInversion)
 {
     MStlBase mesh;
