@@ -233,6 +233,14 @@ TEST(XMLAttributeList, OrdersByNameAndKeepsTheFirstOfATwiceGivenName)
     EXPECT_EQ(*list.Find("z"), "9");
     EXPECT_TRUE(list.Set(nullptr));
     EXPECT_TRUE(list.Empty());
+    // Bytes compare unsigned, so a name with a UTF-8 letter sorts after the ASCII ones; a name sorts
+    // after its prefix.
+    char const* bytes[] = {"\xC3\xA9", "1", "z", "2", "ab", "3", "a", "4", nullptr};
+    EXPECT_TRUE(list.Set(bytes));
+    names.clear();
+    for (auto const& [name, value] : list)
+        names += name + ",";
+    EXPECT_EQ(names, "a,ab,z,\xC3\xA9,");
 }
 
 TEST(MXMLExpat, ReadValueAndAttributes)

@@ -28,6 +28,11 @@ TEST(SAXElementModel, DefaultsOfAPersistentObject)
     EXPECT_FALSE(plain.HandleTag("anything", reader));
     EXPECT_TRUE(plain.Write(writer));
     EXPECT_EQ(plain.GetObjectReference(), static_cast<ISAXReference*>(&plain));
+    // A helper cannot be referenced.
+    struct Helper : ISAXPersistHelper
+    {
+    } helper;
+    EXPECT_EQ(helper.GetObjectReference(), nullptr);
 }
 
 TEST(SAXContexts, KindCodesAndSharedParts)

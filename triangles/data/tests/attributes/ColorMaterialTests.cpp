@@ -110,6 +110,7 @@ TEST(StlMaterial, DefaultsAndRoundTrip)
     EXPECT_EQ(writer.m_elements[1].first, "Diffuse");
     EXPECT_EQ(writer.m_elements[1].second, "1193046");
     EXPECT_EQ(writer.m_elements[4].first, "Shininess");
+    EXPECT_EQ(writer.m_elements[4].second, "12.345678"); // eight digits
 
     MStlMaterial back;
     TestSax::PlaybackReader reader;

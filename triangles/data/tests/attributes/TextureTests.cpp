@@ -161,6 +161,31 @@ TEST_F(TexturedBox, TemporaryTexturesInvalidateNothingAndAttachBack)
     EXPECT_EQ(Factory().GetTextureWithName("T"), texture);
 }
 
+// A triangle's chain holds the newest texture first; the kind queries pick from it in that order.
+TEST_F(TexturedBox, ChainsHoldTheNewestTextureFirst)
+{
+    MStlTexture* second = Factory().AddTexture();
+    MStlTexture* temporary = Factory().AddTemporaryTexture();
+    texture->AddTriangle(t[2], {}, true);
+    second->AddTriangle(t[2], {}, true);
+    temporary->AddTriangle(t[2], {}, true);
+    std::vector<MStlTexture*> all;
+    Factory().GetAllTexturesOnTriangle(all, t[2], 2);
+    EXPECT_EQ(all, (std::vector<MStlTexture*>{temporary, second, texture}));
+    Factory().GetAllTexturesOnTriangle(all, t[2], 0);
+    EXPECT_EQ(all, (std::vector<MStlTexture*>{second, texture}));
+    Factory().GetAllTexturesOnTriangle(all, t[2], 1);
+    EXPECT_EQ(all, (std::vector<MStlTexture*>{temporary}));
+    Factory().GetAllTexturesOnTriangle(all, t[2], 3);
+    EXPECT_TRUE(all.empty());
+    EXPECT_EQ(Factory().GetTextureFromTriangle(t[2], 2), temporary);
+    EXPECT_EQ(Factory().GetTextureFromTriangle(t[2], 0), second);
+    EXPECT_EQ(Factory().GetTextureFromTriangle(t[2], 1), temporary);
+    EXPECT_EQ(Factory().GetTextureFromTriangle(t[2], 3), nullptr);
+    EXPECT_EQ(Factory().GetNumTexturesOnTriangle(t[2], 0), 2u);
+    EXPECT_EQ(Factory().GetNumTexturesOnTriangle(t[2], 1), 1u);
+}
+
 TEST_F(TexturedBox, ClearEmptiesEveryListAndChain)
 {
     MStlTexture* second = Factory().AddTexture();
@@ -668,6 +693,11 @@ TEST_F(TexturedBox, AreaPreservationOnAFullyTexturedCube)
         texture->AddTriangle(x, Coords(0, 1, 0, 0, 0, 1), true);
     texture->AutoUpdateForAreaPerservation(true);
     EXPECT_NEAR(std::fabs(texture->GetAreaUV(false)) / texture->GetArea3D(), 1.0, 1e-6);
+    // Twelve image triangles of half a square each give B = 3 (U / mm)^2 with the reset sizes U / mm and
+    // U / mm / 2 (the aspect 2 of the 4 x 2 image), against 6e8 square units of surface: the sizes become
+    // sqrt(2e8) and half of it, whatever the internal units.
+    EXPECT_NEAR(texture->GetBitmapSize(0), std::sqrt(2e8), 1e-3);
+    EXPECT_NEAR(texture->GetBitmapSize(1), std::sqrt(2e8) / 2, 1e-3);
     EXPECT_NEAR(texture->GetArea3D(), 6.0 * 1e8, 1.0);
     texture->SetBitmapSize(20000.0, 20000.0, false);
     texture->AutoUpdateForAreaPerservation(false);
@@ -684,6 +714,24 @@ TEST_F(TexturedBox, AreaPreservationOnAFullyTexturedCube)
     MStlTexture* empty = mesh.AddTexture();
     empty->AutoUpdateForAreaPerservation(true);
     EXPECT_TRUE(std::isfinite(empty->GetBitmapSize(0)));
+}
+
+// Image triangles of either orientation count with their size: a mirrored one does not cancel another.
+TEST_F(TexturedBox, AreaPreservationCountsMirroredImageTrianglesByTheirSize)
+{
+    texture->AddTriangle(t[0], Coords(0, 1, 0, 0, 0, 1), true);
+    texture->AddTriangle(t[1], Coords(1, 0, 0, 0, 0, 1), true);
+    texture->SetBitmapSize(20000.0, 20000.0, false);
+    texture->AutoUpdateForAreaPerservation(false);
+    double area = 0.0;
+    for (MStlTriangle* x : {t[0], t[1]})
+    {
+        MStlTextureCoordinates c;
+        texture->GetCoordinates(x, c, false);
+        area += std::fabs(0.5 * ((c.v[2] - c.v[0]) * double(c.u[1] - c.u[0]) -
+                                 (c.u[2] - c.u[0]) * double(c.v[1] - c.v[0])));
+    }
+    EXPECT_NEAR(area / texture->GetArea3D(), 1.0, 1e-5);
 }
 
 TEST_F(TexturedBox, BitmapSizeIgnoresSizesThatAreNotPositiveAndFinite)
@@ -802,6 +850,28 @@ TEST(TextureCoordinatesAtAPoint, CornersCentroidAndAPlaneOfConstantX)
     MMPoint3d<float> const flat[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     EXPECT_FALSE(
         MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(u, v, centroid, flat, c));
+}
+
+// A point off a slanted triangle is first projected along the triangle's unit normal: (1, 1, 1) lies in the
+// triangle at s = t = 1/4, and the point two units above it along the normal (-1, 0, 1) / sqrt(2) gets the
+// same place.
+TEST(TextureCoordinatesAtAPoint, APointOffTheTriangleTakesThePlaceOfItsProjection)
+{
+    MMPoint3d<float> const corners[3] = {{0, 0, 0}, {4, 0, 4}, {0, 4, 0}};
+    MStlTextureCoordinates const c = Coords(0, 1, 0, 0, 0, 1);
+    float const h = std::sqrt(2.0f);
+    float u = -1, v = -1;
+    ASSERT_TRUE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(
+        u, v, MMPoint3d<float>(1 - h, 1, 1 + h), corners, c));
+    EXPECT_NEAR(u, 0.25f, 1e-5);
+    EXPECT_NEAR(v, 0.25f, 1e-5);
+    // Only a determinant at most the float epsilon makes a pair useless: a triangle of sides 1/100 still
+    // has its places.
+    MMPoint3d<float> const small[3] = {{0, 0, 0}, {0.01f, 0, 0}, {0, 0.01f, 0}};
+    ASSERT_TRUE(MStlTextureCoordinates::InterpolateTextureCoordinatesPointInTriangle(
+        u, v, MMPoint3d<float>(0.0025f, 0.005f, 0), small, c));
+    EXPECT_NEAR(u, 0.25f, 1e-4);
+    EXPECT_NEAR(v, 0.5f, 1e-4);
 }
 } // namespace
 

@@ -353,6 +353,23 @@ TEST(MeshElements, AreWrittenInTheFixedOrder)
         EXPECT_EQ(xml.find(absent), std::string::npos) << absent;
 }
 
+// The material's colours go out as unsigned decimal numbers, its shininess with eight significant digits.
+TEST(MeshElements, MaterialColoursAreDecimalAndShininessHasEightDigits)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    MStlMaterial material = mesh.GetMaterial();
+    material.m_shininess = 12.345678f;
+    mesh.SetMaterial(material);
+    std::string const path = SaxMesh::TempPath("mesh_material.xml");
+    ASSERT_TRUE(SaxMesh::WriteFile(Container::Xml, path, MeshWriter(mesh)));
+    std::string const xml = SaxMesh::Slurp(path);
+    EXPECT_NE(xml.find("<Material><Ambient>4286611584</Ambient><Diffuse>4290822336</Diffuse><Specular>4286611584"
+                       "</Specular><Emissive>4278190080</Emissive><Shininess>12.345678</Shininess></Material>"),
+              std::string::npos)
+        << xml;
+}
+
 // Skeleton files keep the elements but no bulk data.
 TEST(MeshElements, StructureOnlyWritesAnEmptyVerticesElement)
 {

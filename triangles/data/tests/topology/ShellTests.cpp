@@ -428,7 +428,37 @@ TEST(TriangleCollections, MarkGrowsOnlyOverVisibleTrianglesOfTheSameCollection)
     EXPECT_TRUE(other->IsMarked());
     shells.SetSelected(0, 1, false, false);
     EXPECT_EQ(CountMarked(mesh), 0);
+    // Unmarking a whole collection clears its selected flag too.
+    shells.MarkTriangleCollection(other, true);
+    shells.UnmarkTriangleCollection(other, true);
+    EXPECT_FALSE(other->IsMarked());
+    EXPECT_FALSE(shells.GetShell(1ul)->IsSelected());
     shells.MarkTriangleCollection(nullptr, true);
+}
+
+// The growth goes through all three corners: with the two triangles between them hidden, the far triangle
+// of a fan is reached through the shared centre alone, the third corner of the start triangle.
+TEST(TriangleCollections, MarkGrowsThroughEveryCorner)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+    MStlPoint* d = mesh.AddPoint(10, 10, 0, false);
+    MStlPoint* e = mesh.AddPoint(0, 10, 0, false);
+    MStlPoint* c = mesh.AddPoint(5, 5, 0, false);
+    MStlTriangle* first = mesh.AddTriangle(a, b, c);
+    MStlTriangle* right = mesh.AddTriangle(b, d, c);
+    MStlTriangle* far = mesh.AddTriangle(d, e, c);
+    MStlTriangle* left = mesh.AddTriangle(e, a, c);
+    ASSERT_EQ(first->GetPoint(2), c);
+    MStlShellManager shells(&mesh);
+    ASSERT_EQ(shells.GetNumberShells(), 1u);
+    right->SetVisibleFlag(false);
+    left->SetVisibleFlag(false);
+    shells.MarkTriangleCollection(first, false);
+    EXPECT_TRUE(first->IsMarked());
+    EXPECT_TRUE(far->IsMarked());
+    EXPECT_EQ(CountMarked(mesh), 2);
 }
 
 TEST(TriangleCollections, VisibilityAndInversion)
@@ -439,6 +469,9 @@ TEST(TriangleCollections, VisibilityAndInversion)
     MMShell* shell = shells.GetShell(0ul);
     shell->SetVisible(false);
     EXPECT_FALSE(shell->GetVisible());
+    int visible = 0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { visible += node->element.IsVisible() ? 1 : 0; });
+    EXPECT_EQ(visible, 0);
     EXPECT_EQ(MMShell::ExtractProperty(*shell, MMShell::Visible), "0");
     double const volume = MeshBuild::Volume(mesh);
     shell->InvertTriangles();
