@@ -40,6 +40,7 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     border.Recalculate();
     DirectedEdges const traced = ContourEdges(border);
     unsigned long const contours = border.GetNumContours();
+    border.GetValidityBit().Invalidate();
     border._Calculate1();
     if (!border.GetValidityBit().IsValid())
         return ::testing::AssertionFailure() << "not validated";
@@ -51,8 +52,14 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
         return ::testing::AssertionFailure()
                << border.GetNumContours() << " contours instead of " << contours;
     for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
         if (!ContourIsConsistent(c))
             return ContourIsConsistent(c);
+        MStlSurfaceBorderPoint* p = c->GetFirstPoint();
+        for (unsigned long i = 0; i < c->GetNumPoints(); ++i, p = p->GetNext())
+            if (p->_GetStoredLinkEdge() != nullptr)
+                return ::testing::AssertionFailure() << "a bad-edge point keeps a link to a surface point";
+    }
     return SurfaceLinksAreClean(mesh);
 }
 
@@ -102,6 +109,20 @@ TEST(BadEdgesFromSurfaceBorders, BowTieSplitsIntoTwoContours)
     EXPECT_TRUE(BothWaysAgree(mesh));
     EXPECT_EQ(BadEdges(mesh).GetNumContours(), 2u);
     EXPECT_EQ(BadEdges(mesh).GetNumEdges(), 6u);
+}
+
+// Two holes of a sheet touching at a corner: the walk comes back to that corner, and the loop since its first
+// visit becomes a contour of its own; square and triangular holes alike.
+TEST(BadEdgesFromSurfaceBorders, HolesTouchingAtACornerAreContoursOfTheirOwn)
+{
+    for (bool const triangular : {false, true})
+    {
+        MStlBase mesh;
+        auto const p = AddSheetWithTwoHolesTouchingAtACorner(mesh, triangular);
+        EXPECT_TRUE(BothWaysAgree(mesh)) << triangular;
+        EXPECT_EQ(BadEdges(mesh).GetNumContours(), 3u) << triangular;
+        EXPECT_EQ(BadEdges(mesh).GetNumEdges(), triangular ? 22u : 24u) << triangular;
+    }
 }
 
 TEST(BadEdgesFromSurfaceBorders, DoubledEdgeIsKept)
