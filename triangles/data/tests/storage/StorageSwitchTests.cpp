@@ -92,6 +92,21 @@ TEST(StorageSwitch, MeshInCompactStateIsDestroyedCleanly)
     mesh.reset();
 }
 
+// Clearing a mesh held in the compact or on-disk storage empties that storage as well.
+TEST(StorageSwitch, ClearingAMeshOutsideStandardStorageEmptiesTheStorage)
+{
+    for (MStlHybrid::MState state : {MStlHybrid::Compact, MStlHybrid::OnDisk})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        ASSERT_EQ(mesh.GetHybrid().GetNumTriangles(), 12u) << state;
+        mesh.ClearStl(true);
+        EXPECT_EQ(mesh.GetHybrid().GetNumTriangles(), 0u) << state;
+        EXPECT_EQ(mesh.GetHybrid().GetNumVertices(), 0u) << state;
+    }
+}
+
 // A compact triangle whose corners are one vertex twice is refused by the standard mesh; the triangles after
 // it keep their own colours and mask values.
 TEST(StorageSwitch, TrianglesAfterARefusedOneKeepTheirColoursAndMaskValues)

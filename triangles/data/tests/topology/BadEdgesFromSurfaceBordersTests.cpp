@@ -5,6 +5,7 @@
 #include "triangles/data/topology/MStlTopologyIterators.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,14 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     return ::testing::AssertionSuccess();
 }
 
+std::multiset<unsigned long> ContourSizes(MStlSurfaceBorder const& border)
+{
+    std::multiset<unsigned long> sizes;
+    for (auto const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        sizes.insert(c->GetNumPoints());
+    return sizes;
+}
+
 // Both calculations give the same contours' edges; the surface-border one leaves no stale links.
 ::testing::AssertionResult BothWaysAgree(MStlBase& mesh)
 {
@@ -40,6 +49,7 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     border.Recalculate();
     DirectedEdges const traced = ContourEdges(border);
     unsigned long const contours = border.GetNumContours();
+    std::multiset<unsigned long> const sizes = ContourSizes(border);
     border.GetValidityBit().Invalidate();
     border._Calculate1();
     if (!border.GetValidityBit().IsValid())
@@ -51,6 +61,8 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     if (border.GetNumContours() != contours)
         return ::testing::AssertionFailure()
                << border.GetNumContours() << " contours instead of " << contours;
+    if (ContourSizes(border) != sizes)
+        return ::testing::AssertionFailure() << "contours of other sizes";
     for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
     {
         if (!ContourIsConsistent(c))
