@@ -56,9 +56,10 @@ inline std::vector<MStlPoint*> AddCube(MStlBase& mesh, long a, unsigned long sur
 
 // The mesh points of a contour in order.
 // A 4 x 4 sheet of unit squares (1000 apart) with two holes, squares (1, 1) and (2, 2), that touch at one
-// corner. Points are numbered row by row: the touching corner is SheetPoint(2, 2).
+// corner. Points are numbered row by row: the touching corner is SheetPoint(2, 2). With `triangular`, only
+// the lower right triangle of each of the two squares is left out: the holes are triangles.
 inline int SheetPoint(int x, int y) { return y * 5 + x; }
-inline std::vector<MStlPoint*> AddSheetWithTwoHolesTouchingAtACorner(MStlBase& mesh)
+inline std::vector<MStlPoint*> AddSheetWithTwoHolesTouchingAtACorner(MStlBase& mesh, bool triangular = false)
 {
     std::vector<Corner> pts;
     for (long y = 0; y <= 4; ++y)
@@ -68,10 +69,11 @@ inline std::vector<MStlPoint*> AddSheetWithTwoHolesTouchingAtACorner(MStlBase& m
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
         {
-            if ((x == 1 && y == 1) || (x == 2 && y == 2))
-                continue;
-            tris.push_back({SheetPoint(x, y), SheetPoint(x + 1, y), SheetPoint(x + 1, y + 1)});
-            tris.push_back({SheetPoint(x, y), SheetPoint(x + 1, y + 1), SheetPoint(x, y + 1)});
+            bool const hole = (x == 1 && y == 1) || (x == 2 && y == 2);
+            if (!hole)
+                tris.push_back({SheetPoint(x, y), SheetPoint(x + 1, y), SheetPoint(x + 1, y + 1)});
+            if (!hole || triangular)
+                tris.push_back({SheetPoint(x, y), SheetPoint(x + 1, y + 1), SheetPoint(x, y + 1)});
         }
     return AddMesh(mesh, pts, tris);
 }

@@ -94,6 +94,28 @@ TEST_P(StlStorageSource, GivesTheTrianglesTheMeshHadBeforeTheSwitch)
 
 INSTANTIATE_TEST_SUITE_P(Storages, StlStorageSource, ::testing::ValuesIn(OtherStorages()), StorageName);
 
+// The facade target takes the storage the mesh has at each start: one target appends to a standard mesh and,
+// once the mesh has left standard storage, replaces what the other storage holds.
+class StlStorageFacadeTarget : public ::testing::TestWithParam<MStlHybrid::MState>
+{
+};
+
+TEST_P(StlStorageFacadeTarget, FollowsTheStorageTheMeshHasAtEachStart)
+{
+    MStlBase mesh;
+    MStlRawTriangleTargetStlBase target(&mesh);
+    Feed(target, TwoTrianglesSharingAnEdge(), false);
+    Feed(target, TwoTrianglesSharingAnEdge(), false);
+    ASSERT_EQ(4u, mesh.GetHybrid().GetNumTriangles());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(GetParam())) << mesh.GetHybrid().GetLastError();
+    ASSERT_EQ(4u, mesh.GetHybrid().GetNumTriangles());
+    Feed(target, TwoTrianglesSharingAnEdge(), false);
+    EXPECT_EQ(2u, mesh.GetHybrid().GetNumTriangles());
+    EXPECT_EQ(2u, StorageCorners(mesh).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, StlStorageFacadeTarget, ::testing::ValuesIn(OtherStorages()), StorageName);
+
 // Vertex sharing of the compact target follows the storage's share-on-add flag.
 struct CompactSharingCase
 {
@@ -199,6 +221,9 @@ TEST_P(StlStorageReread, AppendsOrReplaces)
         ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(&mesh, Fixture(file))) << file;
     EXPECT_EQ(GetParam().triangles, mesh.GetHybrid().GetNumTriangles());
     EXPECT_EQ(GetParam().storage, mesh.GetHybrid().GetState());
+    // A storage that replaces its content keeps it in the surface the first read made.
+    if (GetParam().storage != MStlHybrid::Standard)
+        EXPECT_EQ(1u, mesh.GetNumSurfaces());
     // The mesh's extremes are those of what it holds now.
     long lo[3] = {LONG_MAX, LONG_MAX, LONG_MAX}, hi[3] = {LONG_MIN, LONG_MIN, LONG_MIN};
     for (auto const& t : StorageCorners(mesh))
@@ -420,6 +445,40 @@ TEST(StlOnDiskStorage, DamagedFilesFailTheWriteAndTheRead)
     EXPECT_FALSE(MStlBaseFileUtilities::ReadStlMM(&mesh, Fixture("cube_ascii.stl"), &results));
     EXPECT_NE(std::string::npos, results.error.find("storage")) << results.error;
     std::filesystem::remove(spare);
+}
+
+// The on-disk source gives the extent of the stored corners in its context at the start, and refuses to start
+// when its files cannot be opened.
+TEST(StlOnDiskStorage, TheSourceGivesTheBoxOfTheCornersAndRefusesFilesThatCannotBeOpened)
+{
+    MStlBase mesh;
+    PutInStorage(mesh, MStlHybrid::OnDisk);
+    ASSERT_TRUE(MStlBaseFileUtilities::ReadStlMM(&mesh, Fixture("two_shells.stl")));
+    long lo[3] = {LONG_MAX, LONG_MAX, LONG_MAX}, hi[3] = {LONG_MIN, LONG_MIN, LONG_MIN};
+    for (auto const& t : StorageCorners(mesh))
+        for (int i = 0; i < 9; ++i)
+        {
+            lo[i % 3] = std::min(lo[i % 3], t[i]);
+            hi[i % 3] = std::max(hi[i % 3], t[i]);
+        }
+    {
+        MStlRawTriangleSourceStlBase source(&mesh);
+        MStlRawTrianglesContext context;
+        ASSERT_TRUE(source.StartGeneratingTriangles(context));
+        source.StopGeneratingTriangles();
+        ASSERT_TRUE(context.box.valid);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(lo[axis], context.box.min[axis]) << axis;
+            EXPECT_EQ(hi[axis], context.box.max[axis]) << axis;
+        }
+    }
+    std::filesystem::remove(mesh.GetHybrid().GetOnDisk().GetVertexFileName());
+    MStlRawTriangleSourceStlBase source(&mesh);
+    MStlRawTrianglesContext context;
+    EXPECT_FALSE(source.StartGeneratingTriangles(context));
+    source.StopGeneratingTriangles();
+    EXPECT_NE(std::string::npos, source.GetStorageError().find("cannot open")) << source.GetStorageError();
 }
 
 // A read that fails inside a triangle ends the triangles there: no triangle made of what was read before

@@ -240,6 +240,38 @@ TEST(OnDiskStorage, MissingBlocksAnswerNothing)
     EXPECT_TRUE(disk.Close());
 }
 
+// Positions past a block's count or past all triangles read nothing (the next block's records lie there), and
+// a triangle whose corner index lies past the vertices is refused.
+TEST(OnDiskStorage, ReadsPastTheCountsAndCornersPastTheVerticesAreRefused)
+{
+    MStlOnDisk disk(nullptr, nullptr);
+    WriteSample(disk, false, false);
+    ASSERT_TRUE(disk.OpenRead());
+    unsigned long a = 0, b = 0, c = 0;
+    ASSERT_EQ(disk.StartGettingSurfaceTriangles(SurfaceA), 2u);
+    EXPECT_TRUE(disk.GetSurfaceTriangle(1, SurfaceA, a, b, c));
+    EXPECT_FALSE(disk.GetSurfaceTriangle(2, SurfaceA, a, b, c));
+    EXPECT_TRUE(disk.GetTriangle(2, a, b, c));
+    EXPECT_FALSE(disk.GetTriangle(3, a, b, c));
+    ASSERT_EQ(disk.StartGettingGraphEdges(GraphA), 2u);
+    EXPECT_TRUE(disk.GetGraphEdge(1, GraphA, a, b));
+    EXPECT_FALSE(disk.GetGraphEdge(2, GraphA, a, b));
+    EXPECT_TRUE(disk.Close());
+
+    ASSERT_TRUE(disk.OpenWrite(false));
+    disk.StartAddingVertices();
+    for (long i = 0; i < 3; ++i)
+        disk.AddVertex(i, 0, 0);
+    disk.StartAddingSurfaceTriangles(SurfaceA);
+    disk.AddSurfaceTriangle(0, 1, 3);
+    ASSERT_TRUE(disk.Close());
+    ASSERT_TRUE(disk.OpenRead());
+    ASSERT_EQ(disk.StartGettingSurfaceTriangles(SurfaceA), 1u);
+    EXPECT_FALSE(disk.GetSurfaceTriangle(0, SurfaceA, a, b, c));
+    EXPECT_NE(disk.GetError().find("beyond the vertices"), std::string::npos) << disk.GetError();
+    disk.Close();
+}
+
 TEST(OnDiskStorage, LaterBlockOfTheSameSurfaceWinsLookups)
 {
     MStlOnDisk disk(nullptr, nullptr);

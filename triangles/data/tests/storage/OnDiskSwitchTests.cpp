@@ -181,6 +181,20 @@ TEST(OnDiskSwitch, MirroringRescaleWhileOnDiskInvertsTheStoredTriangles)
     EXPECT_EQ(mesh.GetXMin(), -1000);
 }
 
+// Inverting the mesh while it is on disk inverts the stored triangles: back in standard storage its volume
+// has changed sign.
+TEST(OnDiskSwitch, InvertingWhileOnDiskInvertsTheStoredTriangles)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+    double const volume = MeshBuild::Volume(mesh);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToOnDisk());
+    mesh.Invert();
+    EXPECT_TRUE(mesh.GetHybrid().GetOnDisk().IsInverted());
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(mesh), -volume);
+}
+
 TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
 {
     struct Case

@@ -92,6 +92,60 @@ TEST(StorageSwitch, MeshInCompactStateIsDestroyedCleanly)
     mesh.reset();
 }
 
+// Clearing a mesh held in the compact or on-disk storage empties that storage as well.
+TEST(StorageSwitch, ClearingAMeshOutsideStandardStorageEmptiesTheStorage)
+{
+    for (MStlHybrid::MState state : {MStlHybrid::Compact, MStlHybrid::OnDisk})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        ASSERT_EQ(mesh.GetHybrid().GetNumTriangles(), 12u) << state;
+        mesh.ClearStl(true);
+        EXPECT_EQ(mesh.GetHybrid().GetNumTriangles(), 0u) << state;
+        EXPECT_EQ(mesh.GetHybrid().GetNumVertices(), 0u) << state;
+    }
+}
+
+// The storage holder's flags and its bad-edge update in each storage.
+TEST(StorageSwitch, SharedFlagsOpeningForWritingAndTheBadEdgeUpdate)
+{
+    MStlBase mesh;
+    MeshBuild::AddBox(mesh, 0, 0, 0, 10, 10, 10);
+    mesh.RemoveTriangle(&mesh.GetSurface(0)->GetBeginTriangle()->element);
+    mesh.GetHybrid().UpdateBadEdges(nullptr);
+    MStlSurfaceBorder* badEdges = mesh.GetBorderBadEdges(false);
+    ASSERT_NE(badEdges, nullptr);
+    EXPECT_TRUE(badEdges->GetValidityBit().IsValid());
+    EXPECT_EQ(badEdges->GetNumContours(), 1u);
+
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::Compact));
+    MStlCompactHybrid& compact = mesh.GetHybrid().GetCompact();
+    compact.EnableVertexSharing(true);
+    ASSERT_TRUE(compact.IsVertexSharingEnabled());
+    EXPECT_TRUE(mesh.GetHybrid().OpenWrite(false));
+    EXPECT_FALSE(compact.IsVertexSharingEnabled());
+    EXPECT_FALSE(mesh.GetHybrid().GetVerticesShared());
+    // Vertex indices past the last vertex are refused, in a read and in a new triangle.
+    unsigned long const n = compact.GetNumVertices();
+    long x = 0, y = 0, z = 0;
+    EXPECT_TRUE(mesh.GetHybrid().GetVertex(n - 1, x, y, z));
+    EXPECT_FALSE(mesh.GetHybrid().GetVertex(n, x, y, z));
+    unsigned long const triangles = compact.GetNumTriangles();
+    mesh.GetHybrid().StartAddingSurfaceTriangles(mesh.GetSurface(0));
+    mesh.GetHybrid().AddSurfaceTriangle(0, 1, n);
+    EXPECT_EQ(compact.GetNumTriangles(), triangles);
+    mesh.GetHybrid().AddSurfaceTriangle(0, 1, n - 1);
+    EXPECT_EQ(compact.GetNumTriangles(), triangles + 1);
+
+    ASSERT_TRUE(mesh.GetHybrid().SwitchTo(MStlHybrid::OnDisk));
+    for (bool const shared : {true, false})
+    {
+        mesh.GetHybrid()._SetVerticesShared(shared);
+        EXPECT_EQ(mesh.GetHybrid().GetVerticesShared(), shared);
+    }
+}
+
 // A compact triangle whose corners are one vertex twice is refused by the standard mesh; the triangles after
 // it keep their own colours and mask values.
 TEST(StorageSwitch, TrianglesAfterARefusedOneKeepTheirColoursAndMaskValues)

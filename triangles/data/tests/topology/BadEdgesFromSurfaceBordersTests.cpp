@@ -5,6 +5,7 @@
 #include "triangles/data/topology/MStlTopologyIterators.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,14 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     return ::testing::AssertionSuccess();
 }
 
+std::multiset<unsigned long> ContourSizes(MStlSurfaceBorder const& border)
+{
+    std::multiset<unsigned long> sizes;
+    for (auto const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        sizes.insert(c->GetNumPoints());
+    return sizes;
+}
+
 // Both calculations give the same contours' edges; the surface-border one leaves no stale links.
 ::testing::AssertionResult BothWaysAgree(MStlBase& mesh)
 {
@@ -40,6 +49,8 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     border.Recalculate();
     DirectedEdges const traced = ContourEdges(border);
     unsigned long const contours = border.GetNumContours();
+    std::multiset<unsigned long> const sizes = ContourSizes(border);
+    border.GetValidityBit().Invalidate();
     border._Calculate1();
     if (!border.GetValidityBit().IsValid())
         return ::testing::AssertionFailure() << "not validated";
@@ -50,9 +61,17 @@ MStlSurfaceBorderBadEdges& BadEdges(MStlBase& mesh)
     if (border.GetNumContours() != contours)
         return ::testing::AssertionFailure()
                << border.GetNumContours() << " contours instead of " << contours;
+    if (ContourSizes(border) != sizes)
+        return ::testing::AssertionFailure() << "contours of other sizes";
     for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
         if (!ContourIsConsistent(c))
             return ContourIsConsistent(c);
+        MStlSurfaceBorderPoint* p = c->GetFirstPoint();
+        for (unsigned long i = 0; i < c->GetNumPoints(); ++i, p = p->GetNext())
+            if (p->_GetStoredLinkEdge() != nullptr)
+                return ::testing::AssertionFailure() << "a bad-edge point keeps a link to a surface point";
+    }
     return SurfaceLinksAreClean(mesh);
 }
 
@@ -102,6 +121,20 @@ TEST(BadEdgesFromSurfaceBorders, BowTieSplitsIntoTwoContours)
     EXPECT_TRUE(BothWaysAgree(mesh));
     EXPECT_EQ(BadEdges(mesh).GetNumContours(), 2u);
     EXPECT_EQ(BadEdges(mesh).GetNumEdges(), 6u);
+}
+
+// Two holes of a sheet touching at a corner: the walk comes back to that corner, and the loop since its first
+// visit becomes a contour of its own; square and triangular holes alike.
+TEST(BadEdgesFromSurfaceBorders, HolesTouchingAtACornerAreContoursOfTheirOwn)
+{
+    for (bool const triangular : {false, true})
+    {
+        MStlBase mesh;
+        auto const p = AddSheetWithTwoHolesTouchingAtACorner(mesh, triangular);
+        EXPECT_TRUE(BothWaysAgree(mesh)) << triangular;
+        EXPECT_EQ(BadEdges(mesh).GetNumContours(), 3u) << triangular;
+        EXPECT_EQ(BadEdges(mesh).GetNumEdges(), triangular ? 22u : 24u) << triangular;
+    }
 }
 
 TEST(BadEdgesFromSurfaceBorders, DoubledEdgeIsKept)

@@ -122,6 +122,11 @@ TEST(GraphEdgeMasks, ForceMaskIndexSwapsWithTheHolder)
     EXPECT_EQ(a.GetMaskIndex(), ia);
     container.EnableMap();
     EXPECT_EQ(container.GetMappedElement(ic), &c);
+    // Every element of the pool is mapped, the first one as well.
+    unsigned long mapped = 0;
+    for (unsigned long i = 0; i < container.GetIndexCount(); ++i)
+        mapped += container.GetMappedElement(i) != nullptr ? 1 : 0;
+    EXPECT_EQ(mapped, mesh.GetGraphsFeature()->GetPool().GetNumSlots());
     container.ForceMaskIndex(&a, ia);
     EXPECT_EQ(a.GetMaskIndex(), ia);
     mesh.GetMasks().ForceMaskIndex(a, ic);

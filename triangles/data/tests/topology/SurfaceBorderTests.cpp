@@ -296,6 +296,20 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](auto const& info) { return std::string(info.param.what); });
 
+// A surface that lost its last triangle has an empty border, and that border is up to date: asking again
+// does not trace again.
+TEST(SurfaceBorders, AnEmptySurfaceHasAnEmptyValidBorder)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    mesh.RemoveTriangle(mesh.AddTriangle(p[0], p[2], p[3], 1));
+    ASSERT_EQ(mesh.GetNumSurfaces(), 2u);
+    ASSERT_EQ(mesh.GetSurface(1)->GetNumTriangles(), 0u);
+    MStlSurfaceBorder& empty = Border(mesh, 1);
+    EXPECT_EQ(empty.GetNumContours(), 0u);
+    EXPECT_TRUE(empty.GetValidityBit().IsValid());
+}
+
 TEST(SurfaceBorders, AdjacentSurfacesLinkTheirSharedEdges)
 {
     MStlBase mesh;
@@ -536,27 +550,58 @@ TEST(SurfaceBorders, FourSurfacesOnOneEdgePairInCurveInfoOrder)
 }
 
 // A 4 x 4 sheet of squares with two holes that touch at one corner: the trace of one rim passes that corner
-// twice, and the loop between the two visits becomes a contour of its own.
+// twice, and the loop between the two visits becomes a contour of its own; with triangular holes, a loop of
+// three points.
 TEST(SurfaceBorders, BorderTouchingItselfIsSplitAtTheReturningPoint)
 {
-    MStlBase mesh;
-    auto const p = AddSheetWithTwoHolesTouchingAtACorner(mesh);
-    MStlSurfaceBorder& border = Border(mesh);
-    ASSERT_EQ(border.GetNumContours(), 3u);
-    EXPECT_EQ(border.GetNumTruncatedWalks(), 0u);
-    std::vector<unsigned long> sizes;
-    int throughX = 0;
-    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (bool const triangular : {false, true})
     {
-        EXPECT_TRUE(c->IsClosed());
-        EXPECT_TRUE(ContourIsConsistent(c));
-        auto const points = ContourPoints(c);
-        sizes.push_back(points.size());
-        throughX += static_cast<int>(std::count(points.begin(), points.end(), p[SheetPoint(2, 2)]));
+        MStlBase mesh;
+        auto const p = AddSheetWithTwoHolesTouchingAtACorner(mesh, triangular);
+        MStlSurfaceBorder& border = Border(mesh);
+        ASSERT_EQ(border.GetNumContours(), 3u) << triangular;
+        EXPECT_EQ(border.GetNumTruncatedWalks(), 0u);
+        std::vector<unsigned long> sizes;
+        int throughX = 0;
+        for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            EXPECT_TRUE(c->IsClosed());
+            EXPECT_TRUE(ContourIsConsistent(c));
+            auto const points = ContourPoints(c);
+            sizes.push_back(points.size());
+            throughX += static_cast<int>(std::count(points.begin(), points.end(), p[SheetPoint(2, 2)]));
+        }
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, triangular ? (std::vector<unsigned long>{3, 3, 16})
+                                    : (std::vector<unsigned long>{4, 4, 16}));
+        EXPECT_EQ(throughX, 2) << triangular; // once on each hole's rim
     }
-    std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<unsigned long>{4, 4, 16}));
-    EXPECT_EQ(throughX, 2); // once on each hole's rim
+}
+
+// A fan around the centre of a square with one triangle missing: the triangle that closes the notch has one
+// border edge, so adding it takes the centre off the contour, and removing it puts the centre back between
+// the two corners of that edge.
+TEST(SurfaceBorders, InstantUpdateOfATriangleWithOneBorderEdge)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 0}},
+                     {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}});
+    MStlSurfaceBorder& border = Border(mesh);
+    DirectedEdges const notched = {
+        {{p[0], p[1]}, 1}, {{p[1], p[2]}, 1}, {{p[2], p[3]}, 1}, {{p[3], p[4]}, 1}, {{p[4], p[0]}, 1}};
+    ASSERT_EQ(ContourEdges(border), notched);
+    border.EnableInstantUpdate(true);
+    auto* closing = mesh.AddTriangle(p[3], p[0], p[4], 0ul);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    EXPECT_EQ(ContourEdges(border),
+              (DirectedEdges{{{p[0], p[1]}, 1}, {{p[1], p[2]}, 1}, {{p[2], p[3]}, 1}, {{p[3], p[0]}, 1}}));
+    EXPECT_TRUE(ContourIsConsistent(border.GetFirstContour()));
+    mesh.RemoveTriangle(closing);
+    EXPECT_TRUE(border.GetValidityBit().IsValid());
+    EXPECT_EQ(ContourEdges(border), notched);
+    EXPECT_TRUE(ContourIsConsistent(border.GetFirstContour()));
+    border.EnableInstantUpdate(false);
 }
 
 // Instant update of triangles with all three edges on the border (a lone triangle) or none (the face that
