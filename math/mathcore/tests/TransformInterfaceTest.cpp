@@ -128,6 +128,12 @@ TEST(TransformInterface, AllPointFormsAgree)
         Vec back;
         m.InverseTransform(back, expected, direction);
         ExpectPointNear(back, p, 1e-14, "inverse");
+        Vec backInPlace = expected;
+        m.InverseTransform(backInPlace, direction);
+        ExpectPointNear(backInPlace, p, 1e-14, "inverse in place");
+        MMPoint3d<float> backF = ef;
+        m.InverseTransform(backF, direction);
+        ExpectPointNear(Vec(backF), p, 1e-5, "inverse float point in place");
         double bx = expected.x, by = expected.y, bz = expected.z;
         m.InverseTransform(bx, by, bz, direction);
         ExpectPointNear(Vec(bx, by, bz), p, 1e-14, "inverse references");
@@ -217,6 +223,9 @@ TEST(TransformInterface, VectorForms)
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0], Vec(1, 0, 0));
     EXPECT_EQ(out[2], Vec(0, 0, 0)); // not reached after the failure
+    std::vector<Vec> stale{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+    EXPECT_FALSE(t.Transform(stale, points));
+    EXPECT_EQ(stale[2], Vec(0, 0, 0)) << "the output is cleared first, not overwritten in place";
 
     std::vector<Vec> inPlace = points;
     EXPECT_TRUE(t.Transform(inPlace)); // failures are ignored in place
