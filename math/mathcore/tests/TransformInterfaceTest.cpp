@@ -144,6 +144,9 @@ TEST(TransformInterface, AllPointFormsAgree)
         double outBack[3];
         m.InverseTransform(outBack, inBack, direction);
         ExpectPointNear(Vec(outBack), p, 1e-14, "inverse double arrays");
+        double backD3[3] = {expected.x, expected.y, expected.z};
+        m.InverseTransform(backD3, direction);
+        ExpectPointNear(Vec(backD3), p, 1e-14, "inverse double array in place");
         m.InverseTransform(outBack, expected.x, expected.y, expected.z, direction);
         ExpectPointNear(Vec(outBack), p, 1e-14, "inverse double values");
         MMPoint3d<float> outF2;
@@ -266,6 +269,17 @@ TEST(TransformInterface, BoundingBoxOfARotatedBox)
     ASSERT_TRUE(r.TransformBoundingBox(square));
     EXPECT_NEAR(square[1], std::sqrt(2.0f), 1e-6);
     EXPECT_NEAR(square[2], -std::sqrt(2.0f), 1e-6);
+
+    // Turned 45 degrees about x, the extremes in y and z come from corners that mix y and z.
+    MMTransformMatrix tilt;
+    tilt.MakeRotationXYZ(45, 0, 0);
+    M3DBoundingBox<float> slab(0, 1, 0, 2, 0, 3);
+    ASSERT_TRUE(tilt.TransformBoundingBox(slab));
+    float const h = static_cast<float>(std::sqrt(0.5));
+    EXPECT_NEAR(slab[2], -3 * h, 1e-6);
+    EXPECT_NEAR(slab[3], 2 * h, 1e-6);
+    EXPECT_NEAR(slab[4], 0, 1e-6);
+    EXPECT_NEAR(slab[5], 5 * h, 1e-6);
 }
 
 TEST(TransformInterface, BoundingBoxFailureLeavesOutputs)
