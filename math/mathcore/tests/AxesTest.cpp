@@ -66,12 +66,25 @@ TEST(Axes, AxisSettersKeepLocalCoordinatesFromThePosition)
     EXPECT_EQ(frame.GetYAxis(), Vec(0, 0, 1));
     frame._TransformPointToLocalSystem(out, Vec(1, 3, 5));
     EXPECT_EQ(out, Vec(0, 2, -1));
+    frame.SetXAxis(Vec(0, 5, 0));
+    frame._TransformPointToLocalSystem(out, Vec(1, 3, 5));
+    EXPECT_EQ(out, Vec(1, 2, -1));
     frame.SetXYZAxes(Vec(0, 2, 0), Vec(-3, 0, 0), Vec(0, 0, 4));
     EXPECT_EQ(frame.GetXAxis(), Vec(0, 1, 0));
     EXPECT_EQ(frame.GetYAxis(), Vec(-1, 0, 0));
     EXPECT_EQ(frame.GetZAxis(), Vec(0, 0, 1));
     frame._TransformPointToLocalSystem(out, Vec(2, 2, 3));
     EXPECT_EQ(out, Vec(0, -1, 0));
+    // The generated third axis refreshes the translation too: (2, 2, 3) lies 1 along global x.
+    frame.SetXYAxes(Vec(0, 0, 2), Vec(1, 0, 0));
+    frame._TransformPointToLocalSystem(out, Vec(2, 2, 3));
+    EXPECT_EQ(out, Vec(0, 1, 0));
+    frame.SetYZAxes(Vec(0, 0, 1), Vec(1, 0, 0));
+    frame._TransformPointToLocalSystem(out, Vec(2, 2, 3));
+    EXPECT_EQ(out, Vec(0, 0, 1));
+    frame.SetXZAxes(Vec(1, 0, 0), Vec(0, 0, 1));
+    frame._TransformPointToLocalSystem(out, Vec(2, 2, 3));
+    EXPECT_EQ(out, Vec(1, 0, 0));
 }
 
 struct NormalCase
@@ -111,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Axes, AxesNormalTest,
                                                       {1, 2, 0},
                                                       {2 / std::sqrt(5.0), -1 / std::sqrt(5.0), 0},
                                                       {0, 0, -1}},
-                                           NormalCase{"mostly x", {3, 0, 4}, {0, 1, 0}, {-0.8, 0, 0.6}}));
+                                           NormalCase{"mostly x", {3, 0, 4}, {0, 1, 0}, {-0.8, 0, 0.6}},
+                                           NormalCase{"diagonal in x and y",
+                                                      {1, 1, 0},
+                                                      {0, 0, 1},
+                                                      {1 / std::sqrt(2.0), -1 / std::sqrt(2.0), 0}}));
 
 TEST(Axes, MatricesAreInverseOfEachOther)
 {

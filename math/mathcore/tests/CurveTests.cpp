@@ -137,6 +137,10 @@ TEST(M3dCurveNurbs, ParametersAndPointsBothWays)
     ASSERT_EQ(back.size(), points.size());
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_NEAR(back[i], parameters[i], 1e-6) << i;
+    // Beyond the end of an open curve the projection stops at the end.
+    double t = 0.5;
+    EXPECT_EQ(bent.ProjectPoint(t, P3(12, -1, 0), 1e-9, true), 0);
+    EXPECT_DOUBLE_EQ(t, 1.0);
 }
 
 // The first knot not below t among the first control-point-count knots, and whether it lies above t.

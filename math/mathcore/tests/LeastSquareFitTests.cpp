@@ -98,6 +98,24 @@ TEST(LeastSquarePlane, ThroughOriginCases)
     EXPECT_FALSE(scattered.GetIsLine());
     EXPECT_EQ(scattered.GetPlane().D(), 0.0);
 
+    MMLeastSquarePlane two;
+    two.AddPoint(1, 0, 0);
+    two.AddPoint(0, 1, 0);
+    two.CalculateThroughOrigin();
+    EXPECT_TRUE(two.GetIsLine()) << "two points are a line";
+
+    // A line through the origin in the xy plane: only the z sum of squares is 0, so the plane z = 0.
+    MMLeastSquarePlane flat;
+    for (double t : {1.0, 2.0, 3.0})
+        flat.AddPoint(t, t, 0);
+    flat.CalculateThroughOrigin();
+    EXPECT_FALSE(flat.GetIsLine());
+    MMPlaneEq<double> const z0 = flat.GetPlane();
+    EXPECT_EQ(z0.A(), 0.0);
+    EXPECT_EQ(z0.B(), 0.0);
+    EXPECT_EQ(z0.C(), 1.0);
+    EXPECT_EQ(z0.D(), 0.0);
+
     std::vector<std::pair<P3, double>> none = {{P3(1, 2, 3), 0.0}, {P3(3, 2, 1), 0.0}, {P3(0, 0, 1), 0.0}};
     MMLeastSquarePlane w;
     w.CalculateWeighted(none); // zero total weight: a clear failure instead of 0/0

@@ -249,6 +249,21 @@ TEST(MatrixLU, ExchangesRowsAndSolves)
     EXPECT_FALSE(lu2.SolveLUxy(c));
     MLUMatrix empty;
     EXPECT_FALSE(empty.SolveLUxy(c));
+
+    // Column 0 needs only a non-zero pivot; equal candidates keep the first row.
+    MGeneralMatrix tinyPivot = MakeGeneral({{1e-16, 0}, {0, 1}});
+    MLUMatrix lu3;
+    EXPECT_TRUE(tinyPivot.FactoriseLU(lu3));
+    MGeneralMatrix zeroPivot = MakeGeneral({{0, 0}, {0, 1}});
+    MLUMatrix lu4;
+    EXPECT_FALSE(zeroPivot.FactoriseLU(lu4));
+    MGeneralMatrix tie = MakeGeneral({{1, 2}, {-1, 3}});
+    MLUMatrix lu5;
+    ASSERT_TRUE(tie.FactoriseLU(lu5));
+    EXPECT_EQ(lu5.GetInterchange(0), 0u);
+    MGeneralMatrix zero = MakeGeneral({{0}});
+    MLUMatrix lu6;
+    EXPECT_FALSE(zero.FactoriseLU(lu6)) << "a zero pivot is no pivot";
 }
 
 struct SolveCase

@@ -131,6 +131,18 @@ TEST(NurbsKnots, UniformVectors)
         EXPECT_DOUBLE_EQ(knots[i], (i - 2) / 3.0) << i;
     EXPECT_EQ(tMin, 0.0);
     EXPECT_EQ(tMax, 1.0);
+    for (double& knot : knots)
+        knot = 9;
+    load_knots_unif(knots, 3, 5, tMin, tMax, 2, status); // kind 2 is the periodic vector too
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(knots[i], (i - 2) / 3.0) << i;
+    // The weight sum takes the weight of each control point of the span.
+    double const bezier[6] = {0, 0, 0, 1, 1, 1};
+    Point4D const weighted[3] = {{0, 0, 0, 1}, {1, 0, 0, 2}, {2, 0, 0, 3}};
+    double weightSum = 0, values[3];
+    std::int64_t span = 0;
+    bc_eval_b_code(0.5, 3, 3, bezier, weighted, weightSum, span, values, status);
+    EXPECT_DOUBLE_EQ(weightSum, 0.25 * 1 + 0.5 * 2 + 0.25 * 3);
     status = 6;
     knots[0] = 42;
     load_knots_unif(knots, 3, 5, tMin, tMax, 0, status);

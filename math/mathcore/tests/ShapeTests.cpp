@@ -57,6 +57,7 @@ TEST(Line2D, SegmentAndLineTests)
 {
     MMLine2D const l(P2(0, 0), P2(2, 0));
     EXPECT_TRUE(l.IsPointOnLineSegment(P2(1, 0), 1e-9));
+    EXPECT_TRUE(l.IsPointOnLineSegment(P2(1, 0), 0)) << "the direction test includes its bound";
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(2, 0), 1e-9));
     EXPECT_FALSE(l.IsPointOnLineSegment(P2(3, 0), 1e-9));
     MMLine2D const away(P2(1, 1), P2(3, 1)); // measured from the first point
@@ -98,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LineEquation,
                          ::testing::Values(EquationCase{P2(2, 0), P2(2, 5), -0.5, 0, 1},
                                            EquationCase{P2(0, 0), P2(0, 5), 1, 0, 0},
                                            EquationCase{P2(0, 1), P2(1, 3), 2, -1, 1},
+                                           EquationCase{P2(1, 3), P2(2, 5), 2, -1, 1},
                                            EquationCase{P2(1, 4), P2(6, 4), 0, -0.25, 1},
                                            EquationCase{P2(-3, 0), P2(5, 0), 0, 1, 0}));
 
@@ -119,12 +121,21 @@ TEST(Line2D, ProjectionDistancesAndIntersections)
     EXPECT_TRUE(a.GetIntersectionSegmentSegment(x, b, 1e-9));
     MMLine2D const shortB(P2(0, 2), P2(0.5, 1.5));
     EXPECT_FALSE(a.GetIntersectionSegmentSegment(x, shortB, 1e-9));
+    // The crossing lies 1.5e-3 beyond the end of the first segment: within the sum bound 2 * 1e-3.
+    MMLine2D const stub(P2(0, 0), P2(1, 0)), post(P2(1.0015, -1), P2(1.0015, 1));
+    EXPECT_TRUE(stub.GetIntersectionSegmentSegment(x, post, 1e-3));
+    EXPECT_FALSE(stub.GetIntersectionSegmentSegment(x, post, 5e-4));
     P2 untouched(7, 7);
     EXPECT_FALSE(a.GetIntersectionPoint(untouched, MMLine2D(P2(1, 0), P2(3, 2)), 1e-12));
     EXPECT_EQ(untouched, P2(7, 7));
 
     EXPECT_TRUE(MMLine2D(P2(-1, 0.5), P2(0.5, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9));
     EXPECT_TRUE(MMLine2D(P2(-1, 0.5), P2(2, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9));
+    // With a zero tolerance no edge crossing counts: only an end point in the closed rectangle does.
+    EXPECT_TRUE(MMLine2D(P2(-1, 0.5), P2(0.5, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 0)) << "second end inside";
+    EXPECT_TRUE(MMLine2D(P2(0, 0), P2(-1, -1)).DoesSegmentLieOnRect(0, 0, 1, 1, 0)) << "on the lower corner";
+    EXPECT_TRUE(MMLine2D(P2(1, 1), P2(2, 2)).DoesSegmentLieOnRect(0, 0, 1, 1, 0)) << "on the upper corner";
+    EXPECT_FALSE(MMLine2D(P2(-1, 0.5), P2(2, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 0));
     EXPECT_FALSE(MMLine2D(P2(-1, 2), P2(2, 2)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9));
     EXPECT_FALSE(MMLine2D(P2(2, 0.5), P2(3, 0.5)).DoesSegmentLieOnRect(0, 0, 1, 1, 1e-9))
         << "beside, in the y band";
@@ -155,6 +166,8 @@ TEST(Plane, FromEquationAndParallelTests)
     EXPECT_FALSE(p.IsParallel(MMLine(P3(0, 0, 0), P3(1, 1, 1)), 1e-9));
     EXPECT_TRUE(p.IsParallel(MMPlane(P3(1, 1, 1), P3(0, 0, -3)), 1e-9));
     EXPECT_FALSE(p.IsParallel(MMPlane(P3(1, 1, 1), P3(0, 1, 0)), 1e-9));
+    EXPECT_FALSE(MMPlane(P3(0, 0, 0), P3(1, 0, 0)).IsParallel(MMPlane(P3(0, 0, 0), P3(0, 1, 0)), 1e-9))
+        << "the cross product along z";
 }
 
 TEST(Rectangle, CornersEdgesPlaneAndTransform)
@@ -175,6 +188,9 @@ TEST(Rectangle, CornersEdgesPlaneAndTransform)
     MMRectangle const away(P3(1, 1, 0), P3(3, 1, 0), P3(2, 4, 0)); // the first edge from p0, not the origin
     ExpectNear(away.GetCornerPoint(2), P3(3, 4, 0), 1e-15);
     ExpectNear(away.GetCornerPoint(3), P3(1, 4, 0), 1e-15);
+    MMRectangle const slanted(P3(0, 0, 0), P3(2, 0, 0), P3(0.01, 3, 0)); // dot 0.02: squared up
+    ExpectNear(slanted.GetCornerPoint(2), P3(2, 3, 0), 1e-15);
+    ExpectNear(slanted.GetCornerPoint(3), P3(0, 3, 0), 1e-15);
 
     MMRectangle2D const r2(P2(3, 4), P2(1, 2));
     EXPECT_EQ(r2.GetCornerPoint(1), P2(1, 4));
@@ -196,6 +212,10 @@ TEST(Cone, NormalizePutsTheLargerRadiusFirst)
     EXPECT_EQ(cone.GetFirstRadius(), 3.0);
     EXPECT_EQ(cone.GetAxis().GetFirstPoint(), P3(0, 0, 1));
     EXPECT_TRUE(cone.Normalize());
+
+    MMCone even(MMLine(P3(0, 0, 0), P3(0, 0, 1)), 2, 2);
+    EXPECT_TRUE(even.Normalize()) << "equal radii stay as they are";
+    EXPECT_EQ(even.GetAxis().GetFirstPoint(), P3(0, 0, 0));
 }
 
 TEST(Sphere, FourPointFits)
@@ -245,6 +265,10 @@ TEST(Sphere, ThreePointFitCaptureAndCompute)
     ASSERT_TRUE(s.Fit(P3(1, 0, 0), P3(0, 1, 0), P3(-1, 0, 0)));
     ExpectNear(s.GetCenter(), P3(0, 0, 0), 1e-15);
     EXPECT_NEAR(s.GetRadius(), 1.0, 1e-15);
+    // Nearly collinear, but the determinant of the unit normals (about 0.005) passes: the centre is
+    // (0.5, (2 + h^2) / (2 h), 0) for h = 0.01.
+    ASSERT_TRUE(s.Fit(P3(0, 0, 0), P3(1, 0, 0), P3(2, 0.01, 0)));
+    ExpectNear(s.GetCenter(), P3(0.5, 100.005, 0), 1e-8);
 
     ASSERT_TRUE(s.CapturePoints({P3(0, 0, 0), P3(2, 0, 0)}));
     EXPECT_EQ(s.GetCenter(), P3(1, 0, 0));
@@ -256,6 +280,9 @@ TEST(Sphere, ThreePointFitCaptureAndCompute)
     ASSERT_TRUE(placed.Compute(P3(3, 0, 0), P3(0, 3, 0), P3(-3, 0, 0), P3(0, 0, 1)));
     ExpectNear(placed.GetCenter(), P3(0, 0, 4), 1e-12);
     EXPECT_FALSE(placed.Compute(P3(3, 0, 0), P3(0, 3, 0), P3(-3, 0, 0), P3(0, 0, 2)));
+    MMSphere exact(P3(7, 7, 7), 3); // the circle's radius equals the sphere's: the centre in the plane
+    ASSERT_TRUE(exact.Compute(P3(3, 0, 0), P3(0, 3, 0), P3(-3, 0, 0), P3(0, 0, 1)));
+    ExpectNear(exact.GetCenter(), P3(0, 0, 0), 1e-12);
     MMSphere small(P3(0, 0, 0), 1);
     EXPECT_FALSE(small.Compute(P3(3, 0, 0), P3(0, 3, 0), P3(-3, 0, 0), P3(0, 0, 1)));
 }

@@ -47,6 +47,15 @@ TEST(Matrix2x2, EigenValuesAndVectors)
     ASSERT_TRUE(a.GetEigenVector(v, 2.5)); // the one-sided test lets it pass
     EXPECT_DOUBLE_EQ(v[0], 1 / std::sqrt(1.25));
     EXPECT_DOUBLE_EQ(v[1], 0.5 / std::sqrt(1.25));
+
+    // A discriminant of -2e-16 counts as 0: the double eigenvalue 1, not a failure.
+    ASSERT_TRUE(MMatrix2x2(1, 1e-8, -5e-9, 1).GetEigenValues(v));
+    EXPECT_DOUBLE_EQ(v[0], 1.0);
+    EXPECT_DOUBLE_EQ(v[1], 1.0);
+    // The larger off-diagonal element below the diagonal: the vector is solved from row 1.
+    ASSERT_TRUE(MMatrix2x2(2, 0, 1, 3).GetEigenVector(v, 2));
+    EXPECT_DOUBLE_EQ(v[0], -1 / std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(v[1], 1 / std::sqrt(2.0));
 }
 
 TEST(Matrix2x2, SquareRootsInverseAndPolar)
@@ -83,6 +92,17 @@ TEST(Matrix2x2, SquareRootsInverseAndPolar)
     ASSERT_TRUE(scaledRotation.NearestOrthonormal(r));
     EXPECT_NEAR(r(0, 0), c, 1e-14);
     EXPECT_NEAR(r(1, 0), s, 1e-14);
+    // A rotation after an unequal scale: M (M^T M)^(-1/2) is the rotation, not M (M M^T)^(-1/2).
+    ASSERT_TRUE(MMatrix2x2(0, -1, 2, 0).NearestOrthonormal(r));
+    EXPECT_NEAR(r(0, 0), 0, 1e-15);
+    EXPECT_NEAR(r(0, 1), -1, 1e-15);
+    EXPECT_NEAR(r(1, 0), 1, 1e-15);
+    EXPECT_NEAR(r(1, 1), 0, 1e-15);
+    ASSERT_TRUE(MMatrix2x2(2 * c, -s, 2 * s, c).NearestOrthonormal(r)); // the turn by 0.3 after diag(2, 1)
+    EXPECT_NEAR(r(0, 0), c, 1e-14);
+    EXPECT_NEAR(r(0, 1), -s, 1e-14);
+    EXPECT_NEAR(r(1, 0), s, 1e-14);
+    EXPECT_NEAR(r(1, 1), c, 1e-14);
 
     double x[2], b[2] = {3, 4};
     ASSERT_TRUE(MMatrix2x2(2, 0, 0, 4).SolveSquareSet(x, b));

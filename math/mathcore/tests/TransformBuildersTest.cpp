@@ -290,6 +290,10 @@ TEST(TransformBuilders, RotationAboutAnArbitraryLine)
     ExpectPointNear(q, Vec(1, 0, 5), 1e-15);
     EXPECT_TRUE(m.IsOrthoNormal());
 
+    ASSERT_TRUE(m.MakeRotation(Vec(1, 0, 0), Vec(0, 0, 0.25), std::numbers::pi / 2)) << "a short axis is an axis";
+    m.Transform(q, Vec(2, 0, 0), false);
+    ExpectPointNear(q, Vec(1, 1, 0), 1e-15);
+
     const auto before = Elements(m);
     EXPECT_FALSE(m.MakeRotation(Vec(1, 2, 3), Vec(0, 0, 0), 1.0));
     ExpectElementsNear(Elements(m), before, 0.0);
@@ -371,6 +375,17 @@ TEST(TransformBuilders, FillIn3x3TrustsTheGivenInverse)
     Vec q;
     m.InverseTransform(q, Vec(2, 4, 6), false);
     EXPECT_EQ(q, Vec(1, 2, 3));
+
+    // Both arrays are read row by row, and the inverse counts as valid even after a singular matrix.
+    const float shear[3][3] = {{1, 2, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float unshear[3][3] = {{1, -2, 0}, {0, 1, 0}, {0, 0, 1}};
+    MMTransformMatrix flat;
+    flat.MakeScale1D(0);
+    ASSERT_FALSE(flat.IsInversible());
+    flat.FillIn3x3(shear, unshear);
+    EXPECT_TRUE(flat.IsInversible());
+    EXPECT_EQ(flat.GetElement(0, 1, false), 2.0);
+    EXPECT_EQ(flat.GetElement(0, 1, true), -2.0);
 }
 
 TEST(TransformBuilders, RotationPartOfAMatrix)
@@ -390,6 +405,32 @@ TEST(TransformBuilders, RotationPartOfAMatrix)
     // Row lengths are rounded to float, so the rows are unit only to about 1e-7.
     ExpectElementsNear(Elements(r), Elements(expected), 1e-7);
     ExpectInverseConsistent(r, 1e-14);
+
+    // Rows of lengths 3, 2 and 4 (a turn after a scale): the rows are divided, the inverse's columns
+    // multiplied by the same lengths.
+    MMTransformMatrix stretched;
+    stretched.MakeScale3D(2, 3, 4);
+    MMTransformMatrix quarter;
+    quarter.MakeRotationXYZ(0, 0, 90);
+    stretched.PreMultiply(quarter);
+    ASSERT_TRUE(r.MakeRotation(stretched));
+    ExpectElementsNear(Elements(r), Elements(quarter), 1e-15);
+    ExpectInverseConsistent(r, 1e-15);
+
+    // A row of length sqrt(2) is divided by sqrt(2) rounded to float.
+    MMTransformMatrix diagonal = FromRows({1, 1, 0, 0, -1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(r.MakeRotation(diagonal));
+    EXPECT_EQ(r.GetElement(0, 0, false), 1.0 / static_cast<double>(static_cast<float>(std::sqrt(2.0))));
+
+    // From a projective matrix both row 3s are reset.
+    MMTransformMatrix projective;
+    projective.MakePerspectiveProjection(-1, 1, -1, 1, -10, -1, 0);
+    ASSERT_TRUE(r.MakeRotation(projective));
+    for (bool inverse : {false, true})
+    {
+        EXPECT_EQ(r.GetElement(3, 2, inverse), 0.0) << inverse;
+        EXPECT_EQ(r.GetElement(3, 3, inverse), 1.0) << inverse;
+    }
 
     // A row of zeros (a flattening scale) stays zero instead of filling the matrix with NaN.
     MMTransformMatrix flat;
@@ -462,6 +503,25 @@ TEST(TransformBuilders, MakeOrthoNormalCorrectsAlongTheFirstColumnsLargestCompon
     }
 }
 
+// Rows 0 and 1 already orthogonal, rows 1 and 2 not: only column 2 is rebuilt, as c0 x c1.
+TEST(TransformBuilders, MakeOrthoNormalRebuildsTheThirdColumnAlone)
+{
+    MMTransformMatrix m = FromRows({1, 0, 0, 0, 0, 1, 0.1, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(m.MakeOrthoNormal());
+    ExpectElementsNear(Elements(m), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1e-15);
+    ExpectInverseConsistent(m, 1e-15);
+}
+
+// Column 0 as large in y as in z: column 1 is corrected in y (ties prefer y over z).
+TEST(TransformBuilders, MakeOrthoNormalTieOfYAndZCorrectsY)
+{
+    double const n = std::sqrt(1.01);
+    MMTransformMatrix m = FromRows({0, 1 / n, 0, 0, 1, 0.1 / n, 1, 0, 1, 0, -1, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(m.MakeOrthoNormal());
+    double const s = std::sqrt(0.5);
+    ExpectElementsNear(Elements(m), {0, 1, 0, 0, s, 0, s, 0, s, 0, -s, 0, 0, 0, 0, 1}, 1e-15);
+}
+
 TEST(TransformBuilders, OrthographicProjection)
 {
     MMTransformMatrix m;
@@ -475,6 +535,9 @@ TEST(TransformBuilders, OrthographicProjection)
     ExpectPointNear(q, Vec(-1, -1, 1), 1e-15);
     const auto before = Elements(m);
     EXPECT_FALSE(m.MakeOrthoGraphicProjection(1, 1, 0, 1, 0, 1));
+    ExpectElementsNear(Elements(m), before, 0.0);
+    EXPECT_FALSE(m.MakeOrthoGraphicProjection(0, 1, 2, 2, 0, 1)) << "empty in y";
+    EXPECT_FALSE(m.MakeOrthoGraphicProjection(0, 1, 0, 1, 3, 3)) << "empty in z";
     ExpectElementsNear(Elements(m), before, 0.0);
 }
 
@@ -500,6 +563,9 @@ TEST(TransformBuilders, PerspectiveProjection)
     shifted.Transform(q, Vec(2, 1, 4), false);
     ExpectPointNear(q, Vec(1, -1, -1), 1e-14, "shifted near corner");
     EXPECT_FALSE(m.MakePerspectiveProjection(0, 1, 0, 1, 2, 2, 0));
+    // An off-centre box: the z column carries (y0 + y1) / (y0 - y1) = 2 / -2.
+    ASSERT_TRUE(m.MakePerspectiveProjection(-1, 1, 0, 2, -10, -1, 0));
+    EXPECT_EQ(m.GetElement(1, 2, false), -1.0);
 }
 
 TEST(TransformBuilders, FromOrthoTransform)
@@ -516,6 +582,20 @@ TEST(TransformBuilders, FromOrthoTransform)
     Vec q;
     m.Transform(q, Vec(1, 0, 0), true);
     EXPECT_EQ(q, Vec(0, -1, 0));
+
+    // The translation is added to the one the matrix had; a projective row 3 is reset.
+    MMOrthoTransform shift;
+    shift.MakeTransformation(Vec(1, 0, 0), Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1));
+    MMTransformMatrix moved;
+    moved.MakeTranslation(Vec(1, 2, 3));
+    ASSERT_TRUE(moved.Make(shift));
+    moved.GetTranslation(t);
+    EXPECT_EQ(t, Vec(2, 2, 3));
+    MMTransformMatrix projective;
+    projective.MakePerspectiveProjection(-1, 1, -1, 1, -10, -1, 0);
+    projective.Make(shift);
+    EXPECT_FALSE(projective.IsHomogeneous());
+    EXPECT_EQ(projective.GetElement(3, 3, false), 1.0);
 }
 
 } // namespace

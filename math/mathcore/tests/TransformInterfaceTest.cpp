@@ -128,6 +128,12 @@ TEST(TransformInterface, AllPointFormsAgree)
         Vec back;
         m.InverseTransform(back, expected, direction);
         ExpectPointNear(back, p, 1e-14, "inverse");
+        Vec backInPlace = expected;
+        m.InverseTransform(backInPlace, direction);
+        ExpectPointNear(backInPlace, p, 1e-14, "inverse in place");
+        MMPoint3d<float> backF = ef;
+        m.InverseTransform(backF, direction);
+        ExpectPointNear(Vec(backF), p, 1e-5, "inverse float point in place");
         double bx = expected.x, by = expected.y, bz = expected.z;
         m.InverseTransform(bx, by, bz, direction);
         ExpectPointNear(Vec(bx, by, bz), p, 1e-14, "inverse references");
@@ -138,6 +144,9 @@ TEST(TransformInterface, AllPointFormsAgree)
         double outBack[3];
         m.InverseTransform(outBack, inBack, direction);
         ExpectPointNear(Vec(outBack), p, 1e-14, "inverse double arrays");
+        double backD3[3] = {expected.x, expected.y, expected.z};
+        m.InverseTransform(backD3, direction);
+        ExpectPointNear(Vec(backD3), p, 1e-14, "inverse double array in place");
         m.InverseTransform(outBack, expected.x, expected.y, expected.z, direction);
         ExpectPointNear(Vec(outBack), p, 1e-14, "inverse double values");
         MMPoint3d<float> outF2;
@@ -217,6 +226,9 @@ TEST(TransformInterface, VectorForms)
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0], Vec(1, 0, 0));
     EXPECT_EQ(out[2], Vec(0, 0, 0)); // not reached after the failure
+    std::vector<Vec> stale{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+    EXPECT_FALSE(t.Transform(stale, points));
+    EXPECT_EQ(stale[2], Vec(0, 0, 0)) << "the output is cleared first, not overwritten in place";
 
     std::vector<Vec> inPlace = points;
     EXPECT_TRUE(t.Transform(inPlace)); // failures are ignored in place
@@ -257,6 +269,17 @@ TEST(TransformInterface, BoundingBoxOfARotatedBox)
     ASSERT_TRUE(r.TransformBoundingBox(square));
     EXPECT_NEAR(square[1], std::sqrt(2.0f), 1e-6);
     EXPECT_NEAR(square[2], -std::sqrt(2.0f), 1e-6);
+
+    // Turned 45 degrees about x, the extremes in y and z come from corners that mix y and z.
+    MMTransformMatrix tilt;
+    tilt.MakeRotationXYZ(45, 0, 0);
+    M3DBoundingBox<float> slab(0, 1, 0, 2, 0, 3);
+    ASSERT_TRUE(tilt.TransformBoundingBox(slab));
+    float const h = static_cast<float>(std::sqrt(0.5));
+    EXPECT_NEAR(slab[2], -3 * h, 1e-6);
+    EXPECT_NEAR(slab[3], 2 * h, 1e-6);
+    EXPECT_NEAR(slab[4], 0, 1e-6);
+    EXPECT_NEAR(slab[5], 5 * h, 1e-6);
 }
 
 TEST(TransformInterface, BoundingBoxFailureLeavesOutputs)

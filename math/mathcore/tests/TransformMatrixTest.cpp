@@ -91,6 +91,37 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false},
         ClassCase{"zero row", {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 1}, "General", false, false},
+        ClassCase{"unit columns, rows 1 and 2 not orthogonal",
+                  {1, 0, 0, 0, 0, 0.6, 0.8, 0, 0, 0.8, 0.6, 0, 0, 0, 0, 1},
+                  "General",
+                  true,
+                  false},
+        ClassCase{"equal columns, rows 1 and 2 not orthogonal",
+                  {5, 0, 0, 0, 0, 3, 4, 0, 0, 4, 3, 0, 0, 0, 0, 1},
+                  "General",
+                  true,
+                  false},
+        ClassCase{"scaled rotation, third column longer",
+                  {0, -2, 0, 0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1},
+                  "General",
+                  true,
+                  false},
+        ClassCase{"scaled rotation with a y translation",
+                  {0, -2, 0, 0, 2, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 1},
+                  "General",
+                  true,
+                  false},
+        ClassCase{"identity with a weight of 2",
+                  {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+                  "General",
+                  true,
+                  true},
+        ClassCase{"axis scales with a weight of 2",
+                  {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 2},
+                  "General",
+                  true,
+                  true},
+        ClassCase{"projective in y", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}, "General", true, true},
         ClassCase{"shear", {1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "General", true, false},
         ClassCase{"projective", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0}, "General", false, true},
         ClassCase{"invertible projective",
@@ -182,6 +213,13 @@ TEST(TransformMatrix, ProjectiveDividesAndThrowsOnZeroW)
     EXPECT_EQ(out, Vec(1, 2, 1));
     EXPECT_TRUE(m.Transform(out, Vec(2, 4, 2), true));
     EXPECT_EQ(out, Vec(1, 2, 1));
+
+    // With M33 = 1 a point is divided by z + 1, a direction by z alone.
+    MMTransformMatrix weighted = FromRows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1});
+    EXPECT_TRUE(weighted.Transform(out, Vec(3, 6, 2), false));
+    EXPECT_EQ(out, Vec(1, 2, 2.0 / 3.0));
+    EXPECT_TRUE(weighted.Transform(out, Vec(2, 4, 2), true));
+    EXPECT_EQ(out, Vec(1, 2, 1));
 }
 
 TEST(TransformMatrix, MultiplicationOrder)
@@ -196,6 +234,7 @@ TEST(TransformMatrix, MultiplicationOrder)
     Vec p(1, 1, 1), q;
     post.Transform(q, p, false);
     EXPECT_EQ(q, Vec(3, 2, 2));
+    EXPECT_EQ(ClassOf(post), "General") << "a scale with a translation, reclassified";
     pre.Transform(q, p, false);
     EXPECT_EQ(q, Vec(4, 2, 2));
     const MMTransformMatrix product = t * s;
@@ -265,6 +304,8 @@ TEST(TransformMatrix, TransposeOfRigidMotionIsProjective)
     EXPECT_TRUE(m.IsHomogeneous());
     EXPECT_EQ(ClassOf(m), "General");
     EXPECT_EQ(m.GetElement(3, 0, false), 5.0);
+    EXPECT_EQ(m.GetElement(0, 1, false), 1.0);
+    EXPECT_EQ(m.GetElement(1, 0, false), -1.0);
 }
 
 TEST(TransformMatrix, RawWritesNeedReclassification)
@@ -274,6 +315,9 @@ TEST(TransformMatrix, RawWritesNeedReclassification)
     Vec q;
     m.Transform(q, Vec(1, 1, 1), false);
     EXPECT_EQ(q, Vec(1, 1, 1)); // still transforms as the identity it was classified as
+    m.SetElement(0, 3, -7.0, true);
+    m.InverseTransform(q, Vec(1, 1, 1), false);
+    EXPECT_EQ(q, Vec(1, 1, 1)); // and inverse-transforms so, whatever the stored inverse says
     m.AccessElement(1, 3, false) = 2.0;
     m.VerifyAndSetClass();
     m.ComputeInverse();
@@ -339,6 +383,11 @@ TEST(TransformMatrix, RowsColumnsAndSingleCoordinates)
     EXPECT_FALSE(flip.Keeps2DOrientation());
     EXPECT_EQ(flip.InverseTransformZ(0, 0, 2, false), -2.0);
     EXPECT_DOUBLE_EQ(flip.Determinant(), -1.0);
+    MMTransformMatrix stretch;
+    stretch.MakeScale3D(1, 2, 0);
+    EXPECT_FALSE(stretch.Keeps2DOrientation()) << "M22 = 0 is not positive";
+    stretch.MakeScale3D(1, 2, 4);
+    EXPECT_EQ(stretch.InverseTransformY(0, 4, 0, false), 2.0);
 }
 
 TEST(TransformMatrix, FromTwelveAndConversion)
@@ -361,6 +410,15 @@ TEST(TransformMatrix, FromTwelveAndConversion)
     const double twelveD[12] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0};
     EXPECT_TRUE(copy.MakeFromDouble12(twelveD));
     EXPECT_EQ(ClassOf(copy), "Scale1D");
+    // Twelve values make an affine matrix even where a projective one stood before.
+    for (bool fromFloats : {false, true})
+    {
+        MMTransformMatrix reused = FromRows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0});
+        EXPECT_TRUE(fromFloats ? reused.MakeFromFloat12(twelve) : reused.MakeFromDouble12(twelveD));
+        EXPECT_FALSE(reused.IsHomogeneous()) << fromFloats;
+        EXPECT_EQ(reused.GetElement(3, 2, false), 0.0);
+        EXPECT_EQ(reused.GetElement(3, 3, false), 1.0);
+    }
 }
 
 TEST(TransformMatrix, CloneAndCopyKeepEverything)

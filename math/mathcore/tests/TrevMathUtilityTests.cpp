@@ -20,6 +20,27 @@ TEST(TrevMathUtility, DistancesAndDegenerateEdges)
     EXPECT_DOUBLE_EQ(DistanceToEdgePointDirection(P3(0, 2, 0), P3(5, 0, 0), P3(3, 0, 0)), 2.0);
 }
 
+// The ends of an edge belong to it; beyond the far end the distance is to that end.
+TEST(TrevMathUtility, EdgeEndsAndBounds)
+{
+    EXPECT_DOUBLE_EQ(DistanceToSegment(P3(1.5, 1, 0), P3(0, 0, 0), P3(1, 0, 0)), std::sqrt(1.25));
+    EXPECT_DOUBLE_EQ(ProjectOnEdge(P3(1, 0, 0), P3(0, 0, 0), P3(0.5, 0, 0)), 2.0) << "a short direction";
+    P3 foot;
+    EXPECT_TRUE(ProjectOnEdge(foot, P3(1, 1, 0), P3(0, 0, 0), P3(1, 0, 0))) << "foot on the far end";
+    double distance = 0, t = -1;
+    EXPECT_TRUE(ProjectOnEdge(distance, t, foot, P3(0, 1, 0), P3(0, 0, 0), P3(1, 0, 0))) << "foot on the start";
+    EXPECT_EQ(t, 0.0);
+    P2 q(2, 1);
+    EXPECT_TRUE(PlaceOnEdge(q, P2(0, 0), P2(2, 0))) << "placed on the far end";
+    EXPECT_EQ(q, P2(2, 0));
+    EXPECT_EQ(CosAngleInPlane(P3(1, 0, 0), P3(3, 0, 0), P3(0, 0, 1)), 1.0);
+    EXPECT_EQ(AngleInPlane(P3(1, 0, 0), P3(2, 0, 0), P3(0, 0, 1)), 0.0) << "parallel: 0, not a full turn";
+    EXPECT_DOUBLE_EQ(EdgeArea3D(P3(0, 0, 0), P3(2, 0, 0), P3(0, 0, 1), P3(0, 2, 1)), 2.0);
+    P3 r(0.5, 2.6, -1.5);
+    Round(r);
+    EXPECT_EQ(r, P3(1, 3, -2));
+}
+
 TEST(TrevMathUtility, EdgeProjections)
 {
     P3 const a(0, 0, 0), dir(2, 0, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -57,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{P3(0.5, -0.1, 0.1), P3(0.5, 0, 0), Pos::OnEdge01, 0.02, P3(0, 0, 1), "near edge"},
         ProjectCase{P3(-0.5, 0.5, 0), P3(0, 0.5, 0), Pos::OnEdge02, 0.25, P3(0.5, 0, 0), "edge 0-2"},
         ProjectCase{P3(3, -1, 0), P3(1, 0, 0), Pos::AtVertex1, 5, P3(-2, 1, 0), "vertex 1"},
-        ProjectCase{P3(-1, 3, 0), P3(0, 1, 0), Pos::AtVertex2, 5, P3(1, -2, 0), "vertex 2"}));
+        ProjectCase{P3(-1, 3, 0), P3(0, 1, 0), Pos::AtVertex2, 5, P3(1, -2, 0), "vertex 2"},
+        ProjectCase{P3(0.5, 0.5, 1), P3(0.5, 0.5, 0), Pos::Inside, 1, P3(0, 0, 1), "over the edge 1-2: inside"},
+        ProjectCase{P3(0.5, -0.2, 0.1), P3(0.5, 0, 0), Pos::OnEdge01, 0.05, P3(0, -0.2, 0.1),
+                    "just beyond 0.2 from the edge"},
+        ProjectCase{P3(0, -1, 0), P3(0, 0, 0), Pos::AtVertex0, 1, P3(0, 1, 0), "foot on vertex 0 of the edge 0-1"},
+        ProjectCase{P3(-1, 0, 0), P3(0, 0, 0), Pos::AtVertex0, 1, P3(1, 0, 0), "foot on vertex 0 of the edge 0-2"},
+        ProjectCase{P3(2, 1, 0), P3(1, 0, 0), Pos::AtVertex1, 2, P3(-1, -1, 0), "foot on vertex 1 of the edge 1-2"},
+        ProjectCase{P3(1, 2, 0), P3(0, 1, 0), Pos::AtVertex2, 2, P3(-1, -1, 0), "foot on vertex 2 of the edge 1-2"}));
 
 // The same rows with the coordinates turned cyclically, so that the triangle lies in the yz or the zx
 // plane and the in-plane offset is solved in another coordinate plane.
@@ -92,6 +100,26 @@ TEST(ProjectPoint2Obtuse, BehindVertex0OutsideBothOfItsEdges)
     ExpectNear(nearest, P3(0, 0, 0), 0);
     EXPECT_EQ(position, Pos::AtVertex0);
     ExpectNear(direction, P3(3, -1, 0), 0);
+
+    // Below vertex 0 on the normal of the edge 0-1: vertex 0 itself, not the farther vertex 1.
+    EXPECT_DOUBLE_EQ(
+        MTriangle3dUtilities::ProjectPoint2(nearest, direction, position, P3(0, -1, 0), v, P3(0, 0, 1)), 1);
+    ExpectNear(nearest, P3(0, 0, 0), 0);
+    EXPECT_EQ(position, Pos::AtVertex0);
+}
+
+// An obtuse corner at vertex 0: behind both of its edges, the foot on the edge 0-1 is kept.
+TEST(ProjectPoint2Obtuse, FootOnTheEdge01BehindVertex0)
+{
+    P3 const v[3] = {P3(0, 0, 0), P3(1, 0, 0), P3(-1, 1, 0)};
+    P3 nearest, direction;
+    Pos position = Pos::Inside;
+    double const d2 =
+        MTriangle3dUtilities::ProjectPoint2(nearest, direction, position, P3(0.5, -1, 0), v, P3(0, 0, 1));
+    EXPECT_DOUBLE_EQ(d2, 1);
+    ExpectNear(nearest, P3(0.5, 0, 0), 1e-15);
+    EXPECT_EQ(position, Pos::OnEdge01);
+    ExpectNear(direction, P3(0, 1, 0), 1e-15);
 }
 
 TEST(PointTriangleDistance, EdgeCasesAndDegenerateTriangles)
@@ -106,6 +134,16 @@ TEST(PointTriangleDistance, EdgeCasesAndDegenerateTriangles)
     EXPECT_DOUBLE_EQ(
         Distances::Get3DSquaredPoint2Triangle(P3(1, 1, 0), P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), bary), 1.0);
     EXPECT_NEAR(bary[0] + bary[1] + bary[2], 1.0, 1e-15);
+    EXPECT_EQ(bary[1], 1.0) << "all three sides tie: the side 1-2 wins, at vertex 1";
+    EXPECT_DOUBLE_EQ(
+        Distances::Get3DSquaredPoint2Triangle(P3(1, 1, 0), P3(0, 0, 0), P3(2, 0, 0), P3(1, 0, 0), bary), 1.0);
+    EXPECT_EQ(bary[2], 1.0) << "the sides 0-1 and 1-2 tie: the side 1-2 wins, at vertex 2";
+    // Three sides shorter than 2^-13: each measured from its midpoint.
+    EXPECT_DOUBLE_EQ(Distances::Get3DSquaredPoint2Triangle(P3(5e-6, 1, 0), P3(0, 0, 0), P3(1e-5, 0, 0),
+                                                           P3(2e-5, 0, 0), bary),
+                     1.0);
+    EXPECT_EQ(bary[0], 0.5);
+    EXPECT_EQ(bary[1], 0.5);
     EXPECT_EQ(
         Distances::Get3DSquaredPoint2Triangle(P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1), P3(1, 1, 1), nullptr),
         0.0);
@@ -123,7 +161,8 @@ TEST(PointTriangleDistance, SliverUsesTheNearestSide)
         return (p - q).Dot(p - q);
     };
     for (P3 const& p :
-         {P3(5e-4, -1, 0), P3(-0.5, 0.5, 0.25), P3(2e-3, 1e-3, -1), P3(5e-6, 1, 0), P3(1, 0, 0)})
+         {P3(5e-4, -1, 0), P3(-0.5, 0.5, 0.25), P3(2e-3, 1e-3, -1), P3(5e-6, 1, 0), P3(1, 0, 0),
+          P3(5e-4, 2e-6, 1)}) // the last above the sliver's inside
     {
         double bary[3];
         double const d2 = Distances::Get3DSquaredPoint2Triangle(p, v0, v1, v2, bary);
@@ -165,14 +204,36 @@ TEST(VertexTriangleDistance, RunningMinimumAndEarlyExit)
     P3 const a[3] = {P3(0, 0, 2), P3(1, 0, 3), P3(0, 1, 3)};
     P3 const b[3] = {P3(-5, -5, 0), P3(5, -5, 0), P3(0, 5, 0)};
     double best = 1e300;
-    P3 onA, onB;
+    P3 onA(7, 7, 7), onB(7, 7, 7);
     EXPECT_TRUE(MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(best, a, b, &onA, &onB));
     EXPECT_DOUBLE_EQ(best, 4.0);
     EXPECT_EQ(onA, P3(0, 0, 2));
     ExpectNear(onB, P3(0, 0, 0), 1e-15);
+    P3 keptA(9, 9, 9), keptB(9, 9, 9);
+    MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(best, a, b, &keptA, &keptB);
+    EXPECT_EQ(keptA, P3(9, 9, 9)) << "an equal distance is no improvement";
+    EXPECT_EQ(keptB, P3(9, 9, 9));
     double small = 1.0;
     MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(small, a, b, nullptr, nullptr);
     EXPECT_EQ(small, 1.0);
+}
+
+// The early exit needs the direction to the other triangle away from both edges at a vertex.
+TEST(VertexTriangleDistance, EarlyExitNeedsBothEdges)
+{
+    P3 const b[3] = {P3(-5, -5, 0), P3(5, -5, 0), P3(0, 5, 0)};
+    P3 const tilted[3] = {P3(0, 0, 2), P3(0, 1, 3), P3(1, 0, 1)};
+    double best = 1e300;
+    P3 onA, onB;
+    EXPECT_TRUE(MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(best, tilted, b, &onA, &onB));
+    EXPECT_DOUBLE_EQ(best, 1.0) << "vertex 0 and vertex 1 have one edge towards b: only vertex 2 ends it";
+    EXPECT_EQ(onA, P3(1, 0, 1));
+    ExpectNear(onB, P3(1, 0, 0), 1e-15);
+    P3 const parallel[3] = {P3(0, 0, 2), P3(1, 0, 2), P3(0, 1, 2)};
+    best = 1e300;
+    EXPECT_TRUE(MTriangle3dUtilities::_UpdatedDistanceVerticesToTriangle(best, parallel, b, &onA, &onB))
+        << "edges perpendicular to the direction count as away";
+    EXPECT_EQ(onA, P3(0, 0, 2));
 }
 
 TEST(Heron, StableAreaAndInvalidLengths)
@@ -184,6 +245,9 @@ TEST(Heron, StableAreaAndInvalidLengths)
     // A needle triangle where the naive formula cancels badly.
     double const area = MTriangle3dUtilities::AreaHeron(1e8, 1e8, 1.0);
     EXPECT_NEAR(area, 0.5e8, 1e-3);
+    // A short side of 1e-8: only the sorted stable form keeps the area to the last bits, in any order.
+    for (auto const& sides : {std::array{1e-8, 1.0, 1.0}, std::array{1.0, 1e-8, 1.0}, std::array{1.0, 1.0, 1e-8}})
+        EXPECT_DOUBLE_EQ(MTriangle3dUtilities::AreaHeron(sides[0], sides[1], sides[2]), 5e-9);
 }
 
 TEST(Triangle, NormalAndPoints)
@@ -296,6 +360,12 @@ TEST(LineConeIntersection, CylinderAndLimits)
     ASSERT_TRUE( // both ends of the range count: the roots 3 and 7 themselves
         Intersections::LineSegment_Cone_Intersection(points, 3, 7, P3(-5, 0, 1), P3(1, 0, 0), c1, c2, 2, 2));
     EXPECT_EQ(points.size(), 2u);
+    for (double rim : {0.0, 10.0}) // the rims themselves belong to the side
+    {
+        ASSERT_TRUE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-5, 0, rim), P3(1, 0, 0), c1,
+                                                                 c2, 2, 2));
+        EXPECT_EQ(points.size(), 2u) << rim;
+    }
     EXPECT_FALSE(Intersections::LineSegment_Cone_Intersection(points, 0, 100, P3(-5, 0, 11), P3(1, 0, 0), c1,
                                                               c2, 2, 2));
     EXPECT_TRUE(points.empty());

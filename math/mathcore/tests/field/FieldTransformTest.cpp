@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -40,6 +42,11 @@ TEST(LinePerspective, DefaultMapsTheUnitWedge)
     ExpectNear(out, Vec(0.5, 1, 1), 1e-15);
     ASSERT_TRUE(t.InverseTransform(out, Vec(0.5, 1, 1), false));
     ExpectNear(out, Vec(1, 1, 2), 1e-15);
+    // As directions: the images minus the image of the origin, (0, 0, -3) forward and (0, 0, 1.5) back.
+    ASSERT_TRUE(t.Transform(out, Vec(1, 1, 2), true));
+    ExpectNear(out, Vec(0.5, 1, 4), 1e-15);
+    ASSERT_TRUE(t.InverseTransform(out, Vec(0.5, 1, 1), true));
+    ExpectNear(out, Vec(1, 1, 0.5), 1e-15);
     MMTransformLinePerspective copy = t;
     EXPECT_FALSE(copy.Invert());
     EXPECT_FALSE(copy.IsIdentity());
@@ -62,6 +69,16 @@ TEST(LinePerspective, DegenerateParametersThrow)
     Vec out;
     t.Transform(out, Vec(-3, 0.5, 3), false);
     ExpectNear(out, Vec(-1, 0, 0), 1e-15); // on the ray through a, half way up, half way deep
+    // b at another height and depth: the band starts at a's height, b's x is projected by b's own depth.
+    t.MakeTransformation(Vec(-2, 0, 2), Vec(2, 5, 4), 2, 4, 1);
+    t.Transform(out, Vec(1.5, 0.5, 3), false);
+    ExpectNear(out, Vec(1, 0, 0), 1e-15);
+    EXPECT_EQ(KindOf([&] { t.MakeTransformation(Vec(1, 0, 2), Vec(2, 0, 4), 1, 3, 1); }),
+              MMTransformException::InvalidLinePerspective)
+        << "both points on one ray";
+    EXPECT_EQ(KindOf([&] { t.MakeTransformation(Vec(-1, 0, 2), Vec(1, 0, 2), 3, 3, 1); }),
+              MMTransformException::InvalidLinePerspective)
+        << "no depth range";
 }
 
 TEST(FieldTransform, UnbuiltFieldPassesPointsUnchanged)
@@ -105,6 +122,24 @@ TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
     Vec back;
     ASSERT_TRUE(field.InverseTransform(back, out, false));
     ExpectNear(back, Vec(3, 0, 2), 1e-12);
+    // Depth: the band reaches 99.99 to either side, so 0.5 off the line maps to 0.5 / 99.99.
+    ASSERT_TRUE(field.Transform(out, Vec(1, 0.5, 0), false));
+    EXPECT_NEAR(std::fabs(out.z), 0.5 / 99.99, 1e-12);
+
+    // Away from the origin the piece has a translation, which a direction does not get, either way.
+    MMTransformField shifted;
+    shifted.MakeTransformation({Vec(1, 1, 0), Vec(5, 1, 0)}, Vec(0, 0, 1), 2.0);
+    for (bool locked : {false, true})
+    {
+        if (locked)
+            ASSERT_EQ(shifted.LockSector(Vec(3, 1, 0)), 0);
+        ASSERT_TRUE(shifted.Transform(out, Vec(1, 0, 0), true));
+        ExpectNear(out, Vec(1, 0, 0), 1e-12);
+        ASSERT_TRUE(shifted.InverseTransform(out, Vec(1, 0, 0), true));
+        ExpectNear(out, Vec(1, 0, 0), 1e-12);
+        ASSERT_TRUE(shifted.InverseTransform(out, Vec(1, 0, 0), false));
+        ExpectNear(out, Vec(2, 1, 0), 1e-12);
+    }
 }
 
 // A polyline across the direction unrolls onto x: its points go to (cumulative length, 0, .), and a
@@ -118,6 +153,7 @@ TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
     EXPECT_TRUE(field._PolylineOk(polyline, Vec(0, 0, 1)));
     EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1.5)}, Vec(0, 0, 1)));
     EXPECT_TRUE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 3)}, Vec(0, 0, 1))); // two points always do
+    EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + 1e-9)}, Vec(0, 0, 1)));
     double length = 0;
     for (std::size_t k = 0; k < polyline.size(); ++k)
     {
@@ -182,6 +218,8 @@ TEST(FieldTransform, InvertLockAndClone)
     field.Transform(free, Vec(5.2, 2, 0), false);
     EXPECT_NE(locked, free);
     EXPECT_GT(field.GetHalfZRange(), 0.0);
+    EXPECT_DOUBLE_EQ(field.GetHalfZRange(), std::min(-0.99 * field.GetSectors().GetNegativeDisplacement(),
+                                                     0.99 * field.GetSectors().GetPositiveDisplacement()));
 
     // Assignment over another field gives the same mapping, with sector transforms of its own.
     MMTransformField assigned;

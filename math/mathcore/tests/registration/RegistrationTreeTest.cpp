@@ -95,6 +95,42 @@ TEST(RegistrationTree, BuildsThePrimTreeAndComposesWorldTransforms)
     EXPECT_EQ(Apply(nodes[0].m_wcs_transform, Vec(0, 0, 0)), Vec(0, 0, 10));
 }
 
+// Node costs are read as costs(child, parent), children kept in the order attached, and a set's world
+// transform is its parent's world transform after its own relative one.
+TEST(RegistrationTree, NodeCostsChildrenOrderAndComposition)
+{
+    Costs costs(3, 3);
+    costs(0, 1) = Cost(0, 1);
+    costs(1, 0) = Cost(3, 4);
+    costs(0, 2) = Cost(1, 1);
+    costs(2, 0) = Cost(1, 1);
+    Transforms pairs(3, 3);
+    MMTransformMatrix quarter;
+    quarter.MakeRotationXYZ(0, 0, 90);
+    pairs(1, 0) = quarter;
+    std::vector<MMTransformMatrix> world(3);
+    world[0] = Translation(5, 0, 0);
+    world[1] = Translation(0, 7, 0);
+
+    MRegistered3DPointsTree tree;
+    ASSERT_TRUE(tree.Build(costs, pairs, world, 0));
+    auto const& nodes = tree.GetNodes();
+    EXPECT_EQ(nodes[0].m_children, (std::list<std::size_t>{1, 2}));
+    EXPECT_TRUE(nodes[1].m_cost == Cost(3, 4)) << "costs(1, 0), not costs(0, 1)";
+    EXPECT_EQ(Apply(nodes[1].m_wcs_transform, Vec(0, 0, 0)), Vec(0, 7, 0)) << "given world transform";
+    tree.UpdateWcsTransforms();
+    Vec const p = Apply(nodes[1].m_wcs_transform, Vec(1, 0, 0));
+    EXPECT_NEAR(p.x, 5, 1e-15);
+    EXPECT_NEAR(p.y, 1, 1e-15);
+    EXPECT_NEAR(p.z, 0, 1e-15);
+
+    // No finite cost from the root: the tree has no root.
+    Costs none(2, 2);
+    Transforms nonePairs(2, 2);
+    ASSERT_TRUE(tree.Build(none, nonePairs, std::vector<MMTransformMatrix>(2), 0));
+    EXPECT_EQ(tree.GetRoot(), static_cast<std::size_t>(-1));
+}
+
 TEST(RegistrationTree, TiesAndEdgeCases)
 {
     Costs costs(3, 3, Cost(2, 2)); // all equal: the lowest visited set, then the lowest unvisited set
