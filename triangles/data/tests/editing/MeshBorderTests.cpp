@@ -185,6 +185,29 @@ TEST(MeshBorder, SquareHoleIsBridgedIntoItsOuterContour)
     EXPECT_DOUBLE_EQ(STL_BORDER_CONTOUR_OPPERVLAKTE(*border.GetFirstContour(), true), before);
 }
 
+// An L-shaped outer contour from its top-left corner and a square hole in its right arm, from the hole's
+// lower right corner. The bridges to (80, 10) and to (80, 30) cross an edge (of the hole, of the L's inner
+// side), so the first hole point reached freely is (60, 30); the hole ring follows it once around.
+TEST(MeshBorder, TheBridgeGoesToTheFirstHolePointReachedWithoutACrossing)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    AddContour(border, mesh, {{0, 100}, {50, 100}, {50, 50}, {100, 50}, {100, 0}, {0, 0}});
+    AddContour(border, mesh, {{80, 10}, {80, 30}, {60, 30}, {60, 10}});
+    border.MergeToOnlyOuterContours();
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    std::vector<XY> const expected = {{0, 100}, {60, 30},  {60, 10}, {80, 10},  {80, 30}, {60, 30},
+                                      {0, 100}, {50, 100}, {50, 50}, {100, 50}, {100, 0}, {0, 0}};
+    MStlBorderContour const* c = border.GetFirstContour();
+    ASSERT_EQ(c->GetNumPoints(), expected.size());
+    MStlBorderPoint const* p = c->GetFirstPoint();
+    for (std::size_t i = 0; i < expected.size(); ++i, p = p->next)
+    {
+        EXPECT_EQ(p->x, static_cast<double>(expected[i][0])) << i;
+        EXPECT_EQ(p->y, static_cast<double>(expected[i][1])) << i;
+    }
+}
+
 TEST(MeshBorder, HoleOfAnotherGroupStaysSeparate)
 {
     MStlBase mesh;
@@ -310,6 +333,7 @@ struct MarkedRim
             rim->AppendPoint(double(p->GetX()), double(p->GetY()), MStlBorderPointData(p));
     }
 };
+
 } // namespace
 
 TEST(MeshBorder, PointAndContourMarksFollowTheTrianglesOnTheirEdges)
