@@ -359,6 +359,30 @@ TEST(MarkedBorder, TouchingRegionsHiddenNeighboursAndAnEdgeOfFourTriangles)
         EXPECT_EQ(c.points, 8u);
         EXPECT_TRUE(c.closed);
     }
+    {
+        // The same edge with the first triangle of one direction hidden: it is not counted, so the second
+        // of that direction pairs with the first of the other, and the last one is left on its own.
+        // Three triangles on the edge, one running one way: it pairs with the first of the other two.
+        for (bool const hideFirst : {true, false})
+        {
+            MStlBase mesh;
+            MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+            MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+            MStlTriangle* first = &mesh.AddTriangle(a, b, mesh.AddPoint(5, 10, 0, false), nullptr)->element;
+            if (hideFirst)
+                mesh.AddTriangle(a, b, mesh.AddPoint(5, 5, 10, false));
+            mesh.AddTriangle(b, a, mesh.AddPoint(5, -10, 0, false));
+            mesh.AddTriangle(b, a, mesh.AddPoint(5, -5, 10, false));
+            mesh.UpdateNormals(true);
+            mesh.Mark();
+            if (hideFirst)
+                first->MakeInvisible();
+            Count const c = count(mesh);
+            EXPECT_EQ(c.contours, 2u) << hideFirst; // a quadrilateral and a lone triangle
+            EXPECT_EQ(c.points, 7u) << hideFirst;
+            EXPECT_TRUE(c.closed) << hideFirst;
+        }
+    }
 }
 
 TEST(MarkedBorder, InconsistentRegionEndsWithOpenContoursInsteadOfLooping)
