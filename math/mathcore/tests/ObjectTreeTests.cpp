@@ -117,16 +117,20 @@ TEST(ObjectTree, SmallRangeIsOneLeafAndStraddlersChainToALeaf)
 
 TEST(ObjectTree, ObjectEndingAtTheSplitGoesToTheMiddle)
 {
-    // Box of all x: [0, 100], split at 50; object 1 ends exactly at 50.
-    auto table = Intervals({{0, 10}, {40, 50}, {90, 100}});
-    auto ids = Indices(3);
-    M3DObjectTree<int> tree(ids.begin(), ids.end(), table, TreeParams{true, 1});
-    auto const* root = tree.GetRoot();
-    ASSERT_FALSE(root->IsLeaf());
-    ASSERT_NE(root->children[2], nullptr);
-    auto const* middle = root->children[1];
-    ASSERT_EQ(middle->end - middle->first, 1u);
-    EXPECT_EQ(tree.GetObjects()[middle->first], 1);
+    // Box of all x: [0, 100], split at 50; object 1 ends exactly at 50, or begins exactly there.
+    for (auto const& middleObject : {std::pair<long, long>{40, 50}, std::pair<long, long>{50, 60}})
+    {
+        auto table = Intervals({{0, 10}, middleObject, {90, 100}});
+        auto ids = Indices(3);
+        M3DObjectTree<int> tree(ids.begin(), ids.end(), table, TreeParams{true, 1});
+        auto const* root = tree.GetRoot();
+        ASSERT_FALSE(root->IsLeaf());
+        ASSERT_NE(root->children[2], nullptr);
+        auto const* middle = root->children[1];
+        ASSERT_NE(middle, nullptr) << middleObject.first;
+        ASSERT_EQ(middle->end - middle->first, 1u) << middleObject.first;
+        EXPECT_EQ(tree.GetObjects()[middle->first], 1) << middleObject.first;
+    }
 }
 
 TEST(ObjectTree, NearestTieReturnsTheLaterObjectAndProcessVisitsEachHitOnce)

@@ -351,6 +351,20 @@ TEST(Fixer, TestTrianglesRemovesTrianglesWithARepeatedCorner)
     EXPECT_EQ(kept.GetPoint(2), c);
 }
 
+// One triangle taken out of a closed box leaves a bad contour of three points, the least that is closed.
+TEST(Fixer, CloseAllContoursClosesAThreePointHole)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10000);
+    mesh.RemoveTriangle(mesh.GetSurface(0)->GetBeginTriangle());
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.Validate(true);
+    ASSERT_EQ(fixer.NumBadEdges(), 3u);
+    EXPECT_TRUE(fixer.CLOSE_ALL_CONTOURS());
+    EXPECT_EQ(fixer.NumBadEdges(), 0u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+}
+
 // Every face of the box in turn is taken out and closed again: whichever way the fitted plane's normal
 // points, the hole is filled from the outside, so the volume comes back.
 class FixerFaceHole : public ::testing::TestWithParam<int>

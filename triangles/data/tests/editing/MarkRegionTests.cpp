@@ -359,6 +359,43 @@ TEST(MarkedBorder, TouchingRegionsHiddenNeighboursAndAnEdgeOfFourTriangles)
         EXPECT_EQ(c.points, 8u);
         EXPECT_TRUE(c.closed);
     }
+    {
+        // The same edge with the first triangle of one direction hidden (with or without its mark byte), or
+        // marked in another mode: it is not counted, so the second of that direction pairs with the first of
+        // the other, and the last one is left on its own (the one in another mode is a region of its own).
+        // Three triangles on the edge, one running one way: it pairs with the first of the other two.
+        enum Variant
+        {
+            Hidden,
+            HiddenWithItsMarkByte,
+            OtherMode,
+            Three
+        };
+        for (Variant const variant : {Hidden, HiddenWithItsMarkByte, OtherMode, Three})
+        {
+            MStlBase mesh;
+            MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+            MStlPoint* b = mesh.AddPoint(10, 0, 0, false);
+            MStlTriangle* first = &mesh.AddTriangle(a, b, mesh.AddPoint(5, 10, 0, false), nullptr)->element;
+            if (variant != Three)
+                mesh.AddTriangle(a, b, mesh.AddPoint(5, 5, 10, false));
+            mesh.AddTriangle(b, a, mesh.AddPoint(5, -10, 0, false));
+            mesh.AddTriangle(b, a, mesh.AddPoint(5, -5, 10, false));
+            mesh.UpdateNormals(true);
+            mesh.Mark();
+            if (variant == Hidden || variant == HiddenWithItsMarkByte)
+                first->MakeInvisible();
+            if (variant == HiddenWithItsMarkByte)
+                first->SetMarkByte(1);
+            if (variant == OtherMode)
+                first->SetMarkByte(2);
+            Count const c = count(mesh);
+            // a quadrilateral and a lone triangle, and the triangle in another mode
+            EXPECT_EQ(c.contours, variant == OtherMode ? 3u : 2u) << variant;
+            EXPECT_EQ(c.points, variant == OtherMode ? 10u : 7u) << variant;
+            EXPECT_TRUE(c.closed) << variant;
+        }
+    }
 }
 
 TEST(MarkedBorder, InconsistentRegionEndsWithOpenContoursInsteadOfLooping)

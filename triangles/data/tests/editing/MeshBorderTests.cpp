@@ -185,6 +185,71 @@ TEST(MeshBorder, SquareHoleIsBridgedIntoItsOuterContour)
     EXPECT_DOUBLE_EQ(STL_BORDER_CONTOUR_OPPERVLAKTE(*border.GetFirstContour(), true), before);
 }
 
+// An L-shaped outer contour from its top-left corner and a square hole in its right arm, from the hole's
+// lower right corner. The bridges to (80, 10) and to (80, 30) cross an edge (of the hole, of the L's inner
+// side), so the first hole point reached freely is (60, 30); the hole ring follows it once around.
+TEST(MeshBorder, TheBridgeGoesToTheFirstHolePointReachedWithoutACrossing)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    AddContour(border, mesh, {{0, 100}, {50, 100}, {50, 50}, {100, 50}, {100, 0}, {0, 0}});
+    AddContour(border, mesh, {{80, 10}, {80, 30}, {60, 30}, {60, 10}});
+    border.MergeToOnlyOuterContours();
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    std::vector<XY> const expected = {{0, 100}, {60, 30},  {60, 10}, {80, 10},  {80, 30}, {60, 30},
+                                      {0, 100}, {50, 100}, {50, 50}, {100, 50}, {100, 0}, {0, 0}};
+    MStlBorderContour const* c = border.GetFirstContour();
+    ASSERT_EQ(c->GetNumPoints(), expected.size());
+    MStlBorderPoint const* p = c->GetFirstPoint();
+    for (std::size_t i = 0; i < expected.size(); ++i, p = p->next)
+    {
+        EXPECT_EQ(p->x, static_cast<double>(expected[i][0])) << i;
+        EXPECT_EQ(p->y, static_cast<double>(expected[i][1])) << i;
+    }
+}
+
+// The first hole (a small square) lies in the cup of a U-shaped second hole whose opening no corner of the
+// outer square can look through, so it is refused at first. Once the U is bridged in, the outer contour
+// runs along the cup and the scan starts again from the head of the list: the small square is taken too.
+TEST(MeshBorder, AHoleRefusedFirstIsTakenOnceAnotherHoleHasOpenedTheWay)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    AddContour(border, mesh, Square(0, 0, 100, true));
+    AddContour(border, mesh, Square(40, 45, 10, false));
+    AddContour(border, mesh,
+               {{20, 20},
+                {80, 20},
+                {80, 45},
+                {70, 45},
+                {70, 30},
+                {30, 30},
+                {30, 70},
+                {70, 70},
+                {70, 55},
+                {80, 55},
+                {80, 80},
+                {20, 80}});
+    double const before = border.SurfaceArea();
+    border.MergeToOnlyOuterContours();
+    ASSERT_EQ(border.GetNumContours(), 1u);
+    EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 4u + 12u + 2u + 4u + 2u);
+    EXPECT_DOUBLE_EQ(STL_BORDER_CONTOUR_OPPERVLAKTE(*border.GetFirstContour(), true), before);
+}
+
+// A contour of zero area (a bow tie whose two loops cancel) counts as an outer contour, so it is not
+// bridged into the square around it.
+TEST(MeshBorder, AZeroAreaContourIsOuterAndStaysSeparate)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    AddContour(border, mesh, Square(0, 0, 100, true));
+    AddContour(border, mesh, {{40, 40}, {60, 60}, {60, 40}, {40, 60}});
+    border.MergeToOnlyOuterContours();
+    EXPECT_EQ(border.GetNumContours(), 2u);
+    EXPECT_EQ(border.GetFirstContour()->GetNumPoints(), 4u);
+}
+
 TEST(MeshBorder, HoleOfAnotherGroupStaysSeparate)
 {
     MStlBase mesh;
@@ -310,6 +375,7 @@ struct MarkedRim
             rim->AppendPoint(double(p->GetX()), double(p->GetY()), MStlBorderPointData(p));
     }
 };
+
 } // namespace
 
 TEST(MeshBorder, PointAndContourMarksFollowTheTrianglesOnTheirEdges)

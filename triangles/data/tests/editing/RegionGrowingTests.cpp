@@ -289,6 +289,152 @@ TEST(RegionGrowing, QueueDrivenGrowingTakesTheWholeSheet)
     }
 }
 
+// An n x n grid sheet in z = 0 as AddGrid makes it, without the squares listed (holes).
+void AddGridWithHoles(MStlBase& mesh, int n, std::vector<std::pair<int, int>> const& holes)
+{
+    std::vector<MStlPoint*> p;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            p.push_back(mesh.GetPointList().AddPoint(i * 10, j * 10, 0, true));
+    auto at = [&](int i, int j) { return p[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            if (std::find(holes.begin(), holes.end(), std::make_pair(i, j)) == holes.end())
+            {
+                mesh.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                mesh.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+    mesh.UpdateNormals(true);
+}
+
+std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> t;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { t.push_back(&node->element); });
+    return t;
+}
+
+unsigned long CountBorderPoints(MStlBorder const& border)
+{
+    unsigned long n = 0;
+    for (auto* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        n += c->GetNumPoints();
+    return n;
+}
+
+// A flat sheet never folds in its own plane, so the corner and crossing tests let the grower take all of
+// it; around each hole it closes the last triangle of a three-point contour.
+TEST(RegionGrowing, TestedGrowingTakesAFlatSheetWholeAroundItsHoles)
+{
+    struct Row
+    {
+        char const* what;
+        int n;
+        std::vector<std::pair<int, int>> holes;
+        int seed;
+        unsigned long triangles, contours, borderPoints;
+    };
+    for (Row const& row :
+         {Row{"no hole", 3, {}, 0, 18, 1, 12}, Row{"a hole in the middle", 5, {{2, 2}}, 5, 48, 2, 24},
+          Row{"two holes apart", 5, {{1, 1}, {3, 3}}, 0, 46, 3, 28},
+          Row{"two holes apart, another seed", 5, {{1, 1}, {3, 3}}, 1, 46, 3, 28}})
+        for (unsigned char level : {1, 2})
+        {
+            MStlBase mesh;
+            AddGridWithHoles(mesh, row.n, row.holes);
+            MStlTriangle* seed = Triangles(mesh)[static_cast<std::size_t>(row.seed)];
+            mesh.InitStatusOfTriangles(0);
+            MStlGrowBorderWithIntersectionTest grower;
+            grower.SetGrowStl(&mesh);
+            grower.testLevel = level;
+            grower.GetProjector().SELECT_SUITED_PROJECTION(seed);
+            grower.GrowFromTriangle(seed);
+            EXPECT_EQ(CountStatus(mesh, 1), row.triangles) << row.what << ", level " << int(level);
+            EXPECT_EQ(grower.GetNumContours(), row.contours) << row.what << ", level " << int(level);
+            EXPECT_EQ(CountBorderPoints(grower), row.borderPoints) << row.what << ", level " << int(level);
+        }
+}
+
+// Three triangles of a hexagonal fan around a centre, every other one left out, joined by a ring around
+// them: the border reaches the centre once from each of the three. The third step onto the centre, which
+// then carries two border points already, is refused above level 0, and its triangle stays out.
+TEST(RegionGrowing, AStepOntoAPointWithTwoBorderPointsIsRefusedAboveLevelZero)
+{
+    for (unsigned char level : {0, 1, 2})
+    {
+        MStlBase mesh;
+        MStlPointList& points = mesh.GetPointList();
+        MStlPoint* centre = points.AddPoint(0, 0, 0, true);
+        std::vector<MStlPoint*> in, out;
+        for (int k = 0; k < 6; ++k)
+        {
+            double const a = M_PI * k / 3;
+            in.push_back(
+                points.AddPoint(std::lround(10000 * std::cos(a)), std::lround(10000 * std::sin(a)), 0, true));
+            out.push_back(
+                points.AddPoint(std::lround(30000 * std::cos(a)), std::lround(30000 * std::sin(a)), 0, true));
+        }
+        for (int k = 0; k < 6; k += 2)
+            mesh.AddTriangle(centre, in[k], in[(k + 1) % 6]);
+        for (int k = 0; k < 6; ++k)
+        {
+            mesh.AddTriangle(in[k], out[k], out[(k + 1) % 6]);
+            mesh.AddTriangle(in[k], out[(k + 1) % 6], in[(k + 1) % 6]);
+        }
+        mesh.UpdateNormals(true);
+        for (int seed : {0, 3})
+        {
+            MStlTriangle* start = Triangles(mesh)[static_cast<std::size_t>(seed)];
+            mesh.InitStatusOfTriangles(0);
+            MStlGrowBorderWithIntersectionTest grower;
+            grower.SetGrowStl(&mesh);
+            grower.testLevel = level;
+            grower.GetProjector().SELECT_SUITED_PROJECTION(start);
+            grower.GrowFromTriangle(start);
+            EXPECT_EQ(CountStatus(mesh, 1), level == 0 ? 15u : 14u) << int(level) << " " << seed;
+            EXPECT_EQ(grower.GetBorderCount(centre), level == 0 ? 3u : 2u) << int(level) << " " << seed;
+        }
+    }
+}
+
+// A rising spiral strip, widening as it climbs, passes over its own start after eleven segments (22
+// triangles). The corner tests see no fold in the projection and let the grower take it all; the crossing
+// tests of level 2 stop it where its next new edge would cross the border below (after 21 triangles).
+TEST(RegionGrowing, CrossingTestsStopASpiralWhereItPassesOverItsStart)
+{
+    int const segments = 12;
+    for (unsigned char level : {0, 1, 2})
+    {
+        MStlBase mesh;
+        MStlPointList& points = mesh.GetPointList();
+        std::vector<MStlPoint*> in, out;
+        for (int k = 0; k <= segments; ++k)
+        {
+            double const a = M_PI * k / 5.5, ri = 40000 + 2500 * k, ro = 90000 + 2500 * k;
+            long const z = 1000L * k;
+            in.push_back(
+                points.AddPoint(std::lround(ri * std::cos(a)), std::lround(ri * std::sin(a)), z, true));
+            out.push_back(
+                points.AddPoint(std::lround(ro * std::cos(a)), std::lround(ro * std::sin(a)), z, true));
+        }
+        for (int k = 0; k < segments; ++k)
+        {
+            mesh.AddTriangle(in[k], out[k], out[k + 1]);
+            mesh.AddTriangle(in[k], out[k + 1], in[k + 1]);
+        }
+        mesh.UpdateNormals(true);
+        MStlTriangle* seed = First(mesh);
+        mesh.InitStatusOfTriangles(0);
+        MStlGrowBorderWithIntersectionTest grower;
+        grower.SetGrowStl(&mesh);
+        grower.testLevel = level;
+        grower.GetProjector().SELECT_SUITED_PROJECTION(seed);
+        grower.GrowFromTriangle(seed);
+        EXPECT_EQ(CountStatus(mesh, 1), level == 2 ? 21u : 24u) << int(level);
+        EXPECT_EQ(grower.GetNumContours(), 1u) << int(level);
+    }
+}
+
 TEST(FlatRegion, BoxFaceIsMarkedWithItsOutwardPlane)
 {
     MStlBase mesh;
@@ -409,4 +555,5 @@ TEST(FlatRegion, CylinderGivesABandWithinTheAngle)
     EXPECT_GT(marked, 2u);
     EXPECT_LT(marked, 2u * n / 4);
 }
+
 } // namespace
