@@ -254,6 +254,52 @@ TEST(BooleanEngine, ExtractionSwitches)
     }
 }
 
+// Open chains: walked back from their first line in the list and written from their start, each point
+// with its line's info and the end point with 0; a straight one has no material on its right; a chain
+// that runs into a loop ends open where it meets the loop again.
+TEST(BooleanEngine, OpenChainsComeOutInWalkingOrder)
+{
+    {
+        M2dBoolean b;
+        auto line = [&](long x0, long x1) {
+            b.GetLines().AddLine(b.AddPoint(x0, 0), b.AddPoint(x1, 0), false)->info = 5;
+        };
+        line(30, 40);
+        line(20, 30);
+        line(10, 20);
+        line(0, 10);
+        MLongBorder r;
+        b.MAKE_BORDER(r, true, true);
+        ASSERT_EQ(r.GetNumContours(), 1u);
+        const MLongBorderContour* c = r.GetFirstContour();
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_FALSE(c->IsOuter());
+        ASSERT_EQ(c->GetNumPoints(), 5u);
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (long i = 0; i < 5; ++i, p = p->next)
+        {
+            EXPECT_EQ(p->x, 10 * i);
+            EXPECT_EQ(reinterpret_cast<intptr_t>(p->data), i < 4 ? 5 : 0);
+        }
+    }
+    {
+        M2dBoolean b;
+        auto line = [&](long x0, long y0, long x1, long y1) {
+            b.GetLines().AddLine(b.AddPoint(x0, y0), b.AddPoint(x1, y1), false);
+        };
+        line(0, -10, 0, 0);
+        line(0, 0, 0, 10);
+        line(0, 10, 10, 10);
+        line(10, 10, 10, 0);
+        line(10, 0, 0, 0);
+        MLongBorder r;
+        b.MAKE_BORDER(r, true, true);
+        ASSERT_EQ(r.GetNumContours(), 1u);
+        EXPECT_FALSE(r.GetFirstContour()->IsClosed());
+        EXPECT_EQ(r.GetFirstContour()->GetNumPoints(), 6u);
+    }
+}
+
 TEST(BooleanEngine, DoubleExtractionGivesExactPoints)
 {
     M2dBoolean b;
