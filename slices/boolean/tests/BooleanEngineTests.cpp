@@ -300,6 +300,28 @@ TEST(BooleanEngine, OpenChainsComeOutInWalkingOrder)
     }
 }
 
+// Extraction takes the lines of the one classification asked for: of two overlapping squares classified
+// but not filtered, the lines of class 1 bound their common square.
+TEST(BooleanEngine, ExtractionTakesOneClassification)
+{
+    M2dBoolean b;
+    b.AddBorderLines(MakeBorder({RectCW(0, 0, 10, 10), RectCW(5, 5, 15, 15)}), false, false, true);
+    b.SplitAndClassify();
+    MDoubleBorder d;
+    b.MakeBorder(d, 1);
+    ASSERT_EQ(d.GetNumContours(), 1u);
+    const MDoubleBorderContour* c = d.GetFirstContour();
+    ASSERT_EQ(c->GetNumPoints(), 4u);
+    const MDoubleBorderPoint* p = c->GetFirstPoint();
+    for (int i = 0; i < 4; ++i, p = p->next)
+    {
+        EXPECT_GE(p->x, 5.0);
+        EXPECT_LE(p->x, 10.0);
+        EXPECT_GE(p->y, 5.0);
+        EXPECT_LE(p->y, 10.0);
+    }
+}
+
 TEST(BooleanEngine, DoubleExtractionGivesExactPoints)
 {
     M2dBoolean b;
