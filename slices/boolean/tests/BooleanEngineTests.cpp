@@ -145,6 +145,15 @@ TEST(BooleanEngine, ClosedAndShellsOf)
     ASSERT_EQ(b.GetShells().size(), 2u);
     EXPECT_EQ(b.GetShells()[1].yMin, 5);
     EXPECT_EQ(b.GetShells()[1].yMax, 40);
+    {
+        // A part whose first point in point order is not its lowest.
+        M2dBoolean t;
+        t.AddBorderLines(MakeBorder({{{0, 10}, {10, 20}, {5, 0}}}), false, false, false);
+        t.AddShellsOf(t);
+        ASSERT_EQ(t.GetShells().size(), 1u);
+        EXPECT_EQ(t.GetShells()[0].yMin, 0);
+        EXPECT_EQ(t.GetShells()[0].yMax, 20);
+    }
     b.GetLines().AddLine(b.AddPoint(50, 50), b.AddPoint(60, 60), false);
     EXPECT_FALSE(b.GetIsClosed());
 }
@@ -160,6 +169,157 @@ TEST(BooleanEngine, ResetAllowsASecondPass)
     MLongBorder r;
     b.MAKE_BORDER(r, false, true);
     EXPECT_DOUBLE_EQ(MaterialArea(r), 175.0);
+}
+
+// Clear forgets the shells with the lines: the next use lays no comb for the shells of the last.
+TEST(BooleanEngine, ClearForgetsTheShells)
+{
+    M2dBoolean b;
+    b.keepConnectingLines = true;
+    b.AddBorderLines(MakeBorder({RectCW(0, 0, 10, 10), RectCW(20, 0, 30, 10)}), false, false, true);
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    b.Clear();
+    EXPECT_TRUE(b.GetShells().empty());
+    b.AddBorderLines(MakeBorder({RectCW(0, 0, 10, 10)}), false, false, true);
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    MLongBorder r;
+    b.MAKE_BORDER(r, false, true);
+    ASSERT_EQ(r.GetNumContours(), 1u);
+    EXPECT_EQ(r.GetFirstContour()->GetNumPoints(), 4u);
+}
+
+// Two squares sharing an edge: the opposite pair along it becomes one neutral connecting line, which the
+// classification removes with the comb; no mirror line is left for a filter that keeps mirror lines.
+TEST(BooleanEngine, ASharedEdgeLeavesNoMirrorLineAfterClassifying)
+{
+    M2dBoolean b;
+    b.AddBorderLines(MakeBorder({RectCW(0, 0, 10, 10), RectCW(10, 0, 20, 10)}), false, false, true);
+    b.SplitAndClassify();
+    b.FilterLines(M2dBoolean::NoClass, 1);
+    EXPECT_EQ(b.GetLines().GetCount(), 0u);
+}
+
+// A reset graph can be split again: every line is its own parent and unclassified.
+TEST(BooleanEngine, ResetMakesEveryLineItsOwnUnclassifiedParent)
+{
+    M2dBoolean b;
+    b.AddBorderLines(MakeBorder({RectCW(0, 0, 10, 10), RectCW(5, 5, 15, 15)}), false, false, true);
+    b.SplitClassifyAndFilter(0, M2dBoolean::NoClass);
+    bool cut = false;
+    for (const M2dGraphLineElement* l = b.GetLines().GetHead(); l; l = l->next)
+        cut = cut || l->parent != l;
+    ASSERT_TRUE(cut);
+    b.ResetForNewCalculation();
+    ASSERT_GT(b.GetLines().GetCount(), 0u);
+    for (const M2dGraphLineElement* l = b.GetLines().GetHead(); l; l = l->next)
+    {
+        EXPECT_EQ(l->parent, l);
+        EXPECT_FALSE(l->IsClassified());
+    }
+}
+
+// The extraction's switches: the double border takes no open chain; the integer one orders the lines
+// around their points when asked and keeps the target's contours unless told to clear them.
+TEST(BooleanEngine, ExtractionSwitches)
+{
+    {
+        M2dBoolean b;
+        b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(10, 0), false);
+        MDoubleBorder d;
+        b.MakeBorder(d, 0);
+        EXPECT_EQ(d.GetNumContours(), 0u);
+    }
+    // Two clockwise squares touching at (10, 10), their lines added so that no point's lines are in order.
+    M2dBoolean b;
+    auto line = [&](long x0, long y0, long x1, long y1) {
+        b.GetLines().AddLine(b.AddPoint(x0, y0), b.AddPoint(x1, y1), false);
+    };
+    line(10, 10, 10, 0);
+    line(20, 10, 10, 10);
+    line(0, 10, 10, 10);
+    line(10, 10, 10, 20);
+    line(10, 0, 0, 0);
+    line(0, 0, 0, 10);
+    line(20, 20, 20, 10);
+    line(10, 20, 20, 20);
+    MLongBorder r;
+    AddContour(r, RectCW(100, 100, 110, 110));
+    b.MAKE_BORDER(r, true, false);
+    ASSERT_EQ(r.GetNumContours(), 3u);
+    for (const MLongBorderContour* c = r.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        EXPECT_TRUE(c->IsClosed());
+        EXPECT_EQ(c->GetNumPoints(), 4u);
+        EXPECT_DOUBLE_EQ(MaterialArea(*c), 100.0);
+    }
+}
+
+// Open chains: walked back from their first line in the list and written from their start, each point
+// with its line's info and the end point with 0; a straight one has no material on its right; a chain
+// that runs into a loop ends open where it meets the loop again.
+TEST(BooleanEngine, OpenChainsComeOutInWalkingOrder)
+{
+    {
+        M2dBoolean b;
+        auto line = [&](long x0, long x1) {
+            b.GetLines().AddLine(b.AddPoint(x0, 0), b.AddPoint(x1, 0), false)->info = 5;
+        };
+        line(30, 40);
+        line(20, 30);
+        line(10, 20);
+        line(0, 10);
+        MLongBorder r;
+        b.MAKE_BORDER(r, true, true);
+        ASSERT_EQ(r.GetNumContours(), 1u);
+        const MLongBorderContour* c = r.GetFirstContour();
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_FALSE(c->IsOuter());
+        ASSERT_EQ(c->GetNumPoints(), 5u);
+        const MLongBorderPoint* p = c->GetFirstPoint();
+        for (long i = 0; i < 5; ++i, p = p->next)
+        {
+            EXPECT_EQ(p->x, 10 * i);
+            EXPECT_EQ(reinterpret_cast<intptr_t>(p->data), i < 4 ? 5 : 0);
+        }
+    }
+    {
+        M2dBoolean b;
+        auto line = [&](long x0, long y0, long x1, long y1) {
+            b.GetLines().AddLine(b.AddPoint(x0, y0), b.AddPoint(x1, y1), false);
+        };
+        line(0, -10, 0, 0);
+        line(0, 0, 0, 10);
+        line(0, 10, 10, 10);
+        line(10, 10, 10, 0);
+        line(10, 0, 0, 0);
+        MLongBorder r;
+        b.MAKE_BORDER(r, true, true);
+        ASSERT_EQ(r.GetNumContours(), 1u);
+        EXPECT_FALSE(r.GetFirstContour()->IsClosed());
+        EXPECT_EQ(r.GetFirstContour()->GetNumPoints(), 6u);
+    }
+}
+
+// Extraction takes the lines of the one classification asked for: of two overlapping squares classified
+// but not filtered, the lines of class 1 bound their common square.
+TEST(BooleanEngine, ExtractionTakesOneClassification)
+{
+    M2dBoolean b;
+    b.AddBorderLines(MakeBorder({RectCW(0, 0, 10, 10), RectCW(5, 5, 15, 15)}), false, false, true);
+    b.SplitAndClassify();
+    MDoubleBorder d;
+    b.MakeBorder(d, 1);
+    ASSERT_EQ(d.GetNumContours(), 1u);
+    const MDoubleBorderContour* c = d.GetFirstContour();
+    ASSERT_EQ(c->GetNumPoints(), 4u);
+    const MDoubleBorderPoint* p = c->GetFirstPoint();
+    for (int i = 0; i < 4; ++i, p = p->next)
+    {
+        EXPECT_GE(p->x, 5.0);
+        EXPECT_LE(p->x, 10.0);
+        EXPECT_GE(p->y, 5.0);
+        EXPECT_LE(p->y, 10.0);
+    }
 }
 
 TEST(BooleanEngine, DoubleExtractionGivesExactPoints)

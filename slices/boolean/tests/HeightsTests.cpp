@@ -76,6 +76,46 @@ TEST(Heights, IntersectionInterpolatesCommonHeights)
     EXPECT_EQ(b.GetHeightOfPoint(x, 0), 12);
 }
 
+// A falling height is interpolated and averaged with truncation toward zero, not rounded down.
+TEST(Heights, FallingHeightsTruncateTowardZero)
+{
+    {
+        // From 50 down to 0, crossed at a quarter: 50 + trunc(-12.5) = 38.
+        M2dBooleanWithZInfo b;
+        M2dGraphPoint* s = b.AddPoint(0, 0);
+        M2dGraphPoint* e = b.AddPoint(40, 0);
+        b.AddHeightToPoint(s, 50);
+        b.AddHeightToPoint(e, 0);
+        b.GetLines().AddLine(s, e, false);
+        b.GetLines().AddLine(b.AddPoint(10, -5), b.AddPoint(10, 5), false);
+        b.Split();
+        M2dGraphPoint* x = b.AddPoint(10, 0);
+        ASSERT_EQ(b.GetNumHeightsOfPoint(x), 1u);
+        EXPECT_EQ(b.GetHeightOfPoint(x, 0), 38);
+    }
+    {
+        // Halving a line between heights -1 and -2: the middle gets -1.
+        M2dBooleanWithZInfo b;
+        M2dGraphPoint* s = b.AddPoint(0, 0);
+        M2dGraphPoint* e = b.AddPoint(150000, 0);
+        b.AddHeightToPoint(s, -1);
+        b.AddHeightToPoint(e, -2);
+        b.GetLines().AddLine(s, e, false);
+        b.Split();
+        EXPECT_EQ(b.GetHeightOfPoint(b.AddPoint(75000, 0), 0), -1);
+        EXPECT_EQ(b.GetHeightOfPoint(b.AddPoint(112500, 0), 0), -1);
+    }
+    {
+        // The middle of a line from 0 to -150001 is at -75000, truncated like the heights.
+        M2dBooleanWithZInfo b;
+        b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(-150001, 0), false);
+        b.Split();
+        const size_t before = b.GetPoints().size();
+        b.AddPoint(-75000, 0);
+        EXPECT_EQ(b.GetPoints().size(), before);
+    }
+}
+
 TEST(Heights, LongLinesAreHalvedWithAveragedHeights)
 {
     M2dBooleanWithZInfo b;

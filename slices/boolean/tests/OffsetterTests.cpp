@@ -99,6 +99,98 @@ TEST(Offsetter, SmallAreaOuterIsFilteredEvenWhenWide)
     EXPECT_EQ(o.result->GetNumContours(), 0u);
 }
 
+// With per-point distances no contour is filtered by the running distance: a square smaller than twice
+// it grows by its points' own distances.
+TEST(Offsetter, PerPointDistancesFilterNothing)
+{
+    M2dOffsetter o;
+    MLongBorder in = MakeBorder({RectCW(0, 0, 10000, 10000)});
+    MLongBorderPoint* p = in.GetFirstContour()->GetFirstPoint();
+    for (int i = 0; i < 4; ++i, p = p->next)
+        p->data = reinterpret_cast<void*>(intptr_t(-2000));
+    o.SetInputBorder(&in);
+    o.perPointDistances = true;
+    o.CreateOffset(20000);
+    ASSERT_EQ(o.result->GetNumContours(), 1u);
+    EXPECT_DOUBLE_EQ(MaterialArea(*o.result), 14000.0 * 14000.0);
+}
+
+// The result is tidied: a sliver triangle whose middle point lies half a unit off the chord of the
+// others is reduced to two points and deleted.
+TEST(Offsetter, AResultContourReducedToTwoPointsIsDeleted)
+{
+    M2dOffsetter o;
+    MLongBorder in;
+    AddContour(in, {{0, 0}, {2000, 1}, {1000, 0}});
+    o.SetInputBorder(&in);
+    o.CreateOffset(0);
+    EXPECT_EQ(o.result->GetNumContours(), 0u);
+}
+
+// Which input contours the filter takes out before offsetting (the others stay in `input`, offset in
+// place), by its size and area limits 2d and pi d^2, the sign of the distance, the contour's flag and
+// orientation, and the marks.
+struct FilterCase
+{
+    const char* what;
+    std::vector<std::pair<Poly, bool>> in; // points, outer flag
+    long d;
+    bool markedOnly;
+    int64_t mark; // every point's mark
+    size_t inputLeft;
+};
+
+class OffsetFilter : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(OffsetFilter, KeepsTheContoursTheOffsetLeaves)
+{
+    const FilterCase& t = GetParam();
+    MLongBorder in;
+    for (const auto& [poly, outer] : t.in)
+    {
+        MLongBorderContour* c = AddContour(in, poly);
+        c->SetOuter(outer);
+        MLongBorderPoint* p = c->GetFirstPoint();
+        for (uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+            p->value = t.mark;
+    }
+    M2dOffsetter o;
+    o.SetInputBorder(&in);
+    o.markedOnly = t.markedOnly;
+    o.CreateOffset(t.d);
+    EXPECT_EQ(o.input.GetNumContours(), t.inputLeft) << t.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OffsetFilter,
+    ::testing::Values(
+        FilterCase{"narrower than 2d", {{RectCW(0, 0, 3 * D / 2, 50 * D), true}}, D, false, 0, 0},
+        FilterCase{"as high as 2d", {{RectCW(0, 0, 50 * D, 2 * D), true}}, D, false, 0, 0},
+        FilterCase{"a little higher than 2d", {{RectCW(0, 0, 50 * D, 2 * D + 1), true}}, D, false, 0, 1},
+        // Wide and high, an area of 2 d^2 (between half of pi d^2 and pi d^2).
+        FilterCase{"area below pi d^2",
+                   {{{{0, 0}, {5 * D, 5 * D}, {5 * D + D / 5, 5 * D - D / 5}, {D / 5, -D / 5}}, true}},
+                   D,
+                   false,
+                   0,
+                   0},
+        FilterCase{
+            "flagged outer but counter-clockwise", {{RectCCW(0, 0, 50 * D, 50 * D), true}}, D, false, 0, 0},
+        FilterCase{"all points marked", {{RectCW(0, 0, D, D), true}}, D, true, 1, 0},
+        FilterCase{"an unmarked point keeps it", {{RectCW(0, 0, D, D), true}}, D, true, 0, 1},
+        // Growing: a zero-area contour flagged a hole is flagged outer and put back when no small hole covers
+        // it,
+        FilterCase{"a lone zero-area contour", {{{{0, 0}, {0, 5 * D}}, false}}, -D, false, 0, 1},
+        // and deleted with a thin hole whose boundary it touches.
+        FilterCase{"a zero-area contour on a thin hole's side",
+                   {{RectCCW(0, 0, D, 10 * D), false}, {{{0, 5 * D}, {0, 6 * D}}, false}},
+                   -D,
+                   false,
+                   0,
+                   0}));
+
 TEST(Offsetter, ThinHoleAndDegenerateContourRemovedBeforeGrowth)
 {
     M2dOffsetter o;
@@ -290,6 +382,16 @@ TEST(Offsetter, DebugDumpRoundTrips)
     EXPECT_FALSE(back._ReadInput(path.c_str()));
     EXPECT_EQ(back.input.GetNumContours(), 3u);
     EXPECT_FALSE(back._ReadInput("/nonexistent/folder/dump.txt"));
+    // A flag reads as set only when it is 1.
+    {
+        FILE* f = std::fopen(path.c_str(), "wt");
+        std::fputs("1\n3\n2\n2\n0 0 \n0 10 \n10 10 \n", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(back._ReadInput(path.c_str()));
+    ASSERT_EQ(back.input.GetNumContours(), 1u);
+    EXPECT_FALSE(back.input.GetFirstContour()->IsOuter());
+    EXPECT_FALSE(back.input.GetFirstContour()->IsClosed());
     std::filesystem::remove(path);
 }
 

@@ -304,6 +304,31 @@ TEST(PointOffsets, ConvertMarkedOnlyMovesTheMarkedEdgesOnly)
     }
 }
 
+// An open contour's last point is offset along its incoming edge by that edge's distance, the
+// distance of the point before it.
+TEST(PointOffsets, AnOpenEndTakesTheIncomingEdgesDistance)
+{
+    CornerRun r({{0, 0}, {10000, 0}}, false, 0, {1000, 3000});
+    r.Compute();
+    ASSERT_EQ(r.Rec(1).numOffsets, 1u);
+    EXPECT_EQ(r.Pos(0, 0).x, 0);
+    EXPECT_EQ(r.Pos(0, 0).y, -1000);
+    EXPECT_EQ(r.Pos(1, 0).x, 10000);
+    EXPECT_EQ(r.Pos(1, 0).y, -1000);
+}
+
+// Offset lines of two distances that meet far beyond the 32-bit range give a clamped position.
+TEST(PointOffsets, TwoDistanceMeetingIsClamped)
+{
+    MLongBorder b;
+    MLongBorderContour* c = AddContour(b, {{0, 0}, {1000, 0}, {1001000, 1}});
+    M2dOffsetPointOffsetter o;
+    long x = 0, y = 0;
+    ASSERT_TRUE(o.OFFSET_POINT(c->GetFirstPoint()->next, x, y, 1000L, 11000L));
+    EXPECT_EQ(x, 2147483632L);
+    EXPECT_EQ(y, -1000);
+}
+
 TEST(PointOffsets, NumEdgesForTolerance)
 {
     EXPECT_EQ(NumEdgesForTolerance(1.0, 0, 5), 1u);

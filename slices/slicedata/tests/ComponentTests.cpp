@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace
@@ -648,6 +649,90 @@ TEST(SliceComponents, UnchangedBlockLayersAreNotWrittenTwice)
     }
 }
 
+// A layer whose record no longer matches it is written again, whatever changed: an element less, an item
+// more, a flag, a type or a single coordinate. A layer changed back to its record, through a pending
+// transformation, is not.
+TEST(SliceComponents, ChangedLayersAreWrittenAgain)
+{
+    using Contours = std::vector<Points>;
+    struct ContourRow
+    {
+        char const* what;
+        std::function<void(M2DSliceContourLayer&)> change;
+    };
+    ContourRow const contourRows[] = {
+        {"a contour less",
+         [](M2DSliceContourLayer& l) {
+             l.Clear();
+             AddContour(l, {{1, 1}, {2, 2}});
+         }},
+        {"outer flag",
+         [](M2DSliceContourLayer& l) { l.GetFirstContour()->SetOuter(!l.GetFirstContour()->IsOuter()); }},
+        {"closed flag",
+         [](M2DSliceContourLayer& l) { l.GetFirstContour()->SetClosed(!l.GetFirstContour()->IsClosed()); }},
+        {"a y", [](M2DSliceContourLayer& l) { l.GetFirstContour()->GetFirstPoint()->y = 9; }},
+        {"a type",
+         [](M2DSliceContourLayer& l) {
+             l.GetFirstContour()->GetTypeInfo().SetType(e2DSliceVectorTypeHatchingUpBorder);
+         }},
+    };
+    for (ContourRow const& r : contourRows)
+    {
+        SCOPED_TRACE(r.what);
+        M2DSlice slice(0);
+        AddContour(*slice.GetBorderUpdate(), {{1, 1}, {2, 2}});
+        AddContour(*slice.GetBorderUpdate(), {{3, 3}, {4, 4}});
+        FilePtr file(new M2DSliceTempFile());
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        long long const size = file->InitForWriting();
+        r.change(*slice.GetBorderUpdate());
+        ASSERT_TRUE(slice.GetBorderComponent().ValidateDiskState(file));
+        EXPECT_GT(file->InitForWriting(), size);
+    }
+    struct VectorRow
+    {
+        char const* what;
+        std::function<void(M2DSliceVectorLayer&)> change;
+    };
+    VectorRow const vectorRows[] = {
+        {"a block less",
+         [](M2DSliceVectorLayer& l) {
+             l.Clear();
+             l.AddNewBlock()->emplace_back(1, 2, 3, 4);
+         }},
+        {"a vector more", [](M2DSliceVectorLayer& l) { l.GetFirstBlock()->emplace_back(5, 6, 7, 8); }},
+        {"a y", [](M2DSliceVectorLayer& l) { l.GetFirstBlock()->at(0) = M2DSliceVector(1, 9, 3, 4); }},
+    };
+    for (VectorRow const& r : vectorRows)
+    {
+        SCOPED_TRACE(r.what);
+        M2DSlice slice(0);
+        slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(1, 2, 3, 4);
+        slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(5, 6, 7, 8);
+        FilePtr file(new M2DSliceTempFile());
+        ASSERT_TRUE(slice.GetVectorsComponent().ValidateDiskState(file));
+        long long const size = file->InitForWriting();
+        r.change(*slice.GetVectorsUpdate());
+        ASSERT_TRUE(slice.GetVectorsComponent().ValidateDiskState(file));
+        EXPECT_GT(file->InitForWriting(), size);
+    }
+    {
+        SCOPED_TRACE("changed back through a pending shift");
+        M2DSlice slice(0);
+        slice.GetVectorsUpdate()->AddNewBlock()->emplace_back(1, 2, 3, 4);
+        FilePtr file(new M2DSliceTempFile());
+        ASSERT_TRUE(slice.GetVectorsComponent().ValidateDiskState(file));
+        M2DSliceUtilities::TransformationMatrix shift;
+        shift.MakeTranslation(10, 0);
+        slice.GetVectorsComponent().Transform(shift);
+        long long const size = file->InitForWriting();
+        slice.GetVectorsUpdate()->GetFirstBlock()->at(0) = M2DSliceVector(0, 0, 0, 0);
+        slice.GetVectorsUpdate()->GetFirstBlock()->at(0) = M2DSliceVector(11, 2, 13, 4);
+        ASSERT_TRUE(slice.GetVectorsComponent().ValidateDiskState(file));
+        EXPECT_EQ(file->InitForWriting(), size);
+    }
+}
+
 TEST(SliceComponents, IndexReadsSeeEditsThroughGuards)
 {
     M2DSlice slice(0);
@@ -757,8 +842,32 @@ TEST(SliceComponents, PushIntoTheDiskCache)
     vectors.PushVectorBlock(); // in memory
     vectors.PushVector(1, 2, 3, 4);
     EXPECT_EQ(vectors.GetNumVectors(0), 1u);
+    // A block pushed after the blocks were looked up by index is found by its index too.
+    EXPECT_EQ(vectors.PushVectorBlock(), 1u);
+    vectors.PushVector(5, 6, 7, 8);
+    ASSERT_EQ(vectors.GetNumVectorBlocks(), 2u);
+    ASSERT_EQ(vectors.GetNumVectors(1), 1u);
+    std::int64_t x1, y1, x2, y2;
+    vectors.GetVector(1, 0, x1, y1, x2, y2);
+    EXPECT_EQ(x1, 5);
+    EXPECT_EQ(y2, 8);
     EXPECT_EQ(ContoursOf(slice.GetBorder()), (std::vector<Points>{{{1, 5}, {-3, 2}, {4, 4}}}));
     EXPECT_FALSE(slice.GetBorder().GetFirstContour()->IsClosed());
+    // Points pushed into the disk cache grow their block's extent; a second start forgets the first.
+    auto& points = slice.GetPointsComponent();
+    points.InitForOnDiskCaching(file);
+    EXPECT_EQ(points.PushPointBlock(), 0u);
+    points.PushPoint(7, -1);
+    points.PushPoint(-2, 6);
+    M2DSliceBaseInfoPointBlock block;
+    points.GetBaseInfo(0, block);
+    EXPECT_EQ(block.extent.minX, -2);
+    EXPECT_EQ(block.extent.maxX, 7);
+    EXPECT_EQ(block.extent.minY, -1);
+    EXPECT_EQ(block.extent.maxY, 6);
+    points.InitForOnDiskCaching(file);
+    EXPECT_EQ(points.GetNumPointBlocks(), 0u);
+    EXPECT_EQ(points.PushPointBlock(), 0u);
 }
 
 // Contours pushed into one file by two components in turn lie apart in the file; each component reads
@@ -797,6 +906,11 @@ TEST(SliceTempFiles, OpenFileLimitAndReopening)
     files[0]->InitForReading(0);
     EXPECT_TRUE(files[0]->IsOpen());
     EXPECT_FALSE(files[1]->IsOpen());
+    // Using an open file makes it the newest: the next file closes the one used longest ago.
+    files[2]->Open();
+    files.emplace_back(new M2DSliceTempFile());
+    EXPECT_TRUE(files[2]->IsOpen());
+    EXPECT_FALSE(files[3]->IsOpen());
     std::string path = files[0]->GetPath();
     files.clear();
     EXPECT_FALSE(boost::filesystem::exists(path));

@@ -20,6 +20,57 @@ TEST(SliceDataItems, GettersGoByActualType)
     EXPECT_EQ(item.GetKind(), 0);
 }
 
+TEST(SliceDataItems, EachKindAnswersAsItsOwnTypeOnly)
+{
+    M2DSlice slice(100);
+    M2DSliceContour* contour = AddContour(*slice.GetBorderUpdate(), {{0, 0}, {5, 5}});
+    M2DSliceVectorBlock* vectors = slice.GetVectorsUpdate()->AddNewBlock();
+    M2DSlicePointBlock* points = slice.GetPointsUpdate()->AddNewBlock();
+    M2DSliceDataItem c, v, p;
+    c.SetContour(contour);
+    v.SetVectorBlock(vectors);
+    p.SetPointBlock(points);
+    struct Row
+    {
+        char const* name;
+        M2DSliceDataItem const& item;
+        std::int32_t kind;
+        void const* contour;
+        void const* vectors;
+        void const* points;
+        M2DSliceVectorTypeInfo const* info;
+    };
+    Row const rows[] = {
+        {"contour", c, 1, contour, nullptr, nullptr, &contour->GetTypeInfo()},
+        {"vector block", v, 2, nullptr, vectors, nullptr, &vectors->GetTypeInfo()},
+        {"point block", p, 3, nullptr, nullptr, points, &points->GetTypeInfo()},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.item.GetKind(), r.kind);
+        EXPECT_EQ(static_cast<void const*>(r.item.GetContour()), r.contour);
+        EXPECT_EQ(static_cast<void const*>(r.item.GetVectorBlock()), r.vectors);
+        EXPECT_EQ(static_cast<void const*>(r.item.GetPointBlock()), r.points);
+        EXPECT_EQ(r.item.GetVectorTypeInfo(), r.info);
+    }
+    // The constant item answers alike.
+    M2DSliceConstDataItem k;
+    k.SetPointBlock(points);
+    EXPECT_EQ(k.GetKind(), 3);
+    EXPECT_EQ(k.GetPointBlock(), points);
+    EXPECT_EQ(k.GetContour(), nullptr);
+    EXPECT_EQ(k.GetVectorTypeInfo(), &points->GetTypeInfo());
+    k.SetContour(contour);
+    EXPECT_EQ(k.GetKind(), 1);
+    EXPECT_EQ(k.GetVectorTypeInfo(), &contour->GetTypeInfo());
+    // A null item stays null, whatever its kind.
+    c.SetContour(nullptr);
+    EXPECT_EQ(c.GetKind(), 1);
+    EXPECT_EQ(c.GetContour(), nullptr);
+    EXPECT_EQ(c.GetVectorTypeInfo(), nullptr);
+}
+
 TEST(SliceBasicContainer, EmptyContainer)
 {
     M2DSliceBasicContainer container;
