@@ -53,6 +53,30 @@ TEST_P(CubeExport, ParsesLiesOnThePlatformAndStartsAtTheFirstHeight)
 INSTANTIATE_TEST_SUITE_P(Adhesion, CubeExport, ::testing::ValuesIn(AdhesionCases()),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// A part that starts 1 mm above the platform: the brim, the skirt and the raft's first layer are still
+// printed at the first height, not at the height of the part's first slice.
+TEST(Export, AdhesionStartsAtTheFirstHeightWhereverThePartStarts)
+{
+    for (AdhesionCase const& c : AdhesionCases())
+    {
+        SCOPED_TRACE(c.name);
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        c.set(s.SupportAndRaft);
+        BuildProject project;
+        project.m_strategy = s;
+        project.m_instances.push_back(
+            Instance(Stack(
+                         0.2, 20, [](int) { return std::vector<Poly>{Rect(90, 90, 110, 110)}; }, 1.0),
+                     s));
+        std::string const path = TrevTest::ScratchPath(std::string("raised-") + c.name + ".gcode");
+        ASSERT_TRUE(ProcessAndWrite(project, path));
+        Figures const f = Check(path);
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(Number(f, "outside"), 0);
+        EXPECT_NEAR(Number(f, "zfirst"), c.zFirst, 1e-6);
+    }
+}
+
 TEST(Export, SolidCubeExtrudesItsVolume)
 {
     BuildProject project = Cube(FixtureStrategy());
@@ -356,5 +380,46 @@ TEST(Export, FinalRaftTemperatureOnlyForTheRaftsLastHead)
     EXPECT_FALSE(exporter._ConfigureFinalRaftLayerTemperature(first));
     first->GetVectorsUpdate()->GetFirstBlock()->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexPrintHead, -1);
     EXPECT_TRUE(exporter._ConfigureFinalRaftLayerTemperature(first));
+}
+
+// The switch reads the head of the raft's last layer, and a raft of one layer (or none) never asks for the
+// final temperature.
+TEST(Export, FinalRaftTemperatureNeedsTwoRaftLayersAndReadsTheLastOne)
+{
+    struct Case
+    {
+        char const* name;
+        unsigned following;
+        std::int64_t baseNozzle;
+        bool raftOnAtExport;
+        bool expected;
+    };
+    for (Case const& c : {Case{"base on head 1, following on head 0", 1, 2, true, true},
+                          Case{"one raft layer on head 0", 0, 1, true, false},
+                          Case{"raft switched off after processing", 1, 1, false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        s.SupportAndRaft.Raft.Enabled = true;
+        s.SupportAndRaft.Raft.NumFollowing = c.following;
+        s.SupportAndRaft.Raft.Following.Thickness = Mm(0.25);
+        s.SupportAndRaft.Raft.Base.Thickness = Mm(0.3);
+        s.SupportAndRaft.Raft.Base.Extrusion.NozzleIndex = c.baseNozzle;
+        BuildProject project = Cube(s);
+        OperatorProcessing processing;
+        processing.SetProject(&project);
+        ASSERT_TRUE(processing.Operate(nullptr));
+        ASSERT_TRUE(project.m_raftStack);
+        ASSERT_EQ(project.m_raftStack->GetNumSlices(), c.following + 1);
+        project.m_strategy.SupportAndRaft.Raft.Enabled = c.raftOnAtExport;
+        OperatorExportGcode exporter;
+        exporter.SetProject(&project);
+        boost::shared_ptr<M2DSlice> first(new M2DSlice(Mm(0.2)));
+        {
+            auto update = first->GetVectorsUpdate();
+            (*update).AddNewBlock()->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexPrintHead, 0);
+        }
+        EXPECT_EQ(exporter._ConfigureFinalRaftLayerTemperature(first), c.expected);
+    }
 }
 } // namespace
