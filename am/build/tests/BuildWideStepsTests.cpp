@@ -210,6 +210,34 @@ TEST(Raft, NoFollowingLayersAndOtherAdhesion)
     EXPECT_EQ(none.m_raftStack, earlier) << "without a raft the project's raft stack stays";
 }
 
+// Each raft layer is filled with lines at its own distance: a following layer at 1 mm holds about twice the
+// length of lines per area of a base at 2 mm.
+TEST(Raft, EachLayerIsFilledAtItsOwnLineDistance)
+{
+    BuildProject project = CubeProject();
+    auto& raft = project.m_strategy.SupportAndRaft.Raft;
+    raft.Enabled = true;
+    raft.NumFollowing = 1;
+    raft.Following.Thickness = Mm(0.3);
+    raft.Base.Extension = Mm(2);
+    raft.Following.Extension = Mm(1);
+    raft.Base.LineDistance = Mm(2);
+    raft.Following.LineDistance = Mm(1);
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_raftStack);
+    ASSERT_EQ(project.m_raftStack->GetNumSlices(), 2u);
+    auto length = [](M2DSlice const& slice) {
+        double mm = 0;
+        for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b; b = b->next)
+            for (M2DSliceVector const& v : *b)
+                mm += ToMm(std::int64_t(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1))));
+        return mm;
+    };
+    double const base = length(*project.m_raftStack->GetSlice(0)) / (24.0 * 24.0);
+    ASSERT_GT(base, 0);
+    EXPECT_NEAR(length(*project.m_raftStack->GetSlice(1)) / (22.0 * 22.0) / base, 2.0, 0.3);
+}
+
 TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)
 {
     BuildProject project = CubeProject();
