@@ -30,6 +30,40 @@ bool FileExists(std::string const& path)
     return f != nullptr;
 }
 
+// The filament per mm of path of a file's extruding moves (absolute E, reset by G92).
+double FilamentPerMm(std::string const& path)
+{
+    std::ifstream in(path);
+    double x = 0, y = 0, e = 0, filament = 0, length = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("G92", 0) == 0 && line.find('E') != std::string::npos)
+            e = 0;
+        if (line.rfind("G1 ", 0) != 0 && line.rfind("G0 ", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(0, line.find(';')));
+        double const x0 = x, y0 = y, e0 = e;
+        bool extrudes = false, moves = false;
+        for (std::string word; words >> word;)
+        {
+            double const value = word.size() > 1 ? std::atof(word.c_str() + 1) : 0;
+            moves = moves || word[0] == 'X' || word[0] == 'Y';
+            extrudes = extrudes || word[0] == 'E';
+            if (word[0] == 'X')
+                x = value;
+            else if (word[0] == 'Y')
+                y = value;
+            else if (word[0] == 'E')
+                e = value;
+        }
+        if (!extrudes || !moves)
+            continue;
+        filament += e - e0;
+        length += std::hypot(x - x0, y - y0);
+    }
+    return length > 0 ? filament / length : 0;
+}
+
 class CubeExport : public ::testing::TestWithParam<AdhesionCase>
 {
 };
@@ -421,5 +455,23 @@ TEST(Export, FinalRaftTemperatureNeedsTwoRaftLayersAndReadsTheLastOne)
         }
         EXPECT_EQ(exporter._ConfigureFinalRaftLayerTemperature(first), c.expected);
     }
+}
+// The writer extrudes for the layer height of the strategy: 0.3 mm layers take half again the filament per mm
+// of 0.2 mm layers.
+TEST(Export, TheFilamentPerMmFollowsTheLayerHeight)
+{
+    double perMm[2] = {0, 0};
+    double const heights[2] = {0.2, 0.3};
+    for (int k = 0; k < 2; ++k)
+    {
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        s.Resolution.ResolutionZ = Mm(heights[k]);
+        BuildProject project = Cube(s);
+        std::string const path = TrevTest::ScratchPath("layer-height-" + std::to_string(k) + ".gcode");
+        ASSERT_TRUE(ProcessAndWrite(project, path));
+        perMm[k] = FilamentPerMm(path);
+    }
+    ASSERT_GT(perMm[0], 0);
+    EXPECT_NEAR(perMm[1] / perMm[0], 1.5, 0.01);
 }
 } // namespace
