@@ -251,4 +251,18 @@ INSTANTIATE_TEST_SUITE_P(Strategy, Refusals,
                                                            sr.Brim.Enabled = true;
                                                            sr.Brim.Contours = 1001;
                                                        }}));
+
+// A raft without following layers needs no following thickness.
+TEST(Processing, ARaftWithoutFollowingLayersTakesAnyFollowingThickness)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_strategy.SupportAndRaft.Raft.Enabled = true;
+    project.m_strategy.SupportAndRaft.Raft.NumFollowing = 0;
+    project.m_strategy.SupportAndRaft.Raft.Following.Thickness = 0;
+    EXPECT_NO_THROW(Process(project));
+    ASSERT_TRUE(project.m_raftStack);
+    EXPECT_EQ(project.m_raftStack->GetNumSlices(), 1u);
+}
 } // namespace
