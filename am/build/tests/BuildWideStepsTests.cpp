@@ -105,6 +105,15 @@ TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
     EXPECT_EQ(CountContours(overlapping.m_lowestSlice->GetBorder()), 2u);
     EXPECT_EQ(Processor(overlapping)._GetLowestPartHeight(), Mm(0.2));
 
+    // The build-wide support's first layer counts as well, below the parts.
+    BuildProject global;
+    global.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    global.m_globalSupportToolpath = Stack(
+        0.2, 1, [](int) { return std::vector<Poly>{Rect(60, 0, 70, 10)}; }, 0.1);
+    Processor(global)._CreateLowestSlice();
+    EXPECT_EQ(global.m_lowestSlice->GetZArea().z, Mm(0.1));
+    EXPECT_EQ(CountContours(global.m_lowestSlice->GetBorder()), 2u);
+
     BuildProject empty;
     Processor(empty)._CreateLowestSlice();
     ASSERT_TRUE(empty.m_lowestSlice);
