@@ -2,6 +2,8 @@
 
 #include "BuildTestSupport.h"
 
+#include "am/build/OperatorProcessing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -208,5 +210,21 @@ TEST(AuxiliaryStructure, RefusesAnEndlessOutlineCount)
         EXPECT_NE(std::string(e.what()).find("NumContours"), std::string::npos);
     }
     EXPECT_EQ(project.m_instances.size(), 1u);
+}
+
+// Per-part support leaves the tower alone: it keeps its own toolpath and gets no support stacks.
+TEST(AuxiliaryStructure, TheTowerGetsNoPerPartSupport)
+{
+    BuildProject project = PartsProject();
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.Enabled = true;
+    AuxiliaryStructure parameters;
+    project.AddAuxiliaryStructure(Platform(0, 200, 0, 200), parameters);
+    ASSERT_EQ(project.m_instances.size(), 2u);
+    project.m_instances[1].m_strategy.SupportAndRaft.Support.Enabled = true;
+    OperatorProcessing processing;
+    processing.SetProject(&project);
+    ASSERT_TRUE(processing.Operate(nullptr));
+    EXPECT_FALSE(project.m_instances[1].m_slicesSupport);
+    EXPECT_FALSE(project.m_instances[1].m_toolpathSupport);
 }
 } // namespace

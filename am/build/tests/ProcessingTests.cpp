@@ -265,4 +265,18 @@ TEST(Processing, ARaftWithoutFollowingLayersTakesAnyFollowingThickness)
     ASSERT_TRUE(project.m_raftStack);
     EXPECT_EQ(project.m_raftStack->GetNumSlices(), 1u);
 }
+
+// Support is made again when only one of its two stacks is there; the earlier support area is replaced.
+TEST(Processing, SupportWithOnlyItsAreaIsMadeAgain)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.Enabled = true;
+    boost::shared_ptr<M2DSliceStack> const earlier(new M2DSliceStack());
+    project.m_instances[0].m_slicesSupport = earlier;
+    ASSERT_TRUE(Process(project));
+    EXPECT_NE(project.m_instances[0].m_slicesSupport, earlier);
+    EXPECT_TRUE(project.m_instances[0].m_toolpathSupport);
+}
 } // namespace
