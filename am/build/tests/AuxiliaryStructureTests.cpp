@@ -2,6 +2,8 @@
 
 #include "BuildTestSupport.h"
 
+#include "am/build/OperatorProcessing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,31 +161,37 @@ TEST(AuxiliaryStructure, ThreeOutlinesOneWireWidthApart)
 
 TEST(AuxiliaryStructure, EveryLayerOfTheTowerHoldsAllItsOutlines)
 {
-    BuildProject project = PartsProject();
-    AuxiliaryStructure parameters;
-    parameters.NumContours = 3;
-    M2DSliceXYArea area;
-    ASSERT_TRUE(project._CalculatePosition(Platform(0, 200, 0, 200), area, long(Mm(20))));
-    std::vector<M2DSliceVectorBlock> const outlines = project._CreateAuxiliaryStructure(area, parameters);
-    ASSERT_EQ(outlines.size(), 3u);
-    project.AddAuxiliaryStructure(Platform(0, 200, 0, 200), parameters);
-    ASSERT_EQ(project.m_instances.size(), 2u);
-    DataInstance const& tower = project.m_instances.back();
-    ASSERT_TRUE(tower.m_toolpath);
-    ASSERT_EQ(tower.m_toolpath->GetNumSlices(), 5u);
-    for (unsigned long i = 0; i < 5; ++i)
+    // Two outlines already take the outlines' path, as three do.
+    for (std::uint64_t count : {2u, 3u})
     {
-        std::size_t k = 0;
-        for (M2DSliceVectorBlock const* b = tower.m_toolpath->GetSlice(i)->GetVectors().GetFirstBlock(); b;
-             b = b->next, ++k)
+        SCOPED_TRACE(count);
+        BuildProject project = PartsProject();
+        AuxiliaryStructure parameters;
+        parameters.NumContours = count;
+        M2DSliceXYArea area;
+        ASSERT_TRUE(project._CalculatePosition(Platform(0, 200, 0, 200), area, long(Mm(20))));
+        std::vector<M2DSliceVectorBlock> const outlines = project._CreateAuxiliaryStructure(area, parameters);
+        ASSERT_EQ(outlines.size(), count);
+        project.AddAuxiliaryStructure(Platform(0, 200, 0, 200), parameters);
+        ASSERT_EQ(project.m_instances.size(), 2u);
+        DataInstance const& tower = project.m_instances.back();
+        ASSERT_TRUE(tower.m_toolpath);
+        ASSERT_EQ(tower.m_toolpath->GetNumSlices(), 5u);
+        for (unsigned long i = 0; i < 5; ++i)
         {
-            ASSERT_LT(k, outlines.size()) << "layer " << i;
-            EXPECT_EQ(static_cast<std::vector<M2DSliceVector> const&>(*b),
-                      static_cast<std::vector<M2DSliceVector> const&>(outlines[k]))
-                << "layer " << i << ", outline " << k;
-            EXPECT_TRUE(b->GetTypeInfo() == outlines[k].GetTypeInfo()) << "layer " << i << ", outline " << k;
+            std::size_t k = 0;
+            for (M2DSliceVectorBlock const* b = tower.m_toolpath->GetSlice(i)->GetVectors().GetFirstBlock();
+                 b; b = b->next, ++k)
+            {
+                ASSERT_LT(k, outlines.size()) << "layer " << i;
+                EXPECT_EQ(static_cast<std::vector<M2DSliceVector> const&>(*b),
+                          static_cast<std::vector<M2DSliceVector> const&>(outlines[k]))
+                    << "layer " << i << ", outline " << k;
+                EXPECT_TRUE(b->GetTypeInfo() == outlines[k].GetTypeInfo())
+                    << "layer " << i << ", outline " << k;
+            }
+            EXPECT_EQ(k, outlines.size()) << "layer " << i;
         }
-        EXPECT_EQ(k, outlines.size()) << "layer " << i;
     }
 }
 
@@ -202,5 +210,21 @@ TEST(AuxiliaryStructure, RefusesAnEndlessOutlineCount)
         EXPECT_NE(std::string(e.what()).find("NumContours"), std::string::npos);
     }
     EXPECT_EQ(project.m_instances.size(), 1u);
+}
+
+// Per-part support leaves the tower alone: it keeps its own toolpath and gets no support stacks.
+TEST(AuxiliaryStructure, TheTowerGetsNoPerPartSupport)
+{
+    BuildProject project = PartsProject();
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.Enabled = true;
+    AuxiliaryStructure parameters;
+    project.AddAuxiliaryStructure(Platform(0, 200, 0, 200), parameters);
+    ASSERT_EQ(project.m_instances.size(), 2u);
+    project.m_instances[1].m_strategy.SupportAndRaft.Support.Enabled = true;
+    OperatorProcessing processing;
+    processing.SetProject(&project);
+    ASSERT_TRUE(processing.Operate(nullptr));
+    EXPECT_FALSE(project.m_instances[1].m_slicesSupport);
+    EXPECT_FALSE(project.m_instances[1].m_toolpathSupport);
 }
 } // namespace

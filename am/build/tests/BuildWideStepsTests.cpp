@@ -105,6 +105,15 @@ TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
     EXPECT_EQ(CountContours(overlapping.m_lowestSlice->GetBorder()), 2u);
     EXPECT_EQ(Processor(overlapping)._GetLowestPartHeight(), Mm(0.2));
 
+    // The build-wide support's first layer counts as well, below the parts.
+    BuildProject global;
+    global.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    global.m_globalSupportToolpath = Stack(
+        0.2, 1, [](int) { return std::vector<Poly>{Rect(60, 0, 70, 10)}; }, 0.1);
+    Processor(global)._CreateLowestSlice();
+    EXPECT_EQ(global.m_lowestSlice->GetZArea().z, Mm(0.1));
+    EXPECT_EQ(CountContours(global.m_lowestSlice->GetBorder()), 2u);
+
     BuildProject empty;
     Processor(empty)._CreateLowestSlice();
     ASSERT_TRUE(empty.m_lowestSlice);
@@ -208,6 +217,34 @@ TEST(Raft, NoFollowingLayersAndOtherAdhesion)
     none.m_raftStack = earlier;
     ASSERT_TRUE(Processor(none).Operate(nullptr));
     EXPECT_EQ(none.m_raftStack, earlier) << "without a raft the project's raft stack stays";
+}
+
+// Each raft layer is filled with lines at its own distance: a following layer at 1 mm holds about twice the
+// length of lines per area of a base at 2 mm.
+TEST(Raft, EachLayerIsFilledAtItsOwnLineDistance)
+{
+    BuildProject project = CubeProject();
+    auto& raft = project.m_strategy.SupportAndRaft.Raft;
+    raft.Enabled = true;
+    raft.NumFollowing = 1;
+    raft.Following.Thickness = Mm(0.3);
+    raft.Base.Extension = Mm(2);
+    raft.Following.Extension = Mm(1);
+    raft.Base.LineDistance = Mm(2);
+    raft.Following.LineDistance = Mm(1);
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_raftStack);
+    ASSERT_EQ(project.m_raftStack->GetNumSlices(), 2u);
+    auto length = [](M2DSlice const& slice) {
+        double mm = 0;
+        for (M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock(); b; b = b->next)
+            for (M2DSliceVector const& v : *b)
+                mm += ToMm(std::int64_t(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1))));
+        return mm;
+    };
+    double const base = length(*project.m_raftStack->GetSlice(0)) / (24.0 * 24.0);
+    ASSERT_GT(base, 0);
+    EXPECT_NEAR(length(*project.m_raftStack->GetSlice(1)) / (22.0 * 22.0) / base, 2.0, 0.3);
 }
 
 TEST(Brim, ClockwiseLoopsOneWireWidthApartAroundTheFootprint)

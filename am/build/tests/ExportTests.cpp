@@ -30,6 +30,40 @@ bool FileExists(std::string const& path)
     return f != nullptr;
 }
 
+// The filament per mm of path of a file's extruding moves (absolute E, reset by G92).
+double FilamentPerMm(std::string const& path)
+{
+    std::ifstream in(path);
+    double x = 0, y = 0, e = 0, filament = 0, length = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("G92", 0) == 0 && line.find('E') != std::string::npos)
+            e = 0;
+        if (line.rfind("G1 ", 0) != 0 && line.rfind("G0 ", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(0, line.find(';')));
+        double const x0 = x, y0 = y, e0 = e;
+        bool extrudes = false, moves = false;
+        for (std::string word; words >> word;)
+        {
+            double const value = word.size() > 1 ? std::atof(word.c_str() + 1) : 0;
+            moves = moves || word[0] == 'X' || word[0] == 'Y';
+            extrudes = extrudes || word[0] == 'E';
+            if (word[0] == 'X')
+                x = value;
+            else if (word[0] == 'Y')
+                y = value;
+            else if (word[0] == 'E')
+                e = value;
+        }
+        if (!extrudes || !moves)
+            continue;
+        filament += e - e0;
+        length += std::hypot(x - x0, y - y0);
+    }
+    return length > 0 ? filament / length : 0;
+}
+
 class CubeExport : public ::testing::TestWithParam<AdhesionCase>
 {
 };
@@ -52,6 +86,30 @@ TEST_P(CubeExport, ParsesLiesOnThePlatformAndStartsAtTheFirstHeight)
 
 INSTANTIATE_TEST_SUITE_P(Adhesion, CubeExport, ::testing::ValuesIn(AdhesionCases()),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// A part that starts 1 mm above the platform: the brim, the skirt and the raft's first layer are still
+// printed at the first height, not at the height of the part's first slice.
+TEST(Export, AdhesionStartsAtTheFirstHeightWhereverThePartStarts)
+{
+    for (AdhesionCase const& c : AdhesionCases())
+    {
+        SCOPED_TRACE(c.name);
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        c.set(s.SupportAndRaft);
+        BuildProject project;
+        project.m_strategy = s;
+        project.m_instances.push_back(
+            Instance(Stack(
+                         0.2, 20, [](int) { return std::vector<Poly>{Rect(90, 90, 110, 110)}; }, 1.0),
+                     s));
+        std::string const path = TrevTest::ScratchPath(std::string("raised-") + c.name + ".gcode");
+        ASSERT_TRUE(ProcessAndWrite(project, path));
+        Figures const f = Check(path);
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(Number(f, "outside"), 0);
+        EXPECT_NEAR(Number(f, "zfirst"), c.zFirst, 1e-6);
+    }
+}
 
 TEST(Export, SolidCubeExtrudesItsVolume)
 {
@@ -356,5 +414,64 @@ TEST(Export, FinalRaftTemperatureOnlyForTheRaftsLastHead)
     EXPECT_FALSE(exporter._ConfigureFinalRaftLayerTemperature(first));
     first->GetVectorsUpdate()->GetFirstBlock()->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexPrintHead, -1);
     EXPECT_TRUE(exporter._ConfigureFinalRaftLayerTemperature(first));
+}
+
+// The switch reads the head of the raft's last layer, and a raft of one layer (or none) never asks for the
+// final temperature.
+TEST(Export, FinalRaftTemperatureNeedsTwoRaftLayersAndReadsTheLastOne)
+{
+    struct Case
+    {
+        char const* name;
+        unsigned following;
+        std::int64_t baseNozzle;
+        bool raftOnAtExport;
+        bool expected;
+    };
+    for (Case const& c : {Case{"base on head 1, following on head 0", 1, 2, true, true},
+                          Case{"one raft layer on head 0", 0, 1, true, false},
+                          Case{"raft switched off after processing", 1, 1, false, false}})
+    {
+        SCOPED_TRACE(c.name);
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        s.SupportAndRaft.Raft.Enabled = true;
+        s.SupportAndRaft.Raft.NumFollowing = c.following;
+        s.SupportAndRaft.Raft.Following.Thickness = Mm(0.25);
+        s.SupportAndRaft.Raft.Base.Thickness = Mm(0.3);
+        s.SupportAndRaft.Raft.Base.Extrusion.NozzleIndex = c.baseNozzle;
+        BuildProject project = Cube(s);
+        OperatorProcessing processing;
+        processing.SetProject(&project);
+        ASSERT_TRUE(processing.Operate(nullptr));
+        ASSERT_TRUE(project.m_raftStack);
+        ASSERT_EQ(project.m_raftStack->GetNumSlices(), c.following + 1);
+        project.m_strategy.SupportAndRaft.Raft.Enabled = c.raftOnAtExport;
+        OperatorExportGcode exporter;
+        exporter.SetProject(&project);
+        boost::shared_ptr<M2DSlice> first(new M2DSlice(Mm(0.2)));
+        {
+            auto update = first->GetVectorsUpdate();
+            (*update).AddNewBlock()->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexPrintHead, 0);
+        }
+        EXPECT_EQ(exporter._ConfigureFinalRaftLayerTemperature(first), c.expected);
+    }
+}
+// The writer extrudes for the layer height of the strategy: 0.3 mm layers take half again the filament per mm
+// of 0.2 mm layers.
+TEST(Export, TheFilamentPerMmFollowsTheLayerHeight)
+{
+    double perMm[2] = {0, 0};
+    double const heights[2] = {0.2, 0.3};
+    for (int k = 0; k < 2; ++k)
+    {
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        s.Resolution.ResolutionZ = Mm(heights[k]);
+        BuildProject project = Cube(s);
+        std::string const path = TrevTest::ScratchPath("layer-height-" + std::to_string(k) + ".gcode");
+        ASSERT_TRUE(ProcessAndWrite(project, path));
+        perMm[k] = FilamentPerMm(path);
+    }
+    ASSERT_GT(perMm[0], 0);
+    EXPECT_NEAR(perMm[1] / perMm[0], 1.5, 0.01);
 }
 } // namespace

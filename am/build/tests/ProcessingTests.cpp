@@ -251,4 +251,69 @@ INSTANTIATE_TEST_SUITE_P(Strategy, Refusals,
                                                            sr.Brim.Enabled = true;
                                                            sr.Brim.Contours = 1001;
                                                        }}));
+
+// A raft without following layers needs no following thickness.
+TEST(Processing, ARaftWithoutFollowingLayersTakesAnyFollowingThickness)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_strategy.SupportAndRaft.Raft.Enabled = true;
+    project.m_strategy.SupportAndRaft.Raft.NumFollowing = 0;
+    project.m_strategy.SupportAndRaft.Raft.Following.Thickness = 0;
+    EXPECT_NO_THROW(Process(project));
+    ASSERT_TRUE(project.m_raftStack);
+    EXPECT_EQ(project.m_raftStack->GetNumSlices(), 1u);
+}
+
+// Support is made again when only one of its two stacks is there; the earlier support area is replaced.
+TEST(Processing, SupportWithOnlyItsAreaIsMadeAgain)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Block(0, 0, 10, 0.4)));
+    project.m_instances[0].m_strategy.SupportAndRaft.Support.Enabled = true;
+    boost::shared_ptr<M2DSliceStack> const earlier(new M2DSliceStack());
+    project.m_instances[0].m_slicesSupport = earlier;
+    ASSERT_TRUE(Process(project));
+    EXPECT_NE(project.m_instances[0].m_slicesSupport, earlier);
+    EXPECT_TRUE(project.m_instances[0].m_toolpathSupport);
+}
+
+// The roof gap counts only with the roof switched on: a switched-off roof with a gap gives the support of
+// no gap, per part and over the whole build.
+TEST(Processing, ARoofSwitchedOffKeepsNoGap)
+{
+    for (bool global : {false, true})
+    {
+        SCOPED_TRACE(global ? "global" : "per part");
+        std::vector<std::size_t> counts;
+        for (std::int64_t gap : {std::int64_t(0), Mm(1)})
+        {
+            BuildProject project;
+            project.m_strategy = Strategy();
+            project.m_instances.push_back(Instance(Stack(0.2, 10, [](int i) {
+                return std::vector<Poly>{i < 5 ? Rect(10, 10, 20, 20) : Rect(0, 0, 30, 30)};
+            })));
+            for (auto* s : {&project.m_strategy, &project.m_instances[0].m_strategy})
+            {
+                s->SupportAndRaft.Support.Enabled = true;
+                s->SupportAndRaft.Support.Roof.Enabled = false;
+                s->SupportAndRaft.Support.Roof.Gap = gap;
+            }
+            ASSERT_TRUE(Process(project, global));
+            auto const& stack =
+                global ? project.m_globalSupportToolpath : project.m_instances[0].m_toolpathSupport;
+            ASSERT_TRUE(stack);
+            std::size_t vectors = 0;
+            for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+                for (M2DSliceVectorBlock const* b = stack->GetSlice(i)->GetVectors().GetFirstBlock(); b;
+                     b = b->next)
+                    vectors += b->size();
+            counts.push_back(vectors);
+        }
+        EXPECT_GT(counts[0], 0u);
+        EXPECT_EQ(counts[1], counts[0]);
+    }
+}
 } // namespace
