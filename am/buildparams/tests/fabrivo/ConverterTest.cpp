@@ -111,9 +111,11 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     profile.Support->Roof.Gap = 0;
     profile.Support->GapInLayers = 3;
     profile.Slicing->Thickness = 1500;
-    profile.Strategy->Up.Offset = 30.0; // skin overlaps become offsets
+    profile.Strategy->Up.Offset = 30.0; // infill and skin overlaps become offsets
     profile.Strategy->Down.Offset = 20.0;
+    profile.Strategy->Infill.Offset = 15.0;
     auto const fed = Convert();
+    EXPECT_DOUBLE_EQ(fed->ToolpathPart.Volume.Offset, 85.0);
     EXPECT_DOUBLE_EQ(fed->ToolpathPart.Up.Offset, 70.0);
     EXPECT_DOUBLE_EQ(fed->ToolpathPart.Down.Offset, 80.0);
     auto const& nozzle = fed->ProcessAndMaterial.Material.Nozzle[0];
@@ -363,6 +365,16 @@ TEST(BedCurves, MergeFollowsTheHotterCurve)
     MergeAccess::_MergeDataPoints(out, {P(50, 0, true), P(65, 0, true)}, {});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].BedTemperature, 65.0);
+
+    // Equal temperatures: the second point of one curve, and the nozzle-2 point of a pair.
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true), P(60, 0, false)}, {});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].WaitForTemperature);
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true)}, {P(60, 0, false)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].WaitForTemperature);
 }
 
 TEST_F(ConverterFixture, IdleOverrideToolSwitchCodes)
