@@ -89,10 +89,16 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     EXPECT_DOUBLE_EQ(tp.Perimeter.Extrusion.Speed, 40.0 * 60.0 / 100.0 * 50.0);
     EXPECT_DOUBLE_EQ(tp.Volume.Extrusion.Speed, 25.0 * 60.0);
     EXPECT_DOUBLE_EQ(t->ProcessAndMaterial.Process.SpeedJump, 40.0 * 60.0);
+    EXPECT_TRUE(t->ProcessAndMaterial.Process.WaitForBedTemperature);
+    EXPECT_TRUE(t->ProcessAndMaterial.Process.WaitForNozzleTemperature);
     EXPECT_DOUBLE_EQ(tp.Perimeter.Extrusion.ExtrusionFactor, 100.0 * 4000.0 / 6000.0);
     EXPECT_DOUBLE_EQ(tp.Volume.Extrusion.ExtrusionFactor, 90.0);
     auto const& time = t->ProcessAndMaterial.Process.LayerPrintingTime;
     EXPECT_DOUBLE_EQ(time.MinimalLayerPrintingTime, 0.0); // PETG's 0 s is the smaller
+    // Equal minimal times: the record of nozzle 1's material.
+    Material("PETG").CoolingStrategy.LayerPrintingTime.MinimalLayerPrintingTime = 30.0;
+    Material("PETG").CoolingStrategy.LayerPrintingTime.MinimalSpeed = 20.0;
+    EXPECT_DOUBLE_EQ(Convert()->ProcessAndMaterial.Process.LayerPrintingTime.MinimalSpeed, 600.0);
     settings.UseNozzle2 = false;
     settings.PrintMode = PartPart;
     auto const single = Convert();
