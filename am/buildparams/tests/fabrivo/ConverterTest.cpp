@@ -351,6 +351,8 @@ TEST_F(ConverterFixture, FanAndBedCommandsPerLayer)
     EXPECT_TRUE(both->General.GCode.UseToolSwitchCommands);
     EXPECT_EQ(both->General.GCode.ToolSwitchCommands[0].PreLayerCommandsGroup.size(), 1u);
     EXPECT_TRUE(both->General.GCode.ToolSwitchCommands[1].PreLayerCommandsGroup.empty());
+    EXPECT_EQ(both->General.GCode.ToolSwitchCommands[0].ToolNumber, 1);
+    EXPECT_EQ(both->General.GCode.ToolSwitchCommands[1].ToolNumber, 2);
 }
 
 class MergeAccess : public ParametersConverter
