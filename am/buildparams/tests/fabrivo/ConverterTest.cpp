@@ -89,10 +89,16 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     EXPECT_DOUBLE_EQ(tp.Perimeter.Extrusion.Speed, 40.0 * 60.0 / 100.0 * 50.0);
     EXPECT_DOUBLE_EQ(tp.Volume.Extrusion.Speed, 25.0 * 60.0);
     EXPECT_DOUBLE_EQ(t->ProcessAndMaterial.Process.SpeedJump, 40.0 * 60.0);
+    EXPECT_TRUE(t->ProcessAndMaterial.Process.WaitForBedTemperature);
+    EXPECT_TRUE(t->ProcessAndMaterial.Process.WaitForNozzleTemperature);
     EXPECT_DOUBLE_EQ(tp.Perimeter.Extrusion.ExtrusionFactor, 100.0 * 4000.0 / 6000.0);
     EXPECT_DOUBLE_EQ(tp.Volume.Extrusion.ExtrusionFactor, 90.0);
     auto const& time = t->ProcessAndMaterial.Process.LayerPrintingTime;
     EXPECT_DOUBLE_EQ(time.MinimalLayerPrintingTime, 0.0); // PETG's 0 s is the smaller
+    // Equal minimal times: the record of nozzle 1's material.
+    Material("PETG").CoolingStrategy.LayerPrintingTime.MinimalLayerPrintingTime = 30.0;
+    Material("PETG").CoolingStrategy.LayerPrintingTime.MinimalSpeed = 20.0;
+    EXPECT_DOUBLE_EQ(Convert()->ProcessAndMaterial.Process.LayerPrintingTime.MinimalSpeed, 600.0);
     settings.UseNozzle2 = false;
     settings.PrintMode = PartPart;
     auto const single = Convert();
@@ -111,9 +117,11 @@ TEST_F(ConverterFixture, UnitsSpeedsAndInfillDensity)
     profile.Support->Roof.Gap = 0;
     profile.Support->GapInLayers = 3;
     profile.Slicing->Thickness = 1500;
-    profile.Strategy->Up.Offset = 30.0; // skin overlaps become offsets
+    profile.Strategy->Up.Offset = 30.0; // infill and skin overlaps become offsets
     profile.Strategy->Down.Offset = 20.0;
+    profile.Strategy->Infill.Offset = 15.0;
     auto const fed = Convert();
+    EXPECT_DOUBLE_EQ(fed->ToolpathPart.Volume.Offset, 85.0);
     EXPECT_DOUBLE_EQ(fed->ToolpathPart.Up.Offset, 70.0);
     EXPECT_DOUBLE_EQ(fed->ToolpathPart.Down.Offset, 80.0);
     auto const& nozzle = fed->ProcessAndMaterial.Material.Nozzle[0];
@@ -343,6 +351,8 @@ TEST_F(ConverterFixture, FanAndBedCommandsPerLayer)
     EXPECT_TRUE(both->General.GCode.UseToolSwitchCommands);
     EXPECT_EQ(both->General.GCode.ToolSwitchCommands[0].PreLayerCommandsGroup.size(), 1u);
     EXPECT_TRUE(both->General.GCode.ToolSwitchCommands[1].PreLayerCommandsGroup.empty());
+    EXPECT_EQ(both->General.GCode.ToolSwitchCommands[0].ToolNumber, 1);
+    EXPECT_EQ(both->General.GCode.ToolSwitchCommands[1].ToolNumber, 2);
 }
 
 class MergeAccess : public ParametersConverter
@@ -363,6 +373,16 @@ TEST(BedCurves, MergeFollowsTheHotterCurve)
     MergeAccess::_MergeDataPoints(out, {P(50, 0, true), P(65, 0, true)}, {});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].BedTemperature, 65.0);
+
+    // Equal temperatures: the second point of one curve, and the nozzle-2 point of a pair.
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true), P(60, 0, false)}, {});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].WaitForTemperature);
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true)}, {P(60, 0, false)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].WaitForTemperature);
 }
 
 TEST_F(ConverterFixture, IdleOverrideToolSwitchCodes)

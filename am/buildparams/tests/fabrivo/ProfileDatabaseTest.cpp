@@ -68,6 +68,9 @@ ParameterDatabase FilledDatabase()
     m.CustomCodes.StartCode = {"G28", "{IF_BED} M190 S60"};
     m.CustomCodes.StopCode = {"M104 S0"};
     m.CustomCodes.PreLayerCommandsGroup = {{3, {"M117 three"}}};
+    m.CustomCodes.CustomToolSwitchFromNozzle1 = {"M117 from 1"};
+    m.CustomCodes.CustomToolSwitchToNozzle1 = {"T0", "M117 to 1"};
+    m.CustomCodes.CustomToolSwitchFromNozzle2 = {"M117 from 2"};
     m.CustomCodes.CustomToolSwitchToNozzle2 = {"T1"};
     m.JumpSpeed = 55.5;
     m.PlatformSetting.MaximumPrintVolume = {200.0, 210.5, 180.25};
