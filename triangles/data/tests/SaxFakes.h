@@ -6,6 +6,8 @@
 #include "fileio/sax/MSAXReader.h"
 #include "fileio/sax/MSAXWriter.h"
 
+#include "NullSaxWriter.h"
+
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,7 +17,7 @@ namespace TestSax
 {
 using Element = std::pair<std::string, std::string>;
 
-class RecordingWriter : public MSAXWriter
+class RecordingWriter : public trevtest::NullSaxWriter
 {
 public:
     std::vector<Element> m_elements;
@@ -57,36 +59,6 @@ public:
         m_elements.back().second = value;
         return !m_fail;
     }
-    void SetXMLEncoding(TrevSAX::EXMLEncoding) override {}
-    void SetProjectTag(std::string) override {}
-    void SetProjectNamespaceName(std::string) override {}
-    void SetProjectNamespaceValue(std::string) override {}
-    bool Open(char const*, TrevSDK::FileIO::Encryption::EEncryptionLevel, ESAXCompressionLevel, bool) override
-    {
-        return true;
-    }
-    bool Open(char const*, std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const&,
-              ESAXCompressionLevel, bool) override
-    {
-        return true;
-    }
-    void SetSAXContext(std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> const&) override {}
-    std::shared_ptr<TrevSAX::SAXContexts::ISAXContext> GetSAXContext() override { return nullptr; }
-    std::string GetFilename() override { return {}; }
-    bool OpenXMLBase64(char const*) override { return true; }
-    bool Close() override { return true; }
-    bool WriteReference(char const*, ISAXReference const*) override { return true; }
-    bool RegisterReference(ISAXReference const*) override { return true; }
-    void GetReferenceID(ISAXReference const*, unsigned& id) override { id = 0; }
-    ISAXBlobWrite* GetBlob() override { return nullptr; }
-    ISAXBlobWrite* GetBlob(std::string) override { return nullptr; }
-    std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> GetCurrentBlobEncryptor() override
-    {
-        return nullptr;
-    }
-    void SetCurrentBlobEncryptor(std::shared_ptr<TrevSDK::FileIO::Encryption::ISAXEncryptor> const&) override
-    {
-    }
     bool WriteValue(std::string value) override
     {
         m_elements.back().second = value;
@@ -97,8 +69,7 @@ public:
         m_elements.emplace_back(tag, value);
         return !m_fail;
     }
-    bool WriteValue(char const*, ISAXBlobWrite*&) override { return true; }
-    void SubstituteInvalidXMLChars(char) override {}
+    using NullSaxWriter::WriteValue;
 };
 
 class PlaybackReader : public MSAXReader
