@@ -30,37 +30,68 @@ bool FileExists(std::string const& path)
     return f != nullptr;
 }
 
-// The filament per mm of path of a file's extruding moves (absolute E, reset by G92).
-double FilamentPerMm(std::string const& path)
+// One G0 or G1 line of a file: where it starts and ends, the filament (absolute E, reset by G92) before and
+// after it, and the feed that holds for it.
+struct Move
+{
+    double x0 = 0, y0 = 0, e0 = 0;
+    double x = 0, y = 0, z = 0, e = 0, feed = 0;
+    bool moves = false, extrudes = false; // it names X or Y; it names E
+};
+
+template <class Each> void ForEachMove(std::string const& path, Each each)
 {
     std::ifstream in(path);
-    double x = 0, y = 0, e = 0, filament = 0, length = 0;
+    Move m;
     for (std::string line; std::getline(in, line);)
     {
         if (line.rfind("G92", 0) == 0 && line.find('E') != std::string::npos)
-            e = 0;
+            m.e = 0;
         if (line.rfind("G1 ", 0) != 0 && line.rfind("G0 ", 0) != 0)
             continue;
         std::istringstream words(line.substr(0, line.find(';')));
-        double const x0 = x, y0 = y, e0 = e;
-        bool extrudes = false, moves = false;
+        m.x0 = m.x, m.y0 = m.y, m.e0 = m.e;
+        m.moves = m.extrudes = false;
         for (std::string word; words >> word;)
         {
             double const value = word.size() > 1 ? std::atof(word.c_str() + 1) : 0;
-            moves = moves || word[0] == 'X' || word[0] == 'Y';
-            extrudes = extrudes || word[0] == 'E';
-            if (word[0] == 'X')
-                x = value;
-            else if (word[0] == 'Y')
-                y = value;
-            else if (word[0] == 'E')
-                e = value;
+            m.moves = m.moves || word[0] == 'X' || word[0] == 'Y';
+            m.extrudes = m.extrudes || word[0] == 'E';
+            switch (word[0])
+            {
+            case 'X':
+                m.x = value;
+                break;
+            case 'Y':
+                m.y = value;
+                break;
+            case 'Z':
+                m.z = value;
+                break;
+            case 'E':
+                m.e = value;
+                break;
+            case 'F':
+                m.feed = value;
+                break;
+            default:
+                break;
+            }
         }
-        if (!extrudes || !moves)
-            continue;
-        filament += e - e0;
-        length += std::hypot(x - x0, y - y0);
+        each(m);
     }
+}
+
+// The filament per mm of path of a file's extruding moves.
+double FilamentPerMm(std::string const& path)
+{
+    double filament = 0, length = 0;
+    ForEachMove(path, [&](Move const& m) {
+        if (!m.extrudes || !m.moves)
+            return;
+        filament += m.e - m.e0;
+        length += std::hypot(m.x - m.x0, m.y - m.y0);
+    });
     return length > 0 ? filament / length : 0;
 }
 
@@ -334,51 +365,15 @@ TEST(Export, EveryInstanceIsPrintedWithItsOwnSpeedsExtrusionsAndZOffsets)
         std::set<long> lifts;
         double filament = 0, length = 0;
     } blocks[2];
-    std::ifstream in(path);
-    double x = 0, y = 0, z = 0, e = 0, feed = 0;
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.rfind("G92", 0) == 0 && line.find('E') != std::string::npos)
-            e = 0;
-        if (line.rfind("G1 ", 0) != 0 && line.rfind("G0 ", 0) != 0)
-            continue;
-        std::istringstream words(line.substr(0, line.find(';')));
-        double const x0 = x, y0 = y, e0 = e;
-        bool extrudes = false, moves = false;
-        for (std::string word; words >> word;)
-        {
-            double const value = word.size() > 1 ? std::atof(word.c_str() + 1) : 0;
-            moves = moves || word[0] == 'X' || word[0] == 'Y';
-            extrudes = extrudes || word[0] == 'E';
-            switch (word[0])
-            {
-            case 'X':
-                x = value;
-                break;
-            case 'Y':
-                y = value;
-                break;
-            case 'Z':
-                z = value;
-                break;
-            case 'E':
-                e = value;
-                break;
-            case 'F':
-                feed = value;
-                break;
-            default:
-                break;
-            }
-        }
-        if (!extrudes || !moves || z < 0.5)
-            continue;
-        Moves& f = blocks[x < 100 ? 0 : 1];
-        f.rates.insert(feed);
-        f.lifts.insert(std::lround(z * 100) % 20);
-        f.filament += e - e0;
-        f.length += std::hypot(x - x0, y - y0);
-    }
+    ForEachMove(path, [&](Move const& m) {
+        if (!m.extrudes || !m.moves || m.z < 0.5)
+            return;
+        Moves& f = blocks[m.x < 100 ? 0 : 1];
+        f.rates.insert(m.feed);
+        f.lifts.insert(std::lround(m.z * 100) % 20);
+        f.filament += m.e - m.e0;
+        f.length += std::hypot(m.x - m.x0, m.y - m.y0);
+    });
     EXPECT_EQ(blocks[0].rates, (std::set<double>{1000}));
     EXPECT_EQ(blocks[1].rates, (std::set<double>{17}));
     EXPECT_EQ(blocks[0].lifts, (std::set<long>{0}));
