@@ -392,6 +392,21 @@ TEST(MatrixPowerIteration, IdentityAndDominantDirection)
     MGeneralMatrix a = MakeGeneral({{3, 0}, {0, 1}});
     a.GetDominantEigenVector(v);
     EXPECT_GT(std::fabs(v[0]), 100 * std::fabs(v[1]));
+    // From (1, 1) the running-sum norms are 7, 19/7, 55/19, ..., and the iteration stops at the first
+    // ratio of successive norms within 0.001 of 1: 4375/1459 against 1459/487, after seven steps.
+    EXPECT_NEAR(v[0], 2187.0 / 4375, 1e-15);
+    EXPECT_NEAR(v[1], 1.0 / 4375, 1e-15);
+    // The norm sums magnitudes, so the vector keeps the signs that A gives it.
+    MakeGeneral({{-3, 0}, {0, -1}}).GetDominantEigenVector(v);
+    EXPECT_NEAR(v[0], -2187.0 / 4375, 1e-15);
+    EXPECT_NEAR(v[1], -1.0 / 4375, 1e-15);
+    // The previous norm starts at 1: a first norm of exactly 1 ends the iteration at once, before these
+    // matrices' vectors settle (further steps alternate between two vectors). The dominant variant
+    // starts from all ones, the other from (1, 0).
+    MakeGeneral({{0.25, 0.25}, {0.25, -0.25}}).GetDominantEigenVector(v);
+    EXPECT_EQ(v, (std::vector<double>{0.5, 0}));
+    MakeGeneral({{0.5, 0.5}, {0.5, -0.5}}).GetLeastEigenVector(v);
+    EXPECT_EQ(v, (std::vector<double>{0.5, 0.5}));
     MGeneralMatrix zero(2, 2);
     zero.GetDominantEigenVector(v); // ends instead of dividing by a zero norm
     EXPECT_EQ(v[0], 0.0);
