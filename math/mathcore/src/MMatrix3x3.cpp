@@ -92,6 +92,18 @@ void _SortDescending(double values[3])
     order(0, 1);
 }
 
+// The largest element magnitude: the scale of the null-vector tolerance. The shifted matrices A - lambda I
+// that the eigenvector search hands over often have no positive element at all (lambda the largest
+// eigenvalue of a semi-definite A), and a scale of 0 there would refuse every rank-1 fallback.
+double _MaxMagnitude(MMatrix3x3 const& a)
+{
+    double mx = 0.0;
+    for (auto const& row : a.m)
+        for (double v : row)
+            mx = std::max(mx, std::fabs(v));
+    return mx;
+}
+
 bool _IsSymmetric(MMatrix3x3 const& a)
 {
     return a.m[0][1] == a.m[1][0] && a.m[0][2] == a.m[2][0] && a.m[1][2] == a.m[2][1];
@@ -175,7 +187,7 @@ bool MMatrix3x3::_GetTwoEigenvalues(double values[3]) const
 
 bool MMatrix3x3::GetRightSingular(MMPoint3d<double>& v) const
 {
-    double const k = kEps10 * MaxElement();
+    double const k = kEps10 * _MaxMagnitude(*this);
     MMPoint3d<double> const r[3] = {Row(0), Row(1), Row(2)};
     MMPoint3d<double> const candidates[3] = {r[0].Cross(r[1]), r[1].Cross(r[2]), r[2].Cross(r[0])};
     int best = 0;

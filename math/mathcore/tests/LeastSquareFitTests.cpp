@@ -37,6 +37,24 @@ TEST(LeastSquarePlane, PointsOnAHorizontalPlane)
     EXPECT_NEAR(fit.GetMaxDeviation(), 0.0, 1e-12);
 }
 
+// The corners of a flat box: the scatter matrix has the double eigenvalue 8 and the single one 0.08, and
+// the normal is the eigenvector of the small one.
+TEST(LeastSquarePlane, FlatBoxWithEqualSpreadsInItsPlane)
+{
+    std::vector<P3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 0.1 : -0.1);
+    MMLeastSquarePlane fit;
+    fit.Calculate(corners);
+    ASSERT_FALSE(fit.GetIsLine());
+    MMPlaneEq<double> const p = fit.GetPlane();
+    EXPECT_NEAR(std::fabs(p.C()), 1.0, 1e-15);
+    EXPECT_NEAR(p.A(), 0.0, 1e-15);
+    EXPECT_NEAR(p.B(), 0.0, 1e-15);
+    EXPECT_NEAR(p.D(), 0.0, 1e-15);
+    EXPECT_NEAR(fit.GetMaxDeviation(), 0.1, 1e-15);
+}
+
 TEST(LeastSquarePlane, RecoversTheSampledPlaneFromNoisyPoints)
 {
     std::mt19937_64 rng(3);
@@ -159,10 +177,54 @@ TEST(RiemannCircleFit, RecoversATiltedNoisyCircle)
     MMRiemannCircleFit fit;
     fit.Calculate(points.begin(), points.end());
     ASSERT_TRUE(fit.valid);
+    // The circle's normal is the first plane fit's, sign included.
+    MMLeastSquarePlane plane;
+    plane.Calculate(points);
+    EXPECT_EQ(fit.normal[0], plane.GetPlane().A());
+    EXPECT_EQ(fit.normal[1], plane.GetPlane().B());
+    EXPECT_EQ(fit.normal[2], plane.GetPlane().C());
     EXPECT_NEAR(fit.centre[0], centre.x, 1e-3);
     EXPECT_NEAR(fit.centre[1], centre.y, 1e-3);
     EXPECT_NEAR(fit.centre[2], centre.z, 1e-3);
     EXPECT_NEAR(fit.radius, 7, 1e-3);
+}
+
+// Eight points at 45 degrees, alternately at radius 1 and 3: by symmetry the centre is the origin, the
+// radius the root mean square of the distances, sqrt(5), and the residuals sqrt(5) - 1 and 3 - sqrt(5).
+TEST(RiemannCircleFit, RadiusAndDeviationsOfPointsOffTheCircle)
+{
+    std::vector<P3> points;
+    for (int i = 0; i < 8; ++i)
+    {
+        double const r = i % 2 == 0 ? 3 : 1;
+        points.emplace_back(r * std::cos(i * M_PI / 4), r * std::sin(i * M_PI / 4), 0);
+    }
+    MMRiemannCircleFit fit;
+    fit.Calculate(points);
+    ASSERT_TRUE(fit.valid);
+    EXPECT_NEAR(fit.centre[0], 0, 1e-12);
+    EXPECT_NEAR(fit.centre[1], 0, 1e-12);
+    EXPECT_NEAR(fit.radius, std::sqrt(5.0), 1e-12);
+    EXPECT_NEAR(fit.circleMaxDeviation, std::sqrt(5.0) - 1, 1e-12);
+    EXPECT_NEAR(fit.circleStandardDeviation, std::sqrt(10 - 4 * std::sqrt(5.0)), 1e-12);
+
+    // On the circle of radius 2, but four points at heights e, -e, e, -e and four at 0: the plane is z = 0
+    // with residuals e (four times) and 0, so its deviations are e / sqrt(2) and e.
+    double const e = 0.25;
+    points.clear();
+    for (int i = 0; i < 8; ++i)
+        points.emplace_back(2 * std::cos(i * M_PI / 4), 2 * std::sin(i * M_PI / 4),
+                            i % 2 == 1 ? 0 : (i % 4 == 0 ? e : -e));
+    fit.Calculate(points);
+    ASSERT_TRUE(fit.valid);
+    EXPECT_NEAR(fit.radius, 2, 1e-12);
+    EXPECT_NEAR(fit.planeStandardDeviation, e / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(fit.planeMaxDeviation, e, 1e-12);
+    EXPECT_NEAR(fit.circleMaxDeviation, 0, 1e-12);
+
+    // A later fit that finds a line is not valid, whatever the earlier one found.
+    fit.Calculate(std::vector<P3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EXPECT_FALSE(fit.valid);
 }
 
 TEST(RiemannCircleFit, CollinearOrTooFewPointsAreNotACircle)

@@ -79,6 +79,12 @@ TEST(MatrixStorage, SymmetricDimensionsAndSharedElements)
     for (std::uint64_t i = 0; i < 3; ++i)
         for (std::uint64_t j = 0; j < 3; ++j)
             EXPECT_EQ(zero.Value(i, j), 0.0) << i << j;
+    // After CleanUp the dimensions stay, and the next SetDimensions of the same size provides storage.
+    s.CleanUp();
+    EXPECT_EQ(s.GetNumRows(), 3u);
+    ASSERT_TRUE(s.SetDimensions(3, 3));
+    s.Element(2, 1) = 7.0;
+    EXPECT_EQ(s.Value(1, 2), 7.0);
 }
 
 TEST(MatrixStorage, GeneralKeepsValuesWhenCountIsUnchanged)
@@ -122,8 +128,10 @@ TEST(MatrixStorage, CopiesAndAssignmentsAreDeep)
     otherShape = general;
     MGeneralMatrix empty;
     empty = general;
+    MGeneralMatrix transposedShape(3, 2); // as many elements, other dimensions
+    transposedShape = general;
     general.Element(1, 2) = 60;
-    for (MGeneralMatrix const* m : {&generalCopy, &sameShape, &otherShape, &empty})
+    for (MGeneralMatrix const* m : {&generalCopy, &sameShape, &otherShape, &empty, &transposedShape})
     {
         ASSERT_EQ(m->GetNumRows(), 2u);
         ASSERT_EQ(m->GetNumColumns(), 3u);
@@ -185,9 +193,12 @@ TEST(MatrixArithmetic, ProductsSubMatricesAndNormalEquations)
     EXPECT_EQ(p.Value(2, 2), 16.0);
     MGeneralMatrix sum = a + a;
     EXPECT_EQ(sum.Value(1, 1), 8.0);
+    sum = a + MakeGeneral({{10, 20}, {30, 40}, {50, 60}});
+    EXPECT_EQ(sum.Value(1, 1), 44.0);
 
     MSymmetricMatrix ata;
     ASSERT_TRUE(a.CreateATransposeA(ata));
+    EXPECT_EQ(ata.GetNumRows(), 2u) << "columns x columns";
     EXPECT_EQ(ata.Value(0, 0), 35.0);
     EXPECT_EQ(ata.Value(0, 1), 44.0);
     EXPECT_EQ(ata.Value(1, 1), 56.0);
@@ -195,6 +206,13 @@ TEST(MatrixArithmetic, ProductsSubMatricesAndNormalEquations)
     ASSERT_TRUE(a.CalculationATransposeV(out, v));
     EXPECT_EQ(out[0], 9.0);
     EXPECT_EQ(out[1], 12.0);
+    double const w[3] = {1, 2, 3};
+    ASSERT_TRUE(a.CalculationATransposeV(out, w));
+    EXPECT_EQ(out[0], 22.0);
+    EXPECT_EQ(out[1], 28.0);
+    std::vector<double> outVector;
+    a.CalculationVTransposeA(outVector, {1, 2, 3});
+    EXPECT_EQ(outVector, (std::vector<double>{22, 28})) << "one value per column";
 
     MGeneralMatrix sub(2, 2);
     a.GetSubMatrix(sub, 1, 0);
@@ -203,6 +221,21 @@ TEST(MatrixArithmetic, ProductsSubMatricesAndNormalEquations)
     MGeneralMatrix big(4, 4);
     big.SetSubMatrix(sub, 2, 2);
     EXPECT_EQ(big.Value(3, 3), 6.0);
+
+    // A block away from column 0, and one placed at another row than column: every element in its place.
+    MGeneralMatrix const nine = MakeGeneral({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    nine.GetSubMatrix(sub, 0, 1);
+    EXPECT_EQ(sub.Value(0, 0), 2.0);
+    EXPECT_EQ(sub.Value(0, 1), 3.0);
+    EXPECT_EQ(sub.Value(1, 0), 5.0);
+    EXPECT_EQ(sub.Value(1, 1), 6.0);
+    MGeneralMatrix placed(4, 4);
+    placed.SetSubMatrix(sub, 1, 2);
+    EXPECT_EQ(placed.Value(1, 2), 2.0);
+    EXPECT_EQ(placed.Value(1, 3), 3.0);
+    EXPECT_EQ(placed.Value(2, 2), 5.0);
+    EXPECT_EQ(placed.Value(2, 3), 6.0);
+    EXPECT_EQ(placed.Value(1, 1), 0.0);
 }
 
 TEST(MatrixDeterminant, SmallCasesAndAgainstLapack)
@@ -359,6 +392,21 @@ TEST(MatrixPowerIteration, IdentityAndDominantDirection)
     MGeneralMatrix a = MakeGeneral({{3, 0}, {0, 1}});
     a.GetDominantEigenVector(v);
     EXPECT_GT(std::fabs(v[0]), 100 * std::fabs(v[1]));
+    // From (1, 1) the running-sum norms are 7, 19/7, 55/19, ..., and the iteration stops at the first
+    // ratio of successive norms within 0.001 of 1: 4375/1459 against 1459/487, after seven steps.
+    EXPECT_NEAR(v[0], 2187.0 / 4375, 1e-15);
+    EXPECT_NEAR(v[1], 1.0 / 4375, 1e-15);
+    // The norm sums magnitudes, so the vector keeps the signs that A gives it.
+    MakeGeneral({{-3, 0}, {0, -1}}).GetDominantEigenVector(v);
+    EXPECT_NEAR(v[0], -2187.0 / 4375, 1e-15);
+    EXPECT_NEAR(v[1], -1.0 / 4375, 1e-15);
+    // The previous norm starts at 1: a first norm of exactly 1 ends the iteration at once, before these
+    // matrices' vectors settle (further steps alternate between two vectors). The dominant variant
+    // starts from all ones, the other from (1, 0).
+    MakeGeneral({{0.25, 0.25}, {0.25, -0.25}}).GetDominantEigenVector(v);
+    EXPECT_EQ(v, (std::vector<double>{0.5, 0}));
+    MakeGeneral({{0.5, 0.5}, {0.5, -0.5}}).GetLeastEigenVector(v);
+    EXPECT_EQ(v, (std::vector<double>{0.5, 0.5}));
     MGeneralMatrix zero(2, 2);
     zero.GetDominantEigenVector(v); // ends instead of dividing by a zero norm
     EXPECT_EQ(v[0], 0.0);
@@ -399,6 +447,15 @@ TEST(MatrixCholesky, FactorHandOverAndSolves)
     double c[2] = {1, 1};
     EXPECT_FALSE(singular.SOLVE_L_X_Y(c));
     EXPECT_FALSE(singular.SOLVE_TL_X_Y(c));
+    // The combined solve stops at the first failure: the transposed half does not run after it.
+    c[0] = c[1] = 1;
+    singular.Element(1, 1) = 2;
+    EXPECT_FALSE(singular.SOLVE_G_TG_X_B(c));
+    EXPECT_EQ(c[1], 1.0);
+    // A diagonal element below epsilon counts as zero.
+    singular.Element(0, 0) = 1e-17;
+    EXPECT_FALSE(singular.SOLVE_L_X_Y(c));
+    EXPECT_FALSE(singular.SOLVE_TL_X_Y(c));
 }
 
 TEST(MatrixJacobi, NormsPivotsAndDiagonalInput)
@@ -412,6 +469,10 @@ TEST(MatrixJacobi, NormsPivotsAndDiagonalInput)
     diag.ChooseJacobiIndices(i, j);
     EXPECT_EQ(i, 0u);
     EXPECT_EQ(j, 0u);
+    // Equal magnitudes: the first pair of the scan is kept.
+    MakeSymmetric({{1}, {-2, 1}, {2, 2, 1}}).ChooseJacobiIndices(i, j);
+    EXPECT_EQ(i, 0u);
+    EXPECT_EQ(j, 1u);
     double** vectors = nullptr;
     double values[3];
     diag.GetEigensJacobi(vectors, values, 1e-12);
@@ -428,6 +489,35 @@ TEST(MatrixJacobi, NormsPivotsAndDiagonalInput)
     EXPECT_EQ(values[0], 1.0);
     EXPECT_EQ(values[1], 1.0);
     for (int k = 0; k < 2; ++k)
+        delete[] vectors[k];
+    delete[] vectors;
+
+    // Equal diagonal elements give theta = 0, whose sign counts as +1: the rotation by +45 degrees puts
+    // -1 first, and the sort keeps the order of the equal magnitudes.
+    MakeSymmetric({{0}, {1, 0}}).GetEigensJacobi(vectors, values, 1e-12);
+    EXPECT_DOUBLE_EQ(values[0], -1.0);
+    EXPECT_DOUBLE_EQ(values[1], 1.0);
+    EXPECT_DOUBLE_EQ(vectors[0][0], std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(vectors[0][1], -std::sqrt(0.5));
+    for (int k = 0; k < 2; ++k)
+        delete[] vectors[k];
+    delete[] vectors;
+
+    // Equal magnitudes keep their order through all n passes of the sort: 2, then 1 before -1.
+    MakeSymmetric({{1}, {0, -1}, {0, 0, 2}}).GetEigensJacobi(vectors, values, 1e-12);
+    EXPECT_EQ(values[0], 2.0);
+    EXPECT_EQ(values[1], 1.0);
+    EXPECT_EQ(values[2], -1.0);
+    EXPECT_EQ(vectors[1][0], 1.0);
+    for (int k = 0; k < 3; ++k)
+        delete[] vectors[k];
+    delete[] vectors;
+
+    // The tolerance is relative to the whole norm: after the rotation of (0, 1) the rest, 0.1 against
+    // elements of hundreds, is below 1e-6 of it, so S(2, 2) is never rotated.
+    MakeSymmetric({{100}, {10, 200}, {0.1, 0, 300}}).GetEigensJacobi(vectors, values, 1e-6);
+    EXPECT_EQ(values[0], 300.0);
+    for (int k = 0; k < 3; ++k)
         delete[] vectors[k];
     delete[] vectors;
 }
@@ -502,6 +592,20 @@ TEST(MatrixQL, OneByOneAndLargeElements)
     ASSERT_TRUE(one.CalculateEigenVectors(d, z));
     EXPECT_EQ(d, std::vector<double>{4.5});
     EXPECT_EQ(z.Value(0, 0), 1.0);
+
+    // A sub-diagonal element below 1e-8 counts as zero: no rotation, the diagonal and the identity.
+    ASSERT_TRUE(MakeSymmetric({{1}, {5e-9, 2}}).CalculateEigenVectors(d, z));
+    EXPECT_EQ(d, (std::vector<double>{1, 2}));
+    EXPECT_EQ(z.Value(0, 1), 0.0);
+    EXPECT_EQ(z.Value(1, 0), 0.0);
+
+    // The last row has no off-diagonal element: its reflection is skipped instead of dividing by zero.
+    ASSERT_TRUE(MakeSymmetric({{2}, {1, 2}, {0, 0, 5}}).CalculateEigenVectors(d, z));
+    std::vector<double> sorted(d);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_NEAR(sorted[0], 1.0, 1e-14);
+    EXPECT_NEAR(sorted[1], 3.0, 1e-14);
+    EXPECT_NEAR(sorted[2], 5.0, 1e-14);
 
     // Elements near 1e12 leave sub-diagonal round-off far above 1e-8: still converges.
     MSymmetricMatrix big = MakeSymmetric({{3e12, 1e12, 2e11}, {1e12, 2e12, 5e11}, {2e11, 5e11, 1e12}});

@@ -305,6 +305,64 @@ TEST(NumericalMethods, BracketingEnclosesTheExtremum)
     EXPECT_NEAR(c, 2, 1e-9);
 }
 
+// Paths of the bracketing that the tables above do not take, each with a result the rule fixes.
+TEST(NumericalMethods, BracketingPathsInRootModeAndOverAConcaveFunction)
+{
+    double const gold = 1.618034;
+    // b on the root: fa fb = 0 counts as a sign change at once.
+    Function const down([](double x) { return -x; });
+    double a = -1, b = 0, c = 0;
+    EXPECT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, down, 1000, true), 2);
+    EXPECT_EQ(a, -1.0);
+    EXPECT_EQ(b, 0.0);
+
+    // e^-x - 1/2 falls through its root at ln 2: the parabola step beyond c lands lower, and the sign
+    // change between a and the old c ends the search with a unchanged and b the old c.
+    Function const falling([](double x) { return std::exp(-x) - 0.5; });
+    a = 0;
+    b = 0.5;
+    EXPECT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, falling, 1000, true),
+        2);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_NEAR(b, 0.5 + gold * 0.5, 1e-15);
+    // From a shorter start the same step finds no sign change yet; the values move on with the points,
+    // and the next test finds it between the old c, now a, and the parabola's point.
+    a = 0;
+    b = 0.1;
+    EXPECT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, falling, 1000, true),
+        2);
+    EXPECT_NEAR(a, 0.1 + gold * 0.1, 1e-15);
+
+    // -x^2 from 0 and 0.5: the parabola's vertex lies behind b, so the golden step from c is taken; with
+    // the limit 2.5 the search gives up after it.
+    Function const cap([](double x) { return -x * x; });
+    a = 0;
+    b = 0.5;
+    EXPECT_EQ(
+        MMNumericalMethods::BracketExtremumOrRoot(c, a, b, MMNumericalMethods::MINIMUM, cap, 2.5, false), 1);
+    double const c0 = 0.5 + gold * 0.5;
+    EXPECT_NEAR(a, 0.5, 1e-15);
+    EXPECT_NEAR(b, c0, 1e-15);
+    EXPECT_NEAR(c, c0 + gold * (c0 - 0.5), 1e-15);
+}
+
+// With a loose tolerance the golden-section search stops early, and its result shows its start points
+// and its final choice.
+TEST(NumericalMethods, GoldenSectionStartsAndFinalChoice)
+{
+    // b nearer a: x1 = b, x2 = b + 0.381966 (c - b); one step, then x1 is the better one.
+    Function const f([](double x) { return -(x - 1) * (x - 1); });
+    EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 0.5, 3, MMNumericalMethods::MAXIMUM, f, 1),
+                0.5 + 0.381966 * 2.5, 1e-15);
+    // b nearer c: x2 = b, x1 = b - 0.381966 (b - a); no step at all, and x1 is the better one.
+    Function const g([](double x) { return -(x - 2) * (x - 2); });
+    EXPECT_NEAR(MMNumericalMethods::FindPointOfExtremum(0, 2.5, 3, MMNumericalMethods::MAXIMUM, g, 1),
+                2.5 - 0.381966 * 2.5, 1e-15);
+}
+
 // Ridders' method over rising and falling functions, steep and flat ones, and roots at an end of the
 // interval; each row's root to well within the tolerance.
 TEST(NumericalMethods, RidderRootsOfATable)
@@ -331,6 +389,10 @@ TEST(NumericalMethods, RidderRootsOfATable)
         Function const f(row.f);
         EXPECT_NEAR(MMNumericalMethods::FindRoot(row.x1, row.x2, f, 1e-12), row.root, 1e-9) << row.what;
     }
+    // A second estimate within the tolerance of the first: the first is the result. For x^2 - 2 on
+    // [0, 2] it is 1 + 1/sqrt(5), the next one 1.4144.
+    Function const f([](double x) { return x * x - 2; });
+    EXPECT_NEAR(MMNumericalMethods::FindRoot(0, 2, f, 0.3), 1 + 1 / std::sqrt(5.0), 1e-15);
 }
 
 } // namespace

@@ -327,3 +327,198 @@ TEST(Matrix3x3, EigenVectorsOfARepeatedEigenvalue)
     }
 }
 } // namespace
+
+namespace
+{
+
+using NullP3 = MMPoint3d<double>;
+
+void ExpectNullVectorNear(NullP3 const& a, NullP3 const& b, double tolerance)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+NullP3 UnitNullVector(NullP3 p)
+{
+    p.Normalise();
+    return p;
+}
+
+// The null vector of a rank-1 matrix is perpendicular to its longest row, built on the row's dominant
+// component; an equal pair of components does not count as dominant.
+TEST(Matrix3x3, RightNullVectorOfARankOneMatrix)
+{
+    struct Row
+    {
+        char const* what;
+        NullP3 row, expected;
+    } const rows[] = {
+        {"x dominant", {3, 1, 2}, UnitNullVector({-2, 0, 3})},
+        {"x tied with z", {2, 1, 2}, UnitNullVector({0, 2, -1})},
+        {"y dominant", {1, 3, 2}, UnitNullVector({3, -1, 0})},
+        {"y tied with z", {1, 2, 2}, UnitNullVector({0, 1, -1})},
+    };
+    for (Row const& row : rows)
+    {
+        MMatrix3x3 const m(row.row.x, row.row.y, row.row.z, 0, 0, 0, 0, 0, 0);
+        NullP3 v;
+        EXPECT_TRUE(m.GetRightSingular(v)) << row.what;
+        SCOPED_TRACE(row.what);
+        ExpectNullVectorNear(v, row.expected, 1e-15);
+    }
+}
+
+TEST(Matrix3x3, NullVectorCandidatesAndTheirChecks)
+{
+    NullP3 v;
+    // Three cross products of equal length: the first, row 0 x row 1, is taken, with its sign.
+    ASSERT_TRUE(MMatrix3x3(1, 0, 0, 0, 1, 0, 1, 1, 0).GetRightSingular(v));
+    EXPECT_EQ(v, NullP3(0, 0, 1));
+    NullP3 u;
+    ASSERT_TRUE(MMatrix3x3(1, 0, 1, 0, 1, 1, 0, 0, 0).GetLeftSingular(u));
+    EXPECT_EQ(u, NullP3(0, 0, 1));
+    // Rank 2 with the null vector along z: taken as it is, not replaced by the rank-1 fallback.
+    ASSERT_TRUE(MMatrix3x3(1, 0, 0, 0, 2, 0, 0, 0, 0).GetRightSingular(v));
+    EXPECT_EQ(v, NullP3(0, 0, 1));
+    // Full rank: the candidate is no null vector of row 2.
+    EXPECT_FALSE(MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1).GetRightSingular(v));
+    EXPECT_EQ(v, NullP3(0, 0, 1));
+    // The left test is absolute: a column of 1e-6 off the candidate fails it.
+    EXPECT_FALSE(MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1e-6).GetLeftSingular(u));
+    EXPECT_FALSE(MMatrix3x3(1e-6, 0, 0, 0, 1, 0, 0, 0, 1).GetLeftSingular(u));
+}
+
+TEST(Matrix3x3, SecondNullVectorOfARankOneMatrix)
+{
+    // Row 2 is the longest: v2 = row 2 x v1, whose sign follows that row.
+    MMatrix3x3 const rank1(1, 2, 3, 2, 4, 6, -3, -6, -9);
+    NullP3 v1, v2;
+    ASSERT_TRUE(rank1.GetRightSingular(v1));
+    ExpectNullVectorNear(v1, UnitNullVector({0, 3, -2}), 1e-15);
+    ASSERT_TRUE(rank1._GetSecondRightSingular(v2, v1));
+    ExpectNullVectorNear(v2, UnitNullVector({39, -6, -9}), 1e-15);
+    // Rows 1 and 2 equally long: row 1, not row 2.
+    MMatrix3x3 const tie(0, 0, 0, 1, 2, 3, -1, -2, -3);
+    ASSERT_TRUE(tie.GetRightSingular(v1));
+    ASSERT_TRUE(tie._GetSecondRightSingular(v2, v1));
+    ExpectNullVectorNear(v2, UnitNullVector({-13, 2, 3}), 1e-15);
+    // A zero matrix: any vector perpendicular to v1.
+    ASSERT_TRUE(MMatrix3x3()._GetSecondRightSingular(v2, NullP3(1, 0, 0)));
+    EXPECT_EQ(v2, NullP3(0, 0, 1));
+    // v1 along the rows: no second vector.
+    EXPECT_FALSE(MMatrix3x3(1, 0, 0, 2, 0, 0, 0, 0, 0)._GetSecondRightSingular(v2, NullP3(1, 0, 0)));
+}
+
+TEST(Matrix3x3, EigenvaluesOfTriangularAndRankTwoMatrices)
+{
+    double values[3];
+    ASSERT_TRUE(MMatrix3x3(1, 2, 4, 0, 2, 5, 0, 0, 3).GetEigenValues(values));
+    std::sort(values, values + 3);
+    EXPECT_NEAR(values[0], 1, 1e-12);
+    EXPECT_NEAR(values[1], 2, 1e-12);
+    EXPECT_NEAR(values[2], 3, 1e-12);
+
+    ASSERT_TRUE(MMatrix3x3(1, 1, 0, 1, 1, 0, 0, 0, 4)._GetTwoEigenvalues(values));
+    EXPECT_EQ(values[2], 0.0);
+    EXPECT_NEAR(std::max(values[0], values[1]), 4, 1e-12);
+    EXPECT_NEAR(std::min(values[0], values[1]), 2, 1e-12);
+    // A complex pair of imaginary part 1e-6 is refused.
+    EXPECT_FALSE(MMatrix3x3(1, -1e-6, 0, 1e-6, 1, 0, 0, 0, 0)._GetTwoEigenvalues(values));
+
+    NullP3 v[2];
+    double const distinct[2] = {1, 2};
+    ASSERT_TRUE(MMatrix3x3(1, 0, 0, 0, 2, 0, 0, 0, 3)._GetTwoEigenVectors(v, distinct));
+    EXPECT_EQ(std::fabs(v[0].x), 1.0);
+    EXPECT_EQ(std::fabs(v[1].y), 1.0);
+    double const repeated[2] = {1, 1};
+    ASSERT_TRUE(MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 3)._GetTwoEigenVectors(v, repeated));
+    EXPECT_NEAR(v[0].Dot(v[1]), 0.0, 1e-15);
+    EXPECT_NEAR(v[0].z, 0.0, 1e-15);
+    EXPECT_NEAR(v[1].z, 0.0, 1e-15);
+}
+
+TEST(Matrix3x3, InverseSquareRootsRefuseSmallAndNegativeEigenvalues)
+{
+    MMatrix3x3 small(1, 0, 0, 0, 2, 0, 0, 0, 1e-15);
+    EXPECT_FALSE(small.SquareRootInverse());
+    EXPECT_EQ(small(2, 2), 1e-15);
+
+    // Eigenvalues -1 and 2 on the rank-2 part: sorted (2, 0, -1), refused.
+    MMatrix3x3 negative(-1, 0, 0, 0, 2, 0, 0, 0, 0);
+    EXPECT_FALSE(negative.SquareRootPseudoInverse());
+    MMatrix3x3 rank1(1, 2, 3, 2, 4, 6, 3, 6, 9);
+    EXPECT_FALSE(rank1.SquareRootPseudoInverse());
+    // A double eigenvalue: its second vector from the first.
+    MMatrix3x3 twice(2, 0, 0, 0, 2, 0, 0, 0, 0);
+    ASSERT_TRUE(twice.SquareRootPseudoInverse());
+    ExpectMatrixNear(twice, MMatrix3x3(std::sqrt(0.5), 0, 0, 0, std::sqrt(0.5), 0, 0, 0, 0), 1e-15);
+}
+
+TEST(Matrix3x3, NearestOrthonormalOfUnequalScales)
+{
+    MMatrix3x3 const r = RotationAbout({1, 2, 3}, 0.7);
+    MMatrix3x3 out;
+    // A (A^T A)^(-1/2), not with A A^T and not (A^T A)^(-1/2) A.
+    ASSERT_TRUE((r * MMatrix3x3(1, 0, 0, 0, 2, 0, 0, 0, 3)).NearestOrthonormal(out));
+    ExpectMatrixNear(out, r, 1e-12);
+    ASSERT_TRUE((r * MMatrix3x3(2, 0, 0, 0, 3, 0, 0, 0, 0)).NearestOrthonormal(out));
+    ExpectMatrixNear(out, r, 1e-12);
+    // Completed with -u v^T when +u v^T would give a reflection.
+    ASSERT_TRUE(MMatrix3x3(-2, 0, 0, 0, 3, 0, 0, 0, 0).NearestOrthonormal(out));
+    ExpectMatrixNear(out, MMatrix3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1), 1e-15);
+}
+
+TEST(Matrix3x3, SolveOfANonSymmetricAndASmallMatrix)
+{
+    double b[3] = {5, 2, 4}; // (1 2 0; 0 1 0; 0 0 2) (1, 2, 2)
+    ASSERT_TRUE(MMatrix3x3(1, 2, 0, 0, 1, 0, 0, 0, 2).Solve(b));
+    EXPECT_DOUBLE_EQ(b[0], 1.0);
+    EXPECT_DOUBLE_EQ(b[1], 2.0);
+    EXPECT_DOUBLE_EQ(b[2], 2.0);
+    double c[3] = {1, 2, 3}; // determinant 1e-15, not 0
+    ASSERT_TRUE(MMatrix3x3(1e-5, 0, 0, 0, 1e-5, 0, 0, 0, 1e-5).Solve(c));
+    EXPECT_NEAR(c[2], 3e5, 1e-9);
+}
+
+// A double eigenvalue on the axes: A - lambda I then has no positive element, and the rank-1 fallback of
+// the null-vector search must still apply to it.
+TEST(Matrix3x3, DoubleEigenvalueOfAnAxisAlignedMatrix)
+{
+    NullP3 v[3];
+    double const values[3] = {4, 4, 1};
+    ASSERT_TRUE(MMatrix3x3(4, 0, 0, 0, 4, 0, 0, 0, 1).GetEigenVectors(v, values));
+    EXPECT_NEAR(v[0].Dot(v[1]), 0.0, 1e-15);
+    EXPECT_NEAR(std::fabs(v[2].z), 1.0, 1e-15);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(v[k].z, 0.0, 1e-15) << k;
+    MMatrix3x3 s(4, 0, 0, 0, 4, 0, 0, 0, 1);
+    ASSERT_TRUE(s.SquareRootInverse());
+    ExpectMatrixNear(s, MMatrix3x3(0.5, 0, 0, 0, 0.5, 0, 0, 0, 1), 1e-15);
+
+    MMatrix3x3 const identity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    for (MMatrix3x3 const& a : {MMatrix3x3(2, 0, 0, 0, 2, 0, 0, 0, 1), MMatrix3x3(1, 0, 0, 0, 2, 0, 0, 0, 2),
+                                MMatrix3x3(2, 0, 0, 0, 2, 0, 0, 0, 0)})
+    {
+        MMatrix3x3 out;
+        ASSERT_TRUE(a.NearestOrthonormal(out)) << a(0, 0) << " " << a(1, 1) << " " << a(2, 2);
+        ExpectMatrixNear(out, identity, 1e-15);
+    }
+}
+
+// IsOrthonormal looks at every column length and every pair of rows, at 10 epsilon.
+TEST(MakeOrthonormal, TheOrthonormalTestAndTheTieOfWAndX)
+{
+    EXPECT_FALSE(TrevMathUtility::IsOrthonormal(MMatrix3x3(1 + 1e-12, 0, 0, 0, 1, 0, 0, 0, 1)));
+    EXPECT_FALSE(TrevMathUtility::IsOrthonormal(MMatrix3x3(1, -1e-12, 0, 0, 1, 0, 0, 0, 1)))
+        << "unit columns, rows 0 and 1 not orthogonal";
+
+    // Twice the quarter turn about x: 4w^2 and 4x^2 are both 3, and w, the first, is taken; the
+    // quaternion (3, 4, 0, 0) / 5 follows.
+    MMatrix3x3 m(2, 0, 0, 0, 0, -2, 0, 2, 0);
+    ASSERT_TRUE(TrevMathUtility::MakeOrthonormal(m));
+    ExpectMatrixNear(m, MMatrix3x3(1, 0, 0, 0, -0.28, -0.96, 0, 0.96, -0.28), 1e-15);
+}
+
+} // namespace

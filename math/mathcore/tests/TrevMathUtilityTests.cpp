@@ -124,6 +124,7 @@ struct SegmentCase
     P2 p1, p2, p3, p4;
     bool expected;
     char const* what;
+    double tolerance = 1e-9;
 };
 
 class SegmentIntersection : public ::testing::TestWithParam<SegmentCase>
@@ -133,16 +134,34 @@ class SegmentIntersection : public ::testing::TestWithParam<SegmentCase>
 TEST_P(SegmentIntersection, WithTolerance)
 {
     SegmentCase const& c = GetParam();
-    EXPECT_EQ(IntersectingSegmentsTesting(c.p1, c.p2, c.p3, c.p4, 1e-9), c.expected) << c.what;
+    EXPECT_EQ(IntersectingSegmentsTesting(c.p1, c.p2, c.p3, c.p4, c.tolerance), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TrevMathUtility, SegmentIntersection,
-    ::testing::Values(SegmentCase{P2(0, 0), P2(2, 2), P2(0, 2), P2(2, 0), true, "crossing"},
-                      SegmentCase{P2(0, 0), P2(1, 0), P2(1, 0), P2(2, 1), false, "touching at ends"},
-                      SegmentCase{P2(0, 0), P2(2, 0), P2(1, 0), P2(3, 0), true, "collinear overlap"},
-                      SegmentCase{P2(0, 0), P2(1, 0), P2(2, 0), P2(3, 0), false, "collinear disjoint"},
-                      SegmentCase{P2(0, 0), P2(1, 1), P2(0, 1), P2(0.4, 0.6), false, "stops short"}));
+    ::testing::Values(
+        SegmentCase{P2(0, 0), P2(2, 2), P2(0, 2), P2(2, 0), true, "crossing"},
+        SegmentCase{P2(0, 0), P2(1, 0), P2(1, 0), P2(2, 1), false, "touching at ends"},
+        SegmentCase{P2(0, 0), P2(2, 0), P2(1, 0), P2(3, 0), true, "collinear overlap"},
+        SegmentCase{P2(0, 0), P2(1, 0), P2(2, 0), P2(3, 0), false, "collinear disjoint"},
+        SegmentCase{P2(0, 0), P2(1, 1), P2(0, 1), P2(0.4, 0.6), false, "stops short"},
+        SegmentCase{P2(0, 0), P2(2, 2), P2(1.9, 2.5), P2(2.5, 1.9), false,
+                    "crosses the first one's line beyond its end"},
+        SegmentCase{P2(0, 0), P2(0, 2), P2(0, 1), P2(0, 3), true, "vertical collinear overlap"},
+        // With tolerance 0 exactly collinear points still count as on the line.
+        SegmentCase{P2(0, 0), P2(2, 0), P2(1, 0), P2(3, 0), true, "collinear overlap, exact", 0},
+        // End to end along x (or y), the first segment after the second: refused at once.
+        SegmentCase{P2(0, 0), P2(1, 0), P2(-1, 0), P2(0, 0), false, "end to end in x", 0},
+        SegmentCase{P2(0, 0), P2(0, 1), P2(0, -1), P2(0, 0), false, "end to end in y", 0},
+        // A collinear overlap must exceed the tolerance: exactly 1 is too little after the
+        // first segment's end, and enough before its start.
+        SegmentCase{P2(0, 0), P2(3, 0), P2(2, 0), P2(5, 0), false, "overlap of the tolerance", 1},
+        SegmentCase{P2(2, 0), P2(5, 0), P2(0, 0), P2(3, 0), true, "overlap of the tolerance before", 1},
+        // A negative tolerance asks for bounding boxes overlapping by more than its size.
+        SegmentCase{P2(0, 0), P2(1, 0), P2(0.95, -1), P2(0.95, 1), false,
+                    "x ranges overlap by less than -tolerance", -0.1},
+        SegmentCase{P2(0, 0), P2(0.2, 2), P2(-1, 0.05), P2(1, 0.05), false,
+                    "y ranges overlap by less than -tolerance", -0.1}));
 
 TEST(TrevMathUtility, TransformOrthonormalAndOrthogonal)
 {
@@ -159,6 +178,38 @@ TEST(TrevMathUtility, TransformOrthonormalAndOrthogonal)
     EXPECT_NEAR(c[1].LengthPrecise(), 3.0, 1e-3);
     EXPECT_NEAR(c[2].LengthPrecise(), 4.0, 1e-3);
     EXPECT_EQ(t.GetElement(0, 3, false), 5.0);
+
+    // diag(2, 3, 4) with 0.03 at (0, 1): Q = A D^-1 has 0.01 there, its quaternion (1, 0, 0, -0.0025)
+    // normalised, and Q D takes the columns back to their lengths: the 0.03 is shared out as
+    // 0.015 at (0, 1) and -0.01 at (1, 0).
+    MMTransformMatrix u;
+    double const upper[12] = {2, 0.03, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0};
+    ASSERT_TRUE(u.MakeFromDouble12(upper));
+    ASSERT_TRUE(MakeOrthogonal(u));
+    double const len2 = 1 + 0.0025 * 0.0025;
+    EXPECT_NEAR(u.GetElement(0, 1, false), 0.015 / len2, 1e-15);
+    EXPECT_NEAR(u.GetElement(1, 0, false), -0.01 / len2, 1e-15);
+    EXPECT_NEAR(u.GetElement(0, 0, false), 2 * (1 - 0.0025 * 0.0025) / len2, 1e-15);
+    EXPECT_EQ(u.GetElement(2, 2, false), 4.0);
+
+    // A unit diagonal: the result is a rotation, and the class is recomputed to say so.
+    MMTransformMatrix unit;
+    double const noisyUnit[12] = {1, 0.01, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(unit.MakeFromDouble12(noisyUnit));
+    ASSERT_FALSE(unit.IsOrthoNormal());
+    ASSERT_TRUE(MakeOrthogonal(unit));
+    EXPECT_TRUE(unit.IsOrthoNormal());
+
+    // The rotation part is read from the matrix, not from its stored inverse: for 2 Rz(30 degrees) the
+    // quaternion is (w, 0, 0, z) with 4 w^2 = 3 + 4 cos 30 and z = sin 30 / w, and element (1, 0) of its
+    // rotation 2 w z / (w^2 + z^2).
+    MMTransformMatrix turned;
+    double const cs = std::cos(M_PI / 6), sn = std::sin(M_PI / 6);
+    double const scaledTurn[12] = {2 * cs, -2 * sn, 0, 1, 2 * sn, 2 * cs, 0, 0, 0, 0, 2, 0};
+    ASSERT_TRUE(turned.MakeFromDouble12(scaledTurn));
+    ASSERT_TRUE(MakeOrthonormal(turned));
+    double const w2 = (3 + 4 * cs) / 4, z2 = sn * sn / w2;
+    EXPECT_NEAR(turned.GetElement(1, 0, false), 2 * sn / (w2 + z2), 1e-15);
 
     MMTransformMatrix s;
     double const scaled[12] = {2, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 3};

@@ -317,6 +317,69 @@ TEST(RobustTriangleIntersection, OneVertexOnTheOtherPlane)
     EXPECT_TRUE(DoTrianglesIntersectRobust(under, base));
 }
 
+// A triangle crossing the other's plane with one vertex in it and the other two on opposite sides: the
+// lone vertex is one of the two off the plane. Whether they meet follows from where the segment in the
+// plane runs.
+TEST(RobustTriangleIntersection, OneVertexInThePlaneAndTwoOnOppositeSides)
+{
+    struct Row
+    {
+        char const* what;
+        double crossing[3][3];
+        bool expected;
+    } const rows[] = {
+        {"the vertex in the plane lies inside", {{0.25, 0.25, 0}, {2, 2, 1}, {2, 2, -1}}, true},
+        {"the segment in the plane runs through", {{-1, 0.25, 0}, {2, 0.25, 1}, {2, 0.25, -1}}, true},
+        {"the segment in the plane passes by", {{-1, 2, 0}, {2, 2, 1}, {2, 2, -1}}, false},
+        {"the vertex in the plane, another order", {{2, 2, 1}, {0.25, 0.25, 0}, {2, 2, -1}}, true},
+        {"passing by, another order", {{2, 2, -1}, {2, 2, 1}, {-1, 2, 0}}, false},
+        {"touching the edge at its middle from outside", {{0.5, -1, 1}, {0.5, -1, -1}, {0.5, 0, 0}}, true},
+        {"touching the corner (1, 0) from outside", {{2, 0, 1}, {2, 0, -1}, {1, 0, 0}}, true},
+        {"touching the corner (1, 0), turned", {{2, 0, -1}, {2, 0, 1}, {1, 0, 0}}, true},
+        {"touching the corner (0, 0) from outside", {{-1, -1, 1}, {-1, -1, -1}, {0, 0, 0}}, true},
+        {"touching the corner (0, 0), turned", {{-1, -1, -1}, {-1, -1, 1}, {0, 0, 0}}, true},
+        {"touching the corner (0, 1) from outside", {{0, 2, 1}, {0, 2, -1}, {0, 1, 0}}, true},
+        {"touching the corner (0, 1), turned", {{0, 2, -1}, {0, 2, 1}, {0, 1, 0}}, true},
+        {"touching the hypotenuse from outside", {{1, 1, 1}, {1, 1, -1}, {0.5, 0.5, 0}}, true},
+        {"touching the hypotenuse, turned", {{1, 1, -1}, {1, 1, 1}, {0.5, 0.5, 0}}, true},
+        {"touching the edge x = 0 from outside", {{-1, 0.5, 1}, {-1, 0.5, -1}, {0, 0.5, 0}}, true},
+        {"touching the edge x = 0, turned", {{-1, 0.5, -1}, {-1, 0.5, 1}, {0, 0.5, 0}}, true},
+        {"touching the edge y = 0, turned", {{0.5, -1, -1}, {0.5, -1, 1}, {0.5, 0, 0}}, true},
+        {"a hair beyond the corner (1, 0)", {{2, 0, 1}, {2, 0, -1}, {1 + 1e-15, 0, 0}}, false},
+    };
+    for (Row const& row : rows)
+    {
+        double base[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        double other[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                other[i][k] = row.crossing[i][k];
+        EXPECT_EQ(DoTrianglesIntersectRobust(base, other), row.expected) << row.what;
+        EXPECT_EQ(DoTrianglesIntersectRobust(other, base), row.expected) << row.what << ", turned";
+    }
+}
+
+// Points of a triangle's own plane with coordinates in the thousands: the quadratic form cancels to
+// rounding, and the squared distance is never negative.
+TEST(PointTriangleDistance, PointsOnTheTriangleAreNeverNegative)
+{
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> u(0, 1), big(-3000, 3000);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        P3 const v0(big(rng), big(rng), big(rng)), v1(big(rng), big(rng), big(rng)),
+            v2(big(rng), big(rng), big(rng));
+        double a = u(rng), b = u(rng);
+        if (a + b > 1)
+        {
+            a = 1 - a;
+            b = 1 - b;
+        }
+        P3 const p = v0 + (v1 - v0) * a + (v2 - v0) * b;
+        EXPECT_GE(Distances::Get3DSquaredPoint2Triangle(p, v0, v1, v2, nullptr), 0.0) << trial;
+    }
+}
+
 TEST(RobustTriangleIntersection, AgreesWithEdgeCrossingReference)
 {
     std::mt19937_64 rng(31);

@@ -37,7 +37,8 @@ public:
     bool GetEigenValues(double values[3]) const;
     // The two non-zero eigenvalues of a singular matrix and values[2] = 0.
     bool _GetTwoEigenvalues(double values[3]) const;
-    // Unit null vector (A v ~ 0); false when some row has |row . v| >= 10 eps * MaxElement.
+    // Unit null vector (A v ~ 0); false when some row has |row . v| >= 10 eps times the largest element
+    // magnitude.
     bool GetRightSingular(MMPoint3d<double>& v) const;
     // Unit left null vector (u^T A ~ 0) from the column cross products; false unless |u . col| < 10 eps.
     bool GetLeftSingular(MMPoint3d<double>& u) const;
