@@ -381,3 +381,143 @@ TEST(OffsetCorrector, AFreeWallIsJoinedWithinTwiceTheExtensionReach)
         EXPECT_EQ(pts.size(), joined ? 3u : 2u) << gap;
     }
 }
+
+namespace
+{
+// The tests' calculator, keeping a copy of each area it is asked for.
+class RecordingCalculator : public VoronoiCalculator
+{
+public:
+    bool CalculateMedialAxis(M2DSliceContourLayer const& area, M2DSliceContourLayer& axis) override
+    {
+        M2DSliceContourLayer copy(area);
+        asked.Add(copy, true);
+        return VoronoiCalculator::CalculateMedialAxis(area, axis);
+    }
+    using VoronoiCalculator::CalculateMedialAxis;
+    M2DSliceContourLayer asked;
+};
+
+struct Extent
+{
+    std::int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
+    void Add(slicetest::Pt const& p)
+    {
+        xMin = std::min(xMin, p.x), yMin = std::min(yMin, p.y);
+        xMax = std::max(xMax, p.x), yMax = std::max(yMax, p.y);
+    }
+};
+
+Extent ExtentOf(M2DSliceContourLayer const& layer)
+{
+    Extent e;
+    for (M2DSliceContour const* k = layer.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+            e.Add(p);
+    return e;
+}
+} // namespace
+
+// A 0.15 mm wall standing on the middle of a 20 mm block; the offset by d = 0.2 mm loses it, and the
+// block's offset has a peak under the wall's foot. The calculator is asked for the lost area grown by
+// d + 1 mm and cut to the border: 12000 around the lost area, down into the block, and no higher than the
+// wall (within the offsets' thickness of 100). Its centre line runs down the wall and on between the foot
+// corners into the block; the corrector keeps it down to d - 50 below the lost area's edge on the centre
+// line, and joins it there to the peak.
+TEST(OffsetCorrector, AWallsCentreLineReachesTheOffsetDistanceLess50BelowTheLostArea)
+{
+    slicetest::Poly const shape{{0, 0},           {0, 200000},      {99250, 200000},  {99250, 280000},
+                                {100750, 280000}, {100750, 200000}, {200000, 200000}, {200000, 0}};
+    Corrected c({shape}, 2000);
+    std::int64_t peak = INT64_MIN; // the offset border's highest vertex under the wall's centre line
+    for (M2DSliceContour const* k = c.offset.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+            if (p.x == 100000)
+                peak = std::max(peak, p.y);
+    ASSERT_GT(peak, 198000);
+    auto recording = boost::shared_ptr<RecordingCalculator>(new RecordingCalculator);
+    c.corrector.SetMedialAxisCalculator(recording);
+    ASSERT_TRUE(c.corrector.Operate());
+
+    Extent lost;
+    std::int64_t edge = INT64_MAX; // the lost area's lowest vertex on the centre line
+    for (auto const& island : c.corrector.GetIslands())
+        if (island.status == M2DSliceOperatorIslandEvaluate::Other)
+            for (slicetest::Pt const& p : slicetest::Points(island.contour))
+            {
+                lost.Add(p);
+                if (p.x == 100000)
+                    edge = std::min(edge, p.y);
+            }
+    ASSERT_EQ(lost.yMax, 280000);
+    ASSERT_GT(edge, 200000);
+    Extent const asked = ExtentOf(recording->asked);
+    EXPECT_NEAR(double(asked.yMin), double(lost.yMin - 12000), 100.0);
+    EXPECT_NEAR(double(asked.xMin), double(lost.xMin - 12000), 100.0);
+    EXPECT_NEAR(double(asked.xMax), double(lost.xMax + 12000), 100.0);
+    EXPECT_EQ(asked.yMax, 280000);
+
+    std::int64_t lowest = INT64_MAX;
+    bool joined = false;
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+        {
+            EXPECT_EQ(p.x, 100000);
+            if (p.y == peak)
+                joined = true;
+            else
+                lowest = std::min(lowest, p.y);
+        }
+    EXPECT_TRUE(joined);
+    EXPECT_NEAR(double(lowest), double(edge - 1950), 100.0);
+}
+
+// The simulated toolpath rounds with a tolerance of d / 50: its arcs of radius d turn in the fewest equal
+// steps whose chords stay within d / 50 of the arc, at most 2 acos(49 / 50) = 22.96 degrees each, so four
+// steps for each quarter turn at the outer corners of the band around a rectangle.
+TEST(OffsetCorrector, TheSimulatedToolpathTurnsItsCornersInQuarterCirclesOfFourChords)
+{
+    Corrected c({RectCW(0, 0, 100000, 60000)}, 2000);
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.computeResultingBorder = true;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    M2DSliceContourLayer const* band = c.corrector.GetBorderResulting();
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->GetNumContours(), 2u);
+    slicetest::Poly const outer = slicetest::Points(*band->GetFirstContour());
+    EXPECT_EQ(outer.size(), 4u * 5u);
+    for (slicetest::Pt const corner :
+         {slicetest::Pt{2000, 2000}, {2000, 58000}, {98000, 58000}, {98000, 2000}})
+    {
+        int onArc = 0;
+        for (slicetest::Pt const& q : outer)
+            if (std::abs(std::hypot(double(q.x - corner.x), double(q.y - corner.y)) - 2000.0) <= 1.5)
+                ++onArc;
+        EXPECT_EQ(onArc, 5) << corner.x << "," << corner.y;
+    }
+}
+
+// The bands grown from the blocked paths are united into the given offset border without reducing the
+// result: a point of the given border on the straight line between its neighbours stays.
+TEST(OffsetCorrector, TheBandsAreUnitedIntoTheGivenBorderWithoutReduction)
+{
+    Corrected c({RectCW(0, 0, 100000, 3000), RectCW(0, 10000, 50000, 60000)}, 2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 1u); // the block's; the wall is lost
+    M2DSliceContour* block = c.offset.GetFirstContour();
+    ASSERT_EQ(slicetest::Points(*block),
+              (slicetest::Poly{{2000, 12000}, {2000, 58000}, {48000, 58000}, {48000, 12000}}));
+    block->InsertAfter(block->GetFirstPoint(), 2000, 35000);
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.additionalOffset = 1000;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_EQ(c.offset.GetNumContours(), 2u); // the block's and the wall's band
+    bool kept = false;
+    for (M2DSliceContour const* k = c.offset.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        if (slicetest::Points(*k) ==
+            (slicetest::Poly{{2000, 12000}, {2000, 35000}, {2000, 58000}, {48000, 58000}, {48000, 12000}}))
+            kept = true;
+    EXPECT_TRUE(kept);
+}
