@@ -34,6 +34,8 @@ struct Corrected
     Corrected(std::vector<slicetest::Poly> const& polys, std::int64_t d, bool offsetGiven = true)
     {
         slicetest::AddPolys(original, polys);
+        for (M2DSliceContour* k = original.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+            k->SetOuter(slicetest::MaterialArea(*k) > 0); // counter-clockwise ones are holes
         M2DSliceOperatorOffsetCorrector::Parameters p;
         p.offsetDistance = d;
         corrector.SetParameters(p);
@@ -370,21 +372,34 @@ TEST(OffsetCorrector, AnAdditionalOffsetGrowsTheBlockedPathsIntoTheGivenBorder)
 // (2 (d + 0.05 mm) = 5000) away: 4912 at a gap of 0.2 mm, 5895 at 0.3 mm.
 TEST(OffsetCorrector, AFreeWallIsJoinedWithinTwiceTheExtensionReach)
 {
-    for (auto [gap, joined] : {std::pair<std::int64_t, bool>{2000, true}, {3000, false}})
+    struct Row
     {
-        Corrected c({RectCW(0, 0, 200000, 200000), RectCW(200000 + gap, 198500, 280000, 200000)}, 2000);
+        std::int64_t gap, bottom;
+        bool left; // the wall left of the block, joined to the corner (2000, 198000)
+        bool joined;
+    };
+    // The last two: the centre line ends (4800, 1400) from the corner, exactly 5000 away.
+    for (auto [gap, bottom, left, joined] : {Row{2000, 198500, false, true}, Row{3000, 198500, false, false},
+                                             Row{2050, 198650, false, false}, Row{2050, 198650, true, false}})
+    {
+        slicetest::Poly const wall = left ? RectCW(-80000, bottom, -gap, bottom + 1500)
+                                          : RectCW(200000 + gap, bottom, 280000, bottom + 1500);
+        slicetest::Pt const corner = left ? slicetest::Pt{2000, 198000} : slicetest::Pt{198000, 198000};
+        Corrected c({RectCW(0, 0, 200000, 200000), wall}, 2000);
         ASSERT_TRUE(c.corrector.Operate());
         M2DSliceContour const* path = c.corrector.GetBlockedPaths()->GetFirstContour();
         ASSERT_NE(path, nullptr) << gap;
         slicetest::Poly const pts = slicetest::Points(*path);
-        EXPECT_EQ(pts.back() == (slicetest::Pt{198000, 198000}), joined) << gap;
-        EXPECT_EQ(pts.size(), joined ? 3u : 2u) << gap;
+        EXPECT_EQ(pts.back() == corner || pts.front() == corner, joined) << gap << " " << left;
+        EXPECT_EQ(pts.size(), joined ? 3u : 2u) << gap << " " << left;
     }
 }
 
 namespace
 {
-// The tests' calculator, keeping a copy of each area it is asked for.
+// The tests' calculator, keeping a copy of each area it is asked for. Given `lines`, it answers with
+// them instead, as a centre-line library answers with polylines; given a tag, it leaves it on every
+// point it answers with.
 class RecordingCalculator : public VoronoiCalculator
 {
 public:
@@ -392,11 +407,32 @@ public:
     {
         M2DSliceContourLayer copy(area);
         asked.Add(copy, true);
-        return VoronoiCalculator::CalculateMedialAxis(area, axis);
+        M2DSliceContourLayer answer;
+        if (lines.empty())
+            VoronoiCalculator::CalculateMedialAxis(area, answer);
+        for (slicetest::Poly const& line : lines)
+            slicetest::AddContour(answer, line, false);
+        for (M2DSliceContour* c = answer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                p->data = tag;
+        }
+        axis.Add(answer, true);
+        return true;
     }
     using VoronoiCalculator::CalculateMedialAxis;
     M2DSliceContourLayer asked;
+    std::vector<slicetest::Poly> lines;
+    void* tag = nullptr;
 };
+
+boost::shared_ptr<RecordingCalculator> Recording(M2DSliceOperatorOffsetCorrector& corrector)
+{
+    auto calculator = boost::shared_ptr<RecordingCalculator>(new RecordingCalculator);
+    corrector.SetMedialAxisCalculator(calculator);
+    return calculator;
+}
 
 struct Extent
 {
@@ -435,8 +471,7 @@ TEST(OffsetCorrector, AWallsCentreLineReachesTheOffsetDistanceLess50BelowTheLost
             if (p.x == 100000)
                 peak = std::max(peak, p.y);
     ASSERT_GT(peak, 198000);
-    auto recording = boost::shared_ptr<RecordingCalculator>(new RecordingCalculator);
-    c.corrector.SetMedialAxisCalculator(recording);
+    auto const recording = Recording(c.corrector);
     ASSERT_TRUE(c.corrector.Operate());
 
     Extent lost;
@@ -520,4 +555,156 @@ TEST(OffsetCorrector, TheBandsAreUnitedIntoTheGivenBorderWithoutReduction)
             (slicetest::Poly{{2000, 12000}, {2000, 35000}, {2000, 58000}, {48000, 58000}, {48000, 12000}}))
             kept = true;
     EXPECT_TRUE(kept);
+}
+
+// With the trimming switched on, the centre line keeps only what lies inside the original border offset
+// by the trim threshold: a 0.3 mm wall shrunk by 0.16 mm is gone, and its path with it; shrunk by 0.1 mm,
+// or grown, it still holds the path on its centre line.
+TEST(OffsetCorrector, TheTrimThresholdKeepsThePathInsideTheBorderOffsetByIt)
+{
+    struct Row
+    {
+        bool trim;
+        std::int64_t threshold;
+        bool path;
+    };
+    for (Row const& row :
+         {Row{false, 1600, true}, Row{true, 1000, true}, Row{true, 1600, false}, Row{true, -1600, true}})
+    {
+        Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+        M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+        p.trimBlockedPath = row.trim;
+        p.trimThreshold = row.threshold;
+        p.insertIntoOffset = false;
+        c.corrector.SetParameters(p);
+        ASSERT_TRUE(c.corrector.Operate());
+        EXPECT_EQ(c.corrector.GetBlockedPaths()->GetNumContours() > 0, row.path)
+            << row.trim << " " << row.threshold;
+    }
+}
+
+// Whatever the calculator leaves on its points, the centre-line paths carry tag 0.
+TEST(OffsetCorrector, CentreLinePathsCarryTagZero)
+{
+    Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+    Recording(c.corrector)->tag = reinterpret_cast<void*>(std::uintptr_t(7));
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.insertIntoOffset = false;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_GT(c.corrector.GetBlockedPaths()->GetNumContours(), 0u);
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+    {
+        M2DSliceContourPoint const* q = k->GetFirstPoint();
+        for (std::uint64_t i = 0; i < k->GetNumPoints(); ++i, q = q->next)
+            EXPECT_EQ(q->data, nullptr);
+    }
+}
+
+// A 0.2 mm ring is lost whole; its centre line comes back as an open polyline round the ring, ending
+// where it began. The corrector moves its first point 1 left and its last 1 right, so that its ends
+// stay apart.
+TEST(OffsetCorrector, ACentreLineEndingWhereItBeganHasItsEndsMovedApart)
+{
+    Corrected c({RectCW(0, 0, 50000, 50000), slicetest::RectCCW(2000, 2000, 48000, 48000)}, 2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 0u);
+    Recording(c.corrector)->lines = {
+        {{1000, 1000}, {1000, 49000}, {49000, 49000}, {49000, 1000}, {1000, 1000}}};
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.insertIntoOffset = false;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_EQ(c.corrector.GetBlockedPaths()->GetNumContours(), 1u);
+    EXPECT_EQ(slicetest::Points(*c.corrector.GetBlockedPaths()->GetFirstContour()),
+              (slicetest::Poly{{999, 1000}, {1000, 49000}, {49000, 49000}, {49000, 1000}, {1001, 1000}}));
+}
+
+// A free wall above the block's corner, its centre line from (195000, 201750) to (201000, 201750): both
+// ends are nearest to the offset border's corner (198000, 198000), both 4802 away (within twice the
+// extension reach, 5000). Of two ends nearest one vertex only one is joined to it, the last at equal
+// distances.
+TEST(OffsetCorrector, OfTwoEndsEquallyNearOneVertexTheLastIsJoined)
+{
+    Corrected c({RectCW(0, 0, 200000, 200000), RectCW(194250, 201000, 201750, 202500)}, 2000);
+    ASSERT_TRUE(c.corrector.Operate());
+    M2DSliceContour const* path = nullptr;
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+        if (k->GetFirstPoint()->y == 201750)
+            path = k;
+    ASSERT_NE(path, nullptr);
+    slicetest::Poly const pts = slicetest::Points(*path);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_EQ(std::abs(pts[0].x - 198000), 3000);
+    EXPECT_EQ(pts[1].y, 201750);
+    EXPECT_EQ(pts[0].x + pts[1].x, 2 * 198000);
+    EXPECT_EQ(pts[2], (slicetest::Pt{198000, 198000}));
+}
+
+// With an additional offset, a bent path runs out and back over its inner points before it is grown:
+// the band around a U of three 4.7 mm legs, 2e = 0.2 mm wide, with round ends and round outer corners,
+// covers 2e (3 x 47000) less the 1000 x 1000 where two legs overlap at each of the two corners, plus two
+// half discs and two quarter discs of radius e: 284.71e6, and nothing between the legs.
+TEST(OffsetCorrector, ABentPathIsGrownAsABandAlongIt)
+{
+    Corrected c({{{0, 0},
+                  {0, 50000},
+                  {3000, 50000},
+                  {3000, 3000},
+                  {47000, 3000},
+                  {47000, 50000},
+                  {50000, 50000},
+                  {50000, 0}}},
+                2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 0u);
+    Recording(c.corrector)->lines = {{{1500, 48500}, {1500, 1500}, {48500, 1500}, {48500, 48500}}};
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.additionalOffset = 1000;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    double const band = 2000.0 * 141000.0 - 2 * 1000.0 * 1000.0 + 1.5 * M_PI * 1000.0 * 1000.0;
+    EXPECT_NEAR(slicetest::MaterialArea(c.offset), band, band * 0.01);
+}
+
+// With debugging, a negative project number becomes the next of a process-wide count times 1000; a scene
+// number other than -1 is announced as "Scene_<number>", its number got by the same rule.
+TEST(OffsetCorrector, DebugProjectsAndScenesAreNumbered)
+{
+    class Numbers : public M2DSliceDebugUtilities::IDebugExport
+    {
+    public:
+        void SetCurrentProject(std::string const& name, std::int64_t number) override
+        {
+            projects.emplace_back(name, number);
+        }
+        void SetCurrentScene(std::string const& name, std::int64_t number) override
+        {
+            scenes.emplace_back(name, number);
+        }
+        void Add(M2DSliceContourLayer const&, std::string const&) override {}
+        void Add(M2DSliceContour const&, std::string const&) override {}
+        void Add(M2DSliceVectorLayer const&, std::string const&) override {}
+        void Add(M2DSliceVectorBlock const&, std::string const&) override {}
+        void Flush(bool) override {}
+        std::vector<std::pair<std::string, std::int64_t>> projects, scenes;
+    } numbers;
+    for (auto [project, scene] : {std::pair<std::int64_t, std::int64_t>{-1, -1}, {-1, -1}, {5, 3}, {7, -2}})
+    {
+        Corrected c({RectCW(0, 0, 50000, 30000)}, 2000);
+        c.corrector.GetDebugging().enabled = true;
+        c.corrector.GetDebugging().project = project;
+        c.corrector.GetDebugging().scene = scene;
+        ASSERT_TRUE(c.corrector.Operate());
+    }
+    ASSERT_EQ(numbers.projects.size(), 4u);
+    std::int64_t const first = numbers.projects[0].second;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first % 1000, 0);
+    using Record = std::pair<std::string, std::int64_t>;
+    EXPECT_EQ(numbers.projects, (std::vector<Record>{{"DebugOffsetCorrector", first},
+                                                     {"DebugOffsetCorrector", first + 1000},
+                                                     {"DebugOffsetCorrector", 5},
+                                                     {"DebugOffsetCorrector", 7}}));
+    EXPECT_EQ(numbers.scenes, (std::vector<Record>{{"Scene_3", 3}, {"Scene_-2", first + 2000}}));
 }
