@@ -303,6 +303,8 @@ TEST(Logger, AQueuedHandlerThrowingAnythingElseIsReportedToo)
 // that sleeps until the worker goes on, and then every message is delivered.
 TEST(Logger, BackPressureHoldsALoggingThreadAtAMillionQueuedMessages)
 {
+    if (!logtest::SyscallsShown())
+        GTEST_SKIP() << "the kernel does not show the threads' system calls";
     constexpr int kLimit = 1000000;
     auto& config = GetLoggerConfiguration("back pressure");
     std::mutex mutex;

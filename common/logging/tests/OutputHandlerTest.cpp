@@ -242,6 +242,8 @@ TEST(FileOutputHandler, CallersFormatterWritesTheLine)
 // lock and has not begun; released, both lines are written, one after the other.
 TEST(FileOutputHandler, ASecondHandlerOfThePathWaitsForTheLineBeingWritten)
 {
+    if (!logtest::SyscallsShown())
+        GTEST_SKIP() << "the kernel does not show the threads' system calls";
     struct Held : ILogInfoFormatter
     {
         std::mutex mutex;

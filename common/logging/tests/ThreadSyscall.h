@@ -19,14 +19,29 @@ inline pid_t OwnThreadId()
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
-/// True while the thread `tid` of this process waits in system call `number`
-/// (SYS_futex for a contended lock, SYS_clock_nanosleep for a sleep).
-inline bool WaitsInSyscall(pid_t tid, long number)
+/// The first field of /proc's syscall file of thread `tid` of this process:
+/// the number of the system call it waits in, "running", or "" when the
+/// kernel does not show it.
+inline std::string SyscallOf(pid_t tid)
 {
     std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
     std::string first;
     in >> first;
-    return first == std::to_string(number);
+    return first;
+}
+
+/// True when the kernel shows this process's threads' system calls (a test
+/// waiting for one would otherwise wait for ever).
+inline bool SyscallsShown()
+{
+    return !SyscallOf(OwnThreadId()).empty();
+}
+
+/// True while the thread `tid` of this process waits in system call `number`
+/// (SYS_futex for a contended lock, SYS_clock_nanosleep for a sleep).
+inline bool WaitsInSyscall(pid_t tid, long number)
+{
+    return SyscallOf(tid) == std::to_string(number);
 }
 
 } // namespace logtest
