@@ -213,6 +213,17 @@ TEST(BoundedOffsetBoolean, HalvingRefusesTinyLengthsAndStopsAtEnds)
     EXPECT_EQ(b.GetLines().GetCount(), 1u);
 }
 
+// Only a line longer than the limit is halved: 800 comes out as eight pieces of exactly 100, and a line
+// 100 long (60 across, 80 up) stays whole.
+TEST(BoundedOffsetBoolean, HalvingStopsAtPiecesOfExactlyTheLimit)
+{
+    SplitProbe b;
+    b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(800, 0), false);
+    b.GetLines().AddLine(b.AddPoint(0, 1000), b.AddPoint(60, 1080), false);
+    b._SplitLinesToMaximalLength(100);
+    EXPECT_EQ(b.GetLines().GetCount(), 8u + 1u);
+}
+
 TEST(BoundedOffsetBoolean, HalvingMarksEveryPieceAndDoesNotOverflow)
 {
     SplitProbe b;
