@@ -708,3 +708,25 @@ TEST(OffsetCorrector, DebugProjectsAndScenesAreNumbered)
                                                      {"DebugOffsetCorrector", 7}}));
     EXPECT_EQ(numbers.scenes, (std::vector<Record>{{"Scene_3", 3}, {"Scene_-2", first + 2000}}));
 }
+
+// Only areas the offset lost that are neither corner are given to the calculator: a block with a sharp
+// spike, whose only lost areas are its corners, asks it for nothing.
+TEST(OffsetCorrector, CornersAloneAskTheCalculatorForNothing)
+{
+    double const half = std::tan(15.0 * M_PI / 180.0) * 60000;
+    slicetest::Poly const spike{{0, 0},          {0, 40000},
+                                {40000, 40000},  {40000, 20000 + std::int64_t(half)},
+                                {100000, 20000}, {40000, 20000 - std::int64_t(half)},
+                                {40000, 0}};
+    Corrected c({spike}, 2000);
+    auto const recording = Recording(c.corrector);
+    ASSERT_TRUE(c.corrector.Operate());
+    bool sharp = false;
+    for (auto const& island : c.corrector.GetIslands())
+    {
+        ASSERT_NE(island.status, M2DSliceOperatorIslandEvaluate::Other);
+        sharp = sharp || island.status == M2DSliceOperatorIslandEvaluate::CornerBeyondLimit;
+    }
+    EXPECT_TRUE(sharp);
+    EXPECT_EQ(recording->asked.GetNumContours(), 0u);
+}
