@@ -1,11 +1,14 @@
 #include "LoggerImp.h"
 #include "common/logging/Logging.h"
 
+#include "ThreadSyscall.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -227,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoggerHandlerIds,
                                                  {IdStep::Remove, 5, false},
                                                  {IdStep::Remove, kFirstImmediate, false},
                                                  {IdStep::AddQueued, 2, false}}},
+                                         IdCase{"second immediate",
+                                                {{IdStep::AddImmediate, kFirstImmediate, false},
+                                                 {IdStep::AddImmediate, kFirstImmediate + 1, false},
+                                                 {IdStep::AddQueued, 1, false}}},
                                          IdCase{"remove immediate",
                                                 {{IdStep::AddImmediate, kFirstImmediate, false},
                                                  {IdStep::Remove, kFirstImmediate, true},
@@ -293,6 +300,70 @@ TEST(Logger, AQueuedHandlerThrowingAnythingElseIsReportedToo)
     std::string const err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("(unknown exception)"), std::string::npos) << err;
     EXPECT_EQ(recorder.Entries(), (std::vector<std::string>{"good:INFO:one"}));
+}
+
+// The worker held inside a queued handler: a logging thread's calls return
+// while the queue holds at most 1,000,000 messages; the call that puts it past
+// that sleeps until the worker goes on, and then every message is delivered.
+TEST(Logger, BackPressureHoldsALoggingThreadAtAMillionQueuedMessages)
+{
+    if (!logtest::SyscallsShown())
+        GTEST_SKIP() << "the kernel does not show the threads' system calls";
+    constexpr int kLimit = 1000000;
+    auto& config = GetLoggerConfiguration("back pressure");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, release = false;
+    int delivered = 0;
+    config.AddHandler(
+        LogType::LogTypeInfo,
+        [&](LogInfo const&) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!holding)
+            {
+                holding = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            }
+            ++delivered;
+        },
+        true);
+    ILogger& logger = GetLogger("back pressure");
+    logger.Info(LogMessage("held"));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    std::atomic<pid_t> tid{0};
+    std::atomic<int> returned{0};
+    std::atomic<bool> done{false};
+    std::thread flooding([&] {
+        tid = logtest::OwnThreadId();
+        LogMessage const message("queued");
+        for (int i = 0; i < kLimit + 5; ++i)
+        {
+            logger.Info(message);
+            returned = i + 1;
+        }
+        done = true;
+    });
+    while (tid == 0 || (!done && !logtest::WaitsInSyscall(tid, SYS_clock_nanosleep)))
+        std::this_thread::yield();
+    EXPECT_FALSE(done) << "the queue grew past the bound";
+    EXPECT_EQ(returned.load(), kLimit);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    flooding.join();
+    logger.Flush();
+    EXPECT_EQ(returned.load(), kLimit + 5);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(delivered, kLimit + 6);
+    }
+    config.Clear();
 }
 
 TEST(Logger, DestructionDeliversWhatIsStillQueued)

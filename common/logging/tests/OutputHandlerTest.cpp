@@ -2,14 +2,19 @@
 #include "common/logging/FileOutputHandler.h"
 #include "common/logging/Logging.h"
 
+#include "ThreadSyscall.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -230,6 +235,68 @@ TEST(FileOutputHandler, CallersFormatterWritesTheLine)
         copy(MakeInfo("P", LogType::LogTypeTrace, "second"));
     }
     EXPECT_EQ(ReadLines(file), (std::vector<std::string>{"WARNING first", "TRACE second"}));
+}
+
+// Two handlers of one path, each with its own handle: while the first is
+// inside a line (its formatter held), the second's line waits on the path's
+// lock and has not begun; released, both lines are written, one after the other.
+TEST(FileOutputHandler, ASecondHandlerOfThePathWaitsForTheLineBeingWritten)
+{
+    if (!logtest::SyscallsShown())
+        GTEST_SKIP() << "the kernel does not show the threads' system calls";
+    struct Held : ILogInfoFormatter
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool inside = false, release = false;
+        std::string FormatLogInfo(LogInfo const& info) override
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            inside = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return release; });
+            return info.message + "\n";
+        }
+    };
+    struct Noting : ILogInfoFormatter
+    {
+        std::atomic<bool> entered{false};
+        std::string FormatLogInfo(LogInfo const& info) override
+        {
+            entered = true;
+            return info.message + "\n";
+        }
+    };
+    fs::path const file = TestFolder("path_lock") / "p.log";
+    auto const held = std::make_shared<Held>();
+    auto const noting = std::make_shared<Noting>();
+    FileOutputHandler first(file.string(), held, true, false);
+    FileOutputHandler second(file.string(), noting, true, true);
+    std::string const id = "P";
+    LogInfo const one = MakeInfo(id, LogType::LogTypeInfo, "first");
+    LogInfo const two = MakeInfo(id, LogType::LogTypeInfo, "second");
+    std::thread writing([&] { first(one); });
+    {
+        std::unique_lock<std::mutex> lock(held->mutex);
+        held->changed.wait(lock, [&] { return held->inside; });
+    }
+    std::atomic<pid_t> tid{0};
+    std::thread waiting([&] {
+        tid = logtest::OwnThreadId();
+        second(two);
+    });
+    while (tid == 0 || (!noting->entered && !logtest::WaitsInSyscall(tid, SYS_futex)))
+        std::this_thread::yield();
+    EXPECT_FALSE(noting->entered) << "the second line began while the first was being written";
+    {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        held->release = true;
+    }
+    held->changed.notify_all();
+    writing.join();
+    waiting.join();
+    EXPECT_TRUE(noting->entered);
+    EXPECT_EQ(ReadLines(file), (std::vector<std::string>{"first", "second"}));
 }
 
 struct ModeCase

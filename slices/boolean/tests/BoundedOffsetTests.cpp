@@ -213,6 +213,17 @@ TEST(BoundedOffsetBoolean, HalvingRefusesTinyLengthsAndStopsAtEnds)
     EXPECT_EQ(b.GetLines().GetCount(), 1u);
 }
 
+// Only a line longer than the limit is halved: 800 comes out as eight pieces of exactly 100, and a line
+// 100 long (60 across, 80 up) stays whole.
+TEST(BoundedOffsetBoolean, HalvingStopsAtPiecesOfExactlyTheLimit)
+{
+    SplitProbe b;
+    b.GetLines().AddLine(b.AddPoint(0, 0), b.AddPoint(800, 0), false);
+    b.GetLines().AddLine(b.AddPoint(0, 1000), b.AddPoint(60, 1080), false);
+    b._SplitLinesToMaximalLength(100);
+    EXPECT_EQ(b.GetLines().GetCount(), 8u + 1u);
+}
+
 TEST(BoundedOffsetBoolean, HalvingMarksEveryPieceAndDoesNotOverflow)
 {
     SplitProbe b;
@@ -244,13 +255,27 @@ TEST(BoundedOffsetBoolean, BackupListKeepsLinesAside)
 {
     M2dBooleanForBoundedOffset b;
     MLongBorder bound = MakeBorder({RectCW(0, 0, 100, 100)});
+    intptr_t tag = 11;
+    for (MLongBorderPoint* p = bound.GetFirstContour()->GetFirstPoint(); tag < 15; p = p->next)
+        p->data = reinterpret_cast<void*>(tag++);
     b.AddBoundaryBorderLines(bound);
     EXPECT_EQ(b.GetLines().GetCount(), 4u);
+    // Each bound line carries its start point's value; the contour's y range is a shell.
+    tag = 11;
+    for (M2dGraphLineElement* e = b.GetLines().GetHead(); e; e = e->next)
+        EXPECT_EQ(e->info, tag++);
+    ASSERT_EQ(b.GetShells().size(), 1u);
+    EXPECT_EQ(b.GetShells()[0].yMin, 0);
+    EXPECT_EQ(b.GetShells()[0].yMax, 100);
     b.AddBoundaryBorderLines(bound); // no new point: straight to the backup list
     EXPECT_EQ(b.GetLines().GetCount(), 4u);
     EXPECT_EQ(b.GetBackup().GetCount(), 4u);
+    EXPECT_EQ(b.GetShells().size(), 1u);
     b.CopyLowerIdedLinesToBackupList(2);
     EXPECT_EQ(b.GetBackup().GetCount(), 6u);
+    // Whatever role a kept line had, it comes back as an inner line.
+    for (M2dGraphLineElement* e = b.GetBackup().GetHead(); e; e = e->next)
+        b.GetLineRole().Set(*e, M2dBooleanForBoundedOffset::RoleCoupled);
     b.SwitchToBackupList();
     EXPECT_EQ(b.GetBackup().GetCount(), 0u);
     EXPECT_EQ(b.GetLines().GetCount(), 6u);
@@ -463,11 +488,12 @@ TEST(BoundedOffsetClipper, SeveralContoursInInputAndBound)
 
 namespace
 {
-// A clockwise square with its offset records for `distance`, as the
-// offsetter leaves them when the areas are built.
+// A clockwise square (or another clockwise contour) with its offset records
+// for `distance`, as the offsetter leaves them when the areas are built.
 struct SquareWithRecords
 {
-    SquareWithRecords(long size, long distance) : border(MakeBorder({RectCW(0, 0, size, size)}))
+    SquareWithRecords(long size, long distance) : SquareWithRecords(RectCW(0, 0, size, size), distance) {}
+    SquareWithRecords(const Poly& contour, long distance) : border(MakeBorder({contour}))
     {
         MLongBorderContour& c = *border.GetFirstContour();
         for (MLongBorderPoint* p = c.GetFirstPoint(); p != c.GetLastPoint(); p = p->next)
@@ -536,6 +562,41 @@ TEST(BoundedOffsetAreas, EveryMovingEdgeGetsAClosedArea)
     // The four areas are the trapezoids between the edges and their offsets
     // (clockwise: material on the right); the square's edges add its own area.
     EXPECT_DOUBLE_EQ(TrapezoidArea(b.GetLines()), 4 * 75e6 + 100e6);
+}
+
+// Shrunk, the triangle's two sharp corners are complex inside corners (the
+// end of the incoming offset, the corner, the start of the outgoing one). An
+// area ends at its end corner's first position and goes straight back to the
+// corner: five lines per edge, as at the right-angled corner.
+TEST(BoundedOffsetAreas, AnAreaTakesOnlyTheFirstPositionOfAComplexInsideEndCorner)
+{
+    SquareWithRecords tri(Poly{{0, 0}, {0, 100000}, {100000, 0}}, 1000);
+    const MLongBorderPoint* right = tri.Contour().GetFirstPoint();
+    ASSERT_EQ(tri.h.RecordOf(right)->kind, 0);
+    ASSERT_EQ(tri.h.RecordOf(right->next)->kind, 4);
+    ASSERT_EQ(tri.h.RecordOf(right->next)->numOffsets, 3u);
+    ASSERT_EQ(tri.h.RecordOf(right->prev)->kind, 4);
+    M2dBooleanForBoundedOffset b;
+    b.AddAreasToGraph(tri.Contour(), tri.h, false);
+    EXPECT_EQ(b.GetLines().GetCount(), 15u);
+    const LineTally t = Tally(b);
+    EXPECT_EQ(t.byRole[M2dBooleanForBoundedOffset::RoleInner], 3);
+    EXPECT_EQ(t.byRole[M2dBooleanForBoundedOffset::RoleEndConnector], 3);
+    // Each end connector runs from its corner's first position to the corner.
+    const std::vector<std::pair<Pt, Pt>> expected = {
+        {{1000, 100000}, {0, 100000}}, {{99292, -707}, {100000, 0}}, {{1000, 1000}, {0, 0}}};
+    std::vector<std::pair<Pt, Pt>> ends;
+    for (M2dGraphLineElement* l = b.GetLines().GetHead(); l; l = l->next)
+        if (b.GetLineRole().Get(*l) == M2dBooleanForBoundedOffset::RoleEndConnector)
+            ends.push_back({{long(l->start->x), long(l->start->y)}, {long(l->end->x), long(l->end->y)}});
+    ASSERT_EQ(ends.size(), expected.size());
+    for (size_t i = 0; i < ends.size(); ++i)
+    {
+        EXPECT_EQ(ends[i].first.x, expected[i].first.x) << i;
+        EXPECT_EQ(ends[i].first.y, expected[i].first.y) << i;
+        EXPECT_EQ(ends[i].second.x, expected[i].second.x) << i;
+        EXPECT_EQ(ends[i].second.y, expected[i].second.y) << i;
+    }
 }
 
 TEST(BoundedOffsetAreas, EdgesOnTheBoundGetNoAreaButKeepTheirNumber)

@@ -103,6 +103,59 @@ TEST(GraphBookkeeping, BoundingBoxAfterTranslateClearAndSwap)
     ExpectBoxOfPoints(a);
 }
 
+// A removed line's mask slot is handed to the next new line, and every
+// registered mask holds its default there, not the removed line's value.
+TEST(GraphBookkeeping, AFreedLineSlotIsHandedOutAgainHoldingTheDefault)
+{
+    M2dGraph g;
+    MDataMask<M2dGraphLine, int> mask(&g.GetMaskOwner(), 4);
+    M2dGraphPoint* a = g.AddPoint(0, 0);
+    M2dGraphPoint* b = g.AddPoint(10, 0);
+    M2dGraphPoint* c = g.AddPoint(0, 10);
+    M2dGraphLineElement* ab = g.GetLines().AddLine(a, b, false);
+    M2dGraphLineElement* bc = g.GetLines().AddLine(b, c, false);
+    mask.SetInfo(*ab, 9);
+    mask.SetInfo(*bc, 8);
+    const unsigned long freed = ab->GetMaskIndex();
+    g.GetLines().RemoveLine(ab);
+    M2dGraphLineElement* ca = g.GetLines().AddLine(c, a, false);
+    EXPECT_EQ(ca->GetMaskIndex(), freed);
+    EXPECT_EQ(mask.GetInfo(*ca), 4);
+    EXPECT_EQ(mask.GetInfo(*bc), 8);
+}
+
+// A swap hands each graph the other's mask slots, bounding box and what is
+// known of its line lengths: new lines get slots no line of theirs holds, the
+// box is there without a new calculation, and a long line taken over is
+// split as in the graph it came from.
+TEST(GraphBookkeeping, SwapWithHandsOverMaskSlotsBoxAndLineLengths)
+{
+    M2dBoolean a, b;
+    for (long k = 0; k < 3; ++k)
+        a.GetLines().AddLine(a.AddPoint(k, 0), a.AddPoint(k, 150000), false);
+    b.GetLines().AddLine(b.AddPoint(-5, -7), b.AddPoint(-1, -2), false);
+    a.CalculateBoundingBox();
+    b.CalculateBoundingBox();
+    a.SwapWith(b);
+    EXPECT_TRUE(a.GetBoundingBox().valid);
+    EXPECT_EQ(a.GetBoundingBox().xMin, -5);
+    EXPECT_EQ(a.GetBoundingBox().yMax, -2);
+    EXPECT_EQ(b.GetBoundingBox().xMax, 2);
+    EXPECT_EQ(b.GetBoundingBox().yMax, 150000);
+    for (M2dBoolean* g : {&a, &b})
+    {
+        std::vector<unsigned long> slots;
+        for (const M2dGraphLineElement* l = g->GetLines().GetHead(); l; l = l->next)
+            slots.push_back(l->GetMaskIndex());
+        const M2dGraphLineElement* added =
+            g->GetLines().AddLine(g->AddPoint(500, 500), g->AddPoint(501, 500), false);
+        EXPECT_EQ(std::count(slots.begin(), slots.end(), added->GetMaskIndex()), 0);
+    }
+    // Three lines of 150000 halved twice (to the limit of 50000), and the short line added above.
+    b.Split();
+    EXPECT_EQ(b.GetLines().GetCount(), 3u * 4u + 1u);
+}
+
 // A cleared graph takes new points and lines as a new one does, for graphs
 // of a few points and of more than one run of the point pool, with a point
 // whose line array went to the heap.

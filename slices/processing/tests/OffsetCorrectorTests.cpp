@@ -34,6 +34,8 @@ struct Corrected
     Corrected(std::vector<slicetest::Poly> const& polys, std::int64_t d, bool offsetGiven = true)
     {
         slicetest::AddPolys(original, polys);
+        for (M2DSliceContour* k = original.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+            k->SetOuter(slicetest::MaterialArea(*k) > 0); // counter-clockwise ones are holes
         M2DSliceOperatorOffsetCorrector::Parameters p;
         p.offsetDistance = d;
         corrector.SetParameters(p);
@@ -370,14 +372,361 @@ TEST(OffsetCorrector, AnAdditionalOffsetGrowsTheBlockedPathsIntoTheGivenBorder)
 // (2 (d + 0.05 mm) = 5000) away: 4912 at a gap of 0.2 mm, 5895 at 0.3 mm.
 TEST(OffsetCorrector, AFreeWallIsJoinedWithinTwiceTheExtensionReach)
 {
-    for (auto [gap, joined] : {std::pair<std::int64_t, bool>{2000, true}, {3000, false}})
+    struct Row
     {
-        Corrected c({RectCW(0, 0, 200000, 200000), RectCW(200000 + gap, 198500, 280000, 200000)}, 2000);
+        std::int64_t gap, bottom;
+        bool left; // the wall left of the block, joined to the corner (2000, 198000)
+        bool joined;
+    };
+    // The last two: the centre line ends (4800, 1400) from the corner, exactly 5000 away.
+    for (auto [gap, bottom, left, joined] : {Row{2000, 198500, false, true}, Row{3000, 198500, false, false},
+                                             Row{2050, 198650, false, false}, Row{2050, 198650, true, false}})
+    {
+        slicetest::Poly const wall = left ? RectCW(-80000, bottom, -gap, bottom + 1500)
+                                          : RectCW(200000 + gap, bottom, 280000, bottom + 1500);
+        slicetest::Pt const corner = left ? slicetest::Pt{2000, 198000} : slicetest::Pt{198000, 198000};
+        Corrected c({RectCW(0, 0, 200000, 200000), wall}, 2000);
         ASSERT_TRUE(c.corrector.Operate());
         M2DSliceContour const* path = c.corrector.GetBlockedPaths()->GetFirstContour();
         ASSERT_NE(path, nullptr) << gap;
         slicetest::Poly const pts = slicetest::Points(*path);
-        EXPECT_EQ(pts.back() == (slicetest::Pt{198000, 198000}), joined) << gap;
-        EXPECT_EQ(pts.size(), joined ? 3u : 2u) << gap;
+        EXPECT_EQ(pts.back() == corner || pts.front() == corner, joined) << gap << " " << left;
+        EXPECT_EQ(pts.size(), joined ? 3u : 2u) << gap << " " << left;
     }
+}
+
+namespace
+{
+// The tests' calculator, keeping a copy of each area it is asked for. Given `lines`, it answers with
+// them instead, as a centre-line library answers with polylines; given a tag, it leaves it on every
+// point it answers with.
+class RecordingCalculator : public VoronoiCalculator
+{
+public:
+    bool CalculateMedialAxis(M2DSliceContourLayer const& area, M2DSliceContourLayer& axis) override
+    {
+        M2DSliceContourLayer copy(area);
+        asked.Add(copy, true);
+        M2DSliceContourLayer answer;
+        if (lines.empty())
+            VoronoiCalculator::CalculateMedialAxis(area, answer);
+        for (slicetest::Poly const& line : lines)
+            slicetest::AddContour(answer, line, false);
+        for (M2DSliceContour* c = answer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                p->data = tag;
+        }
+        axis.Add(answer, true);
+        return true;
+    }
+    using VoronoiCalculator::CalculateMedialAxis;
+    M2DSliceContourLayer asked;
+    std::vector<slicetest::Poly> lines;
+    void* tag = nullptr;
+};
+
+boost::shared_ptr<RecordingCalculator> Recording(M2DSliceOperatorOffsetCorrector& corrector)
+{
+    auto calculator = boost::shared_ptr<RecordingCalculator>(new RecordingCalculator);
+    corrector.SetMedialAxisCalculator(calculator);
+    return calculator;
+}
+
+struct Extent
+{
+    std::int64_t xMin = INT64_MAX, yMin = INT64_MAX, xMax = INT64_MIN, yMax = INT64_MIN;
+    void Add(slicetest::Pt const& p)
+    {
+        xMin = std::min(xMin, p.x), yMin = std::min(yMin, p.y);
+        xMax = std::max(xMax, p.x), yMax = std::max(yMax, p.y);
+    }
+};
+
+Extent ExtentOf(M2DSliceContourLayer const& layer)
+{
+    Extent e;
+    for (M2DSliceContour const* k = layer.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+            e.Add(p);
+    return e;
+}
+} // namespace
+
+// A 0.15 mm wall standing on the middle of a 20 mm block; the offset by d = 0.2 mm loses it, and the
+// block's offset has a peak under the wall's foot. The calculator is asked for the lost area grown by
+// d + 1 mm and cut to the border: 12000 around the lost area, down into the block, and no higher than the
+// wall (within the offsets' thickness of 100). Its centre line runs down the wall and on between the foot
+// corners into the block; the corrector keeps it down to d - 50 below the lost area's edge on the centre
+// line, and joins it there to the peak.
+TEST(OffsetCorrector, AWallsCentreLineReachesTheOffsetDistanceLess50BelowTheLostArea)
+{
+    slicetest::Poly const shape{{0, 0},           {0, 200000},      {99250, 200000},  {99250, 280000},
+                                {100750, 280000}, {100750, 200000}, {200000, 200000}, {200000, 0}};
+    Corrected c({shape}, 2000);
+    std::int64_t peak = INT64_MIN; // the offset border's highest vertex under the wall's centre line
+    for (M2DSliceContour const* k = c.offset.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+            if (p.x == 100000)
+                peak = std::max(peak, p.y);
+    ASSERT_GT(peak, 198000);
+    auto const recording = Recording(c.corrector);
+    ASSERT_TRUE(c.corrector.Operate());
+
+    Extent lost;
+    std::int64_t edge = INT64_MAX; // the lost area's lowest vertex on the centre line
+    for (auto const& island : c.corrector.GetIslands())
+        if (island.status == M2DSliceOperatorIslandEvaluate::Other)
+            for (slicetest::Pt const& p : slicetest::Points(island.contour))
+            {
+                lost.Add(p);
+                if (p.x == 100000)
+                    edge = std::min(edge, p.y);
+            }
+    ASSERT_EQ(lost.yMax, 280000);
+    ASSERT_GT(edge, 200000);
+    Extent const asked = ExtentOf(recording->asked);
+    EXPECT_NEAR(double(asked.yMin), double(lost.yMin - 12000), 100.0);
+    EXPECT_NEAR(double(asked.xMin), double(lost.xMin - 12000), 100.0);
+    EXPECT_NEAR(double(asked.xMax), double(lost.xMax + 12000), 100.0);
+    EXPECT_EQ(asked.yMax, 280000);
+
+    std::int64_t lowest = INT64_MAX;
+    bool joined = false;
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+        for (slicetest::Pt const& p : slicetest::Points(*k))
+        {
+            EXPECT_EQ(p.x, 100000);
+            if (p.y == peak)
+                joined = true;
+            else
+                lowest = std::min(lowest, p.y);
+        }
+    EXPECT_TRUE(joined);
+    EXPECT_NEAR(double(lowest), double(edge - 1950), 100.0);
+}
+
+// The simulated toolpath rounds with a tolerance of d / 50: its arcs of radius d turn in the fewest equal
+// steps whose chords stay within d / 50 of the arc, at most 2 acos(49 / 50) = 22.96 degrees each, so four
+// steps for each quarter turn at the outer corners of the band around a rectangle.
+TEST(OffsetCorrector, TheSimulatedToolpathTurnsItsCornersInQuarterCirclesOfFourChords)
+{
+    Corrected c({RectCW(0, 0, 100000, 60000)}, 2000);
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.computeResultingBorder = true;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    M2DSliceContourLayer const* band = c.corrector.GetBorderResulting();
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->GetNumContours(), 2u);
+    slicetest::Poly const outer = slicetest::Points(*band->GetFirstContour());
+    EXPECT_EQ(outer.size(), 4u * 5u);
+    for (slicetest::Pt const corner :
+         {slicetest::Pt{2000, 2000}, {2000, 58000}, {98000, 58000}, {98000, 2000}})
+    {
+        int onArc = 0;
+        for (slicetest::Pt const& q : outer)
+            if (std::abs(std::hypot(double(q.x - corner.x), double(q.y - corner.y)) - 2000.0) <= 1.5)
+                ++onArc;
+        EXPECT_EQ(onArc, 5) << corner.x << "," << corner.y;
+    }
+}
+
+// The bands grown from the blocked paths are united into the given offset border without reducing the
+// result: a point of the given border on the straight line between its neighbours stays.
+TEST(OffsetCorrector, TheBandsAreUnitedIntoTheGivenBorderWithoutReduction)
+{
+    Corrected c({RectCW(0, 0, 100000, 3000), RectCW(0, 10000, 50000, 60000)}, 2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 1u); // the block's; the wall is lost
+    M2DSliceContour* block = c.offset.GetFirstContour();
+    ASSERT_EQ(slicetest::Points(*block),
+              (slicetest::Poly{{2000, 12000}, {2000, 58000}, {48000, 58000}, {48000, 12000}}));
+    block->InsertAfter(block->GetFirstPoint(), 2000, 35000);
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.additionalOffset = 1000;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_EQ(c.offset.GetNumContours(), 2u); // the block's and the wall's band
+    bool kept = false;
+    for (M2DSliceContour const* k = c.offset.GetFirstContour(); k != nullptr; k = k->GetNextContour())
+        if (slicetest::Points(*k) ==
+            (slicetest::Poly{{2000, 12000}, {2000, 35000}, {2000, 58000}, {48000, 58000}, {48000, 12000}}))
+            kept = true;
+    EXPECT_TRUE(kept);
+}
+
+// With the trimming switched on, the centre line keeps only what lies inside the original border offset
+// by the trim threshold: a 0.3 mm wall shrunk by 0.16 mm is gone, and its path with it; shrunk by 0.1 mm,
+// or grown, it still holds the path on its centre line.
+TEST(OffsetCorrector, TheTrimThresholdKeepsThePathInsideTheBorderOffsetByIt)
+{
+    struct Row
+    {
+        bool trim;
+        std::int64_t threshold;
+        bool path;
+    };
+    for (Row const& row :
+         {Row{false, 1600, true}, Row{true, 1000, true}, Row{true, 1600, false}, Row{true, -1600, true}})
+    {
+        Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+        M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+        p.trimBlockedPath = row.trim;
+        p.trimThreshold = row.threshold;
+        p.insertIntoOffset = false;
+        c.corrector.SetParameters(p);
+        ASSERT_TRUE(c.corrector.Operate());
+        EXPECT_EQ(c.corrector.GetBlockedPaths()->GetNumContours() > 0, row.path)
+            << row.trim << " " << row.threshold;
+    }
+}
+
+// Whatever the calculator leaves on its points, the centre-line paths carry tag 0.
+TEST(OffsetCorrector, CentreLinePathsCarryTagZero)
+{
+    Corrected c({RectCW(0, 0, 100000, 3000)}, 2000);
+    Recording(c.corrector)->tag = reinterpret_cast<void*>(std::uintptr_t(7));
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.insertIntoOffset = false;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_GT(c.corrector.GetBlockedPaths()->GetNumContours(), 0u);
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+    {
+        M2DSliceContourPoint const* q = k->GetFirstPoint();
+        for (std::uint64_t i = 0; i < k->GetNumPoints(); ++i, q = q->next)
+            EXPECT_EQ(q->data, nullptr);
+    }
+}
+
+// A 0.2 mm ring is lost whole; its centre line comes back as an open polyline round the ring, ending
+// where it began. The corrector moves its first point 1 left and its last 1 right, so that its ends
+// stay apart.
+TEST(OffsetCorrector, ACentreLineEndingWhereItBeganHasItsEndsMovedApart)
+{
+    Corrected c({RectCW(0, 0, 50000, 50000), slicetest::RectCCW(2000, 2000, 48000, 48000)}, 2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 0u);
+    Recording(c.corrector)->lines = {
+        {{1000, 1000}, {1000, 49000}, {49000, 49000}, {49000, 1000}, {1000, 1000}}};
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.insertIntoOffset = false;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    ASSERT_EQ(c.corrector.GetBlockedPaths()->GetNumContours(), 1u);
+    EXPECT_EQ(slicetest::Points(*c.corrector.GetBlockedPaths()->GetFirstContour()),
+              (slicetest::Poly{{999, 1000}, {1000, 49000}, {49000, 49000}, {49000, 1000}, {1001, 1000}}));
+}
+
+// A free wall above the block's corner, its centre line from (195000, 201750) to (201000, 201750): both
+// ends are nearest to the offset border's corner (198000, 198000), both 4802 away (within twice the
+// extension reach, 5000). Of two ends nearest one vertex only one is joined to it, the last at equal
+// distances.
+TEST(OffsetCorrector, OfTwoEndsEquallyNearOneVertexTheLastIsJoined)
+{
+    Corrected c({RectCW(0, 0, 200000, 200000), RectCW(194250, 201000, 201750, 202500)}, 2000);
+    ASSERT_TRUE(c.corrector.Operate());
+    M2DSliceContour const* path = nullptr;
+    for (M2DSliceContour const* k = c.corrector.GetBlockedPaths()->GetFirstContour(); k != nullptr;
+         k = k->GetNextContour())
+        if (k->GetFirstPoint()->y == 201750)
+            path = k;
+    ASSERT_NE(path, nullptr);
+    slicetest::Poly const pts = slicetest::Points(*path);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_EQ(std::abs(pts[0].x - 198000), 3000);
+    EXPECT_EQ(pts[1].y, 201750);
+    EXPECT_EQ(pts[0].x + pts[1].x, 2 * 198000);
+    EXPECT_EQ(pts[2], (slicetest::Pt{198000, 198000}));
+}
+
+// With an additional offset, a bent path runs out and back over its inner points before it is grown:
+// the band around a U of three 4.7 mm legs, 2e = 0.2 mm wide, with round ends and round outer corners,
+// covers 2e (3 x 47000) less the 1000 x 1000 where two legs overlap at each of the two corners, plus two
+// half discs and two quarter discs of radius e: 284.71e6, and nothing between the legs.
+TEST(OffsetCorrector, ABentPathIsGrownAsABandAlongIt)
+{
+    Corrected c({{{0, 0},
+                  {0, 50000},
+                  {3000, 50000},
+                  {3000, 3000},
+                  {47000, 3000},
+                  {47000, 50000},
+                  {50000, 50000},
+                  {50000, 0}}},
+                2000);
+    ASSERT_EQ(c.offset.GetNumContours(), 0u);
+    Recording(c.corrector)->lines = {{{1500, 48500}, {1500, 1500}, {48500, 1500}, {48500, 48500}}};
+    M2DSliceOperatorOffsetCorrector::Parameters p = c.corrector.GetParameters();
+    p.additionalOffset = 1000;
+    c.corrector.SetParameters(p);
+    ASSERT_TRUE(c.corrector.Operate());
+    double const band = 2000.0 * 141000.0 - 2 * 1000.0 * 1000.0 + 1.5 * M_PI * 1000.0 * 1000.0;
+    EXPECT_NEAR(slicetest::MaterialArea(c.offset), band, band * 0.01);
+}
+
+// With debugging, a negative project number becomes the next of a process-wide count times 1000; a scene
+// number other than -1 is announced as "Scene_<number>", its number got by the same rule.
+TEST(OffsetCorrector, DebugProjectsAndScenesAreNumbered)
+{
+    class Numbers : public M2DSliceDebugUtilities::IDebugExport
+    {
+    public:
+        void SetCurrentProject(std::string const& name, std::int64_t number) override
+        {
+            projects.emplace_back(name, number);
+        }
+        void SetCurrentScene(std::string const& name, std::int64_t number) override
+        {
+            scenes.emplace_back(name, number);
+        }
+        void Add(M2DSliceContourLayer const&, std::string const&) override {}
+        void Add(M2DSliceContour const&, std::string const&) override {}
+        void Add(M2DSliceVectorLayer const&, std::string const&) override {}
+        void Add(M2DSliceVectorBlock const&, std::string const&) override {}
+        void Flush(bool) override {}
+        std::vector<std::pair<std::string, std::int64_t>> projects, scenes;
+    } numbers;
+    for (auto [project, scene] : {std::pair<std::int64_t, std::int64_t>{-1, -1}, {-1, -1}, {5, 3}, {7, -2}})
+    {
+        Corrected c({RectCW(0, 0, 50000, 30000)}, 2000);
+        c.corrector.GetDebugging().enabled = true;
+        c.corrector.GetDebugging().project = project;
+        c.corrector.GetDebugging().scene = scene;
+        ASSERT_TRUE(c.corrector.Operate());
+    }
+    ASSERT_EQ(numbers.projects.size(), 4u);
+    std::int64_t const first = numbers.projects[0].second;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first % 1000, 0);
+    using Record = std::pair<std::string, std::int64_t>;
+    EXPECT_EQ(numbers.projects, (std::vector<Record>{{"DebugOffsetCorrector", first},
+                                                     {"DebugOffsetCorrector", first + 1000},
+                                                     {"DebugOffsetCorrector", 5},
+                                                     {"DebugOffsetCorrector", 7}}));
+    EXPECT_EQ(numbers.scenes, (std::vector<Record>{{"Scene_3", 3}, {"Scene_-2", first + 2000}}));
+}
+
+// Only areas the offset lost that are neither corner are given to the calculator: a block with a sharp
+// spike, whose only lost areas are its corners, asks it for nothing.
+TEST(OffsetCorrector, CornersAloneAskTheCalculatorForNothing)
+{
+    double const half = std::tan(15.0 * M_PI / 180.0) * 60000;
+    slicetest::Poly const spike{{0, 0},          {0, 40000},
+                                {40000, 40000},  {40000, 20000 + std::int64_t(half)},
+                                {100000, 20000}, {40000, 20000 - std::int64_t(half)},
+                                {40000, 0}};
+    Corrected c({spike}, 2000);
+    auto const recording = Recording(c.corrector);
+    ASSERT_TRUE(c.corrector.Operate());
+    bool sharp = false;
+    for (auto const& island : c.corrector.GetIslands())
+    {
+        ASSERT_NE(island.status, M2DSliceOperatorIslandEvaluate::Other);
+        sharp = sharp || island.status == M2DSliceOperatorIslandEvaluate::CornerBeyondLimit;
+    }
+    EXPECT_TRUE(sharp);
+    EXPECT_EQ(recording->asked.GetNumContours(), 0u);
 }
