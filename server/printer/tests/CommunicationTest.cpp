@@ -13,9 +13,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Fabrivo::Printer;
 using namespace PrinterTest;
@@ -88,6 +92,46 @@ TEST(Communication, PortIsOpenedExclusively)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a second open of the held port did not fail with EBUSY";
+}
+
+// Runs `body` on a thread of its own without the capabilities in `dropped` (capabilities belong to
+// a thread on Linux), so that root meets the refusals an ordinary user meets.
+void WithoutCapabilities(std::vector<int> const& dropped, std::function<void()> const& body)
+{
+    std::thread worker([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+        for (int capability : dropped)
+            data[capability / 32].effective &= ~(1u << (capability % 32));
+        ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
+        body();
+    });
+    worker.join();
+}
+
+TEST(Communication, APortThatCannotBeOpenedSaysWhyInWords)
+{
+    auto log = CreateLogger("x");
+    {
+        FakePrinter fake("busy");
+        IOAdapter holder(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+        ASSERT_TRUE(holder.IsOpen());
+        WithoutCapabilities({CAP_SYS_ADMIN}, [&] {
+            IOAdapter second(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+            EXPECT_FALSE(second.IsOpen());
+            EXPECT_EQ(second.OpenFailure(), "The port " + fake.Port() + " is in use by another program.");
+        });
+    }
+    {
+        FakePrinter fake("denied");
+        ASSERT_EQ(::chmod(fake.Port().c_str(), 0), 0);
+        WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [&] {
+            IOAdapter adapter(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+            EXPECT_FALSE(adapter.IsOpen());
+            EXPECT_EQ(adapter.OpenFailure(), "No permission to open the port " + fake.Port() + ".");
+        });
+    }
 }
 
 TEST(Communication, UnknownPortNameLeavesTheAdapterClosed)

@@ -208,6 +208,35 @@ TEST(PrinterDatabase, FailedLoadChangesNothing)
     EXPECT_FALSE(db.Load(dir + "/missing.xml"));
 }
 
+// A flag of the file is true for exactly four texts: "true" and "True", each also with one blank after it.
+TEST(PrinterDatabase, FlagTextsThatReadAsTrue)
+{
+    std::string const dir = PrinterTest::ScratchDir("db-flags");
+    struct Row
+    {
+        char const* text;
+        bool value;
+    };
+    for (Row const row : {Row{"true", true}, Row{"true ", true}, Row{"True", true}, Row{"True ", true},
+                          Row{"TRUE", false}, Row{"1", false}, Row{"True  ", false}, Row{" True", false},
+                          Row{"False", false}, Row{"", false}})
+    {
+        std::string const xml = std::string("<PrinterSettings><Printer name=\"a\"><Communication>"
+                                            "<DirectCommunication>False</DirectCommunication></Communication>"
+                                            "<Nozzles>1</Nozzles><SwitchNozzles>") +
+                                row.text +
+                                "</SwitchNozzles><InvertHomePosition>False</InvertHomePosition>"
+                                "<PlatformDimensions><DeltaX>1</DeltaX><DeltaY>1</DeltaY><DeltaZ>1</DeltaZ>"
+                                "</PlatformDimensions></Printer></PrinterSettings>";
+        PrinterDatabase db;
+        testing::internal::CaptureStdout();
+        bool const loaded = db.Load(Write(dir, "flag.xml", xml));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << '"' << row.text << '"';
+        EXPECT_EQ(db.GetPrinter("a").switchNozzles, row.value) << '"' << row.text << '"';
+    }
+}
+
 // What the user chose for the built-in printers in the last run comes back with them; their calibration
 // stays the built-in one, and nothing else of the file is taken.
 TEST(PrinterDatabase, DefaultsTakeTheSettingsSavedForThem)

@@ -360,8 +360,12 @@ TEST(RepRapDriver, PauseParksTheHeadResumeReturnsItAndStopEndsThePrint)
     Progress progress;
     s.printer.PrintGCodeFile(*file, progress.Callback());
     EXPECT_EQ(s.printer.GetState(), EState::Printing);
-    // Printing: the facade refuses another file.
+    // Printing: the facade refuses another file, and the print under way goes on.
     s.printer.PrintGCodeFile(*file, progress.Callback());
+    {
+        std::lock_guard<std::mutex> lock(progress.mutex);
+        EXPECT_FALSE(progress.finished) << "the second file ended the print under way";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     s.printer.PausePrintingGCodeFile();

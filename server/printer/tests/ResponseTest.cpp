@@ -57,6 +57,7 @@ TEST(ResponseFirmware, StopsAndTheStartBannerAreTold)
                           Case{"Error:Line Number is not Last Line Number+1, Last Line: 4\n", false, false},
                           Case{"echo:Printer halted\n", false, false}, // not an error line
                           Case{"start\n", false, true}, Case{"start\r\n", false, true},
+                          Case{"\x7fstart\n", false, true}, // the DEL byte is reset noise too
                           Case{"echo:start\n", false, false}, Case{"started\n", false, false}})
     {
         Response const r(c.text);
@@ -76,6 +77,22 @@ TEST(ResponseTemperatures, MarlinAcknowledgementCarriesTemperatures)
     EXPECT_EQ(n1[0], 0.0f);
     EXPECT_EQ(n1[1], 0.0f);
     EXPECT_FALSE(r.GetTemperatures(EVendor::Repetier, n0, n1, bed)); // Repetier: kind 4 only
+}
+
+TEST(ResponseTemperatures, TwoNozzlesAreReadByTheirOwnTagsNotByTheActiveOne)
+{
+    // A two-extruder report leads with the active nozzle (here the second) under "T:".
+    Response const r("ok T:180.0 /190.0 B:60.0 /65.0 T0:200.0 /210.0 T1:180.0 /190.0 @:0 B@:0\n");
+    Response::Pair n0{}, n1{}, bed{};
+    ASSERT_TRUE(r.GetTemperatures(EVendor::Marlin, n0, n1, bed));
+    EXPECT_EQ(n0, (Response::Pair{200.0f, 210.0f}));
+    EXPECT_EQ(n1, (Response::Pair{180.0f, 190.0f}));
+    EXPECT_EQ(bed, (Response::Pair{60.0f, 65.0f}));
+
+    // Without a bed the bed's pair is cleared, not left as it was.
+    Response::Pair noBed{9, 9};
+    ASSERT_TRUE(Response("T:200 /210\n").GetTemperatures(EVendor::Repetier, n0, n1, noBed));
+    EXPECT_EQ(noBed, (Response::Pair{0, 0}));
 }
 
 TEST(ResponseTemperatures, AutoreportWithALeadingBlankIsATemperatureReport)

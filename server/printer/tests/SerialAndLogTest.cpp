@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 using namespace Fabrivo::Printer;
@@ -27,6 +29,25 @@ TEST(SerialPorts, EnumerationFindsUsbIdsInParentsAndSkipsVirtualTerminals)
     EXPECT_EQ(CreateUSBEnumeration(fake.Sys(), fake.Dev())->EnumeratePorts(),
               std::vector<std::string>{fake.Port()});
     EXPECT_TRUE(CreateUSBEnumeration("/nonexistent", "/dev")->EnumeratePorts().empty());
+}
+
+// The ports are listed by name, whatever order the system's folder gives them in.
+TEST(SerialPorts, PortsAreListedInNameOrder)
+{
+    namespace fs = std::filesystem;
+    std::string const dir = PrinterTest::ScratchDir("enumerate-order");
+    for (char const* name : {"ttyUSB3", "ttyACM0", "ttyUSB4", "ttyUSB1", "ttyACM2"})
+    {
+        fs::create_directories(fs::path(dir) / "sys/class/tty" / name / "device");
+        fs::create_directories(fs::path(dir) / "dev");
+        std::ofstream(fs::path(dir) / "dev" / name).put('\n');
+    }
+    PrinterSerialPortIOMacImpl port(dir + "/sys", dir + "/dev");
+    port.Enumerate();
+    std::vector<std::string> names;
+    for (auto const& device : port.Devices())
+        names.push_back(fs::path(device->name).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0", "ttyACM2", "ttyUSB1", "ttyUSB3", "ttyUSB4"}));
 }
 
 TEST(SerialPorts, BaudRateAndTimedReads)

@@ -3,6 +3,8 @@
 
 #include "StrategyFormatSupport.h"
 
+#include "FailingTagWriter.h"
+#include "am/buildparams/fdm/ParametersGCodeSax.h"
 #include "am/buildparams/fdm/StrategyProperties.h"
 
 #include <gtest/gtest.h>
@@ -204,4 +206,19 @@ TEST(GCodeFormat, ControlBytesXmlCannotCarryAreLeftOutOfTheFile)
     TotalStrategy read;
     ASSERT_TRUE(ReadStrategy(xml, read, Units::Millimeter));
     EXPECT_EQ(read.General.GCode.CustomHeader, (std::vector<std::string>{"G1 X5", "A\tB", "C\nD"}));
+}
+
+TEST(GCodeFormat, ALineTheWriterRefusesFailsTheListEvenWhenLaterLinesGoThrough)
+{
+    // The writer refuses the first line's tag; the second line is written, and the list must still
+    // report the loss instead of a complete file.
+    std::vector<std::string> lines = {"G28", "G1 X5"};
+    GenericBuildParametersFDM::CustomGCodeHandler handler("CustomHeader", lines);
+    for (auto at : {saxtest::FailingTagWriter::At::Start, saxtest::FailingTagWriter::At::End})
+    {
+        saxtest::FailingTagWriter refusing("Line", at);
+        EXPECT_FALSE(handler._WriteValue(refusing)) << int(at);
+    }
+    saxtest::FailingTagWriter fine("NoSuchElement", saxtest::FailingTagWriter::At::Start);
+    EXPECT_TRUE(handler._WriteValue(fine));
 }
