@@ -132,12 +132,14 @@ TEST(PrinterDriver, RepetierCalibrationAndOtherVendors)
     Driver d("drv-repetier", EVendor::Repetier, {"--mode", "repetier"});
     ASSERT_EQ(d.printer->GetState(), EState::Idle);
     d.printer->CalibrateXYOffset(12.7f, -3.2f, 1);
+    d.printer->CalibrateXYOffset(-12.7f, -3.7f, 1); // cut towards zero, not rounded
     d.printer->SetTool(7);
-    auto const sent = d.Sent(3);
-    ASSERT_GE(sent.size(), 3u);
+    auto const sent = d.Sent(5);
+    ASSERT_GE(sent.size(), 5u);
     // The binary packets as the printer decoded them.
-    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
-              (std::vector<std::string>{"M206 T2 S12 P331", "M206 T2 S-3 P335", "T7"}));
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 5, sent.end()),
+              (std::vector<std::string>{"M206 T2 S12 P331", "M206 T2 S-3 P335", "M206 T2 S-12 P331",
+                                        "M206 T2 S-3 P335", "T7"}));
 }
 
 TEST(PrinterDriver, RepetierTwoNozzleCalibrationReadsTheEepromOffsetsAndWritesTheCorrectedOnes)
