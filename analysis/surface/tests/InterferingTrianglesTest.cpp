@@ -43,6 +43,7 @@ TEST(SurfaceInterfering, TriangleCellsTable)
     Case const cases[] = {
         {{5, 5}, {5, 5}, 64, {0, 1}, "no extent"},
         {{0, 10}, {0, 100}, 10, {0, 2}, "generous by one"},
+        {{0, 8}, {0, 100}, 10, {0, 1}, "one past the maximum still in the first cell"},
         {{100, 100}, {0, 100}, 10, {9, 10}, "at the top"},
         {{-big, -big + 10}, {-big, big}, 64, {0, 1}, "the whole 64-bit span, low end"},
         {{big - 10, big}, {-big, big}, 64, {63, 64}, "the whole 64-bit span, high end"},

@@ -222,6 +222,30 @@ TEST(MeshCompare, DistancesIntoTheCallersMaskLeaveTheOutputMask)
     EXPECT_EQ(compare.GetOutputMask(), shown);
 }
 
+// Whether per triangle or per point, the mask a run shows carries lengths, under the mask name.
+TEST(MeshCompare, TheOutputMaskHoldsLengthsUnderItsName)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    SurfaceTest::AddBox(target, 0, 0, 10, 100, 100, 110);
+    MStlBaseContainer t(&target), r(&reference);
+    for (unsigned method : {1u, 3u, 4u})
+    {
+        Compare compare;
+        compare.SetContainers(t, r);
+        Compare::MParameters p = Params(method, kUnlimited);
+        p.m_maskName = "gap";
+        compare.SetAllParameters(p);
+        ASSERT_TRUE(compare.Operate(false)) << method;
+        IAmANamedStlMask* const mask = compare.GetOutputMask();
+        ASSERT_NE(mask, nullptr) << method;
+        EXPECT_EQ(mask->GetMaskID().rfind("gap", 0), 0u) << method;
+        auto* const scalar = dynamic_cast<IScalarMask*>(mask);
+        ASSERT_NE(scalar, nullptr) << method;
+        EXPECT_EQ(scalar->GetUnitDimensions().GetDimensionMm(), 1) << method;
+    }
+}
+
 TEST(MeshCompare, EachRunAddsANewMask)
 {
     MStlBase reference, target;

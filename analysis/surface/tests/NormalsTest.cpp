@@ -275,6 +275,32 @@ TEST(NormalCalculator, ACornerPointGetsThatCornersVertexNormal)
     EXPECT_EQ(n, P(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2]));
 }
 
+// Each weighting method of the calculator interpolates the vertex normals of the same point-normal method.
+TEST(NormalCalculator, EachWeightingMethodGivesItsOwnVertexNormalAtACorner)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 24, 12);
+    mesh.UpdateNormals(true);
+    MStlTriangle* t = Triangles(mesh)[5];
+    double const corner[3] = {0.0, 1.0, 0.0};
+    for (int method = Op::SIMPLE; method <= Op::SQELR; ++method)
+    {
+        MUserOperatorNormalCalculator calculator;
+        calculator.SetInputModel(&mesh);
+        calculator.SetParams({10000.0, method});
+        ASSERT_EQ(calculator.Preprocess(), 0);
+        P n;
+        calculator.QueryResult(n, t, corner);
+        Op op;
+        op.SetMethod(static_cast<Op::ePointNormalMethod>(method));
+        F vertex;
+        op.ComputeNormalCurrentMethod(vertex, *t->GetPoint(1));
+        EXPECT_NEAR(n.x, vertex.x, 1e-6) << method;
+        EXPECT_NEAR(n.y, vertex.y, 1e-6) << method;
+        EXPECT_NEAR(n.z, vertex.z, 1e-6) << method;
+    }
+}
+
 TEST(NormalCalculator, QueriesFollowTheMethodPreparedLast)
 {
     MStlBase mesh;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace
@@ -119,6 +120,7 @@ TEST(SurfaceOrientationHeight, AgreesWithExtremeVertexProjections)
     op.SetInputOrientations(dirs);
     ASSERT_EQ(op.Operate(), 0);
     auto const d = op.GetOutputDimensions();
+    auto const h = op.GetCalculatedValues();
     for (std::size_t i = 0; i < dirs.size(); ++i)
     {
         double const len = std::sqrt(dirs[i].x * dirs[i].x + dirs[i].y * dirs[i].y + dirs[i].z * dirs[i].z);
@@ -132,6 +134,7 @@ TEST(SurfaceOrientationHeight, AgreesWithExtremeVertexProjections)
         }
         EXPECT_NEAR(d[i].first, lo, 1e-6 * 60000) << i;
         EXPECT_NEAR(d[i].second, hi, 1e-6 * 60000) << i;
+        EXPECT_NEAR(h[i], hi - lo, 2e-6 * 60000) << "the height of " << i;
     }
 }
 
@@ -184,6 +187,28 @@ TEST(SurfaceCrossSection, BoxCutsAndCodes)
     }
     op.SetInputModel(nullptr);
     EXPECT_EQ(op.GetCrossSectionAreas(areas, P(0, 0, 1)), 1) << "a null model clears it";
+}
+
+// In the box's cuts 1, 4 and 7 the first scan line meets a face's diagonal and is moved once: each retry
+// draws two numbers of the minimal-standard generator started at 1 (48271, 182605794; 1291394886,
+// 1914720637; 2078669041, 407355683), and the second moves the cut by ((r mod 2000001) - 10^6) / 10^6
+// units: -0.394297, -0.28032 and +0.35548. Every other cut stays on its grid position.
+TEST(SurfaceCrossSection, AMovedLineShiftsItsCutByTheGeneratorsSecondDraw)
+{
+    MStlBase mesh;
+    AddPartBox(mesh);
+    MStlOperatorFastCrossSectionArea op;
+    op.SetInputModel(&mesh);
+    std::vector<std::pair<double, double>> areas;
+    ASSERT_EQ(op.GetCrossSectionAreas(areas, P(0, 0, 1)), 0);
+    ASSERT_EQ(areas.size(), 30u);
+    std::map<std::size_t, double> const shifts = {{1, -0.394297}, {4, -0.28032}, {7, 0.35548}};
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        double const grid = 7000 + 5000 + 10000.0 * k;
+        auto const shift = shifts.find(k);
+        EXPECT_DOUBLE_EQ(areas[k].second, shift == shifts.end() ? grid : grid + shift->second) << k;
+    }
 }
 
 TEST(SurfaceCrossSection, ThinPartHasNoCutAndRegionModes)

@@ -165,6 +165,37 @@ TEST(SurfaceOverlapping, DetectorCodesAndDefaults)
     }
 }
 
+// Two copies of one triangle, facing along an axis, 500 units apart along it: their exact boxes are apart
+// on that axis, and only the boxes' margin of half the tolerance (1000 units) on every side brings them to
+// the checker, which finds the copies within the tolerance.
+TEST(SurfaceOverlapping, ParallelCopiesApartAlongAnyAxisWithinTheToleranceAreFound)
+{
+    long const k = 100000, gap = 500;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        // Corner c of a triangle in the plane where the axis coordinate is `level`.
+        auto corner = [&](long level, long u, long v) {
+            C p{0, 0, 0};
+            p[axis] = level;
+            p[(axis + 1) % 3] = u;
+            p[(axis + 2) % 3] = v;
+            return p;
+        };
+        Mesh m;
+        m.Add(corner(0, 0, 0), corner(0, k, 0), corner(0, 0, k));
+        m.Add(corner(gap, 0, 0), corner(gap, k, 0), corner(gap, 0, k));
+        MOverlappingTrianglesDetector d;
+        d.SetStl(&m.mesh);
+        d.SetTolerances(1000.0, std::acos(0.985));
+        d.SetHandleSameNormals(true);
+        d.SetHandleOppositeNormals(true);
+        std::uint64_t count = 0;
+        d.SetOverlappingTrianglesCountReceiver(count);
+        ASSERT_EQ(d.Operate(), 0);
+        EXPECT_EQ(count, 2u) << "apart along axis " << axis;
+    }
+}
+
 TEST(SurfaceOverlapping, CoplanarPairsAgreeWithShapelyAreas)
 {
     std::mt19937 rng(31);

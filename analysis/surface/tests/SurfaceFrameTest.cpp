@@ -201,6 +201,56 @@ TEST(SurfaceLaplacians, DeeperLaplaciansAreLaplaciansOfTheShallowerOnes)
     EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(deep, p, surface, nullptr, 12, false));
 }
 
+// On a torus the Laplacians vary from vertex to vertex at every depth: depth 4 is the mean over the
+// neighbours of (their depth 3 - the vertex's), each depth 3 taken by a call of its own.
+TEST(SurfaceLaplacians, ADepthFourLaplacianIsTheLaplacianOfTheDepthThreeOnes)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 24, 12);
+    MStlSurface* surface = mesh.GetSurface(0);
+    auto depth3 = [&](MStlPoint const* q) {
+        P v(0, 0, 0);
+        EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(v, q, surface, nullptr, 3, false));
+        return v;
+    };
+    for (std::size_t skip : {0u, 7u, 100u})
+    {
+        auto it = mesh.BeginPoint();
+        for (std::size_t i = 0; i < skip; ++i)
+            ++it;
+        MStlPoint const* p = &*it;
+        MStlContainerFanPointUnOrdered neighbours;
+        neighbours.Set(p, surface);
+        ASSERT_GT(neighbours.size(), 0u);
+        P expected(0, 0, 0);
+        for (MStlPoint const* q : neighbours)
+            expected += depth3(q) - depth3(p);
+        expected = expected * (1.0 / static_cast<double>(neighbours.size()));
+        P got(0, 0, 0);
+        ASSERT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(got, p, surface, nullptr, 4, false));
+        EXPECT_GT(expected.Length(), 1.0) << skip;
+        EXPECT_NEAR((got - expected).Length(), 0.0, 1e-6) << skip;
+    }
+}
+
+// The umbrella part of the curvature call is the depth-1 Laplacian: on the upward bent sheet both point
+// up, like the cotangent Laplacian.
+TEST(SurfaceLaplacians, TheUmbrellaOfTheCurvatureCallIsTheDepthOneLaplacian)
+{
+    MStlBase mesh;
+    AddSheet(mesh, 8, 8, 1000, 1.0 / 2000.0);
+    MStlSurface* surface = mesh.GetSurface(0);
+    MStlPoint* p = Interior(mesh, 4000, 4000);
+    P depth1(0, 0, 0);
+    ASSERT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(depth1, p, surface, nullptr, 1, false));
+    P umbrella(0, 0, 0), cotangent(0, 0, 0);
+    ASSERT_TRUE(
+        MStlDiffSurfaceProperties::CalculateNbhdCurvature(umbrella, cotangent, p, surface, nullptr, 1e-9));
+    EXPECT_GT(depth1.z, 0.0);
+    EXPECT_NEAR((umbrella - depth1).Length(), 0.0, 1e-9);
+    EXPECT_GT(cotangent.z, 0.0);
+}
+
 TEST(SurfaceLaplacians, InsideOneFaceGroupNoNeighbourCounts)
 {
     MStlBase mesh;
