@@ -74,7 +74,7 @@ Cells Union(Cells a, Cells const& b)
 
 TEST(SliceEdgeWalk, VisitsTheCellsAlongASegmentInOrder)
 {
-    VoxelGrid3d const grid({0, 0, 0}, {10 * kS, 10 * kS, kS}, {kS, kS, kS});
+    VoxelGrid3d const grid({0, 0, 0}, {10 * kS, 10 * kS, 10 * kS}, {kS, kS, kS});
     struct Case
     {
         std::string name;
@@ -85,8 +85,16 @@ TEST(SliceEdgeWalk, VisitsTheCellsAlongASegmentInOrder)
         {"inside one cell", {3200, 3300, 500}, {3700, 3800, 500}, {{3, 3, 0}}},
         {"along a row", {500, 500, 500}, {3500, 500, 500}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
         {"backwards", {2500, 500, 500}, {500, 500, 500}, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
-        {"diagonal, x crossed first", {500, 500, 500}, {2500, 1500, 500}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}},
+        {"diagonal, x crossed first",
+         {500, 500, 500},
+         {2500, 1500, 500},
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}},
         {"leaves the grid", {8500, 500, 500}, {12500, 500, 500}, {{8, 0, 0}, {9, 0, 0}}},
+        {"along a row of the fourth layer",
+         {500, 500, 3500},
+         {2500, 500, 3500},
+         {{0, 0, 3}, {1, 0, 3}, {2, 0, 3}}},
+        {"up through the layers", {500, 500, 1500}, {500, 500, 3500}, {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}}},
         {"shorter than the minimum length", {500, 500, 500}, {500.01, 500, 500}, {}},
     };
     for (auto const& c : cases)

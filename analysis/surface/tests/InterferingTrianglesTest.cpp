@@ -150,6 +150,39 @@ TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
     EXPECT_EQ(groups[0].size(), 10u);
 }
 
+// Ties of the overlap ratios S / (E + 1) go to the lower axis: a triangle whose box is a cube gives three
+// equal ratios (x); two triangles whose boxes give S_x = 10 over E_x = 9 and S_y = 20 over E_y = 19 (both
+// 1 with the added unit, z far larger) give x too.
+TEST(SurfaceInterfering, EqualOverlapRatiosGoToTheLowerAxis)
+{
+    BoxedMesh cube;
+    cube.Add({0, 0, 0}, {10, 10, 0}, {0, 10, 10});
+    cube.Finish();
+    EXPECT_EQ(D::SelectBestAxisForPlaneSweep(cube.triangles, *cube.boxes), 0);
+    BoxedMesh pair;
+    pair.Add({0, 0, 0}, {5, 10, 50}, {0, 10, 100});
+    pair.Add({4, 9, 0}, {9, 19, 50}, {4, 19, 100});
+    pair.Finish();
+    EXPECT_EQ(D::SelectBestAxisForPlaneSweep(pair.triangles, *pair.boxes), 0);
+}
+
+// Across a sweep along z, the triangle that spans everything reaches 4 cells of the 2 x 2 grid and the
+// one across the middle of x but low in y reaches 2: 6 memberships, exactly three per triangle, so the
+// 2 x 2 grid is taken (every finer grid gives the large triangle alone 16 or more).
+TEST(SurfaceInterfering, AGridWithExactlyThreeMembershipsPerTriangleIsTaken)
+{
+    BoxedMesh m;
+    m.Add({0, 0, 0}, {100, 0, 0}, {0, 100, 0});
+    m.Add({10, 0, 0}, {80, 0, 0}, {10, 10, 0});
+    m.Finish();
+    auto const groups = D::SplitTrianglesIntoGroups(m.triangles, *m.boxes, 2);
+    ASSERT_EQ(groups.size(), 4u);
+    std::size_t total = 0;
+    for (auto const& g : groups)
+        total += g.size();
+    EXPECT_EQ(total, 6u);
+}
+
 TEST(SurfaceInterfering, GroupsHoldEveryTriangleTheirCellReachesInListOrder)
 {
     BoxedMesh m;

@@ -147,6 +147,11 @@ TEST(MeshCompare, TriangleValuesTakeTheLargestMagnitude)
     EXPECT_NEAR(centre.values[0], -5.0f / 3.0f, 1e-5f);
     // A centre without a reference triangle in reach leaves 0.
     EXPECT_EQ(Measure(target, reference, Params(1, 1.0f, true)).values, std::vector<float>{0.0f});
+    // Of corners of equal magnitude the first stays: +20 before -20.
+    MStlBase tie;
+    tie.AddTriangle(tie.AddPoint(0, 0, 20, false), tie.AddPoint(300, 0, -20, false),
+                    tie.AddPoint(0, 300, 5, false));
+    EXPECT_EQ(Measure(tie, reference, Params(0, kUnlimited, true)).values, std::vector<float>{20.0f});
 }
 
 TEST(MeshCompare, TheCentreWinsWhenItLiesFartherThanEveryCorner)

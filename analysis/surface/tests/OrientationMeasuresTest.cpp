@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -171,6 +172,11 @@ TEST(SurfaceCrossSection, BoxCutsAndCodes)
     op.GetCrossSectionAreas(areas, P(0, 0, 1));
     ASSERT_FALSE(areas.empty());
     EXPECT_NEAR(areas.front().second, 7000, 30);
+    p.m_cutOrigin = 7000; // the origin on minD: the first cut too
+    op.SetParams(p);
+    op.GetCrossSectionAreas(areas, P(0, 0, 1));
+    ASSERT_FALSE(areas.empty());
+    EXPECT_NEAR(areas.front().second, 7000, 30);
 
     for (double bad : {0.0, -1.0, std::nan("")})
     {
@@ -237,6 +243,23 @@ TEST(SurfaceCrossSection, ThinPartHasNoCutAndRegionModes)
     op.SetParams(all);
     op.GetCrossSectionAreas(areas, P(0, 0, 1));
     EXPECT_EQ(areas[3].first, 0.0) << "an unknown mode";
+}
+
+// Two 1 mm square columns that meet only along an edge, x from 0 to 1 mm with y from 0 to 1 mm and x from
+// 1 to 2 mm with y from -1 to 0 mm: the two scan lines of a cut give the intervals [0, 1] mm and [-1, 0] mm
+// along the line, which meet at one end, so they form one region of 2 mm^2.
+TEST(SurfaceCrossSection, IntervalsOfNeighbouringLinesThatMeetAtAnEndFormOneRegion)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 30000);
+    SurfaceTest::AddBox(mesh, 10000, -10000, 0, 20000, 0, 30000);
+    MStlOperatorFastCrossSectionArea op;
+    op.SetInputModel(&mesh);
+    std::vector<std::pair<double, double>> areas;
+    ASSERT_EQ(op.GetCrossSectionAreas(areas, P(0, 0, 1)), 0);
+    ASSERT_EQ(areas.size(), 3u);
+    for (auto const& [a, h] : areas)
+        EXPECT_NEAR(a, 2 * mm2, 1e-3 * mm2) << h;
 }
 
 TEST(SurfaceCrossSection, CylinderAndSphereClosedForms)
@@ -311,6 +334,36 @@ TEST(SurfaceMaxCut, CancellationStopsAfterTheFirstOrientation)
     EXPECT_EQ(op.Operate(), 3);
     EXPECT_NEAR(op.GetCalculatedValues()[0], 200 * mm2, 1e-3 * mm2);
     EXPECT_EQ(op.GetCalculatedValues()[1], 0.0);
+}
+
+// A delegate that keeps what the last finished progress showed.
+class FinishRecorder : public TrevTest::CancellingDelegate
+{
+public:
+    FinishRecorder() : CancellingDelegate(false) {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        id = info.GetProgressId();
+        value = info.GetValue();
+        maximum = info.GetMaxValue();
+    }
+    std::string id;
+    unsigned long long value = 0, maximum = 0;
+};
+
+TEST(SurfaceMaxCut, TheProgressAdvancesOncePerOrientation)
+{
+    MStlBase mesh;
+    AddPartBox(mesh);
+    auto recorder = std::make_shared<FinishRecorder>();
+    MUserOperatorPartOrientationMaxCut op;
+    op.SetInputModel(&mesh);
+    op.SetInputOrientations({P(0, 0, 1), P(1, 0, 0), P(0, 1, 0)});
+    op.SetProgressDelegate(recorder);
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(recorder->id, "MUserOperatorPartOrientationMaxCut");
+    EXPECT_EQ(recorder->maximum, 3u);
+    EXPECT_EQ(recorder->value, 3u);
 }
 
 TEST(SurfaceOrientationHeight, CancellationKeepsTheFirstEntry)

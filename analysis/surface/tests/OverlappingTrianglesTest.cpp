@@ -119,6 +119,34 @@ TEST(SurfaceOverlapping, CheckerTable)
     }
 }
 
+// The cosine limits are inclusive: with a cosine of 1 (an angle of 0) exactly parallel copies still
+// qualify, facing the same way or back to back. Perpendicular triangles (d = 0) belong to the same-normal
+// branch: with a cosine of 0 they are compared when that branch is handled, whatever the other switch.
+TEST(SurfaceOverlapping, CosineLimitsAreInclusiveAndPerpendicularPairsFaceTheSameWay)
+{
+    long const k = 100000;
+    Mesh m, copies, backs;
+    MStlTriangle* a = m.Add({0, 0, 0}, {k, 0, 0}, {0, k, 0});
+    MStlTriangle* copy = copies.Add({0, 0, 0}, {k, 0, 0}, {0, k, 0});
+    MStlTriangle* back = backs.Add({0, 0, 0}, {0, k, 0}, {k, 0, 0});
+    ASSERT_TRUE(a != nullptr && copy != nullptr && back != nullptr);
+    MTriangleOverlappingChecker parallel;
+    parallel.SetTolerances(1000.0, 1.0);
+    EXPECT_TRUE(parallel(*a, *copy));
+    EXPECT_TRUE(parallel(*a, *back));
+
+    // In the plane x = 100, normal +x, across the z = 0 triangle's region within the distance.
+    MStlTriangle* upright = m.Add({100, 0, 0}, {100, k, 0}, {100, 0, k});
+    MTriangleOverlappingChecker sameOnly;
+    sameOnly.SetTolerances(1000.0, 0.0);
+    sameOnly.SetHandleOppositeNormals(false);
+    EXPECT_TRUE(sameOnly(*a, *upright));
+    MTriangleOverlappingChecker oppositeOnly;
+    oppositeOnly.SetTolerances(1000.0, 0.0);
+    oppositeOnly.SetHandleSameNormals(false);
+    EXPECT_FALSE(oppositeOnly(*a, *upright));
+}
+
 TEST(SurfaceOverlapping, WideCoordinatesStayExact)
 {
     // Far beyond 2^31 units: the 2-D cross products widen.

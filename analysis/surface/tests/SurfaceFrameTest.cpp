@@ -59,6 +59,65 @@ TEST(SurfaceOrientation, A40By10RectangleGetsItsFrame)
     EXPECT_NEAR(normal.Cross(mainDirection).Dot(second), 40.0, 1e-9);
 }
 
+// The main direction is a unit vector times the square root of the stretch in millimetres, but only for
+// stretches longer than one millimetre.
+TEST(SurfaceOrientation, TheMainDirectionGrowsWithTheStretchOnlyBeyondAMillimetre)
+{
+    struct Row
+    {
+        int cells;
+        long cell;
+        double length;
+    } const rows[] = {{3, 10000, std::sqrt(3.0)}, {2, 10000, std::sqrt(2.0)}, {1, 5000, 1.0}};
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        AddSheet(mesh, row.cells, 1, row.cell);
+        P origin, mainDirection, second, normal;
+        SurfaceOrientationQuery::GetSurfaceOrientation(origin, mainDirection, second, normal,
+                                                       mesh.GetSurface(0));
+        EXPECT_NEAR(mainDirection.Length(), row.length, 1e-9) << row.cells << " x " << row.cell;
+    }
+}
+
+// A 3 x 3 mm sheet without its middle cell has two closed border contours, 3 mm and 1 mm across: the
+// last contour of the border decides the main direction.
+TEST(SurfaceOrientation, TheLastClosedContourDecides)
+{
+    MStlBase mesh;
+    std::vector<MStlPoint*> p(16);
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 3; ++i)
+            p[j * 4 + i] = mesh.AddPoint(i * 10000L, j * 10000L, 0, false);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == 1 && j == 1)
+                continue;
+            mesh.AddTriangle(p[j * 4 + i], p[j * 4 + i + 1], p[(j + 1) * 4 + i + 1]);
+            mesh.AddTriangle(p[j * 4 + i], p[(j + 1) * 4 + i + 1], p[(j + 1) * 4 + i]);
+        }
+    mesh.UpdateNormals(true);
+    MStlSurface* surface = mesh.GetSurface(0);
+    P origin, mainDirection, second, normal;
+    SurfaceOrientationQuery::GetSurfaceOrientation(origin, mainDirection, second, normal, surface);
+    std::vector<P> expected;
+    for (auto* c = surface->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        P d;
+        double l = 0;
+        if (SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(c, origin, normal, d, l))
+        {
+            d = d - normal * d.Dot(normal);
+            d.Normalise();
+            expected.push_back(d * std::sqrt(l / kUnitsPerMM));
+        }
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_GT((expected[0] - expected[1]).Length(), 0.1);
+    EXPECT_NEAR((mainDirection - expected.back()).Length(), 0.0, 1e-9);
+}
+
 TEST(SurfaceOrientation, AClosedSurfaceHasNoMainDirection)
 {
     MStlBase mesh;
@@ -122,8 +181,11 @@ TEST(SurfaceOrientation, StraightStretchesTurnLessThanTenDegrees)
     double length = 0;
     ASSERT_TRUE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(
         contour, P(0, 0, 0), P(0, 0, 1), direction, length));
-    // The kinked bottom counts as one stretch of 100000 (its chord); the straight sides are as long.
+    // The kinked bottom counts as one stretch of 100000 (its chord); the straight sides are as long. Of
+    // equal stretches the first keeps the direction: the one from the last point to the first, down the
+    // left side.
     EXPECT_NEAR(length, 100000.0, 1e-9);
+    EXPECT_NEAR(direction.y, -1.0, 1e-12);
     contour->SetIsClosed(false);
     P untouched(3, 3, 3);
     EXPECT_FALSE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(
