@@ -132,6 +132,28 @@ TEST(SurfaceInterfering, SweepComparesOnlyXAndYAndOrdersEqualBeginsByMaskIndex)
     EXPECT_EQ(found, (D::TriangleSet{first, second, high}));
 }
 
+// Whatever the sweep axis, a pair is offered only when its boxes overlap on x and on y.
+TEST(SurfaceInterfering, BoxesApartOnXOrOnYAreNeverOffered)
+{
+    BoxedMesh m;
+    MStlTriangle* a = m.Add({0, 0, 0}, {10, 0, 0}, {0, 10, 0});
+    MStlTriangle* apartInY = m.Add({0, 20, 0}, {10, 20, 0}, {0, 30, 0});
+    MStlTriangle* apartInX = m.Add({20, 0, 0}, {30, 0, 0}, {20, 10, 0});
+    MStlTriangle* overlapping = m.Add({5, 5, 0}, {15, 5, 0}, {5, 15, 0});
+    m.Finish();
+    std::vector<std::pair<MStlTriangle const*, MStlTriangle const*>> offered;
+    auto checker = [&](MStlTriangle const& x, MStlTriangle const& y) {
+        offered.emplace_back(&x, &y);
+        return false;
+    };
+    D::FindInterferencesInGroup(checker, D::Triangles{a, apartInY}, 0, *m.boxes);
+    D::FindInterferencesInGroup(checker, D::Triangles{a, apartInX}, 1, *m.boxes);
+    D::FindInterferencesInGroup(checker, D::Triangles{a, apartInY, apartInX}, 2, *m.boxes);
+    EXPECT_TRUE(offered.empty());
+    D::FindInterferencesInGroup(checker, D::Triangles{a, overlapping}, 2, *m.boxes);
+    EXPECT_EQ(offered.size(), 1u);
+}
+
 TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
 {
     BoxedMesh flat;
