@@ -372,6 +372,9 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
     EXPECT_GE(counted[0], 17);
     EXPECT_LT(counted[0], 615);
     EXPECT_GE(counted[1], 615);
+    // Every other poll is alike in both runs: they differ by 13 attempts and their repair budgets, 15 to 75
+    // (585 passes).
+    EXPECT_EQ(counted[1] - counted[0], 13 + 585);
 }
 
 TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
