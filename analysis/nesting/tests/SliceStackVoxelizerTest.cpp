@@ -124,12 +124,16 @@ TEST(SliceStructuresVoxelizer, WritesContoursVectorsAndPoints)
         std::vector<std::array<long, 2>> cells;
     };
     std::vector<Case> const cases{
-        {"free point in the middle of a cell",
-         [](M2DSlice& s) { AddPoint(s, 3500, 4500); }, {{3, 4}}},
+        {"free point in the middle of a cell", [](M2DSlice& s) { AddPoint(s, 3500, 4500); }, {{3, 4}}},
         {"contour inside one cell", [](M2DSlice& s) { AddSquare(s, 3200, 3800); }, {{3, 3}}},
-        {"vector along a row", [](M2DSlice& s) { AddVector(s, 500, 500, 2500, 500); },
+        {"vector along a row",
+         [](M2DSlice& s) { AddVector(s, 500, 500, 2500, 500); },
          {{0, 0}, {1, 0}, {2, 0}}},
-        {"square through cell middles", [](M2DSlice& s) { AddSquare(s, 1500, 3500); },
+        {"vector up a column",
+         [](M2DSlice& s) { AddVector(s, 1500, 500, 1500, 2500); },
+         {{1, 0}, {1, 1}, {1, 2}}},
+        {"square through cell middles",
+         [](M2DSlice& s) { AddSquare(s, 1500, 3500); },
          {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}}},
         {"square with a square hole",
          [](M2DSlice& s) {
