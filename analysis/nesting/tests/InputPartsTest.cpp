@@ -228,6 +228,16 @@ TEST(PartContainerOnDisk, IteratorsCompareByIndexAndReadsPastTheEndFail)
     EXPECT_TRUE(first.BeginVertex() != second.EndVertex());
     EXPECT_THROW(*first.EndVertex(), std::runtime_error);
     EXPECT_THROW(*first.EndTriangle(), std::runtime_error);
+    // A read past the end is no storage error: the message names the vertex and the count alone.
+    try
+    {
+        *first.EndVertex();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (std::runtime_error const& e)
+    {
+        EXPECT_STREQ(e.what(), "on-disk mesh storage: cannot read vertex 16 of 16");
+    }
 }
 
 TEST(PartContainerOnDisk, AnotherThreadWaitsForTheLock)

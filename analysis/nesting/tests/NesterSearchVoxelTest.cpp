@@ -145,6 +145,33 @@ TEST(VoxelNester, FixedPartsTooLargePartsAndCallbacks)
     EXPECT_THROW(unready.Operate(), std::bad_function_call);
 }
 
+// Fixed parts that stick out through the far side of any axis, or lie wholly beyond it (where the grids
+// hold nothing of them), are reported; the one inside that nothing overlaps is not.
+TEST(VoxelNester, FixedPartsOutThroughOrBeyondAFarWallAreReported)
+{
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
+    VoxelObject const small = Cube(2);
+    std::vector<std::size_t> expected;
+    for (P const pos :
+         {P{5, 0, 0}, P{0, 5, 0}, P{0, 0, 5}, P{20, 0, 0}, P{0, 20, 0}, P{0, 0, 20}, P{2, 2, 2}})
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &small;
+        part->freedomRestrictions = Nester::InputPart::Fixed;
+        part->position = pos;
+        std::size_t const index = nester.AddPart(part);
+        if (pos.x >= 5 || pos.y >= 5 || pos.z >= 5)
+            expected.push_back(index);
+    }
+    std::vector<std::vector<std::size_t>> reports;
+    nester.SetOnFixedPartsIntersect([&](std::vector<std::size_t> const& v) { reports.push_back(v); });
+    ASSERT_EQ(nester.Operate(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], expected);
+}
+
 TEST(VoxelNester, NoThreadsCancelAndInitialPlacement)
 {
     VoxelObject const cube = Cube(2);
@@ -372,6 +399,9 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
     EXPECT_GE(counted[0], 17);
     EXPECT_LT(counted[0], 615);
     EXPECT_GE(counted[1], 615);
+    // Every other poll is alike in both runs: they differ by 13 attempts and their repair budgets, 15 to 75
+    // (585 passes).
+    EXPECT_EQ(counted[1] - counted[0], 13 + 585);
 }
 
 TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)

@@ -74,7 +74,7 @@ Cells Union(Cells a, Cells const& b)
 
 TEST(SliceEdgeWalk, VisitsTheCellsAlongASegmentInOrder)
 {
-    VoxelGrid3d const grid({0, 0, 0}, {10 * kS, 10 * kS, kS}, {kS, kS, kS});
+    VoxelGrid3d const grid({0, 0, 0}, {10 * kS, 10 * kS, 10 * kS}, {kS, kS, kS});
     struct Case
     {
         std::string name;
@@ -85,8 +85,16 @@ TEST(SliceEdgeWalk, VisitsTheCellsAlongASegmentInOrder)
         {"inside one cell", {3200, 3300, 500}, {3700, 3800, 500}, {{3, 3, 0}}},
         {"along a row", {500, 500, 500}, {3500, 500, 500}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
         {"backwards", {2500, 500, 500}, {500, 500, 500}, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
-        {"diagonal, x crossed first", {500, 500, 500}, {2500, 1500, 500}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}},
+        {"diagonal, x crossed first",
+         {500, 500, 500},
+         {2500, 1500, 500},
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}},
         {"leaves the grid", {8500, 500, 500}, {12500, 500, 500}, {{8, 0, 0}, {9, 0, 0}}},
+        {"along a row of the fourth layer",
+         {500, 500, 3500},
+         {2500, 500, 3500},
+         {{0, 0, 3}, {1, 0, 3}, {2, 0, 3}}},
+        {"up through the layers", {500, 500, 1500}, {500, 500, 3500}, {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}}},
         {"shorter than the minimum length", {500, 500, 500}, {500.01, 500, 500}, {}},
     };
     for (auto const& c : cases)
@@ -116,12 +124,16 @@ TEST(SliceStructuresVoxelizer, WritesContoursVectorsAndPoints)
         std::vector<std::array<long, 2>> cells;
     };
     std::vector<Case> const cases{
-        {"free point in the middle of a cell",
-         [](M2DSlice& s) { AddPoint(s, 3500, 4500); }, {{3, 4}}},
+        {"free point in the middle of a cell", [](M2DSlice& s) { AddPoint(s, 3500, 4500); }, {{3, 4}}},
         {"contour inside one cell", [](M2DSlice& s) { AddSquare(s, 3200, 3800); }, {{3, 3}}},
-        {"vector along a row", [](M2DSlice& s) { AddVector(s, 500, 500, 2500, 500); },
+        {"vector along a row",
+         [](M2DSlice& s) { AddVector(s, 500, 500, 2500, 500); },
          {{0, 0}, {1, 0}, {2, 0}}},
-        {"square through cell middles", [](M2DSlice& s) { AddSquare(s, 1500, 3500); },
+        {"vector up a column",
+         [](M2DSlice& s) { AddVector(s, 1500, 500, 1500, 2500); },
+         {{1, 0}, {1, 1}, {1, 2}}},
+        {"square through cell middles",
+         [](M2DSlice& s) { AddSquare(s, 1500, 3500); },
          {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}}},
         {"square with a square hole",
          [](M2DSlice& s) {

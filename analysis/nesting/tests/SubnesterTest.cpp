@@ -165,6 +165,24 @@ TEST(Subnester, FixedHeightKeepsOneLayerAndSpacingKeepsPartsApart)
     EXPECT_GT(apart.packingDensity, 0.0);
 }
 
+// A freedom restriction beyond 5 lets the parts turn freely; none is kept fixed: two 10 mm cubes 100 mm
+// apart are packed side by side into one block.
+TEST(Subnester, ARestrictionBeyondFiveMovesThePartsLikeAnyOrientation)
+{
+    Boxes boxes(std::vector<std::array<long, 3>>(2, {10 * kMm, 10 * kMm, 10 * kMm}));
+    Op op;
+    boxes.AddTo(op, 0, static_cast<Op::EFreedomRestrictions>(6));
+    op.SetParams(Op::InputParams(Op::Box));
+    ASSERT_EQ(op.Operate(), 0);
+    Op::Solution s;
+    ASSERT_TRUE(op.GetSolution(s));
+    ASSERT_EQ(s.parts.size(), 2u);
+    EXPECT_LE(s.boundingBox[1] - s.boundingBox[0], 22 * kMm);
+    auto const a = boxes.Placed(s.parts[0].partIndex, s.parts[0].transform);
+    auto const b = boxes.Placed(s.parts[1].partIndex, s.parts[1].transform);
+    EXPECT_GE(Gap(a, b), -1.0) << "packed side by side, not on one place";
+}
+
 TEST(Subnester, SphereIgnoresSizes)
 {
     Boxes boxes({{10 * kMm, 10 * kMm, 10 * kMm}, {20 * kMm, 5 * kMm, 5 * kMm}, {8 * kMm, 8 * kMm, 3 * kMm}});

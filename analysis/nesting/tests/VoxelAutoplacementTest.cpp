@@ -168,6 +168,22 @@ TEST(UserOperatorUtils, TransformedGeometry)
     EXPECT_EQ(thickness, 77u);
 }
 
+// The penalties lie row after row: column c of row r is the entry c + r * columns. A cell outside the
+// grid is not set.
+TEST(VoxelAutoplacement, APenaltyGridKeepsEachValueInItsCell)
+{
+    Op::PenaltyGrid grid(3, 2);
+    grid.SetPenalty(2, 1, 7);
+    grid.SetPenalty(0, 1, 4);
+    grid.SetPenalty(1, 0, 5);
+    grid.SetPenalty(3, 0, 9);
+    grid.SetPenalty(0, 2, 9);
+    long const expected[2][3] = {{0, 5, 0}, {4, 0, 7}};
+    for (unsigned long r = 0; r < 2; ++r)
+        for (unsigned long c = 0; c < 3; ++c)
+            EXPECT_EQ(grid.GetPenalty(c, r), expected[r][c]) << c << " " << r;
+}
+
 TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
 {
     MStlBase mesh;

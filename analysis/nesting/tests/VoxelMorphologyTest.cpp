@@ -219,6 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"negative mode", -1, {1, 1, 1}, {4, 5, 6}, false, 0}),
     TrevTest::RowName());
 
+// A square frame one voxel thin, standing in the x-z plane: its kernel is the frame's own ring, all in the
+// grid's first y row, and its hole is a tunnel, so the tunnels-only mode applies a closing.
+TEST(FillTunnels, FindsTheTunnelOfAFrameOneVoxelThin)
+{
+    Grid const frame =
+        Grid::Of({7, 1, 7}, [](double x, double, double z) { return !(x > 2 && x < 5 && z > 2 && z < 5); });
+    long volume = 0, radius = 0;
+    M::FindVolumeAndMaximalTunnelRadius(volume, radius, frame.cells, frame.size);
+    EXPECT_GE(volume, 2);
+    VoxelObject out;
+    EXPECT_TRUE(NesterImpl::FillTunnels(out, ObjectOf(frame, {0, 0, 0}), EFillingMode::FillTunnelsOnly));
+}
+
 TEST(FillTunnels, FillsTheTunnelOfATorusInBothModes)
 {
     Grid const torus = Torus({22, 22, 8}, 6.5, 2.6);

@@ -85,6 +85,11 @@ TEST(VoxelObject, UnionOfObjects)
     b.AddVoxels(Of({Box(1, 3, 0, 2, 0, 2)}));
     EXPECT_EQ(b.GetVolume(), 12);
     EXPECT_EQ(Cells(b).size(), 12u);
+    // Overlapping where the second ends in y before the first ends in x: 64 + 32 - 16 cells.
+    VoxelObject d = Of({Box(0, 4, 0, 4, 0, 4)});
+    d.AddVoxels(Of({Box(2, 6, 1, 3, 0, 4)}));
+    EXPECT_EQ(d.GetVolume(), 80);
+    EXPECT_EQ(Cells(d).size(), 80u);
     // Sharing a face: merged into one box.
     VoxelObject c = Of({Box(0, 1, 0, 1, 0, 1)});
     c.AddVoxels(Of({Box(1, 2, 0, 1, 0, 1)}));

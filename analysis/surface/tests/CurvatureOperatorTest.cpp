@@ -215,6 +215,32 @@ TEST(CurvatureOperator, SingleQueriesMatchTheRun)
     EXPECT_NEAR(n.Length(), 1.0, 1e-9);
 }
 
+// After a query on one mesh, an operator given a container of another mesh answers for that mesh as a new
+// operator does.
+TEST(CurvatureOperator, ANewContainerOnAnotherMeshIsEstimatedOnItsOwn)
+{
+    MStlBase first, second;
+    SurfaceTestTorus(first);
+    SurfaceTest::AddTorus(second, 200000, 50000, 30, 15);
+    second.UpdateNormals(true);
+    MStlBaseOperatorCurvatureEstEx<MStlBaseContainer> op{MStlBaseContainer(&first)};
+    op.m_params.m_radius = 40000;
+    op.m_params.m_colorTriangles = false;
+    op.Operate(nullptr);
+    EXPECT_NE(op.GetCurvatureOfTrianglePoint(Triangles(first)[17], 0), 0.0);
+    op.SetContainer(MStlBaseContainer(&second));
+    MStlBaseOperatorCurvatureEstEx<MStlBaseContainer> fresh{MStlBaseContainer(&second)};
+    fresh.m_params = op.m_params;
+    for (std::size_t i : {0u, 17u, 200u})
+    {
+        MStlTriangle* t = Triangles(second)[i];
+        EXPECT_EQ(op.GetCurvatureOfTrianglePoint(t, 1), fresh.GetCurvatureOfTrianglePoint(t, 1)) << i;
+        EXPECT_EQ(op.GetTrianglePointNormalByQuadricsFitting(t, 1, 0.0f),
+                  fresh.GetTrianglePointNormalByQuadricsFitting(t, 1, 0.0f))
+            << i;
+    }
+}
+
 TEST(CurvatureOperator, DefaultsGiveZeroAndGreenAndAnUnknownMethodGivesZero)
 {
     MStlBase mesh;
@@ -307,6 +333,7 @@ struct EdgeCase
     double foldDegrees; // angle between the two triangles' normals
     bool third;         // a third triangle on the shared edge
     unsigned long contours;
+    double cosMaxNormalAngle = 0.8660254037844387; // the default, cos 30 degrees
 };
 
 class SmoothEdges : public ::testing::TestWithParam<EdgeCase>
@@ -335,18 +362,22 @@ TEST_P(SmoothEdges, AreCollectedAlongTheDirectionOnly)
     op.m_params.m_generateBorder = true;
     op.m_params.m_pBorder = &border;
     op.m_params.m_colorTriangles = false;
+    op.m_params.m_cosMaxNormalAngle = c.cosMaxNormalAngle;
     op.Operate(nullptr);
     EXPECT_EQ(border.GetNumContours(), c.contours) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hinges, SmoothEdges,
-                         ::testing::Values(EdgeCase{"flat, along the direction", 0, 0, false, 1},
-                                           EdgeCase{"10 degrees off the direction", 10, 0, false, 1},
-                                           EdgeCase{"20 degrees off the direction", 20, 0, false, 0},
-                                           EdgeCase{"folded by 29 degrees", 0, 29, false, 1},
-                                           EdgeCase{"folded by 31 degrees", 0, 31, false, 0},
-                                           EdgeCase{"three triangles on the edge", 0, 0, true, 0}),
-                         [](auto const& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Hinges, SmoothEdges,
+    ::testing::Values(EdgeCase{"flat, along the direction", 0, 0, false, 1},
+                      EdgeCase{"10 degrees off the direction", 10, 0, false, 1},
+                      EdgeCase{"20 degrees off the direction", 20, 0, false, 0},
+                      EdgeCase{"folded by 29 degrees", 0, 29, false, 1},
+                      EdgeCase{"folded by 31 degrees", 0, 31, false, 0},
+                      EdgeCase{"three triangles on the edge", 0, 0, true, 0},
+                      EdgeCase{"folded by 90 degrees, the limit exactly", 0, 90, false, 1, 0.0},
+                      EdgeCase{"folded by 90 degrees, above the limit", 0, 90, false, 0, 1e-9}),
+    [](auto const& info) { return std::to_string(info.index); });
 
 TEST(SmoothEdges, ChainsBecomeOpenContoursFromEndToEnd)
 {

@@ -43,6 +43,7 @@ TEST(SurfaceInterfering, TriangleCellsTable)
     Case const cases[] = {
         {{5, 5}, {5, 5}, 64, {0, 1}, "no extent"},
         {{0, 10}, {0, 100}, 10, {0, 2}, "generous by one"},
+        {{0, 8}, {0, 100}, 10, {0, 1}, "one past the maximum still in the first cell"},
         {{100, 100}, {0, 100}, 10, {9, 10}, "at the top"},
         {{-big, -big + 10}, {-big, big}, 64, {0, 1}, "the whole 64-bit span, low end"},
         {{big - 10, big}, {-big, big}, 64, {63, 64}, "the whole 64-bit span, high end"},
@@ -131,6 +132,28 @@ TEST(SurfaceInterfering, SweepComparesOnlyXAndYAndOrdersEqualBeginsByMaskIndex)
     EXPECT_EQ(found, (D::TriangleSet{first, second, high}));
 }
 
+// Whatever the sweep axis, a pair is offered only when its boxes overlap on x and on y.
+TEST(SurfaceInterfering, BoxesApartOnXOrOnYAreNeverOffered)
+{
+    BoxedMesh m;
+    MStlTriangle* a = m.Add({0, 0, 0}, {10, 0, 0}, {0, 10, 0});
+    MStlTriangle* apartInY = m.Add({0, 20, 0}, {10, 20, 0}, {0, 30, 0});
+    MStlTriangle* apartInX = m.Add({20, 0, 0}, {30, 0, 0}, {20, 10, 0});
+    MStlTriangle* overlapping = m.Add({5, 5, 0}, {15, 5, 0}, {5, 15, 0});
+    m.Finish();
+    std::vector<std::pair<MStlTriangle const*, MStlTriangle const*>> offered;
+    auto checker = [&](MStlTriangle const& x, MStlTriangle const& y) {
+        offered.emplace_back(&x, &y);
+        return false;
+    };
+    D::FindInterferencesInGroup(checker, D::Triangles{a, apartInY}, 0, *m.boxes);
+    D::FindInterferencesInGroup(checker, D::Triangles{a, apartInX}, 1, *m.boxes);
+    D::FindInterferencesInGroup(checker, D::Triangles{a, apartInY, apartInX}, 2, *m.boxes);
+    EXPECT_TRUE(offered.empty());
+    D::FindInterferencesInGroup(checker, D::Triangles{a, overlapping}, 2, *m.boxes);
+    EXPECT_EQ(offered.size(), 1u);
+}
+
 TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
 {
     BoxedMesh flat;
@@ -147,6 +170,39 @@ TEST(SurfaceInterfering, AxisChoiceAndCoarseningGrid)
     auto const groups = D::SplitTrianglesIntoGroups(huge.triangles, *huge.boxes, 2);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].size(), 10u);
+}
+
+// Ties of the overlap ratios S / (E + 1) go to the lower axis: a triangle whose box is a cube gives three
+// equal ratios (x); two triangles whose boxes give S_x = 10 over E_x = 9 and S_y = 20 over E_y = 19 (both
+// 1 with the added unit, z far larger) give x too.
+TEST(SurfaceInterfering, EqualOverlapRatiosGoToTheLowerAxis)
+{
+    BoxedMesh cube;
+    cube.Add({0, 0, 0}, {10, 10, 0}, {0, 10, 10});
+    cube.Finish();
+    EXPECT_EQ(D::SelectBestAxisForPlaneSweep(cube.triangles, *cube.boxes), 0);
+    BoxedMesh pair;
+    pair.Add({0, 0, 0}, {5, 10, 50}, {0, 10, 100});
+    pair.Add({4, 9, 0}, {9, 19, 50}, {4, 19, 100});
+    pair.Finish();
+    EXPECT_EQ(D::SelectBestAxisForPlaneSweep(pair.triangles, *pair.boxes), 0);
+}
+
+// Across a sweep along z, the triangle that spans everything reaches 4 cells of the 2 x 2 grid and the
+// one across the middle of x but low in y reaches 2: 6 memberships, exactly three per triangle, so the
+// 2 x 2 grid is taken (every finer grid gives the large triangle alone 16 or more).
+TEST(SurfaceInterfering, AGridWithExactlyThreeMembershipsPerTriangleIsTaken)
+{
+    BoxedMesh m;
+    m.Add({0, 0, 0}, {100, 0, 0}, {0, 100, 0});
+    m.Add({10, 0, 0}, {80, 0, 0}, {10, 10, 0});
+    m.Finish();
+    auto const groups = D::SplitTrianglesIntoGroups(m.triangles, *m.boxes, 2);
+    ASSERT_EQ(groups.size(), 4u);
+    std::size_t total = 0;
+    for (auto const& g : groups)
+        total += g.size();
+    EXPECT_EQ(total, 6u);
 }
 
 TEST(SurfaceInterfering, GroupsHoldEveryTriangleTheirCellReachesInListOrder)

@@ -147,6 +147,11 @@ TEST(MeshCompare, TriangleValuesTakeTheLargestMagnitude)
     EXPECT_NEAR(centre.values[0], -5.0f / 3.0f, 1e-5f);
     // A centre without a reference triangle in reach leaves 0.
     EXPECT_EQ(Measure(target, reference, Params(1, 1.0f, true)).values, std::vector<float>{0.0f});
+    // Of corners of equal magnitude the first stays: +20 before -20.
+    MStlBase tie;
+    tie.AddTriangle(tie.AddPoint(0, 0, 20, false), tie.AddPoint(300, 0, -20, false),
+                    tie.AddPoint(0, 300, 5, false));
+    EXPECT_EQ(Measure(tie, reference, Params(0, kUnlimited, true)).values, std::vector<float>{20.0f});
 }
 
 TEST(MeshCompare, TheCentreWinsWhenItLiesFartherThanEveryCorner)
@@ -220,6 +225,30 @@ TEST(MeshCompare, DistancesIntoTheCallersMaskLeaveTheOutputMask)
     IAmANamedStlMask* const shown = compare.GetOutputMask();
     ASSERT_TRUE(compare.ComputeDistancesMask(mine, nullptr));
     EXPECT_EQ(compare.GetOutputMask(), shown);
+}
+
+// Whether per triangle or per point, the mask a run shows carries lengths, under the mask name.
+TEST(MeshCompare, TheOutputMaskHoldsLengthsUnderItsName)
+{
+    MStlBase reference, target;
+    AddPlate(reference);
+    SurfaceTest::AddBox(target, 0, 0, 10, 100, 100, 110);
+    MStlBaseContainer t(&target), r(&reference);
+    for (unsigned method : {1u, 3u, 4u})
+    {
+        Compare compare;
+        compare.SetContainers(t, r);
+        Compare::MParameters p = Params(method, kUnlimited);
+        p.m_maskName = "gap";
+        compare.SetAllParameters(p);
+        ASSERT_TRUE(compare.Operate(false)) << method;
+        IAmANamedStlMask* const mask = compare.GetOutputMask();
+        ASSERT_NE(mask, nullptr) << method;
+        EXPECT_EQ(mask->GetMaskID().rfind("gap", 0), 0u) << method;
+        auto* const scalar = dynamic_cast<IScalarMask*>(mask);
+        ASSERT_NE(scalar, nullptr) << method;
+        EXPECT_EQ(scalar->GetUnitDimensions().GetDimensionMm(), 1) << method;
+    }
 }
 
 TEST(MeshCompare, EachRunAddsANewMask)

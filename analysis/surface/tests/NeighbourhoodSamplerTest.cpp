@@ -172,6 +172,29 @@ TEST(NeighbourhoodSampler, WeightsAreTheFanAreasAboutEachPolygonsCentroid)
     }
 }
 
+// As above, with D raised to (7000, 7000, 7000): the triangle BAD leaves the plane of the centre and is
+// still cut along one arc only (its edges AD and DB stay 7000 from O). The arc's midpoint is found about
+// the centre's projection onto BAD's plane, so it lies on the sphere and in that plane; it is the one
+// sampled point off z = 0 on the sphere (the other, BAD's centroid, lies inside).
+TEST(NeighbourhoodSampler, TheArcOfANeighbourOutOfTheCentresPlaneIsTakenInThatPlane)
+{
+    FlatMesh m({{0, 0, 0}, {7000, 0, 0}, {0, 7000, 0}, {7000, 7000, 7000}}, {{0, 1, 2}, {2, 1, 3}});
+    Cloud const c = Sample(m, 0, P(0, 0, 0), 5000);
+    P const unitNormal = P(-1, -1, 1) * (1.0 / std::sqrt(3.0)); // of BAD
+    int offPlane = 0, onSphere = 0;
+    for (P const& p : c.points)
+    {
+        if (std::fabs(p.z) < 1e-6)
+            continue;
+        ++offPlane;
+        EXPECT_NEAR(unitNormal.Dot(p - P(0, 7000, 0)), 0.0, 1e-6) << "in BAD's plane";
+        if (std::fabs(p.Length() - 5000) < 1e-6)
+            ++onSphere;
+    }
+    EXPECT_EQ(offPlane, 2);
+    EXPECT_EQ(onSphere, 1);
+}
+
 // T = (O, Q, B) lies inside a sphere about O of radius 5000 + delta; its neighbour (B, Q, R) runs from Q
 // along the x axis, out of the sphere at x = 5000 + delta. That exit lies delta from Q: one point with
 // both weights when delta^2 is below the merge distance (0.0186^2), two points above it.

@@ -104,6 +104,38 @@ TEST(VertexNormals, AtACubeCornerSimpleCountsTrianglesAndAngleCountsFaces)
     EXPECT_EQ(std::max({counts[0], counts[1], counts[2]}), 2.0f);
 }
 
+// Two triangles at the vertex P = 0: T1 = (P, (1000, 0, 0), (0, 1000, 0)), a right angle between edges of
+// 1000, normal +z, area 5e5; T2 = (P, (0, 2000, 0), (0, 2000, 2000)), 45 degrees between edges of 2000 and
+// 2000 sqrt 2, normal +x, area 2e6. Each method's sum is T1's term along z plus T2's along x; the ratio of
+// x to z is T2's weight over T1's: SIMPLE 1, WEIGHED the areas 4, ANGLE (pi / 4) / (pi / 2), SELR
+// (|c2| / (l1 l2)^2) / (|c1| / (l1 l2)^2) = 4e6 / 3.2e13 / 1e-6, ELR 1e6 / (2000 * 2000 sqrt 2) and SQELR
+// the square root of that.
+TEST(VertexNormals, EachMethodWeighsTheTrianglesAtTheVertexAsItsTermSays)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+    mesh.AddTriangle(p, mesh.AddPoint(1000, 0, 0, false), mesh.AddPoint(0, 1000, 0, false));
+    mesh.AddTriangle(p, mesh.AddPoint(0, 2000, 0, false), mesh.AddPoint(0, 2000, 2000, false));
+    mesh.UpdateNormals(true);
+    double const elr = 1e6 / (2000 * 2000 * std::sqrt(2.0));
+    struct Row
+    {
+        int method;
+        double ratio;
+    } const rows[] = {{Op::SIMPLE, 1.0}, {Op::WEIGHED, 4.0}, {Op::ANGLE, 0.5},
+                      {Op::SELR, 0.125}, {Op::ELR, elr},     {Op::SQELR, std::sqrt(elr)}};
+    for (Row const& row : rows)
+    {
+        Op op;
+        op.SetMethod(static_cast<Op::ePointNormalMethod>(row.method));
+        F n;
+        ASSERT_TRUE(op.ComputeNormalCurrentMethod(n, *p)) << row.method;
+        EXPECT_NEAR(n.y, 0.0f, 1e-7f) << row.method;
+        EXPECT_NEAR(n.x / n.z, row.ratio, 1e-5) << row.method;
+        EXPECT_NEAR(n.x * n.x + n.z * n.z, 1.0, 1e-6) << row.method;
+    }
+}
+
 TEST(VertexNormals, ZeroLengthEdgesAddNothing)
 {
     // Two corners at one place: the degenerate triangle at the vertex gives no direction.
@@ -269,10 +301,43 @@ TEST(NormalCalculator, ACornerPointGetsThatCornersVertexNormal)
     EXPECT_NEAR(n.x, vertex.x, 1e-6);
     EXPECT_NEAR(n.y, vertex.y, 1e-6);
     EXPECT_NEAR(n.z, vertex.z, 1e-6);
+    // Corners whose weights lie exactly at the threshold are left out.
+    double const k = 0.0003452669770922512;
+    double const atThreshold[3] = {k, 1.0 - 2 * k, k};
+    calculator.QueryResult(n, t, atThreshold);
+    EXPECT_NEAR(n.x, vertex.x, 1e-7);
+    EXPECT_NEAR(n.y, vertex.y, 1e-7);
+    EXPECT_NEAR(n.z, vertex.z, 1e-7);
     // Weights at or below the threshold fall back to the triangle's own normal.
     double const none[3] = {0.0001, 0.0002, 0.0003};
     calculator.QueryResult(n, t, none);
     EXPECT_EQ(n, P(t->GetNormal()[0], t->GetNormal()[1], t->GetNormal()[2]));
+}
+
+// Each weighting method of the calculator interpolates the vertex normals of the same point-normal method.
+TEST(NormalCalculator, EachWeightingMethodGivesItsOwnVertexNormalAtACorner)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 24, 12);
+    mesh.UpdateNormals(true);
+    MStlTriangle* t = Triangles(mesh)[5];
+    double const corner[3] = {0.0, 1.0, 0.0};
+    for (int method = Op::SIMPLE; method <= Op::SQELR; ++method)
+    {
+        MUserOperatorNormalCalculator calculator;
+        calculator.SetInputModel(&mesh);
+        calculator.SetParams({10000.0, method});
+        ASSERT_EQ(calculator.Preprocess(), 0);
+        P n;
+        calculator.QueryResult(n, t, corner);
+        Op op;
+        op.SetMethod(static_cast<Op::ePointNormalMethod>(method));
+        F vertex;
+        op.ComputeNormalCurrentMethod(vertex, *t->GetPoint(1));
+        EXPECT_NEAR(n.x, vertex.x, 1e-6) << method;
+        EXPECT_NEAR(n.y, vertex.y, 1e-6) << method;
+        EXPECT_NEAR(n.z, vertex.z, 1e-6) << method;
+    }
 }
 
 TEST(NormalCalculator, QueriesFollowTheMethodPreparedLast)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -119,6 +121,7 @@ TEST(SurfaceOrientationHeight, AgreesWithExtremeVertexProjections)
     op.SetInputOrientations(dirs);
     ASSERT_EQ(op.Operate(), 0);
     auto const d = op.GetOutputDimensions();
+    auto const h = op.GetCalculatedValues();
     for (std::size_t i = 0; i < dirs.size(); ++i)
     {
         double const len = std::sqrt(dirs[i].x * dirs[i].x + dirs[i].y * dirs[i].y + dirs[i].z * dirs[i].z);
@@ -132,6 +135,7 @@ TEST(SurfaceOrientationHeight, AgreesWithExtremeVertexProjections)
         }
         EXPECT_NEAR(d[i].first, lo, 1e-6 * 60000) << i;
         EXPECT_NEAR(d[i].second, hi, 1e-6 * 60000) << i;
+        EXPECT_NEAR(h[i], hi - lo, 2e-6 * 60000) << "the height of " << i;
     }
 }
 
@@ -168,6 +172,11 @@ TEST(SurfaceCrossSection, BoxCutsAndCodes)
     op.GetCrossSectionAreas(areas, P(0, 0, 1));
     ASSERT_FALSE(areas.empty());
     EXPECT_NEAR(areas.front().second, 7000, 30);
+    p.m_cutOrigin = 7000; // the origin on minD: the first cut too
+    op.SetParams(p);
+    op.GetCrossSectionAreas(areas, P(0, 0, 1));
+    ASSERT_FALSE(areas.empty());
+    EXPECT_NEAR(areas.front().second, 7000, 30);
 
     for (double bad : {0.0, -1.0, std::nan("")})
     {
@@ -184,6 +193,28 @@ TEST(SurfaceCrossSection, BoxCutsAndCodes)
     }
     op.SetInputModel(nullptr);
     EXPECT_EQ(op.GetCrossSectionAreas(areas, P(0, 0, 1)), 1) << "a null model clears it";
+}
+
+// In the box's cuts 1, 4 and 7 the first scan line meets a face's diagonal and is moved once: each retry
+// draws two numbers of the minimal-standard generator started at 1 (48271, 182605794; 1291394886,
+// 1914720637; 2078669041, 407355683), and the second moves the cut by ((r mod 2000001) - 10^6) / 10^6
+// units: -0.394297, -0.28032 and +0.35548. Every other cut stays on its grid position.
+TEST(SurfaceCrossSection, AMovedLineShiftsItsCutByTheGeneratorsSecondDraw)
+{
+    MStlBase mesh;
+    AddPartBox(mesh);
+    MStlOperatorFastCrossSectionArea op;
+    op.SetInputModel(&mesh);
+    std::vector<std::pair<double, double>> areas;
+    ASSERT_EQ(op.GetCrossSectionAreas(areas, P(0, 0, 1)), 0);
+    ASSERT_EQ(areas.size(), 30u);
+    std::map<std::size_t, double> const shifts = {{1, -0.394297}, {4, -0.28032}, {7, 0.35548}};
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        double const grid = 7000 + 5000 + 10000.0 * k;
+        auto const shift = shifts.find(k);
+        EXPECT_DOUBLE_EQ(areas[k].second, shift == shifts.end() ? grid : grid + shift->second) << k;
+    }
 }
 
 TEST(SurfaceCrossSection, ThinPartHasNoCutAndRegionModes)
@@ -212,6 +243,23 @@ TEST(SurfaceCrossSection, ThinPartHasNoCutAndRegionModes)
     op.SetParams(all);
     op.GetCrossSectionAreas(areas, P(0, 0, 1));
     EXPECT_EQ(areas[3].first, 0.0) << "an unknown mode";
+}
+
+// Two 1 mm square columns that meet only along an edge, x from 0 to 1 mm with y from 0 to 1 mm and x from
+// 1 to 2 mm with y from -1 to 0 mm: the two scan lines of a cut give the intervals [0, 1] mm and [-1, 0] mm
+// along the line, which meet at one end, so they form one region of 2 mm^2.
+TEST(SurfaceCrossSection, IntervalsOfNeighbouringLinesThatMeetAtAnEndFormOneRegion)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 30000);
+    SurfaceTest::AddBox(mesh, 10000, -10000, 0, 20000, 0, 30000);
+    MStlOperatorFastCrossSectionArea op;
+    op.SetInputModel(&mesh);
+    std::vector<std::pair<double, double>> areas;
+    ASSERT_EQ(op.GetCrossSectionAreas(areas, P(0, 0, 1)), 0);
+    ASSERT_EQ(areas.size(), 3u);
+    for (auto const& [a, h] : areas)
+        EXPECT_NEAR(a, 2 * mm2, 1e-3 * mm2) << h;
 }
 
 TEST(SurfaceCrossSection, CylinderAndSphereClosedForms)
@@ -286,6 +334,36 @@ TEST(SurfaceMaxCut, CancellationStopsAfterTheFirstOrientation)
     EXPECT_EQ(op.Operate(), 3);
     EXPECT_NEAR(op.GetCalculatedValues()[0], 200 * mm2, 1e-3 * mm2);
     EXPECT_EQ(op.GetCalculatedValues()[1], 0.0);
+}
+
+// A delegate that keeps what the last finished progress showed.
+class FinishRecorder : public TrevTest::CancellingDelegate
+{
+public:
+    FinishRecorder() : CancellingDelegate(false) {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        id = info.GetProgressId();
+        value = info.GetValue();
+        maximum = info.GetMaxValue();
+    }
+    std::string id;
+    unsigned long long value = 0, maximum = 0;
+};
+
+TEST(SurfaceMaxCut, TheProgressAdvancesOncePerOrientation)
+{
+    MStlBase mesh;
+    AddPartBox(mesh);
+    auto recorder = std::make_shared<FinishRecorder>();
+    MUserOperatorPartOrientationMaxCut op;
+    op.SetInputModel(&mesh);
+    op.SetInputOrientations({P(0, 0, 1), P(1, 0, 0), P(0, 1, 0)});
+    op.SetProgressDelegate(recorder);
+    ASSERT_EQ(op.Operate(), 0);
+    EXPECT_EQ(recorder->id, "MUserOperatorPartOrientationMaxCut");
+    EXPECT_EQ(recorder->maximum, 3u);
+    EXPECT_EQ(recorder->value, 3u);
 }
 
 TEST(SurfaceOrientationHeight, CancellationKeepsTheFirstEntry)

@@ -119,6 +119,34 @@ TEST(SurfaceOverlapping, CheckerTable)
     }
 }
 
+// The cosine limits are inclusive: with a cosine of 1 (an angle of 0) exactly parallel copies still
+// qualify, facing the same way or back to back. Perpendicular triangles (d = 0) belong to the same-normal
+// branch: with a cosine of 0 they are compared when that branch is handled, whatever the other switch.
+TEST(SurfaceOverlapping, CosineLimitsAreInclusiveAndPerpendicularPairsFaceTheSameWay)
+{
+    long const k = 100000;
+    Mesh m, copies, backs;
+    MStlTriangle* a = m.Add({0, 0, 0}, {k, 0, 0}, {0, k, 0});
+    MStlTriangle* copy = copies.Add({0, 0, 0}, {k, 0, 0}, {0, k, 0});
+    MStlTriangle* back = backs.Add({0, 0, 0}, {0, k, 0}, {k, 0, 0});
+    ASSERT_TRUE(a != nullptr && copy != nullptr && back != nullptr);
+    MTriangleOverlappingChecker parallel;
+    parallel.SetTolerances(1000.0, 1.0);
+    EXPECT_TRUE(parallel(*a, *copy));
+    EXPECT_TRUE(parallel(*a, *back));
+
+    // In the plane x = 100, normal +x, across the z = 0 triangle's region within the distance.
+    MStlTriangle* upright = m.Add({100, 0, 0}, {100, k, 0}, {100, 0, k});
+    MTriangleOverlappingChecker sameOnly;
+    sameOnly.SetTolerances(1000.0, 0.0);
+    sameOnly.SetHandleOppositeNormals(false);
+    EXPECT_TRUE(sameOnly(*a, *upright));
+    MTriangleOverlappingChecker oppositeOnly;
+    oppositeOnly.SetTolerances(1000.0, 0.0);
+    oppositeOnly.SetHandleSameNormals(false);
+    EXPECT_FALSE(oppositeOnly(*a, *upright));
+}
+
 TEST(SurfaceOverlapping, WideCoordinatesStayExact)
 {
     // Far beyond 2^31 units: the 2-D cross products widen.
@@ -162,6 +190,37 @@ TEST(SurfaceOverlapping, DetectorCodesAndDefaults)
         list.clear();
         EXPECT_EQ(fresh.Operate(), 0);
         EXPECT_TRUE(list.empty()) << bad;
+    }
+}
+
+// Two copies of one triangle, facing along an axis, 500 units apart along it: their exact boxes are apart
+// on that axis, and only the boxes' margin of half the tolerance (1000 units) on every side brings them to
+// the checker, which finds the copies within the tolerance.
+TEST(SurfaceOverlapping, ParallelCopiesApartAlongAnyAxisWithinTheToleranceAreFound)
+{
+    long const k = 100000, gap = 500;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        // Corner c of a triangle in the plane where the axis coordinate is `level`.
+        auto corner = [&](long level, long u, long v) {
+            C p{0, 0, 0};
+            p[axis] = level;
+            p[(axis + 1) % 3] = u;
+            p[(axis + 2) % 3] = v;
+            return p;
+        };
+        Mesh m;
+        m.Add(corner(0, 0, 0), corner(0, k, 0), corner(0, 0, k));
+        m.Add(corner(gap, 0, 0), corner(gap, k, 0), corner(gap, 0, k));
+        MOverlappingTrianglesDetector d;
+        d.SetStl(&m.mesh);
+        d.SetTolerances(1000.0, std::acos(0.985));
+        d.SetHandleSameNormals(true);
+        d.SetHandleOppositeNormals(true);
+        std::uint64_t count = 0;
+        d.SetOverlappingTrianglesCountReceiver(count);
+        ASSERT_EQ(d.Operate(), 0);
+        EXPECT_EQ(count, 2u) << "apart along axis " << axis;
     }
 }
 

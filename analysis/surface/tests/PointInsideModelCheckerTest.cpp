@@ -69,6 +69,34 @@ TEST(SurfacePointInside, BoxPointsTable)
         EXPECT_EQ(Inside(checker, c.p), c.inside) << c.what;
 }
 
+// A column 1 x 1 mm across and 10 mm high, centred on z = 0. From (1, 1, 0) the ray r leaves it through
+// the face y = 10000 after about 17320 units, farther than the diagonal of the x and y extents alone
+// (14142): the search along the ray must reach the whole diagonal, z extent included.
+TEST(SurfacePointInside, TheRaySearchReachesAlongTheWholeDiagonal)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, -50000, 10000, 10000, 50000);
+    MPointInsideModelChecker checker;
+    checker.SetBorderModel(mesh);
+    checker.Preprocess();
+    EXPECT_DOUBLE_EQ(MPointInsideModelChecker::_GetModelDiagonalLength(mesh), std::sqrt(1.02e10));
+    EXPECT_TRUE(Inside(checker, Point(1, 1, 0)));
+    EXPECT_TRUE(Inside(checker, Point(1, 1, -49000)));
+}
+
+// The triangle in the plane x = 10, normal +x: r crosses it ahead of a point below x = 10 only.
+TEST(SurfacePointInside, ARayFromThePlaneOrBeyondItStaysOnOneSide)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(mesh.AddPoint(10, 0, 0, false), mesh.AddPoint(10, 10, 0, false),
+                                       mesh.AddPoint(10, 0, 10, false));
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(MPointInsideModelChecker::_IsIrrationalRayOnOneSideOfTrianglePlane(Point(0, 1, 1), *t));
+    EXPECT_TRUE(MPointInsideModelChecker::_IsIrrationalRayOnOneSideOfTrianglePlane(Point(20, 1, 1), *t));
+    EXPECT_TRUE(MPointInsideModelChecker::_IsIrrationalRayOnOneSideOfTrianglePlane(Point(10, 1, 1), *t))
+        << "a point in the plane";
+}
+
 TEST(SurfacePointInside, CavityAndNonConvexTorus)
 {
     MStlBase hollow;

@@ -129,6 +129,24 @@ TEST(SurfacePointTree, CachedTreeFollowsMeshChanges)
     EXPECT_EQ(MeshQueries::M3DPointTreeProperty::GetInstance(nullptr), nullptr);
 }
 
+// A point moved without an event, then the mesh's geometry field marked out of date: the next tree is
+// built over the moved point.
+TEST(SurfacePointTree, CachedTreeFollowsAnInvalidatedGeometryField)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 100, 100, 100);
+    ASSERT_NE(MeshQueries::M3DPointTreeProperty::GetInstance(&mesh), nullptr);
+    MStlPoint* p = &*mesh.BeginPoint();
+    p->_SetRaw(5000, 5000, 5000);
+    mesh.GetValidity().Invalidate(MStlValidity::Geometry);
+    auto const* tree = MeshQueries::M3DPointTreeProperty::GetInstance(&mesh);
+    Vertex3D v;
+    double best = inf;
+    ASSERT_TRUE(tree->NearestPoint(P(4990, 5000, 5000), v, best));
+    EXPECT_EQ(v.point, p);
+    EXPECT_EQ(v.x, 5000);
+}
+
 namespace
 {
 // A change to a box mesh, made after its tree was taken, at a place no box corner is at.

@@ -129,6 +129,24 @@ TEST(GatheringCache, FillOutputOfNothingIsEmptyAndWeightsStartAtZero)
     EXPECT_EQ(weights[0], 1.0); // the earlier weight was reset by the output
 }
 
+TEST(GatheringCache, ADiscardedGatheringLeavesNoWeightBehind)
+{
+    MStlBase mesh;
+    CurvatureTest::AddGrid(mesh, 2, 100);
+    MCacheForMultipleCalculation cache{MCurvatureContainer<MStlBaseContainer>(&mesh)};
+    MStlPoint const& corner = *Triangles(mesh)[0]->GetPoint(0);
+    cache.AddCornerWeight(corner, 2.0);
+    cache.AddExtraWeight(P(0.5, 0, 0), 1.0);
+    cache.DiscardGathering();
+    EXPECT_EQ(cache.GetNumGathered(), 0u);
+    cache.AddCornerWeight(corner, 1.0);
+    std::vector<P> points;
+    std::vector<double> weights;
+    cache.FillOutput(points, weights);
+    ASSERT_EQ(weights.size(), 1u) << "the corner is listed again, the extra point is gone";
+    EXPECT_EQ(weights[0], 1.0);
+}
+
 TEST(PointsInRadius, CutPointsSharedByTwoTrianglesAppearOnceWithBothWeights)
 {
     MStlBase mesh;

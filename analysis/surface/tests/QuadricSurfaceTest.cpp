@@ -208,6 +208,24 @@ TEST(QuadricSurface, DistanceIsMeasuredAlongTheLocalZAxis)
     EXPECT_NEAR(s.GetDistanceToPoint(P(10.0, 20.0, 30.0)), 0.0, 1e-9);
 }
 
+// z = x^2 + 2 x y + 3 y^2 + 4 x + 5 y + 6 at (2, -1): 4 - 4 + 3 + 8 - 5 + 6 = 12. Reset brings back the
+// flat surface z = 0 in the model frame.
+TEST(QuadricSurface, TheHeightTakesEveryCoefficientAndResetClearsThem)
+{
+    MQuadricSurface s;
+    s.SetCoefs(1, 2, 3, 4, 5, 6);
+    EXPECT_DOUBLE_EQ(s._GetZValue(2, -1), 12.0);
+    EXPECT_DOUBLE_EQ(s.GetDistanceToPoint(P(2, -1, 15)), 3.0);
+    MMTransformMatrix shifted;
+    shifted.MakeTranslation(P(0, 0, 100));
+    s.SetTransformation(shifted);
+    s.Reset();
+    for (double c : {s.GetA(), s.GetB(), s.GetC(), s.GetD(), s.GetE(), s.GetF()})
+        EXPECT_EQ(c, 0.0);
+    EXPECT_DOUBLE_EQ(s._GetZValue(2, -1), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetDistanceToPoint(P(2, -1, 7)), 7.0) << "the identity frame again";
+}
+
 using trev::rtk::smal::DenseMatrix;
 
 TEST(SmallMatrixRoutines, InvertAndProducts)

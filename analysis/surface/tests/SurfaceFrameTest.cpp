@@ -59,6 +59,65 @@ TEST(SurfaceOrientation, A40By10RectangleGetsItsFrame)
     EXPECT_NEAR(normal.Cross(mainDirection).Dot(second), 40.0, 1e-9);
 }
 
+// The main direction is a unit vector times the square root of the stretch in millimetres, but only for
+// stretches longer than one millimetre.
+TEST(SurfaceOrientation, TheMainDirectionGrowsWithTheStretchOnlyBeyondAMillimetre)
+{
+    struct Row
+    {
+        int cells;
+        long cell;
+        double length;
+    } const rows[] = {{3, 10000, std::sqrt(3.0)}, {2, 10000, std::sqrt(2.0)}, {1, 5000, 1.0}};
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        AddSheet(mesh, row.cells, 1, row.cell);
+        P origin, mainDirection, second, normal;
+        SurfaceOrientationQuery::GetSurfaceOrientation(origin, mainDirection, second, normal,
+                                                       mesh.GetSurface(0));
+        EXPECT_NEAR(mainDirection.Length(), row.length, 1e-9) << row.cells << " x " << row.cell;
+    }
+}
+
+// A 3 x 3 mm sheet without its middle cell has two closed border contours, 3 mm and 1 mm across: the
+// last contour of the border decides the main direction.
+TEST(SurfaceOrientation, TheLastClosedContourDecides)
+{
+    MStlBase mesh;
+    std::vector<MStlPoint*> p(16);
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 3; ++i)
+            p[j * 4 + i] = mesh.AddPoint(i * 10000L, j * 10000L, 0, false);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == 1 && j == 1)
+                continue;
+            mesh.AddTriangle(p[j * 4 + i], p[j * 4 + i + 1], p[(j + 1) * 4 + i + 1]);
+            mesh.AddTriangle(p[j * 4 + i], p[(j + 1) * 4 + i + 1], p[(j + 1) * 4 + i]);
+        }
+    mesh.UpdateNormals(true);
+    MStlSurface* surface = mesh.GetSurface(0);
+    P origin, mainDirection, second, normal;
+    SurfaceOrientationQuery::GetSurfaceOrientation(origin, mainDirection, second, normal, surface);
+    std::vector<P> expected;
+    for (auto* c = surface->GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        P d;
+        double l = 0;
+        if (SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(c, origin, normal, d, l))
+        {
+            d = d - normal * d.Dot(normal);
+            d.Normalise();
+            expected.push_back(d * std::sqrt(l / kUnitsPerMM));
+        }
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_GT((expected[0] - expected[1]).Length(), 0.1);
+    EXPECT_NEAR((mainDirection - expected.back()).Length(), 0.0, 1e-9);
+}
+
 TEST(SurfaceOrientation, AClosedSurfaceHasNoMainDirection)
 {
     MStlBase mesh;
@@ -122,8 +181,11 @@ TEST(SurfaceOrientation, StraightStretchesTurnLessThanTenDegrees)
     double length = 0;
     ASSERT_TRUE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(
         contour, P(0, 0, 0), P(0, 0, 1), direction, length));
-    // The kinked bottom counts as one stretch of 100000 (its chord); the straight sides are as long.
+    // The kinked bottom counts as one stretch of 100000 (its chord); the straight sides are as long. Of
+    // equal stretches the first keeps the direction: the one from the last point to the first, down the
+    // left side.
     EXPECT_NEAR(length, 100000.0, 1e-9);
+    EXPECT_NEAR(direction.y, -1.0, 1e-12);
     contour->SetIsClosed(false);
     P untouched(3, 3, 3);
     EXPECT_FALSE(SurfaceOrientationHelpers::FindLongestEdgeDirectionFromContour(
@@ -199,6 +261,56 @@ TEST(SurfaceLaplacians, DeeperLaplaciansAreLaplaciansOfTheShallowerOnes)
     // A deep neighbourhood stays cheap: each vertex's value is computed once per call.
     P deep(0, 0, 0);
     EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(deep, p, surface, nullptr, 12, false));
+}
+
+// On a torus the Laplacians vary from vertex to vertex at every depth: depth 4 is the mean over the
+// neighbours of (their depth 3 - the vertex's), each depth 3 taken by a call of its own.
+TEST(SurfaceLaplacians, ADepthFourLaplacianIsTheLaplacianOfTheDepthThreeOnes)
+{
+    MStlBase mesh;
+    SurfaceTest::AddTorus(mesh, 300000, 100000, 24, 12);
+    MStlSurface* surface = mesh.GetSurface(0);
+    auto depth3 = [&](MStlPoint const* q) {
+        P v(0, 0, 0);
+        EXPECT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(v, q, surface, nullptr, 3, false));
+        return v;
+    };
+    for (std::size_t skip : {0u, 7u, 100u})
+    {
+        auto it = mesh.BeginPoint();
+        for (std::size_t i = 0; i < skip; ++i)
+            ++it;
+        MStlPoint const* p = &*it;
+        MStlContainerFanPointUnOrdered neighbours;
+        neighbours.Set(p, surface);
+        ASSERT_GT(neighbours.size(), 0u);
+        P expected(0, 0, 0);
+        for (MStlPoint const* q : neighbours)
+            expected += depth3(q) - depth3(p);
+        expected = expected * (1.0 / static_cast<double>(neighbours.size()));
+        P got(0, 0, 0);
+        ASSERT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(got, p, surface, nullptr, 4, false));
+        EXPECT_GT(expected.Length(), 1.0) << skip;
+        EXPECT_NEAR((got - expected).Length(), 0.0, 1e-6) << skip;
+    }
+}
+
+// The umbrella part of the curvature call is the depth-1 Laplacian: on the upward bent sheet both point
+// up, like the cotangent Laplacian.
+TEST(SurfaceLaplacians, TheUmbrellaOfTheCurvatureCallIsTheDepthOneLaplacian)
+{
+    MStlBase mesh;
+    AddSheet(mesh, 8, 8, 1000, 1.0 / 2000.0);
+    MStlSurface* surface = mesh.GetSurface(0);
+    MStlPoint* p = Interior(mesh, 4000, 4000);
+    P depth1(0, 0, 0);
+    ASSERT_TRUE(MStlDiffSurfaceProperties::CalculateNbhdLaplacian(depth1, p, surface, nullptr, 1, false));
+    P umbrella(0, 0, 0), cotangent(0, 0, 0);
+    ASSERT_TRUE(
+        MStlDiffSurfaceProperties::CalculateNbhdCurvature(umbrella, cotangent, p, surface, nullptr, 1e-9));
+    EXPECT_GT(depth1.z, 0.0);
+    EXPECT_NEAR((umbrella - depth1).Length(), 0.0, 1e-9);
+    EXPECT_GT(cotangent.z, 0.0);
 }
 
 TEST(SurfaceLaplacians, InsideOneFaceGroupNoNeighbourCounts)

@@ -72,6 +72,25 @@ TEST(SurfaceTransformedModelQuery, ClosedBoxTouchesAndInvalidBoxes)
         EXPECT_EQ(query.GetTrianglesInBBox(c.box).size(), c.count) << c.what;
 }
 
+// Forty small triangles in a row along x, moved by half a unit in -x: the first now starts at x = -0.5,
+// the last ends at 39009.5. Boxes that touch only those fractional ends still find them through the tree's
+// inner nodes, whose integer boxes are widened by a unit before truncation toward zero.
+TEST(SurfaceTransformedModelQuery, FractionalEndsOnEitherSignStayInsideTheNodeBoxes)
+{
+    MStlBase mesh;
+    for (long k = 0; k < 40; ++k)
+        mesh.AddTriangle(mesh.AddPoint(1000 * k, 0, 0, false), mesh.AddPoint(1000 * k + 10, 0, 0, false),
+                         mesh.AddPoint(1000 * k, 10, 0, false));
+    auto const all = AllTriangles(mesh);
+    MTransformedModelQuery query(all, Translation(-0.5, 0, 0));
+    auto const low = query.GetTrianglesInBBox(M3DBoundingBox<double>(-1.0, -0.5, -1, 11, -1, 1));
+    ASSERT_EQ(low.size(), 1u);
+    EXPECT_EQ(low[0]->GetPoint(0)->GetX(), 0);
+    auto const high = query.GetTrianglesInBBox(M3DBoundingBox<double>(39009.5, 39010.0, -1, 11, -1, 1));
+    ASSERT_EQ(high.size(), 1u);
+    EXPECT_EQ(high[0]->GetPoint(0)->GetX(), 39000);
+}
+
 TEST(SurfaceTransformedModelQuery, MatchesScanOnManyTrianglesWithoutRepeats)
 {
     MStlBase mesh;

@@ -121,6 +121,9 @@ TEST(SurfaceTriangleIntersection, ExactBeyondQuickAndNarrowRanges)
         MStlTriangle* pierce = p.Add(C{s, s, -s}, C{s, s, s}, C{s + 1, s, s});
         MStlTriangle* miss = p.Add(C{2 * s + 1, 2 * s, -s}, C{2 * s + 1, 2 * s, s}, C{2 * s + 2, 2 * s, s});
         MStlTriangle* touch = p.Add(C{2 * s, 2 * s, 0}, C{2 * s, 2 * s, s}, C{2 * s + 1, 2 * s, s});
+        // Wholly above t, with an edge whose line runs down through t's inside.
+        MStlTriangle* above = p.Add(C{s, s, s}, C{s, s, 2 * s}, C{s + 1, s + 1, 2 * s});
+        EXPECT_FALSE(Both(*t, *above)) << c.what << ": an edge pointing at t from above";
         EXPECT_TRUE(Both(*t, *pierce)) << c.what;
         EXPECT_FALSE(Both(*t, *miss)) << c.what << ": one unit past the hypotenuse";
         EXPECT_TRUE(Both(*t, *touch)) << c.what << ": on the hypotenuse";
