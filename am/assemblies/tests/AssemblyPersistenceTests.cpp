@@ -275,6 +275,15 @@ TEST(AssemblyPersistence, BinaryNestingIsCapped)
     }
     auto refused =
         WriteMemory([&](MFile& f) { EXPECT_FALSE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
+    // A tree just within the cap is written and read back whole.
+    chain[kMaxAssemblyNesting - 1]->GetSubComponentsUpdate().Clear();
+    auto deepest =
+        WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
+    Assembly readBack(&mesh);
+    EXPECT_TRUE(AssemblySaxRead(&readBack, {}).ReadFileIO(*deepest));
+    std::vector<AssemblyComponent const*> all;
+    AssemblyUtilities::GetAllComponents(static_cast<Assembly const&>(readBack), all);
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kMaxAssemblyNesting) + 1);
     // Sixty levels below a top-level component are within the cap, but not below a reader that starts
     // ten levels down.
     chain[59]->GetSubComponentsUpdate().Clear();

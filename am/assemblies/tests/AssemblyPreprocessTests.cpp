@@ -276,6 +276,9 @@ TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)
     f.component.GetVolumeStructuresUpdate(); // a change of the structures invalidates
     EXPECT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 2u);
     EXPECT_EQ(factory->runs, 1);
+    EXPECT_TRUE(factory->asked == RenderProperties()) << "structures over the whole range";
+    EXPECT_EQ(factory->asked.range.from, -2147483648LL);
+    EXPECT_EQ(factory->asked.range.to, 2147483647LL);
     f.component.GetRenderShapes();
     EXPECT_EQ(factory->runs, 1); // unchanged: not rebuilt
 
@@ -291,4 +294,9 @@ TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)
     ASSERT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 1u);
     EXPECT_EQ(f.component.GetRenderShapes().GetShapeInstances()[0]->GetShape(),
               &f.component.GetShapeMostProcessed(nullptr));
+
+    // Once the pre-processed shape is dropped, the view draws the component's own shape again.
+    f.component.UndoPreprocess();
+    ASSERT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 1u);
+    EXPECT_EQ(f.component.GetRenderShapes().GetShapeInstances()[0]->GetShape(), &f.component.GetShape());
 }

@@ -78,6 +78,15 @@ TEST(AssemblyTree, NewAssemblyHasANamedMainComponentWithAnUpperCaseGuid)
     Assembly forMesh(&mesh);
     EXPECT_EQ(forMesh.GetMainComponent().GetShape().GetStl(), &mesh);
     EXPECT_FALSE(forMesh.GetMainComponent().GetShape().GetOwnsStl());
+    // The main component made for a part's mesh is named, typed and identified as any other.
+    AssemblyComponent const& forMeshMain = forMesh.GetMainComponent();
+    EXPECT_EQ(forMeshMain.GetName(), "Root");
+    EXPECT_EQ(forMeshMain.GetTypeInfo().GetType(), MainComponent);
+    EXPECT_EQ(StringProperty(forMesh, PropertyNames::ObjectType), "TypeAssembly");
+    EXPECT_EQ(StringProperty(forMeshMain, PropertyNames::ObjectType), "TypeAssemblyComponent");
+    EXPECT_TRUE(IsGuidText(forMeshMain.GetGuid())) << forMeshMain.GetGuid();
+    EXPECT_NE(forMeshMain.GetGuid(), main.GetGuid());
+    EXPECT_EQ(forMeshMain.GetRenderShapes().GetNumShapeInstances(), 1u);
 }
 
 TEST(AssemblyTree, AddedComponentsAreNamedByTheCountAfterInsertion)

@@ -313,4 +313,30 @@ TEST(Labels, PropertyText)
                          "  - Mode                 : Engraved\n"
                          "  - Depth                : -0.3333 mm\n"
                          "  - Height               : 0.5 mm\n");
+
+    label.GetParametersUpdate().m_bold = true;
+    label.GetParametersUpdate().m_mode3D = LabelParameters::Raised;
+    std::ostringstream bold;
+    label.AddPropertiesTo(bold);
+    EXPECT_NE(bold.str().find("  - Bold                 : 1\n  - Mode                 : Raised\n"),
+              std::string::npos)
+        << bold.str();
+}
+
+TEST(Labels, AnUnknownElementIsSkippedWithWhatItHolds)
+{
+    std::string const path = ScratchPath("unknown-label.xml");
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Labels><Label>"
+                               "<Guid>{AAAAAAAA-0000-0000-0000-000000000001}</Guid>"
+                               "<Extra><Guid>{BBBBBBBB-0000-0000-0000-000000000002}</Guid></Extra>"
+                               "</Label></Labels></Root>\n");
+    Labels back(nullptr);
+    RootObject reader;
+    reader.handle = [&](std::string const&, MSAXReader& r) {
+        r.PushTagHandler(&back);
+        return true;
+    };
+    ASSERT_TRUE(Load(path, reader));
+    ASSERT_EQ(back.GetLabels().size(), 1u);
+    EXPECT_EQ(back.GetLabels()[0]->GetGuid(), "{AAAAAAAA-0000-0000-0000-000000000001}");
 }

@@ -264,7 +264,8 @@ TEST(ShapePersistence, SideFileNameIsASafeBaseName)
                       {"Bracket", "Bracket.TrevQRX"},
                       {"../../etc/passwd", "passwd.TrevQRX"},
                       {"C:\\parts\\gear", "gear.TrevQRX"},
-                      {"..", "Shape.TrevQRX"}};
+                      {"..", "Shape.TrevQRX"},
+                      {"Left bracket", "Left bracket.TrevQRX"}};
     for (Row const& row : rows)
     {
         Shape shape(true, false);
@@ -467,4 +468,13 @@ TEST(ShapeInstancesPersistence, ThreeInstancesAfterClearAndAnEmptyPositionIsRefu
     RootObject reader = file.Reader({}, &list, nullptr);
     ASSERT_TRUE(Load(path, reader));
     EXPECT_EQ(list.GetNumShapeInstances(), 3u);
+
+    // An element the list does not know is skipped with the instances inside it.
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Extra><Instance>" + identity +
+                  "</Instance></Extra><Instance>" + identity + "</Instance></Instances></Root>\n");
+    ShapeInstances skipping(&shape);
+    RootObject skippingReader = file.Reader({}, &skipping, nullptr);
+    ASSERT_TRUE(Load(path, skippingReader));
+    EXPECT_EQ(skipping.GetNumShapeInstances(), 1u);
 }

@@ -116,6 +116,17 @@ TEST(VolumeStructures, CopiesOwnTheirUnitMeshes)
     VolumeStructures other;
     list.RemoveVolumeStructure(*other.AddVolumeStructure());
     EXPECT_EQ(list.GetVolumeStructures().size(), 2u);
+    VolumeStructure const* second = list.GetVolumeStructures()[1].get();
+    list.RemoveVolumeStructure(*list.GetVolumeStructures()[0]);
+    ASSERT_EQ(list.GetVolumeStructures().size(), 1u);
+    EXPECT_EQ(list.GetVolumeStructures()[0].get(), second);
+
+    // Enabling a structure whose unit shape lost its mesh gives it an empty one.
+    VolumeStructure bare;
+    bare.m_unitShape.SetStl(nullptr, false);
+    bare.SetEnabled(true);
+    ASSERT_NE(bare.m_unitShape.GetStl(), nullptr);
+    EXPECT_FALSE(bare.m_unitShape.HasNonEmptyData());
 
     VolumeStructure const original = Filled();
     VolumeStructure const constructed(original);
