@@ -180,6 +180,14 @@ TEST(CLProperties, OnlyTheIndexedPostProcessSetHasAnUndoFormAndItsCountIsChecked
     EXPECT_FALSE(refused._Read(file)) << "a count of four billion entries";
     EXPECT_EQ(refused.GetValue().GetNumProperties(), 0);
     EXPECT_FALSE(refused._Read(file)) << "the end of the file";
+
+    // An empty set writes its count of none.
+    MFile empty(64);
+    std::string const emptyPath = TrevTest::ScratchPath("undo-empty.bin");
+    ASSERT_TRUE(empty.OPEN_WRITE(emptyPath.c_str()));
+    EXPECT_TRUE(PersistentProperty<IndexedProperties<MCLPostProcessParameters>>()._Write(empty));
+    empty.CLOSE();
+    EXPECT_EQ(TrevTest::ReadBytes(emptyPath), std::string("\0\0\0\0", 4));
 }
 
 // Every other Concept Laser value goes through a property set's element form and back, and none of them

@@ -120,6 +120,7 @@ TEST(MTTFile, SaveAndLoadGiveBackEveryField)
 {
     std::string const path = TrevTest::ScratchPath("set.mtt");
     MTTParameters saved = RichParameters();
+    saved.m_sliceThickness = 1.0 / 3.0; // all seventeen digits are needed to come back exactly
     ASSERT_TRUE(SaveMMTParameterFile(path.c_str(), saved));
     MTTParameters loaded;
     ASSERT_TRUE(LoadMMTParameterFile(path.c_str(), loaded));
@@ -239,6 +240,7 @@ TEST(MTTSlicer, ProfilesAreKeyedByTheirFirstPartProfileIdentifier)
         << text;
 
     MSAXMttSlicer again;
+    slicer.m_sliceThickness = 1.0 / 3.0;
     SlicerDocument const full(&slicer);
     ASSERT_TRUE(TrevTest::WriteRecord(path, full, "S"));
     std::string const written = TrevTest::ReadBytes(path);
@@ -250,6 +252,7 @@ TEST(MTTSlicer, ProfilesAreKeyedByTheirFirstPartProfileIdentifier)
     for (auto const& entry : again.m_profiles)
         keys += "[" + entry.first + "]";
     EXPECT_EQ(keys, "[][b][e]");
+    EXPECT_EQ(again.m_sliceThickness, 1.0 / 3.0);
 }
 
 TEST(MTTFile, OutsideToolsOpenTheArchiveAndReadEveryValue)

@@ -291,6 +291,27 @@ TEST_F(PartInstanceFixture, AForcedGuardMovesTheMeshByTheInversePlacementOnStop)
     mesh->UpdateExtremes(true);
     EXPECT_EQ(mesh->GetXMin(), -1000);
     EXPECT_TRUE(instance->GetPosition()._Equal(placement));
+
+    // After the guard the instance follows the mesh's transformations again.
+    Box const world = WorldBox(*instance, true);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(5000, 0, 0));
+    mesh->Transform(shift);
+    EXPECT_EQ(WorldBox(*instance, true), world);
+
+    // Destroying a forced guard does what stopping it does.
+    {
+        PartInstanceTransformToWorld scoped(instance, false);
+        scoped.ForceStarted();
+    }
+    EXPECT_EQ(instance->_GetActiveGuard(), nullptr);
+    mesh->UpdateExtremes(true);
+    EXPECT_EQ(mesh->GetXMin(), 8000); // at 4000, moved back by the placement of -4000
+
+    // A guard without an instance has nothing to start.
+    PartInstanceTransformToWorld none(nullptr, true);
+    none.ForceStarted(nullptr);
+    EXPECT_FALSE(none.IsStarted());
 }
 
 TEST(PartInstance, WithoutAMeshNothingReadsThroughNull)

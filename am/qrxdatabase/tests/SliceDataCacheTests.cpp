@@ -41,6 +41,9 @@ TEST_F(SliceDataCache, ANewCacheAnswersNothingUntilActivated)
     UniquePartSliceDataCache* cache = part.GetCachedSliceData(true);
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(part.GetCachedSliceData(true), cache);
+    bool const* activated = cache->GetProperties().GetProperty<bool>("Activated");
+    ASSERT_NE(activated, nullptr) << "a new cache says so in its properties";
+    EXPECT_FALSE(*activated);
     auto const own = Key(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard());
     EXPECT_FALSE(cache->IsSuitedTargetFor(own));
     cache->ActivateSliceCaching(true);
