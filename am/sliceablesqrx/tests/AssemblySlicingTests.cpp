@@ -108,6 +108,17 @@ TEST(SliceableAssembly, EveryShapeInstanceKeepsItsGeometryInAPlainContext)
     EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / MM2, 200, 0.04);
 }
 
+TEST(SliceableAssembly, DestroyedComponentSlicersAreMadeAgainFromTheAssemblyAsItIsNow)
+{
+    Part part;
+    SliceableAssembly sliceable(part.assembly, nullptr, ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 100000, 0, 100000, 0, 100000}));
+    part.AddSub(150000, 0, 250000, 100000, Mode::eUnite);
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 100000, 0, 100000, 0, 100000})) << "kept until destroyed";
+    sliceable._DestroyComponentSlicers();
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 250000, 0, 100000, 0, 100000}));
+}
+
 TEST(SliceableAssembly, PerComponentEachComponentFillsItsOwnStack)
 {
     Part part;

@@ -123,6 +123,24 @@ TEST(SliceableApplyLabels, WithoutLabelOptionsNothingIsSliced)
     EXPECT_TRUE(direct.slice.IsEmpty());
 }
 
+TEST(SliceableApplyLabels, PrefersOneTargetWithoutASourceAndABorrowedSourceDropsTheSharedOne)
+{
+    SliceableApplyLabels apply(ITrevAMSliceable::Options{});
+    EXPECT_EQ(apply.GetNumPreferredTargets(), 1u);
+
+    MStlBase part;
+    AddBox(part, 0, 0, 0, 1000, 1000, 1000);
+    auto made = std::make_shared<SliceableStl>(&part, nullptr, ITrevAMSliceable::Options());
+    std::weak_ptr<ISliceable const> const watched = made;
+    std::shared_ptr<ISliceable const> shared = std::move(made);
+    apply.SetSourceLabels(shared, nullptr);
+    shared.reset();
+    EXPECT_FALSE(watched.expired()) << "the shared labels are kept";
+    SliceableStl const borrowed(&part, nullptr, ITrevAMSliceable::Options());
+    apply.SetSourceLabels(&borrowed, nullptr);
+    EXPECT_TRUE(watched.expired());
+}
+
 // Positioned lattices: a fake pre-processor places two cells of the unit cube, 1 mm apart in x and 1 mm
 // up.
 struct CellPlacer : IOperationAssemblyComponentPreprocess

@@ -7,6 +7,7 @@
 #include "am/sliceablesqrx/SliceableStlVector.h"
 #include "am/sliceablesqrx/SliceableVolumeStructure.h"
 #include "am/sliceablesqrx/SliceableZRange.h"
+#include "math/mathcore/MMTransform.h"
 #include "math/mathcore/MMTransformStack.h"
 #include "slices/processing/M2DSliceStackPostProcessSources.h"
 
@@ -47,6 +48,16 @@ TEST(SliceableShape, OnlyASurfaceThatIsNotSolidIsThickened)
         EXPECT_EQ(sliceable.createThickness, !solid);
         EXPECT_EQ(sliceable.thickness, solid ? 0 : 5000);
         EXPECT_EQ(sliceable.GetOptions().notSolid, !solid);
+    }
+    // Any thickness but 0 thickens an open surface, the smallest one too.
+    for (long thickness : {0L, 1L})
+    {
+        SquareShape square;
+        square.shape.GetPropertiesUpdate().IsSupposedSolid = false;
+        square.shape.GetPropertiesUpdate().Thickness = thickness;
+        SliceableShape const sliceable(&square.shape, nullptr, ITrevAMSliceable::Options());
+        EXPECT_EQ(sliceable.createThickness, thickness != 0) << thickness;
+        EXPECT_EQ(sliceable.thickness, thickness);
     }
 }
 
@@ -215,5 +226,13 @@ TEST(ConvertToTransformMatrix, StacksMultiplyInStackOrderOtherKindsFail)
     MMTransformStack empty;
     ASSERT_TRUE(ConvertToTransformMatrix(empty, converted));
     EXPECT_TRUE(converted.IsIdentity());
+
+    // A transform of a third kind, alone or inside a stack, has no matrix form here.
+    MMTransformIdentity const other;
+    EXPECT_FALSE(ConvertToTransformMatrix(other, converted));
+    MMTransformStack holding;
+    holding.PostMultiply(a);
+    holding.PostMultiply(other);
+    EXPECT_FALSE(ConvertToTransformMatrix(holding, converted));
 }
 } // namespace
