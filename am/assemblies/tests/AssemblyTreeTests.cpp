@@ -252,6 +252,27 @@ TEST(AssemblyTree, AssigningABorrowedMeshGivesTheTargetNoMeshAndNoMark)
     target = source;
     EXPECT_EQ(target.GetShape().GetStl(), nullptr);
     EXPECT_EQ(marks.Marked(), "");
+
+    // A source that owns its mesh marks the target, which then owns a copy.
+    AssemblyComponent owning(nullptr, nullptr, SubComponentGeneric);
+    AddTetrahedron(*owning.GetShapeUpdate().GetStl(), 0);
+    AssemblyComponent marked(nullptr, nullptr, static_cast<MStlBase*>(nullptr));
+    Marks markedMarks(marked);
+    marked = owning;
+    ASSERT_NE(marked.GetShape().GetStl(), nullptr);
+    EXPECT_EQ(markedMarks.Marked(), "G");
+}
+
+TEST(AssemblyTree, ChangesBelowTheTopMarkTheAssembly)
+{
+    Assembly assembly;
+    AssemblyComponent* a = assembly.AddComponent(SubComponentGeneric);
+    Marks marks(*a, &assembly);
+    a->GetSubComponentsUpdate().AddComponent(SubComponentGeneric);
+    EXPECT_EQ(marks.Marked(), "A") << "an addition two levels down";
+    Marks byIndex(*a, &assembly);
+    EXPECT_EQ(assembly.GetComponentUpdate(0), a);
+    EXPECT_EQ(byIndex.Marked(), "GA");
 }
 
 TEST(ComponentTypeInfo, SupportFollowsTheMeshMark)

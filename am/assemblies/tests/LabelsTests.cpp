@@ -261,6 +261,8 @@ TEST(Labels, UndoRecordsRoundTripAndCountsAreChecked)
     label->GetParametersUpdate().m_template = "abc";
     label->GetParametersUpdate().m_mode3D = LabelParameters::Solid;
     label->GetParametersUpdate().m_modeAlign.CenterVertical = false;
+    label->GetParametersUpdate().m_z1 = -1500;
+    label->GetParametersUpdate().m_z2 = 2500;
     label->GetPropertiesUpdate().SetProperty<std::string>("x", "y");
     list.AddLabel(nullptr);
     auto file = WriteMemory([&](MFile& f) { EXPECT_TRUE(list.WriteFileIO(f)); });
@@ -273,6 +275,8 @@ TEST(Labels, UndoRecordsRoundTripAndCountsAreChecked)
     EXPECT_EQ(b.GetParameters().m_template, "abc");
     EXPECT_EQ(b.GetParameters().m_mode3D, LabelParameters::Solid);
     EXPECT_FALSE(b.GetParameters().m_modeAlign.CenterVertical);
+    EXPECT_EQ(b.GetParameters().m_z1, -1500);
+    EXPECT_EQ(b.GetParameters().m_z2, 2500);
     EXPECT_EQ(*b.GetProperties().GetProperty<std::string>("x"), "y");
     EXPECT_EQ(back.GetLabels()[1]->GetTexture(), nullptr);
 

@@ -473,6 +473,17 @@ TEST(ShapeInstancesPersistence, ThreeInstancesAfterClearAndAnEmptyPositionIsRefu
     TrevTest::WriteBytes(
         path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Extra><Instance>" + identity +
                   "</Instance></Extra><Instance>" + identity + "</Instance></Instances></Root>\n");
+    // So is one inside an instance, with the position it holds.
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Instance>" +
+                                   identity +
+                                   "<Extra><Position>2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1</Position></Extra>"
+                                   "</Instance></Instances></Root>\n");
+    ShapeInstances inner(&shape);
+    RootObject innerReader = file.Reader({}, &inner, nullptr);
+    ASSERT_TRUE(Load(path, innerReader));
+    ASSERT_EQ(inner.GetNumShapeInstances(), 1u);
+    EXPECT_TRUE(inner.GetShapeInstances().front()->GetPosition().IsIdentity());
+
     ShapeInstances skipping(&shape);
     RootObject skippingReader = file.Reader({}, &skipping, nullptr);
     ASSERT_TRUE(Load(path, skippingReader));

@@ -222,6 +222,9 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
                       "0.5 0.25 1e-07");
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/ModePostProcess)").output,
                       "Subtract");
+            EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Border/MaxBound)").output,
+                      "7.5000000000000000")
+                << "doubles with 17 significant digits";
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Positioning/Offset)").output,
                       "10000 -20000 3");
             EXPECT_EQ(XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/UnitShape/*[1])").output,
