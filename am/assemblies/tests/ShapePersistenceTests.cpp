@@ -436,6 +436,10 @@ TEST(ShapeUndo, RecordsOfBorrowedOwnedAndMissingMeshes)
     Shape reading(false, false);
     EXPECT_TRUE(ShapeSaxRead(&reading, QRXFileContextRead()).ReadFileIO(*file));
     EXPECT_TRUE(reading.GetHasParentShape());
+    Shape holding(true, false);
+    file->OPEN_READ(0, nullptr);
+    EXPECT_TRUE(ShapeSaxRead(&holding, QRXFileContextRead()).ReadFileIO(*file));
+    EXPECT_FALSE(holding.GetHasParentShape()) << "a shape that has a mesh keeps it as its own";
 
     Shape none(false, false);
     auto empty = WriteMemory([&](MFile& f) { ShapeSaxWrite(&none, QRXFileContextWrite()).WriteFileIO(f); });

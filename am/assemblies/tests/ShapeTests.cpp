@@ -238,6 +238,23 @@ TEST(Shape, ExtremesOfTheMeshAndNoneWithoutAMesh)
     EXPECT_EQ(f[0], 1);
 }
 
+TEST(Shape, AssignmentCopiesTheParentFlagAndANewStackIsOwned)
+{
+    Shape source(false, false);
+    source.SetHasParentShape(true);
+    Shape target(false, false);
+    target = source;
+    EXPECT_TRUE(target.GetHasParentShape());
+
+    M2DSliceStack borrowed;
+    Shape stacked(false, false);
+    stacked.SetSliceStack(&borrowed, false);
+    EXPECT_FALSE(stacked.GetOwnsSliceStack());
+    stacked.InitSliceStack();
+    EXPECT_NE(stacked.GetSliceStack(), &borrowed);
+    EXPECT_TRUE(stacked.GetOwnsSliceStack());
+}
+
 TEST(Shape, AssignmentCopiesAnOwnedMeshButNotABorrowedOne)
 {
     Shape source(true, false);

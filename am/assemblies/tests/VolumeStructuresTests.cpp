@@ -1,4 +1,5 @@
 #include "AssembliesTestSupport.h"
+#include "testsupport/BoxMesh.h"
 
 #include "am/assemblies/VolumeStructures.h"
 #include "triangles/data/topology/MStlGraph.h"
@@ -100,6 +101,21 @@ TEST(VolumeStructures, ValueComparisons)
     VolumeStructure::Randomization r;
     r.Min.x = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE(r, r);
+    VolumeStructure::Border extension, angle;
+    extension.MaxExtension = a.MaxExtension + 1;
+    angle.MaxAngle = a.MaxAngle + 1;
+    EXPECT_NE(a, extension);
+    EXPECT_NE(a, angle);
+    VolumeStructure::Positioning p, q;
+    q.CellDistance.z = p.CellDistance.z + 1;
+    EXPECT_NE(p, q);
+
+    // The measured unit size is the extent, wherever the unit mesh lies; no fourth axis.
+    VolumeStructure s;
+    TrevTest::AddBox(*s.m_unitShape.GetStl(), 1000, 2000, 3000, 11000, 22000, 33000);
+    EXPECT_DOUBLE_EQ(s.GetUnitSize(0), 10000.0);
+    EXPECT_DOUBLE_EQ(s.GetUnitSize(2), 30000.0);
+    EXPECT_DOUBLE_EQ(s.GetUnitSize(3), 0.0);
 }
 
 TEST(VolumeStructures, CopiesOwnTheirUnitMeshes)

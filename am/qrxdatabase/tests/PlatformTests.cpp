@@ -33,7 +33,8 @@ TEST(Platform, PartIndexAndRemovalOfAMesh)
     EXPECT_EQ(platform.GetPartIndex(platform.GetPartInstanceList()[0].get()), 0);
     EXPECT_EQ(platform.GetNumPartInstancesOf(&mesh), 3u);
 
-    std::set<MStlBase*> meshes;
+    MStlBase unrelated;
+    std::set<MStlBase*> meshes{&unrelated};
     platform.GetStls(meshes);
     EXPECT_EQ(meshes.size(), 2u);
     std::vector<std::shared_ptr<UniquePart>> parts;

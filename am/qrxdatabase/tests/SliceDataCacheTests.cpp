@@ -62,6 +62,8 @@ TEST_F(SliceDataCache, UniquePartModeAcceptsOnlyItsOwnUniquePartKey)
         cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingUniquePart, *other.GetIDCard())));
     EXPECT_FALSE(cache->IsSuitedTargetFor(
         Key(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::CreateIDCard(*part.GetStl()))));
+    EXPECT_FALSE(cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingStlBase, *part.GetIDCard())))
+        << "the part's own card under the mesh cache type";
     CachedSliceStackKeyInfo untyped;
     untyped.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard(), nullptr,
                  M2DSliceZAreaTypeInfo{});

@@ -247,6 +247,37 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"engraved outside does not enlarge", LabelParameters::Engraved, 120000, 100000, 100},
         LabelCase{"solid beside is added apart", LabelParameters::Solid, 120000, 130000, 110}));
 
+TEST(SliceableAssembly, AStackBegunReachesTheLabelsOfSubComponents)
+{
+    LabelGuard labels;
+    Part part;
+    AssemblyComponent* sub = part.AddSub(0, 0, 50000, 50000, Mode::eUnite);
+    AddLabel(*sub, 7, LabelParameters::Raised);
+    SliceableAssembly const sliceable(part.assembly, nullptr, ITrevAMSliceable::Options());
+    Extremes(sliceable);
+    M2DSliceStack stack;
+    ISliceable::ContextSliceStack context;
+    context.targets = {&stack};
+    sliceable.CreateSliceStackBegin(context);
+    PersistentProperties const* resolved =
+        stack.GetProperties()->GetProperty<PersistentProperties>(PropertyNames::ResolvedLabels);
+    ASSERT_NE(resolved, nullptr);
+    ASSERT_NE(resolved->GetProperty<std::string>(PropertyNames::ResolvedLabel), nullptr);
+    EXPECT_EQ(*resolved->GetProperty<std::string>(PropertyNames::ResolvedLabel), "7");
+    sliceable.CreateSliceStackEnd(context);
+
+    // So does one begun on the list of sub-components itself.
+    SliceableSubComponents const list(&part.assembly->GetMainComponent().GetSubComponents(), nullptr,
+                                      ITrevAMSliceable::Options());
+    Extremes(list);
+    M2DSliceStack listStack;
+    ISliceable::ContextSliceStack listContext;
+    listContext.targets = {&listStack};
+    list.CreateSliceStackBegin(listContext);
+    EXPECT_NE(listStack.GetProperties()->GetProperty<PersistentProperties>(PropertyNames::ResolvedLabels),
+              nullptr);
+}
+
 TEST(SliceableAssembly, LabelsOnlyCollectsTheRaisedLabelsUnchanged)
 {
     LabelGuard labels;

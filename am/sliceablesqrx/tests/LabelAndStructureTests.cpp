@@ -139,6 +139,17 @@ TEST(SliceableApplyLabels, PrefersOneTargetWithoutASourceAndABorrowedSourceDrops
     SliceableStl const borrowed(&part, nullptr, ITrevAMSliceable::Options());
     apply.SetSourceLabels(&borrowed, nullptr);
     EXPECT_TRUE(watched.expired());
+
+    // The same for the source.
+    auto source = std::make_shared<SliceableStl>(&part, nullptr, ITrevAMSliceable::Options());
+    std::weak_ptr<ISliceable const> const watchedSource = source;
+    std::shared_ptr<ISliceable const> sharedSource = std::move(source);
+    apply.SetSource(sharedSource);
+    sharedSource.reset();
+    EXPECT_FALSE(watchedSource.expired());
+    EXPECT_EQ(apply.GetNumPreferredTargets(), 1u);
+    apply.SetSource(&borrowed);
+    EXPECT_TRUE(watchedSource.expired());
 }
 
 // Positioned lattices: a fake pre-processor places two cells of the unit cube, 1 mm apart in x and 1 mm

@@ -83,6 +83,10 @@ TEST(SliceableOptions, OnlyPositiveThickEdgeValuesReachTheMeshSlicer)
     EXPECT_EQ(out.graphToContours.toleranceMinimal, 7);
 
     // 0 is not above 0; 1 is.
+    o.graphs.graphToContours = {1, 0, -1};
+    StlBaseSliceOptions one;
+    ITrevAMSliceable(o).ExtractStlBaseOptions(one);
+    EXPECT_EQ(one.graphToContours.thicknessMinimum, 1);
     o.graphs.graphToContours = {0, 1, 0};
     StlBaseSliceOptions edge;
     ITrevAMSliceable(o).ExtractStlBaseOptions(edge);
