@@ -221,6 +221,9 @@ TEST(CLParameterFile, AMissingOrMalformedFileFailsAndKeepsTheThreadsUnitMode)
     EXPECT_FALSE(set.Load(ParameterFile("broken.xml", "<FileSizeLimit>4</FileSizeLimit><Slice")));
     EXPECT_EQ(MCLSaxHelper::GetUnits(), 2);
     EXPECT_EQ(set.m_name, "");
+    // A load that succeeds afterwards leaves no error of the one before.
+    EXPECT_TRUE(set.Load(ParameterFile("good.xml", "<FileSizeLimit>4</FileSizeLimit>")));
+    EXPECT_EQ(set.GetLastError(), "");
 }
 
 namespace

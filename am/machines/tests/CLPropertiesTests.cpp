@@ -1,4 +1,5 @@
 #include "CLTestSupport.h"
+#include "NullSaxWriter.h"
 
 #include "am/common/properties/PersistentProperties.h"
 #include "am/common/properties/PersistentPropertiesSax.h"
@@ -94,6 +95,13 @@ TEST(CLProperties, IndexedSetsCompareInOrderAndCopyTheirEntries)
     EXPECT_EQ(property.GetValue().GetProperty(0)->m_border.m_laserPower, 1);
     copied.Clear();
     EXPECT_EQ(copied.GetNumProperties(), 0);
+
+    // Writing a set answers true.
+    trevtest::NullSaxWriter writer;
+    EXPECT_TRUE(a.Write(writer));
+    IndexedProperties<MCLPostProcessParameters> post;
+    post.AddProperty();
+    EXPECT_TRUE(post.Write(writer));
 }
 
 TEST(CLProperties, EachIndexedEntryStartsAsTheDefaultEntryOfThatMoment)

@@ -134,7 +134,9 @@ TEST(MTTFile, OnlyTheRegionsPresentAreResetAndEmptyValuesKeepTheirField)
         MTTFile("partial.xml",
                 "<Name></Name><DownfacingParameters><Enabled>false</Enabled></DownfacingParameters>"
                 "<VolumeParameters><ProcessParameters><LaserPower></LaserPower></ProcessParameters>"
-                "</VolumeParameters><Unknown><ID>9</ID></Unknown>")
+                "</VolumeParameters><Unknown><ID>9</ID></Unknown>"
+                "<UpfacingParameters><ContourParameters><Extra><NumPasses>8</NumPasses></Extra>"
+                "</ContourParameters></UpfacingParameters>")
             .c_str(),
         p));
     MTTParameters expected = RichParameters();
@@ -142,7 +144,9 @@ TEST(MTTFile, OnlyTheRegionsPresentAreResetAndEmptyValuesKeepTheirField)
     expected.m_downfacing = MTTRegionParameters();
     expected.m_downfacing.m_enabled = false;
     expected.m_volume = MTTRegionParameters();
+    expected.m_upfacing = MTTRegionParameters(); // the contour's unknown element is skipped with its content
     EXPECT_TRUE(p == expected);
+    EXPECT_EQ(p.m_upfacing.m_contour.m_numPasses, 3);
 
     MTTParameters kept = RichParameters();
     EXPECT_FALSE(LoadMMTParameterFile(TrevTest::ScratchPath("missing.mtt").c_str(), kept));

@@ -7,6 +7,7 @@
 #include "am/assemblies/AssemblyStlDependency.h"
 #include "am/assemblies/AssemblyUtilities.h"
 #include "am/assemblies/LabelUtilities.h"
+#include "am/assemblies/SurfaceTextures.h"
 #include "am/common/objects/PropertyNames.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/sliceablesqrx/SliceableAssembly.h"
@@ -15,6 +16,8 @@
 #include "am/sliceablesqrx/SliceableStl.h"
 #include "am/sliceablesqrx/SliceableVolumeStructure.h"
 #include "math/mathcore/MMTransform.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,55 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"engraved inside cuts and does not enlarge", LabelParameters::Engraved, 20000, 100000, 90},
         LabelCase{"engraved outside does not enlarge", LabelParameters::Engraved, 120000, 100000, 100},
         LabelCase{"solid beside is added apart", LabelParameters::Solid, 120000, 130000, 110}));
+
+TEST(SliceableAssembly, ExtremesFollowTheSubComponentModesAndTheTextureMargin)
+{
+    Part subtracted;
+    subtracted.AddSub(150000, 0, 250000, 100000, Mode::eSubtract);
+    EXPECT_EQ(Extremes(SliceableAssembly(subtracted.assembly, nullptr, ITrevAMSliceable::Options())),
+              (Box{0, 100000, 0, 100000, 0, 100000}))
+        << "a subtracted component does not widen";
+    Part intersected;
+    intersected.AddSub(50000, 0, 250000, 100000, Mode::eIntersect);
+    EXPECT_EQ(Extremes(SliceableAssembly(intersected.assembly, nullptr, ITrevAMSliceable::Options())),
+              (Box{50000, 100000, 0, 100000, 0, 100000}))
+        << "an intersected component narrows";
+
+    Part textured;
+    MStlTexture* texture = textured.mesh.GetTextureFactory(true)->AddTexture();
+    SurfaceTexture* surface =
+        textured.assembly->GetMainComponentUpdate().GetSurfaceTexturesUpdate().AddSurfaceTexture(texture);
+    surface->GetParametersUpdate().m_dispWhite = 3000;
+    surface->GetParametersUpdate().m_dispBlack = 0;
+    EXPECT_EQ(Extremes(SliceableAssemblyComponentInstance(&textured.assembly->GetMainComponent(), nullptr,
+                                                          ITrevAMSliceable::Options())),
+              (Box{-3000, 103000, -3000, 103000, -3000, 103000}));
+}
+
+TEST(SliceableAssemblyComponentInstance, ASliceStartsFromAnEmptyTarget)
+{
+    Part part;
+    SliceableAssemblyComponentInstance const sliceable(&part.assembly->GetMainComponent(), nullptr,
+                                                       ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    for (M2DSliceContour* stale :
+         {direct.slice.GetBorderUpdate()->AddNewContour(), direct.slice.GetAreasUpdate()->AddNewContour()})
+        stale->AppendPoint(500000, 0), stale->AppendPoint(510000, 0), stale->AppendPoint(510000, 10000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(NumContours(direct.slice), 1u);
+    EXPECT_EQ(BorderBox(direct.slice)[1], 100000);
+    EXPECT_EQ(direct.slice.GetAreas().GetNumContours(), 0u) << "nothing of what the slice held before";
+
+    // Also when the component itself builds nothing.
+    part.assembly->GetMainComponentUpdate().GetBuildModeUpdate().SetMode(Mode::Void);
+    SliceableAssemblyComponentInstance const empty(&part.assembly->GetMainComponent(), nullptr,
+                                                   ITrevAMSliceable::Options());
+    DirectSlice held(50000);
+    M2DSliceContour* stale = held.slice.GetBorderUpdate()->AddNewContour();
+    stale->AppendPoint(500000, 0), stale->AppendPoint(510000, 0), stale->AppendPoint(510000, 10000);
+    ASSERT_TRUE(empty.SliceContext(held.context));
+    EXPECT_EQ(NumContours(held.slice), 0u);
+}
 
 TEST(SliceableAssembly, AStackBegunReachesTheLabelsOfSubComponents)
 {
