@@ -336,9 +336,11 @@ TEST(SliceableAssembly, LabelsOnlyCollectsTheRaisedLabelsUnchanged)
     Part part;
     AddLabel(part.assembly->GetMainComponentUpdate(), 120000, LabelParameters::Raised);
     AddLabel(part.assembly->GetMainComponentUpdate(), 20000, LabelParameters::Engraved);
+    AddLabel(part.assembly->GetMainComponentUpdate(), 160000, LabelParameters::Solid);
     ITrevAMSliceable::Options options;
     options.labels.labelsOnly = true;
     options.labels.skipEngraved = true;
+    options.labels.skipSolid = true;
     SliceableAssembly const sliceable(part.assembly, nullptr, options);
     DirectSlice direct(50000);
     ASSERT_TRUE(sliceable.SliceContext(direct.context));
