@@ -45,6 +45,16 @@ TEST(PreprocessedProperties, EqualityIgnoresTheUnnamedFlag)
     ShapePreprocessedProperties c = RenderProperties();
     c.range.to = 5;
     EXPECT_FALSE(c == RenderProperties());
+
+    // Assignment takes every compared field.
+    ShapePreprocessedProperties all;
+    all.LabelsApplied = true;
+    all.ToLabel = true;
+    all.TexturesApplied = true;
+    all.range.from = -7;
+    ShapePreprocessedProperties assigned;
+    assigned = all;
+    EXPECT_TRUE(assigned == all);
 }
 
 TEST(PreprocessedProperties, ElementsRestoreTheRangeAndTheOwnershipDecidesMeshOrReference)

@@ -153,6 +153,15 @@ TEST(AssemblyPropertyText, FixtureTreeMatchesTheCheckedInText)
     EXPECT_EQ(text, expected) << "made: " << actualPath;
 }
 
+TEST(AssemblyPropertyText, ASupportSaysYes)
+{
+    Assembly assembly;
+    assembly.AddComponent(SubComponentGeneric)->GetTypeInfoUpdate().SetIsSupport(true);
+    std::string text;
+    assembly.MakeStringOfProperties(text);
+    EXPECT_NE(text.find("\nIsSupport                : yes\n"), std::string::npos) << text;
+}
+
 TEST(AssemblyPropertyText, AnEmptyAssemblyEndsAtTheAsterisks)
 {
     Assembly assembly;
