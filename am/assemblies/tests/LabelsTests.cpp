@@ -29,6 +29,19 @@ MStlTexture* LabelTexture(MStlBase& mesh, char const* name)
 
 } // namespace
 
+TEST(Labels, ALabelMadeOnATextureTakesItsLettering)
+{
+    MStlBase mesh;
+    MStlTexture* texture = LabelTexture(mesh, "Lettered");
+    texture->GetParametersLabel(true)->m_font = "Serif";
+    texture->GetParametersLabel(true)->m_bold = true;
+    Label label(nullptr, texture);
+    EXPECT_EQ(label.GetParameters().m_font, "Serif");
+    EXPECT_TRUE(label.GetParameters().m_bold);
+    EXPECT_EQ(label.GetParameters().m_mode3D, LabelParameters::Engraved)
+        << "its own settings keep their defaults";
+}
+
 TEST(Labels, NewLabelHasDefaultParametersAndAnUpperCaseGuid)
 {
     Label label(nullptr, nullptr);
