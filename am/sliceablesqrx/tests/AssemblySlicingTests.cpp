@@ -120,6 +120,20 @@ TEST(SliceableAssembly, DestroyedComponentSlicersAreMadeAgainFromTheAssemblyAsIt
     EXPECT_EQ(Extremes(sliceable), (Box{0, 100000, 0, 100000, 0, 100000})) << "kept until destroyed";
     sliceable._DestroyComponentSlicers();
     EXPECT_EQ(Extremes(sliceable), (Box{0, 250000, 0, 100000, 0, 100000}));
+
+    // The same for a list of sub-components.
+    Part listed;
+    MStlBase first, second;
+    AddBox(first, 0, 0, 0, 50000, 50000, 100000);
+    AddBox(second, 0, 0, 0, 70000, 50000, 100000);
+    AssemblyComponent* sub = listed.AddSub(0, 0, 10000, 10000, Mode::eUnite);
+    sub->GetShapeUpdate().SetStl(&first, false);
+    SliceableSubComponents list(&listed.assembly->GetMainComponent().GetSubComponents(), nullptr,
+                                ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(list)[1], 50000);
+    sub->GetShapeUpdate().SetStl(&second, false);
+    list._DestroyComponentSlicers();
+    EXPECT_EQ(Extremes(list)[1], 70000);
 }
 
 TEST(SliceableAssembly, PerComponentEachComponentFillsItsOwnStack)

@@ -87,6 +87,9 @@ TEST(SliceableOptions, OnlyPositiveThickEdgeValuesReachTheMeshSlicer)
     StlBaseSliceOptions one;
     ITrevAMSliceable(o).ExtractStlBaseOptions(one);
     EXPECT_EQ(one.graphToContours.thicknessMinimum, 1);
+    o.graphs.graphToContours = {-1, -1, 1};
+    ITrevAMSliceable(o).ExtractStlBaseOptions(one);
+    EXPECT_EQ(one.graphToContours.toleranceMinimal, 1);
     o.graphs.graphToContours = {0, 1, 0};
     StlBaseSliceOptions edge;
     ITrevAMSliceable(o).ExtractStlBaseOptions(edge);
