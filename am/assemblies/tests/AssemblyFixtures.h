@@ -28,10 +28,16 @@ public:
         ChangesNothing,
         Throws
     };
-    explicit FakePreprocessor(Outcome outcome, int* runs) : m_outcome(outcome), m_runs(runs) {}
+    explicit FakePreprocessor(Outcome outcome, int* runs,
+                              TrevAM::ShapePreprocessedProperties* asked = nullptr)
+        : m_outcome(outcome), m_runs(runs), m_asked(asked)
+    {
+    }
     bool Operate() override
     {
         ++*m_runs;
+        if (m_asked != nullptr && m_properties != nullptr)
+            *m_asked = *m_properties;
         if (m_outcome == Throws)
             throw std::runtime_error("operator failed");
         if (m_targetInstances != nullptr)
@@ -49,6 +55,7 @@ public:
 private:
     Outcome m_outcome;
     int* m_runs;
+    TrevAM::ShapePreprocessedProperties* m_asked;
 };
 
 /// A factory of FakePreprocessors (or of empty operators), installed for the lifetime of the object.
@@ -74,12 +81,13 @@ public:
     {
         if (empty)
             return nullptr;
-        return std::make_shared<FakePreprocessor>(outcome, &runs);
+        return std::make_shared<FakePreprocessor>(outcome, &runs, &asked);
     }
 
     FakePreprocessor::Outcome outcome = FakePreprocessor::Writes;
     bool empty = false;
     int runs = 0;
+    TrevAM::ShapePreprocessedProperties asked; // what the last operator was asked to apply
 };
 
 /// Uninstalls the factory when a test ends.

@@ -275,6 +275,15 @@ TEST(AssemblyPersistence, BinaryNestingIsCapped)
     }
     auto refused =
         WriteMemory([&](MFile& f) { EXPECT_FALSE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
+    // A tree just within the cap is written and read back whole.
+    chain[kMaxAssemblyNesting - 1]->GetSubComponentsUpdate().Clear();
+    auto deepest =
+        WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblySaxWrite(&assembly, {}).WriteFileIO(f)); });
+    Assembly readBack(&mesh);
+    EXPECT_TRUE(AssemblySaxRead(&readBack, {}).ReadFileIO(*deepest));
+    std::vector<AssemblyComponent const*> all;
+    AssemblyUtilities::GetAllComponents(static_cast<Assembly const&>(readBack), all);
+    EXPECT_EQ(all.size(), static_cast<std::size_t>(kMaxAssemblyNesting) + 1);
     // Sixty levels below a top-level component are within the cap, but not below a reader that starts
     // ten levels down.
     chain[59]->GetSubComponentsUpdate().Clear();
@@ -468,6 +477,54 @@ TEST(AssemblyPersistence, ReadSubComponentsAppendAndReadInstancesReplace)
     };
     EXPECT_EQ(elements(*held->GetShapeInstances().GetShapeInstances().back()),
               elements(*a->GetShapeInstances().GetShapeInstances().back()));
+
+    // A single moved instance is written too, and comes back in place of the target's own.
+    AssemblyComponent* single = source.AddComponent(SubComponentGeneric);
+    single->GetShapeUpdate().SetStl(nullptr, false);
+    single->GetShapeInstancesUpdate().GetShapeInstances().front()->Translate(4, 5, 6);
+    root.write = [&](MSAXWriter& w) {
+        return w.WriteStartTag("Held") && AssemblyComponentSaxWrite(single, {}).Write(w) &&
+               w.WriteEndTag("Held");
+    };
+    ASSERT_TRUE(Save(path, root, true));
+    AssemblyComponent* placed = target.AddComponent(SubComponentGeneric);
+    AssemblyComponentSaxRead placedReader(placed, {});
+    ASSERT_TRUE(LoadInto(path, placedReader));
+    ASSERT_EQ(placed->GetShapeInstances().GetNumShapeInstances(), 1u);
+    EXPECT_EQ(elements(*placed->GetShapeInstances().GetShapeInstances().front()),
+              elements(*single->GetShapeInstances().GetShapeInstances().front()));
+
+    // A "Preprocessed" element whose shape holds no mesh gives a pre-processed shape without one.
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Held><Preprocessed><Properties>"
+              "<TexturesApplied>true</TexturesApplied></Properties></Preprocessed></Held></Root>\n");
+    AssemblyComponent* bare = target.AddComponent(SubComponentGeneric);
+    AssemblyComponentSaxRead bareReader(bare, {});
+    ASSERT_TRUE(LoadInto(path, bareReader));
+    ASSERT_TRUE(bare->IsPreprocessed(nullptr));
+    EXPECT_EQ(bare->_GetShapePreprocessed()->GetStl(), nullptr);
+    EXPECT_TRUE(bare->_GetShapePreprocessed()->GetProperties().TexturesApplied);
+}
+
+// In the binary form a pre-processed shape that showed the component's own mesh shows the mesh of the
+// component it is read into.
+TEST(AssemblyPersistence, ABinaryPreprocessedShapeOfTheOwnMeshRefersToTheReadersMesh)
+{
+    InstalledStlFileIO io;
+    PreprocessorGuard guard;
+    InstalledPreprocessor::Install(FakePreprocessor::ChangesNothing);
+    AssemblyComponent source(nullptr, nullptr, SubComponentGeneric);
+    AddTetrahedron(*source.GetShapeUpdate().GetStl(), 0);
+    source.PreProcess(true, false);
+    ASSERT_EQ(source.GetShapeMostProcessed(nullptr).GetStl(), source.GetShape().GetStl());
+    auto file =
+        WriteMemory([&](MFile& f) { EXPECT_TRUE(AssemblyComponentSaxWrite(&source, {}).WriteFileIO(f)); });
+    AssemblyComponent target(nullptr, nullptr, SubComponentGeneric);
+    ASSERT_TRUE(AssemblyComponentSaxRead(&target, {}).ReadFileIO(*file));
+    ASSERT_TRUE(target.IsPreprocessed(nullptr));
+    ASSERT_NE(target.GetShape().GetStl(), nullptr);
+    EXPECT_EQ(target._GetShapePreprocessed()->GetStl(), target.GetShape().GetStl());
+    EXPECT_FALSE(target._GetShapePreprocessed()->GetOwnsStl());
 }
 
 // With the read context's option set, a component read with a pre-processed shape is marked to take it in

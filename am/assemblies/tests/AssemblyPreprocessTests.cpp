@@ -1,5 +1,6 @@
 #include "AssemblyFixtures.h"
 
+#include "triangles/data/mesh/MValidity.h"
 #include "triangles/data/persistence/MSaxStlBase.h"
 
 #include <stdexcept>
@@ -44,6 +45,16 @@ TEST(PreprocessedProperties, EqualityIgnoresTheUnnamedFlag)
     ShapePreprocessedProperties c = RenderProperties();
     c.range.to = 5;
     EXPECT_FALSE(c == RenderProperties());
+
+    // Assignment takes every compared field.
+    ShapePreprocessedProperties all;
+    all.LabelsApplied = true;
+    all.ToLabel = true;
+    all.TexturesApplied = true;
+    all.range.from = -7;
+    ShapePreprocessedProperties assigned;
+    assigned = all;
+    EXPECT_TRUE(assigned == all);
 }
 
 TEST(PreprocessedProperties, ElementsRestoreTheRangeAndTheOwnershipDecidesMeshOrReference)
@@ -113,12 +124,49 @@ TEST(Preprocessing, SameRequestRunsTheOperatorOnce)
     EXPECT_TRUE(p.TexturesApplied);
     EXPECT_FALSE(p.StructuresApplied);
     EXPECT_EQ(p.range.from, -2147483648LL);
+    EXPECT_EQ(p.range.to, 2147483647LL);
+    EXPECT_FALSE(p.LabelsApplied);
+    ShapePreprocessedProperties most_properties;
+    f.component.GetShapeMostProcessed(&most_properties);
+    EXPECT_TRUE(most_properties == p) << "the pre-processed shape's properties";
     Shape const& most = f.component.GetShapeMostProcessed(nullptr);
     EXPECT_NE(&most, &f.component.GetShape());
     EXPECT_EQ(most.GetStl()->GetProperties().GetNumTriangles(), 4u);
     EXPECT_EQ(most.GetStl()->GetXMin(), 1000000);
     f.component.GetShapePreprocessed(RenderProperties());
     EXPECT_EQ(factory->runs, 2);
+
+    // Without a pre-processed shape the properties are the defaults.
+    f.component.UndoPreprocess();
+    ShapePreprocessedProperties none = RenderProperties();
+    f.component.GetShapeMostProcessed(&none);
+    EXPECT_TRUE(none == ShapePreprocessedProperties());
+}
+
+TEST(Preprocessing, RequestsAndUndoMarkTheAssemblyAndAdoptingStructuresMarksTheComponent)
+{
+    PreprocessorGuard guard;
+    auto factory = InstalledPreprocessor::Install(FakePreprocessor::Writes);
+    Assembly assembly;
+    AssemblyComponent* c = assembly.AddComponent(SubComponentGeneric);
+    AddTetrahedron(*c->GetShapeUpdate().GetStl(), 0);
+    c->GetVolumeStructuresUpdate().AddVolumeStructure();
+    MValidityBit assemblyBit(&assembly.GetValidity());
+    assemblyBit.SetValidated();
+    c->PreProcess(false, true);
+    EXPECT_FALSE(assemblyBit.IsValid()) << "a request that runs the operator";
+    assemblyBit.SetValidated();
+    c->UndoPreprocess();
+    EXPECT_FALSE(assemblyBit.IsValid()) << "dropping the pre-processed shape";
+
+    // Adopting a result with the structures applied marks the component and its structures, labels or not.
+    c->PreProcess(false, true);
+    MValidityBit global(&c->GetValidity().global), structures(&c->GetValidity().structures);
+    global.SetValidated();
+    structures.SetValidated();
+    c->ReplaceShapeByShapePreprocessed(false);
+    EXPECT_FALSE(global.IsValid());
+    EXPECT_FALSE(structures.IsValid());
 }
 
 // Failures of a request: no factory, an empty operator, a throwing operator.
@@ -239,6 +287,22 @@ TEST(Preprocessing, AssemblyLevelTouchesOnlyTheDirectSubComponents)
     EXPECT_TRUE(assembly.IsPreprocessed(&p));
     EXPECT_TRUE(p.TexturesApplied);
     EXPECT_FALSE(assembly.GetComponent(0)->GetSubComponents().GetComponent(0)->IsPreprocessed(nullptr));
+    // Every component is asked: the properties are those of the last one that is pre-processed.
+    assembly.GetMainComponentUpdate().UndoPreprocess();
+    ShapePreprocessedProperties last;
+    EXPECT_FALSE(assembly.IsPreprocessed(&last));
+    EXPECT_TRUE(last.TexturesApplied);
+
+    // The assembly operations make the part's mesh compute its extremes again.
+    MStlBase& main = *assembly.GetMainComponentUpdate().GetShapeUpdate().GetStl();
+    std::int64_t const xMax = main.GetProperties().GetExtremes()[1];
+    main.GetProperties()._GetExtremesRecord()[1] = xMax + 12345; // a stale cache
+    assembly.UndoPreprocess();
+    EXPECT_EQ(main.GetProperties().GetExtremes()[1], xMax);
+    main.GetProperties()._GetExtremesRecord()[1] = xMax + 12345;
+    assembly.PreProcess(true, false);
+    EXPECT_EQ(main.GetProperties().GetExtremes()[1], xMax);
+
     assembly.UndoPreprocess();
     EXPECT_FALSE(assembly.GetMainComponent().IsPreprocessed(nullptr));
     EXPECT_FALSE(assembly.GetComponent(1)->IsPreprocessed(nullptr));
@@ -269,6 +333,9 @@ TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)
     // Preview on without an operator: the preview stays empty rather than showing the plain geometry.
     f.component.GetRenderShapesUpdate(false).EnableStructurePreview(true);
     f.component.GetRenderShapesUpdate(false).Invalidate();
+    EXPECT_EQ(f.component.GetRenderShapesUpdate(false).GetNumShapeInstances(), 1u)
+        << "not brought up to date";
+    EXPECT_EQ(f.component.GetRenderShapesUpdate(true).GetNumShapeInstances(), 0u) << "brought up to date";
     ASSERT_FALSE(f.component.GetVolumeStructures().GetVolumeStructures().empty());
     EXPECT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 0u);
 
@@ -276,6 +343,9 @@ TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)
     f.component.GetVolumeStructuresUpdate(); // a change of the structures invalidates
     EXPECT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 2u);
     EXPECT_EQ(factory->runs, 1);
+    EXPECT_TRUE(factory->asked == RenderProperties()) << "structures over the whole range";
+    EXPECT_EQ(factory->asked.range.from, -2147483648LL);
+    EXPECT_EQ(factory->asked.range.to, 2147483647LL);
     f.component.GetRenderShapes();
     EXPECT_EQ(factory->runs, 1); // unchanged: not rebuilt
 
@@ -291,4 +361,9 @@ TEST(RenderShapes, ShowTheMostProcessedShapeUnlessTheOperatorPreviewsStructures)
     ASSERT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 1u);
     EXPECT_EQ(f.component.GetRenderShapes().GetShapeInstances()[0]->GetShape(),
               &f.component.GetShapeMostProcessed(nullptr));
+
+    // Once the pre-processed shape is dropped, the view draws the component's own shape again.
+    f.component.UndoPreprocess();
+    ASSERT_EQ(f.component.GetRenderShapes().GetNumShapeInstances(), 1u);
+    EXPECT_EQ(f.component.GetRenderShapes().GetShapeInstances()[0]->GetShape(), &f.component.GetShape());
 }

@@ -54,8 +54,9 @@ TEST(AssemblyQueries, ListsArePreOrderAndStartEmpty)
     AssemblyComponent const* a2 = list[3];
     MValidityBit bit(&a2->GetValidity().global);
     bit.SetValidated();
-    std::vector<AssemblyComponent*> changing;
+    std::vector<AssemblyComponent*> changing{&lone.GetMainComponentUpdate()};
     AssemblyUtilities::GetAllComponents(assembly, changing);
+    EXPECT_EQ(changing.front(), &assembly.GetMainComponent()) << "the list given is emptied first";
     EXPECT_EQ(changing.size(), 5u);
     EXPECT_FALSE(bit.IsValid());
 
@@ -152,6 +153,15 @@ TEST(AssemblyPropertyText, FixtureTreeMatchesTheCheckedInText)
     EXPECT_EQ(text, expected) << "made: " << actualPath;
 }
 
+TEST(AssemblyPropertyText, ASupportSaysYes)
+{
+    Assembly assembly;
+    assembly.AddComponent(SubComponentGeneric)->GetTypeInfoUpdate().SetIsSupport(true);
+    std::string text;
+    assembly.MakeStringOfProperties(text);
+    EXPECT_NE(text.find("\nIsSupport                : yes\n"), std::string::npos) << text;
+}
+
 TEST(AssemblyPropertyText, AnEmptyAssemblyEndsAtTheAsterisks)
 {
     Assembly assembly;
@@ -171,11 +181,14 @@ struct RecordingExporter : AssemblyDebugUtilities::IDebugExport
     void SetCurrentProject(std::string const& project) override
     {
         log.push_back(name + ":project " + project);
+        if (passOn)
+            IDebugExport::SetCurrentProject(project);
     }
     void Add(MStlBase const&, std::string const& mesh) override { log.push_back(name + ":add " + mesh); }
     void Flush(bool) override { log.push_back(name + ":flush"); }
     std::vector<std::string>& log;
     std::string name;
+    bool passOn = false; // an older exporter hands the project on to the newest
 };
 
 } // namespace
@@ -198,4 +211,12 @@ TEST(AssemblyDebugExport, CallsGoToTheNewestAndExportersLeaveInAnyOrder)
     EXPECT_EQ(AssemblyDebugUtilities::GetNumDebuggers(), before);
     AssemblyDebugUtilities::Flush(false);
     EXPECT_EQ(log, (std::vector<std::string>{"second:project P", "second:add m", "second:flush"}));
+
+    // The exporters' own SetCurrentProject, called by an older exporter, reaches the newest one.
+    log.clear();
+    RecordingExporter older(log, "older");
+    older.passOn = true;
+    RecordingExporter newest(log, "newest");
+    older.SetCurrentProject("Q");
+    EXPECT_EQ(log, (std::vector<std::string>{"older:project Q", "newest:project Q"}));
 }

@@ -59,6 +59,13 @@ TEST(AssemblyStlDependency, ExtremesIncludeTheSubComponentsAndTheAttributeWordIs
     EXPECT_EQ(mesh.GetProperties().GetExtendedExtremes()[0], -300000);
     EXPECT_EQ(mesh.GetProperties().GetExtendedExtremes()[1], 510000);
 
+    // Adding and removing components makes the part's box be computed again.
+    AssemblyComponent* far = assembly->AddComponent(SubComponentGeneric);
+    AddTetrahedron(*far->GetShapeUpdate().GetStl(), 900000);
+    EXPECT_EQ(mesh.GetProperties().GetExtendedExtremes()[1], 910000);
+    assembly->GetComponentsUpdate().RemoveComponent(far);
+    EXPECT_EQ(mesh.GetProperties().GetExtendedExtremes()[1], 510000);
+
     MStlTriangle& triangle = mesh.GetMainSurface()->GetBeginTriangle()->element;
     std::uint16_t word = 0xBEEF;
     EXPECT_TRUE(assembly->OnStlImportHandleExtraWord(triangle, word));

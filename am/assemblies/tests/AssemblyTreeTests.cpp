@@ -78,6 +78,15 @@ TEST(AssemblyTree, NewAssemblyHasANamedMainComponentWithAnUpperCaseGuid)
     Assembly forMesh(&mesh);
     EXPECT_EQ(forMesh.GetMainComponent().GetShape().GetStl(), &mesh);
     EXPECT_FALSE(forMesh.GetMainComponent().GetShape().GetOwnsStl());
+    // The main component made for a part's mesh is named, typed and identified as any other.
+    AssemblyComponent const& forMeshMain = forMesh.GetMainComponent();
+    EXPECT_EQ(forMeshMain.GetName(), "Root");
+    EXPECT_EQ(forMeshMain.GetTypeInfo().GetType(), MainComponent);
+    EXPECT_EQ(StringProperty(forMesh, PropertyNames::ObjectType), "TypeAssembly");
+    EXPECT_EQ(StringProperty(forMeshMain, PropertyNames::ObjectType), "TypeAssemblyComponent");
+    EXPECT_TRUE(IsGuidText(forMeshMain.GetGuid())) << forMeshMain.GetGuid();
+    EXPECT_NE(forMeshMain.GetGuid(), main.GetGuid());
+    EXPECT_EQ(forMeshMain.GetRenderShapes().GetNumShapeInstances(), 1u);
 }
 
 TEST(AssemblyTree, AddedComponentsAreNamedByTheCountAfterInsertion)
@@ -243,6 +252,27 @@ TEST(AssemblyTree, AssigningABorrowedMeshGivesTheTargetNoMeshAndNoMark)
     target = source;
     EXPECT_EQ(target.GetShape().GetStl(), nullptr);
     EXPECT_EQ(marks.Marked(), "");
+
+    // A source that owns its mesh marks the target, which then owns a copy.
+    AssemblyComponent owning(nullptr, nullptr, SubComponentGeneric);
+    AddTetrahedron(*owning.GetShapeUpdate().GetStl(), 0);
+    AssemblyComponent marked(nullptr, nullptr, static_cast<MStlBase*>(nullptr));
+    Marks markedMarks(marked);
+    marked = owning;
+    ASSERT_NE(marked.GetShape().GetStl(), nullptr);
+    EXPECT_EQ(markedMarks.Marked(), "G");
+}
+
+TEST(AssemblyTree, ChangesBelowTheTopMarkTheAssembly)
+{
+    Assembly assembly;
+    AssemblyComponent* a = assembly.AddComponent(SubComponentGeneric);
+    Marks marks(*a, &assembly);
+    a->GetSubComponentsUpdate().AddComponent(SubComponentGeneric);
+    EXPECT_EQ(marks.Marked(), "A") << "an addition two levels down";
+    Marks byIndex(*a, &assembly);
+    EXPECT_EQ(assembly.GetComponentUpdate(0), a);
+    EXPECT_EQ(byIndex.Marked(), "GA");
 }
 
 TEST(ComponentTypeInfo, SupportFollowsTheMeshMark)

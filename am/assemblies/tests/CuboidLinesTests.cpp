@@ -151,4 +151,9 @@ TEST(CuboidLines, CoordinatesOutsideThe32BitRangeAreRefusedInsteadOfWrapped)
     EXPECT_EQ(Segments(*s.m_unitShape.GetStl()), (std::vector<Segment>{{10000, 0, 0, 20000, 0, 0}}));
 
     EXPECT_FALSE(WriteCuboidLinesToFile(MStlBase(), ScratchPath("nofolder") + "/x/y.txt"));
+
+    // The largest and the smallest 32-bit coordinates are still carried.
+    MStlBase edge;
+    AddSegment(edge, edge.GetGraphsFeature()->AddNewGraph(), {-2147483648L, 0, 0, 2147483647L, 0, 0});
+    EXPECT_TRUE(WriteCuboidLinesToFile(edge, ScratchPath("edge.txt")));
 }

@@ -29,6 +29,19 @@ MStlTexture* LabelTexture(MStlBase& mesh, char const* name)
 
 } // namespace
 
+TEST(Labels, ALabelMadeOnATextureTakesItsLettering)
+{
+    MStlBase mesh;
+    MStlTexture* texture = LabelTexture(mesh, "Lettered");
+    texture->GetParametersLabel(true)->m_font = "Serif";
+    texture->GetParametersLabel(true)->m_bold = true;
+    Label label(nullptr, texture);
+    EXPECT_EQ(label.GetParameters().m_font, "Serif");
+    EXPECT_TRUE(label.GetParameters().m_bold);
+    EXPECT_EQ(label.GetParameters().m_mode3D, LabelParameters::Engraved)
+        << "its own settings keep their defaults";
+}
+
 TEST(Labels, NewLabelHasDefaultParametersAndAnUpperCaseGuid)
 {
     Label label(nullptr, nullptr);
@@ -261,6 +274,8 @@ TEST(Labels, UndoRecordsRoundTripAndCountsAreChecked)
     label->GetParametersUpdate().m_template = "abc";
     label->GetParametersUpdate().m_mode3D = LabelParameters::Solid;
     label->GetParametersUpdate().m_modeAlign.CenterVertical = false;
+    label->GetParametersUpdate().m_z1 = -1500;
+    label->GetParametersUpdate().m_z2 = 2500;
     label->GetPropertiesUpdate().SetProperty<std::string>("x", "y");
     list.AddLabel(nullptr);
     auto file = WriteMemory([&](MFile& f) { EXPECT_TRUE(list.WriteFileIO(f)); });
@@ -273,6 +288,8 @@ TEST(Labels, UndoRecordsRoundTripAndCountsAreChecked)
     EXPECT_EQ(b.GetParameters().m_template, "abc");
     EXPECT_EQ(b.GetParameters().m_mode3D, LabelParameters::Solid);
     EXPECT_FALSE(b.GetParameters().m_modeAlign.CenterVertical);
+    EXPECT_EQ(b.GetParameters().m_z1, -1500);
+    EXPECT_EQ(b.GetParameters().m_z2, 2500);
     EXPECT_EQ(*b.GetProperties().GetProperty<std::string>("x"), "y");
     EXPECT_EQ(back.GetLabels()[1]->GetTexture(), nullptr);
 
@@ -313,4 +330,30 @@ TEST(Labels, PropertyText)
                          "  - Mode                 : Engraved\n"
                          "  - Depth                : -0.3333 mm\n"
                          "  - Height               : 0.5 mm\n");
+
+    label.GetParametersUpdate().m_bold = true;
+    label.GetParametersUpdate().m_mode3D = LabelParameters::Raised;
+    std::ostringstream bold;
+    label.AddPropertiesTo(bold);
+    EXPECT_NE(bold.str().find("  - Bold                 : 1\n  - Mode                 : Raised\n"),
+              std::string::npos)
+        << bold.str();
+}
+
+TEST(Labels, AnUnknownElementIsSkippedWithWhatItHolds)
+{
+    std::string const path = ScratchPath("unknown-label.xml");
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Labels><Label>"
+                               "<Guid>{AAAAAAAA-0000-0000-0000-000000000001}</Guid>"
+                               "<Extra><Guid>{BBBBBBBB-0000-0000-0000-000000000002}</Guid></Extra>"
+                               "</Label></Labels></Root>\n");
+    Labels back(nullptr);
+    RootObject reader;
+    reader.handle = [&](std::string const&, MSAXReader& r) {
+        r.PushTagHandler(&back);
+        return true;
+    };
+    ASSERT_TRUE(Load(path, reader));
+    ASSERT_EQ(back.GetLabels().size(), 1u);
+    EXPECT_EQ(back.GetLabels()[0]->GetGuid(), "{AAAAAAAA-0000-0000-0000-000000000001}");
 }

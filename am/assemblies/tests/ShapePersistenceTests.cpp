@@ -264,7 +264,8 @@ TEST(ShapePersistence, SideFileNameIsASafeBaseName)
                       {"Bracket", "Bracket.TrevQRX"},
                       {"../../etc/passwd", "passwd.TrevQRX"},
                       {"C:\\parts\\gear", "gear.TrevQRX"},
-                      {"..", "Shape.TrevQRX"}};
+                      {"..", "Shape.TrevQRX"},
+                      {"Left bracket", "Left bracket.TrevQRX"}};
     for (Row const& row : rows)
     {
         Shape shape(true, false);
@@ -435,6 +436,10 @@ TEST(ShapeUndo, RecordsOfBorrowedOwnedAndMissingMeshes)
     Shape reading(false, false);
     EXPECT_TRUE(ShapeSaxRead(&reading, QRXFileContextRead()).ReadFileIO(*file));
     EXPECT_TRUE(reading.GetHasParentShape());
+    Shape holding(true, false);
+    file->OPEN_READ(0, nullptr);
+    EXPECT_TRUE(ShapeSaxRead(&holding, QRXFileContextRead()).ReadFileIO(*file));
+    EXPECT_FALSE(holding.GetHasParentShape()) << "a shape that has a mesh keeps it as its own";
 
     Shape none(false, false);
     auto empty = WriteMemory([&](MFile& f) { ShapeSaxWrite(&none, QRXFileContextWrite()).WriteFileIO(f); });
@@ -467,4 +472,24 @@ TEST(ShapeInstancesPersistence, ThreeInstancesAfterClearAndAnEmptyPositionIsRefu
     RootObject reader = file.Reader({}, &list, nullptr);
     ASSERT_TRUE(Load(path, reader));
     EXPECT_EQ(list.GetNumShapeInstances(), 3u);
+
+    // An element the list does not know is skipped with the instances inside it.
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Extra><Instance>" + identity +
+                  "</Instance></Extra><Instance>" + identity + "</Instance></Instances></Root>\n");
+    // So is one inside an instance, with the position it holds.
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Instances><Instance>" +
+                                   identity +
+                                   "<Extra><Position>2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1</Position></Extra>"
+                                   "</Instance></Instances></Root>\n");
+    ShapeInstances inner(&shape);
+    RootObject innerReader = file.Reader({}, &inner, nullptr);
+    ASSERT_TRUE(Load(path, innerReader));
+    ASSERT_EQ(inner.GetNumShapeInstances(), 1u);
+    EXPECT_TRUE(inner.GetShapeInstances().front()->GetPosition().IsIdentity());
+
+    ShapeInstances skipping(&shape);
+    RootObject skippingReader = file.Reader({}, &skipping, nullptr);
+    ASSERT_TRUE(Load(path, skippingReader));
+    EXPECT_EQ(skipping.GetNumShapeInstances(), 1u);
 }

@@ -134,6 +134,18 @@ TEST(Shape, SetStlTakesTheSupposedSolidFlagAndClearsTheParentFlag)
     shape.SetStl(mesh, true);
     EXPECT_FALSE(shape.GetIsSupposedSolid());
     EXPECT_FALSE(shape.GetHasParentShape());
+
+    // So do the constructor with a mesh and the shared setter.
+    MStlBase open;
+    open.GetProperties().SetIsSupposedSolid(false);
+    EXPECT_FALSE(Shape(&open, false).GetIsSupposedSolid());
+    boost::shared_ptr<MStlBase> shared(new MStlBase());
+    shared->GetProperties().SetIsSupposedSolid(false);
+    Shape fromShared(false, false);
+    fromShared.SetHasParentShape(true);
+    fromShared.SetStl(shared);
+    EXPECT_FALSE(fromShared.GetIsSupposedSolid());
+    EXPECT_FALSE(fromShared.GetHasParentShape());
 }
 
 TEST(Shape, NonEmptyDataComesFromSurfacesGraphsOrSlices)
@@ -226,6 +238,23 @@ TEST(Shape, ExtremesOfTheMeshAndNoneWithoutAMesh)
     EXPECT_EQ(f[0], 1);
 }
 
+TEST(Shape, AssignmentCopiesTheParentFlagAndANewStackIsOwned)
+{
+    Shape source(false, false);
+    source.SetHasParentShape(true);
+    Shape target(false, false);
+    target = source;
+    EXPECT_TRUE(target.GetHasParentShape());
+
+    M2DSliceStack borrowed;
+    Shape stacked(false, false);
+    stacked.SetSliceStack(&borrowed, false);
+    EXPECT_FALSE(stacked.GetOwnsSliceStack());
+    stacked.InitSliceStack();
+    EXPECT_NE(stacked.GetSliceStack(), &borrowed);
+    EXPECT_TRUE(stacked.GetOwnsSliceStack());
+}
+
 TEST(Shape, AssignmentCopiesAnOwnedMeshButNotABorrowedOne)
 {
     Shape source(true, false);
@@ -269,6 +298,18 @@ TEST(ShapeInstance, PositionChangesAndTheHook)
     scale.MakeScale1D(2.0);
     moved.TransForm(&scale, false);
     EXPECT_FALSE(moved.HasSameOrientationAs(inverse));
+
+    // A quarter turn is not symmetric: the same turn matches element by element, the opposite one not.
+    MMTransformMatrix quarter, back;
+    quarter.MakeRotationXYZ(0.0, 0.0, M_PI / 2);
+    back.MakeRotationXYZ(0.0, 0.0, -M_PI / 2);
+    CountingInstance turned(&shape), turnedToo(&shape), turnedBack(&shape);
+    turned.TransForm(&quarter, false);
+    turnedToo.TransForm(&quarter, false);
+    turnedToo.Translate(1, 2, 3);
+    turnedBack.TransForm(&back, false);
+    EXPECT_TRUE(turned.HasSameOrientationAs(turnedToo));
+    EXPECT_FALSE(turned.HasSameOrientationAs(turnedBack));
 }
 
 TEST(ShapeInstances, StartsWithOneInstanceAndRemovesOnlyItsOwn)

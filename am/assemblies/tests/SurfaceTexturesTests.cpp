@@ -42,6 +42,24 @@ TEST(SurfaceTextures, DefaultSettings)
     EXPECT_EQ(p.m_minEdgeLength, 10000);
     EXPECT_FALSE(p.m_forSlicingOnly);
     EXPECT_EQ(p.m_sliceZoneWidth, 100000);
+
+    // Copying the settings takes every one of them.
+    SurfaceTextureParameters q;
+    q.m_enabled = false;
+    q.m_dispBlack = 1;
+    q.m_dispWhite = 2;
+    q.m_maxError = 3;
+    q.m_minEdgeLength = 4;
+    q.m_forSlicingOnly = true;
+    q.m_sliceZoneWidth = 5;
+    p.CopySettingsFrom(q);
+    EXPECT_FALSE(p.m_enabled);
+    EXPECT_EQ(p.m_dispBlack, 1);
+    EXPECT_EQ(p.m_dispWhite, 2);
+    EXPECT_EQ(p.m_maxError, 3);
+    EXPECT_EQ(p.m_minEdgeLength, 4);
+    EXPECT_TRUE(p.m_forSlicingOnly);
+    EXPECT_EQ(p.m_sliceZoneWidth, 5);
 }
 
 TEST(SurfaceTextures, EmptyListWritesNothingAndAnEightByteUndoRecord)

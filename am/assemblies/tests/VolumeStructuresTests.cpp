@@ -1,4 +1,5 @@
 #include "AssembliesTestSupport.h"
+#include "testsupport/BoxMesh.h"
 
 #include "am/assemblies/VolumeStructures.h"
 #include "triangles/data/topology/MStlGraph.h"
@@ -100,6 +101,21 @@ TEST(VolumeStructures, ValueComparisons)
     VolumeStructure::Randomization r;
     r.Min.x = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE(r, r);
+    VolumeStructure::Border extension, angle;
+    extension.MaxExtension = a.MaxExtension + 1;
+    angle.MaxAngle = a.MaxAngle + 1;
+    EXPECT_NE(a, extension);
+    EXPECT_NE(a, angle);
+    VolumeStructure::Positioning p, q;
+    q.CellDistance.z = p.CellDistance.z + 1;
+    EXPECT_NE(p, q);
+
+    // The measured unit size is the extent, wherever the unit mesh lies; no fourth axis.
+    VolumeStructure s;
+    TrevTest::AddBox(*s.m_unitShape.GetStl(), 1000, 2000, 3000, 11000, 22000, 33000);
+    EXPECT_DOUBLE_EQ(s.GetUnitSize(0), 10000.0);
+    EXPECT_DOUBLE_EQ(s.GetUnitSize(2), 30000.0);
+    EXPECT_DOUBLE_EQ(s.GetUnitSize(3), 0.0);
 }
 
 TEST(VolumeStructures, CopiesOwnTheirUnitMeshes)
@@ -116,6 +132,17 @@ TEST(VolumeStructures, CopiesOwnTheirUnitMeshes)
     VolumeStructures other;
     list.RemoveVolumeStructure(*other.AddVolumeStructure());
     EXPECT_EQ(list.GetVolumeStructures().size(), 2u);
+    VolumeStructure const* second = list.GetVolumeStructures()[1].get();
+    list.RemoveVolumeStructure(*list.GetVolumeStructures()[0]);
+    ASSERT_EQ(list.GetVolumeStructures().size(), 1u);
+    EXPECT_EQ(list.GetVolumeStructures()[0].get(), second);
+
+    // Enabling a structure whose unit shape lost its mesh gives it an empty one.
+    VolumeStructure bare;
+    bare.m_unitShape.SetStl(nullptr, false);
+    bare.SetEnabled(true);
+    ASSERT_NE(bare.m_unitShape.GetStl(), nullptr);
+    EXPECT_FALSE(bare.m_unitShape.HasNonEmptyData());
 
     VolumeStructure const original = Filled();
     VolumeStructure const constructed(original);
@@ -211,6 +238,9 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
                       "0.5 0.25 1e-07");
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/ModePostProcess)").output,
                       "Subtract");
+            EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Border/MaxBound)").output,
+                      "7.5000000000000000")
+                << "doubles with 17 significant digits";
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Positioning/Offset)").output,
                       "10000 -20000 3");
             EXPECT_EQ(XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/UnitShape/*[1])").output,

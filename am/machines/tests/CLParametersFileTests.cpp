@@ -153,6 +153,8 @@ TEST(CLParameterFile, ReadingFollowsTheNamesAndKeepsWhatTheFileLeavesOut)
         "<ParameterSet><Name>fine</Name><BorderProcessParameters><LaserFocus>9</LaserFocus></"
         "BorderProcessParameters>"
         "</ParameterSet>"
+        "<ParameterSet><BorderProcessParameters><LaserFocus>4</LaserFocus></BorderProcessParameters>"
+        "<Name>late</Name></ParameterSet>"
         "<ComponentProcessParametersDefault><ProcessParametersPoints><LaserSpeed>5</LaserSpeed></"
         "ProcessParametersPoints>"
         "</ComponentProcessParametersDefault>"
@@ -169,9 +171,44 @@ TEST(CLParameterFile, ReadingFollowsTheNamesAndKeepsWhatTheFileLeavesOut)
     EXPECT_EQ(set.GetNamedScanningParameters().count("Default"), 0u);
     ASSERT_NE(set.GetComponentScanningParameters("fine"), nullptr);
     EXPECT_EQ(set.GetComponentScanningParameters("fine")->m_innerContours.m_laserFocus, 9);
+    EXPECT_EQ(set.GetComponentScanningParameters("fine")->m_border.m_laserFocus, 9)
+        << "elements of the next set that come before its name are refused";
+    ASSERT_NE(set.GetComponentScanningParameters("late"), nullptr);
+    EXPECT_EQ(set.GetComponentScanningParameters("late")->m_border.m_laserFocus, 50);
     EXPECT_NE(set.GetComponentScanningParameters("present"), nullptr);
     ASSERT_EQ(set.GetNamedPostProcessingParameters().count("core"), 1u);
     EXPECT_EQ(set.GetComponentPostProcessParameters("core")->m_skinWidth, 15000);
+}
+
+TEST(CLParameterFile, EachComparedPartMakesTwoSetsDiffer)
+{
+    struct
+    {
+        char const* part;
+        void (*change)(MCLParameters&);
+    } const differences[] = {
+        {"name", [](MCLParameters& p) { p.m_name = "other"; }},
+        {"size limit", [](MCLParameters& p) { p.SetCLFileSizeLimit(124); }},
+        {"slice thickness", [](MCLParameters& p) { p.m_slice.m_thickness = 401; }},
+        {"platform", [](MCLParameters& p) { p.m_platform.m_machineId = "M3"; }},
+        {"tracing", [](MCLParameters& p) { p.GetTracingParameters().SetEnabled(true, true); }},
+        {"named scanning set",
+         [](MCLParameters& p) { p.GetComponentScanningParameters("A", false)->m_border.m_laserSpeed = 1; }},
+        {"another named scanning set", [](MCLParameters& p) { p.GetComponentScanningParameters("Z", true); }},
+        {"named post-processing set",
+         [](MCLParameters& p) { p.GetComponentPostProcessParameters("B", false)->m_skinWidth = 1; }},
+        {"another named post-processing set",
+         [](MCLParameters& p) { p.GetComponentPostProcessParameters("Y", true); }},
+        {"default scanning set", [](MCLParameters& p) { p.m_defaultScanning.m_support.m_jumpDelay = 3; }},
+    };
+    MCLParameters const rich = RichSet();
+    for (auto const& row : differences)
+    {
+        MCLParameters changed = rich;
+        EXPECT_TRUE(changed == rich) << row.part;
+        row.change(changed);
+        EXPECT_FALSE(changed == rich) << row.part;
+    }
 }
 
 TEST(CLParameterFile, AMissingOrMalformedFileFailsAndKeepsTheThreadsUnitMode)
@@ -184,6 +221,9 @@ TEST(CLParameterFile, AMissingOrMalformedFileFailsAndKeepsTheThreadsUnitMode)
     EXPECT_FALSE(set.Load(ParameterFile("broken.xml", "<FileSizeLimit>4</FileSizeLimit><Slice")));
     EXPECT_EQ(MCLSaxHelper::GetUnits(), 2);
     EXPECT_EQ(set.m_name, "");
+    // A load that succeeds afterwards leaves no error of the one before.
+    EXPECT_TRUE(set.Load(ParameterFile("good.xml", "<FileSizeLimit>4</FileSizeLimit>")));
+    EXPECT_EQ(set.GetLastError(), "");
 }
 
 namespace

@@ -20,6 +20,10 @@ TEST(CLPostProcess, IncrementalOffsetListsAreFilledOnce)
     EXPECT_EQ(p.m_insideOffsets, (std::vector<long>{500, 1000, 1500}));
     p.SetIncrementalOutsideOffset(0, 300);
     EXPECT_TRUE(p.m_outsideOffsets.empty());
+    p.SetIncrementalOutsideOffset(2, 300);
+    EXPECT_EQ(p.m_outsideOffsets, (std::vector<long>{300, 600}));
+    p.m_outsideOffsets.clear();
+    p.m_outsideOffsetCount = 0;
 
     MCLPostProcessParameters other = p;
     other.m_insideOffsets.clear();
@@ -28,6 +32,36 @@ TEST(CLPostProcess, IncrementalOffsetListsAreFilledOnce)
     EXPECT_EQ(other, p) << "lists, multiplicity and vector order take no part";
     other.m_dataMax[2] = 1;
     EXPECT_NE(other, p);
+
+    // Each compared field alone, down into the island and hatching records, makes two records differ.
+    struct
+    {
+        char const* field;
+        void (*change)(MCLPostProcessParameters&);
+    } const differences[] = {
+        {"beam compensation", [](MCLPostProcessParameters& q) { q.m_beamCompensation = 2600; }},
+        {"skin width", [](MCLPostProcessParameters& q) { q.SetNoSkin(); }},
+        {"offsets from the compensated contour",
+         [](MCLPostProcessParameters& q) { q.m_offsetsFromCompensated = 0; }},
+        {"inside count", [](MCLPostProcessParameters& q) { q.m_insideOffsetCount = 4; }},
+        {"inside interval", [](MCLPostProcessParameters& q) { q.m_insideOffsetInterval = 1; }},
+        {"outside count", [](MCLPostProcessParameters& q) { q.m_outsideOffsetCount = 4; }},
+        {"outside interval", [](MCLPostProcessParameters& q) { q.m_outsideOffsetInterval = 1; }},
+        {"data minimum y", [](MCLPostProcessParameters& q) { q.m_dataMin[1] = -1; }},
+        {"island gap", [](MCLPostProcessParameters& q) { q.m_islands.m_gap = 1; }},
+        {"island shift y", [](MCLPostProcessParameters& q) { q.m_islands.m_shiftY = 1; }},
+        {"hatching meander factor",
+         [](MCLPostProcessParameters& q) { q.m_hatching.SetMeandering(true, 2.5f); }},
+        {"hatching initial angle", [](MCLPostProcessParameters& q) { q.m_hatching.m_initialAngle = 30.0; }},
+        {"hatching turning angle", [](MCLPostProcessParameters& q) { q.m_hatching.m_turningAngle = 90.0; }},
+    };
+    for (auto const& row : differences)
+    {
+        MCLPostProcessParameters changed = p;
+        EXPECT_EQ(changed, p) << row.field;
+        row.change(changed);
+        EXPECT_NE(changed, p) << row.field;
+    }
 }
 
 TEST(CLPostProcess, WritesTheListThenBothNestedRecordsAndReadsThemBack)
@@ -64,6 +98,34 @@ TEST(CLPostProcess, ALengthThatCannotBeWrittenEndsTheListAndFailsTheWrite)
 TEST(CLPostProcess, StreamsSeventeenLabelledLines)
 {
     MCLPostProcessParameters p;
+    {
+        MCLPostProcessParameters distinct;
+        distinct.SetIncrementalInsideOffset(3, 500);
+        distinct.SetIncrementalOutsideOffset(2, 300);
+        distinct.m_islands.SetOrientationIncrement(2.5);
+        distinct.m_hatching.SetRetract(7);
+        distinct.m_hatching.m_initialAngle = 30.0;
+        distinct.m_hatching.m_turningAngle = 90.0;
+        std::ostringstream lines;
+        lines << distinct;
+        EXPECT_EQ(lines.str(), "\t\tSkinWidth:                      20000\n"
+                               "\t\tBeamCompensation:               2500\n"
+                               "\t\tInsideOffsets:                  3\n"
+                               "\t\tInsideOffsetsInterval:          500\n"
+                               "\t\tOutsideOffsets:                 2\n"
+                               "\t\tOutsideOffsetsInterval:         300\n"
+                               "\t\tIslandsEnabled:                 1\n"
+                               "\t\tIslandsXSize:                   50000\n"
+                               "\t\tIslandsYSize:                   50000\n"
+                               "\t\tIslandsOrientation:             15\n"
+                               "\t\tIslandsOrientationIncrement:    2.5\n"
+                               "\t\tHatchingEnabled:                1\n"
+                               "\t\tHatchingDistance:               1000\n"
+                               "\t\tHatchingOffset:                 1000\n"
+                               "\t\tHatchingRetract:                7\n"
+                               "\t\tHatchingOrientation:            30\n"
+                               "\t\tHatchingOrientationIncrement:   90\n");
+    }
     std::ostringstream out;
     out << p;
     std::string const text = out.str();
@@ -82,6 +144,9 @@ TEST(CLPlatform, AMissingPowderDoseFactorKeepsItsValueAndTheRecordRoundTrips)
     platform.SetScanOptimization(true);
     platform.m_quadrants.m_enabled = true;
     platform.GetPostProcessParameters().m_skinWidth = 0;
+    // Values that need all seventeen digits to come back exactly.
+    platform.m_powderDoseFactor = 1.0 / 3.0;
+    platform.GetPostProcessParameters().m_islands.SetOrientation(0.1 + 0.2);
 
     std::string const text = WriteText(platform, 1);
     EXPECT_EQ(text.rfind("<BuildReference>B-7</BuildReference><MachineID></MachineID><PlatformX>250.00000000000000</PlatformX>", 0), 0u)
@@ -92,6 +157,30 @@ TEST(CLPlatform, AMissingPowderDoseFactorKeepsItsValueAndTheRecordRoundTrips)
     EXPECT_EQ(read, platform);
     read.m_platformTriple[1] = 3;
     EXPECT_NE(read, platform);
+
+    // Each compared field alone makes two records differ.
+    struct
+    {
+        char const* field;
+        void (*change)(MCLPlatformParameters&);
+    } const differences[] = {
+        {"BuildReference", [](MCLPlatformParameters& q) { q.m_buildReference = "B-8"; }},
+        {"MachineID", [](MCLPlatformParameters& q) { q.m_machineId = "M2"; }},
+        {"PlatformZ", [](MCLPlatformParameters& q) { q.m_platform[2] = 1; }},
+        {"PowderDoseFactor", [](MCLPlatformParameters& q) { q.m_powderDoseFactor = 1.5; }},
+        {"PreprocessSlices", [](MCLPlatformParameters& q) { q.SetPreprocessSlices(true); }},
+        {"ScanOptimization", [](MCLPlatformParameters& q) { q.SetScanOptimization(false); }},
+        {"QuadrantParameters", [](MCLPlatformParameters& q) { q.m_quadrants.m_enabled = false; }},
+        {"PlatformProcessParameters",
+         [](MCLPlatformParameters& q) { q.GetPostProcessParameters().m_skinWidth = 3; }},
+    };
+    for (auto const& row : differences)
+    {
+        MCLPlatformParameters changed = platform;
+        EXPECT_EQ(changed, platform) << row.field;
+        row.change(changed);
+        EXPECT_NE(changed, platform) << row.field;
+    }
 }
 
 TEST(CLTracing, RoundTripsAndKeepsReadFileNamesInTheTemporaryFolder)
@@ -107,6 +196,17 @@ TEST(CLTracing, RoundTripsAndKeepsReadFileNamesInTheTemporaryFolder)
     read.SetEnabled(true, false);
     EXPECT_EQ(ReadText(read, WriteText(tracing, 1), 1), "");
     EXPECT_EQ(read, tracing);
+    {
+        MCLTracingParameters other = tracing;
+        other.SetEnabled(true, true);
+        EXPECT_NE(other, tracing) << "enabled";
+        other = tracing;
+        other.SetEnabled(false, false);
+        EXPECT_NE(other, tracing) << "all slices";
+        other = tracing;
+        other.SetTraceFileName(tracing.GetTraceFileName() + ".old");
+        EXPECT_NE(other, tracing) << "file name";
+    }
 
     struct
     {

@@ -1,4 +1,5 @@
 #include "CLTestSupport.h"
+#include "NullSaxWriter.h"
 
 #include "am/common/properties/PersistentProperties.h"
 #include "am/common/properties/PersistentPropertiesSax.h"
@@ -94,6 +95,13 @@ TEST(CLProperties, IndexedSetsCompareInOrderAndCopyTheirEntries)
     EXPECT_EQ(property.GetValue().GetProperty(0)->m_border.m_laserPower, 1);
     copied.Clear();
     EXPECT_EQ(copied.GetNumProperties(), 0);
+
+    // Writing a set answers true.
+    trevtest::NullSaxWriter writer;
+    EXPECT_TRUE(a.Write(writer));
+    IndexedProperties<MCLPostProcessParameters> post;
+    post.AddProperty();
+    EXPECT_TRUE(post.Write(writer));
 }
 
 TEST(CLProperties, EachIndexedEntryStartsAsTheDefaultEntryOfThatMoment)
@@ -180,6 +188,14 @@ TEST(CLProperties, OnlyTheIndexedPostProcessSetHasAnUndoFormAndItsCountIsChecked
     EXPECT_FALSE(refused._Read(file)) << "a count of four billion entries";
     EXPECT_EQ(refused.GetValue().GetNumProperties(), 0);
     EXPECT_FALSE(refused._Read(file)) << "the end of the file";
+
+    // An empty set writes its count of none.
+    MFile empty(64);
+    std::string const emptyPath = TrevTest::ScratchPath("undo-empty.bin");
+    ASSERT_TRUE(empty.OPEN_WRITE(emptyPath.c_str()));
+    EXPECT_TRUE(PersistentProperty<IndexedProperties<MCLPostProcessParameters>>()._Write(empty));
+    empty.CLOSE();
+    EXPECT_EQ(TrevTest::ReadBytes(emptyPath), std::string("\0\0\0\0", 4));
 }
 
 // Every other Concept Laser value goes through a property set's element form and back, and none of them

@@ -61,6 +61,10 @@ TEST(CLLengths, MillimetreTextBeyondThe32BitRangeIsRefusedNotWrapped)
         EXPECT_NE(error.find("\"HatchingOffset\""), std::string::npos) << text << ": " << error;
         EXPECT_EQ(hatching.GetOffset(), 1000) << text;
     }
+    MCLHatchingParameters hatching;
+    EXPECT_EQ(ReadText(hatching, "<HatchingOffset>214748.3648</HatchingOffset>", 1),
+              "Concept Laser parameters: \"HatchingOffset\" (in \"Record\") lies outside the signed 32-bit "
+              "range of internal units");
 }
 
 TEST(CLLengths, WritesFollowTheModeAndRefuseWhatTheFileFormCannotCarry)
@@ -234,4 +238,31 @@ TEST(CLBuildParameters, StreamsElevenLabelledValues)
                          "\t\tExposure:        \t300\n\t\tOnDelay:         \t80\n\t\tOffDelay:        \t300\n"
                          "\t\tMarkDelay:       \t0\n\t\tPolygonDelay:    \t0\n\t\tJumpDelay:       \t0\n"
                          "\t\tJumpDelayMin:    \t500\n\t\tJumpDelayMax:    \t1234\n");
+}
+
+TEST(CLRecords, EachComparedFieldOfTheQuadrantAndSliceRecordsMakesThemDiffer)
+{
+    MCLQuadrantParameters const quadrants;
+    for (long MCLQuadrantParameters::*field :
+         {&MCLQuadrantParameters::m_sizeX, &MCLQuadrantParameters::m_sizeY,
+          &MCLQuadrantParameters::m_overlapX, &MCLQuadrantParameters::m_overlapY})
+    {
+        MCLQuadrantParameters changed = quadrants;
+        EXPECT_EQ(changed, quadrants);
+        changed.*field += 1;
+        EXPECT_NE(changed, quadrants);
+    }
+    MCLQuadrantParameters enabled = quadrants;
+    enabled.m_enabled = true;
+    EXPECT_NE(enabled, quadrants);
+
+    MCLSliceParameters const slices;
+    for (long MCLSliceParameters::*field :
+         {&MCLSliceParameters::m_thickness, &MCLSliceParameters::m_thicknessFine})
+    {
+        MCLSliceParameters changed = slices;
+        EXPECT_EQ(changed, slices);
+        changed.*field += 1;
+        EXPECT_NE(changed, slices);
+    }
 }

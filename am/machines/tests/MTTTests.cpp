@@ -120,6 +120,7 @@ TEST(MTTFile, SaveAndLoadGiveBackEveryField)
 {
     std::string const path = TrevTest::ScratchPath("set.mtt");
     MTTParameters saved = RichParameters();
+    saved.m_sliceThickness = 1.0 / 3.0; // all seventeen digits are needed to come back exactly
     ASSERT_TRUE(SaveMMTParameterFile(path.c_str(), saved));
     MTTParameters loaded;
     ASSERT_TRUE(LoadMMTParameterFile(path.c_str(), loaded));
@@ -133,7 +134,9 @@ TEST(MTTFile, OnlyTheRegionsPresentAreResetAndEmptyValuesKeepTheirField)
         MTTFile("partial.xml",
                 "<Name></Name><DownfacingParameters><Enabled>false</Enabled></DownfacingParameters>"
                 "<VolumeParameters><ProcessParameters><LaserPower></LaserPower></ProcessParameters>"
-                "</VolumeParameters><Unknown><ID>9</ID></Unknown>")
+                "</VolumeParameters><Unknown><ID>9</ID></Unknown>"
+                "<UpfacingParameters><ContourParameters><Extra><NumPasses>8</NumPasses></Extra>"
+                "</ContourParameters></UpfacingParameters>")
             .c_str(),
         p));
     MTTParameters expected = RichParameters();
@@ -141,7 +144,9 @@ TEST(MTTFile, OnlyTheRegionsPresentAreResetAndEmptyValuesKeepTheirField)
     expected.m_downfacing = MTTRegionParameters();
     expected.m_downfacing.m_enabled = false;
     expected.m_volume = MTTRegionParameters();
+    expected.m_upfacing = MTTRegionParameters(); // the contour's unknown element is skipped with its content
     EXPECT_TRUE(p == expected);
+    EXPECT_EQ(p.m_upfacing.m_contour.m_numPasses, 3);
 
     MTTParameters kept = RichParameters();
     EXPECT_FALSE(LoadMMTParameterFile(TrevTest::ScratchPath("missing.mtt").c_str(), kept));
@@ -239,6 +244,7 @@ TEST(MTTSlicer, ProfilesAreKeyedByTheirFirstPartProfileIdentifier)
         << text;
 
     MSAXMttSlicer again;
+    slicer.m_sliceThickness = 1.0 / 3.0;
     SlicerDocument const full(&slicer);
     ASSERT_TRUE(TrevTest::WriteRecord(path, full, "S"));
     std::string const written = TrevTest::ReadBytes(path);
@@ -250,6 +256,7 @@ TEST(MTTSlicer, ProfilesAreKeyedByTheirFirstPartProfileIdentifier)
     for (auto const& entry : again.m_profiles)
         keys += "[" + entry.first + "]";
     EXPECT_EQ(keys, "[][b][e]");
+    EXPECT_EQ(again.m_sliceThickness, 1.0 / 3.0);
 }
 
 TEST(MTTFile, OutsideToolsOpenTheArchiveAndReadEveryValue)

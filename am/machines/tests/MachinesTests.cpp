@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace TrevAM;
 
@@ -29,11 +32,32 @@ private:
     bool m_returnsNothing;
 };
 
+// Passes every call on to the machine object's reader and keeps the answers it gave for tags.
+class AnswerLog : public ISAXPersistHelper
+{
+public:
+    AnswerLog(ISAXPersistHelper* inner, std::vector<std::string>& answers)
+        : m_inner(inner), m_answers(answers)
+    {
+    }
+    bool HandleTag(std::string const& tag, MSAXReader& reader) override
+    {
+        bool const taken = m_inner->HandleTag(tag, reader);
+        m_answers.push_back(tag + (taken ? " taken" : " not taken"));
+        return taken;
+    }
+
+private:
+    std::unique_ptr<ISAXPersistHelper> m_inner;
+    std::vector<std::string>& m_answers;
+};
+
 // A platform-like root: one "Machine" element written and read through the object's handlers.
 class MachineRoot : public ISAXPersist
 {
 public:
     std::shared_ptr<IMachineParameters> machine;
+    std::vector<std::string> answers; // what the machine object's reader said of each child
     bool Write(MSAXWriter& writer) const override
     {
         std::unique_ptr<ISAXPersistHelper> handler(
@@ -48,7 +72,7 @@ public:
             return false;
         if (!machine)
             machine = Machines::CreateInstance();
-        reader.PushTagHandlerHelper(machine->CreateSaxHandler());
+        reader.PushTagHandlerHelper(new AnswerLog(machine->CreateSaxHandler(), answers));
         return true;
     }
 };
@@ -134,4 +158,5 @@ TEST(Machines, EmptyMachineElementIsWrittenAndChildrenAreSkippedOnReading)
     MachineRoot back;
     ASSERT_TRUE(SaxUtilities::ReadFile(withChildren, back));
     EXPECT_NE(dynamic_cast<BaseMachineParameters*>(back.machine.get()), nullptr);
+    EXPECT_EQ(back.answers, (std::vector<std::string>{"Laser not taken", "Name not taken"}));
 }

@@ -165,6 +165,24 @@ TEST(Database, AUniquePartUsedOnTwoPlatformsIsListedOnce)
     Database::ConstUniqueParts constParts;
     static_cast<Database const&>(database).GetAllUniqueParts(constParts);
     EXPECT_EQ(constParts.size(), 1u);
+
+    // A unique part of the database that no platform uses is listed too.
+    auto const unused = database.AddUniquePart();
+    static_cast<Database const&>(database).GetAllUniqueParts(constParts);
+    EXPECT_EQ(constParts.size(), 2u);
+    database.GetAllUniqueParts(parts);
+    EXPECT_EQ(parts.size(), 2u);
+
+    // The set forms add the database's own parts and the platforms' to what the set holds.
+    auto const elsewhere = std::make_shared<UniquePart>();
+    Database::ConstUniquePartSet constSet{elsewhere};
+    static_cast<Database const&>(database).AddAllUniquePartsToSet(constSet);
+    EXPECT_EQ(constSet.size(), 3u);
+    EXPECT_EQ(constSet.count(unused), 1u);
+    Database::UniquePartSet set{elsewhere};
+    database.AddAllUniquePartsToSet(set);
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_EQ(set.count(unused), 1u);
 }
 
 TEST(Database, KeepOwnUniquePartInstancesDropsUnusedPartsOrEmptiesTheList)

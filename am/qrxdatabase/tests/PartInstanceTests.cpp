@@ -5,6 +5,7 @@
 #include "am/qrxdatabase/PartInstance.h"
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
+#include "am/qrxdatabase/UniquePartReference.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/storage/MStlHybrid.h"
 
@@ -291,6 +292,27 @@ TEST_F(PartInstanceFixture, AForcedGuardMovesTheMeshByTheInversePlacementOnStop)
     mesh->UpdateExtremes(true);
     EXPECT_EQ(mesh->GetXMin(), -1000);
     EXPECT_TRUE(instance->GetPosition()._Equal(placement));
+
+    // After the guard the instance follows the mesh's transformations again.
+    Box const world = WorldBox(*instance, true);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(5000, 0, 0));
+    mesh->Transform(shift);
+    EXPECT_EQ(WorldBox(*instance, true), world);
+
+    // Destroying a forced guard does what stopping it does.
+    {
+        PartInstanceTransformToWorld scoped(instance, false);
+        scoped.ForceStarted();
+    }
+    EXPECT_EQ(instance->_GetActiveGuard(), nullptr);
+    mesh->UpdateExtremes(true);
+    EXPECT_EQ(mesh->GetXMin(), 8000); // at 4000, moved back by the placement of -4000
+
+    // A guard without an instance has nothing to start.
+    PartInstanceTransformToWorld none(nullptr, true);
+    none.ForceStarted(nullptr);
+    EXPECT_FALSE(none.IsStarted());
 }
 
 TEST(PartInstance, WithoutAMeshNothingReadsThroughNull)
@@ -337,4 +359,31 @@ TEST_F(PartInstanceFixture, ExactBoxIsTheBoxOfEveryMovedPoint)
         }
         EXPECT_EQ(WorldBox(*instance, true), expected);
     }
+}
+
+TEST_F(PartInstanceFixture, AnInstanceIsTypedTurnsAboutItsCentreAndDropsItsReferenceForAPartWithData)
+{
+    PartInstance* instance = platform.AddPartInstance(mesh);
+    std::string const* type = instance->GetQRXProperties()->GetProperty<std::string>("ObjectType");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(*type, "TypePartInstance");
+
+    // A turn about z and x together, about a centre: the placement is the turn moved to the centre.
+    instance->Rotate(90.0f, 0.0f, 90.0f, MMPoint3dIntegerTypes<long>(1000, 2000, 3000));
+    MMTransformMatrix expected;
+    expected.MakeRotationZYX(90.0, 0.0, 90.0);
+    MMTransformMatrix moved = Moved(-1000, -2000, -3000);
+    moved.PreMultiply(expected);
+    moved.PreMultiply(Moved(1000, 2000, 3000));
+    for (unsigned short row = 0; row < 4; ++row)
+        for (unsigned short column = 0; column < 4; ++column)
+            EXPECT_NEAR(instance->GetPosition().GetElement(row, column, false),
+                        moved.GetElement(row, column, false), 1e-9)
+                << row << " " << column;
+
+    instance->SetUniquePartReference(std::make_shared<UniquePartReference>());
+    instance->SetUniquePart(std::make_shared<UniquePart>(nullptr, false));
+    EXPECT_NE(instance->GetUniquePartReference(), nullptr) << "a part without data resolves nothing";
+    instance->SetUniquePart(std::make_shared<UniquePart>(mesh, false));
+    EXPECT_EQ(instance->GetUniquePartReference(), nullptr);
 }

@@ -30,9 +30,11 @@ TEST(Platform, PartIndexAndRemovalOfAMesh)
     platform.AddPartInstance(&other);
     EXPECT_EQ(platform.GetPartIndex(foreign), -1);
     EXPECT_EQ(platform.GetPartIndex(platform.GetPartInstanceList()[1].get()), 1);
+    EXPECT_EQ(platform.GetPartIndex(platform.GetPartInstanceList()[0].get()), 0);
     EXPECT_EQ(platform.GetNumPartInstancesOf(&mesh), 3u);
 
-    std::set<MStlBase*> meshes;
+    MStlBase unrelated;
+    std::set<MStlBase*> meshes{&unrelated};
     platform.GetStls(meshes);
     EXPECT_EQ(meshes.size(), 2u);
     std::vector<std::shared_ptr<UniquePart>> parts;
@@ -117,6 +119,14 @@ TEST(Platform, GroupMembershipLivesInTheInstances)
     group->GetParts(members);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[1], a);
+
+    // New groups get identifiers of their own.
+    auto const first = platform.GetGroups().AddGroup();
+    auto const second = platform.GetGroups().AddGroup();
+    EXPECT_EQ(first->GetIdentifier().size(), 38u);
+    EXPECT_NE(first->GetIdentifier(), second->GetIdentifier());
+    platform.GetGroups().RemoveGroup(first.get());
+    platform.GetGroups().RemoveGroup(second.get());
 
     platform.GetGroups().RemoveGroup(group.get());
     EXPECT_TRUE(platform.GetGroups().GetGroups().empty());

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include <cstdint>
 
 namespace
@@ -154,6 +157,16 @@ TEST(Resolution, TheMeshSummaryBecomesFourDiagonalsOnce)
     ASSERT_TRUE(complete->GetExtremes(ext[0], ext[1], ext[2], ext[3], ext[4], ext[5]));
     EXPECT_EQ((std::vector<long>(ext, ext + 6)), (std::vector<long>{-10, 30, -20, 40, 0, 50}));
     EXPECT_TRUE(complete->GetQRXProperties()->HasProperty("MeshSummary"));
+    // The four diagonals end in the eight corners of the box.
+    std::set<std::array<long, 3>> corners;
+    for (auto it = complete->GetStl()->BeginPoint(); it != complete->GetStl()->EndPoint(); ++it)
+        corners.insert({(*it).GetX(), (*it).GetY(), (*it).GetZ()});
+    std::set<std::array<long, 3>> expected;
+    for (long x : {-10L, 30L})
+        for (long y : {-20L, 40L})
+            for (long z : {0L, 50L})
+                expected.insert({x, y, z});
+    EXPECT_EQ(corners, expected);
 }
 
 TEST(Resolution, RelinkingLeavesInstancesOfOwningPartsAlone)

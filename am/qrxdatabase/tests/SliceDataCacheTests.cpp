@@ -41,6 +41,9 @@ TEST_F(SliceDataCache, ANewCacheAnswersNothingUntilActivated)
     UniquePartSliceDataCache* cache = part.GetCachedSliceData(true);
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(part.GetCachedSliceData(true), cache);
+    bool const* activated = cache->GetProperties().GetProperty<bool>("Activated");
+    ASSERT_NE(activated, nullptr) << "a new cache says so in its properties";
+    EXPECT_FALSE(*activated);
     auto const own = Key(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard());
     EXPECT_FALSE(cache->IsSuitedTargetFor(own));
     cache->ActivateSliceCaching(true);
@@ -59,6 +62,8 @@ TEST_F(SliceDataCache, UniquePartModeAcceptsOnlyItsOwnUniquePartKey)
         cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingUniquePart, *other.GetIDCard())));
     EXPECT_FALSE(cache->IsSuitedTargetFor(
         Key(SliceDataCaching::CacheTypeSlicingStlBase, *MStlRevisionSystem::CreateIDCard(*part.GetStl()))));
+    EXPECT_FALSE(cache->IsSuitedTargetFor(Key(SliceDataCaching::CacheTypeSlicingStlBase, *part.GetIDCard())))
+        << "the part's own card under the mesh cache type";
     CachedSliceStackKeyInfo untyped;
     untyped.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *part.GetIDCard(), nullptr,
                  M2DSliceZAreaTypeInfo{});

@@ -52,6 +52,10 @@ TEST_P(UniquePartSummary, TheMeshSummaryExistsOnlyWhileWritingWithTheGeometryOpt
     {
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(*summary->GetProperty<long>("XMin"), -100);
+        EXPECT_EQ(*summary->GetProperty<long>("XMax"), 1000);
+        EXPECT_EQ(*summary->GetProperty<long>("YMin"), 0);
+        EXPECT_EQ(*summary->GetProperty<long>("YMax"), 2000);
+        EXPECT_EQ(*summary->GetProperty<long>("ZMin"), 0);
         EXPECT_EQ(*summary->GetProperty<long>("ZMax"), 3000);
         EXPECT_EQ(*summary->GetProperty<long>("MeshNumTriangles"), 12);
         EXPECT_EQ(*summary->GetProperty<long>("MeshNumVertices"), 8);

@@ -150,15 +150,18 @@ void SliceableUniquePart::_OnCreateSliceStackBegin(ContextSliceStack& context) c
 {
     _ValidateSliceables();
     _FindCachedStack(context);
-    ForwardStackHook(context, GetNumPreferredTargets(), static_cast<unsigned long>(m_numTargets.mesh),
-                     *m_meshSliceable, m_support.get(), &ISliceable::CreateSliceStackBegin);
+    // The count comes first: it also fills the mesh's share of the targets read next.
+    unsigned long const preferred = GetNumPreferredTargets();
+    ForwardStackHook(context, preferred, static_cast<unsigned long>(m_numTargets.mesh), *m_meshSliceable,
+                     m_support.get(), &ISliceable::CreateSliceStackBegin);
 }
 
 void SliceableUniquePart::_OnCreateSliceStackEnd(ContextSliceStack& context) const
 {
     _ValidateSliceables();
-    ForwardStackHook(context, GetNumPreferredTargets(), static_cast<unsigned long>(m_numTargets.mesh),
-                     *m_meshSliceable, m_support.get(), &ISliceable::CreateSliceStackEnd);
+    unsigned long const preferred = GetNumPreferredTargets();
+    ForwardStackHook(context, preferred, static_cast<unsigned long>(m_numTargets.mesh), *m_meshSliceable,
+                     m_support.get(), &ISliceable::CreateSliceStackEnd);
 }
 
 bool SliceableUniquePart::_OnSliceContext(ContextSlice& context) const

@@ -7,6 +7,7 @@
 #include "am/assemblies/AssemblyStlDependency.h"
 #include "am/assemblies/AssemblyUtilities.h"
 #include "am/assemblies/LabelUtilities.h"
+#include "am/assemblies/SurfaceTextures.h"
 #include "am/common/objects/PropertyNames.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/sliceablesqrx/SliceableAssembly.h"
@@ -15,6 +16,8 @@
 #include "am/sliceablesqrx/SliceableStl.h"
 #include "am/sliceablesqrx/SliceableVolumeStructure.h"
 #include "math/mathcore/MMTransform.h"
+#include "triangles/data/attributes/MStlTexture.h"
+#include "triangles/data/attributes/MStlTextureFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,31 @@ TEST(SliceableAssembly, EveryShapeInstanceKeepsItsGeometryInAPlainContext)
     ASSERT_TRUE(sliceable.SliceContext(direct.context));
     EXPECT_EQ(NumContours(direct.slice), 2u);
     EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / MM2, 200, 0.04);
+}
+
+TEST(SliceableAssembly, DestroyedComponentSlicersAreMadeAgainFromTheAssemblyAsItIsNow)
+{
+    Part part;
+    SliceableAssembly sliceable(part.assembly, nullptr, ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 100000, 0, 100000, 0, 100000}));
+    part.AddSub(150000, 0, 250000, 100000, Mode::eUnite);
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 100000, 0, 100000, 0, 100000})) << "kept until destroyed";
+    sliceable._DestroyComponentSlicers();
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 250000, 0, 100000, 0, 100000}));
+
+    // The same for a list of sub-components.
+    Part listed;
+    MStlBase first, second;
+    AddBox(first, 0, 0, 0, 50000, 50000, 100000);
+    AddBox(second, 0, 0, 0, 70000, 50000, 100000);
+    AssemblyComponent* sub = listed.AddSub(0, 0, 10000, 10000, Mode::eUnite);
+    sub->GetShapeUpdate().SetStl(&first, false);
+    SliceableSubComponents list(&listed.assembly->GetMainComponent().GetSubComponents(), nullptr,
+                                ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(list)[1], 50000);
+    sub->GetShapeUpdate().SetStl(&second, false);
+    list._DestroyComponentSlicers();
+    EXPECT_EQ(Extremes(list)[1], 70000);
 }
 
 TEST(SliceableAssembly, PerComponentEachComponentFillsItsOwnStack)
@@ -236,15 +264,97 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"engraved outside does not enlarge", LabelParameters::Engraved, 120000, 100000, 100},
         LabelCase{"solid beside is added apart", LabelParameters::Solid, 120000, 130000, 110}));
 
+TEST(SliceableAssembly, ExtremesFollowTheSubComponentModesAndTheTextureMargin)
+{
+    Part subtracted;
+    subtracted.AddSub(150000, 0, 250000, 100000, Mode::eSubtract);
+    EXPECT_EQ(Extremes(SliceableAssembly(subtracted.assembly, nullptr, ITrevAMSliceable::Options())),
+              (Box{0, 100000, 0, 100000, 0, 100000}))
+        << "a subtracted component does not widen";
+    Part intersected;
+    intersected.AddSub(50000, 0, 250000, 100000, Mode::eIntersect);
+    EXPECT_EQ(Extremes(SliceableAssembly(intersected.assembly, nullptr, ITrevAMSliceable::Options())),
+              (Box{50000, 100000, 0, 100000, 0, 100000}))
+        << "an intersected component narrows";
+
+    Part textured;
+    MStlTexture* texture = textured.mesh.GetTextureFactory(true)->AddTexture();
+    SurfaceTexture* surface =
+        textured.assembly->GetMainComponentUpdate().GetSurfaceTexturesUpdate().AddSurfaceTexture(texture);
+    surface->GetParametersUpdate().m_dispWhite = 3000;
+    surface->GetParametersUpdate().m_dispBlack = 0;
+    EXPECT_EQ(Extremes(SliceableAssemblyComponentInstance(&textured.assembly->GetMainComponent(), nullptr,
+                                                          ITrevAMSliceable::Options())),
+              (Box{-3000, 103000, -3000, 103000, -3000, 103000}));
+}
+
+TEST(SliceableAssemblyComponentInstance, ASliceStartsFromAnEmptyTarget)
+{
+    Part part;
+    SliceableAssemblyComponentInstance const sliceable(&part.assembly->GetMainComponent(), nullptr,
+                                                       ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    for (M2DSliceContour* stale :
+         {direct.slice.GetBorderUpdate()->AddNewContour(), direct.slice.GetAreasUpdate()->AddNewContour()})
+        stale->AppendPoint(500000, 0), stale->AppendPoint(510000, 0), stale->AppendPoint(510000, 10000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(NumContours(direct.slice), 1u);
+    EXPECT_EQ(BorderBox(direct.slice)[1], 100000);
+    EXPECT_EQ(direct.slice.GetAreas().GetNumContours(), 0u) << "nothing of what the slice held before";
+
+    // Also when the component itself builds nothing.
+    part.assembly->GetMainComponentUpdate().GetBuildModeUpdate().SetMode(Mode::Void);
+    SliceableAssemblyComponentInstance const empty(&part.assembly->GetMainComponent(), nullptr,
+                                                   ITrevAMSliceable::Options());
+    DirectSlice held(50000);
+    M2DSliceContour* stale = held.slice.GetBorderUpdate()->AddNewContour();
+    stale->AppendPoint(500000, 0), stale->AppendPoint(510000, 0), stale->AppendPoint(510000, 10000);
+    ASSERT_TRUE(empty.SliceContext(held.context));
+    EXPECT_EQ(NumContours(held.slice), 0u);
+}
+
+TEST(SliceableAssembly, AStackBegunReachesTheLabelsOfSubComponents)
+{
+    LabelGuard labels;
+    Part part;
+    AssemblyComponent* sub = part.AddSub(0, 0, 50000, 50000, Mode::eUnite);
+    AddLabel(*sub, 7, LabelParameters::Raised);
+    SliceableAssembly const sliceable(part.assembly, nullptr, ITrevAMSliceable::Options());
+    Extremes(sliceable);
+    M2DSliceStack stack;
+    ISliceable::ContextSliceStack context;
+    context.targets = {&stack};
+    sliceable.CreateSliceStackBegin(context);
+    PersistentProperties const* resolved =
+        stack.GetProperties()->GetProperty<PersistentProperties>(PropertyNames::ResolvedLabels);
+    ASSERT_NE(resolved, nullptr);
+    ASSERT_NE(resolved->GetProperty<std::string>(PropertyNames::ResolvedLabel), nullptr);
+    EXPECT_EQ(*resolved->GetProperty<std::string>(PropertyNames::ResolvedLabel), "7");
+    sliceable.CreateSliceStackEnd(context);
+
+    // So does one begun on the list of sub-components itself.
+    SliceableSubComponents const list(&part.assembly->GetMainComponent().GetSubComponents(), nullptr,
+                                      ITrevAMSliceable::Options());
+    Extremes(list);
+    M2DSliceStack listStack;
+    ISliceable::ContextSliceStack listContext;
+    listContext.targets = {&listStack};
+    list.CreateSliceStackBegin(listContext);
+    EXPECT_NE(listStack.GetProperties()->GetProperty<PersistentProperties>(PropertyNames::ResolvedLabels),
+              nullptr);
+}
+
 TEST(SliceableAssembly, LabelsOnlyCollectsTheRaisedLabelsUnchanged)
 {
     LabelGuard labels;
     Part part;
     AddLabel(part.assembly->GetMainComponentUpdate(), 120000, LabelParameters::Raised);
     AddLabel(part.assembly->GetMainComponentUpdate(), 20000, LabelParameters::Engraved);
+    AddLabel(part.assembly->GetMainComponentUpdate(), 160000, LabelParameters::Solid);
     ITrevAMSliceable::Options options;
     options.labels.labelsOnly = true;
     options.labels.skipEngraved = true;
+    options.labels.skipSolid = true;
     SliceableAssembly const sliceable(part.assembly, nullptr, options);
     DirectSlice direct(50000);
     ASSERT_TRUE(sliceable.SliceContext(direct.context));

@@ -123,31 +123,72 @@ TEST(SliceableApplyLabels, WithoutLabelOptionsNothingIsSliced)
     EXPECT_TRUE(direct.slice.IsEmpty());
 }
 
+TEST(SliceableApplyLabels, PrefersOneTargetWithoutASourceAndABorrowedSourceDropsTheSharedOne)
+{
+    SliceableApplyLabels apply(ITrevAMSliceable::Options{});
+    EXPECT_EQ(apply.GetNumPreferredTargets(), 1u);
+
+    MStlBase part;
+    AddBox(part, 0, 0, 0, 1000, 1000, 1000);
+    auto made = std::make_shared<SliceableStl>(&part, nullptr, ITrevAMSliceable::Options());
+    std::weak_ptr<ISliceable const> const watched = made;
+    std::shared_ptr<ISliceable const> shared = std::move(made);
+    apply.SetSourceLabels(shared, nullptr);
+    shared.reset();
+    EXPECT_FALSE(watched.expired()) << "the shared labels are kept";
+    SliceableStl const borrowed(&part, nullptr, ITrevAMSliceable::Options());
+    apply.SetSourceLabels(&borrowed, nullptr);
+    EXPECT_TRUE(watched.expired());
+
+    // The same for the source.
+    auto source = std::make_shared<SliceableStl>(&part, nullptr, ITrevAMSliceable::Options());
+    std::weak_ptr<ISliceable const> const watchedSource = source;
+    std::shared_ptr<ISliceable const> sharedSource = std::move(source);
+    apply.SetSource(sharedSource);
+    sharedSource.reset();
+    EXPECT_FALSE(watchedSource.expired());
+    EXPECT_EQ(apply.GetNumPreferredTargets(), 1u);
+    apply.SetSource(&borrowed);
+    EXPECT_TRUE(watchedSource.expired());
+
+    // The extremes hold the source and the labels.
+    MStlBase far;
+    AddBox(far, 500000, 0, 0, 600000, 1000, 1000);
+    SliceableStl const labels(&far, nullptr, ITrevAMSliceable::Options());
+    apply.SetSourceLabels(&labels, nullptr);
+    EXPECT_EQ(Extremes(apply), (Box{0, 600000, 0, 1000, 0, 1000}));
+}
+
 // Positioned lattices: a fake pre-processor places two cells of the unit cube, 1 mm apart in x and 1 mm
 // up.
 struct CellPlacer : IOperationAssemblyComponentPreprocess
 {
+    explicit CellPlacer(ShapePreprocessedProperties* asked) : m_asked(asked) {}
     bool Operate() override
     {
+        if (m_properties != nullptr)
+            *m_asked = *m_properties;
         m_targetInstances->AddShapeInstance();
         m_targetInstances->AddShapeInstance()->Translate(10000, 0, 10000);
         return true;
     }
+    ShapePreprocessedProperties* m_asked; // what the operator was asked to apply
 };
 
 struct CellFactory : IFactoryOperationAssemblyComponentPreprocess
 {
     std::shared_ptr<IOperationAssemblyComponentPreprocess> CreateOperator() override
     {
-        return std::make_shared<CellPlacer>();
+        return std::make_shared<CellPlacer>(&asked);
     }
+    ShapePreprocessedProperties asked;
 };
 
 struct PositionedLattice
 {
     PositionedLattice() : component(nullptr, nullptr, SubComponentGeneric)
     {
-        std::shared_ptr<IFactoryOperationAssemblyComponentPreprocess> factory = std::make_shared<CellFactory>();
+        std::shared_ptr<IFactoryOperationAssemblyComponentPreprocess> factory = cells;
         SetFactoryOperationAssemblyComponentPreprocess(factory);
         AddBox(*component.GetShapeUpdate().GetStl(), 0, 0, 0, 100000, 100000, 100000);
         structure = component.GetVolumeStructuresUpdate().AddVolumeStructure();
@@ -163,6 +204,7 @@ struct PositionedLattice
         SetFactoryOperationAssemblyComponentPreprocess(none);
         SliceableVolumeStructure::SetGapFix(10);
     }
+    std::shared_ptr<CellFactory> cells = std::make_shared<CellFactory>();
     AssemblyComponent component;
     VolumeStructure* structure = nullptr;
 };
@@ -185,6 +227,10 @@ TEST(SliceableVolumeStructure, PositionedCellsAreMergedThenGrownByTheGapFix)
         ASSERT_TRUE(sliceable.CalculateSlice(out, M2DSliceZArea(15000), 1, 0, 1, 0));
         ASSERT_EQ(NumContours(out), 1u) << "gap " << row.gap;
         EXPECT_EQ(BorderBox(out), row.box) << "gap " << row.gap;
+        // The operator is asked for the structures over the whole range.
+        EXPECT_TRUE(lattice.cells->asked.StructuresApplied);
+        EXPECT_EQ(lattice.cells->asked.range.from, -2147483648LL);
+        EXPECT_EQ(lattice.cells->asked.range.to, 2147483647LL);
     }
 }
 } // namespace

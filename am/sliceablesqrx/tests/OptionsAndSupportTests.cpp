@@ -81,6 +81,21 @@ TEST(SliceableOptions, OnlyPositiveThickEdgeValuesReachTheMeshSlicer)
     EXPECT_EQ(out.graphToContours.thicknessMinimum, before.thicknessMinimum);
     EXPECT_EQ(out.graphToContours.tolerance, before.tolerance);
     EXPECT_EQ(out.graphToContours.toleranceMinimal, 7);
+
+    // 0 is not above 0; 1 is.
+    o.graphs.graphToContours = {1, 0, -1};
+    StlBaseSliceOptions one;
+    ITrevAMSliceable(o).ExtractStlBaseOptions(one);
+    EXPECT_EQ(one.graphToContours.thicknessMinimum, 1);
+    o.graphs.graphToContours = {-1, -1, 1};
+    ITrevAMSliceable(o).ExtractStlBaseOptions(one);
+    EXPECT_EQ(one.graphToContours.toleranceMinimal, 1);
+    o.graphs.graphToContours = {0, 1, 0};
+    StlBaseSliceOptions edge;
+    ITrevAMSliceable(o).ExtractStlBaseOptions(edge);
+    EXPECT_EQ(edge.graphToContours.thicknessMinimum, before.thicknessMinimum);
+    EXPECT_EQ(edge.graphToContours.tolerance, 1);
+    EXPECT_EQ(edge.graphToContours.toleranceMinimal, before.toleranceMinimal);
 }
 
 TEST(SliceableSupportFactory, EmptyWithoutAFactoryAndTheFactorysResultWithOne)

@@ -7,6 +7,7 @@
 #include "am/sliceablesqrx/SliceableStlVector.h"
 #include "am/sliceablesqrx/SliceableVolumeStructure.h"
 #include "am/sliceablesqrx/SliceableZRange.h"
+#include "math/mathcore/MMTransform.h"
 #include "math/mathcore/MMTransformStack.h"
 #include "slices/processing/M2DSliceStackPostProcessSources.h"
 
@@ -47,6 +48,16 @@ TEST(SliceableShape, OnlyASurfaceThatIsNotSolidIsThickened)
         EXPECT_EQ(sliceable.createThickness, !solid);
         EXPECT_EQ(sliceable.thickness, solid ? 0 : 5000);
         EXPECT_EQ(sliceable.GetOptions().notSolid, !solid);
+    }
+    // Any thickness but 0 thickens an open surface, the smallest one too.
+    for (long thickness : {0L, 1L})
+    {
+        SquareShape square;
+        square.shape.GetPropertiesUpdate().IsSupposedSolid = false;
+        square.shape.GetPropertiesUpdate().Thickness = thickness;
+        SliceableShape const sliceable(&square.shape, nullptr, ITrevAMSliceable::Options());
+        EXPECT_EQ(sliceable.createThickness, thickness != 0) << thickness;
+        EXPECT_EQ(sliceable.thickness, thickness);
     }
 }
 
@@ -189,6 +200,42 @@ TEST(SliceableFromSource2DSlices, ASourceWithoutSlicesGivesTheEmptyBox)
     ISliceable::ContextSlice noSlice;
     noSlice.zArea = M2DSliceZArea(1000);
     EXPECT_FALSE(sliceable.SliceContext(noSlice));
+
+    // One slice is a range from its z to its z; no source at all slices nothing.
+    auto only = boost::shared_ptr<M2DSlice>(new M2DSlice(4000));
+    M2DSliceContour* contour = only->GetBorderUpdate()->AddNewContour();
+    contour->AppendPoint(0, 0), contour->AppendPoint(1000, 0), contour->AppendPoint(1000, 1000);
+    source.GetVector().push_back(only);
+    SliceableFromSource2DSlices const single(&source, ITrevAMSliceable::Options());
+    Box const box = Extremes(single);
+    EXPECT_EQ(box[4], 4000);
+    EXPECT_EQ(box[5], 4000);
+    SliceableFromSource2DSlices const none(nullptr, ITrevAMSliceable::Options());
+    DirectSlice nothing(4000);
+    EXPECT_FALSE(none.SliceContext(nothing.context));
+    EXPECT_EQ(Extremes(none), EmptyBox());
+}
+
+TEST(SliceableShape, UnifyUnitesTheContoursOfOneSliceAndTheOptionsReachTheMeshSlicer)
+{
+    for (bool unify : {false, true})
+    {
+        Shape shape(true, false);
+        AddBox(*shape.GetStl(), 0, 0, 0, 100000, 100000, 100000);
+        AddBox(*shape.GetStl(), 50000, 0, 0, 150000, 100000, 100000);
+        shape.GetPropertiesUpdate().Unify = unify;
+        SliceableShape const sliceable(&shape, nullptr, ITrevAMSliceable::Options());
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        EXPECT_EQ(NumContours(direct.slice), unify ? 1u : 2u) << unify;
+    }
+    ITrevAMSliceable::Options options;
+    options.triangles.toContours = true;
+    options.triangles.distance = 55;
+    SquareShape square;
+    SliceableShape const configured(&square.shape, nullptr, options);
+    EXPECT_TRUE(configured.GetOptions().trianglesToContours);
+    EXPECT_EQ(configured.GetOptions().triangleDistance, 55);
 }
 
 TEST(ConvertToTransformMatrix, StacksMultiplyInStackOrderOtherKindsFail)
@@ -215,5 +262,13 @@ TEST(ConvertToTransformMatrix, StacksMultiplyInStackOrderOtherKindsFail)
     MMTransformStack empty;
     ASSERT_TRUE(ConvertToTransformMatrix(empty, converted));
     EXPECT_TRUE(converted.IsIdentity());
+
+    // A transform of a third kind, alone or inside a stack, has no matrix form here.
+    MMTransformIdentity const other;
+    EXPECT_FALSE(ConvertToTransformMatrix(other, converted));
+    MMTransformStack holding;
+    holding.PostMultiply(a);
+    holding.PostMultiply(other);
+    EXPECT_FALSE(ConvertToTransformMatrix(holding, converted));
 }
 } // namespace

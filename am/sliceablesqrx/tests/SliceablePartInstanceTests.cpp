@@ -1,6 +1,12 @@
+#include "LabelBoxesSupport.h"
 #include "SliceablesTestSupport.h"
 
+#include "am/assemblies/AssemblyComponent.h"
+#include "am/assemblies/AssemblyStlDependency.h"
+#include "am/assemblies/Labels.h"
+
 #include "am/common/objects/IDCard.h"
+#include "am/common/objects/Modules.h"
 #include "am/common/objects/PropertyNames.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/UniquePartSliceDataCache.h"
@@ -116,6 +122,74 @@ TEST_P(PartInstanceModelIndex, EveryTargetStackAndTheGeometryCarryIt)
     ASSERT_TRUE(M2DSliceUtilities::GetType(slice.GetBorder(), info));
     EXPECT_EQ(info.GetIndex(e2DSliceVectorTypeIndexModel), GetParam().expected);
     EXPECT_EQ(info.GetTypeID(), static_cast<std::int32_t>(e2DSliceVectorTypeBorder));
+}
+
+TEST_F(PartInstanceSlicing, ASetModelIndexReachesTheStacksAndTheGeometry)
+{
+    SliceablePartInstance sliceable(instance, ITrevAMSliceable::Options());
+    sliceable.SetModelIndex(4);
+    EXPECT_EQ(sliceable.GetModelIndex(), 4);
+    M2DSliceStack stack;
+    ASSERT_TRUE(Slice(sliceable, {&stack}));
+    long const* index = stack.GetProperties()->GetProperty<long>(PropertyNames::SliceStack::ModelIndex);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(*index, 4);
+    ASSERT_EQ(stack.GetSize(), 10u);
+    M2DSliceVectorTypeInfo info;
+    ASSERT_TRUE(M2DSliceUtilities::GetType(stack.GetSlice(5)->GetBorder(), info));
+    EXPECT_EQ(info.GetIndex(e2DSliceVectorTypeIndexModel), 4);
+
+    // Also when a slice is asked for directly, without a stack begun.
+    SliceablePartInstance direct(instance, ITrevAMSliceable::Options());
+    direct.SetModelIndex(6);
+    DirectSlice one(5500);
+    ASSERT_TRUE(direct.SliceContext(one.context));
+    M2DSliceVectorTypeInfo directInfo;
+    ASSERT_TRUE(M2DSliceUtilities::GetType(one.slice.GetBorder(), directInfo));
+    EXPECT_EQ(directInfo.GetIndex(e2DSliceVectorTypeIndexModel), 6);
+}
+
+// Switches modules on for one test and back to what they were.
+struct ModulesOn
+{
+    explicit ModulesOn(std::initializer_list<eModule> modules)
+    {
+        for (eModule module : modules)
+        {
+            before.emplace_back(module, Modules::GetModules().GetInfo(module).enabled);
+            EnableModule(module, true);
+        }
+    }
+    ~ModulesOn()
+    {
+        for (auto const& [module, enabled] : before)
+            EnableModule(module, enabled);
+    }
+    std::vector<std::pair<eModule, bool>> before;
+};
+
+TEST_F(PartInstanceSlicing, LabelTextsTakeTheirTagsFromTheInstancesDictionary)
+{
+    ModulesOn const modules{eModule::Base, eModule::Labels};
+    LabelGuard labels;
+    Label* label = AssemblyStlDependency::GetInstance(part->GetStl(), true)
+                       ->GetMainComponentUpdate()
+                       .GetLabelsUpdate()
+                       .AddLabel(nullptr);
+    label->GetParametersUpdate().m_template = "%%Serial%%";
+    label->GetParametersUpdate().m_mode3D = LabelParameters::Raised;
+    PersistentProperties dictionary;
+    dictionary.SetProperty<std::string>("Serial", "9");
+    instance->GetQRXProperties()->SetProperty(PropertyNames::LabelDictionary, dictionary);
+    SliceablePartInstance const sliceable(instance, ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(sliceable)[1], 10009) << "the raised label of the text 9 lies from x 9 to 10009";
+    M2DSliceStack stack;
+    ASSERT_TRUE(Slice(sliceable, {&stack}));
+    PersistentProperties const* resolved =
+        stack.GetProperties()->GetProperty<PersistentProperties>(PropertyNames::ResolvedLabels);
+    ASSERT_NE(resolved, nullptr);
+    ASSERT_NE(resolved->GetProperty<std::string>(PropertyNames::ResolvedLabel), nullptr);
+    EXPECT_EQ(*resolved->GetProperty<std::string>(PropertyNames::ResolvedLabel), "9");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PartInstanceModelIndex,
