@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -74,6 +76,9 @@ TEST(GCodeFile, StoresCommandLinesAndSkipsCommentsAndBlanks)
     EXPECT_EQ(lines, (std::vector<std::string>{"G1 X10 F600", "G1 E5"}));
     EXPECT_NEAR(seconds, 1.5, 1e-6);
     EXPECT_EQ(ParseLines(crlf), lines);
+    std::string cr = lf; // a carriage return alone ends a line too
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    EXPECT_EQ(ParseLines(cr), lines);
     EXPECT_EQ(ParseLines("G1 X1\nG1 X2"), (std::vector<std::string>{"G1 X1", "G1 X2"})); // no final line feed
 }
 
