@@ -190,6 +190,43 @@ TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
     }
 }
 
+// The strip's depth: a point off the polyline along a sector's normal goes to its distance from the
+// polyline over the half z range, positive away from the sector's eye and negative towards it.
+TEST(FieldTransform, DepthIsTheDistanceAwayFromTheEye)
+{
+    const std::vector<Vec> polyline = {Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1), Vec(7, 9, 1), Vec(2, 12, 1)};
+    MMTransformField field;
+    field.MakeTransformation(polyline, Vec(0, 0, 1), 3.0);
+    const double r = field.GetHalfZRange();
+    ASSERT_GT(r, 0.0);
+    int perspective = 0;
+    for (unsigned short s = 0; s + 1 < polyline.size(); ++s)
+    {
+        Vec eye;
+        try
+        {
+            eye = field.GetSectors().GetFocalPoint(s);
+        }
+        catch (MPolyPlaneException const&)
+        {
+            continue; // an orthographic sector
+        }
+        ++perspective;
+        const Vec n = field.GetSectors().GetNormal(s);
+        const Vec along = (polyline[s] + polyline[s + 1]) * 0.5;
+        const double near = std::fabs(n.Dot(along - eye));
+        for (const double side : {-0.3, 0.2})
+        {
+            const Vec p = along + n * side + Vec(0, 0, 1);
+            Vec strip;
+            ASSERT_TRUE(field.Transform(strip, p, false));
+            EXPECT_NEAR(strip.z, (std::fabs(n.Dot(p - eye)) - near) / r, 1e-9)
+                << "sector " << s << ", " << side;
+        }
+    }
+    EXPECT_GT(perspective, 0);
+}
+
 TEST(FieldTransform, InvertLockAndClone)
 {
     MMTransformField field;
