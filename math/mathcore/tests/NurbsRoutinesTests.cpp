@@ -663,6 +663,19 @@ TEST(NurbsFit, FitOnGivenParameters)
     status = 0;
     spd_bc_nurbs_c_lsqf_from_mdata(options, 0, points.data(), parameters.data(), curve, status);
     EXPECT_EQ(status, 16) << "no points to fit";
+
+    // Three points cannot fix five control points: the solution fails, the coordinates stay, the
+    // weights are 1 already.
+    for (Point4D& c : ctrl)
+        c = Point4D{4, 5, 6, 7};
+    status = 0;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, 3, points.data(), parameters.data(), curve, status);
+    EXPECT_EQ(status, 16) << "fewer points than control points";
+    EXPECT_EQ(ctrl[2].x, 4.0);
+    EXPECT_EQ(ctrl[2].w, 1.0);
+    int fit = -1;
+    bcOpenNURBSCurveLSQFit(3, n, points.data(), parameters.data(), k, n, knots.data(), ctrl.data(), fit);
+    EXPECT_EQ(fit, 16);
 }
 
 TEST(NurbsFit, ClosedFitWrapsAndCloses)
