@@ -227,6 +227,27 @@ TEST(FieldTransform, DepthIsTheDistanceAwayFromTheEye)
     EXPECT_GT(perspective, 0);
 }
 
+// Building again starts from scratch: the sector transforms of the first polyline are gone.
+TEST(FieldTransform, RebuildingReplacesTheSectorTransforms)
+{
+    const std::vector<Vec> polyline = {Vec(0, 0, 0), Vec(5, 0, 0), Vec(5, 5, 0)};
+    MMTransformField rebuilt, fresh;
+    rebuilt.MakeTransformation({Vec(0, 0, 0), Vec(0, 9, 0), Vec(3, 9, 0), Vec(3, 0, 0)}, Vec(0, 0, 1), 2.0);
+    rebuilt.MakeTransformation(polyline, Vec(0, 0, 1), 1.0);
+    fresh.MakeTransformation(polyline, Vec(0, 0, 1), 1.0);
+    EXPECT_EQ(rebuilt.GetNumSectorTransforms(), 2u);
+    Vec a, b;
+    for (const Vec& p : {Vec(2, 0.2, 0.5), Vec(5.2, 2, 0)})
+    {
+        ASSERT_TRUE(rebuilt.Transform(a, p, false));
+        ASSERT_TRUE(fresh.Transform(b, p, false));
+        EXPECT_EQ(a, b);
+    }
+    ASSERT_TRUE(rebuilt.InverseTransform(a, Vec(6, 0.5, 0.1), false));
+    ASSERT_TRUE(fresh.InverseTransform(b, Vec(6, 0.5, 0.1), false));
+    EXPECT_EQ(a, b);
+}
+
 TEST(FieldTransform, InvertLockAndClone)
 {
     MMTransformField field;
