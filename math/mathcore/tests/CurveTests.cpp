@@ -430,6 +430,8 @@ TEST(MArcEllipseEquation2d, EllipticArcAwayFromTheOrigin)
     // Beside the end the distance to the end's tangent line over r1 = 2, beside the start over r0 = 3.
     EXPECT_NEAR(arc.Evaluate2d(c.x - 1, c.y + 4), 1.0, 1e-15);
     EXPECT_NEAR(arc.Evaluate2d(c.x + 4, c.y - 2), 1.0 / 3, 1e-15);
+    // From the start on the normal is the ellipse's own: (b, 0) at 0, not the radius (3, 0).
+    EXPECT_EQ(arc.NormalDirection2d(0.0), P2(2, 0));
     // Below the start the tangent is the start's.
     EXPECT_EQ(arc.TangentDirection2d(-1.0), arc.TangentDirection2d(0.0));
     // Beside the ends the normal is the end's radius turned by the sign.
@@ -453,6 +455,9 @@ TEST(MArcEllipseEquation2d, SidesAtTheEndRaysAndTheCentre)
     later.Set(P2(0, 0), P2(1, 1), P2(1, 0));
     later.SetAngles(0.25, 1.0);
     EXPECT_NEAR(later.FromXYZtoUV(0, 0, 0).x, 1.0, 1e-15) << "pi/2 lies beyond the end";
+    // Two from the centre beside an end: 2 cos of the angle past the end, less 1, from the tangent line.
+    EXPECT_NEAR(later.Evaluate2d(2.0, 0.0), 2 * std::cos(0.25) - 1, 1e-15);
+    EXPECT_NEAR(later.Evaluate2d(2 * std::cos(2.0), 2 * std::sin(2.0)), 2 * std::cos(1.0) - 1, 1e-15);
     // The dividing angle itself, 5 pi / 4, belongs to the start side.
     ASSERT_EQ(arc.GetDividingAngle(), 2.0 * M_PI - std::acos(-std::sqrt(0.5)));
     EXPECT_NEAR(arc.FromXYZtoUV(-1, -1, 0).x, -1.0, 1e-15);

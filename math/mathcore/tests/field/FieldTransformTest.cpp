@@ -112,6 +112,8 @@ TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
     field.GetResultBoundingBox(x0, x1, y0, y1);
     EXPECT_DOUBLE_EQ(x1, 4.0);
     EXPECT_DOUBLE_EQ(y1, 2.0);
+    EXPECT_EQ(x0, 0.0);
+    EXPECT_EQ(y0, 0.0);
     Vec out;
     ASSERT_TRUE(field.Transform(out, Vec(1, 0, 0), false));
     EXPECT_NEAR(out.x, 1.0, 1e-12);
