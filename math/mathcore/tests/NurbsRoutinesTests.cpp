@@ -265,6 +265,17 @@ TEST(NurbsEvaluation, QuadraticBezierAndEnds)
     ExpectPointNear(out[1], MakeP(2, 4, 0), 1e-14);
 }
 
+// Order 1: the control point of the span, a step function.
+TEST(NurbsEvaluation, OrderOneIsPiecewiseConstant)
+{
+    OwnedCurve const c(1, {0, 0.5, 1}, {{1, 2, 3, 1}, {4, 5, 6, 1}});
+    Point out[1];
+    ASSERT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 0.25, out), 0);
+    ExpectPointNear(out[0], MakeP(1, 2, 3), 0);
+    ASSERT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 0.75, out), 0);
+    ExpectPointNear(out[0], MakeP(4, 5, 6), 0);
+}
+
 TEST(NurbsEvaluation, BadDerivativeOrderOrWeightWritesNothing)
 {
     OwnedCurve const c(3, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 2, 0, 0}, {4, 0, 2, -1}});
@@ -839,6 +850,11 @@ TEST(NurbsFit, ParameterisationByTheExponent)
     double parameters[3];
     ASSERT_EQ(bc_mdata_parm(1.0, 3, 3, shortStep, parameters), 0);
     EXPECT_EQ(parameters[1], 0.0);
+    // A squared step of exactly 1e-11 still counts.
+    double const atTheBound[] = {0, 0, 0, std::sqrt(1e-11), 0, 0, 1, 0, 0};
+    ASSERT_EQ(atTheBound[3] * atTheBound[3], 1e-11);
+    ASSERT_EQ(bc_mdata_parm(0.0, 3, 3, atTheBound, parameters), 0);
+    EXPECT_EQ(parameters[1], 0.5);
     double const tiny[] = {0, 0, 0, 1e-5, 0, 0};
     EXPECT_EQ(bc_mdata_parm(4.0, 3, 2, tiny, parameters), 6) << "a total of 1e-20";
 }

@@ -248,6 +248,12 @@ TEST(FieldTransform, RebuildingReplacesTheSectorTransforms)
     ASSERT_TRUE(rebuilt.InverseTransform(a, Vec(6, 0.5, 0.1), false));
     ASSERT_TRUE(fresh.InverseTransform(b, Vec(6, 0.5, 0.1), false));
     EXPECT_EQ(a, b);
+    // Beyond the end of the strip the last sector is used.
+    MMTransformField last = fresh;
+    ASSERT_EQ(last.LockSector(Vec(5.1, 4, 0)), 1);
+    ASSERT_TRUE(fresh.InverseTransform(a, Vec(12, 0.5, 0.1), false));
+    ASSERT_TRUE(last.InverseTransform(b, Vec(12, 0.5, 0.1), false));
+    EXPECT_EQ(a, b);
 }
 
 TEST(FieldTransform, InvertLockAndClone)
