@@ -137,6 +137,13 @@ TEST(M3dCurveNurbs, ParametersAndPointsBothWays)
     ASSERT_EQ(back.size(), points.size());
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_NEAR(back[i], parameters[i], 1e-6) << i;
+    // The position the speed and acceleration calls give is the curve's position.
+    P3 position, speed, first, second;
+    bent.EvaluateSpeed(position, speed, 0.5);
+    ExpectPoint(position, P3(5, 5, 0), 1e-12);
+    bent.EvaluateAcceleration(position, first, second, 0.5);
+    ExpectPoint(position, P3(5, 5, 0), 1e-12);
+    ExpectPoint(first, speed, 1e-12);
     // Beyond the end of an open curve the projection stops at the end.
     double t = 0.5;
     EXPECT_EQ(bent.ProjectPoint(t, P3(12, -1, 0), 1e-9, true), 0);
@@ -430,8 +437,12 @@ TEST(MArcEllipseEquation2d, EllipticArcAwayFromTheOrigin)
     // Beside the end the distance to the end's tangent line over r1 = 2, beside the start over r0 = 3.
     EXPECT_NEAR(arc.Evaluate2d(c.x - 1, c.y + 4), 1.0, 1e-15);
     EXPECT_NEAR(arc.Evaluate2d(c.x + 4, c.y - 2), 1.0 / 3, 1e-15);
-    // From the start on the normal is the ellipse's own: (b, 0) at 0, not the radius (3, 0).
+    // From the start to the end the normal is the ellipse's own: (b, 0) at 0, not the radius (3, 0), and
+    // (0, a) at pi/2, not the radius (0, 2).
     EXPECT_EQ(arc.NormalDirection2d(0.0), P2(2, 0));
+    P2 const atEnd = arc.NormalDirection2d(M_PI / 2);
+    EXPECT_NEAR(atEnd.x, 0.0, 1e-15);
+    EXPECT_NEAR(atEnd.y, 3.0, 1e-15);
     // Below the start the tangent is the start's.
     EXPECT_EQ(arc.TangentDirection2d(-1.0), arc.TangentDirection2d(0.0));
     // Beside the ends the normal is the end's radius turned by the sign.
@@ -455,6 +466,10 @@ TEST(MArcEllipseEquation2d, SidesAtTheEndRaysAndTheCentre)
     later.Set(P2(0, 0), P2(1, 1), P2(1, 0));
     later.SetAngles(0.25, 1.0);
     EXPECT_NEAR(later.FromXYZtoUV(0, 0, 0).x, 1.0, 1e-15) << "pi/2 lies beyond the end";
+    // Before a start away from 0 the line runs back from the start point.
+    P2 const back = later.Evaluate1d(-0.25);
+    EXPECT_NEAR(back.x, std::cos(0.25) + 0.5 * std::sin(0.25), 1e-15);
+    EXPECT_NEAR(back.y, std::sin(0.25) - 0.5 * std::cos(0.25), 1e-15);
     // Two from the centre beside an end: 2 cos of the angle past the end, less 1, from the tangent line.
     EXPECT_NEAR(later.Evaluate2d(2.0, 0.0), 2 * std::cos(0.25) - 1, 1e-15);
     EXPECT_NEAR(later.Evaluate2d(2 * std::cos(2.0), 2 * std::sin(2.0)), 2 * std::cos(1.0) - 1, 1e-15);
@@ -492,6 +507,12 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     axis.Normalise();
     EXPECT_TRUE(paraboloid.Contains(apex + axis * 4.0));
     EXPECT_FALSE(paraboloid.Contains(apex - axis * 4.0));
+    paraboloid.SetTopAndAxis(apex, P3(0, 1, 1)); // no x part, but not the zero axis
+    P3 tilted(0, 1, 1);
+    tilted.Normalise();
+    EXPECT_TRUE(paraboloid.Contains(apex + tilted * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex - tilted * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 0, 4)));
     // A zero axis makes no rotation: none from before stays.
     paraboloid.SetTopAndAxis(apex, P3(1, 0, 0));
     paraboloid.SetTopAndAxis(apex, P3(0, 0, 0));

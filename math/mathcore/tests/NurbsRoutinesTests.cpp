@@ -617,6 +617,7 @@ TEST(NurbsFit, DefaultNumberOfControlPoints)
         {"no count: defaults from half the points", 100000, 40, 3, 0, 1, 4, 20},
         {"more control points than points", 100000, 10, 5, 30, 1, 5, 10},
         {"order above the count", 1000, 3, 6, 2, 1, 2, 2},
+        {"order 1 is kept", 1000, 20, 1, 5, 1, 1, 5},
     };
     for (Row const& row : rows)
     {
@@ -781,6 +782,29 @@ TEST(NurbsInsertion, FlatKnotsReportTheSpanStatus)
     OwnedCurve flat(2, {1, 1, 1, 1}, {{0, 0, 0, 1}, {1, 0, 0, 1}});
     EXPECT_EQ(nurbs_curv_insert_knot(flat.k, flat.n, flat.knots, flat.ctrl, 1.0, 1), 16);
     EXPECT_EQ(flat.n, 3);
+}
+
+// At a knot already there once, a quadratic needs one more copy of it to end the first half.
+TEST(NurbsSplit, AtAKnotThatNeedsOneMoreCopy)
+{
+    std::mt19937 rng(47);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 5, true);
+    OwnedCurve const whole(3, ClampedKnots(3, 5), points);
+    OwnedCurve first(3, ClampedKnots(3, 5), points);
+    OwnedCurve second;
+    double const u = whole.knots[3]; // 1/3
+    ASSERT_EQ(
+        nurbs_curv_split(u, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 0);
+    second.k = 3;
+    EXPECT_EQ(first.n, 3);
+    EXPECT_EQ(second.n, 4);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(first.knots[first.n + i], u);
+        EXPECT_EQ(second.knots[i], u);
+    }
+    ExpectSameCurve(whole, first, 0.0, u, 1e-12);
+    ExpectSameCurve(whole, second, u, 1.0, 1e-12);
 }
 
 TEST(NurbsSplit, AtTheLastKnotIsRefused)

@@ -290,6 +290,15 @@ TEST(RegisteredPoints, ResolutionTakesAHundredSamples)
         set.m_points.emplace_back(k, k % 2 == 1 && (k - 1) % 8 == 0 ? 1.0 : 0.0, 0);
     EXPECT_DOUBLE_EQ(set.EstimateSampleResolutionXY(), std::sqrt(2.0));
     EXPECT_DOUBLE_EQ(set.EstimateSampleResolution(), std::sqrt(2.0));
+    // Odd points further off the line the later they come: of the samples 1 to 793 the in-plane median
+    // (taken from the largest down) is point 393; 101 samples would reach 801 and give point 401. The
+    // distance median (taken from the smallest up) is point 401.
+    MRegistered3DPoints growing;
+    for (int k = 0; k < 1000; ++k)
+        growing.m_points.emplace_back(k, k % 2 == 1 ? 0.001 * k : 0.0, 0);
+    double const y393 = 0.001 * 393, y401 = 0.001 * 401;
+    EXPECT_DOUBLE_EQ(growing.EstimateSampleResolutionXY(), std::sqrt(1 + y393 * y393));
+    EXPECT_DOUBLE_EQ(growing.EstimateSampleResolution(), std::sqrt(1 + y401 * y401));
 }
 
 TEST(RegisteredPoints, ApplyTransformBakesThePendingTransform)
