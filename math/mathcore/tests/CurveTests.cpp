@@ -137,11 +137,12 @@ TEST(M3dCurveNurbs, ParametersAndPointsBothWays)
     ASSERT_EQ(back.size(), points.size());
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_NEAR(back[i], parameters[i], 1e-6) << i;
-    // The position the speed and acceleration calls give is the curve's position.
+    // The position the speed and acceleration calls give is the curve's position; each call gives 0.
     P3 position, speed, first, second;
-    bent.EvaluateSpeed(position, speed, 0.5);
+    EXPECT_EQ(bent.EvaluatePosition(position, 0.5), 0);
+    EXPECT_EQ(bent.EvaluateSpeed(position, speed, 0.5), 0);
     ExpectPoint(position, P3(5, 5, 0), 1e-12);
-    bent.EvaluateAcceleration(position, first, second, 0.5);
+    EXPECT_EQ(bent.EvaluateAcceleration(position, first, second, 0.5), 0);
     ExpectPoint(position, P3(5, 5, 0), 1e-12);
     ExpectPoint(first, speed, 1e-12);
     // Beyond the end of an open curve the projection stops at the end.

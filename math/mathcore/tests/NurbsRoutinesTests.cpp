@@ -424,6 +424,11 @@ TEST(NurbsElevation, KeepsTheCurveOverRepeatedInteriorKnots)
                 << order << " + " << t;
             EXPECT_EQ(after.k, order + t);
             EXPECT_EQ(after.n, n + t * 4) << "each of the four spans gains t control points";
+            for (int i = 0; i < after.k; ++i) // clamped at both ends again
+            {
+                EXPECT_EQ(after.knots[i], 0.0);
+                EXPECT_EQ(after.knots[after.n + i], 1.0);
+            }
             ExpectSameCurve(before, after, 0.0, 1.0, 1e-11);
         }
 }
@@ -618,6 +623,7 @@ TEST(NurbsFit, DefaultNumberOfControlPoints)
         {"more control points than points", 100000, 10, 5, 30, 1, 5, 10},
         {"order above the count", 1000, 3, 6, 2, 1, 2, 2},
         {"order 1 is kept", 1000, 20, 1, 5, 1, 1, 5},
+        {"one point: one control point of order 1", 1000, 1, 3, 5, 1, 1, 1},
     };
     for (Row const& row : rows)
     {

@@ -152,6 +152,7 @@ TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
     MMTransformField field;
     field.MakeTransformation(polyline, Vec(0, 0, 1), 3.0);
     ASSERT_EQ(field.GetNumSectorTransforms(), polyline.size() - 1);
+    EXPECT_EQ(field.GetXStart().size(), polyline.size());
     EXPECT_TRUE(field._PolylineOk(polyline, Vec(0, 0, 1)));
     EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1.5)}, Vec(0, 0, 1)));
     EXPECT_TRUE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 3)}, Vec(0, 0, 1))); // two points always do
