@@ -19,6 +19,10 @@ TEST(MNurbsPolynom, CoefficientsDegreeAndDerivative)
     MNurbs::MPolynom p(2);
     p.SetCoefficient(3, 1);
     p.SetCoefficient(-1, 9); // ignored
+    MNurbs::MPolynom constant(1);
+    constant.SetCoefficient(0, 7);
+    EXPECT_EQ(constant.Coefficient(0), 7.0);
+    EXPECT_EQ(constant.Degree(), 0);
     EXPECT_EQ(p.Degree(), 3);
     EXPECT_EQ(p.Calculate(2.0), 10.0);
     EXPECT_EQ(p.Coefficient(7), 0.0);
@@ -64,6 +68,8 @@ TEST(MNurbsPartialPolynom, CountsAndKnotSets)
     EXPECT_THROW(a *= fewer, MNurbs::MInternalLogicError);
     PP const longer({0, 1, 2, 3}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2), MNurbs::MPolynom(3)});
     EXPECT_THROW(a += longer, PP::MDifferentKnotSet) << "the same knots and one more";
+    PP const otherStart({0.5, 1, 2}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2)});
+    EXPECT_THROW(a += otherStart, PP::MDifferentKnotSet) << "only the first knot differs";
     EXPECT_EQ(a.Calculate(1.5), 4.0);
     EXPECT_EQ(a.Calculate(2.0), 4.0);
     EXPECT_EQ(a.Calculate(2.5), 0.0);

@@ -384,6 +384,11 @@ TEST(NurbsInsertion, RefusalsLeaveTheCurve)
     EXPECT_EQ(k, 3);
     EXPECT_EQ(c.n, 5);
     EXPECT_EQ(c.knots, knots);
+    // So is a vector out of order.
+    c.knots[3] = 0.6;
+    c.knots[4] = 0.4;
+    EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 1), 16);
+    EXPECT_EQ(c.knots, knots);
 }
 
 // Refinements keep the curve: evaluation before and after agrees on a dense sample.
@@ -431,6 +436,19 @@ TEST(NurbsElevation, KeepsTheCurveOverRepeatedInteriorKnots)
             }
             ExpectSameCurve(before, after, 0.0, 1.0, 1e-11);
         }
+}
+
+// A Bezier curve, with no interior knot and as many control points as its order.
+TEST(NurbsElevation, KeepsABezierCurve)
+{
+    std::mt19937 rng(53);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 3, true);
+    OwnedCurve const before(3, {0, 0, 0, 1, 1, 1}, points);
+    OwnedCurve after(3, {0, 0, 0, 1, 1, 1}, points);
+    ASSERT_EQ(nurbs_curv_elevate(after.k, after.n, after.knots, after.ctrl, 1), 0);
+    EXPECT_EQ(after.k, 4);
+    EXPECT_EQ(after.n, 4);
+    ExpectSameCurve(before, after, 0.0, 1.0, 1e-12);
 }
 
 TEST(NurbsElevation, KeepsARationalCurve)

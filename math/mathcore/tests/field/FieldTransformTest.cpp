@@ -157,6 +157,10 @@ TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
     EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1.5)}, Vec(0, 0, 1)));
     EXPECT_TRUE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 3)}, Vec(0, 0, 1))); // two points always do
     EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + 1e-9)}, Vec(0, 0, 1)));
+    const double bound = 2.220446049250313e-15; // ten steps of 1 in the last place: 1 + bound is exact
+    ASSERT_EQ((1 + bound) - 1, bound);
+    EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + bound)}, Vec(0, 0, 1)));
+    EXPECT_TRUE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + bound / 2)}, Vec(0, 0, 1)));
     double length = 0;
     for (std::size_t k = 0; k < polyline.size(); ++k)
     {
@@ -284,6 +288,9 @@ TEST(FieldTransform, InvertLockAndClone)
     lockedField.Transform(locked, Vec(5.2, 2, 0), false); // in sector 1, but transformed with sector 0
     field.Transform(free, Vec(5.2, 2, 0), false);
     EXPECT_NE(locked, free);
+    Vec lockedBack;
+    ASSERT_TRUE(lockedField.InverseTransform(lockedBack, locked, false)); // back with sector 0 too
+    ExpectNear(lockedBack, Vec(5.2, 2, 0), 1e-9);
     EXPECT_GT(field.GetHalfZRange(), 0.0);
     EXPECT_DOUBLE_EQ(field.GetHalfZRange(), std::min(-0.99 * field.GetSectors().GetNegativeDisplacement(),
                                                      0.99 * field.GetSectors().GetPositiveDisplacement()));
