@@ -70,6 +70,8 @@ TEST(MNurbsPartialPolynom, CountsAndKnotSets)
     EXPECT_THROW(a += longer, PP::MDifferentKnotSet) << "the same knots and one more";
     PP const otherStart({0.5, 1, 2}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2)});
     EXPECT_THROW(a += otherStart, PP::MDifferentKnotSet) << "only the first knot differs";
+    PP const atTheBound({1e-11, 1, 2}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2)});
+    EXPECT_THROW(a += atTheBound, PP::MDifferentKnotSet) << "a difference of exactly 1e-11";
     EXPECT_EQ(a.Calculate(1.5), 4.0);
     EXPECT_EQ(a.Calculate(2.0), 4.0);
     EXPECT_EQ(a.Calculate(2.5), 0.0);

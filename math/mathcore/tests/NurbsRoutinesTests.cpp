@@ -384,9 +384,13 @@ TEST(NurbsInsertion, RefusalsLeaveTheCurve)
     EXPECT_EQ(k, 3);
     EXPECT_EQ(c.n, 5);
     EXPECT_EQ(c.knots, knots);
-    // So is a vector out of order.
+    // So is a vector out of order, and one not clamped at its start.
     c.knots[3] = 0.6;
     c.knots[4] = 0.4;
+    EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 1), 16);
+    EXPECT_EQ(c.knots, knots);
+    std::vector<double> const unclamped{0, 0, 0.2, 0.4, 0.6, 1, 1, 1};
+    std::copy(unclamped.begin(), unclamped.end(), c.knots);
     EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 1), 16);
     EXPECT_EQ(c.knots, knots);
 }
@@ -855,12 +859,12 @@ TEST(NurbsElevation, InteriorKnotOfFullMultiplicityIsRefused)
     EXPECT_EQ(c.knots, knots);
 }
 
-// Cubic and quartic curves with single interior knots away from the start: the knot removal after each
-// segment runs over several passes.
+// Curves of orders 4, 5 and 8 with single interior knots away from the start: the knot removal after each
+// segment runs over several passes (from order 6 on also on the knots of the segment before).
 TEST(NurbsElevation, KeepsTheCurveOverSingleInteriorKnots)
 {
     std::mt19937 rng(43);
-    for (int order : {4, 5})
+    for (int order : {4, 5, 8})
         for (int t : {1, 2, 3})
         {
             std::vector<double> knots(static_cast<std::size_t>(order), 0.0);
@@ -903,6 +907,7 @@ TEST(NurbsFit, ParameterisationByTheExponent)
     ASSERT_EQ(atTheBound[3] * atTheBound[3], 1e-11);
     ASSERT_EQ(bc_mdata_parm(0.0, 3, 3, atTheBound, parameters), 0);
     EXPECT_EQ(parameters[1], 0.5);
+    EXPECT_EQ(bc_mdata_parm(2.0, 3, 2, atTheBound, parameters), 6) << "a total of exactly 1e-11";
     double const tiny[] = {0, 0, 0, 1e-5, 0, 0};
     EXPECT_EQ(bc_mdata_parm(4.0, 3, 2, tiny, parameters), 6) << "a total of 1e-20";
 }
@@ -937,6 +942,7 @@ TEST(NurbsFit, InputCheckLimits)
         std::int64_t expectedN;
         int expectedWarnings;
     } const rows[] = {
+        {"order 2 is valid", 100000, 30, 2, 25, 2, 25, 0},
         {"order 20 is valid", 100000, 30, 20, 25, 20, 25, 0},
         {"order 21 becomes 4", 100000, 30, 21, 25, 4, 25, 0x200},
         {"fewer control points than the order", 100000, 30, 4, 3, 3, 3, 0x800},

@@ -101,6 +101,8 @@ TEST(FieldTransform, UnbuiltFieldPassesPointsUnchanged)
     EXPECT_EQ(field.GetNumSectorTransforms(), 0u);
     ASSERT_TRUE(field.Transform(out, Vec(5, 1, 0), false));
     EXPECT_EQ(out, Vec(5, 1, 0));
+    field.GetResultBoundingBox(x0, x1, y0, y1);
+    EXPECT_EQ(x1, 0.0) << "no strip either";
 }
 
 TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
@@ -307,6 +309,11 @@ TEST(FieldTransform, InvertLockAndClone)
     assigned.Transform(viaAssigned, p, false);
     EXPECT_EQ(viaAssigned, forward) << "inverting the source leaves the assigned field";
     field.Invert();
+    EXPECT_EQ(assigned.GetXStart(), field.GetXStart());
+    Vec backAssigned, backField;
+    ASSERT_TRUE(assigned.InverseTransform(backAssigned, Vec(7, 0.5, 0.1), false));
+    ASSERT_TRUE(field.InverseTransform(backField, Vec(7, 0.5, 0.1), false));
+    EXPECT_EQ(backAssigned, backField);
     float matrix[16];
     EXPECT_FALSE(field.ConvertToFloat16(matrix)) << "a field has no single matrix";
 }
