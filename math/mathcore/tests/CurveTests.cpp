@@ -435,6 +435,8 @@ TEST(MArcEllipseEquation2d, EllipticArcAwayFromTheOrigin)
     EXPECT_NEAR(after.y, c.y + 2, 1e-15);
     EXPECT_NEAR(arc.FromXYZtoUV(before.x, before.y, 0).x, -0.5, 1e-14);
     EXPECT_NEAR(arc.FromXYZtoUV(after.x, after.y, 0).x, M_PI / 2 + 0.5, 1e-14);
+    // Inside the arc's angles the ellipse's own value: (2/3)^2 + (0.5/2)^2 - 1.
+    EXPECT_NEAR(arc.Evaluate2d(c.x + 2, c.y + 0.5), 4.0 / 9 + 1.0 / 16 - 1, 1e-15);
     // Beside the end the distance to the end's tangent line over r1 = 2, beside the start over r0 = 3.
     EXPECT_NEAR(arc.Evaluate2d(c.x - 1, c.y + 4), 1.0, 1e-15);
     EXPECT_NEAR(arc.Evaluate2d(c.x + 4, c.y - 2), 1.0 / 3, 1e-15);

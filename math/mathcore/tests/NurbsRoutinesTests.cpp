@@ -803,6 +803,18 @@ TEST(NurbsInsertion, TheEndKnotsThemselvesAreInserted)
     EXPECT_EQ(atStart.knots[0], periodic[0]);
 }
 
+// Into a Bezier curve, whose knot differences are all 1.
+TEST(NurbsInsertion, IntoABezierCurveKeepsIt)
+{
+    std::mt19937 rng(59);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 3, true);
+    OwnedCurve const before(3, {0, 0, 0, 1, 1, 1}, points);
+    OwnedCurve after(3, {0, 0, 0, 1, 1, 1}, points);
+    ASSERT_EQ(nurbs_curv_insert_knot(after.k, after.n, after.knots, after.ctrl, 0.4, 2), 0);
+    EXPECT_EQ(after.n, 5);
+    ExpectSameCurve(before, after, 0.0, 1.0, 1e-12);
+}
+
 // A knot vector without a span of positive length: the span search's status is the result, and the
 // insertion is still made.
 TEST(NurbsInsertion, FlatKnotsReportTheSpanStatus)

@@ -103,6 +103,12 @@ TEST(FieldTransform, UnbuiltFieldPassesPointsUnchanged)
     EXPECT_EQ(out, Vec(5, 1, 0));
     field.GetResultBoundingBox(x0, x1, y0, y1);
     EXPECT_EQ(x1, 0.0) << "no strip either";
+
+    // One point: no segment, a strip that starts and ends at 0.
+    MMTransformField point;
+    point.MakeTransformation({Vec(1, 2, 0)}, Vec(0, 0, 1), 1.0);
+    EXPECT_EQ(point.GetNumSectorTransforms(), 0u);
+    EXPECT_EQ(point.GetXStart(), std::vector<double>{0.0});
 }
 
 TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
