@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace
@@ -200,6 +201,10 @@ TEST(Axes, FrameAxes)
     EXPECT_EQ(frame._GetNormalisedAxis(1), MMPoint3d<float>(0.6f, 0, 0.8f));
     EXPECT_EQ(frame._GetNormalisedAxis(2), MMPoint3d<float>(0, 0, 0));
     EXPECT_FLOAT_EQ(frame[1].Length(), 5.0f); // the stored axis keeps its length
+    MFrame<float> const& constant = frame;
+    EXPECT_EQ(constant[1], MMPoint3d<float>(3, 0, 4));
+    EXPECT_EQ(constant[0], MMPoint3d<float>(1, 1, 1));
+    EXPECT_EQ(frame._GetNormalisedAxis(0), MMPoint3d<float>(1, 1, 1) / std::sqrt(3.0f));
 }
 
 } // namespace

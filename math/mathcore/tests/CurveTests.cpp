@@ -137,6 +137,14 @@ TEST(M3dCurveNurbs, ParametersAndPointsBothWays)
     ASSERT_EQ(back.size(), points.size());
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_NEAR(back[i], parameters[i], 1e-6) << i;
+    // The position the speed and acceleration calls give is the curve's position; each call gives 0.
+    P3 position, speed, first, second;
+    EXPECT_EQ(bent.EvaluatePosition(position, 0.5), 0);
+    EXPECT_EQ(bent.EvaluateSpeed(position, speed, 0.5), 0);
+    ExpectPoint(position, P3(5, 5, 0), 1e-12);
+    EXPECT_EQ(bent.EvaluateAcceleration(position, first, second, 0.5), 0);
+    ExpectPoint(position, P3(5, 5, 0), 1e-12);
+    ExpectPoint(first, speed, 1e-12);
     // Beyond the end of an open curve the projection stops at the end.
     double t = 0.5;
     EXPECT_EQ(bent.ProjectPoint(t, P3(12, -1, 0), 1e-9, true), 0);
@@ -164,6 +172,20 @@ TEST(M3dCurveNurbs, KnotBeforeAParameter)
     unsigned i = 99;
     EXPECT_FALSE(empty.BeforeKnot(i, 0.5));
     EXPECT_EQ(i, 0u);
+    // Allocating the record copies the curve's parameter range into it.
+    EXPECT_EQ(curve.GetRecord().t_min, 0.0);
+    EXPECT_EQ(curve.GetRecord().t_max, 1.0);
+    struct RangedCurve : M3dCurveNurbs
+    {
+        RangedCurve()
+        {
+            _start = 0.25;
+            _end = 0.75;
+            InitNURBSCurv();
+        }
+    } const ranged;
+    EXPECT_EQ(ranged.GetRecord().t_min, 0.25);
+    EXPECT_EQ(ranged.GetRecord().t_max, 0.75);
 }
 
 TEST(M3dCurveNurbs, FitThroughHelixAndProject)
@@ -208,6 +230,50 @@ TEST(M3dCurveNurbs, FitFailuresAreReported)
     EXPECT_FALSE(other.Fit(Helix(5), false));
     EXPECT_FALSE(other.Fit(Helix(9), false)); // the count of the first fit stays
     EXPECT_EQ(other.GetRecord().n_ctrl, 5);
+    // Fewer points than control points: corrected with a warning, which is no failure.
+    EXPECT_FALSE(other.Fit(Helix(3), false));
+    EXPECT_EQ(other.GetRecord().n_ctrl, 3);
+}
+
+// A closed fit ties the end of the curve to its start, whatever the points do.
+TEST(M3dCurveNurbs, ClosedFitClosesTheCurve)
+{
+    M3dCurveNurbs open, closed;
+    std::vector<P3> const helix = Helix(30);
+    ASSERT_FALSE(open.Fit(helix, false));
+    ASSERT_FALSE(closed.Fit(helix, true));
+    EXPECT_TRUE(closed.IsClosed());
+    ExpectPoint(closed.GetLastPoint(), closed.GetFirstPoint(), 1e-9);
+    EXPECT_GT((open.GetLastPoint() - open.GetFirstPoint()).Length(), 1.0);
+}
+
+// The points are parameterised by uniform steps, not by their distances: with as many control points as
+// points the fit interpolates, so point i lies at i / (m - 1).
+TEST(M3dCurveNurbs, FitParameterisesByUniformSteps)
+{
+    M3dCurveNurbs curve;
+    ASSERT_FALSE(curve.Fit({P3(0, 0, 0), P3(1, 0, 0), P3(5, 0, 0), P3(6, 0, 0), P3(10, 0, 0)}, false));
+    ASSERT_EQ(curve.GetRecord().n_ctrl, 5);
+    P3 p;
+    curve.EvaluatePosition(p, 0.25);
+    ExpectPoint(p, P3(1, 0, 0), 1e-9);
+    curve.EvaluatePosition(p, 0.75);
+    ExpectPoint(p, P3(6, 0, 0), 1e-9);
+}
+
+// The work space holds 2097152 values: at most a tenth of that in points, and with that many points ten
+// control points.
+TEST(M3dCurveNurbs, FitWorkSpaceBoundsThePoints)
+{
+    std::vector<P3> points;
+    for (int i = 0; i < 209715; ++i)
+        points.emplace_back(i * 1e-3, std::sin(i * 1e-4), 0);
+    M3dCurveNurbs largest;
+    ASSERT_FALSE(largest.Fit(points, false));
+    EXPECT_EQ(largest.GetRecord().n_ctrl, 10);
+    points.emplace_back(209.715, 0, 0);
+    M3dCurveNurbs tooMany;
+    EXPECT_TRUE(tooMany.Fit(points, false));
 }
 
 TEST(M3dCurve, ProjectionThatConvergesNowhereReportsFailure)
@@ -242,6 +308,10 @@ TEST(M2dEllipseEq, CircleAndEllipse)
     ellipse.Get(centre, radii, axis);
     EXPECT_DOUBLE_EQ(axis.x, 0.6);
     EXPECT_DOUBLE_EQ(axis.y, 0.8);
+    EXPECT_EQ(radii, P2(4, 2));
+    // Ramanujan's perimeter over 2 pi: (3 (a + b) - sqrt((3a + b)(a + 3b))) / 2.
+    EXPECT_NEAR(ellipse.GetCurveScale(), (18.0 - std::sqrt(140.0)) / 2.0, 1e-15);
+    EXPECT_EQ(ellipse.M2dCurveEq::GetCurveScale(), 1.0) << "the plain curve's scale";
     for (double t : {-2.5, -1.0, 0.3, 2.0, 3.0})
     {
         P3 const p = ellipse.FromUVtoXYZ(t, 1.5);
@@ -256,6 +326,8 @@ TEST(M2dEllipseEq, CircleAndEllipse)
     }
     M2dEllipseEq offCentre;
     offCentre.Set(P2(1, 2), P2(4, 2), P2(3, 4));
+    offCentre.Get(centre, radii, axis);
+    EXPECT_EQ(centre, P2(1, 2));
     for (double t : {-1.0, 0.3, 2.0})
     {
         P3 const p = offCentre.FromUVtoXYZ(t, 0.5);
@@ -270,6 +342,15 @@ TEST(M2dEllipseEq, CircleAndEllipse)
     P3 const q = placed.FromUVtoXYZ(1.0, 2.0);
     EXPECT_NEAR(placed.Evaluate3d(q.x, q.y, q.z), 0.0, 1e-13);
     EXPECT_NEAR(placed.FromXYZtoUV(q.x, q.y, q.z).y, 2.0, 1e-13);
+    // A placement with a translation moves points, not directions.
+    MMTransformMatrix lifted;
+    lifted.MakeTranslation(P3(0, 0, 10));
+    M2dEllipseEq high;
+    high.Set(P2(0, 0), P2(4, 2), P2(1, 0));
+    high.SetPlacement(lifted);
+    ExpectPoint(high.FromUVtoXYZ(0.0, 2.0), P3(4, 0, 12), 1e-14);
+    EXPECT_NEAR(high.Evaluate3d(4, 0, 12), 0.0, 1e-14);
+    EXPECT_NEAR(high.FromXYZtoUV(4, 0, 12).y, 2.0, 1e-14);
     std::unique_ptr<ISurfaceEquation3d> owned = std::make_unique<MArcEllipseEquation2d>();
     EXPECT_EQ(owned->GetMinParameter(), 0.0); // deleted through the interface
 }
@@ -318,6 +399,88 @@ TEST(MArcEllipseEquation2d, QuarterArcContinuesAlongItsTangents)
     EXPECT_NEAR(movedEndNormal.y, 1.0, 1e-15);
 }
 
+// The orientation sign turns tangent and normal; inverting twice restores it.
+TEST(M2dEllipseEq, OrientationSign)
+{
+    M2dEllipseEq ellipse;
+    ellipse.Set(P2(1, 1), P2(3, 2), P2(1, 0));
+    EXPECT_EQ(ellipse.TangentDirection2d(0), P2(0, 2));
+    EXPECT_EQ(ellipse.NormalDirection2d(0), P2(2, 0));
+    ellipse.Invert();
+    EXPECT_EQ(ellipse.GetSign(), -1.0);
+    EXPECT_EQ(ellipse.TangentDirection2d(0), P2(0, -2));
+    EXPECT_EQ(ellipse.NormalDirection2d(0), P2(-2, 0));
+    EXPECT_EQ(ellipse.Evaluate2d(1, 1), 1.0);
+    ellipse.Invert();
+    EXPECT_EQ(ellipse.GetSign(), 1.0);
+    EXPECT_EQ(ellipse.Evaluate2d(1, 1), -1.0);
+}
+
+// An arc of an ellipse away from the origin (radii 3 and 2, from 0 to pi/2): its end radii differ, and its
+// tangent lines are measured in units of the curve scale.
+TEST(MArcEllipseEquation2d, EllipticArcAwayFromTheOrigin)
+{
+    P2 const c(1, 1);
+    MArcEllipseEquation2d arc;
+    arc.Set(c, P2(3, 2), P2(1, 0));
+    arc.SetAngles(0, M_PI / 2);
+    double const scale = (15.0 - std::sqrt(99.0)) / 2.0;
+    ASSERT_NEAR(arc.GetCurveScale(), scale, 1e-15);
+    // The end radii 3 and 2 weigh the angles: q = 1.5.
+    EXPECT_NEAR(arc.GetDividingAngle(), (M_PI / 2) / 2.5 + M_PI, 1e-15);
+    P2 const before = arc.Evaluate1d(-0.5), after = arc.Evaluate1d(M_PI / 2 + 0.5);
+    EXPECT_NEAR(before.x, c.x + 3, 1e-15);
+    EXPECT_NEAR(before.y, c.y - 0.5 * scale, 1e-15);
+    EXPECT_NEAR(after.x, c.x - 0.5 * scale, 1e-15);
+    EXPECT_NEAR(after.y, c.y + 2, 1e-15);
+    EXPECT_NEAR(arc.FromXYZtoUV(before.x, before.y, 0).x, -0.5, 1e-14);
+    EXPECT_NEAR(arc.FromXYZtoUV(after.x, after.y, 0).x, M_PI / 2 + 0.5, 1e-14);
+    // Inside the arc's angles the ellipse's own value: (2/3)^2 + (0.5/2)^2 - 1.
+    EXPECT_NEAR(arc.Evaluate2d(c.x + 2, c.y + 0.5), 4.0 / 9 + 1.0 / 16 - 1, 1e-15);
+    // Beside the end the distance to the end's tangent line over r1 = 2, beside the start over r0 = 3.
+    EXPECT_NEAR(arc.Evaluate2d(c.x - 1, c.y + 4), 1.0, 1e-15);
+    EXPECT_NEAR(arc.Evaluate2d(c.x + 4, c.y - 2), 1.0 / 3, 1e-15);
+    // From the start to the end the normal is the ellipse's own: (b, 0) at 0, not the radius (3, 0), and
+    // (0, a) at pi/2, not the radius (0, 2).
+    EXPECT_EQ(arc.NormalDirection2d(0.0), P2(2, 0));
+    P2 const atEnd = arc.NormalDirection2d(M_PI / 2);
+    EXPECT_NEAR(atEnd.x, 0.0, 1e-15);
+    EXPECT_NEAR(atEnd.y, 3.0, 1e-15);
+    // Below the start the tangent is the start's.
+    EXPECT_EQ(arc.TangentDirection2d(-1.0), arc.TangentDirection2d(0.0));
+    // Beside the ends the normal is the end's radius turned by the sign.
+    arc.Invert();
+    P2 const startNormal = arc.NormalDirection2d(-1.0), endNormal = arc.NormalDirection2d(2.5);
+    EXPECT_NEAR(startNormal.x, -3.0, 1e-15);
+    EXPECT_NEAR(startNormal.y, 0.0, 1e-15);
+    EXPECT_NEAR(endNormal.x, 0.0, 1e-15);
+    EXPECT_NEAR(endNormal.y, -2.0, 1e-15);
+}
+
+// Points on the rays through the arc's ends belong to the arc; the centre itself has the angle pi/2.
+TEST(MArcEllipseEquation2d, SidesAtTheEndRaysAndTheCentre)
+{
+    MArcEllipseEquation2d arc;
+    arc.Set(P2(0, 0), P2(1, 1), P2(1, 0));
+    arc.SetAngles(0, M_PI / 2);
+    EXPECT_NEAR(arc.Evaluate2d(2, 0), 3.0, 1e-15); // the circle's value, not the start line's 1
+    EXPECT_NEAR(arc.Evaluate2d(0, 2), 3.0, 1e-15);
+    MArcEllipseEquation2d later;
+    later.Set(P2(0, 0), P2(1, 1), P2(1, 0));
+    later.SetAngles(0.25, 1.0);
+    EXPECT_NEAR(later.FromXYZtoUV(0, 0, 0).x, 1.0, 1e-15) << "pi/2 lies beyond the end";
+    // Before a start away from 0 the line runs back from the start point.
+    P2 const back = later.Evaluate1d(-0.25);
+    EXPECT_NEAR(back.x, std::cos(0.25) + 0.5 * std::sin(0.25), 1e-15);
+    EXPECT_NEAR(back.y, std::sin(0.25) - 0.5 * std::cos(0.25), 1e-15);
+    // Two from the centre beside an end: 2 cos of the angle past the end, less 1, from the tangent line.
+    EXPECT_NEAR(later.Evaluate2d(2.0, 0.0), 2 * std::cos(0.25) - 1, 1e-15);
+    EXPECT_NEAR(later.Evaluate2d(2 * std::cos(2.0), 2 * std::sin(2.0)), 2 * std::cos(1.0) - 1, 1e-15);
+    // The dividing angle itself, 5 pi / 4, belongs to the start side.
+    ASSERT_EQ(arc.GetDividingAngle(), 2.0 * M_PI - std::acos(-std::sqrt(0.5)));
+    EXPECT_NEAR(arc.FromXYZtoUV(-1, -1, 0).x, -1.0, 1e-15);
+}
+
 TEST(MParaboloid, ContainmentAlongAnyAxis)
 {
     MParaboloid paraboloid(1.0, 10.0);
@@ -347,6 +510,28 @@ TEST(MParaboloid, ContainmentAlongAnyAxis)
     axis.Normalise();
     EXPECT_TRUE(paraboloid.Contains(apex + axis * 4.0));
     EXPECT_FALSE(paraboloid.Contains(apex - axis * 4.0));
+    paraboloid.SetTopAndAxis(apex, P3(0, 1, 1)); // no x part, but not the zero axis
+    P3 tilted(0, 1, 1);
+    tilted.Normalise();
+    EXPECT_TRUE(paraboloid.Contains(apex + tilted * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex - tilted * 4.0));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(0, 0, 4)));
+    // A zero axis makes no rotation: none from before stays.
+    paraboloid.SetTopAndAxis(apex, P3(1, 0, 0));
+    paraboloid.SetTopAndAxis(apex, P3(0, 0, 0));
+    EXPECT_TRUE(paraboloid.Contains(apex + P3(0.5, 0, 1)));
+    EXPECT_FALSE(paraboloid.Contains(apex + P3(1, 0, 0.5)));
+}
+
+// The opening factor: k z >= x^2 + y^2.
+TEST(MParaboloid, OpeningFactor)
+{
+    MParaboloid paraboloid(2.0, 10.0);
+    paraboloid.SetTopAndAxis(P3(0, 0, 0), P3(0, 0, 1));
+    EXPECT_TRUE(paraboloid.Contains(P3(1.2, 0, 1)));  // 2 >= 1.44
+    EXPECT_FALSE(paraboloid.Contains(P3(0, 1.5, 1))); // 2 < 2.25
+    EXPECT_TRUE(paraboloid.Contains(P3(1, 1, 1)));    // on the surface
+    EXPECT_FALSE(paraboloid.Contains(P3(1, 1.01, 1)));
 }
 
 } // namespace

@@ -19,6 +19,10 @@ TEST(MNurbsPolynom, CoefficientsDegreeAndDerivative)
     MNurbs::MPolynom p(2);
     p.SetCoefficient(3, 1);
     p.SetCoefficient(-1, 9); // ignored
+    MNurbs::MPolynom constant(1);
+    constant.SetCoefficient(0, 7);
+    EXPECT_EQ(constant.Coefficient(0), 7.0);
+    EXPECT_EQ(constant.Degree(), 0);
     EXPECT_EQ(p.Degree(), 3);
     EXPECT_EQ(p.Calculate(2.0), 10.0);
     EXPECT_EQ(p.Coefficient(7), 0.0);
@@ -62,6 +66,12 @@ TEST(MNurbsPartialPolynom, CountsAndKnotSets)
     EXPECT_NO_THROW(a += close);
     EXPECT_THROW(a += far, PP::MDifferentKnotSet);
     EXPECT_THROW(a *= fewer, MNurbs::MInternalLogicError);
+    PP const longer({0, 1, 2, 3}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2), MNurbs::MPolynom(3)});
+    EXPECT_THROW(a += longer, PP::MDifferentKnotSet) << "the same knots and one more";
+    PP const otherStart({0.5, 1, 2}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2)});
+    EXPECT_THROW(a += otherStart, PP::MDifferentKnotSet) << "only the first knot differs";
+    PP const atTheBound({1e-11, 1, 2}, {MNurbs::MPolynom(1), MNurbs::MPolynom(2)});
+    EXPECT_THROW(a += atTheBound, PP::MDifferentKnotSet) << "a difference of exactly 1e-11";
     EXPECT_EQ(a.Calculate(1.5), 4.0);
     EXPECT_EQ(a.Calculate(2.0), 4.0);
     EXPECT_EQ(a.Calculate(2.5), 0.0);
@@ -76,6 +86,21 @@ TEST(MNurbsBasis, OrderOneIndicators)
     EXPECT_EQ(basis[0].Calculate(1.5), 0.0);
     EXPECT_EQ(basis[1].Calculate(1.5), 1.0);
     EXPECT_TRUE(MNurbs::MNonRationalNurbs::CreateBSplineBasis({0}, 1).empty());
+    EXPECT_TRUE(MNurbs::MNonRationalNurbs::CreateBSplineBasis({}, 1).empty());
+}
+
+// The product of two partial polynomials is taken interval by interval.
+TEST(MNurbsPartialPolynom, ProductIntervalByInterval)
+{
+    using PP = MNurbs::MPartialPolynom;
+    MNurbs::MPolynom onePlusX(1);
+    onePlusX.SetCoefficient(1, 1);
+    MNurbs::MPolynom x(0);
+    x.SetCoefficient(1, 1);
+    PP a({0, 1, 2}, {onePlusX, MNurbs::MPolynom(2)});
+    a *= PP({0, 1, 2}, {x, MNurbs::MPolynom(3)});
+    EXPECT_DOUBLE_EQ(a.Calculate(0.5), 0.75); // (1 + x) x
+    EXPECT_DOUBLE_EQ(a.Calculate(1.5), 6.0);
 }
 
 TEST(MNurbs, LinearOnADoubledKnotVector)
@@ -91,6 +116,9 @@ TEST(MNurbs, LinearOnADoubledKnotVector)
     EXPECT_DOUBLE_EQ(polynomial.Acceleration(0.5), 0.0);
     EXPECT_EQ(polynomial.Position(2.0), 0.0);
     EXPECT_TRUE(std::isnan(MNurbs({0, 0, 1, 1}, Pairs{{3, 2}, {5, 1}}, 2).Position(2.0)));
+    // A weight 5e-11 away from 1 makes the function rational (0 / 0 outside the knots); 5e-12 does not.
+    EXPECT_TRUE(std::isnan(MNurbs({0, 0, 1, 1}, Pairs{{3, 1 + 5e-11}, {5, 1}}, 2).Position(2.0)));
+    EXPECT_EQ(MNurbs({0, 0, 1, 1}, Pairs{{3, 1 + 5e-12}, {5, 1}}, 2).Position(2.0), 0.0);
 }
 
 TEST(MNurbs, RationalQuarterCircleByTheQuotientRule)
@@ -107,6 +135,13 @@ TEST(MNurbs, RationalQuarterCircleByTheQuotientRule)
         double const ax = x.Acceleration(t), ay = y.Acceleration(t);
         // d2/dt2 |C|^2 = 2 (|C'|^2 + C . C'') = 0 on a circle.
         EXPECT_NEAR(vx * vx + vy * vy + px * ax + py * ay, 0.0, 1e-12) << t;
+        // Along the tangent too: inside the knots the acceleration is the derivative of the speed.
+        double const h = 1e-5;
+        if (t > 0.0 && t < 1.0)
+        {
+            EXPECT_NEAR(ax, (x.Speed(t + h) - x.Speed(t - h)) / (2 * h), 1e-6) << t;
+            EXPECT_NEAR(ay, (y.Speed(t + h) - y.Speed(t - h)) / (2 * h), 1e-6) << t;
+        }
     }
 }
 
@@ -124,6 +159,19 @@ TEST(MNurbs, ConstructionErrors)
         EXPECT_EQ(e.ControlValueCount(), 3);
         EXPECT_EQ(e.Order(), 1);
     }
+    try
+    {
+        MNurbs({0, 1, 2, 3}, Pairs{{1, 1}, {1, 1}}, 1);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (MNurbs::MWrongCountsException const& e)
+    {
+        EXPECT_EQ(e.KnotCount(), 4);
+        EXPECT_EQ(e.ControlValueCount(), 2);
+        EXPECT_EQ(e.Order(), 1);
+        EXPECT_STREQ(e.what(), "count of knots must be equal to control points count + order");
+    }
+    EXPECT_THROW(MNurbs({1, 0, 2}, Pairs{{1, 1}, {1, 1}}, 1), MNurbs::MUnsortedKnots) << "the first pair";
     try
     {
         MNurbs({0, 1}, Pairs{{1, 1}}, 0);

@@ -223,6 +223,33 @@ TEST(NurbsPoints, HelpersKeepTheirConventions)
     Point4D const zero = P4DCOPY(MakeZero());
     EXPECT_EQ(zero.w, 0.0);
     EXPECT_EQ(zero.z, 0.0);
+    ExpectPointNear(PCOPY(MakeP(1, 2, 3)), MakeP(1, 2, 3), 0);
+    ExpectPointNear(PScale(MakeP(1, 2, 3), 2), MakeP(2, 4, 6), 0);
+}
+
+// Every component of the four-component helpers, each from its own inputs.
+TEST(NurbsPoints, EveryComponentOfTheHomogeneousHelpers)
+{
+    struct Row
+    {
+        char const* what;
+        Point4D result, expected;
+    } const rows[] = {
+        {"AddP4D", AddP4D(Point4D{1, 2, 3, 4}, Point4D{10, 20, 30, 40}), Point4D{11, 22, 33, 44}},
+        // Cartesian (1, 2, 3) weight 2 plus Cartesian (5, 5, 5) weight 4: 6 * (6, 7, 8), weight 6.
+        {"AddP4DB", AddP4DB(Point4D{2, 4, 6, 2}, Point4D{20, 20, 20, 4}), Point4D{36, 42, 48, 6}},
+        {"P4DScale", P4DScale(Point4D{1, 2, 3, 4}, 3), Point4D{3, 6, 9, 12}},
+        {"P4DScaleB", P4DScaleB(Point4D{1, 2, 3, 4}, 3), Point4D{9, 18, 27, 12}},
+        {"P4DCOPY", P4DCOPY(Point4D{1, 2, 3, 4}), Point4D{1, 2, 3, 4}},
+        {"MakeZero", MakeZero(), Point4D{0, 0, 0, 0}},
+    };
+    for (Row const& row : rows)
+    {
+        EXPECT_DOUBLE_EQ(row.result.x, row.expected.x) << row.what;
+        EXPECT_DOUBLE_EQ(row.result.y, row.expected.y) << row.what;
+        EXPECT_DOUBLE_EQ(row.result.z, row.expected.z) << row.what;
+        EXPECT_DOUBLE_EQ(row.result.w, row.expected.w) << row.what;
+    }
 }
 
 TEST(NurbsEvaluation, QuadraticBezierAndEnds)
@@ -236,6 +263,17 @@ TEST(NurbsEvaluation, QuadraticBezierAndEnds)
     NURBSCurv record{3, 3, c.knots, 0, 1, c.ctrl};
     ASSERT_EQ(nurbs_curv_eval(1, record, 0.0, out), 0);
     ExpectPointNear(out[1], MakeP(2, 4, 0), 1e-14);
+}
+
+// Order 1: the control point of the span, a step function.
+TEST(NurbsEvaluation, OrderOneIsPiecewiseConstant)
+{
+    OwnedCurve const c(1, {0, 0.5, 1}, {{1, 2, 3, 1}, {4, 5, 6, 1}});
+    Point out[1];
+    ASSERT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 0.25, out), 0);
+    ExpectPointNear(out[0], MakeP(1, 2, 3), 0);
+    ASSERT_EQ(nurbs_curv_eval(0, c.k, c.n, c.knots, c.ctrl, 0.75, out), 0);
+    ExpectPointNear(out[0], MakeP(4, 5, 6), 0);
 }
 
 TEST(NurbsEvaluation, BadDerivativeOrderOrWeightWritesNothing)
@@ -346,6 +384,15 @@ TEST(NurbsInsertion, RefusalsLeaveTheCurve)
     EXPECT_EQ(k, 3);
     EXPECT_EQ(c.n, 5);
     EXPECT_EQ(c.knots, knots);
+    // So is a vector out of order, and one not clamped at its start.
+    c.knots[3] = 0.6;
+    c.knots[4] = 0.4;
+    EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 1), 16);
+    EXPECT_EQ(c.knots, knots);
+    std::vector<double> const unclamped{0, 0, 0.2, 0.4, 0.6, 1, 1, 1};
+    std::copy(unclamped.begin(), unclamped.end(), c.knots);
+    EXPECT_EQ(nurbs_curv_elevate(k, c.n, c.knots, c.ctrl, 1), 16);
+    EXPECT_EQ(c.knots, knots);
 }
 
 // Refinements keep the curve: evaluation before and after agrees on a dense sample.
@@ -386,8 +433,26 @@ TEST(NurbsElevation, KeepsTheCurveOverRepeatedInteriorKnots)
                 << order << " + " << t;
             EXPECT_EQ(after.k, order + t);
             EXPECT_EQ(after.n, n + t * 4) << "each of the four spans gains t control points";
+            for (int i = 0; i < after.k; ++i) // clamped at both ends again
+            {
+                EXPECT_EQ(after.knots[i], 0.0);
+                EXPECT_EQ(after.knots[after.n + i], 1.0);
+            }
             ExpectSameCurve(before, after, 0.0, 1.0, 1e-11);
         }
+}
+
+// A Bezier curve, with no interior knot and as many control points as its order.
+TEST(NurbsElevation, KeepsABezierCurve)
+{
+    std::mt19937 rng(53);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 3, true);
+    OwnedCurve const before(3, {0, 0, 0, 1, 1, 1}, points);
+    OwnedCurve after(3, {0, 0, 0, 1, 1, 1}, points);
+    ASSERT_EQ(nurbs_curv_elevate(after.k, after.n, after.knots, after.ctrl, 1), 0);
+    EXPECT_EQ(after.k, 4);
+    EXPECT_EQ(after.n, 4);
+    ExpectSameCurve(before, after, 0.0, 1.0, 1e-12);
 }
 
 TEST(NurbsElevation, KeepsARationalCurve)
@@ -579,6 +644,8 @@ TEST(NurbsFit, DefaultNumberOfControlPoints)
         {"no count: defaults from half the points", 100000, 40, 3, 0, 1, 4, 20},
         {"more control points than points", 100000, 10, 5, 30, 1, 5, 10},
         {"order above the count", 1000, 3, 6, 2, 1, 2, 2},
+        {"order 1 is kept", 1000, 20, 1, 5, 1, 1, 5},
+        {"one point: one control point of order 1", 1000, 1, 3, 5, 1, 1, 1},
     };
     for (Row const& row : rows)
     {
@@ -636,6 +703,19 @@ TEST(NurbsFit, FitOnGivenParameters)
     status = 0;
     spd_bc_nurbs_c_lsqf_from_mdata(options, 0, points.data(), parameters.data(), curve, status);
     EXPECT_EQ(status, 16) << "no points to fit";
+
+    // Three points cannot fix five control points: the solution fails, the coordinates stay, the
+    // weights are 1 already.
+    for (Point4D& c : ctrl)
+        c = Point4D{4, 5, 6, 7};
+    status = 0;
+    spd_bc_nurbs_c_lsqf_from_mdata(options, 3, points.data(), parameters.data(), curve, status);
+    EXPECT_EQ(status, 16) << "fewer points than control points";
+    EXPECT_EQ(ctrl[2].x, 4.0);
+    EXPECT_EQ(ctrl[2].w, 1.0);
+    int fit = -1;
+    bcOpenNURBSCurveLSQFit(3, n, points.data(), parameters.data(), k, n, knots.data(), ctrl.data(), fit);
+    EXPECT_EQ(fit, 16);
 }
 
 TEST(NurbsFit, ClosedFitWrapsAndCloses)
@@ -675,6 +755,283 @@ TEST(NurbsFit, ClosedFitWrapsAndCloses)
     std::vector<Point4D> fewCtrl(4, Point4D{0, 0, 0, 1});
     bcClosedNURBSCurveLSQFit(m, 2, points.data(), params.data(), 3, 4, few.data(), fewCtrl.data(), status);
     EXPECT_TRUE(status == 0 || status == 16);
+}
+
+// A surface that does not change along v is its u-curve: value and u-derivatives are the curve's,
+// the v- and mixed derivatives vanish. The orders and counts differ in u and v.
+TEST(NurbsSurface, ConstantAlongVIsTheCurve)
+{
+    std::mt19937 rng(41);
+    int const ku = 4, kv = 2;
+    std::int64_t const nu = 6, nv = 2;
+    std::vector<Point4D> const column = RandomControlPoints(rng, static_cast<int>(nu), true);
+    std::vector<Point4D> ctrl;
+    for (Point4D const& p : column)
+        ctrl.insert(ctrl.end(), static_cast<std::size_t>(nv), p);
+    std::vector<double> knotsU = ClampedKnots(ku, nu), knotsV = ClampedKnots(kv, nv);
+    NURBSSurf const s{ku, kv, nu, nv, knotsU.data(), knotsV.data(), {0, 0, 0, 0}, ctrl.data()};
+    OwnedCurve const curve(ku, knotsU, column);
+    for (double const u : {0.1, 0.45, 0.8})
+    {
+        Point c[3], out[6];
+        ASSERT_TRUE(curve.Eval(u, c));
+        ASSERT_EQ(nurbs_surf_eval(2, s, Point2D{u, 0.3}, out), 0);
+        ExpectPointNear(out[0], c[0], 1e-12, "S");
+        ExpectPointNear(out[1], c[1], 1e-10, "Su");
+        ExpectPointNear(out[2], MakeP(0, 0, 0), 1e-10, "Sv");
+        ExpectPointNear(out[3], c[2], 1e-8, "Suu");
+        ExpectPointNear(out[4], MakeP(0, 0, 0), 1e-8, "Svv");
+        ExpectPointNear(out[5], MakeP(0, 0, 0), 1e-8, "Suv");
+    }
+}
+
+// The refusal bounds of insertion are the first and the last knot themselves: both are inserted.
+TEST(NurbsInsertion, TheEndKnotsThemselvesAreInserted)
+{
+    std::vector<Point4D> const points{{0, 0, 0, 1}, {1, 2, 0, 1}, {2, 0, 1, 1}, {3, 1, 0, 1}, {4, 0, 0, 1}};
+    OwnedCurve const before(3, ClampedKnots(3, 5), points);
+    OwnedCurve atEnd(3, ClampedKnots(3, 5), points);
+    EXPECT_EQ(nurbs_curv_insert_knot(atEnd.k, atEnd.n, atEnd.knots, atEnd.ctrl, 1.0, 1), 0);
+    EXPECT_EQ(atEnd.n, 6);
+    ExpectSameCurve(before, atEnd, 0.0, 0.99, 1e-12);
+    // A periodic vector starts below the curve's range: its first knot is inside the refusal bounds.
+    std::vector<double> periodic(8);
+    load_knots_unif_close(periodic.data(), 3, 5);
+    OwnedCurve atStart(3, periodic, points);
+    EXPECT_EQ(nurbs_curv_insert_knot(atStart.k, atStart.n, atStart.knots, atStart.ctrl, periodic[0], 1), 0);
+    EXPECT_EQ(atStart.n, 6);
+    EXPECT_EQ(atStart.knots[0], periodic[0]);
+}
+
+// Into a Bezier curve, whose knot differences are all 1.
+TEST(NurbsInsertion, IntoABezierCurveKeepsIt)
+{
+    std::mt19937 rng(59);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 3, true);
+    OwnedCurve const before(3, {0, 0, 0, 1, 1, 1}, points);
+    OwnedCurve after(3, {0, 0, 0, 1, 1, 1}, points);
+    ASSERT_EQ(nurbs_curv_insert_knot(after.k, after.n, after.knots, after.ctrl, 0.4, 2), 0);
+    EXPECT_EQ(after.n, 5);
+    ExpectSameCurve(before, after, 0.0, 1.0, 1e-12);
+}
+
+// A knot vector without a span of positive length: the span search's status is the result, and the
+// insertion is still made.
+TEST(NurbsInsertion, FlatKnotsReportTheSpanStatus)
+{
+    OwnedCurve flat(2, {1, 1, 1, 1}, {{0, 0, 0, 1}, {1, 0, 0, 1}});
+    EXPECT_EQ(nurbs_curv_insert_knot(flat.k, flat.n, flat.knots, flat.ctrl, 1.0, 1), 16);
+    EXPECT_EQ(flat.n, 3);
+}
+
+// At a knot already there once, a quadratic needs one more copy of it to end the first half.
+TEST(NurbsSplit, AtAKnotThatNeedsOneMoreCopy)
+{
+    std::mt19937 rng(47);
+    std::vector<Point4D> const points = RandomControlPoints(rng, 5, true);
+    OwnedCurve const whole(3, ClampedKnots(3, 5), points);
+    OwnedCurve first(3, ClampedKnots(3, 5), points);
+    OwnedCurve second;
+    double const u = whole.knots[3]; // 1/3
+    ASSERT_EQ(
+        nurbs_curv_split(u, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl), 0);
+    second.k = 3;
+    EXPECT_EQ(first.n, 3);
+    EXPECT_EQ(second.n, 4);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(first.knots[first.n + i], u);
+        EXPECT_EQ(second.knots[i], u);
+    }
+    ExpectSameCurve(whole, first, 0.0, u, 1e-12);
+    ExpectSameCurve(whole, second, u, 1.0, 1e-12);
+}
+
+TEST(NurbsSplit, AtTheLastKnotIsRefused)
+{
+    std::vector<Point4D> const points(5, Point4D{1, 2, 3, 1});
+    OwnedCurve first(3, ClampedKnots(3, 5), points);
+    OwnedCurve second;
+    EXPECT_EQ(
+        nurbs_curv_split(1.0, first.k, first.n, first.knots, first.ctrl, second.n, second.knots, second.ctrl),
+        6);
+    EXPECT_EQ(first.n, 5);
+    EXPECT_EQ(second.knots, nullptr);
+}
+
+// An interior knot repeated as often as the order breaks the curve apart; the elevation refuses it and
+// leaves the curve as it was.
+TEST(NurbsElevation, InteriorKnotOfFullMultiplicityIsRefused)
+{
+    OwnedCurve c(3, {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1}, std::vector<Point4D>(6, Point4D{1, 2, 3, 1}));
+    double* const knots = c.knots;
+    EXPECT_EQ(nurbs_curv_elevate(c.k, c.n, c.knots, c.ctrl, 1), 16);
+    EXPECT_EQ(c.k, 3);
+    EXPECT_EQ(c.n, 6);
+    EXPECT_EQ(c.knots, knots);
+}
+
+// Curves of orders 4, 5 and 8 with single interior knots away from the start: the knot removal after each
+// segment runs over several passes (from order 6 on also on the knots of the segment before).
+TEST(NurbsElevation, KeepsTheCurveOverSingleInteriorKnots)
+{
+    std::mt19937 rng(43);
+    for (int order : {4, 5, 8})
+        for (int t : {1, 2, 3})
+        {
+            std::vector<double> knots(static_cast<std::size_t>(order), 0.0);
+            knots.insert(knots.end(), {0.3, 0.5, 0.8});
+            knots.insert(knots.end(), static_cast<std::size_t>(order), 1.0);
+            auto const n = static_cast<std::int64_t>(knots.size()) - order;
+            std::vector<Point4D> const points = RandomControlPoints(rng, static_cast<int>(n), true);
+            OwnedCurve const before(order, knots, points);
+            OwnedCurve after(order, knots, points);
+            ASSERT_EQ(nurbs_curv_elevate(after.k, after.n, after.knots, after.ctrl, t), 0);
+            EXPECT_EQ(after.n, n + t * 4);
+            ExpectSameCurve(before, after, 0.0, 1.0, 1e-11);
+        }
+}
+
+// The parameters of measured points by the exponent: uniform, centripetal, chord length; steps shorter
+// than the root of 1e-11 count as none; a total of at most 1e-11 cannot be divided by.
+TEST(NurbsFit, ParameterisationByTheExponent)
+{
+    double const points[] = {0, 0, 0, 1, 0, 0, 3, 0, 0};
+    struct Row
+    {
+        double e;
+        double expected;
+    } const rows[] = {{0.0, 0.5}, {0.5, 1 / (1 + std::sqrt(2.0))}, {1.0, 1.0 / 3}};
+    for (Row const& row : rows)
+    {
+        double parameters[3] = {9, 9, 9};
+        ASSERT_EQ(bc_mdata_parm(row.e, 3, 3, points, parameters), 0) << row.e;
+        EXPECT_EQ(parameters[0], 0.0);
+        EXPECT_DOUBLE_EQ(parameters[1], row.expected) << row.e;
+        EXPECT_EQ(parameters[2], 1.0);
+    }
+    double const shortStep[] = {0, 0, 0, 1e-6, 0, 0, 1, 0, 0};
+    double parameters[3];
+    ASSERT_EQ(bc_mdata_parm(1.0, 3, 3, shortStep, parameters), 0);
+    EXPECT_EQ(parameters[1], 0.0);
+    // A squared step of exactly 1e-11 still counts.
+    double const atTheBound[] = {0, 0, 0, std::sqrt(1e-11), 0, 0, 1, 0, 0};
+    ASSERT_EQ(atTheBound[3] * atTheBound[3], 1e-11);
+    ASSERT_EQ(bc_mdata_parm(0.0, 3, 3, atTheBound, parameters), 0);
+    EXPECT_EQ(parameters[1], 0.5);
+    EXPECT_EQ(bc_mdata_parm(2.0, 3, 2, atTheBound, parameters), 6) << "a total of exactly 1e-11";
+    double const tiny[] = {0, 0, 0, 1e-5, 0, 0};
+    EXPECT_EQ(bc_mdata_parm(4.0, 3, 2, tiny, parameters), 6) << "a total of 1e-20";
+}
+
+// The input check's limits: a negative parameterisation exponent is out of range, closure kind 2 is
+// valid, and at most 2000 control points whatever the capacity.
+TEST(NurbsFit, InputCheckLimits)
+{
+    std::vector<double> const points(3 * 2500, 1.0);
+    int options[10] = {14, -5, 0, 0, 2, 0, 0, 0, 0, 0};
+    int order = 3, warnings = 0;
+    std::int64_t n = 2000;
+    EXPECT_EQ(spd_curv_input_check(9000000, 2500, points.data(), options, order, n, warnings), 0);
+    EXPECT_EQ(options[1], 50);
+    EXPECT_EQ(options[4], 2);
+    EXPECT_EQ(warnings, 0x40);
+    EXPECT_EQ(n, 2000);
+    warnings = 0;
+    n = 2001;
+    EXPECT_EQ(spd_curv_input_check(9000000, 2500, points.data(), options, order, n, warnings), 0);
+    EXPECT_EQ(warnings, 0x800);
+    EXPECT_EQ(n, 2001) << "the correction keeps a count the capacity allows";
+
+    // Order and count limits, each at its bound.
+    struct Row
+    {
+        char const* what;
+        std::int64_t capacity, m;
+        int order;
+        std::int64_t n;
+        int expectedOrder;
+        std::int64_t expectedN;
+        int expectedWarnings;
+    } const rows[] = {
+        {"order 2 is valid", 100000, 30, 2, 25, 2, 25, 0},
+        {"order 20 is valid", 100000, 30, 20, 25, 20, 25, 0},
+        {"order 21 becomes 4", 100000, 30, 21, 25, 4, 25, 0x200},
+        {"fewer control points than the order", 100000, 30, 4, 3, 3, 3, 0x800},
+        {"one control point more than points", 100000, 10, 3, 11, 3, 10, 0x800},
+        {"points times control points equal to the capacity", 1000, 100, 3, 10, 3, 10, 0},
+    };
+    for (Row const& row : rows)
+    {
+        int rowOptions[10] = {14, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        int rowOrder = row.order, rowWarnings = 0;
+        std::int64_t rowN = row.n;
+        EXPECT_EQ(
+            spd_curv_input_check(row.capacity, row.m, points.data(), rowOptions, rowOrder, rowN, rowWarnings),
+            0)
+            << row.what;
+        EXPECT_EQ(rowOrder, row.expectedOrder) << row.what;
+        EXPECT_EQ(rowN, row.expectedN) << row.what;
+        EXPECT_EQ(rowWarnings, row.expectedWarnings) << row.what;
+    }
+}
+
+TEST(NurbsFit, WeightsStayAfterAnEarlierFailure)
+{
+    Point4D ctrl[2] = {{0, 0, 0, 3}, {0, 0, 0, 3}};
+    bc_nurbs_c_set_weight(ctrl, 2, 6);
+    EXPECT_EQ(ctrl[1].w, 3.0);
+    bc_nurbs_c_set_weight(ctrl, 2, 0);
+    EXPECT_EQ(ctrl[1].w, 1.0);
+}
+
+// Closure kind 2: periodic knots with an open fit, which does not tie the end to the start. Points on a
+// line are fitted exactly, since uniform splines reproduce straight lines.
+TEST(NurbsFit, PeriodicKnotsWithAnOpenFit)
+{
+    int const m = 21, k = 3;
+    std::int64_t const n = 6;
+    std::vector<double> points;
+    for (int i = 0; i < m; ++i)
+        points.insert(points.end(), {10.0 * i / (m - 1), 0.0, 0.0});
+    std::vector<double> knots(static_cast<std::size_t>(n + k));
+    std::vector<Point4D> ctrl(static_cast<std::size_t>(n), Point4D{0, 0, 0, 1});
+    NURBSCurv curve{k, n, knots.data(), 0, 0, ctrl.data()};
+    int options[10] = {14, 100, 0, 0, 2, 0, 0, 0, 0, 0};
+    spd_Comm const comm{nullptr, 0x200000};
+    ASSERT_EQ(spd_create_curve(m, points.data(), options, curve, comm), 0);
+    EXPECT_DOUBLE_EQ(knots[0], -2.0 / 4);
+    for (double const u : {0.0, 0.5, 1.0 - 1e-12})
+    {
+        Point at[1];
+        ASSERT_EQ(nurbs_curv_eval(0, curve, u, at), 0);
+        ExpectPointNear(at[0], MakeP(10 * u, 0, 0), 1e-9, std::to_string(u));
+    }
+}
+
+// The fit takes the weights as they are: each row of points is scaled by the weight sum, and the fitted
+// control points keep their weights, so a curve of weights 2 still runs through the points.
+TEST(NurbsFit, OpenFitKeepsTheWeights)
+{
+    int const k = 2;
+    std::int64_t const n = 3, m = 5;
+    std::vector<double> points, parameters;
+    for (int i = 0; i < m; ++i)
+    {
+        parameters.push_back(i / 4.0);
+        points.insert(points.end(), {i / 4.0, 2.0, 1.0});
+    }
+    std::vector<double> knots(static_cast<std::size_t>(n + k));
+    load_knots_unif_open(knots.data(), k, n);
+    std::vector<Point4D> ctrl(static_cast<std::size_t>(n), Point4D{0, 0, 0, 2});
+    int status = -1;
+    bcOpenNURBSCurveLSQFit(m, n, points.data(), parameters.data(), k, n, knots.data(), ctrl.data(), status);
+    ASSERT_EQ(status, 0);
+    for (Point4D const& c : ctrl)
+        EXPECT_EQ(c.w, 2.0);
+    Point at[1];
+    ASSERT_EQ(nurbs_curv_eval(0, k, n, knots.data(), ctrl.data(), 0.75, at), 0);
+    ExpectPointNear(at[0], MakeP(0.75, 2.0, 1.0), 1e-12);
 }
 
 // Values and derivatives against scipy's BSpline; the rational curve by the quotient rule there.

@@ -101,6 +101,14 @@ TEST(FieldTransform, UnbuiltFieldPassesPointsUnchanged)
     EXPECT_EQ(field.GetNumSectorTransforms(), 0u);
     ASSERT_TRUE(field.Transform(out, Vec(5, 1, 0), false));
     EXPECT_EQ(out, Vec(5, 1, 0));
+    field.GetResultBoundingBox(x0, x1, y0, y1);
+    EXPECT_EQ(x1, 0.0) << "no strip either";
+
+    // One point: no segment, a strip that starts and ends at 0.
+    MMTransformField point;
+    point.MakeTransformation({Vec(1, 2, 0)}, Vec(0, 0, 1), 1.0);
+    EXPECT_EQ(point.GetNumSectorTransforms(), 0u);
+    EXPECT_EQ(point.GetXStart(), std::vector<double>{0.0});
 }
 
 TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
@@ -112,6 +120,8 @@ TEST(FieldTransform, StraightPolylineUsesTheOrthographicPiece)
     field.GetResultBoundingBox(x0, x1, y0, y1);
     EXPECT_DOUBLE_EQ(x1, 4.0);
     EXPECT_DOUBLE_EQ(y1, 2.0);
+    EXPECT_EQ(x0, 0.0);
+    EXPECT_EQ(y0, 0.0);
     Vec out;
     ASSERT_TRUE(field.Transform(out, Vec(1, 0, 0), false));
     EXPECT_NEAR(out.x, 1.0, 1e-12);
@@ -150,10 +160,15 @@ TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
     MMTransformField field;
     field.MakeTransformation(polyline, Vec(0, 0, 1), 3.0);
     ASSERT_EQ(field.GetNumSectorTransforms(), polyline.size() - 1);
+    EXPECT_EQ(field.GetXStart().size(), polyline.size());
     EXPECT_TRUE(field._PolylineOk(polyline, Vec(0, 0, 1)));
     EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1.5)}, Vec(0, 0, 1)));
     EXPECT_TRUE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 3)}, Vec(0, 0, 1))); // two points always do
     EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + 1e-9)}, Vec(0, 0, 1)));
+    const double bound = 2.220446049250313e-15; // ten steps of 1 in the last place: 1 + bound is exact
+    ASSERT_EQ((1 + bound) - 1, bound);
+    EXPECT_FALSE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + bound)}, Vec(0, 0, 1)));
+    EXPECT_TRUE(field._PolylineOk({Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1 + bound / 2)}, Vec(0, 0, 1)));
     double length = 0;
     for (std::size_t k = 0; k < polyline.size(); ++k)
     {
@@ -190,6 +205,70 @@ TEST(FieldTransform, PolylineUnrollsOntoTheStrip)
     }
 }
 
+// The strip's depth: a point off the polyline along a sector's normal goes to its distance from the
+// polyline over the half z range, positive away from the sector's eye and negative towards it.
+TEST(FieldTransform, DepthIsTheDistanceAwayFromTheEye)
+{
+    const std::vector<Vec> polyline = {Vec(0, 0, 1), Vec(4, 0, 1), Vec(7, 4, 1), Vec(7, 9, 1), Vec(2, 12, 1)};
+    MMTransformField field;
+    field.MakeTransformation(polyline, Vec(0, 0, 1), 3.0);
+    const double r = field.GetHalfZRange();
+    ASSERT_GT(r, 0.0);
+    int perspective = 0;
+    for (unsigned short s = 0; s + 1 < polyline.size(); ++s)
+    {
+        Vec eye;
+        try
+        {
+            eye = field.GetSectors().GetFocalPoint(s);
+        }
+        catch (MPolyPlaneException const&)
+        {
+            continue; // an orthographic sector
+        }
+        ++perspective;
+        const Vec n = field.GetSectors().GetNormal(s);
+        const Vec along = (polyline[s] + polyline[s + 1]) * 0.5;
+        const double near = std::fabs(n.Dot(along - eye));
+        for (const double side : {-0.3, 0.2})
+        {
+            const Vec p = along + n * side + Vec(0, 0, 1);
+            Vec strip;
+            ASSERT_TRUE(field.Transform(strip, p, false));
+            EXPECT_NEAR(strip.z, (std::fabs(n.Dot(p - eye)) - near) / r, 1e-9)
+                << "sector " << s << ", " << side;
+        }
+    }
+    EXPECT_GT(perspective, 0);
+}
+
+// Building again starts from scratch: the sector transforms of the first polyline are gone.
+TEST(FieldTransform, RebuildingReplacesTheSectorTransforms)
+{
+    const std::vector<Vec> polyline = {Vec(0, 0, 0), Vec(5, 0, 0), Vec(5, 5, 0)};
+    MMTransformField rebuilt, fresh;
+    rebuilt.MakeTransformation({Vec(0, 0, 0), Vec(0, 9, 0), Vec(3, 9, 0), Vec(3, 0, 0)}, Vec(0, 0, 1), 2.0);
+    rebuilt.MakeTransformation(polyline, Vec(0, 0, 1), 1.0);
+    fresh.MakeTransformation(polyline, Vec(0, 0, 1), 1.0);
+    EXPECT_EQ(rebuilt.GetNumSectorTransforms(), 2u);
+    Vec a, b;
+    for (const Vec& p : {Vec(2, 0.2, 0.5), Vec(5.2, 2, 0)})
+    {
+        ASSERT_TRUE(rebuilt.Transform(a, p, false));
+        ASSERT_TRUE(fresh.Transform(b, p, false));
+        EXPECT_EQ(a, b);
+    }
+    ASSERT_TRUE(rebuilt.InverseTransform(a, Vec(6, 0.5, 0.1), false));
+    ASSERT_TRUE(fresh.InverseTransform(b, Vec(6, 0.5, 0.1), false));
+    EXPECT_EQ(a, b);
+    // Beyond the end of the strip the last sector is used.
+    MMTransformField last = fresh;
+    ASSERT_EQ(last.LockSector(Vec(5.1, 4, 0)), 1);
+    ASSERT_TRUE(fresh.InverseTransform(a, Vec(12, 0.5, 0.1), false));
+    ASSERT_TRUE(last.InverseTransform(b, Vec(12, 0.5, 0.1), false));
+    EXPECT_EQ(a, b);
+}
+
 TEST(FieldTransform, InvertLockAndClone)
 {
     MMTransformField field;
@@ -217,6 +296,9 @@ TEST(FieldTransform, InvertLockAndClone)
     lockedField.Transform(locked, Vec(5.2, 2, 0), false); // in sector 1, but transformed with sector 0
     field.Transform(free, Vec(5.2, 2, 0), false);
     EXPECT_NE(locked, free);
+    Vec lockedBack;
+    ASSERT_TRUE(lockedField.InverseTransform(lockedBack, locked, false)); // back with sector 0 too
+    ExpectNear(lockedBack, Vec(5.2, 2, 0), 1e-9);
     EXPECT_GT(field.GetHalfZRange(), 0.0);
     EXPECT_DOUBLE_EQ(field.GetHalfZRange(), std::min(-0.99 * field.GetSectors().GetNegativeDisplacement(),
                                                      0.99 * field.GetSectors().GetPositiveDisplacement()));
@@ -233,6 +315,11 @@ TEST(FieldTransform, InvertLockAndClone)
     assigned.Transform(viaAssigned, p, false);
     EXPECT_EQ(viaAssigned, forward) << "inverting the source leaves the assigned field";
     field.Invert();
+    EXPECT_EQ(assigned.GetXStart(), field.GetXStart());
+    Vec backAssigned, backField;
+    ASSERT_TRUE(assigned.InverseTransform(backAssigned, Vec(7, 0.5, 0.1), false));
+    ASSERT_TRUE(field.InverseTransform(backField, Vec(7, 0.5, 0.1), false));
+    EXPECT_EQ(backAssigned, backField);
     float matrix[16];
     EXPECT_FALSE(field.ConvertToFloat16(matrix)) << "a field has no single matrix";
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <random>
 #include <set>
@@ -63,6 +64,23 @@ TEST(RegistrationCost, InfoAndOrder)
     none.SetNoCost();
     EXPECT_EQ(none.GetTotalError(), 0.0);
     EXPECT_EQ(none.GetSampleSize(), 1u);
+    EXPECT_EQ(none.GetNumberOfOutliers(), 0u);
+    EXPECT_FALSE(none.GetInfiniteCost());
+    EXPECT_EQ(infinite.GetNumberOfOutliers(), static_cast<std::size_t>(-1));
+    EXPECT_EQ(infinite.GetSampleSize(), 1u);
+    EXPECT_EQ(infinite.GetTotalError(), DBL_MAX);
+    EXPECT_EQ(c.GetSampleSize(), 100u);
+    EXPECT_EQ(c.GetTotalError(), 2.5);
+    // Infinite takes both marks.
+    EXPECT_FALSE(almost.GetInfiniteCost());
+    EXPECT_FALSE(Cost(static_cast<std::size_t>(-1), 1.0).GetInfiniteCost());
+    // Equal outliers: the error decides, strictly; equality needs both.
+    EXPECT_TRUE(Cost(1, 2) > Cost(1, 1));
+    EXPECT_TRUE(Cost(5, 1) > Cost(1, 9));
+    EXPECT_FALSE(Cost(1, 1) < Cost(1, 1));
+    EXPECT_FALSE(Cost(1, 1) > Cost(1, 1));
+    EXPECT_FALSE(Cost(1, 2) == Cost(1, 3));
+    EXPECT_FALSE(Cost(1, 2) == Cost(2, 2));
 }
 
 TEST(RegistrationTree, BuildsThePrimTreeAndComposesWorldTransforms)
@@ -244,12 +262,43 @@ TEST(RegisteredPoints, SamplingAndResolution)
     EXPECT_DOUBLE_EQ(largest, 3.0);
     EXPECT_DOUBLE_EQ(smallest, 1.0);
 
+    // Four times the wanted count is not more than the odd points: every odd point in turn.
+    MRegistered3DPoints boundary;
+    for (int i = 0; i < 802; ++i)
+        boundary.m_points.emplace_back(0.5 * i, 0, 0);
+    MKDTreePointLocator boundaryLocator;
+    BuildLocatorFromPointsWithEvenIndices(boundaryLocator, boundary);
+    MClosestPointInfoList consecutive;
+    ASSERT_TRUE(SamplePointsWithOddIndices(consecutive, boundaryLocator, std::size_t(100), boundary));
+    ASSERT_EQ(consecutive.size(), 100u);
+    EXPECT_EQ(consecutive.back().GetInputIndex(), 199);
+
     MRegistered3DPoints three({Vec(0, 0, 0), Vec(1, 0, 0), Vec(2, 0, 0)});
     MRegistered3DPoints single({Vec(0, 0, 0)});
     MClosestPointInfoList list;
     EXPECT_TRUE(SamplePointsWithOddIndices(list, locator, std::size_t(100), three));
     EXPECT_TRUE(list.empty());
     EXPECT_FALSE(SamplePointsWithOddIndices(list, locator, std::size_t(100), single));
+}
+
+// A hundred odd points are sampled, every eighth of 1000: those lie 1 off the line of the even points,
+// the other odd points on it. Ten samples would take every 98th point and mostly find the line.
+TEST(RegisteredPoints, ResolutionTakesAHundredSamples)
+{
+    MRegistered3DPoints set;
+    for (int k = 0; k < 1000; ++k)
+        set.m_points.emplace_back(k, k % 2 == 1 && (k - 1) % 8 == 0 ? 1.0 : 0.0, 0);
+    EXPECT_DOUBLE_EQ(set.EstimateSampleResolutionXY(), std::sqrt(2.0));
+    EXPECT_DOUBLE_EQ(set.EstimateSampleResolution(), std::sqrt(2.0));
+    // Odd points further off the line the later they come: of the samples 1 to 793 the in-plane median
+    // (taken from the largest down) is point 393; 101 samples would reach 801 and give point 401. The
+    // distance median (taken from the smallest up) is point 401.
+    MRegistered3DPoints growing;
+    for (int k = 0; k < 1000; ++k)
+        growing.m_points.emplace_back(k, k % 2 == 1 ? 0.001 * k : 0.0, 0);
+    double const y393 = 0.001 * 393, y401 = 0.001 * 401;
+    EXPECT_DOUBLE_EQ(growing.EstimateSampleResolutionXY(), std::sqrt(1 + y393 * y393));
+    EXPECT_DOUBLE_EQ(growing.EstimateSampleResolution(), std::sqrt(1 + y401 * y401));
 }
 
 TEST(RegisteredPoints, ApplyTransformBakesThePendingTransform)
