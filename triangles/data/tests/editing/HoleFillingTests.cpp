@@ -365,6 +365,40 @@ TEST(Fixer, CloseAllContoursClosesAThreePointHole)
     EXPECT_EQ(mesh.GetNumTriangles(), 12u);
 }
 
+// A cone of four triangles over a skew four-point rim (its only bad contour). Seen along the normal of
+// the rim's fitted plane the rim crosses itself (a bow tie), so only the axis projection can tell its
+// direction: clockwise there, the hole is closed; counter-clockwise, it is not, and closing all contours
+// answers false.
+TEST(Fixer, ASkewRimIsClosedOnlyWhenItsAxisProjectionRunsClockwise)
+{
+    long const rim[4][3] = {{4000, 9000, 2000}, {2000, 2000, 5000}, {7000, 1000, 1000}, {8000, 2000, 5000}};
+    std::map<bool, bool> closed;
+    for (bool reversed : {false, true})
+    {
+        MStlBase mesh;
+        MStlPoint* p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = mesh.AddPoint(rim[i][0], rim[i][1], rim[i][2], false);
+        MStlPoint* apex = mesh.AddPoint(6540, 4430, 5790, false);
+        for (int i = 0; i < 4; ++i)
+        {
+            if (reversed)
+                mesh.AddTriangle(apex, p[(i + 1) % 4], p[i]);
+            else
+                mesh.AddTriangle(apex, p[i], p[(i + 1) % 4]);
+        }
+        mesh.RecalculateNormals(false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        MStlBorder& bad = fixer.BorderBadEdges(true);
+        ASSERT_EQ(fixer.NumBadContours(), 1u) << reversed;
+        ASSERT_EQ(bad.GetFirstContour()->GetNumPoints(), 4u) << reversed;
+        closed[reversed] = fixer.CLOSE_ALL_CONTOURS();
+        EXPECT_EQ(mesh.GetNumTriangles(), closed[reversed] ? 6u : 4u) << reversed;
+        EXPECT_EQ(fixer.NumBadEdges(), closed[reversed] ? 0u : 4u) << reversed;
+    }
+    EXPECT_NE(closed[false], closed[true]);
+}
+
 // Every face of the box in turn is taken out and closed again: whichever way the fitted plane's normal
 // points, the hole is filled from the outside, so the volume comes back.
 class FixerFaceHole : public ::testing::TestWithParam<int>

@@ -159,6 +159,45 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (std::get<1>(info.param) ? "_turned" : "");
     });
 
+// The fixer stitches with an angle of 60 degrees. A lower triangle's top edge runs from (200, 0) to
+// (0, 0); an upper triangle's bottom edge, from (0, 4) to (200, 4), is turned about (100, 4): at 50
+// degrees from opposing both ends merge, at 70 nothing is joined. Every end of the pair lies within the
+// tolerance (60) of its control line at either angle (42 and 57 units).
+TEST(FixerStitchAngle, EdgesUpToSixtyDegreesFromOpposingAreJoined)
+{
+    struct Row
+    {
+        int degrees;
+        unsigned long points, edges; // points the triangles use, bad edges after the stitch
+    };
+    for (Row const& row : {Row{50, 4, 4}, Row{70, 6, 6}})
+    {
+        MStlBase mesh;
+        double const a = row.degrees * 3.141592653589793 / 180;
+        auto turned = [&](double x, double y) {
+            double const dx = x - 100, dy = y - 4;
+            return mesh.AddPoint(std::lround(100 + dx * std::cos(a) - dy * std::sin(a)),
+                                 std::lround(4 + dx * std::sin(a) + dy * std::cos(a)), 0, false);
+        };
+        mesh.AddTriangle(mesh.AddPoint(100, -1000, 0, false), mesh.AddPoint(200, 0, 0, false),
+                         mesh.AddPoint(0, 0, 0, false));
+        mesh.AddTriangle(turned(0, 4), turned(200, 4), turned(100, 1004));
+        mesh.RecalculateNormals(false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        fixer.Validate(true);
+        ASSERT_EQ(fixer.NumBadEdges(), 6u);
+        fixer.STITCH(60, false, nullptr);
+        std::set<MStlPoint const*> used;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+            for (int k = 0; k < 3; ++k)
+                used.insert(n->element.GetPoint(k));
+        });
+        EXPECT_EQ(mesh.GetNumTriangles(), 2u) << row.degrees;
+        EXPECT_EQ(used.size(), row.points) << row.degrees;
+        EXPECT_EQ(fixer.NumBadEdges(), row.edges) << row.degrees;
+    }
+}
+
 TEST(BorderStitcher, WithoutBorderAndWithoutFixerDoesNothing)
 {
     MStlBase mesh;
