@@ -155,6 +155,30 @@ TEST(HoleFillDetails, EachCutMeasuresItsNeighboursBendsAgain)
     EXPECT_EQ(made, (std::vector<std::vector<long>>{{0, 0, 0, 10, 10, 10}, {0, 0, 10, 10, 10, 0}}));
 }
 
+// A clockwise pentagon (3, 7), (5, 9), (10, 6), (5, 1), (1, 2): bends 12, 42, 57, 32, 54. The first cut is
+// at (10, 6); it leaves (5, 9) bent by 75 and (5, 1) by 57, so the next tip is (5, 9), the corner before
+// the cut, and the last triangle takes the rest.
+TEST(HoleFillDetails, TheCornerBeforeACutIsMeasuredAgainToo)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, {{3, 7}, {5, 9}, {10, 6}, {5, 1}, {1, 2}});
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
+    std::vector<std::vector<long>> made;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::vector<long> corners;
+        for (int k = 0; k < 3; ++k)
+        {
+            corners.push_back(node->element.GetPoint(k)->GetX());
+            corners.push_back(node->element.GetPoint(k)->GetY());
+        }
+        made.push_back(corners);
+    });
+    ASSERT_EQ(made.size(), 3u);
+    made.pop_back();
+    EXPECT_EQ(made, (std::vector<std::vector<long>>{{5, 9, 10, 6, 5, 1}, {3, 7, 5, 9, 5, 1}}));
+}
+
 TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
 {
     MStlBase mesh;
