@@ -179,6 +179,42 @@ TEST(HoleFillDetails, TheCornerBeforeACutIsMeasuredAgainToo)
     EXPECT_EQ(made, (std::vector<std::vector<long>>{{5, 9, 10, 6, 5, 1}, {3, 7, 5, 9, 5, 1}}));
 }
 
+// Contours that cross themselves in the plane, as the projection of a hole that is far from flat can: their
+// triangles come from the relaxed tests, the corner tests dropped after 4n failed attempts and reflex corners
+// allowed after 5n. Each row's triangles were walked through the rules one by one.
+TEST(HoleFillDetails, SelfCrossingContoursAreFilledByTheRelaxedTests)
+{
+    struct Row
+    {
+        char const* what;
+        std::vector<XY> contour;
+        std::vector<std::vector<long>> triangles;
+    };
+    std::vector<Row> const rows = {
+        {"a bow tie", {{12, 2}, {9, 8}, {9, 5}, {16, 11}}, {{9, 5, 16, 11, 12, 2}, {12, 2, 9, 8, 9, 5}}},
+        {"a hexagon with a loop",
+         {{12, 7}, {10, 5}, {13, 14}, {14, 11}, {12, 13}, {17, 12}},
+         {{12, 7, 10, 5, 13, 14}, {13, 14, 14, 11, 12, 13}, {12, 13, 17, 12, 12, 7}, {12, 7, 13, 14, 12, 13}}},
+    };
+    for (Row const& r : rows)
+    {
+        MStlBase mesh;
+        MStlBorder border;
+        STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(MakeContour(mesh, border, r.contour), &mesh, nullptr, false);
+        std::vector<std::vector<long>> made;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            std::vector<long> corners;
+            for (int k = 0; k < 3; ++k)
+            {
+                corners.push_back(node->element.GetPoint(k)->GetX());
+                corners.push_back(node->element.GetPoint(k)->GetY());
+            }
+            made.push_back(corners);
+        });
+        EXPECT_EQ(made, r.triangles) << r.what;
+    }
+}
+
 TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
 {
     MStlBase mesh;
