@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,34 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
         EXPECT_TRUE(mesh.TestConsistency()) << r.gap << " " << r.shift << " " << r.passes;
         EXPECT_EQ(s.GetDistanceTolerance(), r.tolerance); // the full tolerance again after the passes
     }
+}
+
+// The upper half shifted by 970 along x: its sides along x overlap the lower ones by 30 only, less than the
+// snap length (50), so the two near ends merge half-way between them, at (985, 510); the far ends stay; the
+// sides along y that come near each other run the same way and are not joined.
+TEST(SurfaceStitcher, EndsOfSidesOverlappingByLessThanTheSnapLengthMergeHalfWay)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 970);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 1);
+    s.Operate(nullptr);
+    std::set<std::tuple<long, long, long>> rims;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int i = 0; i < 3; ++i)
+        {
+            MStlPoint const* q = node->element.GetPoint(i);
+            if (q->GetZ() > 0 && q->GetZ() < 1000)
+                rims.insert({q->GetX(), q->GetY(), q->GetZ()});
+        }
+    });
+    EXPECT_EQ(rims, (std::set<std::tuple<long, long, long>>{{0, 0, 500},
+                                                            {0, 1000, 500},
+                                                            {985, 0, 510},
+                                                            {985, 1000, 510},
+                                                            {1970, 0, 520},
+                                                            {1970, 1000, 520}}));
+    EXPECT_TRUE(mesh.TestConsistency());
 }
 
 namespace
@@ -208,6 +237,7 @@ TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
 
     // Passes that find the same pairs again count each edge once.
     Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 4);
+    EXPECT_EQ(s.GetWeightExponent(), 1);
     s.Operate(nullptr);
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
 }
@@ -254,6 +284,66 @@ TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
             EXPECT_EQ(opposing[k], 0.0) << k;
     }
     EXPECT_NEAR(sum, 4000.0, 40.0);
+}
+
+// The upper half shifted by 200 along x: the sides along x overlap by 800 at a gap of 20 (bin 1), the sides
+// along y by 1000 at a gap of sqrt(200^2 + 20^2) = 201 (bin 10); with the upper half facing inwards the same
+// pairs run alike and fill the same-direction histogram instead.
+TEST(SurfaceStitcher, AnalysisTakesTheOverlapOfShiftedEdges)
+{
+    for (bool invertTop : {false, true})
+    {
+        SCOPED_TRACE(invertTop);
+        MStlBase mesh;
+        AddCrackedCube(mesh, 20, 200, 0, invertTop);
+        MStlSurfaceStitcher s;
+        Histograms const h = Analyse(
+            s, mesh, invertTop ? MStlSurfaceStitcher::StitchAllAnalyseBoth : MStlSurfaceStitcher::StitchAll, 1000,
+            50);
+        std::vector<double> const& alike = invertTop ? h.same : h.opposing;
+        ASSERT_EQ(alike.size(), 50u);
+        EXPECT_NEAR(alike[1], 1600.0, 1e-6);
+        EXPECT_NEAR(alike[10], 2000.0, 1e-6);
+        double sum = 0;
+        for (double v : alike)
+            sum += v;
+        EXPECT_NEAR(sum, 3600.0, 1e-6);
+    }
+}
+
+// The upper half tilted: the gap grows from 20 at x = 0 to 520 at x = 1000. With a tolerance of 100 only
+// the side at x = 0 is taken; the sides along x, whose far ends are 520 apart, are declined whichever of
+// their ends that is.
+TEST(SurfaceStitcher, AnalysisDeclinesAPairWithEitherGapOverTheTolerance)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 0, 0, false, 500);
+    MStlSurfaceStitcher s;
+    std::vector<double> const opposing = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 5).opposing;
+    ASSERT_EQ(opposing.size(), 5u);
+    EXPECT_NEAR(opposing[1], 1000.0, 1e-6);
+    double sum = 0;
+    for (double v : opposing)
+        sum += v;
+    EXPECT_NEAR(sum, 1000.0, 1e-6);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 2u);
+}
+
+// A lone sliver: its two long edges run against each other 5 apart, but one triangle holds both, so the
+// analysis leaves the pair out. Its first pass counts the whole mesh's bad edges.
+TEST(SurfaceStitcher, AnalysisLeavesOutTwoEdgesOfOneTriangle)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(1000, 0, 0, false),
+                     mesh.AddPoint(0, 5, 0, false));
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Histograms const h = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 10);
+    double sum = 0;
+    for (double v : h.opposing)
+        sum += v;
+    EXPECT_EQ(sum, 0.0);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 0u);
 }
 
 TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
@@ -361,6 +451,72 @@ TEST(SurfaceStitcher, ShellConsensusLeavesOutSheetsBackToBackAndStackedAlike)
     }
 }
 
+// The second sheet beside the first, alike or upside down, folded about its near side by 135 degrees back
+// over the first: the normals meet at -0.71 (alike) or 0.71 (upside down), inside the limits of 0.95 that
+// leave out sheets back to back or stacked alike, so the pair still votes and the sheets form one super
+// shell, the upside-down one to be turned.
+TEST(SurfaceStitcher, ShellConsensusCountsSheetsFoldedOverEachOther)
+{
+    for (bool secondFacesUp : {true, false})
+    {
+        MStlBase mesh;
+        MStlPoint* p[4];
+        long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
+        for (int i = 0; i < 4; ++i)
+            p[i] = mesh.AddPoint(xs[i], ys[i], 0, false);
+        mesh.AddTriangle(p[0], p[1], p[2]);
+        mesh.AddTriangle(p[0], p[2], p[3]);
+        // The sheet from x = 1010 to 2010, turned about the line x = 1010, z = 0: x = 2010 goes to
+        // (1010 - 707, 707).
+        MStlPoint* q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = xs[i] == 0 ? mesh.AddPoint(1010, ys[i], 0, false) : mesh.AddPoint(303, ys[i], 707, false);
+        if (!secondFacesUp)
+            std::swap(q[1], q[3]);
+        mesh.AddTriangle(q[0], q[1], q[2]);
+        mesh.AddTriangle(q[0], q[2], q[3]);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        std::map<int, int> superShells;
+        s.GetSuperShellVector(superShells);
+        ASSERT_EQ(superShells.size(), 2u) << secondFacesUp;
+        EXPECT_EQ(superShells[0], 0) << secondFacesUp;
+        EXPECT_EQ(superShells[1], 0) << secondFacesUp;
+        EXPECT_EQ(s.GetNumberFlippedTriangles(), secondFacesUp ? 0u : 2u) << secondFacesUp;
+    }
+}
+
+// Two sheets that share the points of one side, the second upside down: that side runs the same way in both
+// of its triangles, an edge of two triangles and no border beside it; its two triangles vote with each
+// other, for turning one sheet over.
+TEST(SurfaceStitcher, ShellConsensusVotesAcrossASideOfTwoTrianglesRunningAlike)
+{
+    MStlBase mesh;
+    MStlPoint* p[6] = {mesh.AddPoint(0, 0, 0, false),    mesh.AddPoint(1000, 0, 0, false),
+                       mesh.AddPoint(1000, 1000, 0, false), mesh.AddPoint(0, 1000, 0, false),
+                       mesh.AddPoint(2000, 0, 0, false),    mesh.AddPoint(2000, 1000, 0, false)};
+    mesh.AddTriangle(p[0], p[1], p[2]);
+    mesh.AddTriangle(p[0], p[2], p[3]);
+    mesh.AddTriangle(p[1], p[2], p[5]); // facing down
+    mesh.AddTriangle(p[1], p[5], p[4]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    ASSERT_EQ(superShells.size(), 2u);
+    EXPECT_EQ(superShells[1], 0);
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
+}
+
 // Without analysis and without a flip mask the consensus turns the shells that disagree with their super
 // shell over: afterwards both sheets face the same way, and a sheet already alike is left as it is.
 TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
@@ -393,6 +549,27 @@ TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
         }
         EXPECT_EQ(turned, secondFacesUp ? 0 : 2); // one sheet of two triangles turned
         EXPECT_TRUE(mesh.TestConsistency());
+    }
+}
+
+// Mode 2 first recalculates the normals; repairing, it also removes collapsed triangles, while analysing
+// it leaves the mesh as it is.
+TEST(SurfaceStitcher, ShellConsensusRemovesCollapsedTrianglesOnlyWhenRepairing)
+{
+    for (bool analyse : {true, false})
+    {
+        MStlBase mesh;
+        AddTwoSheets(mesh, false, true);
+        mesh.AddTriangle(mesh.AddPoint(5000, 0, 0, false), mesh.AddPoint(6000, 0, 0, false),
+                         mesh.AddPoint(7000, 0, 0, false));
+        ASSERT_EQ(mesh.GetNumTriangles(), 5u);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, analyse);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        EXPECT_EQ(mesh.GetNumTriangles(), analyse ? 5u : 4u) << analyse;
     }
 }
 
@@ -630,6 +807,8 @@ TEST(SurfaceStitcher, AdvisedTolerancesFromTheHistograms)
          advised(0),
          advised(3)},
         {"first bin over a millimetre", {2, 1.5, 0.5, 0, 0, 0, 0, 0, 0, 0}, none, advised(2), advised(2)},
+        // A difference of exactly a millimetre is not under it.
+        {"first bin of a millimetre", {1, 0.5, 0, 0, 0, 0, 0, 0, 0, 0}, none, advised(1), advised(1)},
         {"every bin over a millimetre", std::vector<double>(10, 2.0), none, 0, advised(9)},
     };
     for (Row const& row : rows)
