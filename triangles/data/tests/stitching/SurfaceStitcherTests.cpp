@@ -126,6 +126,68 @@ TEST(SurfaceStitcher, EndsOfSidesOverlappingByLessThanTheSnapLengthMergeHalfWay)
     EXPECT_TRUE(mesh.TestConsistency());
 }
 
+// A square sheet and, 5 to the right, a small triangle whose left side (80 long, between the snap length 50
+// and twice it) runs against the sheet's right side near one of its corners. Which edge the sweep takes
+// first decides the row of the rules: the square's side first, the short side's ends both lie within the
+// snap length of the corner and all three merge at the corner's projection on the control line, x = 1002
+// (the triangle goes); the short side first, its near end merges with the corner half-way, and with the
+// corner (1000, 1000) its far end is inserted into the square's side as well. Each case also mirrored
+// across x = y, which turns the edges' order round.
+TEST(SurfaceStitcher, AShortEdgeNearACornerMergesByTheRowsOrder)
+{
+    using Points = std::set<std::tuple<long, long>>;
+    struct Row
+    {
+        char const* what;
+        long corner; // y of the square's corner the small triangle stands beside
+        bool mirrored;
+        Points used;
+    } const rows[] = {
+        {"beside (1000, 0)", 0, false, {{0, 0}, {0, 1000}, {1000, 1000}, {1002, 20}, {1005, -40}, {1100, 0}}},
+        {"beside (1000, 0), mirrored", 0, true, {{0, 0}, {0, 1002}, {1000, 0}, {1000, 1000}}},
+        {"beside (1000, 1000)",
+         1000,
+         false,
+         {{0, 0}, {0, 1000}, {1000, 0}, {1002, 960}, {1002, 1020}, {1100, 1000}}},
+        {"beside (1000, 1000), mirrored",
+         1000,
+         true,
+         {{0, 0}, {0, 1000}, {980, 1002}, {1000, 0}, {1000, 1100}, {1040, 1005}}},
+    };
+    for (Row const& r : rows)
+    {
+        MStlBase mesh;
+        auto p = [&](long x, long y) {
+            return r.mirrored ? mesh.AddPoint(y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+        };
+        MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
+        MStlPoint* b[3] = {p(1005, r.corner - 40), p(1100, r.corner), p(1005, r.corner + 40)};
+        // Mirrored, the corners are given the other way round, so that the sheets still face the same way.
+        if (r.mirrored)
+        {
+            mesh.AddTriangle(a[0], a[2], a[1]);
+            mesh.AddTriangle(a[0], a[3], a[2]);
+            mesh.AddTriangle(b[0], b[2], b[1]);
+        }
+        else
+        {
+            mesh.AddTriangle(a[0], a[1], a[2]);
+            mesh.AddTriangle(a[0], a[2], a[3]);
+            mesh.AddTriangle(b[0], b[1], b[2]);
+        }
+        mesh.RecalculateNormals(false);
+        MStlSurfaceStitcher s;
+        Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 20, 1);
+        s.Operate(nullptr);
+        Points used;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            for (int i = 0; i < 3; ++i)
+                used.insert({node->element.GetPoint(i)->GetX(), node->element.GetPoint(i)->GetY()});
+        });
+        EXPECT_EQ(used, r.used) << r.what;
+    }
+}
+
 namespace
 {
 // An open 1000-unit box and its lid lifted by `gap` above the rim: the lid's edges and the walls' rims
