@@ -281,6 +281,37 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (std::get<1>(info.param) ? "_turned" : "");
     });
 
+// Spans 150 apart along their line, more than the snap length (100), are not joined, whichever way the
+// edges run and whichever the sweep takes first; the tolerance (200) lets the sweep pair them.
+TEST(FixerStitchMergeDetails, SpansMoreThanTheSnapLengthApartStayApart)
+{
+    for (auto [start, end] : {std::pair{1150L, 2000L}, std::pair{-1000L, -150L}})
+        for (bool turned : {false, true})
+            for (bool reversed : {false, true})
+            {
+                MStlBase mesh;
+                auto p = [&](long x, long y) {
+                    return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+                };
+                auto add = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c) {
+                    reversed ? mesh.AddTriangle(a, c, b) : mesh.AddTriangle(a, b, c);
+                };
+                add(p(500, -500), p(1000, 0), p(0, 0));
+                add(p(start, 4), p(end, 4), p((start + end) / 2, 504));
+                mesh.RecalculateNormals(false);
+                MStlFixerOperator& fixer = AttachFixer(mesh);
+                fixer.Validate(true);
+                fixer.STITCH(200, false, nullptr);
+                std::set<MStlPoint const*> used;
+                mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+                    for (int k = 0; k < 3; ++k)
+                        used.insert(n->element.GetPoint(k));
+                });
+                EXPECT_EQ(used.size(), 6u) << start << " " << turned << " " << reversed;
+                EXPECT_EQ(fixer.NumBadEdges(), 6u) << start << " " << turned << " " << reversed;
+            }
+}
+
 TEST(BorderStitcher, WithoutBorderAndWithoutFixerDoesNothing)
 {
     MStlBase mesh;
