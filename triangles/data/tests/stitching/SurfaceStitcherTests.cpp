@@ -373,6 +373,24 @@ TEST(SurfaceStitcher, AnalysisTakesTheOverlapOfShiftedEdges)
     }
 }
 
+// Both: the upper half faces inwards, is shifted by 200 and tilted by 50. Of the sides along x, running
+// alike, the ends inside the overlap are the upper start, 20 from the lower side, and the lower end, 60
+// from the tilted upper side (59.9): their overlap of about 800 is spread over bins 1 and 2; the ends
+// outside it (10 and 70 from the other side) take no part. The sides along y, 201 and 212 apart, fall into
+// bin 10.
+TEST(SurfaceStitcher, AnalysisOfSameDirectionPairsMeasuresTheGapsInsideTheOverlap)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 200, 0, true, 50);
+    MStlSurfaceStitcher s;
+    std::vector<double> const same = Analyse(s, mesh, MStlSurfaceStitcher::StitchAllAnalyseBoth, 1000, 50).same;
+    ASSERT_EQ(same.size(), 50u);
+    EXPECT_EQ(same[0], 0.0);
+    EXPECT_NEAR(same[1], 800.0, 10.0);
+    EXPECT_NEAR(same[2], 800.0, 10.0);
+    EXPECT_NEAR(same[10], 2000.0, 1e-6);
+}
+
 // The upper half tilted: the gap grows from 20 at x = 0 to 520 at x = 1000. With a tolerance of 100 only
 // the side at x = 0 is taken; the sides along x, whose far ends are 520 apart, are declined whichever of
 // their ends that is.
