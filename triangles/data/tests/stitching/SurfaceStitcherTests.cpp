@@ -597,6 +597,35 @@ TEST(SurfaceStitcher, ShellConsensusVotesAcrossASideOfTwoTrianglesRunningAlike)
     EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
 }
 
+// Two pairs of sheets side by side, far apart: sheets 0 and 1 overlap by 1000 across a gap of 10, sheets 2
+// and 3 by 905 across a gap of 9. A pair's vote weighs its overlap by the mean gap plus 1: 1000 / 11 = 90.9
+// against 905 / 10 = 90.5, so the first pair is the more decisive and forms super shell 0.
+TEST(SurfaceStitcher, ShellConsensusWeighsOverlapsByTheGapPlusOne)
+{
+    MStlBase mesh;
+    auto sheet = [&](long x0, long y0, long height) {
+        MStlPoint* p[4] = {mesh.AddPoint(x0, y0, 0, false), mesh.AddPoint(x0 + 1000, y0, 0, false),
+                           mesh.AddPoint(x0 + 1000, y0 + height, 0, false), mesh.AddPoint(x0, y0 + height, 0, false)};
+        mesh.AddTriangle(p[0], p[1], p[2]);
+        mesh.AddTriangle(p[0], p[2], p[3]);
+    };
+    sheet(0, 0, 1000);
+    sheet(1010, 0, 1000);
+    sheet(0, 5000, 905);
+    sheet(1009, 5000, 905);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+}
+
 // Without analysis and without a flip mask the consensus turns the shells that disagree with their super
 // shell over: afterwards both sheets face the same way, and a sheet already alike is left as it is.
 TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
