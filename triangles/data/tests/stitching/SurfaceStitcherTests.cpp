@@ -814,6 +814,34 @@ TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
     EXPECT_TRUE(mesh.TestConsistency());
 }
 
+// The same sheets with a piece of exactly the snap length (50, from y = 100 to 150): it is not shorter than
+// the snap length, so it is not collapsed.
+TEST(SurfaceStitcher, AnEdgeOfTheSnapLengthIsNotCollapsed)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
+    mesh.AddTriangle(a[0], a[1], a[2]);
+    mesh.AddTriangle(a[0], a[2], a[3]);
+    MStlPoint* centre = p(1500, 500);
+    MStlPoint* b[6] = {p(1005, 0), p(2000, 0), p(2000, 1000), p(1005, 1000), p(1005, 150), p(1005, 100)};
+    for (int i = 0; i < 6; ++i)
+        mesh.AddTriangle(centre, b[(i + 1) % 6], b[i]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 20, 1);
+    s.Operate(nullptr);
+    std::set<long> ys;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int i = 0; i < 3; ++i)
+            if (node->element.GetPoint(i)->GetX() < 1500)
+                ys.insert(node->element.GetPoint(i)->GetY());
+    });
+    EXPECT_EQ(ys.count(100) + ys.count(150), 2u);
+    EXPECT_EQ(ys.count(125), 0u);
+    EXPECT_EQ(BadEdges(mesh), 10u);
+}
+
 TEST(SurfaceStitcher, AnalysisAndShellConsensusAlikeWithOneAndSeveralThreads)
 {
     // Enough cracked cubes in a row for the pairs to be shared out to several threads: gaps and shifts
