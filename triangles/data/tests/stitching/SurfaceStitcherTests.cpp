@@ -426,6 +426,24 @@ TEST(SurfaceStitcher, AnalysisLeavesOutTwoEdgesOfOneTriangle)
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 0u);
 }
 
+// A square sheet with a narrow slit from (1000, 495) and (1000, 505) to a point at (500, 500): the slit's
+// two sides share that point and run against each other; their pair is analysed (only the same edge run
+// both ways is left out): an overlap of 500 at gaps of 0 and 10, in bin 0.
+TEST(SurfaceStitcher, AnalysisTakesTheTwoSidesOfASlit)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    MStlPoint* o[8] = {p(0, 0), p(1000, 0), p(1000, 495), p(500, 500), p(1000, 505), p(1000, 1000), p(0, 1000), p(0, 500)};
+    for (int i = 0; i < 6; ++i)
+        mesh.AddTriangle(o[7], o[i], o[i + 1]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Histograms const h = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 5);
+    ASSERT_EQ(h.opposing.size(), 5u);
+    EXPECT_NEAR(h.opposing[0], 500.0, 1e-6);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 2u);
+}
+
 TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
 {
     // Three bins of 333 units over the tolerance of 1000: a gap of 998 is in the last bin, one of 1000 past
