@@ -444,6 +444,33 @@ TEST(SurfaceStitcher, AnalysisTakesTheTwoSidesOfASlit)
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 2u);
 }
 
+// The two sheets that share a side, the second upside down, so that the side is held by two triangles
+// running alike, and a wall standing 5 beside and 5 above that side, its lower edge running against it: the
+// analysis leaves out a pair with an edge of an even number of triangles.
+TEST(SurfaceStitcher, AnalysisLeavesOutAnEdgeOfTwoTriangles)
+{
+    MStlBase mesh;
+    MStlPoint* p[6] = {mesh.AddPoint(0, 0, 0, false),    mesh.AddPoint(1000, 0, 0, false),
+                       mesh.AddPoint(1000, 1000, 0, false), mesh.AddPoint(0, 1000, 0, false),
+                       mesh.AddPoint(2000, 0, 0, false),    mesh.AddPoint(2000, 1000, 0, false)};
+    mesh.AddTriangle(p[0], p[1], p[2]);
+    mesh.AddTriangle(p[0], p[2], p[3]);
+    mesh.AddTriangle(p[1], p[2], p[5]); // upside down
+    mesh.AddTriangle(p[1], p[5], p[4]);
+    MStlPoint* q[4] = {mesh.AddPoint(1005, 0, 5, false), mesh.AddPoint(1005, 1000, 5, false),
+                       mesh.AddPoint(1005, 1000, 1000, false), mesh.AddPoint(1005, 0, 1000, false)};
+    mesh.AddTriangle(q[0], q[2], q[1]);
+    mesh.AddTriangle(q[0], q[3], q[2]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Histograms const h = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 5);
+    double sum = 0;
+    for (double v : h.opposing)
+        sum += v;
+    EXPECT_EQ(sum, 0.0);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 0u);
+}
+
 TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
 {
     // Three bins of 333 units over the tolerance of 1000: a gap of 998 is in the last bin, one of 1000 past
