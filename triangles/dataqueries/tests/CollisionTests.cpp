@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -177,4 +178,41 @@ TEST(Multipart, CompactPartsAreMetByTreesOfEitherKind)
                 Pairs const wanted = static_cast<double>(gap) <= tolerance ? Pairs{{1, 0}} : Pairs{};
                 EXPECT_EQ(pairs, wanted) << row.what << " " << tolerance << " " << gap;
             }
+}
+
+namespace
+{
+// A stand-in for a compact-mesh handle: one triangle of three corners.
+struct OneTriangleHandle
+{
+    MMPoint3d<double> corners[3];
+    MMPoint3d<double> GetVertex(unsigned long, int k) const { return corners[k]; }
+};
+} // namespace
+
+// The unit normal of a compact triangle follows its corner order, is found for coordinates whose cross
+// product would overflow when squared, and is zero for a triangle without area.
+TEST(CompactNormal, FollowsTheCornersWithoutOverflowAndIsZeroWithoutArea)
+{
+    using P = MMPoint3d<double>;
+    double const big = 1e154;
+    struct Row
+    {
+        char const* what;
+        OneTriangleHandle triangle;
+        P normal;
+    } const rows[] = {
+        {"counter-clockwise in z = 0", {{P(0, 0, 0), P(4, 0, 0), P(0, 3, 0)}}, P(0, 0, 1)},
+        {"clockwise", {{P(0, 0, 0), P(0, 3, 0), P(4, 0, 0)}}, P(0, 0, -1)},
+        {"slanted", {{P(1, 0, 0), P(0, 1, 0), P(0, 0, 1)}}, P(1, 1, 1) * (1 / std::sqrt(3.0))},
+        {"a cross product of 1e308", {{P(0, 0, 0), P(big, 0, 0), P(0, big, 0)}}, P(0, 0, 1)},
+        {"collinear corners", {{P(0, 0, 0), P(1, 1, 1), P(2, 2, 2)}}, P(0, 0, 0)},
+    };
+    for (Row const& r : rows)
+    {
+        P const n = TrevMesh::Utils::GetNormal<P>(r.triangle, 0);
+        EXPECT_NEAR(n.x, r.normal.x, 1e-12) << r.what;
+        EXPECT_NEAR(n.y, r.normal.y, 1e-12) << r.what;
+        EXPECT_NEAR(n.z, r.normal.z, 1e-12) << r.what;
+    }
 }

@@ -148,17 +148,60 @@ TEST_P(TriangleDistance, SquaredDistanceAndClosestPair)
     EXPECT_NEAR(d, r.expected, 1e-9) << r.what;
     P const g = onA - onB;
     EXPECT_NEAR(g.Dot(g), r.expected, 1e-9) << r.what;
+    // Each point lies on its own triangle: onA on A (in z = 0), onB in B's plane.
+    EXPECT_NEAR(onA.z, 0.0, 1e-9) << r.what;
+    EXPECT_GE(onA.x, -1e-9) << r.what;
+    EXPECT_GE(onA.y, -1e-9) << r.what;
+    EXPECT_LE(onA.x + onA.y, 10 + 1e-9) << r.what;
+    EXPECT_NEAR(NormalOf(r.b).Dot(onB - r.b[0]), 0.0, 1e-9) << r.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TriangleDistance,
-    ::testing::Values(DistanceRow{"crossing", {P(2, 2, -5), P(2, 2, 5), P(3, 8, 0)}, 0.0},
-                      DistanceRow{"vertex above", {P(2, 2, 3), P(1, 1, 9), P(3, 1, 9)}, 9.0},
-                      DistanceRow{"coplanar overlap", {P(1, 1, 0), P(20, 1, 0), P(1, 20, 0)}, 0.0},
-                      DistanceRow{"parallel edges", {P(0, -2, 0), P(10, -2, 0), P(5, -8, 0)}, 4.0},
-                      DistanceRow{"crossing edges", {P(5, -1, 2), P(5, 9, -2), P(20, 20, 30)}, 0.0},
-                      DistanceRow{"edge above the face", {P(-1, 5, 6), P(11, -7, 6), P(20, 20, 40)}, 36.0},
-                      DistanceRow{"skew edge beside", {P(5, -4, 3), P(5, -4, -3), P(5, -20, 0)}, 16.0}));
+    ::testing::Values(
+        DistanceRow{"crossing", {P(2, 2, -5), P(2, 2, 5), P(3, 8, 0)}, 0.0},
+        DistanceRow{"vertex above", {P(2, 2, 3), P(1, 1, 9), P(3, 1, 9)}, 9.0},
+        DistanceRow{"coplanar overlap", {P(1, 1, 0), P(20, 1, 0), P(1, 20, 0)}, 0.0},
+        DistanceRow{"parallel edges", {P(0, -2, 0), P(10, -2, 0), P(5, -8, 0)}, 4.0},
+        DistanceRow{"crossing edges", {P(5, -1, 2), P(5, 9, -2), P(20, 20, 30)}, 0.0},
+        DistanceRow{"edge above the face", {P(-1, 5, 6), P(11, -7, 6), P(20, 20, 40)}, 36.0},
+        DistanceRow{"skew edge beside", {P(5, -4, 3), P(5, -4, -3), P(5, -20, 0)}, 16.0},
+        // The same edges as B's last edge, and beside A's last edge.
+        DistanceRow{"crossing with the last edges only", {P(1, 1, 5), P(-3, 2, 0), P(1, 1, -5)}, 0.0},
+        DistanceRow{"edge above the face, B's last edge", {P(11, -7, 6), P(20, 20, 40), P(-1, 5, 6)}, 36.0},
+        DistanceRow{"skew edge beside, B's last edge", {P(5, -4, -3), P(5, -20, 0), P(5, -4, 3)}, 16.0},
+        DistanceRow{"skew edge beside A's last edge", {P(-4, 5, 3), P(-4, 5, -3), P(-20, 5, 0)}, 16.0}));
+
+// Both outputs hold the crossing point of the first edge found crossing: B's edge k is tried before A's
+// edge k. Here B's first edge crosses A at (2, 2, 0) and A's first edge crosses B at (4, 0, 0).
+TEST(TriangleDistanceDetails, TheCrossingOfBsEdgeIsFoundBeforeAsEdge)
+{
+    P const a[3] = {P(0, 0, 0), P(10, 0, 0), P(0, 10, 0)};
+    P const b[3] = {P(2, 2, -5), P(2, 2, 5), P(6, -2, 0)};
+    P onA(-1, -1, -1), onB(-1, -1, -1);
+    EXPECT_EQ(MTriangle3dUtilities::DistanceT2T2<double>(a, NormalOf(a), b, NormalOf(b), &onA, &onB), 0.0);
+    for (P const& q : {onA, onB})
+    {
+        EXPECT_NEAR(q.x, 2.0, 1e-12);
+        EXPECT_NEAR(q.y, 2.0, 1e-12);
+        EXPECT_NEAR(q.z, 0.0, 1e-12);
+    }
+}
+
+// An edge of B parallel to A's face, 6 above it, passes over A's first edge at (4, 0) and over its last
+// edge at (0, 4): the two pairs are equally close, and the first one found is kept.
+TEST(TriangleDistanceDetails, OfEquallyCloseEdgePairsTheFirstIsKept)
+{
+    P const a[3] = {P(0, 0, 0), P(10, 0, 0), P(0, 10, 0)};
+    P const b[3] = {P(-1, 5, 6), P(11, -7, 6), P(20, 20, 40)};
+    P onA, onB;
+    EXPECT_NEAR(MTriangle3dUtilities::DistanceT2T2<double>(a, NormalOf(a), b, NormalOf(b), &onA, &onB), 36.0,
+                1e-9);
+    EXPECT_NEAR(onA.x, 4.0, 1e-9);
+    EXPECT_NEAR(onA.y, 0.0, 1e-9);
+    EXPECT_NEAR(onB.x, 4.0, 1e-9);
+    EXPECT_NEAR(onB.z, 6.0, 1e-9);
+}
 
 TEST(SegmentThroughTriangle, CrossesOnlyStrictlyInsideWithBothEndsIncluded)
 {
@@ -181,6 +224,9 @@ TEST(SegmentThroughTriangle, CrossesOnlyStrictlyInsideWithBothEndsIncluded)
         {"through a vertex", P(0, 0, -5), P(0, 0, 5), false, P()},
         {"beside the triangle", P(8, 8, -5), P(8, 8, 5), false, P()},
         {"parallel to the plane", P(1, 1, 0), P(3, 1, 0), false, P()},
+        // Rising by exactly the tolerance (2^-26) towards the plane: still taken as parallel, although it
+        // ends on the plane inside.
+        {"within the tolerance of parallel", P(1, 1, 1.4901161193847656e-8), P(3, 1, 0), false, P()},
     };
     for (Row const& r : rows)
     {
@@ -195,6 +241,11 @@ TEST(SegmentThroughTriangle, CrossesOnlyStrictlyInsideWithBothEndsIncluded)
         }
         EXPECT_EQ(MTriangle3dUtilities::_GetIntersectionT2E<double>(t, n, r.a, r.b, nullptr), r.crosses);
     }
+    // With the normal reversed the side values are all negative inside.
+    EXPECT_TRUE(
+        MTriangle3dUtilities::_GetIntersectionT2E<double>(t, P(0, 0, -1), P(2, 2, -5), P(2, 2, 5), nullptr));
+    EXPECT_FALSE(
+        MTriangle3dUtilities::_GetIntersectionT2E<double>(t, P(0, 0, -1), P(5, 0, -5), P(5, 0, 5), nullptr));
     // A zero normal finds no segment crossing.
     EXPECT_FALSE(
         MTriangle3dUtilities::_GetIntersectionT2E<double>(t, P(0, 0, 0), P(2, 2, -5), P(2, 2, 5), nullptr));

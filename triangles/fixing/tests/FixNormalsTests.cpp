@@ -272,6 +272,35 @@ TEST(FixNormals, OverlappingBoxesStayWhenTheirRaysMostlyVoteRight)
     EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u);
 }
 
+// Two outward boxes, the second across a wall of the first (off the round coordinates, so no ray runs
+// along an edge): its rays through the first box vote wrong, the others right, and the sums come out at
+// most 0, so both stay. The sums are close: which triangles are sampled (the index rounded to nearest, a
+// repeated index not cast again) and which extra rays are cast (up to four rays in all, their
+// directions) each decide them.
+TEST(FixNormals, BoxesAcrossAWallStayWithTheirSamplesAndRays)
+{
+    struct Row
+    {
+        char const* what;
+        long x, y, z, size;
+        unsigned long samples;
+    };
+    for (Row const& r : {Row{"across the top, one sample: the extra rays", 5007, 2989, 7013, 4000, 1},
+                         Row{"across an edge, four samples: the rounding", 7007, 1989, 8013, 4000, 4},
+                         Row{"a large box across a corner, 13 samples: repeated indices", -1993, -2011, 3013,
+                             10000, 13}})
+    {
+        MStlBase mesh;
+        AddOrientedBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+        AddOrientedBox(mesh, r.x, r.y, r.z, r.x + r.size, r.y + r.size, r.z + r.size);
+        Fix fix;
+        Configure(fix, mesh, Fix::ShellRaycast, true);
+        fix.SetNumberfTrianglesToTest(r.samples);
+        fix.Operate(nullptr);
+        EXPECT_EQ(fix.GetNumberOfFlippedTriangles(), 0u) << r.what;
+    }
+}
+
 // An open square beside a closed box: every ray crosses the square once, so it gets no vote and stays, in
 // the groups step as in the shell step.
 TEST(FixNormals, AShellWithoutVotesStays)

@@ -155,6 +155,66 @@ TEST(HoleFillDetails, EachCutMeasuresItsNeighboursBendsAgain)
     EXPECT_EQ(made, (std::vector<std::vector<long>>{{0, 0, 0, 10, 10, 10}, {0, 0, 10, 10, 10, 0}}));
 }
 
+// A clockwise pentagon (3, 7), (5, 9), (10, 6), (5, 1), (1, 2): bends 12, 42, 57, 32, 54. The first cut is
+// at (10, 6); it leaves (5, 9) bent by 75 and (5, 1) by 57, so the next tip is (5, 9), the corner before
+// the cut, and the last triangle takes the rest.
+TEST(HoleFillDetails, TheCornerBeforeACutIsMeasuredAgainToo)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = MakeContour(mesh, border, {{3, 7}, {5, 9}, {10, 6}, {5, 1}, {1, 2}});
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
+    std::vector<std::vector<long>> made;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::vector<long> corners;
+        for (int k = 0; k < 3; ++k)
+        {
+            corners.push_back(node->element.GetPoint(k)->GetX());
+            corners.push_back(node->element.GetPoint(k)->GetY());
+        }
+        made.push_back(corners);
+    });
+    ASSERT_EQ(made.size(), 3u);
+    made.pop_back();
+    EXPECT_EQ(made, (std::vector<std::vector<long>>{{5, 9, 10, 6, 5, 1}, {3, 7, 5, 9, 5, 1}}));
+}
+
+// Contours that cross themselves in the plane, as the projection of a hole that is far from flat can: their
+// triangles come from the relaxed tests, the corner tests dropped after 4n failed attempts and reflex corners
+// allowed after 5n. Each row's triangles were walked through the rules one by one.
+TEST(HoleFillDetails, SelfCrossingContoursAreFilledByTheRelaxedTests)
+{
+    struct Row
+    {
+        char const* what;
+        std::vector<XY> contour;
+        std::vector<std::vector<long>> triangles;
+    };
+    std::vector<Row> const rows = {
+        {"a bow tie", {{12, 2}, {9, 8}, {9, 5}, {16, 11}}, {{9, 5, 16, 11, 12, 2}, {12, 2, 9, 8, 9, 5}}},
+        {"a hexagon with a loop",
+         {{12, 7}, {10, 5}, {13, 14}, {14, 11}, {12, 13}, {17, 12}},
+         {{12, 7, 10, 5, 13, 14}, {13, 14, 14, 11, 12, 13}, {12, 13, 17, 12, 12, 7}, {12, 7, 13, 14, 12, 13}}},
+    };
+    for (Row const& r : rows)
+    {
+        MStlBase mesh;
+        MStlBorder border;
+        STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(MakeContour(mesh, border, r.contour), &mesh, nullptr, false);
+        std::vector<std::vector<long>> made;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            std::vector<long> corners;
+            for (int k = 0; k < 3; ++k)
+            {
+                corners.push_back(node->element.GetPoint(k)->GetX());
+                corners.push_back(node->element.GetPoint(k)->GetY());
+            }
+            made.push_back(corners);
+        });
+        EXPECT_EQ(made, r.triangles) << r.what;
+    }
+}
+
 TEST(HoleFillDetails, ABorderBridgesItsHoleAndFillsTheRing)
 {
     MStlBase mesh;
@@ -363,6 +423,40 @@ TEST(Fixer, CloseAllContoursClosesAThreePointHole)
     EXPECT_TRUE(fixer.CLOSE_ALL_CONTOURS());
     EXPECT_EQ(fixer.NumBadEdges(), 0u);
     EXPECT_EQ(mesh.GetNumTriangles(), 12u);
+}
+
+// A cone of four triangles over a skew four-point rim (its only bad contour). Seen along the normal of
+// the rim's fitted plane the rim crosses itself (a bow tie), so only the axis projection can tell its
+// direction: clockwise there, the hole is closed; counter-clockwise, it is not, and closing all contours
+// answers false.
+TEST(Fixer, ASkewRimIsClosedOnlyWhenItsAxisProjectionRunsClockwise)
+{
+    long const rim[4][3] = {{4000, 9000, 2000}, {2000, 2000, 5000}, {7000, 1000, 1000}, {8000, 2000, 5000}};
+    std::map<bool, bool> closed;
+    for (bool reversed : {false, true})
+    {
+        MStlBase mesh;
+        MStlPoint* p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = mesh.AddPoint(rim[i][0], rim[i][1], rim[i][2], false);
+        MStlPoint* apex = mesh.AddPoint(6540, 4430, 5790, false);
+        for (int i = 0; i < 4; ++i)
+        {
+            if (reversed)
+                mesh.AddTriangle(apex, p[(i + 1) % 4], p[i]);
+            else
+                mesh.AddTriangle(apex, p[i], p[(i + 1) % 4]);
+        }
+        mesh.RecalculateNormals(false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        MStlBorder& bad = fixer.BorderBadEdges(true);
+        ASSERT_EQ(fixer.NumBadContours(), 1u) << reversed;
+        ASSERT_EQ(bad.GetFirstContour()->GetNumPoints(), 4u) << reversed;
+        closed[reversed] = fixer.CLOSE_ALL_CONTOURS();
+        EXPECT_EQ(mesh.GetNumTriangles(), closed[reversed] ? 6u : 4u) << reversed;
+        EXPECT_EQ(fixer.NumBadEdges(), closed[reversed] ? 0u : 4u) << reversed;
+    }
+    EXPECT_NE(closed[false], closed[true]);
 }
 
 // Every face of the box in turn is taken out and closed again: whichever way the fitted plane's normal

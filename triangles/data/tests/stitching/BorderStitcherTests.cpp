@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -159,6 +160,158 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (std::get<1>(info.param) ? "_turned" : "");
     });
 
+// The fixer stitches with an angle of 60 degrees. A lower triangle's top edge runs from (200, 0) to
+// (0, 0); an upper triangle's bottom edge, from (0, 4) to (200, 4), is turned about (100, 4): at 50
+// degrees from opposing both ends merge, at 70 nothing is joined. Every end of the pair lies within the
+// tolerance (60) of its control line at either angle (42 and 57 units).
+TEST(FixerStitchAngle, EdgesUpToSixtyDegreesFromOpposingAreJoined)
+{
+    struct Row
+    {
+        int degrees;
+        unsigned long points, edges; // points the triangles use, bad edges after the stitch
+    };
+    for (Row const& row : {Row{50, 4, 4}, Row{70, 6, 6}})
+    {
+        MStlBase mesh;
+        double const a = row.degrees * 3.141592653589793 / 180;
+        auto turned = [&](double x, double y) {
+            double const dx = x - 100, dy = y - 4;
+            return mesh.AddPoint(std::lround(100 + dx * std::cos(a) - dy * std::sin(a)),
+                                 std::lround(4 + dx * std::sin(a) + dy * std::cos(a)), 0, false);
+        };
+        mesh.AddTriangle(mesh.AddPoint(100, -1000, 0, false), mesh.AddPoint(200, 0, 0, false),
+                         mesh.AddPoint(0, 0, 0, false));
+        mesh.AddTriangle(turned(0, 4), turned(200, 4), turned(100, 1004));
+        mesh.RecalculateNormals(false);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        fixer.Validate(true);
+        ASSERT_EQ(fixer.NumBadEdges(), 6u);
+        fixer.STITCH(60, false, nullptr);
+        std::set<MStlPoint const*> used;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+            for (int k = 0; k < 3; ++k)
+                used.insert(n->element.GetPoint(k));
+        });
+        EXPECT_EQ(mesh.GetNumTriangles(), 2u) << row.degrees;
+        EXPECT_EQ(used.size(), row.points) << row.degrees;
+        EXPECT_EQ(fixer.NumBadEdges(), row.edges) << row.degrees;
+    }
+}
+
+// Where the joined ends of the pair above land, each case also turned: ends that merge meet half-way
+// across the gap (y = 2), at the control points or at the middle of the two ends; an edge shorter than
+// twice the snap length at one end of the other, when the other comes first, merges into that end's
+// projection and its triangle goes; spans more than the snap length apart are not joined.
+struct MergeCase
+{
+    char const* what;
+    long start, end;
+    std::set<std::tuple<long, long>> used; // the points the triangles use after the stitch
+    std::set<std::tuple<long, long>> usedTurned = {}; // when turning changes it (empty: the same)
+};
+
+class FixerStitchMerge : public ::testing::TestWithParam<std::tuple<MergeCase, bool>>
+{
+};
+
+TEST_P(FixerStitchMerge, EndsMeetHalfWayAcrossTheGap)
+{
+    MergeCase const& c = std::get<0>(GetParam());
+    bool const turned = std::get<1>(GetParam());
+    MStlBase mesh;
+    auto p = [&](long x, long y) {
+        return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+    };
+    mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
+    long const width = c.end - c.start;
+    // The upper triangle at least 500 high, so that its other edges are long.
+    mesh.AddTriangle(p(c.start, 4), p(c.end, 4), p(c.start + width / 2, 4 + std::max(width / 2, 500L)));
+    mesh.RecalculateNormals(false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.Validate(true);
+    fixer.STITCH(10, false, nullptr);
+    std::set<std::tuple<long, long>> used;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+        for (int k = 0; k < 3; ++k)
+        {
+            long const x = n->element.GetPoint(k)->GetX(), y = n->element.GetPoint(k)->GetY();
+            used.insert(turned ? std::tuple<long, long>{y, -x} : std::tuple<long, long>{x, y});
+        }
+    });
+    EXPECT_EQ(used, turned && !c.usedTurned.empty() ? c.usedTurned : c.used) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FixerStitchMerge,
+    ::testing::Combine(
+        ::testing::Values(
+            MergeCase{"equal spans", 0, 1000, {{500, -500}, {0, 2}, {1000, 2}, {500, 504}}},
+            MergeCase{"ends within the snap length", 50, 950, {{500, -500}, {25, 2}, {975, 2}, {500, 504}}},
+            MergeCase{"spans meeting at one end",
+                      1000,
+                      2000,
+                      {{500, -500}, {0, 0}, {1000, 2}, {2000, 4}, {1500, 504}}},
+            MergeCase{"spans meeting at the other end",
+                      -1000,
+                      0,
+                      {{500, -500}, {1000, 0}, {0, 2}, {-1000, 4}, {-500, 504}}},
+            // Turned, the long edge comes first and all three ends merge at its end's projection; as it
+            // stands the short edge comes first, and only its near end merges, with the long edge's end.
+            MergeCase{"a short edge at one end",
+                      950,
+                      1050,
+                      {{500, -500}, {0, 0}, {975, 2}, {1000, 504}, {1050, 4}},
+                      {{500, -500}, {0, 0}, {1000, 2}}},
+            MergeCase{"a short edge at the other end", -50, 50, {{500, -500}, {1000, 0}, {0, 2}}},
+            MergeCase{"spans 150 apart",
+                      1150,
+                      2000,
+                      {{500, -500}, {0, 0}, {1000, 0}, {1150, 4}, {2000, 4}, {1575, 504}}},
+            MergeCase{"spans 150 apart the other way",
+                      -1000,
+                      -150,
+                      {{500, -500}, {0, 0}, {1000, 0}, {-1000, 4}, {-150, 4}, {-575, 504}}}),
+        ::testing::Bool()),
+    [](auto const& info) {
+        std::string name = std::get<0>(info.param).what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name + (std::get<1>(info.param) ? "_turned" : "");
+    });
+
+// Spans 150 apart along their line, more than the snap length (100), are not joined, whichever way the
+// edges run and whichever the sweep takes first; the tolerance (200) lets the sweep pair them.
+TEST(FixerStitchMergeDetails, SpansMoreThanTheSnapLengthApartStayApart)
+{
+    for (auto [start, end] : {std::pair{1150L, 2000L}, std::pair{-1000L, -150L}})
+        for (bool turned : {false, true})
+            for (bool reversed : {false, true})
+            {
+                MStlBase mesh;
+                auto p = [&](long x, long y) {
+                    return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+                };
+                auto add = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c) {
+                    reversed ? mesh.AddTriangle(a, c, b) : mesh.AddTriangle(a, b, c);
+                };
+                add(p(500, -500), p(1000, 0), p(0, 0));
+                add(p(start, 4), p(end, 4), p((start + end) / 2, 504));
+                mesh.RecalculateNormals(false);
+                MStlFixerOperator& fixer = AttachFixer(mesh);
+                fixer.Validate(true);
+                fixer.STITCH(200, false, nullptr);
+                std::set<MStlPoint const*> used;
+                mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+                    for (int k = 0; k < 3; ++k)
+                        used.insert(n->element.GetPoint(k));
+                });
+                EXPECT_EQ(used.size(), 6u) << start << " " << turned << " " << reversed;
+                EXPECT_EQ(fixer.NumBadEdges(), 6u) << start << " " << turned << " " << reversed;
+            }
+}
+
 TEST(BorderStitcher, WithoutBorderAndWithoutFixerDoesNothing)
 {
     MStlBase mesh;
@@ -252,6 +405,90 @@ TEST(BorderStitcher, AFoldedSliverTriangleIsRemoved)
     stitcher.SET_TOLERANCES(10, 100, 100, 60);
     stitcher.EXECUTE(nullptr);
     EXPECT_EQ(mesh.GetNumTriangles(), 0u);
+}
+
+// The pair of FixerStitchPair, stitched on the fixer's border: with equal spans the ends merge half-way
+// across the gap, at the control points (0, 2) and (1000, 2); with a shorter upper edge its far end is
+// inserted into the lower edge, whose triangle is split into two halves that keep its mark and colour.
+TEST(BorderStitcher, MergedEndsMeetHalfWayAndSplitHalvesKeepTheirState)
+{
+    for (long end : {1000L, 500L})
+    {
+        MStlBase mesh;
+        auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+        MStlTriangle* lower = mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
+        mesh.AddTriangle(p(0, 4), p(end, 4), p(end / 2, 4 + end / 2));
+        mesh.RecalculateNormals(false);
+        lower->Mark();
+        MStlColor colour;
+        colour.SetRGB(0x1E140A);
+        lower->SetColor(colour);
+        MStlFixerOperator& fixer = AttachFixer(mesh);
+        MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
+        stitcher.SET_TOLERANCES(10, 100, 100, 60);
+        stitcher.EXECUTE(nullptr);
+        std::set<std::tuple<long, long>> used;
+        unsigned long marked = 0, coloured = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+            for (int k = 0; k < 3; ++k)
+                used.insert({n->element.GetPoint(k)->GetX(), n->element.GetPoint(k)->GetY()});
+            marked += n->element.IsMarked();
+            coloured += n->element.GetColor() == colour;
+        });
+        if (end == 1000)
+        {
+            EXPECT_EQ(used, (std::set<std::tuple<long, long>>{{500, -500}, {0, 2}, {1000, 2}, {500, 504}}));
+            EXPECT_EQ(marked, 1u);
+        }
+        else
+        {
+            EXPECT_EQ(mesh.GetNumTriangles(), 3u);
+            EXPECT_EQ(marked, 2u);
+            EXPECT_EQ(coloured, 2u);
+        }
+    }
+}
+
+// A contour whose edge from (1000, 0) runs to a second mesh point at the same place: that collapsed edge
+// is marked done when it is paired. No triangle holds the edges, so nothing else is joined.
+TEST(BorderStitcher, ACollapsedEdgeIsMarkedDoneWhenPaired)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    MStlBorderContour& c = *border.AddNewContour();
+    for (MStlPoint* q : {mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(1000, 0, 0, false),
+                         mesh.AddPoint(1000, 0, 0, false), mesh.AddPoint(500, 3, 0, false)})
+        c.AppendPoint(0.0, 0.0, MStlBorderPointData(q));
+    MStlStitcher stitcher(&mesh, &border);
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    stitcher.EXECUTE(nullptr);
+    ASSERT_EQ(c.GetNumPoints(), 4u);
+    EXPECT_EQ(c.GetFirstPoint()->next->data.deviation, 1);
+    EXPECT_EQ(CountDone(border), 1u);
+}
+
+// Bringing one mesh point to another outside a run: the triangles and the border points on the first
+// move to the second, and the caller's pointer follows.
+TEST(BorderStitcher, BringingAPointToAPointMovesTrianglesAndBorderPoints)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* b = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* c = mesh.AddPoint(0, 1000, 0, false);
+    MStlPoint* d = mesh.AddPoint(1000, 2, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.RecalculateNormals(false);
+    MStlBorder border;
+    MStlBorderContour& contour = *border.AddNewContour();
+    for (MStlPoint* q : {a, b, c})
+        contour.AppendPoint(0.0, 0.0, MStlBorderPointData(q));
+    MStlStitcher stitcher(&mesh, &border);
+    MStlPoint* from = b;
+    MStlPoint* to = d;
+    stitcher.BRING_POINT_TO_POINT(from, to);
+    EXPECT_EQ(from, d);
+    EXPECT_EQ(mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(1), d);
+    EXPECT_EQ(contour.GetFirstPoint()->next->data.meshPoint, d);
 }
 
 TEST(BorderStitcher, ProjectionAndAngleHelpers)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,96 @@ TEST(SurfaceStitcher, ClosesANarrowCrackAndLeavesAWideOne)
         EXPECT_EQ(BadEdges(mesh) == 0, r.closed) << r.gap << " " << r.passes;
         EXPECT_TRUE(mesh.TestConsistency()) << r.gap << " " << r.shift << " " << r.passes;
         EXPECT_EQ(s.GetDistanceTolerance(), r.tolerance); // the full tolerance again after the passes
+    }
+}
+
+// The upper half shifted by 970 along x: its sides along x overlap the lower ones by 30 only, less than the
+// snap length (50), so the two near ends merge half-way between them, at (985, 510); the far ends stay; the
+// sides along y that come near each other run the same way and are not joined.
+TEST(SurfaceStitcher, EndsOfSidesOverlappingByLessThanTheSnapLengthMergeHalfWay)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 970);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 1);
+    s.Operate(nullptr);
+    std::set<std::tuple<long, long, long>> rims;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int i = 0; i < 3; ++i)
+        {
+            MStlPoint const* q = node->element.GetPoint(i);
+            if (q->GetZ() > 0 && q->GetZ() < 1000)
+                rims.insert({q->GetX(), q->GetY(), q->GetZ()});
+        }
+    });
+    EXPECT_EQ(rims, (std::set<std::tuple<long, long, long>>{{0, 0, 500},
+                                                            {0, 1000, 500},
+                                                            {985, 0, 510},
+                                                            {985, 1000, 510},
+                                                            {1970, 0, 520},
+                                                            {1970, 1000, 520}}));
+    EXPECT_TRUE(mesh.TestConsistency());
+}
+
+// A square sheet and, 5 to the right, a small triangle whose left side (80 long, between the snap length 50
+// and twice it) runs against the sheet's right side near one of its corners. Which edge the sweep takes
+// first decides the row of the rules: the square's side first, the short side's ends both lie within the
+// snap length of the corner and all three merge at the corner's projection on the control line, x = 1002
+// (the triangle goes); the short side first, its near end merges with the corner half-way, and with the
+// corner (1000, 1000) its far end is inserted into the square's side as well. Each case also mirrored
+// across x = y, which turns the edges' order round.
+TEST(SurfaceStitcher, AShortEdgeNearACornerMergesByTheRowsOrder)
+{
+    using Points = std::set<std::tuple<long, long>>;
+    struct Row
+    {
+        char const* what;
+        long corner; // y of the square's corner the small triangle stands beside
+        bool mirrored;
+        Points used;
+    } const rows[] = {
+        {"beside (1000, 0)", 0, false, {{0, 0}, {0, 1000}, {1000, 1000}, {1002, 20}, {1005, -40}, {1100, 0}}},
+        {"beside (1000, 0), mirrored", 0, true, {{0, 0}, {0, 1002}, {1000, 0}, {1000, 1000}}},
+        {"beside (1000, 1000)",
+         1000,
+         false,
+         {{0, 0}, {0, 1000}, {1000, 0}, {1002, 960}, {1002, 1020}, {1100, 1000}}},
+        {"beside (1000, 1000), mirrored",
+         1000,
+         true,
+         {{0, 0}, {0, 1000}, {980, 1002}, {1000, 0}, {1000, 1100}, {1040, 1005}}},
+    };
+    for (Row const& r : rows)
+    {
+        MStlBase mesh;
+        auto p = [&](long x, long y) {
+            return r.mirrored ? mesh.AddPoint(y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+        };
+        MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
+        MStlPoint* b[3] = {p(1005, r.corner - 40), p(1100, r.corner), p(1005, r.corner + 40)};
+        // Mirrored, the corners are given the other way round, so that the sheets still face the same way.
+        if (r.mirrored)
+        {
+            mesh.AddTriangle(a[0], a[2], a[1]);
+            mesh.AddTriangle(a[0], a[3], a[2]);
+            mesh.AddTriangle(b[0], b[2], b[1]);
+        }
+        else
+        {
+            mesh.AddTriangle(a[0], a[1], a[2]);
+            mesh.AddTriangle(a[0], a[2], a[3]);
+            mesh.AddTriangle(b[0], b[1], b[2]);
+        }
+        mesh.RecalculateNormals(false);
+        MStlSurfaceStitcher s;
+        Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 20, 1);
+        s.Operate(nullptr);
+        Points used;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            for (int i = 0; i < 3; ++i)
+                used.insert({node->element.GetPoint(i)->GetX(), node->element.GetPoint(i)->GetY()});
+        });
+        EXPECT_EQ(used, r.used) << r.what;
     }
 }
 
@@ -208,6 +299,7 @@ TEST(SurfaceStitcher, AnalysisFillsTheOpposingBinOfTheGap)
 
     // Passes that find the same pairs again count each edge once.
     Configure(s, mesh, MStlSurfaceStitcher::StitchAll, true, 1000, 4);
+    EXPECT_EQ(s.GetWeightExponent(), 1);
     s.Operate(nullptr);
     EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 8u);
 }
@@ -254,6 +346,129 @@ TEST(SurfaceStitcher, AnalysisSpreadsAnOverlapEvenlyOverTheBinsOfItsGaps)
             EXPECT_EQ(opposing[k], 0.0) << k;
     }
     EXPECT_NEAR(sum, 4000.0, 40.0);
+}
+
+// The upper half shifted by 200 along x: the sides along x overlap by 800 at a gap of 20 (bin 1), the sides
+// along y by 1000 at a gap of sqrt(200^2 + 20^2) = 201 (bin 10); with the upper half facing inwards the same
+// pairs run alike and fill the same-direction histogram instead.
+TEST(SurfaceStitcher, AnalysisTakesTheOverlapOfShiftedEdges)
+{
+    for (bool invertTop : {false, true})
+    {
+        SCOPED_TRACE(invertTop);
+        MStlBase mesh;
+        AddCrackedCube(mesh, 20, 200, 0, invertTop);
+        MStlSurfaceStitcher s;
+        Histograms const h = Analyse(
+            s, mesh, invertTop ? MStlSurfaceStitcher::StitchAllAnalyseBoth : MStlSurfaceStitcher::StitchAll, 1000,
+            50);
+        std::vector<double> const& alike = invertTop ? h.same : h.opposing;
+        ASSERT_EQ(alike.size(), 50u);
+        EXPECT_NEAR(alike[1], 1600.0, 1e-6);
+        EXPECT_NEAR(alike[10], 2000.0, 1e-6);
+        double sum = 0;
+        for (double v : alike)
+            sum += v;
+        EXPECT_NEAR(sum, 3600.0, 1e-6);
+    }
+}
+
+// Both: the upper half faces inwards, is shifted by 200 and tilted by 50. Of the sides along x, running
+// alike, the ends inside the overlap are the upper start, 20 from the lower side, and the lower end, 60
+// from the tilted upper side (59.9): their overlap of about 800 is spread over bins 1 and 2; the ends
+// outside it (10 and 70 from the other side) take no part. The sides along y, 201 and 212 apart, fall into
+// bin 10.
+TEST(SurfaceStitcher, AnalysisOfSameDirectionPairsMeasuresTheGapsInsideTheOverlap)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 200, 0, true, 50);
+    MStlSurfaceStitcher s;
+    std::vector<double> const same = Analyse(s, mesh, MStlSurfaceStitcher::StitchAllAnalyseBoth, 1000, 50).same;
+    ASSERT_EQ(same.size(), 50u);
+    EXPECT_EQ(same[0], 0.0);
+    EXPECT_NEAR(same[1], 800.0, 10.0);
+    EXPECT_NEAR(same[2], 800.0, 10.0);
+    EXPECT_NEAR(same[10], 2000.0, 1e-6);
+}
+
+// The upper half tilted: the gap grows from 20 at x = 0 to 520 at x = 1000. With a tolerance of 100 only
+// the side at x = 0 is taken; the sides along x, whose far ends are 520 apart, are declined whichever of
+// their ends that is.
+TEST(SurfaceStitcher, AnalysisDeclinesAPairWithEitherGapOverTheTolerance)
+{
+    MStlBase mesh;
+    AddCrackedCube(mesh, 20, 0, 0, false, 500);
+    MStlSurfaceStitcher s;
+    std::vector<double> const opposing = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 5).opposing;
+    ASSERT_EQ(opposing.size(), 5u);
+    EXPECT_NEAR(opposing[1], 1000.0, 1e-6);
+    double sum = 0;
+    for (double v : opposing)
+        sum += v;
+    EXPECT_NEAR(sum, 1000.0, 1e-6);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 2u);
+}
+
+// A lone sliver: its two long edges run against each other 5 apart, but one triangle holds both, so the
+// analysis leaves the pair out. Its first pass counts the whole mesh's bad edges.
+TEST(SurfaceStitcher, AnalysisLeavesOutTwoEdgesOfOneTriangle)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(1000, 0, 0, false),
+                     mesh.AddPoint(0, 5, 0, false));
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Histograms const h = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 10);
+    double sum = 0;
+    for (double v : h.opposing)
+        sum += v;
+    EXPECT_EQ(sum, 0.0);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 0u);
+}
+
+// A square sheet with a narrow slit from (1000, 495) and (1000, 505) to a point at (500, 500): the slit's
+// two sides share that point and run against each other; their pair is analysed (only the same edge run
+// both ways is left out): an overlap of 500 at gaps of 0 and 10, in bin 0.
+TEST(SurfaceStitcher, AnalysisTakesTheTwoSidesOfASlit)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    MStlPoint* o[8] = {p(0, 0), p(1000, 0), p(1000, 495), p(500, 500), p(1000, 505), p(1000, 1000), p(0, 1000), p(0, 500)};
+    for (int i = 0; i < 6; ++i)
+        mesh.AddTriangle(o[7], o[i], o[i + 1]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Histograms const h = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 5);
+    ASSERT_EQ(h.opposing.size(), 5u);
+    EXPECT_NEAR(h.opposing[0], 500.0, 1e-6);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 2u);
+}
+
+// The two sheets that share a side, the second upside down, so that the side is held by two triangles
+// running alike, and a wall standing 5 beside and 5 above that side, its lower edge running against it: the
+// analysis leaves out a pair with an edge of an even number of triangles.
+TEST(SurfaceStitcher, AnalysisLeavesOutAnEdgeOfTwoTriangles)
+{
+    MStlBase mesh;
+    MStlPoint* p[6] = {mesh.AddPoint(0, 0, 0, false),    mesh.AddPoint(1000, 0, 0, false),
+                       mesh.AddPoint(1000, 1000, 0, false), mesh.AddPoint(0, 1000, 0, false),
+                       mesh.AddPoint(2000, 0, 0, false),    mesh.AddPoint(2000, 1000, 0, false)};
+    mesh.AddTriangle(p[0], p[1], p[2]);
+    mesh.AddTriangle(p[0], p[2], p[3]);
+    mesh.AddTriangle(p[1], p[2], p[5]); // upside down
+    mesh.AddTriangle(p[1], p[5], p[4]);
+    MStlPoint* q[4] = {mesh.AddPoint(1005, 0, 5, false), mesh.AddPoint(1005, 1000, 5, false),
+                       mesh.AddPoint(1005, 1000, 1000, false), mesh.AddPoint(1005, 0, 1000, false)};
+    mesh.AddTriangle(q[0], q[2], q[1]);
+    mesh.AddTriangle(q[0], q[3], q[2]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Histograms const h = Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 100, 5);
+    double sum = 0;
+    for (double v : h.opposing)
+        sum += v;
+    EXPECT_EQ(sum, 0.0);
+    EXPECT_EQ(s.GetNumberEdgesWithNeighbour(), 0u);
 }
 
 TEST(SurfaceStitcher, AnalysisOfAGapBeyondTheLastBinAddsNothing)
@@ -361,6 +576,101 @@ TEST(SurfaceStitcher, ShellConsensusLeavesOutSheetsBackToBackAndStackedAlike)
     }
 }
 
+// The second sheet beside the first, alike or upside down, folded about its near side by 135 degrees back
+// over the first: the normals meet at -0.71 (alike) or 0.71 (upside down), inside the limits of 0.95 that
+// leave out sheets back to back or stacked alike, so the pair still votes and the sheets form one super
+// shell, the upside-down one to be turned.
+TEST(SurfaceStitcher, ShellConsensusCountsSheetsFoldedOverEachOther)
+{
+    for (bool secondFacesUp : {true, false})
+    {
+        MStlBase mesh;
+        MStlPoint* p[4];
+        long const xs[4] = {0, 1000, 1000, 0}, ys[4] = {0, 0, 1000, 1000};
+        for (int i = 0; i < 4; ++i)
+            p[i] = mesh.AddPoint(xs[i], ys[i], 0, false);
+        mesh.AddTriangle(p[0], p[1], p[2]);
+        mesh.AddTriangle(p[0], p[2], p[3]);
+        // The sheet from x = 1010 to 2010, turned about the line x = 1010, z = 0: x = 2010 goes to
+        // (1010 - 707, 707).
+        MStlPoint* q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = xs[i] == 0 ? mesh.AddPoint(1010, ys[i], 0, false) : mesh.AddPoint(303, ys[i], 707, false);
+        if (!secondFacesUp)
+            std::swap(q[1], q[3]);
+        mesh.AddTriangle(q[0], q[1], q[2]);
+        mesh.AddTriangle(q[0], q[2], q[3]);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        std::map<int, int> superShells;
+        s.GetSuperShellVector(superShells);
+        ASSERT_EQ(superShells.size(), 2u) << secondFacesUp;
+        EXPECT_EQ(superShells[0], 0) << secondFacesUp;
+        EXPECT_EQ(superShells[1], 0) << secondFacesUp;
+        EXPECT_EQ(s.GetNumberFlippedTriangles(), secondFacesUp ? 0u : 2u) << secondFacesUp;
+    }
+}
+
+// Two sheets that share the points of one side, the second upside down: that side runs the same way in both
+// of its triangles, an edge of two triangles and no border beside it; its two triangles vote with each
+// other, for turning one sheet over.
+TEST(SurfaceStitcher, ShellConsensusVotesAcrossASideOfTwoTrianglesRunningAlike)
+{
+    MStlBase mesh;
+    MStlPoint* p[6] = {mesh.AddPoint(0, 0, 0, false),    mesh.AddPoint(1000, 0, 0, false),
+                       mesh.AddPoint(1000, 1000, 0, false), mesh.AddPoint(0, 1000, 0, false),
+                       mesh.AddPoint(2000, 0, 0, false),    mesh.AddPoint(2000, 1000, 0, false)};
+    mesh.AddTriangle(p[0], p[1], p[2]);
+    mesh.AddTriangle(p[0], p[2], p[3]);
+    mesh.AddTriangle(p[1], p[2], p[5]); // facing down
+    mesh.AddTriangle(p[1], p[5], p[4]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    ASSERT_EQ(superShells.size(), 2u);
+    EXPECT_EQ(superShells[1], 0);
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
+}
+
+// Two pairs of sheets side by side, far apart: sheets 0 and 1 overlap by 1000 across a gap of 10, sheets 2
+// and 3 by 905 across a gap of 9. A pair's vote weighs its overlap by the mean gap plus 1: 1000 / 11 = 90.9
+// against 905 / 10 = 90.5, so the first pair is the more decisive and forms super shell 0.
+TEST(SurfaceStitcher, ShellConsensusWeighsOverlapsByTheGapPlusOne)
+{
+    MStlBase mesh;
+    auto sheet = [&](long x0, long y0, long height) {
+        MStlPoint* p[4] = {mesh.AddPoint(x0, y0, 0, false), mesh.AddPoint(x0 + 1000, y0, 0, false),
+                           mesh.AddPoint(x0 + 1000, y0 + height, 0, false), mesh.AddPoint(x0, y0 + height, 0, false)};
+        mesh.AddTriangle(p[0], p[1], p[2]);
+        mesh.AddTriangle(p[0], p[2], p[3]);
+    };
+    sheet(0, 0, 1000);
+    sheet(1010, 0, 1000);
+    sheet(0, 5000, 905);
+    sheet(1009, 5000, 905);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+}
+
 // Without analysis and without a flip mask the consensus turns the shells that disagree with their super
 // shell over: afterwards both sheets face the same way, and a sheet already alike is left as it is.
 TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
@@ -393,6 +703,27 @@ TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
         }
         EXPECT_EQ(turned, secondFacesUp ? 0 : 2); // one sheet of two triangles turned
         EXPECT_TRUE(mesh.TestConsistency());
+    }
+}
+
+// Mode 2 first recalculates the normals; repairing, it also removes collapsed triangles, while analysing
+// it leaves the mesh as it is.
+TEST(SurfaceStitcher, ShellConsensusRemovesCollapsedTrianglesOnlyWhenRepairing)
+{
+    for (bool analyse : {true, false})
+    {
+        MStlBase mesh;
+        AddTwoSheets(mesh, false, true);
+        mesh.AddTriangle(mesh.AddPoint(5000, 0, 0, false), mesh.AddPoint(6000, 0, 0, false),
+                         mesh.AddPoint(7000, 0, 0, false));
+        ASSERT_EQ(mesh.GetNumTriangles(), 5u);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, analyse);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        EXPECT_EQ(mesh.GetNumTriangles(), analyse ? 5u : 4u) << analyse;
     }
 }
 
@@ -528,6 +859,34 @@ TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
     EXPECT_TRUE(mesh.TestConsistency());
 }
 
+// The same sheets with a piece of exactly the snap length (50, from y = 100 to 150): it is not shorter than
+// the snap length, so it is not collapsed.
+TEST(SurfaceStitcher, AnEdgeOfTheSnapLengthIsNotCollapsed)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
+    mesh.AddTriangle(a[0], a[1], a[2]);
+    mesh.AddTriangle(a[0], a[2], a[3]);
+    MStlPoint* centre = p(1500, 500);
+    MStlPoint* b[6] = {p(1005, 0), p(2000, 0), p(2000, 1000), p(1005, 1000), p(1005, 150), p(1005, 100)};
+    for (int i = 0; i < 6; ++i)
+        mesh.AddTriangle(centre, b[(i + 1) % 6], b[i]);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 20, 1);
+    s.Operate(nullptr);
+    std::set<long> ys;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        for (int i = 0; i < 3; ++i)
+            if (node->element.GetPoint(i)->GetX() < 1500)
+                ys.insert(node->element.GetPoint(i)->GetY());
+    });
+    EXPECT_EQ(ys.count(100) + ys.count(150), 2u);
+    EXPECT_EQ(ys.count(125), 0u);
+    EXPECT_EQ(BadEdges(mesh), 10u);
+}
+
 TEST(SurfaceStitcher, AnalysisAndShellConsensusAlikeWithOneAndSeveralThreads)
 {
     // Enough cracked cubes in a row for the pairs to be shared out to several threads: gaps and shifts
@@ -630,6 +989,8 @@ TEST(SurfaceStitcher, AdvisedTolerancesFromTheHistograms)
          advised(0),
          advised(3)},
         {"first bin over a millimetre", {2, 1.5, 0.5, 0, 0, 0, 0, 0, 0, 0}, none, advised(2), advised(2)},
+        // A difference of exactly a millimetre is not under it.
+        {"first bin of a millimetre", {1, 0.5, 0, 0, 0, 0, 0, 0, 0, 0}, none, advised(1), advised(1)},
         {"every bin over a millimetre", std::vector<double>(10, 2.0), none, 0, advised(9)},
     };
     for (Row const& row : rows)
