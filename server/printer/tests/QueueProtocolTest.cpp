@@ -1068,7 +1068,7 @@ TEST(QueueProtocol, ABlockingHeatWithoutAToolWaitsForTheActiveNozzle)
     rig.comm->Print(lines, nullptr);
     ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "M104 S210"); }));
     EXPECT_FALSE(WroteCommand(rig.io.Written(), "M109 S210"));
-    printer.nozzle1 = 100;
+    printer.nozzle1 = 208.0f; // exactly 2 degrees short: not yet
     auto const polls = [](std::vector<std::string> const& w) {
         auto const n = Numbered(w);
         return std::count_if(n.begin(), n.end(), [](auto const& l) { return CommandOf(l) == "M105"; });
@@ -1076,7 +1076,7 @@ TEST(QueueProtocol, ABlockingHeatWithoutAToolWaitsForTheActiveNozzle)
     // Several reports of nozzle 1 short of the target must not end the wait.
     auto const before = polls(rig.io.Written());
     ASSERT_TRUE(rig.io.WaitFor([&](auto const& w) { return polls(w) >= before + 5; }));
-    EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X1")) << "the wait ended before nozzle 1 was hot";
+    EXPECT_FALSE(WroteCommand(rig.io.Written(), "G1 X1")) << "the wait ended 2 degrees short of the target";
     printer.nozzle1 = 208.5f; // within 2 degrees
     EXPECT_TRUE(rig.io.WaitFor([&](auto const& w) { return WroteCommand(w, "G1 X1"); }))
         << "the wait did not follow the active nozzle";
@@ -1158,6 +1158,19 @@ TEST(QueueProtocol, AWaitForTemperatureZeroEndsAtOnce)
     ASSERT_TRUE(rig.PrintToEnd(lines, 2000));
     EXPECT_EQ(rig.final.load(), 1.0f);
     EXPECT_TRUE(WroteCommand(rig.io.Written(), "M104 S0"));
+}
+
+// A wait for 0 ends at once, also after an earlier wait left the heater's last temperature behind.
+TEST(QueueProtocol, AWaitForZeroAfterAWarmWaitEndsAtOnce)
+{
+    Thermometer printer;
+    printer.bed = 60;
+    Rig rig([&](std::string const& t) { return printer.Reply(t); }, EVendor::Marlin, Polling());
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines = {"M190 S60", "M190 S0", "G1 X1"};
+    ASSERT_TRUE(rig.PrintToEnd(lines));
+    EXPECT_EQ(rig.final.load(), 1.0f);
+    EXPECT_TRUE(WroteCommand(rig.io.Written(), "M140 S0"));
 }
 
 TEST(QueueProtocol, NoTemperaturePollWhileThePrinterSaysItPaused)
