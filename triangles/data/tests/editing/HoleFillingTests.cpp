@@ -44,6 +44,25 @@ MStlBorderContour& MakeContour(MStlBase& mesh, MStlBorder& border, std::vector<X
     return c;
 }
 
+// The triangles that filling `points` as one contour makes, in mesh order, each as x, y of its corners.
+std::vector<std::vector<long>> FilledTriangles(std::vector<XY> const& points)
+{
+    MStlBase mesh;
+    MStlBorder border;
+    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(MakeContour(mesh, border, points), &mesh, nullptr, false);
+    std::vector<std::vector<long>> made;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        std::vector<long> corners;
+        for (int k = 0; k < 3; ++k)
+        {
+            corners.push_back(node->element.GetPoint(k)->GetX());
+            corners.push_back(node->element.GetPoint(k)->GetY());
+        }
+        made.push_back(corners);
+    });
+    return made;
+}
+
 double Area2(MStlTriangle const& t)
 {
     auto a = t.GetVertex(0), b = t.GetVertex(1), c = t.GetVertex(2);
@@ -136,20 +155,7 @@ TEST(HoleFillDetails, TheMostBentCornerIsCutFirst)
 // (10, 10) bent by 75 and (0, 0) by 50, so the next tip is (10, 10), and the last triangle takes the rest.
 TEST(HoleFillDetails, EachCutMeasuresItsNeighboursBendsAgain)
 {
-    MStlBase mesh;
-    MStlBorder border;
-    MStlBorderContour& c = MakeContour(mesh, border, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, -5}});
-    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
-    std::vector<std::vector<long>> made;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        std::vector<long> corners;
-        for (int k = 0; k < 3; ++k)
-        {
-            corners.push_back(node->element.GetPoint(k)->GetX());
-            corners.push_back(node->element.GetPoint(k)->GetY());
-        }
-        made.push_back(corners);
-    });
+    std::vector<std::vector<long>> made = FilledTriangles({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, -5}});
     ASSERT_EQ(made.size(), 3u);
     made.pop_back();
     EXPECT_EQ(made, (std::vector<std::vector<long>>{{0, 0, 0, 10, 10, 10}, {0, 0, 10, 10, 10, 0}}));
@@ -160,20 +166,7 @@ TEST(HoleFillDetails, EachCutMeasuresItsNeighboursBendsAgain)
 // the cut, and the last triangle takes the rest.
 TEST(HoleFillDetails, TheCornerBeforeACutIsMeasuredAgainToo)
 {
-    MStlBase mesh;
-    MStlBorder border;
-    MStlBorderContour& c = MakeContour(mesh, border, {{3, 7}, {5, 9}, {10, 6}, {5, 1}, {1, 2}});
-    STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(c, &mesh, nullptr, false);
-    std::vector<std::vector<long>> made;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        std::vector<long> corners;
-        for (int k = 0; k < 3; ++k)
-        {
-            corners.push_back(node->element.GetPoint(k)->GetX());
-            corners.push_back(node->element.GetPoint(k)->GetY());
-        }
-        made.push_back(corners);
-    });
+    std::vector<std::vector<long>> made = FilledTriangles({{3, 7}, {5, 9}, {10, 6}, {5, 1}, {1, 2}});
     ASSERT_EQ(made.size(), 3u);
     made.pop_back();
     EXPECT_EQ(made, (std::vector<std::vector<long>>{{5, 9, 10, 6, 5, 1}, {3, 7, 5, 9, 5, 1}}));
@@ -198,20 +191,7 @@ TEST(HoleFillDetails, SelfCrossingContoursAreFilledByTheRelaxedTests)
     };
     for (Row const& r : rows)
     {
-        MStlBase mesh;
-        MStlBorder border;
-        STL_BORDER_CONTOUR_FILL_WITH_TRIANGLES(MakeContour(mesh, border, r.contour), &mesh, nullptr, false);
-        std::vector<std::vector<long>> made;
-        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-            std::vector<long> corners;
-            for (int k = 0; k < 3; ++k)
-            {
-                corners.push_back(node->element.GetPoint(k)->GetX());
-                corners.push_back(node->element.GetPoint(k)->GetY());
-            }
-            made.push_back(corners);
-        });
-        EXPECT_EQ(made, r.triangles) << r.what;
+        EXPECT_EQ(FilledTriangles(r.contour), r.triangles) << r.what;
     }
 }
 

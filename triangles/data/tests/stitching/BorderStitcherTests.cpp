@@ -22,6 +22,22 @@ MStlFixerOperator& AttachFixer(MStlBase& mesh)
         GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
 }
 
+// A lower triangle whose top edge runs from (0, 0) to (1000, 0) and, 4 units above it, an upper triangle
+// whose bottom edge runs from (start, 4) to (end, 4), its apex `height` above the middle of that edge; the
+// whole turned by a right angle with `turned`. The fixer is validated, not yet stitched.
+MStlFixerOperator& TwoFacingEdges(MStlBase& mesh, long start, long end, long height, bool turned)
+{
+    auto p = [&](long x, long y) {
+        return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
+    };
+    mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
+    mesh.AddTriangle(p(start, 4), p(end, 4), p(start + (end - start) / 2, 4 + height));
+    mesh.RecalculateNormals(false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    fixer.Validate(true);
+    return fixer;
+}
+
 // Two unit squares in z = 0, each of two triangles: the left one from x 0 to 1000, the right one from
 // x 1000 + gap to 2000. With `split` the right square's left side has an extra point at mid-height.
 void TwoSquares(MStlBase& mesh, long gap, bool split)
@@ -111,15 +127,7 @@ TEST_P(FixerStitchPair, JoinsWhereTheEdgesOverlap)
     PairCase const& c = std::get<0>(GetParam());
     bool const turned = std::get<1>(GetParam());
     MStlBase mesh;
-    auto p = [&](long x, long y) {
-        return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
-    };
-    mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
-    long const width = c.end - c.start;
-    mesh.AddTriangle(p(c.start, 4), p(c.end, 4), p(c.start + width / 2, 4 + width / 2));
-    mesh.RecalculateNormals(false);
-    MStlFixerOperator& fixer = AttachFixer(mesh);
-    fixer.Validate(true);
+    MStlFixerOperator& fixer = TwoFacingEdges(mesh, c.start, c.end, (c.end - c.start) / 2, turned);
     ASSERT_EQ(fixer.NumBadEdges(), 6u);
     fixer.STITCH(10, false, nullptr);
     EXPECT_EQ(mesh.GetNumTriangles(), c.triangles) << c.what;
@@ -220,16 +228,9 @@ TEST_P(FixerStitchMerge, EndsMeetHalfWayAcrossTheGap)
     MergeCase const& c = std::get<0>(GetParam());
     bool const turned = std::get<1>(GetParam());
     MStlBase mesh;
-    auto p = [&](long x, long y) {
-        return turned ? mesh.AddPoint(-y, x, 0, false) : mesh.AddPoint(x, y, 0, false);
-    };
-    mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
-    long const width = c.end - c.start;
     // The upper triangle at least 500 high, so that its other edges are long.
-    mesh.AddTriangle(p(c.start, 4), p(c.end, 4), p(c.start + width / 2, 4 + std::max(width / 2, 500L)));
-    mesh.RecalculateNormals(false);
-    MStlFixerOperator& fixer = AttachFixer(mesh);
-    fixer.Validate(true);
+    MStlFixerOperator& fixer =
+        TwoFacingEdges(mesh, c.start, c.end, std::max((c.end - c.start) / 2, 500L), turned);
     fixer.STITCH(10, false, nullptr);
     std::set<std::tuple<long, long>> used;
     mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {

@@ -827,20 +827,19 @@ TEST(SurfaceStitcher, ShellConsensusPairOfOneShellDoesNotVote)
     }
 }
 
-// An edge shorter than the snap length collapses to its midpoint, also where its partner runs the same way
-// (a pair that is never stitched otherwise): the 10-unit piece of the second sheet's side leaves one point
-// at y = 105, and the rest of the seam stays open.
-TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
+namespace
 {
-    MStlBase mesh;
+// Two sheets side by side, the second 5 units to the right and facing down, as a fan: its left side runs
+// up in three pieces, the same way as the first sheet's right side, the middle one from y = low to
+// y = high. After stitching: the heights of the points left of the second sheet's centre.
+std::set<long> HeightsAfterStitchingAPieceBetween(MStlBase& mesh, long low, long high)
+{
     auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
     MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
     mesh.AddTriangle(a[0], a[1], a[2]);
     mesh.AddTriangle(a[0], a[2], a[3]);
-    // The second sheet, 5 units to the right and facing down, as a fan: its left side runs up in three
-    // pieces, the same way as the first sheet's right side.
     MStlPoint* centre = p(1500, 500);
-    MStlPoint* b[6] = {p(1005, 0), p(2000, 0), p(2000, 1000), p(1005, 1000), p(1005, 110), p(1005, 100)};
+    MStlPoint* b[6] = {p(1005, 0), p(2000, 0), p(2000, 1000), p(1005, 1000), p(1005, high), p(1005, low)};
     for (int i = 0; i < 6; ++i)
         mesh.AddTriangle(centre, b[(i + 1) % 6], b[i]);
     mesh.RecalculateNormals(false);
@@ -853,6 +852,17 @@ TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
             if (node->element.GetPoint(i)->GetX() < 1500)
                 ys.insert(node->element.GetPoint(i)->GetY());
     });
+    return ys;
+}
+} // namespace
+
+// An edge shorter than the snap length collapses to its midpoint, also where its partner runs the same way
+// (a pair that is never stitched otherwise): the 10-unit piece of the second sheet's side leaves one point
+// at y = 105, and the rest of the seam stays open.
+TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
+{
+    MStlBase mesh;
+    std::set<long> const ys = HeightsAfterStitchingAPieceBetween(mesh, 100, 110);
     EXPECT_EQ(ys.count(105), 1u);
     EXPECT_EQ(ys.count(100) + ys.count(110), 0u);
     EXPECT_EQ(BadEdges(mesh), 9u); // both outlines, the short piece gone from the second
@@ -864,24 +874,7 @@ TEST(SurfaceStitcher, AnEdgeShorterThanTheSnapLengthCollapsesToItsMidpoint)
 TEST(SurfaceStitcher, AnEdgeOfTheSnapLengthIsNotCollapsed)
 {
     MStlBase mesh;
-    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
-    MStlPoint* a[4] = {p(0, 0), p(1000, 0), p(1000, 1000), p(0, 1000)};
-    mesh.AddTriangle(a[0], a[1], a[2]);
-    mesh.AddTriangle(a[0], a[2], a[3]);
-    MStlPoint* centre = p(1500, 500);
-    MStlPoint* b[6] = {p(1005, 0), p(2000, 0), p(2000, 1000), p(1005, 1000), p(1005, 150), p(1005, 100)};
-    for (int i = 0; i < 6; ++i)
-        mesh.AddTriangle(centre, b[(i + 1) % 6], b[i]);
-    mesh.RecalculateNormals(false);
-    MStlSurfaceStitcher s;
-    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 20, 1);
-    s.Operate(nullptr);
-    std::set<long> ys;
-    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
-        for (int i = 0; i < 3; ++i)
-            if (node->element.GetPoint(i)->GetX() < 1500)
-                ys.insert(node->element.GetPoint(i)->GetY());
-    });
+    std::set<long> const ys = HeightsAfterStitchingAPieceBetween(mesh, 100, 150);
     EXPECT_EQ(ys.count(100) + ys.count(150), 2u);
     EXPECT_EQ(ys.count(125), 0u);
     EXPECT_EQ(BadEdges(mesh), 10u);
