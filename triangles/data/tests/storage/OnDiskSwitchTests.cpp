@@ -14,6 +14,8 @@
 #include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
 
+#include "common/progress/IProgressDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +56,25 @@ struct SwitchRecorder : MeshTest::Recorder
             out.push_back({static_cast<unsigned>(e.id), e.parameters.m_old_state, e.parameters.m_new_state});
         return out;
     }
+};
+
+// Records the progress scopes the switch starts (name and maximum) and the values at which it nests.
+struct ProgressRecorder : TrevSDK::Common::IProgressDelegate
+{
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        starts.emplace_back(info.GetProgressId(), info.GetMaxValue());
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        nestings.emplace_back(info.GetProgressId(), info.GetValue());
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    std::vector<std::pair<std::string, unsigned long long>> starts, nestings;
 };
 
 fs::file_time_type WriteTime(MStlBase& mesh)
@@ -199,11 +220,12 @@ TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
 {
     struct Case
     {
-        MStlHybrid::MState via;
+        std::vector<MStlHybrid::MState> via;
         bool coloured;
     };
-    for (Case const c :
-         {Case{MStlHybrid::OnDisk, true}, Case{MStlHybrid::OnDisk, false}, Case{MStlHybrid::Compact, true}})
+    for (Case const& c :
+         {Case{{MStlHybrid::OnDisk}, true}, Case{{MStlHybrid::OnDisk}, false},
+          Case{{MStlHybrid::Compact}, true}, Case{{MStlHybrid::Compact, MStlHybrid::OnDisk}, true}})
     {
         MStlBase mesh;
         MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
@@ -234,12 +256,17 @@ TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
             return out;
         };
         before = collect(mesh);
-        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.via));
+        for (MStlHybrid::MState const state : c.via)
+            ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        MStlHybrid::MState const via = c.via.back();
+        // On disk the colours are in the colour file, not in a mask.
+        if (via == MStlHybrid::OnDisk)
+            EXPECT_EQ(mesh.GetColorMasks().GetMainTriangleColorMask(), nullptr) << c.via.size();
         ASSERT_TRUE(mesh.GetHybrid().OpenRead());
-        EXPECT_EQ(mesh.GetHybrid().StartGettingTriangleColors(), c.coloured) << c.via;
+        EXPECT_EQ(mesh.GetHybrid().StartGettingTriangleColors(), c.coloured) << via;
         EXPECT_TRUE(mesh.GetHybrid().Close());
         ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
-        EXPECT_EQ(collect(mesh), before) << c.via << c.coloured;
+        EXPECT_EQ(collect(mesh), before) << via << c.coloured << c.via.size();
         EXPECT_EQ(mesh.GetColorMasks().GetMainTriangleColorMask() != nullptr, c.coloured);
     }
 }
@@ -278,9 +305,70 @@ TEST(OnDiskSwitch, UnsharedStoredVerticesAreSharedOnTheWayBack)
     hybrid.AddSurfaceTriangle(3, 4, 5);
     ASSERT_TRUE(hybrid.Close());
     EXPECT_FALSE(hybrid.GetVerticesShared());
-    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    auto progress = std::make_shared<ProgressRecorder>();
+    ASSERT_TRUE(hybrid.SwitchToStandard(progress)) << hybrid.GetLastError();
     EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
     EXPECT_EQ(surface->GetNumTriangles(), 2u);
+    // The sharing doubles the range: its first half goes to reading the files into compact storage.
+    std::string const scope = "TrevSDK.Triangles.Data.MStlHybrid.SwitchToStandard";
+    ASSERT_FALSE(progress->starts.empty());
+    EXPECT_EQ(progress->starts.front(), std::make_pair(scope, 2000ull));
+    using Nesting = std::pair<std::string, unsigned long long>;
+    EXPECT_EQ(progress->nestings, (std::vector<Nesting>{{scope, 0}, {scope, 1000}}));
+}
+
+// Shared stored vertices: the way back has the plain range.
+TEST(OnDiskSwitch, TheWayBackFromSharedStoredVerticesHasTheSingleRange)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.GetVerticesShared());
+    auto progress = std::make_shared<ProgressRecorder>();
+    ASSERT_TRUE(hybrid.SwitchToStandard(progress)) << hybrid.GetLastError();
+    ASSERT_FALSE(progress->starts.empty());
+    EXPECT_EQ(progress->starts.front(),
+              std::make_pair(std::string("TrevSDK.Triangles.Data.MStlHybrid.SwitchToStandard"), 1000ull));
+}
+
+// Every switch raises its three events, each with the state left and the state entered.
+TEST(OnDiskSwitch, EverySwitchRaisesItsThreeEventsWithBothStates)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    SwitchRecorder r(&mesh);
+    using Row = std::array<unsigned, 3>;
+    std::vector<Row> expected;
+    std::uint32_t from = MStlHybrid::Standard;
+    for (std::uint32_t to : {MStlHybrid::Compact, MStlHybrid::OnDisk, MStlHybrid::Compact,
+                             MStlHybrid::Standard, MStlHybrid::OnDisk, MStlHybrid::Standard})
+    {
+        ASSERT_TRUE(hybrid.SwitchTo(to)) << hybrid.GetLastError();
+        for (unsigned id : {12u, 13u, 14u})
+            expected.push_back({id, from, to});
+        // The element events are followed (and ignored) outside standard storage only.
+        EXPECT_EQ(hybrid._IsEventEnabled(STL_EVENT_TRIANGLE_ADDED), to != MStlHybrid::Standard) << from << to;
+        from = to;
+    }
+    EXPECT_EQ(r.Switches(), expected);
+}
+
+// Every switch into compact or on-disk storage deletes the face-group information, also when the mesh is
+// there already.
+TEST(OnDiskSwitch, SwitchesOutOfStandardStorageDeleteTheFaceGroupInformation)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    for (std::uint32_t to : {MStlHybrid::Compact, MStlHybrid::Compact, MStlHybrid::OnDisk, MStlHybrid::OnDisk,
+                             MStlHybrid::Standard, MStlHybrid::OnDisk})
+    {
+        mesh._CreateFaceGroupInfo();
+        ASSERT_TRUE(hybrid.SwitchTo(to)) << hybrid.GetLastError();
+        EXPECT_EQ(mesh.GetFaceGroupInfo() != nullptr, to == MStlHybrid::Standard) << to;
+    }
 }
 
 TEST(OnDiskSwitch, BadEdgeBorderAndCurvesComeBack)
