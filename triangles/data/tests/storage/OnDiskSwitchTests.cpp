@@ -410,6 +410,25 @@ TEST(OnDiskSwitch, BorderThatWasOutOfDateIsNotMarkedValidOnReturn)
     EXPECT_EQ(mesh.GetBorderBadEdges(true)->GetNumContours(), 0u);
 }
 
+// The bad-edge border of a closed mesh has no contour: it comes back up to date when it left up to date, and
+// out of date when it left out of date, through either storage.
+TEST(OnDiskSwitch, AnEmptyBorderComesBackAsUpToDateAsItLeft)
+{
+    for (MStlHybrid::MState via : {MStlHybrid::OnDisk, MStlHybrid::Compact})
+        for (bool const upToDate : {true, false})
+        {
+            MStlBase mesh;
+            MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+            MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
+            ASSERT_EQ(bad->GetNumContours(), 0u);
+            if (!upToDate)
+                bad->GetValidityBit().Invalidate();
+            ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
+            ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+            EXPECT_EQ(bad->GetValidityBit().IsValid(), upToDate) << via << upToDate;
+        }
+}
+
 // --- Failures of the files leave the mesh where it was ---
 
 TEST(OnDiskSwitch, UnwritableFileKeepsTheMeshInStandardStorage)
