@@ -7,6 +7,7 @@
 #include "triangles/data/masks/MStlColorMasks.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlDataWireFrame.h"
 #include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/storage/MStlOnDisk.h"
 #include "triangles/data/topology/MStlFeatureItemCurve.h"
@@ -350,6 +351,8 @@ TEST(OnDiskSwitch, EverySwitchRaisesItsThreeEventsWithBothStates)
             expected.push_back({id, from, to});
         // The element events are followed (and ignored) outside standard storage only.
         EXPECT_EQ(hybrid._IsEventEnabled(STL_EVENT_TRIANGLE_ADDED), to != MStlHybrid::Standard) << from << to;
+        // Only the compact state keeps anything in the compact storage.
+        EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), to == MStlHybrid::Compact ? 13u : 0u) << from << to;
         from = to;
     }
     EXPECT_EQ(r.Switches(), expected);
@@ -369,6 +372,30 @@ TEST(OnDiskSwitch, SwitchesOutOfStandardStorageDeleteTheFaceGroupInformation)
         ASSERT_TRUE(hybrid.SwitchTo(to)) << hybrid.GetLastError();
         EXPECT_EQ(mesh.GetFaceGroupInfo() != nullptr, to == MStlHybrid::Standard) << to;
     }
+}
+
+// A compact storage filled by an import: its vertices are not shared, and after the mesh was emptied its
+// triangles are filed under no surface. Both go to the files, and the way back shares the vertices.
+TEST(OnDiskSwitch, UnsharedCompactVerticesAndTrianglesOfNoSurfaceGoToTheFiles)
+{
+    MStlBase mesh;
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    mesh.ClearStl(true);
+    ASSERT_TRUE(hybrid.OpenWrite(false));
+    for (auto const& v :
+         {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.AddSurfaceTriangle(3, 4, 5);
+    ASSERT_FALSE(hybrid.GetVerticesShared());
+    ASSERT_NE(hybrid.GetCompact().FindSurface(nullptr), nullptr);
+    ASSERT_TRUE(hybrid.SwitchToOnDisk()) << hybrid.GetLastError();
+    EXPECT_EQ(hybrid.GetNumTriangles(), 2u);
+    EXPECT_FALSE(hybrid.GetVerticesShared());
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 2u);
 }
 
 TEST(OnDiskSwitch, BadEdgeBorderAndCurvesComeBack)
@@ -395,6 +422,52 @@ TEST(OnDiskSwitch, BadEdgeBorderAndCurvesComeBack)
         EXPECT_EQ(curve->GetNumPoints(), 2u) << via;
         EXPECT_EQ(curve->GetFirstPoint()->GetStlPoint()->GetMaskIndex(),
                   mesh.GetPointList().GetFirstPoint()->element.GetMaskIndex());
+    }
+}
+
+// Every contour of a border travels, not just the first, and so does the wireframe.
+TEST(OnDiskSwitch, EveryContourOfABorderAndTheWireframeComeBack)
+{
+    for (MStlHybrid::MState via : {MStlHybrid::OnDisk, MStlHybrid::Compact})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+        // Two holes without a common corner: two contours of bad edges.
+        DLIST_ELEMENT<MStlTriangle>* first = mesh.GetMainSurface()->GetBeginTriangle();
+        DLIST_ELEMENT<MStlTriangle>* apart = first->next;
+        auto shares = [&](DLIST_ELEMENT<MStlTriangle>* t) {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (t->element.GetPoint(i) == first->element.GetPoint(j))
+                        return true;
+            return false;
+        };
+        while (apart != nullptr && shares(apart))
+            apart = apart->next;
+        ASSERT_NE(apart, nullptr);
+        mesh.RemoveTriangle(apart);
+        mesh.RemoveTriangle(first);
+        MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
+        ASSERT_EQ(bad->GetNumContours(), 2u);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        ASSERT_EQ(bad->GetNumContours(), 2u) << via;
+        EXPECT_EQ(bad->GetFirstContour()->GetNumPoints(), 3u) << via;
+        EXPECT_EQ(bad->GetLastContour()->GetNumPoints(), 3u) << via;
+
+        MStlBase single;
+        single.AddTriangle(single.GetPointList().AddPoint(0, 0, 0, false),
+                           single.GetPointList().AddPoint(10, 0, 0, false),
+                           single.GetPointList().AddPoint(0, 10, 0, false), single.GetMainSurface());
+        single.EnableWireframe();
+        ASSERT_EQ(single.GetWireframe(true)->GetNumContours(), 1u);
+        ASSERT_TRUE(single.GetHybrid().SwitchTo(via));
+        EXPECT_TRUE(single.GetHybrid().IsWireframeAvailable(false, nullptr)) << via;
+        ASSERT_TRUE(single.GetHybrid().SwitchToStandard());
+        MStlDataWireFrame* wireframe = single.GetWireframe(false);
+        EXPECT_TRUE(wireframe->GetValidityBit().IsValid()) << via;
+        ASSERT_EQ(wireframe->GetNumContours(), 1u) << via;
+        EXPECT_EQ(wireframe->GetFirstContour()->GetNumPoints(), 3u) << via;
     }
 }
 
@@ -427,6 +500,212 @@ TEST(OnDiskSwitch, AnEmptyBorderComesBackAsUpToDateAsItLeft)
             ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
             EXPECT_EQ(bad->GetValidityBit().IsValid(), upToDate) << via << upToDate;
         }
+}
+
+// In compact storage the element access reads each record where it lies and nothing past its end: the
+// second surface's triangle, the second graph's edge, the second curve's points.
+TEST(OnDiskSwitch, CompactElementAccessReadsEachRecordAndNothingPastIt)
+{
+    MStlBase mesh;
+    MStlSurface* second = BuildTwoSurfaces(mesh);
+    std::vector<MStlPoint*> p;
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        p.push_back(&node->element);
+    ASSERT_EQ(p.size(), 11u);
+    MStlGraph* firstGraph = mesh.GetGraphsFeature()->AddNewGraph();
+    firstGraph->GetEdgeList().AddEdge(p[0], p[1]);
+    firstGraph->GetEdgeList().AddEdge(p[1], p[2]);
+    MStlGraph* secondGraph = mesh.GetGraphsFeature()->AddNewGraph();
+    secondGraph->GetEdgeList().AddEdge(p[4], p[3]);
+    MStlFeatureItemCurve* firstCurve = mesh.GetCurvesFeature()->AddNewCurve();
+    firstCurve->InsertPointAtEnd(p[0]);
+    firstCurve->InsertPointAtEnd(p[1]);
+    MStlFeatureItemCurve* secondCurve = mesh.GetCurvesFeature()->AddNewCurve();
+    for (int k : {5, 6, 7})
+        secondCurve->InsertPointAtEnd(p[k]);
+    using Point = std::array<long, 3>;
+    auto at = [](MStlPoint const* q) { return Point{q->GetX(), q->GetY(), q->GetZ()}; };
+    Point const secondCurvePoints[3] = {at(p[5]), at(p[6]), at(p[7])};
+    Point const secondEdge[2] = {at(p[4]), at(p[3])};
+    MStlColor red;
+    red.SetValue(0x00FF0000u);
+
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    // Standard storage has no colour records, whatever masks the mesh has.
+    mesh.GetColorMasks().CreateMainTriangleColorMask();
+    EXPECT_FALSE(hybrid.StartGettingTriangleColors());
+    mesh.GetColorMasks().DestroyMainTriangleColorMask();
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    auto vertex = [&](unsigned long i) {
+        long x, y, z;
+        EXPECT_TRUE(hybrid.GetVertex(i, x, y, z));
+        return Point{x, y, z};
+    };
+    unsigned long a, b, c;
+    ASSERT_EQ(hybrid.StartGettingSurfaceTriangles(second), 1u);
+    ASSERT_TRUE(hybrid.GetSurfaceTriangle(0, second, a, b, c));
+    EXPECT_EQ(vertex(b), (Point{6000, 0, 0}));
+    EXPECT_FALSE(hybrid.GetSurfaceTriangle(1, second, a, b, c));
+    EXPECT_TRUE(hybrid.GetTriangle(12, a, b, c));
+    EXPECT_FALSE(hybrid.GetTriangle(13, a, b, c));
+
+    ASSERT_EQ(hybrid.StartGettingGraphEdges(secondGraph), 1u);
+    ASSERT_TRUE(hybrid.GetGraphEdge(0, secondGraph, a, b));
+    EXPECT_EQ(vertex(a), secondEdge[0]);
+    EXPECT_EQ(vertex(b), secondEdge[1]);
+    EXPECT_FALSE(hybrid.GetGraphEdge(1, secondGraph, a, b));
+    EXPECT_TRUE(hybrid.GetEdge(2, a, b));
+    EXPECT_FALSE(hybrid.GetEdge(3, a, b));
+    // An edge to a vertex the storage does not have is not added.
+    MStlGraph* thirdGraph = mesh.GetGraphsFeature()->AddNewGraph();
+    hybrid.StartAddingGraphEdges(thirdGraph);
+    hybrid.AddGraphEdge(0, hybrid.GetNumVertices());
+    EXPECT_EQ(hybrid.GetNumberOfEdges(), 3u);
+
+    ASSERT_EQ(hybrid.StartGettingContourPoints(secondCurve), 3u);
+    unsigned long index = 0;
+    for (Point const& expected : secondCurvePoints)
+    {
+        ASSERT_TRUE(hybrid.GetContourPoint(&expected - secondCurvePoints, index));
+        EXPECT_EQ(vertex(index), expected);
+    }
+    EXPECT_FALSE(hybrid.GetContourPoint(3, index));
+    EXPECT_EQ(hybrid.StartGettingContourPoints(firstCurve), 2u);
+
+    EXPECT_FALSE(hybrid.StartGettingTriangleColors());
+    hybrid.StartSettingTriangleColors();
+    ASSERT_TRUE(hybrid.StartGettingTriangleColors());
+    hybrid.SetColor(12, red);
+    MStlColor colour;
+    ASSERT_TRUE(hybrid.GetColor(12, colour));
+    EXPECT_EQ(colour.GetValue(), red.GetValue());
+    unsigned long const colours = mesh.GetColorMasks().GetMainTriangleColorMask()->GetSize();
+    EXPECT_FALSE(hybrid.GetColor(colours, colour));
+}
+
+// A file format fills the on-disk storage through the storage holder: colours and marks are stored and
+// read back in triangle order.
+TEST(OnDiskSwitch, ColoursAndMarksAreWrittenThroughTheStorageHolder)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetMainSurface();
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.OpenWrite(true));
+    hybrid.StartAddingVertices();
+    for (auto const& v : {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.AddSurfaceTriangle(1, 3, 2);
+    hybrid.StartSettingTriangleColors();
+    for (unsigned int i = 0; i < 2; ++i)
+    {
+        MStlColor colour;
+        colour.SetValue(0x00112233u + i);
+        hybrid.SetColor(i, colour);
+    }
+    hybrid.StartSettingTriangleMarks();
+    hybrid.SetMark(0, 0);
+    hybrid.SetMark(1, 5);
+    ASSERT_TRUE(hybrid.Close());
+    ASSERT_TRUE(hybrid.OpenRead());
+    ASSERT_TRUE(hybrid.StartGettingTriangleColors());
+    MStlColor colour;
+    for (unsigned int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(hybrid.GetColor(i, colour));
+        EXPECT_EQ(colour.GetValue(), 0x00112233u + i);
+    }
+    ASSERT_TRUE(hybrid.StartGettingTriangleMarks());
+    unsigned char mark = 9;
+    ASSERT_TRUE(hybrid.GetMark(0, mark));
+    EXPECT_EQ(mark, 0);
+    ASSERT_TRUE(hybrid.GetMark(1, mark));
+    EXPECT_EQ(mark, 5);
+    EXPECT_FALSE(hybrid.GetMark(2, mark));
+    EXPECT_TRUE(hybrid.Close());
+}
+
+// A mesh in compact storage is cloned into the same state: surface by surface, with its colours, its
+// graph edges in their direction, its shared flag and its box.
+TEST(OnDiskSwitch, CloningACompactStorageKeepsRunsColoursEdgesAndTheBox)
+{
+    MStlBase source;
+    BuildTwoSurfaces(source);
+    MStlPoint* from = &source.GetPointList().GetFirstPoint()->next->element;
+    MStlPoint* to = &source.GetPointList().GetFirstPoint()->element;
+    std::array<long, 6> const edge = {from->GetX(), from->GetY(), from->GetZ(),
+                                      to->GetX(),   to->GetY(),   to->GetZ()};
+    source.GetGraphsFeature()->AddNewGraph()->GetEdgeList().AddEdge(from, to);
+    unsigned int value = 0x00100000u;
+    source.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlColor colour;
+        colour.SetValue(++value);
+        node->element.SetColor(colour);
+    });
+    auto colourByTriangle = [](MStlBase& mesh) {
+        std::vector<std::pair<Corners, unsigned>> out;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            Corners t;
+            for (int k = 0; k < 3; ++k)
+                t[k] = {node->element.GetPoint(k)->GetX(), node->element.GetPoint(k)->GetY(),
+                        node->element.GetPoint(k)->GetZ()};
+            out.push_back({t, node->element.GetColor().GetValue()});
+        });
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto const before = colourByTriangle(source);
+    ASSERT_TRUE(source.GetHybrid().SwitchToCompact());
+
+    MStlBase target;
+    target.Copy(source);
+    MStlSurface* targetSecond = target.GetSurface(1);
+    ASSERT_NE(targetSecond, nullptr);
+    ASSERT_EQ(target.GetGraphsFeature()->GetNumGraphs(false), 1u);
+    MStlGraph* targetGraph = target.GetGraphsFeature()->GetGraph(0);
+    MStlHybrid& hybrid = target.GetHybrid();
+    ASSERT_EQ(hybrid.GetState(), MStlHybrid::Compact);
+    EXPECT_TRUE(hybrid.GetVerticesShared());
+    EXPECT_EQ(target.GetXMax(), 6000);
+    EXPECT_EQ(target.GetZMax(), 3000);
+    ASSERT_NE(hybrid.GetCompact().FindSurface(targetSecond), nullptr);
+    EXPECT_EQ(hybrid.GetCompact().FindSurface(targetSecond)->count, 1u);
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    EXPECT_EQ(colourByTriangle(target), before);
+    ASSERT_EQ(targetGraph->GetNumEdges(), 1u);
+    MStlGraphEdge const& e = targetGraph->GetFirstEdge()->element;
+    EXPECT_EQ((std::array<long, 6>{e.GetFirstPoint()->GetX(), e.GetFirstPoint()->GetY(),
+                                   e.GetFirstPoint()->GetZ(), e.GetSecondPoint()->GetX(),
+                                   e.GetSecondPoint()->GetY(), e.GetSecondPoint()->GetZ()}),
+              edge);
+}
+
+// A mesh on disk is cloned into the same state with the moves that wait in its transformation to world
+// applied, and with the orientation it has: an inverted source gives an inverted copy, not one turned
+// back.
+TEST(OnDiskSwitch, CloningAnOnDiskStorageAppliesTheWaitingMoveAndKeepsTheInversion)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 1000, 1000);
+    double const volume = MeshBuild::Volume(source);
+    ASSERT_TRUE(source.GetHybrid().SwitchToOnDisk());
+    source.Translate(100, 0, 0);
+    source.Invert();
+
+    MStlBase target;
+    target.Copy(source);
+    MStlHybrid& hybrid = target.GetHybrid();
+    ASSERT_EQ(hybrid.GetState(), MStlHybrid::OnDisk);
+    EXPECT_EQ(hybrid.GetNumTriangles(), 12u);
+    EXPECT_EQ(target.GetXMin(), 100);
+    EXPECT_EQ(target.GetXMax(), 1100);
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(target), -volume);
+    EXPECT_EQ(target.GetXMin(), 100);
+    ASSERT_TRUE(source.GetHybrid().SwitchToStandard());
+    EXPECT_EQ(MeshBuild::SortedTriangles(target), MeshBuild::SortedTriangles(source));
 }
 
 // --- Failures of the files leave the mesh where it was ---
