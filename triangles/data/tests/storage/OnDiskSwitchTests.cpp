@@ -272,6 +272,84 @@ TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
     }
 }
 
+// Colours and marks follow their triangles through every surface, not just the first.
+TEST(OnDiskSwitch, ColoursAndMarksFollowTheTrianglesOfEverySurface)
+{
+    for (std::vector<MStlHybrid::MState> const& path :
+         {std::vector<MStlHybrid::MState>{MStlHybrid::OnDisk},
+          std::vector<MStlHybrid::MState>{MStlHybrid::Compact, MStlHybrid::OnDisk}})
+    {
+        MStlBase mesh;
+        BuildTwoSurfaces(mesh);
+        unsigned int value = 0x00200000u;
+        unsigned char mark = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            MStlColor colour;
+            colour.SetValue(++value);
+            node->element.SetColor(colour);
+            node->element.SetMarkByte(++mark % 4);
+        });
+        auto collect = [](MStlBase& m) {
+            std::vector<std::pair<Corners, std::pair<unsigned, int>>> out;
+            m.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+                Corners t;
+                for (int k = 0; k < 3; ++k)
+                    t[k] = {node->element.GetPoint(k)->GetX(), node->element.GetPoint(k)->GetY(),
+                            node->element.GetPoint(k)->GetZ()};
+                out.push_back({t, {node->element.GetColor().GetValue(), node->element.GetMarkByte()}});
+            });
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        auto const before = collect(mesh);
+        for (MStlHybrid::MState const state : path)
+            ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        EXPECT_EQ(collect(mesh), before) << path.size();
+    }
+}
+
+// Files written by a format with a surface started twice: only the later block is the surface's, and the
+// colours and marks stay with the triangles they were written for.
+TEST(OnDiskSwitch, AnEarlierBlockOfASurfaceIsPassedOverWithItsColoursAndMarks)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetMainSurface();
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.OpenWrite(true));
+    hybrid.StartAddingVertices();
+    for (auto const& v : {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {20, 0, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(1, 3, 2);
+    hybrid.AddSurfaceTriangle(1, 4, 3);
+    hybrid.StartSettingTriangleColors();
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        MStlColor colour;
+        colour.SetValue(0x00300000u + i);
+        hybrid.SetColor(i, colour);
+    }
+    hybrid.StartSettingTriangleMarks();
+    for (unsigned char m : {1, 2, 3})
+        hybrid.SetMark(m, m);
+    ASSERT_TRUE(hybrid.Close());
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    std::vector<std::pair<long, std::pair<unsigned, int>>> got; // x of the second corner, colour, mark
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        long x = 0;
+        for (int k = 0; k < 3; ++k)
+            x += node->element.GetPoint(k)->GetX();
+        got.push_back({x, {node->element.GetColor().GetValue(), node->element.GetMarkByte()}});
+    });
+    std::sort(got.begin(), got.end());
+    using Row = std::pair<long, std::pair<unsigned, int>>;
+    EXPECT_EQ(got, (std::vector<Row>{{20, {0x00300001u, 2}}, {40, {0x00300002u, 3}}}));
+}
+
 TEST(OnDiskSwitch, CompactOnDiskCompactKeepsTheRuns)
 {
     MStlBase mesh;
@@ -283,6 +361,8 @@ TEST(OnDiskSwitch, CompactOnDiskCompactKeepsTheRuns)
     EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), 0u);
     EXPECT_EQ(hybrid.GetNumTriangles(), 13u);
     ASSERT_TRUE(hybrid.SwitchToCompact());
+    // The vertices came from the standard storage: they are shared, and the compact storage says so.
+    EXPECT_TRUE(hybrid.GetVerticesShared());
     ASSERT_NE(hybrid.GetCompact().FindSurface(second), nullptr);
     EXPECT_EQ(hybrid.GetCompact().FindSurface(second)->count, 1u);
     ASSERT_TRUE(hybrid.SwitchToStandard());
@@ -449,11 +529,24 @@ TEST(OnDiskSwitch, EveryContourOfABorderAndTheWireframeComeBack)
         mesh.RemoveTriangle(first);
         MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
         ASSERT_EQ(bad->GetNumContours(), 2u);
+        auto pointsOf = [](MStlSurfaceBorder const* border) {
+            std::vector<std::array<long, 3>> out;
+            for (auto* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            {
+                MStlSurfaceBorderPoint* q = c->GetFirstPoint();
+                for (unsigned long i = 0; i < c->GetNumPoints(); ++i, q = q->GetNext())
+                    out.push_back(
+                        {q->GetStlPoint()->GetX(), q->GetStlPoint()->GetY(), q->GetStlPoint()->GetZ()});
+            }
+            return out;
+        };
+        auto const before = pointsOf(bad);
         ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
         ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
         ASSERT_EQ(bad->GetNumContours(), 2u) << via;
         EXPECT_EQ(bad->GetFirstContour()->GetNumPoints(), 3u) << via;
         EXPECT_EQ(bad->GetLastContour()->GetNumPoints(), 3u) << via;
+        EXPECT_EQ(pointsOf(bad), before) << via;
 
         MStlBase single;
         single.AddTriangle(single.GetPointList().AddPoint(0, 0, 0, false),
