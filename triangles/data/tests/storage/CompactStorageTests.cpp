@@ -1,5 +1,6 @@
 #include "triangles/data/storage/MStlCompact.h"
 
+#include "common/progress/IProgressDelegate.h"
 #include "math/mathcore/MMTransformMatrix.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -126,6 +130,78 @@ TEST(CompactStorage, ShareVerticesMergesAndSorts)
     // A second call on a shared storage changes nothing.
     c.ShareVertices(nullptr);
     EXPECT_EQ(c.GetNumVertices(), 4u);
+}
+
+// Neighbour counts made before the sharing described the old vertices: the sharing drops them, and the
+// neighbour information built afterwards finds every neighbour of the closed tetrahedron.
+TEST(CompactStorage, NeighbourInformationAfterSharingDescribesTheSharedVertices)
+{
+    for (bool const full : {false, true})
+    {
+        MStlCompact c;
+        AddUnsharedTetrahedron(c);
+        if (full)
+            c.EnableNeighbourInfo(true);
+        else
+            c._EnableNumNeighbours(true);
+        c.ShareVertices(nullptr);
+        c.EnableNeighbourInfo(true);
+        for (unsigned long t = 0; t < c.GetNumTriangles(); ++t)
+            for (signed char e = 0; e < 3; ++e)
+                EXPECT_NE(c.GetNeighbour(c.GetTriangle(t), e), nullptr) << full << t << int(e);
+    }
+}
+
+// Triangles added while the neighbour counts exist are counted at their corners: the adjacency built from
+// those counts afterwards holds them.
+TEST(CompactStorage, TrianglesAddedWhileCountingAreCounted)
+{
+    MStlCompact c;
+    c.EnableVertexSharing(true);
+    AddUnsharedTetrahedron(c); // shared: four vertices
+    ASSERT_EQ(c.GetNumVertices(), 4u);
+    // Take the last face away again by building the storage anew without it, counting, then adding it.
+    MStlCompact d;
+    for (unsigned long i = 0; i < 4; ++i)
+        d.AddVertex(c.GetVertex(i).x, c.GetVertex(i).y, c.GetVertex(i).z);
+    for (unsigned long t = 0; t < 3; ++t)
+        d.AddTriangle(c.GetTriangle(t).corners[0]->index, c.GetTriangle(t).corners[1]->index,
+                      c.GetTriangle(t).corners[2]->index);
+    d._EnableNumNeighbours(true);
+    d.AddTriangle(c.GetTriangle(3).corners[0]->index, c.GetTriangle(3).corners[1]->index,
+                  c.GetTriangle(3).corners[2]->index);
+    d.EnableNeighbourInfo(true);
+    for (unsigned long t = 0; t < 4; ++t)
+        for (signed char e = 0; e < 3; ++e)
+            EXPECT_NE(d.GetNeighbour(d.GetTriangle(t), e), nullptr) << t << int(e);
+}
+
+// The sharing reports one step per old vertex and one per triangle.
+TEST(CompactStorage, ShareVerticesCountsVerticesAndTriangles)
+{
+    struct Starts : TrevSDK::Common::IProgressDelegate
+    {
+        void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+        {
+            seen.emplace_back(info.GetProgressId(), info.GetMaxValue());
+        }
+        void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+        void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+        bool IsProgressCancelled() const override { return false; }
+        std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+        {
+            return nullptr;
+        }
+        void OnProgressNotify(std::string const&, boost::any const&) override {}
+        std::vector<std::pair<std::string, unsigned long long>> seen;
+    };
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    auto progress = std::make_shared<Starts>();
+    c.ShareVertices(progress);
+    ASSERT_EQ(progress->seen.size(), 1u);
+    EXPECT_EQ(progress->seen[0],
+              std::make_pair(std::string("TrevSDK.Triangles.Data.MStlCompact.ShareVertices"), 16ull));
 }
 
 TEST(CompactStorage, GraphEdgesFollowTheMergedVertices)
@@ -318,6 +394,64 @@ TEST(CompactStorage, RescaleTranslateTransform)
     EXPECT_EQ(c.GetBoundingBox()[2], 0);
     c.UpdateBoundingBox();
     EXPECT_EQ(c.GetBoundingBox()[0], -895);
+}
+
+// A triangle is collapsed when any two of its corners have equal coordinates, whichever two they are.
+TEST(CompactStorage, CollapsedTrianglesHaveTwoEqualCorners)
+{
+    MStlCompact c;
+    for (auto const& v :
+         {std::array<std::int64_t, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}})
+        c.AddVertex(v[0], v[1], v[2]);
+    struct Row
+    {
+        unsigned long a, b, c;
+        bool collapsed;
+    };
+    for (Row const& row : {Row{0, 1, 2, false}, Row{3, 0, 1, true}, Row{0, 1, 3, true}, Row{0, 1, 4, true}})
+    {
+        unsigned long const t = c.AddTriangle(row.a, row.b, row.c);
+        EXPECT_EQ(c.GetTriangle(t).IsCollapsed(), row.collapsed) << row.a << row.b << row.c;
+    }
+}
+
+// Clear empties the edges, the box and the mark information too; a triangle added while marks are kept
+// gets the mark 0.
+TEST(CompactStorage, ClearEmptiesEdgesTheBoxAndTheMarks)
+{
+    MStlCompact c;
+    unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+    c.AddTriangle(a, b, d);
+    c.AddEdge(a, b);
+    c.EnableMarkInfo(true);
+    ASSERT_NE(c.GetMarkInfo(), nullptr);
+    (*c.GetMarkInfo())[0] = 7;
+    // A triangle added while marks are kept starts unmarked.
+    unsigned long const second = c.AddTriangle(a, d, b);
+    ASSERT_EQ(c.GetMarkInfo()->size(), 2u);
+    EXPECT_EQ((*c.GetMarkInfo())[second], 0);
+    c.Clear();
+    EXPECT_EQ(c.GetNumEdges(), 0u);
+    EXPECT_EQ(c.GetMarkInfo(), nullptr);
+    EXPECT_EQ(c.GetBoundingBox()[0], std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(c.GetBoundingBox()[4], std::numeric_limits<std::int64_t>::min());
+}
+
+// Switching sharing on again keeps the sort list; sharing the vertices of a storage that is shared
+// already does nothing, not even sorting them.
+TEST(CompactStorage, SharingOnTwiceKeepsItAndASharedStorageIsNotSortedAgain)
+{
+    MStlCompact c;
+    c.EnableVertexSharing(true);
+    EXPECT_EQ(c.AddVertex(10, 0, 0), 0u);
+    c.EnableVertexSharing(true);
+    EXPECT_TRUE(c.IsVertexSharingEnabled());
+    EXPECT_EQ(c.AddVertex(10, 0, 0), 0u);
+    EXPECT_EQ(c.AddVertex(0, 0, 0), 1u);
+    ASSERT_TRUE(c.AreVerticesShared());
+    c.ShareVertices(nullptr);
+    EXPECT_EQ(c.GetVertex(0).x, 10);
+    EXPECT_EQ(c.GetVertex(1).x, 0);
 }
 
 TEST(CompactStorage, EmptyBoxSentinels)
