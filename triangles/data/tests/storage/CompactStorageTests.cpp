@@ -149,6 +149,8 @@ TEST(CompactStorage, NeighbourInformationAfterSharingDescribesTheSharedVertices)
         for (unsigned long t = 0; t < c.GetNumTriangles(); ++t)
             for (signed char e = 0; e < 3; ++e)
                 EXPECT_NE(c.GetNeighbour(c.GetTriangle(t), e), nullptr) << full << t << int(e);
+        // There is no fourth edge.
+        EXPECT_EQ(c.GetNeighbour(c.GetTriangle(0), 3), nullptr);
     }
 }
 
@@ -274,6 +276,7 @@ TEST(CompactStorage, NoNeighbourForOpenFinOrSameDirectionEdges)
         {"open", {{0, 1, 2}}},
         {"three triangles on edge 0-1", {{0, 1, 2}, {1, 0, 3}, {1, 0, 4}}},
         {"same direction", {{0, 1, 2}, {0, 1, 3}}},
+        {"same direction and one against", {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}}},
     };
     for (auto const& cs : cases)
     {
@@ -321,6 +324,21 @@ TEST(CompactStorage, SharedNormalSkipsSharpNeighbours)
     flat.EnableNeighbourInfo(true);
     flat.CalculateSharedNormal(flat.GetTriangle(0), a, n);
     EXPECT_FLOAT_EQ(n[2], 1.0f);
+
+    // Two coplanar triangles of a tilted plane: every component is the average.
+    MStlCompact tilted;
+    a = tilted.AddVertex(0, 0, 0);
+    b = tilted.AddVertex(10, 0, 10);
+    d = tilted.AddVertex(10, 10, 10);
+    e = tilted.AddVertex(0, 10, 0);
+    tilted.AddTriangle(a, b, d);
+    tilted.AddTriangle(a, d, e);
+    tilted.EnableNeighbourInfo(true);
+    auto const& own = tilted.GetTriangle(0).data.packed.normal;
+    ASSERT_NE(own[0], 0);
+    tilted.CalculateSharedNormal(tilted.GetTriangle(0), a, n);
+    EXPECT_FLOAT_EQ(n[0], own[0] / 127.0f);
+    EXPECT_FLOAT_EQ(n[2], own[2] / 127.0f);
 }
 
 TEST(CompactStorage, NormalBytesAndSharedNormalsAtTheFortyDegreeLimit)
@@ -425,6 +443,7 @@ TEST(CompactStorage, ClearEmptiesEdgesTheBoxAndTheMarks)
     c.AddEdge(a, b);
     c.EnableMarkInfo(true);
     ASSERT_NE(c.GetMarkInfo(), nullptr);
+    EXPECT_EQ((*c.GetMarkInfo())[0], 0);
     (*c.GetMarkInfo())[0] = 7;
     // A triangle added while marks are kept starts unmarked.
     unsigned long const second = c.AddTriangle(a, d, b);
@@ -452,6 +471,75 @@ TEST(CompactStorage, SharingOnTwiceKeepsItAndASharedStorageIsNotSortedAgain)
     c.ShareVertices(nullptr);
     EXPECT_EQ(c.GetVertex(0).x, 10);
     EXPECT_EQ(c.GetVertex(1).x, 0);
+}
+
+// The rules of Rescale one by one: a factor on z alone scales, products are truncated toward zero, two
+// negative factors turn without mirroring, a mirror recomputes the normals, and the sort list follows the
+// moved vertices. The identity transform changes nothing, not even normals given by the caller.
+TEST(CompactStorage, RescaleRulesAndTheIdentityTransform)
+{
+    std::int64_t const centre[3] = {0, 0, 0};
+    {
+        MStlCompact c;
+        c.AddVertex(3, 0, 3);
+        float const zOnly[3] = {1, 1, 2};
+        c.Rescale(zOnly, centre);
+        EXPECT_EQ(c.GetVertex(0).z, 6);
+        float const half[3] = {1.5f, 1, 1};
+        c.Rescale(half, centre);
+        EXPECT_EQ(c.GetVertex(0).x, 4); // 4.5 truncated
+    }
+    {
+        MStlCompact c;
+        unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+        c.AddTriangle(a, b, d);
+        MStlCompact::MVertex* c0 = c.GetTriangle(0).corners[0];
+        float const turn[3] = {-1, -1, 1};
+        c.Rescale(turn, centre);
+        EXPECT_EQ(c.GetTriangle(0).corners[0], c0);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 127);
+        float const mirrorZ[3] = {1, 1, -1};
+        c.Rescale(mirrorZ, centre);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], -127);
+    }
+    {
+        MStlCompact c;
+        c.EnableVertexSharing(true);
+        for (std::int64_t x = 0; x < 50; x += 10)
+            c.AddVertex(x, 0, 0);
+        float const mirror[3] = {-1, 1, 1};
+        c.Rescale(mirror, centre);
+        for (std::int64_t x = 0; x < 50; x += 10)
+            EXPECT_EQ(c.AddVertex(-x, 0, 0), static_cast<unsigned long>(x / 10)) << x;
+        EXPECT_EQ(c.GetNumVertices(), 5u);
+        // A half turn about z brings them back: the sort list follows a transform as well.
+        MMTransformMatrix halfTurn;
+        halfTurn.MakeRotationZYX(0, 0, 180);
+        c.Transform(halfTurn);
+        for (std::int64_t x = 0; x < 50; x += 10)
+            EXPECT_EQ(c.AddVertex(x, 0, 0), static_cast<unsigned long>(x / 10)) << x;
+        EXPECT_EQ(c.GetNumVertices(), 5u);
+    }
+    {
+        MStlCompact c;
+        unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+        c.AddTriangle(a, b, d, 1.0f, 0.0f, 0.0f);
+        MMTransformMatrix identity;
+        identity.MakeIdentity();
+        c.Transform(identity);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[0], 127);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 0);
+        // Any other transform truncates the coordinates toward zero and recomputes the normals.
+        MMTransformMatrix shift;
+        shift.MakeIdentity();
+        double const by[3] = {0.6, 0, 0};
+        shift.AddTranslation(by);
+        c.Transform(shift);
+        EXPECT_EQ(c.GetVertex(a).x, 0);
+        EXPECT_EQ(c.GetVertex(b).x, 10);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[0], 0);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 127);
+    }
 }
 
 TEST(CompactStorage, EmptyBoxSentinels)
@@ -483,6 +571,12 @@ TEST(CompactStorage, SignalsMarksAndValidity)
     c->AddTriangle(0, 1, 2);
     EXPECT_FALSE(geometry.IsValid());
     EXPECT_FALSE(topology.IsValid());
+    // An edge changes the geometry field alone.
+    geometry.SetValidated();
+    topology.SetValidated();
+    c->AddEdge(0, 1);
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_TRUE(topology.IsValid());
     geometry.Unregister();
     topology.Unregister();
     ASSERT_NE(c->GetMarkInfo(), nullptr);
