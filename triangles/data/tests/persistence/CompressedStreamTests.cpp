@@ -430,6 +430,46 @@ TEST(CompressedStream, StructureNeedsTheSurfacesOfTheMesh)
     back.AddNewSurface();
     ASSERT_TRUE(Load(bytes, back));
     EXPECT_EQ(SurfaceTriangles(back), SurfaceTriangles(mesh));
+    // More surfaces than the block names are refused as well as fewer.
+    MStlBase tooMany;
+    tooMany.AddNewSurface();
+    tooMany.AddNewSurface();
+    EXPECT_FALSE(Load(bytes, tooMany));
+}
+
+// Surface numbers are written only when asked for: without the flag the header's surface width is 0,
+// however many surfaces the mesh has.
+TEST(CompressedStream, SurfaceNumbersOnlyWhenAskedFor)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(10, 0, 0, false),
+                     mesh.AddPoint(0, 10, 0, false), mesh.AddNewSurface());
+    mesh.AddTriangle(mesh.AddPoint(20, 0, 0, false), mesh.AddPoint(30, 0, 0, false),
+                     mesh.AddPoint(20, 10, 0, false), mesh.AddNewSurface());
+    ASSERT_GE(mesh.GetNumSurfaces(), 2u);
+    EXPECT_EQ(Save(mesh, false, false)[14], 0);
+    EXPECT_EQ(Save(mesh, true, false)[14], 1);
+}
+
+// A seed corner written before is flagged by its own position: 0x10 for corner 1, 0x20 for corner 2.
+TEST(CompressedStream, AWrittenSeedCornerIsFlaggedByItsPosition)
+{
+    for (int const position : {1, 2})
+    {
+        MStlBase mesh;
+        MStlPoint* shared = mesh.AddPoint(0, 0, 0, false);
+        mesh.AddTriangle(shared, mesh.AddPoint(10, 0, 0, false), mesh.AddPoint(0, 10, 0, false));
+        MStlPoint* corners[3] = {mesh.AddPoint(-10, 0, 0, false), mesh.AddPoint(0, -10, 0, false),
+                                 mesh.AddPoint(-10, -10, 0, false)};
+        corners[position] = shared;
+        mesh.AddTriangle(corners[0], corners[1], corners[2]);
+        Bytes const bytes = Save(mesh, false, false);
+        ASSERT_GT(bytes.size(), 58u);
+        EXPECT_EQ(bytes[58], position == 1 ? 0x11 : 0x21) << position;
+        MStlBase back;
+        ASSERT_TRUE(Load(bytes, back));
+        EXPECT_EQ(AllTriangles(back), AllTriangles(mesh)) << position;
+    }
 }
 
 // A mesh of several surfaces keeps every triangle in its surface, with surface numbers or the structure.
@@ -537,6 +577,20 @@ TEST(CompressedStream, DifferenceBeyondFourBytesFailsTheWrite)
     MemoryOut out;
     MStlCompressedStreamerOutSAX writer(&mesh, out);
     EXPECT_THROW(writer.Save(false, false), MGenericWrite);
+    // A difference of exactly 2^31 either way does not fit either.
+    for (long const sign : {1l, -1l})
+    {
+        MStlBase edge;
+        MStlPoint* p = edge.AddPoint(-sign * 1073741824l, 0, 0, false);
+        MStlPoint* q = edge.AddPoint(-sign * 1073741824l, 10, 0, false);
+        MStlPoint* r = edge.AddPoint(-sign * 1073741834l, 0, 0, false);
+        MStlPoint* far = edge.AddPoint(sign * 1073741824l, 10, 0, false);
+        edge.AddTriangle(p, q, r);
+        edge.AddTriangle(far, q, p);
+        MemoryOut edgeOut;
+        MStlCompressedStreamerOutSAX edgeWriter(&edge, edgeOut);
+        EXPECT_THROW(edgeWriter.Save(false, false), MGenericWrite) << sign;
+    }
 }
 
 namespace
