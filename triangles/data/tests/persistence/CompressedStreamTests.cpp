@@ -177,6 +177,29 @@ std::string FixtureName(::testing::TestParamInfo<StreamFixture> const& info)
     return name;
 }
 
+// Two cones joined at their common apex, their rims joined by a band: the apex leaves the border once the
+// first cone is closed and comes back as a point already written when the second cone is reached.
+void AddPinchedTorus(MStlBase& mesh)
+{
+    int const n = 4;
+    long const rim[4][2] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
+    MStlPoint* apex = mesh.AddPoint(0, 0, 0, false);
+    std::vector<MStlPoint*> a, b;
+    for (auto const& xy : rim)
+    {
+        a.push_back(mesh.AddPoint(xy[0], xy[1], 10L, false));
+        b.push_back(mesh.AddPoint(xy[0], xy[1], -10L, false));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        int const k = (i + 1) % n;
+        mesh.AddTriangle(apex, a[i], a[k]);
+        mesh.AddTriangle(a[i], b[i], b[k]);
+        mesh.AddTriangle(a[i], b[k], a[k]);
+        mesh.AddTriangle(apex, b[k], b[i]);
+    }
+}
+
 // Two closed boxes wholly below zero and one across it: every seed holds negative coordinates.
 void AddNegativeBoxes(MStlBase& mesh)
 {
@@ -552,7 +575,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CompressedFixture,
                                            StreamFixture{"openscad_example002_ascii.stl"},
                                            StreamFixture{"openscad_example004_binary.stl"},
                                            StreamFixture{"negative_boxes", AddNegativeBoxes},
-                                           StreamFixture{"boxes_at_int32_limits", AddBoxesAtInt32Limits}),
+                                           StreamFixture{"boxes_at_int32_limits", AddBoxesAtInt32Limits},
+                                           StreamFixture{"pinched_torus", AddPinchedTorus}),
                          FixtureName);
 
 TEST(CompressedStream, CoordinateBeyond32BitsFailsTheWrite)
