@@ -2,6 +2,7 @@
 
 #include "common/progress/IProgressDelegate.h"
 #include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,25 @@ void AddUnsharedTetrahedron(MStlCompact& c)
         c.AddTriangle(idx[0], idx[1], idx[2]);
     }
 }
+
+// Records the progress scopes started (name and maximum) and the values at which the top scope nests.
+struct ProgressRecorder : TrevSDK::Common::IProgressDelegate
+{
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        starts.emplace_back(info.GetProgressId(), info.GetMaxValue());
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        nestings.emplace_back(info.GetProgressId(), info.GetValue());
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    std::vector<std::pair<std::string, unsigned long long>> starts, nestings;
+};
 
 std::array<int, 3> NormalOf(MStlCompact::MTriangle const& t)
 {
@@ -181,28 +201,12 @@ TEST(CompactStorage, TrianglesAddedWhileCountingAreCounted)
 // The sharing reports one step per old vertex and one per triangle.
 TEST(CompactStorage, ShareVerticesCountsVerticesAndTriangles)
 {
-    struct Starts : TrevSDK::Common::IProgressDelegate
-    {
-        void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
-        {
-            seen.emplace_back(info.GetProgressId(), info.GetMaxValue());
-        }
-        void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
-        void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
-        bool IsProgressCancelled() const override { return false; }
-        std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
-        {
-            return nullptr;
-        }
-        void OnProgressNotify(std::string const&, boost::any const&) override {}
-        std::vector<std::pair<std::string, unsigned long long>> seen;
-    };
     MStlCompact c;
     AddUnsharedTetrahedron(c);
-    auto progress = std::make_shared<Starts>();
+    auto progress = std::make_shared<ProgressRecorder>();
     c.ShareVertices(progress);
-    ASSERT_EQ(progress->seen.size(), 1u);
-    EXPECT_EQ(progress->seen[0],
+    ASSERT_EQ(progress->starts.size(), 1u);
+    EXPECT_EQ(progress->starts[0],
               std::make_pair(std::string("TrevSDK.Triangles.Data.MStlCompact.ShareVertices"), 16ull));
 }
 
@@ -540,6 +544,58 @@ TEST(CompactStorage, RescaleRulesAndTheIdentityTransform)
         EXPECT_EQ(c.GetTriangle(0).data.packed.normal[0], 0);
         EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 127);
     }
+}
+
+// Converting back to a standard mesh: an unshared storage doubles the range and shares first (half the
+// range), then the points and the triangles take their shares; an empty storage has the range 1. The
+// point list is sorted again afterwards.
+TEST(CompactStorage, ConvertingToAStandardMeshReportsItsRangeAndSortsThePointList)
+{
+    std::string const scope = "TrevSDK.Triangles.Data.MStlCompact.ConvertToStlBase";
+    using Step = std::pair<std::string, unsigned long long>;
+    {
+        MStlCompact c;
+        AddUnsharedTetrahedron(c); // 12 vertices and 4 triangles before sharing, 4 vertices after
+        MStlBase mesh;
+        auto progress = std::make_shared<ProgressRecorder>();
+        c.ConvertToStlBase(&mesh, progress);
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0], std::make_pair(scope, 32ull));
+        EXPECT_EQ(progress->nestings, (std::vector<Step>{{scope, 0}, {scope, 16}, {scope, 20}}));
+        EXPECT_EQ(static_cast<int>(mesh.GetPointList().GetSortMode()), 1);
+        EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
+    }
+    {
+        MStlCompact c;
+        c.EnableVertexSharing(true);
+        AddUnsharedTetrahedron(c);
+        MStlBase mesh;
+        auto progress = std::make_shared<ProgressRecorder>();
+        c.ConvertToStlBase(&mesh, progress);
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0], std::make_pair(scope, 8ull));
+    }
+    {
+        MStlCompact c;
+        MStlBase mesh;
+        auto progress = std::make_shared<ProgressRecorder>();
+        c.ConvertToStlBase(&mesh, progress);
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0], std::make_pair(scope, 1ull));
+    }
+}
+
+// Filling from a standard mesh starts the box afresh: what the storage held before does not widen it.
+TEST(CompactStorage, ConvertingFromAStandardMeshStartsTheBoxAfresh)
+{
+    MStlCompact c;
+    c.AddVertex(-5000, -5000, -5000);
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(10, 0, 0, false),
+                     mesh.AddPoint(0, 10, 0, false));
+    c.ConvertFromStlBase(&mesh, nullptr);
+    EXPECT_EQ(c.GetBoundingBox()[0], 0);
+    EXPECT_EQ(c.GetBoundingBox()[1], 0);
 }
 
 TEST(CompactStorage, EmptyBoxSentinels)
