@@ -431,6 +431,22 @@ TEST(CompressedStream, Version199IsWrittenAndReadWithoutPositions)
     EXPECT_EQ(AllTriangles(back), AllTriangles(mesh));
 }
 
+// The header read back: the version sign-extended, and any non-zero flag byte true.
+TEST(CompressedStream, HeaderVersionIsSignedAndFlagBytesAreNonZeroForTrue)
+{
+    Bytes header(18, 0);
+    for (int i = 0; i < 4; ++i)
+        header[i] = 0xFF; // version -1
+    header[4] = 2;
+    header[5] = 7;
+    MemoryIn in(header);
+    MStlCompressedStreamerParameters parameters;
+    in >> parameters;
+    EXPECT_EQ(parameters.m_version, -1);
+    EXPECT_TRUE(parameters.m_withStructure);
+    EXPECT_TRUE(parameters.m_withSurfaces);
+}
+
 TEST(CompressedStream, NewerVersionIsRefused)
 {
     MStlBase mesh;
