@@ -265,6 +265,35 @@ TEST(Kit, BandsFansAndSlices)
     EXPECT_EQ(3000L, pair[0]->GetY());
 }
 
+// With align set, two points of the upper ring that lie equally well in the direction of the band (a
+// square turned by 45 degrees above the lower square's head) tie: the first of them in walk order is the
+// start, so the first quad runs from the lower head to it.
+TEST(Kit, AlignedBandTieGoesToTheFirstPointInWalkOrder)
+{
+    MStlBase mesh;
+    double edge = -1;
+    CStlPrimitiveCreatorContour bottom, top;
+    MakeCircularContour(CStlPrimitiveRegularPolygon(MMPoint3d<double>(0, 0, 0), 10000, 4, edge), bottom,
+                        mesh);
+    // Appended last, walked first: (5000, 5000), (5000, -5000), (-5000, -5000), (-5000, 5000).
+    for (auto const& xy :
+         std::vector<std::array<long, 2>>{{-5000, 5000}, {-5000, -5000}, {5000, -5000}, {5000, 5000}})
+        top.AppendAsHead(static_cast<double>(xy[0]), static_cast<double>(xy[1]),
+                         mesh.AddPoint(xy[0], xy[1], 10000L, false));
+    top.Center = MMPoint3d<double>(0, 0, 10000);
+    ASSERT_EQ((std::vector<std::array<long, 3>>{
+                  {5000, 5000, 10000}, {5000, -5000, 10000}, {-5000, -5000, 10000}, {-5000, 5000, 10000}}),
+              Walk(top));
+    ConnectContours(bottom, top, mesh, true, eSurfaceTypeMain, nullptr, 1, 1);
+    ASSERT_EQ(8u, mesh.GetNumTriangles());
+    // The first triangle is (lower head, start of the upper walk, next of the lower head).
+    MStlTriangle const& first = mesh.GetSurface(0)->GetBeginTriangle()->element;
+    EXPECT_EQ(10000L, first.GetPoint(0)->GetX());
+    EXPECT_EQ(0L, first.GetPoint(0)->GetY());
+    EXPECT_EQ(5000L, first.GetPoint(1)->GetX());
+    EXPECT_EQ(5000L, first.GetPoint(1)->GetY());
+}
+
 struct ConeLikeRow
 {
     std::uint64_t topEdges, bottomEdges;

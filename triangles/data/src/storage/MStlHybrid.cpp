@@ -651,8 +651,7 @@ bool MStlHybrid::_CloneOnDisk(MStlHybrid& source)
             for (unsigned long j = 0; j < count && from.GetContourPoint(index); ++j)
                 to.AddContourPoint(index);
         }
-    if (from.IsInverted() != to.IsInverted())
-        to._Invert();
+    // The triangles were read with the source's inversion applied: the copy is written as they came.
     bool const read = from.IsGood();
     std::string const readError = from.GetError();
     if (!wasOpen)

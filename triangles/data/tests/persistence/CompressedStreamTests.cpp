@@ -177,6 +177,29 @@ std::string FixtureName(::testing::TestParamInfo<StreamFixture> const& info)
     return name;
 }
 
+// Two cones joined at their common apex, their rims joined by a band: the apex leaves the border once the
+// first cone is closed and comes back as a point already written when the second cone is reached.
+void AddPinchedTorus(MStlBase& mesh)
+{
+    int const n = 4;
+    long const rim[4][2] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
+    MStlPoint* apex = mesh.AddPoint(0, 0, 0, false);
+    std::vector<MStlPoint*> a, b;
+    for (auto const& xy : rim)
+    {
+        a.push_back(mesh.AddPoint(xy[0], xy[1], 10L, false));
+        b.push_back(mesh.AddPoint(xy[0], xy[1], -10L, false));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        int const k = (i + 1) % n;
+        mesh.AddTriangle(apex, a[i], a[k]);
+        mesh.AddTriangle(a[i], b[i], b[k]);
+        mesh.AddTriangle(a[i], b[k], a[k]);
+        mesh.AddTriangle(apex, b[k], b[i]);
+    }
+}
+
 // Two closed boxes wholly below zero and one across it: every seed holds negative coordinates.
 void AddNegativeBoxes(MStlBase& mesh)
 {
@@ -408,6 +431,22 @@ TEST(CompressedStream, Version199IsWrittenAndReadWithoutPositions)
     EXPECT_EQ(AllTriangles(back), AllTriangles(mesh));
 }
 
+// The header read back: the version sign-extended, and any non-zero flag byte true.
+TEST(CompressedStream, HeaderVersionIsSignedAndFlagBytesAreNonZeroForTrue)
+{
+    Bytes header(18, 0);
+    for (int i = 0; i < 4; ++i)
+        header[i] = 0xFF; // version -1
+    header[4] = 2;
+    header[5] = 7;
+    MemoryIn in(header);
+    MStlCompressedStreamerParameters parameters;
+    in >> parameters;
+    EXPECT_EQ(parameters.m_version, -1);
+    EXPECT_TRUE(parameters.m_withStructure);
+    EXPECT_TRUE(parameters.m_withSurfaces);
+}
+
 TEST(CompressedStream, NewerVersionIsRefused)
 {
     MStlBase mesh;
@@ -430,6 +469,46 @@ TEST(CompressedStream, StructureNeedsTheSurfacesOfTheMesh)
     back.AddNewSurface();
     ASSERT_TRUE(Load(bytes, back));
     EXPECT_EQ(SurfaceTriangles(back), SurfaceTriangles(mesh));
+    // More surfaces than the block names are refused as well as fewer.
+    MStlBase tooMany;
+    tooMany.AddNewSurface();
+    tooMany.AddNewSurface();
+    EXPECT_FALSE(Load(bytes, tooMany));
+}
+
+// Surface numbers are written only when asked for: without the flag the header's surface width is 0,
+// however many surfaces the mesh has.
+TEST(CompressedStream, SurfaceNumbersOnlyWhenAskedFor)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(10, 0, 0, false),
+                     mesh.AddPoint(0, 10, 0, false), mesh.AddNewSurface());
+    mesh.AddTriangle(mesh.AddPoint(20, 0, 0, false), mesh.AddPoint(30, 0, 0, false),
+                     mesh.AddPoint(20, 10, 0, false), mesh.AddNewSurface());
+    ASSERT_GE(mesh.GetNumSurfaces(), 2u);
+    EXPECT_EQ(Save(mesh, false, false)[14], 0);
+    EXPECT_EQ(Save(mesh, true, false)[14], 1);
+}
+
+// A seed corner written before is flagged by its own position: 0x10 for corner 1, 0x20 for corner 2.
+TEST(CompressedStream, AWrittenSeedCornerIsFlaggedByItsPosition)
+{
+    for (int const position : {1, 2})
+    {
+        MStlBase mesh;
+        MStlPoint* shared = mesh.AddPoint(0, 0, 0, false);
+        mesh.AddTriangle(shared, mesh.AddPoint(10, 0, 0, false), mesh.AddPoint(0, 10, 0, false));
+        MStlPoint* corners[3] = {mesh.AddPoint(-10, 0, 0, false), mesh.AddPoint(0, -10, 0, false),
+                                 mesh.AddPoint(-10, -10, 0, false)};
+        corners[position] = shared;
+        mesh.AddTriangle(corners[0], corners[1], corners[2]);
+        Bytes const bytes = Save(mesh, false, false);
+        ASSERT_GT(bytes.size(), 58u);
+        EXPECT_EQ(bytes[58], position == 1 ? 0x11 : 0x21) << position;
+        MStlBase back;
+        ASSERT_TRUE(Load(bytes, back));
+        EXPECT_EQ(AllTriangles(back), AllTriangles(mesh)) << position;
+    }
 }
 
 // A mesh of several surfaces keeps every triangle in its surface, with surface numbers or the structure.
@@ -512,7 +591,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CompressedFixture,
                                            StreamFixture{"openscad_example002_ascii.stl"},
                                            StreamFixture{"openscad_example004_binary.stl"},
                                            StreamFixture{"negative_boxes", AddNegativeBoxes},
-                                           StreamFixture{"boxes_at_int32_limits", AddBoxesAtInt32Limits}),
+                                           StreamFixture{"boxes_at_int32_limits", AddBoxesAtInt32Limits},
+                                           StreamFixture{"pinched_torus", AddPinchedTorus}),
                          FixtureName);
 
 TEST(CompressedStream, CoordinateBeyond32BitsFailsTheWrite)
@@ -537,6 +617,20 @@ TEST(CompressedStream, DifferenceBeyondFourBytesFailsTheWrite)
     MemoryOut out;
     MStlCompressedStreamerOutSAX writer(&mesh, out);
     EXPECT_THROW(writer.Save(false, false), MGenericWrite);
+    // A difference of exactly 2^31 either way does not fit either.
+    for (long const sign : {1l, -1l})
+    {
+        MStlBase edge;
+        MStlPoint* p = edge.AddPoint(-sign * 1073741824l, 0, 0, false);
+        MStlPoint* q = edge.AddPoint(-sign * 1073741824l, 10, 0, false);
+        MStlPoint* r = edge.AddPoint(-sign * 1073741834l, 0, 0, false);
+        MStlPoint* far = edge.AddPoint(sign * 1073741824l, 10, 0, false);
+        edge.AddTriangle(p, q, r);
+        edge.AddTriangle(far, q, p);
+        MemoryOut edgeOut;
+        MStlCompressedStreamerOutSAX edgeWriter(&edge, edgeOut);
+        EXPECT_THROW(edgeWriter.Save(false, false), MGenericWrite) << sign;
+    }
 }
 
 namespace

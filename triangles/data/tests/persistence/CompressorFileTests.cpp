@@ -99,7 +99,10 @@ TEST(CompressorFile, NewPointRecords)
     };
     for (Case const& c :
          {Case{-5, 300, 0, {2 + 0x80 + 8, 5, 0, 0x2C, 0x01, 0, 0}},
-          Case{10, 20000000, -3, {0x1A, 10, 0, 0, 0, 0, 0x2D, 0x31, 0x01, 0xFD, 0xFF, 0xFF, 0xFF}}})
+          Case{10, 20000000, -3, {0x1A, 10, 0, 0, 0, 0, 0x2D, 0x31, 0x01, 0xFD, 0xFF, 0xFF, 0xFF}},
+          // The widths at their bounds: 256 takes two bytes, 0xFFFFFF still three.
+          Case{256, 1, 0, {2 + 8, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}},
+          Case{0xFFFFFF, 0, 0, {2 + 16, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}}})
     {
         MStlBase mesh;
         MStlPoint* a = mesh.AddPoint(0, 0, 0, false);
@@ -118,6 +121,13 @@ TEST(CompressorFile, NewPointRecords)
         ASSERT_TRUE(ReadMesh(back, path));
         EXPECT_EQ(Canonical(back), Canonical(mesh));
     }
+    // A far point whose coordinates do not fit 32 bits cannot be written.
+    MStlBase far;
+    MStlPoint* a = far.AddPoint(0, 0, 0, false);
+    MStlPoint* b = far.AddPoint(10, 0, 0, false);
+    far.AddTriangle(a, b, far.AddPoint(0, 10, 0, false));
+    far.AddTriangle(far.AddPoint(5000000000l, 0, 0, false), b, a);
+    EXPECT_FALSE(WriteMesh(far, TempFile("far.bin")));
 }
 
 class CompressorFixture : public ::testing::TestWithParam<char const*>

@@ -39,6 +39,9 @@ TEST(CompactHybrid, RecordsRunsAndConvertsIntoTheirSurfaces)
     AddSquare(c, 5);
     c.StartAddingSurfaceTriangles(first);
     AddSquare(c, 9);
+    MStlGraph* converted = mesh.GetGraphsFeature()->AddNewGraph();
+    c.StartAddingGraphEdges(converted);
+    c.AddEdge(0, 1);
     ASSERT_EQ(c.GetSurfaceRecords().size(), 3u);
     EXPECT_EQ(c.FindSurface(first), c.GetSurfaceRecords()[2].get());
     EXPECT_EQ(c.FindSurface(first)->first, 4u);
@@ -48,10 +51,58 @@ TEST(CompactHybrid, RecordsRunsAndConvertsIntoTheirSurfaces)
     c.ConvertToStlBase(&mesh, nullptr);
     EXPECT_EQ(CountTriangles(first), 4u);
     EXPECT_EQ(CountTriangles(second), 2u);
-    EXPECT_EQ(c.FindSurface(first), nullptr); // the map is emptied, the records stay
+    EXPECT_EQ(c.FindSurface(first), nullptr); // the maps are emptied, the records stay
+    EXPECT_EQ(c.FindGraph(converted), nullptr);
+    EXPECT_EQ(converted->GetNumEdges(), 1u);
     EXPECT_EQ(c.GetSurfaceRecords().size(), 3u);
     c.Clear();
     EXPECT_TRUE(c.GetSurfaceRecords().empty());
+    // Later records of the same graph or contour are the ones found, as for surfaces.
+    MStlGraph* graph = mesh.GetGraphsFeature()->AddNewGraph();
+    auto* contour = reinterpret_cast<MStlSurfaceBorderContour*>(0x40);
+    c.StartAddingGraphEdges(graph);
+    c.StartNewContour(contour);
+    c.StartAddingGraphEdges(graph);
+    c.StartNewContour(contour);
+    EXPECT_EQ(c.FindGraph(graph), c.GetGraphRecords().back().get());
+    EXPECT_EQ(c.FindContour(contour), c.GetContourRecords().back().get());
+    // Clearing forgets the records of surfaces, graphs and contours as well as the lists; a triangle
+    // added afterwards goes to a new record of no surface.
+    c.StartAddingSurfaceTriangles(second);
+    AddSquare(c, 0);
+    c.Clear();
+    EXPECT_EQ(c.FindSurface(second), nullptr);
+    EXPECT_EQ(c.FindGraph(graph), nullptr);
+    EXPECT_EQ(c.FindContour(contour), nullptr);
+    AddSquare(c, 0);
+    ASSERT_NE(c.FindSurface(nullptr), nullptr);
+    EXPECT_EQ(c.FindSurface(nullptr)->count, 2u);
+}
+
+// An empty storage widens nothing; edges keep the parent's edge masks ahead of the storage's edge count.
+TEST(CompactHybrid, AnEmptyStorageWidensNothingAndEdgesSizeTheEdgeMasks)
+{
+    MStlBase mesh;
+    mesh.GetPointList().AddPoint(0, 0, 0, false);
+    mesh.GetPointList().AddPoint(10, 20, 30, false);
+    auto const before = mesh.GetExtremes();
+    MStlCompactHybrid c(&mesh);
+    c.UpdateParentBoundingBox();
+    auto const& after = mesh.GetExtremes();
+    EXPECT_EQ((std::array<long, 6>{after[0], after[1], after[2], after[3], after[4], after[5]}),
+              (std::array<long, 6>{before[0], before[1], before[2], before[3], before[4], before[5]}));
+    c.AddEdge(c.AddVertex(0, 0, 0), c.AddVertex(1, 0, 0));
+    EXPECT_GE(mesh.GetMasks().GetCompactEdgeMasks().GetIndexCount(), 1u);
+}
+
+// Every vertex added keeps the parent's point masks one entry ahead of the storage's vertex count.
+TEST(CompactHybrid, AddedVerticesKeepTheParentsPointMasksOneAhead)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    for (std::int64_t i = 0; i < 3; ++i)
+        c.AddVertex(i, 0, 0);
+    EXPECT_GE(mesh.GetMasks().GetCompactPointMasks().GetIndexCount(), 4u);
 }
 
 TEST(CompactHybrid, MarksParentValidityUnlessBlocked)
@@ -59,6 +110,10 @@ TEST(CompactHybrid, MarksParentValidityUnlessBlocked)
     MStlBase mesh;
     MStlCompactHybrid c(&mesh);
     MValidityBit geometry(mesh.GetValidity()._IndexToPtr(0));
+    // A new storage marks its parent's fields from the start.
+    geometry.SetValidated();
+    AddSquare(c, 0);
+    EXPECT_FALSE(geometry.IsValid());
     geometry.SetValidated();
     c._TemporarilyBlockParentInvalidation(true);
     AddSquare(c, 0);
@@ -70,9 +125,19 @@ TEST(CompactHybrid, MarksParentValidityUnlessBlocked)
     MStlCompactHybrid empty(&mesh);
     empty._Invert();
     EXPECT_TRUE(geometry.IsValid());
+    MValidityBit topology(mesh.GetValidity()._IndexToPtr(1));
+    topology.SetValidated();
     c._Invert();
     EXPECT_FALSE(geometry.IsValid());
+    EXPECT_FALSE(topology.IsValid());
     EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], -127);
+    // A move marks the point positions as well.
+    MValidityBit positions(mesh.GetValidity()._IndexToPtr(2));
+    positions.SetValidated();
+    c.Translate(1, 0, 0);
+    EXPECT_FALSE(positions.IsValid());
+    positions.Unregister();
+    topology.Unregister();
     geometry.Unregister();
 }
 
@@ -128,6 +193,32 @@ TEST(CompactHybrid, ContourRunsSurviveClear)
     EXPECT_EQ(c.GetContourPoints()[2], 7u);
 }
 
+// Sharing the vertices renumbers the contour points with them: each still names its coordinates.
+TEST(CompactHybrid, ContourPointsFollowTheSharedVertices)
+{
+    MStlBase mesh;
+    MStlCompactHybrid c(&mesh);
+    using Point = std::array<std::int64_t, 3>;
+    std::vector<Point> const points = {{0, 0, 0},  {10, 0, 0},  {0, 10, 0},
+                                       {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    for (Point const& p : points)
+        c.AddVertex(p[0], p[1], p[2]);
+    c.AddTriangle(0, 1, 2);
+    c.AddTriangle(3, 4, 5);
+    auto* run = c.StartNewContour(nullptr);
+    for (std::uint64_t i : {3u, 4u, 5u})
+        c.AddContourPoint(i);
+    ASSERT_FALSE(c.AreVerticesShared());
+    c.ShareVertices(nullptr);
+    ASSERT_EQ(c.GetNumVertices(), 4u);
+    for (unsigned long k = 0; k < 3; ++k)
+    {
+        MStlCompact::MVertex const& v =
+            c.GetVertex(static_cast<unsigned long>(c.GetContourPoints()[run->first + k]));
+        EXPECT_EQ((Point{v.x, v.y, v.z}), points[3 + k]) << k;
+    }
+}
+
 TEST(CompactHybrid, BadEdgesOfSingleTriangleAndClosedBox)
 {
     MStlBase mesh;
@@ -144,6 +235,11 @@ TEST(CompactHybrid, BadEdgesOfSingleTriangleAndClosedBox)
     EXPECT_EQ(c.GetContourPoints()[run.first + 2], 1u);
     EXPECT_EQ(mesh.GetBorderBadEdges(false)->GetNumContours(), 1u);
     EXPECT_EQ(c.GetNeighbourOffsets(), nullptr);
+    // A second calculation starts from clean edge flags: it finds the same contour again.
+    mesh.GetBorderBadEdges(false)->ClearBorder();
+    c._CalculateBadEdges(nullptr);
+    ASSERT_EQ(c.GetContourRecords().size(), 2u);
+    EXPECT_EQ(c.GetContourRecords()[1]->count, 3u);
 
     MStlBase closed;
     MeshBuild::AddBox(closed, 0, 0, 0, 10, 10, 10);

@@ -1,6 +1,8 @@
 #include "triangles/data/storage/MStlCompact.h"
 
+#include "common/progress/IProgressDelegate.h"
 #include "math/mathcore/MMTransformMatrix.h"
+#include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -27,6 +32,25 @@ void AddUnsharedTetrahedron(MStlCompact& c)
         c.AddTriangle(idx[0], idx[1], idx[2]);
     }
 }
+
+// Records the progress scopes started (name and maximum) and the values at which the top scope nests.
+struct ProgressRecorder : TrevSDK::Common::IProgressDelegate
+{
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        starts.emplace_back(info.GetProgressId(), info.GetMaxValue());
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        nestings.emplace_back(info.GetProgressId(), info.GetValue());
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    std::vector<std::pair<std::string, unsigned long long>> starts, nestings;
+};
 
 std::array<int, 3> NormalOf(MStlCompact::MTriangle const& t)
 {
@@ -128,6 +152,64 @@ TEST(CompactStorage, ShareVerticesMergesAndSorts)
     EXPECT_EQ(c.GetNumVertices(), 4u);
 }
 
+// Neighbour counts made before the sharing described the old vertices: the sharing drops them, and the
+// neighbour information built afterwards finds every neighbour of the closed tetrahedron.
+TEST(CompactStorage, NeighbourInformationAfterSharingDescribesTheSharedVertices)
+{
+    for (bool const full : {false, true})
+    {
+        MStlCompact c;
+        AddUnsharedTetrahedron(c);
+        if (full)
+            c.EnableNeighbourInfo(true);
+        else
+            c._EnableNumNeighbours(true);
+        c.ShareVertices(nullptr);
+        c.EnableNeighbourInfo(true);
+        for (unsigned long t = 0; t < c.GetNumTriangles(); ++t)
+            for (signed char e = 0; e < 3; ++e)
+                EXPECT_NE(c.GetNeighbour(c.GetTriangle(t), e), nullptr) << full << t << int(e);
+        // There is no fourth edge.
+        EXPECT_EQ(c.GetNeighbour(c.GetTriangle(0), 3), nullptr);
+    }
+}
+
+// Triangles added while the neighbour counts exist are counted at their corners: the adjacency built from
+// those counts afterwards holds them.
+TEST(CompactStorage, TrianglesAddedWhileCountingAreCounted)
+{
+    MStlCompact c;
+    c.EnableVertexSharing(true);
+    AddUnsharedTetrahedron(c); // shared: four vertices
+    ASSERT_EQ(c.GetNumVertices(), 4u);
+    // Take the last face away again by building the storage anew without it, counting, then adding it.
+    MStlCompact d;
+    for (unsigned long i = 0; i < 4; ++i)
+        d.AddVertex(c.GetVertex(i).x, c.GetVertex(i).y, c.GetVertex(i).z);
+    for (unsigned long t = 0; t < 3; ++t)
+        d.AddTriangle(c.GetTriangle(t).corners[0]->index, c.GetTriangle(t).corners[1]->index,
+                      c.GetTriangle(t).corners[2]->index);
+    d._EnableNumNeighbours(true);
+    d.AddTriangle(c.GetTriangle(3).corners[0]->index, c.GetTriangle(3).corners[1]->index,
+                  c.GetTriangle(3).corners[2]->index);
+    d.EnableNeighbourInfo(true);
+    for (unsigned long t = 0; t < 4; ++t)
+        for (signed char e = 0; e < 3; ++e)
+            EXPECT_NE(d.GetNeighbour(d.GetTriangle(t), e), nullptr) << t << int(e);
+}
+
+// The sharing reports one step per old vertex and one per triangle.
+TEST(CompactStorage, ShareVerticesCountsVerticesAndTriangles)
+{
+    MStlCompact c;
+    AddUnsharedTetrahedron(c);
+    auto progress = std::make_shared<ProgressRecorder>();
+    c.ShareVertices(progress);
+    ASSERT_EQ(progress->starts.size(), 1u);
+    EXPECT_EQ(progress->starts[0],
+              std::make_pair(std::string("TrevSDK.Triangles.Data.MStlCompact.ShareVertices"), 16ull));
+}
+
 TEST(CompactStorage, GraphEdgesFollowTheMergedVertices)
 {
     MStlCompact c;
@@ -198,6 +280,7 @@ TEST(CompactStorage, NoNeighbourForOpenFinOrSameDirectionEdges)
         {"open", {{0, 1, 2}}},
         {"three triangles on edge 0-1", {{0, 1, 2}, {1, 0, 3}, {1, 0, 4}}},
         {"same direction", {{0, 1, 2}, {0, 1, 3}}},
+        {"same direction and one against", {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}}},
     };
     for (auto const& cs : cases)
     {
@@ -245,6 +328,21 @@ TEST(CompactStorage, SharedNormalSkipsSharpNeighbours)
     flat.EnableNeighbourInfo(true);
     flat.CalculateSharedNormal(flat.GetTriangle(0), a, n);
     EXPECT_FLOAT_EQ(n[2], 1.0f);
+
+    // Two coplanar triangles of a tilted plane: every component is the average.
+    MStlCompact tilted;
+    a = tilted.AddVertex(0, 0, 0);
+    b = tilted.AddVertex(10, 0, 10);
+    d = tilted.AddVertex(10, 10, 10);
+    e = tilted.AddVertex(0, 10, 0);
+    tilted.AddTriangle(a, b, d);
+    tilted.AddTriangle(a, d, e);
+    tilted.EnableNeighbourInfo(true);
+    auto const& own = tilted.GetTriangle(0).data.packed.normal;
+    ASSERT_NE(own[0], 0);
+    tilted.CalculateSharedNormal(tilted.GetTriangle(0), a, n);
+    EXPECT_FLOAT_EQ(n[0], own[0] / 127.0f);
+    EXPECT_FLOAT_EQ(n[2], own[2] / 127.0f);
 }
 
 TEST(CompactStorage, NormalBytesAndSharedNormalsAtTheFortyDegreeLimit)
@@ -320,6 +418,186 @@ TEST(CompactStorage, RescaleTranslateTransform)
     EXPECT_EQ(c.GetBoundingBox()[0], -895);
 }
 
+// A triangle is collapsed when any two of its corners have equal coordinates, whichever two they are.
+TEST(CompactStorage, CollapsedTrianglesHaveTwoEqualCorners)
+{
+    MStlCompact c;
+    for (auto const& v :
+         {std::array<std::int64_t, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}})
+        c.AddVertex(v[0], v[1], v[2]);
+    struct Row
+    {
+        unsigned long a, b, c;
+        bool collapsed;
+    };
+    for (Row const& row : {Row{0, 1, 2, false}, Row{3, 0, 1, true}, Row{0, 1, 3, true}, Row{0, 1, 4, true}})
+    {
+        unsigned long const t = c.AddTriangle(row.a, row.b, row.c);
+        EXPECT_EQ(c.GetTriangle(t).IsCollapsed(), row.collapsed) << row.a << row.b << row.c;
+    }
+}
+
+// Clear empties the edges, the box and the mark information too; a triangle added while marks are kept
+// gets the mark 0.
+TEST(CompactStorage, ClearEmptiesEdgesTheBoxAndTheMarks)
+{
+    MStlCompact c;
+    unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+    c.AddTriangle(a, b, d);
+    c.AddEdge(a, b);
+    c.EnableMarkInfo(true);
+    ASSERT_NE(c.GetMarkInfo(), nullptr);
+    EXPECT_EQ((*c.GetMarkInfo())[0], 0);
+    (*c.GetMarkInfo())[0] = 7;
+    // A triangle added while marks are kept starts unmarked.
+    unsigned long const second = c.AddTriangle(a, d, b);
+    ASSERT_EQ(c.GetMarkInfo()->size(), 2u);
+    EXPECT_EQ((*c.GetMarkInfo())[second], 0);
+    c.Clear();
+    EXPECT_EQ(c.GetNumEdges(), 0u);
+    EXPECT_EQ(c.GetMarkInfo(), nullptr);
+    EXPECT_EQ(c.GetBoundingBox()[0], std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(c.GetBoundingBox()[4], std::numeric_limits<std::int64_t>::min());
+}
+
+// Switching sharing on again keeps the sort list; sharing the vertices of a storage that is shared
+// already does nothing, not even sorting them.
+TEST(CompactStorage, SharingOnTwiceKeepsItAndASharedStorageIsNotSortedAgain)
+{
+    MStlCompact c;
+    c.EnableVertexSharing(true);
+    EXPECT_EQ(c.AddVertex(10, 0, 0), 0u);
+    c.EnableVertexSharing(true);
+    EXPECT_TRUE(c.IsVertexSharingEnabled());
+    EXPECT_EQ(c.AddVertex(10, 0, 0), 0u);
+    EXPECT_EQ(c.AddVertex(0, 0, 0), 1u);
+    ASSERT_TRUE(c.AreVerticesShared());
+    c.ShareVertices(nullptr);
+    EXPECT_EQ(c.GetVertex(0).x, 10);
+    EXPECT_EQ(c.GetVertex(1).x, 0);
+}
+
+// The rules of Rescale one by one: a factor on z alone scales, products are truncated toward zero, two
+// negative factors turn without mirroring, a mirror recomputes the normals, and the sort list follows the
+// moved vertices. The identity transform changes nothing, not even normals given by the caller.
+TEST(CompactStorage, RescaleRulesAndTheIdentityTransform)
+{
+    std::int64_t const centre[3] = {0, 0, 0};
+    {
+        MStlCompact c;
+        c.AddVertex(3, 0, 3);
+        float const zOnly[3] = {1, 1, 2};
+        c.Rescale(zOnly, centre);
+        EXPECT_EQ(c.GetVertex(0).z, 6);
+        float const half[3] = {1.5f, 1, 1};
+        c.Rescale(half, centre);
+        EXPECT_EQ(c.GetVertex(0).x, 4); // 4.5 truncated
+    }
+    {
+        MStlCompact c;
+        unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+        c.AddTriangle(a, b, d);
+        MStlCompact::MVertex* c0 = c.GetTriangle(0).corners[0];
+        float const turn[3] = {-1, -1, 1};
+        c.Rescale(turn, centre);
+        EXPECT_EQ(c.GetTriangle(0).corners[0], c0);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 127);
+        float const mirrorZ[3] = {1, 1, -1};
+        c.Rescale(mirrorZ, centre);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], -127);
+    }
+    {
+        MStlCompact c;
+        c.EnableVertexSharing(true);
+        for (std::int64_t x = 0; x < 50; x += 10)
+            c.AddVertex(x, 0, 0);
+        float const mirror[3] = {-1, 1, 1};
+        c.Rescale(mirror, centre);
+        for (std::int64_t x = 0; x < 50; x += 10)
+            EXPECT_EQ(c.AddVertex(-x, 0, 0), static_cast<unsigned long>(x / 10)) << x;
+        EXPECT_EQ(c.GetNumVertices(), 5u);
+        // A half turn about z brings them back: the sort list follows a transform as well.
+        MMTransformMatrix halfTurn;
+        halfTurn.MakeRotationZYX(0, 0, 180);
+        c.Transform(halfTurn);
+        for (std::int64_t x = 0; x < 50; x += 10)
+            EXPECT_EQ(c.AddVertex(x, 0, 0), static_cast<unsigned long>(x / 10)) << x;
+        EXPECT_EQ(c.GetNumVertices(), 5u);
+    }
+    {
+        MStlCompact c;
+        unsigned long const a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 0), d = c.AddVertex(0, 10, 0);
+        c.AddTriangle(a, b, d, 1.0f, 0.0f, 0.0f);
+        MMTransformMatrix identity;
+        identity.MakeIdentity();
+        c.Transform(identity);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[0], 127);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 0);
+        // Any other transform truncates the coordinates toward zero and recomputes the normals.
+        MMTransformMatrix shift;
+        shift.MakeIdentity();
+        double const by[3] = {0.6, 0, 0};
+        shift.AddTranslation(by);
+        c.Transform(shift);
+        EXPECT_EQ(c.GetVertex(a).x, 0);
+        EXPECT_EQ(c.GetVertex(b).x, 10);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[0], 0);
+        EXPECT_EQ(c.GetTriangle(0).data.packed.normal[2], 127);
+    }
+}
+
+// Converting back to a standard mesh: an unshared storage doubles the range and shares first (half the
+// range), then the points and the triangles take their shares; an empty storage has the range 1. The
+// point list is sorted again afterwards.
+TEST(CompactStorage, ConvertingToAStandardMeshReportsItsRangeAndSortsThePointList)
+{
+    std::string const scope = "TrevSDK.Triangles.Data.MStlCompact.ConvertToStlBase";
+    using Step = std::pair<std::string, unsigned long long>;
+    {
+        MStlCompact c;
+        AddUnsharedTetrahedron(c); // 12 vertices and 4 triangles before sharing, 4 vertices after
+        MStlBase mesh;
+        auto progress = std::make_shared<ProgressRecorder>();
+        c.ConvertToStlBase(&mesh, progress);
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0], std::make_pair(scope, 32ull));
+        EXPECT_EQ(progress->nestings, (std::vector<Step>{{scope, 0}, {scope, 16}, {scope, 20}}));
+        EXPECT_EQ(static_cast<int>(mesh.GetPointList().GetSortMode()), 1);
+        EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
+    }
+    {
+        MStlCompact c;
+        c.EnableVertexSharing(true);
+        AddUnsharedTetrahedron(c);
+        MStlBase mesh;
+        auto progress = std::make_shared<ProgressRecorder>();
+        c.ConvertToStlBase(&mesh, progress);
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0], std::make_pair(scope, 8ull));
+    }
+    {
+        MStlCompact c;
+        MStlBase mesh;
+        auto progress = std::make_shared<ProgressRecorder>();
+        c.ConvertToStlBase(&mesh, progress);
+        ASSERT_FALSE(progress->starts.empty());
+        EXPECT_EQ(progress->starts[0], std::make_pair(scope, 1ull));
+    }
+}
+
+// Filling from a standard mesh starts the box afresh: what the storage held before does not widen it.
+TEST(CompactStorage, ConvertingFromAStandardMeshStartsTheBoxAfresh)
+{
+    MStlCompact c;
+    c.AddVertex(-5000, -5000, -5000);
+    MStlBase mesh;
+    mesh.AddTriangle(mesh.AddPoint(0, 0, 0, false), mesh.AddPoint(10, 0, 0, false),
+                     mesh.AddPoint(0, 10, 0, false));
+    c.ConvertFromStlBase(&mesh, nullptr);
+    EXPECT_EQ(c.GetBoundingBox()[0], 0);
+    EXPECT_EQ(c.GetBoundingBox()[1], 0);
+}
+
 TEST(CompactStorage, EmptyBoxSentinels)
 {
     MStlCompact c;
@@ -349,6 +627,12 @@ TEST(CompactStorage, SignalsMarksAndValidity)
     c->AddTriangle(0, 1, 2);
     EXPECT_FALSE(geometry.IsValid());
     EXPECT_FALSE(topology.IsValid());
+    // An edge changes the geometry field alone.
+    geometry.SetValidated();
+    topology.SetValidated();
+    c->AddEdge(0, 1);
+    EXPECT_FALSE(geometry.IsValid());
+    EXPECT_TRUE(topology.IsValid());
     geometry.Unregister();
     topology.Unregister();
     ASSERT_NE(c->GetMarkInfo(), nullptr);

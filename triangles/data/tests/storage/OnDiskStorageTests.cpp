@@ -285,10 +285,29 @@ TEST(OnDiskStorage, LaterBlockOfTheSameSurfaceWinsLookups)
     disk.StartAddingSurfaceTriangles(SurfaceA);
     disk.AddSurfaceTriangle(1, 2, 3);
     disk.AddSurfaceTriangle(3, 2, 1);
+    // Graphs and contours likewise: the later block of the same key is the one found.
+    disk.StartAddingGraphEdges(GraphA);
+    disk.AddGraphEdge(0, 1);
+    disk.StartAddingGraphEdges(GraphA);
+    disk.AddGraphEdge(2, 3);
+    disk.AddGraphEdge(3, 0);
+    disk.StartNewContour(ContourA);
+    disk.AddContourPoint(1);
+    disk.StartNewContour(ContourA);
+    disk.AddContourPoint(2);
+    disk.AddContourPoint(3);
     ASSERT_TRUE(disk.Close());
     EXPECT_FALSE(disk.GetVerticesShared());
     EXPECT_EQ(disk.GetSurfaceRecords().size(), 3u);
     ASSERT_TRUE(disk.OpenRead());
+    EXPECT_EQ(disk.StartGettingGraphEdges(GraphA), 2u);
+    unsigned long from = 9, to = 9;
+    ASSERT_TRUE(disk.GetGraphEdge(0, GraphA, from, to));
+    EXPECT_EQ((std::array<unsigned long, 2>{from, to}), (std::array<unsigned long, 2>{2, 3}));
+    EXPECT_EQ(disk.StartGettingContourPoints(ContourA), 2u);
+    unsigned long point = 9;
+    ASSERT_TRUE(disk.GetContourPoint(point));
+    EXPECT_EQ(point, 2u);
     EXPECT_EQ(SurfaceTriangles(disk, SurfaceA), (std::vector<Triangle>{{1, 2, 3}, {3, 2, 1}}));
     Triangle t{};
     ASSERT_TRUE(disk.GetTriangle(0, t.a, t.b, t.c));
@@ -324,6 +343,43 @@ TEST(OnDiskStorage, RewritingGoesToTheSpareFilesAndRemovesTheOldOnes)
     EXPECT_EQ(fs::file_size(spare), 0u);
 }
 
+// Each opening for reading starts at the beginning of the files: a vertex read first in a second reading is
+// sought, wherever the first reading left off.
+TEST(OnDiskStorage, ASecondReadingStartsAtTheBeginningOfTheFiles)
+{
+    MStlBase mesh;
+    MStlOnDisk disk(&mesh, nullptr);
+    WriteSample(disk);
+    long x, y, z;
+    ASSERT_TRUE(disk.OpenRead());
+    ASSERT_TRUE(disk.GetVertex(0, x, y, z, false));
+    ASSERT_TRUE(disk.GetVertex(1, x, y, z, false));
+    ASSERT_TRUE(disk.Close());
+    ASSERT_TRUE(disk.OpenRead());
+    ASSERT_TRUE(disk.GetVertex(2, x, y, z, false));
+    EXPECT_EQ((std::array<long, 3>{x, y, z}), (std::array<long, 3>{20, -200, 2001}));
+    ASSERT_TRUE(disk.Close());
+}
+
+// Clearing the storage (the mesh cleared) forgets every count and every stored colour and mark.
+TEST(OnDiskStorage, ClearingForgetsTheCountsTheColoursAndTheMarks)
+{
+    MStlBase mesh;
+    MStlOnDisk disk(&mesh, nullptr);
+    WriteSample(disk);
+    ASSERT_EQ(disk.GetNumEdges(), 2u);
+    disk._Invert();
+    disk._Clear();
+    EXPECT_EQ(disk.GetNumVertices(), 0u);
+    EXPECT_EQ(disk.GetNumTriangles(), 0u);
+    EXPECT_EQ(disk.GetNumEdges(), 0u);
+    EXPECT_FALSE(disk.IsInverted());
+    ASSERT_TRUE(disk.OpenRead());
+    EXPECT_FALSE(disk.StartGettingTriangleColors());
+    EXPECT_FALSE(disk.StartGettingTriangleMarks());
+    EXPECT_TRUE(disk.Close());
+}
+
 TEST(OnDiskStorage, BoxStartsAtTheThirtyTwoBitExtremesAndWidensTheMesh)
 {
     MStlBase mesh;
@@ -332,6 +388,12 @@ TEST(OnDiskStorage, BoxStartsAtTheThirtyTwoBitExtremesAndWidensTheMesh)
     EXPECT_EQ(disk.GetBoundingBox()[5], -2147483648LL);
     ASSERT_TRUE(disk.OpenWrite(true));
     disk.StartAddingVertices();
+    disk.AddVertex(-5, 7, 100);
+    // Starting the vertices again starts the box again, on every axis.
+    disk.StartAddingVertices();
+    EXPECT_EQ((std::array<std::int64_t, 4>{disk.GetBoundingBox()[0], disk.GetBoundingBox()[2],
+                                           disk.GetBoundingBox()[3], disk.GetBoundingBox()[5]}),
+              (std::array<std::int64_t, 4>{2147483647, 2147483647, -2147483648LL, -2147483648LL}));
     disk.AddVertex(-5, 7, 100);
     disk.AddVertex(20, -3, 50);
     ASSERT_TRUE(disk.Close());

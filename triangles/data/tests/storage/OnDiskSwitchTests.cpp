@@ -7,12 +7,15 @@
 #include "triangles/data/masks/MStlColorMasks.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/storage/MStlCompactHybrid.h"
+#include "triangles/data/storage/MStlDataWireFrame.h"
 #include "triangles/data/storage/MStlHybrid.h"
 #include "triangles/data/storage/MStlOnDisk.h"
 #include "triangles/data/topology/MStlFeatureItemCurve.h"
 #include "triangles/data/topology/MStlGraph.h"
 #include "triangles/data/topology/MStlSurface.h"
 #include "triangles/data/topology/MStlSurfaceBorder.h"
+
+#include "common/progress/IProgressDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,25 @@ struct SwitchRecorder : MeshTest::Recorder
             out.push_back({static_cast<unsigned>(e.id), e.parameters.m_old_state, e.parameters.m_new_state});
         return out;
     }
+};
+
+// Records the progress scopes the switch starts (name and maximum) and the values at which it nests.
+struct ProgressRecorder : TrevSDK::Common::IProgressDelegate
+{
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        starts.emplace_back(info.GetProgressId(), info.GetMaxValue());
+    }
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        nestings.emplace_back(info.GetProgressId(), info.GetValue());
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    std::vector<std::pair<std::string, unsigned long long>> starts, nestings;
 };
 
 fs::file_time_type WriteTime(MStlBase& mesh)
@@ -199,11 +221,12 @@ TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
 {
     struct Case
     {
-        MStlHybrid::MState via;
+        std::vector<MStlHybrid::MState> via;
         bool coloured;
     };
-    for (Case const c :
-         {Case{MStlHybrid::OnDisk, true}, Case{MStlHybrid::OnDisk, false}, Case{MStlHybrid::Compact, true}})
+    for (Case const& c :
+         {Case{{MStlHybrid::OnDisk}, true}, Case{{MStlHybrid::OnDisk}, false},
+          Case{{MStlHybrid::Compact}, true}, Case{{MStlHybrid::Compact, MStlHybrid::OnDisk}, true}})
     {
         MStlBase mesh;
         MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
@@ -234,14 +257,97 @@ TEST(OnDiskSwitch, ColoursAndMarksTravelAndAreLeftAloneWithoutThem)
             return out;
         };
         before = collect(mesh);
-        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(c.via));
+        for (MStlHybrid::MState const state : c.via)
+            ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        MStlHybrid::MState const via = c.via.back();
+        // On disk the colours are in the colour file, not in a mask.
+        if (via == MStlHybrid::OnDisk)
+            EXPECT_EQ(mesh.GetColorMasks().GetMainTriangleColorMask(), nullptr) << c.via.size();
         ASSERT_TRUE(mesh.GetHybrid().OpenRead());
-        EXPECT_EQ(mesh.GetHybrid().StartGettingTriangleColors(), c.coloured) << c.via;
+        EXPECT_EQ(mesh.GetHybrid().StartGettingTriangleColors(), c.coloured) << via;
         EXPECT_TRUE(mesh.GetHybrid().Close());
         ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
-        EXPECT_EQ(collect(mesh), before) << c.via << c.coloured;
+        EXPECT_EQ(collect(mesh), before) << via << c.coloured << c.via.size();
         EXPECT_EQ(mesh.GetColorMasks().GetMainTriangleColorMask() != nullptr, c.coloured);
     }
+}
+
+// Colours and marks follow their triangles through every surface, not just the first.
+TEST(OnDiskSwitch, ColoursAndMarksFollowTheTrianglesOfEverySurface)
+{
+    for (std::vector<MStlHybrid::MState> const& path :
+         {std::vector<MStlHybrid::MState>{MStlHybrid::OnDisk},
+          std::vector<MStlHybrid::MState>{MStlHybrid::Compact, MStlHybrid::OnDisk}})
+    {
+        MStlBase mesh;
+        BuildTwoSurfaces(mesh);
+        unsigned int value = 0x00200000u;
+        unsigned char mark = 0;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            MStlColor colour;
+            colour.SetValue(++value);
+            node->element.SetColor(colour);
+            node->element.SetMarkByte(++mark % 4);
+        });
+        auto collect = [](MStlBase& m) {
+            std::vector<std::pair<Corners, std::pair<unsigned, int>>> out;
+            m.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+                Corners t;
+                for (int k = 0; k < 3; ++k)
+                    t[k] = {node->element.GetPoint(k)->GetX(), node->element.GetPoint(k)->GetY(),
+                            node->element.GetPoint(k)->GetZ()};
+                out.push_back({t, {node->element.GetColor().GetValue(), node->element.GetMarkByte()}});
+            });
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        auto const before = collect(mesh);
+        for (MStlHybrid::MState const state : path)
+            ASSERT_TRUE(mesh.GetHybrid().SwitchTo(state));
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        EXPECT_EQ(collect(mesh), before) << path.size();
+    }
+}
+
+// Files written by a format with a surface started twice: only the later block is the surface's, and the
+// colours and marks stay with the triangles they were written for.
+TEST(OnDiskSwitch, AnEarlierBlockOfASurfaceIsPassedOverWithItsColoursAndMarks)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetMainSurface();
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.OpenWrite(true));
+    hybrid.StartAddingVertices();
+    for (auto const& v : {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {20, 0, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(1, 3, 2);
+    hybrid.AddSurfaceTriangle(1, 4, 3);
+    hybrid.StartSettingTriangleColors();
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        MStlColor colour;
+        colour.SetValue(0x00300000u + i);
+        hybrid.SetColor(i, colour);
+    }
+    hybrid.StartSettingTriangleMarks();
+    for (unsigned char m : {1, 2, 3})
+        hybrid.SetMark(m, m);
+    ASSERT_TRUE(hybrid.Close());
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    std::vector<std::pair<long, std::pair<unsigned, int>>> got; // x of the second corner, colour, mark
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        long x = 0;
+        for (int k = 0; k < 3; ++k)
+            x += node->element.GetPoint(k)->GetX();
+        got.push_back({x, {node->element.GetColor().GetValue(), node->element.GetMarkByte()}});
+    });
+    std::sort(got.begin(), got.end());
+    using Row = std::pair<long, std::pair<unsigned, int>>;
+    EXPECT_EQ(got, (std::vector<Row>{{20, {0x00300001u, 2}}, {40, {0x00300002u, 3}}}));
 }
 
 TEST(OnDiskSwitch, CompactOnDiskCompactKeepsTheRuns)
@@ -255,6 +361,8 @@ TEST(OnDiskSwitch, CompactOnDiskCompactKeepsTheRuns)
     EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), 0u);
     EXPECT_EQ(hybrid.GetNumTriangles(), 13u);
     ASSERT_TRUE(hybrid.SwitchToCompact());
+    // The vertices came from the standard storage: they are shared, and the compact storage says so.
+    EXPECT_TRUE(hybrid.GetVerticesShared());
     ASSERT_NE(hybrid.GetCompact().FindSurface(second), nullptr);
     EXPECT_EQ(hybrid.GetCompact().FindSurface(second)->count, 1u);
     ASSERT_TRUE(hybrid.SwitchToStandard());
@@ -278,9 +386,96 @@ TEST(OnDiskSwitch, UnsharedStoredVerticesAreSharedOnTheWayBack)
     hybrid.AddSurfaceTriangle(3, 4, 5);
     ASSERT_TRUE(hybrid.Close());
     EXPECT_FALSE(hybrid.GetVerticesShared());
-    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    auto progress = std::make_shared<ProgressRecorder>();
+    ASSERT_TRUE(hybrid.SwitchToStandard(progress)) << hybrid.GetLastError();
     EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
     EXPECT_EQ(surface->GetNumTriangles(), 2u);
+    // The sharing doubles the range: its first half goes to reading the files into compact storage.
+    std::string const scope = "TrevSDK.Triangles.Data.MStlHybrid.SwitchToStandard";
+    ASSERT_FALSE(progress->starts.empty());
+    EXPECT_EQ(progress->starts.front(), std::make_pair(scope, 2000ull));
+    using Nesting = std::pair<std::string, unsigned long long>;
+    EXPECT_EQ(progress->nestings, (std::vector<Nesting>{{scope, 0}, {scope, 1000}}));
+}
+
+// Shared stored vertices: the way back has the plain range.
+TEST(OnDiskSwitch, TheWayBackFromSharedStoredVerticesHasTheSingleRange)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.GetVerticesShared());
+    auto progress = std::make_shared<ProgressRecorder>();
+    ASSERT_TRUE(hybrid.SwitchToStandard(progress)) << hybrid.GetLastError();
+    ASSERT_FALSE(progress->starts.empty());
+    EXPECT_EQ(progress->starts.front(),
+              std::make_pair(std::string("TrevSDK.Triangles.Data.MStlHybrid.SwitchToStandard"), 1000ull));
+}
+
+// Every switch raises its three events, each with the state left and the state entered.
+TEST(OnDiskSwitch, EverySwitchRaisesItsThreeEventsWithBothStates)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    SwitchRecorder r(&mesh);
+    using Row = std::array<unsigned, 3>;
+    std::vector<Row> expected;
+    std::uint32_t from = MStlHybrid::Standard;
+    for (std::uint32_t to : {MStlHybrid::Compact, MStlHybrid::OnDisk, MStlHybrid::Compact,
+                             MStlHybrid::Standard, MStlHybrid::OnDisk, MStlHybrid::Standard})
+    {
+        ASSERT_TRUE(hybrid.SwitchTo(to)) << hybrid.GetLastError();
+        for (unsigned id : {12u, 13u, 14u})
+            expected.push_back({id, from, to});
+        // The element events are followed (and ignored) outside standard storage only.
+        EXPECT_EQ(hybrid._IsEventEnabled(STL_EVENT_TRIANGLE_ADDED), to != MStlHybrid::Standard) << from << to;
+        // Only the compact state keeps anything in the compact storage.
+        EXPECT_EQ(hybrid.GetCompact().GetNumTriangles(), to == MStlHybrid::Compact ? 13u : 0u) << from << to;
+        from = to;
+    }
+    EXPECT_EQ(r.Switches(), expected);
+}
+
+// Every switch into compact or on-disk storage deletes the face-group information, also when the mesh is
+// there already.
+TEST(OnDiskSwitch, SwitchesOutOfStandardStorageDeleteTheFaceGroupInformation)
+{
+    MStlBase mesh;
+    BuildTwoSurfaces(mesh);
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    for (std::uint32_t to : {MStlHybrid::Compact, MStlHybrid::Compact, MStlHybrid::OnDisk, MStlHybrid::OnDisk,
+                             MStlHybrid::Standard, MStlHybrid::OnDisk})
+    {
+        mesh._CreateFaceGroupInfo();
+        ASSERT_TRUE(hybrid.SwitchTo(to)) << hybrid.GetLastError();
+        EXPECT_EQ(mesh.GetFaceGroupInfo() != nullptr, to == MStlHybrid::Standard) << to;
+    }
+}
+
+// A compact storage filled by an import: its vertices are not shared, and after the mesh was emptied its
+// triangles are filed under no surface. Both go to the files, and the way back shares the vertices.
+TEST(OnDiskSwitch, UnsharedCompactVerticesAndTrianglesOfNoSurfaceGoToTheFiles)
+{
+    MStlBase mesh;
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    mesh.ClearStl(true);
+    ASSERT_TRUE(hybrid.OpenWrite(false));
+    for (auto const& v :
+         {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.AddSurfaceTriangle(3, 4, 5);
+    ASSERT_FALSE(hybrid.GetVerticesShared());
+    ASSERT_NE(hybrid.GetCompact().FindSurface(nullptr), nullptr);
+    ASSERT_TRUE(hybrid.SwitchToOnDisk()) << hybrid.GetLastError();
+    EXPECT_EQ(hybrid.GetNumTriangles(), 2u);
+    EXPECT_FALSE(hybrid.GetVerticesShared());
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    EXPECT_EQ(mesh.GetPointList().GetNumberOfPoints(), 4u);
+    EXPECT_EQ(mesh.GetNumTriangles(), 2u);
 }
 
 TEST(OnDiskSwitch, BadEdgeBorderAndCurvesComeBack)
@@ -310,6 +505,65 @@ TEST(OnDiskSwitch, BadEdgeBorderAndCurvesComeBack)
     }
 }
 
+// Every contour of a border travels, not just the first, and so does the wireframe.
+TEST(OnDiskSwitch, EveryContourOfABorderAndTheWireframeComeBack)
+{
+    for (MStlHybrid::MState via : {MStlHybrid::OnDisk, MStlHybrid::Compact})
+    {
+        MStlBase mesh;
+        MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+        // Two holes without a common corner: two contours of bad edges.
+        DLIST_ELEMENT<MStlTriangle>* first = mesh.GetMainSurface()->GetBeginTriangle();
+        DLIST_ELEMENT<MStlTriangle>* apart = first->next;
+        auto shares = [&](DLIST_ELEMENT<MStlTriangle>* t) {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (t->element.GetPoint(i) == first->element.GetPoint(j))
+                        return true;
+            return false;
+        };
+        while (apart != nullptr && shares(apart))
+            apart = apart->next;
+        ASSERT_NE(apart, nullptr);
+        mesh.RemoveTriangle(apart);
+        mesh.RemoveTriangle(first);
+        MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
+        ASSERT_EQ(bad->GetNumContours(), 2u);
+        auto pointsOf = [](MStlSurfaceBorder const* border) {
+            std::vector<std::array<long, 3>> out;
+            for (auto* c = border->GetFirstContour(); c != nullptr; c = c->GetNextContour())
+            {
+                MStlSurfaceBorderPoint* q = c->GetFirstPoint();
+                for (unsigned long i = 0; i < c->GetNumPoints(); ++i, q = q->GetNext())
+                    out.push_back(
+                        {q->GetStlPoint()->GetX(), q->GetStlPoint()->GetY(), q->GetStlPoint()->GetZ()});
+            }
+            return out;
+        };
+        auto const before = pointsOf(bad);
+        ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
+        ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+        ASSERT_EQ(bad->GetNumContours(), 2u) << via;
+        EXPECT_EQ(bad->GetFirstContour()->GetNumPoints(), 3u) << via;
+        EXPECT_EQ(bad->GetLastContour()->GetNumPoints(), 3u) << via;
+        EXPECT_EQ(pointsOf(bad), before) << via;
+
+        MStlBase single;
+        single.AddTriangle(single.GetPointList().AddPoint(0, 0, 0, false),
+                           single.GetPointList().AddPoint(10, 0, 0, false),
+                           single.GetPointList().AddPoint(0, 10, 0, false), single.GetMainSurface());
+        single.EnableWireframe();
+        ASSERT_EQ(single.GetWireframe(true)->GetNumContours(), 1u);
+        ASSERT_TRUE(single.GetHybrid().SwitchTo(via));
+        EXPECT_TRUE(single.GetHybrid().IsWireframeAvailable(false, nullptr)) << via;
+        ASSERT_TRUE(single.GetHybrid().SwitchToStandard());
+        MStlDataWireFrame* wireframe = single.GetWireframe(false);
+        EXPECT_TRUE(wireframe->GetValidityBit().IsValid()) << via;
+        ASSERT_EQ(wireframe->GetNumContours(), 1u) << via;
+        EXPECT_EQ(wireframe->GetFirstContour()->GetNumPoints(), 3u) << via;
+    }
+}
+
 TEST(OnDiskSwitch, BorderThatWasOutOfDateIsNotMarkedValidOnReturn)
 {
     MStlBase mesh;
@@ -320,6 +574,231 @@ TEST(OnDiskSwitch, BorderThatWasOutOfDateIsNotMarkedValidOnReturn)
     ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
     EXPECT_FALSE(bad->GetValidityBit().IsValid());
     EXPECT_EQ(mesh.GetBorderBadEdges(true)->GetNumContours(), 0u);
+}
+
+// The bad-edge border of a closed mesh has no contour: it comes back up to date when it left up to date, and
+// out of date when it left out of date, through either storage.
+TEST(OnDiskSwitch, AnEmptyBorderComesBackAsUpToDateAsItLeft)
+{
+    for (MStlHybrid::MState via : {MStlHybrid::OnDisk, MStlHybrid::Compact})
+        for (bool const upToDate : {true, false})
+        {
+            MStlBase mesh;
+            MeshBuild::AddBox(mesh, 0, 0, 0, 1000, 1000, 1000);
+            MStlSurfaceBorder* bad = mesh.GetBorderBadEdges(true);
+            ASSERT_EQ(bad->GetNumContours(), 0u);
+            if (!upToDate)
+                bad->GetValidityBit().Invalidate();
+            ASSERT_TRUE(mesh.GetHybrid().SwitchTo(via));
+            ASSERT_TRUE(mesh.GetHybrid().SwitchToStandard());
+            EXPECT_EQ(bad->GetValidityBit().IsValid(), upToDate) << via << upToDate;
+        }
+}
+
+// In compact storage the element access reads each record where it lies and nothing past its end: the
+// second surface's triangle, the second graph's edge, the second curve's points.
+TEST(OnDiskSwitch, CompactElementAccessReadsEachRecordAndNothingPastIt)
+{
+    MStlBase mesh;
+    MStlSurface* second = BuildTwoSurfaces(mesh);
+    std::vector<MStlPoint*> p;
+    for (auto* node = mesh.GetPointList().GetFirstPoint(); node != nullptr; node = node->next)
+        p.push_back(&node->element);
+    ASSERT_EQ(p.size(), 11u);
+    MStlGraph* firstGraph = mesh.GetGraphsFeature()->AddNewGraph();
+    firstGraph->GetEdgeList().AddEdge(p[0], p[1]);
+    firstGraph->GetEdgeList().AddEdge(p[1], p[2]);
+    MStlGraph* secondGraph = mesh.GetGraphsFeature()->AddNewGraph();
+    secondGraph->GetEdgeList().AddEdge(p[4], p[3]);
+    MStlFeatureItemCurve* firstCurve = mesh.GetCurvesFeature()->AddNewCurve();
+    firstCurve->InsertPointAtEnd(p[0]);
+    firstCurve->InsertPointAtEnd(p[1]);
+    MStlFeatureItemCurve* secondCurve = mesh.GetCurvesFeature()->AddNewCurve();
+    for (int k : {5, 6, 7})
+        secondCurve->InsertPointAtEnd(p[k]);
+    using Point = std::array<long, 3>;
+    auto at = [](MStlPoint const* q) { return Point{q->GetX(), q->GetY(), q->GetZ()}; };
+    Point const secondCurvePoints[3] = {at(p[5]), at(p[6]), at(p[7])};
+    Point const secondEdge[2] = {at(p[4]), at(p[3])};
+    MStlColor red;
+    red.SetValue(0x00FF0000u);
+
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    // Standard storage has no colour records, whatever masks the mesh has.
+    mesh.GetColorMasks().CreateMainTriangleColorMask();
+    EXPECT_FALSE(hybrid.StartGettingTriangleColors());
+    mesh.GetColorMasks().DestroyMainTriangleColorMask();
+    ASSERT_TRUE(hybrid.SwitchToCompact());
+    auto vertex = [&](unsigned long i) {
+        long x, y, z;
+        EXPECT_TRUE(hybrid.GetVertex(i, x, y, z));
+        return Point{x, y, z};
+    };
+    unsigned long a, b, c;
+    ASSERT_EQ(hybrid.StartGettingSurfaceTriangles(second), 1u);
+    ASSERT_TRUE(hybrid.GetSurfaceTriangle(0, second, a, b, c));
+    EXPECT_EQ(vertex(b), (Point{6000, 0, 0}));
+    EXPECT_FALSE(hybrid.GetSurfaceTriangle(1, second, a, b, c));
+    EXPECT_TRUE(hybrid.GetTriangle(12, a, b, c));
+    EXPECT_FALSE(hybrid.GetTriangle(13, a, b, c));
+
+    ASSERT_EQ(hybrid.StartGettingGraphEdges(secondGraph), 1u);
+    ASSERT_TRUE(hybrid.GetGraphEdge(0, secondGraph, a, b));
+    EXPECT_EQ(vertex(a), secondEdge[0]);
+    EXPECT_EQ(vertex(b), secondEdge[1]);
+    EXPECT_FALSE(hybrid.GetGraphEdge(1, secondGraph, a, b));
+    EXPECT_TRUE(hybrid.GetEdge(2, a, b));
+    EXPECT_FALSE(hybrid.GetEdge(3, a, b));
+    // An edge to a vertex the storage does not have is not added.
+    MStlGraph* thirdGraph = mesh.GetGraphsFeature()->AddNewGraph();
+    hybrid.StartAddingGraphEdges(thirdGraph);
+    hybrid.AddGraphEdge(0, hybrid.GetNumVertices());
+    EXPECT_EQ(hybrid.GetNumberOfEdges(), 3u);
+
+    ASSERT_EQ(hybrid.StartGettingContourPoints(secondCurve), 3u);
+    unsigned long index = 0;
+    for (Point const& expected : secondCurvePoints)
+    {
+        ASSERT_TRUE(hybrid.GetContourPoint(&expected - secondCurvePoints, index));
+        EXPECT_EQ(vertex(index), expected);
+    }
+    EXPECT_FALSE(hybrid.GetContourPoint(3, index));
+    EXPECT_EQ(hybrid.StartGettingContourPoints(firstCurve), 2u);
+
+    EXPECT_FALSE(hybrid.StartGettingTriangleColors());
+    hybrid.StartSettingTriangleColors();
+    ASSERT_TRUE(hybrid.StartGettingTriangleColors());
+    hybrid.SetColor(12, red);
+    MStlColor colour;
+    ASSERT_TRUE(hybrid.GetColor(12, colour));
+    EXPECT_EQ(colour.GetValue(), red.GetValue());
+    unsigned long const colours = mesh.GetColorMasks().GetMainTriangleColorMask()->GetSize();
+    EXPECT_FALSE(hybrid.GetColor(colours, colour));
+}
+
+// A file format fills the on-disk storage through the storage holder: colours and marks are stored and
+// read back in triangle order.
+TEST(OnDiskSwitch, ColoursAndMarksAreWrittenThroughTheStorageHolder)
+{
+    MStlBase mesh;
+    MStlSurface* surface = mesh.GetMainSurface();
+    MStlHybrid& hybrid = mesh.GetHybrid();
+    ASSERT_TRUE(hybrid.SwitchToOnDisk());
+    ASSERT_TRUE(hybrid.OpenWrite(true));
+    hybrid.StartAddingVertices();
+    for (auto const& v : {std::array<long, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}})
+        hybrid.AddVertex(v[0], v[1], v[2]);
+    hybrid.StartAddingSurfaceTriangles(surface);
+    hybrid.AddSurfaceTriangle(0, 1, 2);
+    hybrid.AddSurfaceTriangle(1, 3, 2);
+    hybrid.StartSettingTriangleColors();
+    for (unsigned int i = 0; i < 2; ++i)
+    {
+        MStlColor colour;
+        colour.SetValue(0x00112233u + i);
+        hybrid.SetColor(i, colour);
+    }
+    hybrid.StartSettingTriangleMarks();
+    hybrid.SetMark(0, 0);
+    hybrid.SetMark(1, 5);
+    ASSERT_TRUE(hybrid.Close());
+    ASSERT_TRUE(hybrid.OpenRead());
+    ASSERT_TRUE(hybrid.StartGettingTriangleColors());
+    MStlColor colour;
+    for (unsigned int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(hybrid.GetColor(i, colour));
+        EXPECT_EQ(colour.GetValue(), 0x00112233u + i);
+    }
+    ASSERT_TRUE(hybrid.StartGettingTriangleMarks());
+    unsigned char mark = 9;
+    ASSERT_TRUE(hybrid.GetMark(0, mark));
+    EXPECT_EQ(mark, 0);
+    ASSERT_TRUE(hybrid.GetMark(1, mark));
+    EXPECT_EQ(mark, 5);
+    EXPECT_FALSE(hybrid.GetMark(2, mark));
+    EXPECT_TRUE(hybrid.Close());
+}
+
+// A mesh in compact storage is cloned into the same state: surface by surface, with its colours, its
+// graph edges in their direction, its shared flag and its box.
+TEST(OnDiskSwitch, CloningACompactStorageKeepsRunsColoursEdgesAndTheBox)
+{
+    MStlBase source;
+    BuildTwoSurfaces(source);
+    MStlPoint* from = &source.GetPointList().GetFirstPoint()->next->element;
+    MStlPoint* to = &source.GetPointList().GetFirstPoint()->element;
+    std::array<long, 6> const edge = {from->GetX(), from->GetY(), from->GetZ(),
+                                      to->GetX(),   to->GetY(),   to->GetZ()};
+    source.GetGraphsFeature()->AddNewGraph()->GetEdgeList().AddEdge(from, to);
+    unsigned int value = 0x00100000u;
+    source.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+        MStlColor colour;
+        colour.SetValue(++value);
+        node->element.SetColor(colour);
+    });
+    auto colourByTriangle = [](MStlBase& mesh) {
+        std::vector<std::pair<Corners, unsigned>> out;
+        mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
+            Corners t;
+            for (int k = 0; k < 3; ++k)
+                t[k] = {node->element.GetPoint(k)->GetX(), node->element.GetPoint(k)->GetY(),
+                        node->element.GetPoint(k)->GetZ()};
+            out.push_back({t, node->element.GetColor().GetValue()});
+        });
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto const before = colourByTriangle(source);
+    ASSERT_TRUE(source.GetHybrid().SwitchToCompact());
+
+    MStlBase target;
+    target.Copy(source);
+    MStlSurface* targetSecond = target.GetSurface(1);
+    ASSERT_NE(targetSecond, nullptr);
+    ASSERT_EQ(target.GetGraphsFeature()->GetNumGraphs(false), 1u);
+    MStlGraph* targetGraph = target.GetGraphsFeature()->GetGraph(0);
+    MStlHybrid& hybrid = target.GetHybrid();
+    ASSERT_EQ(hybrid.GetState(), MStlHybrid::Compact);
+    EXPECT_TRUE(hybrid.GetVerticesShared());
+    EXPECT_EQ(target.GetXMax(), 6000);
+    EXPECT_EQ(target.GetZMax(), 3000);
+    ASSERT_NE(hybrid.GetCompact().FindSurface(targetSecond), nullptr);
+    EXPECT_EQ(hybrid.GetCompact().FindSurface(targetSecond)->count, 1u);
+    ASSERT_TRUE(hybrid.SwitchToStandard());
+    EXPECT_EQ(colourByTriangle(target), before);
+    ASSERT_EQ(targetGraph->GetNumEdges(), 1u);
+    MStlGraphEdge const& e = targetGraph->GetFirstEdge()->element;
+    EXPECT_EQ((std::array<long, 6>{e.GetFirstPoint()->GetX(), e.GetFirstPoint()->GetY(),
+                                   e.GetFirstPoint()->GetZ(), e.GetSecondPoint()->GetX(),
+                                   e.GetSecondPoint()->GetY(), e.GetSecondPoint()->GetZ()}),
+              edge);
+}
+
+// A mesh on disk is cloned into the same state with the moves that wait in its transformation to world
+// applied, and with the orientation it has: an inverted source gives an inverted copy, not one turned
+// back.
+TEST(OnDiskSwitch, CloningAnOnDiskStorageAppliesTheWaitingMoveAndKeepsTheInversion)
+{
+    MStlBase source;
+    MeshBuild::AddBox(source, 0, 0, 0, 1000, 1000, 1000);
+    double const volume = MeshBuild::Volume(source);
+    ASSERT_TRUE(source.GetHybrid().SwitchToOnDisk());
+    source.Translate(100, 0, 0);
+    source.Invert();
+
+    MStlBase target;
+    target.Copy(source);
+    MStlHybrid& hybrid = target.GetHybrid();
+    ASSERT_EQ(hybrid.GetState(), MStlHybrid::OnDisk);
+    EXPECT_EQ(hybrid.GetNumTriangles(), 12u);
+    EXPECT_EQ(target.GetXMin(), 100);
+    EXPECT_EQ(target.GetXMax(), 1100);
+    ASSERT_TRUE(hybrid.SwitchToStandard()) << hybrid.GetLastError();
+    EXPECT_DOUBLE_EQ(MeshBuild::Volume(target), -volume);
+    EXPECT_EQ(target.GetXMin(), 100);
+    ASSERT_TRUE(source.GetHybrid().SwitchToStandard());
+    EXPECT_EQ(MeshBuild::SortedTriangles(target), MeshBuild::SortedTriangles(source));
 }
 
 // --- Failures of the files leave the mesh where it was ---

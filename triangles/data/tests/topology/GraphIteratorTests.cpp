@@ -215,16 +215,22 @@ TEST(GraphConversion, AnEdgeBecomesASliverTriangle)
     MStlBase mesh;
     MStlGraph* g = mesh.GetGraphsFeature()->AddNewGraph();
     g->GetEdgeList().AddEdge(g->AddVertex(0, 0, 0), g->AddVertex(10, 0, 0));
+    // The sliver rises one unit above the second end, also where the ends lie at different heights.
+    g->GetEdgeList().AddEdge(g->AddVertex(20, 0, 0), g->AddVertex(30, 0, 5));
     MStlBase target;
     MStlSurface* s = target.AddNewSurface();
     ConvertGraphToSurface(*g, *s);
-    ASSERT_EQ(s->GetNumTriangles(), 1u);
-    MStlTriangle const& t = s->GetBeginTriangle()->element;
-    std::array<long, 9> corners{};
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k)
-            corners[c * 3 + k] = t.GetPoint(c)->Get(k);
-    EXPECT_EQ(corners, (std::array<long, 9>{0, 0, 0, 10, 0, 0, 10, 0, 1}));
+    ASSERT_EQ(s->GetNumTriangles(), 2u);
+    auto cornersOf = [](MStlTriangle const& t) {
+        std::array<long, 9> corners{};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                corners[c * 3 + k] = t.GetPoint(c)->Get(k);
+        return corners;
+    };
+    EXPECT_EQ(cornersOf(s->GetBeginTriangle()->element), (std::array<long, 9>{0, 0, 0, 10, 0, 0, 10, 0, 1}));
+    EXPECT_EQ(cornersOf(s->GetBeginTriangle()->next->element),
+              (std::array<long, 9>{20, 0, 0, 30, 0, 5, 30, 0, 6}));
 }
 
 TEST(GraphConversion, SurfaceSidesBecomeEdgesOnce)
@@ -238,6 +244,14 @@ TEST(GraphConversion, SurfaceSidesBecomeEdgesOnce)
     MStlGraph* g = target.GetGraphsFeature()->AddNewGraph();
     ConvertSurfaceToGraph(*s, *g);
     EXPECT_EQ(g->GetNumEdges(), 5u);
+    // Each side is directed as it was first met, in triangle and corner order.
+    using Edge = std::array<long, 4>;
+    std::vector<Edge> edges;
+    for (auto const* node = g->GetFirstEdge(); node != nullptr; node = node->next)
+        edges.push_back({node->element.GetFirstPoint()->GetX(), node->element.GetFirstPoint()->GetY(),
+                         node->element.GetSecondPoint()->GetX(), node->element.GetSecondPoint()->GetY()});
+    EXPECT_EQ(edges, (std::vector<Edge>{
+                         {0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}, {10, 10, 0, 10}, {0, 10, 0, 0}}));
     ConvertSurfaceToGraph(*s, *g);
     EXPECT_EQ(g->GetNumEdges(), 5u);
     EXPECT_EQ(target.GetPointList().GetNumberOfPoints(), 4u);

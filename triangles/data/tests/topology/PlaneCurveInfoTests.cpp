@@ -123,11 +123,15 @@ public:
 TEST(MemberOperator, BaseConstructorsAndNoOps)
 {
     auto* mesh = reinterpret_cast<MStlBase*>(0x10);
+    auto* other = reinterpret_cast<MStlBase*>(0x20);
     MStlMemberOperator op(mesh);
-    std::unique_ptr<MStlMemberOperator> fresh(op.VirtualConstructor(nullptr));
-    std::unique_ptr<MStlMemberOperator> clone(op.CloneConstructor(nullptr));
+    // The base binds neither to the mesh it is asked for: a new one to none, a copy to this one's.
+    std::unique_ptr<MStlMemberOperator> fresh(op.VirtualConstructor(other));
+    std::unique_ptr<MStlMemberOperator> clone(op.CloneConstructor(other));
     EXPECT_EQ(fresh->GetStl(), nullptr);
     EXPECT_EQ(clone->GetStl(), mesh);
+    MStlMemberOperator copied(op);
+    EXPECT_EQ(copied.GetStl(), mesh);
     MMPoint3dIntegerTypes<long> centre{0, 0, 0};
     op.Clear();
     op.TranslateSupport(1, 2, 3);

@@ -333,6 +333,89 @@ TEST(SurfaceBorders, AdjacentSurfacesLinkTheirSharedEdges)
     EXPECT_TRUE(onA->GetNext()->IsBreakpoint());
 }
 
+// A curve of its own border (not topological) that runs along the shared edge both ways, its points
+// listed on the mesh points before the surfaces' border points, neither becomes a partner nor moves the
+// pairing of the surfaces' points.
+TEST(SurfaceBorders, ACurveAlongTheSharedEdgeTakesNoPartInTheLinks)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    AddMesh(mesh, {}, {});
+    MStlSurfaceBorder curves(&mesh);
+    MStlSurfaceBorderContour* curve = curves.AddContour(nullptr);
+    MStlSurfaceBorderPoint* c2 = curve->InsertPointAtEnd(p[2]);
+    MStlSurfaceBorderPoint* c0 = curve->InsertPointAtEnd(p[0]);
+    mesh.AddTriangle(p[0], p[2], p[3], 1);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorderPoint* onA = mesh.GetSurface(0)->GetBorder().FindPoint(p[2]); // edge 2 -> 0
+    MStlSurfaceBorderPoint* onB = mesh.GetSurface(1)->GetBorder().FindPoint(p[0]); // edge 0 -> 2
+    ASSERT_NE(onA, nullptr);
+    ASSERT_NE(onB, nullptr);
+    ASSERT_EQ(onB->GetNext()->GetStlPoint(), p[2]);
+    EXPECT_EQ(onA->GetLinkEdge(), onB);
+    EXPECT_EQ(onB->GetLinkEdge(), onA);
+    EXPECT_EQ(c2->GetLinkEdge(), nullptr);
+    EXPECT_EQ(c0->GetLinkEdge(), nullptr);
+}
+
+// Asking for a link edge brings the other surfaces' borders up to date first: a neighbour added after the
+// last trace is found.
+TEST(SurfaceBorders, ALinkEdgeIsAskedOfUpToDateNeighbours)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}});
+    AddMesh(mesh, {}, {});
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorderPoint* onA = mesh.GetSurface(0)->GetBorder().FindPoint(p[2]);
+    ASSERT_NE(onA, nullptr);
+    mesh.AddTriangle(p[0], p[2], p[3], 1);
+    ASSERT_EQ(mesh.GetSurface(0)->GetBorder().FindPoint(p[2]), onA); // surface 0 is not traced again
+    MStlSurfaceBorderPoint* link = onA->GetLinkEdge();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetContour()->GetBorder(), &mesh.GetSurface(1)->GetBorder());
+    EXPECT_TRUE(onA->IsOppositeOf(link));
+}
+
+// Editing the points of one side of a shared edge makes the links on both sides be computed again: a new
+// point on each side pairs the halves of the edge, taking them off pairs the whole edge again, and a
+// moved point gains or loses its partner. `UpdateAllLinkEdges` recomputes links that nothing marked out
+// of date.
+TEST(SurfaceBorders, EditingThePointsOfASharedEdgeRenewsTheLinksOnBothSides)
+{
+    MStlBase mesh;
+    auto p = AddMesh(mesh, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 0}}, {{0, 1, 2}});
+    AddMesh(mesh, {}, {});
+    mesh.AddTriangle(p[0], p[2], p[3], 1);
+    mesh.ValidateSurfaceBorders(true);
+    MStlSurfaceBorder& first = mesh.GetSurface(0)->GetBorder();
+    MStlSurfaceBorder& second = mesh.GetSurface(1)->GetBorder();
+    MStlSurfaceBorderPoint* onA = first.FindPoint(p[2]);  // 2 -> 0
+    MStlSurfaceBorderPoint* onB = second.FindPoint(p[0]); // 0 -> 2
+    ASSERT_NE(onA, nullptr);
+    ASSERT_NE(onB, nullptr);
+    ASSERT_EQ(onA->GetLinkEdge(), onB);
+
+    MStlSurfaceBorderPoint* x = first.InsertPoint(p[4], onA, false); // 2 -> 4 -> 0
+    EXPECT_EQ(x->GetLinkEdge(), nullptr);
+    EXPECT_EQ(onA->GetLinkEdge(), nullptr);
+    MStlSurfaceBorderPoint* y = second.InsertPoint(p[4], onB, false); // 0 -> 4 -> 2
+    EXPECT_EQ(x->GetLinkEdge(), onB);
+    EXPECT_EQ(onA->GetLinkEdge(), y);
+
+    second.RemovePoint(y, true); // 0 -> 2 again on the second side
+    EXPECT_EQ(x->GetLinkEdge(), nullptr);
+    EXPECT_EQ(onA->GetLinkEdge(), nullptr);
+    first.RemovePoint(x, true); // and on the first
+    EXPECT_EQ(onA->GetLinkEdge(), onB);
+
+    onB->ChangeStlPoint(p[1]); // the point alone: nothing is marked
+    first.UpdateAllLinkEdges();
+    EXPECT_EQ(onA->GetLinkEdge(), nullptr);
+    second.ChangeStlPointOfPoint(onB, p[0]);
+    EXPECT_EQ(onA->GetLinkEdge(), onB);
+    EXPECT_EQ(mesh.GetSurface(0)->GetBorder().GetNumPoints(), 3u);
+}
+
 TEST(SurfaceBorders, InstantUpdateFollowsAddedAndRemovedTriangles)
 {
     MStlBase mesh;
