@@ -50,6 +50,25 @@ TEST(MaterialValues, ColourTextsAndOrder)
     EXPECT_EQ(materials.values.size(), 3u);
 }
 
+// Creating an image of another size resizes its cells, keeping those it had; the same size changes
+// nothing.
+TEST(MaterialValues, ImageSizeChangesWithEitherSide)
+{
+    Image2D image;
+    image.Create(2, 2);
+    image.SetPixel(1, 0, 7);
+    image.Create(2, 2);
+    EXPECT_EQ(image.GetPixel(1, 0), 7u);
+    for (auto const [w, h] : {std::pair<std::uint64_t, std::uint64_t>{2, 3}, {3, 3}})
+    {
+        image.Create(w, h);
+        EXPECT_EQ(image.width, w);
+        EXPECT_EQ(image.height, h);
+        EXPECT_EQ(image.pixels.size(), w * h);
+        EXPECT_EQ(image.pixels[1], 7u) << "a kept cell keeps its value";
+    }
+}
+
 TEST(MaterialsPackage, ColoursAndTexturesRoundTrip)
 {
     auto mesh = PaintedBox("grain");
@@ -118,6 +137,10 @@ TEST(MaterialsPackage, TexturePartsArePngsOfTheBitmaps)
     second->SetName("../bad\\name");
     FillPicture(*second);
     second->GetImage().SetPixel(0, 0, 0xFF00FF00u);
+    // Part names that differ in case only are one name in a package.
+    MStlTexture* third = mesh->AddTexture();
+    third->SetName("../BAD\\name");
+    FillPicture(*third);
     std::string const path = TrevTest::ScratchPath("pictures.3mf");
     ASSERT_TRUE(WriteMeshes(path, {mesh.get()}));
 
@@ -127,7 +150,7 @@ import sys, zipfile, io
 from PIL import Image
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n for n in z.namelist() if n.startswith('3D/Textures2D/'))
-assert names == ['3D/Textures2D/_bad_name(2).png', '3D/Textures2D/_bad_name.png'], names
+assert names == ['3D/Textures2D/_BAD_name(3).png', '3D/Textures2D/_bad_name(2).png', '3D/Textures2D/_bad_name.png'], names
 import os
 os.makedirs(sys.argv[2], exist_ok=True)
 for n in names:
@@ -227,6 +250,8 @@ with zipfile.ZipFile(out, 'w') as z:
         ASSERT_EQ(image.GetHeight(), 2u);
         EXPECT_EQ(image.GetPixel(0, 0), 0u);
         EXPECT_EQ(image.GetPixel(1, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(image.GetPixel(0, 1), 0xFFFFFFFFu);
+        EXPECT_EQ(image.GetPixel(1, 1), 0u);
         EXPECT_EQ(read.meshes[0]->GetTextures()[0]->GetNumTriangles(), 4u);
         EXPECT_EQ(read.warnings.empty(), what == "empty") << what;
     }
