@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <memory>
 
@@ -266,6 +268,14 @@ TEST(HPBuildPackage, UnfitPackagesWriteNoArchive)
         EXPECT_FALSE(fs::exists(archive)) << c.what;
         EXPECT_FALSE(fs::exists(archive + ".partial")) << c.what;
     }
+    // The 32-bit range itself fits, down to its lowest value.
+    SlicedPlatform build;
+    build.sliced->SetSliceStack(SquareStack(std::numeric_limits<std::int32_t>::min()), true);
+    HP::BuildPackage package(build.platform.get());
+    package.GetBuildTicket().layer_thickness = 0.1;
+    std::string const archive = TrevTest::ScratchPath("build-at-limit.zip");
+    EXPECT_TRUE(HP::BuildPackageWrite(&package, {archive}).Write());
+    EXPECT_TRUE(fs::exists(archive));
 }
 
 TEST(HPBuildPackage, ModelNamesBecomeSafeAndUnique)

@@ -356,3 +356,16 @@ TEST(StlPlatformXML, APositionBeyondTheCoordinatesIsRefused)
     EXPECT_TRUE(database.m_uniqueParts.empty());
     EXPECT_TRUE(database.m_platforms.empty());
 }
+
+// A unique part without a mesh has no STL file to write: the export stops and writes no XML file.
+TEST(StlPlatformXML, APartWithoutAMeshStopsTheExport)
+{
+    Database database;
+    auto part = database.AddUniquePart();
+    part->SetStl(nullptr, false);
+    part->SetName("Sliced");
+    database.AddPlatform()->AddPartInstance(part);
+    std::string const xml = Folder("meshless") + "/platform.xml";
+    EXPECT_FALSE(X::ExportPlatform(*database.m_platforms[0], xml, {}));
+    EXPECT_FALSE(fs::exists(xml));
+}

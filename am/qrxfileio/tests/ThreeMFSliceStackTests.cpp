@@ -1,7 +1,10 @@
 // Slice stacks of the build database through 3MF packages: inline, binary and split, checked by
 // reading back, by python3 and against lib3mf.
 
+#include "NullSaxWriter.h"
 #include "ThreeMFTestSupport.h"
+#include "am/qrxfileio/ModelFileAMPlatform.h"
+#include "am/qrxfileio/SliceStackDefault.h"
 
 #include <sstream>
 
@@ -300,5 +303,32 @@ TEST(ThreeMFSliceStack, StacksLib3mfWritesReadAsClosedContours)
         EXPECT_TRUE(contours[0].second);
         EXPECT_EQ(contours[1].first, (Points{{200000, 0}, {250000, 0}, {200000, 50000}}));
         EXPECT_TRUE(contours[1].second);
+    }
+}
+
+// A slice-stack resource deletes an owned stack only when another takes its place.
+TEST(ThreeMFSliceStack, AResourceKeepsTheOwnedStackItIsGivenAgain)
+{
+    Format_3MF::ModelFileAMPlatform model(nullptr, nullptr);
+    M2DSliceStack* const stack = MakeStack(2);
+    Format_3MF::SliceStackDefault resource(&model, stack, true);
+    resource.SetStack(stack, true);
+    EXPECT_EQ(resource.GetStack(false), stack);
+    EXPECT_EQ(stack->GetNumSlices(), 2u) << "the stack is still there";
+    EXPECT_TRUE(resource.GetOwnStack());
+}
+
+// A resource whose range starts at the number of slices or beyond has no slice to write: it fails.
+TEST(ThreeMFSliceStack, ARangeFromTheEndOfTheStackOnFails)
+{
+    Format_3MF::ModelFileAMPlatform model(nullptr, nullptr);
+    Format_3MF::SliceStackDefault resource(&model, MakeStack(3), true);
+    for (std::uint64_t const first : {2u, 3u, 4u})
+    {
+        resource.range.first = first;
+        resource.range.last = first + 10;
+        std::unique_ptr<ISAXPersistHelper> const writer(resource._CreateSaxHandlerWrite(nullptr));
+        trevtest::NullSaxWriter out;
+        EXPECT_EQ(writer->Write(out), first < 3) << "from slice " << first;
     }
 }
