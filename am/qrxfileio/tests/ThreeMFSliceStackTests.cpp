@@ -115,6 +115,14 @@ assert struct.unpack_from('<8f', data, pos) == (1, 0, 11, 0, 11, 10, 1, 10), str
     auto const contours = Contours(*stack->GetSlice(1));
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0].first, (Points{{10000, 0}, {110000, 0}, {110000, 100000}, {10000, 100000}}));
+    // Each slice's points come from its own place in the binary part.
+    for (unsigned long i : {0ul, 2ul})
+    {
+        auto const other = Contours(*stack->GetSlice(i));
+        ASSERT_EQ(other.size(), 1u);
+        std::int64_t const x = 10000 * static_cast<std::int64_t>(i);
+        EXPECT_EQ(other[0].first, (Points{{x, 0}, {x + 100000, 0}, {x + 100000, 100000}, {x, 100000}})) << i;
+    }
 
     // Binary points are millimetres whatever the part's unit; heights follow the unit.
     std::string const inch = TrevTest::ScratchPath("slices-binary-inch.3mf");
