@@ -99,15 +99,16 @@ TEST(HPSliceSVG, InkscapeAnnotationsUnlessSwitchedOff)
         "print(s.get('width'), s.get('height'), s.get('viewBox'), view is not None and view.get(I + "
         "'document-units'))\n"
         "g = s.findall(S + 'g')\n"
-        "print([(x.get(I + 'label'), x.get(I + 'groupmode'), x.get('id'), x.get(S + 'z_start')) for x in "
-        "g])\n"
+        "print([(x.get(I + 'label'), x.get(I + 'groupmode'), x.get('id'), x.get(S + 'z_start'), x.get(S + "
+        "'z_end')) "
+        "for x in g])\n"
         "print([(p.get('style'), p.get(S + 'type')) for p in g[0]])\n";
     std::string const annotated = TrevTest::ScratchPath("annotated.svg");
     ASSERT_TRUE(HP::WriteSVGFile(annotated, *stack, HP::SVG_WriteOptions{}));
     EXPECT_EQ(RunPython(program, "'" + annotated + "'"),
               "200mm 300mm 0 0 200 300 mm\n"
-              "[('Layer 1', 'layer', 'layer1', '0'), ('Layer 2', 'layer', 'layer2', '1'), "
-              "('Layer 3', 'layer', 'layer3', '2')]\n"
+              "[('Layer 1', 'layer', 'layer1', '0', '0'), ('Layer 2', 'layer', 'layer2', '1', '1'), "
+              "('Layer 3', 'layer', 'layer3', '2', '2')]\n"
               "[('fill:none;stroke:green;stroke-opacity:1;stroke-width:0.1', 'Contour'), "
               "('fill:none;stroke:red;stroke-opacity:1;stroke-width:0.1', 'Hole')]\n");
     HP::SVG_WriteOptions plain;
@@ -118,7 +119,7 @@ TEST(HPSliceSVG, InkscapeAnnotationsUnlessSwitchedOff)
     ASSERT_TRUE(HP::WriteSVGFile(bare, *stack, plain));
     EXPECT_EQ(RunPython(program, "'" + bare + "'"),
               "100.5mm 50mm None False\n"
-              "[(None, None, None, '0'), (None, None, None, '1'), (None, None, None, '2')]\n"
+              "[(None, None, None, '0', '0'), (None, None, None, '1', '1'), (None, None, None, '2', '2')]\n"
               "[(None, 'Contour'), (None, 'Hole')]\n");
 }
 
@@ -133,7 +134,8 @@ TEST(HPBuildPackage, IdentityTexts)
           Case{"01234567-89AB-CDEF-0123-456789ABCDEF", "01234567-89AB-CDEF-0123-456789ABCDEF"},
           Case{"SomeID", "SomeID"},
           Case{"(01234567-89AB-CDEF-0123-456789ABCDEF}", "(01234567-89AB-CDEF-0123-456789ABCDEF}"},
-          Case{"{01234567-89AB-CDEF-0123-456789ABCDEF)", "{01234567-89AB-CDEF-0123-456789ABCDEF)"}})
+          Case{"{01234567-89AB-CDEF-0123-456789ABCDEF)", "{01234567-89AB-CDEF-0123-456789ABCDEF)"},
+          Case{"{01234567-89AB-CDEF-0123-456789ABCDEF0}", "{01234567-89AB-CDEF-0123-456789ABCDEF0}"}})
         EXPECT_EQ(HP::ConvertIDString(c.in), c.out) << c.in;
 }
 

@@ -412,3 +412,59 @@ TEST(QRXRoundTrip, AUniquePartsCachedSlicesComeBack)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetSize(), 1u);
 }
+
+// A group element without an identifier is no group: another program's file reads without it.
+TEST(QRXRoundTrip, AGroupWithoutAnIdentifierIsLeftOut)
+{
+    Database written;
+    auto const platform = written.AddPlatform();
+    platform->GetGroups().AddGroup("{00000000-0000-4000-8000-000000000001}", "First");
+    platform->GetGroups().AddGroup("{00000000-0000-4000-8000-000000000002}", "Second");
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("groups.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string text = TrevTest::ReadBytes(path);
+    std::string const first = "GroupID=\"{00000000-0000-4000-8000-000000000001}\"";
+    ASSERT_NE(text.find(first), std::string::npos) << text;
+    text.replace(text.find(first), first.size(), "");
+    TrevTest::WriteBytes(path, text);
+
+    Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    ASSERT_EQ(read.m_platforms.size(), 1u);
+    auto const& groups = read.m_platforms[0]->GetGroups().GetGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GetName(), "Second");
+}
+
+// An instance named by GUID finds the unique part of its revision, also when another part shares the
+// global GUID and comes first.
+TEST(QRXRoundTrip, AnInstanceByGuidFindsThePartOfItsRevision)
+{
+    Database written;
+    auto first = written.AddUniquePart();
+    TrevTest::AddBox(*first->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+    first->SetName("First");
+    auto second = written.AddUniquePart();
+    TrevTest::AddBox(*second->GetStl(), 0, 0, 0, 2000, 1000, 1000);
+    second->SetName("Second");
+    second->GetIDCard()->SetGlobalID(first->GetIDCard()->GetGlobalID());
+    written.AddPlatform()->AddPartInstance(second);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    writer.partInstances.instancesOnly = true;
+    std::string const path = TrevTest::ScratchPath("by-revision.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+
+    Database target;
+    target.AddUniquePart(first);
+    target.AddUniquePart(second);
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, target));
+    ASSERT_FALSE(target.m_platforms.empty());
+    auto const& instances = target.m_platforms.back()->GetPartInstanceList();
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(instances[0]->GetUniquePart(), second);
+}
