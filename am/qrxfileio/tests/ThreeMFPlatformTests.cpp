@@ -83,6 +83,7 @@ assert extents == [(0, 12), (0, 10), (0, 0.6)], extents
 assert all(o.get(P + 'UUID') for o in objects)
 items = root.find(C + 'build').findall(C + 'item')
 assert len(items) == 3 and all(i.get(P + 'UUID') for i in items)
+assert all(i.get(P + 'path') is None and i.get('path') is None for i in items), 'objects of the root part'
 assert root.find(C + 'build').get(P + 'UUID')
 )",
                                path);
