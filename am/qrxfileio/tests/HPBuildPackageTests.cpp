@@ -5,6 +5,7 @@
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
 #include "am/qrxfileio/HPBuildPackage.h"
+#include "common/filesystem/TemporaryDirectory.h"
 #include "slices/slicedata/M2DSlice.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
@@ -299,4 +300,24 @@ TEST(HPBuildPackage, ModelNamesBecomeSafeAndUnique)
               "['Models\\\\2D/Bracket.svg', 'Models\\\\2D/bracket_1.svg', 'Models\\\\2D/x.svg']\n");
     EXPECT_EQ(package.GetBuildTicket().parts[2].model, "Models\\2D\\bracket_1.svg");
     EXPECT_EQ(package.GetBuildTicket().parts[3].model, "Models\\2D\\x.svg");
+}
+
+// The package is made in a working folder of the temporary folder, which goes once the archive is written.
+TEST(HPBuildPackage, TheWorkingFolderGoesWithTheWrite)
+{
+    auto const entries = [] {
+        TrevSDK::FileIO::FileSystem::TemporaryDirectory const temporary;
+        std::size_t n = 0;
+        for ([[maybe_unused]] auto const& entry : fs::directory_iterator(temporary.GetPath()))
+            ++n;
+        return n;
+    };
+    SlicedPlatform build;
+    HP::BuildPackage package(build.platform.get());
+    package.GetBuildTicket().layer_thickness = 0.1;
+    std::size_t const before = entries();
+    std::string const archive = TrevTest::ScratchPath("working.zip");
+    ASSERT_TRUE(HP::BuildPackageWrite(&package, {archive}).Write());
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(entries(), before);
 }

@@ -274,6 +274,10 @@ TEST(SummaryCompare, SwitchesAndTolerances)
     S::SummaryCompareContext noSlices;
     noSlices.slices.compare = false;
     EXPECT_TRUE(S::SummaryCompare(noSlices).AreEqual(base, more));
+    EXPECT_TRUE(
+        S::SummaryCompare(noSlices).AreEqual(base.uniqueParts[0].sliceStack, more.uniqueParts[0].sliceStack));
+    EXPECT_FALSE(
+        S::SummaryCompare().AreEqual(base.uniqueParts[0].sliceStack, more.uniqueParts[0].sliceStack));
 
     // Platforms: part counts; the switch turns the test off for databases only.
     S::Database placed = base;

@@ -6,6 +6,7 @@
 #include "am/qrxfileio/ModelFileAMPlatform.h"
 #include "am/qrxfileio/SliceStackDefault.h"
 
+#include <limits>
 #include <sstream>
 
 using namespace ThreeMFQrxTest;
@@ -339,4 +340,29 @@ TEST(ThreeMFSliceStack, ARangeFromTheEndOfTheStackOnFails)
         trevtest::NullSaxWriter out;
         EXPECT_EQ(writer->Write(out), first < 3) << "from slice " << first;
     }
+}
+
+// The 32-bit coordinates are written down to their lowest value, and read up to their largest.
+TEST(ThreeMFSliceStack, CoordinatesAtTheLimitsOfTheRange)
+{
+    auto* low = MakeStack(1);
+    AddContour(*low->GetSlice(0), {{std::numeric_limits<std::int32_t>::min(), 0}, {0, 0}, {0, 10}}, true);
+    TrevAM::Database database;
+    AddLayers(database, low);
+    std::string const path = TrevTest::ScratchPath("slices-low.3mf");
+    EXPECT_TRUE(TrevAM::FileIO::Write3MF(path, database, {}));
+
+    std::string const high = TrevTest::ScratchPath("slices-high.3mf");
+    auto const made =
+        TrevTest::RunTool(std::string(TrevTestPython3()) +
+                          " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py coordinate-at-limit " + high);
+    ASSERT_EQ(made.status, 0) << made.output;
+    ReadBack back;
+    Read(high, back);
+    ASSERT_TRUE(back.ok) << (back.errors.empty() ? "" : back.errors.front());
+    M2DSliceStack const* stack = OnlyStack(back.database);
+    ASSERT_NE(stack, nullptr);
+    auto const contours = Contours(*stack->GetSlice(0));
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_EQ(contours[0].first.front(), (std::pair<std::int64_t, std::int64_t>{2147483647, 0}));
 }

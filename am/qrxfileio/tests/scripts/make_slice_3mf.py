@@ -80,6 +80,12 @@ def case(name, out):
                          '<s:slice ztop="1.4">%s</s:slice></s:slicestack>' % (SQUARE, stray)))
     elif name == "ztop-text":
         write(out, model('<s:slicestack id="1"><s:slice ztop="high">%s</s:slice></s:slicestack>' % SQUARE))
+    elif name == "coordinate-at-limit":
+        # The largest coordinate there is, 2^31 - 1 internal units.
+        write(out, model('<s:slicestack id="1"><s:slice ztop="0.2"><s:vertices><s:vertex x="214748.3647" y="0"/>'
+                         '<s:vertex x="0" y="10"/><s:vertex x="0" y="0"/></s:vertices><s:polygon startv="0">'
+                         '<s:segment v2="1"/><s:segment v2="2"/><s:segment v2="0"/></s:polygon></s:slice>'
+                         '</s:slicestack>'))
     elif name == "object-colour-group":
         # An object whose "pid" names a colour group of the material extension, not base materials.
         mat = "http://schemas.microsoft.com/3dmanufacturing/material/2015/02"
