@@ -269,7 +269,7 @@ TEST(MaterialsPackage, ValuesWithoutTheirAttributesAreSkippedAndOtherGroupsPaint
     // materials are read (positions checked) but paint nothing; coordinates of an unknown texture neither.
     for (Row const row :
          {Row{"colour-without-colour", true, 0x00FF00u}, Row{"multi-without-pindices", true, 0x00FF00u},
-          Row{"base", false, 0}, Row{"texid-unknown", false, 0}})
+          Row{"base", false, 0}, Row{"texid-unknown", false, 0}, Row{"colour-id-largest", true, 0x00FF00u}})
     {
         ReadResult read = ReadMeshes(MakePackage(std::string("materials-") + row.what));
         ASSERT_TRUE(read.ok) << row.what << ": " << (read.errors.empty() ? "" : read.errors.front());

@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignReading{"root-untyped", 1, 4, {}},
         // extension content in a mesh that the package does not require
         ForeignReading{"mesh-extension-elements", 1, 4, {}},
+        // the largest resource id there is
+        ForeignReading{"id-largest", 1, 4, {}},
         ForeignReading{
             "texture-jpeg",
             1,

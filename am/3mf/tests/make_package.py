@@ -92,6 +92,9 @@ MATERIAL_CASES = {
     "multi-without-pindices": COLOURS + '<m:multiproperties id="6" pids="5"><m:multi/><m:multi pindices="1"/>'
                               '</m:multiproperties>' + coloured_tetra(0, 6),
     "base": BASES + coloured_tetra(1, 4),
+    # The largest resource id there is.
+    "colour-id-largest": '<m:colorgroup id="2147483647"><m:color color="#00ff00"/></m:colorgroup>'
+                         + coloured_tetra(0, 2147483647),
     "texid-unknown": '<m:texture2dgroup id="6" texid="99"><m:tex2coord u="0" v="0"/></m:texture2dgroup>'
                      + coloured_tetra(0, 6),
 }
@@ -495,6 +498,8 @@ def case(name, out):
         standard(out, a, [("3D/b.model", b)])
     elif name == "id-zero":
         standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="0"'), ITEM))
+    elif name == "id-largest":
+        standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="2147483647"'), '<item objectid="2147483647"/>'))
     elif name == "id-huge":
         standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="2147483648"'), ITEM))
     elif name == "id-twice":
