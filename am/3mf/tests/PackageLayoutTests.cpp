@@ -246,6 +246,15 @@ TEST(PackageLayout, MissingThumbnailIsAWarning)
     EXPECT_EQ(read.meshes.size(), 1u);
     ASSERT_EQ(read.warnings.size(), 1u);
     EXPECT_NE(read.warnings.front().find("Metadata/thumbnail.png"), std::string::npos);
+
+    // The context's error code says a part was missing, for the thumbnail as for a required part.
+    for (std::string const& package : {path, MakePackage("missing-root")})
+    {
+        Format_3MF::ModelFileStlBase model;
+        Format_3MF::PackageRead reader(&model, {});
+        EXPECT_EQ(reader.Read(package), package == path) << package;
+        EXPECT_EQ(reader.GetContext().errorCode, 2u) << package;
+    }
 }
 
 // A thumbnail given to the writer wins over the one the options name; both are external files.
