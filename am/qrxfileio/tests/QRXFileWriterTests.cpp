@@ -455,3 +455,20 @@ TEST(QRXProjectObjects, ReplacingAPlatformDeletesOnlyAnOwnedOne)
     owner.SetPlatform(lent.get(), false);
     EXPECT_EQ(owner.GetPlatform(false), lent.get());
 }
+
+// A default product set for the process is the identity of every writer made after it.
+TEST(QRXFileWriter, NewWritersIdentifyAsTheDefaultProduct)
+{
+    struct Restore
+    {
+        ~Restore() { TrevAM::QRXFileWriter::SetDefaultVersion(std::string()); }
+    } const restore;
+    TrevAM::QRXFileWriter::SetDefaultVersion(Names::PelorinForDudeda);
+    TrevAM::QRXFileWriter partner;
+    EXPECT_EQ(partner.GetProduct(), Names::PelorinForDudeda);
+    EXPECT_EQ(partner.GetMajor(), 1);
+    TrevAM::QRXFileWriter::SetDefaultVersion(std::string());
+    TrevAM::QRXFileWriter own;
+    EXPECT_EQ(own.GetProduct(), Names::TrevQRX);
+    EXPECT_EQ(own.GetMajor(), 3);
+}
