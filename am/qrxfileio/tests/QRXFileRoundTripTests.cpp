@@ -145,6 +145,10 @@ TEST_P(QRXRoundTrip, ReadsBackWhatWasWritten)
     writer.partInstances.withUniqueParts = form.separateFiles;
     ASSERT_TRUE(writer.WriteFile(path));
     EXPECT_EQ(writer.GetResult(), 0);
+    // Writing leaves the cube its pending transformation.
+    ASSERT_NE(cube->GetTransformation(), nullptr);
+    EXPECT_FALSE(cube->GetTransformation()->IsIdentity());
+    EXPECT_TRUE(cube->GetQRXProperties()->HasProperty("TempTransform"));
 
     if (form.plainXML)
         EXPECT_EQ(TrevTest::RunTool("xmllint --noout '" + path + "'").status, 0);

@@ -472,3 +472,19 @@ TEST(QRXFileWriter, NewWritersIdentifyAsTheDefaultProduct)
     EXPECT_EQ(own.GetProduct(), Names::TrevQRX);
     EXPECT_EQ(own.GetMajor(), 3);
 }
+
+// A platform added twice is written once.
+TEST(QRXFileWriter, APlatformAddedTwiceIsWrittenOnce)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    TrevAM::Database database;
+    auto const platform = database.AddPlatform();
+    TrevAM::QRXFileWriter writer;
+    writer.AddPlatform(platform.get());
+    writer.AddPlatform(platform.get());
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("twice.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    EXPECT_EQ(XPath(path, "count(/*/Database/Objects/Object/Platform)"), "1");
+}

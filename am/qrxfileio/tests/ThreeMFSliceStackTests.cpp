@@ -342,11 +342,15 @@ TEST(ThreeMFSliceStack, ARangeFromTheEndOfTheStackOnFails)
     }
 }
 
-// The 32-bit coordinates are written down to their lowest value, and read up to their largest.
+// The 32-bit coordinates are written from their lowest value to their largest, and read up to their largest.
 TEST(ThreeMFSliceStack, CoordinatesAtTheLimitsOfTheRange)
 {
     auto* low = MakeStack(1);
-    AddContour(*low->GetSlice(0), {{std::numeric_limits<std::int32_t>::min(), 0}, {0, 0}, {0, 10}}, true);
+    AddContour(*low->GetSlice(0),
+               {{std::numeric_limits<std::int32_t>::min(), 0},
+                {std::numeric_limits<std::int32_t>::max(), 0},
+                {0, 10}},
+               true);
     TrevAM::Database database;
     AddLayers(database, low);
     std::string const path = TrevTest::ScratchPath("slices-low.3mf");
@@ -365,4 +369,23 @@ TEST(ThreeMFSliceStack, CoordinatesAtTheLimitsOfTheRange)
     auto const contours = Contours(*stack->GetSlice(0));
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0].first.front(), (std::pair<std::int64_t, std::int64_t>{2147483647, 0}));
+}
+
+// A stack of one slice gets its low-resolution box as well.
+TEST(ThreeMFSliceStack, OneSliceGetsALowResolutionBox)
+{
+    TrevAM::Database database;
+    AddLayers(database, MakeStack(1));
+    std::string const path = TrevTest::ScratchPath("one-slice.3mf");
+    ASSERT_TRUE(TrevAM::FileIO::Write3MF(path, database, {}));
+    auto const check = RunPython(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+C = '{http://schemas.microsoft.com/3dmanufacturing/core/2015/02}'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('3D/3dmodel.model'))
+objects = root.find(C + 'resources').findall(C + 'object')
+assert len(objects) == 1
+assert len(objects[0].find(C + 'mesh').find(C + 'triangles')) == 12, 'a low-resolution box'
+)",
+                                 path);
+    EXPECT_EQ(check.status, 0) << check.output;
 }
