@@ -67,6 +67,16 @@ TEST(MaterialValues, ImageSizeChangesWithEitherSide)
         EXPECT_EQ(image.pixels.size(), w * h);
         EXPECT_EQ(image.pixels[1], 7u) << "a kept cell keeps its value";
     }
+    // An empty part makes a 2 x 2 image the placeholder, every cell of it.
+    Image2D two;
+    two.Create(2, 2);
+    for (std::uint64_t y = 0; y < 2; ++y)
+        for (std::uint64_t x = 0; x < 2; ++x)
+            two.SetPixel(x, y, 9);
+    std::string const empty = TrevTest::ScratchPath("empty.png");
+    TrevTest::WriteBytes(empty, "");
+    two.Read(empty, nullptr);
+    EXPECT_EQ(two.pixels, (std::vector<std::uint64_t>{0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}));
 }
 
 TEST(MaterialsPackage, ColoursAndTexturesRoundTrip)
