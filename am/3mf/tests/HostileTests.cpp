@@ -95,6 +95,19 @@ TEST(Hostile, PartsThatNameEachOtherAreReadOnce)
     // The root's own item; the related part's items place objects the mesh list does not follow.
     ASSERT_EQ(read.meshes.size(), 1u);
     EXPECT_EQ(read.meshes[0]->GetNumTriangles(), 4u);
+
+    // The items of the related part place objects of the parts met first: the root and itself.
+    Format_3MF::ModelFileStlBase model;
+    Format_3MF::PackageRead reader(&model, {});
+    ASSERT_TRUE(reader.Read(MakePackage("loop")));
+    for (MStlBase* mesh : model.TakeStls())
+        delete mesh;
+    ASSERT_EQ(model.GetModelFiles().size(), 1u);
+    Format_3MF::ModelFile const* const b = model.GetModelFiles()[0].get();
+    EXPECT_TRUE(b->GetModelFiles().empty()) << "no part is made twice";
+    ASSERT_EQ(b->build.items.size(), 2u);
+    EXPECT_EQ(b->build.items[0].model, &model);
+    EXPECT_EQ(b->build.items[1].model, b);
 }
 
 TEST(Hostile, UnsupportedRequiredExtensionFailsUnlessTheCallerOptsOut)

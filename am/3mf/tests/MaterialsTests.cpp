@@ -50,6 +50,35 @@ TEST(MaterialValues, ColourTextsAndOrder)
     EXPECT_EQ(materials.values.size(), 3u);
 }
 
+// Creating an image of another size resizes its cells, keeping those it had; the same size changes
+// nothing.
+TEST(MaterialValues, ImageSizeChangesWithEitherSide)
+{
+    Image2D image;
+    image.Create(2, 2);
+    image.SetPixel(1, 0, 7);
+    image.Create(2, 2);
+    EXPECT_EQ(image.GetPixel(1, 0), 7u);
+    for (auto const [w, h] : {std::pair<std::uint64_t, std::uint64_t>{2, 3}, {3, 3}})
+    {
+        image.Create(w, h);
+        EXPECT_EQ(image.width, w);
+        EXPECT_EQ(image.height, h);
+        EXPECT_EQ(image.pixels.size(), w * h);
+        EXPECT_EQ(image.pixels[1], 7u) << "a kept cell keeps its value";
+    }
+    // An empty part makes a 2 x 2 image the placeholder, every cell of it.
+    Image2D two;
+    two.Create(2, 2);
+    for (std::uint64_t y = 0; y < 2; ++y)
+        for (std::uint64_t x = 0; x < 2; ++x)
+            two.SetPixel(x, y, 9);
+    std::string const empty = TrevTest::ScratchPath("empty.png");
+    TrevTest::WriteBytes(empty, "");
+    two.Read(empty, nullptr);
+    EXPECT_EQ(two.pixels, (std::vector<std::uint64_t>{0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}));
+}
+
 TEST(MaterialsPackage, ColoursAndTexturesRoundTrip)
 {
     auto mesh = PaintedBox("grain");
@@ -118,6 +147,10 @@ TEST(MaterialsPackage, TexturePartsArePngsOfTheBitmaps)
     second->SetName("../bad\\name");
     FillPicture(*second);
     second->GetImage().SetPixel(0, 0, 0xFF00FF00u);
+    // Part names that differ in case only are one name in a package.
+    MStlTexture* third = mesh->AddTexture();
+    third->SetName("../BAD\\name");
+    FillPicture(*third);
     std::string const path = TrevTest::ScratchPath("pictures.3mf");
     ASSERT_TRUE(WriteMeshes(path, {mesh.get()}));
 
@@ -127,7 +160,7 @@ import sys, zipfile, io
 from PIL import Image
 z = zipfile.ZipFile(sys.argv[1])
 names = sorted(n for n in z.namelist() if n.startswith('3D/Textures2D/'))
-assert names == ['3D/Textures2D/_bad_name(2).png', '3D/Textures2D/_bad_name.png'], names
+assert names == ['3D/Textures2D/_BAD_name(3).png', '3D/Textures2D/_bad_name(2).png', '3D/Textures2D/_bad_name.png'], names
 import os
 os.makedirs(sys.argv[2], exist_ok=True)
 for n in names:
@@ -227,6 +260,8 @@ with zipfile.ZipFile(out, 'w') as z:
         ASSERT_EQ(image.GetHeight(), 2u);
         EXPECT_EQ(image.GetPixel(0, 0), 0u);
         EXPECT_EQ(image.GetPixel(1, 0), 0xFFFFFFFFu);
+        EXPECT_EQ(image.GetPixel(0, 1), 0xFFFFFFFFu);
+        EXPECT_EQ(image.GetPixel(1, 1), 0u);
         EXPECT_EQ(read.meshes[0]->GetTextures()[0]->GetNumTriangles(), 4u);
         EXPECT_EQ(read.warnings.empty(), what == "empty") << what;
     }
@@ -244,7 +279,7 @@ TEST(MaterialsPackage, ValuesWithoutTheirAttributesAreSkippedAndOtherGroupsPaint
     // materials are read (positions checked) but paint nothing; coordinates of an unknown texture neither.
     for (Row const row :
          {Row{"colour-without-colour", true, 0x00FF00u}, Row{"multi-without-pindices", true, 0x00FF00u},
-          Row{"base", false, 0}, Row{"texid-unknown", false, 0}})
+          Row{"base", false, 0}, Row{"texid-unknown", false, 0}, Row{"colour-id-largest", true, 0x00FF00u}})
     {
         ReadResult read = ReadMeshes(MakePackage(std::string("materials-") + row.what));
         ASSERT_TRUE(read.ok) << row.what << ": " << (read.errors.empty() ? "" : read.errors.front());

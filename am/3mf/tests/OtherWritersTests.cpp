@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignReading{"root-untyped", 1, 4, {}},
         // extension content in a mesh that the package does not require
         ForeignReading{"mesh-extension-elements", 1, 4, {}},
+        // the largest resource id there is
+        ForeignReading{"id-largest", 1, 4, {}},
         ForeignReading{
             "texture-jpeg",
             1,
@@ -155,4 +157,65 @@ TEST(OtherWriters, ProductionComponentsPlaceTheObjectOfTheOtherPart)
         "20.0000 0.0000 0.0000 | 20.0000 10.0000 0.0000 | 30.0000 0.0000 0.0000",
         "20.0000 0.0000 10.0000 | 20.0000 10.0000 0.0000 | 30.0000 0.0000 0.0000"};
     EXPECT_EQ(SortedCorners(*read.meshes[0]), expected);
+}
+
+// The production UUIDs of another program's build, items, objects and components are kept as read,
+// in the root part and in the part its components name.
+TEST(OtherWriters, ProductionUuidsAreKeptWhereTheyWereRead)
+{
+    auto const uuid = [](int n) {
+        std::string const number = std::to_string(n);
+        return "8c5f7a2e-0b1d-4c3e-9f00-" + std::string(12 - number.size(), '0') + number;
+    };
+    Format_3MF::ModelFileStlBase model;
+    Format_3MF::PackageRead reader(&model, {});
+    ASSERT_TRUE(reader.Read(MakePackage("production-components")));
+    for (MStlBase* mesh : model.TakeStls())
+        delete mesh;
+    EXPECT_EQ(model.build.uuid, uuid(6));
+    ASSERT_EQ(model.build.items.size(), 1u);
+    EXPECT_EQ(model.build.items[0].uuid, uuid(5));
+    ASSERT_EQ(model.GetObjects().size(), 1u);
+    Format_3MF::Object const& assembly = *model.GetObjects()[0];
+    EXPECT_EQ(assembly.uuid, uuid(2));
+    ASSERT_EQ(assembly.components.size(), 2u);
+    EXPECT_EQ(assembly.components[0].uuid, uuid(3));
+    EXPECT_EQ(assembly.components[1].uuid, uuid(4));
+    ASSERT_EQ(model.GetModelFiles().size(), 1u);
+    Format_3MF::ModelFile const& part = *model.GetModelFiles()[0];
+    EXPECT_EQ(part.GetName(), "/3D/Objects/part.model") << "named as the component names it";
+    EXPECT_EQ(part.build.uuid, uuid(9));
+    ASSERT_EQ(part.GetObjects().size(), 1u);
+    EXPECT_EQ(part.GetObjects()[0]->uuid, uuid(1));
+}
+
+// Extension content among a mesh's vertices is no vertex: the tetrahedron keeps its four corners.
+TEST(OtherWriters, ExtensionContentAmongTheVerticesIsSkipped)
+{
+    std::vector<std::string> const tetra = {
+        "0.0000 0.0000 0.0000 | 0.0000 0.0000 10.0000 | 0.0000 10.0000 0.0000",
+        "0.0000 0.0000 0.0000 | 0.0000 0.0000 10.0000 | 10.0000 0.0000 0.0000",
+        "0.0000 0.0000 0.0000 | 0.0000 10.0000 0.0000 | 10.0000 0.0000 0.0000",
+        "0.0000 0.0000 10.0000 | 0.0000 10.0000 0.0000 | 10.0000 0.0000 0.0000"};
+    for (char const* what : {"vertex-with-extension", "vertices-with-extension-point"})
+    {
+        ReadResult const read = ReadMeshes(MakePackage(what));
+        ASSERT_TRUE(read.ok) << what << ": " << (read.errors.empty() ? "" : read.errors.front());
+        EXPECT_TRUE(read.warnings.empty()) << what;
+        ASSERT_EQ(read.meshes.size(), 1u) << what;
+        EXPECT_EQ(SortedCorners(*read.meshes[0]), tetra) << what;
+    }
+    ReadResult const plain = ReadMeshes(MakePackage("long-mesh"));
+    ASSERT_TRUE(plain.ok);
+    ASSERT_EQ(plain.meshes.size(), 1u);
+    std::vector<std::string> const strip = SortedCorners(*plain.meshes[0]);
+    EXPECT_EQ(strip.size(), 60000u);
+    for (char const* what : {"long-vertex-with-extension", "long-vertices-with-extension-point"})
+    {
+        ReadResult const read = ReadMeshes(MakePackage(what));
+        ASSERT_TRUE(read.ok) << what << ": " << (read.errors.empty() ? "" : read.errors.front());
+        EXPECT_TRUE(read.warnings.empty()) << what;
+        ASSERT_EQ(read.meshes.size(), 1u) << what;
+        EXPECT_TRUE(SortedCorners(*read.meshes[0]) == strip) << what;
+    }
 }

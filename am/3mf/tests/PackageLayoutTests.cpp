@@ -2,6 +2,7 @@
 
 #include "ThreeMFTestSupport.h"
 #include "am/3mf/Names.h"
+#include "am/3mf/PrintTicket.h"
 
 #include <boost/filesystem.hpp>
 
@@ -245,6 +246,15 @@ TEST(PackageLayout, MissingThumbnailIsAWarning)
     EXPECT_EQ(read.meshes.size(), 1u);
     ASSERT_EQ(read.warnings.size(), 1u);
     EXPECT_NE(read.warnings.front().find("Metadata/thumbnail.png"), std::string::npos);
+
+    // The context's error code says a part was missing, for the thumbnail as for a required part.
+    for (std::string const& package : {path, MakePackage("missing-root")})
+    {
+        Format_3MF::ModelFileStlBase model;
+        Format_3MF::PackageRead reader(&model, {});
+        EXPECT_EQ(reader.Read(package), package == path) << package;
+        EXPECT_EQ(reader.GetContext().errorCode, 2u) << package;
+    }
 }
 
 // A thumbnail given to the writer wins over the one the options name; both are external files.
@@ -337,6 +347,7 @@ TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
     std::string text = rootText(plain);
     EXPECT_EQ(text.find("xmlns:p"), std::string::npos) << text;
     EXPECT_NE(text.find("requiredextensions=\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<model unit=\"millimeter\" xml:lang=\"en-US\" "), std::string::npos) << text;
     EXPECT_NE(text.find("<build><item objectid=\"1\"></item></build>"), std::string::npos) << text;
 
     Format_3MF::PackageWriteOptions separate;
@@ -353,6 +364,9 @@ TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
     auto* object = new Format_3MF::Object(&model);
     model.AddObject(object);
     object->SetContent(std::make_unique<Format_3MF::MeshStlBase>(box.get(), nullptr, &model));
+    // An extension the caller requires comes before the one the build needs, a blank between them.
+    model.AddNamespace(Format_3MF::Names::NamespaceMaterial, "m");
+    model.AddRequiredExtension("m");
     model.build.uuid = "0a0b0c0d-0000-4000-8000-000000000001";
     Format_3MF::Build::Item item;
     item.objectId = object->GetID();
@@ -367,7 +381,7 @@ TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
     }
     text = rootText(uuids);
     EXPECT_NE(text.find(production), std::string::npos) << text;
-    EXPECT_NE(text.find("requiredextensions=\"p\""), std::string::npos) << text;
+    EXPECT_NE(text.find("requiredextensions=\"m p\""), std::string::npos) << text;
     EXPECT_NE(
         text.find("<build p:UUID=\"0a0b0c0d-0000-4000-8000-000000000001\"><item objectid=\"1\" "
                   "transform=\"1.00000000 "
@@ -375,6 +389,46 @@ TEST(PackageLayout, TheProductionNamespaceComesWithTheItemsThatNeedIt)
                   "5.00000000 0.00000000 0.00000000\" p:UUID=\"1b2c3d4e-0000-4000-8000-00000000beef\">"),
         std::string::npos)
         << text;
+}
+
+// A component names the object it places and carries its transform unless that is the identity; one
+// that places no object is left out.
+TEST(PackageLayout, ComponentsAreWrittenWithTheirPlacement)
+{
+    auto box = MakeBox();
+    Format_3MF::ModelFileStlBase model;
+    auto* part = new Format_3MF::Object(&model);
+    model.AddObject(part);
+    part->SetContent(std::make_unique<Format_3MF::MeshStlBase>(box.get(), nullptr, &model));
+    auto* assembly = new Format_3MF::Object(&model);
+    model.AddObject(assembly);
+    Format_3MF::Component here;
+    here.object = part;
+    Format_3MF::Component moved;
+    moved.object = part;
+    double const rows[12] = {1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1, 0};
+    moved.transform.MakeFromDouble12(rows);
+    assembly->components = {here, Format_3MF::Component(), moved};
+    std::string const path = TrevTest::ScratchPath("components.3mf");
+    {
+        Format_3MF::PackageWrite writer(&model, {});
+        ASSERT_TRUE(writer.Write(path));
+    }
+    auto const text = TrevTest::RunTool("unzip -p '" + path + "' 3D/3dmodel.model");
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(
+        text.output.find("<object id=\"2\" type=\"model\"><components><component objectid=\"1\"></component>"
+                         "<component objectid=\"1\" transform=\"1.00000000 0.00000000 0.00000000 0.00000000 "
+                         "1.00000000 0.00000000 0.00000000 0.00000000 1.00000000 0.00000000 7.00000000 "
+                         "0.00000000\"></component></components></object>"),
+        std::string::npos)
+        << text.output;
+    ReadResult const read = ReadMeshes(path);
+    ASSERT_TRUE(read.ok);
+    // An item per object: the box, and the assembly of two boxes.
+    ASSERT_EQ(read.meshes.size(), 2u);
+    EXPECT_EQ(read.meshes[0]->GetNumTriangles(), 12u);
+    EXPECT_EQ(read.meshes[1]->GetNumTriangles(), 24u);
 }
 
 TEST(PackageLayout, TheRootModelIsTheFirstModelTargetOfThePackageRelationships)
@@ -406,6 +460,35 @@ TEST(PackageLayout, TheRootModelIsTheFirstModelTargetOfThePackageRelationships)
         for (MStlBase* mesh : meshes)
             delete mesh;
     }
+}
+
+// A part is read to its last byte, also when that byte is all of the last piece read.
+TEST(PackageLayout, APartIsReadToItsLastByte)
+{
+    ReadResult const read = ReadMeshes(MakePackage("rels-long"));
+    ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+    ASSERT_EQ(read.meshes.size(), 1u);
+    EXPECT_EQ(read.meshes[0]->GetNumTriangles(), 4u);
+}
+
+// A thumbnail or build ticket copies its file to a new target only: without its file, or onto a file
+// that is there already, the copy fails.
+TEST(PackageLayout, ExternalPartsCopyTheirFileToANewTarget)
+{
+    std::string const source = TrevTest::ScratchPath("copied-thumbnail.png");
+    TrevTest::WriteBytes(source, "picture");
+    std::string const target = TrevTest::ScratchPath("copy-of-thumbnail.png");
+    boost::filesystem::remove(target);
+    Format_3MF::ThumbnailExternalFile thumbnail(source);
+    EXPECT_TRUE(thumbnail.Write(target, nullptr));
+    EXPECT_EQ(TrevTest::ReadBytes(target), "picture");
+    TrevTest::WriteBytes(source, "another picture");
+    EXPECT_FALSE(thumbnail.Write(target, nullptr)) << "an existing target is kept";
+    EXPECT_EQ(TrevTest::ReadBytes(target), "picture");
+    boost::filesystem::remove(target);
+    Format_3MF::PrintTicketTrevalis ticket(TrevTest::ScratchPath("absent.tbt"));
+    EXPECT_FALSE(ticket.Write(target, nullptr));
+    EXPECT_FALSE(boost::filesystem::exists(target));
 }
 
 TEST(PackageLayout, MetadataGoesBeforeTheResourcesAndComesBack)

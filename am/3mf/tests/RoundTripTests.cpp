@@ -1,6 +1,7 @@
 // Meshes written as packages and read back.
 
 #include "ThreeMFTestSupport.h"
+#include "am/3mf/MeshStlBase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,12 @@ TEST(RoundTrip, BoxComesBackInXmlAndBinaryForm)
         Format_3MF::PackageWriteOptions options;
         options.unofficial.binaryMesh = binary;
         ASSERT_TRUE(WriteMeshes(path, {box.get()}, options));
+        // The binary form's records replace the vertex and triangle elements.
+        auto const xml = TrevTest::RunTool("unzip -p '" + path + "' 3D/3dmodel.model");
+        ASSERT_EQ(xml.status, 0) << xml.output;
+        EXPECT_EQ(xml.output.find("<vertex ") == std::string::npos, binary) << xml.output;
+        EXPECT_EQ(xml.output.find("<triangle ") == std::string::npos, binary) << xml.output;
+        EXPECT_EQ(xml.output.find("bincount=\"8\"") != std::string::npos, binary) << xml.output;
         ReadResult read = ReadMeshes(path);
         ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
         ASSERT_EQ(read.meshes.size(), 1u);
@@ -63,6 +70,23 @@ TEST(RoundTrip, InchPartLandsInMillimetres)
                                                                  "0.0000 254.0000 0.0000", "254.0000 0.0000 0.0000"}));
 }
 
+// Translations are in the part's unit too; an assembly's mesh is named after its object.
+TEST(RoundTrip, InchPlacementsMoveByInches)
+{
+    ReadResult read = ReadMeshes(MakePackage("inch-placed"));
+    ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+    ASSERT_EQ(read.meshes.size(), 2u);
+    EXPECT_STREQ(read.meshes[0]->GetName(), "Tetra");
+    EXPECT_EQ(Points(*read.meshes[0]),
+              (std::vector<std::string>{"25.4000 0.0000 0.0000", "25.4000 0.0000 254.0000",
+                                        "25.4000 254.0000 0.0000", "279.4000 0.0000 0.0000"}));
+    EXPECT_STREQ(read.meshes[1]->GetName(), "Pair");
+    EXPECT_EQ(Points(*read.meshes[1]),
+              Sorted({"0.0000 0.0000 0.0000", "0.0000 0.0000 254.0000", "0.0000 254.0000 0.0000",
+                      "254.0000 0.0000 0.0000", "0.0000 50.8000 0.0000", "0.0000 50.8000 254.0000",
+                      "0.0000 304.8000 0.0000", "254.0000 50.8000 0.0000"}));
+}
+
 TEST(RoundTrip, CoordinatesRoundToTheNearestUnitFromTheirUnitsFactor)
 {
     // The text times the unit's factor, then times 10000 units per millimetre, halves away from zero.
@@ -74,9 +98,16 @@ TEST(RoundTrip, CoordinatesRoundToTheNearestUnitFromTheirUnitsFactor)
         char const* x;
         long expected;
     } const rows[] = {
-        {"micron", "0.25", 3},          {"millimeter", "-0.00005", -1}, {"micron", "0.15", 1},
-        {"centimeter", "0.000065", 7}, {"foot", "0.000008694225721784776", 27},
+        {"micron", "0.25", 3},
+        {"millimeter", "-0.00005", -1},
+        {"micron", "0.15", 1},
+        {"centimeter", "0.000065", 7},
+        {"foot", "0.000008694225721784776", 27},
         {"inch", "0.000005905511811023622", 1},
+        {"meter", "0.0012", 12000},
+        // the largest coordinates there are
+        {"millimeter", "214748.3647", 2147483647},
+        {"millimeter", "-214748.3647", -2147483647},
     };
     for (Row const& row : rows)
     {
@@ -107,6 +138,18 @@ TEST(RoundTrip, ItemsAndComponentsPlaceTheirMeshes)
                       "0.0000 20.0000 5.0000", "0.0000 30.0000 5.0000", "-10.0000 20.0000 5.0000",
                       "0.0000 20.0000 15.0000"}));
     EXPECT_EQ(read.meshes[1]->GetNumTriangles(), 8u);
+}
+
+// A placement may take a point to the largest coordinate there is, not beyond.
+TEST(RoundTrip, APlacementMayReachTheCoordinateLimit)
+{
+    ReadResult read = ReadMeshes(MakePackage("placed-at-limit"));
+    ASSERT_TRUE(read.ok) << (read.errors.empty() ? "" : read.errors.front());
+    ASSERT_EQ(read.meshes.size(), 1u);
+    long largest = 0;
+    for (auto it = read.meshes[0]->BeginPoint(); it != read.meshes[0]->EndPoint(); ++it)
+        largest = std::max(largest, it->GetX());
+    EXPECT_EQ(largest, 2147483647);
 }
 
 TEST(RoundTrip, ProductionPathPlacesAnObjectOfAnotherPart)
@@ -154,4 +197,28 @@ TEST(RoundTrip, WrittenItemTransformsAgreeWithPython)
     ASSERT_EQ(read.meshes.size(), 2u);
     EXPECT_EQ(Points(*read.meshes[0]), Sorted(expected));
     EXPECT_EQ(Points(*read.meshes[1]), Points(*box));
+}
+
+// A mesh object deletes only a mesh it owns, when another takes its place or when it goes; a mesh
+// it was lent stays with the caller.
+TEST(RoundTrip, AMeshObjectDeletesOnlyTheMeshItOwns)
+{
+    auto lent = MakeBox();
+    auto other = MakeBox(100000);
+    {
+        Format_3MF::MeshStlBase object(lent.get(), nullptr, nullptr);
+        EXPECT_FALSE(object.GetOwnStl());
+        object.SetStl(other.get(), false);
+        EXPECT_EQ(object.GetStl(false), other.get());
+    }
+    // Both meshes are still the caller's, whole.
+    EXPECT_EQ(lent->GetNumTriangles(), 12u);
+    EXPECT_EQ(other->GetNumTriangles(), 12u);
+
+    Format_3MF::MeshStlBase owner(nullptr, nullptr, nullptr);
+    owner.SetStl(new MStlBase(*lent), true);
+    EXPECT_TRUE(owner.GetOwnStl());
+    std::unique_ptr<MStlBase> const taken(owner.GetStl(true));
+    EXPECT_FALSE(owner.GetOwnStl()) << "a released mesh is the caller's";
+    EXPECT_EQ(taken->GetNumTriangles(), 12u);
 }

@@ -113,11 +113,18 @@ TEST(ContentTypes, AddingKeepsOneElementPerKey)
     content.AddDefaultElement("rels", "b");
     content.AddOverrideElement("/Metadata/thumbnail.png", "image/png");
     content.AddOverrideElement("/Metadata/thumbnail.png", "image/x-png");
-    ASSERT_EQ(content.GetElements().size(), 2u);
+    // Another part's override is an element of its own.
+    content.AddOverrideElement("/Metadata/other.png", "image/png");
+    ASSERT_EQ(content.GetElements().size(), 3u);
     EXPECT_EQ(content.GetElements()[0].contentType, "b");
     EXPECT_EQ(content.GetElements()[1].contentType, "image/x-png");
+    EXPECT_EQ(content.GetElements()[2].partName, "/Metadata/other.png");
     PackageFile part;
     part.SetName("3D/_rels/3dmodel.model.RELS");
+    ASSERT_NE(content.GetElement(part), nullptr);
+    EXPECT_EQ(content.GetElement(part)->contentType, "b");
+    // A part at the top of the package has the extension of its name too.
+    part.SetName(".rels");
     ASSERT_NE(content.GetElement(part), nullptr);
     EXPECT_EQ(content.GetElement(part)->contentType, "b");
 }

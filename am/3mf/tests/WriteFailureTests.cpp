@@ -82,7 +82,11 @@ TEST(WriteFailure, TargetInMissingFolderGivesFalse)
 TEST(WriteFailure, MissingThumbnailFileGivesFalse)
 {
     auto box = MakeBox();
-    std::string const path = TrevTest::ScratchPath("thumbless.3mf");
+    // A folder of its own, so that nothing the writer leaves beside the target goes unseen.
+    std::string const folder = TrevTest::ScratchPath("thumbless");
+    boost::filesystem::remove_all(folder);
+    ASSERT_TRUE(boost::filesystem::create_directory(folder));
+    std::string const path = folder + "/thumbless.3mf";
     Format_3MF::ModelFileStlBase model;
     model.AddStl(box.get());
     Format_3MF::PackageWriteOptions options;
@@ -90,6 +94,7 @@ TEST(WriteFailure, MissingThumbnailFileGivesFalse)
     Format_3MF::PackageWrite writer(&model, options);
     EXPECT_FALSE(writer.Write(path));
     EXPECT_FALSE(boost::filesystem::exists(path));
+    EXPECT_EQ(CountFiles(folder), 0u) << "the unfinished archive is removed";
     ASSERT_FALSE(writer.GetErrors().empty());
     EXPECT_NE(writer.GetErrors().front().text.find("Metadata/thumbnail.png"), std::string::npos);
 }

@@ -92,6 +92,9 @@ MATERIAL_CASES = {
     "multi-without-pindices": COLOURS + '<m:multiproperties id="6" pids="5"><m:multi/><m:multi pindices="1"/>'
                               '</m:multiproperties>' + coloured_tetra(0, 6),
     "base": BASES + coloured_tetra(1, 4),
+    # The largest resource id there is.
+    "colour-id-largest": '<m:colorgroup id="2147483647"><m:color color="#00ff00"/></m:colorgroup>'
+                         + coloured_tetra(0, 2147483647),
     "texid-unknown": '<m:texture2dgroup id="6" texid="99"><m:tex2coord u="0" v="0"/></m:texture2dgroup>'
                      + coloured_tetra(0, 6),
 }
@@ -271,7 +274,7 @@ def lined_tetra(line=None, text=None, insert_after=None):
     return "\n".join(lines)
 
 
-def long_mesh(faulty_vertex=None, faulty_triangle=None):
+def long_mesh(faulty_vertex=None, faulty_triangle=None, first_vertex=None, before_vertices=""):
     """A strip of 60000 triangles over 60002 vertices, one element per line (vertex k on line 6 + k,
     triangle k on line 60010 + k), long enough for its lists to be parsed in pieces; the vertex or
     triangle of the given number (from 1) lacks its last value."""
@@ -280,6 +283,10 @@ def long_mesh(faulty_vertex=None, faulty_triangle=None):
                 '<vertex x="%d" y="%d"/>' % (k // 2, k % 2) for k in range(n)]
     triangles = ['<triangle v1="%d" v2="%d" v3="%d"/>' % (k, k + 1, k + 2) if k + 1 != faulty_triangle else
                  '<triangle v1="%d" v2="%d"/>' % (k, k + 1) for k in range(n - 2)]
+    if first_vertex is not None:
+        vertices[0] = first_vertex
+    if before_vertices:
+        vertices.insert(0, before_vertices)
     return "\n".join(['<?xml version="1.0" encoding="UTF-8"?>',
                       '<model unit="millimeter" xml:lang="en-US" xmlns="%s">' % CORE,
                       '<resources>', '<object id="1" type="model">', '<mesh>', '<vertices>'] + vertices +
@@ -356,6 +363,19 @@ OTHER_WRITER_CASES = {
     "mesh-extension-elements": lambda out: standard(out, lined_tetra(
         text='    <v:normals xmlns:v="%s"><v:normal/></v:normals><normals xmlns="%s"><normal/></normals>'
              % (VENDOR, VENDOR), insert_after=17)),
+    # Extension content among the vertices: a child of the first vertex, an element with coordinates of
+    # its own before it.
+    "vertex-with-extension": lambda out: standard(out, lined_tetra(
+        7, '     <vertex x="0" y="0" z="0"><v:mark xmlns:v="%s"/></vertex>' % VENDOR)),
+    "vertices-with-extension-point": lambda out: standard(out, lined_tetra(
+        text='     <v:anchor xmlns:v="%s" x="5" y="5" z="5"/>' % VENDOR, insert_after=6)),
+    # The same in a mesh whose lists are parsed in pieces, and that mesh plain.
+    "long-vertex-with-extension": lambda out: standard(out, long_mesh(
+        first_vertex='<vertex x="0" y="0" z="0"><v:mark xmlns:v="%s"/></vertex>' % VENDOR)),
+    "long-vertices-with-extension-point": lambda out: standard(out, long_mesh(
+        before_vertices='<v:anchor x="5" y="5" z="5"/>').replace(
+            'xmlns="%s">' % CORE, 'xmlns="%s" xmlns:v="%s">' % (CORE, VENDOR), 1)),
+    "long-mesh": lambda out: standard(out, long_mesh()),
     # Two faulty coordinates: the first of them is named.
     "coordinates-x-and-z": lambda out: standard(out, lined_tetra(8, '     <vertex x="1e12" y="0" z="nan"/>')),
     "coordinates-y-and-z": lambda out: standard(out, lined_tetra(8, '     <vertex x="10" y="ten" z="1e12"/>')),
@@ -393,6 +413,27 @@ def case(name, out):
                               '<component objectid="1"/></components></object>')
         standard(out, model(res, '<item objectid="1" transform="1 0 0 0 1 0 0 0 1 1 2 3"/>'
                                  '<item objectid="2" transform="%s"/>' % turn))
+    elif name == "inch-placed":
+        # In inches: the item moves the tetrahedron by 1 along x; the assembly "Pair" places it twice,
+        # once moved by 2 along y.
+        res = (TETRA_OBJECT.replace('type="model"', 'type="model" name="Tetra"') +
+               '<object id="2" type="model" name="Pair"><components><component objectid="1"/>'
+               '<component objectid="1" transform="1 0 0 0 1 0 0 0 1 0 2 0"/></components></object>')
+        standard(out, model(res, '<item objectid="1" transform="1 0 0 0 1 0 0 0 1 1 0 0"/><item objectid="2"/>',
+                            unit="inch"))
+    elif name == "placed-at-limit":
+        # The largest coordinate there is, moved along y only: it stays the largest.
+        vertices = [(0, 0, 0), ("214748.3647", 0, 0), (0, 10, 0), (0, 0, 10)]
+        standard(out, model('<object id="1" type="model">%s</object>' % mesh(vertices),
+                            '<item objectid="1" transform="1 0 0 0 1 0 0 0 1 0 1 0"/>'))
+    elif name == "rels-long":
+        # Package relationships of one byte more than 64 KiB, the last one the end tag's ">".
+        text = rels([("/3D/3dmodel.model", START)])
+        end = "</Relationships>"
+        text = text[:-len(end)] + " " * (65537 - len(text)) + end
+        assert len(text) == 65537
+        package(out, [("[Content_Types].xml", CONTENT), ("_rels/.rels", text),
+                      ("3D/3dmodel.model", model(TETRA_OBJECT, ITEM))])
     elif name == "production":
         other = model(TETRA_OBJECT, "")
         root = model("", '<item objectid="1" p:path="/3D/Objects/other.model" p:UUID="8c5f7a2e-0b1d-4c3e-9f00-1234567890ab"/>',
@@ -457,6 +498,8 @@ def case(name, out):
         standard(out, a, [("3D/b.model", b)])
     elif name == "id-zero":
         standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="0"'), ITEM))
+    elif name == "id-largest":
+        standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="2147483647"'), '<item objectid="2147483647"/>'))
     elif name == "id-huge":
         standard(out, model(TETRA_OBJECT.replace('id="1"', 'id="2147483648"'), ITEM))
     elif name == "id-twice":

@@ -5,6 +5,7 @@
 #include "am/qrxdatabase/Platform.h"
 #include "am/qrxdatabase/UniquePart.h"
 #include "am/qrxfileio/HPBuildPackage.h"
+#include "common/filesystem/TemporaryDirectory.h"
 #include "slices/slicedata/M2DSlice.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "slices/sliceprimitives/M2DSlicePrimitiveUtilities.h"
@@ -12,6 +13,8 @@
 #include "triangles/data/mesh/MStlBase.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <filesystem>
 #include <memory>
@@ -97,15 +100,16 @@ TEST(HPSliceSVG, InkscapeAnnotationsUnlessSwitchedOff)
         "print(s.get('width'), s.get('height'), s.get('viewBox'), view is not None and view.get(I + "
         "'document-units'))\n"
         "g = s.findall(S + 'g')\n"
-        "print([(x.get(I + 'label'), x.get(I + 'groupmode'), x.get('id'), x.get(S + 'z_start')) for x in "
-        "g])\n"
+        "print([(x.get(I + 'label'), x.get(I + 'groupmode'), x.get('id'), x.get(S + 'z_start'), x.get(S + "
+        "'z_end')) "
+        "for x in g])\n"
         "print([(p.get('style'), p.get(S + 'type')) for p in g[0]])\n";
     std::string const annotated = TrevTest::ScratchPath("annotated.svg");
     ASSERT_TRUE(HP::WriteSVGFile(annotated, *stack, HP::SVG_WriteOptions{}));
     EXPECT_EQ(RunPython(program, "'" + annotated + "'"),
               "200mm 300mm 0 0 200 300 mm\n"
-              "[('Layer 1', 'layer', 'layer1', '0'), ('Layer 2', 'layer', 'layer2', '1'), "
-              "('Layer 3', 'layer', 'layer3', '2')]\n"
+              "[('Layer 1', 'layer', 'layer1', '0', '0'), ('Layer 2', 'layer', 'layer2', '1', '1'), "
+              "('Layer 3', 'layer', 'layer3', '2', '2')]\n"
               "[('fill:none;stroke:green;stroke-opacity:1;stroke-width:0.1', 'Contour'), "
               "('fill:none;stroke:red;stroke-opacity:1;stroke-width:0.1', 'Hole')]\n");
     HP::SVG_WriteOptions plain;
@@ -116,7 +120,7 @@ TEST(HPSliceSVG, InkscapeAnnotationsUnlessSwitchedOff)
     ASSERT_TRUE(HP::WriteSVGFile(bare, *stack, plain));
     EXPECT_EQ(RunPython(program, "'" + bare + "'"),
               "100.5mm 50mm None False\n"
-              "[(None, None, None, '0'), (None, None, None, '1'), (None, None, None, '2')]\n"
+              "[(None, None, None, '0', '0'), (None, None, None, '1', '1'), (None, None, None, '2', '2')]\n"
               "[(None, 'Contour'), (None, 'Hole')]\n");
 }
 
@@ -131,7 +135,8 @@ TEST(HPBuildPackage, IdentityTexts)
           Case{"01234567-89AB-CDEF-0123-456789ABCDEF", "01234567-89AB-CDEF-0123-456789ABCDEF"},
           Case{"SomeID", "SomeID"},
           Case{"(01234567-89AB-CDEF-0123-456789ABCDEF}", "(01234567-89AB-CDEF-0123-456789ABCDEF}"},
-          Case{"{01234567-89AB-CDEF-0123-456789ABCDEF)", "{01234567-89AB-CDEF-0123-456789ABCDEF)"}})
+          Case{"{01234567-89AB-CDEF-0123-456789ABCDEF)", "{01234567-89AB-CDEF-0123-456789ABCDEF)"},
+          Case{"{01234567-89AB-CDEF-0123-456789ABCDEF0}", "{01234567-89AB-CDEF-0123-456789ABCDEF0}"}})
         EXPECT_EQ(HP::ConvertIDString(c.in), c.out) << c.in;
 }
 
@@ -266,6 +271,14 @@ TEST(HPBuildPackage, UnfitPackagesWriteNoArchive)
         EXPECT_FALSE(fs::exists(archive)) << c.what;
         EXPECT_FALSE(fs::exists(archive + ".partial")) << c.what;
     }
+    // The 32-bit range itself fits, down to its lowest value.
+    SlicedPlatform build;
+    build.sliced->SetSliceStack(SquareStack(std::numeric_limits<std::int32_t>::min()), true);
+    HP::BuildPackage package(build.platform.get());
+    package.GetBuildTicket().layer_thickness = 0.1;
+    std::string const archive = TrevTest::ScratchPath("build-at-limit.zip");
+    EXPECT_TRUE(HP::BuildPackageWrite(&package, {archive}).Write());
+    EXPECT_TRUE(fs::exists(archive));
 }
 
 TEST(HPBuildPackage, ModelNamesBecomeSafeAndUnique)
@@ -287,4 +300,24 @@ TEST(HPBuildPackage, ModelNamesBecomeSafeAndUnique)
               "['Models\\\\2D/Bracket.svg', 'Models\\\\2D/bracket_1.svg', 'Models\\\\2D/x.svg']\n");
     EXPECT_EQ(package.GetBuildTicket().parts[2].model, "Models\\2D\\bracket_1.svg");
     EXPECT_EQ(package.GetBuildTicket().parts[3].model, "Models\\2D\\x.svg");
+}
+
+// The package is made in a working folder of the temporary folder, which goes once the archive is written.
+TEST(HPBuildPackage, TheWorkingFolderGoesWithTheWrite)
+{
+    auto const entries = [] {
+        TrevSDK::FileIO::FileSystem::TemporaryDirectory const temporary;
+        std::size_t n = 0;
+        for ([[maybe_unused]] auto const& entry : fs::directory_iterator(temporary.GetPath()))
+            ++n;
+        return n;
+    };
+    SlicedPlatform build;
+    HP::BuildPackage package(build.platform.get());
+    package.GetBuildTicket().layer_thickness = 0.1;
+    std::size_t const before = entries();
+    std::string const archive = TrevTest::ScratchPath("working.zip");
+    ASSERT_TRUE(HP::BuildPackageWrite(&package, {archive}).Write());
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(entries(), before);
 }

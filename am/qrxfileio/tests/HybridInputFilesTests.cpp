@@ -91,6 +91,13 @@ TEST(HybridInputFiles, PartAndPropertyFilesAloneAreNoInput)
         EXPECT_TRUE(more.SetInputFolder(folder)) << name;
         fs::remove(folder + name);
     }
+    // A folder whose name looks like a project file is walked, not taken as one.
+    Touch(folder + "/old.pelorin/three.pelorinpart");
+    HybridInputFiles walked;
+    EXPECT_FALSE(walked.SetInputFolder(folder));
+    EXPECT_TRUE(walked.GetProjectFiles().empty());
+    EXPECT_EQ(walked.GetPartFiles().size(), 3u);
+    fs::remove_all(folder + "/old.pelorin");
     HybridInputFiles none;
     EXPECT_FALSE(none.SetInputFolder(folder + "/absent"));
     EXPECT_TRUE(none.GetAllFiles().empty());

@@ -70,7 +70,8 @@ TEST(PelorinImport, FixturesAreWellFormedXml)
 {
     if (!TrevTest::HaveTool("xmllint"))
         GTEST_SKIP() << "xmllint is not installed";
-    for (char const* name : {"cube.pelorinpart", "plate.pelorin", "older.pelorin", "unknown-link.pelorin"})
+    for (char const* name :
+         {"cube.pelorinpart", "plate.pelorin", "older.pelorin", "unknown-link.pelorin", "by-name.pelorin"})
         EXPECT_EQ(TrevTest::RunCommand("xmllint --noout '" + Fixture(name) + "'"), 0) << name;
 }
 
@@ -138,6 +139,35 @@ TEST(PelorinImport, ProjectWithPartFilePlacesEveryPart)
     EXPECT_EQ(second.GetUniquePartReference(), nullptr);
     EXPECT_DOUBLE_EQ(Translation(second, 1), 300000.0);
     EXPECT_TRUE(database.AllObjectsResolved());
+}
+
+// A link that gives only a name finds the mesh of that name; one that finds nothing keeps a reference by
+// its global GUID, and its instance takes the link's name.
+TEST(PelorinImport, LinksByNameAndLinksThatFindNothing)
+{
+    std::string const folder = Folder("pelorin-by-name");
+    CopyInto(folder, "cube.pelorinpart");
+    CopyInto(folder, "by-name.pelorin");
+    HybridInputFiles files;
+    ASSERT_TRUE(files.SetInputFolder(folder));
+    Database database;
+    HybridParser parser;
+    ASSERT_TRUE(parser.Parse(database, files, false));
+    UniquePart* cube = PartNamed(database, "Cube");
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(database.m_platforms.size(), 1u);
+    ASSERT_EQ(database.m_platforms[0]->GetNumPartInstances(), 1u);
+    EXPECT_EQ(database.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart().get(), cube);
+
+    Database alone;
+    PelorinFileReader reader(alone, false);
+    ASSERT_TRUE(reader.ReadFile(Fixture("unknown-link.pelorin")));
+    ASSERT_EQ(alone.m_platforms.size(), 1u);
+    ASSERT_EQ(alone.m_platforms[0]->GetNumPartInstances(), 1u);
+    PartInstance const& lost = *alone.m_platforms[0]->GetPartInstanceList()[0];
+    EXPECT_EQ(lost.GetName(), "Nowhere");
+    ASSERT_NE(lost.GetUniquePartReference(), nullptr);
+    EXPECT_EQ(lost.GetUniquePartReference()->m_globalGuid, "{11111111-2222-4333-8444-0000000000ff}");
 }
 
 TEST(PelorinImport, OlderLayoutPlatformNamesItsMeshById)

@@ -98,7 +98,8 @@ TEST(ProjectSummary, ContourCountsAndLengths)
     // A closed ring that repeats its first point, an open chain, and a 10 mm square.
     SlicedPart sliced({{{{0, 0}, {30000, 0}, {0, 40000}, {0, 0}}, true},
                        {{{0, 0}, {30000, 0}, {30000, 40000}}, false},
-                       {{}, true}});
+                       {{}, true},
+                       {{{0, 0}, {30000, 0}, {0, 0}}, true}});
     {
         auto border = sliced.part->GetSliceStack()->GetSlice(0UL)->GetBorderUpdate();
         M2DSliceUtilities::CreateRectangle(*border->AddNewContour(), 0, 0, 100000, 100000);
@@ -108,8 +109,8 @@ TEST(ProjectSummary, ContourCountsAndLengths)
     ASSERT_EQ(summary.uniqueParts[0].sliceStack.slices.size(), 1u);
     S::Slice const& slice = summary.uniqueParts[0].sliceStack.slices[0];
     EXPECT_EQ(slice.height, 1000);
-    ASSERT_EQ(slice.numContours, 4u);
-    ASSERT_EQ(slice.contours.size(), 4u);
+    ASSERT_EQ(slice.numContours, 5u);
+    ASSERT_EQ(slice.contours.size(), 5u);
     EXPECT_EQ(slice.contours[0].numPoints, 3u);
     EXPECT_DOUBLE_EQ(slice.contours[0].totalLength, 120000.0);
     EXPECT_TRUE(slice.contours[0].isClosed);
@@ -118,6 +119,8 @@ TEST(ProjectSummary, ContourCountsAndLengths)
     EXPECT_FALSE(slice.contours[1].isClosed);
     EXPECT_EQ(slice.contours[2].numPoints, 0u);
     EXPECT_EQ(slice.contours[2].totalLength, 0.0);
+    EXPECT_EQ(slice.contours[3].numPoints, 2u) << "three points, the last repeating the first";
+    EXPECT_DOUBLE_EQ(slice.contours[3].totalLength, 60000.0);
     ASSERT_EQ(slice.numVectorBlocks, 1u);
     EXPECT_EQ(slice.vectorBlocks[0].numVectors, 2u);
     EXPECT_DOUBLE_EQ(slice.vectorBlocks[0].totalLength, 60000.0);
@@ -127,13 +130,13 @@ TEST(ProjectSummary, ContourCountsAndLengths)
     std::ostringstream points;
     M2DSliceContour const* square =
         sliced.part->GetSliceStack()->GetSlice(0UL)->GetBorder().GetFirstContour();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         square = square->GetNextContour();
     M2DSliceContourPoint const* p = square->GetFirstPoint();
     for (std::uint64_t i = 0; i < square->GetNumPoints(); ++i, p = p->next)
         points << p->x << ',' << p->y << ';';
     std::ostringstream ours;
-    ours << slice.contours[3].numPoints << ' ' << slice.contours[3].totalLength / 10000.0 << '\n';
+    ours << slice.contours[4].numPoints << ' ' << slice.contours[4].totalLength / 10000.0 << '\n';
     EXPECT_EQ(
         Python("import sys, math\n"
                "p = [tuple(map(int, s.split(','))) for s in sys.argv[1].split(';') if s]\n"
@@ -250,6 +253,20 @@ TEST(SummaryCompare, SwitchesAndTolerances)
     noMeshes.meshes.compare = false;
     EXPECT_TRUE(S::SummaryCompare(noMeshes).AreEqual(base, other));
 
+    // Contours compare by their point count, length and flags.
+    S::Database ring = base;
+    ring.uniqueParts[0].sliceStack.slices[0].numContours = 1;
+    ring.uniqueParts[0].sliceStack.slices[0].contours.resize(1);
+    ring.uniqueParts[0].sliceStack.slices[0].contours[0].numPoints = 4;
+    ring.uniqueParts[0].sliceStack.slices[0].contours[0].totalLength = 40.0;
+    S::Database moreCorners = ring;
+    moreCorners.uniqueParts[0].sliceStack.slices[0].contours[0].numPoints = 5;
+    S::Database open = ring;
+    open.uniqueParts[0].sliceStack.slices[0].contours[0].isClosed = true;
+    EXPECT_TRUE(S::SummaryCompare().AreEqual(ring, ring));
+    EXPECT_FALSE(S::SummaryCompare().AreEqual(ring, moreCorners));
+    EXPECT_FALSE(S::SummaryCompare().AreEqual(ring, open));
+
     // Slices off: different stacks are equal even with slice stacks on.
     S::Database more = base;
     more.uniqueParts[0].sliceStack.SetNumSlices(3);
@@ -257,6 +274,10 @@ TEST(SummaryCompare, SwitchesAndTolerances)
     S::SummaryCompareContext noSlices;
     noSlices.slices.compare = false;
     EXPECT_TRUE(S::SummaryCompare(noSlices).AreEqual(base, more));
+    EXPECT_TRUE(
+        S::SummaryCompare(noSlices).AreEqual(base.uniqueParts[0].sliceStack, more.uniqueParts[0].sliceStack));
+    EXPECT_FALSE(
+        S::SummaryCompare().AreEqual(base.uniqueParts[0].sliceStack, more.uniqueParts[0].sliceStack));
 
     // Platforms: part counts; the switch turns the test off for databases only.
     S::Database placed = base;

@@ -164,6 +164,43 @@ TEST(QRXFileReader, ListedFeaturesAreReadWithTheirAttributes)
     }
 }
 
+// A unique part that holds neither a mesh nor slices is read, but not added to the database.
+TEST(QRXFileReader, UniquePartsWithoutDataStayOutOfTheDatabase)
+{
+    TrevAM::Database written;
+    auto full = written.AddUniquePart();
+    TrevTest::AddBox(*full->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+    full->SetName("Full");
+    auto empty = written.AddUniquePart();
+    empty->SetStl(nullptr, false);
+    empty->SetName("Empty");
+    std::string const path = TrevTest::ScratchPath("empty-part.TrevQRX");
+    ASSERT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, written));
+    TrevAM::Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    ASSERT_EQ(read.m_uniqueParts.size(), 1u);
+    EXPECT_EQ(read.m_uniqueParts[0]->GetName(), "Full");
+}
+
+// A deferred second pass runs on a thread of the manager, which waits for it when it goes.
+TEST(QRXFileReader, DeferredLoadingReadsOnAThreadTheManagerJoins)
+{
+    TrevAM::Database written;
+    QRXTest::MakeProject(written);
+    std::string const path = TrevTest::ScratchPath("deferred.TrevQRX");
+    ASSERT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, written));
+    TrevAM::Database read;
+    {
+        TrevAM::QRXFileReaderThreadManager manager;
+        TrevAM::QRXFileReader reader;
+        reader.m_database = &read;
+        reader.sliceStacks.deferred = true;
+        reader.SetThreadManager(&manager);
+        EXPECT_TRUE(reader.ReadFile(path));
+    }
+    EXPECT_FALSE(read.m_platforms.empty());
+}
+
 TEST(QRXFileReader, DeferredLoadingWithoutAThreadManagerTouchesNothing)
 {
     TrevAM::QRXFileReader reader;

@@ -1,13 +1,19 @@
 #include "QRXTestSupport.h"
 
 #include "am/machines/MachineParameters.h"
+#include "am/qrxdatabase/UniquePartSliceDataCache.h"
 #include "am/qrxfileio/FileIO.h"
 #include "am/qrxfileio/QRXFileReader.h"
 #include "am/qrxfileio/QRXFileWriter.h"
+#include "slices/slicedata/M2DSlice.h"
+#include "slices/slicedata/M2DSliceContour.h"
+#include "slices/slicedata/M2DSliceStack.h"
 #include "testsupport/Admesh.h"
 #include "testsupport/Command.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -139,6 +145,10 @@ TEST_P(QRXRoundTrip, ReadsBackWhatWasWritten)
     writer.partInstances.withUniqueParts = form.separateFiles;
     ASSERT_TRUE(writer.WriteFile(path));
     EXPECT_EQ(writer.GetResult(), 0);
+    // Writing leaves the cube its pending transformation.
+    ASSERT_NE(cube->GetTransformation(), nullptr);
+    EXPECT_FALSE(cube->GetTransformation()->IsIdentity());
+    EXPECT_TRUE(cube->GetQRXProperties()->HasProperty("TempTransform"));
 
     if (form.plainXML)
         EXPECT_EQ(TrevTest::RunTool("xmllint --noout '" + path + "'").status, 0);
@@ -254,6 +264,20 @@ TEST(QRXRoundTrip, PartsOfOneNameGetFilesOfTheirOwn)
     Database read;
     ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(folder + "/p.TrevQRX", read));
     ExpectSameProject(written, read);
+
+    // Names that differ in case only name one file on some file systems: they are made unique too.
+    TrevAM::Platform::PartInstances instances;
+    written.m_platforms[0]->GetPartInstances(instances);
+    instances.back()->GetUniquePart()->SetName("BRACKET");
+    std::string const cased = TrevTest::ScratchPath("cased");
+    std::filesystem::create_directories(cased);
+    TrevAM::QRXFileWriter again;
+    again.m_database = &written;
+    again.partInstances.instancesOnly = true;
+    again.partInstances.withUniqueParts = true;
+    ASSERT_TRUE(again.WriteFile(cased + "/p.TrevQRX"));
+    EXPECT_TRUE(std::filesystem::exists(cased + "/Bracket.TrevQRX"));
+    EXPECT_TRUE(std::filesystem::exists(cased + "/BRACKET(2).TrevQRX"));
 }
 
 // The objects are written in the database's order, whatever their places in memory, so a project read back
@@ -359,3 +383,92 @@ TEST(QRXRoundTrip, ByGuidWithoutPartFilesLeavesTheInstancesToTheDatabase)
 }
 
 } // namespace
+
+// The slices a unique part keeps in its cache travel with its properties and come back when it is read.
+TEST(QRXRoundTrip, AUniquePartsCachedSlicesComeBack)
+{
+    Database written;
+    auto part = written.AddUniquePart();
+    TrevTest::AddBox(*part->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+    TrevAM::UniquePartSliceDataCache* cache = part->GetCachedSliceData(true);
+    cache->ActivateSliceCaching(true);
+    CachedSliceStackKeyInfo key;
+    key.Init(SliceDataCaching::CacheTypeSlicingUniquePart, *part->GetIDCard(), nullptr,
+             M2DSliceZAreaTypeInfo{});
+    CachedSliceStack* cached = cache->AddCachedSliceStack(key);
+    cached->SetSliceStack({boost::shared_ptr<M2DSliceStack>(new M2DSliceStack())}, M2DSliceZAreaTypeInfo{},
+                          nullptr);
+    M2DSlice layer;
+    M2DSliceContour* contour = layer.GetBorderUpdate()->AddNewContour();
+    contour->AppendPoint(1, 2);
+    contour->AppendPoint(3, 4);
+    contour->AppendPoint(5, 6);
+    cached->SetSlice(layer, M2DSliceZArea(700), nullptr);
+    written.AddPlatform()->AddPartInstance(part);
+    std::string const path = TrevTest::ScratchPath("cached.TrevQRX");
+    ASSERT_TRUE(TrevAM::FileIO::WriteTrevQRX(path, written));
+
+    Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    ASSERT_EQ(read.m_uniqueParts.size(), 1u);
+    TrevAM::UniquePartSliceDataCache const* back =
+        static_cast<UniquePart const&>(*read.m_uniqueParts[0]).GetCachedSliceData();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSize(), 1u);
+}
+
+// A group element without an identifier is no group: another program's file reads without it.
+TEST(QRXRoundTrip, AGroupWithoutAnIdentifierIsLeftOut)
+{
+    Database written;
+    auto const platform = written.AddPlatform();
+    platform->GetGroups().AddGroup("{00000000-0000-4000-8000-000000000001}", "First");
+    platform->GetGroups().AddGroup("{00000000-0000-4000-8000-000000000002}", "Second");
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("groups.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    std::string text = TrevTest::ReadBytes(path);
+    std::string const first = "GroupID=\"{00000000-0000-4000-8000-000000000001}\"";
+    ASSERT_NE(text.find(first), std::string::npos) << text;
+    text.replace(text.find(first), first.size(), "");
+    TrevTest::WriteBytes(path, text);
+
+    Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    ASSERT_EQ(read.m_platforms.size(), 1u);
+    auto const& groups = read.m_platforms[0]->GetGroups().GetGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GetName(), "Second");
+}
+
+// An instance named by GUID finds the unique part of its revision, also when another part shares the
+// global GUID and comes first.
+TEST(QRXRoundTrip, AnInstanceByGuidFindsThePartOfItsRevision)
+{
+    Database written;
+    auto first = written.AddUniquePart();
+    TrevTest::AddBox(*first->GetStl(), 0, 0, 0, 1000, 1000, 1000);
+    first->SetName("First");
+    auto second = written.AddUniquePart();
+    TrevTest::AddBox(*second->GetStl(), 0, 0, 0, 2000, 1000, 1000);
+    second->SetName("Second");
+    second->GetIDCard()->SetGlobalID(first->GetIDCard()->GetGlobalID());
+    written.AddPlatform()->AddPartInstance(second);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &written;
+    writer.general.passedOnFlag = true;
+    writer.partInstances.instancesOnly = true;
+    std::string const path = TrevTest::ScratchPath("by-revision.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+
+    Database target;
+    target.AddUniquePart(first);
+    target.AddUniquePart(second);
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, target));
+    ASSERT_FALSE(target.m_platforms.empty());
+    auto const& instances = target.m_platforms.back()->GetPartInstanceList();
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(instances[0]->GetUniquePart(), second);
+}

@@ -3,6 +3,7 @@
 #include "am/qrxfileio/FileIO.h"
 #include "am/qrxfileio/QRXFileReader.h"
 #include "am/qrxfileio/QRXFileWriter.h"
+#include "am/qrxfileio/QRXProjectObjects.h"
 #include "slices/slicedata/M2DSliceTypeEditing.h"
 #include "testsupport/Command.h"
 
@@ -91,6 +92,9 @@ TEST(QRXFileCompatibility, EachProductNamesItselfAndTheProductsItReads)
               {Names::Default, Names::TrevQRX, Names::PelorinForDudeda, Names::DuzedIzirovoraDudeda},
               {}},
              {Names::TrevQRX, 2, 5, 2, 5, {Names::DuzedIzirovoraDudeda}, {}},
+             // only a negative number asks for the default
+             {Names::TrevQRX, 0, 0, 0, 0, {Names::DuzedIzirovoraDudeda}, {}},
+             {Names::PelorinForDudeda, 0, 3, 0, 3, partnerReads, partners},
              {Names::PelorinForDudeda, -1, -1, 1, 0, partnerReads, partners},
              {Names::DuzedIzirovoraDudeda, -1, -1, 1, 0, partnerReads, partners},
              {Names::DuzedIzirovoraDudeda, 4, 2, 4, 2, partnerReads, partners}})
@@ -219,6 +223,18 @@ TEST(QRXFileWriter, WritesTheHeaderAndObjectsInOrder)
     EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/Version/Major)"), "1");
     EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/Version/Minor)"), "0");
     EXPECT_EQ(xpath("count(/*/QRX3)"), "0");
+
+    // External properties of the database raise the level to 2 as well.
+    plain.GetExternalProperties()
+        .GetProperties("{8c5f7a2e-0b1d-4c3e-9f00-1234567890ab}", true)
+        ->SetProperty<long>("Count", 7);
+    TrevAM::QRXFileWriter external;
+    external.m_database = &plain;
+    external.general.passedOnFlag = true;
+    ASSERT_TRUE(external.WriteFile(path));
+    EXPECT_EQ(xpath("string(/*/QRXFileTypeInfo/Content/HasExternalProperties)"), "true");
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/WrittenBy/ProductInfo/ProductLine)"), "TrevQRX_V_2_0");
+    EXPECT_EQ(xpath("string(//CompatibilityInfo/ReadableBy/ProductInfo[1]/Version/Major)"), "2");
 }
 
 TEST(QRXFileWriter, AFeatureIsListedAndRaisesTheLevelToThree)
@@ -334,6 +350,37 @@ TEST(QRXFileWriter, ADatabaseMeshThatAUniquePartUsesIsWrittenOnceAndReferred)
     EXPECT_EQ(parts[0]->GetStl()->GetNumTriangles(), 12u);
 }
 
+// With meshes written by reference, a unique part's mesh that its shape does not own is written as a mesh
+// object of its own, also when the database does not hold it.
+TEST(QRXFileWriter, MeshesByReferenceAreWrittenForTheUniquePartsThatLendThem)
+{
+    MStlBase lent;
+    TrevTest::AddBox(lent, 0, 0, 0, 10000, 20000, 30000);
+    TrevAM::Database database;
+    auto part = database.AddUniquePart();
+    part->SetStl(&lent, false);
+    database.AddPlatform()->AddPartInstance(part);
+    TrevAM::QRXFileWriter writer;
+    writer.m_database = &database;
+    writer.shapes.meshByReference = true;
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("lent-mesh.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    if (TrevTest::HaveTool("xmllint"))
+    {
+        EXPECT_EQ(XPath(path, "count(//Objects/Object/Stl)"), "1");
+        EXPECT_EQ(XPath(path, "count(//UniquePart//MeshID)"), "1");
+    }
+
+    TrevAM::Database read;
+    ASSERT_TRUE(TrevAM::FileIO::ReadTrevQRX(path, read));
+    TrevAM::Database::ConstUniqueParts parts;
+    read.GetAllUniqueParts(parts);
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_NE(parts[0]->GetStl(), nullptr);
+    EXPECT_EQ(parts[0]->GetStl()->GetNumTriangles(), 12u);
+}
+
 TEST(QRXFileWriter, ModeOneWritesAnArchiveWhateverThePlainXmlFlag)
 {
     TrevAM::Database database;
@@ -390,3 +437,54 @@ TEST(QRXFileWriter, AWriteCutShortByTheFileSizeLimitKeepsTheEarlierProject)
 }
 
 } // namespace
+
+// A platform object deletes only a platform it owns when another takes its place; a lent one stays the
+// caller's.
+TEST(QRXProjectObjects, ReplacingAPlatformDeletesOnlyAnOwnedOne)
+{
+    auto lent = std::make_unique<TrevAM::Platform>();
+    auto other = std::make_unique<TrevAM::Platform>();
+    lent->SetName("lent");
+    {
+        TrevAM::SaxProjectObjectPlatform object(lent.get(), false, TrevAM::QRXFileContextWrite());
+        object.SetPlatform(other.get(), false);
+        EXPECT_EQ(object.GetPlatform(false), other.get());
+    }
+    EXPECT_EQ(lent->GetName(), "lent");
+    TrevAM::SaxProjectObjectPlatform owner(new TrevAM::Platform(), true, TrevAM::QRXFileContextWrite());
+    owner.SetPlatform(lent.get(), false);
+    EXPECT_EQ(owner.GetPlatform(false), lent.get());
+}
+
+// A default product set for the process is the identity of every writer made after it.
+TEST(QRXFileWriter, NewWritersIdentifyAsTheDefaultProduct)
+{
+    struct Restore
+    {
+        ~Restore() { TrevAM::QRXFileWriter::SetDefaultVersion(std::string()); }
+    } const restore;
+    TrevAM::QRXFileWriter::SetDefaultVersion(Names::PelorinForDudeda);
+    TrevAM::QRXFileWriter partner;
+    EXPECT_EQ(partner.GetProduct(), Names::PelorinForDudeda);
+    EXPECT_EQ(partner.GetMajor(), 1);
+    TrevAM::QRXFileWriter::SetDefaultVersion(std::string());
+    TrevAM::QRXFileWriter own;
+    EXPECT_EQ(own.GetProduct(), Names::TrevQRX);
+    EXPECT_EQ(own.GetMajor(), 3);
+}
+
+// A platform added twice is written once.
+TEST(QRXFileWriter, APlatformAddedTwiceIsWrittenOnce)
+{
+    if (!TrevTest::HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint is not installed";
+    TrevAM::Database database;
+    auto const platform = database.AddPlatform();
+    TrevAM::QRXFileWriter writer;
+    writer.AddPlatform(platform.get());
+    writer.AddPlatform(platform.get());
+    writer.general.passedOnFlag = true;
+    std::string const path = TrevTest::ScratchPath("twice.TrevQRX");
+    ASSERT_TRUE(writer.WriteFile(path));
+    EXPECT_EQ(XPath(path, "count(/*/Database/Objects/Object/Platform)"), "1");
+}

@@ -333,6 +333,17 @@ TEST(StlPlatformXML, HostileDescriptionsAreRefusedCleanly)
     ASSERT_EQ(database.m_platforms.at(0)->GetNumPartInstances(), 1u);
     EXPECT_NE(database.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart(),
               database.m_uniqueParts.at(0));
+
+    // Both ends of the id range are ids: 0 names a part too.
+    TrevTest::WriteBytes(xml, "<Platform><Parts><Part PartID=\"0\"><Name>bottom</Name></Part></Parts>"
+                              "<Instances><Instance><PartReference>0</PartReference></Instance></Instances>"
+                              "</Platform>");
+    Database bottom;
+    ASSERT_TRUE(X::ImportPlatform(bottom, xml, {}));
+    ASSERT_EQ(bottom.m_uniqueParts.size(), 1u);
+    EXPECT_EQ(bottom.m_uniqueParts[0]->GetName(), "bottom");
+    ASSERT_EQ(bottom.m_platforms.at(0)->GetNumPartInstances(), 1u);
+    EXPECT_EQ(bottom.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart(), bottom.m_uniqueParts[0]);
 }
 
 TEST(StlPlatformXML, APositionBeyondTheCoordinatesIsRefused)
@@ -355,4 +366,17 @@ TEST(StlPlatformXML, APositionBeyondTheCoordinatesIsRefused)
     EXPECT_FALSE(X::ImportPlatform(database, xml, {}));
     EXPECT_TRUE(database.m_uniqueParts.empty());
     EXPECT_TRUE(database.m_platforms.empty());
+}
+
+// A unique part without a mesh has no STL file to write: the export stops and writes no XML file.
+TEST(StlPlatformXML, APartWithoutAMeshStopsTheExport)
+{
+    Database database;
+    auto part = database.AddUniquePart();
+    part->SetStl(nullptr, false);
+    part->SetName("Sliced");
+    database.AddPlatform()->AddPartInstance(part);
+    std::string const xml = Folder("meshless") + "/platform.xml";
+    EXPECT_FALSE(X::ExportPlatform(*database.m_platforms[0], xml, {}));
+    EXPECT_FALSE(fs::exists(xml));
 }

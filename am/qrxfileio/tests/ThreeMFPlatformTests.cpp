@@ -76,9 +76,14 @@ layers = objects[2]
 assert layers.get('type') == 'model' and layers.get(S + 'meshresolution') == 'lowres'
 assert layers.get(S + 'slicestackid') is not None
 assert len(layers.find(C + 'mesh').find(C + 'triangles')) == 12, 'a low-resolution box'
+# around the slices: x 0 to 12, y 0 to 10, z 0 to 0.6 mm
+corners = [tuple(float(v.get(a)) for a in 'xyz') for v in layers.find(C + 'mesh').find(C + 'vertices')]
+extents = [(min(c[k] for c in corners), max(c[k] for c in corners)) for k in range(3)]
+assert extents == [(0, 12), (0, 10), (0, 0.6)], extents
 assert all(o.get(P + 'UUID') for o in objects)
 items = root.find(C + 'build').findall(C + 'item')
 assert len(items) == 3 and all(i.get(P + 'UUID') for i in items)
+assert all(i.get(P + 'path') is None and i.get('path') is None for i in items), 'objects of the root part'
 assert root.find(C + 'build').get(P + 'UUID')
 )",
                                path);
@@ -319,4 +324,24 @@ TEST(ThreeMFPlatform, SeparateObjectPartsKeepTheirMaterialsAndStacks)
     EXPECT_EQ(instances[0]->GetUniquePart()->GetStl()->GetMaterial().GetRGB(), 0x123456u);
     ASSERT_NE(instances[1]->GetUniquePart()->GetSliceStack(), nullptr);
     EXPECT_EQ(instances[1]->GetUniquePart()->GetSliceStack()->GetNumSlices(), 3u);
+}
+
+// An object whose property group is no base-material group keeps its mesh's own material.
+TEST(ThreeMFPlatform, AnObjectColouredByAnotherKindOfGroupKeepsItsMaterial)
+{
+    std::string const path = TrevTest::ScratchPath("object-colour-group.3mf");
+    auto const made =
+        TrevTest::RunTool(std::string(TrevTestPython3()) +
+                          " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py object-colour-group " + path);
+    ASSERT_EQ(made.status, 0) << made.output;
+    TrevAM::Database back;
+    TrevAM::FileIO::Reader3MF reader;
+    ASSERT_TRUE(reader.Read(path, back)) << reader.GetErrors().front().text;
+    ASSERT_EQ(back.m_platforms.size(), 1u);
+    auto const instances = Instances(*back.m_platforms[0]);
+    ASSERT_EQ(instances.size(), 1u);
+    MStlBase const* const mesh = instances[0]->GetUniquePart()->GetStl();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetNumTriangles(), 4u);
+    EXPECT_EQ(mesh->GetMaterial().GetRGB(), MStlBase().GetMaterial().GetRGB());
 }

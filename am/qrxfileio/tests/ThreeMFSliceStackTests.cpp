@@ -1,8 +1,12 @@
 // Slice stacks of the build database through 3MF packages: inline, binary and split, checked by
 // reading back, by python3 and against lib3mf.
 
+#include "NullSaxWriter.h"
 #include "ThreeMFTestSupport.h"
+#include "am/qrxfileio/ModelFileAMPlatform.h"
+#include "am/qrxfileio/SliceStackDefault.h"
 
+#include <limits>
 #include <sstream>
 
 using namespace ThreeMFQrxTest;
@@ -112,6 +116,14 @@ assert struct.unpack_from('<8f', data, pos) == (1, 0, 11, 0, 11, 10, 1, 10), str
     auto const contours = Contours(*stack->GetSlice(1));
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_EQ(contours[0].first, (Points{{10000, 0}, {110000, 0}, {110000, 100000}, {10000, 100000}}));
+    // Each slice's points come from its own place in the binary part.
+    for (unsigned long i : {0ul, 2ul})
+    {
+        auto const other = Contours(*stack->GetSlice(i));
+        ASSERT_EQ(other.size(), 1u);
+        std::int64_t const x = 10000 * static_cast<std::int64_t>(i);
+        EXPECT_EQ(other[0].first, (Points{{x, 0}, {x + 100000, 0}, {x + 100000, 100000}, {x, 100000}})) << i;
+    }
 
     // Binary points are millimetres whatever the part's unit; heights follow the unit.
     std::string const inch = TrevTest::ScratchPath("slices-binary-inch.3mf");
@@ -301,4 +313,79 @@ TEST(ThreeMFSliceStack, StacksLib3mfWritesReadAsClosedContours)
         EXPECT_EQ(contours[1].first, (Points{{200000, 0}, {250000, 0}, {200000, 50000}}));
         EXPECT_TRUE(contours[1].second);
     }
+}
+
+// A slice-stack resource deletes an owned stack only when another takes its place.
+TEST(ThreeMFSliceStack, AResourceKeepsTheOwnedStackItIsGivenAgain)
+{
+    Format_3MF::ModelFileAMPlatform model(nullptr, nullptr);
+    M2DSliceStack* const stack = MakeStack(2);
+    Format_3MF::SliceStackDefault resource(&model, stack, true);
+    resource.SetStack(stack, true);
+    EXPECT_EQ(resource.GetStack(false), stack);
+    EXPECT_EQ(stack->GetNumSlices(), 2u) << "the stack is still there";
+    EXPECT_TRUE(resource.GetOwnStack());
+}
+
+// A resource whose range starts at the number of slices or beyond has no slice to write: it fails.
+TEST(ThreeMFSliceStack, ARangeFromTheEndOfTheStackOnFails)
+{
+    Format_3MF::ModelFileAMPlatform model(nullptr, nullptr);
+    Format_3MF::SliceStackDefault resource(&model, MakeStack(3), true);
+    for (std::uint64_t const first : {2u, 3u, 4u})
+    {
+        resource.range.first = first;
+        resource.range.last = first + 10;
+        std::unique_ptr<ISAXPersistHelper> const writer(resource._CreateSaxHandlerWrite(nullptr));
+        trevtest::NullSaxWriter out;
+        EXPECT_EQ(writer->Write(out), first < 3) << "from slice " << first;
+    }
+}
+
+// The 32-bit coordinates are written from their lowest value to their largest, and read up to their largest.
+TEST(ThreeMFSliceStack, CoordinatesAtTheLimitsOfTheRange)
+{
+    auto* low = MakeStack(1);
+    AddContour(*low->GetSlice(0),
+               {{std::numeric_limits<std::int32_t>::min(), 0},
+                {std::numeric_limits<std::int32_t>::max(), 0},
+                {0, 10}},
+               true);
+    TrevAM::Database database;
+    AddLayers(database, low);
+    std::string const path = TrevTest::ScratchPath("slices-low.3mf");
+    EXPECT_TRUE(TrevAM::FileIO::Write3MF(path, database, {}));
+
+    std::string const high = TrevTest::ScratchPath("slices-high.3mf");
+    auto const made =
+        TrevTest::RunTool(std::string(TrevTestPython3()) +
+                          " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py coordinate-at-limit " + high);
+    ASSERT_EQ(made.status, 0) << made.output;
+    ReadBack back;
+    Read(high, back);
+    ASSERT_TRUE(back.ok) << (back.errors.empty() ? "" : back.errors.front());
+    M2DSliceStack const* stack = OnlyStack(back.database);
+    ASSERT_NE(stack, nullptr);
+    auto const contours = Contours(*stack->GetSlice(0));
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_EQ(contours[0].first.front(), (std::pair<std::int64_t, std::int64_t>{2147483647, 0}));
+}
+
+// A stack of one slice gets its low-resolution box as well.
+TEST(ThreeMFSliceStack, OneSliceGetsALowResolutionBox)
+{
+    TrevAM::Database database;
+    AddLayers(database, MakeStack(1));
+    std::string const path = TrevTest::ScratchPath("one-slice.3mf");
+    ASSERT_TRUE(TrevAM::FileIO::Write3MF(path, database, {}));
+    auto const check = RunPython(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+C = '{http://schemas.microsoft.com/3dmanufacturing/core/2015/02}'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('3D/3dmodel.model'))
+objects = root.find(C + 'resources').findall(C + 'object')
+assert len(objects) == 1
+assert len(objects[0].find(C + 'mesh').find(C + 'triangles')) == 12, 'a low-resolution box'
+)",
+                                 path);
+    EXPECT_EQ(check.status, 0) << check.output;
 }

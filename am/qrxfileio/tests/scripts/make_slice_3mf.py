@@ -73,13 +73,26 @@ def case(name, out):
         write(out, model('<s:slicestack id="1"><s:slice ztop="0.2"><s:vertices><s:vertex x="1e12" y="0"/>'
                          '</s:vertices><s:polygon startv="0"/></s:slice></s:slicestack>'))
     elif name == "zbottom-and-stray-vertex":
-        # A stack above the platform, and a polygon with a segment to a vertex its slice does not have.
+        # A stack above the platform, and a polygon with segments to vertices its slice does not have.
         stray = ('<s:vertices><s:vertex x="0" y="0"/><s:vertex x="10" y="0"/><s:vertex x="10" y="10"/></s:vertices>'
-                 '<s:polygon startv="0"><s:segment v2="1"/><s:segment v2="7"/><s:segment v2="2"/></s:polygon>')
+                 '<s:polygon startv="0"><s:segment v2="1"/><s:segment v2="7"/><s:segment v2="3"/><s:segment v2="2"/></s:polygon>')
         write(out, model('<s:slicestack id="1" zbottom="1.0"><s:slice ztop="1.2">%s</s:slice>'
                          '<s:slice ztop="1.4">%s</s:slice></s:slicestack>' % (SQUARE, stray)))
     elif name == "ztop-text":
         write(out, model('<s:slicestack id="1"><s:slice ztop="high">%s</s:slice></s:slicestack>' % SQUARE))
+    elif name == "coordinate-at-limit":
+        # The largest coordinate there is, 2^31 - 1 internal units.
+        write(out, model('<s:slicestack id="1"><s:slice ztop="0.2"><s:vertices><s:vertex x="214748.3647" y="0"/>'
+                         '<s:vertex x="0" y="10"/><s:vertex x="0" y="0"/></s:vertices><s:polygon startv="0">'
+                         '<s:segment v2="1"/><s:segment v2="2"/><s:segment v2="0"/></s:polygon></s:slice>'
+                         '</s:slicestack>'))
+    elif name == "object-colour-group":
+        # An object whose "pid" names a colour group of the material extension, not base materials.
+        mat = "http://schemas.microsoft.com/3dmanufacturing/material/2015/02"
+        write(out, '<?xml version="1.0" encoding="UTF-8"?><model unit="millimeter" xmlns="%s" xmlns:m="%s">'
+                   '<resources><m:colorgroup id="5"><m:color color="#ff0000"/></m:colorgroup>'
+                   '<object id="9" type="model" pid="5" pindex="0">%s</object></resources>'
+                   '<build><item objectid="9"/></build></model>' % (CORE, mat, BOX))
     else:
         sys.exit("unknown case " + name)
 
