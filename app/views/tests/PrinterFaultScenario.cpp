@@ -37,7 +37,8 @@ namespace
 {
 
 /// The number after `letter` in a command's words; false when it has none.
-bool Word(std::string const& command, char letter, double& value)
+// The value of a word as the printer host keeps it: in single precision.
+bool Word(std::string const& command, char letter, float& value)
 {
     std::istringstream words(command);
     std::string word;
@@ -45,7 +46,7 @@ bool Word(std::string const& command, char letter, double& value)
     while (words >> word)
         if (word.size() > 1 && word[0] == letter)
         {
-            value = std::stod(word.substr(1));
+            value = static_cast<float>(std::stod(word.substr(1)));
             return true;
         }
     return false;
@@ -62,13 +63,15 @@ std::string Fixed(char const* format, double value)
 /// restore it: "G90", the tool, X and Y, Z, E, the positioning mode and the feed rate.
 std::vector<std::string> ResumeFor(std::vector<std::string> const& executed)
 {
-    double x = 0, y = 0, z = 0, e = 0, f = 1000;
+    // Single precision, as the host's position is: a word such as Y103.035 rounds to 103.04 from a float and
+    // to 103.03 from a double.
+    float x = 0, y = 0, z = 0, e = 0, f = 1000;
     int tool = 0;
     bool relative = false, relativeE = false;
     for (auto const& line : executed)
     {
         std::string const command = line.substr(0, line.find(' '));
-        double v = 0;
+        float v = 0;
         if (command == "G90")
             relative = relativeE = false;
         else if (command == "G91")
