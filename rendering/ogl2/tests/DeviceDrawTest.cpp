@@ -248,6 +248,9 @@ void main() { gl_FragColor = vec4(texture2D(Diffuse_ps_s1, uv).rgb, lift.r); }
     EXPECT_EQ(At(pixels, 6, 1), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(At(pixels, 1, 6), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(At(pixels, 6, 6), (Rgba{255, 255, 255, 255}));
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0) << "the first unit is active again after the slots";
     GLint bound = 0;
     glActiveTexture(GL_TEXTURE4);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

@@ -159,4 +159,23 @@ TEST_F(HelperDeviceTest, NeedsAContextToShare)
     EXPECT_FALSE(valid);
 }
 
+TEST_F(HelperDeviceTest, AHelperOfAnUnsupportedDeviceIsUnsupported)
+{
+    // A device made on a thread without a current context has nothing to share.
+    std::shared_ptr<Device> unsupported;
+    std::thread([&] {
+        unsupported = TrevSDK::Rendering::Ogl2::CreateDevice(TrevSDK::Rendering::DebugConfiguration(), false);
+    }).join();
+    ASSERT_FALSE(unsupported->IsSupported());
+    std::unique_ptr<TrevSDK::Rendering::Ogl2::IOpenGL20Context> context =
+        CreateSharingOpenGL20Context(TrevSDK::Rendering::DebugConfiguration());
+    ASSERT_TRUE(context->IsValid());
+    bool supported = true;
+    std::thread([&] {
+        std::shared_ptr<Device> helper = CreateHelperDevice(std::move(context), *unsupported);
+        supported = helper->IsSupported();
+    }).join();
+    EXPECT_FALSE(supported);
+}
+
 } // namespace

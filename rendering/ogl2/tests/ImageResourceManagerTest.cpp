@@ -176,6 +176,21 @@ TEST_F(ImageResourceManagerTest, ClearsAndCopies)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
 
+    // A colour render buffer is attached to the frame-buffer object as well as a texture is.
+    ImageResourceId const buffer = Target(PixelFormats::B8G8R8A8);
+    _images->Clear(buffer, 0.0f, 1.0f, 0.0f, 1.0f);
+    GLuint withBuffer = _images->CreateFBO([&] {
+        RenderTargetConfiguration c;
+        c.colorTargets[0] = buffer;
+        return c;
+    }());
+    ASSERT_NE(withBuffer, 0u);
+    std::array<unsigned char, 4> read{};
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    EXPECT_EQ(read, (std::array<unsigned char, 4>{0, 255, 0, 255}));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &withBuffer);
+
     // Lock of a render buffer gives the empty description.
     ImageDescription const locked = _images->Lock(multi);
     EXPECT_EQ(locked.data, nullptr);

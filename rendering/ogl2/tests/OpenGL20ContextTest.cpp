@@ -89,6 +89,26 @@ TEST(OpenGL20ContextTest, NoCurrentContextGivesAnInvalidWrapperAndOneReport)
     EXPECT_EQ(logger.lines[0].first, LogType::Error);
 }
 
+TEST(OpenGL20ContextTest, MakingAnInvalidWrapperCurrentLeavesNoContextCurrent)
+{
+    bool hadOne = false, leftOne = true;
+    std::string problem;
+    std::thread([&] {
+        auto invalid = GetCurrentOpenGL20Context(); // a new thread has no current context
+        TrevOgl2Test::HeadlessGlContext host;
+        problem = host.Problem();
+        if (!problem.empty())
+            return;
+        hadOne = glXGetCurrentContext() != nullptr;
+        EXPECT_EQ(invalid->MakeCurrent(), 0);
+        leftOne = glXGetCurrentContext() != nullptr;
+    }).join();
+    if (!problem.empty())
+        GTEST_SKIP() << problem;
+    EXPECT_TRUE(hadOne);
+    EXPECT_FALSE(leftOne);
+}
+
 TEST(OpenGL20ContextTest, AdoptsTheCurrentGlxContext)
 {
     TrevOgl2Test::HeadlessGlContext host;

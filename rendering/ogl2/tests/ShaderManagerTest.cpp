@@ -206,6 +206,12 @@ TEST_F(ShaderManagerTest, DestroyedAndClearedShadersAreGone)
     _shaders->Clear();
     EXPECT_EQ(_shaders->FindShaderData(second), nullptr);
     EXPECT_FALSE(glIsProgram(secondProgram));
+    // The manager's end releases what it still holds.
+    ShaderResourceId const third = _shaders->CreateShaderProgram(sources, nullptr);
+    GLuint const thirdProgram = _shaders->FindShaderData(third)->program;
+    ASSERT_TRUE(glIsProgram(thirdProgram));
+    _shaders.reset();
+    EXPECT_FALSE(glIsProgram(thirdProgram));
 }
 
 } // namespace

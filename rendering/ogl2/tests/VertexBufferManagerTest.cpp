@@ -175,6 +175,19 @@ TEST_P(VertexBufferManagerTest, IndexBuffersHoldTheirNumbersAndGoWithTheirVertex
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_P(VertexBufferManagerTest, TheManagersEndReleasesItsBuffers)
+{
+    VertexBufferId const id = Filled(0x01000001, 3);
+    _buffers->SetVertexBuffer(id);
+    // The buffer the position attribute (location 0) reads, with or without a vertex-array object.
+    GLint name = 0;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &name);
+    ASSERT_NE(name, 0);
+    ASSERT_TRUE(glIsBuffer(static_cast<GLuint>(name)));
+    _buffers.reset();
+    EXPECT_FALSE(glIsBuffer(static_cast<GLuint>(name)));
+}
+
 INSTANTIATE_TEST_SUITE_P(VertexArrays, VertexBufferManagerTest, ::testing::Bool(),
                          [](auto const& info) { return info.param ? "WithObjects" : "WithoutObjects"; });
 

@@ -168,27 +168,73 @@ TEST_F(FixedPipelineTest, AResolveBetweenTwoImagesCopiesOneIntoTheOther)
 
 TEST_F(FixedPipelineTest, AFailureWhileBuildingReleasesWhatWasBuilt)
 {
-    // A factory whose third debug info fails: after both passes' infos, at the technique's.
+    // A factory whose n-th debug info fails: the second while the passes are made, the third at the
+    // technique's, after both passes' infos.
     class FailingFactory : public FakeFactory
     {
     public:
+        std::size_t failAt = 0;
         DebugInfoId CreateDebugInfo(DebugInfo const& info) override
         {
-            if (debugLabels.size() == 2)
+            if (debugLabels.size() == failAt)
                 throw std::runtime_error("no more debug infos");
             return FakeFactory::CreateDebugInfo(info);
         }
-    } factory;
+    };
     ITechniqueDescription* technique = _description.AppendTechnique("t");
     technique->AddRenderTexture("texture", {PixelFormats::R8G8B8A8, nullptr, ""}, {Size{4, 4}, nullptr, ""});
     IPassDescription* passes[] = {technique->AddPass("p"), technique->AddPass("q")};
     technique->SetPipeline(passes, 2);
     _debug.level = 1;
-    EXPECT_THROW(FixedPipeline(_description, factory, _externals, _debug), std::runtime_error);
-    EXPECT_EQ(factory.debugLabels.size(), 2u);
-    EXPECT_EQ(factory.liveDebugInfos, 0);
-    EXPECT_TRUE(factory.images.empty());
-    EXPECT_EQ(factory.liveVertexBuffers, 0);
+    for (std::size_t failAt : {1u, 2u})
+    {
+        SCOPED_TRACE(failAt);
+        FailingFactory factory;
+        factory.failAt = failAt;
+        EXPECT_THROW(FixedPipeline(_description, factory, _externals, _debug), std::runtime_error);
+        EXPECT_EQ(factory.debugLabels.size(), failAt);
+        EXPECT_EQ(factory.liveDebugInfos, 0);
+        EXPECT_TRUE(factory.images.empty());
+        EXPECT_EQ(factory.liveVertexBuffers, 0);
+    }
+}
+
+TEST_F(FixedPipelineTest, StageSamplersOfBothShadersAreBound)
+{
+    _externals.Add("heights", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8));
+    _externals.Add("colours", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8));
+    ITechniqueDescription* technique = _description.AppendTechnique("t", true);
+    IPassDescription* pass = technique->AddPass("p");
+    IPipelineStageDescription* draw = pass->AppendDrawQuad("quad");
+    TextureDescription heights;
+    heights.text = "heights";
+    TextureDescription colours;
+    colours.text = "colours";
+    draw->SetVertexShaderSampler(StringId("Heights"), heights, SamplerStateValueDescription{});
+    draw->SetPixelShaderSampler(StringId("Colours"), colours, SamplerStateValueDescription{});
+    technique->SetPipeline(&pass, 1);
+    Run({});
+    ASSERT_EQ(_queue.configurations.size(), 1u);
+    GpuContextConfiguration const& c = _queue.configurations[0];
+    ASSERT_EQ(c.vertexShaderMapping.samplers.size, 1u);
+    EXPECT_EQ(c.vertexShaderMapping.samplers.items[0].name, StringId("Heights"));
+    EXPECT_EQ(c.vertexShaderMapping.samplers.items[0].image, *_externals.FindImage("heights"));
+    ASSERT_EQ(c.pixelShaderMapping.samplers.size, 1u);
+    EXPECT_EQ(c.pixelShaderMapping.samplers.items[0].image, *_externals.FindImage("colours"));
+}
+
+TEST_F(FixedPipelineTest, ResourcesMadeByThePipelineAreLabelledWithTheirNames)
+{
+    _externals.Add("multi", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8, 4));
+    ITechniqueDescription* technique = _description.AppendTechnique("t", true);
+    technique->AddRenderTexture("texture", {PixelFormats::R8G8B8A8, nullptr, ""}, {Size{4, 4}, nullptr, ""});
+    technique->AddResolvedRenderTarget("single", Named("multi"));
+    IPassDescription* pass = technique->AddPass("p");
+    technique->SetPipeline(&pass, 1);
+    FixedPipeline pipeline(_description, _factory, _externals, _debug);
+    EXPECT_EQ(_factory.imageLabels.at(pipeline.GetResources().FindRenderTexture("texture")->index),
+              "texture");
+    EXPECT_EQ(_factory.imageLabels.at(pipeline.GetResources().FindRenderTarget("single")->index), "single");
 }
 
 TEST_F(FixedPipelineTest, DebugEventsBracketWhatHasADebugInfo)

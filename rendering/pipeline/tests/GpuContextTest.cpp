@@ -207,6 +207,38 @@ TEST_F(GpuContextTest, DestroyingForgetsBindings)
         << "full path, device configuration found in the cache";
 }
 
+TEST_F(GpuContextTest, DestroyingForgetsTheBindingsOfTheVertexStageToo)
+{
+    // Only the vertex stage binds anything, so a forgotten pixel stage alone would change nothing.
+    _gpu->defaultReflection.vertexStage.samplers[0] = StringId("Heights");
+    GpuContextConfiguration c = Draw();
+    c.pixelShaderMapping = ShaderStageMapping{};
+    c.vertexShaderMapping.constantBuffers.push_back({StringId("RenderQueue"), _buffer});
+    c.vertexShaderMapping.samplers.push_back(
+        {StringId("Heights"), ImageResourceId::Make(42, 0, 1), _sampler});
+    _context->SetConfiguration(c);
+    struct Case
+    {
+        char const* what;
+        void (*destroy)(IGpuContext&);
+    };
+    Case const cases[] = {
+        {"constant buffer", [](IGpuContext& x) { x.DestroyConstantBuffer(ConstantBufferId::Make(1, 0)); }},
+        {"sampler state", [](IGpuContext& x) { x.DestroySamplerState(SamplerStateId::Make(1, 0)); }},
+    };
+    for (Case const& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        k.destroy(*_context);
+        _gpu->calls.clear();
+        _context->SetConfiguration(c);
+        EXPECT_EQ(_gpu->calls, std::vector<std::string>{"SetConfiguration"});
+        GpuResourceConfiguration const& r = _gpu->applied.back().second;
+        EXPECT_EQ(r.vertexStage.constantBuffers[0], _buffer);
+        EXPECT_EQ(r.vertexStage.textures[0].samplerState, _sampler);
+    }
+}
+
 TEST_F(GpuContextTest, FailuresAreCachedAndExceptionsPassThrough)
 {
     _gpu->failCompiles = true;

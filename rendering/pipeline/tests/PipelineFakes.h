@@ -29,6 +29,7 @@ public:
     int liveSamplerStates = 0;
     int liveDebugInfos = 0;
     std::vector<std::string> debugLabels;
+    std::map<std::uint32_t, std::string> imageLabels; ///< by image index
     bool failVertexBuffers = false;
     int liveVertexBuffers = 0;
     std::uint32_t madeVertexBuffers = 0; ///< vertex buffer i is 500 + i
@@ -123,7 +124,7 @@ public:
         return SamplerStateId::Make(900 + next++, 0);
     }
     void DestroySamplerState(SamplerStateId) override { --liveSamplerStates; }
-    void SetLabel(ImageResourceId, char const*) override {}
+    void SetLabel(ImageResourceId image, char const* label) override { imageLabels[image.index] = label; }
     ConstantBufferId CreateConstantBuffer(unsigned) override { return ConstantBufferId::Make(next++, 0); }
     void DestroyConstantBuffer(ConstantBufferId) override {}
     void UpdateConstantBuffer(ConstantBufferId, void const*, unsigned) override {}

@@ -66,6 +66,44 @@ TEST(StandardDescriptionTest, PassOrdersBindTheTexturesOfTheirIterations)
     }
 }
 
+TEST(StandardDescriptionTest, EachDrawBlendsAndTestsDepthItsOwnWay)
+{
+    FakeFactory factory;
+    ExternalResourceDictionary externals;
+    externals.Add("$color_target", factory.MakeImage({64, 48}, PixelFormats::B8G8R8A8));
+    DebugConfiguration const debug{};
+    auto const description = CreateStandardDescription(StandardPipelineOptions{1});
+    FixedPipeline pipeline(*description, factory, externals, debug);
+    NamedRenderable opaque("opaque", "forward_rendering"), transparent("transparent", "dual_depth_peeling");
+    IRenderable* renderables[] = {&transparent, &opaque};
+    RecordingQueue queue;
+    pipeline.Process(queue, GpuContextConfiguration(), renderables, 2);
+    struct Row
+    {
+        char const* shader;
+        std::uint32_t blending;
+        std::uint32_t depthFunction;
+    };
+    // Only the shaders whose blending the description chooses; the depth clears' blending is their
+    // technique's.
+    Row const rows[] = {
+        {"forward_rendering", Opaque, LessEqual},          {"dual_depth_initialization", Maximum, LessEqual},
+        {"dual_depth_peel", Maximum, LessEqual},           {"dual_depth_blend_back", AlphaOver, Always},
+        {"dual_depth_final_blend", Premultiplied, Always},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.shader);
+        auto const found = std::find_if(
+            queue.configurations.begin(), queue.configurations.end(),
+            [&](GpuContextConfiguration const& c) { return c.shaderKey.name == StringId(row.shader); });
+        ASSERT_NE(found, queue.configurations.end());
+        EXPECT_EQ(found->dynamicState.colorBlending, row.blending);
+        EXPECT_EQ(found->dynamicState.alphaBlending, row.blending);
+        EXPECT_EQ(found->dynamicState.depthFunction, row.depthFunction);
+    }
+}
+
 TEST(StandardDescriptionTest, LevelsTechniquesAndResources)
 {
     auto const description = CreateStandardDescription();

@@ -1,6 +1,7 @@
 #include "TestMeshes.h"
 
 #include "rendering/trianglesrendering/ColorMaskVertexSources.h"
+#include "rendering/trianglesrendering/MaskColorCalculators.h"
 
 #include "rendering/utilities/Vertices.h"
 #include "triangles/data/masks/MStlColorMasks.h"
@@ -62,6 +63,20 @@ TEST(ColorMasks, BytesAreCopiedWhateverTheUndefinedBit)
     EXPECT_EQ(ColorOf(Drain<VertexPC>(*source).vertices[0]), Rgba(0x56, 0x34, 0x12, 255));
     mask->GetInfo(first).Reset();
     EXPECT_EQ(ColorOf(Drain<VertexPC>(*source).vertices[0]), Rgba(0x56, 0x34, 0x12, 255));
+}
+
+TEST(ColorMasks, ACalculatorWritesItsOwnAlpha)
+{
+    auto box = MakeBox();
+    MStlColorMaskTriangles* mask = box->GetColorMasks().CreateNewTriangleColorMask("triangles");
+    MStlTriangle const& first = box->GetSurface(0)->GetBeginTriangle()->element;
+    mask->SetInfo(first, Rgb(0x123456));
+    StlTriangleMaskColor calculator{mask, 128};
+    VertexCalculationContext const context(*box);
+    VertexPC corners[3];
+    calculator.Calculate(corners, first, context);
+    for (VertexPC const& corner : corners)
+        EXPECT_EQ(ColorOf(corner), Rgba(0x56, 0x34, 0x12, 128));
 }
 
 TEST(ColorMasks, EachMaskKindColoursItsElementsInBothStorages)

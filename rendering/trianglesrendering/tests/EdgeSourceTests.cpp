@@ -9,6 +9,7 @@
 #include "testsupport/Scratch.h"
 #include "triangles/data/topology/MStlFeature.h"
 #include "triangles/data/topology/MStlGraph.h"
+#include "triangles/data/topology/MStlSurfaceBorder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,50 @@ TEST(EdgeSources, OneTriangleDrainsInWholeEdges)
     for (VertexP const& v : Drain<VertexP>(*MakeBadEdgeVertexSource(mesh, units)).vertices)
         xs.insert(v.x);
     EXPECT_EQ(xs, (std::set<float>{10000.0f, 20000.0f}));
+}
+
+// The lines of a source as pairs of millimetre x and y, each pair in ascending order.
+std::set<std::vector<float>> EdgeSet(IVertexSource& source)
+{
+    std::vector<VertexP> const v = Drain<VertexP>(source).vertices;
+    std::set<std::vector<float>> edges;
+    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
+    {
+        std::vector<float> a{v[i].x, v[i].y}, b{v[i + 1].x, v[i + 1].y};
+        if (b < a)
+            std::swap(a, b);
+        edges.insert({a[0], a[1], b[0], b[1]});
+    }
+    return edges;
+}
+
+TEST(EdgeSources, TheLastEdgeOfAClosedContourReturnsToItsFirstPoint)
+{
+    // Two separate triangles: two closed bad-edge contours of three points each.
+    MStlBase mesh;
+    mesh.AddTriangle(10000, 0, 0, 20000, 0, 0, 10000, 10000, 0, nullptr);
+    mesh.AddTriangle(50000, 0, 0, 60000, 0, 0, 50000, 10000, 0, nullptr);
+    mesh.UpdateExtremes(true);
+    std::set<std::vector<float>> const expected{{1, 0, 2, 0}, {1, 0, 1, 1}, {1, 1, 2, 0},
+                                                {5, 0, 6, 0}, {5, 0, 5, 1}, {5, 1, 6, 0}};
+    EXPECT_EQ(EdgeSet(*MakeBadEdgeVertexSource(mesh, EdgeGeometryConfiguration())), expected);
+    ASSERT_TRUE(mesh.GetHybrid().SwitchToCompact());
+    EXPECT_EQ(EdgeSet(*MakeBadEdgeVertexSource(mesh, EdgeGeometryConfiguration())), expected) << "compact";
+}
+
+TEST(EdgeSources, AnOpenContourHasOneEdgeLessThanItsPoints)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(10000, 0, 0, 20000, 0, 0, 10000, 10000, 0, nullptr);
+    mesh.UpdateExtremes(true);
+    MStlSurfaceBorder* border = mesh.GetBorderBadEdges(true);
+    ASSERT_NE(border, nullptr);
+    ASSERT_NE(border->GetFirstContour(), nullptr);
+    ASSERT_EQ(border->GetFirstContour()->GetNumPoints(), 3u);
+    border->GetFirstContour()->SetIsClosed(false);
+    auto source = MakeBadEdgeVertexSource(mesh, EdgeGeometryConfiguration());
+    EXPECT_EQ(source->GetVertexCountUpperBound(), 4u);
+    EXPECT_EQ(Lines(*source), 2u);
 }
 
 TEST(EdgeSources, BadEdgesOfACompactMesh)

@@ -72,6 +72,17 @@ TEST_F(TriangleGeometry, OnlyChangedSettingsRebuildTheSource)
         std::function<bool(ITriangleGeometry const&)> stored;
     };
     double const nan = std::numeric_limits<double>::quiet_NaN();
+    // SetConfiguration of the defaults with one field changed.
+    auto only = [](std::function<void(TriangleGeometryConfiguration&)> field) {
+        return [field](ITriangleGeometry& g) {
+            TriangleGeometryConfiguration c;
+            field(c);
+            g.SetConfiguration(c);
+        };
+    };
+    auto stored = [](std::function<bool(TriangleGeometryConfiguration const&)> field) {
+        return [field](ITriangleGeometry const& g) { return field(g.GetConfiguration()); };
+    };
     Row const rows[] = {
         {"same visibility", [](auto& g) { g.SetShowVisibleOnly(true); }, false, [](auto& g) { return g.ShowVisibleOnly(); }},
         {"all triangles", [](auto& g) { g.SetShowVisibleOnly(false); }, true, [](auto& g) { return !g.ShowVisibleOnly(); }},
@@ -88,6 +99,9 @@ TEST_F(TriangleGeometry, OnlyChangedSettingsRebuildTheSource)
         {"colours", [blue](auto& g) { g.SetUseTriangleColors(true, blue); }, true,
          [](auto& g) { return g.UseTriangleColors() && g.GetVertexDescription() == GetVertexPNCDescription(); }},
         {"same colour flag", [](auto& g) { g.SetUseTriangleColors(false); }, false, [](auto& g) { return !g.UseTriangleColors(); }},
+        {"colours in the colour already stored",
+         [](auto& g) { g.SetUseTriangleColors(true, TriangleGeometryConfiguration{}.defaultTriangleColor); }, true,
+         [](auto& g) { return g.UseTriangleColors() && g.GetVertexDescription() == GetVertexPNCDescription(); }},
         {"same marking", [](auto& g) { g.SetShowMarkedOnly(false); }, false, [](auto& g) { return !g.ShowMarkedOnly(); }},
         {"marked only", [](auto& g) { g.SetShowMarkedOnly(true); }, true, [](auto& g) { return g.ShowMarkedOnly(); }},
         {"internal units", [](auto& g) { g.SetUseInternalUnits(true); }, true,
@@ -101,6 +115,20 @@ TEST_F(TriangleGeometry, OnlyChangedSettingsRebuildTheSource)
              g.SetConfiguration(c);
          },
          true, [](auto& g) { return g.GetThresholdAngle() == 0.0; }},
+        {"configuration: normals", only([](auto& c) { c.useNormals = false; }), true,
+         stored([](auto& c) { return !c.useNormals; })},
+        {"configuration: streaming", only([](auto& c) { c.streaming = true; }), true,
+         stored([](auto& c) { return c.streaming; })},
+        {"configuration: visibility", only([](auto& c) { c.showVisibleOnly = false; }), true,
+         stored([](auto& c) { return !c.showVisibleOnly; })},
+        {"configuration: marking", only([](auto& c) { c.showMarkedOnly = true; }), true,
+         stored([](auto& c) { return c.showMarkedOnly; })},
+        {"configuration: colours", only([](auto& c) { c.useTriangleColors = true; }), true,
+         stored([](auto& c) { return c.useTriangleColors; })},
+        {"configuration: default colour", only([blue](auto& c) { c.defaultTriangleColor = blue; }), true,
+         stored([blue](auto& c) { return c.defaultTriangleColor == blue; })},
+        {"configuration: internal units", only([](auto& c) { c.useInternalUnits = true; }), true,
+         stored([](auto& c) { return c.useInternalUnits; })},
     };
     for (Row const& row : rows)
     {

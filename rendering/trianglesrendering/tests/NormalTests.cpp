@@ -209,6 +209,21 @@ TEST(Normals, CachedNormalsOutliveAMove)
     EXPECT_FLOAT_EQ(fresh[0].ny, -1.0f);
 }
 
+TEST(Normals, ACachedNormalOfLengthZeroIsWrittenAsZero)
+{
+    // Three corners on one line: no direction at all, in the cache and in what is written.
+    MStlBase mesh;
+    mesh.AddTriangle(0, 0, 0, 10000, 0, 0, 20000, 0, 0, nullptr);
+    auto const vertices = Drain<VertexPN>(*NormalSource(mesh, M_PI / 12, true)).vertices;
+    ASSERT_EQ(vertices.size(), 3u);
+    for (VertexPN const& v : vertices)
+    {
+        EXPECT_EQ(v.nx, 0.0f);
+        EXPECT_EQ(v.ny, 0.0f);
+        EXPECT_EQ(v.nz, 0.0f);
+    }
+}
+
 TEST(Normals, CompactNeighbourInformationIsRestored)
 {
     for (bool onBefore : {false, true})

@@ -56,6 +56,50 @@ TEST(StlUtilities, BoundingBoxes)
     EXPECT_TRUE(raw != empty);
 }
 
+TEST(StlUtilities, BoxesReadEverySideOfTheMeshAndZeroStaysZero)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(-10000, 20000, 30000, 40000, -50000, 60000, 70000, 80000, -90000, nullptr);
+    MBoundingBox3D<long> const raw = StlUtilities::GetStlBoundingBox(mesh);
+    MBoundingBox3D<float> const mm = StlUtilities::GetBoundingBox(mesh, false);
+    MBoundingBox3D<float> const iu = StlUtilities::GetBoundingBox(mesh, true);
+    long const lows[3] = {-10000, -50000, -90000};
+    long const highs[3] = {70000, 80000, 60000};
+    for (short a = 0; a < 3; ++a)
+    {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(raw.GetMin(a), lows[a]);
+        EXPECT_EQ(raw.GetMax(a), highs[a]);
+        EXPECT_EQ(iu.GetMin(a), static_cast<float>(lows[a]));
+        EXPECT_EQ(iu.GetMax(a), static_cast<float>(highs[a]));
+        EXPECT_EQ(mm.GetMin(a), static_cast<float>(lows[a] / 10000));
+        EXPECT_EQ(mm.GetMax(a), static_cast<float>(highs[a] / 10000));
+    }
+    // Boxes are equal only when every side is.
+    for (short a = 0; a < 3; ++a)
+    {
+        MBoundingBox3D<long> lower = raw, higher = raw;
+        lower.SetMin(a, lows[a] - 1);
+        higher.SetMax(a, highs[a] + 1);
+        EXPECT_TRUE(lower != raw) << a;
+        EXPECT_TRUE(higher != raw) << a;
+        EXPECT_FALSE(lower == raw) << a;
+    }
+    // A mesh without thickness in x is a box of zero width there, not an empty one.
+    MStlBase flat;
+    flat.AddTriangle(0, 0, 0, 0, 10000, 0, 0, 0, 10000, nullptr);
+    MBoundingBox3D<float> const thin = StlUtilities::GetBoundingBox(flat, false);
+    EXPECT_EQ(thin.GetMin(0), 0.0f);
+    EXPECT_EQ(thin.GetMax(0), 0.0f);
+    EXPECT_EQ(thin.GetMax(1), 1.0f);
+    EXPECT_TRUE(IsInitialized(StlUtilities::GetStlBoundingBox(flat)));
+    // Normalising leaves a vector of length zero as it is.
+    MMPoint3d<float> const zero = StlUtilities::NormalizedSafe(MMPoint3d<float>(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+}
+
 TEST(StlUtilities, TriangleNormals)
 {
     struct Row
@@ -91,6 +135,11 @@ TEST(StlUtilities, AverageNormalAtACubeCorner)
     MMPoint3d<float> const face = StlUtilities::CalculateAverageNormal(*corner, down, std::cos(M_PI / 12));
     EXPECT_FLOAT_EQ(face.z, -1.0f);
     EXPECT_FLOAT_EQ(face.x, 0.0f);
+    // A neighbour exactly at the threshold does not pass: at cos 90 degrees the side faces stay out.
+    MMPoint3d<float> const square = StlUtilities::CalculateAverageNormal(*corner, down, 0.0);
+    EXPECT_EQ(square.z, -1.0f);
+    EXPECT_EQ(square.x, 0.0f);
+    EXPECT_EQ(square.y, 0.0f);
     // Nothing within the angle of a reference opposite to every neighbour: the reference comes back.
     MMPoint3d<float> const away(0.57735f, 0.57735f, 0.57735f);
     MMPoint3d<float> const same = StlUtilities::CalculateAverageNormal(*corner, away, 0.5);
