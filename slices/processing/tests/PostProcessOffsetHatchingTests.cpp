@@ -102,6 +102,15 @@ TEST_F(RingFixture, SmallAreasMakeNoRings)
     EXPECT_TRUE(Rings({RectCW(0, 0, 3000, 3000)}, 2500, false, false).IsEmpty());
 }
 
+TEST_F(RingFixture, TheRingCountTakesEveryEdgeWhereverTheOutlineStarts)
+{
+    // The same 20000 square, once from its lower left corner and once from its upper right one (its top
+    // edge closes the outline): two rings (at 10 and 5010) either way.
+    EXPECT_EQ(Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, false, false)).size(), 2u);
+    Poly const fromTheTop{{20000, 20000}, {20000, 0}, {0, 0}, {0, 20000}};
+    EXPECT_EQ(Blocks(Rings({fromTheTop}, 5000, false, false)).size(), 2u);
+}
+
 TEST_F(RingFixture, WithAHatchingOffsetTheFirstRingIsTheOutline)
 {
     p->Hatching.Offset = 500;

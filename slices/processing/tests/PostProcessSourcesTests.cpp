@@ -172,6 +172,11 @@ TEST(Alignment, CountFirstHeightThickness)
     EXPECT_FALSE(M2DSliceUtilities::SourcesAreAligned(*a, *c));
     EXPECT_FALSE(M2DSliceUtilities::SourcesAreAligned(*a, *d));
     EXPECT_FALSE(M2DSliceUtilities::SourcesCanBeAligned(*a, *d));
+    // One slice each: the first heights still have to match.
+    auto e = Squares({0});
+    auto f = Squares({100});
+    EXPECT_FALSE(M2DSliceUtilities::SourcesAreAligned(*e, *f));
+    EXPECT_TRUE(M2DSliceUtilities::SourcesCanBeAligned(*e, *f));
 }
 
 TEST(VectorOfSlices, ThicknessExtentAndCopies)
