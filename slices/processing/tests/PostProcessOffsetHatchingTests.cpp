@@ -325,17 +325,21 @@ TEST_F(RingFixture, AreasNotToHatchAreSkippedAndTransformationsPlaceTheRings)
             new M2DSliceUtilities::TransformationMatrix());
         shift->MakeTranslation(100000, 0);
         areas[1].Transformation = shift;
+        areas[1].CoreIndex = 4;
         M2DSlice out(std::int64_t(0));
         steps._MakeOffsetHatch(areas, 5000, connect, false,
                                M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
         std::vector<Block> const b = Blocks(out);
         ASSERT_EQ(b.size(), connect ? 1u : 2u) << "the rings of the second area alone";
         for (Block const& block : b)
+        {
+            EXPECT_EQ(block.info.GetIndex(e2DSliceVectorTypeIndexCore3D), 4) << connect;
             for (auto const& v : block.vectors)
             {
                 EXPECT_GE(std::min(v.x1, v.x2), 100010) << connect;
                 EXPECT_LE(std::max(v.x1, v.x2), 119990) << connect;
             }
+        }
     }
 }
 
