@@ -493,3 +493,25 @@ TEST_F(RingFixture, TheHoleOfAnIslandInAHoleCountsInTheEnclosingOutlinesGroup)
             islandRinged = islandRinged || ring == Inset(Box{6000, 6000, 44000, 44000}, 10);
     EXPECT_TRUE(islandRinged);
 }
+
+// Rings about holes of one level: with the outline's rings first (InsideOut clear) they close the scan in
+// the reverse of the order in which they lead it with InsideOut set.
+TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
+{
+    Box const h1{5000, 5000, 10000, 10000}, h2{20000, 20000, 25000, 25000};
+    std::vector<Poly> const area{RectCW(0, 0, 30000, 30000), slicetest::RectCCW(h1.x0, h1.y0, h1.x1, h1.y1),
+                                 slicetest::RectCCW(h2.x0, h2.y0, h2.x1, h2.y1)};
+    auto firstHoleRings = [&](bool insideOut) {
+        std::vector<Box> found;
+        for (Block const& block : Blocks(Rings(area, 2000, false, insideOut)))
+            for (Box const& r : LayerRings(block))
+                if (r == Inset(h1, -10) || r == Inset(h2, -10))
+                    found.push_back(r);
+        return found;
+    };
+    std::vector<Box> const leading = firstHoleRings(true);
+    std::vector<Box> closing = firstHoleRings(false);
+    ASSERT_EQ(leading.size(), 2u);
+    std::reverse(closing.begin(), closing.end());
+    EXPECT_EQ(closing, leading);
+}

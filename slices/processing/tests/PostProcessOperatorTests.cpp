@@ -256,6 +256,22 @@ TEST_F(OperatorFixture, EveryOutputCarriesTheHatchSettingsOfTheSliceFiles)
     }
 }
 
+// Each star switch reaches its own field: the staggered one alone set.
+TEST_F(OperatorFixture, EachStarSwitchReachesItsOwnFieldOfTheSliceFiles)
+{
+    p.Hatching.Star.Staggered = true;
+    p.Hatching.Star.Alternated = false;
+    p.Hatching.Star.Retracted = false;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    MSliceFileParameters const* f = first.GetSliceParameters();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->m_staggered);
+    EXPECT_FALSE(f->m_alternated);
+    EXPECT_FALSE(f->m_retracted);
+}
+
 TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
 {
     FillSquares(input, 4, 100);
@@ -452,6 +468,30 @@ TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
     ASSERT_NE(regions, plain);
     EXPECT_EQ(run({&byRegion, &p}), regions);
     EXPECT_EQ(run({&p, &byRegion}), plain);
+}
+
+// The contour direction comes from the first parameters too: a second SetParameters keeps the first
+// contour reordering.
+TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstContourDirection)
+{
+    Parameters clockwise = p, counter = p;
+    clockwise.VectorSorting.ContourDirection = 0;
+    counter.VectorSorting.ContourDirection = 1;
+    FillSquares(input, 1, 100);
+    auto run = [&](std::vector<Parameters const*> const& settings) {
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        for (Parameters const* s : settings)
+            o.SetParameters(*s);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        return Toolpaths(out);
+    };
+    std::vector<std::string> const cw = run({&clockwise}), ccw = run({&counter});
+    ASSERT_NE(cw, ccw);
+    EXPECT_EQ(run({&clockwise, &counter}), cw);
+    EXPECT_EQ(run({&counter, &clockwise}), ccw);
 }
 
 TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
@@ -664,7 +704,25 @@ INSTANTIATE_TEST_SUITE_P(
                        h.GasFlowDirection = 0;
                        h.WindowSize = 120;
                    },
-                   M2DSliceGridSplitParameters::Rectangular, {0, 307, 14, 321, 28}, {0, 307, 14, 321, 28}}),
+                   M2DSliceGridSplitParameters::Rectangular, {0, 307, 14, 321, 28}, {0, 307, 14, 321, 28}},
+        // The first direction is kept in the window too: 90 lies outside it and turns back to 330.
+        GasFlowRow{"LimitedRotationFromTheFirstLayer",
+                   [](MHatching& h) {
+                       h.LimitRotation = true;
+                       h.GasFlowDirection = 0;
+                       h.WindowSize = 120;
+                       h.Angle = 90;
+                   },
+                   M2DSliceGridSplitParameters::Rectangular, {330, 37, 344}, {330, 37, 344}},
+        // Perpendicular limiting: every pass also turns a quarter (0 -> 90 -> 60; 127 -> 37; 104 -> 44).
+        GasFlowRow{"LimitedPerpendicularRotation",
+                   [](MHatching& h) {
+                       h.LimitRotation = true;
+                       h.LimitPerpendicular = true;
+                       h.GasFlowDirection = 0;
+                       h.WindowSize = 120;
+                   },
+                   M2DSliceGridSplitParameters::Rectangular, {60, 37, 44}, {60, 37, 44}}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
@@ -677,6 +735,29 @@ TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
     op.SetParameters(p);
     ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
     EXPECT_DOUBLE_EQ(op.GetHatchAngle(1, 2), 60.0);
+}
+
+// A core set turns by its own increment, shared out over its layers (0, 45, 90 with 90 over two layers),
+// and its own square cells take the chess rule about the flow at 30 while the main pattern has stripes.
+TEST_F(OperatorFixture, CoreSetsTurnByTheirOwnIncrementOverTheirLayersWithTheirOwnCellShape)
+{
+    MCore3d core;
+    core.NumberOfLayers = 2;
+    core.Hatching.AngleIncrement = 90;
+    core.Hatching.ConsiderGasFlow = true;
+    core.Hatching.GasFlowDirection = 30;
+    core.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p.Pattern.Type = M2DSliceGridSplitParameters::Stripe;
+    p.Core3d.push_back(core);
+    FillSquares(input, 3, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    double const expected[] = {30, 75, 30};
+    for (std::size_t t = 0; t < 3; ++t)
+    {
+        EXPECT_DOUBLE_EQ(op.GetHatchAngle(1, t), expected[t]) << t;
+        EXPECT_DOUBLE_EQ(op.GetPatternAngle(1, t), expected[t]) << t;
+    }
 }
 
 struct StripeRow
