@@ -428,6 +428,31 @@ TEST_F(OperatorFixture, OnlyEveryThirdLayerIsHatched)
     }
 }
 
+// The multiple counts in layers: with 2, the layers at z 0, 200, 400 are hatched (a multiple of 2 units
+// would be every layer); with 1, every layer is.
+TEST_F(OperatorFixture, HatchedLayersAreMultiplesOfTheLayerThickness)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    FillSquares(input, 5, 100);
+    for (std::int64_t multiples : {2, 1})
+    {
+        p.Hatching.OnlyHatchMultiplesOf = multiples;
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        ASSERT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        ASSERT_EQ(out.GetNumSlices(), 5u);
+        for (unsigned long i = 0; i < 5; ++i)
+        {
+            M2DSlice const& s = *out.GetSlice(i);
+            EXPECT_EQ(HatchCount(s) > 0, s.GetZArea().z % (100 * multiples) == 0)
+                << multiples << ", z " << s.GetZArea().z;
+        }
+    }
+}
+
 // Blocks cut where one vector does not start at the end of the one before it: every block is then one
 // connected polyline.
 TEST_F(OperatorFixture, PolylineBlocksHoldOnlyConnectedVectors)
@@ -519,6 +544,34 @@ TEST_F(OperatorFixture, CancellationStopsWithinTheFirstBatch)
     again.SetParameters(p);
     EXPECT_FALSE(again.Operate(std::make_shared<CountingDelegate>(0)));
     EXPECT_EQ(out.GetNumSlices(), 0u);
+}
+
+// The walk asks for cancellation at the start of each batch, before each layer's sub-areas, before each
+// layer's processing, before the window moves and before each layer's ready and rough-skin steps: with
+// batches of 3 and no skins, polls 5 to 7 precede layers 0 to 2 and polls 19 to 21 layers 3 to 5. A
+// cancelling poll leaves the layers processed before it; one that comes after the last layer (poll 44,
+// once the window has run empty) still makes the walk report a cancellation.
+TEST_F(OperatorFixture, CancellationIsAskedAtEveryStepOfTheWalk)
+{
+    FillSquares(input, 9, 100);
+    struct Row
+    {
+        int after; // polls that pass before one cancels (-1: none cancels)
+        unsigned long slices;
+        bool finished;
+    };
+    for (Row const& row : {Row{0, 0, false}, Row{4, 0, false}, Row{5, 1, false}, Row{6, 2, false},
+                           Row{7, 3, false}, Row{14, 3, false}, Row{18, 3, false}, Row{19, 4, false},
+                           Row{21, 6, false}, Row{43, 9, false}, Row{44, 9, true}, Row{-1, 9, true}})
+    {
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        EXPECT_EQ(o.Operate(std::make_shared<CountingDelegate>(row.after)), row.finished) << row.after;
+        EXPECT_EQ(out.GetNumSlices(), row.slices) << row.after;
+    }
 }
 
 TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
