@@ -473,6 +473,23 @@ TEST_F(OperatorFixture, PolylineBlocksHoldOnlyConnectedVectors)
     EXPECT_GE(blocks, HatchCount(s));
 }
 
+// A gap distance wider than the square keeps the hatch lines together: blocks are only cut at larger gaps.
+TEST_F(OperatorFixture, PolylineBlocksBridgeGapsUpToTheGapDistance)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    p.VectorSorting.VectorBlockGrouping.SplitInPolylineBlocks = true;
+    p.VectorSorting.VectorBlockGrouping.PolylineGapDistance = 200000;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    M2DSlice const& s = *first.GetSlice(0);
+    ASSERT_GT(HatchCount(s), 1u);
+    std::size_t hatchBlocks = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
+        hatchBlocks += b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching ? 1 : 0;
+    EXPECT_LT(hatchBlocks, HatchCount(s));
+}
+
 TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
 {
     Parameters byRegion = p;
