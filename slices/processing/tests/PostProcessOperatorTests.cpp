@@ -621,6 +621,18 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     ASSERT_TRUE(separate.Operate(nullptr)) << separate.GetLastError();
     EXPECT_EQ(upFacing(*out.GetSlice(2)), 0u);
     EXPECT_DOUBLE_EQ(VectorLength(*out.GetSlice(0)), VectorLength(*first.GetSlice(0)));
+
+    // Borders of its own: only their up-facing pieces are added, so the bottom layer, without up-skin,
+    // stays as it was while the top layer is up-facing again.
+    q.SkinFills.Up.Borders.NumberOfBorders = 2;
+    Operator own;
+    M2DSliceStack ownOut;
+    own.SetInput(&input);
+    own.SetOutputs({&ownOut});
+    own.SetParameters(q);
+    ASSERT_TRUE(own.Operate(nullptr)) << own.GetLastError();
+    EXPECT_DOUBLE_EQ(VectorLength(*ownOut.GetSlice(0)), VectorLength(*first.GetSlice(0)));
+    EXPECT_GT(upFacing(*ownOut.GetSlice(2)), 0u);
 }
 
 // ---- setters ----
