@@ -67,7 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
         SmoothRow{"ThreePointsStay", Poly{{0, 0}, {0, 1000}, {1000, 0}}, true, 5000, Poly{{0, 0}, {0, 1000}, {1000, 0}}},
         SmoothRow{"OpenContoursStay", DentedSquare, false, 3000, DentedSquare},
         SmoothRow{"DistanceZeroLeavesTheLayer", DentedSquare, true, 0, DentedSquare},
-        SmoothRow{"HoleLosesItsBulgeIntoTheMaterial", BulgingHole, true, 12000, HoleWithoutBulge}),
+        SmoothRow{"HoleLosesItsBulgeIntoTheMaterial", BulgingHole, true, 12000, HoleWithoutBulge},
+        SmoothRow{"AOneUnitLimitBridgesAOneUnitDent",
+                  Poly{{0, 0}, {0, 10}, {5, 10}, {5, 9}, {6, 10}, {10, 10}, {10, 0}}, true, 1,
+                  Poly{{0, 0}, {0, 10}, {5, 10}, {6, 10}, {10, 10}, {10, 0}}},
+        // From (4000, 10000) the chord to (5000, 9500) bridges, the one to (5500, 9000) does not, and the
+        // farthest, to (6000, 10000), bridges again and wins.
+        SmoothRow{"TheFarthestBridgeWithinReachWins",
+                  Poly{{0, 0}, {0, 10000}, {4000, 10000}, {4500, 9000}, {5000, 9500}, {5500, 9000},
+                       {6000, 10000}, {10000, 10000}, {10000, 0}},
+                  true, 3000, SquareWithoutDent},
+        // A small hole within reach: the chord from a point to its predecessor is never tried.
+        SmoothRow{"TheChordNeverReachesThePredecessor", Poly{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}},
+                  true, 5000, Poly{{0, 0}, {1000, 1000}, {0, 1000}}}),
     [](::testing::TestParamInfo<SmoothRow> const& info) { return std::string(info.param.name); });
 
 TEST(LocallyConvexHull, DefaultChordLimitIsOneMillimetre)

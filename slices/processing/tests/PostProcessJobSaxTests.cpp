@@ -77,6 +77,25 @@ TEST(PostProcessJobSax, AWriterThatCannotTakeTheRecordsFrameIsReported)
         EXPECT_FALSE(OperatorSax(&op).Write(writer)) << int(at);
     }
 }
+
+TEST(PostProcessJobSax, AWriterThatCannotTakeTheInputStackIsReported)
+{
+    Parameters const parameters;
+    M2DSliceStack input; // without slices: the null writer takes no slice data
+    Operator op;
+    op.SetParameters(parameters);
+    op.SetInput(&input);
+    using saxtest::FailingTagWriter;
+    FailingTagWriter fine("NoSuchElement", FailingTagWriter::At::Start);
+    ASSERT_TRUE(OperatorSax(&op).Write(fine));
+    for (auto const& [tag, at] : {std::pair{"Input", FailingTagWriter::At::Start},
+                                  std::pair{"Input", FailingTagWriter::At::End},
+                                  std::pair{"NumSlices", FailingTagWriter::At::Element}})
+    {
+        FailingTagWriter writer(tag, at);
+        EXPECT_FALSE(OperatorSax(&op).Write(writer)) << tag << " " << int(at);
+    }
+}
 } // namespace
 
 TEST(PostProcessJobSax, RecordAndStackComeBackIntoTheCallersObjects)

@@ -102,6 +102,15 @@ TEST_F(RingFixture, SmallAreasMakeNoRings)
     EXPECT_TRUE(Rings({RectCW(0, 0, 3000, 3000)}, 2500, false, false).IsEmpty());
 }
 
+TEST_F(RingFixture, TheRingCountTakesEveryEdgeWhereverTheOutlineStarts)
+{
+    // The same 20000 square, once from its lower left corner and once from its upper right one (its top
+    // edge closes the outline): two rings (at 10 and 5010) either way.
+    EXPECT_EQ(Blocks(Rings({RectCW(0, 0, 20000, 20000)}, 5000, false, false)).size(), 2u);
+    Poly const fromTheTop{{20000, 20000}, {20000, 0}, {0, 0}, {0, 20000}};
+    EXPECT_EQ(Blocks(Rings({fromTheTop}, 5000, false, false)).size(), 2u);
+}
+
 TEST_F(RingFixture, WithAHatchingOffsetTheFirstRingIsTheOutline)
 {
     p->Hatching.Offset = 500;
@@ -316,17 +325,21 @@ TEST_F(RingFixture, AreasNotToHatchAreSkippedAndTransformationsPlaceTheRings)
             new M2DSliceUtilities::TransformationMatrix());
         shift->MakeTranslation(100000, 0);
         areas[1].Transformation = shift;
+        areas[1].CoreIndex = 4;
         M2DSlice out(std::int64_t(0));
         steps._MakeOffsetHatch(areas, 5000, connect, false,
                                M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
         std::vector<Block> const b = Blocks(out);
         ASSERT_EQ(b.size(), connect ? 1u : 2u) << "the rings of the second area alone";
         for (Block const& block : b)
+        {
+            EXPECT_EQ(block.info.GetIndex(e2DSliceVectorTypeIndexCore3D), 4) << connect;
             for (auto const& v : block.vectors)
             {
                 EXPECT_GE(std::min(v.x1, v.x2), 100010) << connect;
                 EXPECT_LE(std::max(v.x1, v.x2), 119990) << connect;
             }
+        }
     }
 }
 
@@ -479,4 +492,26 @@ TEST_F(RingFixture, TheHoleOfAnIslandInAHoleCountsInTheEnclosingOutlinesGroup)
         for (Box const& ring : LayerRings(b))
             islandRinged = islandRinged || ring == Inset(Box{6000, 6000, 44000, 44000}, 10);
     EXPECT_TRUE(islandRinged);
+}
+
+// Rings about holes of one level: with the outline's rings first (InsideOut clear) they close the scan in
+// the reverse of the order in which they lead it with InsideOut set.
+TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
+{
+    Box const h1{5000, 5000, 10000, 10000}, h2{20000, 20000, 25000, 25000};
+    std::vector<Poly> const area{RectCW(0, 0, 30000, 30000), slicetest::RectCCW(h1.x0, h1.y0, h1.x1, h1.y1),
+                                 slicetest::RectCCW(h2.x0, h2.y0, h2.x1, h2.y1)};
+    auto firstHoleRings = [&](bool insideOut) {
+        std::vector<Box> found;
+        for (Block const& block : Blocks(Rings(area, 2000, false, insideOut)))
+            for (Box const& r : LayerRings(block))
+                if (r == Inset(h1, -10) || r == Inset(h2, -10))
+                    found.push_back(r);
+        return found;
+    };
+    std::vector<Box> const leading = firstHoleRings(true);
+    std::vector<Box> closing = firstHoleRings(false);
+    ASSERT_EQ(leading.size(), 2u);
+    std::reverse(closing.begin(), closing.end());
+    EXPECT_EQ(closing, leading);
 }

@@ -256,6 +256,22 @@ TEST_F(OperatorFixture, EveryOutputCarriesTheHatchSettingsOfTheSliceFiles)
     }
 }
 
+// Each star switch reaches its own field: the staggered one alone set.
+TEST_F(OperatorFixture, EachStarSwitchReachesItsOwnFieldOfTheSliceFiles)
+{
+    p.Hatching.Star.Staggered = true;
+    p.Hatching.Star.Alternated = false;
+    p.Hatching.Star.Retracted = false;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    MSliceFileParameters const* f = first.GetSliceParameters();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->m_staggered);
+    EXPECT_FALSE(f->m_alternated);
+    EXPECT_FALSE(f->m_retracted);
+}
+
 TEST_F(OperatorFixture, AnInputGivenAsItsOwnOutputGetsItsLayersReplaced)
 {
     FillSquares(input, 4, 100);
@@ -412,6 +428,31 @@ TEST_F(OperatorFixture, OnlyEveryThirdLayerIsHatched)
     }
 }
 
+// The multiple counts in layers: with 2, the layers at z 0, 200, 400 are hatched (a multiple of 2 units
+// would be every layer); with 1, every layer is.
+TEST_F(OperatorFixture, HatchedLayersAreMultiplesOfTheLayerThickness)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    FillSquares(input, 5, 100);
+    for (std::int64_t multiples : {2, 1})
+    {
+        p.Hatching.OnlyHatchMultiplesOf = multiples;
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        ASSERT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        ASSERT_EQ(out.GetNumSlices(), 5u);
+        for (unsigned long i = 0; i < 5; ++i)
+        {
+            M2DSlice const& s = *out.GetSlice(i);
+            EXPECT_EQ(HatchCount(s) > 0, s.GetZArea().z % (100 * multiples) == 0)
+                << multiples << ", z " << s.GetZArea().z;
+        }
+    }
+}
+
 // Blocks cut where one vector does not start at the end of the one before it: every block is then one
 // connected polyline.
 TEST_F(OperatorFixture, PolylineBlocksHoldOnlyConnectedVectors)
@@ -430,6 +471,23 @@ TEST_F(OperatorFixture, PolylineBlocksHoldOnlyConnectedVectors)
             EXPECT_TRUE((*b)[i].x1 == (*b)[i - 1].x2 && (*b)[i].y1 == (*b)[i - 1].y2)
                 << "block " << blocks << " vector " << i;
     EXPECT_GE(blocks, HatchCount(s));
+}
+
+// A gap distance wider than the square keeps the hatch lines together: blocks are only cut at larger gaps.
+TEST_F(OperatorFixture, PolylineBlocksBridgeGapsUpToTheGapDistance)
+{
+    p.Hatching.DistanceX = p.Hatching.DistanceY = 5000;
+    p.VectorSorting.VectorBlockGrouping.SplitInPolylineBlocks = true;
+    p.VectorSorting.VectorBlockGrouping.PolylineGapDistance = 200000;
+    FillSquares(input, 1, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    M2DSlice const& s = *first.GetSlice(0);
+    ASSERT_GT(HatchCount(s), 1u);
+    std::size_t hatchBlocks = 0;
+    for (M2DSliceVectorBlock const* b = s.GetVectors().GetFirstBlock(); b; b = b->next)
+        hatchBlocks += b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching ? 1 : 0;
+    EXPECT_LT(hatchBlocks, HatchCount(s));
 }
 
 TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
@@ -452,6 +510,30 @@ TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstSorter)
     ASSERT_NE(regions, plain);
     EXPECT_EQ(run({&byRegion, &p}), regions);
     EXPECT_EQ(run({&p, &byRegion}), plain);
+}
+
+// The contour direction comes from the first parameters too: a second SetParameters keeps the first
+// contour reordering.
+TEST_F(OperatorFixture, ASecondSetParametersKeepsTheFirstContourDirection)
+{
+    Parameters clockwise = p, counter = p;
+    clockwise.VectorSorting.ContourDirection = 0;
+    counter.VectorSorting.ContourDirection = 1;
+    FillSquares(input, 1, 100);
+    auto run = [&](std::vector<Parameters const*> const& settings) {
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        for (Parameters const* s : settings)
+            o.SetParameters(*s);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        return Toolpaths(out);
+    };
+    std::vector<std::string> const cw = run({&clockwise}), ccw = run({&counter});
+    ASSERT_NE(cw, ccw);
+    EXPECT_EQ(run({&clockwise, &counter}), cw);
+    EXPECT_EQ(run({&counter, &clockwise}), ccw);
 }
 
 TEST_F(OperatorFixture, ASingleLayerIsATenthOfAMillimetreThick)
@@ -479,6 +561,34 @@ TEST_F(OperatorFixture, CancellationStopsWithinTheFirstBatch)
     again.SetParameters(p);
     EXPECT_FALSE(again.Operate(std::make_shared<CountingDelegate>(0)));
     EXPECT_EQ(out.GetNumSlices(), 0u);
+}
+
+// The walk asks for cancellation at the start of each batch, before each layer's sub-areas, before each
+// layer's processing, before the window moves and before each layer's ready and rough-skin steps: with
+// batches of 3 and no skins, polls 5 to 7 precede layers 0 to 2 and polls 19 to 21 layers 3 to 5. A
+// cancelling poll leaves the layers processed before it; one that comes after the last layer (poll 44,
+// once the window has run empty) still makes the walk report a cancellation.
+TEST_F(OperatorFixture, CancellationIsAskedAtEveryStepOfTheWalk)
+{
+    FillSquares(input, 9, 100);
+    struct Row
+    {
+        int after; // polls that pass before one cancels (-1: none cancels)
+        unsigned long slices;
+        bool finished;
+    };
+    for (Row const& row : {Row{0, 0, false}, Row{4, 0, false}, Row{5, 1, false}, Row{6, 2, false},
+                           Row{7, 3, false}, Row{14, 3, false}, Row{18, 3, false}, Row{19, 4, false},
+                           Row{21, 6, false}, Row{43, 9, false}, Row{44, 9, true}, Row{-1, 9, true}})
+    {
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(p);
+        EXPECT_EQ(o.Operate(std::make_shared<CountingDelegate>(row.after)), row.finished) << row.after;
+        EXPECT_EQ(out.GetNumSlices(), row.slices) << row.after;
+    }
 }
 
 TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
@@ -511,6 +621,18 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     ASSERT_TRUE(separate.Operate(nullptr)) << separate.GetLastError();
     EXPECT_EQ(upFacing(*out.GetSlice(2)), 0u);
     EXPECT_DOUBLE_EQ(VectorLength(*out.GetSlice(0)), VectorLength(*first.GetSlice(0)));
+
+    // Borders of its own: only their up-facing pieces are added, so the bottom layer, without up-skin,
+    // stays as it was while the top layer is up-facing again.
+    q.SkinFills.Up.Borders.NumberOfBorders = 2;
+    Operator own;
+    M2DSliceStack ownOut;
+    own.SetInput(&input);
+    own.SetOutputs({&ownOut});
+    own.SetParameters(q);
+    ASSERT_TRUE(own.Operate(nullptr)) << own.GetLastError();
+    EXPECT_DOUBLE_EQ(VectorLength(*ownOut.GetSlice(0)), VectorLength(*first.GetSlice(0)));
+    EXPECT_GT(upFacing(*ownOut.GetSlice(2)), 0u);
 }
 
 // ---- setters ----
@@ -664,7 +786,25 @@ INSTANTIATE_TEST_SUITE_P(
                        h.GasFlowDirection = 0;
                        h.WindowSize = 120;
                    },
-                   M2DSliceGridSplitParameters::Rectangular, {0, 307, 14, 321, 28}, {0, 307, 14, 321, 28}}),
+                   M2DSliceGridSplitParameters::Rectangular, {0, 307, 14, 321, 28}, {0, 307, 14, 321, 28}},
+        // The first direction is kept in the window too: 90 lies outside it and turns back to 330.
+        GasFlowRow{"LimitedRotationFromTheFirstLayer",
+                   [](MHatching& h) {
+                       h.LimitRotation = true;
+                       h.GasFlowDirection = 0;
+                       h.WindowSize = 120;
+                       h.Angle = 90;
+                   },
+                   M2DSliceGridSplitParameters::Rectangular, {330, 37, 344}, {330, 37, 344}},
+        // Perpendicular limiting: every pass also turns a quarter (0 -> 90 -> 60; 127 -> 37; 104 -> 44).
+        GasFlowRow{"LimitedPerpendicularRotation",
+                   [](MHatching& h) {
+                       h.LimitRotation = true;
+                       h.LimitPerpendicular = true;
+                       h.GasFlowDirection = 0;
+                       h.WindowSize = 120;
+                   },
+                   M2DSliceGridSplitParameters::Rectangular, {60, 37, 44}, {60, 37, 44}}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
@@ -677,6 +817,29 @@ TEST_F(OperatorFixture, CoreSetsWithoutLayersStepAsOne)
     op.SetParameters(p);
     ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
     EXPECT_DOUBLE_EQ(op.GetHatchAngle(1, 2), 60.0);
+}
+
+// A core set turns by its own increment, shared out over its layers (0, 45, 90 with 90 over two layers),
+// and its own square cells take the chess rule about the flow at 30 while the main pattern has stripes.
+TEST_F(OperatorFixture, CoreSetsTurnByTheirOwnIncrementOverTheirLayersWithTheirOwnCellShape)
+{
+    MCore3d core;
+    core.NumberOfLayers = 2;
+    core.Hatching.AngleIncrement = 90;
+    core.Hatching.ConsiderGasFlow = true;
+    core.Hatching.GasFlowDirection = 30;
+    core.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p.Pattern.Type = M2DSliceGridSplitParameters::Stripe;
+    p.Core3d.push_back(core);
+    FillSquares(input, 3, 100);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    double const expected[] = {30, 75, 30};
+    for (std::size_t t = 0; t < 3; ++t)
+    {
+        EXPECT_DOUBLE_EQ(op.GetHatchAngle(1, t), expected[t]) << t;
+        EXPECT_DOUBLE_EQ(op.GetPatternAngle(1, t), expected[t]) << t;
+    }
 }
 
 struct StripeRow

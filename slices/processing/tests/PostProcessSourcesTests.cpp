@@ -55,6 +55,23 @@ TEST(QueryCoreFromAreas, KeepsOnlyTheCoreInOrder)
     EXPECT_EQ(q.GetNumSlices(), 1u);
 }
 
+TEST(QueryCoreFromAreas, FillingClearsTheSliceAndTakesTheSourcesHeight)
+{
+    auto src = Squares({0, 300});
+    for (auto const& slice : src->GetVector())
+    {
+        auto b = slice->GetBorderUpdate();
+        b->GetFirstContour()->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 2);
+    }
+    M2DSliceSourceQueryCoreFromAreas q(src, 2);
+    EXPECT_EQ(q.GetSliceZPosition(1), 300);
+    M2DSlice s(std::int64_t(7));
+    AddContour(*s.GetBorderUpdate(), RectCW(-5000, 0, -4000, 1000));
+    q.GetSlice(s, 1);
+    EXPECT_EQ(s.GetZArea().z, 300);
+    EXPECT_NEAR(MaterialArea(s.GetBorder()), 1e6, 1.0);
+}
+
 struct GroupRow
 {
     std::vector<std::int64_t> zs;
@@ -131,6 +148,17 @@ TEST(GroupedSlices, ZeroThicknessGivesSingleLayers)
     EXPECT_NEAR(MaterialArea(s.GetBorder()), 1e6, 1.0);
 }
 
+TEST(GroupedSlices, FillingClearsTheSlice)
+{
+    auto src = Squares({0, 100});
+    M2DSliceSourceGroupedSlices g(src, 1);
+    M2DSlice s(std::int64_t(7));
+    AddContour(*s.GetBorderUpdate(), RectCW(-5000, 0, -4000, 1000));
+    g.GetSlice(s, 1);
+    EXPECT_EQ(s.GetZArea().z, 100);
+    EXPECT_NEAR(MaterialArea(s.GetBorder()), 1e6, 1.0);
+}
+
 TEST(AlignedWithOther, MissingHeightsAreEmpty)
 {
     auto data = Squares({0, 200});
@@ -172,6 +200,11 @@ TEST(Alignment, CountFirstHeightThickness)
     EXPECT_FALSE(M2DSliceUtilities::SourcesAreAligned(*a, *c));
     EXPECT_FALSE(M2DSliceUtilities::SourcesAreAligned(*a, *d));
     EXPECT_FALSE(M2DSliceUtilities::SourcesCanBeAligned(*a, *d));
+    // One slice each: the first heights still have to match.
+    auto e = Squares({0});
+    auto f = Squares({100});
+    EXPECT_FALSE(M2DSliceUtilities::SourcesAreAligned(*e, *f));
+    EXPECT_TRUE(M2DSliceUtilities::SourcesCanBeAligned(*e, *f));
 }
 
 TEST(VectorOfSlices, ThicknessExtentAndCopies)

@@ -359,6 +359,11 @@ TEST_F(AreaFixture, ASplitBorderWithABlockedPathIsRebuiltInLoopOrder)
         }
         EXPECT_EQ(t.GetTypeID() == e2DSliceVectorTypeBorderUp, t.GetFlag(e2DSliceVectorTypeFlagIsUpFacing))
             << i;
+        // Each piece lies wholly on its side of the skin's edge at x = 500.
+        bool const up = t.GetFlag(e2DSliceVectorTypeFlagIsUpFacing);
+        M2DSliceContourPoint const* q = c.GetFirstPoint();
+        for (std::uint64_t k = 0; k < c.GetNumPoints(); ++k, q = q->next)
+            EXPECT_TRUE(up ? q->x >= 500 : q->x <= 500) << i << ": x " << q->x;
         len += OpenLength(c);
     }
     EXPECT_NEAR(len, 4000.0, 1.0);
