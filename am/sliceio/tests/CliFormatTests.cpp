@@ -196,6 +196,31 @@ TEST(CliWriter, ShortFormRefusesValuesItCannotHoldAndKeepsNoFile)
     EXPECT_TRUE(ReadAll(path).empty());
 }
 
+// One point out of the short form's range is enough to refuse the layer, wherever it lies.
+TEST(CliWriter, ShortFormRefusesASinglePointOutOfRange)
+{
+    struct Row
+    {
+        char const* name;
+        std::vector<Pt> contour;
+        Seg vector;
+    };
+    Seg const inside{0, 0, 10000, 0};
+    for (Row const& row : {Row{"first contour point", {{-5000, 0}, {5000, 0}, {5000, 5000}, {0, 5000}}, inside},
+                           Row{"last contour point", {{0, 0}, {5000, 0}, {5000, 5000}, {0, -5000}}, inside},
+                           Row{"second end of a vector", SquarePoints(0, 0, 5000), {0, 0, 10000, -3000}}})
+    {
+        auto stack = NewStack();
+        M2DSlice& slice = *stack->AddSlicePosition(1000);
+        AddContour(slice, row.contour);
+        AddBlock(slice, {row.vector});
+        std::string const path = TrevTest::ScratchPath("one-point-out.cli");
+        M2DSliceContainerIO io(35);
+        EXPECT_FALSE(io.WriteContainer(*stack, path, 10000, 1000, nullptr)) << row.name;
+        EXPECT_TRUE(ReadAll(path).empty()) << row.name;
+    }
+}
+
 // Layers 0.04 mm apart in a short-form file of 1 mm steps round to the same height; the file would hold two
 // layers that no reader takes, so the write fails and leaves no file. Finer steps tell them apart.
 TEST(CliWriter, LayersTheResolutionCannotTellApartFailTheWrite)
@@ -380,6 +405,18 @@ INSTANTIATE_TEST_SUITE_P(Values, CliUnits,
                                            UnitsRow{"x", false, 0}, UnitsRow{"-0.005", false, 0},
                                            UnitsRow{"+0.005", false, 0}, UnitsRow{"0.005abc", false, 0},
                                            UnitsRow{"0.0.5", false, 0}, UnitsRow{"   0.001", true, 1000}));
+
+// A command may follow the start of the header without white space between them.
+TEST(CliReader, ACommandRightAfterTheHeaderStartIsFound)
+{
+    std::string const path = TrevTest::ScratchPath("compact.cli");
+    TrevTest::WriteBytes(path, "$$HEADERSTART$$BINARY\n$$UNITS/0.01\n$$VERSION/200\n$$HEADEREND");
+    M2DSliceIO_cli cli;
+    ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Read));
+    EXPECT_TRUE(cli.ReadHeader(nullptr));
+    EXPECT_EQ(cli.GetIoProperties().resolution, 100);
+    cli.CloseFile();
+}
 
 TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
 {

@@ -54,6 +54,21 @@ protected:
 };
 } // namespace
 
+// The container gives the format it makes the code it was made with; a shared format keeps its own.
+TEST(ContainerIO, TheMadeFormatCarriesItsCode)
+{
+    for (unsigned short code : {0, 35, 50})
+    {
+        M2DSliceContainerIO io(code);
+        ASSERT_TRUE(io.format) << code;
+        EXPECT_EQ(io.format->GetFileType(), code);
+    }
+    Container shared;
+    shared.format().SetFileType(7);
+    M2DSliceContainerIO again(shared.shared);
+    EXPECT_EQ(again.format->GetFileType(), 7);
+}
+
 TEST(ContainerIO, NoSlicesGivesFalseAndNoFile)
 {
     Container c;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -264,6 +265,27 @@ TEST(AtomicSave, TargetAppearsOnlyOnSuccessfulClose)
     // The property words carry over between files: this header announces the two layers counted before.
     EXPECT_EQ(TrevTest::ReadBytes(run.path), "H 2\nL 100 0 0 10 0\nF\n");
     EXPECT_TRUE(FilesIn(folder, hidden).empty());
+}
+
+// A writer destroyed before its file is closed takes its temporary file with it.
+TEST(AtomicSave, ADestroyedWriterLeavesNoFile)
+{
+    std::string path;
+    std::string folder;
+    std::string hidden;
+    {
+        LayerRun run;
+        AddBlock(*run.stack->AddSlicePosition(100), {{0, 0, 10, 0}});
+        path = run.path;
+        folder = FolderOf(path);
+        hidden = "." + BaseOf(path) + ".";
+        std::remove(path.c_str());
+        ASSERT_TRUE(run.Open());
+        ASSERT_TRUE(run.Layer(0));
+        EXPECT_EQ(FilesIn(folder, hidden).size(), 1u);
+    }
+    EXPECT_TRUE(FilesIn(folder, hidden).empty());
+    EXPECT_TRUE(FilesIn(folder, BaseOf(path)).empty());
 }
 
 TEST(AtomicSave, OpenFailsInAMissingFolder)
