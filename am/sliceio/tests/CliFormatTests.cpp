@@ -206,9 +206,10 @@ TEST(CliWriter, ShortFormRefusesASinglePointOutOfRange)
         Seg vector;
     };
     Seg const inside{0, 0, 10000, 0};
-    for (Row const& row : {Row{"first contour point", {{-5000, 0}, {5000, 0}, {5000, 5000}, {0, 5000}}, inside},
-                           Row{"last contour point", {{0, 0}, {5000, 0}, {5000, 5000}, {0, -5000}}, inside},
-                           Row{"second end of a vector", SquarePoints(0, 0, 5000), {0, 0, 10000, -3000}}})
+    for (Row const& row :
+         {Row{"first contour point", {{-5000, 0}, {5000, 0}, {5000, 5000}, {0, 5000}}, inside},
+          Row{"last contour point", {{0, 0}, {5000, 0}, {5000, 5000}, {0, -5000}}, inside},
+          Row{"second end of a vector", SquarePoints(0, 0, 5000), {0, 0, 10000, -3000}}})
     {
         auto stack = NewStack();
         M2DSlice& slice = *stack->AddSlicePosition(1000);
