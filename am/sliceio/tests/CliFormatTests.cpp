@@ -294,6 +294,60 @@ TEST(CliEstimate, EqualsTheWrittenSize)
     }
 }
 
+// The header of three labels is counted in the estimate as it is written.
+TEST(CliEstimate, CountsTheLabelsByTypeHeader)
+{
+    auto stack = OneSquareAt(1000);
+    std::string const path = TrevTest::ScratchPath("estimate-labels.cli");
+    M2DSliceContainerIO io(0);
+    static_cast<M2DSliceIO_cli&>(*io.format).labelsByVectorType = true;
+    I2DSliceIOFileSizeEstimate::EstimatedRange total;
+    ASSERT_TRUE(dynamic_cast<I2DSliceIOFileSizeEstimate&>(*io.format).EsimateTotalFileSize(*stack, total));
+    ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1000, nullptr));
+    EXPECT_EQ(std::int64_t(ReadAll(path).size()), total.size);
+}
+
+// Everything of a layer's second slice carries id 1; an inner closed contour has dir 0.
+TEST(CliWriter, SecondSliceIdAndInnerDirection)
+{
+    auto a = NewStack(), b = NewStack();
+    AddContour(*a->AddSlicePosition(1000), SquarePoints(0, 0, 10000));
+    AddContour(*b->AddSlicePosition(1000), SquarePoints(2000, 2000, 1000), true, false);
+    std::string const path = TrevTest::ScratchPath("two-slices.cli");
+    M2DSliceContainerIO io(0);
+    ASSERT_TRUE(io.WriteContainers({a.get(), b.get()}, path, 10000, 1000, nullptr));
+    std::string const bytes = ReadAll(path);
+    std::size_t const first = HeaderSize + 6;
+    std::size_t const second = first + 14 + 5 * 8;
+    ASSERT_EQ(bytes.size(), second + 14 + 5 * 8);
+    EXPECT_EQ(At<int>(bytes, first + 2), 0);
+    EXPECT_EQ(At<int>(bytes, first + 6), 1);
+    EXPECT_EQ(At<unsigned short>(bytes, second), 130);
+    EXPECT_EQ(At<int>(bytes, second + 2), 1);
+    EXPECT_EQ(At<int>(bytes, second + 6), 0);
+}
+
+// The header counts layers in six places: a millionth layer fails the close and keeps no file.
+TEST(CliWriter, AMillionLayersDoNotFitTheHeader)
+{
+    auto stack = OneSquareAt(1000);
+    std::string const path = TrevTest::ScratchPath("million.cli");
+    M2DSliceIO_cli cli;
+    ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Write));
+    ASSERT_TRUE(cli.WriteHeader({stack.get()}, 10000, 1000));
+    I2DSliceIO::M2DSliceContainerIOProperties properties = cli.GetIoProperties();
+    properties.layerCount = 999999;
+    cli.SetIoProperties(properties);
+    M2DSliceConstDataItems items;
+    stack->GetSliceItems(items, 0);
+    ASSERT_TRUE(cli.WriteLayer({stack.get()}, items));
+    ASSERT_TRUE(cli.WriteFooter({stack.get()}));
+    EXPECT_FALSE(cli.CloseFile());
+    EXPECT_NE(cli.GetLastError().find("more layers than the CLI header can count"), std::string::npos)
+        << cli.GetLastError();
+    EXPECT_TRUE(ReadAll(path).empty());
+}
+
 TEST(CliReader, OpenPolylinesChainAndCloseOnTheirStart)
 {
     auto stack = NewStack();
