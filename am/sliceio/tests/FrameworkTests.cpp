@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextValueRow{0, 17, "0.000000000000000"}, TextValueRow{1234, 3, "999"},
                       TextValueRow{123.4, 3, "123"}, TextValueRow{0.3, 2, "0."}, TextValueRow{12.7, 3, " 13"},
                       TextValueRow{-12.7, 4, " -13"}, TextValueRow{12.5, 3, " 12"},
-                      TextValueRow{1.25, 4, "1.25"}, TextValueRow{1.25, 3, "1.3"}, TextValueRow{1.236, 4, "1.24"},
+                      TextValueRow{1.25, 4, "1.25"}, TextValueRow{1.25, 3, "1.3"},
+                      TextValueRow{1.236, 4, "1.24"},
                       // The rounding carries past the field: the field still holds exactly its width.
                       TextValueRow{9.996, 4, "9.99"}, TextValueRow{99.7, 2, "99"}));
 

@@ -233,7 +233,8 @@ TEST(Insstek, LayerNumberAndExtrudingMoveLines)
 }
 
 // The settings of the container being written apply, the last ones given for it: a second container's own
-// lift, without rotation when it asks for none; every layer is counted; a vector that starts beside the end of the one before in y only is a path of its own.
+// lift, without rotation when it asks for none; every layer is counted; a vector that starts beside the end
+// of the one before in y only is a path of its own.
 TEST(Insstek, TheSecondContainerTravelsByItsOwnSettings)
 {
     auto a = NewStack(), b = NewStack();

@@ -365,7 +365,8 @@ TEST(SliWriter, AnInchFileHasNoMillimetreField)
 TEST(SliReader, HatchDistancesOfTheirOwnFields)
 {
     std::string const path = TrevTest::ScratchPath("hxhy.sli");
-    TrevTest::WriteBytes(path, SliFile("!SLICE= -VER 3.822 -RES 200 -ZS 20 -HX 60 -HY 40 -SLA 250", Layer(1, {})));
+    TrevTest::WriteBytes(path,
+                         SliFile("!SLICE= -VER 3.822 -RES 200 -ZS 20 -HX 60 -HY 40 -SLA 250", Layer(1, {})));
     M2DSliceIO_sli_3ds sli;
     ASSERT_TRUE(sli.OpenFile(path, I2DSliceIO::Read));
     ASSERT_TRUE(sli.ReadHeader(nullptr));
@@ -374,14 +375,12 @@ TEST(SliReader, HatchDistancesOfTheirOwnFields)
     sli.CloseFile();
 }
 
-// A zero-length segment starts no contour, a segment that starts at the previous end's x but not its y starts a
-// contour of its own, and a vector record of fewer than four values holds no segment and makes no block.
+// A zero-length segment starts no contour, a segment that starts at the previous end's x but not its y starts
+// a contour of its own, and a vector record of fewer than four values holds no segment and makes no block.
 TEST(SliReader, SegmentsThatDoNotContinueAChain)
 {
-    std::string const layers = Layer(4, {{1, {50, 50, 50, 50}},
-                                         {1, {0, 0, 100, 0}},
-                                         {1, {100, 50, 100, 100}},
-                                         {2, {5, 5, 10}}});
+    std::string const layers =
+        Layer(4, {{1, {50, 50, 50, 50}}, {1, {0, 0, 100, 0}}, {1, {100, 50, 100, 100}}, {2, {5, 5, 10}}});
     std::string const path = TrevTest::ScratchPath("no-chain.sli");
     TrevTest::WriteBytes(path, SliFile(GoodHeader, layers));
     auto back = ReadStack(3, path);
@@ -389,7 +388,8 @@ TEST(SliReader, SegmentsThatDoNotContinueAChain)
     ASSERT_EQ(back->GetNumSlices(), 1u);
     M2DSlice const& slice = *back->GetSlice(0ul);
     ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
-    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
     {
         EXPECT_FALSE(c->IsClosed());
         EXPECT_EQ(c->GetNumPoints(), 2u);
