@@ -348,6 +348,27 @@ TEST(CliWriter, AMillionLayersDoNotFitTheHeader)
     EXPECT_TRUE(ReadAll(path).empty());
 }
 
+// An open polyline continues the one before only when it starts at that one's end in x and in y.
+TEST(CliReader, APolylineStartingBesideTheLastEndIsAContourOfItsOwn)
+{
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(1000);
+    AddContour(s, {{0, 0}, {10000, 0}}, false, false);
+    AddContour(s, {{10000, 5000}, {20000, 5000}}, false, false);
+    std::string const path = TrevTest::ScratchPath("beside.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    M2DSliceContourLayer const& border = back->GetSlice(0ul)->GetBorder();
+    ASSERT_EQ(border.GetNumContours(), 2u);
+    for (M2DSliceContour const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_EQ(c->GetNumPoints(), 2u);
+    }
+}
+
 TEST(CliReader, OpenPolylinesChainAndCloseOnTheirStart)
 {
     auto stack = NewStack();

@@ -170,3 +170,22 @@ TEST(Iterator, AnExtentOfNoWidthIsKept)
         EXPECT_EQ(area.maxY, 1000) << keep;
     }
 }
+
+// Hatch distances that differ in x and y reach the parameters each from its own header field.
+TEST(Iterator, SliHatchDistancesKeepTheirAxes)
+{
+    auto stack = NewStack();
+    AddContour(*stack->AddSlicePosition(1000), SquarePoints(0, 0, 10000));
+    M2DSliceIOParameters spacing = *stack->GetSliceIOParameters();
+    spacing.m_spacingX = 4000;
+    spacing.m_spacingY = 2000;
+    stack->SetSliceIOParameters(spacing);
+    std::string const path = TrevTest::ScratchPath("axes.sli");
+    ASSERT_TRUE(WriteStack(3, *stack, path, 200));
+    M2DSliceContainerIterator it(path, 3, true, 0, true);
+    ASSERT_TRUE(it.IsScanned());
+    EXPECT_EQ(it.GetSliceIOParameters()->m_spacingX, 4000);
+    EXPECT_EQ(it.GetSliceIOParameters()->m_spacingY, 2000);
+    EXPECT_EQ(it.GetSliceParameters()->m_hatchDistanceX, 4000);
+    EXPECT_EQ(it.GetSliceParameters()->m_hatchDistanceY, 2000);
+}
