@@ -631,8 +631,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanExtentRow{"a scale of 0", 10, 4, false, 0.0, {}}),
     TrevTest::RowName());
 
-// A new scanner clears the length and area; a contour counts as closed and outer until it is marked otherwise, every new contour again; its area takes
-// the way back from the last point to the first.
+// A new scanner clears the length and area; a contour counts as closed and outer until it is marked
+// otherwise, every new contour again; its area takes the way back from the last point to the first.
 TEST(LayerScanner, EveryContourStartsClosedAndIsClosedByTheWayBack)
 {
     Info info;
