@@ -196,6 +196,32 @@ TEST(CliWriter, ShortFormRefusesValuesItCannotHoldAndKeepsNoFile)
     EXPECT_TRUE(ReadAll(path).empty());
 }
 
+// One point out of the short form's range is enough to refuse the layer, wherever it lies.
+TEST(CliWriter, ShortFormRefusesASinglePointOutOfRange)
+{
+    struct Row
+    {
+        char const* name;
+        std::vector<Pt> contour;
+        Seg vector;
+    };
+    Seg const inside{0, 0, 10000, 0};
+    for (Row const& row :
+         {Row{"first contour point", {{-5000, 0}, {5000, 0}, {5000, 5000}, {0, 5000}}, inside},
+          Row{"last contour point", {{0, 0}, {5000, 0}, {5000, 5000}, {0, -5000}}, inside},
+          Row{"second end of a vector", SquarePoints(0, 0, 5000), {0, 0, 10000, -3000}}})
+    {
+        auto stack = NewStack();
+        M2DSlice& slice = *stack->AddSlicePosition(1000);
+        AddContour(slice, row.contour);
+        AddBlock(slice, {row.vector});
+        std::string const path = TrevTest::ScratchPath("one-point-out.cli");
+        M2DSliceContainerIO io(35);
+        EXPECT_FALSE(io.WriteContainer(*stack, path, 10000, 1000, nullptr)) << row.name;
+        EXPECT_TRUE(ReadAll(path).empty()) << row.name;
+    }
+}
+
 // Layers 0.04 mm apart in a short-form file of 1 mm steps round to the same height; the file would hold two
 // layers that no reader takes, so the write fails and leaves no file. Finer steps tell them apart.
 TEST(CliWriter, LayersTheResolutionCannotTellApartFailTheWrite)
@@ -265,6 +291,81 @@ TEST(CliEstimate, EqualsTheWrittenSize)
         dynamic_cast<I2DSliceIOFileSizeEstimate*>(io.format.get())->EsimateTotalFileSize(*stack, total);
         ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1000, nullptr));
         EXPECT_EQ(std::int64_t(ReadAll(path).size()), total.size) << code;
+    }
+}
+
+// The header of three labels is counted in the estimate as it is written.
+TEST(CliEstimate, CountsTheLabelsByTypeHeader)
+{
+    auto stack = OneSquareAt(1000);
+    std::string const path = TrevTest::ScratchPath("estimate-labels.cli");
+    M2DSliceContainerIO io(0);
+    static_cast<M2DSliceIO_cli&>(*io.format).labelsByVectorType = true;
+    I2DSliceIOFileSizeEstimate::EstimatedRange total;
+    ASSERT_TRUE(dynamic_cast<I2DSliceIOFileSizeEstimate&>(*io.format).EsimateTotalFileSize(*stack, total));
+    ASSERT_TRUE(io.WriteContainer(*stack, path, 10000, 1000, nullptr));
+    EXPECT_EQ(std::int64_t(ReadAll(path).size()), total.size);
+}
+
+// Everything of a layer's second slice carries id 1; an inner closed contour has dir 0.
+TEST(CliWriter, SecondSliceIdAndInnerDirection)
+{
+    auto a = NewStack(), b = NewStack();
+    AddContour(*a->AddSlicePosition(1000), SquarePoints(0, 0, 10000));
+    AddContour(*b->AddSlicePosition(1000), SquarePoints(2000, 2000, 1000), true, false);
+    std::string const path = TrevTest::ScratchPath("two-slices.cli");
+    M2DSliceContainerIO io(0);
+    ASSERT_TRUE(io.WriteContainers({a.get(), b.get()}, path, 10000, 1000, nullptr));
+    std::string const bytes = ReadAll(path);
+    std::size_t const first = HeaderSize + 6;
+    std::size_t const second = first + 14 + 5 * 8;
+    ASSERT_EQ(bytes.size(), second + 14 + 5 * 8);
+    EXPECT_EQ(At<int>(bytes, first + 2), 0);
+    EXPECT_EQ(At<int>(bytes, first + 6), 1);
+    EXPECT_EQ(At<unsigned short>(bytes, second), 130);
+    EXPECT_EQ(At<int>(bytes, second + 2), 1);
+    EXPECT_EQ(At<int>(bytes, second + 6), 0);
+}
+
+// The header counts layers in six places: a millionth layer fails the close and keeps no file.
+TEST(CliWriter, AMillionLayersDoNotFitTheHeader)
+{
+    auto stack = OneSquareAt(1000);
+    std::string const path = TrevTest::ScratchPath("million.cli");
+    M2DSliceIO_cli cli;
+    ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Write));
+    ASSERT_TRUE(cli.WriteHeader({stack.get()}, 10000, 1000));
+    I2DSliceIO::M2DSliceContainerIOProperties properties = cli.GetIoProperties();
+    properties.layerCount = 999999;
+    cli.SetIoProperties(properties);
+    M2DSliceConstDataItems items;
+    stack->GetSliceItems(items, 0);
+    ASSERT_TRUE(cli.WriteLayer({stack.get()}, items));
+    ASSERT_TRUE(cli.WriteFooter({stack.get()}));
+    EXPECT_FALSE(cli.CloseFile());
+    EXPECT_NE(cli.GetLastError().find("more layers than the CLI header can count"), std::string::npos)
+        << cli.GetLastError();
+    EXPECT_TRUE(ReadAll(path).empty());
+}
+
+// An open polyline continues the one before only when it starts at that one's end in x and in y.
+TEST(CliReader, APolylineStartingBesideTheLastEndIsAContourOfItsOwn)
+{
+    auto stack = NewStack();
+    M2DSlice& s = *stack->AddSlicePosition(1000);
+    AddContour(s, {{0, 0}, {10000, 0}}, false, false);
+    AddContour(s, {{10000, 5000}, {20000, 5000}}, false, false);
+    std::string const path = TrevTest::ScratchPath("beside.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    auto back = ReadStack(0, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    M2DSliceContourLayer const& border = back->GetSlice(0ul)->GetBorder();
+    ASSERT_EQ(border.GetNumContours(), 2u);
+    for (M2DSliceContour const* c = border.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+    {
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_EQ(c->GetNumPoints(), 2u);
     }
 }
 
@@ -380,6 +481,18 @@ INSTANTIATE_TEST_SUITE_P(Values, CliUnits,
                                            UnitsRow{"x", false, 0}, UnitsRow{"-0.005", false, 0},
                                            UnitsRow{"+0.005", false, 0}, UnitsRow{"0.005abc", false, 0},
                                            UnitsRow{"0.0.5", false, 0}, UnitsRow{"   0.001", true, 1000}));
+
+// A command may follow the start of the header without white space between them.
+TEST(CliReader, ACommandRightAfterTheHeaderStartIsFound)
+{
+    std::string const path = TrevTest::ScratchPath("compact.cli");
+    TrevTest::WriteBytes(path, "$$HEADERSTART$$BINARY\n$$UNITS/0.01\n$$VERSION/200\n$$HEADEREND");
+    M2DSliceIO_cli cli;
+    ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Read));
+    EXPECT_TRUE(cli.ReadHeader(nullptr));
+    EXPECT_EQ(cli.GetIoProperties().resolution, 100);
+    cli.CloseFile();
+}
 
 TEST(CliReader, HeaderWithoutItsKeywordsIsRefused)
 {

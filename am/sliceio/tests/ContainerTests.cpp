@@ -54,6 +54,21 @@ protected:
 };
 } // namespace
 
+// The container gives the format it makes the code it was made with; a shared format keeps its own.
+TEST(ContainerIO, TheMadeFormatCarriesItsCode)
+{
+    for (unsigned short code : {0, 35, 50})
+    {
+        M2DSliceContainerIO io(code);
+        ASSERT_TRUE(io.format) << code;
+        EXPECT_EQ(io.format->GetFileType(), code);
+    }
+    Container shared;
+    shared.format().SetFileType(7);
+    M2DSliceContainerIO again(shared.shared);
+    EXPECT_EQ(again.format->GetFileType(), 7);
+}
+
 TEST(ContainerIO, NoSlicesGivesFalseAndNoFile)
 {
     Container c;
@@ -120,6 +135,72 @@ TEST(ContainerIO, SplitsBySizeIntoNumberedFilesWithOwnHeaders)
     EXPECT_EQ(c.format().GetIoProperties().zFirst, 500);
     for (int i = 1; i <= 3; ++i)
         std::remove((stem + "(" + std::to_string(i) + ",3).cli").c_str());
+}
+
+// Each file of a split announces the extent and z range of its own layers only, and a name without an
+// extension (one that only starts with a dot) is numbered at its end.
+TEST(ContainerIO, EachSplitFileAnnouncesItsOwnExtent)
+{
+    Container c;
+    c.format().layerBytes = 300;
+    c.format().SetOptions({true, 1000});
+    auto stack = NewStack();
+    for (long i = 1; i <= 5; ++i)
+        AddBlock(*stack->AddSlicePosition(100 * i), {{0, 10 * i, 10 * (6 - i), 10 * i}});
+    std::string const path = FolderOf(TrevTest::ScratchPath("x")) + "/.ContainerIOSplitLayers";
+    ASSERT_TRUE(c.io.WriteContainer(*stack, path, 10000, 1, nullptr));
+    for (int i = 1; i <= 3; ++i)
+    {
+        std::string const part = path + "(" + std::to_string(i) + ",3)";
+        EXPECT_FALSE(TrevTest::ReadBytes(part).empty()) << part;
+        std::remove(part.c_str());
+    }
+    auto const& h = c.format().headerProperties;
+    ASSERT_EQ(h.size(), 3u);
+    struct Extent
+    {
+        std::int64_t xMax, yMin, yMax, zFirst, zLast;
+    };
+    Extent const expected[3] = {{50, 10, 20, 100, 200}, {30, 30, 40, 300, 400}, {10, 50, 50, 500, 500}};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(h[k].xMin, 0) << k;
+        EXPECT_EQ(h[k].xMax, expected[k].xMax) << k;
+        EXPECT_EQ(h[k].yMin, expected[k].yMin) << k;
+        EXPECT_EQ(h[k].yMax, expected[k].yMax) << k;
+        EXPECT_EQ(h[k].zFirst, expected[k].zFirst) << k;
+        EXPECT_EQ(h[k].zLast, expected[k].zLast) << k;
+    }
+}
+
+// Several containers in one file: the header announces the most layers of any source and the extent of all,
+// whatever order the keys give; without any layer no container header is written.
+TEST(ContainerIO, PriorityHeaderAnnouncesTheLargestSourceAndTheWholeExtent)
+{
+    auto a = NewStack(), b = NewStack();
+    AddBlock(*a->AddSlicePosition(300), {{5, 2, 10, 2}});
+    AddBlock(*b->AddSlicePosition(100), {{0, 0, 20, 0}});
+    AddBlock(*b->AddSlicePosition(200), {{0, 0, 30, 8}});
+    {
+        Container c;
+        std::string const path = TrevTest::ScratchPath("priority-header.txt");
+        ASSERT_TRUE(c.io.WriteContainersWithPriority({{1, {b.get()}}, {2, {a.get()}}}, path, 10000, 1));
+        ASSERT_EQ(c.format().headerProperties.size(), 1u);
+        I2DSliceIO::M2DSliceContainerIOProperties const& h = c.format().headerProperties[0];
+        EXPECT_EQ(h.layerCount, 2);
+        EXPECT_EQ(h.xMin, 0);
+        EXPECT_EQ(h.xMax, 30);
+        EXPECT_EQ(h.yMin, 0);
+        EXPECT_EQ(h.yMax, 8);
+        EXPECT_EQ(h.zFirst, 100);
+        EXPECT_EQ(h.zLast, 300);
+    }
+    Container c;
+    auto none = NewStack();
+    std::string const path = TrevTest::ScratchPath("priority-none.txt");
+    EXPECT_TRUE(c.io.WriteContainersWithPriority({{4, {none.get()}}}, path, 10000, 1));
+    EXPECT_TRUE(c.format().perContainer.empty());
+    EXPECT_EQ(TrevTest::ReadBytes(path), "H 0\nF\n");
 }
 
 // A write failure the format reports fails the whole write, leaves no file and keeps an earlier one.

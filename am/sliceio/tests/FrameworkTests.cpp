@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -66,6 +67,10 @@ TEST(WriteHeader, RefusesClosedFileAndEmptySources)
     ASSERT_TRUE(format.OpenFile(TrevTest::ScratchPath("empty.txt"), I2DSliceIO::Write));
     EXPECT_FALSE(format.WriteHeader({}, 10000, 1));
     EXPECT_FALSE(format.OpenFile(TrevTest::ScratchPath("x.txt"), I2DSliceIO::MOpenMode(7)));
+    // Neither reading nor writing: refused even where a file stands to be read.
+    std::string const existing = TrevTest::ScratchPath("existing.txt");
+    TrevTest::WriteBytes(existing, "H 0\nF\n");
+    EXPECT_FALSE(format.OpenFile(existing, I2DSliceIO::MOpenMode(2)));
 }
 
 struct ThicknessRow
@@ -150,6 +155,59 @@ TEST(WriteLayer, ChecksSlicesAgainstSourcesAndSkipsUndefinedZ)
     format.AbandonFile();
 }
 
+// The extent of what was written takes every side from every layer.
+TEST(WriteLayer, WidensTheExtentOnEverySide)
+{
+    LayerRun run;
+    AddBlock(*run.stack->AddSlicePosition(100), {{20, 30, 40, 50}});
+    AddBlock(*run.stack->AddSlicePosition(200), {{10, 40, 30, 60}});
+    AddBlock(*run.stack->AddSlicePosition(300), {{25, 20, 50, 35}});
+    ASSERT_TRUE(run.Open());
+    for (unsigned long i = 0; i < 3; ++i)
+        ASSERT_TRUE(run.Layer(i));
+    I2DSliceIO::M2DSliceContainerIOProperties const& p = run.format.GetIoProperties();
+    EXPECT_EQ(p.xMin, 10);
+    EXPECT_EQ(p.xMax, 50);
+    EXPECT_EQ(p.yMin, 20);
+    EXPECT_EQ(p.yMax, 60);
+    EXPECT_EQ(p.zFirst, 100);
+    EXPECT_EQ(p.zLast, 300);
+    run.format.AbandonFile();
+}
+
+// The layer's z is its last slice's: a last slice without a z skips the layer whatever the others hold.
+// With empty layers written, an empty slice at another z fails the layer; otherwise it is passed over.
+TEST(WriteLayer, TakesTheLastSlicesZAndChecksEmptySlicesOnlyWhenAsked)
+{
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(100), {{0, 0, 10, 0}});
+    auto full = boost::make_shared<M2DSlice>(100);
+    AddBlock(*full, {{0, 0, 10, 0}});
+    auto noZ = boost::make_shared<M2DSlice>();
+    auto emptyElsewhere = boost::make_shared<M2DSlice>(50);
+    std::vector<ISource2DSlices const*> const sources{stack.get(), stack.get()};
+    for (bool writeEmpty : {false, true})
+    {
+        TestFormat format;
+        I2DSliceIO::WriteOptions options;
+        options.writeEmptyLayers = writeEmpty;
+        format.SetWriteOptions(options);
+        ASSERT_TRUE(format.OpenFile(TrevTest::ScratchPath("last-z.txt"), I2DSliceIO::Write));
+        ASSERT_TRUE(format.WriteHeader({stack.get()}, 10000, 1));
+        M2DSliceConstDataItems skipped;
+        skipped.m_slices = {full, noZ};
+        EXPECT_TRUE(format.WriteLayer(sources, skipped)) << writeEmpty;
+        EXPECT_EQ(format.GetIoProperties().layerCount, 0) << writeEmpty;
+        EXPECT_TRUE(format.layerZs.empty()) << writeEmpty;
+
+        M2DSliceConstDataItems withEmpty;
+        withEmpty.m_slices = {emptyElsewhere, full};
+        EXPECT_EQ(format.WriteLayer(sources, withEmpty), !writeEmpty) << writeEmpty;
+        EXPECT_EQ(format.layerZs, writeEmpty ? std::vector<long>{} : std::vector<long>{100}) << writeEmpty;
+        format.AbandonFile();
+    }
+}
+
 struct TextValueRow
 {
     double value;
@@ -179,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextValueRow{0, 17, "0.000000000000000"}, TextValueRow{1234, 3, "999"},
                       TextValueRow{123.4, 3, "123"}, TextValueRow{0.3, 2, "0."}, TextValueRow{12.7, 3, " 13"},
                       TextValueRow{-12.7, 4, " -13"}, TextValueRow{12.5, 3, " 12"},
-                      TextValueRow{1.25, 4, "1.25"}, TextValueRow{1.236, 4, "1.24"},
+                      TextValueRow{1.25, 4, "1.25"}, TextValueRow{1.25, 3, "1.3"},
+                      TextValueRow{1.236, 4, "1.24"},
                       // The rounding carries past the field: the field still holds exactly its width.
                       TextValueRow{9.996, 4, "9.99"}, TextValueRow{99.7, 2, "99"}));
 
@@ -264,6 +323,27 @@ TEST(AtomicSave, TargetAppearsOnlyOnSuccessfulClose)
     // The property words carry over between files: this header announces the two layers counted before.
     EXPECT_EQ(TrevTest::ReadBytes(run.path), "H 2\nL 100 0 0 10 0\nF\n");
     EXPECT_TRUE(FilesIn(folder, hidden).empty());
+}
+
+// A writer destroyed before its file is closed takes its temporary file with it.
+TEST(AtomicSave, ADestroyedWriterLeavesNoFile)
+{
+    std::string path;
+    std::string folder;
+    std::string hidden;
+    {
+        LayerRun run;
+        AddBlock(*run.stack->AddSlicePosition(100), {{0, 0, 10, 0}});
+        path = run.path;
+        folder = FolderOf(path);
+        hidden = "." + BaseOf(path) + ".";
+        std::remove(path.c_str());
+        ASSERT_TRUE(run.Open());
+        ASSERT_TRUE(run.Layer(0));
+        EXPECT_EQ(FilesIn(folder, hidden).size(), 1u);
+    }
+    EXPECT_TRUE(FilesIn(folder, hidden).empty());
+    EXPECT_TRUE(FilesIn(folder, BaseOf(path)).empty());
 }
 
 TEST(AtomicSave, OpenFailsInAMissingFolder)

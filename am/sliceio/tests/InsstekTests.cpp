@@ -231,3 +231,27 @@ TEST(Insstek, LayerNumberAndExtrudingMoveLines)
     ASSERT_TRUE(probe.CloseFile());
     EXPECT_EQ(ReadAll(path), "; LAYER_NO 12\r\nG1 X1.5 Y0.25 E123.457\r\nG1 X2.000 Y3.000\r\n");
 }
+
+// The settings of the container being written apply, the last ones given for it: a second container's own
+// lift, without rotation when it asks for none; every layer is counted; a vector that starts beside the end
+// of the one before in y only is a path of its own.
+TEST(Insstek, TheSecondContainerTravelsByItsOwnSettings)
+{
+    auto a = NewStack(), b = NewStack();
+    AddBlock(*a->AddSlicePosition(1000), {{0, 0, 10000, 0}});
+    AddBlock(*b->AddSlicePosition(2000), {{0, 0, 10000, 0}, {10000, 5000, 20000, 5000}});
+    auto* insstek = new M2DSliceIO_insstek();
+    insstek->AddAdditionalSliceInfo(1, Info(30.0, 20.0, true, 0, Info::Relative));
+    insstek->AddAdditionalSliceInfo(1, Info(30.0, 20.0, false, 50000, Info::Relative)); // replaces the first
+    boost::shared_ptr<I2DSliceIO> writer(insstek);
+    M2DSliceContainerIO io(writer);
+    std::string const path = TrevTest::ScratchPath("two-containers.txt");
+    ASSERT_TRUE(io.WriteContainersWithPriority({{0ul, {a.get()}}, {1ul, {b.get()}}}, path, 10000, 1));
+    std::string const text = ReadAll(path);
+    EXPECT_EQ(text.find("G0 C"), std::string::npos) << text;
+    EXPECT_EQ(text.find("G0 A"), std::string::npos) << text;
+    std::string const travel = std::string("G1 X1.000 Y0.000\r\n") + PathEnd + "G0 Z5.200\r\n" +
+                               "G1 X1.000 Y0.500\r\nG0 Z0.200\r\n" + PathStart + "G1 X2.000 Y0.500\r\n";
+    EXPECT_NE(text.find(travel), std::string::npos) << text;
+    EXPECT_EQ(insstek->GetLayerCounter(), 2u);
+}

@@ -151,3 +151,41 @@ TEST(SliceStackFromFile, FillsTheStackLazily)
     TrevSDK::AM::SliceIO::InitSliceStackFromSliceFile(99, path, none);
     EXPECT_EQ(none.GetNumSlices(), 0u);
 }
+
+// A file whose only outline is one upright open line has an extent of no width, which is still its extent.
+TEST(Iterator, AnExtentOfNoWidthIsKept)
+{
+    auto stack = NewStack();
+    AddContour(*stack->AddSlicePosition(1000), {{500, 0}, {500, 1000}}, false);
+    std::string const path = TrevTest::ScratchPath("upright.cli");
+    ASSERT_TRUE(WriteStack(0, *stack, path, 1000));
+    for (std::size_t keep : {std::size_t(0), M2DSliceContainerIterator::DefaultKeepBytes})
+    {
+        M2DSliceContainerIterator it(path, 0, true, 0, true, keep);
+        ASSERT_TRUE(it.IsScanned());
+        M2DSliceXYArea const area = it.GetXYArea();
+        EXPECT_EQ(area.minX, 500) << keep;
+        EXPECT_EQ(area.maxX, 500) << keep;
+        EXPECT_EQ(area.minY, 0) << keep;
+        EXPECT_EQ(area.maxY, 1000) << keep;
+    }
+}
+
+// Hatch distances that differ in x and y reach the parameters each from its own header field.
+TEST(Iterator, SliHatchDistancesKeepTheirAxes)
+{
+    auto stack = NewStack();
+    AddContour(*stack->AddSlicePosition(1000), SquarePoints(0, 0, 10000));
+    M2DSliceIOParameters spacing = *stack->GetSliceIOParameters();
+    spacing.m_spacingX = 4000;
+    spacing.m_spacingY = 2000;
+    stack->SetSliceIOParameters(spacing);
+    std::string const path = TrevTest::ScratchPath("axes.sli");
+    ASSERT_TRUE(WriteStack(3, *stack, path, 200));
+    M2DSliceContainerIterator it(path, 3, true, 0, true);
+    ASSERT_TRUE(it.IsScanned());
+    EXPECT_EQ(it.GetSliceIOParameters()->m_spacingX, 4000);
+    EXPECT_EQ(it.GetSliceIOParameters()->m_spacingY, 2000);
+    EXPECT_EQ(it.GetSliceParameters()->m_hatchDistanceX, 4000);
+    EXPECT_EQ(it.GetSliceParameters()->m_hatchDistanceY, 2000);
+}

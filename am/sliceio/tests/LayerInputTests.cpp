@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                               {{SquarePts(100000, true), true, true}, {SquarePts(50000, true), true, false}},
                               600000,
                               7.5e9},
-                      ScanRow{"open polyline", {{Pts{{0, 0}, {10, 0}}, false, true}}, 20, 0}),
+                      ScanRow{"open polyline", {{Pts{{0, 0}, {10, 0}}, false, true}}, 20, 0},
+                      ScanRow{"open polyline around three sides",
+                              {{Pts{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false, true}},
+                              40,
+                              0}),
     TrevTest::RowName());
 
 TEST(LayerScanner, WidensTheExtentByVectorsAndPoints)
@@ -626,3 +630,25 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanExtentRow{"a chain at a negative scale", 50, 2, false, -3.5, {{3, -0.0f}}},
                     ScanExtentRow{"a scale of 0", 10, 4, false, 0.0, {}}),
     TrevTest::RowName());
+
+// A new scanner clears the length and area; a contour counts as closed and outer until it is marked
+// otherwise, every new contour again; its area takes the way back from the last point to the first.
+TEST(LayerScanner, EveryContourStartsClosedAndIsClosedByTheWayBack)
+{
+    Info info;
+    info.length = 1000; // a new scanner starts the measures from nothing
+    info.area = 7;
+    {
+        I2DSliceIO::MLayerScanner scanner(info);
+        for (int k = 0; k < 2; ++k)
+        {
+            scanner.AddNewContour(e2DSliceVectorTypeBorder);
+            scanner.AddContourPoint(0, 10);
+            scanner.AddContourPoint(10, 10);
+            scanner.AddContourPoint(10, 20);
+        }
+        scanner.Finalize();
+    }
+    EXPECT_DOUBLE_EQ(info.area, 100.0);
+    EXPECT_DOUBLE_EQ(info.length, 2 * (20 + std::sqrt(200.0)));
+}

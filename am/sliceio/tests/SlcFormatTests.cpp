@@ -186,6 +186,37 @@ TEST(SlcReader, BoundariesBecomeContoursOrVectors)
     EXPECT_EQ(CountVectors(*vectors->GetSlice(0ul)), 4u + 1u + 2u);
 }
 
+// A vector joins the one before only where it starts at that one's end in both x and y.
+TEST(SlcWriter, VectorsMeetingInXOnlyAreTwoBoundaries)
+{
+    auto stack = NewStack();
+    AddBlock(*stack->AddSlicePosition(1000), {{0, 0, 10000, 0}, {10000, 5000, 20000, 5000}});
+    std::string const path = TrevTest::ScratchPath("x-only.slc");
+    ASSERT_TRUE(WriteStack(4, *stack, path, 1));
+    std::string const bytes = ReadAll(path);
+    std::size_t const o = FirstLayerAt + 4;
+    EXPECT_EQ(At<unsigned>(bytes, o), 2u);
+    EXPECT_EQ(At<unsigned>(bytes, o + 4), 2u);
+    EXPECT_EQ(At<unsigned>(bytes, o + 4 + 8 + 2 * 8), 2u);
+}
+
+// A boundary is closed only when its last vertex is its first in both x and y; a layer of contours only has
+// no vector block.
+TEST(SlcReader, ALastVertexBelowTheFirstLeavesTheBoundaryOpen)
+{
+    std::string const layers = Record(0.5f, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}) + Terminator();
+    std::string const path = TrevTest::ScratchPath("u.slc");
+    TrevTest::WriteBytes(path, SlcFile("MM", layers));
+    auto back = ReadStack(4, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    M2DSlice const& slice = *back->GetSlice(0ul);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_FALSE(slice.GetBorder().GetFirstContour()->IsClosed());
+    EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetNumPoints(), 4u);
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock(), nullptr);
+}
+
 // Whatever the number of sampling-table entries, the layers start after them.
 TEST(SlcReader, LayersFollowASamplingTableOfSeveralEntries)
 {

@@ -347,3 +347,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, SliBadLayer,
                                            SliLayerRow{"unknown record type", Raw(4, 0)},
                                            SliLayerRow{"record type above 14", Raw(15, 0)},
                                            SliLayerRow{"not a layer start", std::string("\x01", 1)}));
+
+// "-MM" marks a millimetre file only: an inch file goes without it.
+TEST(SliWriter, AnInchFileHasNoMillimetreField)
+{
+    auto stack = NewStack();
+    AddContour(*stack->AddSlicePosition(2540), SquarePoints(1000, 1000, 10000));
+    std::string const path = TrevTest::ScratchPath("inch.sli");
+    M2DSliceContainerIO io(3);
+    ASSERT_TRUE(io.WriteContainer(*stack, path, 254000, 200, nullptr));
+    std::string const bytes = ReadAll(path);
+    EXPECT_NE(bytes.find("-ALT 1 -SLA 250\r\n\x1a"), std::string::npos);
+    EXPECT_EQ(bytes.find("-MM"), std::string::npos);
+}
+
+// The two hatch distances of the header are read each from its own field.
+TEST(SliReader, HatchDistancesOfTheirOwnFields)
+{
+    std::string const path = TrevTest::ScratchPath("hxhy.sli");
+    TrevTest::WriteBytes(path,
+                         SliFile("!SLICE= -VER 3.822 -RES 200 -ZS 20 -HX 60 -HY 40 -SLA 250", Layer(1, {})));
+    M2DSliceIO_sli_3ds sli;
+    ASSERT_TRUE(sli.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(sli.ReadHeader(nullptr));
+    EXPECT_EQ(sli.GetIoProperties().hatchDistanceX, 3000);
+    EXPECT_EQ(sli.GetIoProperties().hatchDistanceY, 2000);
+    sli.CloseFile();
+}
+
+// A zero-length segment starts no contour, a segment that starts at the previous end's x but not its y starts
+// a contour of its own, and a vector record of fewer than four values holds no segment and makes no block.
+TEST(SliReader, SegmentsThatDoNotContinueAChain)
+{
+    std::string const layers =
+        Layer(4, {{1, {50, 50, 50, 50}}, {1, {0, 0, 100, 0}}, {1, {100, 50, 100, 100}}, {2, {5, 5, 10}}});
+    std::string const path = TrevTest::ScratchPath("no-chain.sli");
+    TrevTest::WriteBytes(path, SliFile(GoodHeader, layers));
+    auto back = ReadStack(3, path);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    M2DSlice const& slice = *back->GetSlice(0ul);
+    ASSERT_EQ(slice.GetBorder().GetNumContours(), 2u);
+    for (M2DSliceContour const* c = slice.GetBorder().GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+    {
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_EQ(c->GetNumPoints(), 2u);
+    }
+    EXPECT_EQ(slice.GetVectors().GetFirstBlock(), nullptr);
+}

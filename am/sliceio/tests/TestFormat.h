@@ -19,6 +19,7 @@ public:
     std::vector<long> layerZs;            // z of every _WriteLayer call
     std::vector<std::size_t> layerSlices; // slices per written layer
     std::vector<unsigned long> perContainer;
+    std::vector<M2DSliceContainerIOProperties> headerProperties; // the property words at every header
     int headers = 0;
     bool failLayerWithError = false; // the next layer reports a write error
     bool refuseHeader = false;       // _ReadHeader answers false
@@ -35,6 +36,7 @@ protected:
     bool _WriteHeader(std::vector<ISource2DSlices const*> const&) override
     {
         ++headers;
+        headerProperties.push_back(m_properties);
         layerZs.clear();
         layerSlices.clear();
         char line[64];
