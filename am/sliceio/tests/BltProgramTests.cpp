@@ -191,7 +191,9 @@ TEST(BltWriter, HeaderAndFooterCodesFrameTheProgram)
     std::string const text =
         ProgramOf(*stack, {{"CUSTOM_HEADER_CODE", {"; made here", "G21"}}, {"CUSTOM_FOOTER_CODE", {"M30"}}});
     EXPECT_EQ(text.rfind("; made here\nG21\n;Layer 1\n", 0), 0u) << text;
-    EXPECT_EQ(text.substr(text.size() - 4), "M30\n");
+    // The footer is its own lines only, right after the closing empty line of the last chain.
+    EXPECT_EQ(text.substr(text.size() - 6), "\n\nM30\n") << text;
+    EXPECT_EQ(text.find("; made here", 1), std::string::npos) << text;
 }
 
 // A code line holding a line break would bring in lines of its own: the file is refused and an earlier one
@@ -430,6 +432,9 @@ TEST(BltReader, LayerStructureEdges)
          LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n;user\nG01 X1 Y0\n;user off\n\n" + chain),
          {100}, {3}},
         {"the header code is skipped", "; header\nG21\n" + LayerText("0.010", chain), {100}, {2}},
+        {"a carriage return sixteen bytes or more before its line feed",
+         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n\rG01 X1 Y0 F 2000.000\nG01 X1 Y1\n\n"),
+         {100}, {2}},
     };
     for (Case const& c : cases)
     {
