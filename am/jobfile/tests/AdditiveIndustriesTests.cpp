@@ -141,6 +141,8 @@ TEST(AdditiveIndustriesDescription, ReadsBackWhatItWrote)
     steps.Manufacturing.JobDuration = 3600;
     steps.HeatTreatment.Order = "H-2";
     steps.HeatTreatment.RecipeId = 9;
+    steps.HeatTreatment.AutoStartAllowed = false;
+    steps.HeatTreatment.OxygenLevel = 0.02;
     job.SetProcessSteps(steps);
     AI::Job::Summary summary;
     summary.JobID = "J";
@@ -244,6 +246,15 @@ TEST(AdditiveIndustriesJob, ParameterSetsEqualInTheirKeysAreTheSameSet)
 
 // The keys order in turn: ID, name, focus, speed, power; the first that differs decides, and the answer is
 // -1 or 1, never anything else.
+TEST(AdditiveIndustriesJob, ValidatingGivesTheJobItsGeneralInfo)
+{
+    AI::Job job;
+    EXPECT_FALSE(job.GetGeneralInfoIfAny());
+    job.Validate();
+    EXPECT_TRUE(job.GetGeneralInfoIfAny());
+    EXPECT_TRUE(static_cast<AI::Job const&>(job).GetGeneralInfo());
+}
+
 TEST(AdditiveIndustriesJob, ParameterSetsOrderByEachKeyInItsTurn)
 {
     struct Row
