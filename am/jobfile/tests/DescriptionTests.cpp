@@ -183,6 +183,27 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     EXPECT_EQ(read.Timing.Dependencies[1].ID, 4);
     EXPECT_DOUBLE_EQ(read.Timing.EndDelay, 0.25);
     EXPECT_DOUBLE_EQ(back.GetLayers().Layers[0]->LayerScanTime, 2.5);
+
+    // A dependency without its ID reads as one on ID -1, waiting.
+    std::string text = TrevTest::ReadBytes(file);
+    std::string::size_type const dep = text.find("<Dep>", text.find("<Dep>") + 1);
+    ASSERT_NE(dep, std::string::npos);
+    std::string::size_type const id = text.find("<ID>", dep);
+    std::string::size_type const idEnd = text.find("</ID>", id);
+    ASSERT_NE(idEnd, std::string::npos);
+    text.erase(id, idEnd + 5 - id);
+    TrevTest::WriteBytes(file, text);
+    Job edited;
+    ASSERT_TRUE(ReadBuildJob(edited, file, &error)) << error;
+    auto const& deps = edited.GetLayers().Layers[0]->DataBlocks[0].Timing.Dependencies;
+    ASSERT_EQ(deps.size(), 2u);
+    EXPECT_EQ(deps[1].ID, -1);
+    EXPECT_EQ(deps[1].StartMode, DataBlockTiming::eWait);
+
+    // The thickness is written from the least positive value on.
+    job.GetLayers().LayerThickness = 1;
+    ASSERT_TRUE(WriteBuildJob(job, file, true));
+    EXPECT_EQ(XPath(file, "string(/*/Layers/LayerThickness)"), "0.0001");
 }
 
 TEST(JobDescription, AnyRootNameIsReadWithTheJobsGrammar)
