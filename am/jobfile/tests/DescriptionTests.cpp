@@ -6,6 +6,7 @@
 #include "am/jobfile/buildjob/JobSax.h"
 
 #include <cstdio>
+#include <limits>
 #include <tuple>
 
 using namespace JobFileTest;
@@ -566,4 +567,39 @@ TEST(JobDescription, AnUnknownElementUnderLayersIsSkippedWithItsContent)
     ASSERT_EQ(back.GetLayers().Layers.size(), 2u);
     EXPECT_EQ(back.GetLayers().Layers[0]->Z, 500);
     EXPECT_EQ(back.GetLayers().LayerThickness, 500);
+}
+
+// A layer's z is read into the 32-bit form: its least and greatest values are taken, one unit beyond fails.
+TEST(JobDescription, ALayerZReadsToTheEndsOfThe32BitForm)
+{
+    struct Row
+    {
+        char const* text;
+        bool read;
+        std::int64_t z;
+    };
+    Row const rows[] = {{"-214748.3648", true, std::numeric_limits<std::int32_t>::min()},
+                        {"214748.3647", true, std::numeric_limits<std::int32_t>::max()},
+                        {"-214748.3649", false, 0},
+                        {"214748.3648", false, 0}};
+    std::string const folder = JobFolder("zends");
+    WriteSmallJob(folder, true);
+    std::string const original = TrevTest::ReadBytes(folder + "/job.xml");
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        std::string text = original;
+        std::size_t const from = text.find("<Z>", text.find("<Layer>")) + 3;
+        std::size_t const to = text.find("</Z>", from);
+        ASSERT_NE(to, std::string::npos);
+        text.replace(from, to - from, row.text);
+        TrevTest::WriteBytes(folder + "/edited.xml", text);
+        Job back;
+        std::string error;
+        ASSERT_EQ(ReadBuildJob(back, folder + "/edited.xml", &error), row.read) << error;
+        if (row.read)
+            EXPECT_EQ(back.GetLayers().Layers[0]->Z, row.z);
+        else
+            EXPECT_NE(error.find("32-bit form"), std::string::npos) << error;
+    }
 }
