@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace JobFileTest;
 
@@ -241,6 +242,9 @@ TEST(DataBlock, CoordinatesRoundHalfAwayFromZero)
     ASSERT_TRUE(EncodeCoordinate(12345, stored));
     EXPECT_EQ(stored, 1.2345f);
     EXPECT_FALSE(EncodeCoordinate(std::int64_t(1) << 31, stored));
+    EXPECT_FALSE(EncodeCoordinate(-(std::int64_t(1) << 31) - 1, stored));
+    EXPECT_TRUE(EncodeCoordinate(std::numeric_limits<std::int32_t>::max(), stored));
+    EXPECT_TRUE(EncodeCoordinate(std::numeric_limits<std::int32_t>::min(), stored));
     std::int64_t value = 0;
     EXPECT_FALSE(DecodeCoordinate(std::numeric_limits<float>::infinity(), value));
     EXPECT_FALSE(DecodeCoordinate(std::nanf(""), value));
@@ -271,6 +275,21 @@ TEST(DataBlock, ACoordinateBeyondTheStoredFormFailsTheWrite)
         EXPECT_EQ(data.BinaryRef.Pos, -1) << row.what;
         EXPECT_NE(written.file->GetError().find("does not fit the 32-bit form"), std::string::npos)
             << row.what << ": " << written.file->GetError();
+    }
+}
+
+// The least and the greatest 32-bit coordinates are still written.
+TEST(DataBlock, CoordinatesAtTheEndsOfThe32BitFormAreWritten)
+{
+    std::int64_t const least = std::numeric_limits<std::int32_t>::min();
+    std::int64_t const greatest = std::numeric_limits<std::int32_t>::max();
+    for (int mode : {0, 1})
+    {
+        M2DSlice slice;
+        DataBlock data = BlockOf(AddVectors(slice, {M2DSliceVector(least, greatest, greatest, least)}), mode);
+        WrittenBlock written(TrevTest::ScratchPath("ends.bin"), data);
+        EXPECT_TRUE(written.written) << mode << ": " << written.file->GetError();
+        EXPECT_EQ(data.BinaryRef.Pos, 0) << mode;
     }
 }
 
