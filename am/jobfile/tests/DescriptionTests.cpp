@@ -508,6 +508,16 @@ TEST(JobSource, ServesTheStoredLayersAndNothingWithoutAJob)
     EXPECT_EQ(layer->GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(layer->GetVectors().GetNumVectorsTotal(), 2u);
     EXPECT_EQ(layer->GetPoints().GetNumPointsTotal(), 1u);
+
+    // A read that succeeds after a failed one leaves no error behind.
+    std::string const later = JobFolder("source-later");
+    TrevAM::BuildJob::JobFromFile again(later + "/job.xml", std::make_unique<Job>());
+    EXPECT_FALSE(again._Initialize());
+    EXPECT_NE(again.GetError(), "");
+    WriteSmallJob(later, true);
+    ASSERT_TRUE(again._Initialize()) << again.GetError();
+    EXPECT_EQ(again.GetError(), "");
+    EXPECT_EQ(again.GetNumSlices(), 2u);
 }
 
 // One layer read on its own lands in the slice it is given, at the layer's z, after what the slice held;
