@@ -81,6 +81,7 @@ TEST(JobDescription, PlainFormPassesXmllintWithTheSectionsInOrder)
         XPath(file, "concat(//Layer[1]/DataBlock[2]/Bin/FileID,',',//Layer[1]/DataBlock[1]/Bin/FileID)"),
         "1,0");
     EXPECT_EQ(XPath(file, "string(//Layer[1]/DataBlock[2]/Summary/MarkDistance)"), "0.020");
+    EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/Summary/XMax)"), "0.010"); // 100 units, 3 decimals
     EXPECT_EQ(XPath(file, "count(//DataBlock/Timing)"), "0");
     EXPECT_EQ(XPath(file, "count(//DataBlock/ID)"), "0");
 }
@@ -611,5 +612,27 @@ TEST(JobDescription, ALayerZReadsToTheEndsOfThe32BitForm)
             EXPECT_EQ(back.GetLayers().Layers[0]->Z, row.z);
         else
             EXPECT_NE(error.find("32-bit form"), std::string::npos) << error;
+    }
+}
+
+// A block's mark distance that is not a finite number fails the read, naming the element.
+TEST(JobDescription, ADistanceThatIsNotFiniteFailsTheRead)
+{
+    std::string const folder = JobFolder("distance");
+    WriteSmallJob(folder, true);
+    std::string const original = TrevTest::ReadBytes(folder + "/job.xml");
+    for (char const* value : {"inf", "nan", "-inf"})
+    {
+        SCOPED_TRACE(value);
+        std::string text = original;
+        std::size_t const from = text.find("<MarkDistance>") + 14;
+        std::size_t const to = text.find("</MarkDistance>", from);
+        ASSERT_NE(to, std::string::npos);
+        text.replace(from, to - from, value);
+        TrevTest::WriteBytes(folder + "/edited.xml", text);
+        Job back;
+        std::string error;
+        EXPECT_FALSE(ReadBuildJob(back, folder + "/edited.xml", &error));
+        EXPECT_NE(error.find("MarkDistance"), std::string::npos) << error;
     }
 }
