@@ -440,6 +440,8 @@ TEST(BltReader, LayerStructureEdges)
          LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n;user\nG01 X1 Y0\n;user off\n\n" + chain),
          {100}, {3}},
         {"the header code is skipped", "; header\nG21\n" + LayerText("0.010", chain), {100}, {2}},
+        {"a Y before the X ends the chain",
+         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\nG01 X1 Y0\nG01 Y5 X1\nG01 X1 Y1\n\n"), {100}, {1}},
         {"a carriage return sixteen bytes or more before its line feed",
          LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n\rG01 X1 Y0 F 2000.000\nG01 X1 Y1\n\n"),
          {100}, {2}},
