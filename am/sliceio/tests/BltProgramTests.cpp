@@ -619,3 +619,37 @@ TEST(BltChunks, PositionsCountFromTheFileStart)
     EXPECT_EQ(slice.GetZArea().z, 300);
     EXPECT_TRUE(reader.CloseFile());
 }
+
+// Layers of an encrypted program read again at their scanned positions in any order: a seek into an earlier
+// chunk deciphers that chunk from its own start behind the marker.
+TEST(BltChunks, LayersReadAgainAtTheirPositionsInAnyOrder)
+{
+    auto stack = NewStack();
+    for (long k = 0; k < 4; ++k)
+        AddBlock(*stack->AddSlicePosition(300 * (k + 1)), Square(0, 0, 10000 * (k + 1)));
+    std::string const path = TrevTest::ScratchPath("again.blt");
+    ASSERT_TRUE(Write({stack.get()}, path, true));
+    ASSERT_GT(ReadAll(path).size(), 37u + 512u); // the layers span three chunks
+    for (std::vector<int> const& order : {std::vector<int>{3, 0, 2, 1}, {1, 3, 0, 2}})
+    {
+        M2DSliceIO_bltlc reader;
+        ASSERT_TRUE(reader.OpenFile(path, I2DSliceIO::Read));
+        ASSERT_TRUE(reader.ReadHeader(nullptr));
+        std::vector<I2DSliceIO::M2DSliceContainerScanInfo> infos(4);
+        for (auto& info : infos)
+            ASSERT_TRUE(reader.ScanLayer(info, nullptr, false)) << reader.GetLastError();
+        for (int i : order)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader._SeekFilePos(infos[i].position));
+            reader.SetNextLayerIndex(i);
+            M2DSlice slice;
+            ASSERT_TRUE(reader.ReadLayer(slice, nullptr, true)) << reader.GetLastError();
+            EXPECT_EQ(slice.GetZArea().z, 300 * (i + 1));
+            M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock();
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ((*b)[0].x2, 10000 * (i + 1));
+        }
+        EXPECT_TRUE(reader.CloseFile());
+    }
+}
