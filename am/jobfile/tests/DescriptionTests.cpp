@@ -158,6 +158,10 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     block.Timing.Dependencies.emplace_back(4, DataBlockTiming::eWait);
     layer->DataBlocks.push_back(block);
     job.GetLayers().Layers.push_back(layer);
+    boost::shared_ptr<DataLayer> timed(new DataLayer());
+    timed->Z = 500;
+    timed->LayerScanTime = 0; // not negative: written
+    job.GetLayers().Layers.push_back(timed);
     std::string const file = JobFolder("optional") + "/job.xml";
     ASSERT_TRUE(WriteBuildJob(job, file, true));
     EXPECT_EQ(XPath(file, "string(//GeneralInfo/JobName)"), "Platform <1>");
@@ -166,6 +170,7 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     EXPECT_EQ(XPath(file, "concat(//Part/Component/ID,',',//Part/Component/Name)"), "0,inner");
     EXPECT_EQ(XPath(file, "count(/*/Layers/LayerThickness)"), "0");
     EXPECT_EQ(XPath(file, "string(//Layer/LayerScanTime)"), "2.5000");
+    EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/LayerScanTime)"), "0.0000");
     EXPECT_EQ(XPath(file, "concat(//DataBlock/ID,',',count(//DataBlock/References/*))"), "7,0");
     EXPECT_EQ(XPath(file, "concat(count(//Timing/StartDelay),',',//Timing/EndDelay)"), "0,0.250");
     EXPECT_EQ(XPath(file, "concat(//Dep[1]/ID,',',//Dep[1]/StartMode,',',//Dep[2]/StartMode)"),
