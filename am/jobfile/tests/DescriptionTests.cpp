@@ -149,6 +149,8 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     auto& part = dynamic_cast<Part&>(*job.GetParts()[0]);
     part.Components.push_back(boost::shared_ptr<IPart>(new Part()));
     dynamic_cast<Part&>(*part.Components[0]).Name = "inner";
+    part.Dimensions.Xmax = 20000;
+    part.Dimensions.Zmax = 5;
     boost::shared_ptr<DataLayer> layer(new DataLayer());
     layer->LayerScanTime = 2.5;
     DataBlock block;
@@ -168,6 +170,9 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     EXPECT_EQ(XPath(file, "concat(//JobDimensions/Xmin,',',//JobDimensions/Xmax)"),
               "0.000,1.235"); // 3 decimals
     EXPECT_EQ(XPath(file, "concat(//Part/Component/ID,',',//Part/Component/Name)"), "0,inner");
+    EXPECT_EQ(XPath(file, "concat(count(//Part/Dimensions/*),',',//Part/Dimensions/Xmax,',',"
+                          "//Part/Dimensions/Zmax)"),
+              "6,2.000,0.001"); // 3 decimals, 5 units rounded
     EXPECT_EQ(XPath(file, "count(/*/Layers/LayerThickness)"), "0");
     EXPECT_EQ(XPath(file, "string(//Layer/LayerScanTime)"), "2.5000");
     EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/LayerScanTime)"), "0.0000");
