@@ -204,11 +204,17 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     std::string::size_type const idEnd = text.find("</ID>", id);
     ASSERT_NE(idEnd, std::string::npos);
     text.erase(id, idEnd + 5 - id);
+    // A start mode of another text leaves the mode a new dependency has: wait.
+    std::string const start = "<StartMode>start</StartMode>";
+    ASSERT_NE(text.find(start), std::string::npos);
+    text.replace(text.find(start), start.size(), "<StartMode>later</StartMode>");
     TrevTest::WriteBytes(file, text);
     Job edited;
     ASSERT_TRUE(ReadBuildJob(edited, file, &error)) << error;
     auto const& deps = edited.GetLayers().Layers[0]->DataBlocks[0].Timing.Dependencies;
     ASSERT_EQ(deps.size(), 2u);
+    EXPECT_EQ(deps[0].ID, 3);
+    EXPECT_EQ(deps[0].StartMode, DataBlockTiming::eWait);
     EXPECT_EQ(deps[1].ID, -1);
     EXPECT_EQ(deps[1].StartMode, DataBlockTiming::eWait);
 
