@@ -141,6 +141,8 @@ TEST(AdditiveIndustriesDescription, ReadsBackWhatItWrote)
     steps.Manufacturing.JobDuration = 3600;
     steps.HeatTreatment.Order = "H-2";
     steps.HeatTreatment.RecipeId = 9;
+    steps.HeatTreatment.AutoStartAllowed = false;
+    steps.HeatTreatment.OxygenLevel = 0.02;
     job.SetProcessSteps(steps);
     AI::Job::Summary summary;
     summary.JobID = "J";
@@ -240,6 +242,58 @@ TEST(AdditiveIndustriesJob, ParameterSetsEqualInTheirKeysAreTheSameSet)
     EXPECT_NE(c.Compare(a), -1);
     EXPECT_NE(c.Compare(d), -1);
     EXPECT_NE(d.Compare(c), -1);
+}
+
+// The keys order in turn: ID, name, focus, speed, power; the first that differs decides, and the answer is
+// -1 or 1, never anything else.
+TEST(AdditiveIndustriesJob, ValidatingGivesTheJobItsGeneralInfo)
+{
+    AI::Job job;
+    EXPECT_FALSE(job.GetGeneralInfoIfAny());
+    job.Validate();
+    EXPECT_TRUE(job.GetGeneralInfoIfAny());
+    EXPECT_TRUE(static_cast<AI::Job const&>(job).GetGeneralInfo());
+}
+
+TEST(AdditiveIndustriesJob, ParameterSetsOrderByEachKeyInItsTurn)
+{
+    struct Row
+    {
+        char const* what;
+        void (*later)(AI::ParameterSet&); // makes the second set order after the first
+    };
+    std::vector<Row> const rows = {
+        {"ID", [](AI::ParameterSet& s) { s.ID = 4; }},
+        {"name", [](AI::ParameterSet& s) { s.Name = "o"; }},
+        {"focus", [](AI::ParameterSet& s) { s.LaserFocus = 2; }},
+        {"speed", [](AI::ParameterSet& s) { s.LaserSpeed = 600; }},
+        {"power", [](AI::ParameterSet& s) { s.LaserPower = 300; }},
+        {"focus before speed",
+         [](AI::ParameterSet& s) {
+             s.LaserFocus = 2;
+             s.LaserSpeed = 100;
+         }},
+        {"speed before power",
+         [](AI::ParameterSet& s) {
+             s.LaserSpeed = 600;
+             s.LaserPower = 100;
+         }},
+    };
+    for (Row const& row : rows)
+    {
+        AI::ParameterSet a;
+        a.ID = 3;
+        a.Name = "n";
+        a.LaserFocus = 1;
+        a.LaserSpeed = 500;
+        a.LaserPower = 200;
+        AI::ParameterSet b = a;
+        row.later(b);
+        EXPECT_EQ(a.Compare(b), -1) << row.what;
+        EXPECT_EQ(b.Compare(a), 1) << row.what;
+    }
+    AI::ParameterSet same;
+    EXPECT_EQ(same.Compare(AI::ParameterSet()), 1);
 }
 
 TEST(AdditiveIndustriesSlices, LayersIdsDependenciesAndModes)

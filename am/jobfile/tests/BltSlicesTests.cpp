@@ -219,6 +219,32 @@ TEST(BltSlicesRead, RestoresIndicesAndVectorTypes)
     EXPECT_NEAR(Area(*contour), Area(*w.stack->GetSlice(0)->GetBorder().GetFirstContour()), 1.0);
 }
 
+// The type of a read block follows its parameter set in the description, not the stored geometry.
+TEST(BltSlicesRead, TheParameterSetsTypeGivesTheBlocksType)
+{
+    Written w = Write("blt-settype");
+    std::string text = ReadText(w.path);
+    std::string const from = "<Type>Border</Type>";
+    ASSERT_NE(text.find(from), std::string::npos) << text;
+    text.replace(text.find(from), from.size(), "<Type>BorderUp</Type>");
+    std::string const path = w.path + ".edited.xml";
+    WriteText(path, text);
+    TrevAM::BuildJob::JobFromFile source(path, std::make_unique<BL::Job>());
+    ASSERT_TRUE(source._Initialize()) << source.GetError();
+    M2DSliceStack stack;
+    ASSERT_TRUE(source.ConvertToSliceStack(stack)) << source.GetError();
+    std::vector<std::int32_t> types;
+    std::vector<bool> up;
+    for (M2DSliceVectorBlock const* b = stack.GetSlice(0)->GetVectors().GetFirstBlock(); b != nullptr; b = b->next)
+    {
+        types.push_back(b->GetTypeInfo().GetTypeID());
+        up.push_back(b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsUpFacing));
+    }
+    EXPECT_EQ(types, (std::vector<std::int32_t>{e2DSliceVectorTypeBorderUp, e2DSliceVectorTypeHatchingBorder,
+                                                e2DSliceVectorTypeBorderUp}));
+    EXPECT_EQ(up, (std::vector<bool>{true, false, true}));
+}
+
 TEST(BltSlicesRead, ParameterSetReferences)
 {
     struct Case

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace JobFileTest;
 
@@ -173,6 +174,37 @@ TEST(DataBlock, VectorsComeBackWholeAcrossTheReadBufferAndStopAtTheFirstBadCoord
     }
 }
 
+// A chain whose point holds an infinite coordinate fails the read with its reason; the vectors before that
+// point stay.
+TEST(DataBlock, AChainStopsAtItsFirstBadPoint)
+{
+    for (std::size_t bad : {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(10)})
+    {
+        SCOPED_TRACE("bad point " + std::to_string(bad));
+        std::vector<M2DSliceVector> vectors;
+        for (long i = 0; i < 10; ++i)
+            vectors.emplace_back(100 * i, 0, 100 * (i + 1), 0);
+        M2DSlice slice;
+        DataBlock block = BlockOf(AddVectors(slice, vectors), 1);
+        WrittenBlock written(TrevTest::ScratchPath("badchain.bin"), block);
+        ASSERT_TRUE(written.written);
+        ASSERT_EQ(written.Geometry().size(), 4u + 8u * 11u + 4u);
+        std::string bytes = written.bytes;
+        std::uint32_t const infinity = 0x7f800000u;
+        std::memcpy(&bytes[8 + 9 + 36 + 8 + 4 + 8 * bad + 4], &infinity, 4); // the point's y
+        TrevTest::WriteBytes(written.path, bytes);
+        M2DSlice back;
+        std::string const error = written.ReadBack(block, back);
+        EXPECT_NE(error.find("not finite"), std::string::npos) << error;
+        ASSERT_EQ(back.GetVectors().GetNumBlocks(), 1u);
+        M2DSliceVectorBlock const& read = *back.GetVectors().GetFirstBlock();
+        std::size_t const kept = bad == 0 ? 0 : bad - 1;
+        ASSERT_EQ(read.size(), kept);
+        for (std::size_t i = 0; i < kept; ++i)
+            EXPECT_EQ(read[i], vectors[i]) << i;
+    }
+}
+
 TEST(DataBlock, PolygonIsItsPointsWithoutTheClosingOne)
 {
     M2DSlice slice;
@@ -210,6 +242,9 @@ TEST(DataBlock, CoordinatesRoundHalfAwayFromZero)
     ASSERT_TRUE(EncodeCoordinate(12345, stored));
     EXPECT_EQ(stored, 1.2345f);
     EXPECT_FALSE(EncodeCoordinate(std::int64_t(1) << 31, stored));
+    EXPECT_FALSE(EncodeCoordinate(-(std::int64_t(1) << 31) - 1, stored));
+    EXPECT_TRUE(EncodeCoordinate(std::numeric_limits<std::int32_t>::max(), stored));
+    EXPECT_TRUE(EncodeCoordinate(std::numeric_limits<std::int32_t>::min(), stored));
     std::int64_t value = 0;
     EXPECT_FALSE(DecodeCoordinate(std::numeric_limits<float>::infinity(), value));
     EXPECT_FALSE(DecodeCoordinate(std::nanf(""), value));
@@ -240,6 +275,21 @@ TEST(DataBlock, ACoordinateBeyondTheStoredFormFailsTheWrite)
         EXPECT_EQ(data.BinaryRef.Pos, -1) << row.what;
         EXPECT_NE(written.file->GetError().find("does not fit the 32-bit form"), std::string::npos)
             << row.what << ": " << written.file->GetError();
+    }
+}
+
+// The least and the greatest 32-bit coordinates are still written.
+TEST(DataBlock, CoordinatesAtTheEndsOfThe32BitFormAreWritten)
+{
+    std::int64_t const least = std::numeric_limits<std::int32_t>::min();
+    std::int64_t const greatest = std::numeric_limits<std::int32_t>::max();
+    for (int mode : {0, 1})
+    {
+        M2DSlice slice;
+        DataBlock data = BlockOf(AddVectors(slice, {M2DSliceVector(least, greatest, greatest, least)}), mode);
+        WrittenBlock written(TrevTest::ScratchPath("ends.bin"), data);
+        EXPECT_TRUE(written.written) << mode << ": " << written.file->GetError();
+        EXPECT_EQ(data.BinaryRef.Pos, 0) << mode;
     }
 }
 

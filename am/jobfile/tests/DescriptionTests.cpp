@@ -6,6 +6,7 @@
 #include "am/jobfile/buildjob/JobSax.h"
 
 #include <cstdio>
+#include <limits>
 #include <tuple>
 
 using namespace JobFileTest;
@@ -80,6 +81,7 @@ TEST(JobDescription, PlainFormPassesXmllintWithTheSectionsInOrder)
         XPath(file, "concat(//Layer[1]/DataBlock[2]/Bin/FileID,',',//Layer[1]/DataBlock[1]/Bin/FileID)"),
         "1,0");
     EXPECT_EQ(XPath(file, "string(//Layer[1]/DataBlock[2]/Summary/MarkDistance)"), "0.020");
+    EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/Summary/XMax)"), "0.010"); // 100 units, 3 decimals
     EXPECT_EQ(XPath(file, "count(//DataBlock/Timing)"), "0");
     EXPECT_EQ(XPath(file, "count(//DataBlock/ID)"), "0");
 }
@@ -147,6 +149,8 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     auto& part = dynamic_cast<Part&>(*job.GetParts()[0]);
     part.Components.push_back(boost::shared_ptr<IPart>(new Part()));
     dynamic_cast<Part&>(*part.Components[0]).Name = "inner";
+    part.Dimensions.Xmax = 20000;
+    part.Dimensions.Zmax = 5;
     boost::shared_ptr<DataLayer> layer(new DataLayer());
     layer->LayerScanTime = 2.5;
     DataBlock block;
@@ -156,14 +160,22 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     block.Timing.Dependencies.emplace_back(4, DataBlockTiming::eWait);
     layer->DataBlocks.push_back(block);
     job.GetLayers().Layers.push_back(layer);
+    boost::shared_ptr<DataLayer> timed(new DataLayer());
+    timed->Z = 500;
+    timed->LayerScanTime = 0; // not negative: written
+    job.GetLayers().Layers.push_back(timed);
     std::string const file = JobFolder("optional") + "/job.xml";
     ASSERT_TRUE(WriteBuildJob(job, file, true));
     EXPECT_EQ(XPath(file, "string(//GeneralInfo/JobName)"), "Platform <1>");
     EXPECT_EQ(XPath(file, "concat(//JobDimensions/Xmin,',',//JobDimensions/Xmax)"),
               "0.000,1.235"); // 3 decimals
     EXPECT_EQ(XPath(file, "concat(//Part/Component/ID,',',//Part/Component/Name)"), "0,inner");
+    EXPECT_EQ(XPath(file, "concat(count(//Part/Dimensions/*),',',//Part/Dimensions/Xmax,',',"
+                          "//Part/Dimensions/Zmax)"),
+              "6,2.000,0.001"); // 3 decimals, 5 units rounded
     EXPECT_EQ(XPath(file, "count(/*/Layers/LayerThickness)"), "0");
     EXPECT_EQ(XPath(file, "string(//Layer/LayerScanTime)"), "2.5000");
+    EXPECT_EQ(XPath(file, "string(/*/Layers/Layer[2]/LayerScanTime)"), "0.0000");
     EXPECT_EQ(XPath(file, "concat(//DataBlock/ID,',',count(//DataBlock/References/*))"), "7,0");
     EXPECT_EQ(XPath(file, "concat(count(//Timing/StartDelay),',',//Timing/EndDelay)"), "0,0.250");
     EXPECT_EQ(XPath(file, "concat(//Dep[1]/ID,',',//Dep[1]/StartMode,',',//Dep[2]/StartMode)"),
@@ -183,6 +195,33 @@ TEST(JobDescription, OptionalElementsFollowTheirValues)
     EXPECT_EQ(read.Timing.Dependencies[1].ID, 4);
     EXPECT_DOUBLE_EQ(read.Timing.EndDelay, 0.25);
     EXPECT_DOUBLE_EQ(back.GetLayers().Layers[0]->LayerScanTime, 2.5);
+
+    // A dependency without its ID reads as one on ID -1, waiting.
+    std::string text = TrevTest::ReadBytes(file);
+    std::string::size_type const dep = text.find("<Dep>", text.find("<Dep>") + 1);
+    ASSERT_NE(dep, std::string::npos);
+    std::string::size_type const id = text.find("<ID>", dep);
+    std::string::size_type const idEnd = text.find("</ID>", id);
+    ASSERT_NE(idEnd, std::string::npos);
+    text.erase(id, idEnd + 5 - id);
+    // A start mode of another text leaves the mode a new dependency has: wait.
+    std::string const start = "<StartMode>start</StartMode>";
+    ASSERT_NE(text.find(start), std::string::npos);
+    text.replace(text.find(start), start.size(), "<StartMode>later</StartMode>");
+    TrevTest::WriteBytes(file, text);
+    Job edited;
+    ASSERT_TRUE(ReadBuildJob(edited, file, &error)) << error;
+    auto const& deps = edited.GetLayers().Layers[0]->DataBlocks[0].Timing.Dependencies;
+    ASSERT_EQ(deps.size(), 2u);
+    EXPECT_EQ(deps[0].ID, 3);
+    EXPECT_EQ(deps[0].StartMode, DataBlockTiming::eWait);
+    EXPECT_EQ(deps[1].ID, -1);
+    EXPECT_EQ(deps[1].StartMode, DataBlockTiming::eWait);
+
+    // The thickness is written from the least positive value on.
+    job.GetLayers().LayerThickness = 1;
+    ASSERT_TRUE(WriteBuildJob(job, file, true));
+    EXPECT_EQ(XPath(file, "string(/*/Layers/LayerThickness)"), "0.0001");
 }
 
 TEST(JobDescription, AnyRootNameIsReadWithTheJobsGrammar)
@@ -486,6 +525,16 @@ TEST(JobSource, ServesTheStoredLayersAndNothingWithoutAJob)
     EXPECT_EQ(layer->GetBorder().GetNumContours(), 1u);
     EXPECT_EQ(layer->GetVectors().GetNumVectorsTotal(), 2u);
     EXPECT_EQ(layer->GetPoints().GetNumPointsTotal(), 1u);
+
+    // A read that succeeds after a failed one leaves no error behind.
+    std::string const later = JobFolder("source-later");
+    TrevAM::BuildJob::JobFromFile again(later + "/job.xml", std::make_unique<Job>());
+    EXPECT_FALSE(again._Initialize());
+    EXPECT_NE(again.GetError(), "");
+    WriteSmallJob(later, true);
+    ASSERT_TRUE(again._Initialize()) << again.GetError();
+    EXPECT_EQ(again.GetError(), "");
+    EXPECT_EQ(again.GetNumSlices(), 2u);
 }
 
 // One layer read on its own lands in the slice it is given, at the layer's z, after what the slice held;
@@ -545,4 +594,61 @@ TEST(JobDescription, AnUnknownElementUnderLayersIsSkippedWithItsContent)
     ASSERT_EQ(back.GetLayers().Layers.size(), 2u);
     EXPECT_EQ(back.GetLayers().Layers[0]->Z, 500);
     EXPECT_EQ(back.GetLayers().LayerThickness, 500);
+}
+
+// A layer's z is read into the 32-bit form: its least and greatest values are taken, one unit beyond fails.
+TEST(JobDescription, ALayerZReadsToTheEndsOfThe32BitForm)
+{
+    struct Row
+    {
+        char const* text;
+        bool read;
+        std::int64_t z;
+    };
+    Row const rows[] = {{"-214748.3648", true, std::numeric_limits<std::int32_t>::min()},
+                        {"214748.3647", true, std::numeric_limits<std::int32_t>::max()},
+                        {"-214748.3649", false, 0},
+                        {"214748.3648", false, 0}};
+    std::string const folder = JobFolder("zends");
+    WriteSmallJob(folder, true);
+    std::string const original = TrevTest::ReadBytes(folder + "/job.xml");
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        std::string text = original;
+        std::size_t const from = text.find("<Z>", text.find("<Layer>")) + 3;
+        std::size_t const to = text.find("</Z>", from);
+        ASSERT_NE(to, std::string::npos);
+        text.replace(from, to - from, row.text);
+        TrevTest::WriteBytes(folder + "/edited.xml", text);
+        Job back;
+        std::string error;
+        ASSERT_EQ(ReadBuildJob(back, folder + "/edited.xml", &error), row.read) << error;
+        if (row.read)
+            EXPECT_EQ(back.GetLayers().Layers[0]->Z, row.z);
+        else
+            EXPECT_NE(error.find("32-bit form"), std::string::npos) << error;
+    }
+}
+
+// A block's mark distance that is not a finite number fails the read, naming the element.
+TEST(JobDescription, ADistanceThatIsNotFiniteFailsTheRead)
+{
+    std::string const folder = JobFolder("distance");
+    WriteSmallJob(folder, true);
+    std::string const original = TrevTest::ReadBytes(folder + "/job.xml");
+    for (char const* value : {"inf", "nan", "-inf"})
+    {
+        SCOPED_TRACE(value);
+        std::string text = original;
+        std::size_t const from = text.find("<MarkDistance>") + 14;
+        std::size_t const to = text.find("</MarkDistance>", from);
+        ASSERT_NE(to, std::string::npos);
+        text.replace(from, to - from, value);
+        TrevTest::WriteBytes(folder + "/edited.xml", text);
+        Job back;
+        std::string error;
+        EXPECT_FALSE(ReadBuildJob(back, folder + "/edited.xml", &error));
+        EXPECT_NE(error.find("MarkDistance"), std::string::npos) << error;
+    }
 }

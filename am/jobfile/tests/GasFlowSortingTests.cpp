@@ -59,6 +59,25 @@ TEST(GasFlowQuadSorting, EdgeCasesOfLocatingBlocks)
     EXPECT_EQ(t.Waits(), (Waits{{}, {}, {}, {}, {}}));
 }
 
+// An L-shaped region: a block in its notch lies inside the region's box but not in the region, and goes to
+// the end.
+TEST(GasFlowQuadSorting, ABlockInTheNotchOfARegionLiesInNoRegion)
+{
+    std::vector<M2DSliceContourLayer> fields(1);
+    M2DSliceContour* c = fields[0].AddNewContour();
+    for (auto [x, y] : {std::pair{0, 0}, {0, 2000}, {1000, 2000}, {1000, 1000}, {2000, 1000}, {2000, 0}})
+        c->AppendPoint(x, y);
+    c->SetOuter(true);
+    for (GasFlowRules const& rules : {GasFlowRules::Ruvo(), GasFlowRules::Blt()})
+    {
+        TestLayer t;
+        t.AddAt(1, 0, 1500, 1500); // in the notch
+        t.AddAt(2, 0, 500, 500);
+        Quad(t, Grid(1, 1, 0), fields, rules);
+        EXPECT_EQ(t.Ids(), (Ids{2, 1}));
+    }
+}
+
 TEST(GasFlowQuadSorting, RegionWithoutBlockAddsNoDependency)
 {
     TestLayer t;

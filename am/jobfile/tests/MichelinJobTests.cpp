@@ -156,9 +156,10 @@ TEST(MichelinJob, ParameterSetsOfOneMichelinIdAreTheSameSet)
     b.Name = "b";
     EXPECT_NE(a.Compare(b), -1);
     EXPECT_NE(b.Compare(a), -1);
+    EXPECT_EQ(a.Compare(b), 0);
     b.MichelinID = 6;
     EXPECT_EQ(a.Compare(b), -1);
-    EXPECT_NE(b.Compare(a), -1);
+    EXPECT_EQ(b.Compare(a), 0);
     // A set of another family is ordered by the interface, which never answers -1.
     TrevAM::BuildJob::ParameterSet generic;
     EXPECT_NE(a.Compare(generic), -1);

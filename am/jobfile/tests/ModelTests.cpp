@@ -42,6 +42,11 @@ TEST(JobModel, GenericSetsAllCountAsEqualInTheIndex)
     boost::shared_ptr<IParameterSet> other(new ParameterSet());
     EXPECT_EQ(job.GetIndexedParameterSets().RegisterParameterSet(other, true), 0);
     EXPECT_EQ(job.GetNumParameterSets(), 2u);
+    // The generic comparison never answers -1: 1 for the set at the lower address, 0 for the other.
+    ParameterSet a, b;
+    int const ab = a.Compare(b), ba = b.Compare(a);
+    EXPECT_TRUE((ab == 1 && ba == 0) || (ab == 0 && ba == 1)) << ab << " " << ba;
+    EXPECT_EQ(a.Compare(a), 0);
 }
 
 TEST(JobModel, GeneralInfoIsMadeOnceAndCastOnDemand)

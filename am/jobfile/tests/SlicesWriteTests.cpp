@@ -1,5 +1,6 @@
 // From a slice source to layers and binary files, and back.
 
+#include "BltTestSupport.h"
 #include "JobFileTestSupport.h"
 
 using namespace JobFileTest;
@@ -55,6 +56,29 @@ TEST(JobSlicesWrite, AnIndexWithoutItemsMakesNoLayer)
     ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml", &error)) << error;
     ASSERT_EQ(job->GetLayers().Layers.size(), 2u);
     EXPECT_EQ(job->GetLayers().Layers[1]->Z, 3000);
+}
+
+// The RUVO and BLT writers keep a layer for an index without items, at z 0.
+TEST(JobSlicesWrite, RuvoAndBltKeepALayerForAnIndexWithoutItems)
+{
+    std::vector<std::pair<char const*, std::unique_ptr<Job>>> jobs;
+    jobs.emplace_back("ruvo", RuvoTest::MakeRuvoJob(1));
+    jobs.emplace_back("blt", BltTest::MakeBltJob(1));
+    for (auto& [name, job] : jobs)
+    {
+        SCOPED_TRACE(name);
+        IndexSource source;
+        source.slices = {SliceAt(1000), nullptr, SliceAt(3000)};
+        AddContour(*source.slices[0], Square(0, 0, 100));
+        AddContour(*source.slices[2], Square(0, 0, 100));
+        std::string const folder = JobFolder(std::string("keep-") + name);
+        std::string error;
+        ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml", &error)) << error;
+        ASSERT_EQ(job->GetLayers().Layers.size(), 3u);
+        EXPECT_EQ(job->GetLayers().Layers[1]->Z, 0);
+        EXPECT_TRUE(job->GetLayers().Layers[1]->DataBlocks.empty());
+        EXPECT_EQ(job->GetLayers().Layers[2]->Z, 3000);
+    }
 }
 
 TEST(JobSlicesWrite, BlocksGoToTheFileOfTheirModelIndex)

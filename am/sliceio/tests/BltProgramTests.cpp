@@ -152,6 +152,14 @@ TEST(BltWriter, TakesTheCodeLinesOfEachKindAndSkin)
         {"additional border", e2DSliceVectorTypeBorderAdditionalOutside, {},
          {{"IN_SKIN_ADDITIONAL_BORDER_LASER_OFF_CODE", {"O"}}},
          Lines({";Additional Border of Part 1", "G01 X1.000 Y0.000", "O", ""})},
+        {"inner additional border", e2DSliceVectorTypeBorderAdditional, {}, {},
+         Lines({";Additional Border of Part 1", "G01 X1.000 Y0.000", ""})},
+        {"the last hatch type, up skin before down skin", e2DSliceVectorTypeHatchingUpBorder,
+         {e2DSliceVectorTypeFlagIsDownFacing, e2DSliceVectorTypeFlagIsUpFacing},
+         {{"UP_SKIN_HATCH_LASER_OFF_CODE", {"U"}}, {"DOWN_SKIN_HATCH_LASER_OFF_CODE", {"D"}}},
+         Lines({";Volume of Part 1", "G01 X1.000 Y0.000", "U", ""})},
+        {"the general type is a border", e2DSliceVectorTypeGeneral, {}, {{"IN_SKIN_CONTOUR_LASER_OFF_CODE", {"C"}}},
+         Lines({";Border of Part 1", "G01 X1.000 Y0.000", "C", ""})},
         {"codes without lines write no S and no F", e2DSliceVectorTypeBorder, {},
          {{"IN_SKIN_CONTOUR_LASER_CUSTOM_CODE", {}}, {"IN_SKIN_CONTOUR_LASER_SPEED", {}}},
          Lines({";Border of Part 1", "G01 X1.000 Y0.000", ""})},
@@ -191,7 +199,9 @@ TEST(BltWriter, HeaderAndFooterCodesFrameTheProgram)
     std::string const text =
         ProgramOf(*stack, {{"CUSTOM_HEADER_CODE", {"; made here", "G21"}}, {"CUSTOM_FOOTER_CODE", {"M30"}}});
     EXPECT_EQ(text.rfind("; made here\nG21\n;Layer 1\n", 0), 0u) << text;
-    EXPECT_EQ(text.substr(text.size() - 4), "M30\n");
+    // The footer is its own lines only, right after the closing empty line of the last chain.
+    EXPECT_EQ(text.substr(text.size() - 6), "\n\nM30\n") << text;
+    EXPECT_EQ(text.find("; made here", 1), std::string::npos) << text;
 }
 
 // A code line holding a line break would bring in lines of its own: the file is refused and an earlier one
@@ -430,6 +440,11 @@ TEST(BltReader, LayerStructureEdges)
          LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n;user\nG01 X1 Y0\n;user off\n\n" + chain),
          {100}, {3}},
         {"the header code is skipped", "; header\nG21\n" + LayerText("0.010", chain), {100}, {2}},
+        {"a Y before the X ends the chain",
+         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\nG01 X1 Y0\nG01 Y5 X1\nG01 X1 Y1\n\n"), {100}, {1}},
+        {"a carriage return sixteen bytes or more before its line feed",
+         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n\rG01 X1 Y0 F 2000.000\nG01 X1 Y1\n\n"),
+         {100}, {2}},
     };
     for (Case const& c : cases)
     {
@@ -603,4 +618,38 @@ TEST(BltChunks, PositionsCountFromTheFileStart)
     EXPECT_EQ(CountVectors(slice), 4u);
     EXPECT_EQ(slice.GetZArea().z, 300);
     EXPECT_TRUE(reader.CloseFile());
+}
+
+// Layers of an encrypted program read again at their scanned positions in any order: a seek into an earlier
+// chunk deciphers that chunk from its own start behind the marker.
+TEST(BltChunks, LayersReadAgainAtTheirPositionsInAnyOrder)
+{
+    auto stack = NewStack();
+    for (long k = 0; k < 4; ++k)
+        AddBlock(*stack->AddSlicePosition(300 * (k + 1)), Square(0, 0, 10000 * (k + 1)));
+    std::string const path = TrevTest::ScratchPath("again.blt");
+    ASSERT_TRUE(Write({stack.get()}, path, true));
+    ASSERT_GT(ReadAll(path).size(), 37u + 512u); // the layers span three chunks
+    for (std::vector<int> const& order : {std::vector<int>{3, 0, 2, 1}, {1, 3, 0, 2}})
+    {
+        M2DSliceIO_bltlc reader;
+        ASSERT_TRUE(reader.OpenFile(path, I2DSliceIO::Read));
+        ASSERT_TRUE(reader.ReadHeader(nullptr));
+        std::vector<I2DSliceIO::M2DSliceContainerScanInfo> infos(4);
+        for (auto& info : infos)
+            ASSERT_TRUE(reader.ScanLayer(info, nullptr, false)) << reader.GetLastError();
+        for (int i : order)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader._SeekFilePos(infos[i].position));
+            reader.SetNextLayerIndex(i);
+            M2DSlice slice;
+            ASSERT_TRUE(reader.ReadLayer(slice, nullptr, true)) << reader.GetLastError();
+            EXPECT_EQ(slice.GetZArea().z, 300 * (i + 1));
+            M2DSliceVectorBlock const* b = slice.GetVectors().GetFirstBlock();
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ((*b)[0].x2, 10000 * (i + 1));
+        }
+        EXPECT_TRUE(reader.CloseFile());
+    }
 }
