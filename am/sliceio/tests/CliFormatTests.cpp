@@ -336,7 +336,11 @@ TEST(CliWriter, AMillionLayersDoNotFitTheHeader)
     ASSERT_TRUE(cli.OpenFile(path, I2DSliceIO::Write));
     ASSERT_TRUE(cli.WriteHeader({stack.get()}, 10000, 1000));
     I2DSliceIO::M2DSliceContainerIOProperties properties = cli.GetIoProperties();
+    // As if 999999 layers 1 unit apart had been written, the last at z 999: the next one is the millionth.
     properties.layerCount = 999999;
+    properties.zFirst = 999 - 999998;
+    properties.zLast = 999;
+    properties.layerThickness = 1;
     cli.SetIoProperties(properties);
     M2DSliceConstDataItems items;
     stack->GetSliceItems(items, 0);
