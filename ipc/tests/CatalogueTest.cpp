@@ -105,6 +105,25 @@ TEST(Catalogue, JobTypeAndPrintModeOutsideTheirRangesReadAsTheirOverflowValues)
     EXPECT_EQ(start.GetPrintMode(), 5);
 }
 
+TEST(Catalogue, StoredJobTypesAndPrintModesReadBackWithinTheirRangesOnly)
+{
+    struct Row
+    {
+        int stored;
+        int jobType;   // what GetJobType gives
+        int printMode; // what GetPrintMode gives
+    };
+    for (Row const row :
+         {Row{0, 0, 0}, Row{3, 3, 3}, Row{4, 4, 4}, Row{5, 4, 5}, Row{6, 4, 6}, Row{-1, 4, 6}})
+    {
+        BP_Message_JobStart start;
+        start.jobType = row.stored;
+        start.printMode = row.stored;
+        EXPECT_EQ(start.GetJobType(), row.jobType) << row.stored;
+        EXPECT_EQ(start.GetPrintMode(), row.printMode) << row.stored;
+    }
+}
+
 TEST(Catalogue, AJobStartCarriesCopiesOfItsSelectedProfiles)
 {
     BP_Message_JobStart start;
