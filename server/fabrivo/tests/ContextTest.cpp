@@ -340,6 +340,13 @@ TEST_F(ContextFixture, BuildSettingsComeFromTheChosenProfilesMaterialsModeAndPri
         EXPECT_EQ(axis[0], 0);
         EXPECT_EQ(axis[1], 100);
     }
+
+    // The second material goes to nozzle 2, over the profile's; mode 5 is the last one kept.
+    settings = context->_GetBuildSettings(refs, {"PLA", "ABS"}, static_cast<Context::EPrintMode>(5),
+                                          "Nordax dual extruder");
+    EXPECT_EQ(settings.nozzle1Material, "PLA");
+    EXPECT_EQ(settings.nozzle2Material, "ABS");
+    EXPECT_EQ(settings.printMode, 5);
 }
 
 TEST_F(ContextFixture, PrinterListUpdatesAddChangeAndRemoveAndEachSendsTheList)
