@@ -105,6 +105,28 @@ TEST(Catalogue, JobTypeAndPrintModeOutsideTheirRangesReadAsTheirOverflowValues)
     EXPECT_EQ(start.GetPrintMode(), 5);
 }
 
+TEST(Catalogue, StoredJobTypesAndPrintModesReadBackWithinTheirRangesOnly)
+{
+    struct Row
+    {
+        int stored;
+        int jobType;   // what GetJobType gives
+        int printMode; // what GetPrintMode gives
+    };
+    for (Row const row :
+         {Row{0, 0, 0}, Row{3, 3, 3}, Row{4, 4, 4}, Row{5, 4, 5}, Row{6, 4, 6}, Row{-1, 4, 6}})
+    {
+        BP_Message_JobStart start;
+        start.jobType = row.stored;
+        start.printMode = row.stored;
+        EXPECT_EQ(start.GetJobType(), row.jobType) << row.stored;
+        EXPECT_EQ(start.GetPrintMode(), row.printMode) << row.stored;
+        // Setting stores 0 to 3 as they are and anything else as -1, which goes out on the wire.
+        start.SetJobType(static_cast<BP_Message_JobStart::EJobType>(row.stored));
+        EXPECT_EQ(start.jobType, row.stored >= 0 && row.stored <= 3 ? row.stored : -1) << row.stored;
+    }
+}
+
 TEST(Catalogue, AJobStartCarriesCopiesOfItsSelectedProfiles)
 {
     BP_Message_JobStart start;
@@ -143,6 +165,9 @@ TEST(Catalogue, AJobStatusKeepsItsUnknownTimesAndRefusesStatusesPastThree)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Job.Status: 4 is not a job status; not set\n");
     back->SetStatus(BP_Message_JobStatus::ECompletedSuccessfully);
     EXPECT_EQ(back->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully);
+    back->SetStatus(
+        static_cast<BP_Message_JobStatus::EStatus>(0)); // 0 is a status, if one the server never sends
+    EXPECT_EQ(back->status, 0);
 
     auto const unknown = ReadBack<BP_Message_JobStatus>(
         R"({"message":{"name":"Job.Status","parameters":{"job_id":7,"status":9}}})");
@@ -201,6 +226,46 @@ TEST(Catalogue, APrinterListGoesOutInNameOrderWithOnlyKnownFirmware)
     EXPECT_EQ(printers.at("B").machineId, 632);
     EXPECT_EQ(printers.at("B").baudRate, 250000);
     EXPECT_TRUE(printers.at("B").nozzleCalibration);
+}
+
+TEST(Catalogue, APrinterRecordReadsEveryKeyIntoItsOwnSetting)
+{
+    auto const back = ReadBack<BP_Message_GetPrinterListResponse>(
+        PrinterListText(R"({"name":"P","mid":632,"noz":2,"swn":true,"ihp":true,"fw":2,"br":115200,"dc":true,)"
+                        R"("cn":false,"cp":false,"lbx":-1,"hbx":201,"lby":-2,"hby":202,"lbz":-3,"hbz":203},)"
+                        R"({"name":"Q","swn":false,"ihp":true,"dc":true,"cp":false})"));
+    ASSERT_NE(back, nullptr);
+    auto const printers = back->GetPrinterList();
+    ASSERT_EQ(printers.count("P"), 1u);
+    ASSERT_EQ(printers.count("Q"), 1u);
+    EXPECT_FALSE(printers.at("Q").switchedNozzles);
+    EXPECT_TRUE(printers.at("Q").invertedHome);
+    EXPECT_TRUE(printers.at("Q").nozzleCalibration);
+    EXPECT_FALSE(printers.at("Q").platformCalibration);
+    EXPECT_TRUE(printers.at("Q").directCommunication);
+    auto const& printer = printers.at("P");
+    EXPECT_EQ(printer.machineId, 632);
+    EXPECT_EQ(printer.numberOfNozzles, 2);
+    EXPECT_TRUE(printer.switchedNozzles);
+    EXPECT_TRUE(printer.invertedHome);
+    EXPECT_EQ(printer.GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareRepetier);
+    EXPECT_EQ(printer.baudRate, 115200);
+    EXPECT_TRUE(printer.directCommunication);
+    EXPECT_FALSE(printer.nozzleCalibration);
+    EXPECT_FALSE(printer.platformCalibration);
+    EXPECT_EQ((std::vector<double>{printer.xLower, printer.xUpper, printer.yLower, printer.yUpper,
+                                   printer.zLower, printer.zUpper}),
+              (std::vector<double>{-1, 201, -2, 202, -3, 203}));
+}
+
+TEST(Catalogue, APrinterUpdateSendsOnlyKnownFirmware)
+{
+    BP_Message_UpdatePrinterList update;
+    update.SetFirmware(BP_Message_GetPrinterListResponse::EFirmwareMarlin);
+    EXPECT_EQ(update.fw, 1);
+    update.SetFirmware(static_cast<BP_Message_UpdatePrinterList::EFirmware>(3));
+    EXPECT_EQ(update.fw, 0); // what goes out as "fw"
+    EXPECT_EQ(update.GetFirmware(), BP_Message_GetPrinterListResponse::EFirmwareOther);
 }
 
 TEST(Catalogue, APrinterNamedTwiceInTheListKeepsItsLaterRecord)

@@ -90,11 +90,12 @@ inline std::string Frame(std::string const& text)
 class ChannelLog
 {
 public:
-    ChannelLog()
+    explicit ChannelLog(Common::Logging::ILoggerConfiguration::LogType lowest =
+                            Common::Logging::ILoggerConfiguration::LogTypeWarning)
         : _configuration(Common::Logging::GetLoggerConfiguration("TrevSDK.IPC"))
     {
         _handler = _configuration.AddHandler(
-            Common::Logging::ILoggerConfiguration::LogTypeWarning,
+            lowest,
             [this](Common::Logging::LogInfo const& info) {
                 std::lock_guard<std::mutex> lock(_mutex);
                 _lines.push_back(info.message);

@@ -173,6 +173,20 @@ TEST_F(QueueFixture, AFrameClaimingTheWholeLimitCostsOnlyWhatArrives)
     EXPECT_LT(resident() - before, 8l << 20);
 }
 
+TEST_F(QueueFixture, AFrameOfExactlyTheLimitIsTakenAsAFrameNotRefused)
+{
+    ChannelLog log;
+    std::uint32_t const length = IMessageQueue::MaxFrameLength;
+    std::string header(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        header[static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    incoming.WriteBytes(header + R"({"message":{"name":")");
+    ::close(incoming.TakeWrite()); // so the wait for the rest ends
+    std::unique_ptr<IMessage> message;
+    EXPECT_FALSE(queue.GetIn().Pop(message));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{}); // cut short by the writer, not refused for its length
+}
+
 TEST_F(QueueFixture, EndOfFileAfterTheLastFrameLosesTheConnectionOnceItIsRead)
 {
     incoming.WriteBytes(Frame(StateText(2)));

@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadRow{"the 32-bit limits", R"({"nozzle_index":-2147483648,"nozzle_distance":1e308})",
                             -2147483648, 1e308},
                     ReadRow{"above 64 bits", R"({"nozzle_index":99999999999999999999})", 5, 5},
+                    ReadRow{"a real beyond a double", R"({"nozzle_distance":1e400})", 5, 5},
                     ReadRow{"strings and null", R"({"nozzle_index":"3","nozzle_distance":null})", 5, 5},
                     ReadRow{"no parameters", "", 5, 5}, ReadRow{"parameters not an object", "[1,2]", 5, 5},
                     ReadRow{"other keys only", R"({"nozzle_speed":1,"unknown":[{}]})", 5, 5},

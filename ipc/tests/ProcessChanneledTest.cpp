@@ -207,3 +207,26 @@ TEST(ProcessChanneled, CreateNewProcessWithoutWaitReturnsAtOnce)
         std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(FileExists(mark));
 }
+
+TEST(ProcessChanneled, CreateNewProcessReportsTheCallerTheChildAndItsRawExitStatus)
+{
+    if (!FileExists("/bin/sh"))
+        GTEST_SKIP() << "/bin/sh not found";
+    struct Row
+    {
+        char const* script;
+        char const* status; // the raw wait status and its verdict
+    };
+    for (Row const row : {Row{"exit 3", " was 768 (accept)"}, Row{"exit 0", " was 0 (reject)"}})
+    {
+        ChannelLog log(TrevSDK::Common::Logging::ILoggerConfiguration::LogTypeInfo);
+        CreateNewProcess("/bin/sh", {"-c", row.script}, true);
+        std::vector<std::string> const lines = log.Lines();
+        ASSERT_EQ(lines.size(), 3u) << row.script;
+        EXPECT_EQ(lines[0], "pid after = " + std::to_string(::getpid()));
+        std::string const prefix = "Child process pid = ";
+        ASSERT_EQ(lines[1].rfind(prefix, 0), 0u) << lines[1];
+        std::string const child = lines[1].substr(prefix.size());
+        EXPECT_EQ(lines[2], "Exit status of " + child + row.status) << row.script;
+    }
+}

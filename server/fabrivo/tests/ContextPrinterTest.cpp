@@ -170,6 +170,27 @@ TEST(ContextWithFakePrinter, StopsInOrderWhileConnectedAndACalibrationWaits)
     EXPECT_TRUE(log.Has("TRACE:Temperature reset before exit."));
 }
 
+TEST(ContextWithFakePrinter, ASecondCalibrationReplacesTheOneStillWaiting)
+{
+    CapturingLogger log("ContextFakeRepetier");
+    PrinterTest::FakePrinter fake("fabrivo-context-repetier", {"--mode", "repetier"});
+    LiveContext live(log, &fake);
+    ASSERT_TRUE(live.Connect(fake.Port(), "Nordax dual extruder"));
+    Message_CalibrationFinishCalibration_Request finish;
+    finish.xIndex = 0;
+    finish.yIndex = 0;
+    finish.printerName = "Nordax dual extruder";
+    live.channel->Deliver(finish);
+    ASSERT_TRUE(WaitUntil([&] { return Matching(fake.Recorded(), "M205").size() == 1; }));
+    live.channel->Deliver(finish);
+    ASSERT_TRUE(WaitUntil([&] { return Matching(fake.Recorded(), "M205").size() == 2; }));
+    bool quit = false;
+    live.channel->Deliver(std::make_unique<BP_Message_System_StopClientRequest>(), &quit);
+    EXPECT_TRUE(quit);
+    live.context->StartAndWaitForExit();
+    live.context.reset();
+}
+
 /// A saved cube project and the profile database its job reads, as the main program names them.
 struct SavedProject
 {

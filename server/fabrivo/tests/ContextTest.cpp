@@ -340,6 +340,13 @@ TEST_F(ContextFixture, BuildSettingsComeFromTheChosenProfilesMaterialsModeAndPri
         EXPECT_EQ(axis[0], 0);
         EXPECT_EQ(axis[1], 100);
     }
+
+    // The second material goes to nozzle 2, over the profile's; mode 5 is the last one kept.
+    settings = context->_GetBuildSettings(refs, {"PLA", "ABS"}, static_cast<Context::EPrintMode>(5),
+                                          "Nordax dual extruder");
+    EXPECT_EQ(settings.nozzle1Material, "PLA");
+    EXPECT_EQ(settings.nozzle2Material, "ABS");
+    EXPECT_EQ(settings.printMode, 5);
 }
 
 TEST_F(ContextFixture, PrinterListUpdatesAddChangeAndRemoveAndEachSendsTheList)
@@ -686,9 +693,13 @@ TEST_F(ContextFixture, PrinterHandlersLogPassOnOrRefuse)
              {"heat nozzle 1", nozzleHeat(1, 210), {"Nozzle 210 1"},
               "TRACE:Received request to update the target temperature for nozzle 1 to 210."},
              {"heat nozzle -1", nozzleHeat(-1, 210), {}, refused + "nozzle -1 does not exist."},
+             {"nozzle heater off", nozzleHeat(0, 0), {"Nozzle 0 0"},
+              "TRACE:Received request to update the target temperature for nozzle 0 to 0."},
              {"cool below zero", nozzleHeat(0, -5), {}, refused + "a nozzle temperature of -5."},
              {"heat bed", bedHeat(60), {"Bed 60"},
               "TRACE:Received request to update the target temperature for the platform bed to 60."},
+             {"bed heater off", bedHeat(0), {"Bed 0"},
+              "TRACE:Received request to update the target temperature for the platform bed to 0."},
              {"bed below zero", bedHeat(-1), {}, refused + "a bed temperature of -1."},
              {"fan", fan(50), {"Fan 50"}, ""},
              {"fan NaN", fan(nan), {}, refused + "a fan speed that is not a number."},

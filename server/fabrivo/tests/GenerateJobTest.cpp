@@ -71,6 +71,12 @@ TEST_P(GenerateJob, WritesTheGCodeAndThePreviewOnlyWhenAsked)
     for (auto const& s : statuses) {
         EXPECT_GE(s.progress, last) << s.message;
         last = s.progress;
+        // Generation takes the job to 0.95, parsing from there to 1.
+        EXPECT_LE(s.progress, 1.0) << s.message;
+        if (s.message == "Parsing GCode.")
+        {
+            EXPECT_NEAR(s.progress, 0.95, 1e-6);
+        }
     }
     EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
     // An independent reader finds the layers of the part and every move inside the box.

@@ -143,6 +143,17 @@ TEST(XMLDocumentTest, ASaveKeepsTheModeOfTheFileItReplaces)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST(XMLDocumentTest, ANewFileIsSavedReadableByEveryoneAndWritableByItsOwner)
+{
+    std::string const path = TrevTest::ScratchPath("new.xml");
+    auto const document = CreateEmptyXMLDocument();
+    document->SetDocumentRoot(std::make_unique<Node>("r"));
+    ASSERT_TRUE(document->SaveToFile(path));
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
 TEST(XMLDocumentTest, VeryDeepTreesAreSavedAndFreedWithoutRecursion)
 {
     auto const document = CreateEmptyXMLDocument();
