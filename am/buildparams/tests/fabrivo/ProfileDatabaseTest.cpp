@@ -93,6 +93,7 @@ ParameterDatabase FilledDatabase()
     db.GetMaterial().GetProfile("ABS", true)->DiameterFilament = 2.85;
     auto* strong = db.GetStrategy().GetProfile("Strong", true);
     strong->Infill.Density = 20.0;
+    strong->Infill.Angle = 30.0;
     strong->Infill.Type = GenericBuildParametersFDM::ParametersToolpathPart::Volume::StripeHexagons;
     strong->Order.InfillFirst = true;
     strong->Order.InnerContourFirst = true;
@@ -103,6 +104,9 @@ ParameterDatabase FilledDatabase()
     raft->AdhesionStrategy = GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::Raft;
     Base(*raft).Raft.Enabled = true; // as reading the adhesion strategy sets it
     raft->GapInLayers = 2;
+    raft->Raft.Base.Extension = 30000;
+    raft->Raft.Base.LineAngle = 10.0;
+    raft->Raft.Following.LineAngle = 15.0;
     raft->Supports.ExtrusionPerimeter.ZOffset = 5000;
     raft->FinalRaftLayerTemperatureInPercent = 90.0;
     return db;
@@ -140,6 +144,14 @@ TEST(ProfileModel, BuiltInValuesAtTenThousandUnitsPerMillimetre)
     EXPECT_EQ(support.Roof.LineDistance, 4000);
     EXPECT_EQ(support.Supports.ExtrusionPerimeter.NozzleIndex, 0);
     EXPECT_EQ(support.Raft.NumFollowing, 2u);
+    EXPECT_EQ(support.Raft.Base.Extension, 50000);
+    EXPECT_EQ(support.Raft.Base.Thickness, 2000);
+    EXPECT_EQ(support.Raft.Base.LineDistance, 40000);
+    EXPECT_EQ(support.Raft.Base.LineAngle, 45.0);
+    EXPECT_EQ(support.Raft.Following.Extension, 50000);
+    EXPECT_EQ(support.Raft.Following.Thickness, 2000);
+    EXPECT_EQ(support.Raft.Following.LineDistance, 4000);
+    EXPECT_EQ(support.Raft.Following.LineAngle, -45.0);
     ParametersStrategy const strategy;
     EXPECT_EQ(strategy.Perimeter.NumBorders, 3u);
     EXPECT_EQ(strategy.Down.Angle, 90.0);
@@ -291,12 +303,15 @@ TEST(ProfileDatabase, FailedLoadKeepsTheDatabase)
     // Another kind of document, or a value that is not a number, fails before anything is replaced.
     std::string const material = "<Material><Profile Name=\"A\"><ExtrusionTemperature>";
     std::string const materialEnd = "</ExtrusionTemperature></Profile></Material>";
+    std::string const gap = "<Support><Default><Supports><Roof><GapInLayers>"; // a count
+    std::string const gapEnd = "</GapInLayers></Roof></Supports></Default></Support>";
     for (std::string const& bytes :
          {std::string("<?xml version=\"1.0\"?><Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\">"
                       "<MachineSettings/><Slicing/></Trev:GenericFDMParameterFile>"),
           std::string("<Project><FabrivoBuildParameterFile><Slicing/></FabrivoBuildParameterFile></Project>"),
           kHead + material + "nan" + materialEnd + kTail, kHead + material + "inf" + materialEnd + kTail,
-          kHead + material + "1e999" + materialEnd + kTail, kHead + material + "abc" + materialEnd + kTail})
+          kHead + material + "1e999" + materialEnd + kTail, kHead + material + "abc" + materialEnd + kTail,
+          kHead + gap + "3x" + gapEnd + kTail, kHead + gap + "99999999999999999999" + gapEnd + kTail})
     {
         SCOPED_TRACE(bytes);
         EXPECT_FALSE(db.Load(WriteScratch("other.bpprof", bytes)));
