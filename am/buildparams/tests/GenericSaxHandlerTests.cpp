@@ -289,8 +289,8 @@ TEST(GenericSaxHandler, EnumerationNamesAreExactAndUnknownNamesLeaveTheFirstValu
         long expected;
         bool unhandled;
     };
-    for (Row const row :
-         {Row{"One", 1, false}, Row{"Five", 5, false}, Row{"one", 0, true}, Row{"Seven", 0, true}})
+    for (Row const row : {Row{"Zero", 0, false}, Row{"One", 1, false}, Row{"Five", 5, false},
+                          Row{"one", 0, true}, Row{"Seven", 0, true}})
     {
         Sample s;
         s.kind = 99;

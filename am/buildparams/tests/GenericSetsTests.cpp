@@ -209,6 +209,18 @@ TEST(ParametersSlicing, DefaultsEqualityAndTheReadingRules)
     EXPECT_EQ(read.beamCompensation, 100);    // wherever it stands
     EXPECT_EQ(read.fixing.unify.distance, 0); // refused where the group does not hold it
     EXPECT_EQ(read.Thickness, 1000);          // "Thickness" in internal units, then "SliceThickness" in mm
+
+    // Inside each sub-group too, an element the sub-group does not hold is refused, not taken as a
+    // z-area value.
+    ParametersSlicing sub;
+    ASSERT_TRUE((Read<ParametersSlicing, ParametersSlicingSax>(
+        "<Fixing><Unify><Thickness>5</Thickness><Type>Below</Type></Unify><GapFill><Thickness>6</Thickness>"
+        "</GapFill></Fixing><Filtering><ContourFilter><TypeEffective>Top</TypeEffective></ContourFilter>"
+        "<PointReduction><Thickness>7</Thickness></PointReduction></Filtering>",
+        sub)));
+    EXPECT_EQ(sub.Thickness, defaults.Thickness);
+    EXPECT_EQ(sub.Type, defaults.Type);
+    EXPECT_EQ(sub.TypeEffective, defaults.TypeEffective);
 }
 
 TEST(ParametersHatching, ThePostProcessingParametersRoundTripWithLengthsInTheFileUnit)

@@ -93,6 +93,7 @@ ParameterDatabase FilledDatabase()
     db.GetMaterial().GetProfile("ABS", true)->DiameterFilament = 2.85;
     auto* strong = db.GetStrategy().GetProfile("Strong", true);
     strong->Infill.Density = 20.0;
+    strong->Infill.Angle = 30.0;
     strong->Infill.Type = GenericBuildParametersFDM::ParametersToolpathPart::Volume::StripeHexagons;
     strong->Order.InfillFirst = true;
     strong->Order.InnerContourFirst = true;
@@ -103,6 +104,9 @@ ParameterDatabase FilledDatabase()
     raft->AdhesionStrategy = GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::Raft;
     Base(*raft).Raft.Enabled = true; // as reading the adhesion strategy sets it
     raft->GapInLayers = 2;
+    raft->Raft.Base.Extension = 30000;
+    raft->Raft.Base.LineAngle = 10.0;
+    raft->Raft.Following.LineAngle = 15.0;
     raft->Supports.ExtrusionPerimeter.ZOffset = 5000;
     raft->FinalRaftLayerTemperatureInPercent = 90.0;
     return db;
@@ -140,6 +144,14 @@ TEST(ProfileModel, BuiltInValuesAtTenThousandUnitsPerMillimetre)
     EXPECT_EQ(support.Roof.LineDistance, 4000);
     EXPECT_EQ(support.Supports.ExtrusionPerimeter.NozzleIndex, 0);
     EXPECT_EQ(support.Raft.NumFollowing, 2u);
+    EXPECT_EQ(support.Raft.Base.Extension, 50000);
+    EXPECT_EQ(support.Raft.Base.Thickness, 2000);
+    EXPECT_EQ(support.Raft.Base.LineDistance, 40000);
+    EXPECT_EQ(support.Raft.Base.LineAngle, 45.0);
+    EXPECT_EQ(support.Raft.Following.Extension, 50000);
+    EXPECT_EQ(support.Raft.Following.Thickness, 2000);
+    EXPECT_EQ(support.Raft.Following.LineDistance, 4000);
+    EXPECT_EQ(support.Raft.Following.LineAngle, -45.0);
     ParametersStrategy const strategy;
     EXPECT_EQ(strategy.Perimeter.NumBorders, 3u);
     EXPECT_EQ(strategy.Down.Angle, 90.0);
@@ -251,6 +263,117 @@ TEST(ProfileDatabase, SavedFilesPassOutsideChecksAndLoadBackEqual)
     }
 }
 
+TEST(ProfileDatabase, EveryMachineMaterialAndStrategyValueLoadsBack)
+{
+    ParameterDatabase db;
+    auto& m = db.GetMachineSettings();
+    m.ExtruderConfiguration.Nozzle1Diameter = 0.5;
+    m.CommunicationConfiguration.BaudRate = 250000;
+    m.BuildTimeEstimation.HomingMoveTime = 1;
+    m.BuildTimeEstimation.BedHeatingTime = 2;
+    m.BuildTimeEstimation.Nozzle1HeatingTime = 3;
+    m.BuildTimeEstimation.Nozzle2HeatingTime = 4;
+    m.BuildTimeEstimation.RapidMoveSpeed = 5.5;
+    m.PlatformSetting.MaximumPrintVolume = {200.0, 210.5, 180.25};
+    m.PlatformSetting.PlatformPosition = {-5.0, 2.5};
+    db.GetDefaultProfiles().BuildStrategyProfile = "S";
+    db.GetDefaultProfiles().SupportStrategyProfile = "U";
+
+    auto& pla = db.GetMaterial().GetDefaultProfile();
+    pla.MasterExtrusionFactor = 95.0;
+    pla.BedTemperature = 60.0;
+    pla.PrintSpeed = 45.0;
+    pla.Density = 1.3;
+    pla.BedTemperatureControl.DataPoints = {{61.0, 12.0, true}};
+    pla.CoolingStrategy.FanControl.DataPoints = {{40.0, 7.0}};
+    pla.CoolingStrategy.LayerPrintingTime = {9.0, 7.0, true};
+    pla.Hopping.Enabled = true;
+    pla.Hopping.Treshold = 30000;
+    pla.Hopping.Value = 4000;
+    pla.Hopping.Speed = 12.5;
+    pla.Retraction.Enabled = true;
+    pla.Retraction.Value = 15000;
+    pla.Retraction.Speed = 33.0;
+    pla.Retraction.PrimeValue = 1200;
+    pla.Retraction.PrimeSpeed = 22.0;
+    pla.Retraction.Treshold = 8000;
+    pla.IdleOverride.Enabled = true;
+    pla.IdleOverride.RetractionSpeed = 80.0;
+    pla.IdleOverride.RetractionDistance = 25000;
+    pla.IdleOverride.IdleTemperature = 140.0;
+
+    auto& st = db.GetStrategy().GetDefaultProfile();
+    st.Perimeter.Compensation = 40.0;
+    st.Perimeter.NumBorders = 5;
+    st.Perimeter.Offset = 90.0;
+    st.Perimeter.Extrusion.Speed = 80.0;
+    st.Perimeter.Extrusion.ExtrusionFactor = 105.0;
+    st.Up.NumLayers = 6;
+    st.Up.Offset = 20.0;
+    st.Up.LineDistance = 95.0;
+    st.Up.Angle = 10.0;
+    st.Up.AngleIncrement = 30.0;
+    st.Down.NumLayers = 7;
+    st.Down.Angle = 20.0;
+    st.Infill.Offset = 15.0;
+    st.Infill.LineDistance = 300.0;
+    st.Infill.AngleIncrement = 60.0;
+    st.FirstLayers.Enabled = true;
+    st.FirstLayers.NumLayers = 3;
+    st.FirstLayers.LayerThickness = 150.0;
+    st.FirstLayers.PrintSpeedFactor = 50.0;
+    st.FirstLayers.ExtrusionFactor = 110.0;
+
+    auto& su = db.GetSupport().GetDefaultProfile();
+    su.Supports.Enabled = false;
+    su.Supports.AngleTreshold = 50.0;
+    su.Supports.SmallAreaThreshold = 2.0;
+    su.Supports.DistanceToPart = 3000;
+    su.Supports.XYExtension = 4000;
+    su.Supports.LineDistance = 50000;
+    su.Supports.LineAngle = 30.0;
+    su.Supports.AddBorder = false;
+    su.Roof.Enabled = !su.Roof.Enabled;
+    su.Roof.Gap = 1000;
+    su.Roof.NumLayers = 4;
+    su.Roof.Extrusion.ZOffset = 200;
+    su.Skirt.Enabled = true;
+    su.Skirt.Extension = 60000;
+    su.Brim.Contours = 6;
+    su.Raft.NumFollowing = 3;
+    su.Raft.FinalRaftLayerTemperature = 200.0;
+    su.Raft.ExtraToPart = 2000;
+    su.Raft.Base.Thickness = 3000;
+    su.Raft.Following.LineDistance = 5000;
+
+    // The speed and extrusion factors of every extrusion group in the file.
+    double factor = 60.0;
+    for (auto* extrusion : {&st.Up.Extrusion, &st.Down.Extrusion, &st.Infill.Extrusion, &su.Roof.Extrusion,
+                            &su.Supports.ExtrusionPerimeter, &su.Skirt.Extrusion, &su.Brim.Extrusion,
+                            &su.Raft.Base.Extrusion, &su.Raft.Following.Extrusion})
+    {
+        extrusion->Speed = factor++;
+        extrusion->ExtrusionFactor = factor++;
+    }
+
+    std::string const path = TrevTest::ScratchPath("every-value.bpprof");
+    ASSERT_TRUE(db.Save(path, false));
+    ParameterDatabase loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.GetMachineSettings(), m);
+    EXPECT_EQ(loaded.GetDefaultProfiles(), db.GetDefaultProfiles());
+    EXPECT_EQ(loaded.GetMaterial().GetDefaultProfile(), pla);
+    auto const& lst = loaded.GetStrategy().GetDefaultProfile();
+    EXPECT_EQ(lst.Perimeter, st.Perimeter);
+    EXPECT_EQ(lst.Up, st.Up);
+    EXPECT_EQ(lst.Down, st.Down);
+    EXPECT_EQ(lst.Infill, st.Infill);
+    EXPECT_EQ(lst.FirstLayers, st.FirstLayers);
+    EXPECT_EQ(lst.Order, st.Order);
+    EXPECT_EQ(lst, st);
+    EXPECT_EQ(loaded.GetSupport().GetDefaultProfile(), su);
+}
+
 TEST(ProfileDatabase, DefaultDatabaseSavedPlainPassesOutsideChecks)
 {
     std::string const path = TrevTest::ScratchPath("default.bpprof");
@@ -291,12 +414,15 @@ TEST(ProfileDatabase, FailedLoadKeepsTheDatabase)
     // Another kind of document, or a value that is not a number, fails before anything is replaced.
     std::string const material = "<Material><Profile Name=\"A\"><ExtrusionTemperature>";
     std::string const materialEnd = "</ExtrusionTemperature></Profile></Material>";
+    std::string const gap = "<Support><Default><Supports><Roof><GapInLayers>"; // a count
+    std::string const gapEnd = "</GapInLayers></Roof></Supports></Default></Support>";
     for (std::string const& bytes :
          {std::string("<?xml version=\"1.0\"?><Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\">"
                       "<MachineSettings/><Slicing/></Trev:GenericFDMParameterFile>"),
           std::string("<Project><FabrivoBuildParameterFile><Slicing/></FabrivoBuildParameterFile></Project>"),
           kHead + material + "nan" + materialEnd + kTail, kHead + material + "inf" + materialEnd + kTail,
-          kHead + material + "1e999" + materialEnd + kTail, kHead + material + "abc" + materialEnd + kTail})
+          kHead + material + "1e999" + materialEnd + kTail, kHead + material + "abc" + materialEnd + kTail,
+          kHead + gap + "3x" + gapEnd + kTail, kHead + gap + "99999999999999999999" + gapEnd + kTail})
     {
         SCOPED_TRACE(bytes);
         EXPECT_FALSE(db.Load(WriteScratch("other.bpprof", bytes)));

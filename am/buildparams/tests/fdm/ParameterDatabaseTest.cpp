@@ -106,6 +106,31 @@ TEST(ParameterDatabase, NamesCompareAllFourStrings)
     EXPECT_FALSE(a == b);
 }
 
+TEST(ParameterDatabase, DatabasesDifferWhenTheGeneralSectionOrAnyGroupDiffers)
+{
+    ParameterDatabase const base = FilledDatabase();
+    struct Row
+    {
+        char const* what;
+        void (*change)(ParameterDatabase&);
+    };
+    for (Row const row :
+         {Row{"general", [](ParameterDatabase& db) { db.GetGeneral() = {}; }},
+          Row{"process and material",
+              [](ParameterDatabase& db) { db.GetProcessAndMaterial().GetProfile("X", true); }},
+          Row{"resolution", [](ParameterDatabase& db) { db.GetResolution().GetProfile("X", true); }},
+          Row{"toolpath", [](ParameterDatabase& db) { db.GetToolpathPart().GetProfile("X", true); }},
+          Row{"support and raft",
+              [](ParameterDatabase& db) { db.GetSupportAndRaft().GetProfile("X", true); }}})
+    {
+        ParameterDatabase changed = base;
+        EXPECT_TRUE(changed == base) << row.what;
+        row.change(changed);
+        EXPECT_FALSE(changed == base) << row.what;
+        EXPECT_FALSE(base == changed) << row.what;
+    }
+}
+
 TEST(ParameterDatabase, SavedDocumentsLoadBackAndPassTheOutsideChecks)
 {
     ParameterDatabase const db = FilledDatabase();

@@ -67,6 +67,13 @@ TEST(StlPlus, RepeatedTexturesAndAdvancedOptionsRead)
                                    TextureXml("A", 1) + "</Textures>"),
         [&q] { return new ParametersStlPlusSax(&q, Units::Millimeter); }));
     EXPECT_EQ(q.textures.size(), 3u);
+
+    ParametersStlPlus r; // the first two textures equal: one is kept
+    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
+        BuildParamsTest::RecordXml("<Textures>" + TextureXml("A", 1) + TextureXml("A", 1) + "</Textures>"),
+        [&r] { return new ParametersStlPlusSax(&r, Units::Millimeter); }));
+    ASSERT_EQ(r.textures.size(), 1u);
+    EXPECT_EQ(r.textures[0].name, "A");
 }
 
 TEST(StlPlus, WrittenAndReadBackInEachUnit)
