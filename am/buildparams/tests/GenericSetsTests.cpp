@@ -405,12 +405,20 @@ TEST(GenericSets, AnElementTheWriterRefusesFailsItsGroup)
         std::vector<Row> rows;
     };
     for (Group const& group :
-         {Group{"units", unitsSax, {{"Length", At::Element}, {"Mass", At::Element}, {"Temperature", At::Element}}},
-          Group{"pre-slicing", preSlicingSax, {{"X", At::Start}, {"Y", At::Start}, {"Z", At::Start}, {"FactorSquare", At::Start}}},
+         {Group{"units",
+                unitsSax,
+                {{"Length", At::Element}, {"Mass", At::Element}, {"Temperature", At::Element}}},
+          Group{"pre-slicing",
+                preSlicingSax,
+                {{"X", At::Start}, {"Y", At::Start}, {"Z", At::Start}, {"FactorSquare", At::Start}}},
           Group{"scanning",
                 scanningSax,
-                {{"LaserIndex", At::Start}, {"Speed", At::Start}, {"Focus", At::Start}, {"Power", At::Start},
-                 {"PointDistance", At::Start}, {"ExposureTime", At::Start}}}})
+                {{"LaserIndex", At::Start},
+                 {"Speed", At::Start},
+                 {"Focus", At::Start},
+                 {"Power", At::Start},
+                 {"PointDistance", At::Start},
+                 {"ExposureTime", At::Start}}}})
     {
         saxtest::FailingTagWriter fine("NoSuchElement", At::Start);
         EXPECT_TRUE(group.sax.Write(fine)) << group.what;
