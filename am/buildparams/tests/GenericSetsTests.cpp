@@ -2,7 +2,10 @@
 // with their element forms.
 
 #include "BuildParamsTestSupport.h"
+#include "FailingTagWriter.h"
 
+#include "am/buildparams/generic/ParametersScanning.h"
+#include "am/buildparams/generic/ParametersSlicing.h"
 #include "am/buildparams/generic/ParametersUnits.h"
 #include "am/buildparams/generic/TotalBuildProfile.h"
 
@@ -377,4 +380,52 @@ TEST(TotalBuildProfile, EverySetButThePreSlicingOneIsWrittenInOrderAndReadIntoAN
     EXPECT_EQ(read.scanningSupport->GetNrOfScanAreas(), 1u);
     EXPECT_FALSE(read.preSlicing);
     std::remove(path.c_str());
+}
+
+// A group whose element the writer refuses reports the loss, wherever in the group the element stands,
+// also when the elements after it are written.
+TEST(GenericSets, AnElementTheWriterRefusesFailsItsGroup)
+{
+    using At = saxtest::FailingTagWriter::At;
+    struct Row
+    {
+        char const* tag;
+        At at;
+    };
+    ParametersUnits units;
+    ParametersUnitsSax unitsSax(&units);
+    ParametersPreSlicing preSlicing;
+    ParametersPreSlicingSax preSlicingSax(&preSlicing, Units::Millimeter);
+    ParametersScanning scanning;
+    ParametersScanningSax scanningSax(&scanning, Units::Millimeter);
+    struct Group
+    {
+        char const* what;
+        ISAXPersistHelper const& sax;
+        std::vector<Row> rows;
+    };
+    for (Group const& group :
+         {Group{"units",
+                unitsSax,
+                {{"Length", At::Element}, {"Mass", At::Element}, {"Temperature", At::Element}}},
+          Group{"pre-slicing",
+                preSlicingSax,
+                {{"X", At::Start}, {"Y", At::Start}, {"Z", At::Start}, {"FactorSquare", At::Start}}},
+          Group{"scanning",
+                scanningSax,
+                {{"LaserIndex", At::Start},
+                 {"Speed", At::Start},
+                 {"Focus", At::Start},
+                 {"Power", At::Start},
+                 {"PointDistance", At::Start},
+                 {"ExposureTime", At::Start}}}})
+    {
+        saxtest::FailingTagWriter fine("NoSuchElement", At::Start);
+        EXPECT_TRUE(group.sax.Write(fine)) << group.what;
+        for (Row const& row : group.rows)
+        {
+            saxtest::FailingTagWriter refusing(row.tag, row.at);
+            EXPECT_FALSE(group.sax.Write(refusing)) << group.what << ": " << row.tag;
+        }
+    }
 }

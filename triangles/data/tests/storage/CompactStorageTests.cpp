@@ -1,5 +1,7 @@
 #include "triangles/data/storage/MStlCompact.h"
 
+#include "ProgressRecorder.h"
+
 #include "common/progress/IProgressDelegate.h"
 #include "math/mathcore/MMTransformMatrix.h"
 #include "triangles/data/mesh/MStlBase.h"
@@ -33,24 +35,7 @@ void AddUnsharedTetrahedron(MStlCompact& c)
     }
 }
 
-// Records the progress scopes started (name and maximum) and the values at which the top scope nests.
-struct ProgressRecorder : TrevSDK::Common::IProgressDelegate
-{
-    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
-    {
-        starts.emplace_back(info.GetProgressId(), info.GetMaxValue());
-    }
-    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
-    bool IsProgressCancelled() const override { return false; }
-    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
-    {
-        nestings.emplace_back(info.GetProgressId(), info.GetValue());
-        return nullptr;
-    }
-    void OnProgressNotify(std::string const&, boost::any const&) override {}
-    std::vector<std::pair<std::string, unsigned long long>> starts, nestings;
-};
+using MeshTest::ProgressRecorder;
 
 std::array<int, 3> NormalOf(MStlCompact::MTriangle const& t)
 {

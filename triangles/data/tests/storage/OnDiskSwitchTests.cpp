@@ -1,5 +1,6 @@
 #include "MeshBuilding.h"
 #include "MeshTestSupport.h"
+#include "ProgressRecorder.h"
 
 #include "math/mathcore/MMTransformStack.h"
 #include "triangles/data/attributes/MStlBasePosition.h"
@@ -59,24 +60,7 @@ struct SwitchRecorder : MeshTest::Recorder
     }
 };
 
-// Records the progress scopes the switch starts (name and maximum) and the values at which it nests.
-struct ProgressRecorder : TrevSDK::Common::IProgressDelegate
-{
-    void OnProgressStart(TrevSDK::Common::IProgressInfo const& info) override
-    {
-        starts.emplace_back(info.GetProgressId(), info.GetMaxValue());
-    }
-    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
-    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
-    bool IsProgressCancelled() const override { return false; }
-    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
-    {
-        nestings.emplace_back(info.GetProgressId(), info.GetValue());
-        return nullptr;
-    }
-    void OnProgressNotify(std::string const&, boost::any const&) override {}
-    std::vector<std::pair<std::string, unsigned long long>> starts, nestings;
-};
+using MeshTest::ProgressRecorder;
 
 fs::file_time_type WriteTime(MStlBase& mesh)
 {
