@@ -30,6 +30,16 @@ using FabrivoTest::ServerChannel;
 using FabrivoTest::WaitUntil;
 namespace P = FabrivoBuildParameters::Properties;
 
+/// The user's choice of the first variant of the dual extruder's calibration print.
+Message_CalibrationFinishCalibration_Request FirstVariantOfTheDualExtruder()
+{
+    Message_CalibrationFinishCalibration_Request finish;
+    finish.xIndex = 0;
+    finish.yIndex = 0;
+    finish.printerName = "Nordax dual extruder";
+    return finish;
+}
+
 /// A context whose printer finds its ports in the fake printer's fixture tree, configured and knowing
 /// one Marlin printer "Bench" with a 200 mm box.
 struct LiveContext
@@ -154,10 +164,7 @@ TEST(ContextWithFakePrinter, StopsInOrderWhileConnectedAndACalibrationWaits)
     PrinterTest::FakePrinter fake("fabrivo-context-repetier", {"--mode", "repetier"});
     LiveContext live(log, &fake);
     ASSERT_TRUE(live.Connect(fake.Port(), "Nordax dual extruder"));
-    Message_CalibrationFinishCalibration_Request finish;
-    finish.xIndex = 0;
-    finish.yIndex = 0;
-    finish.printerName = "Nordax dual extruder";
+    auto const finish = FirstVariantOfTheDualExtruder();
     live.channel->Deliver(finish);
     ASSERT_TRUE(WaitUntil([&] { return !Matching(fake.Recorded(), "M205").empty(); }));
     bool quit = false;
@@ -176,10 +183,7 @@ TEST(ContextWithFakePrinter, ASecondCalibrationReplacesTheOneStillWaiting)
     PrinterTest::FakePrinter fake("fabrivo-context-repetier", {"--mode", "repetier"});
     LiveContext live(log, &fake);
     ASSERT_TRUE(live.Connect(fake.Port(), "Nordax dual extruder"));
-    Message_CalibrationFinishCalibration_Request finish;
-    finish.xIndex = 0;
-    finish.yIndex = 0;
-    finish.printerName = "Nordax dual extruder";
+    auto const finish = FirstVariantOfTheDualExtruder();
     live.channel->Deliver(finish);
     ASSERT_TRUE(WaitUntil([&] { return Matching(fake.Recorded(), "M205").size() == 1; }));
     live.channel->Deliver(finish);
