@@ -23,8 +23,7 @@ class HostileSlices : public ::testing::TestWithParam<HostileRow>
 TEST_P(HostileSlices, ReadFailsWithMessage)
 {
     std::string const path = TrevTest::ScratchPath(GetParam().what + ".3mf");
-    auto const made = TrevTest::RunTool(std::string(TrevTestPython3()) + " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py " +
-                                        GetParam().what + " " + path);
+    auto const made = MakeSlice3mf(GetParam().what, path);
     ASSERT_EQ(made.status, 0) << made.output;
     TrevAM::Database database;
     TrevAM::FileIO::Reader3MF reader;

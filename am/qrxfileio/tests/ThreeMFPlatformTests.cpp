@@ -330,9 +330,7 @@ TEST(ThreeMFPlatform, SeparateObjectPartsKeepTheirMaterialsAndStacks)
 TEST(ThreeMFPlatform, AnObjectColouredByAnotherKindOfGroupKeepsItsMaterial)
 {
     std::string const path = TrevTest::ScratchPath("object-colour-group.3mf");
-    auto const made =
-        TrevTest::RunTool(std::string(TrevTestPython3()) +
-                          " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py object-colour-group " + path);
+    auto const made = MakeSlice3mf("object-colour-group", path);
     ASSERT_EQ(made.status, 0) << made.output;
     TrevAM::Database back;
     TrevAM::FileIO::Reader3MF reader;

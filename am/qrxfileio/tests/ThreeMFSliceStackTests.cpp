@@ -262,9 +262,7 @@ TEST(ThreeMFSliceStack, Lib3mfReadsOurStacks)
 TEST(ThreeMFSliceStack, TheBottomOfTheStackAndSegmentsToMissingVertices)
 {
     std::string const path = TrevTest::ScratchPath("zbottom.3mf");
-    auto const made = TrevTest::RunTool(
-        std::string(TrevTestPython3()) +
-        " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py zbottom-and-stray-vertex " + path);
+    auto const made = MakeSlice3mf("zbottom-and-stray-vertex", path);
     ASSERT_EQ(made.status, 0) << made.output;
     ReadBack back;
     Read(path, back);
@@ -357,9 +355,7 @@ TEST(ThreeMFSliceStack, CoordinatesAtTheLimitsOfTheRange)
     EXPECT_TRUE(TrevAM::FileIO::Write3MF(path, database, {}));
 
     std::string const high = TrevTest::ScratchPath("slices-high.3mf");
-    auto const made =
-        TrevTest::RunTool(std::string(TrevTestPython3()) +
-                          " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py coordinate-at-limit " + high);
+    auto const made = MakeSlice3mf("coordinate-at-limit", high);
     ASSERT_EQ(made.status, 0) << made.output;
     ReadBack back;
     Read(high, back);

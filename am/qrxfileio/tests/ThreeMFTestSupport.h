@@ -83,6 +83,13 @@ inline TrevTest::CommandResult RunPython(std::string const& script, std::string 
     return TrevTest::RunTool(std::string(TrevTestPython3()) + " " + file + " " + arguments);
 }
 
+/// Writes the 3MF fixture case `what` of scripts/make_slice_3mf.py to `path`.
+inline TrevTest::CommandResult MakeSlice3mf(std::string const& what, std::string const& path)
+{
+    return TrevTest::RunTool(std::string(TrevTestPython3()) +
+                             " " TREV_QRX_TEST_DIR "/scripts/make_slice_3mf.py " + what + " " + path);
+}
+
 inline TrevTest::CommandResult Peer(std::string const& arguments)
 {
     return TrevTest::RunTool("ASAN_OPTIONS=detect_leaks=0 " + std::string(THREEMF_PEER) + " " + arguments);
