@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace slicetest;
@@ -658,6 +660,53 @@ TEST_F(OperatorFixture, AStartingPointFactorySetAfterTheParametersReplacesTheirs
     op.SetStartingPointCalculatorFactory(factory);
     ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
     EXPECT_EQ(factory->asked, 2) << "one border on each of two layers";
+}
+
+// Records the layer index and thickness each border starting-point calculator is asked for.
+class RecordingStartingPoints : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const& context) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        asked.emplace_back(context.layerIndex, context.layerThickness);
+        return {};
+    }
+    std::vector<std::pair<std::uint64_t, std::int64_t>> asked;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST_F(OperatorFixture, BordersAreMadeWithTheLayersIndexAndThickness)
+{
+    FillSquares(input, 3, 250);
+    op.SetParameters(p);
+    auto factory = boost::make_shared<RecordingStartingPoints>();
+    op.SetStartingPointCalculatorFactory(factory);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    std::sort(factory->asked.begin(), factory->asked.end());
+    EXPECT_EQ(factory->asked,
+              (std::vector<std::pair<std::uint64_t, std::int64_t>>{{0, 250}, {1, 250}, {2, 250}}));
+}
+
+// The extra border source's slice at a layer's own height trims that layer's second border.
+TEST_F(OperatorFixture, TheExtraBorderSourceTrimsTheSecondBorderOfTheLayerAtItsHeight)
+{
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.TrimSecondBorder = true;
+    FillSquares(input, 2, 100);
+    M2DSliceStack extra;
+    M2DSliceZArea area(100);
+    area.zTop = 200;
+    AddContour(*extra.AddSlicePosition(area)->GetBorderUpdate(), RectCW(-10000, -10000, 50000, 110000))
+        ->SetOuter(true);
+    op.SetExtraBorderSource(&extra);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 2u);
+    EXPECT_LT(VectorLength(*first.GetSlice(1)), VectorLength(*first.GetSlice(0)) - 50000);
 }
 
 // The process-wide default threading reaches the operators made after it: the window creator is asked for
