@@ -64,6 +64,7 @@ TEST(PointElements, StoreAndRetrieveFlags)
     c->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
     StoreVectorTypeInfoInPointElements(a);
     EXPECT_EQ(c->GetFirstPoint()->data, &c->GetTypeInfo());
+    EXPECT_EQ(c->GetLastPoint()->data, &c->GetTypeInfo());
     M2DSliceContourLayer b;
     b.Add(a); // copies keep the data slots
     RetrieveVectorTypeInfoFromPointElements(b);
@@ -72,6 +73,7 @@ TEST(PointElements, StoreAndRetrieveFlags)
     EXPECT_FALSE(d->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
     EXPECT_EQ(d->GetFirstPoint()->data, nullptr);
     EXPECT_EQ(d->GetFirstPoint()->next->data, nullptr);
+    EXPECT_EQ(d->GetLastPoint()->data, nullptr);
 }
 
 TEST(SplitPredicate, FirstPointAlwaysSplits)
@@ -154,6 +156,25 @@ TEST_F(AreaFixture, HalfInUpSkinSplitsByLength)
     EXPECT_NEAR(rest, 2000.0, 1.0);
 }
 
+// A skin whose split is off gives no pieces, even where its area holds the border.
+TEST_F(AreaFixture, OnlyTheSkinsThatSplitTakePieces)
+{
+    skins.Up.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::UpSkin, RectCW(500, -100, 1100, 1100));
+    SetSkin(M2DSliceAreaInfo::DownSkin, RectCW(-100, -100, 500, 1100));
+    auto border = Border(RectCW(0, 0, 1000, 1000));
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins, 7,
+                             100, {});
+    double up = 0, rest = 0;
+    for (auto const* c : Contours(*border))
+    {
+        EXPECT_FALSE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+        (c->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorderUp ? up : rest) += OpenLength(*c);
+    }
+    EXPECT_NEAR(up, 2000.0, 1.0);
+    EXPECT_NEAR(rest, 2000.0, 1.0);
+}
+
 // Without beam compensation the skin area grows by 5 units before the split, so a border just outside
 // its edge still runs through the skin; with compensation, or farther out, it stays the rest.
 struct SkinGrowthRow
@@ -198,6 +219,7 @@ TEST_P(SkinGrowth, DecidesWhetherANearbyBorderIsADownPiece)
 INSTANTIATE_TEST_SUITE_P(Rows, SkinGrowth,
                          ::testing::Values(SkinGrowthRow{"ThreeOutsideUncompensated", 3, 0, 4024.0},
                                            SkinGrowthRow{"ThreeOutsideCompensated", 3, 1, 0.0},
+                                           SkinGrowthRow{"FourOutsideUncompensated", 4, 0, 4032.0},
                                            SkinGrowthRow{"EightOutsideUncompensated", 8, 0, 0.0}),
                          [](auto const& info) { return std::string(info.param.name); });
 
