@@ -354,6 +354,39 @@ TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLast
     EXPECT_NEAR(double(grouped[2]), 35000.0, 2.0) << "grouped, the core is the part all three layers share";
 }
 
+// A core that narrows on the middle layer is exposed on the layers below and above it: the operator
+// hatches the additional volume there, each layer against its own core.
+TEST_F(OperatorFixture, TheAdditionalVolumeFollowsEachLayersOwnCore)
+{
+    input.SetSliceThickness(100);
+    for (int i = 0; i < 3; ++i)
+    {
+        M2DSliceZArea area(i * 100);
+        area.zTop = i * 100 + 100;
+        auto border = input.AddSlicePosition(area)->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+        std::int64_t const inset = i == 1 ? 35000 : 30000;
+        M2DSliceContour* core = AddContour(*border, RectCW(inset, inset, 100000 - inset, 100000 - inset));
+        core->SetOuter(true);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
+    }
+    p.Core3d.emplace_back();
+    p.Core3d[0].AdditionalVolume.Enabled = true;
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 3u);
+    std::vector<bool> hatched;
+    for (unsigned long i = 0; i < 3; ++i)
+    {
+        std::size_t n = 0;
+        for (M2DSliceVectorBlock const* b = first.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatchingUp)
+                n += b->size();
+        hatched.push_back(n > 0);
+    }
+    EXPECT_EQ(hatched, (std::vector<bool>{true, false, true}));
+}
+
 struct OwnOutputRow
 {
     char const* name;
@@ -707,6 +740,26 @@ TEST_F(OperatorFixture, TheExtraBorderSourceTrimsTheSecondBorderOfTheLayerAtItsH
     ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
     ASSERT_EQ(first.GetNumSlices(), 2u);
     EXPECT_LT(VectorLength(*first.GetSlice(1)), VectorLength(*first.GetSlice(0)) - 50000);
+}
+
+// Without a factory of their own, borders start at their sharpest corner: the triangle's tip at the
+// origin, though its outline starts elsewhere.
+TEST_F(OperatorFixture, BordersStartAtTheirSharpestCornerByDefault)
+{
+    M2DSliceZArea area(0);
+    area.zTop = 100;
+    AddContour(*input.AddSlicePosition(area)->GetBorderUpdate(), Poly{{0, 100000}, {30000, 100000}, {0, 0}})
+        ->SetOuter(true);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 1u);
+    M2DSliceVectorBlock const* b = first.GetSlice(0)->GetVectors().GetFirstBlock();
+    while (b != nullptr && !IsBorderType(*b))
+        b = b->next;
+    ASSERT_NE(b, nullptr);
+    ASSERT_GT(b->size(), 0u);
+    EXPECT_EQ(b->begin()->x1, 0);
+    EXPECT_EQ(b->begin()->y1, 0);
 }
 
 // The process-wide default threading reaches the operators made after it: the window creator is asked for
