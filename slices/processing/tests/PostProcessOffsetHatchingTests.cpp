@@ -494,6 +494,27 @@ TEST_F(RingFixture, TheHoleOfAnIslandInAHoleCountsInTheEnclosingOutlinesGroup)
     EXPECT_TRUE(islandRinged);
 }
 
+// Three squares in an L, joined by bridges narrower than a ring step: from the second level on, each level
+// rings the three squares apart. The rings of a level run along the shortest open path, so the corner
+// square's ring, next to both others, comes between them.
+TEST_F(RingFixture, TheRingsOfALevelRunAlongTheShortestPath)
+{
+    Poly const ell{{0, 0},         {0, 20000},     {8000, 20000},  {8000, 30000},  {0, 30000},
+                   {0, 50000},     {20000, 50000}, {20000, 30000}, {12000, 30000}, {12000, 20000},
+                   {20000, 20000}, {20000, 12000}, {30000, 12000}, {30000, 20000}, {50000, 20000},
+                   {50000, 0},     {30000, 0},     {30000, 8000},  {20000, 8000},  {20000, 0}};
+    std::size_t levels = 0;
+    for (Block const& block : Blocks(Rings({ell}, 2500, false, false)))
+    {
+        std::vector<Box> const rings = LayerRings(block);
+        if (rings.size() != 3)
+            continue;
+        ++levels;
+        EXPECT_TRUE(rings[1].x1 < 20000 && rings[1].y1 < 20000) << rings[1] << " is not the corner square's";
+    }
+    EXPECT_EQ(levels, 3u);
+}
+
 // Rings about holes of one level: with the outline's rings first (InsideOut clear) they close the scan in
 // the reverse of the order in which they lead it with InsideOut set.
 TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
