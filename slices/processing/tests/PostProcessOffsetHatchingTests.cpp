@@ -515,6 +515,59 @@ TEST_F(RingFixture, TheRingsOfALevelRunAlongTheShortestPath)
     EXPECT_EQ(levels, 3u);
 }
 
+namespace
+{
+// Starts every contour at its leftmost point (the lowest of them).
+class LeftmostStart : public M2DSliceUtilities::IContourStartingPointCalculator
+{
+public:
+    M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+    {
+        M2DSliceContourPoint const* best = contour.GetFirstPoint();
+        M2DSliceContourPoint const* p = best;
+        for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+            if (p->x < best->x || (p->x == best->x && p->y < best->y))
+                best = p;
+        return best;
+    }
+};
+
+class LeftmostStarts : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const&) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(new LeftmostStart);
+    }
+};
+} // namespace
+
+// A 40 mm square with a 40 mm arm, 4 mm wide, to its left; rings 2.5 mm apart. The first ring goes round
+// both and starts at the arm's far end; the arm is gone from the second ring on, whose nearest point lies
+// 42.5 mm away, beyond 15 ring distances: the chain ends with the first ring and the square's rings form
+// a chain of their own.
+TEST_F(RingFixture, ARingFartherThanFifteenRingDistancesStartsANewChain)
+{
+    Poly const arm{{0, 18000},     {0, 22000}, {40000, 22000}, {40000, 40000},
+                   {80000, 40000}, {80000, 0}, {40000, 0},     {40000, 18000}};
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new LeftmostStarts);
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({arm});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 2500, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<std::vector<Box>> const chains = Chains(out);
+    ASSERT_EQ(chains.size(), 2u);
+    ASSERT_EQ(chains[0].size(), 1u);
+    EXPECT_EQ(chains[0][0], (Box{10, 10, 79990, 39990}));
+    ASSERT_EQ(chains[1].size(), 7u);
+    EXPECT_GT(chains[1][0].x0, 40000) << chains[1][0] << " lies in the square";
+}
+
 // Rings about holes of one level: with the outline's rings first (InsideOut clear) they close the scan in
 // the reverse of the order in which they lead it with InsideOut set.
 TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
