@@ -303,6 +303,32 @@ TEST(PlaneRevolution, APlaneTiltedAboutBothCrossAxesIsSampledOverItsWholeSection
     EXPECT_GT(hi, 6500);
 }
 
+// A cylinder of radius 3000 and length 8000 (tolerance 100): D = 5000, the chord step 1990.0 and
+// 2 pi D / step = 15.8, so n = 16 + 1 = 17 and the largest spacing 470.6: the halving goes on to 250,
+// 33 samples of two points each.
+TEST(PlaneRevolution, TheIntervalCountIsOneMoreThanTheChordsAroundD)
+{
+    Cylinder c;
+    c.r = 3000;
+    c.x1 = 8000;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    EXPECT_EQ(out.contours[0].size(), 66u);
+}
+
+// The target's earlier contours are cleared, also when the plane misses.
+TEST(PlaneRevolution, TheTargetIsClearedFirst)
+{
+    Cylinder c;
+    MMPlane const plane(MMPoint3d<double>(20000, 0, 0), MMPoint3d<double>(1, 0, 0));
+    Cut cut(c, plane, 100);
+    Recorder r;
+    r.AddContour();
+    r.AddPointAtEnd(1, 2, 3);
+    cut.Calculate(r);
+    EXPECT_TRUE(r.contours.empty());
+}
+
 // Struts.
 class Strut : public ::testing::Test
 {
