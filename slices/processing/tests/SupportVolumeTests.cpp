@@ -458,6 +458,30 @@ TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)
     }
 }
 
+// The T's layer 49, right under the plate: the post's wall is vertical toward the layer below but not
+// toward the plate above, and the support keeps its distance from it there too.
+TEST(SupportVolume, AWallVerticalTowardTheLayerBelowOnlyIsKeptClearOf)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.wallDistance = 10000;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    M2DSlice const* s = support.GetSliceAtPosition(long(49 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceContourLayer keepOut, post, inside;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const sharp =
+        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
+    M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
+    EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6);
+    EXPECT_GT(MaterialArea(s->GetBorder()), 200000.0 * 200000.0 - 80000.0 * 80000.0);
+}
+
 TEST(SupportVolume, InitialSupportReplacesDetectionAndInputIsFoundByZ)
 {
     M2DSliceStack part, given, support;
