@@ -482,6 +482,36 @@ TEST(SupportVolume, AWallVerticalTowardTheLayerBelowOnlyIsKeptClearOf)
     EXPECT_GT(MaterialArea(s->GetBorder()), 200000.0 * 200000.0 - 80000.0 * 80000.0);
 }
 
+// A post 3 mm wide up to layer 9 and 5 mm wide above, and beside it, 0.5 mm from its wide part, a plate
+// from layer 11. On layer 10, the first under the plate, the post's wall is vertical toward the layer
+// above but not toward the one below, and the new support there keeps its distance from it.
+TEST(SupportVolume, AWallVerticalTowardTheLayerAboveOnlyIsKeptClearOf)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 0, T, 30, [](int i) {
+        std::vector<Poly> polys{Square(0, 0, i < 10 ? 30000 : 50000)};
+        if (i >= 11)
+            polys.push_back(RectCW(30000, -50000, 100000, 50000));
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.wallDistance = 10000;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    M2DSlice const* s = support.GetSliceAtPosition(long(10 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceContourLayer keepOut, post, inside;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const sharp =
+        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
+    M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
+    EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6);
+    EXPECT_GT(MaterialArea(s->GetBorder()), 60000.0 * 100000.0);
+}
+
 TEST(SupportVolume, InitialSupportReplacesDetectionAndInputIsFoundByZ)
 {
     M2DSliceStack part, given, support;
