@@ -504,6 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Borders><BeamCompensation>1e16</BeamCompensation></Borders>", "BeamCompensation"},
         ErrorRow{"LengthBeyond64BitsInInches", "<Pattern><Size>-4e13</Size></Pattern>", "Size", 254000.0},
         ErrorRow{"AngleNotANumber", "<Hatching><Angle>north</Angle></Hatching>", "Angle"},
+        ErrorRow{"AngleNotFinite", "<Hatching><Angle>inf</Angle></Hatching>", "Angle"},
         ErrorRow{"FloatOutOfRange", "<Hatching><Meanders><Factor>1e60</Factor></Meanders></Hatching>",
                  "Factor"},
         ErrorRow{"UnsignedNegative", "<Borders><NumberOfBorders>-1</NumberOfBorders></Borders>",
