@@ -670,6 +670,41 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     EXPECT_GT(upFacing(*ownOut.GetSlice(2)), 0u);
 }
 
+// With AdditionalBorders a skin's hatch area lies inside the innermost border as well: the down-skin lines
+// of the bottom layer, and the up-skin lines of the top one, end (2 - 1) x 1000 farther in than without.
+TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorder)
+{
+    p.SkinFills.Enabled = true;
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.BorderOffset = 1000;
+    FillSquares(input, 3, 100);
+    auto lowestEnd = [&](bool up, bool additional) {
+        Parameters q = p;
+        (up ? q.SkinFills.Down : q.SkinFills.Up).NumLayers = 0;
+        (up ? q.SkinFills.Up : q.SkinFills.Down).AdditionalBorders = additional;
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(q);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        std::int32_t const type = up ? e2DSliceVectorTypeHatchingUp : e2DSliceVectorTypeHatchingDown;
+        std::int64_t least = -1;
+        for (M2DSliceVectorBlock const* b = out.GetSlice(up ? 2 : 0)->GetVectors().GetFirstBlock(); b;
+             b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == type)
+                for (M2DSliceVector const& v : *b)
+                    least = least < 0 ? std::min(v.y1, v.y2) : std::min({least, v.y1, v.y2});
+        return least;
+    };
+    for (bool up : {false, true})
+    {
+        std::int64_t const plain = lowestEnd(up, false), inside = lowestEnd(up, true);
+        ASSERT_GE(plain, 0) << up;
+        EXPECT_NEAR(double(inside - plain), 1000.0, 2.0) << up;
+    }
+}
+
 // ---- setters ----
 
 // Counts the border starting-point calculators asked for; the contours keep their own starting points.
