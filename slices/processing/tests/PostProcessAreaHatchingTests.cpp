@@ -553,3 +553,28 @@ TEST_F(HatchAreaFixture, ARectangularPatternTurnsWithTheHatchAngleAndTheGasFlow)
         EXPECT_GT(lines, 10u) << row.gasFlow;
     }
 }
+
+// The cells of a rectangular pattern take turns by their chess colour: over a 20 mm square from the origin
+// in 10 mm cells, the cells of colour 0 (lower left, upper right) get X lines (at 0 degrees, along y),
+// those of colour 1 Y lines (along x).
+TEST_F(HatchAreaFixture, RectangularPatternCellsTakeTurnsByColour)
+{
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p->Pattern.Size = 10000;
+    M2DSlice const out = Run(0, {RectCW(0, 0, 20000, 20000)});
+    std::size_t lines = 0;
+    for (Block const& b : Blocks(out))
+        for (auto const& v : b.vectors)
+        {
+            std::int64_t const mx = (v.x1 + v.x2) / 2, my = (v.y1 + v.y2) / 2;
+            if (std::llabs(mx - 10000) < 10 || std::llabs(my - 10000) < 10)
+                continue; // on the line between two cells
+            ++lines;
+            bool const colourZero = (mx < 10000) == (my < 10000);
+            bool const alongY = std::llabs(v.x2 - v.x1) < std::llabs(v.y2 - v.y1);
+            EXPECT_EQ(alongY, colourZero)
+                << "(" << v.x1 << ", " << v.y1 << ")-(" << v.x2 << ", " << v.y2 << ")";
+        }
+    EXPECT_GT(lines, 20u);
+}
