@@ -512,6 +512,27 @@ TEST(SupportVolume, AWallVerticalTowardTheLayerAboveOnlyIsKeptClearOf)
     EXPECT_GT(MaterialArea(s->GetBorder()), 60000.0 * 100000.0);
 }
 
+// Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
+// and post together cover the plate's footprint without a gap.
+TEST(SupportVolume, TheSupportUnderAnOverhangReachesThePart)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    M2DSlice const* s = support.GetSliceAtPosition(long(49 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceContourLayer plate, post, open, gap;
+    AddContour(plate, Square(0, 0, 200000));
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::BooleanSubtract(plate, s->GetBorder(), open);
+    M2DSliceUtilities::BooleanSubtract(open, post, gap);
+    EXPECT_LT(std::fabs(MaterialArea(gap)), 1e6);
+}
+
 TEST(SupportVolume, InitialSupportReplacesDetectionAndInputIsFoundByZ)
 {
     M2DSliceStack part, given, support;
