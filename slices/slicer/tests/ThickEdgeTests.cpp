@@ -329,6 +329,21 @@ TEST(PlaneRevolution, TheTargetIsClearedFirst)
     EXPECT_TRUE(r.contours.empty());
 }
 
+// With |ny| = |nz| the trace is solved for z (divided by ny): the first point of each sample has the larger
+// z. The plane y + z = 0 through the axis meets each circle at (y, z) = (-r, r) / sqrt 2 first and at
+// (r, -r) / sqrt 2 second, so the contour begins on the side of negative y.
+TEST(PlaneRevolution, ATieBetweenTheCrossComponentsIsSolvedForZ)
+{
+    Cylinder c;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 1, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    double const h = 5000 / std::sqrt(2.0);
+    EXPECT_NEAR(out.contours[0].front().y, -h, 1e-6);
+    EXPECT_NEAR(out.contours[0].front().z, h, 1e-6);
+    EXPECT_NEAR(out.contours[0].back().y, h, 1e-6);
+    EXPECT_NEAR(out.contours[0].back().z, -h, 1e-6);
+}
+
 // Struts.
 class Strut : public ::testing::Test
 {
