@@ -568,6 +568,63 @@ TEST_F(RingFixture, ARingFartherThanFifteenRingDistancesStartsANewChain)
     EXPECT_GT(chains[1][0].x0, 40000) << chains[1][0] << " lies in the square";
 }
 
+namespace
+{
+// Starts every contour at its point nearest to (22500, 8000).
+class NearPointStart : public M2DSliceUtilities::IContourStartingPointCalculator
+{
+public:
+    M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+    {
+        M2DSliceContourPoint const* best = contour.GetFirstPoint();
+        M2DSliceContourPoint const* p = best;
+        auto d = [](M2DSliceContourPoint const* q) {
+            return std::hypot(double(q->x - 22500), double(q->y - 8000));
+        };
+        for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+            if (d(p) < d(best))
+                best = p;
+        return best;
+    }
+};
+
+class NearPointStarts : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const&) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(new NearPointStart);
+    }
+};
+} // namespace
+
+// Two 20 mm squares 4 mm apart, joined by a bridge 4 mm wide, rings 4 mm apart; a chain's first ring
+// starts at its point nearest to (22500, 8000), here the bridge's corner (24000, 8010). The second level
+// rings each square apart and lists the left one first: a point of it lies within two ring distances of
+// that start, which ends the search, though the right square's ring holds a nearer point (27391, 9999).
+TEST_F(RingFixture, TheFirstRingWithinTwoRingDistancesContinuesTheChain)
+{
+    Poly const dumbbell{{0, 0},         {0, 20000},     {20000, 20000}, {20000, 12000},
+                        {24000, 12000}, {24000, 20000}, {44000, 20000}, {44000, 0},
+                        {24000, 0},     {24000, 8000},  {20000, 8000},  {20000, 0}};
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearPointStarts);
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({dumbbell});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 4000, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<std::vector<Box>> const chains = Chains(out);
+    ASSERT_EQ(chains.size(), 2u);
+    ASSERT_GE(chains[0].size(), 2u);
+    EXPECT_LT(chains[0][1].x1, 20000) << chains[0][1] << " is not the left square's ring";
+    ASSERT_FALSE(chains[1].empty());
+    EXPECT_GT(chains[1][0].x0, 24000) << chains[1][0] << " is not the right square's ring";
+}
+
 // Rings about holes of one level: with the outline's rings first (InsideOut clear) they close the scan in
 // the reverse of the order in which they lead it with InsideOut set.
 TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
