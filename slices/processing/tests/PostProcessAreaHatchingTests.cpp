@@ -491,3 +491,90 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapelyRow{"lShape", {{{250, 250}, {250, 20250}, {8250, 20250}, {8250, 8250}, {20250, 8250}, {20250, 250}}}, 0.0, 2.0},
                       ShapelyRow{"lShape45", {{{250, 250}, {250, 20250}, {8250, 20250}, {8250, 8250}, {20250, 8250}, {20250, 250}}}, 45.0, 3.5}),
     [](auto const& info) { return std::string(info.param.name); });
+
+// With the main record's Alternated set, s = (layer + area) mod 8 gives x first for even s, X inverted for
+// s in 2..5 and Y inverted for s in 4..7; with it clear the flags are left as they were.
+TEST(HatchingOrder, AlternationTurnsWithTheLayerAndTheArea)
+{
+    auto p = MakeParameters();
+    p->Hatching.Star.Alternated = true;
+    HatchingContext c;
+    c.parameters = p.get();
+    HatchingSteps steps(c);
+    for (std::int64_t s = 0; s < 8; ++s)
+    {
+        bool xFirst = false, invertX = false, invertY = false;
+        steps._DetermineHatchingOrderAndDirection(static_cast<std::uint64_t>(5 + s), 3, xFirst, invertX,
+                                                  invertY);
+        EXPECT_EQ(xFirst, s % 2 == 0) << s;
+        EXPECT_EQ(invertX, s >= 2 && s <= 5) << s;
+        EXPECT_EQ(invertY, s >= 4 && s <= 7) << s;
+    }
+    p->Hatching.Star.Alternated = false;
+    bool xFirst = false, invertX = true, invertY = true;
+    steps._DetermineHatchingOrderAndDirection(4, 0, xFirst, invertX, invertY);
+    EXPECT_FALSE(xFirst);
+    EXPECT_TRUE(invertX);
+    EXPECT_TRUE(invertY);
+}
+
+// A rectangular pattern turns with the hatch angle of the area's record, and with the gas flow taken into
+// account by the chess rule: (45 mod 90) + 30 = 75 degrees (the stripe rule would keep 45). Its cells, and
+// the lines hatched in their own coordinates, run at that angle (or at its mirror image 90 - 75, whichever
+// way the rotation turns), modulo a quarter turn.
+TEST_F(HatchAreaFixture, ARectangularPatternTurnsWithTheHatchAngleAndTheGasFlow)
+{
+    struct Row
+    {
+        bool gasFlow;
+        double expected;
+    };
+    for (Row const& row : {Row{false, 45.0}, Row{true, 75.0}})
+    {
+        p->Pattern.Enabled = true;
+        p->Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+        p->Pattern.Size = 10000;
+        p->Hatching.Angle = 45;
+        p->Hatching.ConsiderGasFlow = row.gasFlow;
+        p->Hatching.GasFlowDirection = 30;
+        M2DSlice const out = Run(0, {shape});
+        std::size_t lines = 0;
+        for (Block const& b : Blocks(out))
+            for (auto const& v : b.vectors)
+            {
+                ++lines;
+                double const a =
+                    std::atan2(double(v.y2 - v.y1), double(v.x2 - v.x1)) * 180.0 / 3.14159265358979;
+                double const q = std::fmod(a + 360.0, 90.0);
+                EXPECT_TRUE(std::fabs(q - row.expected) < 1.5 || std::fabs(q - (90.0 - row.expected)) < 1.5)
+                    << row.gasFlow << ": (" << v.x1 << ", " << v.y1 << ")-(" << v.x2 << ", " << v.y2
+                    << ") at " << a;
+            }
+        EXPECT_GT(lines, 10u) << row.gasFlow;
+    }
+}
+
+// The cells of a rectangular pattern take turns by their chess colour: over a 20 mm square from the origin
+// in 10 mm cells, the cells of colour 0 (lower left, upper right) get X lines (at 0 degrees, along y),
+// those of colour 1 Y lines (along x).
+TEST_F(HatchAreaFixture, RectangularPatternCellsTakeTurnsByColour)
+{
+    p->Pattern.Enabled = true;
+    p->Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    p->Pattern.Size = 10000;
+    M2DSlice const out = Run(0, {RectCW(0, 0, 20000, 20000)});
+    std::size_t lines = 0;
+    for (Block const& b : Blocks(out))
+        for (auto const& v : b.vectors)
+        {
+            std::int64_t const mx = (v.x1 + v.x2) / 2, my = (v.y1 + v.y2) / 2;
+            if (std::llabs(mx - 10000) < 10 || std::llabs(my - 10000) < 10)
+                continue; // on the line between two cells
+            ++lines;
+            bool const colourZero = (mx < 10000) == (my < 10000);
+            bool const alongY = std::llabs(v.x2 - v.x1) < std::llabs(v.y2 - v.y1);
+            EXPECT_EQ(alongY, colourZero)
+                << "(" << v.x1 << ", " << v.y1 << ")-(" << v.x2 << ", " << v.y2 << ")";
+        }
+    EXPECT_GT(lines, 20u);
+}

@@ -494,6 +494,137 @@ TEST_F(RingFixture, TheHoleOfAnIslandInAHoleCountsInTheEnclosingOutlinesGroup)
     EXPECT_TRUE(islandRinged);
 }
 
+// Three squares in an L, joined by bridges narrower than a ring step: from the second level on, each level
+// rings the three squares apart. The rings of a level run along the shortest open path, so the corner
+// square's ring, next to both others, comes between them.
+TEST_F(RingFixture, TheRingsOfALevelRunAlongTheShortestPath)
+{
+    Poly const ell{{0, 0},         {0, 20000},     {8000, 20000},  {8000, 30000},  {0, 30000},
+                   {0, 50000},     {20000, 50000}, {20000, 30000}, {12000, 30000}, {12000, 20000},
+                   {20000, 20000}, {20000, 12000}, {30000, 12000}, {30000, 20000}, {50000, 20000},
+                   {50000, 0},     {30000, 0},     {30000, 8000},  {20000, 8000},  {20000, 0}};
+    std::size_t levels = 0;
+    for (Block const& block : Blocks(Rings({ell}, 2500, false, false)))
+    {
+        std::vector<Box> const rings = LayerRings(block);
+        if (rings.size() != 3)
+            continue;
+        ++levels;
+        EXPECT_TRUE(rings[1].x1 < 20000 && rings[1].y1 < 20000) << rings[1] << " is not the corner square's";
+    }
+    EXPECT_EQ(levels, 3u);
+}
+
+namespace
+{
+// Starts every contour at its leftmost point (the lowest of them).
+class LeftmostStart : public M2DSliceUtilities::IContourStartingPointCalculator
+{
+public:
+    M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+    {
+        M2DSliceContourPoint const* best = contour.GetFirstPoint();
+        M2DSliceContourPoint const* p = best;
+        for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+            if (p->x < best->x || (p->x == best->x && p->y < best->y))
+                best = p;
+        return best;
+    }
+};
+
+class LeftmostStarts : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const&) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(new LeftmostStart);
+    }
+};
+} // namespace
+
+// A 40 mm square with a 40 mm arm, 4 mm wide, to its left; rings 2.5 mm apart. The first ring goes round
+// both and starts at the arm's far end; the arm is gone from the second ring on, whose nearest point lies
+// 42.5 mm away, beyond 15 ring distances: the chain ends with the first ring and the square's rings form
+// a chain of their own.
+TEST_F(RingFixture, ARingFartherThanFifteenRingDistancesStartsANewChain)
+{
+    Poly const arm{{0, 18000},     {0, 22000}, {40000, 22000}, {40000, 40000},
+                   {80000, 40000}, {80000, 0}, {40000, 0},     {40000, 18000}};
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new LeftmostStarts);
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({arm});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 2500, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<std::vector<Box>> const chains = Chains(out);
+    ASSERT_EQ(chains.size(), 2u);
+    ASSERT_EQ(chains[0].size(), 1u);
+    EXPECT_EQ(chains[0][0], (Box{10, 10, 79990, 39990}));
+    ASSERT_EQ(chains[1].size(), 7u);
+    EXPECT_GT(chains[1][0].x0, 40000) << chains[1][0] << " lies in the square";
+}
+
+namespace
+{
+// Starts every contour at its point nearest to (22500, 8000).
+class NearPointStart : public M2DSliceUtilities::IContourStartingPointCalculator
+{
+public:
+    M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+    {
+        M2DSliceContourPoint const* best = contour.GetFirstPoint();
+        M2DSliceContourPoint const* p = best;
+        auto d = [](M2DSliceContourPoint const* q) {
+            return std::hypot(double(q->x - 22500), double(q->y - 8000));
+        };
+        for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+            if (d(p) < d(best))
+                best = p;
+        return best;
+    }
+};
+
+class NearPointStarts : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const&) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(new NearPointStart);
+    }
+};
+} // namespace
+
+// Two 20 mm squares 4 mm apart, joined by a bridge 4 mm wide, rings 4 mm apart; a chain's first ring
+// starts at its point nearest to (22500, 8000), here the bridge's corner (24000, 8010). The second level
+// rings each square apart and lists the left one first: a point of it lies within two ring distances of
+// that start, which ends the search, though the right square's ring holds a nearer point (27391, 9999).
+TEST_F(RingFixture, TheFirstRingWithinTwoRingDistancesContinuesTheChain)
+{
+    Poly const dumbbell{{0, 0},         {0, 20000},     {20000, 20000}, {20000, 12000},
+                        {24000, 12000}, {24000, 20000}, {44000, 20000}, {44000, 0},
+                        {24000, 0},     {24000, 8000},  {20000, 8000},  {20000, 0}};
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearPointStarts);
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({dumbbell});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 4000, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<std::vector<Box>> const chains = Chains(out);
+    ASSERT_EQ(chains.size(), 2u);
+    ASSERT_GE(chains[0].size(), 2u);
+    EXPECT_LT(chains[0][1].x1, 20000) << chains[0][1] << " is not the left square's ring";
+    ASSERT_FALSE(chains[1].empty());
+    EXPECT_GT(chains[1][0].x0, 24000) << chains[1][0] << " is not the right square's ring";
+}
+
 // Rings about holes of one level: with the outline's rings first (InsideOut clear) they close the scan in
 // the reverse of the order in which they lead it with InsideOut set.
 TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)

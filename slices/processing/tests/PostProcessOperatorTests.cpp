@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace slicetest;
@@ -352,6 +354,39 @@ TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLast
     EXPECT_NEAR(double(grouped[2]), 35000.0, 2.0) << "grouped, the core is the part all three layers share";
 }
 
+// A core that narrows on the middle layer is exposed on the layers below and above it: the operator
+// hatches the additional volume there, each layer against its own core.
+TEST_F(OperatorFixture, TheAdditionalVolumeFollowsEachLayersOwnCore)
+{
+    input.SetSliceThickness(100);
+    for (int i = 0; i < 3; ++i)
+    {
+        M2DSliceZArea area(i * 100);
+        area.zTop = i * 100 + 100;
+        auto border = input.AddSlicePosition(area)->GetBorderUpdate();
+        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
+        std::int64_t const inset = i == 1 ? 35000 : 30000;
+        M2DSliceContour* core = AddContour(*border, RectCW(inset, inset, 100000 - inset, 100000 - inset));
+        core->SetOuter(true);
+        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
+    }
+    p.Core3d.emplace_back();
+    p.Core3d[0].AdditionalVolume.Enabled = true;
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 3u);
+    std::vector<bool> hatched;
+    for (unsigned long i = 0; i < 3; ++i)
+    {
+        std::size_t n = 0;
+        for (M2DSliceVectorBlock const* b = first.GetSlice(i)->GetVectors().GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatchingUp)
+                n += b->size();
+        hatched.push_back(n > 0);
+    }
+    EXPECT_EQ(hatched, (std::vector<bool>{true, false, true}));
+}
+
 struct OwnOutputRow
 {
     char const* name;
@@ -635,6 +670,41 @@ TEST_F(OperatorFixture, SeparateUpSkinBordersReplaceTheUpFacingPieces)
     EXPECT_GT(upFacing(*ownOut.GetSlice(2)), 0u);
 }
 
+// With AdditionalBorders a skin's hatch area lies inside the innermost border as well: the down-skin lines
+// of the bottom layer, and the up-skin lines of the top one, end (2 - 1) x 1000 farther in than without.
+TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorder)
+{
+    p.SkinFills.Enabled = true;
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.BorderOffset = 1000;
+    FillSquares(input, 3, 100);
+    auto lowestEnd = [&](bool up, bool additional) {
+        Parameters q = p;
+        (up ? q.SkinFills.Down : q.SkinFills.Up).NumLayers = 0;
+        (up ? q.SkinFills.Up : q.SkinFills.Down).AdditionalBorders = additional;
+        Operator o;
+        M2DSliceStack out;
+        o.SetInput(&input);
+        o.SetOutputs({&out});
+        o.SetParameters(q);
+        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        std::int32_t const type = up ? e2DSliceVectorTypeHatchingUp : e2DSliceVectorTypeHatchingDown;
+        std::int64_t least = -1;
+        for (M2DSliceVectorBlock const* b = out.GetSlice(up ? 2 : 0)->GetVectors().GetFirstBlock(); b;
+             b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == type)
+                for (M2DSliceVector const& v : *b)
+                    least = least < 0 ? std::min(v.y1, v.y2) : std::min({least, v.y1, v.y2});
+        return least;
+    };
+    for (bool up : {false, true})
+    {
+        std::int64_t const plain = lowestEnd(up, false), inside = lowestEnd(up, true);
+        ASSERT_GE(plain, 0) << up;
+        EXPECT_NEAR(double(inside - plain), 1000.0, 2.0) << up;
+    }
+}
+
 // ---- setters ----
 
 // Counts the border starting-point calculators asked for; the contours keep their own starting points.
@@ -658,6 +728,73 @@ TEST_F(OperatorFixture, AStartingPointFactorySetAfterTheParametersReplacesTheirs
     op.SetStartingPointCalculatorFactory(factory);
     ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
     EXPECT_EQ(factory->asked, 2) << "one border on each of two layers";
+}
+
+// Records the layer index and thickness each border starting-point calculator is asked for.
+class RecordingStartingPoints : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const& context) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        asked.emplace_back(context.layerIndex, context.layerThickness);
+        return {};
+    }
+    std::vector<std::pair<std::uint64_t, std::int64_t>> asked;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST_F(OperatorFixture, BordersAreMadeWithTheLayersIndexAndThickness)
+{
+    FillSquares(input, 3, 250);
+    op.SetParameters(p);
+    auto factory = boost::make_shared<RecordingStartingPoints>();
+    op.SetStartingPointCalculatorFactory(factory);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    std::sort(factory->asked.begin(), factory->asked.end());
+    EXPECT_EQ(factory->asked,
+              (std::vector<std::pair<std::uint64_t, std::int64_t>>{{0, 250}, {1, 250}, {2, 250}}));
+}
+
+// The extra border source's slice at a layer's own height trims that layer's second border.
+TEST_F(OperatorFixture, TheExtraBorderSourceTrimsTheSecondBorderOfTheLayerAtItsHeight)
+{
+    p.Borders.NumberOfBorders = 2;
+    p.Borders.TrimSecondBorder = true;
+    FillSquares(input, 2, 100);
+    M2DSliceStack extra;
+    M2DSliceZArea area(100);
+    area.zTop = 200;
+    AddContour(*extra.AddSlicePosition(area)->GetBorderUpdate(), RectCW(-10000, -10000, 50000, 110000))
+        ->SetOuter(true);
+    op.SetExtraBorderSource(&extra);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 2u);
+    EXPECT_LT(VectorLength(*first.GetSlice(1)), VectorLength(*first.GetSlice(0)) - 50000);
+}
+
+// Without a factory of their own, borders start at their sharpest corner: the triangle's tip at the
+// origin, though its outline starts elsewhere.
+TEST_F(OperatorFixture, BordersStartAtTheirSharpestCornerByDefault)
+{
+    M2DSliceZArea area(0);
+    area.zTop = 100;
+    AddContour(*input.AddSlicePosition(area)->GetBorderUpdate(), Poly{{0, 100000}, {30000, 100000}, {0, 0}})
+        ->SetOuter(true);
+    op.SetParameters(p);
+    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_EQ(first.GetNumSlices(), 1u);
+    M2DSliceVectorBlock const* b = first.GetSlice(0)->GetVectors().GetFirstBlock();
+    while (b != nullptr && !IsBorderType(*b))
+        b = b->next;
+    ASSERT_NE(b, nullptr);
+    ASSERT_GT(b->size(), 0u);
+    EXPECT_EQ(b->begin()->x1, 0);
+    EXPECT_EQ(b->begin()->y1, 0);
 }
 
 // The process-wide default threading reaches the operators made after it: the window creator is asked for

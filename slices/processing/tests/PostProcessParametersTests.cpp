@@ -172,6 +172,11 @@ TEST(MeandersRecord, FactorIsClamped)
     EXPECT_FLOAT_EQ(m.GetClampedFactor(), 5.0f);
     m.Factor = 2.5f;
     EXPECT_FLOAT_EQ(m.GetClampedFactor(), 2.5f);
+    // An upper bound below 2 holds; one below 1 counts as 1.
+    m.MaxFactor = 1.5f;
+    EXPECT_FLOAT_EQ(m.GetClampedFactor(), 1.5f);
+    m.MaxFactor = 0.5f;
+    EXPECT_FLOAT_EQ(m.GetClampedFactor(), 1.0f);
 }
 
 struct ThreadRow

@@ -504,6 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Borders><BeamCompensation>1e16</BeamCompensation></Borders>", "BeamCompensation"},
         ErrorRow{"LengthBeyond64BitsInInches", "<Pattern><Size>-4e13</Size></Pattern>", "Size", 254000.0},
         ErrorRow{"AngleNotANumber", "<Hatching><Angle>north</Angle></Hatching>", "Angle"},
+        ErrorRow{"AngleNotFinite", "<Hatching><Angle>inf</Angle></Hatching>", "Angle"},
         ErrorRow{"FloatOutOfRange", "<Hatching><Meanders><Factor>1e60</Factor></Meanders></Hatching>",
                  "Factor"},
         ErrorRow{"UnsignedNegative", "<Borders><NumberOfBorders>-1</NumberOfBorders></Borders>",
@@ -633,5 +634,31 @@ INSTANTIATE_TEST_SUITE_P(
                                      saxtest::FailingTagWriter::At::Element},
                       FailedWriteRow{"StepStart", "Steps", saxtest::FailingTagWriter::At::Start},
                       FailedWriteRow{"StepEnd", "Steps", saxtest::FailingTagWriter::At::End}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// A write that fails in any part of the whole record makes the record's write fail (numbers with a
+// precision are written as a tag around the value: their start tag fails).
+class WholeRecordFailedWrites : public ::testing::TestWithParam<FailedWriteRow>
+{
+};
+
+TEST_P(WholeRecordFailedWrites, AreReportedByTheRecordsWrite)
+{
+    Parameters p;
+    saxtest::FailingTagWriter fine("NoSuchElement", saxtest::FailingTagWriter::At::Element);
+    ASSERT_TRUE(ParametersSax(&p, 10000.0).Write(fine));
+    saxtest::FailingTagWriter writer(GetParam().tag, GetParam().at);
+    EXPECT_FALSE(ParametersSax(&p, 10000.0).Write(writer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, WholeRecordFailedWrites,
+    ::testing::Values(
+        FailedWriteRow{"NumberOfBorders", "NumberOfBorders", saxtest::FailingTagWriter::At::Element},
+        FailedWriteRow{"InsertIntoOffset", "InsertIntoOffset", saxtest::FailingTagWriter::At::Element},
+        FailedWriteRow{"MeandersFactor", "Factor", saxtest::FailingTagWriter::At::Start},
+        FailedWriteRow{"FillContoursCount", "Count", saxtest::FailingTagWriter::At::Element},
+        FailedWriteRow{"RotationIncrement", "RotationIncrement", saxtest::FailingTagWriter::At::Start},
+        FailedWriteRow{"SortRegionsType", "SortRegionsType", saxtest::FailingTagWriter::At::Element}),
     [](auto const& info) { return std::string(info.param.name); });
 } // namespace

@@ -323,6 +323,25 @@ TEST_F(VolumeFixture, TheCoreFacesTowardItsNeighboursAreHatched)
     EXPECT_EQ(b[0].info.GetIndex(e2DSliceVectorTypeIndexCore3D), 0);
 }
 
+// Exposed toward the layer above on its right half and toward the layer below on its left half, the
+// core is hatched over the union of both faces.
+TEST_F(VolumeFixture, TheFacesAboveAndBelowAreHatchedTogether)
+{
+    p->Core3d.resize(1);
+    p->Core3d[0].AdditionalVolume.Enabled = true;
+    for (Poly const& poly :
+         {RectCW(5250, 250, 10250, 10250), RectCW(250, 250, 10250, 10250), RectCW(250, 250, 5250, 10250)})
+    {
+        auto s = boost::shared_ptr<M2DSlice>(new M2DSlice(std::int64_t(sources[0].GetVector().size() * 100)));
+        s->GetBorderUpdate()->Add(*Layer({poly}), true);
+        sources[0].GetVector().push_back(s);
+    }
+    double total = 0;
+    for (double len : LineLengths(Run(1), e2DSliceVectorTypeHatchingUp))
+        total += len;
+    EXPECT_NEAR(total, 10 * 10000.0, 10000.0); // ten lines 1000 apart over the whole square, not five
+}
+
 TEST_F(VolumeFixture, FaceLinesShorterThanTheFilterLengthAreDropped)
 {
     p->Core3d.resize(1);

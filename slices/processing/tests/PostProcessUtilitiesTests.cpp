@@ -1,11 +1,13 @@
 // Border utilities: type infos parked in points, the flag-change split, borders split into down- and
 // up-skin pieces with passes, split borders rebuilt into loops, and contours into vector blocks.
 
+#include "MedialAxisTestCalculator.h"
 #include "SliceProcessingTestSupport.h"
 
 #include "slices/processing/M2DSliceStackPostProcessUtilities.h"
 #include "slices/slicedata/M2DSliceDebugUtilities.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -62,6 +64,7 @@ TEST(PointElements, StoreAndRetrieveFlags)
     c->GetTypeInfo().SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
     StoreVectorTypeInfoInPointElements(a);
     EXPECT_EQ(c->GetFirstPoint()->data, &c->GetTypeInfo());
+    EXPECT_EQ(c->GetLastPoint()->data, &c->GetTypeInfo());
     M2DSliceContourLayer b;
     b.Add(a); // copies keep the data slots
     RetrieveVectorTypeInfoFromPointElements(b);
@@ -70,6 +73,7 @@ TEST(PointElements, StoreAndRetrieveFlags)
     EXPECT_FALSE(d->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
     EXPECT_EQ(d->GetFirstPoint()->data, nullptr);
     EXPECT_EQ(d->GetFirstPoint()->next->data, nullptr);
+    EXPECT_EQ(d->GetLastPoint()->data, nullptr);
 }
 
 TEST(SplitPredicate, FirstPointAlwaysSplits)
@@ -152,6 +156,25 @@ TEST_F(AreaFixture, HalfInUpSkinSplitsByLength)
     EXPECT_NEAR(rest, 2000.0, 1.0);
 }
 
+// A skin whose split is off gives no pieces, even where its area holds the border.
+TEST_F(AreaFixture, OnlyTheSkinsThatSplitTakePieces)
+{
+    skins.Up.SplitBorder = true;
+    SetSkin(M2DSliceAreaInfo::UpSkin, RectCW(500, -100, 1100, 1100));
+    SetSkin(M2DSliceAreaInfo::DownSkin, RectCW(-100, -100, 500, 1100));
+    auto border = Border(RectCW(0, 0, 1000, 1000));
+    SplitUpBorderInDownAndUp(border, 0, &info, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), skins, 7,
+                             100, {});
+    double up = 0, rest = 0;
+    for (auto const* c : Contours(*border))
+    {
+        EXPECT_FALSE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsDownFacing));
+        (c->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorderUp ? up : rest) += OpenLength(*c);
+    }
+    EXPECT_NEAR(up, 2000.0, 1.0);
+    EXPECT_NEAR(rest, 2000.0, 1.0);
+}
+
 // Without beam compensation the skin area grows by 5 units before the split, so a border just outside
 // its edge still runs through the skin; with compensation, or farther out, it stays the rest.
 struct SkinGrowthRow
@@ -196,6 +219,7 @@ TEST_P(SkinGrowth, DecidesWhetherANearbyBorderIsADownPiece)
 INSTANTIATE_TEST_SUITE_P(Rows, SkinGrowth,
                          ::testing::Values(SkinGrowthRow{"ThreeOutsideUncompensated", 3, 0, 4024.0},
                                            SkinGrowthRow{"ThreeOutsideCompensated", 3, 1, 0.0},
+                                           SkinGrowthRow{"FourOutsideUncompensated", 4, 0, 4032.0},
                                            SkinGrowthRow{"EightOutsideUncompensated", 8, 0, 0.0}),
                          [](auto const& info) { return std::string(info.param.name); });
 
@@ -483,3 +507,88 @@ INSTANTIATE_TEST_SUITE_P(Rows, CorrectionDebugRecord,
                                            DebugRecordRow{"FurtherBorderWithoutIndexHasNoScene", false, -1,
                                                           nullptr, 0}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+namespace
+{
+// Records each border starting-point calculator asked for; the contours keep their own starting points.
+class RecordingStartingPoints : public IStartingPointCalculatorFactory
+{
+public:
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const& context) override
+    {
+        asked.push_back(context);
+        return {};
+    }
+    std::vector<Context> asked;
+};
+} // namespace
+
+// Starting points are asked for, with the layer's index and thickness, only when every rebuilt contour is
+// closed.
+TEST(ReconstructSplitBorder, AsksForStartingPointsOnlyForAClosedResult)
+{
+    struct Row
+    {
+        char const* what;
+        bool closed;
+    };
+    for (Row const& row : {Row{"the pieces close a square", true}, Row{"a lone open piece", false}})
+    {
+        auto border = boost::shared_ptr<M2DSliceContourLayer>(new M2DSliceContourLayer());
+        AddContour(*border, {{1000, 0}, {0, 0}, {0, 1000}, {1000, 1000}}, false);
+        if (row.closed)
+            AddContour(*border, {{1000, 1000}, {1000, 0}}, false)
+                ->GetTypeInfo()
+                .SetFlag(e2DSliceVectorTypeFlagIsBlockedPath, true);
+        auto keep = border;
+        auto factory = boost::make_shared<RecordingStartingPoints>();
+        ReconstructSplitBorder(border, 7, 250, factory);
+        ASSERT_EQ(factory->asked.size(), row.closed ? 1u : 0u) << row.what;
+        if (row.closed)
+        {
+            EXPECT_EQ(factory->asked[0].layerIndex, 7u);
+            EXPECT_EQ(factory->asked[0].layerThickness, 250);
+        }
+    }
+}
+
+// The first border is corrected without trimming its centre-line paths but with the first border's
+// extra offset; a further border is trimmed and takes no extra offset. A 0.3 mm wall offset by 0.2 mm
+// is lost and leaves its centre-line path, which the trim threshold of 0.16 mm removes.
+TEST(CorrectOffsetWithBlockedPaths, FirstAndFurtherBordersTakeTheirOwnCorrection)
+{
+    struct Row
+    {
+        char const* what;
+        bool firstBorder;
+        bool trim;
+        std::int64_t extra;
+        std::size_t contours; // of the corrected border
+        std::int64_t width;   // its extent across the wall: 0 for the bare path, 2000 for its band
+    };
+    for (Row const& row :
+         {Row{"first, trim asked", true, true, 0, 1, 0}, Row{"further, trimmed", false, true, 0, 0, 0},
+          Row{"first, extra offset", true, false, 1000, 1, 2000},
+          Row{"further, no extra offset", false, false, 1000, 1, 0}})
+    {
+        M2DSliceContourLayer reference, border;
+        AddContour(reference, RectCW(0, 0, 100000, 3000))->SetOuter(true);
+        M2DSliceStackPostProcess::OffsetCorrection p;
+        p.Enabled = true;
+        p.TrimBlockedPath = row.trim;
+        p.TrimThreshold = 1600;
+        p.FirstBorderExtraOffset = row.extra;
+        boost::shared_ptr<M2DSliceContourLayer> unused;
+        CorrectOffsetWithBlockedPaths(
+            nullptr, border, reference, 2000, p, M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), unused,
+            row.firstBorder,
+            boost::shared_ptr<M2DSliceMedialAxis::ICalculator>(new slicetest::VoronoiCalculator));
+        std::int64_t yMin = 1500, yMax = 1500;
+        for (M2DSliceContour const* c : Contours(border))
+            for (Pt const& q : Points(*c))
+                yMin = std::min(yMin, q.y), yMax = std::max(yMax, q.y);
+        EXPECT_EQ(Contours(border).size(), row.contours) << row.what;
+        EXPECT_NEAR(double(yMax - yMin), double(row.width), 20.0) << row.what;
+    }
+}

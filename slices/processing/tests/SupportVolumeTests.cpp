@@ -458,6 +458,81 @@ TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)
     }
 }
 
+// The T's layer 49, right under the plate: the post's wall is vertical toward the layer below but not
+// toward the plate above, and the support keeps its distance from it there too.
+TEST(SupportVolume, AWallVerticalTowardTheLayerBelowOnlyIsKeptClearOf)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.wallDistance = 10000;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    M2DSlice const* s = support.GetSliceAtPosition(long(49 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceContourLayer keepOut, post, inside;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const sharp =
+        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
+    M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
+    EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6);
+    EXPECT_GT(MaterialArea(s->GetBorder()), 200000.0 * 200000.0 - 80000.0 * 80000.0);
+}
+
+// A post 3 mm wide up to layer 9 and 5 mm wide above, and beside it, 0.5 mm from its wide part, a plate
+// from layer 11. On layer 10, the first under the plate, the post's wall is vertical toward the layer
+// above but not toward the one below, and the new support there keeps its distance from it.
+TEST(SupportVolume, AWallVerticalTowardTheLayerAboveOnlyIsKeptClearOf)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 0, T, 30, [](int i) {
+        std::vector<Poly> polys{Square(0, 0, i < 10 ? 30000 : 50000)};
+        if (i >= 11)
+            polys.push_back(RectCW(30000, -50000, 100000, 50000));
+        return polys;
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.wallDistance = 10000;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    M2DSlice const* s = support.GetSliceAtPosition(long(10 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceContourLayer keepOut, post, inside;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const sharp =
+        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
+    M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
+    EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6);
+    EXPECT_GT(MaterialArea(s->GetBorder()), 60000.0 * 100000.0);
+}
+
+// Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
+// and post together cover the plate's footprint without a gap.
+TEST(SupportVolume, TheSupportUnderAnOverhangReachesThePart)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+    M2DSlice const* s = support.GetSliceAtPosition(long(49 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceContourLayer plate, post, open, gap;
+    AddContour(plate, Square(0, 0, 200000));
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::BooleanSubtract(plate, s->GetBorder(), open);
+    M2DSliceUtilities::BooleanSubtract(open, post, gap);
+    EXPECT_LT(std::fabs(MaterialArea(gap)), 1e6);
+}
+
 TEST(SupportVolume, InitialSupportReplacesDetectionAndInputIsFoundByZ)
 {
     M2DSliceStack part, given, support;

@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                  5000, 0, false, 2,
                  RoundedSquare(6000, Widen) + 40000.0 * 40000.0,
                  4 * (6000 + 2 * Widen) * 20 + 4 * 40000 * 20},
+        // Alone, the widened square's corners are quarter circles, finely divided: cutting them with one
+        // chord each would lose 1.14 x 1154^2 = 1.5e6 of area.
+        ShapeRow{"ASmallSquareWidensWithRoundCorners",
+                 {Square(0, 0, 6000)},
+                 5000, 0, false, 1,
+                 RoundedSquare(6000, Widen),
+                 4 * (6000 + 2 * Widen) * 20},
         // A ring survives the erosion with its hole; the small square beside it widens.
         ShapeRow{"RingStaysWholeBesideAWideningSquare",
                  {Square(0, 0, 40000), RectCCW(-10000, -10000, 10000, 10000), Square(100000, 0, 6000)},

@@ -306,6 +306,37 @@ TEST_F(CompactSlicerRules, LowestIndexContinuesOnASharedDirectedEdge)
     EXPECT_EQ(second.size(), 2u);
 }
 
+// After a cut every triangle that does not cross the plane keeps mark 1, and so does every traced one.
+TEST_F(CompactSlicerRules, TrianglesOffThePlaneAndTracedOnesAreLeftMarked)
+{
+    storage.AddTriangle(V(0, 0, 0), V(1000, 0, 0), V(0, 0, 1000));             // crosses z 500
+    storage.AddTriangle(V(0, 5000, 0), V(1000, 5000, 0), V(0, 5000, 100));     // wholly below
+    storage.AddTriangle(V(0, 9000, 900), V(1000, 9000, 900), V(0, 9000, 990)); // wholly above
+    Cut(500);
+    auto const& marks = *storage.GetMarkInfo();
+    for (unsigned long t = 0; t < 3; ++t)
+        EXPECT_EQ(marks[t], 1) << t;
+}
+
+// Triangle 2 leaves over the edge a -> top, which triangles 0 and 3 hold in walk direction as well. 0 was
+// traced before (its walk went backward into 1, not into 2), so the walk passes over it and goes on
+// into 3: one contour through 2 and 3.
+TEST_F(CompactSlicerRules, ATracedTriangleOnTheDirectedEdgeIsPassedOver)
+{
+    unsigned long const a = V(0, 0, 0), top = V(500, 0, 1000), b = V(1000, 0, 0);
+    unsigned long const c = V(0, 1000, 0), d = V(0, -1000, 0), e = V(1000, 1000, 0);
+    storage.AddTriangle(a, top, c); // 0: holds a -> top
+    storage.AddTriangle(e, top, a); // 1: holds top -> a, the first one 0's backward walk finds
+    storage.AddTriangle(b, top, a); // 2: holds top -> a, leaves over a -> top
+    storage.AddTriangle(a, top, d); // 3: holds a -> top
+    M2DSlice s = Cut(500);
+    ASSERT_EQ(s.GetBorder().GetNumContours(), 2u);
+    using P = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    EXPECT_EQ(Points(*s.GetBorder().GetFirstContour()), (P{{750, 500}, {250, 0}, {250, 500}}));
+    EXPECT_EQ(Points(*s.GetBorder().GetFirstContour()->GetNextContour()),
+              (P{{750, 0}, {250, 0}, {250, -500}}));
+}
+
 TEST_F(CompactSlicerRules, NoStorageLeavesTheTargetUntouched)
 {
     M2DSliceContour* kept = slice.GetBorderUpdate()->AddNewContour();

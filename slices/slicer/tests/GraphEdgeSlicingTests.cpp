@@ -25,13 +25,18 @@ struct RecordingTarget
 {
     int clears = 0;
     int blocks = 0;
+    std::vector<unsigned long> blockSizes;
     std::vector<std::pair<MMVector<float, 3>, MMVector<float, 3>>> vectors;
     void ClearTarget()
     {
         ++clears;
         vectors.clear();
     }
-    void OnStartNewVectorBlock(unsigned long) { ++blocks; }
+    void OnStartNewVectorBlock(unsigned long n)
+    {
+        ++blocks;
+        blockSizes.push_back(n);
+    }
     void AddVector(MMVector<float, 3> const& a, MMVector<float, 3> const& b) { vectors.emplace_back(a, b); }
 };
 
@@ -184,6 +189,18 @@ TEST_F(GraphSlicer, NoPieceLeavesTheTargetWithoutABlock)
     RecordingTarget const t = Cut(5000, 6000);
     EXPECT_EQ(t.blocks, 0);
     EXPECT_EQ(t.clears, 1);
+}
+
+// Kept pieces go to a target cleared once more, as one block announced with their number.
+TEST_F(GraphSlicer, KeptPiecesFollowASecondClearInOneBlockOfTheirNumber)
+{
+    Edge(0, 0, 0, 100, 0, 3000);
+    Edge(0, 500, 3000, 100, 500, 0);
+    Edge(0, 900, 5000, 100, 900, 6000); // outside the slab
+    RecordingTarget const t = Cut(1000, 2000);
+    EXPECT_EQ(t.clears, 2);
+    EXPECT_EQ(t.blockSizes, std::vector<unsigned long>{2});
+    EXPECT_EQ(t.vectors.size(), 2u);
 }
 
 // The mesh slice operator's thin-edge step.

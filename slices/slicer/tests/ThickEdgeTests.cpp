@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -75,10 +76,26 @@ TEST_P(PerpendicularPlane, GivesOneCircleOfTheExpectedPointCount)
     EXPECT_EQ(out.contours[0].size(), GetParam().points);
     for (auto const& p : out.contours[0])
         EXPECT_NEAR(std::hypot(p.y, p.z), c.r, 1e-6);
+    // The circle turns from +z toward +y and ends where it starts, at angle 2 pi.
+    EXPECT_GT(out.contours[0].front().y, 0);
+    EXPECT_NEAR(out.contours[0].back().y, 0, 1e-6);
+    EXPECT_NEAR(out.contours[0].back().z, c.r, 1e-6);
 }
 
+// At 52000, pi / (4 theta) = 12.66 rounds to k = 13: N = 208.
 INSTANTIATE_TEST_SUITE_P(Radii, PerpendicularPlane,
-                         ::testing::Values(CircleCase{5000, 67}, CircleCase{50000, 195}));
+                         ::testing::Values(CircleCase{5000, 67}, CircleCase{50000, 195},
+                                           CircleCase{52000, 211}));
+
+// Tilted so little that the radius bound's square spans only 150 along the axis (less than twice the
+// tolerance), the plane is taken as perpendicular: the circle of 67 points.
+TEST(PlaneRevolution, ANearlyPerpendicularPlaneGivesTheCircle)
+{
+    Cylinder c;
+    Recorder const out = Section(c, MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0, 0.015), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    EXPECT_EQ(out.contours[0].size(), 67u);
+}
 
 TEST(PlaneRevolution, MissesGiveNothing)
 {
@@ -171,6 +188,160 @@ TEST(PlaneRevolution, ObliquePlaneThroughACylinderIsOneClosedRunWithinTheToleran
     }
     // The run's ends meet: the first and last points are within the tolerance.
     EXPECT_LE(std::hypot(pts.front().y - pts.back().y, pts.front().z - pts.back().z), 100 + 1e-6);
+}
+
+// A plane parallel to the axis and to z, 2000 from it, meets a cylinder of radius 5000 in two lines at
+// z = +-sqrt(5000^2 - 2000^2): one run over the whole length.
+TEST(PlaneRevolution, APlaneParallelToTheAxisAndToZCutsAlongTwoLines)
+{
+    Cylinder c;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 2000, 0), MMPoint3d<double>(0, 1, 0), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    ASSERT_GE(out.contours[0].size(), 4u);
+    for (auto const& p : out.contours[0])
+    {
+        EXPECT_NEAR(p.y, 2000, 1e-6);
+        EXPECT_NEAR(std::fabs(p.z), std::sqrt(5000.0 * 5000 - 2000.0 * 2000), 1e-6);
+    }
+}
+
+// The plane x = 5000 - 2 z meets the radius bound's square over x from -5000 to 15000, of which the
+// cylinder holds 0 to 10000: over that range D = 7071.1, the chord step 2370.0 and n = 20, so the largest
+// spacing is 500 and the halving stops at 10000 / 32 = 312.5.
+TEST(PlaneRevolution, AnObliqueRangeIsNarrowedToTheSurface)
+{
+    Cylinder c;
+    Recorder const out = Section(c, MMPoint3d<double>(5000, 0, 0), MMPoint3d<double>(1, 0, 2), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    std::vector<double> xs;
+    for (auto const& p : out.contours[0])
+        xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_NEAR(xs.front(), 0, 1e-6);
+    EXPECT_NEAR(xs.back(), 10000, 1e-6);
+    double gap = 0;
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        gap = std::max(gap, xs[i] - xs[i - 1]);
+    EXPECT_NEAR(gap, 312.5, 1e-6);
+}
+
+// Thin short cylinders of radius 100 (tolerance 100) need fewer than 16 intervals by their chord step:
+// n = 7 over a length of 1000 and n = 8 over 1386. Raised to 16, the plane along the axis is sampled in
+// 16 intervals, 17 samples of two points each.
+TEST(PlaneRevolution, AtLeastSixteenIntervalsAreSampled)
+{
+    for (double length : {1000.0, 1386.0})
+    {
+        Cylinder c;
+        c.r = 100;
+        c.x1 = length;
+        Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), 100);
+        ASSERT_EQ(out.contours.size(), 1u) << length;
+        EXPECT_EQ(out.contours[0].size(), 34u) << length;
+    }
+}
+
+// A surface without radius over the middle of its length gives a run on either side: two contours.
+struct Waisted
+{
+    double GetArgXMin() const { return 0; }
+    double GetArgXMax() const { return 10000; }
+    double GetRadiusMax() const { return 5000; }
+    double operator()(double x) const { return x < 0 || x > 10000 || (x > 4000 && x < 6000) ? 0 : 5000; }
+};
+
+TEST(PlaneRevolution, EmptySamplesSeparateTheContours)
+{
+    Waisted const w;
+    // Off the axis, so that a circle of radius 0 misses the plane.
+    MMPlane const plane(MMPoint3d<double>(0, 0, 1000), MMPoint3d<double>(0, 0, 1));
+    Intersections::PlaneSurfaceOfRevolutionIntersection<Waisted, Recorder> cut(w, plane, 100);
+    Recorder r;
+    cut.Calculate(r);
+    ASSERT_EQ(r.contours.size(), 2u);
+    for (auto const& p : r.contours[0])
+        EXPECT_LE(p.x, 4000);
+    for (auto const& p : r.contours[1])
+        EXPECT_GE(p.x, 6000);
+}
+
+// A plane touching the cylinder along a line meets each circle once: the samples 312.5 apart (as for the
+// oblique cut above) give one run of 33 single points.
+TEST(PlaneRevolution, ATangentPlaneGivesOneRunOfSinglePoints)
+{
+    Cylinder c;
+    for (MMPoint3d<double> const& n : {MMPoint3d<double>(0, 1, 0), MMPoint3d<double>(0, 0, 1)})
+    {
+        Recorder const out = Section(c, n * 5000.0, n, 100);
+        ASSERT_EQ(out.contours.size(), 1u) << n.y;
+        ASSERT_EQ(out.contours[0].size(), 33u) << n.y;
+        for (std::size_t i = 0; i < 33; ++i)
+        {
+            EXPECT_NEAR(out.contours[0][i].x, 312.5 * double(i), 1e-6);
+            EXPECT_NEAR(out.contours[0][i].y, 5000 * n.y, 1e-6);
+            EXPECT_NEAR(out.contours[0][i].z, 5000 * n.z, 1e-6);
+        }
+    }
+}
+
+// Tilted about both cross axes, the plane x + y + z = 0 meets the radius bound's square from x = -10000
+// to 10000 (its corners (R, R) and (-R, -R)), and the cylinder in an ellipse from x = -7071 to 7071:
+// the whole ellipse is sampled.
+TEST(PlaneRevolution, APlaneTiltedAboutBothCrossAxesIsSampledOverItsWholeSection)
+{
+    Cylinder c;
+    c.x0 = -20000;
+    c.x1 = 20000;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(1, 1, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    double lo = 0, hi = 0;
+    for (auto const& p : out.contours[0])
+        lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    EXPECT_LT(lo, -6500);
+    EXPECT_GT(hi, 6500);
+}
+
+// A cylinder of radius 3000 and length 8000 (tolerance 100): D = 5000, the chord step 1990.0 and
+// 2 pi D / step = 15.8, so n = 16 + 1 = 17 and the largest spacing 470.6: the halving goes on to 250,
+// 33 samples of two points each.
+TEST(PlaneRevolution, TheIntervalCountIsOneMoreThanTheChordsAroundD)
+{
+    Cylinder c;
+    c.r = 3000;
+    c.x1 = 8000;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    EXPECT_EQ(out.contours[0].size(), 66u);
+}
+
+// The target's earlier contours are cleared, also when the plane misses.
+TEST(PlaneRevolution, TheTargetIsClearedFirst)
+{
+    Cylinder c;
+    MMPlane const plane(MMPoint3d<double>(20000, 0, 0), MMPoint3d<double>(1, 0, 0));
+    Cut cut(c, plane, 100);
+    Recorder r;
+    r.AddContour();
+    r.AddPointAtEnd(1, 2, 3);
+    cut.Calculate(r);
+    EXPECT_TRUE(r.contours.empty());
+}
+
+// With |ny| = |nz| the trace is solved for z (divided by ny): the first point of each sample has the larger
+// z. The plane y + z = 0 through the axis meets each circle at (y, z) = (-r, r) / sqrt 2 first and at
+// (r, -r) / sqrt 2 second, so the contour begins on the side of negative y.
+TEST(PlaneRevolution, ATieBetweenTheCrossComponentsIsSolvedForZ)
+{
+    Cylinder c;
+    Recorder const out = Section(c, MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 1, 1), 100);
+    ASSERT_EQ(out.contours.size(), 1u);
+    double const h = 5000 / std::sqrt(2.0);
+    EXPECT_NEAR(out.contours[0].front().y, -h, 1e-6);
+    EXPECT_NEAR(out.contours[0].front().z, h, 1e-6);
+    EXPECT_NEAR(out.contours[0].back().y, h, 1e-6);
+    EXPECT_NEAR(out.contours[0].back().z, -h, 1e-6);
 }
 
 // Struts.

@@ -145,6 +145,9 @@ TEST_F(OutlineSlicer, SteepWallsBecomeTheirCutAtTheMiddleHeight)
     ASSERT_EQ(t.vectors.size(), 1u);
     EXPECT_FLOAT_EQ(t.vectors[0].first[2], 500.f);
     EXPECT_FLOAT_EQ(std::fabs(t.vectors[0].second[0] - t.vectors[0].first[0]), 9500.f);
+    // From the rising edge's crossing to the falling edge's.
+    EXPECT_FLOAT_EQ(t.vectors[0].first[0], 10000.f);
+    EXPECT_FLOAT_EQ(t.vectors[0].second[0], 500.f);
     EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
 }
 
@@ -210,7 +213,24 @@ TEST_P(OutlineSteepness, LimitOfATenthMillimetreSlab)
     EXPECT_EQ(slice.GetBorder().GetNumContours(), steep ? 0u : 1u) << nz;
 }
 
-INSTANTIATE_TEST_SUITE_P(AroundTheLimit, OutlineSteepness, ::testing::Values(-0.002, 0.002));
+// The last row lies between atan(0.1) and 0.1 itself.
+INSTANTIATE_TEST_SUITE_P(AroundTheLimit, OutlineSteepness, ::testing::Values(-0.002, 0.002, 0.0002));
+
+// Asked to clear its target, the slicer drops what the target's slice held before the cut.
+TEST_F(OutlineSlicer, ACutThatClearsItsTargetDropsWhatTheSliceHeld)
+{
+    slice.GetBorderUpdate()->AddNewContour()->AppendPoint(1, 2);
+    MSliceSourceStlStandardZOptimized source(&mesh);
+    source.UpdateTriangles(0, 1000);
+    MSliceMediumZ medium{500, 0, 1000, 1};
+    RecordingTarget target(&slice);
+    Slicer slicer(&source);
+    slicer.SetTarget(&target);
+    slicer.SetMedium(&medium);
+    slicer.Slice(true);
+    target.contours.OnSliceEnd();
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+}
 
 TEST_F(OutlineSlicer, EmptyListGivesAnEmptyBlockAndNoContours)
 {
