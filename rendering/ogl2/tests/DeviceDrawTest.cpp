@@ -584,6 +584,62 @@ TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(DeviceTest, OnlyWritesOfStencilOpenTheStencilWriteMask)
+{
+    GpuResourceConfiguration resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    RenderTargetResourceDescription description;
+    description.size = Size{kSide, kSide};
+    description.format = PixelFormats::D24S8;
+    ImageResourceId const otherDepth = _device->CreateRenderTargetResource(description);
+    description.format = PixelFormats::B8G8R8A8;
+    ImageResourceId const otherColour = _device->CreateRenderTargetResource(description);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.frontStencilFunction = gpu.dynamicState.backStencilFunction = 3; // equal
+    gpu.dynamicState.stencilReadMask = 0x0F;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> run;
+        bool writes;
+    } const cases[] = {
+        {"stencil clear", [&] { _device->Clear(colour, depth, std::uint8_t{0}); }, true},
+        {"depth and stencil clear", [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true},
+        {"copy into a depth target", [&] { _device->Copy(otherDepth, depth); }, true},
+        {"depth clear", [&] { _device->Clear(colour, depth, 1.0f); }, false},
+        {"colour clear", [&] { _device->Clear(colour, 0, 0, 0, 1); }, false},
+        {"copy into a colour target", [&] { _device->Copy(otherColour, colour); }, false},
+    };
+    auto const get = [](GLenum what) {
+        GLint value = 0;
+        glGetIntegerv(what, &value);
+        return static_cast<GLuint>(value) & 0xFFu;
+    };
+    std::uint32_t reference = 1;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        resources.stencilReference = reference++;
+        _device->SetConfiguration(id, resources);
+        ASSERT_EQ(get(GL_STENCIL_VALUE_MASK), 0x0Fu);
+        glStencilMask(0x0F); // what another renderer left behind
+        c.run();
+        EXPECT_EQ(get(GL_STENCIL_WRITEMASK), c.writes ? 0xFFu : 0x0Fu);
+        // The configuration is applied again after an opening write, so its own read mask is back in the
+        // stencil function sent with the next reference.
+        resources.stencilReference = reference++;
+        _device->SetConfiguration(id, resources);
+        EXPECT_EQ(get(GL_STENCIL_VALUE_MASK), 0x0Fu);
+        EXPECT_EQ(get(GL_STENCIL_REF), reference - 1);
+    }
+    glStencilMask(0xFFFFFFFFu);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
 {
     ShaderResourceId const shader = FlatShader();
