@@ -640,6 +640,73 @@ TEST_F(DeviceTest, OnlyWritesOfStencilOpenTheStencilWriteMask)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(DeviceTest, StencilClearsWriteTheValueTheStencilTestReads)
+{
+    GpuResourceConfiguration resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.depthFunction = 0;                                               // no depth test
+    gpu.dynamicState.frontStencilFunction = gpu.dynamicState.backStencilFunction = 3; // equal
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    VertexBufferId const quad = Quad(-1, 1, 0, Rgba{0, 255, 0, 255});
+    struct Case
+    {
+        char const* what;
+        std::function<void()> clear;
+        std::uint32_t reference;
+        bool drawn;
+    } const cases[] = {
+        {"depth and stencil clear to 7, reference 7",
+         [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{7}); }, 7, true},
+        {"depth and stencil clear to 7, reference 5",
+         [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{7}); }, 5, false},
+        {"stencil clear to 5, reference 5", [&] { _device->Clear(colour, depth, std::uint8_t{5}); }, 5, true},
+        {"stencil clear to 5, reference 7", [&] { _device->Clear(colour, depth, std::uint8_t{5}); }, 7,
+         false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        _device->Clear(colour, depth, 1.0f, std::uint8_t{0});
+        c.clear();
+        _device->Clear(colour, 0, 0, 0, 1);
+        resources.stencilReference = c.reference;
+        _device->SetConfiguration(id, resources);
+        _device->Draw(quad, 0, 6);
+        EXPECT_EQ(At(Read(colour), 4, 4), c.drawn ? (Rgba{0, 255, 0, 255}) : (Rgba{0, 0, 0, 255}));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(DeviceDebugEventsTest, EventsOfTheDeviceBracketGlDebugGroups)
+{
+    HeadlessGlContext gl;
+    if (!gl.Problem().empty())
+        GTEST_SKIP() << gl.Problem();
+    if (glewIsSupported("GL_KHR_debug") != GL_TRUE)
+        GTEST_SKIP() << "no GL_KHR_debug";
+    DebugConfiguration debug;
+    debug.level = 2;
+    auto device = TrevSDK::Rendering::Ogl2::CreateDevice(debug, false);
+    ASSERT_TRUE(device->Validate());
+    DebugInfo info;
+    info.label = "Frame";
+    DebugInfoId const id = device->CreateDebugInfo(info);
+    auto const depth = [] {
+        GLint value = 0;
+        glGetIntegerv(GL_DEBUG_GROUP_STACK_DEPTH, &value);
+        return value;
+    };
+    GLint const outside = depth();
+    device->BeginDebugEvent(id);
+    EXPECT_EQ(depth(), outside + 1);
+    device->EndDebugEvent();
+    EXPECT_EQ(depth(), outside);
+}
+
 TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)
 {
     ShaderResourceId const shader = FlatShader();

@@ -84,9 +84,17 @@ TEST_F(ImageResourceManagerTest, DepthFormatsMakeDepthStencilBuffers)
     EXPECT_EQ(samples, 0);
     EXPECT_EQ(_images->GetResourceDescription(single).multiSampling, 1u);
     EXPECT_EQ(_images->GetOglId(ImageResourceId::Invalid()), 0u);
+    GLuint const name = _images->GetOglId(single);
+    ASSERT_TRUE(glIsRenderbuffer(name));
     _images->DestroyImageResource(single);
+    EXPECT_FALSE(glIsRenderbuffer(name));
     EXPECT_EQ(_images->GetDepthStencils().GetData(single).format, PixelFormats::D16);
     EXPECT_EQ(_images->GetResourceDescription(ImageResourceId::Invalid()).size, (Size{256, 256}));
+    // A destroyed buffer of either kind describes itself as the default 256 x 256.
+    EXPECT_EQ(_images->GetResourceDescription(single).size, (Size{256, 256}));
+    ImageResourceId const colour = Target(PixelFormats::B8G8R8A8);
+    _images->DestroyImageResource(colour);
+    EXPECT_EQ(_images->GetResourceDescription(colour).size, (Size{256, 256}));
 }
 
 TEST_F(ImageResourceManagerTest, IdsOfOneSlotInDifferentTablesStayApart)

@@ -41,14 +41,18 @@ void main()
 }
 )";
 
+// Pixel stage with two samplers and a buffer; the samplers of other types, named like constants, are neither.
 constexpr char const* kReflectedPs = R"(#version 120
 uniform sampler2D Diffuse_ps_s3;
 uniform sampler2D Mask_ps_s1;
 uniform vec4 Tint_ps_r0;
+uniform sampler1D Ramp_ps_r1;
+uniform sampler2DShadow Depth_ps_r2;
 varying vec4 shade;
 void main()
 {
-    gl_FragColor = shade * texture2D(Diffuse_ps_s3, vec2(0.5)) * texture2D(Mask_ps_s1, vec2(0.5)) + Tint_ps_r0;
+    gl_FragColor = shade * texture2D(Diffuse_ps_s3, vec2(0.5)) * texture2D(Mask_ps_s1, vec2(0.5)) + Tint_ps_r0 +
+                   texture1D(Ramp_ps_r1, 0.5) + shadow2D(Depth_ps_r2, vec3(0.5));
 }
 )";
 
@@ -112,6 +116,7 @@ TEST_F(ShaderManagerTest, ReflectsBuffersArraysAndSamplers)
     EXPECT_EQ(lights.offset, 32u);
     EXPECT_EQ(r.vertexStageConstants[2][1].offset, 16u);
     EXPECT_EQ(r.pixelStage.constantBuffers[0].name, StringId("Tint"));
+    EXPECT_EQ(r.pixelStage.constantBuffers[1].name, StringId());
 
     // Samplers read unit 2 x slot + 1 in the vertex stage and 2 x slot + 2 in the pixel stage.
     EXPECT_EQ(r.vertexStage.samplers[1], StringId("Height"));
