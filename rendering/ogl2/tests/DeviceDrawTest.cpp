@@ -386,6 +386,43 @@ TEST_F(DeviceTest, DestroyingAResourceOfAnyKindMakesTheNextSetConfigurationApply
     }
 }
 
+TEST_F(DeviceTest, ConstantBuffersReachTheShaderUntilTheyAreDestroyed)
+{
+    GpuResourceConfiguration resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ShaderSources sources;
+    sources.vertexSource = kFlatVs;
+    sources.pixelSource = "#version 120\nuniform vec4 Tint_ps_r0;\nvarying vec4 shade;\n"
+                          "void main() { gl_FragColor = Tint_ps_r0 * shade; }\n";
+    GpuConfiguration gpu;
+    gpu.shader = _device->CreateShader(sources);
+    ASSERT_TRUE(gpu.shader.IsValid());
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    VertexBufferId const quad = Quad(-1, 1, 0, Rgba{255, 255, 255, 255});
+    auto const buffer = [&](float red, float green) {
+        ConstantBufferId const made = _device->CreateConstantBuffer(16);
+        float const tint[4] = {red, green, 0, 1};
+        _device->UpdateConstantBuffer(made, tint, sizeof tint);
+        return made;
+    };
+    ConstantBufferId const red = buffer(1, 0), green = buffer(0, 1);
+    auto const drawWith = [&](ConstantBufferId tint) {
+        _device->Clear(colour, 0, 0, 0, 1);
+        _device->Clear(colour, resources.renderTargets.depthStencilTarget, 1.0f, std::uint8_t{0});
+        resources.pixelStage.constantBuffers[0] = tint;
+        _device->SetConfiguration(id, resources);
+        _device->Draw(quad, 0, 6);
+        return At(Read(colour), 4, 4);
+    };
+    EXPECT_EQ(drawWith(red), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(drawWith(green), (Rgba{0, 255, 0, 255}));
+    // A destroyed buffer sends nothing: the program keeps the values it was last sent.
+    _device->DestroyConstantBuffer(red);
+    EXPECT_EQ(drawWith(red), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, StencilOperationsAndDepthBiasReachGl)
 {
     GpuResourceConfiguration const resources = Targets();

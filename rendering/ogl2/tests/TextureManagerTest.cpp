@@ -112,6 +112,41 @@ TEST_F(ImageManagersTest, TexturesAreCreatedWithNearestRepeatOnUnitZero)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ImageManagersTest, TexturesAreWorkedOnOnUnitZeroWhateverUnitIsActive)
+{
+    // Another renderer's texture on the active unit 3 stays where it is through creation, upload and
+    // read-back.
+    GLuint own = 0;
+    glGenTextures(1, &own);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, own);
+    TextureManager textures;
+    TextureResourceDescription description;
+    description.size = Size{4, 4};
+    ImageResourceId const id = textures.CreateTextureResource(description);
+    ASSERT_TRUE(id.IsValid());
+    glActiveTexture(GL_TEXTURE3);
+    ImageDescription const locked = textures.Lock(id);
+    ASSERT_NE(locked.data, nullptr);
+    textures.Unlock(id);
+    glActiveTexture(GL_TEXTURE3);
+    std::vector<unsigned char> pixels(4 * 4 * 4);
+    ImageDescription target;
+    target.size = Size{4, 4};
+    target.format = PixelFormats::B8G8R8A8;
+    target.rowPitch = 16;
+    target.data = pixels.data();
+    EXPECT_TRUE(textures.ExtractImageData(id, target));
+    glActiveTexture(GL_TEXTURE3);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(own));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &own);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageManagersTest, FloatFormatsFollowTheCapabilities)
 {
     // Hiding GL_ARB_texture_rg from Mesa 22.3 crashes context creation: the capabilities are handed in.

@@ -177,6 +177,16 @@ TEST_P(VertexBufferManagerTest, IndexBuffersHoldTheirNumbersAndGoWithTheirVertex
 
 TEST_P(VertexBufferManagerTest, TheManagersEndReleasesItsBuffers)
 {
+    // A destroyed buffer takes its vertex-array object with it, the very first one (name 1) too.
+    VertexBufferId const first = Filled(0x01000001, 3);
+    _buffers->SetVertexBuffer(first);
+    GLint vertexArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    EXPECT_EQ(vertexArray != 0, GetParam());
+    _buffers->DestroyVertexBuffer(first);
+    if (vertexArray != 0)
+        EXPECT_FALSE(glIsVertexArray(static_cast<GLuint>(vertexArray)));
+
     VertexBufferId const id = Filled(0x01000001, 3);
     _buffers->SetVertexBuffer(id);
     // The buffer the position attribute (location 0) reads, with or without a vertex-array object.
