@@ -130,10 +130,13 @@ TEST_F(CommandQueueTest, DynamicTexturesLiveUntilStoppedOrTheFrameEnds)
     queue->StopUsingDynamicTexture(a);
     queue->StopUsingDynamicTexture(ImageResourceId::Make(999, 0, 1));
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 2) << "an unlisted handle is destroyed too";
-    queue->Process();
-    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 3) << "b ends with the frame";
-    queue->Process();
+    ASSERT_TRUE(a < b);
+    queue->StopUsingDynamicTexture(a); // no longer listed: the next listed handle, b, stays listed
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 3);
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 4) << "b ends with the frame";
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 4);
     (void)b;
 
     _gpu->failTextures = true;
@@ -141,7 +144,7 @@ TEST_F(CommandQueueTest, DynamicTexturesLiveUntilStoppedOrTheFrameEnds)
     queue->UpdateDynamicTexture(pixels);
     queue->StopUsingDynamicTexture(ImageResourceId{});
     queue->Process();
-    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 5) << "one stopped, one destroyed at the frame's end";
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 6) << "one stopped, one destroyed at the frame's end";
 }
 
 TEST_F(CommandQueueTest, RecordedQueueMakesTexturesAtOnceAndFillsThemAtProcess)
