@@ -147,6 +147,32 @@ TEST_F(CommandQueueTest, DynamicTexturesLiveUntilStoppedOrTheFrameEnds)
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 6) << "one stopped, one destroyed at the frame's end";
 }
 
+TEST_F(CommandQueueTest, RecordedCommandsAreReleasedFromTheLastToTheFirst)
+{
+    // Each source records its end; the recorded commands hold the only references.
+    struct Logged : CountedSource
+    {
+        Logged(std::vector<int>& log, int name) : CountedSource(0, 0), _log(log), _name(name) {}
+        ~Logged() override { _log.push_back(_name); }
+        std::vector<int>& _log;
+        int _name;
+    };
+    for (bool processed : {true, false})
+    {
+        SCOPED_TRACE(processed ? "at Process" : "at the queue's end");
+        std::vector<int> log;
+        auto queue = std::make_unique<CommandQueue>(_context);
+        for (int name : {1, 2, 3})
+            queue->DrawDynamic(std::make_shared<Logged>(log, name));
+        EXPECT_TRUE(log.empty());
+        if (processed)
+            queue->Process();
+        else
+            queue.reset();
+        EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    }
+}
+
 TEST_F(CommandQueueTest, RecordedQueueMakesTexturesAtOnceAndFillsThemAtProcess)
 {
     auto queue = std::make_unique<CommandQueue>(_context);
