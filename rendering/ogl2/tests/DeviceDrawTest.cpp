@@ -536,6 +536,56 @@ TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
               (std::array<GLint, 4>{400, 0, 400, 600}));
     EXPECT_EQ((std::array<GLint, 4>{scissor[0], scissor[1], scissor[2], scissor[3]}),
               (std::array<GLint, 4>{400, 0, 400, 600}));
+    // Bottom and height scale with the height.
+    resources.viewPort = ViewPort::CreateNormalizedViewPort(0, 0.25, 0.5, 0.5);
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{0, 150, 400, 300}));
+}
+
+TEST_F(DeviceTest, SwitchingConfigurationsAndReloadingTheStateSetCullFaceFillModeAndStencilOperations)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration front;
+    front.shader = FlatShader();
+    front.depthTargetBound = true;
+    front.dynamicState.culling = 1;  // front faces
+    front.dynamicState.fillMode = 0; // wireframe
+    front.dynamicState.frontStencilPassOperation = front.dynamicState.backStencilPassOperation = 4; // replace
+    GpuConfiguration back = front;
+    back.dynamicState.culling = 2;
+    back.dynamicState.fillMode = 1;
+    GpuConfigurationId const frontId = _device->CreateConfiguration(front);
+    GpuConfigurationId const backId = _device->CreateConfiguration(back);
+    auto const get = [](GLenum what) {
+        GLint value[2] = {};
+        glGetIntegerv(what, value);
+        return value[0];
+    };
+    _device->SetConfiguration(frontId, resources);
+    EXPECT_EQ(get(GL_CULL_FACE_MODE), GL_FRONT);
+    EXPECT_EQ(get(GL_POLYGON_MODE), GL_LINE);
+    _device->SetConfiguration(backId, resources);
+    EXPECT_EQ(get(GL_CULL_FACE_MODE), GL_BACK);
+    EXPECT_EQ(get(GL_POLYGON_MODE), GL_FILL);
+    // Another renderer's state in between: loading the device's own state applies all of it again.
+    _device->SaveExternalState();
+    _device->LoadInternalState();
+    _device->SaveInternalState();
+    _device->LoadExternalState();
+    glCullFace(GL_FRONT_AND_BACK);
+    glStencilOp(GL_INVERT, GL_INVERT, GL_INVERT);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    _device->SaveExternalState();
+    _device->LoadInternalState();
+    EXPECT_EQ(get(GL_CULL_FACE_MODE), GL_BACK);
+    EXPECT_EQ(get(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(get(GL_BLEND_SRC_RGB), GL_ONE);
+    EXPECT_EQ(get(GL_BLEND_DST_RGB), GL_ZERO);
+    _device->SaveInternalState();
+    _device->LoadExternalState();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
