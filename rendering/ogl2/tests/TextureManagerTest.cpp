@@ -202,6 +202,27 @@ TEST_F(ImageManagersTest, ExtractImageDataConvertsAndHonoursThePitch)
             EXPECT_EQ(wide[y * 20 + gap], 0xEE);
     }
 
+    // GL's own packing is as it was before a direct read, also one at an alignment of 8 (pitch 24).
+    std::vector<unsigned char> aligned(24 * 2, 0xEE);
+    EXPECT_TRUE(textures.ExtractImageData(id, Target(aligned, PixelFormats::B8G8R8A8, 24, 1)));
+    EXPECT_EQ(aligned[24 + 4 * 3], 3);
+    GLint length = -1, alignment = -1;
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &length);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(alignment, 4);
+
+    // A pitch of no whole number of pixels (22 bytes) cannot be read directly: the copy path places the
+    // rows at it all the same.
+    std::vector<unsigned char> odd(22 * 2, 0xEE);
+    EXPECT_TRUE(textures.ExtractImageData(id, Target(odd, PixelFormats::B8G8R8A8, 22, 1)));
+    for (unsigned y = 0; y < 2; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+        {
+            EXPECT_EQ(odd[y * 22 + x * 4 + 0], x) << x << "," << y;
+            EXPECT_EQ(odd[y * 22 + x * 4 + 1], y) << x << "," << y;
+        }
+
     // The same through the copy path (packed rows) gives the same pixels.
     std::vector<unsigned char> packed(16 * 2, 0);
     textures.ExtractImageData(id, Target(packed, PixelFormats::B8G8R8A8, 0, 1));
