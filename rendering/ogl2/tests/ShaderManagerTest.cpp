@@ -193,6 +193,18 @@ TEST_F(ShaderManagerTest, BrokenStagesAndLinksGiveTheInvalidIdWithTheirLogs)
     EXPECT_EQ(_logger.lines.size(), 1u);
     // Without a logger, failures are silent.
     EXPECT_FALSE(_shaders->CreateShaderProgram(Sources("broken", "broken"), nullptr).IsValid());
+    // A good vertex stage beside a broken pixel stage is deleted too.
+    EXPECT_FALSE(
+        _shaders
+            ->CreateShaderProgram(
+                Sources(VertexStageReading("attribute vec4 position0;\n", "position0"), "broken"), nullptr)
+            .IsValid());
+    // Nothing of the failures is left: no shader and no program among the first names GL handed out.
+    for (GLuint name = 1; name < 32; ++name)
+    {
+        EXPECT_FALSE(glIsShader(name)) << name;
+        EXPECT_FALSE(glIsProgram(name)) << name;
+    }
 }
 
 TEST_F(ShaderManagerTest, DestroyedAndClearedShadersAreGone)
@@ -201,9 +213,13 @@ TEST_F(ShaderManagerTest, DestroyedAndClearedShadersAreGone)
     ShaderResourceId const first = _shaders->CreateShaderProgram(sources, nullptr);
     ShaderResourceId const second = _shaders->CreateShaderProgram(sources, nullptr);
     GLuint const program = _shaders->FindShaderData(first)->program;
+    GLuint const stages[2] = {_shaders->FindShaderData(first)->vertexShader,
+                              _shaders->FindShaderData(first)->pixelShader};
     _shaders->DestroyShaderProgram(first);
     EXPECT_EQ(_shaders->FindShaderData(first), nullptr);
     EXPECT_FALSE(glIsProgram(program));
+    EXPECT_FALSE(glIsShader(stages[0]));
+    EXPECT_FALSE(glIsShader(stages[1]));
     _shaders->DestroyShaderProgram(first); // stale: ignored
     _shaders->DestroyShaderProgram(ShaderResourceId::Invalid());
     EXPECT_EQ(_shaders->FindShaderData(ShaderResourceId::Make(99, 0)), nullptr);
