@@ -112,6 +112,53 @@ TEST_F(ImageManagersTest, TexturesAreCreatedWithNearestRepeatOnUnitZero)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ImageManagersTest, TexturesKeepTheirLevelsSamplingAndGlsPackingAndAreDeletedWithTheirIds)
+{
+    TextureManager textures;
+    auto const get = [](GLenum what) {
+        GLint value = -1;
+        glGetIntegerv(what, &value);
+        return value;
+    };
+    auto const parameter = [](GLuint texture, GLenum what) {
+        GLint value = -1;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, what, &value);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return value;
+    };
+    ASSERT_EQ(get(GL_UNPACK_ALIGNMENT), 4);
+    for (bool mipMapped : {false, true})
+    {
+        SCOPED_TRACE(mipMapped ? "mip-mapped" : "one level");
+        TextureResourceDescription description;
+        description.size = Size{8, 8};
+        description.usage = mipMapped ? TextureResourceUsage::MipMapped : TextureResourceUsage::Default;
+        ImageResourceId const id = textures.CreateTextureResource(description);
+        ASSERT_TRUE(id.IsValid());
+        GLuint const name = textures.GetData(id).texture;
+        EXPECT_EQ(get(GL_UNPACK_ALIGNMENT), 4) << "restored after the storage";
+        EXPECT_EQ(parameter(name, GL_TEXTURE_MAX_LEVEL), mipMapped ? 1000 : 0);
+        EXPECT_EQ(parameter(name, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+        EXPECT_EQ(parameter(name, GL_TEXTURE_WRAP_S), GL_REPEAT);
+        ImageDescription const locked = textures.Lock(id);
+        ASSERT_NE(locked.data, nullptr);
+        std::memset(locked.data, 0x80, 8 * 8 * 4);
+        textures.Unlock(id);
+        EXPECT_EQ(get(GL_UNPACK_ALIGNMENT), 4) << "restored after the upload";
+        EXPECT_EQ(get(GL_TEXTURE_BINDING_2D), 0);
+        // The upload of a mip-mapped texture makes its smaller levels.
+        GLint width = -1;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(width, mipMapped ? 4 : 0);
+        textures.DestroyTexture(id);
+        EXPECT_FALSE(glIsTexture(name));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageManagersTest, TexturesAreWorkedOnOnUnitZeroWhateverUnitIsActive)
 {
     // Another renderer's texture on the active unit 3 stays where it is through creation, upload and
