@@ -337,7 +337,9 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
     RenderBufferMetrics const& metrics = buffers.GetMetrics();
     std::uint32_t const side = metrics.GetMaximumSize();
     EXPECT_TRUE(metrics.AreDimensionsAllowed(Size{side, 1}, 1));
+    EXPECT_TRUE(metrics.AreDimensionsAllowed(Size{1, side}, 1));
     EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{side + 1, 1}, 1));
+    EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{1, side + 1}, 1));
     EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{0, 100}, 1));
     EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{4, 4}, metrics.GetMaximumSamples() + 1));
 
@@ -372,8 +374,10 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
         EXPECT_NEAR(pixels[1], 128, 1) << c.samples;
         EXPECT_EQ(pixels[2], 0) << c.samples;
         EXPECT_EQ(pixels[31], 255) << c.samples;
+        GLuint const name = buffers.GetData(id).renderBuffer;
         buffers.DestroyImageResource(id);
         EXPECT_EQ(buffers.GetData(id).renderBuffer, 0u);
+        EXPECT_FALSE(glIsRenderbuffer(name));
     }
     RenderTargetResourceDescription depth;
     depth.size = Size{4, 4};
