@@ -158,6 +158,16 @@ TEST(UserOperatorUtils, TransformedGeometry)
     UserOperatorUtils::InputPartBase far(0);
     far.AddStl(mesh, Translation(1e30, 0, 0));
     EXPECT_THROW(UserOperatorUtils::GetPartPoints(points, far), std::range_error);
+    // 2^63 itself does not fit; -2^63 does (the box's corners all round to it in double).
+    UserOperatorUtils::InputPartBase edge(0);
+    edge.AddStl(mesh, Translation(9223372036854775808.0, 0, 0));
+    EXPECT_THROW(UserOperatorUtils::GetPartPoints(points, edge), std::range_error);
+    UserOperatorUtils::InputPartBase lowest(0);
+    lowest.AddStl(mesh, Translation(-9223372036854775808.0, 0, 0));
+    points.clear();
+    EXPECT_NO_THROW(UserOperatorUtils::GetPartPoints(points, lowest));
+    ASSERT_EQ(points.size(), 8u);
+    EXPECT_EQ(points[0].x, LONG_MIN);
 
     EXPECT_EQ(UserOperatorUtils::GetPartsBoxDimensions({}, {}).x, 0);
 
