@@ -37,6 +37,9 @@ TEST(DistributeEvenly, NeedsPartsThenParameters)
     EXPECT_EQ(op.Operate(), 1);
     op.SetParams(Params(7));
     EXPECT_EQ(op._GetInitialExpansion(), 1) << "a size below 8";
+    // From 8 on the expansion is searched: (3 + 2)^3 stays below 70 % of (8 + 2)^3, and 2 is a quarter of 8.
+    op.SetParams(Params(8));
+    EXPECT_EQ(op._GetInitialExpansion(), 2);
     auto p = Params(20);
     p.maxNumThreads = 0;
     op.SetParams(p);

@@ -26,6 +26,8 @@ TEST(NesterPenalty, OrderAndEquality)
     EXPECT_FALSE(Penalty(2, 1.0) < Penalty(2, 1.0));
     EXPECT_FALSE(Penalty(2, nan) < Penalty(2, 1.0));
     EXPECT_FALSE(Penalty(2, 1.0) < Penalty(2, nan));
+    EXPECT_FALSE(Penalty(3, 0.0) < Penalty(2, 1.0))
+        << "more collisions are worse whatever the secondary value";
     EXPECT_FALSE(Penalty(2, nan) == Penalty(2, nan));
     EXPECT_TRUE(Penalty(2, 1.0) == Penalty(2, 1.0));
     Penalty p(1, 1.5);
@@ -33,6 +35,7 @@ TEST(NesterPenalty, OrderAndEquality)
     EXPECT_TRUE(p == Penalty(3, 2.0));
     p -= Penalty(3, 2.0);
     EXPECT_TRUE(p.IsFeasible());
+    EXPECT_TRUE(p == Penalty(0, 0.0));
 }
 
 TEST(NesterPenalty, SecondaryManagers)
@@ -61,6 +64,13 @@ TEST(NesterPenalty, SecondaryManagers)
     EXPECT_DOUBLE_EQ(bySolution.GetAddedPenalty({0, 6.0}, s, 3, {5, 0, 0}, set.Identity(), {9, 0, 0}, set.Identity()), 4.0);
     auto const m = Nester::SecondaryPenaltyCalculationManager::_GetModifiedSolution(s, 7, {9, 9, 9}, set.Identity());
     EXPECT_EQ(m.parts[1].position.x, 5); // no entry with that part: unchanged
+    // Only the first entry of a part is moved.
+    Nester::Solution twice = s;
+    twice.parts[1].partIndex = twice.parts[0].partIndex;
+    auto const first = Nester::SecondaryPenaltyCalculationManager::_GetModifiedSolution(
+        twice, twice.parts[0].partIndex, {9, 9, 9}, set.Identity());
+    EXPECT_EQ(first.parts[0].position.x, 9);
+    EXPECT_EQ(first.parts[1].position.x, twice.parts[1].position.x);
 
     Nester n;
     n.SetSecondaryPenaltyCalculator(Nester::PartPenaltyFunction{}, false, true);

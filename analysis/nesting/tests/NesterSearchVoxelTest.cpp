@@ -404,6 +404,44 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
     EXPECT_EQ(counted[1] - counted[0], 13 + 585);
 }
 
+TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
+{
+    // Two 4-cubes on a 6 x 6 floor can only stand one on the other: 8 high, where no lower height fits.
+    // The step towards 7 fails: each attempt polls once, once more for height 7, and once per repair pass
+    // of its budget (5, then 10), so 2 attempts poll 7 + 12 = 19 times more than a run with no height step.
+    struct Polls : Nester::ProgressController
+    {
+        int polls = 0;
+        void SolutionUpdated() override {}
+        bool IsCanceled() override { return ++polls < 0; }
+    };
+    int counted[2] = {};
+    for (int const minimalHeight : {8, 0})
+    {
+        VoxelObject const first = Cube(4);
+        VoxelObject const second = Cube(4);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 10}));
+        Nester::MParams params;
+        params.minimalHeight = minimalHeight;
+        nester.SetParams(params);
+        auto controller = std::make_shared<Polls>();
+        nester.SetProgressController(controller);
+        for (VoxelObject const* o : {&first, &second})
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = o;
+            nester.AddPart(part);
+        }
+        EXPECT_EQ(nester.Operate(), 0);
+        EXPECT_EQ(nester.GetSolution().height, 8) << minimalHeight;
+        EXPECT_TRUE(nester.GetSolution().notPlacedParts.empty()) << minimalHeight;
+        counted[minimalHeight == 0 ? 1 : 0] = controller->polls;
+    }
+    EXPECT_EQ(counted[1] - counted[0], 19);
+}
+
 TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
 {
     // Ten cuboids in a 9-cube container; the solution is then crowded (every part moved onto part 0's

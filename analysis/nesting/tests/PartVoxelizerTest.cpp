@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -166,6 +168,31 @@ TEST(PartVoxelizer, SingleTriangle)
                 for (long k = -1; k <= 1; ++k)
                     wantWide.insert({x + i, y + j, z + k});
     EXPECT_EQ(Cells(wide.GetVoxelObject()), wantWide);
+}
+
+TEST(PartVoxelizer, GridMarginsWidenTheSlabsAndColumnsATriangleMeets)
+{
+    // A flat triangle at z = 31 with its long edge on x + y = 99, in a grid of 10 x 10 x 10 cells of 10. Its
+    // slabs are the z cells and its columns the x cells: with margins of 2 the slab of z cell 2 reaches up
+    // to 32 and holds the triangle, and the column of x cell 1 reaches back to x = 8, where the edge is at
+    // y = 91, in y cell 9. Without margins neither happens.
+    VoxelGrid3d const plain({0, 0, 0}, {100, 100, 100}, {10, 10, 10});
+    VoxelGrid3d const wide({0, 0, 0}, {100, 100, 100}, {10, 10, 10}, MMPoint3d<double>(2, 2, 2));
+    for (VoxelGrid3d const* grid : {&plain, &wide})
+    {
+        bool const margins = grid == &wide;
+        std::set<Cell> cells;
+        VoxelGrid3d::IntersectedIndicesIterator<double> it(grid, D{0, 0, 31}, D{99, 0, 31}, D{0, 99, 31});
+        EXPECT_EQ(it.GetAxisOrder(), (std::array<std::uint8_t, 3>{2, 0, 1}));
+        for (int guard = 0; !it.AtEnd() && guard < 10000; ++guard, it.increment())
+            cells.insert({it.Current().x, it.Current().y, it.Current().z});
+        bool const slab2 =
+            std::any_of(cells.begin(), cells.end(), [](Cell const& c) { return std::get<2>(c) == 2; });
+        EXPECT_EQ(slab2, margins);
+        EXPECT_EQ(cells.count({1, 9, 3}), margins ? 1u : 0u);
+        EXPECT_EQ(cells.count({1, 8, 3}), 1u);
+        EXPECT_EQ(cells.count({0, 9, 3}), 1u);
+    }
 }
 
 TEST(PartVoxelizer, DegenerateEmptyAndRefusedInput)

@@ -199,6 +199,59 @@ TEST(VirazEziru3DRun, ASafetyLevelFillsThePartsTunnelsBeforeTheNesting)
     }
 }
 
+// A fixed cup, a 20 x 20 x 10 mm pocket open at the top, has no tunnel: the first safety level closes the
+// part whatever its shape and fills the pocket, the second fills tunnels only and leaves the pocket to the
+// cube.
+TEST(VirazEziru3DRun, OnlyTheFirstSafetyLevelFillsAPartWithoutTunnels)
+{
+    struct Row
+    {
+        Op::EInterlockingSafetyLevel level;
+        bool cubePlaced;
+    };
+    for (Row const row :
+         {Row{Op::NoSafety, true}, Row{Op::FillAlways, false}, Row{Op::FillTunnelsOnly, true}})
+    {
+        SCOPED_TRACE(row.level);
+        Boxes boxes;
+        // The floor, 40 x 40 x 2 mm, and four walls 10 mm high on it, as one mesh.
+        boxes.Add({40 * kMm, 40 * kMm, 2 * kMm}, Translation(kOrigin.x, kOrigin.y, kOrigin.z));
+        TrevTest::AddBox(*boxes.meshes[0], 0, 0, 2 * kMm, 40 * kMm, 10 * kMm, 12 * kMm);
+        TrevTest::AddBox(*boxes.meshes[0], 0, 30 * kMm, 2 * kMm, 40 * kMm, 40 * kMm, 12 * kMm);
+        TrevTest::AddBox(*boxes.meshes[0], 0, 10 * kMm, 2 * kMm, 10 * kMm, 30 * kMm, 12 * kMm);
+        TrevTest::AddBox(*boxes.meshes[0], 30 * kMm, 10 * kMm, 2 * kMm, 40 * kMm, 30 * kMm, 12 * kMm);
+        boxes.Add({12 * kMm, 12 * kMm, 10 * kMm}, Translation(300.0 * kMm, 0, 0));
+        Op op;
+        op.AddPart(boxes.Part(0, 0, 0.0, Op::Fixed, row.level));
+        op.AddPart(boxes.Part(1, 0, 0.0, Op::VerticalAxisKept));
+        Recorder r;
+        r.untilFirstSolution = true;
+        op.SetProgressController(r);
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, 20.0 * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = Op::FixedBox;
+        n.checkInterlocking = false;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        ASSERT_FALSE(r.solutions.empty());
+        Op::Solution const& s = r.solutions.back();
+        bool placed = false;
+        for (auto const& info : s.parts)
+            if (info.partIndex == 1)
+            {
+                placed = true;
+                auto const b = boxes.Placed(1, info.transform);
+                EXPECT_GE(b[0], kOrigin.x + 10.0 * kMm - 1.0) << "inside the pocket";
+                EXPECT_LE(b[1], kOrigin.x + 30.0 * kMm + 1.0);
+                EXPECT_GE(b[2], kOrigin.y + 10.0 * kMm - 1.0);
+                EXPECT_LE(b[3], kOrigin.y + 30.0 * kMm + 1.0);
+                EXPECT_GE(b[4], kOrigin.z + 2.0 * kMm - 1.0);
+            }
+        EXPECT_EQ(placed, row.cubePlaced);
+    }
+}
+
 // Two square rings linked through each other, both fixed where they stand: neither can be taken out while
 // the other is in place. Avoiding the interlocking fills the tunnels of both before the nester runs again.
 TEST(VirazEziru3DRun, LinkedRingsAreReportedStuckAndRunAgainWithTheirTunnelsFilled)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 using namespace NesterImpl;
@@ -266,3 +267,39 @@ TEST(BuildDirection, AFlatPlateIsStoodUpWithinTheHemisphereOnly)
     EXPECT_TRUE(UserOperatorUtils::OptimizeVolumeDistribution(nothing, 90.0).IsIdentity());
 }
 } // namespace
+
+TEST(BuildDirection, FinerDirectionsOnlyBelowFifteenDegrees)
+{
+    // Below 15 degrees the plate is tilted to one of the finer directions near +z; at 15 the coarse ones
+    // hold none within the angle but +z, and the plate stays flat.
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 0, 0, 0, 40 * kMm, 40 * kMm, 2 * kMm);
+    UserOperatorUtils::InputPartBase part(0);
+    part.AddStl(mesh, MMTransformMatrix());
+    EXPECT_GT(ZExtent(mesh, UserOperatorUtils::OptimizeVolumeDistribution(part, 14.99)), 10 * kMm);
+    EXPECT_NEAR(ZExtent(mesh, UserOperatorUtils::OptimizeVolumeDistribution(part, 15.0)), 2 * kMm, 2);
+}
+
+TEST(BuildDirection, APartIsTurnedAboutTheCentreOfEveryCornerOfItsTriangles)
+{
+    // A tetrahedron whose apex, 10 mm up, is only ever the third corner of a triangle: the box centre is
+    // (20, 20, 5) mm, which the turn keeps in place.
+    long const m = kMm;
+    MStlBase wedge;
+    wedge.AddTriangle(0, 0, 0, 0, 40 * m, 0, 40 * m, 0, 0, nullptr);
+    wedge.AddTriangle(0, 0, 0, 40 * m, 0, 0, 0, 0, 10 * m, nullptr);
+    wedge.AddTriangle(40 * m, 0, 0, 0, 40 * m, 0, 0, 0, 10 * m, nullptr);
+    wedge.AddTriangle(0, 40 * m, 0, 0, 0, 0, 0, 0, 10 * m, nullptr);
+    wedge.UpdateExtremes(true);
+    UserOperatorUtils::InputPartBase part(0);
+    part.AddStl(wedge, MMTransformMatrix());
+    MMTransformMatrix const turn = UserOperatorUtils::OptimizeVolumeDistribution(part, 90.0);
+    MMPoint3d<double> const centre(20.0 * m, 20.0 * m, 5.0 * m), floor(20.0 * m, 20.0 * m, 0);
+    MMPoint3d<double> const kept = turn(centre, false), moved = turn(floor, false);
+    EXPECT_NEAR(kept.x, centre.x, 1.0);
+    EXPECT_NEAR(kept.y, centre.y, 1.0);
+    EXPECT_NEAR(kept.z, centre.z, 1.0);
+    EXPECT_GT(std::fabs(moved.x - floor.x) + std::fabs(moved.y - floor.y) + std::fabs(moved.z - floor.z),
+              1.0 * m)
+        << "the part is turned";
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -157,6 +158,16 @@ TEST(UserOperatorUtils, TransformedGeometry)
     UserOperatorUtils::InputPartBase far(0);
     far.AddStl(mesh, Translation(1e30, 0, 0));
     EXPECT_THROW(UserOperatorUtils::GetPartPoints(points, far), std::range_error);
+    // 2^63 itself does not fit; -2^63 does (the box's corners all round to it in double).
+    UserOperatorUtils::InputPartBase edge(0);
+    edge.AddStl(mesh, Translation(9223372036854775808.0, 0, 0));
+    EXPECT_THROW(UserOperatorUtils::GetPartPoints(points, edge), std::range_error);
+    UserOperatorUtils::InputPartBase lowest(0);
+    lowest.AddStl(mesh, Translation(-9223372036854775808.0, 0, 0));
+    points.clear();
+    EXPECT_NO_THROW(UserOperatorUtils::GetPartPoints(points, lowest));
+    ASSERT_EQ(points.size(), 8u);
+    EXPECT_EQ(points[0].x, LONG_MIN);
 
     EXPECT_EQ(UserOperatorUtils::GetPartsBoxDimensions({}, {}).x, 0);
 
@@ -241,6 +252,38 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
     small.AddPart(p);
     ASSERT_EQ(small.Operate(), 0);
     EXPECT_EQ(small.GetVoxelSize(), 10000); // half distance 0: one millimetre
+}
+
+TEST(VoxelAutoplacement, AFootprintIsGrownByHalfTheDistanceAndTenUnits)
+{
+    // Distance 2000: voxels of 1000, and the footprint box grows by 1000 + 10 on every side. A box from
+    // x, y = 100000 then starts its slab at 98990, which the grid origin (-1000) places 10 units past a
+    // voxel border: wherever the part goes, it moves by a whole number of voxels plus 10.
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 100000, 100000, 0, 110000, 110000, 10000);
+    Op op;
+    Op::ContainerParams c;
+    c.sizeX = c.sizeY = c.sizeZ = 300000;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.partModel = 0;
+    op.SetAutoplacementParams(a);
+    Op::StopCriteriaParams stop;
+    stop.iterations = 10;
+    op.SetStopCriteriaParams(stop);
+    Op::InputPart p(0, 2000, Op::MovedNotTurned);
+    p.AddStl(mesh, MMTransformMatrix());
+    op.AddPart(p);
+    ASSERT_EQ(op.Operate(), 0);
+    ASSERT_EQ(op.GetVoxelSize(), 1000);
+    Op::Solution s;
+    ASSERT_TRUE(op.GetSolution(s));
+    ASSERT_EQ(s.parts.size(), 1u);
+    MMPoint3d<double> const moved = s.parts[0].transform(MMPoint3d<double>(0, 0, 0), false);
+    auto const rest = [](double v) { return ((std::lround(v) % 1000) + 1000) % 1000; };
+    EXPECT_EQ(rest(moved.x), 10) << moved.x;
+    EXPECT_EQ(rest(moved.y), 10) << moved.y;
 }
 
 TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)

@@ -314,3 +314,29 @@ TEST(FillTunnels, AddsToWhatTheOutputHolds)
     EXPECT_EQ(out.GetVolume(), 9);
 }
 } // namespace
+
+// The torus of tube radius 2.6 round a circle of 6.5 keeps its tunnel through closings of distance 3 or
+// less and loses it from 4 on; 4 and 5 give different grids. The search halves twice from 0 and D and
+// closes with the last distance that closed, or with D itself when none did.
+TEST(ClosingSearch, TwoHalvingStepsPickTheDistance)
+{
+    Grid const torus = Torus({22, 22, 8}, 6.5, 2.6);
+    auto const closed = [&](long d) {
+        Grid g = torus;
+        NesterImpl::MakeMorphologicalClosing(g.cells, g.size, d);
+        return g.cells;
+    };
+    ASSERT_NE(closed(4), closed(5));
+    struct Row
+    {
+        long D, expected;
+    };
+    // D 7 tries 3 (the tunnel stays), then 5 (closed): 5, where a third step would try 4 and take it.
+    // D 6 tries 3, then 4: 4. D 3 tries 1 and 2, neither closes: 3.
+    for (Row const row : {Row{7, 5}, Row{6, 4}, Row{3, 3}})
+    {
+        Grid g = torus;
+        M::MakeClosingWithOptimalDistance(g.cells, g.size, row.D);
+        EXPECT_EQ(g.cells, closed(row.expected)) << row.D;
+    }
+}

@@ -386,6 +386,43 @@ TEST_F(DeviceTest, DestroyingAResourceOfAnyKindMakesTheNextSetConfigurationApply
     }
 }
 
+TEST_F(DeviceTest, ConstantBuffersReachTheShaderUntilTheyAreDestroyed)
+{
+    GpuResourceConfiguration resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ShaderSources sources;
+    sources.vertexSource = kFlatVs;
+    sources.pixelSource = "#version 120\nuniform vec4 Tint_ps_r0;\nvarying vec4 shade;\n"
+                          "void main() { gl_FragColor = Tint_ps_r0 * shade; }\n";
+    GpuConfiguration gpu;
+    gpu.shader = _device->CreateShader(sources);
+    ASSERT_TRUE(gpu.shader.IsValid());
+    gpu.depthTargetBound = true;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    VertexBufferId const quad = Quad(-1, 1, 0, Rgba{255, 255, 255, 255});
+    auto const buffer = [&](float red, float green) {
+        ConstantBufferId const made = _device->CreateConstantBuffer(16);
+        float const tint[4] = {red, green, 0, 1};
+        _device->UpdateConstantBuffer(made, tint, sizeof tint);
+        return made;
+    };
+    ConstantBufferId const red = buffer(1, 0), green = buffer(0, 1);
+    auto const drawWith = [&](ConstantBufferId tint) {
+        _device->Clear(colour, 0, 0, 0, 1);
+        _device->Clear(colour, resources.renderTargets.depthStencilTarget, 1.0f, std::uint8_t{0});
+        resources.pixelStage.constantBuffers[0] = tint;
+        _device->SetConfiguration(id, resources);
+        _device->Draw(quad, 0, 6);
+        return At(Read(colour), 4, 4);
+    };
+    EXPECT_EQ(drawWith(red), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(drawWith(green), (Rgba{0, 255, 0, 255}));
+    // A destroyed buffer sends nothing: the program keeps the values it was last sent.
+    _device->DestroyConstantBuffer(red);
+    EXPECT_EQ(drawWith(red), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceTest, StencilOperationsAndDepthBiasReachGl)
 {
     GpuResourceConfiguration const resources = Targets();
@@ -499,6 +536,56 @@ TEST_F(DeviceTest, NormalisedViewportsScaleWithTheTarget)
               (std::array<GLint, 4>{400, 0, 400, 600}));
     EXPECT_EQ((std::array<GLint, 4>{scissor[0], scissor[1], scissor[2], scissor[3]}),
               (std::array<GLint, 4>{400, 0, 400, 600}));
+    // Bottom and height scale with the height.
+    resources.viewPort = ViewPort::CreateNormalizedViewPort(0, 0.25, 0.5, 0.5);
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}),
+              (std::array<GLint, 4>{0, 150, 400, 300}));
+}
+
+TEST_F(DeviceTest, SwitchingConfigurationsAndReloadingTheStateSetCullFaceFillModeAndStencilOperations)
+{
+    GpuResourceConfiguration const resources = Targets();
+    GpuConfiguration front;
+    front.shader = FlatShader();
+    front.depthTargetBound = true;
+    front.dynamicState.culling = 1;  // front faces
+    front.dynamicState.fillMode = 0; // wireframe
+    front.dynamicState.frontStencilPassOperation = front.dynamicState.backStencilPassOperation = 4; // replace
+    GpuConfiguration back = front;
+    back.dynamicState.culling = 2;
+    back.dynamicState.fillMode = 1;
+    GpuConfigurationId const frontId = _device->CreateConfiguration(front);
+    GpuConfigurationId const backId = _device->CreateConfiguration(back);
+    auto const get = [](GLenum what) {
+        GLint value[2] = {};
+        glGetIntegerv(what, value);
+        return value[0];
+    };
+    _device->SetConfiguration(frontId, resources);
+    EXPECT_EQ(get(GL_CULL_FACE_MODE), GL_FRONT);
+    EXPECT_EQ(get(GL_POLYGON_MODE), GL_LINE);
+    _device->SetConfiguration(backId, resources);
+    EXPECT_EQ(get(GL_CULL_FACE_MODE), GL_BACK);
+    EXPECT_EQ(get(GL_POLYGON_MODE), GL_FILL);
+    // Another renderer's state in between: loading the device's own state applies all of it again.
+    _device->SaveExternalState();
+    _device->LoadInternalState();
+    _device->SaveInternalState();
+    _device->LoadExternalState();
+    glCullFace(GL_FRONT_AND_BACK);
+    glStencilOp(GL_INVERT, GL_INVERT, GL_INVERT);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    _device->SaveExternalState();
+    _device->LoadInternalState();
+    EXPECT_EQ(get(GL_CULL_FACE_MODE), GL_BACK);
+    EXPECT_EQ(get(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(get(GL_BLEND_SRC_RGB), GL_ONE);
+    EXPECT_EQ(get(GL_BLEND_DST_RGB), GL_ZERO);
+    _device->SaveInternalState();
+    _device->LoadExternalState();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(DeviceTest, DepthClearTurnsDepthWritesOn)
@@ -582,6 +669,129 @@ TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
         EXPECT_FALSE(depthMask());
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, OnlyWritesOfStencilOpenTheStencilWriteMask)
+{
+    GpuResourceConfiguration resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    RenderTargetResourceDescription description;
+    description.size = Size{kSide, kSide};
+    description.format = PixelFormats::D24S8;
+    ImageResourceId const otherDepth = _device->CreateRenderTargetResource(description);
+    description.format = PixelFormats::B8G8R8A8;
+    ImageResourceId const otherColour = _device->CreateRenderTargetResource(description);
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.frontStencilFunction = gpu.dynamicState.backStencilFunction = 3; // equal
+    gpu.dynamicState.stencilReadMask = 0x0F;
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> run;
+        bool writes;
+    } const cases[] = {
+        {"stencil clear", [&] { _device->Clear(colour, depth, std::uint8_t{0}); }, true},
+        {"depth and stencil clear", [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true},
+        {"copy into a depth target", [&] { _device->Copy(otherDepth, depth); }, true},
+        {"depth clear", [&] { _device->Clear(colour, depth, 1.0f); }, false},
+        {"colour clear", [&] { _device->Clear(colour, 0, 0, 0, 1); }, false},
+        {"copy into a colour target", [&] { _device->Copy(otherColour, colour); }, false},
+    };
+    auto const get = [](GLenum what) {
+        GLint value = 0;
+        glGetIntegerv(what, &value);
+        return static_cast<GLuint>(value) & 0xFFu;
+    };
+    std::uint32_t reference = 1;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        resources.stencilReference = reference++;
+        _device->SetConfiguration(id, resources);
+        ASSERT_EQ(get(GL_STENCIL_VALUE_MASK), 0x0Fu);
+        glStencilMask(0x0F); // what another renderer left behind
+        c.run();
+        EXPECT_EQ(get(GL_STENCIL_WRITEMASK), c.writes ? 0xFFu : 0x0Fu);
+        // The configuration is applied again after an opening write, so its own read mask is back in the
+        // stencil function sent with the next reference.
+        resources.stencilReference = reference++;
+        _device->SetConfiguration(id, resources);
+        EXPECT_EQ(get(GL_STENCIL_VALUE_MASK), 0x0Fu);
+        EXPECT_EQ(get(GL_STENCIL_REF), reference - 1);
+    }
+    glStencilMask(0xFFFFFFFFu);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, StencilClearsWriteTheValueTheStencilTestReads)
+{
+    GpuResourceConfiguration resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    gpu.dynamicState.depthFunction = 0;                                               // no depth test
+    gpu.dynamicState.frontStencilFunction = gpu.dynamicState.backStencilFunction = 3; // equal
+    GpuConfigurationId const id = _device->CreateConfiguration(gpu);
+    VertexBufferId const quad = Quad(-1, 1, 0, Rgba{0, 255, 0, 255});
+    struct Case
+    {
+        char const* what;
+        std::function<void()> clear;
+        std::uint32_t reference;
+        bool drawn;
+    } const cases[] = {
+        {"depth and stencil clear to 7, reference 7",
+         [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{7}); }, 7, true},
+        {"depth and stencil clear to 7, reference 5",
+         [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{7}); }, 5, false},
+        {"stencil clear to 5, reference 5", [&] { _device->Clear(colour, depth, std::uint8_t{5}); }, 5, true},
+        {"stencil clear to 5, reference 7", [&] { _device->Clear(colour, depth, std::uint8_t{5}); }, 7,
+         false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        _device->Clear(colour, depth, 1.0f, std::uint8_t{0});
+        c.clear();
+        _device->Clear(colour, 0, 0, 0, 1);
+        resources.stencilReference = c.reference;
+        _device->SetConfiguration(id, resources);
+        _device->Draw(quad, 0, 6);
+        EXPECT_EQ(At(Read(colour), 4, 4), c.drawn ? (Rgba{0, 255, 0, 255}) : (Rgba{0, 0, 0, 255}));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(DeviceDebugEventsTest, EventsOfTheDeviceBracketGlDebugGroups)
+{
+    HeadlessGlContext gl;
+    if (!gl.Problem().empty())
+        GTEST_SKIP() << gl.Problem();
+    if (glewIsSupported("GL_KHR_debug") != GL_TRUE)
+        GTEST_SKIP() << "no GL_KHR_debug";
+    DebugConfiguration debug;
+    debug.level = 2;
+    auto device = TrevSDK::Rendering::Ogl2::CreateDevice(debug, false);
+    ASSERT_TRUE(device->Validate());
+    DebugInfo info;
+    info.label = "Frame";
+    DebugInfoId const id = device->CreateDebugInfo(info);
+    auto const depth = [] {
+        GLint value = 0;
+        glGetIntegerv(GL_DEBUG_GROUP_STACK_DEPTH, &value);
+        return value;
+    };
+    GLint const outside = depth();
+    device->BeginDebugEvent(id);
+    EXPECT_EQ(depth(), outside + 1);
+    device->EndDebugEvent();
+    EXPECT_EQ(depth(), outside);
 }
 
 TEST_F(DeviceTest, DeadIdsGiveEmptyAnswers)

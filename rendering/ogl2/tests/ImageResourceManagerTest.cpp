@@ -84,9 +84,17 @@ TEST_F(ImageResourceManagerTest, DepthFormatsMakeDepthStencilBuffers)
     EXPECT_EQ(samples, 0);
     EXPECT_EQ(_images->GetResourceDescription(single).multiSampling, 1u);
     EXPECT_EQ(_images->GetOglId(ImageResourceId::Invalid()), 0u);
+    GLuint const name = _images->GetOglId(single);
+    ASSERT_TRUE(glIsRenderbuffer(name));
     _images->DestroyImageResource(single);
+    EXPECT_FALSE(glIsRenderbuffer(name));
     EXPECT_EQ(_images->GetDepthStencils().GetData(single).format, PixelFormats::D16);
     EXPECT_EQ(_images->GetResourceDescription(ImageResourceId::Invalid()).size, (Size{256, 256}));
+    // A destroyed buffer of either kind describes itself as the default 256 x 256.
+    EXPECT_EQ(_images->GetResourceDescription(single).size, (Size{256, 256}));
+    ImageResourceId const colour = Target(PixelFormats::B8G8R8A8);
+    _images->DestroyImageResource(colour);
+    EXPECT_EQ(_images->GetResourceDescription(colour).size, (Size{256, 256}));
 }
 
 TEST_F(ImageResourceManagerTest, IdsOfOneSlotInDifferentTablesStayApart)
@@ -191,6 +199,31 @@ TEST_F(ImageResourceManagerTest, ClearsAndCopies)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &withBuffer);
 
+    // Each target at its own attachment and draw buffer: the render buffer in slot 0, the texture in slot 1.
+    GLuint const both = _images->CreateFBO([&] {
+        RenderTargetConfiguration c;
+        c.colorTargets[0] = buffer;
+        c.colorTargets[1] = texture;
+        return c;
+    }());
+    ASSERT_NE(both, 0u);
+    auto const attached = [](GLenum point) {
+        GLint name = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                              &name);
+        return static_cast<GLuint>(name);
+    };
+    EXPECT_EQ(attached(GL_COLOR_ATTACHMENT0), _images->GetOglId(buffer));
+    EXPECT_EQ(attached(GL_COLOR_ATTACHMENT1), _images->GetOglId(texture));
+    for (GLenum slot = 0; slot < 3; ++slot)
+    {
+        GLint drawn = 0;
+        glGetIntegerv(GL_DRAW_BUFFER0 + slot, &drawn);
+        EXPECT_EQ(drawn, slot < 2 ? static_cast<GLint>(GL_COLOR_ATTACHMENT0 + slot) : GL_NONE) << slot;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &both);
+
     // Lock of a render buffer gives the empty description.
     ImageDescription const locked = _images->Lock(multi);
     EXPECT_EQ(locked.data, nullptr);
@@ -261,6 +294,27 @@ TEST_F(ImageResourceManagerTest, LabelsReachEveryKindOfImage)
     }
     _images->SetLabel(ImageResourceId::Invalid(), "nothing"); // no image: no call
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ImageResourceManagerTest, ACopyIntoATextureOfAnotherSizeCopiesNothing)
+{
+    // Red render buffers of 4 x 4; textures of 4 x 4, 4 x 2 and 2 x 4 cleared to blue beforehand.
+    ImageResourceId const source = Target(PixelFormats::B8G8R8A8);
+    _images->Clear(source, 1.0f, 0.0f, 0.0f, 1.0f);
+    struct Case
+    {
+        Size size;
+        bool copied;
+    };
+    for (Case const c : {Case{Size{4, 4}, true}, Case{Size{4, 2}, false}, Case{Size{2, 4}, false}})
+    {
+        ImageResourceId const texture = Texture(c.size);
+        _images->Clear(texture, 0.0f, 0.0f, 1.0f, 1.0f);
+        _images->Copy(source, texture);
+        EXPECT_EQ(Pixel(texture, 1, 1), c.copied ? (std::array<unsigned char, 4>{255, 0, 0, 255})
+                                                 : (std::array<unsigned char, 4>{0, 0, 255, 255}))
+            << c.size.width << " x " << c.size.height;
+    }
 }
 
 TEST_F(ImageResourceManagerTest, CopyToNoImageBlitsToTheBackBuffer)

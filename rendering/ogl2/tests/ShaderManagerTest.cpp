@@ -41,14 +41,18 @@ void main()
 }
 )";
 
+// Pixel stage with two samplers and a buffer; the samplers of other types, named like constants, are neither.
 constexpr char const* kReflectedPs = R"(#version 120
 uniform sampler2D Diffuse_ps_s3;
 uniform sampler2D Mask_ps_s1;
 uniform vec4 Tint_ps_r0;
+uniform sampler1D Ramp_ps_r1;
+uniform sampler2DShadow Depth_ps_r2;
 varying vec4 shade;
 void main()
 {
-    gl_FragColor = shade * texture2D(Diffuse_ps_s3, vec2(0.5)) * texture2D(Mask_ps_s1, vec2(0.5)) + Tint_ps_r0;
+    gl_FragColor = shade * texture2D(Diffuse_ps_s3, vec2(0.5)) * texture2D(Mask_ps_s1, vec2(0.5)) + Tint_ps_r0 +
+                   texture1D(Ramp_ps_r1, 0.5) + shadow2D(Depth_ps_r2, vec3(0.5));
 }
 )";
 
@@ -112,6 +116,7 @@ TEST_F(ShaderManagerTest, ReflectsBuffersArraysAndSamplers)
     EXPECT_EQ(lights.offset, 32u);
     EXPECT_EQ(r.vertexStageConstants[2][1].offset, 16u);
     EXPECT_EQ(r.pixelStage.constantBuffers[0].name, StringId("Tint"));
+    EXPECT_EQ(r.pixelStage.constantBuffers[1].name, StringId());
 
     // Samplers read unit 2 x slot + 1 in the vertex stage and 2 x slot + 2 in the pixel stage.
     EXPECT_EQ(r.vertexStage.samplers[1], StringId("Height"));
@@ -188,6 +193,18 @@ TEST_F(ShaderManagerTest, BrokenStagesAndLinksGiveTheInvalidIdWithTheirLogs)
     EXPECT_EQ(_logger.lines.size(), 1u);
     // Without a logger, failures are silent.
     EXPECT_FALSE(_shaders->CreateShaderProgram(Sources("broken", "broken"), nullptr).IsValid());
+    // A good vertex stage beside a broken pixel stage is deleted too.
+    EXPECT_FALSE(
+        _shaders
+            ->CreateShaderProgram(
+                Sources(VertexStageReading("attribute vec4 position0;\n", "position0"), "broken"), nullptr)
+            .IsValid());
+    // Nothing of the failures is left: no shader and no program among the first names GL handed out.
+    for (GLuint name = 1; name < 32; ++name)
+    {
+        EXPECT_FALSE(glIsShader(name)) << name;
+        EXPECT_FALSE(glIsProgram(name)) << name;
+    }
 }
 
 TEST_F(ShaderManagerTest, DestroyedAndClearedShadersAreGone)
@@ -196,9 +213,13 @@ TEST_F(ShaderManagerTest, DestroyedAndClearedShadersAreGone)
     ShaderResourceId const first = _shaders->CreateShaderProgram(sources, nullptr);
     ShaderResourceId const second = _shaders->CreateShaderProgram(sources, nullptr);
     GLuint const program = _shaders->FindShaderData(first)->program;
+    GLuint const stages[2] = {_shaders->FindShaderData(first)->vertexShader,
+                              _shaders->FindShaderData(first)->pixelShader};
     _shaders->DestroyShaderProgram(first);
     EXPECT_EQ(_shaders->FindShaderData(first), nullptr);
     EXPECT_FALSE(glIsProgram(program));
+    EXPECT_FALSE(glIsShader(stages[0]));
+    EXPECT_FALSE(glIsShader(stages[1]));
     _shaders->DestroyShaderProgram(first); // stale: ignored
     _shaders->DestroyShaderProgram(ShaderResourceId::Invalid());
     EXPECT_EQ(_shaders->FindShaderData(ShaderResourceId::Make(99, 0)), nullptr);

@@ -179,6 +179,16 @@ TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
         // One frame of the device's own drawing between the exchanges.
         _device->SaveExternalState();
         _device->LoadInternalState();
+        // The device's own state starts from GL's defaults, away from the seeded ones.
+        auto const get = [](GLenum what) {
+            GLint value = -1;
+            glGetIntegerv(what, &value);
+            return value;
+        };
+        EXPECT_EQ(get(GL_STENCIL_CLEAR_VALUE), 0) << seed;
+        EXPECT_EQ(get(GL_UNPACK_ALIGNMENT), 4) << seed;
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_LINE)) << seed;
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_SMOOTH)) << seed;
         GpuResourceConfiguration const resources = Targets();
         GpuConfiguration gpu;
         ShaderSources sources;

@@ -112,6 +112,88 @@ TEST_F(ImageManagersTest, TexturesAreCreatedWithNearestRepeatOnUnitZero)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ImageManagersTest, TexturesKeepTheirLevelsSamplingAndGlsPackingAndAreDeletedWithTheirIds)
+{
+    TextureManager textures;
+    auto const get = [](GLenum what) {
+        GLint value = -1;
+        glGetIntegerv(what, &value);
+        return value;
+    };
+    auto const parameter = [](GLuint texture, GLenum what) {
+        GLint value = -1;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, what, &value);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return value;
+    };
+    ASSERT_EQ(get(GL_UNPACK_ALIGNMENT), 4);
+    for (bool mipMapped : {false, true})
+    {
+        SCOPED_TRACE(mipMapped ? "mip-mapped" : "one level");
+        TextureResourceDescription description;
+        description.size = Size{8, 8};
+        description.usage = mipMapped ? TextureResourceUsage::MipMapped : TextureResourceUsage::Default;
+        ImageResourceId const id = textures.CreateTextureResource(description);
+        ASSERT_TRUE(id.IsValid());
+        GLuint const name = textures.GetData(id).texture;
+        EXPECT_EQ(get(GL_UNPACK_ALIGNMENT), 4) << "restored after the storage";
+        EXPECT_EQ(parameter(name, GL_TEXTURE_MAX_LEVEL), mipMapped ? 1000 : 0);
+        EXPECT_EQ(parameter(name, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+        EXPECT_EQ(parameter(name, GL_TEXTURE_WRAP_S), GL_REPEAT);
+        ImageDescription const locked = textures.Lock(id);
+        ASSERT_NE(locked.data, nullptr);
+        std::memset(locked.data, 0x80, 8 * 8 * 4);
+        textures.Unlock(id);
+        EXPECT_EQ(get(GL_UNPACK_ALIGNMENT), 4) << "restored after the upload";
+        EXPECT_EQ(get(GL_TEXTURE_BINDING_2D), 0);
+        // The upload of a mip-mapped texture makes its smaller levels.
+        GLint width = -1;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(width, mipMapped ? 4 : 0);
+        textures.DestroyTexture(id);
+        EXPECT_FALSE(glIsTexture(name));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ImageManagersTest, TexturesAreWorkedOnOnUnitZeroWhateverUnitIsActive)
+{
+    // Another renderer's texture on the active unit 3 stays where it is through creation, upload and
+    // read-back.
+    GLuint own = 0;
+    glGenTextures(1, &own);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, own);
+    TextureManager textures;
+    TextureResourceDescription description;
+    description.size = Size{4, 4};
+    ImageResourceId const id = textures.CreateTextureResource(description);
+    ASSERT_TRUE(id.IsValid());
+    glActiveTexture(GL_TEXTURE3);
+    ImageDescription const locked = textures.Lock(id);
+    ASSERT_NE(locked.data, nullptr);
+    textures.Unlock(id);
+    glActiveTexture(GL_TEXTURE3);
+    std::vector<unsigned char> pixels(4 * 4 * 4);
+    ImageDescription target;
+    target.size = Size{4, 4};
+    target.format = PixelFormats::B8G8R8A8;
+    target.rowPitch = 16;
+    target.data = pixels.data();
+    EXPECT_TRUE(textures.ExtractImageData(id, target));
+    glActiveTexture(GL_TEXTURE3);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(own));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &own);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ImageManagersTest, FloatFormatsFollowTheCapabilities)
 {
     // Hiding GL_ARB_texture_rg from Mesa 22.3 crashes context creation: the capabilities are handed in.
@@ -166,6 +248,27 @@ TEST_F(ImageManagersTest, ExtractImageDataConvertsAndHonoursThePitch)
         for (unsigned gap = 16; gap < 20; ++gap)
             EXPECT_EQ(wide[y * 20 + gap], 0xEE);
     }
+
+    // GL's own packing is as it was before a direct read, also one at an alignment of 8 (pitch 24).
+    std::vector<unsigned char> aligned(24 * 2, 0xEE);
+    EXPECT_TRUE(textures.ExtractImageData(id, Target(aligned, PixelFormats::B8G8R8A8, 24, 1)));
+    EXPECT_EQ(aligned[24 + 4 * 3], 3);
+    GLint length = -1, alignment = -1;
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &length);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(alignment, 4);
+
+    // A pitch of no whole number of pixels (22 bytes) cannot be read directly: the copy path places the
+    // rows at it all the same.
+    std::vector<unsigned char> odd(22 * 2, 0xEE);
+    EXPECT_TRUE(textures.ExtractImageData(id, Target(odd, PixelFormats::B8G8R8A8, 22, 1)));
+    for (unsigned y = 0; y < 2; ++y)
+        for (unsigned x = 0; x < 4; ++x)
+        {
+            EXPECT_EQ(odd[y * 22 + x * 4 + 0], x) << x << "," << y;
+            EXPECT_EQ(odd[y * 22 + x * 4 + 1], y) << x << "," << y;
+        }
 
     // The same through the copy path (packed rows) gives the same pixels.
     std::vector<unsigned char> packed(16 * 2, 0);
@@ -234,7 +337,9 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
     RenderBufferMetrics const& metrics = buffers.GetMetrics();
     std::uint32_t const side = metrics.GetMaximumSize();
     EXPECT_TRUE(metrics.AreDimensionsAllowed(Size{side, 1}, 1));
+    EXPECT_TRUE(metrics.AreDimensionsAllowed(Size{1, side}, 1));
     EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{side + 1, 1}, 1));
+    EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{1, side + 1}, 1));
     EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{0, 100}, 1));
     EXPECT_FALSE(metrics.AreDimensionsAllowed(Size{4, 4}, metrics.GetMaximumSamples() + 1));
 
@@ -269,8 +374,10 @@ TEST_F(ImageManagersTest, RenderBuffersWithinTheLimits)
         EXPECT_NEAR(pixels[1], 128, 1) << c.samples;
         EXPECT_EQ(pixels[2], 0) << c.samples;
         EXPECT_EQ(pixels[31], 255) << c.samples;
+        GLuint const name = buffers.GetData(id).renderBuffer;
         buffers.DestroyImageResource(id);
         EXPECT_EQ(buffers.GetData(id).renderBuffer, 0u);
+        EXPECT_FALSE(glIsRenderbuffer(name));
     }
     RenderTargetResourceDescription depth;
     depth.size = Size{4, 4};

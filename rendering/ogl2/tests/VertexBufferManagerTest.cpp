@@ -118,14 +118,24 @@ TEST_P(VertexBufferManagerTest, FewerColourSetsDisableOnlyTheSurplus)
 TEST_P(VertexBufferManagerTest, MapGivesFreshStorageOfEveryVertex)
 {
     VertexBufferId const id = _buffers->CreateVertexBuffer(10, VertexDescription{0x01000101}, true);
+    GLint firstVertexArray = -1;
     for (int round = 0; round < 2; ++round)
     {
         MappedVertexBuffer const mapped = _buffers->Map(id);
         ASSERT_NE(mapped.data, nullptr);
         EXPECT_EQ(mapped.id, id);
+        GLint bound = -1;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0) << "nothing left bound by the mapping";
         _buffers->Unmap(mapped);
         GLint size = 0, usage = 0;
         _buffers->SetVertexBuffer(id);
+        // The vertex-array object is made at the first Unmap and kept at the next.
+        GLint vertexArray = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        if (round == 0)
+            firstVertexArray = vertexArray;
+        EXPECT_EQ(vertexArray, firstVertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(Read(0).buffer));
         glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
         glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
@@ -177,6 +187,16 @@ TEST_P(VertexBufferManagerTest, IndexBuffersHoldTheirNumbersAndGoWithTheirVertex
 
 TEST_P(VertexBufferManagerTest, TheManagersEndReleasesItsBuffers)
 {
+    // A destroyed buffer takes its vertex-array object with it, the very first one (name 1) too.
+    VertexBufferId const first = Filled(0x01000001, 3);
+    _buffers->SetVertexBuffer(first);
+    GLint vertexArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    EXPECT_EQ(vertexArray != 0, GetParam());
+    _buffers->DestroyVertexBuffer(first);
+    if (vertexArray != 0)
+        EXPECT_FALSE(glIsVertexArray(static_cast<GLuint>(vertexArray)));
+
     VertexBufferId const id = Filled(0x01000001, 3);
     _buffers->SetVertexBuffer(id);
     // The buffer the position attribute (location 0) reads, with or without a vertex-array object.

@@ -130,10 +130,13 @@ TEST_F(CommandQueueTest, DynamicTexturesLiveUntilStoppedOrTheFrameEnds)
     queue->StopUsingDynamicTexture(a);
     queue->StopUsingDynamicTexture(ImageResourceId::Make(999, 0, 1));
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 2) << "an unlisted handle is destroyed too";
-    queue->Process();
-    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 3) << "b ends with the frame";
-    queue->Process();
+    ASSERT_TRUE(a < b);
+    queue->StopUsingDynamicTexture(a); // no longer listed: the next listed handle, b, stays listed
     EXPECT_EQ(_gpu->Count("DestroyImageResource"), 3);
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 4) << "b ends with the frame";
+    queue->Process();
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 4);
     (void)b;
 
     _gpu->failTextures = true;
@@ -141,7 +144,33 @@ TEST_F(CommandQueueTest, DynamicTexturesLiveUntilStoppedOrTheFrameEnds)
     queue->UpdateDynamicTexture(pixels);
     queue->StopUsingDynamicTexture(ImageResourceId{});
     queue->Process();
-    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 5) << "one stopped, one destroyed at the frame's end";
+    EXPECT_EQ(_gpu->Count("DestroyImageResource"), 6) << "one stopped, one destroyed at the frame's end";
+}
+
+TEST_F(CommandQueueTest, RecordedCommandsAreReleasedFromTheLastToTheFirst)
+{
+    // Each source records its end; the recorded commands hold the only references.
+    struct Logged : CountedSource
+    {
+        Logged(std::vector<int>& log, int name) : CountedSource(0, 0), _log(log), _name(name) {}
+        ~Logged() override { _log.push_back(_name); }
+        std::vector<int>& _log;
+        int _name;
+    };
+    for (bool processed : {true, false})
+    {
+        SCOPED_TRACE(processed ? "at Process" : "at the queue's end");
+        std::vector<int> log;
+        auto queue = std::make_unique<CommandQueue>(_context);
+        for (int name : {1, 2, 3})
+            queue->DrawDynamic(std::make_shared<Logged>(log, name));
+        EXPECT_TRUE(log.empty());
+        if (processed)
+            queue->Process();
+        else
+            queue.reset();
+        EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    }
 }
 
 TEST_F(CommandQueueTest, RecordedQueueMakesTexturesAtOnceAndFillsThemAtProcess)

@@ -71,6 +71,18 @@ TEST_F(ConfiguredPipelineTest, LaterNamesReplaceEarlierOnesAtTheNextBuild)
     EXPECT_EQ(Frame(*pipeline), "ClearColor 268435455 1 0 1 1") << "nothing named after Clear";
 }
 
+TEST_F(ConfiguredPipelineTest, ANewDescriptionIsBuiltAtTheNextProcess)
+{
+    auto pipeline = Create(*ClearingDescription(), _factory, _debug);
+    ImageResourceId const a = _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8);
+    pipeline->Set("background", Common::Color(0, 0, 1, 1));
+    pipeline->Set("$color_target", a);
+    EXPECT_EQ(Frame(*pipeline), "ClearColor " + std::to_string(a.GetIndex()) + " 0 0 1 1");
+    // The built pipeline goes with the old description: an empty one issues nothing.
+    dynamic_cast<ConfiguredPipeline&>(*pipeline).Set(PipelineDescription());
+    EXPECT_EQ(Frame(*pipeline), "");
+}
+
 TEST_F(ConfiguredPipelineTest, TheStartingConfigurationChangesWithoutARebuild)
 {
     auto const description = CreateStandardDescription();

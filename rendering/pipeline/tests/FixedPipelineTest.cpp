@@ -289,10 +289,17 @@ TEST_F(FixedPipelineTest, DebugInfosAreLabelledWithTheirTechniqueAndPassNames)
         EXPECT_EQ(_factory.debugLabels, (std::vector<std::string>{"first", "second"}));
     }
     _factory.debugLabels.clear();
+    _factory.debugColors.clear();
     _debug.level = 1;
     FixedPipeline pipeline(_description, _factory, _externals, _debug);
     EXPECT_EQ(_factory.debugLabels,
               (std::vector<std::string>{"first", "second", "opaque", "first", "second"}));
+    // Techniques are magenta, passes violet.
+    Common::Color const magenta(1, 0, 1, 1), violet(0.5f, 0, 1, 1);
+    ASSERT_EQ(_factory.debugColors.size(), 5u);
+    EXPECT_TRUE(_factory.debugColors[2] == magenta);
+    EXPECT_TRUE(_factory.debugColors[3] == violet);
+    EXPECT_TRUE(_factory.debugColors[4] == violet);
     EXPECT_EQ(_factory.liveDebugInfos, 3) << "the passes' first infos were replaced";
 }
 

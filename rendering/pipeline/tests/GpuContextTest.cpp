@@ -239,6 +239,26 @@ TEST_F(GpuContextTest, DestroyingForgetsTheBindingsOfTheVertexStageToo)
     }
 }
 
+TEST_F(GpuContextTest, ADestroyedConstantBufferLeavesNoBindingBehind)
+{
+    // After the destruction neither stage maps a buffer any more and only the viewport changes: the
+    // resources then reach the device without a new stage mapping, and bind no buffer.
+    GpuContextConfiguration c = Draw();
+    c.vertexShaderMapping.constantBuffers.push_back({StringId("RenderQueue"), _buffer});
+    _context->SetConfiguration(c);
+    ASSERT_EQ(_gpu->applied.back().second.vertexStage.constantBuffers[0], _buffer);
+    _context->DestroyConstantBuffer(ConstantBufferId::Make(1, 0));
+    c.vertexShaderMapping.constantBuffers.clear();
+    c.pixelShaderMapping.constantBuffers.clear();
+    c.viewPort = ViewPort::CreateAbsoluteViewPort(0, 0, 2, 2);
+    _gpu->calls.clear();
+    _context->SetConfiguration(c);
+    EXPECT_EQ(_gpu->calls, std::vector<std::string>{"SetConfiguration"});
+    GpuResourceConfiguration const& r = _gpu->applied.back().second;
+    EXPECT_TRUE(r.vertexStage.constantBuffers[0].IsAbsent());
+    EXPECT_TRUE(r.pixelStage.constantBuffers[1].IsAbsent());
+}
+
 TEST_F(GpuContextTest, FailuresAreCachedAndExceptionsPassThrough)
 {
     _gpu->failCompiles = true;

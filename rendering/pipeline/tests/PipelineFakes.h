@@ -29,6 +29,7 @@ public:
     int liveSamplerStates = 0;
     int liveDebugInfos = 0;
     std::vector<std::string> debugLabels;
+    std::vector<Common::Color> debugColors;
     std::map<std::uint32_t, std::string> imageLabels; ///< by image index
     bool failVertexBuffers = false;
     int liveVertexBuffers = 0;
@@ -132,6 +133,7 @@ public:
     {
         ++liveDebugInfos;
         debugLabels.push_back(info.label);
+        debugColors.push_back(info.color);
         return DebugInfoId::Make(700 + next++, 0);
     }
     DebugInfo GetDebugInfo(DebugInfoId) override { return {}; }

@@ -102,6 +102,12 @@ TEST_F(ResourceDictionaryTest, ExternalNamesHideDeclaredResourcesAndServeAsTextu
     EXPECT_EQ(_dictionary->FindRenderTexture("shared"), external);
     EXPECT_TRUE(_dictionary->Has("shared"));
     EXPECT_FALSE(_dictionary->Has("other"));
+    // Any one kind makes a name known.
+    _dictionary->AddMatrix("matrix", MMTransformMatrix());
+    _dictionary->AddColor("colour", Common::Color(1, 0, 0, 1));
+    _dictionary->AddRenderTarget("target", _factory.MakeImage({4, 4}, F::R8G8B8A8));
+    for (char const* name : {"matrix", "colour", "target"})
+        EXPECT_TRUE(_dictionary->Has(name)) << name;
 }
 
 TEST_F(ResourceDictionaryTest, ANameDeclaredAgainReleasesTheImageItStoodFor)

@@ -104,6 +104,39 @@ TEST(StandardDescriptionTest, EachDrawBlendsAndTestsDepthItsOwnWay)
     }
 }
 
+TEST(StandardDescriptionTest, ClearsAndTheOpaqueDepthTargetOfOneFrame)
+{
+    FakeFactory factory;
+    ExternalResourceDictionary externals;
+    externals.Add("$color_target", factory.MakeImage({64, 48}, PixelFormats::B8G8R8A8));
+    DebugConfiguration const debug{};
+    auto const description = CreateStandardDescription(StandardPipelineOptions{2});
+    FixedPipeline pipeline(*description, factory, externals, debug);
+    std::map<std::string, std::string> names;
+    for (char const* name : {"front_ping", "front_pong", "back"})
+        names["ClearColor " + std::to_string(pipeline.GetResources().FindRenderTexture(name)->GetIndex()) +
+              " 0 0 0 0"] = name;
+    NamedRenderable opaque("opaque", "forward_rendering"), transparent("transparent", "dual_depth_peeling");
+    IRenderable* renderables[] = {&transparent, &opaque};
+    RecordingQueue queue;
+    pipeline.Process(queue, GpuContextConfiguration(), renderables, 2);
+    // The initialization clears all three colour textures; each peel its own front and the back.
+    std::vector<std::string> clears;
+    for (std::string const& call : queue.calls)
+        if (names.count(call))
+            clears.push_back(names[call]);
+    EXPECT_EQ(clears, (std::vector<std::string>{"front_ping", "front_pong", "back", "front_ping", "back",
+                                                "front_pong", "back"}));
+    // The opaque geometry is depth-tested against the shared depth target.
+    auto const forward = std::find_if(
+        queue.configurations.begin(), queue.configurations.end(),
+        [](GpuContextConfiguration const& c) { return c.shaderKey.name == StringId("forward_rendering"); });
+    ASSERT_NE(forward, queue.configurations.end());
+    auto const depth = pipeline.GetResources().FindRenderTarget("depth_target");
+    ASSERT_TRUE(depth.has_value());
+    EXPECT_EQ(forward->depthStencilTarget.image, *depth);
+}
+
 TEST(StandardDescriptionTest, LevelsTechniquesAndResources)
 {
     auto const description = CreateStandardDescription();

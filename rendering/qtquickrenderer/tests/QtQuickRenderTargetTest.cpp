@@ -175,6 +175,51 @@ TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSamp
     }));
 }
 
+TEST(QtQuickRenderTargetItemTest, AnImageThatFollowsTheItemTakesANewWidthOrHeight)
+{
+    if (DrawingTestApp() == nullptr)
+        GTEST_SKIP() << "no X display";
+    std::mutex lock;
+    std::shared_ptr<IRenderQueue> queue; // released on the render thread
+    bool done = false;
+    Size lastSize{};
+    QQuickWindow window;
+    window.resize(64, 64);
+    QtQuickRenderTarget item(window.contentItem());
+    item.setSize(QSizeF(32, 32));
+    item.setImageFollowsItemSize(true);
+    item.setRenderFunctionImp([&](IRenderer& renderer, IRenderTarget& target, QtQuickRenderTarget&) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (done)
+            return;
+        if (!queue)
+            queue = renderer.CreateRenderQueue();
+        target.Draw(*queue, TrevSDK::Common::Color(1, 0, 0, 1));
+        lastSize = target.GetSize();
+    });
+    auto const drawnAt = [&](Size wanted) {
+        return QTest::qWaitFor(
+            [&] {
+                window.update();
+                std::lock_guard<std::mutex> guard(lock);
+                return lastSize == wanted;
+            },
+            20000);
+    };
+    window.show();
+    EXPECT_TRUE(drawnAt(Size{32, 32}));
+    item.setSize(QSizeF(32, 16)); // the height alone
+    EXPECT_TRUE(drawnAt(Size{32, 16}));
+    item.setSize(QSizeF(48, 16)); // the width alone
+    EXPECT_TRUE(drawnAt(Size{48, 16}));
+    ASSERT_TRUE(RunOnRenderThread(window, [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        queue.reset();
+        return true;
+    }));
+}
+
 } // namespace
 
 #include "rendering/utilities/MathUtilities.h"

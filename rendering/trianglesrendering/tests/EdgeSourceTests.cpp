@@ -230,6 +230,38 @@ TEST(EdgeSources, GraphEdges)
     }
 }
 
+TEST(EdgeSources, EveryGraphIsWalkedPastAnEmptyOne)
+{
+    // Three graphs: two edges, none, one edge. Every edge is drawn once, in graph order, from either storage.
+    auto box = MakeBox();
+    auto* graphs = box->GetGraphsFeature();
+    MStlGraph* first = graphs->AddNewGraph();
+    first->GetEdgeList().AddEdge(box->AddPoint(0, 0, 0, false), box->AddPoint(10000, 0, 0, false));
+    first->GetEdgeList().AddEdge(box->AddPoint(10000, 0, 0, false), box->AddPoint(10000, 20000, 0, false));
+    graphs->AddNewGraph();
+    MStlGraph* third = graphs->AddNewGraph();
+    third->GetEdgeList().AddEdge(box->AddPoint(0, 0, 30000, false), box->AddPoint(0, 0, 40000, false));
+    for (bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact ? "compact" : "standard");
+        if (compact)
+        {
+            ASSERT_TRUE(box->GetHybrid().SwitchToCompact());
+        }
+        auto source = MakeGraphVertexSource(*box, EdgeGeometryConfiguration());
+        EXPECT_EQ(source->GetVertexCountUpperBound(), 6u);
+        for (unsigned long capacity : {65532ul, 2ul})
+        {
+            auto const v = Drain<VertexP>(*source, capacity).vertices;
+            ASSERT_EQ(v.size(), 6u) << capacity;
+            // Each edge's far end, in millimetres: x 1, y 2, z 4.
+            EXPECT_EQ(std::max(v[0].x, v[1].x), 1.0f) << capacity;
+            EXPECT_EQ(std::max(v[2].y, v[3].y), 2.0f) << capacity;
+            EXPECT_EQ(std::max(v[4].z, v[5].z), 4.0f) << capacity;
+        }
+    }
+}
+
 TEST(EdgeSources, PositionsInEitherUnitFromEitherStorage)
 {
     auto box = MakeBox();

@@ -103,6 +103,14 @@ TEST_F(TexturedGeometryTest, StaticGeometryCopiesOnceAndIsEmptyOnDisk)
     EXPECT_EQ(copied->vertices, 12u);
     EXPECT_EQ(copied->description, GetVertexPNTDescription());
     EXPECT_TRUE(renderer->geometries.empty());
+    // The configuration given is the one built: without normals and with colours.
+    TriangleGeometryConfiguration plain;
+    plain.useNormals = false;
+    plain.useTriangleColors = true;
+    auto flat =
+        std::dynamic_pointer_cast<CopiedGeometry>(MakeStaticTexturedGeometry(*texture, plain, renderer));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->description, GetVertexPTCDescription());
     ASSERT_TRUE(box->GetHybrid().SwitchToOnDisk()) << box->GetHybrid().GetLastError();
     auto onDisk = std::dynamic_pointer_cast<CopiedGeometry>(MakeStaticTexturedGeometry(*texture, c, renderer));
     EXPECT_EQ(onDisk->vertices, 0u);

@@ -1,5 +1,6 @@
 #include "TestMeshes.h"
 
+#include "rendering/trianglesrendering/StlUtilities.h"
 #include "rendering/trianglesrendering/TextureTriangleSource.h"
 #include "rendering/trianglesrendering/TexturedVertexSources.h"
 #include "rendering/trianglesrendering/TriangleVertexSources.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 using namespace TrevSDK::Rendering;
@@ -254,5 +257,85 @@ TEST(TexturedSources, EveryPlacementDrainsThePresentedCoordinates)
                 EXPECT_EQ(v[0].u, 0.875f);
             }
         }
+    }
+}
+
+// A fold of 30 degrees: standard storage smooths it where the angle is larger, from the mesh or, when
+// streaming, from the compressed cache; compact storage smooths at its own fixed limit of about 40 degrees
+// whatever the angle, but an angle of 0 or less asks for flat normals in either storage.
+TEST(TexturedSources, AFoldIsSmoothedAsTheAngleTheStorageAndStreamingSay)
+{
+    struct Row
+    {
+        char const* what;
+        double angle;
+        bool compact, streaming, smoothed;
+    };
+    double const degree = M_PI / 180;
+    Row const rows[] = {{"standard, angle 0", 0.0, false, false, false},
+                        {"compact, angle 0", 0.0, true, false, false},
+                        {"compact, negative angle", -1.0, true, false, false},
+                        {"compact, angle 15", 15 * degree, true, false, true},
+                        {"standard, angle 20", 20 * degree, false, false, false},
+                        {"standard, angle 40", 40 * degree, false, false, true},
+                        {"standard cached, angle 20", 20 * degree, false, true, false},
+                        {"standard cached, angle 40", 40 * degree, false, true, true}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        double const a = 30 * degree;
+        auto fold = std::make_unique<MStlBase>();
+        fold->AddTriangle(0, 0, 0, 100000, 0, 0, 0, 100000, 0, nullptr);
+        fold->AddTriangle(100000, 0, 0, 0, 0, 0, 0, std::lround(-100000 * std::cos(a)),
+                          std::lround(100000 * std::sin(a)), nullptr);
+        fold->UpdateExtremes(true);
+        MStlTexture* texture = fold->AddTexture();
+        for (auto* e = fold->GetSurface(0)->GetBeginTriangle(); e != nullptr; e = e->next)
+        {
+            MStlTextureCoordinates c;
+            ASSERT_TRUE(texture->AddTriangle(&e->element, c, true));
+        }
+        if (row.compact)
+        {
+            ASSERT_TRUE(fold->GetHybrid().SwitchToCompact());
+        }
+        TriangleGeometryConfiguration c = Config(true, false);
+        c.thresholdAngle = row.angle;
+        c.streaming = row.streaming;
+        auto v = Drain<VertexPNT>(*MakeTexturedVertexSource(*texture, c)).vertices;
+        ASSERT_EQ(v.size(), 6u);
+        // The two faces' normals: the first triangle lies in the x-y plane, the second is tilted about x.
+        auto const face = [&](std::size_t t) {
+            MMPoint3d<double> const corners[3] = {{v[t].x, v[t].y, v[t].z},
+                                                  {v[t + 1].x, v[t + 1].y, v[t + 1].z},
+                                                  {v[t + 2].x, v[t + 2].y, v[t + 2].z}};
+            return StlUtilities::CalculateNormal(corners);
+        };
+        MMPoint3d<float> const first = face(0), second = face(3);
+        int onFoldSmoothed = 0;
+        for (std::size_t i = 0; i < v.size(); ++i)
+        {
+            MMPoint3d<float> const own = i < 3 ? first : second;
+            // Compact storage keeps its own normals a few thousandths off, a cached one is compressed.
+            float const tolerance = 2.0f / 127.0f;
+            bool const flat = std::fabs(v[i].nx - own.x) < tolerance &&
+                              std::fabs(v[i].ny - own.y) < tolerance &&
+                              std::fabs(v[i].nz - own.z) < tolerance;
+            bool const onFold = v[i].y == 0 && v[i].z == 0;
+            if (!onFold || !row.smoothed)
+                EXPECT_TRUE(flat) << "vertex " << i << ": " << v[i].nx << " " << v[i].ny << " " << v[i].nz;
+            else if (!flat)
+            {
+                ++onFoldSmoothed;
+                // The mean of both faces: exact from the mesh, compressed in the cache of streaming.
+                double const sum[3] = {double(first.x) + second.x, double(first.y) + second.y,
+                                       double(first.z) + second.z};
+                double const length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+                EXPECT_NEAR(v[i].ny, sum[1] / length, row.streaming ? 1.0 / 127 : row.compact ? 5e-3 : 1e-5);
+                EXPECT_NEAR(v[i].nz, sum[2] / length, row.streaming ? 1.0 / 127 : row.compact ? 5e-3 : 1e-5);
+            }
+        }
+        if (row.smoothed)
+            EXPECT_EQ(onFoldSmoothed, 4);
     }
 }

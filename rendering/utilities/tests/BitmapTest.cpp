@@ -25,6 +25,10 @@ TEST(BitmapTest, SizedBitmapStartsZeroAndAddressesRowsTopFirst)
     ASSERT_FALSE(bitmap.empty());
     for (int i = 0; i < 3 * 2 * 4; ++i)
         EXPECT_EQ(bitmap.GetPixels()[i], 0);
+    bitmap.SetPixel(0, 2, {50, 60, 70, 80});
+    bitmap.SetPixel(0, 1, {1, 2, 3, 4});
+    EXPECT_EQ(bitmap.GetPixel(0, 2), (std::array<unsigned char, 4>{50, 60, 70, 80}))
+        << "the next pixel is left alone";
     bitmap.SetPixel(1, 2, {10, 20, 30, 40});
     EXPECT_EQ(bitmap.GetPixel(1, 2), (std::array<unsigned char, 4>{10, 20, 30, 40}));
     // Row 1, column 2 of a 3-wide image starts at byte (1 * 3 + 2) * 4.

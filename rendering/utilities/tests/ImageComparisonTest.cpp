@@ -130,6 +130,11 @@ TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
     EXPECT_EQ(d.rowPitch, 12u);
     EXPECT_EQ(d.rowOrder, 1u);
     EXPECT_EQ(d.data, rgba.data());
+    auto const readOnly = CreateImageDescription(static_cast<PixelRGBA const*>(rgba.data()), Size{3, 2});
+    EXPECT_EQ(readOnly.format, PixelFormats::R8G8B8A8);
+    EXPECT_EQ(readOnly.rowPitch, 12u);
+    EXPECT_EQ(readOnly.rowOrder, 1u);
+    EXPECT_EQ(readOnly.data, rgba.data());
     std::vector<PixelBGR> const bgr(6);
     auto const r = CreateImageDescription(bgr.data(), Size{3, 2});
     EXPECT_EQ(r.format, PixelFormats::B8G8R8);

@@ -268,6 +268,16 @@ TEST(ResampleTest, TransparentNeighboursDoNotDarkenAColour)
     EXPECT_EQ(target.bytes[7], 0);
 }
 
+TEST(ResampleTest, AHalfTransparentColourIsCompositedOntoWhite)
+{
+    // The same half-covered target pixel without alpha: each channel halfway between the colour and white.
+    TestImage source(PixelFormats::R8G8B8A8, 4, 1);
+    source.bytes = {200, 40, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    TestImage target(PixelFormats::B8G8R8, 2, 1);
+    Resample(source.ReadOnly(), target.Writable());
+    EXPECT_EQ(target.bytes, (Bytes{128, 148, 228, 255, 255, 255}));
+}
+
 TEST(ResampleTest, OpaqueSourceWithoutAlphaGivesOpaqueTarget)
 {
     TestImage source(PixelFormats::B8G8R8, 6, 5);

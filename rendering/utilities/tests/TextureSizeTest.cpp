@@ -19,6 +19,7 @@ TEST(TextureSizeTest, PowersOfTwoRoundDown)
     EXPECT_FALSE(detail::IsPowerOfTwo(6));
     EXPECT_EQ(detail::MakePowerOfTwo(0), 1u);
     EXPECT_EQ(detail::MakePowerOfTwo(1), 1u);
+    EXPECT_EQ(detail::MakePowerOfTwo(2), 2u);
     EXPECT_EQ(detail::MakePowerOfTwo(3), 2u);
     EXPECT_EQ(detail::MakePowerOfTwo(1024), 1024u);
     EXPECT_EQ(detail::MakePowerOfTwo(1025), 1024u);
