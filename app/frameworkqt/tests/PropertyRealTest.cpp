@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"lone minus accepted as 0", false, "", 0, "-", "-", 0, 1},
         EditCase{"trailing separator gives 12", false, "12", 2, "12.", "12.", 12, 3},
         EditCase{"deleting moves the caret back", false, "12.5", 4, "12", "12", 12, 2},
+        EditCase{"an edit of the same length keeps the caret", false, "12", 1, "13", "13", 13, 1},
         EditCase{"unreadable text gives 0", false, "3", 1, "ab", "ab", 0, 2},
         EditCase{"below the minimum", true, "", 0, "0.5", "1", 1, 1},
         EditCase{"only the integer part meets the maximum", true, "10", 2, "10.5", "10.5", 10.5, 3},

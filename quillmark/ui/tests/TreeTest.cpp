@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <locale>
+#include <stdexcept>
 
 using namespace ProfileParameters;
 using UiTest::At;
@@ -59,6 +61,24 @@ TEST(LeafTextTest, RealsAreWrittenAsTheShortestTextThatReadsBack)
         EXPECT_EQ(LeafText::WriteReal(c.value), c.text) << c.value;
         EXPECT_EQ(LeafText::ReadReal(LeafText::WriteReal(c.value)), c.value) << c.value;
     }
+}
+
+TEST(LeafTextTest, ANumberWithAPointReadsTheSameUnderAGermanGlobalLocale)
+{
+    std::locale previous;
+    try
+    {
+        previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    catch (std::runtime_error const&)
+    {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    }
+    double const real = LeafText::ReadReal("3.75");
+    int const integer = LeafText::ReadInteger("1.000");
+    std::locale::global(previous);
+    EXPECT_EQ(real, 3.75);
+    EXPECT_EQ(integer, 1);
 }
 
 TEST(LeafTextTest, ReadingTakesTheLeadingNumberOrZero)
