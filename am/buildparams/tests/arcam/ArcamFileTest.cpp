@@ -207,6 +207,19 @@ TEST(ArcamFile, ReadingRules)
     std::remove(path.c_str());
 }
 
+// An element a category's default selection does not know is skipped with everything it holds.
+TEST(ArcamFile, AnUnknownElementOfTheDefaultSelectionIsSkippedWithItsContent)
+{
+    ParameterDatabase db;
+    std::string const path = FamilyTest::WriteDocument(
+        "arcam-unknown.xml", kRoot,
+        "<Categories><Category Name=\"C\"><DefaultProfiles><ThemeStartPlate>outer</ThemeStartPlate>"
+        "<Extra><ThemeStartPlate>inner</ThemeStartPlate></Extra></DefaultProfiles></Category></Categories>");
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_EQ(db.GetCategoryByName("C").totalBuildProfiles.GetDefaultProfile().startPlateThemeName, "outer");
+    std::remove(path.c_str());
+}
+
 TEST(ArcamFile, DamagedFilesLeaveTheDatabaseUnchanged)
 {
     std::string const cases[] = {

@@ -233,6 +233,10 @@ TEST(ArcamSliceable, WrongTargetCountsChangeNothing)
     EXPECT_THROW(ArcamSliceable(nullptr), std::invalid_argument);
     EXPECT_THROW(ArcamSliceable(std::make_shared<TypedSource>(std::numeric_limits<unsigned long>::max() / 2)),
                  std::overflow_error);
+    // The largest count whose four positions still fit is taken.
+    unsigned long const largest = std::numeric_limits<unsigned long>::max() / 4;
+    EXPECT_EQ(ArcamSliceable(std::make_shared<TypedSource>(largest)).GetNumPreferredTargets(), 4 * largest);
+    EXPECT_THROW(ArcamSliceable(std::make_shared<TypedSource>(largest + 1)), std::overflow_error);
 }
 
 TEST(ArcamSliceable, StackBeginPerPositionAndEndOnce)
