@@ -50,6 +50,7 @@ TEST(EosDatabaseTest, ComposesPostProcessingAndDetailsByExactName)
                 total.slicing);
     EXPECT_FALSE(total.postProcessSupportsVolume); // "none" is no profile; the default is not used
     EXPECT_EQ(total.postProcessParts->filenameExtension, ".sli");
+    EXPECT_EQ(total.postProcessSupportsWall->filenameExtension, ".wall");
     EXPECT_EQ(total.parameterSetDetails->exposureTypes.size(), 2u);
 
     EOSBuildParameters::TotalBuildProfileNamed selection = *db.GetProfiles().GetProfile("T");

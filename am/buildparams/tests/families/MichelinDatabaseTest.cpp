@@ -134,6 +134,13 @@ TEST(MichelinDatabaseTest, EqualityAndDefaults)
     EXPECT_TRUE(b1 == b2);
     b2.ScanningStrategyInstances.push_back(Instance("A"));
     EXPECT_FALSE(b1 == b2);
+    b1.ScanningStrategyInstances.push_back(Instance("A"));
+    ASSERT_TRUE(b1 == b2);
+    b2.ScanningStrategyInstances[0].Occurence += 1;
+    EXPECT_FALSE(b1 == b2) << "an instance compares its occurrence";
+    b2.ScanningStrategyInstances[0].Occurence -= 1;
+    b2.ScanningStrategyInstances[0].StrategyParameters = std::make_shared<ParametersHatchingStrategy>();
+    EXPECT_FALSE(b1 == b2) << "an instance with a strategy differs from one without";
 
     BuildParamsTest::ScopedInternalUnits units(20000);
     ASSERT_TRUE(units.IsSet());

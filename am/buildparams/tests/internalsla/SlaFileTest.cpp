@@ -325,6 +325,23 @@ TEST(InternalSlaFile, ReadingRules)
                 m.BuildStrategies.GetProfile("S")->hatching.Borders);
     EXPECT_TRUE(m.GetHatching().GetDefaultProfile() == m.BuildStrategies.GetDefaultProfile().hatching);
     std::remove(path.c_str());
+
+    // The default category mirrors too; a category without named strategies keeps its hatching.
+    ParameterDatabase some;
+    path = FamilyTest::WriteDocument(
+        "sla-m2.xml", kRoot,
+        "<Categories><Default><BuildStrategies><Profile Name=\"T\"><Hatching><Borders><NumberOfBorders>3"
+        "</NumberOfBorders></Borders></Hatching></Profile></BuildStrategies></Default><Category Name=\"D\">"
+        "<BuildStrategies><Default><Hatching><Borders><NumberOfBorders>4</NumberOfBorders></Borders></"
+        "Hatching>"
+        "</Default></BuildStrategies></Category></Categories>");
+    ASSERT_TRUE(some.Load(path));
+    ASSERT_NE(some.Categories.GetDefaultProfile().GetHatching().GetProfile("T"), nullptr);
+    EXPECT_EQ(some.Categories.GetDefaultProfile().GetHatching().GetProfile("T")->Borders.NumberOfBorders, 3);
+    Category& d = *some.Categories.GetProfile("D", false);
+    ASSERT_EQ(d.BuildStrategies.GetDefaultProfile().hatching.Borders.NumberOfBorders, 4);
+    EXPECT_NE(d.GetHatching().GetDefaultProfile().Borders.NumberOfBorders, 4);
+    std::remove(path.c_str());
 }
 
 TEST(InternalSlaFile, DamagedFilesLeaveTheDatabaseUnchanged)
