@@ -255,6 +255,17 @@ TEST(EosDatabaseTest, ThicknessesAreWrittenWithFourDigits)
     std::remove(path.c_str());
 }
 
+TEST(EosDatabaseTest, TheBadPartsFlagIsReadOnlyInsideItsGroup)
+{
+    std::string const path =
+        FamilyTest::WriteDocument("eos-bad-parts.xml", "EOSBuildParameterFile",
+                                  "<Export><EnableBadParts>true</EnableBadParts></Export>");
+    ParameterDatabase db;
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_FALSE(db.Export.dataValidation.enableBadParts);
+    std::remove(path.c_str());
+}
+
 TEST(EosDatabaseTest, ReaderTakesOlderGroupNamesAndExportFlagsByTheirParents)
 {
     std::string const path = FamilyTest::WriteDocument(

@@ -270,6 +270,7 @@ TEST(MichelinDatabaseTest, NativeReaderTextRulesAndPlaces)
         "<SkinInstances><SkinInstance><Distance>0.01</Distance></SkinInstance></SkinInstances></Profile></"
         "BuildProfile>");
     ParameterDatabase db;
+    db.ProfilesGroups.Groups.push_back({"held before", "x", false}); // the file's groups replace it
     ASSERT_TRUE(db.Load(path));
     ASSERT_EQ(db.ProfilesGroups.Groups.size(), 1u);
     EXPECT_EQ(db.ProfilesGroups.Groups[0].StrategyGroupString, "");

@@ -47,6 +47,7 @@ ParameterDatabase MakeDatabase()
     ParametersBuildStrategies& s = *c.BuildStrategies.GetProfile("Fine", true);
     s.scanning.GetBorder().OverCure = 0.1 + 0.2;
     s.scanning.GetSupport().LaserPower = 1.0 / 3.0;
+    s.scanning.GetBorderDown().LaserPower = 0.1 + 0.2; // needs 17 digits
     s.scanning.GetHatchingUp().Width = 1e-300;
     s.hatching.Borders.NumberOfBorders = 3;
     ParametersRecoating& r = *c.Recoating.GetProfile("Slow", true);
