@@ -56,7 +56,10 @@ ParameterDatabase MakeDatabase()
     second.EndHeight = 123.456789f;
     second.NumberOfSweeps = -32768;
     second.PreDipDelay = 2147483647;
+    second.DipDelay = 11;
+    second.PostDipDelay = 13;
     c.Pylora.Profiles.GetProfile("P", true)->Version = "3.1";
+    c.Pylora.Profiles.GetProfile("P", true)->UseMasterVersion = false;
     c.Pylora.Master.ParameterFile = "master.par";
     c.StlPlus.GetProfile("Plus", true);
     c.GetProfiles().GetProfile("Shortcut", true)->BuildStrategiesProfile = "Fine";
@@ -151,6 +154,10 @@ TEST(InternalSlaFile, SaveIsCheckedByOutsideToolsAndLoadsBack)
     Category const& c = *loaded.Categories.GetProfile("Resin A");
     EXPECT_TRUE(c.BuildStrategies == db.Categories.GetProfile("Resin A")->BuildStrategies);
     EXPECT_EQ(c.Pylora.Master.ParameterFile, "master.par");
+    EXPECT_FALSE(c.Pylora.Profiles.GetProfile("P")->UseMasterVersion);
+    ASSERT_EQ(c.Recoating.GetProfile("Slow")->Ranges.size(), 2u);
+    EXPECT_EQ(c.Recoating.GetProfile("Slow")->Ranges[1].DipDelay, 11);
+    EXPECT_EQ(c.Recoating.GetProfile("Slow")->Ranges[1].PostDipDelay, 13);
     EXPECT_EQ(c.GetProfiles().GetProfile("Shortcut")->BuildStrategiesProfile, "Fine");
     EXPECT_EQ(loaded.Categories.GetDefaultProfile()
                   .BuildStrategies.GetDefaultProfile()
