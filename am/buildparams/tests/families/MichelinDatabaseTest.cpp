@@ -367,6 +367,9 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
         bool loads;
     } const cases[] = {
         {"misspelt group", "<BuildPorfilesRef><BuildProfile name=\"B\"/></BuildPorfilesRef>", true},
+        {"misspelt group inside the right one",
+         "<BuildProfilesRef><BuildPorfilesRef><BuildProfile name=\"B\"/></BuildPorfilesRef></BuildProfilesRef>",
+         true},
         {"instance before a build profile",
          "<BuildProfilesRef><ScanningStrategyInstance Begin=\"1\"/><BuildProfile name=\"B\"/>"
          "<ScanningStrategyInstance Begin=\"2\"/></BuildProfilesRef>",
@@ -412,6 +415,23 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
         }
         else
             EXPECT_TRUE(db.Build.GetProfile("B")->ScanningStrategyInstances.empty());
+        std::remove(path.c_str());
+    }
+
+    // "scanFirst" and "invertVectors" of a strategy.
+    {
+        std::string const path = FamilyTest::WriteDocument(
+            "michelin-strategy.xml", "MichelinBuildParameterFile",
+            "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"C\" scanFirst=\"contour\" "
+            "invertVectors=\"true\"/><ScanningStrategy name=\"H\" scanFirst=\"hatching\"/></ScanningStrategyList>"
+            "</BuildProfilesRef>");
+        ParameterDatabase db;
+        ASSERT_TRUE(db.Load(path));
+        ASSERT_NE(db.HatchingStrategies.GetProfile("C"), nullptr);
+        EXPECT_TRUE(db.HatchingStrategies.GetProfile("C")->general.BorderFirst);
+        EXPECT_TRUE(db.HatchingStrategies.GetProfile("C")->hatching.Variation.Invert);
+        EXPECT_FALSE(db.HatchingStrategies.GetProfile("H")->general.BorderFirst);
+        EXPECT_FALSE(db.HatchingStrategies.GetProfile("H")->hatching.Variation.Invert);
         std::remove(path.c_str());
     }
 
