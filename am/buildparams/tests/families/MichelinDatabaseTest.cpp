@@ -368,7 +368,8 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
     } const cases[] = {
         {"misspelt group", "<BuildPorfilesRef><BuildProfile name=\"B\"/></BuildPorfilesRef>", true},
         {"misspelt group inside the right one",
-         "<BuildProfilesRef><BuildPorfilesRef><BuildProfile name=\"B\"/></BuildPorfilesRef></BuildProfilesRef>",
+         "<BuildProfilesRef><BuildPorfilesRef><BuildProfile "
+         "name=\"B\"/></BuildPorfilesRef></BuildProfilesRef>",
          true},
         {"instance before a build profile",
          "<BuildProfilesRef><ScanningStrategyInstance Begin=\"1\"/><BuildProfile name=\"B\"/>"
@@ -423,7 +424,8 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
         std::string const path = FamilyTest::WriteDocument(
             "michelin-strategy.xml", "MichelinBuildParameterFile",
             "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"C\" scanFirst=\"contour\" "
-            "invertVectors=\"true\"/><ScanningStrategy name=\"H\" scanFirst=\"hatching\"/></ScanningStrategyList>"
+            "invertVectors=\"true\"/><ScanningStrategy name=\"H\" "
+            "scanFirst=\"hatching\"/></ScanningStrategyList>"
             "</BuildProfilesRef>");
         ParameterDatabase db;
         ASSERT_TRUE(db.Load(path));
