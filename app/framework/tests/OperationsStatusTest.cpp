@@ -159,6 +159,13 @@ TEST_F(OperationsStatusTest, TheBarTellsTheLatestResultAndTheListShowsTheLatestR
         {"an earlier row goes: the shown one moves up",
          [&] { operations.RemoveItems([](IOperation const& o) { return !o.GetErrorMessage().empty(); }); },
          "Importing project: done", false, 0, 0.0f, 0},
+        {"two run together and the later added ends first: the one ending last is told",
+         [&] {
+             NamedOperation& first = Add("STL Import");
+             Add("STL Analysis").Complete("");
+             first.Complete("");
+         },
+         "STL Import: done", false, 0, 0.0f, 1},
     };
     for (Step const& step : steps)
     {

@@ -281,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionRow{"invert", "PartList.ChangeSelection?Type=Invert", "110", "100", "010"},
         SelectionRow{"select_deselect_all_deselects_when_all_visible_selected",
                      "PartList.ChangeSelection?Type=SelectDeselectAll", "110", "111", "001"},
+        SelectionRow{"select_deselect_all_deselects_when_only_a_hidden_part_is_unselected",
+                     "PartList.ChangeSelection?Type=SelectDeselectAll", "110", "110", "000"},
         SelectionRow{"select_deselect_all_selects_when_one_visible_unselected",
                      "PartList.ChangeSelection?Type=SelectDeselectAll", "110", "100", "110"},
         SelectionRow{"select_all", "PartList.ChangeSelection?Type=SelectAll", "101", "000", "101"},

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkProxy>
 
 #include <atomic>
 #include <memory>
@@ -56,6 +57,22 @@ ServerProcess* NetworkServiceTest::_other = nullptr;
 bool Has(std::string const& text, std::string const& line)
 {
     return text.find(line + "\n") != std::string::npos;
+}
+
+// An enabled proxy serves every Qt request of the process, not only the service's own.
+TEST(NetworkProxyTest, AnEnabledProxyBecomesTheApplicationsProxy)
+{
+    QtTestApp();
+    QNetworkProxy const before = QNetworkProxy::applicationProxy();
+    {
+        auto const service = CreateNetworkService({true, "proxy.test", 3128, "user", "secret"}, {});
+        QNetworkProxy const proxy = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(proxy.type(), QNetworkProxy::HttpProxy);
+        EXPECT_EQ(proxy.hostName().toStdString(), "proxy.test");
+        EXPECT_EQ(proxy.port(), 3128);
+        EXPECT_EQ(proxy.user().toStdString(), "user");
+    }
+    QNetworkProxy::setApplicationProxy(before);
 }
 
 TEST_F(NetworkServiceTest, MethodAndBodyFollowTheRequest)

@@ -118,6 +118,19 @@ TEST(PlatformServicesTest, CopyAndMove)
     EXPECT_FALSE(PlatformServices::DeleteFile((folder / "moved").string()));
 }
 
+// A source that copies but cannot be removed (a file of /proc, which no one may unlink): the move fails and
+// the copy stays.
+TEST(PlatformServicesTest, AMoveWhoseSourceCannotBeRemovedFailsAndKeepsTheCopy)
+{
+    std::string const source = "/proc/self/status";
+    if (!PlatformServices::FileExists(source))
+        GTEST_SKIP() << "no /proc";
+    fs::path const destination = FreshFolder("platform-move") / "status";
+    EXPECT_FALSE(PlatformServices::MoveFile(destination.string(), source, false));
+    EXPECT_TRUE(fs::exists(destination));
+    EXPECT_TRUE(PlatformServices::FileExists(source));
+}
+
 // A copy made anew and one that replaces a file both end with the source's permissions, as QFile::copy
 // gives them.
 TEST(PlatformServicesTest, ACopyTakesTheSourcesPermissions)

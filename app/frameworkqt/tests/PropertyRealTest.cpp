@@ -52,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"lone minus accepted as 0", false, "", 0, "-", "-", 0, 1},
         EditCase{"trailing separator gives 12", false, "12", 2, "12.", "12.", 12, 3},
         EditCase{"deleting moves the caret back", false, "12.5", 4, "12", "12", 12, 2},
+        EditCase{"an edit of the same length keeps the caret", false, "12", 1, "13", "13", 13, 1},
         EditCase{"unreadable text gives 0", false, "3", 1, "ab", "ab", 0, 2},
         EditCase{"below the minimum", true, "", 0, "0.5", "1", 1, 1},
+        EditCase{"only the integer part meets the minimum", true, "", 0, "1.5", "1.5", 1.5, 1},
         EditCase{"only the integer part meets the maximum", true, "10", 2, "10.5", "10.5", 10.5, 3},
         EditCase{"above the maximum", true, "1", 1, "11", "10", 10, 2}));
 
@@ -80,6 +82,17 @@ INSTANTIATE_TEST_SUITE_P(CLocale, PropertyRealFocusTest,
                          ::testing::Values(FocusCase{"12", "12.00", 12}, FocusCase{"0", ".00", 0},
                                            FocusCase{"007", "7.00", 7}, FocusCase{"3.", "3.00", 3},
                                            FocusCase{"0.5", ".5", 0.5}));
+}
+
+// The integer part is taken towards zero: -0.5 has the integer part 0, which a minimum of 0 lets through.
+TEST(PropertyRealTest, ANegativeFractionAboveTheMinimumIsKept)
+{
+    QtTestApp();
+    QtPropertyReal real;
+    real.SetRange(0, 10);
+    real.SetValueString(QStringLiteral("-0.5"));
+    EXPECT_EQ(real.GetValueString().toStdString(), "-0.5");
+    EXPECT_DOUBLE_EQ(real.GetValue(), -0.5);
 }
 
 TEST(PropertyRealTest, SetValueWritesSixDigitsAndKeepsTheExactValue)

@@ -125,6 +125,17 @@ TEST(PropertyMapTest, NamedEntriesAndDuplicates)
     EXPECT_TRUE(second.isNull());
 }
 
+TEST(PropertyMapTest, DumpWritesTheNamesInNameOrderOnePerLine)
+{
+    QtTestApp();
+    QtPropertyMap map;
+    map.AddInteger("b", 1);
+    map.AddString("a", "text");
+    testing::internal::CaptureStderr();
+    map.Dump();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\nb\n");
+}
+
 TEST(PropertySetTest, EntriesAreContextPropertiesQmlCanEdit)
 {
     QtTestApp();

@@ -130,7 +130,9 @@ TEST(PropertyOptionTest, SelectionRules)
     EXPECT_EQ(option.GetSelectedOption(), "c");
     EXPECT_EQ(handled.size(), 2u);
 
+    int const before_clear = options_changed.count();
     option.Clear();
+    EXPECT_EQ(options_changed.count(), before_clear + 1) << "clearing is announced";
     EXPECT_EQ(option.GetNumberOfOptions(), 0u);
     EXPECT_EQ(option.GetSelectedOptionIndex(), 2) << "clearing keeps the index";
     option.AddOptions({"x", "y", "z"});
@@ -138,4 +140,6 @@ TEST(PropertyOptionTest, SelectionRules)
     EXPECT_EQ(handled.size(), 2u) << "the same index again calls no handler";
     EXPECT_EQ(selection_changed.count(), 2);
     EXPECT_EQ(option.property("m_list").toStringList(), (QStringList{"x", "y", "z"}));
+    option.SetSelectedOption("x"); // the first text selects index 0
+    EXPECT_EQ(option.GetSelectedOptionIndex(), 0);
 }

@@ -25,6 +25,8 @@ TEST(RedirectRulesTest, DecidesByTargetAndCount)
         {"another port", "http://h:8080/a", "http://h:8081/a", 0, K::FollowOtherOrigin, "http://h:8081/a"},
         {"another host", "http://h/a", "//g/a", 0, K::FollowOtherOrigin, "http://g/a"},
         {"http to https", "http://h/a", "https://h/a", 0, K::FollowOtherOrigin, "https://h/a"},
+        {"http to https on the same port", "http://h:8443/a", "https://h:8443/a", 0, K::FollowOtherOrigin,
+         "https://h:8443/a"},
         {"https to http", "https://h/a", "http://h/a", 0, K::Refuse, "http://h/a"},
         {"another scheme", "http://h/a", "file:///etc/passwd", 0, K::Refuse, "file:///etc/passwd"},
         {"the same address", "http://h/a", "/a", 0, K::Refuse, "http://h/a"},

@@ -180,6 +180,28 @@ TEST_F(UpdateCheckTest, CountsTheSignedNewerItems)
     }
 }
 
+// Counts the requests made; answers none.
+class CountingNetwork final : public INetworkService
+{
+public:
+    void DownloadFile(std::string const&, std::string const&, FileCallback) override { ++requests; }
+    void DownloadData(std::string const&, DataCallback) override { ++requests; }
+    void DownloadFile(Request const&, std::string const&, FileCallback) override { ++requests; }
+    void DownloadData(Request const&, DataCallback) override { ++requests; }
+    void UploadFile(Request const&, std::string const&, UploadCallback) override { ++requests; }
+    int requests = 0;
+};
+
+TEST(UpdateCheckAddressTest, AnEmptyAddressAsksTheNetworkForNothing)
+{
+    CountingNetwork network;
+    DatabaseUpdateChecker checker(network);
+    checker.CheckForUpdates({1, 0}, "");
+    EXPECT_EQ(network.requests, 0);
+    checker.CheckForUpdates({1, 0}, "http://maker.test/feed.xml");
+    EXPECT_EQ(network.requests, 1);
+}
+
 TEST_F(UpdateCheckTest, AFailedDownloadKeepsTheLastResult)
 {
     Check({1, 0}, Serve("feed.xml", Feed(Item("2.0", "keep"))));

@@ -83,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"x"},
                   {"x", "x - (imported copy)", "x - (imported copy) (2)"}}));
 
+TEST(ProfileMergeTest, DontImportKeepsTheTargetsOwnProfileOfAClashingName)
+{
+    auto target = CreateDefaultDatabase(ShippedMeta(), "");
+    auto source = CreateDefaultDatabase(ShippedMeta(), "");
+    Profile& own = AddNamed(*target, "Material", "PLA");
+    AddNamed(*source, "Material", "PLA");
+    MergeDatabase(*target, *source, DontImport, true, true);
+    Group const& material = GroupOf(*target, "Material");
+    ASSERT_EQ(material.m_profiles.size(), 1u);
+    EXPECT_EQ(material.m_profiles[0].get(), &own);
+}
+
 TEST(ProfileMergeTest, ReplaceGivesANewIdAndTheImportedFlags)
 {
     auto target = CreateDefaultDatabase(ShippedMeta(), "");

@@ -1,5 +1,10 @@
 #include "ProfileTestSupport.h"
 
+#include "quillmark/profiles/Translation.h"
+
+#include <locale>
+#include <stdexcept>
+
 using namespace ProfileParameters;
 using ProfileTest::Meta;
 
@@ -56,6 +61,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidityCase{"U", "1e309", false}, // beyond the double range: not finite
                       ValidityCase{"U", "-1e309", false}, ValidityCase{"U", "inf", true}, // no number: 0
                       ValidityCase{"O", "not an option", true}, ValidityCase{"S", "", true}));
+
+// The global C++ locale made German for the life of the object (a program may set one); numbers
+// written with a point must read the same.
+class GermanGlobalLocale
+{
+public:
+    GermanGlobalLocale()
+    {
+        try
+        {
+            _previous = std::locale::global(std::locale("de_DE.UTF-8"));
+            _set = true;
+        }
+        catch (std::runtime_error const&)
+        {
+        }
+    }
+    ~GermanGlobalLocale()
+    {
+        if (_set)
+            std::locale::global(_previous);
+    }
+    GermanGlobalLocale(GermanGlobalLocale const&) = delete;
+    GermanGlobalLocale& operator=(GermanGlobalLocale const&) = delete;
+    bool IsSet() const { return _set; }
+
+private:
+    std::locale _previous;
+    bool _set = false;
+};
+
+TEST(ProfileModelTest, NumbersReadAPointWhateverTheGlobalLocale)
+{
+    GermanGlobalLocale const german;
+    if (!german.IsSet())
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    EXPECT_DOUBLE_EQ(ParseDouble("2.5"), 2.5);
+    EXPECT_EQ(ParseInt("1234"), 1234);
+    auto database = CreateDefaultDatabase(*NumbersMeta(), "");
+    Leaf& leaf = ProfileTest::LeafAt(*database->m_groups[0]->m_default, "I");
+    leaf.m_value = "1.5"; // inside 1 to 10 as a decimal
+    EXPECT_TRUE(leaf._CheckIsValid());
+    leaf.m_value = "10.5";
+    EXPECT_FALSE(leaf._CheckIsValid());
+}
+
+TEST(ProfileModelTest, TheDatabaseDumpShowsTheDefaultsOfGroupsWithoutNamedProfiles)
+{
+    auto const meta =
+        Meta("<G ProfilesXMLName=\"P\"><I Type=\"Int\">5</I></G>"
+             "<M><J Type=\"Int\">7</J><L Type=\"ListContainer\"><Line Type=\"String\">x</Line></L>"
+             "<C><K Type=\"String\">k</K></C></M>");
+    auto database = CreateDefaultDatabase(*meta, "");
+    database->m_groups[0]->AddDefaultProfile(); // G now has a named profile: only its name is shown
+    Profile& machine = *database->m_groups[1]->m_default;
+    auto& list = const_cast<List&>(ProfileTest::As<List>(*ProfileTest::Find(machine, "L")));
+    list.AddDefaultItem();
+    machine.m_raw.push_back(std::make_unique<RawXml>("Extra", "e"));
+    machine.m_raw.back()->m_children.push_back(std::make_unique<RawXml>("Inner", "i"));
+    ::testing::internal::CaptureStderr();
+    LogDatabase(*database);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "----------------\n--- Database ---\n----------------\n"
+              "Group: G\n"
+              "Group: M\n--Profile_DEFAULT\n"
+              "---J 7\n"
+              "LC:---L \nLI:----Line x\n"
+              "---C\n----K k\n"
+              "--+Extra e\n--++Inner i\n");
+}
 
 TEST(ProfileModelTest, DefaultDatabaseShape)
 {

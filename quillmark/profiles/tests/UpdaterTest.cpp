@@ -81,6 +81,24 @@ TEST_F(UpdaterFixture, SignedUpdateIsHeldAndMergedOnce)
     EXPECT_NE(updater->GetPendingUpdate(), nullptr); // still held
 }
 
+TEST_F(UpdaterFixture, AnAppliedUpdateReplacesTheProfilesOfItsNames)
+{
+    std::string const file = UpdateFile();
+    network.Serve("http://maker.test/feed.xml", Feed("http://maker.test/update.bpprof", Keys().Sign(file)));
+    network.Serve("http://maker.test/update.bpprof", TrevTest::ReadBytes(file));
+    updater->SetUpdateKey(Keys().publicKey);
+    Group& material = *database->FindGroup("Material");
+    Profile* own = material.AddDefaultProfile();
+    own->m_name = "OEM PLA";
+    updater->CheckForUpdates(*database, "Printer");
+    Settle();
+    ASSERT_NE(updater->GetPendingUpdate(), nullptr);
+    updater->UpdateOEMProfileFile(*database);
+    ASSERT_EQ(material.m_profiles.size(), 1u) << "the maker's profile takes the place of the one of its name";
+    EXPECT_EQ(material.m_profiles[0]->m_name, "OEM PLA");
+    EXPECT_NE(material.m_profiles[0].get(), own);
+}
+
 TEST_F(UpdaterFixture, RefusedDownloadsLeaveNoPendingUpdate)
 {
     std::string const file = UpdateFile();

@@ -61,6 +61,27 @@ TEST(CommandLineTest, OutArgumentsChooseTheExport)
     }
 }
 
+TEST(CommandLineTest, TheArgumentsAreListedOnStandardOutput)
+{
+    struct Case
+    {
+        std::vector<std::string> argv;
+        char const* output;
+    };
+    for (Case const& c :
+         {Case{{"Quillmark"}, "Number of arguments found equals 1.\n"},
+          Case{{"Quillmark", "7", "8"},
+               "Number of arguments found equals 3.\nargv[0] = Quillmark\nargv[1] = 7\nargv[2] = 8\n"}})
+    {
+        Arguments arguments(c.argv);
+        int exitCode = -7;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(HandleArguments(arguments.Count(), arguments.pointers.data(), exitCode));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(exitCode, -7);
+    }
+}
+
 TEST(CommandLineTest, UnwritableExportEndsWithStatusOne)
 {
     std::string const blocker = TrevTest::ScratchPath("blocker");

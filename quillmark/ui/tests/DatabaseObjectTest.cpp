@@ -229,6 +229,15 @@ TEST_F(DatabaseObjectTest, ImportTakesTheTickedPartsOnly)
         EXPECT_EQ(list.count(), 1) << "the tree is rebuilt once";
     }
 
+    // A merge option the window does not offer imports nothing.
+    for (int option : {-1, 3})
+    {
+        Make();
+        m_database->importProfile(QUrl::fromLocalFile(QString::fromStdString(other)), option, true, true);
+        EXPECT_EQ(MaterialNames(), std::vector<std::string>{"PLA"}) << option;
+        EXPECT_NE(jumpSpeed(), "250") << option;
+    }
+
     TrevTest::QtWarnings warnings;
     m_database->onImportProfile(
         QUrl::fromLocalFile(QString::fromStdString(TrevTest::ScratchPath("none.bpprof"))));

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <locale>
+#include <stdexcept>
 
 using namespace ProfileParameters;
 using UiTest::At;
@@ -59,6 +61,24 @@ TEST(LeafTextTest, RealsAreWrittenAsTheShortestTextThatReadsBack)
         EXPECT_EQ(LeafText::WriteReal(c.value), c.text) << c.value;
         EXPECT_EQ(LeafText::ReadReal(LeafText::WriteReal(c.value)), c.value) << c.value;
     }
+}
+
+TEST(LeafTextTest, ANumberWithAPointReadsTheSameUnderAGermanGlobalLocale)
+{
+    std::locale previous;
+    try
+    {
+        previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    catch (std::runtime_error const&)
+    {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    }
+    double const real = LeafText::ReadReal("3.75");
+    int const integer = LeafText::ReadInteger("1.000");
+    std::locale::global(previous);
+    EXPECT_EQ(real, 3.75);
+    EXPECT_EQ(integer, 1);
 }
 
 TEST(LeafTextTest, ReadingTakesTheLeadingNumberOrZero)
@@ -184,6 +204,86 @@ TEST_F(TreeTest, OptionLeafSelectsByIndex)
     rebuilt.setSelectedIndex(0);
     EXPECT_EQ(rebuilt.GetModel()->m_value, "Skirt");
     rebuilt.Detach();
+}
+
+TEST(GroupValidityTest, ANamedProfileTurningInvalidIsToldByItsGroup)
+{
+    UiTest::App();
+    auto const meta =
+        ProfileTest::Meta("<G ProfilesXMLName=\"P\"><I Type=\"Int\" Min=\"1\" Max=\"10\">5</I></G>");
+    auto database = CreateDefaultDatabase(*meta, "");
+    Group& model = *database->m_groups[0];
+    model.AddDefaultProfile();
+    {
+        QtGroup group(model);
+        QSignalSpy told(&group, &QtParent::validityChanged);
+        Leaf& leaf = ProfileTest::LeafAt(*model.m_profiles[0], "I");
+        leaf.m_value = "99";
+        leaf.Validate();
+        EXPECT_EQ(told.count(), 1);
+    }
+    UiTest::Flush();
+}
+
+TEST_F(TreeTest, DeletingAllProfilesKeepsThoseThatMayNotBeDeleted)
+{
+    QtGroup& material = Group("Material");
+    ProfileParameters::Group& model = *m_database->FindGroup("Material");
+    ASSERT_EQ(model.m_profiles.size(), 2u);
+    model.m_profiles[1]->m_canBeDeleted = false;
+    material.deleteAllProfiles();
+    ASSERT_EQ(model.m_profiles.size(), 1u);
+    ASSERT_EQ(material.GetChildren().size(), 1);
+    EXPECT_EQ(Profile("Material").GetName().toStdString(), model.m_profiles[0]->m_name);
+}
+
+TEST(LeafVisibilityTest, ALeafDescribedAsNotVisibleStartsHidden)
+{
+    UiTest::App();
+    auto const meta = ProfileTest::Meta(
+        "<G ProfilesXMLName=\"P\"><V Type=\"String\" Visible=\"False\">v</V><W Type=\"String\">w</W></G>");
+    auto database = CreateDefaultDatabase(*meta, "");
+    Profile& profile = *database->m_groups[0]->m_default;
+    QtLeafString hidden(ProfileTest::LeafAt(profile, "V"), nullptr, nullptr);
+    QtLeafString shown(ProfileTest::LeafAt(profile, "W"), nullptr, nullptr);
+    EXPECT_FALSE(hidden.GetVisible());
+    EXPECT_TRUE(shown.GetVisible());
+    QSignalSpy changes(&shown, &QtLeaf::visibilityChanged);
+    shown.SetVisible(true);
+    EXPECT_EQ(changes.count(), 0) << "no change, no signal";
+    shown.SetVisible(false);
+    EXPECT_EQ(changes.count(), 1);
+    hidden.Detach();
+    shown.Detach();
+}
+
+// An option text that stands twice in the list shows as its last place, built and changed by the model alike.
+TEST(OptionLeafTest, AValueOfARepeatedOptionShowsItsLastPlace)
+{
+    UiTest::App();
+    auto const meta = ProfileTest::Meta(
+        "<G ProfilesXMLName=\"P\"><O Options=\"a;b;a;c\">a</O><Q Options=\"a;b\">z</Q></G>");
+    auto database = CreateDefaultDatabase(*meta, "");
+    Leaf& leaf = ProfileTest::LeafAt(*database->m_groups[0]->m_default, "O");
+    QtLeafOption option(leaf, nullptr, nullptr);
+    EXPECT_EQ(option.GetSelectedIndex(), 2);
+    option.setSelectedIndex(1);
+    ASSERT_EQ(leaf.m_value, "b");
+    leaf.m_value = "x";
+    leaf.ResetToDefault(); // back to "a", told through the model's listener
+    EXPECT_EQ(option.GetSelectedIndex(), 2);
+    option.Detach();
+
+    // A model change to a text that is no option leaves the selection where it was.
+    Leaf& other = ProfileTest::LeafAt(*database->m_groups[0]->m_default, "Q");
+    QtLeafOption unmatched(other, nullptr, nullptr);
+    EXPECT_EQ(unmatched.GetSelectedIndex(), 0);
+    unmatched.setSelectedIndex(1);
+    ASSERT_EQ(other.m_value, "b");
+    other.ResetToDefault();
+    ASSERT_EQ(other.m_value, "z");
+    EXPECT_EQ(unmatched.GetSelectedIndex(), 1);
+    unmatched.Detach();
 }
 
 TEST_F(TreeTest, ModelChangesReachTheTree)
@@ -337,6 +437,7 @@ TEST_F(TreeTest, ListItemsAreAddedDuplicatedAndRemoved)
     EXPECT_EQ(beds->GetChildren().size(), before + 2);
     beds->removeItem();
     EXPECT_EQ(beds->GetChildren().size(), before + 1);
+    EXPECT_EQ(beds->GetChildren()[0], item) << "the last item goes";
     EXPECT_EQ(beds->GetModel()->m_items.size(), static_cast<std::size_t>(before + 1));
     EXPECT_EQ(list.count(), 3);
 

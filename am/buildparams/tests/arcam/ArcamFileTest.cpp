@@ -207,6 +207,40 @@ TEST(ArcamFile, ReadingRules)
     std::remove(path.c_str());
 }
 
+// "Slicing" is written only for a category that uses slicing and has slicing parameters.
+TEST(ArcamFile, SlicingIsWrittenOnlyForACategoryThatUsesIt)
+{
+    ParameterDatabase db;
+    Category& without = *db.categories.GetProfile("Without", true);
+    ASSERT_NE(without.GetSlicing(), nullptr);
+    without.options.slicing = false;
+    std::string const path = TrevTest::ScratchPath("arcam-slicing.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    std::string text; // the file is UTF-16: its ASCII text is every other byte
+    for (char const c : TrevTest::ReadBytes(path))
+        if (c != '\0')
+            text += c;
+    std::size_t const at = text.find("\"Without\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::size_t const end = text.find("Category>", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(text.substr(at, end - at).find("Slicing>"), std::string::npos) << text.substr(at, end - at);
+    std::remove(path.c_str());
+}
+
+// An element a category's default selection does not know is skipped with everything it holds.
+TEST(ArcamFile, AnUnknownElementOfTheDefaultSelectionIsSkippedWithItsContent)
+{
+    ParameterDatabase db;
+    std::string const path = FamilyTest::WriteDocument(
+        "arcam-unknown.xml", kRoot,
+        "<Categories><Category Name=\"C\"><DefaultProfiles><ThemeStartPlate>outer</ThemeStartPlate>"
+        "<Extra><ThemeStartPlate>inner</ThemeStartPlate></Extra></DefaultProfiles></Category></Categories>");
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_EQ(db.GetCategoryByName("C").totalBuildProfiles.GetDefaultProfile().startPlateThemeName, "outer");
+    std::remove(path.c_str());
+}
+
 TEST(ArcamFile, DamagedFilesLeaveTheDatabaseUnchanged)
 {
     std::string const cases[] = {

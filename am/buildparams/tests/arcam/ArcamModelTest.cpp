@@ -184,6 +184,18 @@ TEST(ArcamModel, ThemeListsAndReloading)
     }
 }
 
+// A theme file that cannot be read leaves the theme without bytes, whatever it held before.
+TEST(ArcamModel, AThemeFileThatCannotBeReadDropsTheBytesHeldBefore)
+{
+    std::string const first = WriteFile("first-theme.xml", "old bytes");
+    TrevAM::FileContent content;
+    content.SetSourcePath(first, true);
+    ASSERT_TRUE(content.HasEmbeddedContent());
+    EXPECT_FALSE(LoadThemeFile(content, "missing-theme.xml", first + ".missing"));
+    EXPECT_FALSE(content.HasEmbeddedContent());
+    EXPECT_EQ(content.GetSourcePath(), "missing-theme.xml");
+}
+
 TEST(ArcamModel, AThemeWhoseFileIsGoneKeepsItsEmbeddedCopy)
 {
     // The theme was embedded from a file that has since been removed: reloading fails, and the copy

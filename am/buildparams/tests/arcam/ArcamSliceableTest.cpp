@@ -36,6 +36,7 @@ class TypedSource : public ISliceable
 public:
     explicit TypedSource(unsigned long targets = 1) : m_targets(targets) {}
     mutable std::vector<std::size_t> begun;
+    mutable std::vector<std::vector<M2DSliceZArea> const*> zAreasSeen; ///< the z areas each begin was given
     mutable std::vector<std::vector<M2DSliceStack*>> ended; ///< the stacks of each end
 
 protected:
@@ -49,6 +50,7 @@ protected:
     void _OnCreateSliceStackBegin(ContextSliceStack& context) const override
     {
         begun.push_back(context.targets.size());
+        zAreasSeen.push_back(context.zAreas);
         context.errors.push_back("begin");
     }
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override { ended.push_back(context.targets); }
@@ -233,6 +235,10 @@ TEST(ArcamSliceable, WrongTargetCountsChangeNothing)
     EXPECT_THROW(ArcamSliceable(nullptr), std::invalid_argument);
     EXPECT_THROW(ArcamSliceable(std::make_shared<TypedSource>(std::numeric_limits<unsigned long>::max() / 2)),
                  std::overflow_error);
+    // The largest count whose four positions still fit is taken.
+    unsigned long const largest = std::numeric_limits<unsigned long>::max() / 4;
+    EXPECT_EQ(ArcamSliceable(std::make_shared<TypedSource>(largest)).GetNumPreferredTargets(), 4 * largest);
+    EXPECT_THROW(ArcamSliceable(std::make_shared<TypedSource>(largest + 1)), std::overflow_error);
 }
 
 TEST(ArcamSliceable, StackBeginPerPositionAndEndOnce)
@@ -249,12 +255,17 @@ TEST(ArcamSliceable, StackBeginPerPositionAndEndOnce)
     for (Case const& c : cases)
     {
         source->begun.clear();
+        source->zAreasSeen.clear();
         std::vector<M2DSliceStack> stacks(c.stacks);
+        std::vector<M2DSliceZArea> const areas(3);
         ISliceable::ContextSliceStack context;
+        context.zAreas = &areas;
         for (M2DSliceStack& s : stacks)
             context.targets.push_back(&s);
         arcam.CreateSliceStackBegin(context);
         EXPECT_EQ(source->begun, c.begun) << c.stacks;
+        EXPECT_EQ(source->zAreasSeen, std::vector<std::vector<M2DSliceZArea> const*>(4, &areas))
+            << "every position's stack gets the caller's z areas";
         EXPECT_EQ(context.errors.size(), c.errors) << c.stacks; // four "begin" plus a count error
         // The end reaches the wrapped source once, with every stack of the caller in its order.
         source->ended.clear();

@@ -167,6 +167,22 @@ TEST(BaoyanFile, SavedFilePassesOutsideChecksAndReadsBack)
     std::remove(path.c_str());
 }
 
+// The first-layer percentage is a float of eight significant digits in the file.
+TEST(BaoyanFile, TheFirstLayerPercentageIsWrittenWithEightDigits)
+{
+    ParameterDatabase db;
+    db.Strategies.GetDefaultProfile().Slicing.firstLayerHeight.FirstLayerPercentage = 1.0f / 3.0f;
+    std::string const path = TrevTest::ScratchPath("baoyan-percentage.xml");
+    ASSERT_TRUE(db.Save(path, false));
+    // The file is UTF-16: its ASCII text is every other byte.
+    std::string text;
+    for (char const c : TrevTest::ReadBytes(path))
+        if (c != '\0')
+            text += c;
+    EXPECT_NE(text.find("FirstLayerPercentage>0.33333334</"), std::string::npos) << text;
+    std::remove(path.c_str());
+}
+
 TEST(BaoyanFile, EveryGCodeSettingRoundTrips)
 {
     using G = GCodeParameters;
@@ -303,6 +319,12 @@ TEST(BaoyanFile, ElementsReadWhereTheyStand)
              EXPECT_EQ(p.Platform.supportParameters.Roof.NumLayers, 7u);
              EXPECT_TRUE(p.Platform.outputParameters.GCode.raftEnabled);
              EXPECT_EQ(p.Platform.outputParameters.GCode.raftHeight, 0.3f);
+         }},
+        {"an element the roof does not know is skipped with what it holds",
+         "<Shortcuts><Default><Supports><Roof><Extra><EnableFileCompression>true</EnableFileCompression>"
+         "</Extra></Roof></Supports></Default></Shortcuts>",
+         [&](ParameterDatabase const& db) {
+             EXPECT_FALSE(def(db).Platform.outputParameters.EnableFileCompression);
          }},
         {"older layout",
          "<Shortcuts><Default/><Profile Name=\"p\"/></Shortcuts>"

@@ -50,6 +50,7 @@ TEST(EosDatabaseTest, ComposesPostProcessingAndDetailsByExactName)
                 total.slicing);
     EXPECT_FALSE(total.postProcessSupportsVolume); // "none" is no profile; the default is not used
     EXPECT_EQ(total.postProcessParts->filenameExtension, ".sli");
+    EXPECT_EQ(total.postProcessSupportsWall->filenameExtension, ".wall");
     EXPECT_EQ(total.parameterSetDetails->exposureTypes.size(), 2u);
 
     EOSBuildParameters::TotalBuildProfileNamed selection = *db.GetProfiles().GetProfile("T");
@@ -165,6 +166,25 @@ TEST(EosDatabaseTest, EqualityOfExportBlocksAndDatabases)
     }
 }
 
+// A load starts from no named profiles: those the database held before are gone, those of the file come in.
+TEST(EosDatabaseTest, LoadingReplacesTheNamedProfilesOfEverySet)
+{
+    ParameterDatabase db;
+    db.GetSlicing().GetProfile("S", true);
+    db.GetPreSlicing().GetProfile("P", true);
+    db.GetProfiles().GetProfile("T", true);
+    db.PostProcessEOS.GetProfile("parts", true);
+    db.ParameterSetDetailsProfiles.GetProfile("a", true);
+    std::string const path = FamilyTest::WriteDocument("eos-empty.xml", "EOSBuildParameterFile", "");
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_TRUE(db.GetSlicing().GetProfiles().empty());
+    EXPECT_TRUE(db.GetPreSlicing().GetProfiles().empty());
+    EXPECT_TRUE(db.GetProfiles().GetProfiles().empty());
+    EXPECT_TRUE(db.PostProcessEOS.GetProfiles().empty());
+    EXPECT_TRUE(db.ParameterSetDetailsProfiles.GetProfiles().empty());
+    std::remove(path.c_str());
+}
+
 TEST(EosDatabaseTest, DefaultSlicingProfileFollowsTheInternalUnits)
 {
     BuildParamsTest::ScopedInternalUnits units(10000);
@@ -174,6 +194,11 @@ TEST(EosDatabaseTest, DefaultSlicingProfileFollowsTheInternalUnits)
     EXPECT_TRUE(slicing.fixing.gapFill.enabled);
     EXPECT_EQ(slicing.fixing.gapFill.distance, 2000);
     EXPECT_FALSE(slicing.fixing.unify.enabled);
+    EXPECT_EQ(slicing.fixing.unify.distance, 0);
+    EXPECT_FALSE(slicing.filtering.contourFilter.enabled);
+    EXPECT_EQ(slicing.filtering.contourFilter.minLengthOuterClosed, 0);
+    EXPECT_EQ(slicing.filtering.contourFilter.minLengthInnerClosed, 0);
+    EXPECT_EQ(slicing.filtering.contourFilter.minLengthOpen, 0);
     EXPECT_TRUE(slicing.filtering.pointReduction.enabled);
     EXPECT_EQ(slicing.filtering.pointReduction.tolerance, 50);
     EXPECT_FALSE(db.GetOptions().hatching || db.GetOptions().scanning);
@@ -227,6 +252,17 @@ TEST(EosDatabaseTest, ThicknessesAreWrittenWithFourDigits)
     std::erase(text, '\0'); // the plain form is UTF-16; its ASCII is enough here
     EXPECT_NE(text.find("<MaterialThickness>0.0500</MaterialThickness>"), std::string::npos);
     EXPECT_NE(text.find("<LayerThickness>0.0500</LayerThickness>"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(EosDatabaseTest, TheBadPartsFlagIsReadOnlyInsideItsGroup)
+{
+    std::string const path =
+        FamilyTest::WriteDocument("eos-bad-parts.xml", "EOSBuildParameterFile",
+                                  "<Export><EnableBadParts>true</EnableBadParts></Export>");
+    ParameterDatabase db;
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_FALSE(db.Export.dataValidation.enableBadParts);
     std::remove(path.c_str());
 }
 

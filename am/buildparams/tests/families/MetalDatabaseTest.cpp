@@ -143,6 +143,7 @@ TEST(MetalDatabaseTest, SaveAndLoadKeepEveryGroupAndChangedDefaults)
         ParametersPlatform::BuildOrderParameters::Model;
     db.PlatformProfiles.GetProfile("Pl", true)->supportSorting.supportJumpThreshold = 18446744073709551615ull;
     db.PlatformProfiles.GetProfile("Pl", true)->buildEstimation.jumpSpeed = 0.1;
+    db.PlatformProfiles.GetProfile("Pl", true)->buildEstimation.recoatingTime = 0.1 + 0.2; // needs 17 digits
     db.PlatformProfiles.GetDefaultProfile().output.keepGroups = false;
     db.GetSlicing().GetDefaultProfile().beamCompensation = 33;
     db.GetProfiles().GetProfile("Empty", true)->readOnly = true;
@@ -161,6 +162,7 @@ TEST(MetalDatabaseTest, SaveAndLoadKeepEveryGroupAndChangedDefaults)
         ASSERT_NE(pl, nullptr);
         EXPECT_TRUE(*pl == *db.PlatformProfiles.GetProfile("Pl"));
         EXPECT_EQ(pl->buildEstimation.jumpSpeed, 0.1);
+        EXPECT_EQ(pl->buildEstimation.recoatingTime, 0.1 + 0.2);
         EXPECT_FALSE(loaded.PlatformProfiles.GetDefaultProfile().output.keepGroups);
         EXPECT_EQ(loaded.GetSlicing().GetDefaultProfile().beamCompensation, 33);
         EXPECT_TRUE(loaded.GetProfiles().GetProfile("Empty")->readOnly);
@@ -185,7 +187,10 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
         "Deep><KeepGroups>false</KeepGroups><GasflowEnabled>true</GasflowEnabled></Default>"
         "<Profile Name=\"A\"><BuildOrder>Model</BuildOrder><Unknown><X>1</X></Unknown></Profile>"
         "<Profile "
-        "Name=\"B\"><BuildOrder>Sideways</BuildOrder><KeepGroups></KeepGroups></Profile></PlatformProfiles>");
+        "Name=\"B\"><BuildOrder>Sideways</BuildOrder><KeepGroups></KeepGroups></Profile>"
+        "<Profile "
+        "Name=\"C\"><KeepGroups>false</KeepGroups><Deep><KeepGroups>true</KeepGroups></Deep></Profile>"
+        "</PlatformProfiles>");
     ParameterDatabase db;
     db.PlatformProfiles.GetProfile("B", true)->buildOrder.buildOrder = 1;
     db.PlatformProfiles.GetProfile("Kept", true);
@@ -199,6 +204,8 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
     // "B" starts from the default read first; an unknown order text keeps the order it had there.
     EXPECT_EQ(db.PlatformProfiles.GetProfile("B")->buildOrder.buildOrder, 0);
     EXPECT_FALSE(db.PlatformProfiles.GetProfile("B")->output.keepGroups);
+    // An element the platform does not know is skipped with what it holds.
+    EXPECT_FALSE(db.PlatformProfiles.GetProfile("C")->output.keepGroups);
     EXPECT_EQ(db.PlatformProfiles.GetProfile("Kept"), nullptr); // the platform group replaced them
     EXPECT_TRUE(ParameterDatabase::IsValidFile(path));
     std::remove(path.c_str());

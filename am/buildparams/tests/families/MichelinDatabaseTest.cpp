@@ -134,6 +134,13 @@ TEST(MichelinDatabaseTest, EqualityAndDefaults)
     EXPECT_TRUE(b1 == b2);
     b2.ScanningStrategyInstances.push_back(Instance("A"));
     EXPECT_FALSE(b1 == b2);
+    b1.ScanningStrategyInstances.push_back(Instance("A"));
+    ASSERT_TRUE(b1 == b2);
+    b2.ScanningStrategyInstances[0].Occurence += 1;
+    EXPECT_FALSE(b1 == b2) << "an instance compares its occurrence";
+    b2.ScanningStrategyInstances[0].Occurence -= 1;
+    b2.ScanningStrategyInstances[0].StrategyParameters = std::make_shared<ParametersHatchingStrategy>();
+    EXPECT_FALSE(b1 == b2) << "an instance with a strategy differs from one without";
 
     BuildParamsTest::ScopedInternalUnits units(20000);
     ASSERT_TRUE(units.IsSet());
@@ -263,6 +270,7 @@ TEST(MichelinDatabaseTest, NativeReaderTextRulesAndPlaces)
         "<SkinInstances><SkinInstance><Distance>0.01</Distance></SkinInstance></SkinInstances></Profile></"
         "BuildProfile>");
     ParameterDatabase db;
+    db.ProfilesGroups.Groups.push_back({"held before", "x", false}); // the file's groups replace it
     ASSERT_TRUE(db.Load(path));
     ASSERT_EQ(db.ProfilesGroups.Groups.size(), 1u);
     EXPECT_EQ(db.ProfilesGroups.Groups[0].StrategyGroupString, "");
@@ -359,6 +367,10 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
         bool loads;
     } const cases[] = {
         {"misspelt group", "<BuildPorfilesRef><BuildProfile name=\"B\"/></BuildPorfilesRef>", true},
+        {"misspelt group inside the right one",
+         "<BuildProfilesRef><BuildPorfilesRef><BuildProfile "
+         "name=\"B\"/></BuildPorfilesRef></BuildProfilesRef>",
+         true},
         {"instance before a build profile",
          "<BuildProfilesRef><ScanningStrategyInstance Begin=\"1\"/><BuildProfile name=\"B\"/>"
          "<ScanningStrategyInstance Begin=\"2\"/></BuildProfilesRef>",
@@ -404,6 +416,24 @@ TEST(MichelinDatabaseTest, AttributeFormEdgesAndFailures)
         }
         else
             EXPECT_TRUE(db.Build.GetProfile("B")->ScanningStrategyInstances.empty());
+        std::remove(path.c_str());
+    }
+
+    // "scanFirst" and "invertVectors" of a strategy.
+    {
+        std::string const path = FamilyTest::WriteDocument(
+            "michelin-strategy.xml", "MichelinBuildParameterFile",
+            "<BuildProfilesRef><ScanningStrategyList><ScanningStrategy name=\"C\" scanFirst=\"contour\" "
+            "invertVectors=\"true\"/><ScanningStrategy name=\"H\" "
+            "scanFirst=\"hatching\"/></ScanningStrategyList>"
+            "</BuildProfilesRef>");
+        ParameterDatabase db;
+        ASSERT_TRUE(db.Load(path));
+        ASSERT_NE(db.HatchingStrategies.GetProfile("C"), nullptr);
+        EXPECT_TRUE(db.HatchingStrategies.GetProfile("C")->general.BorderFirst);
+        EXPECT_TRUE(db.HatchingStrategies.GetProfile("C")->hatching.Variation.Invert);
+        EXPECT_FALSE(db.HatchingStrategies.GetProfile("H")->general.BorderFirst);
+        EXPECT_FALSE(db.HatchingStrategies.GetProfile("H")->hatching.Variation.Invert);
         std::remove(path.c_str());
     }
 

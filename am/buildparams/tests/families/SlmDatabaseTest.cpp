@@ -89,6 +89,8 @@ TEST(SlmDatabaseTest, MetalToSlmAndBackKeepsEveryRecordOfNamesInAllSets)
                 << name;
             EXPECT_EQ(back.PlatformProfiles.GetProfile(name)->supportSorting.supportJumpThreshold,
                       metal.PlatformProfiles.GetProfile(name)->supportSorting.supportJumpThreshold);
+            EXPECT_EQ(back.GetSlicing().GetProfile(name)->beamCompensation,
+                      metal.GetSlicing().GetProfile(name)->beamCompensation);
         }
         EXPECT_EQ(back.GetSlicing().GetDefaultProfile().beamCompensation, 5);
         EXPECT_EQ(back.PlatformProfiles.GetDefaultProfile().gasflow.gasflowAngle, 3);

@@ -47,6 +47,7 @@ ParameterDatabase MakeDatabase()
     ParametersBuildStrategies& s = *c.BuildStrategies.GetProfile("Fine", true);
     s.scanning.GetBorder().OverCure = 0.1 + 0.2;
     s.scanning.GetSupport().LaserPower = 1.0 / 3.0;
+    s.scanning.GetBorderDown().LaserPower = 0.1 + 0.2; // needs 17 digits
     s.scanning.GetHatchingUp().Width = 1e-300;
     s.hatching.Borders.NumberOfBorders = 3;
     ParametersRecoating& r = *c.Recoating.GetProfile("Slow", true);
@@ -55,7 +56,10 @@ ParameterDatabase MakeDatabase()
     second.EndHeight = 123.456789f;
     second.NumberOfSweeps = -32768;
     second.PreDipDelay = 2147483647;
+    second.DipDelay = 11;
+    second.PostDipDelay = 13;
     c.Pylora.Profiles.GetProfile("P", true)->Version = "3.1";
+    c.Pylora.Profiles.GetProfile("P", true)->UseMasterVersion = false;
     c.Pylora.Master.ParameterFile = "master.par";
     c.StlPlus.GetProfile("Plus", true);
     c.GetProfiles().GetProfile("Shortcut", true)->BuildStrategiesProfile = "Fine";
@@ -150,6 +154,10 @@ TEST(InternalSlaFile, SaveIsCheckedByOutsideToolsAndLoadsBack)
     Category const& c = *loaded.Categories.GetProfile("Resin A");
     EXPECT_TRUE(c.BuildStrategies == db.Categories.GetProfile("Resin A")->BuildStrategies);
     EXPECT_EQ(c.Pylora.Master.ParameterFile, "master.par");
+    EXPECT_FALSE(c.Pylora.Profiles.GetProfile("P")->UseMasterVersion);
+    ASSERT_EQ(c.Recoating.GetProfile("Slow")->Ranges.size(), 2u);
+    EXPECT_EQ(c.Recoating.GetProfile("Slow")->Ranges[1].DipDelay, 11);
+    EXPECT_EQ(c.Recoating.GetProfile("Slow")->Ranges[1].PostDipDelay, 13);
     EXPECT_EQ(c.GetProfiles().GetProfile("Shortcut")->BuildStrategiesProfile, "Fine");
     EXPECT_EQ(loaded.Categories.GetDefaultProfile()
                   .BuildStrategies.GetDefaultProfile()
@@ -324,6 +332,23 @@ TEST(InternalSlaFile, ReadingRules)
     EXPECT_TRUE(m.GetHatching().GetProfile("S")->Borders ==
                 m.BuildStrategies.GetProfile("S")->hatching.Borders);
     EXPECT_TRUE(m.GetHatching().GetDefaultProfile() == m.BuildStrategies.GetDefaultProfile().hatching);
+    std::remove(path.c_str());
+
+    // The default category mirrors too; a category without named strategies keeps its hatching.
+    ParameterDatabase some;
+    path = FamilyTest::WriteDocument(
+        "sla-m2.xml", kRoot,
+        "<Categories><Default><BuildStrategies><Profile Name=\"T\"><Hatching><Borders><NumberOfBorders>3"
+        "</NumberOfBorders></Borders></Hatching></Profile></BuildStrategies></Default><Category Name=\"D\">"
+        "<BuildStrategies><Default><Hatching><Borders><NumberOfBorders>4</NumberOfBorders></Borders></"
+        "Hatching>"
+        "</Default></BuildStrategies></Category></Categories>");
+    ASSERT_TRUE(some.Load(path));
+    ASSERT_NE(some.Categories.GetDefaultProfile().GetHatching().GetProfile("T"), nullptr);
+    EXPECT_EQ(some.Categories.GetDefaultProfile().GetHatching().GetProfile("T")->Borders.NumberOfBorders, 3);
+    Category& d = *some.Categories.GetProfile("D", false);
+    ASSERT_EQ(d.BuildStrategies.GetDefaultProfile().hatching.Borders.NumberOfBorders, 4);
+    EXPECT_NE(d.GetHatching().GetDefaultProfile().Borders.NumberOfBorders, 4);
     std::remove(path.c_str());
 }
 

@@ -235,6 +235,8 @@ TEST(ManagedParameterTree, PreconditionsRaiseTheirMessages)
         {[&] { group.Get(layout.group); }, "invalid query path, no such node"},
         {[&] { ParameterNode().Get("Group"); }, "invalid parameter node"},
         {[&] { ParameterNode().GetReadOnly(); }, "invalid parameter node"},
+        {[&] { ParameterNode()._GetReference<std::string>(); }, "invalid parameter node"},
+        {[&] { group.Get(static_cast<LayoutNode const*>(nullptr)); }, "invalid query, no such node"},
     };
     for (auto const& c : cases)
         ExpectError(c.call, c.message);
