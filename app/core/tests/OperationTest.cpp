@@ -2,6 +2,7 @@
 
 #include "app/core/OperationBase.h"
 #include "app/core/OperationDatabase.h"
+#include "app/core/OperationFileSaved.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -148,6 +151,7 @@ TEST_F(OperationFixture, ThrowingOperationCompletesWithErrorAndTheWorkerGoesOn)
     operations.AddOperation(next);
     RunPosted(4); // progress + failure, progress + completion
     EXPECT_TRUE(failing->GetProgressComplete());
+    EXPECT_EQ(failing->GetProgressValue(), 1.0f) << "a whole bar, not more";
     EXPECT_EQ(failing->GetErrorMessage(), "An error occurred: disk full");
     EXPECT_EQ(Journal(), (std::vector<std::string>{"run failing", "run next", "done next", "complete next"}))
         << "no completion handler for the failed work";
@@ -362,6 +366,46 @@ TEST_F(OperationFixture, AReportAfterTheCompletionMakesTheOperationIncompleteAga
     EXPECT_FALSE(updates.back().complete);
     EXPECT_EQ(updates.back().value, 0.5f);
     EXPECT_EQ(updates.back().message, "again");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(OperationFixture, AFileSavedRowCompletesAsItRunsWithWhereTheFileWentOrWhyNot)
+{
+    OperationDatabase operations(queue, logger);
+    auto saved = std::make_shared<OperationFileSaved>("Saving project", "/home/u/box.qrx", "");
+    auto refused =
+        std::make_shared<OperationFileSaved>("Saving project", "/home/u/box.qrx", "The disk is full.");
+    Record(*saved);
+    Record(*refused);
+    operations.AddOperation(saved);
+    operations.AddOperation(refused);
+    RunPosted(2);
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0].id, 1u);
+    EXPECT_EQ(updates[0].message, "Saved to /home/u/box.qrx");
+    EXPECT_TRUE(updates[0].complete);
+    EXPECT_EQ(updates[0].error, "");
+    EXPECT_EQ(saved->GetOutputFilePath(), "/home/u");
+    EXPECT_EQ(updates[1].id, 2u);
+    EXPECT_EQ(updates[1].message, "");
+    EXPECT_TRUE(updates[1].complete);
+    EXPECT_EQ(updates[1].error, "The disk is full.");
+    EXPECT_EQ(refused->GetOutputFilePath(), "") << "no folder to open for a file not written";
+}
+
+TEST(DescribeUnwritableFileTest, TellsAMissingFolderFromAReadOnlyOne)
+{
+    std::string const missing = ::testing::TempDir() + "h-no-such-folder/inner";
+    EXPECT_EQ(DescribeUnwritableFile(missing + "/box.qrx"), "The folder " + missing + " does not exist.");
+    if (::geteuid() != 0) // the superuser writes anywhere
+        EXPECT_EQ(DescribeUnwritableFile("/proc/box.qrx"), "The folder /proc cannot be written to.");
+    std::string const folder = ::testing::TempDir();
+    std::string const trimmed = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    EXPECT_EQ(DescribeUnwritableFile(trimmed + "/box.qrx"), "The file could not be written there.");
 }
 
 } // namespace
