@@ -17,6 +17,7 @@
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
+#include "app/frameworkqt/UINotificationService.h"
 #include "testsupport/Scratch.h"
 
 #include <QQmlContext>
@@ -388,6 +389,11 @@ TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
     for (auto const& part : context->GetPartDatabase().GetAllParts())
         EXPECT_EQ(part->GetBoundingBox()[0], 0.0);
     EXPECT_EQ(context->GetOperationDatabase().GetItems()[3]->GetErrorMessage(), "No printer is selected.");
+    auto& notification = *dynamic_cast<IPropertyMap*>(
+        dynamic_cast<IPropertiesQuery&>(*set)._GetProperty("m_notification_service"));
+    EXPECT_EQ(CoreQtTest::Node<IPropertyInteger>(notification, "m_notification_code").GetValue(),
+              static_cast<int>(EWarningCode::PartsOutsidePlatform));
+    EXPECT_TRUE(CoreQtTest::Node<IPropertyBool>(notification, "m_notification_show").GetValue());
 
     Invoke("Project.Create");
     context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 200, 0, 180}};
