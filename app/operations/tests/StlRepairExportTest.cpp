@@ -127,6 +127,8 @@ TEST_F(PartOperations, RepairAndAnalysisOfAPartWithoutMeshFailWithAMessage)
     EXPECT_EQ(analysis->GetErrorMessage(), "An error occurred. The part was not analysed.");
     EXPECT_FALSE(part->GetPartInfo().quality.has_value());
     EXPECT_TRUE(Logged("warning: The part has no mesh."));
+    for (auto const& p : progress)
+        EXPECT_LE(p.value, 1.0f) << p.operation << ": the bar ends full, not beyond";
 }
 
 TEST_F(PartOperations, TheAutomaticRepairTakesTheAdvisedToleranceAndFourPasses)
