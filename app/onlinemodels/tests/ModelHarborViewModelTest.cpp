@@ -428,6 +428,12 @@ TEST_F(ViewModelTest, BrokenChainsEndWithAMessageAndKeepThePart)
     } const rows[] = {
         {"model id 2^40", Route("POST /api/model/file", Body(R"({\"modelId\":1099511627776})")),
          "The service named a model outside the identifier range", {1, 2, 0}},
+        {"model id 0 is one",
+         Route("POST /api/model/file", Body(R"({\"modelId\":0})")) +
+             Route("GET /api/models/0/newmodelstates", Body(R"({\"analize\":{\"state\":3}})")),
+         "The service could not analyse the model", {1, 2, 3, 0}},
+        {"model id -1", Route("POST /api/model/file", Body(R"({\"modelId\":-1})")),
+         "The service named a model outside the identifier range", {1, 2, 0}},
         {"upload dropped", Route("POST /api/model/file", R"({"drop":true})"), "Upload model failed", {1, 2, 0}},
         {"upload refused", Route("POST /api/model/file", R"({"status":500,"body":"{\"modelId\":4}"})"),
          "Upload model failed", {1, 2, 0}},
