@@ -251,9 +251,13 @@ TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
     ASSERT_TRUE(started);
     queue.Drain();
     EXPECT_FALSE(async->GetProgressComplete());
+    EXPECT_EQ(async->GetEstimatedExecutionTime(), 100.0f);
+    EXPECT_EQ(async->GetRemainingExecutionTime(), 50.0f);
     EXPECT_EQ(async->GetRemainingFilament(), 7.0f);
     async->MarkComplete("printed", true, "");
     queue.Drain();
+    EXPECT_EQ(async->GetEstimatedExecutionTime(), -1.0f);
+    EXPECT_EQ(async->GetRemainingExecutionTime(), -1.0f);
     ASSERT_FALSE(updates.empty());
     EXPECT_EQ(updates.back().value, 1.0f);
     EXPECT_EQ(updates.back().message, "printed");
@@ -261,6 +265,8 @@ TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
     EXPECT_EQ(async->GetRemainingFilament(), -1.0f);
     auto const lines = logger.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Operation status : [printing] : 25%"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Printer operation complete : printed "),
               lines.end());
 }
 
@@ -406,6 +412,72 @@ TEST(DescribeUnwritableFileTest, TellsAMissingFolderFromAReadOnlyOne)
     std::string const folder = ::testing::TempDir();
     std::string const trimmed = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     EXPECT_EQ(DescribeUnwritableFile(trimmed + "/box.qrx"), "The file could not be written there.");
+}
+
+} // namespace
+
+namespace
+{
+
+/// Reports a value alone, then a message alone, writes its error, and waits until it is let go.
+class StepOperation final : public OperationBaseSync
+{
+public:
+    explicit StepOperation(std::shared_future<void> release)
+        : OperationBaseSync("steps"), _release(std::move(release))
+    {
+    }
+    std::string GetOutputFilePath() const override { return {}; }
+
+protected:
+    void _Execute(IExecuteContext& context) override
+    {
+        context.UpdateProgress(0.25f);
+        context.UpdateProgress(std::string("reading"));
+        _SetWorkError("The file is damaged.");
+        context.UpdateProgress(std::string("waiting"));
+        _release.wait();
+    }
+    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override {}
+
+private:
+    std::shared_future<void> _release;
+};
+
+TEST_F(OperationFixture, AValueOrAMessageAloneChangesOnlyItselfAndTheErrorShowsOnceTheWorkReturned)
+{
+    std::promise<void> release;
+    OperationDatabase operations(queue, logger);
+    auto steps = std::make_shared<StepOperation>(release.get_future().share());
+    Record(*steps);
+    operations.AddOperation(steps);
+    EXPECT_TRUE(queue.WaitFor(3));
+    queue.Drain();
+    EXPECT_EQ(updates.size(), 3u);
+    if (updates.size() >= 2)
+    {
+        EXPECT_EQ(updates[0].value, 0.25f);
+        EXPECT_EQ(updates[1].message, "reading");
+    }
+    EXPECT_EQ(steps->GetProgressValue(), 0.25f) << "the message alone keeps the value";
+    EXPECT_EQ(steps->GetProgressMessage(), "waiting");
+    EXPECT_EQ(steps->GetErrorMessage(), "") << "not while the work runs";
+    release.set_value();
+    RunPosted(1);
+    EXPECT_TRUE(steps->GetProgressComplete());
+    EXPECT_EQ(steps->GetErrorMessage(), "The file is damaged.");
+}
+
+TEST_F(OperationFixture, OperationsStoredOneAfterTheOtherWhileTheWorkerIsIdleAllRun)
+{
+    OperationDatabase operations(queue, logger);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto next = std::make_shared<JournalOperation>("op" + std::to_string(i), journal, mutex);
+        operations.AddOperation(next);
+        RunPosted(2); // its progress and its completion
+        ASSERT_TRUE(next->GetProgressComplete()) << i;
+    }
 }
 
 } // namespace
