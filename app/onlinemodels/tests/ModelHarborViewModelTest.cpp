@@ -149,8 +149,18 @@ TEST_F(ViewModelTest, SigningInLoadsTheUserAndSigningOutEmptiesEverything)
     EXPECT_EQ(store().uploads.GetItems()[0]->description, "d3");
     EXPECT_EQ(context->GetModelHarborViewModel().GetUploadsModel().rowCount(), 1);
     Invoke("GetModels", R"({"category":"UPLOADS"})");
+    // A request sent after it has reached the service: one for the uploads would have gone before it.
+    Invoke("GetModels", R"({"category":"FAVORITE"})");
+    ASSERT_TRUE(Pump([&] { return service.RequestsTo("/api/models/myfavoritemodels").size() == 1; }));
     Drain();
     EXPECT_EQ(service.RequestsTo("/api/models/mymodels").size(), 1u) << "a filled list is not fetched again";
+
+    // Signing in again starts from empty lists.
+    bool cleared = false;
+    store().uploads.Event_ItemsRemoved().AddHandler([&cleared](auto const&) { cleared = true; });
+    Invoke("LogIn", R"({"userName":"ada","password":"pw"})");
+    ASSERT_TRUE(Pump([&] { return cleared && Text("m_first_name") == "Adalind"; }));
+    EXPECT_TRUE(store().uploads.GetItems().empty());
 
     loggedIn()->SetValue(false);
     EXPECT_FALSE(context->GetModelHarbor().IsLoggedIn());
