@@ -203,6 +203,10 @@ TEST_F(ProjectCommands, SaveAndOpenGiveBackTheParts)
     EXPECT_EQ(context->GetPreferences().GetFolderPreferences().project_save.Get(), folder);
 
     Invoke("Project.Create");
+    // A part on the platform goes when the project opens.
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    ASSERT_EQ(context->GetPartDatabase().GetAllParts().size(), 1u);
     Invoke(Json("Project.Import", path));
     EXPECT_TRUE(Busy());
     RunOperations();
