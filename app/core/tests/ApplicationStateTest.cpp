@@ -15,7 +15,7 @@ namespace
 using Manager = IApplicationStateManager;
 
 /// Writes its hooks and clicks into a shared journal.
-class JournalState final : public IApplicationState, public IMouseListener
+class JournalState final : public IApplicationState, public IMouseListener, public IKeyboardListener
 {
 public:
     JournalState(std::string name, std::vector<std::string>& journal)
@@ -29,6 +29,7 @@ public:
     void OnMouseDown(Vector2, Manager::EKeyModifiers) override { _journal.push_back(_name + " down"); }
     void OnMouseMove(Vector2, Manager::EKeyModifiers) override { _journal.push_back(_name + " move"); }
     void OnMouseUp(Vector2, Manager::EKeyModifiers) override { _journal.push_back(_name + " up"); }
+    void OnEscapeReleased() override { _journal.push_back(_name + " escape"); }
 
 private:
     std::string _name;
@@ -59,13 +60,15 @@ TEST(ApplicationStateManagerTest, TheTopStateGetsTheEventsAndTheHooksRunInOrder)
     auto ring = State("ring", journal);
     manager->PushState(ring);
     manager->OnMouseMove({1, 2}, Manager::None);
+    manager->OnEscapeReleased();
     manager->PopState();
     manager->OnMouseUp({1, 2}, Manager::None);
     manager->PopState();
     manager->PopState();
-    EXPECT_EQ(journal, (std::vector<std::string>{"default up", "default suspend", "page enter", "page down",
-                                                 "page suspend", "ring enter", "ring move", "ring exit",
-                                                 "page resume", "page up", "page exit", "default resume"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"default up", "default suspend", "page enter", "page down",
+                                        "page suspend", "ring enter", "ring move", "ring escape", "ring exit",
+                                        "page resume", "page up", "page exit", "default resume"}));
 }
 
 TEST(ApplicationStateManagerTest, PushWithoutDefaultStateSuspendsNobody)
@@ -74,8 +77,10 @@ TEST(ApplicationStateManagerTest, PushWithoutDefaultStateSuspendsNobody)
     auto manager = CreateApplicationStateManager();
     auto page = State("page", journal);
     manager->PushState(page);
+    std::unique_ptr<IApplicationState> none;
+    manager->PushState(none);
     manager->PopState();
-    EXPECT_EQ(journal, (std::vector<std::string>{"page enter", "page exit"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"page enter", "page exit"})) << "no state is pushed as none";
 }
 
 TEST(ApplicationStateSelectionTest, ClicksSelectOrToggleThePickedPart)

@@ -94,6 +94,13 @@ TEST(CommandManagerTest, ALaterRegistrationReplacesTheEarlier)
     commands->RegisterCommand("C", [&ran](ApplicationContext&, Parameters const&) { ran = "second"; });
     commands->InvokeCommand("C");
     EXPECT_EQ(ran, "second");
+    // The same in the JSON form, whose table is the other one: "C" there is a name of its own.
+    commands->RegisterJsonCommand("C", [&ran](ApplicationContext&, JsonTree const&) { ran = "first json"; });
+    commands->RegisterJsonCommand("C", [&ran](ApplicationContext&, JsonTree const&) { ran = "second json"; });
+    commands->InvokeCommand(R"({"name":"C"})");
+    EXPECT_EQ(ran, "second json");
+    commands->InvokeCommand("C");
+    EXPECT_EQ(ran, "second");
 }
 
 TEST(CommandManagerTest, HandlerExceptionIsLoggedWithoutParameters)

@@ -2,6 +2,7 @@
 
 #include "app/core/OperationBase.h"
 #include "app/core/OperationDatabase.h"
+#include "app/core/OperationFileSaved.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -148,6 +151,7 @@ TEST_F(OperationFixture, ThrowingOperationCompletesWithErrorAndTheWorkerGoesOn)
     operations.AddOperation(next);
     RunPosted(4); // progress + failure, progress + completion
     EXPECT_TRUE(failing->GetProgressComplete());
+    EXPECT_EQ(failing->GetProgressValue(), 1.0f) << "a whole bar, not more";
     EXPECT_EQ(failing->GetErrorMessage(), "An error occurred: disk full");
     EXPECT_EQ(Journal(), (std::vector<std::string>{"run failing", "run next", "done next", "complete next"}))
         << "no completion handler for the failed work";
@@ -247,9 +251,13 @@ TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
     ASSERT_TRUE(started);
     queue.Drain();
     EXPECT_FALSE(async->GetProgressComplete());
+    EXPECT_EQ(async->GetEstimatedExecutionTime(), 100.0f);
+    EXPECT_EQ(async->GetRemainingExecutionTime(), 50.0f);
     EXPECT_EQ(async->GetRemainingFilament(), 7.0f);
     async->MarkComplete("printed", true, "");
     queue.Drain();
+    EXPECT_EQ(async->GetEstimatedExecutionTime(), -1.0f);
+    EXPECT_EQ(async->GetRemainingExecutionTime(), -1.0f);
     ASSERT_FALSE(updates.empty());
     EXPECT_EQ(updates.back().value, 1.0f);
     EXPECT_EQ(updates.back().message, "printed");
@@ -257,6 +265,8 @@ TEST_F(OperationFixture, AsyncOperationCompletesByMarkComplete)
     EXPECT_EQ(async->GetRemainingFilament(), -1.0f);
     auto const lines = logger.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Operation status : [printing] : 25%"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "trace: Printer operation complete : printed "),
               lines.end());
 }
 
@@ -362,6 +372,112 @@ TEST_F(OperationFixture, AReportAfterTheCompletionMakesTheOperationIncompleteAga
     EXPECT_FALSE(updates.back().complete);
     EXPECT_EQ(updates.back().value, 0.5f);
     EXPECT_EQ(updates.back().message, "again");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(OperationFixture, AFileSavedRowCompletesAsItRunsWithWhereTheFileWentOrWhyNot)
+{
+    OperationDatabase operations(queue, logger);
+    auto saved = std::make_shared<OperationFileSaved>("Saving project", "/home/u/box.qrx", "");
+    auto refused =
+        std::make_shared<OperationFileSaved>("Saving project", "/home/u/box.qrx", "The disk is full.");
+    Record(*saved);
+    Record(*refused);
+    operations.AddOperation(saved);
+    operations.AddOperation(refused);
+    RunPosted(2);
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0].id, 1u);
+    EXPECT_EQ(updates[0].message, "Saved to /home/u/box.qrx");
+    EXPECT_TRUE(updates[0].complete);
+    EXPECT_EQ(updates[0].error, "");
+    EXPECT_EQ(saved->GetOutputFilePath(), "/home/u");
+    EXPECT_EQ(updates[1].id, 2u);
+    EXPECT_EQ(updates[1].message, "");
+    EXPECT_TRUE(updates[1].complete);
+    EXPECT_EQ(updates[1].error, "The disk is full.");
+    EXPECT_EQ(refused->GetOutputFilePath(), "") << "no folder to open for a file not written";
+}
+
+TEST(DescribeUnwritableFileTest, TellsAMissingFolderFromAReadOnlyOne)
+{
+    std::string const missing = ::testing::TempDir() + "h-no-such-folder/inner";
+    EXPECT_EQ(DescribeUnwritableFile(missing + "/box.qrx"), "The folder " + missing + " does not exist.");
+    if (::geteuid() != 0) // the superuser writes anywhere
+        EXPECT_EQ(DescribeUnwritableFile("/proc/box.qrx"), "The folder /proc cannot be written to.");
+    std::string const folder = ::testing::TempDir();
+    std::string const trimmed = folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    EXPECT_EQ(DescribeUnwritableFile(trimmed + "/box.qrx"), "The file could not be written there.");
+}
+
+} // namespace
+
+namespace
+{
+
+/// Reports a value alone, then a message alone, writes its error, and waits until it is let go.
+class StepOperation final : public OperationBaseSync
+{
+public:
+    explicit StepOperation(std::shared_future<void> release)
+        : OperationBaseSync("steps"), _release(std::move(release))
+    {
+    }
+    std::string GetOutputFilePath() const override { return {}; }
+
+protected:
+    void _Execute(IExecuteContext& context) override
+    {
+        context.UpdateProgress(0.25f);
+        context.UpdateProgress(std::string("reading"));
+        _SetWorkError("The file is damaged.");
+        context.UpdateProgress(std::string("waiting"));
+        _release.wait();
+    }
+    void ExecuteComplete(TrevSDK::Common::Logging::ILogger&) override {}
+
+private:
+    std::shared_future<void> _release;
+};
+
+TEST_F(OperationFixture, AValueOrAMessageAloneChangesOnlyItselfAndTheErrorShowsOnceTheWorkReturned)
+{
+    std::promise<void> release;
+    OperationDatabase operations(queue, logger);
+    auto steps = std::make_shared<StepOperation>(release.get_future().share());
+    Record(*steps);
+    operations.AddOperation(steps);
+    EXPECT_TRUE(queue.WaitFor(3));
+    queue.Drain();
+    EXPECT_EQ(updates.size(), 3u);
+    if (updates.size() >= 2)
+    {
+        EXPECT_EQ(updates[0].value, 0.25f);
+        EXPECT_EQ(updates[1].message, "reading");
+    }
+    EXPECT_EQ(steps->GetProgressValue(), 0.25f) << "the message alone keeps the value";
+    EXPECT_EQ(steps->GetProgressMessage(), "waiting");
+    EXPECT_EQ(steps->GetErrorMessage(), "") << "not while the work runs";
+    release.set_value();
+    RunPosted(1);
+    EXPECT_TRUE(steps->GetProgressComplete());
+    EXPECT_EQ(steps->GetErrorMessage(), "The file is damaged.");
+}
+
+TEST_F(OperationFixture, OperationsStoredOneAfterTheOtherWhileTheWorkerIsIdleAllRun)
+{
+    OperationDatabase operations(queue, logger);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto next = std::make_shared<JournalOperation>("op" + std::to_string(i), journal, mutex);
+        operations.AddOperation(next);
+        RunPosted(2); // its progress and its completion
+        ASSERT_TRUE(next->GetProgressComplete()) << i;
+    }
 }
 
 } // namespace

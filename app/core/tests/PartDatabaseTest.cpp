@@ -74,6 +74,19 @@ TEST_F(DatabaseFixture, ForwardsPartChangesUntilThePartIsRemoved)
     EXPECT_EQ(partRemoving, (std::vector<bool>{false, true, false})) << "the part's own handlers hear 'removing'";
 }
 
+TEST_F(DatabaseFixture, ARemovedHandlerHearsNoFurtherChange)
+{
+    std::vector<std::string> second;
+    EventHandlerId const id = parts.AddDataChangedHandler(
+        [&](PartDatabase::DataChanged const& c) { second.push_back(Describe(c)); });
+    auto part = std::make_shared<Part>();
+    parts.AddPart(part);
+    parts.RemoveDataChangedHandler(id);
+    part->SetName("a");
+    EXPECT_EQ(second, std::vector<std::string>{"added"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"added", "name"})) << "the other handler stays";
+}
+
 TEST_F(DatabaseFixture, VisibleAndSelectedInCollectionOrder)
 {
     std::vector<std::shared_ptr<Part>> made;

@@ -106,12 +106,28 @@ INSTANTIATE_TEST_SUITE_P(
         SetterRow{"print", [](Part& p) { p.UpdatePrintInfo({1}); }, &Part::DataChanged::info_changed}),
     [](auto const& info) { return std::string(info.param.what); });
 
+TEST(PartTest, ANewQualityReplacesTheOldOneWhenAnyCountDiffers)
+{
+    Part part;
+    FlagRecorder recorder(part);
+    part.UpdatePartQuality({1, 2, 3});
+    for (PartInfo::Quality const quality : {PartInfo::Quality{0, 2, 3}, PartInfo::Quality{0, 0, 3},
+                                            PartInfo::Quality{0, 0, 1}})
+    {
+        part.UpdatePartQuality(quality);
+        EXPECT_EQ(part.GetPartInfo().quality, quality);
+    }
+    part.UpdatePartQuality({0, 0, 1});
+    EXPECT_EQ(recorder.seen.size(), 4u) << "one for each change, none for the same counts again";
+}
+
 TEST(PartTest, BoxFollowsMeshAndTransform)
 {
     Part part;
     FlagRecorder recorder(part);
     part.NotifyGeometryChanged();
     EXPECT_EQ(part.GetBoundingBox(), (std::vector<double>{-1, -1, -1, 1, 1, 1}));
+    EXPECT_EQ(part.GetPartInfo().x, (PartInfo::Dimension{0.0f, 0.0f})) << "no mesh: the sizes stay";
 
     auto mesh = BoxMm(0, 20);
     part.AttachStl(mesh, false);

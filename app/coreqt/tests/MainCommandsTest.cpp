@@ -17,6 +17,7 @@
 #include "app/coreqt/TrevBuilderContext.h"
 #include "app/framework/UIUpdateQueue.h"
 #include "app/frameworkqt/IPropertySet.h"
+#include "app/frameworkqt/UINotificationService.h"
 #include "testsupport/Scratch.h"
 
 #include <QQmlContext>
@@ -144,8 +145,9 @@ TEST_F(ContextFixture, ImportDeleteAndCreate)
     RunOperations();
     EXPECT_EQ(PartCount(), 1u) << "the whole object serves as parameters";
     EXPECT_TRUE(context->GetProjectState().GetProjectState());
+    context->GetPartDatabase().GetAllParts()[0]->SetIsSelected(false);
     Invoke("Project.Create");
-    EXPECT_EQ(PartCount(), 0u);
+    EXPECT_EQ(PartCount(), 0u) << "selected or not";
     EXPECT_TRUE(context->GetOperationDatabase().GetItems().empty());
     EXPECT_FALSE(context->GetProjectState().GetProjectState());
 
@@ -201,6 +203,10 @@ TEST_F(ProjectCommands, SaveAndOpenGiveBackTheParts)
     EXPECT_EQ(context->GetPreferences().GetFolderPreferences().project_save.Get(), folder);
 
     Invoke("Project.Create");
+    // A part on the platform goes when the project opens.
+    Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
+    RunOperations();
+    ASSERT_EQ(context->GetPartDatabase().GetAllParts().size(), 1u);
     Invoke(Json("Project.Import", path));
     EXPECT_TRUE(Busy());
     RunOperations();
@@ -346,6 +352,10 @@ TEST_F(ProjectCommands, EachSaveSaysWhereItWroteOrWhyItCouldNot)
 {
     Invoke(R"({"name":"PartList.Import","parameters":{"file_names":[")" + Stl("cube_ascii.stl") + R"("]}})");
     RunOperations();
+    // The warning of the placement without a printer was seen and closed.
+    auto& notification = *dynamic_cast<IPropertyMap*>(
+        dynamic_cast<IPropertiesQuery&>(*set)._GetProperty("m_notification_service"));
+    CoreQtTest::Node<IPropertyBool>(notification, "m_notification_show").SetValue(false);
     std::string const folder = TrevTest::ScratchPath("rows");
     std::filesystem::create_directories(folder);
     struct Row
@@ -373,6 +383,11 @@ TEST_F(ProjectCommands, EachSaveSaysWhereItWroteOrWhyItCouldNot)
         EXPECT_EQ(saved->GetErrorMessage(), row.error) << row.name;
         EXPECT_EQ(saved->GetOutputFilePath(), row.error.empty() ? folder : "") << row.name;
     }
+    // The user is warned of the save that failed, with its reason.
+    EXPECT_EQ(CoreQtTest::Node<IPropertyInteger>(notification, "m_notification_code").GetValue(),
+              static_cast<int>(EWarningCode::OutputFileNotCreated));
+    EXPECT_EQ(CoreQtTest::Node<IPropertyString>(notification, "m_notification_detail").GetValue(),
+              rows[1].error);
 }
 
 TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
@@ -388,6 +403,11 @@ TEST_F(ProjectCommands, ImportedPartsAreAutoplacedOnTheSelectedPrintersPlatform)
     for (auto const& part : context->GetPartDatabase().GetAllParts())
         EXPECT_EQ(part->GetBoundingBox()[0], 0.0);
     EXPECT_EQ(context->GetOperationDatabase().GetItems()[3]->GetErrorMessage(), "No printer is selected.");
+    auto& notification = *dynamic_cast<IPropertyMap*>(
+        dynamic_cast<IPropertiesQuery&>(*set)._GetProperty("m_notification_service"));
+    EXPECT_EQ(CoreQtTest::Node<IPropertyInteger>(notification, "m_notification_code").GetValue(),
+              static_cast<int>(EWarningCode::PartsOutsidePlatform));
+    EXPECT_TRUE(CoreQtTest::Node<IPropertyBool>(notification, "m_notification_show").GetValue());
 
     Invoke("Project.Create");
     context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 200, 0, 180}};

@@ -108,3 +108,20 @@ TEST_F(MainWindowFixture, OpensTheOneFileNamedOnTheCommandLine)
 }
 
 } // namespace
+
+namespace
+{
+
+// The type QML registers is made without a context: it offers no page factory and binds no window.
+TEST(ApplicationContextQtTest, OneMadeForQmlWithoutAContextOffersNothingAndBindsNoWindow)
+{
+    CoreQtTest::App();
+    ApplicationContextQt bare;
+    EXPECT_EQ(bare.GetTrevBuilderContext(), nullptr);
+    EXPECT_EQ(bare.GetOperationPageFactory(), nullptr);
+    EXPECT_EQ(bare.property("operationPageFactory").value<QObject*>(), nullptr);
+    QQuickWindow window;
+    bare.SetHandlers(&window);
+}
+
+} // namespace

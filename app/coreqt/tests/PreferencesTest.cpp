@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -243,6 +244,23 @@ TEST_F(PreferencesFixture, DamagedFilesGiveTheDocumentedValues)
                 << "and a complete file is written in its place";
         }
     }
+}
+
+// A damaged file that cannot be kept aside (its ".bad" name is taken by a folder) stays as the user left it.
+TEST_F(PreferencesFixture, ADamagedFileThatCannotBeKeptAsideIsNeverOverwritten)
+{
+    std::filesystem::remove_all(path + ".bad");
+    std::filesystem::create_directories(path + ".bad/inside");
+    std::string const body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><general><printer><temp";
+    std::ofstream(path, std::ios::binary) << body;
+    {
+        auto root = Create();
+        root->GetFolderPreferences().project_save.Set("/elsewhere");
+        EXPECT_FALSE(root->Save());
+    }
+    EXPECT_EQ(ReadFile(path), body);
+    EXPECT_EQ(logger.Count("warning: The preferences file did not load and could not be kept aside"), 1u);
+    std::filesystem::remove_all(path + ".bad");
 }
 
 TEST_F(PreferencesFixture, ProxyPasswordIsStoredEncryptedWithAFreshIVEachSave)

@@ -149,8 +149,18 @@ TEST_F(ViewModelTest, SigningInLoadsTheUserAndSigningOutEmptiesEverything)
     EXPECT_EQ(store().uploads.GetItems()[0]->description, "d3");
     EXPECT_EQ(context->GetModelHarborViewModel().GetUploadsModel().rowCount(), 1);
     Invoke("GetModels", R"({"category":"UPLOADS"})");
+    // A request sent after it has reached the service: one for the uploads would have gone before it.
+    Invoke("GetModels", R"({"category":"FAVORITE"})");
+    ASSERT_TRUE(Pump([&] { return service.RequestsTo("/api/models/myfavoritemodels").size() == 1; }));
     Drain();
     EXPECT_EQ(service.RequestsTo("/api/models/mymodels").size(), 1u) << "a filled list is not fetched again";
+
+    // Signing in again starts from empty lists.
+    bool cleared = false;
+    store().uploads.Event_ItemsRemoved().AddHandler([&cleared](auto const&) { cleared = true; });
+    Invoke("LogIn", R"({"userName":"ada","password":"pw"})");
+    ASSERT_TRUE(Pump([&] { return cleared && Text("m_first_name") == "Adalind"; }));
+    EXPECT_TRUE(store().uploads.GetItems().empty());
 
     loggedIn()->SetValue(false);
     EXPECT_FALSE(context->GetModelHarbor().IsLoggedIn());
@@ -427,6 +437,12 @@ TEST_F(ViewModelTest, BrokenChainsEndWithAMessageAndKeepThePart)
         std::vector<int> states;
     } const rows[] = {
         {"model id 2^40", Route("POST /api/model/file", Body(R"({\"modelId\":1099511627776})")),
+         "The service named a model outside the identifier range", {1, 2, 0}},
+        {"model id 0 is one",
+         Route("POST /api/model/file", Body(R"({\"modelId\":0})")) +
+             Route("GET /api/models/0/newmodelstates", Body(R"({\"analize\":{\"state\":3}})")),
+         "The service could not analyse the model", {1, 2, 3, 0}},
+        {"model id -1", Route("POST /api/model/file", Body(R"({\"modelId\":-1})")),
          "The service named a model outside the identifier range", {1, 2, 0}},
         {"upload dropped", Route("POST /api/model/file", R"({"drop":true})"), "Upload model failed", {1, 2, 0}},
         {"upload refused", Route("POST /api/model/file", R"({"status":500,"body":"{\"modelId\":4}"})"),

@@ -150,6 +150,7 @@ TEST(Replies, SearchResultsAndFilters)
     EXPECT_EQ(all[0]->previewImageUrl, "/1.png");
     EXPECT_EQ(all[0]->description, "d1");
     EXPECT_EQ(all[0]->authorFirstName, "Ada");
+    EXPECT_EQ(all[0]->authorLastName, "Byron");
     EXPECT_TRUE(all[0]->owned);
     EXPECT_FALSE(all[2]->favorite) << "the text \"true\" is no flag";
     EXPECT_EQ(all[3]->id, 0) << "an element that is no object gives an empty model";
@@ -179,13 +180,16 @@ TEST(Replies, SearchResultsAndFilters)
 TEST(Replies, ModelLists)
 {
     auto const list = Replies::ParseModelList(B(R"([{"modelId":5,"title":"t","previewImageUrl":"/p",
-        "isCollectedByCurrentUser":true,"isUserModelOwner":true,"description":"not read"}])"));
+        "isCollectedByCurrentUser":true,"isUserModelOwner":true,"description":"not read",
+        "authorFirstName":"Ada","authorLastName":"Byron"}])"));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->id, 5);
     EXPECT_EQ(list[0]->title, "t");
     EXPECT_EQ(list[0]->previewImageUrl, "/p");
     EXPECT_TRUE(list[0]->favorite && list[0]->owned);
     EXPECT_EQ(list[0]->description, "");
+    EXPECT_EQ(list[0]->authorFirstName, "Ada");
+    EXPECT_EQ(list[0]->authorLastName, "Byron");
     EXPECT_TRUE(Replies::ParseModelList(B(R"({"modelId":5})")).empty());
     EXPECT_TRUE(Replies::ParseModelList(B(std::string("[{}]\0[{}]", 9))).size() == 1u) << "text ends at a zero byte";
 }

@@ -56,6 +56,8 @@ TEST_P(StlImportTest, ImportsOrRemovesThePart)
                                                  std::filesystem::path(path).filename().string() + ": " + row.reason);
         EXPECT_FLOAT_EQ(import->GetProgressValue(), 1.0f);
         EXPECT_TRUE(Logged("warning: " + row.warning));
+        EXPECT_TRUE(Logged("warning: " + path + ": " + row.reason.substr(0, row.reason.size() - 1)))
+            << "the log keeps the whole path";
         EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import"}));
         return;
     }

@@ -120,13 +120,18 @@ TEST_F(PartOperations, RepairAndAnalysisOfAPartWithoutMeshFailWithAMessage)
     parts.AddPart(part);
     auto fix = std::make_shared<OperationStlFix>(part, TrevBuilder::Import::AutofixParameters());
     auto analysis = std::make_shared<OperationStlAnalyze>(part);
+    auto exported = std::make_shared<OperationStlExport>(TrevTest::ScratchPath("nothing.stl"), part);
     operations.AddOperation(fix);
     operations.AddOperation(analysis);
+    operations.AddOperation(exported);
     RunAll();
     EXPECT_EQ(fix->GetErrorMessage(), "An error occurred. The part was not fixed.");
     EXPECT_EQ(analysis->GetErrorMessage(), "An error occurred. The part was not analysed.");
+    EXPECT_EQ(exported->GetErrorMessage(), "An error occurred. The STL file was not exported.");
     EXPECT_FALSE(part->GetPartInfo().quality.has_value());
-    EXPECT_TRUE(Logged("warning: The part has no mesh."));
+    EXPECT_EQ(logger.Count("warning: The part has no mesh."), 3u) << "each of the three says why";
+    for (auto const& p : progress)
+        EXPECT_LE(p.value, 1.0f) << p.operation << ": the bar ends full, not beyond";
 }
 
 TEST_F(PartOperations, TheAutomaticRepairTakesTheAdvisedToleranceAndFourPasses)
