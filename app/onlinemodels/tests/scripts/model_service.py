@@ -1,5 +1,6 @@
 # A stand-in for the online model service: binds 127.0.0.1 on a free port, prints the port on the first
-# line of stdout and serves until killed.
+# line of stdout and serves until killed, or until the process that started it is gone (a test binary that
+# crashed must not leave it holding the test's output pipe).
 #   model_service.py CONFIG LOG FOLDER
 # CONFIG (JSON, read again for every request) maps "METHOD /path" (path without query) to a reply
 # {"status": 200, "body": "text"} or {"file": "name in FOLDER"} or {"size": N} (N bytes of "x") or
@@ -112,6 +113,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
+def _end_with_parent(parent):
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    os._exit(0)
+
+
 server = Server(('127.0.0.1', 0), Handler)
+threading.Thread(target=_end_with_parent, args=(os.getppid(),), daemon=True).start()
 print(server.server_address[1], flush=True)
 server.serve_forever()
