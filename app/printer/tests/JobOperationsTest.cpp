@@ -426,6 +426,19 @@ TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSa
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
     EXPECT_EQ(Shown<IPropertyString>("m_result"), "The printer stopped: Error:Printer halted.");
     EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));
+
+    // The print after a failed one shows no failure until it ends.
+    channel.inner.Clear();
+    client->PrintCalibrationParts("/data/cal.gcode");
+    channel.WaitSent(1);
+    OperationID const third = Last().GetID();
+    queue.Drain();
+    EXPECT_TRUE(Shown<IPropertyBool>("m_active"));
+    EXPECT_FALSE(Shown<IPropertyBool>("m_failed"));
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "");
+    Report(third, 2, "Succesfully printed GCode file.", 1.0);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_FALSE(Shown<IPropertyBool>("m_failed"));
 }
 
 // A heating wait before the first line is a stage of its own, on the page and in the row, at 0 % of the
