@@ -475,6 +475,28 @@ void ExpectAt(MMPoint3d<double> const& got, double x, double y, double z, char c
 }
 } // namespace
 
+// A new colour reaches every tube and ball of the chain (the rotate ring's angle takes its ring's colour).
+TEST(Polyline, ANewColourReachesEveryPiece)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    std::unique_ptr<IPolyline3D> line = CreatePolyLine3D();
+    line->Create({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1),
+                 0);
+    RecordingQueue queue;
+    line->Render(queue, MMTransformMatrix(), 1.0);
+    ASSERT_EQ(queue.appended.size(), 5u);
+    TrevSDK::Common::Color const red(1, 0, 0, 1);
+    line->SetColor(red);
+    for (auto const& [item, layer] : queue.appended)
+    {
+        auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(item.get());
+        ASSERT_NE(mesh, nullptr);
+        auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+        ASSERT_NE(material, nullptr);
+        EXPECT_TRUE(material->front.diffuse == red);
+    }
+}
+
 TEST(Polyline, TubesRunFromPointToPointWithBallsAtTheJointsAndTheStart)
 {
     auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
