@@ -533,6 +533,28 @@ TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
     }
 }
 
+// A stop asked for while nothing printed counts for no later print: that print's failure is a failure.
+TEST_F(PrintPageTest, AStopAskedBeforeAPrintDoesNotEndItAsAsked)
+{
+    Reach(PrinterStateModel::Idle);
+    client->CancelJob();
+    std::vector<std::string> told;
+    std::unique_ptr<Listener> listener;
+    State().Event_Failure().AddManagedHandler(
+        listener, [&](PrinterStateModel::EFailure, std::string const& text) { told.push_back(text); });
+    channel.inner.Clear();
+    client->PrintCalibrationParts("/data/cal.gcode");
+    channel.WaitSent(1);
+    OperationID const id = Last().GetID();
+    queue.Drain();
+    ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing));
+    Report(id, 3, "Job execution failed. ", 0.3, ",\"error_message\":\"Job was manually aborted.\"");
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Last().GetEndedAsAsked(), "");
+    EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(PrintPageTest, AGCodeExportIsNoPrintForThePage)
 {
     ImportCube();

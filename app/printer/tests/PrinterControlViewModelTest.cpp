@@ -359,6 +359,18 @@ TEST_F(PrinterControlViewModelTest, PortsAndConnection)
     EXPECT_TRUE(channel.names.empty());
 }
 
+TEST_F(PrinterControlViewModelTest, DisconnectAsksTheBuildProcessorToDisconnect)
+{
+    Printer::PrinterStateModel& state = model.GetPrinterStateModel();
+    ASSERT_TRUE(state.SetPrinterState(Printer::PrinterStateModel::Connecting));
+    ASSERT_TRUE(state.SetPrinterState(Printer::PrinterStateModel::Idle));
+    channel.Clear();
+    Invoke({"m_printer_disconnect"});
+    ASSERT_EQ(channel.names, std::vector<std::string>{"Printer.Connection.Request"});
+    EXPECT_NE(channel.sent[0].find(R"("connect":false)"), std::string::npos) << channel.sent[0];
+    EXPECT_EQ(state.GetPrinterState(), Printer::PrinterStateModel::Disconnecting);
+}
+
 TEST_F(PrinterControlViewModelTest, FanSpeedBothWays)
 {
     At<IPropertyInteger>({"m_fan_target_speed"}).SetValue(40);
