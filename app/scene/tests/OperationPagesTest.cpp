@@ -118,10 +118,15 @@ TEST_F(Rescale, ASizeTypedForAFlatAxisIsRefused)
 TEST_F(Rescale, BottomsKeepTheirHeightAndTheSelectionScalesAboutItsCentre)
 {
     std::shared_ptr<Part> standing = AddBox(0, 0, 0, 10, 20, 30);
+    int invalidated = 0;
+    EventHandlerId const handler = standing->AddDataChangedHandler(
+        [&](Part::DataChanged const& change) { invalidated += change.thumbnail_invalidated ? 1 : 0; });
     Open();
     Field("m_x_factor").SetValue(200);
     Invoke("m_action_apply");
     ExpectSize(Box(*standing), 20, 40, 60, "200 %");
+    EXPECT_EQ(1, invalidated) << "the part list's picture is made again";
+    standing->RemoveDataChangedHandler(handler);
     EXPECT_NEAR(0.0, Box(*standing).minZ, kUnit);
     EXPECT_NEAR(5.0, (Box(*standing).minX + Box(*standing).maxX) / 2, kUnit);
     // The fields show the new size at 100 %.
@@ -223,6 +228,7 @@ TEST_F(Duplicate, CopiesStepOneWidthPlusTheSpacingAndAreNamedAfterTheirCell)
     std::shared_ptr<Part> source = AddBox(0, 0, 0, 10, 10, 10, "bracket");
     source->SetColor(TrevSDK::Common::Color(0.1f, 0.2f, 0.3f, 1.0f));
     source->UpdatePrintInfo(PartInfo::PrintInfo{1});
+    source->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
     MakePage<DuplicatePage>();
     Property<IPropertyInteger>("m_number_extra_parts").SetValue(3);
     Invoke("m_action_apply");
@@ -237,6 +243,7 @@ TEST_F(Duplicate, CopiesStepOneWidthPlusTheSpacingAndAreNamedAfterTheirCell)
         EXPECT_FALSE(copy.GetIsSelected());
         EXPECT_EQ(1, copy.GetPrintInfo().nozzleIndex);
         EXPECT_EQ(source->GetColor().GetBlueByte(), copy.GetColor().GetBlueByte());
+        EXPECT_TRUE(copy.GetVisualizationMode() == source->GetVisualizationMode()) << "shown as its source";
         EXPECT_NE(source->GetID(), copy.GetID());
     }
     EXPECT_TRUE(source->GetIsSelected());

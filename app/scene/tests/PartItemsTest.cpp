@@ -139,6 +139,28 @@ TEST_F(Wired, ModelPushesOntoVisiblePartsAndFollowsThemBack)
     EXPECT_EQ(2, changes);
 }
 
+// Parts that disagree clear the model's display style whichever of the four it was.
+TEST_F(Wired, DisagreeingPartsClearWhicheverStyleTheModelHad)
+{
+    auto a = Add(0, 0);
+    Add(20, 0);
+    for (auto const style : {VisualizationMode::VM_Shading, VisualizationMode::VM_Wireframe,
+                             VisualizationMode::VM_ShadingAndWireframe, VisualizationMode::VM_Triangles})
+    {
+        modes->SetVisualizationModeEnabled(style, true);
+        ASSERT_TRUE(modes->GetVisualizationMode().GetVisualizationModeEnabled(style)) << style;
+        a->SetVisualizationModeEnabled(style == VisualizationMode::VM_Wireframe
+                                           ? VisualizationMode::VM_Triangles
+                                           : VisualizationMode::VM_Wireframe,
+                                       true);
+        modes->UpdateFromVisibleParts();
+        VisualizationMode const mixed = modes->GetVisualizationMode();
+        EXPECT_FALSE(mixed.ShadingEnabled() || mixed.WireframeEnabled() ||
+                     mixed.ShadingAndWireframeEnabled() || mixed.TrianglesEnabled())
+            << style;
+    }
+}
+
 TEST_F(Wired, RemovingPartsRemovesTheirItemsAndRefitsIsometric)
 {
     Add(0, 0);
