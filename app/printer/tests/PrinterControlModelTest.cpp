@@ -283,6 +283,8 @@ TEST_F(PrinterControlModelTest, AnEmergencyStopLeavesTheConnectedPrinterHaltedUn
     SetState({2, 4});
     model->EmergencyStop();
     EXPECT_TRUE(State().IsHalted());
+    SetState({5}); // a change short of a disconnect keeps the halt
+    EXPECT_TRUE(State().IsHalted());
     SetState({1});
     EXPECT_FALSE(State().IsHalted());
 }

@@ -336,7 +336,12 @@ TEST_F(LayFlat, TheClickedFaceBecomesTheBottomOrTheTop)
         Property<IPropertyBool>("m_bottom_plane").SetValue(c.bottom);
         Property<IPropertyBool>("m_keep_original_z").SetValue(c.keep);
         Property<IPropertyReal>("m_translate_value").SetValue(c.translate);
+        int invalidated = 0;
+        EventHandlerId const handler = box->AddDataChangedHandler(
+            [&](Part::DataChanged const& change) { invalidated += change.thumbnail_invalidated ? 1 : 0; });
         Invoke("m_action_apply");
+        box->RemoveDataChangedHandler(handler);
+        EXPECT_EQ(1, invalidated) << "the part list's picture is made again";
         BoundingBox const b = Box(*box);
         ExpectSize(b, 10, 30, 20, "laid on its 10 x 30 face");
         EXPECT_NEAR(c.minZ, b.minZ, kUnit);
