@@ -5,6 +5,7 @@
 #include "app/scene/AutoPlacementPage.h"
 #include "app/scene/BottomTopPage.h"
 #include "app/scene/DuplicatePage.h"
+#include "app/scene/InteractiveTranslatePage.h"
 #include "app/scene/RescalePage.h"
 
 #include "app/frameworkqt/UINotificationService.h"
@@ -437,6 +438,32 @@ TEST_F(LayFlat, AnotherFaceOfTheSamePartReplacesItsRegion)
     MMPoint3d<double> const up = page.GetData().GetPickedPlane()->plane.GetNormal();
     EXPECT_NEAR(-1.0, front.y, 1e-9);
     EXPECT_NEAR(1.0, up.z, 1e-9);
+}
+
+TEST_F(LayFlat, ThePageStartsOnTheBottomPlaneAtOneMillimetreKeepingTheHeight)
+{
+    Open();
+    EXPECT_EQ(1.0, Property<IPropertyReal>("m_translate_value").GetValue());
+    EXPECT_TRUE(Property<IPropertyBool>("m_bottom_plane").GetValue());
+    EXPECT_TRUE(Property<IPropertyBool>("m_keep_original_z").GetValue());
+}
+
+class MovePage : public Fixture
+{
+};
+
+// The move page's lock switches reach the data each for its own axis.
+TEST_F(MovePage, TheLocksReachTheirAxes)
+{
+    InteractiveTranslateData& data = MakePage<InteractiveTranslatePage>().GetData();
+    char const* const names[] = {"m_lock_x", "m_lock_y", "m_lock_z"};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (int other = 0; other < 3; ++other)
+            Property<IPropertyBool>(names[other]).SetValue(other == axis);
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(other == axis, data.IsLocked(other)) << names[axis] << " on, axis " << other;
+    }
 }
 
 TEST_F(LayFlat, OpeningAndLeavingPushesAndPopsOneTool)

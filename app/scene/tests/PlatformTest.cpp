@@ -65,6 +65,12 @@ TEST_P(PlatformGrid, LinesEvery25MillimetresClampedToThePlate)
     // The base is white and at plate height, the lines grey and just above.
     EXPECT_EQ(255, grid[0].r);
     EXPECT_FLOAT_EQ(static_cast<float>(c.origin.z), grid[0].z);
+    // The base covers the plate from its origin.
+    Rect const base = {grid[0].x, grid[0].y, grid[2].x, grid[2].y};
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.x), base.x0);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.y), base.y0);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.x + c.size.x), base.x1);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.y + c.size.y), base.y1);
     EXPECT_EQ(179, grid[6].r);
     EXPECT_FLOAT_EQ(static_cast<float>(c.origin.z + 0.1), grid[6].z);
     std::vector<Rect> const lines = GridLines(grid);
