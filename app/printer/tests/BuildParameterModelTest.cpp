@@ -118,6 +118,11 @@ TEST_F(BuildParameterModelTest, PreviewFilesAreFreshAndReusedWhileShown)
     model->StartGenerateFile(selected, {}, {}, "/any/out.gcode"); // copies without any check
     EXPECT_EQ(client.calls.back(), "CopyGCodeFile " + third + " /any/out.gcode");
     EXPECT_TRUE(warnings.shown.empty());
+    // Once the preview is left, an export makes its G-code anew: here it finds no part to make it of.
+    model->SetIsPrintPreview(false);
+    model->StartGenerateFile(selected, {}, {}, "/any/out.gcode");
+    EXPECT_EQ(warnings.shown, std::vector<int>{8});
+    EXPECT_EQ(client.calls.back(), "CopyGCodeFile " + third + " /any/out.gcode");
     model.reset();
     EXPECT_FALSE(std::filesystem::exists(third));
     std::filesystem::remove(first);
@@ -193,6 +198,16 @@ TEST_F(BuildParameterModelTest, UpdateCountFromTheServedFeedReachesTheEvent)
     EXPECT_EQ(counts, std::vector<unsigned long>{2});
     EXPECT_TRUE(logger.Has("trace: Version info == 1.0"));
     EXPECT_TRUE(logger.Has("trace: Number of updates == 2"));
+    // A new parameter list (a profile saved in the editor) asks again for the database's new version.
+    std::ofstream(folder / "fdm.bpprof") << "<Profiles Version=\"1.5\"/>";
+    model->UpdateBuildParameters();
+    auto const again = std::chrono::steady_clock::now() + 30s;
+    while (counts.size() < 2 && std::chrono::steady_clock::now() < again)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        queue.Drain();
+    }
+    EXPECT_EQ(counts, (std::vector<unsigned long>{2, 1}));
     server.kill();
     server.waitForFinished(10000);
 }

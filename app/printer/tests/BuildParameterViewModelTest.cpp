@@ -66,14 +66,18 @@ struct BuildParameterViewModelTest : ::testing::Test
     std::unique_ptr<INetworkService> network = CreateNetworkService({}, {20s});
     std::unique_ptr<Printer::BuildParameterModel> model;
     std::unique_ptr<BuildParameterViewModel> viewModel;
+    std::vector<std::string> updatesAsked; ///< the printers whose profile updates were looked up
 
     BuildParameterViewModelTest()
     {
         std::filesystem::create_directories(profiles);
         client.control = &control;
-        model = std::make_unique<Printer::BuildParameterModel>(client, parts, logger, warnings, *network, queue.Get(),
-                                                               (profiles / "fdm.bpprof").string(),
-                                                               [](std::string const&) { return std::string(); });
+        model = std::make_unique<Printer::BuildParameterModel>(
+            client, parts, logger, warnings, *network, queue.Get(), (profiles / "fdm.bpprof").string(),
+            [this](std::string const& printer) {
+                updatesAsked.push_back(printer);
+                return std::string();
+            });
         viewModel = std::make_unique<BuildParameterViewModel>(*model, selection, *set, logger, warnings, *preferences,
                                                               profiles.string());
         client.parameters = {{"Fabrivo.ProfileMaterial", {"PLA", "ABS"}},
@@ -114,6 +118,16 @@ struct BuildParameterViewModelTest : ::testing::Test
     int Mode() { return static_cast<int>(viewModel->_GetPrintMode()); }
 };
 
+// The profile updates are looked up for each printer chosen.
+TEST_F(BuildParameterViewModelTest, EachChosenPrinterIsAskedForItsProfileUpdates)
+{
+    List({{"A", 1}, {"B", 1}});
+    ASSERT_FALSE(updatesAsked.empty());
+    EXPECT_EQ(updatesAsked.back(), "A");
+    selection.SelectPrinter("B");
+    EXPECT_EQ(updatesAsked.back(), "B");
+}
+
 TEST_F(BuildParameterViewModelTest, OneNozzlePrinterChoosesTheMaterialInTheList)
 {
     preferences->GetProfilesPreferences().SetMaterial0("ABS");
@@ -131,6 +145,10 @@ TEST_F(BuildParameterViewModelTest, OneNozzlePrinterChoosesTheMaterialInTheList)
     material.SetSelectedOptionByIndex(0);
     EXPECT_EQ(preferences->GetProfilesPreferences().GetSelectedProfile("Material"), "PLA");
     EXPECT_EQ(preferences->GetProfilesPreferences().GetMaterial0(), "PLA");
+    // Each kind's choice is stored under its own key.
+    EXPECT_EQ(preferences->GetProfilesPreferences().GetSelectedProfile("Slicing"), "Fine");
+    EXPECT_EQ(preferences->GetProfilesPreferences().GetSelectedProfile("Strategy"), "Solid");
+    EXPECT_EQ(preferences->GetProfilesPreferences().GetSelectedProfile("Support"), "Tree");
     EXPECT_EQ(viewModel->_GetSelectedMaterials(), std::vector<std::string>{"PLA"});
     EXPECT_EQ(Mode(), 0);
     Printer::SelectedBuildParameters const chosen = viewModel->_GetSelectedBuildParameters();

@@ -95,6 +95,7 @@ TEST_F(CalibrationTest, SettingsArePublishedAndAutomaticActionsFollowTheFiles)
     ASSERT_EQ(list.Count(), 3);
     auto& second = dynamic_cast<IPropertyMap&>(*list.At(1));
     EXPECT_EQ(dynamic_cast<IPropertyReal&>(*second.Get("m_x")).GetValue(), 150.5);
+    EXPECT_EQ(dynamic_cast<IPropertyReal&>(*second.Get("m_y")).GetValue(), 20.0);
     EXPECT_TRUE(Platform<IPropertyBool>("m_show_auto_bed_leveling").GetValue());
     EXPECT_FALSE(Head<IPropertyBool>("m_show_auto_nozzle_height").GetValue());
     Settings("", "X.gcode");
@@ -103,6 +104,7 @@ TEST_F(CalibrationTest, SettingsArePublishedAndAutomaticActionsFollowTheFiles)
 
 TEST_F(CalibrationTest, NamesLeavingTheFolderAreRefused)
 {
+    Settings("", "X.gcode"); // a refused name replaces this one: no file is known afterwards
     for (char const* hostile : {"../X.gcode", "/etc/X.gcode", "a\\\\b.gcode", "sub/../../X.gcode", ".."})
     {
         Settings("", hostile);
@@ -132,6 +134,8 @@ TEST_F(CalibrationTest, NameWithoutTheExtensionOffersNoAutomaticCalibration)
     Head<IPropertyAction>("m_print_calibration_parts").Invoke();
     EXPECT_EQ(client.calls, (std::vector<std::string>{"PrintCalibrationParts " +
                                                       (folder / "calibration" / "X.gcodeX").string()}));
+    Settings("", ".gcode"); // the extension alone names no folder
+    EXPECT_EQ(model.GetAutoCalibrationFileLocation("AutoBedLeveling"), "");
 }
 
 TEST_F(CalibrationTest, ActionsWithoutAConnectedPrinterAreLoggedAndCarriedOut)
@@ -262,6 +266,51 @@ TEST_F(CalibrationTest, ANewPrintOrAnotherPrinterStartsTheBlocksAfresh)
         Json("DuzedIzirovora.PrinterList.Response", R"({"printer_data":[{"name":"A"},{"name":"B"}]})")));
     queue.Drain();
     EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 0);
+}
+
+// The build processor reports a print's progress until it ends: only the end decides whether the blocks
+// printed. A printer chosen meanwhile leaves the running print alone.
+TEST_F(CalibrationTest, ReportsOfTheRunningPrintOrAnotherPrinterDecideNothing)
+{
+    Settings("", "X.gcode");
+    Connect();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    ASSERT_NE(client.lastJob, nullptr);
+    client.lastJob->Report(0.5f);
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 1);
+    ASSERT_TRUE(channel.Deliver(
+        Json("DuzedIzirovora.PrinterList.Response", R"({"printer_data":[{"name":"A"},{"name":"B"}]})")));
+    queue.Drain();
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 1);
+    channel.Clear();
+    Head<IPropertyAction>("m_finish_calibration").Invoke();
+    EXPECT_TRUE(channel.sent.empty());
+    client.lastJob->Finish("");
+    EXPECT_EQ(Head<IPropertyInteger>("m_blocks_state").GetValue(), 2);
+}
+
+// The finish and the chosen point name the selected printer.
+TEST_F(CalibrationTest, TheFinishAndTheChosenPointNameTheSelectedPrinter)
+{
+    ASSERT_TRUE(channel.Deliver(
+        Json("DuzedIzirovora.PrinterList.Response", R"({"printer_data":[{"name":"Düse 2"},{"name":"Z"}]})")));
+    queue.Drain();
+    Settings(R"({"x":1,"y":2},{"x":3,"y":4})", "X.gcode");
+    Connect();
+    Head<IPropertyAction>("m_print_calibration_parts").Invoke();
+    ASSERT_NE(client.lastJob, nullptr);
+    client.lastJob->Finish("");
+    channel.Clear();
+    Head<IPropertyInteger>("m_x_index").SetValue(2);
+    Head<IPropertyInteger>("m_y_index").SetValue(0);
+    Head<IPropertyAction>("m_finish_calibration").Invoke();
+    auto& first = dynamic_cast<IPropertyMap&>(*Platform<IPropertyList>("m_settings_list").At(0));
+    dynamic_cast<IPropertyAction&>(*first.Get("m_select")).Invoke();
+    EXPECT_EQ(channel.sent,
+              (std::vector<std::string>{Json("Calibration.FinishCalibration.Request",
+                                             R"({"printer_name":"Düse 2","x_index":2,"y_index":0})"),
+                                        Json("Calibration.HeaderPosition.Adjust.Request",
+                                             R"({"index":0,"printer_name":"Düse 2"})")}));
 }
 
 } // namespace

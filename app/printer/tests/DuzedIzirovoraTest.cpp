@@ -123,6 +123,24 @@ TEST_F(DuzedIzirovoraTest, StartRegistersHandlersCreatesFoldersAndConfiguresLast
     EXPECT_EQ(client->GetProfilePath(), profile);
 }
 
+// A profile database that cannot be read is set aside and the default one put in its place: the user is
+// told, and the new database counts as just provided, as a first start's copy does.
+TEST_F(DuzedIzirovoraTest, AnUnreadableProfileDatabaseIsSetAsideAndTheUserIsTold)
+{
+    EXPECT_TRUE(warnings.shown.empty());
+    std::string const other = (folder / "other").string();
+    std::filesystem::create_directories(other + "/Profiles");
+    std::ofstream(other + "/Profiles/fdm.bpprof") << "damaged";
+    std::ofstream(folder / "fdm.bpprof") << "<FabrivoBuildParameterFile/>";
+    PrinterTest::RecordingChannel otherChannel;
+    ChannelClient second(folder.string(), Printer::ClientServices{parts, operations, scene, logger,
+                                                                  queue.Get(), warnings, selected});
+    second.StartOn(otherChannel, other, preferences, *network);
+    EXPECT_EQ(warnings.shown, std::vector<int>{static_cast<int>(EWarningCode::ProfilesSetAside)});
+    EXPECT_TRUE(std::filesystem::exists(other + "/Profiles/fdm.damaged.bpprof"));
+    EXPECT_TRUE(second.GetDefaultProfiles().justProvided);
+}
+
 TEST_F(DuzedIzirovoraTest, ConfigurationAnswerAsksForInfoThenOwnParameters)
 {
     channel.Clear();

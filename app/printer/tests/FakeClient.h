@@ -22,6 +22,11 @@ public:
     {
         _UpdateProgressValue(OperationProgressUpdate(1.0f, "", true, error));
     }
+    /// A report of a job still running, as the build processor sends while the job prints.
+    void Report(float progress)
+    {
+        _UpdateProgressValue(OperationProgressUpdate(progress, "Printing", false));
+    }
     void Execute(IUIUpdateQueue&, TrevSDK::Common::Logging::ILogger&) override {}
     std::string GetOutputFilePath() const override { return {}; }
 

@@ -426,6 +426,19 @@ TEST_F(PrintPageTest, APrintShowsItsProgressAndItsPauseOnThePageAndInItsRowAndSa
     ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
     EXPECT_EQ(Shown<IPropertyString>("m_result"), "The printer stopped: Error:Printer halted.");
     EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));
+
+    // The print after a failed one shows no failure until it ends.
+    channel.inner.Clear();
+    client->PrintCalibrationParts("/data/cal.gcode");
+    channel.WaitSent(1);
+    OperationID const third = Last().GetID();
+    queue.Drain();
+    EXPECT_TRUE(Shown<IPropertyBool>("m_active"));
+    EXPECT_FALSE(Shown<IPropertyBool>("m_failed"));
+    EXPECT_EQ(Shown<IPropertyString>("m_result"), "");
+    Report(third, 2, "Succesfully printed GCode file.", 1.0);
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_FALSE(Shown<IPropertyBool>("m_failed"));
 }
 
 // A heating wait before the first line is a stage of its own, on the page and in the row, at 0 % of the
@@ -518,6 +531,28 @@ TEST_F(PrintPageTest, AStopOrAnEmergencyStopEndsAsAskedAndAnyOtherEndFails)
         EXPECT_EQ(Shown<IPropertyBool>("m_failed"), row.failed);
         EXPECT_EQ(told.size(), row.failed ? 1u : 0u) << "a failure told only of a failed print";
     }
+}
+
+// A stop asked for while nothing printed counts for no later print: that print's failure is a failure.
+TEST_F(PrintPageTest, AStopAskedBeforeAPrintDoesNotEndItAsAsked)
+{
+    Reach(PrinterStateModel::Idle);
+    client->CancelJob();
+    std::vector<std::string> told;
+    std::unique_ptr<Listener> listener;
+    State().Event_Failure().AddManagedHandler(
+        listener, [&](PrinterStateModel::EFailure, std::string const& text) { told.push_back(text); });
+    channel.inner.Clear();
+    client->PrintCalibrationParts("/data/cal.gcode");
+    channel.WaitSent(1);
+    OperationID const id = Last().GetID();
+    queue.Drain();
+    ASSERT_TRUE(State().SetPrinterState(PrinterStateModel::Printing));
+    Report(id, 3, "Job execution failed. ", 0.3, ",\"error_message\":\"Job was manually aborted.\"");
+    ASSERT_TRUE(PrinterTest::DrainUntil(queue, [&] { return AllComplete(); }));
+    EXPECT_EQ(Last().GetEndedAsAsked(), "");
+    EXPECT_TRUE(Shown<IPropertyBool>("m_failed"));
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(PrintPageTest, AGCodeExportIsNoPrintForThePage)

@@ -283,6 +283,8 @@ TEST_F(PrinterControlModelTest, AnEmergencyStopLeavesTheConnectedPrinterHaltedUn
     SetState({2, 4});
     model->EmergencyStop();
     EXPECT_TRUE(State().IsHalted());
+    SetState({5}); // a change short of a disconnect keeps the halt
+    EXPECT_TRUE(State().IsHalted());
     SetState({1});
     EXPECT_FALSE(State().IsHalted());
 }
@@ -298,6 +300,7 @@ TEST_F(PrinterControlModelTest, ManualControlsSendTheirMessages)
     model->PlatformBedUpdateTargetTemperature(70);
     EXPECT_EQ(preferences.temperature_bed.Get(), 70);
     model->PlatformBedUpdateHeatingEnabled(true, 65);
+    model->PlatformBedUpdateHeatingEnabled(false, 65);
     model->NozzleMove(-5.5, 300, 0);
     model->PrinterHeadMove(0, 0, -10);
     model->PrinterHeadMoveToOrigin(true, false, true);
@@ -310,6 +313,7 @@ TEST_F(PrinterControlModelTest, ManualControlsSendTheirMessages)
             Json("Nozzle.TargetTemperature.Update.Request", R"({"nozzle_index":1,"target_temperature":210})"),
             Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":70})"),
             Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":65})"),
+            Json("PlatformBed.TargetTemperature.Update.Request", R"({"target_temperature":0})"),
             Json("Nozzle.Update.Position.Request",
                  R"({"nozzle_distance":-5.5,"nozzle_index":0,"nozzle_speed":300})"),
             Json("PrinterHead.Position.Update.Request",

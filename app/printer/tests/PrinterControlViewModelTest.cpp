@@ -135,6 +135,12 @@ TEST_F(PrinterControlViewModelTest, ActionsSendTheirRequests)
         {{"m_printer_head", "0", "m_action_home"},
          "PrinterHead.Position.Home.Request",
          R"("printerhead_axis_x":true,"printerhead_axis_y":false,"printerhead_axis_z":false)"},
+        {{"m_printer_head", "1", "m_action_home"},
+         "PrinterHead.Position.Home.Request",
+         R"("printerhead_axis_x":false,"printerhead_axis_y":true,"printerhead_axis_z":false)"},
+        {{"m_printer_head", "2", "m_action_home"},
+         "PrinterHead.Position.Home.Request",
+         R"("printerhead_axis_x":false,"printerhead_axis_y":false,"printerhead_axis_z":true)"},
         {{"m_action_send_all_home"},
          "PrinterHead.Position.Home.Request",
          R"("printerhead_axis_x":true,"printerhead_axis_y":true,"printerhead_axis_z":true)"},
@@ -160,10 +166,10 @@ TEST_F(PrinterControlViewModelTest, FilamentFeedNeedsAnAvailableNozzle)
     Invoke({"m_nozzles", "0", "m_action_out"});
     Invoke({"m_nozzles", "1", "m_action_out"});
     ASSERT_EQ(channel.sent.size(), 2u);
-    EXPECT_NE(channel.sent[0].find(R"("nozzle_distance":-12,"nozzle_index":0,"nozzle_speed":1200)"),
+    EXPECT_NE(channel.sent[0].find(R"("nozzle_distance":-12,"nozzle_index":0,"nozzle_speed":1200})"),
               std::string::npos)
         << channel.sent[0];
-    EXPECT_NE(channel.sent[1].find(R"("nozzle_distance":1.5,"nozzle_index":0,"nozzle_speed":150)"),
+    EXPECT_NE(channel.sent[1].find(R"("nozzle_distance":1.5,"nozzle_index":0,"nozzle_speed":150})"),
               std::string::npos);
 }
 
@@ -224,6 +230,25 @@ TEST_F(PrinterControlViewModelTest, AReportWithinTenSecondsOfAnEditKeepsTheTarge
     EXPECT_EQ(history.Samples()[3].data.bedTarget, 100);
     EXPECT_EQ(Node<IPropertyInteger>(*set, {"m_temperature_history", "3", "m_bed_target"}).GetValue(), 100);
     EXPECT_EQ(Node<IPropertyInteger>(*set, {"m_temperature_history", "3", "m_time"}).GetValue(), 13000);
+}
+
+// An edit of the bed's target holds the reported targets off for ten seconds, as a nozzle's does.
+TEST_F(PrinterControlViewModelTest, AnEditOfTheBedTargetHoldsTheReportedOnesOff)
+{
+    Select(1);
+    Report(20, 21, 22, 0, 0, 0); // the first report is taken at once
+    BedHeating().SetValue(true);
+    now += 20s;
+    BedTarget().SetValue(70);
+    now += 3s;
+    Report(30, 40, 50, 90, 230, 240);
+    EXPECT_EQ(BedTarget().GetValue(), 70);
+    now += 7s; // 10 s after the edit: still held
+    Report(31, 41, 51, 90, 230, 240);
+    EXPECT_EQ(BedTarget().GetValue(), 70);
+    now += 1us;
+    Report(32, 42, 52, 90, 230, 240);
+    EXPECT_EQ(BedTarget().GetValue(), 90);
 }
 
 TEST_F(PrinterControlViewModelTest, AReportedTargetOfZeroShowsTheStoredTargetWithTheHeaterOff)
@@ -332,6 +357,18 @@ TEST_F(PrinterControlViewModelTest, PortsAndConnection)
     channel.Clear();
     Invoke({"m_printer_connect"});
     EXPECT_TRUE(channel.names.empty());
+}
+
+TEST_F(PrinterControlViewModelTest, DisconnectAsksTheBuildProcessorToDisconnect)
+{
+    Printer::PrinterStateModel& state = model.GetPrinterStateModel();
+    ASSERT_TRUE(state.SetPrinterState(Printer::PrinterStateModel::Connecting));
+    ASSERT_TRUE(state.SetPrinterState(Printer::PrinterStateModel::Idle));
+    channel.Clear();
+    Invoke({"m_printer_disconnect"});
+    ASSERT_EQ(channel.names, std::vector<std::string>{"Printer.Connection.Request"});
+    EXPECT_NE(channel.sent[0].find(R"("connect":false)"), std::string::npos) << channel.sent[0];
+    EXPECT_EQ(state.GetPrinterState(), Printer::PrinterStateModel::Disconnecting);
 }
 
 TEST_F(PrinterControlViewModelTest, FanSpeedBothWays)

@@ -201,6 +201,52 @@ TEST_F(PrinterSelectionTest, PlatformAndSizesFollowTheBounds)
     EXPECT_TRUE(model.GetNozzleInfo().switchNozzles);
 }
 
+// Each detail of the printer shown in the chooser, for the one chosen at first and for another one the
+// user picks; the two records differ in every key.
+TEST_F(PrinterSelectionTest, EveryDetailOfTheShownPrinterIsPublished)
+{
+    Printer::PrinterSelectionViewModel viewModel(*set, model, logger, warnings);
+    List({Printer("A"), Printer("B", {{"noz", "1"},
+                                      {"swn", "false"},
+                                      {"ihp", "false"},
+                                      {"fw", "2"},
+                                      {"br", "250000"},
+                                      {"dc", "false"},
+                                      {"cn", "false"},
+                                      {"cp", "true"},
+                                      {"lbx", "10"},
+                                      {"lby", "-20"},
+                                      {"lbz", "5"},
+                                      {"hbx", "110"},
+                                      {"hby", "60"},
+                                      {"hbz", "95"}})});
+    struct Detail
+    {
+        char const* name;
+        char const* a;
+        char const* b;
+    };
+    Detail const details[] = {
+        {"m_x_size", "200", "100"},
+        {"m_y_size", "210", "80"},
+        {"m_z_size", "150", "90"},
+        {"m_nozzles", "2", "1"},
+        {"m_switch_nozzles", "true", "false"},
+        {"m_invert_home_position", "true", "false"},
+        {"m_firmware", "Marlin", "Repetier"},
+        {"m_firmware_index", "0", "1"},
+        {"m_baudrate", "115200", "250000"},
+        {"m_direct_communication", "true", "false"},
+        {"m_calibrate_nozzles", "true", "false"},
+        {"m_calibrate_platform", "false", "true"},
+    };
+    for (Detail const& detail : details)
+        EXPECT_EQ(Shown(detail.name).toString().toStdString(), detail.a) << "A: " << detail.name;
+    Node<IPropertyOption>("m_printer_selection_view_model", "m_printer_option").SetSelectedOption("B");
+    for (Detail const& detail : details)
+        EXPECT_EQ(Shown(detail.name).toString().toStdString(), detail.b) << "B: " << detail.name;
+}
+
 TEST_F(PrinterSelectionTest, UnknownFirmwareShowsNone)
 {
     Printer::PrinterSelectionViewModel viewModel(*set, model, logger, warnings);
@@ -242,6 +288,48 @@ TEST_F(PrinterSelectionTest, EditorSendsNewAndChangedPrinters)
             Json(
                 "DuzedIzirovora.Update.PrinterList",
                 R"({"br":0,"cn":false,"cp":false,"dc":false,"fw":0,"hbx":0,"hby":0,"hbz":0,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"Known","noz":0,"rem":true,"swn":false})")}));
+}
+
+TEST_F(PrinterSelectionTest, EditorSendsTheSwitchedNozzlesBaudRateAndDirectCommunication)
+{
+    Printer::PrinterSelectionViewModel viewModel(*set, model, logger, warnings);
+    channel.Clear();
+    Node<IPropertyOption>("m_printer_creation_view_model", "m_number_of_extruders")
+        .SetSelectedOptionByIndex(1);
+    Node<IPropertyOption>("m_printer_creation_view_model", "m_firmware").SetSelectedOptionByIndex(0);
+    Node<IPropertyBool>("m_printer_creation_view_model", "m_switch_nozzles").SetValue(true);
+    Node<IPropertyInteger>("m_printer_creation_view_model", "m_baudrate").SetValue(250000);
+    Node<IPropertyBool>("m_printer_creation_view_model", "m_direct_communication").SetValue(true);
+    Node<IPropertyInteger>("m_printer_creation_view_model", "m_x_size").SetValue(220);
+    Node<IPropertyInteger>("m_printer_creation_view_model", "m_y_size").SetValue(230);
+    Node<IPropertyInteger>("m_printer_creation_view_model", "m_z_size").SetValue(240);
+    Node<IPropertyAction>("m_printer_creation_view_model", "m_create_printer").Invoke();
+    EXPECT_EQ(
+        channel.sent,
+        (std::vector<std::string>{Json(
+            "DuzedIzirovora.Update.PrinterList",
+            R"({"br":250000,"cn":false,"cp":false,"dc":true,"fw":1,"hbx":220,"hby":230,"hbz":240,"ihp":false,"lbx":0,"lby":0,"lbz":0,"mid":0,"name":"New Printer","noz":2,"rem":false,"swn":true})")}));
+}
+
+TEST_F(PrinterSelectionTest, TheEditorsRefreshAsksForTheListAgain)
+{
+    Printer::PrinterSelectionViewModel viewModel(*set, model, logger, warnings);
+    channel.Clear();
+    Node<IPropertyAction>("m_printer_creation_view_model", "m_refresh_printer_list").Invoke();
+    EXPECT_EQ(channel.sent, (std::vector<std::string>{Json("DuzedIzirovora.PrinterList.Request")}));
+}
+
+// The machine id and the platform calibration are not on the editor's page: an edit keeps the listed ones.
+TEST_F(PrinterSelectionTest, AnEditKeepsTheMachineIdAndThePlatformCalibration)
+{
+    Printer::PrinterSelectionViewModel viewModel(*set, model, logger, warnings);
+    List({Printer("Known", {{"mid", "7"}, {"cp", "true"}})});
+    channel.Clear();
+    Node<IPropertyString>("m_printer_creation_view_model", "m_name").SetValue("Known");
+    Node<IPropertyAction>("m_printer_creation_view_model", "m_create_printer").Invoke();
+    ASSERT_EQ(channel.sent.size(), 1u);
+    EXPECT_NE(channel.sent[0].find(R"("cp":true)"), std::string::npos) << channel.sent[0];
+    EXPECT_NE(channel.sent[0].find(R"("mid":7)"), std::string::npos) << channel.sent[0];
 }
 
 TEST_F(PrinterSelectionTest, ConfirmSelectsTheShownPrinter)

@@ -5,6 +5,7 @@
 #include "app/scene/AutoPlacementPage.h"
 #include "app/scene/BottomTopPage.h"
 #include "app/scene/DuplicatePage.h"
+#include "app/scene/InteractiveTranslatePage.h"
 #include "app/scene/RescalePage.h"
 
 #include "app/frameworkqt/UINotificationService.h"
@@ -118,10 +119,15 @@ TEST_F(Rescale, ASizeTypedForAFlatAxisIsRefused)
 TEST_F(Rescale, BottomsKeepTheirHeightAndTheSelectionScalesAboutItsCentre)
 {
     std::shared_ptr<Part> standing = AddBox(0, 0, 0, 10, 20, 30);
+    int invalidated = 0;
+    EventHandlerId const handler = standing->AddDataChangedHandler(
+        [&](Part::DataChanged const& change) { invalidated += change.thumbnail_invalidated ? 1 : 0; });
     Open();
     Field("m_x_factor").SetValue(200);
     Invoke("m_action_apply");
     ExpectSize(Box(*standing), 20, 40, 60, "200 %");
+    EXPECT_EQ(1, invalidated) << "the part list's picture is made again";
+    standing->RemoveDataChangedHandler(handler);
     EXPECT_NEAR(0.0, Box(*standing).minZ, kUnit);
     EXPECT_NEAR(5.0, (Box(*standing).minX + Box(*standing).maxX) / 2, kUnit);
     // The fields show the new size at 100 %.
@@ -223,6 +229,7 @@ TEST_F(Duplicate, CopiesStepOneWidthPlusTheSpacingAndAreNamedAfterTheirCell)
     std::shared_ptr<Part> source = AddBox(0, 0, 0, 10, 10, 10, "bracket");
     source->SetColor(TrevSDK::Common::Color(0.1f, 0.2f, 0.3f, 1.0f));
     source->UpdatePrintInfo(PartInfo::PrintInfo{1});
+    source->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
     MakePage<DuplicatePage>();
     Property<IPropertyInteger>("m_number_extra_parts").SetValue(3);
     Invoke("m_action_apply");
@@ -237,6 +244,7 @@ TEST_F(Duplicate, CopiesStepOneWidthPlusTheSpacingAndAreNamedAfterTheirCell)
         EXPECT_FALSE(copy.GetIsSelected());
         EXPECT_EQ(1, copy.GetPrintInfo().nozzleIndex);
         EXPECT_EQ(source->GetColor().GetBlueByte(), copy.GetColor().GetBlueByte());
+        EXPECT_TRUE(copy.GetVisualizationMode() == source->GetVisualizationMode()) << "shown as its source";
         EXPECT_NE(source->GetID(), copy.GetID());
     }
     EXPECT_TRUE(source->GetIsSelected());
@@ -329,7 +337,12 @@ TEST_F(LayFlat, TheClickedFaceBecomesTheBottomOrTheTop)
         Property<IPropertyBool>("m_bottom_plane").SetValue(c.bottom);
         Property<IPropertyBool>("m_keep_original_z").SetValue(c.keep);
         Property<IPropertyReal>("m_translate_value").SetValue(c.translate);
+        int invalidated = 0;
+        EventHandlerId const handler = box->AddDataChangedHandler(
+            [&](Part::DataChanged const& change) { invalidated += change.thumbnail_invalidated ? 1 : 0; });
         Invoke("m_action_apply");
+        box->RemoveDataChangedHandler(handler);
+        EXPECT_EQ(1, invalidated) << "the part list's picture is made again";
         BoundingBox const b = Box(*box);
         ExpectSize(b, 10, 30, 20, "laid on its 10 x 30 face");
         EXPECT_NEAR(c.minZ, b.minZ, kUnit);
@@ -425,6 +438,32 @@ TEST_F(LayFlat, AnotherFaceOfTheSamePartReplacesItsRegion)
     MMPoint3d<double> const up = page.GetData().GetPickedPlane()->plane.GetNormal();
     EXPECT_NEAR(-1.0, front.y, 1e-9);
     EXPECT_NEAR(1.0, up.z, 1e-9);
+}
+
+TEST_F(LayFlat, ThePageStartsOnTheBottomPlaneAtOneMillimetreKeepingTheHeight)
+{
+    Open();
+    EXPECT_EQ(1.0, Property<IPropertyReal>("m_translate_value").GetValue());
+    EXPECT_TRUE(Property<IPropertyBool>("m_bottom_plane").GetValue());
+    EXPECT_TRUE(Property<IPropertyBool>("m_keep_original_z").GetValue());
+}
+
+class MovePage : public Fixture
+{
+};
+
+// The move page's lock switches reach the data each for its own axis.
+TEST_F(MovePage, TheLocksReachTheirAxes)
+{
+    InteractiveTranslateData& data = MakePage<InteractiveTranslatePage>().GetData();
+    char const* const names[] = {"m_lock_x", "m_lock_y", "m_lock_z"};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        for (int other = 0; other < 3; ++other)
+            Property<IPropertyBool>(names[other]).SetValue(other == axis);
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(other == axis, data.IsLocked(other)) << names[axis] << " on, axis " << other;
+    }
 }
 
 TEST_F(LayFlat, OpeningAndLeavingPushesAndPopsOneTool)

@@ -139,6 +139,28 @@ TEST_F(Wired, ModelPushesOntoVisiblePartsAndFollowsThemBack)
     EXPECT_EQ(2, changes);
 }
 
+// Parts that disagree clear the model's display style whichever of the four it was.
+TEST_F(Wired, DisagreeingPartsClearWhicheverStyleTheModelHad)
+{
+    auto a = Add(0, 0);
+    Add(20, 0);
+    for (auto const style : {VisualizationMode::VM_Shading, VisualizationMode::VM_Wireframe,
+                             VisualizationMode::VM_ShadingAndWireframe, VisualizationMode::VM_Triangles})
+    {
+        modes->SetVisualizationModeEnabled(style, true);
+        ASSERT_TRUE(modes->GetVisualizationMode().GetVisualizationModeEnabled(style)) << style;
+        a->SetVisualizationModeEnabled(style == VisualizationMode::VM_Wireframe
+                                           ? VisualizationMode::VM_Triangles
+                                           : VisualizationMode::VM_Wireframe,
+                                       true);
+        modes->UpdateFromVisibleParts();
+        VisualizationMode const mixed = modes->GetVisualizationMode();
+        EXPECT_FALSE(mixed.ShadingEnabled() || mixed.WireframeEnabled() ||
+                     mixed.ShadingAndWireframeEnabled() || mixed.TrianglesEnabled())
+            << style;
+    }
+}
+
 TEST_F(Wired, RemovingPartsRemovesTheirItemsAndRefitsIsometric)
 {
     Add(0, 0);
@@ -474,6 +496,28 @@ void ExpectAt(MMPoint3d<double> const& got, double x, double y, double z, char c
     EXPECT_NEAR(got.z, z, 1e-9) << what;
 }
 } // namespace
+
+// A new colour reaches every tube and ball of the chain (the rotate ring's angle takes its ring's colour).
+TEST(Polyline, ANewColourReachesEveryPiece)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    std::unique_ptr<IPolyline3D> line = CreatePolyLine3D();
+    line->Create({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, renderer, TrevSDK::Common::Color(0, 0.8f, 0, 1),
+                 0);
+    RecordingQueue queue;
+    line->Render(queue, MMTransformMatrix(), 1.0);
+    ASSERT_EQ(queue.appended.size(), 5u);
+    TrevSDK::Common::Color const red(1, 0, 0, 1);
+    line->SetColor(red);
+    for (auto const& [item, layer] : queue.appended)
+    {
+        auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(item.get());
+        ASSERT_NE(mesh, nullptr);
+        auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+        ASSERT_NE(material, nullptr);
+        EXPECT_TRUE(material->front.diffuse == red);
+    }
+}
 
 TEST(Polyline, TubesRunFromPointToPointWithBallsAtTheJointsAndTheStart)
 {

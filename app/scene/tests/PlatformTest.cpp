@@ -1,4 +1,9 @@
+#include "PreviewRenderDoubles.h"
 #include "SceneTestDoubles.h"
+
+#include "app/core/CameraInfo.h"
+#include "app/core/OEM.h"
+#include "app/scene/RenderContext.h"
 
 #include "app/scene/Platform.h"
 #include "app/scene/WiredBox3D.h"
@@ -60,6 +65,12 @@ TEST_P(PlatformGrid, LinesEvery25MillimetresClampedToThePlate)
     // The base is white and at plate height, the lines grey and just above.
     EXPECT_EQ(255, grid[0].r);
     EXPECT_FLOAT_EQ(static_cast<float>(c.origin.z), grid[0].z);
+    // The base covers the plate from its origin.
+    Rect const base = {grid[0].x, grid[0].y, grid[2].x, grid[2].y};
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.x), base.x0);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.y), base.y0);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.x + c.size.x), base.x1);
+    EXPECT_FLOAT_EQ(static_cast<float>(c.origin.y + c.size.y), base.y1);
     EXPECT_EQ(179, grid[6].r);
     EXPECT_FLOAT_EQ(static_cast<float>(c.origin.z + 0.1), grid[6].z);
     std::vector<Rect> const lines = GridLines(grid);
@@ -108,6 +119,64 @@ TEST(PlatformBorder, LabelsAreCentredFourBandHeightsLong)
     // The margins use the texture's top row only.
     EXPECT_EQ(0.0f, border[0].v);
     EXPECT_EQ(0.0f, border[12].v);
+    // The text reads from the side's start towards its end.
+    float const u[] = {0, 1, 1, 0, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(u[i], label[i].u) << i;
+}
+
+/// Keeps the meshes and materials it makes, the wire box's unlit one too.
+class PlatformRenderer final : public TrevTrianglesRenderingTest::FakeRenderer
+{
+public:
+    class Unlit final : public TrevSDK::Rendering::IConstantMaterial
+    {
+    public:
+        TrevSDK::Rendering::VertexDescription GetMinimalVertexDescription() const override { return {}; }
+        TrevSDK::Rendering::GpuContextConfiguration AddCommands(
+            TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& c) override
+        {
+            return c;
+        }
+        TrevSDK::Rendering::ConstantMaterialData const& GetFront() const override { return front; }
+        TrevSDK::Rendering::ConstantMaterialData const& GetBack() const override { return front; }
+        void SetFront(TrevSDK::Rendering::ConstantMaterialData const& d) override { front = d; }
+        void SetBack(TrevSDK::Rendering::ConstantMaterialData const&) override {}
+        TrevSDK::Rendering::ConstantMaterialData front;
+    };
+    std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh() override
+    {
+        return std::make_shared<PreviewTest::KeptMesh>();
+    }
+    std::shared_ptr<TrevSDK::Rendering::IPhongMaterial> CreatePhongMaterial() override
+    {
+        materials.push_back(std::make_shared<PreviewTest::KeptMaterial>());
+        return materials.back();
+    }
+    std::shared_ptr<TrevSDK::Rendering::IConstantMaterial> CreateConstantMaterial() override
+    {
+        return std::make_shared<Unlit>();
+    }
+    std::vector<std::shared_ptr<PreviewTest::KeptMaterial>> materials;
+};
+
+TEST(PlatformBorder, TheBandIsAPhongSurfaceInTheEdgeColourShowingTheLabels)
+{
+    SceneTest::TestLogger logger;
+    auto renderer = std::make_shared<PlatformRenderer>();
+    RenderContext context(renderer, std::make_shared<SceneTest::RecordingQueue>(), CameraInfo(), logger);
+    Platform_Rendering item(Platform({200, 100, 150}, {0, 0, 0}, 16));
+    item.Render(context);
+    ASSERT_EQ(1u, renderer->materials.size());
+    TrevSDK::Rendering::PhongMaterialData const& front = renderer->materials[0]->front;
+    TrevSDK::Common::Color const grey(0.1f, 0.1f, 0.1f, 1.0f);
+    EXPECT_TRUE(grey == front.ambient);
+    EXPECT_TRUE(OEM::_PlatformEdgesColour() == front.diffuse);
+    EXPECT_TRUE(TrevSDK::Common::Color(0, 0, 0, 1) == front.specular);
+    EXPECT_EQ(20.0f, front.shininess);
+    EXPECT_TRUE(grey == front.ambientModulation);
+    EXPECT_TRUE(TrevSDK::Common::Color(1, 1, 1, 1) == front.diffuseModulation);
+    EXPECT_EQ(1, front.texturing.filtering);
 }
 
 struct RowCase

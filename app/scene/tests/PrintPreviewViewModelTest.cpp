@@ -11,6 +11,8 @@
 #include "SceneViewFixture.h"
 
 #include "app/core/ApplicationContext.h"
+#include "app/core/CameraInfo.h"
+#include "app/core/ICameraInteraction.h"
 #include "app/core/ICommandManager.h"
 #include "app/core/OperationDatabase.h"
 #include "app/core/Part.h"
@@ -221,6 +223,29 @@ TEST_F(PreviewFixture, EnteringAndLeavingThePreview)
     EXPECT_NE(ViewModel().GetSceneItemId(), 0u);
     EXPECT_NE(ViewModel().GetSceneItemId(), first);
     EXPECT_EQ(Sliders(), (std::vector<int>{1, 1, 3, 1}));
+}
+
+// Turning the view while a preview is shown turns it about the middle of the preview's box.
+TEST_F(PreviewFixture, TheViewTurnsAboutTheMiddleOfThePreview)
+{
+    Fill(4);
+    ViewModel().CreateSceneItem(*scene);
+    BoundingBox const& box = Model().GetBoundingBox();
+    auto const middleInView = [&] {
+        MMPoint3d<double> middle((box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2,
+                                 (box.minZ + box.maxZ) / 2);
+        scene->GetCameraInfo().view.Transform(middle, false);
+        return middle;
+    };
+    MMPoint3d<double> const before = middleInView();
+    ICameraInteraction& interaction = scene->GetCameraInteraction();
+    interaction.Rotate(true, 10, 10);
+    interaction.Rotate(false, 70, 50);
+    interaction.EndInteraction();
+    MMPoint3d<double> const after = middleInView();
+    EXPECT_NEAR(after.x, before.x, 1e-6);
+    EXPECT_NEAR(after.y, before.y, 1e-6);
+    EXPECT_NEAR(after.z, before.z, 1e-6);
 }
 
 // The legend lists the colours the shown preview draws in: each once, whatever kinds share it, none while

@@ -42,6 +42,8 @@ TEST_F(SceneFixture, WithoutItemsFitsTheHundredMillimetreCube)
     EXPECT_FLOAT_EQ(50, w.right);
     EXPECT_FLOAT_EQ(-50, w.bottom);
     EXPECT_FLOAT_EQ(50, w.top);
+    EXPECT_FLOAT_EQ(-50, w.nearPlane); // the top view looks along z
+    EXPECT_FLOAT_EQ(50, w.farPlane);
 }
 
 TEST_F(SceneFixture, IdentifiersCountUpAndAreNeverReused)

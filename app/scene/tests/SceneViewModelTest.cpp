@@ -158,6 +158,30 @@ TEST_F(ViewModel, DisagreeingPartsShowNoStyleUntilOneIsChosen)
     EXPECT_TRUE(b->GetVisualizationMode().TrianglesEnabled());
 }
 
+// When every visible part shows one style, its switch alone is on.
+TEST_F(ViewModel, ThePartsCommonStyleIsShownOnItsSwitchAlone)
+{
+    auto a = Add(0), b = Add(20);
+    struct Row
+    {
+        VisualizationMode::EVisualizationMode style;
+        char const* on;
+    };
+    char const* const group[] = {"m_selected_shading", "m_selected_wireframe",
+                                 "m_selected_shading_and_wireframe", "m_selected_triangles"};
+    for (Row const row : {Row{VisualizationMode::VM_ShadingAndWireframe, "m_selected_shading_and_wireframe"},
+                          Row{VisualizationMode::VM_Triangles, "m_selected_triangles"},
+                          Row{VisualizationMode::VM_Wireframe, "m_selected_wireframe"},
+                          Row{VisualizationMode::VM_Shading, "m_selected_shading"}})
+    {
+        a->SetVisualizationModeEnabled(row.style, true);
+        b->SetVisualizationModeEnabled(row.style, true);
+        modes->UpdateFromVisibleParts();
+        for (char const* name : group)
+            EXPECT_EQ(std::string(name) == row.on, Switch(name).GetValue()) << row.on << ": " << name;
+    }
+}
+
 TEST_F(ViewModel, CommandsMoveTheCamera)
 {
     EXPECT_EQ((std::vector<std::string>{"View.Isometric", "View.Top", "View.Bottom", "View.Left", "View.Right",
