@@ -671,6 +671,41 @@ TEST(SurfaceStitcher, ShellConsensusWeighsOverlapsByTheGapPlusOne)
     EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
 }
 
+// Three sheets that cannot all be oriented alike, each two of them facing each other across a gap of 10
+// along 1000 units: a square at z = 0 facing up; a square hanging 10 in front of its front side, facing
+// forwards (their sides run against each other); and a twisted sheet of two triangles from 10 below the
+// hanging square's lower side up to 10 behind the square's back side, whose lower side runs against the
+// hanging square's and whose upper side runs the same way as the square's back side. So the square agrees
+// with the hanging one, the hanging one with the twisted one, and the twisted one disagrees with the
+// square, each pair with the same weight. The consensus starts from the square; of the tie between the
+// hanging sheet (+w) and the twisted one (-w) it takes the agreeing one; the twisted sheet's score then
+// sums to 0, which ends the super shell, and the twisted sheet starts the next one, turned by nobody.
+TEST(SurfaceStitcher, ShellConsensusOfContradictingSheetsStopsAtAScoreOfZero)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y, long z) { return mesh.AddPoint(x, y, z, false); };
+    MStlPoint* q[4] = {p(0, 0, 0), p(1000, 0, 0), p(1000, 1000, 0), p(0, 1000, 0)};
+    mesh.AddTriangle(q[0], q[1], q[2]); // front side 0 -> 1, back side 2 -> 3
+    mesh.AddTriangle(q[0], q[2], q[3]);
+    MStlPoint* h[4] = {p(0, -10, 0), p(1000, -10, 0), p(1000, -10, -1000), p(0, -10, -1000)};
+    mesh.AddTriangle(h[1], h[0], h[3]); // upper side 1 -> 0, lower side 3 -> 2
+    mesh.AddTriangle(h[1], h[3], h[2]);
+    MStlPoint* t[4] = {p(0, -10, -1010), p(1000, -10, -1010), p(0, 1010, 0), p(1000, 1010, 0)};
+    mesh.AddTriangle(t[1], t[0], t[3]); // lower side 1 -> 0
+    mesh.AddTriangle(t[1], t[3], t[2]); // upper side 3 -> 2
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}}));
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+}
+
 // Without analysis and without a flip mask the consensus turns the shells that disagree with their super
 // shell over: afterwards both sheets face the same way, and a sheet already alike is left as it is.
 TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
