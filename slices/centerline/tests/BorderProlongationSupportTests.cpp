@@ -311,6 +311,47 @@ TEST(ProlongationFilter, StartsPastATinyFirstEdgeAndNeverAtItsOwnSite)
     }
 }
 
+// The case above moved so that a's site point is the origin, with a exactly the graph tolerance below it:
+// that is not more than the tolerance, so a starts no chain, and nothing is prolonged.
+TEST(ProlongationFilter, AFreeEndExactlyTheToleranceFromItsSitePointStartsNoChain)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -100}, {105, -100}, {105, 0}, {0, 0}});
+    h.AddSiteContour({{-3, -110}, {115, -110}, {115, 10}, {-3, 10}});
+    Vertex a = h.AddVertex(0, -GraphEpsilon, 5);
+    Vertex a2 = h.AddVertex(5, -50, 5), b = h.AddVertex(45, -50, 20);
+    Vertex c = h.AddVertex(65, -40, 30), d = h.AddVertex(65, -60, 30);
+    h.AddPair(a, a2, HandGraph::PointOf(box, 3), HandGraph::PointOf(box, 0));
+    h.AddPair(a2, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(b, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(b, d, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(20);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 5u);
+}
+
+// A free end that lies on the contour (a on the box's left side, away from its site point): the ray meets
+// that side at its own start, which is not ahead of it, and nothing else lies ahead; the other end is
+// prolonged to the right side.
+TEST(ProlongationFilter, AFreeEndOnTheContourIsNotProlongedOntoItself)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {45, -50}, {45, 50}, {-5, 50}});
+    Vertex a = h.AddVertex(-5, 0, 0), b = h.AddVertex(40, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(10);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 3u);
+    MMPoint2d<double> at;
+    EXPECT_FALSE(FindProlongation(h, a, at));
+    ASSERT_TRUE(FindProlongation(h, b, at));
+    EXPECT_EQ(at.x, 45.0);
+}
+
 namespace
 {
 // An edge of length 10 midway between two parallel border segments running along its whole length.

@@ -187,14 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputRow{"crossing squares", {Rectangle(0, 0, 10, 10), Rectangle(5, 5, 15, 15)}, 3},
         BadInputRow{"bow tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 3},
         BadInputRow{"spike overlapping its own edge", {{{0, 0}, {10, 0}, {5, 0}, {5, 5}}}, 3},
-        BadInputRow{"vertex touching an edge inside", {Rectangle(0, 0, 10, 10), {{10, 5}, {20, 0}, {20, 10}}}, 3},
-        BadInputRow{"duplicate points are dropped", {{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}}}, 0},
+        BadInputRow{
+            "vertex touching an edge inside", {Rectangle(0, 0, 10, 10), {{10, 5}, {20, 0}, {20, 10}}}, 3},
+        BadInputRow{
+            "duplicate points are dropped", {{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}}}, 0},
         BadInputRow{"squares sharing a corner", {Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}, 0},
-        BadInputRow{"coordinates past 32 bits", {Rectangle(-4000000000000L, 0, 4000000000000L, 3000000000000L)}, 0},
-        BadInputRow{"fine hole in a wide plate",
-                    {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true)}, 0},
+        // A notch whose upper right corner (5, 10) lies in line with the top edge left of it, past its end.
+        BadInputRow{"a vertex in line with an edge beyond its end",
+                    {{{0, 0}, {12, 0}, {12, 10}, {5, 10}, {2, 5}, {3, 10}, {0, 10}}},
+                    0},
+        BadInputRow{
+            "coordinates past 32 bits", {Rectangle(-4000000000000L, 0, 4000000000000L, 3000000000000L)}, 0},
+        BadInputRow{
+            "fine hole in a wide plate",
+            {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true)},
+            0},
         BadInputRow{"fine hole crossed by a small triangle",
-                    {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true),
+                    {Rectangle(-2000000, -2000000, 2000000, 2000000),
+                     RegularPolygon(6000, 20000, 0, 0, true),
                      {{19000, 0}, {25000, -3000}, {25000, 3000}}},
                     3}));
 

@@ -104,6 +104,26 @@ TEST(SupportedArea, SingleSegmentPairTurnsBackAtTheDeadEnd)
               (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
 }
 
+// Three branches meeting at a junction j: the trace from j to a turns back at a's dead end and, at j, turns
+// onto the branch to b (the candidates there are the branches other than the way back); back at j the start
+// edge is among the candidates, which completes the first contour. The branch to c, not yet visited, is
+// traced as the second.
+TEST(SupportedArea, TheTraceGoesRoundAJunctionInOneContour)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -50}, {100, -50}, {100, 50}, {0, 50}});
+    Vertex j = h.AddVertex(50, 0, 20), a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 10, 5),
+           c = h.AddVertex(90, -10, 5);
+    h.AddPair(a, j, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(j, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(j, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 1000, 0);
+    ASSERT_EQ(out.GetNumContours(), 2u);
+    EXPECT_TRUE(out.GetFirstContour()->IsClosed());
+}
+
 TEST(SupportedArea, ZeroLengthEdgeNeverStartsAContour)
 {
     HandGraph h;
