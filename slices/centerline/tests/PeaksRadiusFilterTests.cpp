@@ -96,6 +96,20 @@ TEST(PeaksFilter, TheLimitAngleIsGivenInDegrees)
     }
 }
 
+// A vertex that had no edge before the run (a kept contour centre, say) is not one the run emptied, and
+// stays when the spur is trimmed.
+TEST(PeaksFilter, AVertexWithoutEdgesFromTheStartStays)
+{
+    Peak p;
+    Vertex lone = p.AddVertex(5000, 5000, 100);
+    p.Renumber();
+    PeaksFilter filter(&p.info);
+    filter.SetParams(30.0);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(p.HasVertex(p.v1));
+    EXPECT_TRUE(p.HasVertex(lone));
+}
+
 TEST(PeaksFilter, BranchWhoseFirstVertexFailsTheAngleStays)
 {
     Peak p;
