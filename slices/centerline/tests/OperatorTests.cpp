@@ -149,6 +149,11 @@ TEST(CenterLineOperator, ReflexVertexGivesParabolaChainsMonotoneOrThroughApex)
                 EXPECT_GE(radii[i] + 1e-9, radii[i + 1]);
             for (std::size_t i = minimum; i + 1 < radii.size(); ++i)
                 EXPECT_LE(radii[i], radii[i + 1] + 1e-9);
+            // The samples step by 0.0005 of the sites' box (20000): the last one lies less than a step short
+            // of the end with the larger clearance.
+            double const last =
+                radii.back() >= radii.front() ? radii.back() - radii[radii.size() - 2] : radii[0] - radii[1];
+            EXPECT_LE(last, 0.0005 * 20000 + 1e-9);
         }
     }
     EXPECT_GE(chains, 2);
