@@ -275,7 +275,8 @@ TEST(SetGraphIndex, LabelsTheComponentOnceWithItsOuterContour)
 }
 
 // Parallelism filter on one path, rows in walking order from the later free end: 'P' parallel border,
-// 'N' perpendicular border, 'D' a border 45 degrees off, 'O' point sites.
+// 'N' perpendicular border, 'D' a border 45 degrees off, 'S' and 'T' a parallel border of 50 on the one or
+// the other side, 'O' point sites.
 struct ParallelRow
 {
     char const* what;
@@ -297,6 +298,9 @@ TEST_P(ParallelismFilterTable, TrimsAsExpected)
     // A border running down-left at 45 degrees: against the bottom's direction it is 45 degrees off.
     CenterLineBorderPoint* diagonal =
         HandGraph::PointOf(c.AddSiteContour({{300, 300}, {200, 200}, {400, 200}}), 0);
+    // A parallel border only 50 long: the piece weighs the shorter of its two borders.
+    CenterLineBorderPoint* shortSide =
+        HandGraph::PointOf(c.AddSiteContour({{150, 300}, {100, 300}, {100, 400}}), 0);
     std::size_t const n = std::strlen(row.kinds);
     std::vector<Vertex> v;
     for (std::size_t i = 0; i <= n; ++i)
@@ -315,6 +319,12 @@ TEST_P(ParallelismFilterTable, TrimsAsExpected)
             break;
         case 'D':
             c.AddPair(from, to, c.bottom, diagonal);
+            break;
+        case 'S':
+            c.AddPair(from, to, c.bottom, shortSide);
+            break;
+        case 'T':
+            c.AddPair(from, to, shortSide, c.bottom);
             break;
         default:
             c.AddPair(from, to, c.bottom, c.top, SitePoint, SitePoint);
@@ -344,4 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParallelRow{"exactly parallel at 0 degrees", "PPP", 100, 3, false, 0.0},
                       // The largest angle is given in degrees.
                       ParallelRow{"45 degrees off is parallel within 50", "DDD", 100, 3, false, 50.0},
-                      ParallelRow{"45 degrees off is not parallel within 40", "DDD", 100, 0, true, 40.0}));
+                      ParallelRow{"45 degrees off is not parallel within 40", "DDD", 100, 0, true, 40.0},
+                      // 50 + 50 parallel against 200 perpendicular, from either end: the window never leans
+                      // parallel.
+                      ParallelRow{"short parallel borders weigh their shorter side", "STN", 250, 0, true}));
