@@ -197,6 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputRow{
             "duplicate points are dropped", {{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}}}, 0},
         BadInputRow{"squares sharing a corner", {Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}, 0},
+        // A plate of 22 segments and a rectangle across its bottom side: the crossings are looked for cell by
+        // cell, and each crossing has a cell of its own, where the two segments are neighbours in the list.
+        BadInputRow{
+            "a rectangle across the side of a plate of many segments",
+            {{{0, 0},         {3000, 0},     {7000, 0},      {10000, 0},     {16000, 0},     {16000, 2666},
+              {16000, 5333},  {16000, 8000}, {16000, 10666}, {16000, 13333}, {16000, 16000}, {13333, 16000},
+              {10666, 16000}, {8000, 16000}, {5333, 16000},  {2666, 16000},  {0, 16000},     {0, 13333},
+              {0, 10666},     {0, 8000},     {0, 5333},      {0, 2666}},
+             {{4500, -8000}, {7500, -8000}, {7500, 3000}, {4500, 3000}}},
+            3},
         // A notch whose upper right corner (5, 10) lies in line with the top edge left of it, past its end.
         BadInputRow{"a vertex in line with an edge beyond its end",
                     {{{0, 0}, {12, 0}, {12, 10}, {5, 10}, {2, 5}, {3, 10}, {0, 10}}},
