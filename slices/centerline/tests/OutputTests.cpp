@@ -102,6 +102,17 @@ TEST(SupportedArea, SingleSegmentPairTurnsBackAtTheDeadEnd)
     // Walks longer than the limit are replaced by the feet and the centre-line vertex.
     EXPECT_EQ(PointsOf(*shortWalk.GetFirstContour()),
               (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+    // Each turn's walk is 10 + 10 from the feet to the side's corners and 10 along the side: 30 in all. A
+    // limit of 30 stops it as it arrives, before it has met the site; 31 lets it arrive.
+    for (auto [limit, walked] : {std::pair{30ul, false}, std::pair{31ul, true}})
+    {
+        CenterLineBorder area;
+        h.op.GetSupportedArea(area, limit, 0);
+        ASSERT_EQ(area.GetNumContours(), 1u) << limit;
+        Line const border{{100, -5}, {100, 5}, {0, 5}, {0, -5}};
+        Line const feet{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}};
+        EXPECT_EQ(PointsOf(*area.GetFirstContour()), walked ? border : feet) << limit;
+    }
 }
 
 // Three branches meeting at a junction j: the trace from j to a turns back at a's dead end and, at j, turns
