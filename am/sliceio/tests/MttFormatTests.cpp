@@ -462,6 +462,15 @@ TEST(MttFormat, ReplacingAFileWritesItAsAFreshSaveDoes)
     EXPECT_EQ(ReadAll(replaced), earlier);
 }
 
+// The indices run up to 32767: a build style of 32767 is written.
+TEST(MttFormat, IndicesUpTo32767AreWritten)
+{
+    auto part = Source(1, 0, {1});
+    Block(*part->AddSlicePosition(100), {{0, 0, 1, 0}}, e2DSliceVectorTypeHatching, 1, 32767);
+    std::string error;
+    EXPECT_TRUE(Write({part.get()}, Path("style32767.mtt"), false, &error)) << error;
+}
+
 TEST(MttFormat, FailedWriteKeepsTheEarlierFile)
 {
     for (bool compressed : {false, true})
