@@ -119,7 +119,7 @@ TEST(SupportedArea, SingleSegmentPairTurnsBackAtTheDeadEnd)
 // onto the branch to b (the candidates there are the branches other than the way back); back at j the start
 // edge is among the candidates, which completes the first contour. The branch to c, not yet visited, is
 // traced as the second.
-TEST(SupportedArea, TheTraceGoesRoundAJunctionInOneContour)
+TEST(SupportedArea, AJunctionsTraceTurnsOntoTheNextBranch)
 {
     HandGraph h;
     CenterLineBorderContour* box = h.AddSiteContour({{0, -50}, {100, -50}, {100, 50}, {0, 50}});
