@@ -414,6 +414,8 @@ TEST(BltReader, CommentLinesGiveTheKinds)
         for (auto f : {e2DSliceVectorTypeFlagIsSupport, e2DSliceVectorTypeFlagIsBlockedPath})
             EXPECT_EQ(info.GetFlag(f), f == c.flag) << c.comment;
         EXPECT_EQ(info.GetIndices().size(), c.core ? 1u : 0u) << c.comment;
+        if (c.core)
+            EXPECT_EQ(info.GetIndex(e2DSliceVectorTypeIndexCore3D), -1) << c.comment;
     }
 }
 
@@ -433,18 +435,28 @@ TEST(BltReader, LayerStructureEdges)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     std::vector<Case> const cases = {
         {"no z before the first jump", ";Layer 1\n\n" + chain, {0}, {2}},
+        {"a line of one character before the z is passed over",
+         ";Layer 1\n;\nG01 Z0.010\n" + chain,
+         {100},
+         {2}},
         {"carriage returns", crlf, {100}, {2}},
         {"a layer without jumps stays, and the layers after it",
-         LayerText("0.010", "") + LayerText("0.020", chain), {100, 200}, {0, 2}},
+         LayerText("0.010", "") + LayerText("0.020", chain),
+         {100, 200},
+         {0, 2}},
         {"a user comment inside a chain",
          LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n;user\nG01 X1 Y0\n;user off\n\n" + chain),
-         {100}, {3}},
+         {100},
+         {3}},
         {"the header code is skipped", "; header\nG21\n" + LayerText("0.010", chain), {100}, {2}},
         {"a Y before the X ends the chain",
-         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\nG01 X1 Y0\nG01 Y5 X1\nG01 X1 Y1\n\n"), {100}, {1}},
+         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\nG01 X1 Y0\nG01 Y5 X1\nG01 X1 Y1\n\n"),
+         {100},
+         {1}},
         {"a carriage return sixteen bytes or more before its line feed",
          LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\n\rG01 X1 Y0 F 2000.000\nG01 X1 Y1\n\n"),
-         {100}, {2}},
+         {100},
+         {2}},
     };
     for (Case const& c : cases)
     {
@@ -476,9 +488,11 @@ TEST(BltReader, DamagedProgramsFailWithAReason)
         {"more digits than are kept", LayerText("0.010", ";Jump\nG01 X0.000000000000000001 Y0\n"),
          "out of range"},
         {"jump without its move", LayerText("0.010", ";Jump\nM3\n"), "no move"},
+        {"a jump on the last line", LayerText("0.010", ";Jump\n"), "without its move"},
+        {"a last layer without a z", LayerText("0.010", "") + ";Layer 2\nG90\n", "has no z"},
         {"no layer at all", "G21\nG01 X1 Y1\n", "no \";Layer\""},
-        {"a line without its end", LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border\nG01 X1 Y0 ") +
-                                       std::string(1 << 20, '0'),
+        {"a line without its end",
+         LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border\nG01 X1 Y0 ") + std::string(1 << 20, '0'),
          "longer than 65536"},
     };
     for (Case const& c : cases)

@@ -201,6 +201,9 @@ TEST(MttFormat, LayerPiecesAndTheirSizes)
     M2DSlice& s = *part->AddSlicePosition(0);
     Block(s, Square(0, 0, 10000), e2DSliceVectorTypeBorder, 1, 3);
     Block(s, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {7, 7, 8, 8}}, e2DSliceVectorTypeBorder, 1, 3);
+    // The second vector starts at the first one's end x, but not at its y: two chains.
+    Block(s, {{0, 0, 5, 0}, {5, 3, 5, 9}}, e2DSliceVectorTypeBorder, 1, 3);
+    Block(s, {{0, 0, 4, 0}}, e2DSliceVectorTypeHatchingUpBorder, 1, 3); // the last of the border types
     Block(s, Square(0, 0, 5), e2DSliceVectorTypeBorder, 1, 19);
     Block(s, {{0, 0, 1, 1}}, e2DSliceVectorTypeGeneral, 1, 3);
     Block(s, {{12345, 0, 0, 0}}, e2DSliceVectorTypeHatching, 1, 8);
@@ -217,7 +220,8 @@ TEST(MttFormat, LayerPiecesAndTheirSizes)
         EXPECT_EQ(items[0].id, 18);
         kinds.emplace_back(p.id, items[1].size);
     }
-    std::vector<std::pair<long long, long long>> const expected{{11, 40}, {11, 32}, {11, 16}, {12, 64}, {12, 16}};
+    std::vector<std::pair<long long, long long>> const expected{{11, 40}, {11, 32}, {11, 16}, {11, 16},
+                                                                {11, 16}, {11, 16}, {12, 64}, {12, 16}};
     EXPECT_EQ(kinds, expected);
     auto const hatch = Children(bytes, pieces.back());
     EXPECT_EQ(bytes.substr(hatch[1].content - 2, 2), std::string("\x14\x10", 2));
@@ -294,6 +298,7 @@ TEST(MttFormat, BadSourcesAndIndicesFailTheFile)
         {"style without LaserPower", 1, 1, 10, "LaserPower", "\"LaserPower\""},
         {"style -1", 1, -1, 10, nullptr, "IndexProcessParameters"},
         {"model 40000", 40000, 1, 10, nullptr, "IndexModel"},
+        {"style 40000", 1, 40000, 10, nullptr, "IndexProcessParameters"},
         {"z below 0", 1, 1, -10, nullptr, "below 0"},
     };
     std::string const path = Path("bad.mtt");
@@ -455,6 +460,15 @@ TEST(MttFormat, ReplacingAFileWritesItAsAFreshSaveDoes)
                                                    [&] { return Write({big.get()}, replaced) ? 1 : 0; });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(replaced), earlier);
+}
+
+// The indices run up to 32767: a build style of 32767 is written.
+TEST(MttFormat, IndicesUpTo32767AreWritten)
+{
+    auto part = Source(1, 0, {1});
+    Block(*part->AddSlicePosition(100), {{0, 0, 1, 0}}, e2DSliceVectorTypeHatching, 1, 32767);
+    std::string error;
+    EXPECT_TRUE(Write({part.get()}, Path("style32767.mtt"), false, &error)) << error;
 }
 
 TEST(MttFormat, FailedWriteKeepsTheEarlierFile)

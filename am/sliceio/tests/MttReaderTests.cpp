@@ -102,6 +102,25 @@ TEST(MttReader, HandBuiltFiles)
     }
 }
 
+// The header declares model 1 only: a piece naming model 9 is read with model 0, one naming model 1 keeps it.
+TEST(MttReader, APieceOfAnUndeclaredModelReadsAsModelZero)
+{
+    Image image;
+    image.layers = {{Piece(true, 9, 3, {0, 0, 1, 0, 1, 1}) + Piece(true, 1, 3, {0, 0, 1, 0, 1, 1}), 100}};
+    std::string const path = TrevTest::ScratchPath("models.mtt");
+    TrevTest::WriteBytes(path, image.Build());
+    auto format = boost::shared_ptr<I2DSliceIO>(new M2DSliceIO_mtt());
+    M2DSliceContainerIO io(format);
+    auto stack = NewStack();
+    ASSERT_TRUE(io.ReadContainer(*stack, path, true)) << format->GetLastError();
+    ASSERT_EQ(stack->GetNumSlices(), 1u);
+    std::vector<std::int64_t> models;
+    for (M2DSliceVectorBlock const* b = stack->GetSlice(0)->GetVectors().GetFirstBlock(); b != nullptr;
+         b = b->next)
+        models.push_back(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel));
+    EXPECT_EQ(models, (std::vector<std::int64_t>{0, 1}));
+}
+
 TEST(MttReader, BuildStyleIdsGiveVectorTypes)
 {
     std::vector<std::pair<long, e2DSliceVectorType>> const table{{3, e2DSliceVectorTypeBorder},

@@ -327,6 +327,12 @@ TEST(SlmGeneratingParameters, GroupsFromTheMaterialDatabase)
                   "<BuildStrategy><X>1</X></BuildStrategy><BuildStrategy Name=\"S\"><A>1</A></BuildStrategy>"
                   "</Shortcuts></Category>"),
          "BuildStrategies{S{A=1}}"},
+        {"elements of other names ignored, also with a Name",
+         Database(
+             "<Other Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><B>2</B></BuildStrategy></Shortcuts>"
+             "</Other><Category Name=\"Ti64\"><Shortcuts><Note Name=\"S\"><C>3</C></Note>"
+             "<BuildStrategy Name=\"S\"><A>1</A></BuildStrategy></Shortcuts></Category>"),
+         "BuildStrategies{S{A=1}}"},
         {"nested chain",
          Database(
              "<Category Name=\"Ti64\"><Shortcuts><BuildStrategy Name=\"S\"><Laser><Hatch><Speed>1000</Speed>"

@@ -142,6 +142,7 @@ TEST(SlmLayers, RecoatingSlicesMakeASecondSection)
         {"second slice recoating", {0, 1}, {1, 1}, {1, 2}},
         {"all recoating", {1, 1}, {2}, {1, 2}},
         {"recoating on the second block", {2}, {2}, {1, 1}},
+        {"recoating on the second block of the second slice", {0, 2}, {3}, {1, 2, 2}},
         {"recoating first", {1, 0, 0}, {2, 1}, {2, 3, 1}},
     };
     for (Case const& c : cases)

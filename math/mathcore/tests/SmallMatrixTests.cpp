@@ -215,6 +215,11 @@ TEST(Matrix3x3, NearestOrthonormalOfScaledAndRankDeficient)
 
     ASSERT_TRUE(MMatrix3x3(2, 0, 0, 0, 3, 0, 0, 0, 0).NearestOrthonormal(out));
     ExpectMatrixNear(out, MMatrix3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), 1e-12);
+
+    // Nearly singular but of full rank (det(A^T A)^2 is 1.6e-7 of its largest element squared): the rotation
+    // after diag(2, 3, 0.01) is found to rounding, its small third direction included.
+    ASSERT_TRUE((r * MMatrix3x3(2, 0, 0, 0, 3, 0, 0, 0, 0.01)).NearestOrthonormal(out));
+    ExpectMatrixNear(out, r, 1e-10);
 }
 
 TEST(Matrix3x3, InverseSolveAndProducts)

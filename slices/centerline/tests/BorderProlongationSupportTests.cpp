@@ -87,6 +87,127 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
     }
 }
 
+// The two branches above, the 800 one in four pieces of 200: the branch's length is the sum of its pieces,
+// so it is still the longer and the 500 branch goes.
+TEST(BorderConnectionFilter, ABranchOfSeveralPiecesCountsItsWholeLength)
+{
+    Sites s;
+    Vertex a = s.AddVertex(500, 0, 0), b = s.AddVertex(1000, 800, 0);
+    Vertex b1 = s.AddVertex(1000, 600, 20), b2 = s.AddVertex(1000, 400, 30), b3 = s.AddVertex(1000, 200, 40);
+    Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
+           end = s.AddVertex(1000, -9000, 400);
+    s.Join(a, J);
+    s.Join(b, b1);
+    s.Join(b1, b2);
+    s.Join(b2, b3);
+    s.Join(b3, J);
+    s.Join(J, far);
+    s.Join(far, end);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(s.HasVertex(a));
+    EXPECT_TRUE(s.HasPair(b3, J));
+    EXPECT_TRUE(s.HasPair(J, far));
+}
+
+// A branch exactly as long as the limit is not shorter than it, and stays, in each of the three places
+// where the length is compared: the free-branch pass (a lone branch of 1000), a shorter branch arriving
+// after a longer one (500 after 800) and a longer one arriving after a shorter (800 after 500); the limit is
+// the lone or the shorter branch's length.
+TEST(BorderConnectionFilter, ABranchExactlyAsLongAsTheLimitStays)
+{
+    {
+        Sites s;
+        Vertex v = s.AddVertex(0, 0, 0), J = s.AddVertex(1000, 0, 200);
+        Vertex x = s.AddVertex(1000, 3000, 300), y = s.AddVertex(1000, -3000, 300);
+        s.Join(v, J);
+        s.Join(J, x);
+        s.Join(J, y);
+        s.Renumber();
+        BorderConnectionFilter filter(&s.info);
+        filter.SetParams(1000, false);
+        EXPECT_FALSE(filter.Filter());
+        EXPECT_TRUE(s.HasPair(v, J));
+    }
+    for (bool longFirst : {true, false})
+    {
+        SCOPED_TRACE(longFirst ? "800 first" : "500 first");
+        Sites s;
+        Vertex a = 0, b = 0;
+        if (longFirst)
+        {
+            b = s.AddVertex(1000, 800, 0);
+            a = s.AddVertex(500, 0, 0);
+        }
+        else
+        {
+            a = s.AddVertex(500, 0, 0);
+            b = s.AddVertex(1000, 800, 0);
+        }
+        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
+               end = s.AddVertex(1000, -9000, 400);
+        s.Join(a, J);
+        s.Join(b, J);
+        s.Join(J, far);
+        s.Join(far, end);
+        s.Renumber();
+        BorderConnectionFilter filter(&s.info);
+        filter.SetParams(500, false);
+        EXPECT_FALSE(filter.Filter());
+        EXPECT_TRUE(s.HasPair(a, J));
+        EXPECT_TRUE(s.HasPair(b, J));
+    }
+}
+
+// A vertex of radius 1e-12 is no border contact: of two branches into J only b's, from an exact contact, is
+// walked; it is shorter than the limit and goes in the free-branch pass, while a's branch stays.
+TEST(BorderConnectionFilter, ANearlyZeroRadiusStartsNoWalk)
+{
+    Sites s;
+    Vertex a = s.AddVertex(500, 0, 1e-12), b = s.AddVertex(1000, 800, 0);
+    Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
+           end = s.AddVertex(1000, -9000, 400);
+    s.Join(a, J);
+    s.Join(b, J);
+    s.Join(J, far);
+    s.Join(far, end);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(s.HasPair(a, J));
+    EXPECT_FALSE(s.HasVertex(b));
+}
+
+// Branches of 500 and 800 meet at J; the 500 one goes and J, left with two edges, carries the walk on with
+// 800 to a second junction K 100 further, where a border branch of 300 arrived before: the walk arrives
+// there with 900 and the 300 branch goes. K is then an ordinary vertex, so the 800 branch's way from its
+// contact runs on past K, and it stays in the free-branch pass.
+TEST(BorderConnectionFilter, AJunctionLeftWithTwoEdgesCarriesTheWalkOn)
+{
+    Sites s;
+    Vertex a = s.AddVertex(500, 0, 0), b = s.AddVertex(1000, 800, 0), e = s.AddVertex(1300, -100, 0);
+    Vertex J = s.AddVertex(1000, 0, 50), K = s.AddVertex(1000, -100, 60), far = s.AddVertex(1000, -5000, 400),
+           end = s.AddVertex(1000, -9000, 400);
+    s.Join(a, J);
+    s.Join(b, J);
+    s.Join(J, K);
+    s.Join(e, K);
+    s.Join(K, far);
+    s.Join(far, end);
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(1200, false);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(s.HasVertex(a));
+    EXPECT_FALSE(s.HasVertex(e));
+    EXPECT_TRUE(s.HasPair(b, J));
+    EXPECT_TRUE(s.HasPair(J, K));
+    EXPECT_TRUE(s.HasPair(K, far));
+}
+
 // Two border branches of 500 into J, which has one further edge: the one that arrived first goes.
 TEST(BorderConnectionFilter, OfTwoEqualMeetingBranchesTheFirstToArriveGoes)
 {
@@ -183,7 +304,7 @@ struct Prolong : HandGraph
 
 TEST(ProlongationFilter, BranchReachesTheContourWithinTheLimit)
 {
-    for (unsigned long limit : {0ul, 4ul, 10ul})
+    for (unsigned long limit : {0ul, 4ul, 5ul, 10ul}) // the contour is 5 away: a limit of 5 reaches it
     {
         Prolong p;
         ProlongationFilter filter(&p.info);
@@ -309,6 +430,47 @@ TEST(ProlongationFilter, StartsPastATinyFirstEdgeAndNeverAtItsOwnSite)
         EXPECT_EQ(at.x, -5.0);
         EXPECT_EQ(at.y, 0.0);
     }
+}
+
+// The case above moved so that a's site point is the origin, with a exactly the graph tolerance below it:
+// that is not more than the tolerance, so a starts no chain, and nothing is prolonged.
+TEST(ProlongationFilter, AFreeEndExactlyTheToleranceFromItsSitePointStartsNoChain)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -100}, {105, -100}, {105, 0}, {0, 0}});
+    h.AddSiteContour({{-3, -110}, {115, -110}, {115, 10}, {-3, 10}});
+    Vertex a = h.AddVertex(0, -GraphEpsilon, 5);
+    Vertex a2 = h.AddVertex(5, -50, 5), b = h.AddVertex(45, -50, 20);
+    Vertex c = h.AddVertex(65, -40, 30), d = h.AddVertex(65, -60, 30);
+    h.AddPair(a, a2, HandGraph::PointOf(box, 3), HandGraph::PointOf(box, 0));
+    h.AddPair(a2, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(b, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(b, d, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(20);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 5u);
+}
+
+// A free end that lies on the contour (a on the box's left side, away from its site point): the ray meets
+// that side at its own start, which is not ahead of it, and nothing else lies ahead; the other end is
+// prolonged to the right side.
+TEST(ProlongationFilter, AFreeEndOnTheContourIsNotProlongedOntoItself)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {45, -50}, {45, 50}, {-5, 50}});
+    Vertex a = h.AddVertex(-5, 0, 0), b = h.AddVertex(40, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(10);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 3u);
+    MMPoint2d<double> at;
+    EXPECT_FALSE(FindProlongation(h, a, at));
+    ASSERT_TRUE(FindProlongation(h, b, at));
+    EXPECT_EQ(at.x, 45.0);
 }
 
 namespace

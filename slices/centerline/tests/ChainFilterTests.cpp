@@ -214,6 +214,45 @@ TEST(RemoveSubTree, PathFromItsFirstVertexMarksTheRest)
     EXPECT_EQ(info[a].state, 2); // a has no edge left either
 }
 
+// An edge whose own site lies on the outer contour and whose reverse runs along a hole: the outer contour of
+// the edge itself is taken, before the reverse edge's is looked at.
+TEST(SetGraphIndex, TakesTheEdgesOwnOuterContourFirst)
+{
+    Corridor c;
+    CenterLineBorderContour* hole = c.AddSiteContour({{-10, 50}, {-10, 60}, {10, 60}}, false);
+    Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1);
+    c.AddPair(a, b, c.bottom, HandGraph::PointOf(hole, 0));
+    c.Renumber();
+    std::vector<BorderConnectionVertexInfo> records(2);
+    BorderConnectionInfoMap info(records, c.g);
+    std::set<CenterLineBorderContour*> contours;
+    EXPECT_TRUE(SetGraphIndex(a, c.g, info, contours, nullptr));
+    EXPECT_EQ(info[a].contour, c.sites);
+    EXPECT_EQ(info[b].contour, c.sites);
+    EXPECT_EQ(contours, (std::set<CenterLineBorderContour*>{c.sites}));
+}
+
+// Of a vertex's two edges, the first runs along a hole with the outer contour behind it, the second along
+// holes on both sides: the search stops at the first outer contour it meets, behind the first edge, rather
+// than ending on the last contour looked at.
+TEST(SetGraphIndex, StopsAtTheFirstOuterContourBehindAnEdge)
+{
+    Corridor c;
+    CenterLineBorderContour* hole = c.AddSiteContour({{-10, 50}, {-10, 60}, {10, 60}}, false);
+    CenterLineBorderContour* other = c.AddSiteContour({{-10, 150}, {-10, 160}, {10, 160}}, false);
+    Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1), d = c.AddVertex(0, 10, 1);
+    c.AddPair(a, b, HandGraph::PointOf(hole, 0), c.bottom);
+    c.AddPair(a, d, HandGraph::PointOf(hole, 1), HandGraph::PointOf(other, 0));
+    c.Renumber();
+    std::vector<BorderConnectionVertexInfo> records(3);
+    BorderConnectionInfoMap info(records, c.g);
+    std::set<CenterLineBorderContour*> contours;
+    EXPECT_TRUE(SetGraphIndex(a, c.g, info, contours, nullptr));
+    EXPECT_EQ(info[a].contour, c.sites);
+    EXPECT_EQ(info[d].contour, c.sites);
+    EXPECT_EQ(contours, (std::set<CenterLineBorderContour*>{c.sites}));
+}
+
 TEST(SetGraphIndex, LabelsTheComponentOnceWithItsOuterContour)
 {
     Corridor c;
@@ -236,7 +275,8 @@ TEST(SetGraphIndex, LabelsTheComponentOnceWithItsOuterContour)
 }
 
 // Parallelism filter on one path, rows in walking order from the later free end: 'P' parallel border,
-// 'N' perpendicular border, 'O' point sites.
+// 'N' perpendicular border, 'D' a border 45 degrees off, 'S' and 'T' a parallel border of 50 on the one or
+// the other side, 'O' point sites.
 struct ParallelRow
 {
     char const* what;
@@ -255,6 +295,12 @@ TEST_P(ParallelismFilterTable, TrimsAsExpected)
 {
     ParallelRow const& row = GetParam();
     Corridor c;
+    // A border running down-left at 45 degrees: against the bottom's direction it is 45 degrees off.
+    CenterLineBorderPoint* diagonal =
+        HandGraph::PointOf(c.AddSiteContour({{300, 300}, {200, 200}, {400, 200}}), 0);
+    // A parallel border only 50 long: the piece weighs the shorter of its two borders.
+    CenterLineBorderPoint* shortSide =
+        HandGraph::PointOf(c.AddSiteContour({{150, 300}, {100, 300}, {100, 400}}), 0);
     std::size_t const n = std::strlen(row.kinds);
     std::vector<Vertex> v;
     for (std::size_t i = 0; i <= n; ++i)
@@ -270,6 +316,15 @@ TEST_P(ParallelismFilterTable, TrimsAsExpected)
             break;
         case 'N':
             c.AddPair(from, to, c.bottom, c.right);
+            break;
+        case 'D':
+            c.AddPair(from, to, c.bottom, diagonal);
+            break;
+        case 'S':
+            c.AddPair(from, to, c.bottom, shortSide);
+            break;
+        case 'T':
+            c.AddPair(from, to, shortSide, c.bottom);
             break;
         default:
             c.AddPair(from, to, c.bottom, c.top, SitePoint, SitePoint);
@@ -296,4 +351,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The cosine of 90 degrees is a little above 0: perpendicular borders still differ.
                       ParallelRow{"not parallel at 90 degrees either", "NNNPPP", 200, 3, true, 90.0},
                       // At 0 degrees the cosine is 1: borders in exactly the same direction still count.
-                      ParallelRow{"exactly parallel at 0 degrees", "PPP", 100, 3, false, 0.0}));
+                      ParallelRow{"exactly parallel at 0 degrees", "PPP", 100, 3, false, 0.0},
+                      // The largest angle is given in degrees.
+                      ParallelRow{"45 degrees off is parallel within 50", "DDD", 100, 3, false, 50.0},
+                      ParallelRow{"45 degrees off is not parallel within 40", "DDD", 100, 0, true, 40.0},
+                      // 50 + 50 parallel against 200 perpendicular, from either end: the window never leans
+                      // parallel.
+                      ParallelRow{"short parallel borders weigh their shorter side", "STN", 250, 0, true}));

@@ -149,6 +149,11 @@ TEST(CenterLineOperator, ReflexVertexGivesParabolaChainsMonotoneOrThroughApex)
                 EXPECT_GE(radii[i] + 1e-9, radii[i + 1]);
             for (std::size_t i = minimum; i + 1 < radii.size(); ++i)
                 EXPECT_LE(radii[i], radii[i + 1] + 1e-9);
+            // The samples step by 0.0005 of the sites' box (20000): the last one lies less than a step short
+            // of the end with the larger clearance.
+            double const last =
+                radii.back() >= radii.front() ? radii.back() - radii[radii.size() - 2] : radii[0] - radii[1];
+            EXPECT_LE(last, 0.0005 * 20000 + 1e-9);
         }
     }
     EXPECT_GE(chains, 2);
@@ -187,14 +192,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputRow{"crossing squares", {Rectangle(0, 0, 10, 10), Rectangle(5, 5, 15, 15)}, 3},
         BadInputRow{"bow tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, 3},
         BadInputRow{"spike overlapping its own edge", {{{0, 0}, {10, 0}, {5, 0}, {5, 5}}}, 3},
-        BadInputRow{"vertex touching an edge inside", {Rectangle(0, 0, 10, 10), {{10, 5}, {20, 0}, {20, 10}}}, 3},
-        BadInputRow{"duplicate points are dropped", {{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}}}, 0},
+        BadInputRow{
+            "vertex touching an edge inside", {Rectangle(0, 0, 10, 10), {{10, 5}, {20, 0}, {20, 10}}}, 3},
+        BadInputRow{
+            "duplicate points are dropped", {{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}}}, 0},
         BadInputRow{"squares sharing a corner", {Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}, 0},
-        BadInputRow{"coordinates past 32 bits", {Rectangle(-4000000000000L, 0, 4000000000000L, 3000000000000L)}, 0},
-        BadInputRow{"fine hole in a wide plate",
-                    {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true)}, 0},
+        // A plate of 22 segments and a rectangle across its bottom side: the crossings are looked for cell by
+        // cell, and each crossing has a cell of its own, where the two segments are neighbours in the list.
+        BadInputRow{
+            "a rectangle across the side of a plate of many segments",
+            {{{0, 0},         {3000, 0},     {7000, 0},      {10000, 0},     {16000, 0},     {16000, 2666},
+              {16000, 5333},  {16000, 8000}, {16000, 10666}, {16000, 13333}, {16000, 16000}, {13333, 16000},
+              {10666, 16000}, {8000, 16000}, {5333, 16000},  {2666, 16000},  {0, 16000},     {0, 13333},
+              {0, 10666},     {0, 8000},     {0, 5333},      {0, 2666}},
+             {{4500, -8000}, {7500, -8000}, {7500, 3000}, {4500, 3000}}},
+            3},
+        // A notch whose upper right corner (5, 10) lies in line with the top edge left of it, past its end.
+        BadInputRow{"a vertex in line with an edge beyond its end",
+                    {{{0, 0}, {12, 0}, {12, 10}, {5, 10}, {2, 5}, {3, 10}, {0, 10}}},
+                    0},
+        BadInputRow{
+            "coordinates past 32 bits", {Rectangle(-4000000000000L, 0, 4000000000000L, 3000000000000L)}, 0},
+        BadInputRow{
+            "fine hole in a wide plate",
+            {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true)},
+            0},
         BadInputRow{"fine hole crossed by a small triangle",
-                    {Rectangle(-2000000, -2000000, 2000000, 2000000), RegularPolygon(6000, 20000, 0, 0, true),
+                    {Rectangle(-2000000, -2000000, 2000000, 2000000),
+                     RegularPolygon(6000, 20000, 0, 0, true),
                      {{19000, 0}, {25000, -3000}, {25000, 3000}}},
                     3}));
 

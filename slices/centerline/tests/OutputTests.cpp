@@ -102,6 +102,37 @@ TEST(SupportedArea, SingleSegmentPairTurnsBackAtTheDeadEnd)
     // Walks longer than the limit are replaced by the feet and the centre-line vertex.
     EXPECT_EQ(PointsOf(*shortWalk.GetFirstContour()),
               (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+    // Each turn's walk is 10 + 10 from the feet to the side's corners and 10 along the side: 30 in all. A
+    // limit of 30 stops it as it arrives, before it has met the site; 31 lets it arrive.
+    for (auto [limit, walked] : {std::pair{30ul, false}, std::pair{31ul, true}})
+    {
+        CenterLineBorder area;
+        h.op.GetSupportedArea(area, limit, 0);
+        ASSERT_EQ(area.GetNumContours(), 1u) << limit;
+        Line const border{{100, -5}, {100, 5}, {0, 5}, {0, -5}};
+        Line const feet{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}};
+        EXPECT_EQ(PointsOf(*area.GetFirstContour()), walked ? border : feet) << limit;
+    }
+}
+
+// Three branches meeting at a junction j: the trace from j to a turns back at a's dead end and, at j, turns
+// onto the branch to b (the candidates there are the branches other than the way back); back at j the start
+// edge is among the candidates, which completes the first contour. The branch to c, not yet visited, is
+// traced as the second.
+TEST(SupportedArea, AJunctionsTraceTurnsOntoTheNextBranch)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -50}, {100, -50}, {100, 50}, {0, 50}});
+    Vertex j = h.AddVertex(50, 0, 20), a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 10, 5),
+           c = h.AddVertex(90, -10, 5);
+    h.AddPair(a, j, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(j, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.AddPair(j, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 1000, 0);
+    ASSERT_EQ(out.GetNumContours(), 2u);
+    EXPECT_TRUE(out.GetFirstContour()->IsClosed());
 }
 
 TEST(SupportedArea, ZeroLengthEdgeNeverStartsAContour)

@@ -31,13 +31,17 @@ TEST_P(SegmentIntersectionTable, MeetsWhereExpected)
 using D = MMPoint2d<double>;
 INSTANTIATE_TEST_SUITE_P(
     Rows, SegmentIntersectionTable,
-    ::testing::Values(IntersectionRow{D(0, 0), D(2, 2), D(0, 2), D(2, 0), true, D(1, 1)},       // crossing
-                      IntersectionRow{D(0, 0), D(2, 0), D(1, 0), D(1, 1), true, D(1, 0)},       // end on segment
-                      IntersectionRow{D(0, 0), D(2, 0), D(1, 0), D(3, 0), true, D(2, 0)},       // overlap
-                      IntersectionRow{D(0, 0), D(1, 0), D(1, 0), D(2, 0), true, D(1, 0)},       // shared end
-                      IntersectionRow{D(0, 0), D(2, 2), D(1.5, 0), D(2, 0.4), false, D()},     // boxes overlap
-                      IntersectionRow{D(0, 0), D(2, 0), D(0, 1), D(2, 1), false, D()},         // box test
-                      IntersectionRow{D(0, 0), D(2, 2), D(1, 0), D(3, 2), false, D()}));       // orientation
+    ::testing::Values(IntersectionRow{D(0, 0), D(2, 2), D(0, 2), D(2, 0), true, D(1, 1)},  // crossing
+                      IntersectionRow{D(0, 0), D(2, 0), D(1, 0), D(1, 1), true, D(1, 0)},  // end on segment
+                      IntersectionRow{D(0, 0), D(2, 0), D(1, 0), D(3, 0), true, D(2, 0)},  // overlap
+                      IntersectionRow{D(0, 0), D(1, 0), D(1, 0), D(2, 0), true, D(1, 0)},  // shared end
+                      IntersectionRow{D(0, 0), D(2, 2), D(1.5, 0), D(2, 0.4), false, D()}, // boxes overlap
+                      IntersectionRow{D(0, 0), D(2, 0), D(0, 1), D(2, 1), false, D()},     // box test
+                      IntersectionRow{D(0, 0), D(2, 2), D(1, 0), D(3, 2), false, D()},     // orientation
+                      IntersectionRow{D(0, 0), D(0, 2), D(0, 1), D(0, 3), true, D(0, 2)},  // overlap, upright
+                      // In line within the tolerance, a's end at b's largest x: not strictly inside, so b's
+                      // start, inside a, is taken.
+                      IntersectionRow{D(0, 0), D(2, 0), D(1, 1e-20), D(2, 1e-20), true, D(1, 1e-20)}));
 
 TEST(IntersectingSegments, CollinearTouchingEndToEndDoNotMeet)
 {
@@ -76,6 +80,34 @@ TEST(PeaksFilter, BranchIntoAShallowCornerGoesUpToItsJunction)
     EXPECT_TRUE(p.HasVertex(p.J));
     EXPECT_EQ(boost::out_degree(p.J, p.g), 2u);
     ExpectTwoDirections(p.g);
+}
+
+// The feet open by 2 atan(0.176) = 19.96 degrees along the spur: a limit of 20 degrees takes it, 19.9 leaves
+// it.
+TEST(PeaksFilter, TheLimitAngleIsGivenInDegrees)
+{
+    for (auto [angle, trimmed] : {std::pair{20.0, true}, std::pair{19.9, false}})
+    {
+        Peak p;
+        PeaksFilter filter(&p.info);
+        filter.SetParams(angle);
+        EXPECT_EQ(filter.Filter(), trimmed) << angle;
+        EXPECT_EQ(p.HasVertex(p.v1), !trimmed) << angle;
+    }
+}
+
+// A vertex that had no edge before the run (a kept contour centre, say) is not one the run emptied, and
+// stays when the spur is trimmed.
+TEST(PeaksFilter, AVertexWithoutEdgesFromTheStartStays)
+{
+    Peak p;
+    Vertex lone = p.AddVertex(5000, 5000, 100);
+    p.Renumber();
+    PeaksFilter filter(&p.info);
+    filter.SetParams(30.0);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_FALSE(p.HasVertex(p.v1));
+    EXPECT_TRUE(p.HasVertex(lone));
 }
 
 TEST(PeaksFilter, BranchWhoseFirstVertexFailsTheAngleStays)
@@ -142,6 +174,26 @@ TEST(PeaksFilter, FreeEndOnItsOwnSitePointStartsNoChain)
     filter.SetParams(30.0);
     EXPECT_FALSE(filter.Filter());
     EXPECT_EQ(EdgeCount(h.g), 4u);
+}
+
+// The spur of Peak with its free end exactly the graph tolerance below the corner (0, 0), the site point
+// of its first edge: that is not more than the tolerance, so no chain starts there and nothing goes.
+TEST(PeaksFilter, AFreeEndExactlyTheToleranceFromItsSitePointStartsNoChain)
+{
+    HandGraph h;
+    CenterLineBorderContour* sites = h.AddSiteContour({{-1000, -176}, {0, 0}, {1000, -176}, {0, -2000}});
+    Vertex v1 = h.AddVertex(0, -GraphEpsilon, 0), v2 = h.AddVertex(0, -100, 17), J = h.AddVertex(0, -200, 35);
+    Vertex k1 = h.AddVertex(-1000, -176, 0), k2 = h.AddVertex(1000, -176, 0);
+    h.AddPair(v1, v2, HandGraph::PointOf(sites, 1), HandGraph::PointOf(sites, 0));
+    h.AddPair(v2, J, HandGraph::PointOf(sites, 1), HandGraph::PointOf(sites, 0));
+    h.AddPair(k1, J, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 3), SitePoint, SiteSegment);
+    h.AddPair(k2, J, HandGraph::PointOf(sites, 2), HandGraph::PointOf(sites, 1), SitePoint, SiteSegment);
+    h.Renumber();
+    PeaksFilter filter(&h.info);
+    filter.SetParams(30.0);
+    EXPECT_FALSE(filter.Filter());
+    EXPECT_TRUE(h.HasVertex(v1));
+    EXPECT_EQ(EdgeCount(h.g), 8u);
 }
 
 // Radius filter rows on a path of vertices at x = 0, 10, 20, ... with the given radii.

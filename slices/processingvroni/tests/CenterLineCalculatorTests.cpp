@@ -246,6 +246,37 @@ TEST(CenterLineCalculator, MedialAxisInfoFormFailsOnOpenContoursAndFillsOtherwis
     EXPECT_GE(info.GetNumContours(), 2u); // unfiltered: the four half-diagonals
 }
 
+// A strip 1000 wide along x with a diamond bulge to y = +-H about x = 0, and only the radius filter, at a
+// limit of 1000: it takes out the centre line where the clearance exceeds 1000, round the bulge's middle,
+// and puts back a stretch taken out no longer than half the limit. At H = 1500 the stretch is short enough
+// and the centre line stays as it is (the line along the strip and the branches to the corners: four
+// pieces); at H = 2000 it is cut out and the pieces on either side stay (six).
+TEST(CenterLineCalculator, TheRadiusFilterRestoresStretchesUpToHalfItsLimit)
+{
+    for (auto [H, pieces] : {std::pair{1500L, 4u}, std::pair{2000L, 6u}})
+    {
+        CenterLineCalculator::Parameters p;
+        p.useParallelismFilter = false;
+        p.usePeaksFilter = false;
+        p.useRadiusFilter = true;
+        p.radiusFilterLimit = 1000;
+        M2DSliceContourLayer input, output;
+        Add(input, {{-5000, -500},
+                    {-5000, 500},
+                    {-1500, 500},
+                    {0, H},
+                    {1500, 500},
+                    {5000, 500},
+                    {5000, -500},
+                    {1500, -500},
+                    {0, -H},
+                    {-1500, -500}});
+        CenterLineCalculator calculator(p);
+        ASSERT_TRUE(calculator.CalculateMedialAxis(input, output)) << H;
+        EXPECT_EQ(output.GetNumContours(), pieces) << H;
+    }
+}
+
 TEST(CenterLineCalculator, CrossingInputFails)
 {
     auto calculator = MedialAxisCalculatorFactoryFDM().CreateMedialAxisCalculator();

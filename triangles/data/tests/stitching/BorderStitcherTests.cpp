@@ -1,4 +1,6 @@
 // The pairwise border stitcher on small open meshes, alone and through the fixer's stitch step.
+#include "common/progress/IProgressDelegate.h"
+#include "common/progress/ProgressReporters.h"
 #include "triangles/data/editing/MStlFixerOperator.h"
 #include "triangles/data/mesh/MStlBase.h"
 #include "triangles/data/stitching/MStlStitcher.h"
@@ -490,6 +492,114 @@ TEST(BorderStitcher, BringingAPointToAPointMovesTrianglesAndBorderPoints)
     EXPECT_EQ(from, d);
     EXPECT_EQ(mesh.GetSurface(0)->GetBeginTriangle()->element.GetPoint(1), d);
     EXPECT_EQ(contour.GetFirstPoint()->next->data.meshPoint, d);
+}
+
+// The lower triangle of FixerStitchPair with two upper ones: the first meets the lower edge at its end
+// (-1000 to 0), the second lies over its middle (200 to 800). The sweep joins the lower edge with the
+// first one's ends; the lower edge is then done for the run, and the second upper edge, which comes
+// later along x, is not joined to it.
+TEST(BorderStitcher, AnEdgeJoinedOnceIsNotJoinedAgainInTheSameRun)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y) { return mesh.AddPoint(x, y, 0, false); };
+    mesh.AddTriangle(p(500, -500), p(1000, 0), p(0, 0));
+    mesh.AddTriangle(p(-1000, 4), p(0, 4), p(-500, 504));
+    mesh.AddTriangle(p(200, 4), p(800, 4), p(500, 504));
+    mesh.RecalculateNormals(false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    stitcher.EXECUTE(nullptr);
+    std::set<std::tuple<long, long>> used;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
+        for (int k = 0; k < 3; ++k)
+            used.insert({n->element.GetPoint(k)->GetX(), n->element.GetPoint(k)->GetY()});
+    });
+    EXPECT_EQ(mesh.GetNumTriangles(), 3u);
+    EXPECT_EQ(used,
+              (std::set<std::tuple<long, long>>{
+                  {500, -500}, {1000, 0}, {0, 2}, {-1000, 4}, {-500, 504}, {200, 4}, {800, 4}, {500, 504}}));
+}
+
+// A thin triangle p (0, 0), q (1000, 0), r (0, 5) whose two long edges stand in two contours of a
+// hand-made border, so that they do not follow each other: the edges oppose each other within the
+// tolerance, but the third corner of each is an end of the other, and nothing is joined.
+TEST(BorderStitcher, NoJoinWhereAThirdCornerIsAnEndOfTheOtherEdge)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* q = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* r = mesh.AddPoint(0, 5, 0, false);
+    mesh.AddTriangle(p, q, r);
+    mesh.RecalculateNormals(false);
+    MStlBorder border;
+    // Each contour closes over a point far away that no triangle uses.
+    for (auto [s, e, far] : {std::tuple{p, q, mesh.AddPoint(500, -5000, 0, false)},
+                             std::tuple{q, r, mesh.AddPoint(500, 5000, 0, false)}})
+    {
+        MStlBorderContour& c = *border.AddNewContour();
+        for (MStlPoint* x : {s, e, far})
+            c.AppendPoint(0.0, 0.0, MStlBorderPointData(x));
+    }
+    MStlStitcher stitcher(&mesh, &border);
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    stitcher.EXECUTE(nullptr);
+    ASSERT_EQ(mesh.GetNumTriangles(), 1u);
+    MStlTriangle const& t = mesh.GetSurface(0)->GetBeginTriangle()->element;
+    std::set<std::tuple<long, long>> used;
+    for (int k = 0; k < 3; ++k)
+        used.insert({t.GetPoint(k)->GetX(), t.GetPoint(k)->GetY()});
+    EXPECT_EQ(used, (std::set<std::tuple<long, long>>{{0, 0}, {1000, 0}, {0, 5}}));
+    EXPECT_EQ(CountDone(border), 0u);
+}
+
+namespace
+{
+// The delegate of an outer progress of maximum 100 whose one nested step covers all of it: it records
+// the outer value each time the run asks whether it is cancelled (before every edge it takes from the
+// sweep, and once at its end). With the whole outer range, the outer value is the step's own value.
+struct OuterValueRecorder : TrevSDK::Common::IProgressDelegate
+{
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override { outer = nullptr; }
+    bool IsProgressCancelled() const override
+    {
+        if (outer != nullptr)
+            values.push_back(outer->GetValue());
+        return false;
+    }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        outer = &info;
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+    TrevSDK::Common::IProgressInfo const* outer = nullptr;
+    mutable std::vector<unsigned long long> values;
+};
+} // namespace
+
+// Before the k-th edge the progress is k * 100 / (k + edges still pending): the two squares of
+// FixerStitch have eight border edges, all pending before the first, and their gap joins without new ones.
+TEST(BorderStitcher, ProgressCountsTheEdgesTakenAgainstThoseStillPending)
+{
+    MStlBase mesh;
+    TwoSquares(mesh, 4, false);
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    auto recorder = std::make_shared<OuterValueRecorder>();
+    std::vector<unsigned long long> values;
+    {
+        TrevSDK::Common::IncrementalProgressReporter outer(recorder, "Test.Outer", 100, true);
+        stitcher.EXECUTE(outer.CreateNestedDelegate(1.0));
+        values = recorder->values;
+    }
+    // Each asked before the value of that edge is set: 0 before the first, 88 at the end.
+    EXPECT_EQ(values, (std::vector<unsigned long long>{0, 11, 22, 33, 44, 55, 66, 77, 88}));
+    fixer.Validate(true);
+    EXPECT_EQ(fixer.NumBadContours(), 1u);
 }
 
 TEST(BorderStitcher, ProjectionAndAngleHelpers)

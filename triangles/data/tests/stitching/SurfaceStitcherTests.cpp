@@ -126,6 +126,33 @@ TEST(SurfaceStitcher, EndsOfSidesOverlappingByLessThanTheSnapLengthMergeHalfWay)
     EXPECT_TRUE(mesh.TestConsistency());
 }
 
+// Three sheets beside a square's left side, which runs down from (10, 1000) to (10, 0): one at x = 0 over
+// its upper part (600 to 1000), one at x = 2 over its lower part (0 to 400). The sweep takes the square's
+// side after both; the upper sheet comes first: its side is joined to the square's upper part, and the
+// square's side is split at y = 600. The lower part, split off as a new edge, no longer belongs to the
+// side the sweep holds, so the lower sheet is not joined to it then; the new edge is queued and joined with
+// the lower sheet when the sweep reaches it.
+TEST(SurfaceStitcher, APieceSplitOffAnEdgeIsJoinedWithTheSheetBesideIt)
+{
+    MStlBase mesh;
+    auto sheet = [&](long x0, long y0, long x1, long y1) {
+        MStlPoint* c[4] = {mesh.AddPoint(x0, y0, 0, false), mesh.AddPoint(x1, y0, 0, false),
+                           mesh.AddPoint(x1, y1, 0, false), mesh.AddPoint(x0, y1, 0, false)};
+        mesh.AddTriangle(c[0], c[1], c[2]);
+        mesh.AddTriangle(c[0], c[2], c[3]);
+    };
+    sheet(10, 0, 1010, 1000);
+    sheet(-1000, 600, 0, 1000);
+    sheet(-998, 0, 2, 400);
+    mesh.RecalculateNormals(false);
+    ASSERT_EQ(BadEdges(mesh), 12u);
+    MStlSurfaceStitcher s;
+    Configure(s, mesh, MStlSurfaceStitcher::StitchAll, false, 100, 1);
+    s.Operate(nullptr);
+    // Left as border: the sheets' other sides (nine) and the square's stretch from y = 400 to 600.
+    EXPECT_EQ(BadEdges(mesh), 10u);
+}
+
 // A square sheet and, 5 to the right, a small triangle whose left side (80 long, between the snap length 50
 // and twice it) runs against the sheet's right side near one of its corners. Which edge the sweep takes
 // first decides the row of the rules: the square's side first, the short side's ends both lie within the
@@ -370,6 +397,24 @@ TEST(SurfaceStitcher, AnalysisTakesTheOverlapOfShiftedEdges)
         for (double v : alike)
             sum += v;
         EXPECT_NEAR(sum, 3600.0, 1e-6);
+    }
+}
+
+// The upper half shifted by 950 or 949 along x: the sides along x overlap by 50, the snap length, or by
+// 51 at a gap of 20. The analysis leaves out a pair whose overlap is not above the snap length, so only
+// the second shift fills bin 1 (51 from each of the two sides).
+TEST(SurfaceStitcher, AnalysisLeavesOutSidesOverlappingByNoMoreThanTheSnapLength)
+{
+    for (auto [shift, expected] : {std::pair{950L, 0.0}, std::pair{949L, 102.0}})
+    {
+        SCOPED_TRACE(shift);
+        MStlBase mesh;
+        AddCrackedCube(mesh, 20, shift);
+        MStlSurfaceStitcher s;
+        std::vector<double> const opposing =
+            Analyse(s, mesh, MStlSurfaceStitcher::StitchAll, 1000, 50).opposing;
+        ASSERT_EQ(opposing.size(), 50u);
+        EXPECT_NEAR(opposing[1], expected, 1e-6);
     }
 }
 
@@ -642,6 +687,75 @@ TEST(SurfaceStitcher, ShellConsensusVotesAcrossASideOfTwoTrianglesRunningAlike)
     EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
 }
 
+// The two sheets above sharing a side that runs the same way in both, with a fin standing on the first
+// half of that side: a triangle in the plane x = 1000 whose edge runs from the side's start to its own
+// point at the side's middle. The fin's edge shares only its start with the side, so the pair is not
+// taken (only a side of two triangles with a border edge on the very same points is), and the fin stays a
+// super shell of its own. Far away, two sheets 1 apart along 2500 outweigh the shared side (1250 against
+// 1000) and form super shell 0.
+TEST(SurfaceStitcher, ShellConsensusPairsASideOfTwoTrianglesOnlyWithAnEdgeOnItsOwnPoints)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y, long z) { return mesh.AddPoint(x, y, z, false); };
+    MStlPoint* q[6] = {p(0, 0, 0),    p(1000, 0, 0), p(1000, 1000, 0),
+                       p(0, 1000, 0), p(2000, 0, 0), p(2000, 1000, 0)};
+    mesh.AddTriangle(q[0], q[1], q[2]);
+    mesh.AddTriangle(q[0], q[2], q[3]);
+    mesh.AddTriangle(q[1], q[2], q[5]); // facing down
+    mesh.AddTriangle(q[1], q[5], q[4]);
+    mesh.AddTriangle(q[1], p(1000, 500, 0), p(1000, 250, 500)); // the fin
+    auto sheet = [&](long x0) {
+        MStlPoint* c[4] = {p(x0, 0, 0), p(x0 + 1000, 0, 0), p(x0 + 1000, 2500, 0), p(x0, 2500, 0)};
+        mesh.AddTriangle(c[0], c[1], c[2]);
+        mesh.AddTriangle(c[0], c[2], c[3]);
+    };
+    sheet(5000);
+    sheet(6001);
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    // The shells by area: the far sheets 0 and 1, the two sharing a side 2 and 3, the fin 4.
+    EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}));
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
+}
+
+// A square's right side, from (1000, 0) to (1000, 1000), and 10 to its right a sheet whose left side runs
+// from (1010, 500) up to (far, 1500): the ends inside the overlap lie within the tolerance (100) of the
+// other side, but the sheet's far end, outside the overlap, lies `far - 1000` from the square's side. The
+// pair votes only when that end is within the tolerance too.
+TEST(SurfaceStitcher, ShellConsensusLeavesOutAPairWithAnEndBeyondTheTolerance)
+{
+    for (auto [far, together] : {std::pair{1090L, true}, std::pair{1160L, false}})
+    {
+        SCOPED_TRACE(far);
+        MStlBase mesh;
+        auto sheet = [&](long x0, long y0, long x1, long y1, long x2, long y2, long x3, long y3) {
+            MStlPoint* c[4] = {mesh.AddPoint(x0, y0, 0, false), mesh.AddPoint(x1, y1, 0, false),
+                               mesh.AddPoint(x2, y2, 0, false), mesh.AddPoint(x3, y3, 0, false)};
+            mesh.AddTriangle(c[0], c[1], c[2]);
+            mesh.AddTriangle(c[0], c[2], c[3]);
+        };
+        sheet(0, 0, 1000, 0, 1000, 1000, 0, 1000);
+        sheet(1010, 500, 2200, 500, 2200, 1500, far, 1500);
+        mesh.RecalculateNormals(false);
+        MStlSurfaceStitcher s;
+        s.SetStl(&mesh);
+        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+        s.SetTolerances(100, 5, 30.0, 1);
+        s.AddFeature(mesh.GetMainFeature());
+        s.Operate(nullptr);
+        std::map<int, int> superShells;
+        s.GetSuperShellVector(superShells);
+        EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, together ? 0 : 1}}));
+    }
+}
+
 // Two pairs of sheets side by side, far apart: sheets 0 and 1 overlap by 1000 across a gap of 10, sheets 2
 // and 3 by 905 across a gap of 9. A pair's vote weighs its overlap by the mean gap plus 1: 1000 / 11 = 90.9
 // against 905 / 10 = 90.5, so the first pair is the more decisive and forms super shell 0.
@@ -668,6 +782,41 @@ TEST(SurfaceStitcher, ShellConsensusWeighsOverlapsByTheGapPlusOne)
     std::map<int, int> superShells;
     s.GetSuperShellVector(superShells);
     EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+}
+
+// Three sheets that cannot all be oriented alike, each two of them facing each other across a gap of 10
+// along 1000 units: a square at z = 0 facing up; a square hanging 10 in front of its front side, facing
+// forwards (their sides run against each other); and a twisted sheet of two triangles from 10 below the
+// hanging square's lower side up to 10 behind the square's back side, whose lower side runs against the
+// hanging square's and whose upper side runs the same way as the square's back side. So the square agrees
+// with the hanging one, the hanging one with the twisted one, and the twisted one disagrees with the
+// square, each pair with the same weight. The consensus starts from the square; of the tie between the
+// hanging sheet (+w) and the twisted one (-w) it takes the agreeing one; the twisted sheet's score then
+// sums to 0, which ends the super shell, and the twisted sheet starts the next one, turned by nobody.
+TEST(SurfaceStitcher, ShellConsensusOfContradictingSheetsStopsAtAScoreOfZero)
+{
+    MStlBase mesh;
+    auto p = [&](long x, long y, long z) { return mesh.AddPoint(x, y, z, false); };
+    MStlPoint* q[4] = {p(0, 0, 0), p(1000, 0, 0), p(1000, 1000, 0), p(0, 1000, 0)};
+    mesh.AddTriangle(q[0], q[1], q[2]); // front side 0 -> 1, back side 2 -> 3
+    mesh.AddTriangle(q[0], q[2], q[3]);
+    MStlPoint* h[4] = {p(0, -10, 0), p(1000, -10, 0), p(1000, -10, -1000), p(0, -10, -1000)};
+    mesh.AddTriangle(h[1], h[0], h[3]); // upper side 1 -> 0, lower side 3 -> 2
+    mesh.AddTriangle(h[1], h[3], h[2]);
+    MStlPoint* t[4] = {p(0, -10, -1010), p(1000, -10, -1010), p(0, 1010, 0), p(1000, 1010, 0)};
+    mesh.AddTriangle(t[1], t[0], t[3]); // lower side 1 -> 0
+    mesh.AddTriangle(t[1], t[3], t[2]); // upper side 3 -> 2
+    mesh.RecalculateNormals(false);
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
+    s.SetTolerances(100, 5, 30.0, 1);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    std::map<int, int> superShells;
+    s.GetSuperShellVector(superShells);
+    EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}}));
     EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
 }
 
