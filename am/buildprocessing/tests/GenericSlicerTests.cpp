@@ -96,17 +96,37 @@ TEST_P(SlicerChain, ScalesAboutTheChosenCentre)
     ExpectFirstLayerArea(pre, SquareSlicing(), row.area);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SlicerChain,
-    ::testing::Values(
-        // all factors 1: the bare sliceable
-        ChainRow{"none", 1.0, 1.0, 1.0, 0, {100, 300, -50, 50}},
-        // only z scaled: the x-y factors stay 1 about the origin
-        ChainRow{"z only", 1.0, 1.0, 1.02, 0, {100, 300, -50, 50}},
-        // about the origin
-        ChainRow{"origin", 2.0, 2.0, 1.0, 0, {200, 600, -100, 100}},
-        // about the middle of the part's extremes, (200, 0)
-        ChainRow{"centre of part", 2.0, 2.0, 1.0, 1, {0, 400, -100, 100}}));
+INSTANTIATE_TEST_SUITE_P(Rows, SlicerChain,
+                         ::testing::Values(
+                             // all factors 1: the bare sliceable
+                             ChainRow{"none", 1.0, 1.0, 1.0, 0, {100, 300, -50, 50}},
+                             // only z scaled: the x-y factors stay 1 about the origin
+                             ChainRow{"z only", 1.0, 1.0, 1.02, 0, {100, 300, -50, 50}},
+                             // about the origin
+                             ChainRow{"origin", 2.0, 2.0, 1.0, 0, {200, 600, -100, 100}},
+                             // one factor alone is enough
+                             ChainRow{"y only", 1.0, 2.0, 1.0, 0, {100, 300, -100, 100}},
+                             // about the middle of the part's extremes, (200, 0)
+                             ChainRow{"centre of part", 2.0, 2.0, 1.0, 1, {0, 400, -100, 100}}));
+
+// A z factor alone scales the height: the 1 mm prism at 1.5 is 0.5 mm higher, two layers more.
+TEST(GenericSlicer, AZFactorAloneScalesTheHeight)
+{
+    std::vector<unsigned long> layers;
+    for (double z : {1.0, 1.5})
+    {
+        GenericBuildParameters::ParametersPreSlicing pre;
+        pre.scaling.z = z;
+        GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
+        GenericProcessing::GenericSlicer slicer(pre, slicing);
+        auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
+        std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
+        ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
+        ASSERT_EQ(stacks.size(), 1u);
+        layers.push_back(stacks[0]->GetNumSlices());
+    }
+    EXPECT_EQ(layers, (std::vector<unsigned long>{7, 9}));
+}
 
 TEST(GenericSlicer, OnlyPointReductionStillPassesTheContourFilterSwitchedOff)
 {

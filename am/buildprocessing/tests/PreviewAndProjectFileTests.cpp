@@ -55,6 +55,12 @@ TEST(PrintPreview, ReadsBackWithTheLayerHeightsOfTheGcode)
     ASSERT_EQ(read.m_platforms.size(), 1u);
     ASSERT_GE(read.m_platforms[0]->GetNumPartInstances(), 1u);
     EXPECT_EQ(read.m_platforms[0]->GetPartInstanceList()[0]->GetName(), "PartsAndSupport");
+    // without a raft the parts start at the first layer height
+    M2DSliceStack const* parts =
+        read.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart()->GetSliceStack();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_GT(parts->GetNumSlices(), 0u);
+    EXPECT_EQ(parts->GetSliceZPosition(0), Mm(0.2));
     for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
         EXPECT_EQ(instance->GetUniquePart()->GetStl(), nullptr) << instance->GetName();
     std::set<std::string> const previewHeights = PreviewHeights(read);

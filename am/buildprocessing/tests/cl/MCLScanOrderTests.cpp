@@ -4,6 +4,7 @@
 
 #include "cl/MCLTestSupport.h"
 
+#include "math/mathcore/MMTransformMatrix.h"
 #include "slices/boolean/M2dBoolean.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,20 @@ TEST(ConceptLaserBorderHelpers, AddReversedLengthAndLengthFilter)
     EXPECT_EQ(from.GetNumContours(), 1u);
     _FilterOnLength(from, 1e18);
     EXPECT_EQ(from.GetNumContours(), 0u);
+}
+
+// Every point is moved once by the matrix, and back by its inverse.
+TEST(ConceptLaserBorderHelpers, TransformMovesEveryPointOnce)
+{
+    M2DSliceContourLayer layer;
+    AddContour(layer, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, M2DSliceVectorTypeInfo());
+    MMTransformMatrix matrix;
+    matrix.AddTranslation(MMPoint3d<double>(10, 20, 0));
+    ASSERT_TRUE(matrix.ComputeInverse());
+    _TransformBorder(layer, matrix, false);
+    EXPECT_EQ(PointsOf(*layer.GetFirstContour()), (Points{{10, 20}, {110, 20}, {110, 120}, {10, 120}}));
+    _TransformBorder(layer, matrix, true);
+    EXPECT_EQ(PointsOf(*layer.GetFirstContour()), (Points{{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
 }
 
 TEST(ConceptLaserBorderHelpers, AddToBooleanSkipsZeroLengthEdgesAndEmptyLayers)

@@ -118,6 +118,10 @@ TEST(ConceptLaserMaps, OneEntryPerPartWhateverTheKindOfGeometry)
     ASSERT_NE(names.GetParameters(hatch), nullptr);
     EXPECT_EQ(*names.GetParameters(hatch), "second");
     EXPECT_EQ(names.GetNumEntries(), 2u);
+    // another assembly item of the same part has an entry of its own
+    names.SetParameters(Part(4, 2), "item two");
+    EXPECT_EQ(names.GetNumEntries(), 3u);
+    EXPECT_EQ(*names.GetParameters(hatch), "second");
 }
 
 TEST(ConceptLaserMaps, AbsentKeysAreReportedAndAPartWithoutIndicesHasItsOwnEntry)
