@@ -240,5 +240,17 @@ TEST(TotalBuildProfileNamed, OnlyTheKindsOfTheOptionsAreWrittenAndRead)
     EXPECT_TRUE(read == other); // names only
     other.hatchingProfileName = "h";
     EXPECT_FALSE(read == other);
+    other.hatchingProfileName = "";
+    other.scanningProfileSupportName = "y";
+    EXPECT_FALSE(read == other);
+
+    // The slicing name goes by the slicing option, the pre-slicing name by its own.
+    TotalBuildProfileNamed slicingOnly(Options(false, true, false, false));
+    slicingOnly.preSlicingProfileName = "pre";
+    slicingOnly.slicingProfileName = "s";
+    ASSERT_TRUE(WriteRecord(path, TotalBuildProfileNamedSax(&slicingOnly, Units::Millimeter)));
+    EXPECT_NE(TrevTest::ReadBytes(path).find("<Record><SlicingProfile>s</SlicingProfile></Record>"),
+              std::string::npos)
+        << TrevTest::ReadBytes(path);
     std::remove(path.c_str());
 }
