@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <map>
 #include <sstream>
 
 namespace
@@ -230,10 +231,69 @@ TEST(OperateNozzles, APartWithoutAValidNozzleNameIsWarnedAbout)
         ++i;
     }
     auto record = std::make_shared<Record>();
-    auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+    std::string const gcode = TrevTest::ScratchPath("out.gcode");
+    auto op = build.Operator(record, gcode);
     ASSERT_NO_THROW(op->Operate());
     auto const warnings = record->LogsAt(Handler::Warning);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Nozzle index is not specified for one of the parts."), 3);
+
+    // Only the part named "Nozzle 2" (x 20 .. 40 mm) is printed by the second nozzle (T1).
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line;
+    std::string tool = "T0";
+    std::map<std::string, std::pair<double, double>> extent; // x range of the extruding moves per tool
+    while (std::getline(lines, line))
+    {
+        if (line == "T0" || line == "T1")
+            tool = line;
+        std::size_t const x = line.find(" X");
+        if (line.rfind("G1 ", 0) != 0 || x == std::string::npos || line.find(" E") == std::string::npos)
+            continue;
+        double const at = std::stod(line.substr(x + 2));
+        auto [it, added] = extent.emplace(tool, std::make_pair(at, at));
+        it->second.first = std::min(it->second.first, at);
+        it->second.second = std::max(it->second.second, at);
+    }
+    ASSERT_EQ(extent.size(), 2u);
+    EXPECT_GE(extent["T1"].first, 19.0);
+    EXPECT_LE(extent["T1"].second, 41.0);
+    EXPECT_GE(extent["T0"].first, 59.0);
+}
+
+// With both nozzles in use and the strategy's tower switched on, a tower is printed 10 mm left of the
+// part (x 60 .. 80 mm for a part at x 90 .. 110 mm); switched off, nothing is printed there.
+TEST(OperateTower, TheTowerIsPrintedBesideThePartsWhenTheStrategyAsksForIt)
+{
+    for (bool const tower : {false, true})
+    {
+        SCOPED_TRACE(tower ? "tower" : "no tower");
+        Build build;
+        build.nozzles.UseNozzle2 = true;
+        build.profiles.GetStrategy().GetProfile("Strategy", true)->AuxiliaryStructure.Enabled = tower;
+        build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+        auto record = std::make_shared<Record>();
+        std::string const gcode = TrevTest::ScratchPath("tower.gcode");
+        auto op = build.Operator(record, gcode);
+        ASSERT_NO_THROW(op->Operate());
+        ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+        std::istringstream lines(TrevTest::ReadBytes(gcode));
+        std::string line;
+        std::size_t beside = 0;
+        while (std::getline(lines, line))
+        {
+            std::size_t const x = line.find(" X");
+            if (line.rfind("G1 ", 0) != 0 || x == std::string::npos || line.find(" E") == std::string::npos)
+                continue;
+            double const at = std::stod(line.substr(x + 2));
+            if (at < 85)
+            {
+                ++beside;
+                EXPECT_GE(at, 59.0) << line;
+                EXPECT_LE(at, 81.0) << line;
+            }
+        }
+        EXPECT_EQ(beside > 0, tower);
+    }
 }
 
 struct MovesRow
