@@ -104,6 +104,11 @@ TEST(NamedProfiles, EqualityComparesNamesAndValuesButNotFlagsOrDefaults)
     Recs copy(a);
     EXPECT_TRUE(copy == a);
     EXPECT_TRUE(copy.GetProfile("fine", false)->readOnly);
+    // the same values under another name differ
+    Recs one, other;
+    one.GetProfile("a", true)->width = 3;
+    other.GetProfile("b", true)->width = 3;
+    EXPECT_FALSE(one == other);
 }
 
 TEST(NamedProfiles, ACollectionRoundTripsWithFlagsInNameOrder)
