@@ -296,6 +296,37 @@ TEST(OperateTower, TheTowerIsPrintedBesideThePartsWhenTheStrategyAsksForIt)
     }
 }
 
+// A fan point at half the build's layers turns the fan on at layer 5 of a 2 mm part in 0.2 mm layers: the
+// build's layer count reaches the material's per-layer codes.
+TEST(OperateLayers, TheFanFollowsTheBuildsLayerCount)
+{
+    Build build;
+    FabrivoBuildParameters::FanControl::DataPoint half;
+    half.FanSpeed = 100;
+    half.FanLayer = 50;
+    build.profiles.GetMaterial()
+        .GetProfile(build.nozzles.Nozzle1Material, true)
+        ->CoolingStrategy.FanControl.DataPoints = {half};
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("fan.gcode");
+    auto op = build.Operator(record, gcode);
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line;
+    int layer = 0;
+    std::vector<int> fanOn; // the layers at whose start the fan goes on
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("; LAYER_NO ", 0) == 0)
+            layer = std::stoi(line.substr(11));
+        if (line == "M106 S255")
+            fanOn.push_back(layer);
+    }
+    EXPECT_EQ(fanOn, std::vector<int>{5});
+}
+
 struct MovesRow
 {
     char const* what;
