@@ -327,6 +327,38 @@ TEST(OperateLayers, TheFanFollowsTheBuildsLayerCount)
     EXPECT_EQ(fanOn, std::vector<int>{5});
 }
 
+// Support is made over the whole build when the support profile asks for it, and so printed after the parts
+// of its layer: in layer 2 the low block comes first, then the support under the raised one.
+TEST(OperateSupport, SupportOverTheWholeBuildFollowsThePartsOfItsLayer)
+{
+    Build build;
+    build.profiles.GetSupport().GetProfile("Support", true)->Supports.Enabled = true;
+    build.AddBoxPart("raised", 20, 20, 4, 40, 40, 6);
+    build.AddBoxPart("low", 90, 90, 0, 110, 110, 1);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("support.gcode");
+    auto op = build.Operator(record, gcode);
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line;
+    int layer = 0;
+    std::vector<double> xs; // of the extruding moves of layer 2, in order
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("; LAYER_NO ", 0) == 0)
+            layer = std::stoi(line.substr(11));
+        std::size_t const x = line.find(" X");
+        if (layer != 2 || line.rfind("G1 ", 0) != 0 || x == std::string::npos ||
+            line.find(" E") == std::string::npos)
+            continue;
+        xs.push_back(std::stod(line.substr(x + 2)));
+    }
+    ASSERT_FALSE(xs.empty());
+    EXPECT_GE(xs.front(), 89.0);
+    EXPECT_LE(xs.back(), 41.0); // the support under the raised block is there, last
+}
+
 struct MovesRow
 {
     char const* what;
