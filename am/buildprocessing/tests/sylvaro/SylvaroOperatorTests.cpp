@@ -131,6 +131,50 @@ TEST(SylvaroOperator, TheProcessorsSetAreUsed)
     EXPECT_GT(layers->handed, 0u);
 }
 
+// The sliceable options start from the slicing parameters (triangles to contours, graphs as points unless
+// edges go to vectors), one stack per part, the third support switch on; the provider then sees them.
+TEST(SylvaroOperator, TheSliceableOptionsFollowTheSlicingParameters)
+{
+    struct Seen
+    {
+        std::vector<TrevAM::ITrevAMSliceable::Options> options;
+    };
+    struct Provider : SylvaroProcessing::DefaultParameterProvider
+    {
+        explicit Provider(std::shared_ptr<Seen> seen) : seen(std::move(seen)) {}
+        void ProvideSlicingParameters(std::shared_ptr<BuildInstance> const& instance,
+                                      GenericBuildParameters::ParametersSlicing& parameters) override
+        {
+            DefaultParameterProvider::ProvideSlicingParameters(instance, parameters);
+            parameters.options.trianglesToContours = true;
+            parameters.options.edgesToVectors = true;
+        }
+        void ProvideSliceableOptions(std::shared_ptr<BuildInstance> const&,
+                                     TrevAM::ITrevAMSliceable::Options& options) override
+        {
+            seen->options.push_back(options);
+        }
+        std::shared_ptr<Seen> seen;
+    };
+    Scene setup;
+    setup.AddBoxPart("box", 0, 0, 0, 10, 10, 1);
+    auto record = std::make_shared<Record>();
+    auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+    auto seen = std::make_shared<Seen>();
+    op->SetParameterProvider(std::make_unique<Provider>(seen));
+    ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    ASSERT_EQ(seen->options.size(), 1u);
+    TrevAM::ITrevAMSliceable::Options const& o = seen->options[0];
+    EXPECT_TRUE(o.triangles.toContours);
+    EXPECT_FALSE(o.graphs.toPoints);
+    EXPECT_FALSE(o.composedParts.perComponent);
+    EXPECT_TRUE(o.supports.flag3);
+
+    // a second run starts from no build instances
+    ASSERT_NO_THROW(op->Operate());
+    EXPECT_EQ(op->GetBuildInstances().size(), 1u);
+}
+
 TEST(SylvaroOperator, AnInvalidPartIsAWarningAndAFailedExportAnError)
 {
     Scene setup;
