@@ -359,6 +359,39 @@ TEST(OperateSupport, SupportOverTheWholeBuildFollowsThePartsOfItsLayer)
     EXPECT_LE(xs.back(), 41.0); // the support under the raised block is there, last
 }
 
+// On a two-nozzle print whose second material idles, the switch away from that nozzle parks at the park
+// position: the middle of the lower side of the parts' rectangle, 10 mm out (80, 20).
+TEST(OperateNozzles, TheIdleNozzleParksAtThePlatformsParkPosition)
+{
+    Build build;
+    build.nozzles.UseNozzle2 = true;
+    build.nozzles.Nozzle2Material = "PETG";
+    build.profiles.GetMaterial().GetProfile("PETG", true)->IdleOverride.Enabled = true;
+    build.AddBoxPart("first", 40, 30, 0, 70, 70, 1);
+    TrevAM::PartInstance* second = build.AddBoxPart("second", 90, 30, 0, 120, 70, 1);
+    second->GetQRXProperties()->SetProperty<std::string>(FabrivoBuildParameters::Properties::SelectedNozzle,
+                                                         "Nozzle 2");
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("park.gcode");
+    auto op = build.Operator(record, gcode);
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line, previous;
+    std::size_t parks = 0;
+    while (std::getline(lines, line))
+    {
+        // the park move is the travel just before the change to the idling nozzle
+        if (line == "T1" && previous.rfind("G0 X", 0) == 0)
+        {
+            ++parks;
+            EXPECT_EQ(previous.substr(0, previous.find(" F")), "G0 X80 Y20") << previous;
+        }
+        previous = line;
+    }
+    EXPECT_GT(parks, 0u);
+}
+
 struct MovesRow
 {
     char const* what;
