@@ -71,6 +71,14 @@ bool DataInstanceSax::Write(MSAXWriter& writer) const
     return ok;
 }
 
+BuildProjectSax::~BuildProjectSax()
+{
+    if (m_read == nullptr)
+        return;
+    for (DataInstance& instance : m_reading)
+        m_read->m_instances.push_back(std::move(instance));
+}
+
 bool BuildProjectSax::HandleTag(std::string const& tag, MSAXReader& reader)
 {
     if (m_read == nullptr)
@@ -78,11 +86,14 @@ bool BuildProjectSax::HandleTag(std::string const& tag, MSAXReader& reader)
     if (tag == "Parameters")
         reader.PushTagHandlerHelper(new TotalStrategySax(&m_read->m_strategy, Units::Internal));
     else if (tag == "Instances")
+    {
         m_read->m_instances.clear();
+        m_reading.clear();
+    }
     else if (tag == "Instance")
     {
-        m_read->m_instances.emplace_back();
-        reader.PushTagHandlerHelper(new DataInstanceSax(&m_read->m_instances.back()));
+        m_reading.emplace_back();
+        reader.PushTagHandlerHelper(new DataInstanceSax(&m_reading.back()));
     }
     else
         return false;

@@ -69,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(Sides, Placement,
                              PlacementCase{"exactLeftGoesRight", 20, 200, 0, 200, true, 80, 30},
                              PlacementCase{"front", 25, 75, -10, 200, true, 50, 0},
                              PlacementCase{"back", 25, 75, 25, 200, true, 50, 60},
-                             PlacementCase{"nowhere", 25, 75, 25, 60, false, 0, 0}),
+                             PlacementCase{"nowhere", 25, 75, 25, 60, false, 0, 0},
+                             // a strip of exactly gap + size fails on every side
+                             PlacementCase{"exactRightGoesFront", 20, 100, -10, 200, true, 50, 0},
+                             PlacementCase{"exactFrontGoesBack", 25, 75, 0, 200, true, 50, 60},
+                             PlacementCase{"exactBackFitsNowhere", 25, 75, 25, 80, false, 0, 0}),
                          [](auto const& info) { return std::string(info.param.name); });
 
 TEST(AuxiliaryStructure, UnsetPlatformsPartsWithoutSlicesAndTinySizesAddNothing)

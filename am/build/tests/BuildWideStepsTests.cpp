@@ -460,6 +460,15 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
     ASSERT_GT(support.GetNumSlices(), 40u);
     EXPECT_TRUE(*support.GetProperties()->GetProperty<bool>("IsSupport"));
     EXPECT_TRUE(*support.GetProperties()->GetProperty<bool>("FDMProject.IsSupport"));
+    // The support area holds outlines, the toolpath vectors; neither starts or ends with an empty layer.
+    M2DSliceStack const& area = *t.m_slicesSupport;
+    ASSERT_GT(area.GetNumSlices(), 0u);
+    EXPECT_NE(area.GetSlice(0)->GetBorder().GetFirstContour(), nullptr);
+    EXPECT_NE(area.GetSlice(area.GetNumSlices() - 1)->GetBorder().GetFirstContour(), nullptr);
+    EXPECT_EQ(area.GetSlice(0)->GetVectors().GetFirstBlock(), nullptr);
+    EXPECT_NE(support.GetSlice(0)->GetVectors().GetFirstBlock(), nullptr);
+    EXPECT_NE(support.GetSlice(support.GetNumSlices() - 1)->GetVectors().GetFirstBlock(), nullptr);
+    std::set<std::int64_t> heads;
     std::size_t blocks = 0;
     for (unsigned long i = 0; i < support.GetNumSlices(); ++i)
     {
@@ -470,6 +479,7 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
             EXPECT_TRUE(b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport));
             std::int64_t const head = b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPrintHead);
             EXPECT_TRUE(head == 0 || head == 1) << head;
+            heads.insert(head);
             for (M2DSliceVector const& v : *b)
                 for (auto [x, y] : {std::pair{v.x1, v.y1}, std::pair{v.x2, v.y2}})
                 {
@@ -485,6 +495,8 @@ TEST(Support, PerPartSupportLiesUnderTheBarOnly)
         }
     }
     EXPECT_GT(blocks, 0u);
+    // outlines by the perimeter nozzle (1), the fill by the volume nozzle (2)
+    EXPECT_EQ(heads, (std::set<std::int64_t>{0, 1}));
     EXPECT_FALSE(project.m_instances[1].m_toolpathSupport);
     EXPECT_FALSE(project.m_globalSupportToolpath);
 }
@@ -539,8 +551,100 @@ TEST(Support, GlobalSupportJoinsTheFootprint)
     ASSERT_TRUE(project.m_globalSupportToolpath);
     EXPECT_GT(project.m_globalSupportToolpath->GetNumSlices(), 40u);
     EXPECT_FALSE(project.m_instances[0].m_toolpathSupport);
+    EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
     Box const footprint = ContourBox(project.m_lowestSlice->GetBorder());
     EXPECT_LT(footprint.minX, 1.0);
     EXPECT_GT(footprint.maxX, 29.0);
+}
+// Per part, the roof gap works as over the whole build: the support ends the gap below the bar and the
+// layers the growth added below the platform are cut again.
+TEST(Support, ARoofGapKeepsThePerPartSupportTheGapBelowThePart)
+{
+    std::vector<std::pair<unsigned long, double>> runs;
+    for (double gap : {0.0, 0.4})
+    {
+        BuildProject project;
+        project.m_strategy = Strategy();
+        GenericBuildParametersFDM::TotalStrategy part = Strategy();
+        part.SupportAndRaft.Support.Enabled = true;
+        part.SupportAndRaft.Support.Roof.Enabled = true;
+        part.SupportAndRaft.Support.Roof.Gap = Mm(gap);
+        project.m_instances.push_back(Instance(TShape(), part));
+        ASSERT_TRUE(Processor(project).Operate(nullptr));
+        M2DSliceStack const& stack = *project.m_instances[0].m_toolpathSupport;
+        ASSERT_GT(stack.GetNumSlices(), 0u);
+        EXPECT_EQ(stack.GetSliceZPosition(0), Mm(0.2));
+        runs.emplace_back(stack.GetNumSlices(), ToMm(stack.GetSliceZPosition(stack.GetNumSlices() - 1)));
+    }
+    EXPECT_EQ(runs[0].first, 50u);
+    EXPECT_NEAR(runs[0].second, 10.0, 1e-9);
+    EXPECT_EQ(runs[1].first, 48u);
+    EXPECT_NEAR(runs[1].second, 9.6, 1e-9);
+}
+
+// A part of one layer at 5 mm beside a block on the platform: its support runs in layers of the layer
+// height from the platform up to the part, or the roof gap below it, per part and over the whole build.
+TEST(Support, AOneLayerPartIsSupportedFromThePlatformInLayersOfTheLayerHeight)
+{
+    struct Case
+    {
+        bool global;
+        double gap;
+        double first, last; // Z of the lowest and the highest support layer, mm
+    };
+    // Per part the cut takes the two lowest support layers; over the whole build the block's growth below
+    // the platform is what goes.
+    for (Case const c : {Case{false, 0.0, 0.2, 4.8}, Case{false, 0.4, 0.6, 4.4}, Case{true, 0.0, 0.2, 4.8},
+                         Case{true, 0.4, 0.2, 4.4}})
+    {
+        SCOPED_TRACE(std::string(c.global ? "global" : "per part") + " gap " + std::to_string(c.gap));
+        BuildProject project;
+        project.m_strategy = Strategy();
+        project.m_instances.push_back(Instance(Block(0, 0, 10, 1.0)));
+        project.m_instances.push_back(Instance(Stack(
+            0.2, 1, [](int) { return std::vector<Poly>{Rect(20, 0, 30, 10)}; }, 5.0)));
+        for (auto* s : {&project.m_strategy, &project.m_instances[1].m_strategy})
+        {
+            s->SupportAndRaft.Support.Enabled = true;
+            s->SupportAndRaft.Support.Roof.Enabled = c.gap > 0;
+            s->SupportAndRaft.Support.Roof.Gap = Mm(c.gap);
+        }
+        OperatorProcessing op;
+        op.SetProject(&project);
+        OperatorProcessing::Options options;
+        options.m_globalSupport = c.global;
+        op.SetOptions(options);
+        ASSERT_TRUE(op.Operate(nullptr));
+        auto const& stack =
+            c.global ? project.m_globalSupportToolpath : project.m_instances[1].m_toolpathSupport;
+        ASSERT_TRUE(stack);
+        ASSERT_GT(stack->GetNumSlices(), 1u);
+        double const first = c.first;
+        EXPECT_NEAR(ToMm(stack->GetSliceZPosition(0)), first, 1e-9);
+        EXPECT_NEAR(ToMm(stack->GetSliceZPosition(stack->GetNumSlices() - 1)), c.last, 1e-9);
+        EXPECT_EQ(stack->GetNumSlices(), std::lround((c.last - first) / 0.2) + 1);
+        for (unsigned long i = 0; i < stack->GetNumSlices(); ++i)
+            EXPECT_NE(stack->GetSlice(i)->GetVectors().GetFirstBlock(), nullptr) << i;
+    }
+}
+
+// Over the whole build the tower is no part: a build of the tower alone gets no support.
+TEST(Support, GlobalSupportLeavesTheTowerOut)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    project.m_instances.push_back(Instance(Block(50, 50, 10, 1.0)));
+    struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure tower;
+    project.AddAuxiliaryStructure(M3DBoundingBox<long>(0, long(Mm(200)), 0, long(Mm(200)), 0, 1), tower);
+    ASSERT_EQ(project.m_instances.size(), 2u);
+    project.m_instances.erase(project.m_instances.begin());
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = true;
+    op.SetOptions(options);
+    ASSERT_TRUE(op.Operate(nullptr));
+    EXPECT_FALSE(project.m_globalSupportToolpath);
 }
 } // namespace

@@ -275,18 +275,58 @@ TEST(Export, RefusalsWriteNothing)
 
 TEST(Export, RefusesFirstLayersThatWouldMeet)
 {
-    GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
-    s.ProcessAndMaterial.Process.FirstLayers.NumLayers = 2;
-    s.ProcessAndMaterial.Process.FirstLayers.Percentage = 0;
-    BuildProject project = Cube(s);
-    try
+    for (unsigned long layers : {2ul, 1ul})
     {
-        ProcessAndWrite(project, TrevTest::ScratchPath("first-layers.gcode"));
-        FAIL() << "accepted";
+        SCOPED_TRACE(layers);
+        GenericBuildParametersFDM::TotalStrategy s = FixtureStrategy();
+        s.ProcessAndMaterial.Process.FirstLayers.NumLayers = layers;
+        s.ProcessAndMaterial.Process.FirstLayers.Percentage = 0;
+        BuildProject project = Cube(s);
+        try
+        {
+            ProcessAndWrite(project, TrevTest::ScratchPath("first-layers.gcode"));
+            FAIL() << "accepted";
+        }
+        catch (std::invalid_argument const& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("FirstLayers/Percentage"), std::string::npos);
+        }
     }
-    catch (std::invalid_argument const& e)
+}
+
+// Support made over the whole build is printed too, after the parts and without a model index; per part, an
+// instance's support comes before its part in every layer.
+TEST(Export, SupportIsPrintedWithItsLayers)
+{
+    for (bool global : {false, true})
     {
-        EXPECT_NE(std::string(e.what()).find("FirstLayers/Percentage"), std::string::npos);
+        SCOPED_TRACE(global ? "global" : "per part");
+        BuildProject project = TProject(FixtureStrategy());
+        std::string const path = TrevTest::ScratchPath("support.gcode");
+        ASSERT_TRUE(ProcessAndWrite(project, path, global));
+        ASSERT_TRUE(project.m_gcodeOutput);
+        std::size_t supportBlocks = 0;
+        std::set<std::int64_t> models;
+        for (unsigned long i = 0; i < project.m_gcodeOutput->GetNumSlices(); ++i)
+        {
+            bool partSeen = false;
+            for (M2DSliceVectorBlock const* b =
+                     project.m_gcodeOutput->GetSlice(i)->GetVectors().GetFirstBlock();
+                 b != nullptr; b = b->next)
+            {
+                bool const support = b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport);
+                if (!support)
+                {
+                    partSeen = true;
+                    continue;
+                }
+                ++supportBlocks;
+                models.insert(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel));
+                EXPECT_TRUE(global || !partSeen) << "layer " << i;
+            }
+        }
+        EXPECT_GT(supportBlocks, 0u);
+        EXPECT_EQ(models, (std::set<std::int64_t>{global ? -1 : 0}));
     }
 }
 
@@ -302,6 +342,7 @@ TEST(Export, ScaledFirstLayersLiftEveryLayerAboveThem)
         double percentage;
         std::vector<double> z; ///< mm, layer by layer
     } const cases[] = {
+        {"one at 150 %", 1, 150, {0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7, 1.9, 2.1}},
         {"two at 150 %", 2, 150, {0.3, 0.6, 0.8, 1.0, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2}},
         {"three at 50 %", 3, 50, {0.1, 0.2, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7}},
         {"fifty at 150 %, as many as there are", 50, 150, {0.3, 0.6, 0.9, 1.2, 1.5, 1.8, 2.1, 2.4, 2.7, 2.9}},

@@ -7,6 +7,7 @@
 #include "am/build/OperatorConvertProjectToPlatform.h"
 #include "am/build/OperatorExportGcode.h"
 #include "am/build/OperatorProcessing.h"
+#include "am/common/objects/SaxUtilities.h"
 #include "am/common/properties/FileContent.h"
 #include "am/common/properties/PersistentProperties.h"
 #include "am/qrxdatabase/Database.h"
@@ -144,6 +145,54 @@ TEST(ProjectToPlatform, OneInstanceOfPartSlicesGivesOnePartInstance)
     EXPECT_EQ(part.GetStl(), nullptr);
     EXPECT_EQ(part.GetSliceStack(), project.m_instances[0].m_slices.get());
     EXPECT_FALSE(part.GetOwnsSliceStack());
+    // The strategy file is a document of its own kind.
+    TrevAM::FileContent const* content =
+        Props(*platform).GetProperty<TrevAM::FileContent>("FDMProject.Parameters");
+    ASSERT_TRUE(content->GetTempFile());
+    struct Root : ISAXPersist
+    {
+        bool HandleTag(std::string const& tag, MSAXReader& reader) override
+        {
+            if (reader.GetParentTag(1).empty())
+                name = tag;
+            return false;
+        }
+        std::string name;
+    } root;
+    ASSERT_TRUE(TrevAM::SaxUtilities::ReadFile(content->GetTempFile()->GetPath(), root));
+    EXPECT_EQ(root.name, "Trev:FDMParameters");
+}
+
+// A part instance without an instance index belongs to the first instance; only the part slices' part
+// instance brings the instance's strategy.
+TEST(PlatformToProject, AMissingIndexMeansTheFirstInstanceAndOnlyPartSlicesBringAStrategy)
+{
+    BuildProject const project = FullProject();
+    TrevAM::Database database;
+    TrevAM::Platform* platform = nullptr;
+    ASSERT_TRUE(ToPlatform(project, database, platform));
+    BuildProject other;
+    other.m_instances.push_back(Instance(Block(10, 10, 10, 1), NumberedStrategy(7)));
+    TrevAM::Platform* otherPlatform = nullptr;
+    ASSERT_TRUE(ToPlatform(other, database, otherPlatform));
+    TrevAM::FileContent const* foreign = Props(*otherPlatform->GetPartInstanceList()[0])
+                                             .GetProperty<TrevAM::FileContent>("FDMProject.Parameters");
+    ASSERT_NE(foreign, nullptr);
+    for (auto const& instance : platform->GetPartInstanceList())
+    {
+        if (Text(*instance, "FDMProject.TypeOfSliceStack") == "PartToolpath")
+            Props(*instance).SetProperty("FDMProject.Parameters", *foreign);
+        if (Integer(*instance, "FDMProject.IndexOfInstance") == 0)
+            Props(*instance).RemoveProperty("FDMProject.IndexOfInstance", false);
+    }
+
+    BuildProject back;
+    ASSERT_TRUE(ToProject(database, platform, back));
+    ASSERT_EQ(back.m_instances.size(), 2u);
+    EXPECT_EQ(back.m_instances[0].m_slices, project.m_instances[0].m_slices);
+    EXPECT_EQ(back.m_instances[0].m_toolpath, project.m_instances[0].m_toolpath);
+    EXPECT_EQ(back.m_instances[0].m_strategy, project.m_instances[0].m_strategy);
+    EXPECT_NE(back.m_instances[0].m_strategy, NumberedStrategy(7));
 }
 
 TEST(ProjectToPlatform, EveryStackTravelsAndComesBackSharedWithItsStrategy)
@@ -172,6 +221,8 @@ TEST(ProjectToPlatform, EveryStackTravelsAndComesBackSharedWithItsStrategy)
         // The very stacks, shared with the first project: nothing copied, nothing owned twice.
         EXPECT_EQ(back.m_instances[i].m_slices, project.m_instances[i].m_slices);
         EXPECT_EQ(back.m_instances[i].m_toolpathSupport, project.m_instances[i].m_toolpathSupport);
+        EXPECT_EQ(back.m_instances[i].m_slicesSupport, project.m_instances[i].m_slicesSupport);
+        EXPECT_EQ(back.m_instances[i].m_toolpath, project.m_instances[i].m_toolpath);
     }
     EXPECT_FALSE(back.m_instances[1].m_slicesSupport);
 }

@@ -133,6 +133,49 @@ TEST(ProjectSax, SecondInstancesElementReplacesTheFirst)
     EXPECT_FALSE(read.m_instances[0].m_slices);
 }
 
+// An element the project does not know is skipped with everything inside it, instances included.
+TEST(ProjectSax, AnUnknownElementIsSkippedWithItsContent)
+{
+    std::string const xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<Trev:TestBuildProject xmlns:Trev=\"urn:Trevalis\"><Record>"
+                            "<Instances><Instance/></Instances>"
+                            "<Unknown><Instance/><Instances/></Unknown>"
+                            "</Record></Trev:TestBuildProject>\n";
+    std::string const path = TrevTest::ScratchPath("unknown.xml");
+    TrevTest::WriteBytes(path, xml);
+    BuildProject read;
+    ASSERT_TRUE(ReadRecord(path, [&read] { return new BuildProjectSax(&read); }));
+    EXPECT_EQ(read.m_instances.size(), 1u);
+}
+
+// Each instance element reads into the instance it appended: several instances come back in order.
+TEST(ProjectSax, InstancesComeBackInTheirOrder)
+{
+    BuildProject project;
+    for (int i = 0; i < 3; ++i)
+    {
+        GenericBuildParametersFDM::TotalStrategy part = Strategy();
+        part.ToolpathPart.Volume.Extrusion.NozzleIndex = i + 1;
+        part.ProcessAndMaterial.Material.Nozzle[0].Retraction.Value = Mm(0.1 * (i + 1));
+        project.m_instances.push_back(Instance(Block(0, 0, 10, 0.2 * (i + 1)), part));
+    }
+    std::string const path = TrevTest::ScratchPath("order.xml");
+    ASSERT_TRUE(WriteRecord(path, BuildProjectSax(&project, BuildProjectSax::Options(true))));
+    BuildProject read;
+    ASSERT_TRUE(ReadRecord(path, [&read] { return new BuildProjectSax(&read); }));
+    ASSERT_EQ(read.m_instances.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(read.m_instances[i].m_slices);
+        EXPECT_EQ(read.m_instances[i].m_slices->GetNumSlices(), i + 1);
+        EXPECT_EQ(read.m_instances[i].m_strategy.ToolpathPart.Volume.Extrusion.NozzleIndex, long(i + 1));
+        // set once the whole file is read
+        EXPECT_EQ(read.m_instances[i].m_strategy.ProcessAndMaterial.Material.Nozzle[0].Retraction.PrimeValue,
+                  Mm(0.1 * double(i + 1)));
+    }
+}
+
 TEST(ProjectSax, CopiedInstanceSharesItsStacks)
 {
     DataInstance first = Instance(Block(0, 0, 10, 0.4));

@@ -116,10 +116,12 @@ if end >= 0:
 z = zipfile.ZipFile(io.BytesIO(bytes(data)))
 assert z.testzip() is None
 print(len(z.namelist()) > 0)
+# the entries are enciphered: no element name reads in the clear
+print(any(name in z.read(n) for n in z.namelist() for name in (b'Spacing', 'Spacing'.encode('utf-16-le'))))
 )",
                                          path);
             EXPECT_EQ(check.status, 0) << check.output;
-            EXPECT_EQ(check.output, "True\n");
+            EXPECT_EQ(check.output, "True\nFalse\n");
         }
         std::remove(path.c_str());
     }

@@ -58,6 +58,12 @@ TEST(ParametersUnits, TextsAreLowerCasedAndOnlyExactWordsMatch)
     EXPECT_EQ(read, general);
     EXPECT_TRUE(Contains(xml, "<GuiUnits><Length>inch</Length><Mass>pound</Mass><Temperature>fahrenheit</Temperature></GuiUnits>"))
         << xml;
+
+    // Only "GuiUnits" holds the units: another element is skipped with what it holds.
+    ParametersGeneral skipped;
+    ASSERT_TRUE(
+        (Read<ParametersGeneral, ParametersGeneralSax>("<Other><Length>inch</Length></Other>", skipped)));
+    EXPECT_EQ(skipped.guiUnits.length, ParametersUnits::LengthMillimeter);
 }
 
 TEST(ParametersUnits, EveryUnitIsWrittenAsItsWordAndReadBack)
@@ -117,10 +123,22 @@ TEST(ParametersPreSlicing, ScalingRoundTripsAndAnUnknownCentreIsNotWritten)
         "<Scaling><Cubic>3</Cubic><X/><Y>3</Y></Scaling><X>7</X>", odd)));
     EXPECT_EQ(odd.scaling.x, 1.0);
     EXPECT_EQ(odd.scaling.y, 3.0);
+    ParametersPreSlicing square;
+    ASSERT_TRUE(
+        (Read<ParametersPreSlicing, ParametersPreSlicingSax>("<FactorSquare>0.5</FactorSquare>", square)));
+    EXPECT_EQ(square.scaling.scalingZ.factorSquare, 0.0); // only inside "ScalingZ"
     ParametersPreSlicing other = odd;
     other.scaling.scaleCenter = 1;
     other.scaling.scalingZ.factorSquare = 2;
     EXPECT_TRUE(other == odd);
+    for (double ParametersPreSlicing::Scaling::*factor :
+         {&ParametersPreSlicing::Scaling::x, &ParametersPreSlicing::Scaling::y,
+          &ParametersPreSlicing::Scaling::z})
+    {
+        ParametersPreSlicing scaled = odd;
+        scaled.scaling.*factor = 1.25;
+        EXPECT_FALSE(scaled == odd);
+    }
 }
 
 TEST(ParametersSlicing, EveryFieldRoundTripsInItsGroupAndOrder)
@@ -213,6 +231,15 @@ TEST(ParametersSlicing, DefaultsEqualityAndTheReadingRules)
     EXPECT_EQ(read.fixing.unify.distance, 0); // refused where the group does not hold it
     EXPECT_EQ(read.Thickness, 1000);          // "Thickness" in internal units, then "SliceThickness" in mm
 
+    // the effective type counts in the equality; a gap-filling group outside "Fixing" is refused
+    ParametersSlicing effective;
+    effective.TypeEffective = 0;
+    EXPECT_FALSE(effective == defaults);
+    ParametersSlicing outside;
+    ASSERT_TRUE((Read<ParametersSlicing, ParametersSlicingSax>("<GapFill><Enabled>false</Enabled></GapFill>",
+                                                               outside)));
+    EXPECT_TRUE(outside.fixing.gapFill.enabled);
+
     // Inside each sub-group too, an element the sub-group does not hold is refused, not taken as a
     // z-area value.
     ParametersSlicing sub;
@@ -280,6 +307,15 @@ TEST(ParametersScanning, AreasAndScanParametersRoundTripAndUnsetValuesAreNotWrit
     EXPECT_EQ(read.scanParameters.kinds[ParametersScanning::UpSkin].laserIndex, 2);
     EXPECT_EQ(read.scanParameters.offsets.powerMultiplier, 1.5f);
     EXPECT_EQ(read.scanParameters.kinds[3].speed, 1.0f);
+    // the first area's unset power and focus are not written
+    EXPECT_TRUE(Contains(xml, "<OverCureHatchingUp>0.10000</OverCureHatchingUp></AreaParameters>")) << xml;
+    // "ScanParameters" starts the whole set from its defaults; the offsets are read only inside it
+    ParametersScanning preset;
+    preset.scanParameters.kinds[3].speed = 9;
+    ASSERT_TRUE((Read<ParametersScanning, ParametersScanningSax>(
+        "<ScanParameters/><OffsetVariation><PowerMultiplier>3</PowerMultiplier></OffsetVariation>", preset)));
+    EXPECT_EQ(preset.scanParameters.kinds[3].speed, 1.0f);
+    EXPECT_EQ(preset.scanParameters.offsets.powerMultiplier, 1.0f);
     EXPECT_TRUE(Contains(xml, "<AreaParameters><ScaleFactorX>1.00000</ScaleFactorX>")) << xml;
     EXPECT_TRUE(Contains(xml, "<OverCureHatchingUp>0.10000</OverCureHatchingUp><LaserPower>200.00000</LaserPower></AreaParameters>"))
         << xml;
@@ -328,6 +364,13 @@ print([e.tag for e in ET.parse(sys.argv[1]).getroot().find('Record')])
     EXPECT_EQ(two.scanning->GetNrOfScanAreas(), 2u);
     EXPECT_EQ(two.scanningSupport->GetNrOfScanAreas(), 0u);
     EXPECT_EQ(two.preSlicing->scaling.x, 2.0);
+    // each group reads into a new default set: what the old one held and the file lacks is gone
+    auto const oldPreSlicing = two.preSlicing;
+    oldPreSlicing->scaling.y = 4.0;
+    ASSERT_TRUE((Read<TotalBuildProfile, TotalBuildProfileSax>(
+        "<PreSlicing><Scaling><X>3</X></Scaling></PreSlicing>", two)));
+    EXPECT_NE(two.preSlicing, oldPreSlicing);
+    EXPECT_EQ(two.preSlicing->scaling.y, 1.0);
 
     TotalBuildProfile a;
     TotalBuildProfile b;

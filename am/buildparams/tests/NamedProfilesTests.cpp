@@ -104,6 +104,11 @@ TEST(NamedProfiles, EqualityComparesNamesAndValuesButNotFlagsOrDefaults)
     Recs copy(a);
     EXPECT_TRUE(copy == a);
     EXPECT_TRUE(copy.GetProfile("fine", false)->readOnly);
+    // the same values under another name differ
+    Recs one, other;
+    one.GetProfile("a", true)->width = 3;
+    other.GetProfile("b", true)->width = 3;
+    EXPECT_FALSE(one == other);
 }
 
 TEST(NamedProfiles, ACollectionRoundTripsWithFlagsInNameOrder)
@@ -240,5 +245,17 @@ TEST(TotalBuildProfileNamed, OnlyTheKindsOfTheOptionsAreWrittenAndRead)
     EXPECT_TRUE(read == other); // names only
     other.hatchingProfileName = "h";
     EXPECT_FALSE(read == other);
+    other.hatchingProfileName = "";
+    other.scanningProfileSupportName = "y";
+    EXPECT_FALSE(read == other);
+
+    // The slicing name goes by the slicing option, the pre-slicing name by its own.
+    TotalBuildProfileNamed slicingOnly(Options(false, true, false, false));
+    slicingOnly.preSlicingProfileName = "pre";
+    slicingOnly.slicingProfileName = "s";
+    ASSERT_TRUE(WriteRecord(path, TotalBuildProfileNamedSax(&slicingOnly, Units::Millimeter)));
+    EXPECT_NE(TrevTest::ReadBytes(path).find("<Record><SlicingProfile>s</SlicingProfile></Record>"),
+              std::string::npos)
+        << TrevTest::ReadBytes(path);
     std::remove(path.c_str());
 }

@@ -10,6 +10,8 @@
 #include "slices/slicer/ISliceable.h"
 #include "testsupport/CancellingDelegate.h"
 
+#include <array>
+
 namespace
 {
 
@@ -96,17 +98,37 @@ TEST_P(SlicerChain, ScalesAboutTheChosenCentre)
     ExpectFirstLayerArea(pre, SquareSlicing(), row.area);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SlicerChain,
-    ::testing::Values(
-        // all factors 1: the bare sliceable
-        ChainRow{"none", 1.0, 1.0, 1.0, 0, {100, 300, -50, 50}},
-        // only z scaled: the x-y factors stay 1 about the origin
-        ChainRow{"z only", 1.0, 1.0, 1.02, 0, {100, 300, -50, 50}},
-        // about the origin
-        ChainRow{"origin", 2.0, 2.0, 1.0, 0, {200, 600, -100, 100}},
-        // about the middle of the part's extremes, (200, 0)
-        ChainRow{"centre of part", 2.0, 2.0, 1.0, 1, {0, 400, -100, 100}}));
+INSTANTIATE_TEST_SUITE_P(Rows, SlicerChain,
+                         ::testing::Values(
+                             // all factors 1: the bare sliceable
+                             ChainRow{"none", 1.0, 1.0, 1.0, 0, {100, 300, -50, 50}},
+                             // only z scaled: the x-y factors stay 1 about the origin
+                             ChainRow{"z only", 1.0, 1.0, 1.02, 0, {100, 300, -50, 50}},
+                             // about the origin
+                             ChainRow{"origin", 2.0, 2.0, 1.0, 0, {200, 600, -100, 100}},
+                             // one factor alone is enough
+                             ChainRow{"y only", 1.0, 2.0, 1.0, 0, {100, 300, -100, 100}},
+                             // about the middle of the part's extremes, (200, 0)
+                             ChainRow{"centre of part", 2.0, 2.0, 1.0, 1, {0, 400, -100, 100}}));
+
+// A z factor alone scales the height: the 1 mm prism at 1.5 is 0.5 mm higher, two layers more.
+TEST(GenericSlicer, AZFactorAloneScalesTheHeight)
+{
+    std::vector<unsigned long> layers;
+    for (double z : {1.0, 1.5})
+    {
+        GenericBuildParameters::ParametersPreSlicing pre;
+        pre.scaling.z = z;
+        GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
+        GenericProcessing::GenericSlicer slicer(pre, slicing);
+        auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
+        std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
+        ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
+        ASSERT_EQ(stacks.size(), 1u);
+        layers.push_back(stacks[0]->GetNumSlices());
+    }
+    EXPECT_EQ(layers, (std::vector<unsigned long>{7, 9}));
+}
 
 TEST(GenericSlicer, OnlyPointReductionStillPassesTheContourFilterSwitchedOff)
 {
@@ -123,6 +145,104 @@ TEST(GenericSlicer, BeamCompensationShrinksTheContours)
     GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
     slicing.beamCompensation = 10;
     ExpectFirstLayerArea({}, slicing, M2DSliceXYArea{110, 290, -40, 40});
+}
+
+TEST(GenericSlicer, ANegativeBeamCompensationGrowsTheContours)
+{
+    GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
+    slicing.beamCompensation = -10;
+    ExpectFirstLayerArea({}, slicing, M2DSliceXYArea{90, 310, -60, 60});
+}
+
+/// Squares (x0, y0, x1, y1) in every layer of a 1 mm prism, internal units.
+class SquaresSliceable : public ISliceable
+{
+public:
+    explicit SquaresSliceable(std::vector<std::array<std::int64_t, 4>> squares)
+        : m_squares(std::move(squares))
+    {
+    }
+
+protected:
+    unsigned long _GetNumPreferredTargets() const override { return 1; }
+    void _OnGetExtremes(std::int64_t& xMin, std::int64_t& xMax, std::int64_t& yMin, std::int64_t& yMax,
+                        std::int64_t& zMin, std::int64_t& zMax) const override
+    {
+        xMin = yMin = 0, xMax = yMax = 10000, zMin = 0, zMax = Mm(1);
+    }
+    bool _OnSliceContext(ContextSlice& context) const override
+    {
+        auto update = context.target->GetBorderUpdate();
+        for (auto const& [x0, y0, x1, y1] : m_squares)
+        {
+            M2DSliceContour* c = update->AddNewContour();
+            c->AppendPoint(x0, y0);
+            c->AppendPoint(x0, y1);
+            c->AppendPoint(x1, y1);
+            c->AppendPoint(x1, y0);
+            c->SetClosed(true);
+            c->SetOuter(true);
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::array<std::int64_t, 4>> m_squares;
+};
+
+std::uint64_t FirstLayerContours(GenericBuildParameters::ParametersSlicing slicing,
+                                 SquaresSliceable const& shape)
+{
+    GenericBuildParameters::ParametersPreSlicing pre;
+    GenericProcessing::GenericSlicer slicer(pre, slicing);
+    auto chain = slicer._Decorate(std::make_shared<SquaresSliceable>(shape));
+    std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
+    EXPECT_TRUE(slicer._Slice(stacks, *chain, nullptr));
+    EXPECT_FALSE(stacks.empty());
+    EXPECT_GT(stacks[0]->GetNumSlices(), 0u);
+    return stacks[0]->GetSlice(0)->GetBorder().GetNumContours();
+}
+
+// Unifying alone makes the fixing step: two overlapping squares become one outline.
+TEST(GenericSlicer, UnifyingAloneFixesTheContours)
+{
+    SquaresSliceable const overlapping({{0, 0, 6000, 6000}, {3000, 3000, 10000, 10000}});
+    GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
+    EXPECT_EQ(FirstLayerContours(slicing, overlapping), 2u);
+    slicing.fixing.unify.enabled = true;
+    EXPECT_EQ(FirstLayerContours(slicing, overlapping), 1u);
+}
+
+// The contour filter alone makes the filtering step: an outline shorter than its minimum goes.
+TEST(GenericSlicer, TheContourFilterAloneFiltersTheContours)
+{
+    SquaresSliceable const twoSizes({{0, 0, 100, 100}, {2000, 2000, 10000, 10000}});
+    GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
+    EXPECT_EQ(FirstLayerContours(slicing, twoSizes), 2u);
+    slicing.filtering.contourFilter.enabled = true;
+    slicing.filtering.contourFilter.minLengthOuterClosed = 1000;
+    EXPECT_EQ(FirstLayerContours(slicing, twoSizes), 1u);
+}
+
+// The z-area kind and the effective height reach the slicer: every layer carries the ones asked for.
+TEST(GenericSlicer, TheZAreaSettingsReachTheLayers)
+{
+    for (auto const [type, effective] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 2}})
+    {
+        SCOPED_TRACE(std::to_string(type) + " " + std::to_string(effective));
+        GenericBuildParameters::ParametersSlicing slicing = SquareSlicing();
+        slicing.Type = type;
+        slicing.TypeEffective = effective;
+        GenericBuildParameters::ParametersPreSlicing pre;
+        GenericProcessing::GenericSlicer slicer(pre, slicing);
+        auto chain = slicer._Decorate(std::make_shared<SquareSliceable>());
+        std::vector<boost::shared_ptr<M2DSliceStack>> stacks;
+        ASSERT_TRUE(slicer._Slice(stacks, *chain, nullptr));
+        ASSERT_GT(stacks.at(0)->GetNumSlices(), 0u);
+        M2DSliceZArea const& area = stacks[0]->GetSlice(0)->GetZArea();
+        EXPECT_EQ(area.Type, type);
+        EXPECT_EQ(area.TypeEffective, effective);
+    }
 }
 
 TEST(GenericSlicer, ReplacesWhateverTheVectorHeldByOneNewStackPerTarget)

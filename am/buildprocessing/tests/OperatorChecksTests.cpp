@@ -92,6 +92,45 @@ TEST(InputChecks, ABoxWithOneFieldSetPasses)
     op->SetPlatformBoundingBox(box);
     op->_CheckInputParameters();
     EXPECT_TRUE(record->errors.empty());
+    // the last field alone counts as well
+    M3DBoundingBox<long> top;
+    top[5] = Mm(200);
+    op->SetPlatformBoundingBox(top);
+    op->_CheckInputParameters();
+    EXPECT_TRUE(record->errors.empty());
+}
+
+// Without a handler of its own the operator fails through the default one, which throws the text.
+TEST(InputChecks, ANullHandlerPutsTheDefaultBack)
+{
+    Build build;
+    auto record = std::make_shared<Record>();
+    auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+    op->SetEventHandler(nullptr);
+    op->SetPlatform(nullptr);
+    try
+    {
+        op->Operate();
+        FAIL() << "no failure";
+    }
+    catch (std::runtime_error const& e)
+    {
+        EXPECT_STREQ(e.what(), "No platform provided to OperatorProcessing.");
+    }
+    EXPECT_TRUE(record->errors.empty());
+}
+
+// A second run starts from no build instances.
+TEST(BuildInstances, ASecondRunStartsAfresh)
+{
+    Build build;
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+    auto record = std::make_shared<Record>();
+    auto op = build.Operator(record, TrevTest::ScratchPath("twice.gcode"));
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_NO_THROW(op->Operate());
+    EXPECT_TRUE(record->errors.empty());
+    EXPECT_EQ(op->GetBuildInstances().size(), 1u);
 }
 
 TEST(InputChecks, AHandlerThatReturnsFromHandleErrorStillEndsTheRun)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <map>
 #include <sstream>
 
 namespace
@@ -230,10 +231,165 @@ TEST(OperateNozzles, APartWithoutAValidNozzleNameIsWarnedAbout)
         ++i;
     }
     auto record = std::make_shared<Record>();
-    auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+    std::string const gcode = TrevTest::ScratchPath("out.gcode");
+    auto op = build.Operator(record, gcode);
     ASSERT_NO_THROW(op->Operate());
     auto const warnings = record->LogsAt(Handler::Warning);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Nozzle index is not specified for one of the parts."), 3);
+
+    // Only the part named "Nozzle 2" (x 20 .. 40 mm) is printed by the second nozzle (T1).
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line;
+    std::string tool = "T0";
+    std::map<std::string, std::pair<double, double>> extent; // x range of the extruding moves per tool
+    while (std::getline(lines, line))
+    {
+        if (line == "T0" || line == "T1")
+            tool = line;
+        std::size_t const x = line.find(" X");
+        if (line.rfind("G1 ", 0) != 0 || x == std::string::npos || line.find(" E") == std::string::npos)
+            continue;
+        double const at = std::stod(line.substr(x + 2));
+        auto [it, added] = extent.emplace(tool, std::make_pair(at, at));
+        it->second.first = std::min(it->second.first, at);
+        it->second.second = std::max(it->second.second, at);
+    }
+    ASSERT_EQ(extent.size(), 2u);
+    EXPECT_GE(extent["T1"].first, 19.0);
+    EXPECT_LE(extent["T1"].second, 41.0);
+    EXPECT_GE(extent["T0"].first, 59.0);
+}
+
+// With both nozzles in use and the strategy's tower switched on, a tower is printed 10 mm left of the
+// part (x 60 .. 80 mm for a part at x 90 .. 110 mm); switched off, nothing is printed there.
+TEST(OperateTower, TheTowerIsPrintedBesideThePartsWhenTheStrategyAsksForIt)
+{
+    for (bool const tower : {false, true})
+    {
+        SCOPED_TRACE(tower ? "tower" : "no tower");
+        Build build;
+        build.nozzles.UseNozzle2 = true;
+        build.profiles.GetStrategy().GetProfile("Strategy", true)->AuxiliaryStructure.Enabled = tower;
+        build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+        auto record = std::make_shared<Record>();
+        std::string const gcode = TrevTest::ScratchPath("tower.gcode");
+        auto op = build.Operator(record, gcode);
+        ASSERT_NO_THROW(op->Operate());
+        ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+        std::istringstream lines(TrevTest::ReadBytes(gcode));
+        std::string line;
+        std::size_t beside = 0;
+        while (std::getline(lines, line))
+        {
+            std::size_t const x = line.find(" X");
+            if (line.rfind("G1 ", 0) != 0 || x == std::string::npos || line.find(" E") == std::string::npos)
+                continue;
+            double const at = std::stod(line.substr(x + 2));
+            if (at < 85)
+            {
+                ++beside;
+                EXPECT_GE(at, 59.0) << line;
+                EXPECT_LE(at, 81.0) << line;
+            }
+        }
+        EXPECT_EQ(beside > 0, tower);
+    }
+}
+
+// A fan point at half the build's layers turns the fan on at layer 5 of a 2 mm part in 0.2 mm layers: the
+// build's layer count reaches the material's per-layer codes.
+TEST(OperateLayers, TheFanFollowsTheBuildsLayerCount)
+{
+    Build build;
+    FabrivoBuildParameters::FanControl::DataPoint half;
+    half.FanSpeed = 100;
+    half.FanLayer = 50;
+    build.profiles.GetMaterial()
+        .GetProfile(build.nozzles.Nozzle1Material, true)
+        ->CoolingStrategy.FanControl.DataPoints = {half};
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("fan.gcode");
+    auto op = build.Operator(record, gcode);
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line;
+    int layer = 0;
+    std::vector<int> fanOn; // the layers at whose start the fan goes on
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("; LAYER_NO ", 0) == 0)
+            layer = std::stoi(line.substr(11));
+        if (line == "M106 S255")
+            fanOn.push_back(layer);
+    }
+    EXPECT_EQ(fanOn, std::vector<int>{5});
+}
+
+// Support is made over the whole build when the support profile asks for it, and so printed after the parts
+// of its layer: in layer 2 the low block comes first, then the support under the raised one.
+TEST(OperateSupport, SupportOverTheWholeBuildFollowsThePartsOfItsLayer)
+{
+    Build build;
+    build.profiles.GetSupport().GetProfile("Support", true)->Supports.Enabled = true;
+    build.AddBoxPart("raised", 20, 20, 4, 40, 40, 6);
+    build.AddBoxPart("low", 90, 90, 0, 110, 110, 1);
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("support.gcode");
+    auto op = build.Operator(record, gcode);
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line;
+    int layer = 0;
+    std::vector<double> xs; // of the extruding moves of layer 2, in order
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("; LAYER_NO ", 0) == 0)
+            layer = std::stoi(line.substr(11));
+        std::size_t const x = line.find(" X");
+        if (layer != 2 || line.rfind("G1 ", 0) != 0 || x == std::string::npos ||
+            line.find(" E") == std::string::npos)
+            continue;
+        xs.push_back(std::stod(line.substr(x + 2)));
+    }
+    ASSERT_FALSE(xs.empty());
+    EXPECT_GE(xs.front(), 89.0);
+    EXPECT_LE(xs.back(), 41.0); // the support under the raised block is there, last
+}
+
+// On a two-nozzle print whose second material idles, the switch away from that nozzle parks at the park
+// position: the middle of the lower side of the parts' rectangle, 10 mm out (80, 20).
+TEST(OperateNozzles, TheIdleNozzleParksAtThePlatformsParkPosition)
+{
+    Build build;
+    build.nozzles.UseNozzle2 = true;
+    build.nozzles.Nozzle2Material = "PETG";
+    build.profiles.GetMaterial().GetProfile("PETG", true)->IdleOverride.Enabled = true;
+    build.AddBoxPart("first", 40, 30, 0, 70, 70, 1);
+    TrevAM::PartInstance* second = build.AddBoxPart("second", 90, 30, 0, 120, 70, 1);
+    second->GetQRXProperties()->SetProperty<std::string>(FabrivoBuildParameters::Properties::SelectedNozzle,
+                                                         "Nozzle 2");
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath("park.gcode");
+    auto op = build.Operator(record, gcode);
+    ASSERT_NO_THROW(op->Operate());
+    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
+    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::string line, previous;
+    std::size_t parks = 0;
+    while (std::getline(lines, line))
+    {
+        // the park move is the travel just before the change to the idling nozzle
+        if (line == "T1" && previous.rfind("G0 X", 0) == 0)
+        {
+            ++parks;
+            EXPECT_EQ(previous.substr(0, previous.find(" F")), "G0 X80 Y20") << previous;
+        }
+        previous = line;
+    }
+    EXPECT_GT(parks, 0u);
 }
 
 struct MovesRow

@@ -67,7 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
         // 30 .. 130 x 20 .. 80: the lower middle
         ParkRow{"first candidate", true, true, 40, 30, 120, 70, false, 80, 20},
         // the whole bed: neither side middle is on it
-        ParkRow{"no room", true, true, 0, 0, 200, 200, true, -1, -1}));
+        ParkRow{"no room", true, true, 0, 0, 200, 200, true, -1, -1},
+        // 0 .. 60 x 10 .. 70: the left middle lies on the bed's edge, which counts
+        ParkRow{"on the edge", true, true, 10, 20, 50, 60, false, 0, 40}));
+
+// A platform whose heights do not hold 0 has no park position.
+TEST(ParkPositionHeights, APlatformAboveZeroHasNone)
+{
+    Build build;
+    build.nozzles.UseNozzle2 = true;
+    build.nozzles.Nozzle2Material = "PETG";
+    build.profiles.GetMaterial().GetProfile("PETG", true)->IdleOverride.Enabled = true;
+    build.AddBoxPart("part", 40, 30, 0, 120, 70, 1);
+    auto record = std::make_shared<Record>();
+    auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+    op->SetPlatformBoundingBox(M3DBoundingBox<long>(0, Mm(200), 0, Mm(200), Mm(1), Mm(200)));
+    op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
+    op->_CreateBuildInstances();
+    op->_SliceBuildInstances();
+    double x = -1, y = -1;
+    EXPECT_THROW(op->_CalculateParkPositionForIdleOverride(x, y), Failure);
+    EXPECT_EQ(x, -1);
+}
 
 TEST(ShiftSliceStack, MovesEveryLayerAndLeavesTheSourceAlone)
 {

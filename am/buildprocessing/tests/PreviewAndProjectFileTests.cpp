@@ -55,6 +55,12 @@ TEST(PrintPreview, ReadsBackWithTheLayerHeightsOfTheGcode)
     ASSERT_EQ(read.m_platforms.size(), 1u);
     ASSERT_GE(read.m_platforms[0]->GetNumPartInstances(), 1u);
     EXPECT_EQ(read.m_platforms[0]->GetPartInstanceList()[0]->GetName(), "PartsAndSupport");
+    // without a raft the parts start at the first layer height
+    M2DSliceStack const* parts =
+        read.m_platforms[0]->GetPartInstanceList()[0]->GetUniquePart()->GetSliceStack();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_GT(parts->GetNumSlices(), 0u);
+    EXPECT_EQ(parts->GetSliceZPosition(0), Mm(0.2));
     for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
         EXPECT_EQ(instance->GetUniquePart()->GetStl(), nullptr) << instance->GetName();
     std::set<std::string> const previewHeights = PreviewHeights(read);
@@ -104,6 +110,43 @@ TEST(PrintPreview, ARaftLiftsThePartsByItsLayers)
     EXPECT_EQ(shown["PartsAndSupport"].second, 10u);
     EXPECT_EQ(shown["Skirt"], std::make_pair(long(Mm(0.2)), 1ul));
     EXPECT_EQ(shown.count("Brim"), 0u);
+}
+
+// A brim shows in the first layer, beside the parts that start there too.
+TEST(PrintPreview, ABrimShowsInTheFirstLayer)
+{
+    Build build;
+    build.Slicing().ExportTrevQRXSlices = true;
+    build.Slicing().Thickness = Mm(0.2);
+    auto& support = *build.profiles.GetSupport().GetProfile("Support", true);
+    support.AdhesionStrategy = GenericBuildParametersFDM::ParametersSupportAndRaft::EAdhesionStrategy::Brim;
+    auto& adhesion = static_cast<GenericBuildParametersFDM::ParametersSupportAndRaft&>(support);
+    adhesion.Brim.Enabled = true;
+    adhesion.Brim.Contours = 2;
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
+    auto record = std::make_shared<Record>();
+    std::string const preview = TrevTest::ScratchPath("brim.TrevQRX");
+    std::remove(preview.c_str());
+    auto op = build.Operator(record, TrevTest::ScratchPath("brim.gcode"));
+    op->SetOutputTrevQRXSlicesFilePath(preview);
+    ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    TrevAM::Database read;
+    TrevAM::QRXFileReader reader;
+    reader.m_database = &read;
+    ASSERT_TRUE(reader.ReadFile(preview)) << reader.GetResult();
+    ASSERT_EQ(read.m_platforms.size(), 1u);
+    std::map<std::string, std::pair<long, unsigned long>> shown; // first z, layer count
+    for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
+    {
+        M2DSliceStack const* stack = instance->GetUniquePart()->GetSliceStack();
+        ASSERT_NE(stack, nullptr) << instance->GetName();
+        ASSERT_GT(stack->GetNumSlices(), 0u) << instance->GetName();
+        shown[instance->GetName()] = {long(stack->GetSliceZPosition(0)), stack->GetNumSlices()};
+    }
+    ASSERT_EQ(shown.count("Brim"), 1u);
+    EXPECT_EQ(shown["Brim"], std::make_pair(long(Mm(0.2)), 1ul));
+    EXPECT_EQ(shown["PartsAndSupport"].first, Mm(0.2));
+    EXPECT_EQ(shown.count("Raft"), 0u);
 }
 
 TEST(ProjectFile, APlatformSavedAndReopenedGivesTheSameGcode)

@@ -217,7 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReduceRow{"pending point removed at the end",
                   {{0, 0}, {50000, 3}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}},
                   true,
-                  {{0, 0}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}}}),
+                  {{0, 0}, {100000, 0}, {100000, 100000}, {50000, 150000}, {0, 100000}}},
+        // 0.5 micrometre off its chord is not below the tolerance
+        ReduceRow{"a point the tolerance off stays",
+                  {{0, 0}, {50000, 5}, {100000, 0}, {100000, 100000}, {0, 100000}},
+                  true,
+                  {{0, 0}, {50000, 5}, {100000, 0}, {100000, 100000}, {0, 100000}}},
+        // one internal unit off goes at once, even where no fourth point is left for a held one
+        ReduceRow{
+            "one unit off goes at once", {{0, 0}, {50000, 1}, {100000, 0}}, true, {{0, 0}, {100000, 0}}},
+        // the end points of an open polyline are not examined, even where the closing chord passes them
+        ReduceRow{"open end points stay",
+                  {{500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}},
+                  false,
+                  {{500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}}),
     TrevTest::RowName());
 
 // The reversal the reader applies to a contour whose flag is set: an open polyline starts at its old last

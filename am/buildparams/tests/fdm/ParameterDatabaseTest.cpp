@@ -95,6 +95,37 @@ TEST(ParameterDatabase, ComposeTakesEachNamedSectionAndReportsAMissingOne)
     EXPECT_FALSE(db.ComposeTotalBuildProfile(names, out));
     EXPECT_EQ(out.Resolution, GenericBuildParametersFDM::ParametersResolution());
     EXPECT_EQ(out.ToolpathPart, changed.ToolpathPart);
+
+    // any one of the four missing is reported
+    for (std::string TotalStrategyNamed::*name :
+         {&TotalStrategyNamed::ProcessAndMaterialName, &TotalStrategyNamed::ResolutionName,
+          &TotalStrategyNamed::ToolpathPartName, &TotalStrategyNamed::SupportAndRaftName})
+    {
+        TotalStrategyNamed one;
+        one.ProcessAndMaterialName = "PLA";
+        one.ResolutionName = "B";
+        one.ToolpathPartName = "Fine";
+        one.SupportAndRaftName = "Raft";
+        one.*name = "missing";
+        EXPECT_FALSE(db.ComposeTotalBuildProfile(one, out));
+    }
+}
+
+// Loading empties every collection first: a file that holds none of them leaves none.
+TEST(ParameterDatabase, LoadingAFileWithoutCollectionsLeavesNone)
+{
+    ParameterDatabase db = FilledDatabase();
+    ASSERT_FALSE(db.GetSupportAndRaft().GetProfiles().empty());
+    std::string const path = TrevTest::ScratchPath("bare.xml");
+    TrevTest::WriteBytes(
+        path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Trev:GenericFDMParameterFile xmlns:Trev=\"urn:Trevalis\"></Trev:GenericFDMParameterFile>\n");
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_TRUE(db.GetProcessAndMaterial().GetProfiles().empty());
+    EXPECT_TRUE(db.GetResolution().GetProfiles().empty());
+    EXPECT_TRUE(db.GetToolpathPart().GetProfiles().empty());
+    EXPECT_TRUE(db.GetSupportAndRaft().GetProfiles().empty());
+    std::remove(path.c_str());
 }
 
 TEST(ParameterDatabase, NamesCompareAllFourStrings)

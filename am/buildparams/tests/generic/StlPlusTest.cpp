@@ -60,6 +60,15 @@ TEST(StlPlus, RepeatedTexturesAndAdvancedOptionsRead)
     EXPECT_EQ(p.graphs.beamThickness, 15000);
     EXPECT_EQ(p.advancedShapeOptions.thickness2D, 0); // reset before its group is read
     EXPECT_EQ(p.advancedShapeOptions.overlap2D, 2500);
+    ParametersStlPlus o; // the overlap too is reset before the group is read
+    o.advancedShapeOptions.overlap2D = 88;
+    ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
+        BuildParamsTest::RecordXml(
+            "<AdvancedShapeOptions><Thickness2D>0.1</Thickness2D></AdvancedShapeOptions>"),
+        [&o] { return new ParametersStlPlusSax(&o, Units::Millimeter); }));
+    EXPECT_EQ(o.advancedShapeOptions.overlap2D, 0);
+    EXPECT_EQ(o.advancedShapeOptions.thickness2D, 1000);
+    EXPECT_EQ(ParametersStlPlus::Texture().zoneWidth, 50000); // 5 mm
 
     ParametersStlPlus q;
     ASSERT_TRUE(BuildParamsTest::ReadRecordXml(
@@ -84,6 +93,7 @@ TEST(StlPlus, WrittenAndReadBackInEachUnit)
         p.booleanType = ParametersStlPlus::Subtract;
         p.graphs.accuracy = 123;
         p.textures = {Texture("T", 4567)};
+        p.textures[0].zoneWidth = 33333;
         p.volumeStructure.enabled = true;
         p.advancedShapeOptions = {10, 20};
         std::string const path = TrevTest::ScratchPath("stlplus.xml");
@@ -95,6 +105,7 @@ TEST(StlPlus, WrittenAndReadBackInEachUnit)
         EXPECT_TRUE(r == p);
         EXPECT_EQ(r.textures[0].white, 4567);
         EXPECT_EQ(r.textures[0].maxError, p.textures[0].maxError);
+        EXPECT_EQ(r.textures[0].zoneWidth, 33333);
         EXPECT_EQ(r.graphs.accuracy, 123);
         EXPECT_EQ(r.booleanType, ParametersStlPlus::Subtract);
         EXPECT_TRUE(r.volumeStructure.enabled);

@@ -286,6 +286,8 @@ TEST(ConceptLaserFile, TheSplitRuleOpensALayerFileWhenOneAndAHalfLayersNoLongerF
     ASSERT_TRUE(io.GetFileExtensionTable().GetFileName(name, 1));
     std::string const stem = BaseName(path).substr(0, BaseName(path).size() - 4);
     EXPECT_EQ(name, stem + "0.clsi");
+    EXPECT_FALSE(io.GetFileExtensionTable().GetFileName(name, 2)); // no such layer file
+    EXPECT_EQ(name, stem + "0.clsi");
     EXPECT_TRUE(std::ifstream(path.substr(0, path.size() - 4) + "0.clsi").good());
     file.CLOSE();
 }
@@ -560,6 +562,24 @@ TEST(ConceptLaserFile, TruncatedAndBitFlippedFilesFailWithoutHarm)
         }
     }
     EXPECT_GT(tagFlips, 10);
+}
+
+// A file cut anywhere does not read, up to its very last byte.
+TEST(ConceptLaserFile, EveryCutFails)
+{
+    M2DSliceStack stack;
+    MakeStack(stack, {{2000, true}, {3000, true}});
+    std::string const path = TrevTest::ScratchPath("whole.cls");
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    ASSERT_TRUE(WriteFile(path, stack, parameters));
+    std::string const bytes = TrevTest::ReadBytes(path);
+    std::string const cutPath = TrevTest::ScratchPath("cut.cls");
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        TrevTest::WriteBytes(cutPath, bytes.substr(0, cut));
+        M2DSliceStack back;
+        EXPECT_FALSE(ReadFile(cutPath, back)) << "cut at " << cut << " of " << bytes.size();
+    }
 }
 
 // The file stores no outer flag: a border contour read back is outer when its signed sum is 0 or more,

@@ -4,6 +4,7 @@
 
 #include "cl/MCLTestSupport.h"
 
+#include "math/mathcore/MMTransformMatrix.h"
 #include "slices/boolean/M2dBoolean.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ConceptLaserScanOrder,
     ::testing::Values(
         OrderRow{"part first: part 2's border after part 1's hatches",
-                 {Info(e2DSliceVectorTypeBorder, 2), Info(e2DSliceVectorTypeHatching, 1)}, 0, "ba"},
+                 {Info(e2DSliceVectorTypeBorder, 2), Info(e2DSliceVectorTypeHatching, 1)},
+                 0,
+                 "ba"},
         OrderRow{"category first: every outer contour before any inner contour",
-                 {Info(e2DSliceVectorTypeBorder, 1, {}, {e2DSliceVectorTypeFlagIsInnerContour}), Info(e2DSliceVectorTypeBorder, 2)},
-                 1, "ba"},
+                 {Info(e2DSliceVectorTypeBorder, 1, {}, {e2DSliceVectorTypeFlagIsInnerContour}),
+                  Info(e2DSliceVectorTypeBorder, 2)},
+                 1,
+                 "ba"},
         OrderRow{"within a part: outer, inner, hatches, support",
-                 {Info(e2DSliceVectorTypeHatching, 0, {}, {e2DSliceVectorTypeFlagIsSupport}), Info(e2DSliceVectorTypeHatching, 0),
-                  Info(e2DSliceVectorTypeBorder, 0, {}, {e2DSliceVectorTypeFlagIsInnerContour}), Info(e2DSliceVectorTypeBorder, 0)},
-                 0, "dcba"},
+                 {Info(e2DSliceVectorTypeHatching, 0, {}, {e2DSliceVectorTypeFlagIsSupport}),
+                  Info(e2DSliceVectorTypeHatching, 0),
+                  Info(e2DSliceVectorTypeBorder, 0, {}, {e2DSliceVectorTypeFlagIsInnerContour}),
+                  Info(e2DSliceVectorTypeBorder, 0)},
+                 0,
+                 "dcba"},
         OrderRow{"inside offsets from the innermost, outside offsets from the border",
                  {Info(e2DSliceVectorTypeBorderAdditional, 0, {{e2DSliceVectorTypeIndexBorder, 0}}),
                   Info(e2DSliceVectorTypeBorderAdditional, 0, {{e2DSliceVectorTypeIndexBorder, 1}}),
@@ -86,17 +94,46 @@ INSTANTIATE_TEST_SUITE_P(
                   Info(e2DSliceVectorTypeBorder, 0),
                   Info(e2DSliceVectorTypeBorderAdditionalOutside, 0, {{e2DSliceVectorTypeIndexBorder, 1}}),
                   Info(e2DSliceVectorTypeBorderAdditionalOutside, 0, {{e2DSliceVectorTypeIndexBorder, 0}})},
-                 0, "fedcba"},
+                 0,
+                 "fedcba"},
         OrderRow{"hatch borders before hatches",
-                 {Info(e2DSliceVectorTypeHatching, 0), Info(e2DSliceVectorTypeHatchingBorder, 0)}, 0, "ba"},
+                 {Info(e2DSliceVectorTypeHatching, 0), Info(e2DSliceVectorTypeHatchingBorder, 0)},
+                 0,
+                 "ba"},
+        OrderRow{"an up-skin hatch border is a hatch: after the outer contour when categories go first",
+                 {Info(e2DSliceVectorTypeHatchingUpBorder, 0), Info(e2DSliceVectorTypeBorder, 0)},
+                 1,
+                 "ba"},
+        OrderRow{"an up-skin hatch border ranks before a border",
+                 {Info(e2DSliceVectorTypeHatchingUpBorder, 0), Info(e2DSliceVectorTypeBorder, 0)},
+                 2,
+                 "ab"},
+        OrderRow{"a custom type ranks as a border",
+                 {[] {
+                      M2DSliceVectorTypeInfo custom = Info(e2DSliceVectorTypeGeneral, 0);
+                      custom.SetType("Custom");
+                      return custom;
+                  }(),
+                  Info(e2DSliceVectorTypeBorder, 0)},
+                 2,
+                 "ba"},
+        OrderRow{"the lower pattern first",
+                 {Info(e2DSliceVectorTypeHatching, 0, {{e2DSliceVectorTypeIndexPattern, 1}}),
+                  Info(e2DSliceVectorTypeHatching, 0, {{e2DSliceVectorTypeIndexPattern, 0}})},
+                 0,
+                 "ba"},
         OrderRow{"core, then skin, then neither",
-                 {Info(e2DSliceVectorTypeHatching, 0), Info(e2DSliceVectorTypeHatching, 0, {{e2DSliceVectorTypeIndexCore2D, 0}}),
+                 {Info(e2DSliceVectorTypeHatching, 0),
+                  Info(e2DSliceVectorTypeHatching, 0, {{e2DSliceVectorTypeIndexCore2D, 0}}),
                   Info(e2DSliceVectorTypeHatching, 0, {{e2DSliceVectorTypeIndexCore2D, 1}})},
-                 0, "cba"},
+                 0,
+                 "cba"},
         // The block sort numbers the scan priority from the end of the layer, and the lower one goes first.
         OrderRow{"blocks alike otherwise go by the scan priority the sort gives them",
-                 {Info(e2DSliceVectorTypeHatching, 0), Info(e2DSliceVectorTypeHatching, 0), Info(e2DSliceVectorTypeHatching, 0)},
-                 2, "cba"}));
+                 {Info(e2DSliceVectorTypeHatching, 0), Info(e2DSliceVectorTypeHatching, 0),
+                  Info(e2DSliceVectorTypeHatching, 0)},
+                 2,
+                 "cba"}));
 
 TEST(ConceptLaserScanOrder, ItemsTieOnlyWhenNothingTellsThemApartAndPointsComeAfterSupport)
 {
@@ -131,6 +168,16 @@ TEST(ConceptLaserMerge, SamePartAndTypeMergeWhateverTheirQuadrant)
     EXPECT_TRUE(merge.AllowedToMerge(a, b));
     EXPECT_FALSE(merge.AllowedToMerge(a, border));
     EXPECT_FALSE(merge.AllowedToMerge(a, other));
+    // custom types go by their names
+    M2DSliceVectorBlock first, second, again;
+    M2DSliceVectorTypeInfo custom = Info(e2DSliceVectorTypeGeneral, 0);
+    custom.SetType("Contour A");
+    first.SetTypeInfo(custom);
+    again.SetTypeInfo(custom);
+    custom.SetType("Contour B");
+    second.SetTypeInfo(custom);
+    EXPECT_TRUE(merge.AllowedToMerge(first, again));
+    EXPECT_FALSE(merge.AllowedToMerge(first, second));
 }
 
 TEST(ConceptLaserBorderHelpers, ReduceRemovesOnlyPointsOnTheLineBetweenTheirNeighbours)
@@ -162,6 +209,20 @@ TEST(ConceptLaserBorderHelpers, AddReversedLengthAndLengthFilter)
     EXPECT_EQ(from.GetNumContours(), 1u);
     _FilterOnLength(from, 1e18);
     EXPECT_EQ(from.GetNumContours(), 0u);
+}
+
+// Every point is moved once by the matrix, and back by its inverse.
+TEST(ConceptLaserBorderHelpers, TransformMovesEveryPointOnce)
+{
+    M2DSliceContourLayer layer;
+    AddContour(layer, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, M2DSliceVectorTypeInfo());
+    MMTransformMatrix matrix;
+    matrix.AddTranslation(MMPoint3d<double>(10, 20, 0));
+    ASSERT_TRUE(matrix.ComputeInverse());
+    _TransformBorder(layer, matrix, false);
+    EXPECT_EQ(PointsOf(*layer.GetFirstContour()), (Points{{10, 20}, {110, 20}, {110, 120}, {10, 120}}));
+    _TransformBorder(layer, matrix, true);
+    EXPECT_EQ(PointsOf(*layer.GetFirstContour()), (Points{{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
 }
 
 TEST(ConceptLaserBorderHelpers, AddToBooleanSkipsZeroLengthEdgesAndEmptyLayers)

@@ -531,3 +531,25 @@ TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeSt
 }
 
 } // namespace
+
+namespace
+{
+// The parts of a slice are numbered in the order met, whatever the kind of geometry; a part the slice
+// does not hold gets number 0.
+TEST(ConceptLaserPartNumbers, NumberThePartsOfASliceInOrder)
+{
+    M2DSlice slice(1000);
+    M2DSliceContourLayer border;
+    AddContour(border, Square(0, 0, 100000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 3));
+    AddContour(border, Square(200000, 0, 100000),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 5));
+    AddContour(border, Square(400000, 0, 100000),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 3));
+    slice.CopyBorderFrom(border, true);
+    VectorTypeFilterOnModelAndComponentIndex const parts(slice);
+    EXPECT_EQ(parts.GetNumTypes(), 2u);
+    EXPECT_EQ(parts.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 3)), 0);
+    EXPECT_EQ(parts.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 5)), 1);
+    EXPECT_EQ(parts.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 9)), 0);
+}
+} // namespace

@@ -422,6 +422,20 @@ TEST_F(ProcessedSource, ForwardsCountAndThicknessAndRefusesRandomAccess)
     EXPECT_NE(&own.GetProcessor(), &m_processor);
 }
 
+// Starting to get slices is passed on to the wrapped source.
+TEST_F(ProcessedSource, StartingIsPassedOn)
+{
+    struct Counting : M2DSliceStack
+    {
+        mutable int starts = 0;
+        void _OnStartGettingSlices() const override { ++starts; }
+    } counting;
+    MakeStack(counting, {{1000, true}});
+    MCLSliceSourceProcessor source(&counting, m_processor);
+    source.StartGettingSlices();
+    EXPECT_EQ(counting.starts, 1);
+}
+
 TEST_F(ProcessedSource, AnEmptySliceGivesAnEmptySliceAtItsHeightAndNoItems)
 {
     MCLSliceSourceProcessor source(&m_stack, m_processor);
@@ -431,6 +445,7 @@ TEST_F(ProcessedSource, AnEmptySliceGivesAnEmptySliceAtItsHeightAndNoItems)
     EXPECT_TRUE(slice.IsEmpty());
     EXPECT_EQ(slice.GetZArea().z, m_stack.GetSlice(1)->GetZArea().z);
     M2DSliceConstDataItems items;
+    items.m_items.emplace_back(); // what the items held before goes
     source.GetSliceItems(items, 1);
     EXPECT_TRUE(items.m_items.empty());
     EXPECT_EQ(source.GetSliceZPosition(1), 2000);

@@ -62,35 +62,48 @@ INSTANTIATE_TEST_SUITE_P(
                   M2DSliceVectorTypeInfoIncrementalOffsetInside(2), true},
         FilterRow{"not the second", std::make_shared<VectorTypeFilterIncrementalOffsetInside>(2),
                   M2DSliceVectorTypeInfoIncrementalOffsetInside(1), false},
-        FilterRow{"inside filter, outside offset", std::make_shared<VectorTypeFilterIncrementalOffsetInside>(-1),
+        FilterRow{"inside filter, outside offset",
+                  std::make_shared<VectorTypeFilterIncrementalOffsetInside>(-1),
                   M2DSliceVectorTypeInfoIncrementalOffsetOutside(0), false},
         FilterRow{"outside offset 0", std::make_shared<VectorTypeFilterIncrementalOffsetOutside>(0),
                   M2DSliceVectorTypeInfoIncrementalOffsetOutside(0), true},
+        FilterRow{"not the second outside offset",
+                  std::make_shared<VectorTypeFilterIncrementalOffsetOutside>(0),
+                  M2DSliceVectorTypeInfoIncrementalOffsetOutside(1), false},
         FilterRow{"quadrant -1 without scan area", std::make_shared<VectorTypeFilterQuadrant>(-1),
                   M2DSliceVectorTypeInfo(), true},
         FilterRow{"quadrant -1 with scan area", std::make_shared<VectorTypeFilterQuadrant>(-1),
                   M2DSliceVectorTypeInfoQuadrant(0), false},
-        FilterRow{"quadrant 5", std::make_shared<VectorTypeFilterQuadrant>(5), M2DSliceVectorTypeInfoQuadrant(5), true},
-        FilterRow{"any skin", std::make_shared<VectorTypeFilterQuadrantSkin>(-1), M2DSliceVectorTypeInfoQuadrantSkin(7), true},
-        FilterRow{"skin without quadrant", std::make_shared<VectorTypeFilterQuadrantSkin>(-1),
-                  With(M2DSliceVectorTypeInfo(), [](auto& i) { i.SetIndex(e2DSliceVectorTypeIndexCore2D, 0); }), true},
+        FilterRow{"quadrant 5", std::make_shared<VectorTypeFilterQuadrant>(5),
+                  M2DSliceVectorTypeInfoQuadrant(5), true},
+        FilterRow{"any skin", std::make_shared<VectorTypeFilterQuadrantSkin>(-1),
+                  M2DSliceVectorTypeInfoQuadrantSkin(7), true},
+        FilterRow{
+            "skin without quadrant", std::make_shared<VectorTypeFilterQuadrantSkin>(-1),
+            With(M2DSliceVectorTypeInfo(), [](auto& i) { i.SetIndex(e2DSliceVectorTypeIndexCore2D, 0); }),
+            true},
         FilterRow{"skin filter, core", std::make_shared<VectorTypeFilterQuadrantSkin>(-1),
                   M2DSliceVectorTypeInfoQuadrantCore(7), false},
         FilterRow{"core of another quadrant", std::make_shared<VectorTypeFilterQuadrantCore>(2),
                   M2DSliceVectorTypeInfoQuadrantCore(3), false},
         FilterRow{"border with core index", std::make_shared<VectorTypeFilterBeamCompensatedBorder>(),
-                  With(M2DSliceVectorTypeInfoBeamCompensatedBorder(), [](auto& i) { i.SetIndex(e2DSliceVectorTypeIndexCore2D, 0); }),
+                  With(M2DSliceVectorTypeInfoBeamCompensatedBorder(),
+                       [](auto& i) { i.SetIndex(e2DSliceVectorTypeIndexCore2D, 0); }),
                   false},
         FilterRow{"plain border", std::make_shared<VectorTypeFilterBeamCompensatedBorder>(),
                   M2DSliceVectorTypeInfoBeamCompensatedBorder(), true},
         FilterRow{"core merged into border: core 3", std::make_shared<VectorTypeFilterQuadrantCore>(3),
                   CoreMergedIntoBorder(), true},
-        FilterRow{"core merged into border: not a border", std::make_shared<VectorTypeFilterBeamCompensatedBorder>(),
-                  CoreMergedIntoBorder(), false},
+        FilterRow{"core merged into border: not a border",
+                  std::make_shared<VectorTypeFilterBeamCompensatedBorder>(), CoreMergedIntoBorder(), false},
         FilterRow{"support flag", std::make_shared<VectorTypeFilterSupport>(),
-                  With(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), [](auto& i) { i.SetFlag(e2DSliceVectorTypeFlagIsSupport, true); }),
+                  With(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching),
+                       [](auto& i) { i.SetFlag(e2DSliceVectorTypeFlagIsSupport, true); }),
                   true},
-        FilterRow{"no support flag", std::make_shared<VectorTypeFilterSupport>(), M2DSliceVectorTypeInfo(), false}));
+        FilterRow{"no support flag", std::make_shared<VectorTypeFilterSupport>(), M2DSliceVectorTypeInfo(),
+                  false},
+        FilterRow{"the support tag", std::make_shared<VectorTypeFilterSupport>(),
+                  M2DSliceVectorTypeInfoSupport(), true}));
 
 TEST(ConceptLaserTags, CoreMergedIntoBorderKeepsTheBorderType)
 {
@@ -118,6 +131,10 @@ TEST(ConceptLaserMaps, OneEntryPerPartWhateverTheKindOfGeometry)
     ASSERT_NE(names.GetParameters(hatch), nullptr);
     EXPECT_EQ(*names.GetParameters(hatch), "second");
     EXPECT_EQ(names.GetNumEntries(), 2u);
+    // another assembly item of the same part has an entry of its own
+    names.SetParameters(Part(4, 2), "item two");
+    EXPECT_EQ(names.GetNumEntries(), 3u);
+    EXPECT_EQ(*names.GetParameters(hatch), "second");
 }
 
 TEST(ConceptLaserMaps, AbsentKeysAreReportedAndAPartWithoutIndicesHasItsOwnEntry)

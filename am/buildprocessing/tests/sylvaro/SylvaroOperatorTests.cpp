@@ -7,9 +7,11 @@
 #include "am/assemblies/AssemblyStlDependency.h"
 #include "am/common/objects/ExternalProperties.h"
 #include "am/common/objects/PropertyNames.h"
+#include "slices/processing/I2DHatchLayerOperatorPostProcess.h"
 #include "slices/slicedata/M2DSlice.h"
-#include "slices/slicedata/M2DSliceStack.h"
 
+#include "slices/slicedata/M2DSliceStack.h"
+#include <boost/make_shared.hpp>
 
 namespace
 {
@@ -95,6 +97,82 @@ TEST(SylvaroOperator, TwoPartsAreSlicedAtATenthHatchedAndExportedInTheirRanges)
         "Finished hatching part.", "Finished post-processing part 2 of 2", "Started exporting.",
         "Finished exporting."};
     EXPECT_EQ(info, expectedInfo);
+}
+
+// The processor of sliced build instances sees every instance once, the hatch-layer processor gets the
+// hatch layers.
+TEST(SylvaroOperator, TheProcessorsSetAreUsed)
+{
+    struct Counting : SylvaroProcessing::ISlicedBuildInstanceProcessor
+    {
+        explicit Counting(int& calls) : calls(calls) {}
+        void Operate(BuildInstance&) override { ++calls; }
+        int& calls;
+    };
+    struct Layers : I2DHatchLayerOperatorPostProcess
+    {
+        void Operate(ParameterMap&, std::vector<MHatchLayer*>& layers, boost::shared_ptr<void>) override
+        {
+            handed += layers.size();
+        }
+        std::size_t handed = 0;
+    };
+    Scene setup;
+    setup.AddBoxPart("first", 0, 0, 0, 10, 10, 2);
+    setup.AddBoxPart("second", 20, 0, 0, 30, 10, 1);
+    auto record = std::make_shared<Record>();
+    auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+    int sliced = 0;
+    op->SetSlicedBuildInstanceProcessor(std::make_unique<Counting>(sliced));
+    auto layers = boost::make_shared<Layers>();
+    op->SetHatchLayerProcessor(layers);
+    ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    EXPECT_EQ(sliced, 2);
+    EXPECT_GT(layers->handed, 0u);
+}
+
+// The sliceable options start from the slicing parameters (triangles to contours, graphs as points unless
+// edges go to vectors), one stack per part, the third support switch on; the provider then sees them.
+TEST(SylvaroOperator, TheSliceableOptionsFollowTheSlicingParameters)
+{
+    struct Seen
+    {
+        std::vector<TrevAM::ITrevAMSliceable::Options> options;
+    };
+    struct Provider : SylvaroProcessing::DefaultParameterProvider
+    {
+        explicit Provider(std::shared_ptr<Seen> seen) : seen(std::move(seen)) {}
+        void ProvideSlicingParameters(std::shared_ptr<BuildInstance> const& instance,
+                                      GenericBuildParameters::ParametersSlicing& parameters) override
+        {
+            DefaultParameterProvider::ProvideSlicingParameters(instance, parameters);
+            parameters.options.trianglesToContours = true;
+            parameters.options.edgesToVectors = true;
+        }
+        void ProvideSliceableOptions(std::shared_ptr<BuildInstance> const&,
+                                     TrevAM::ITrevAMSliceable::Options& options) override
+        {
+            seen->options.push_back(options);
+        }
+        std::shared_ptr<Seen> seen;
+    };
+    Scene setup;
+    setup.AddBoxPart("box", 0, 0, 0, 10, 10, 1);
+    auto record = std::make_shared<Record>();
+    auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+    auto seen = std::make_shared<Seen>();
+    op->SetParameterProvider(std::make_unique<Provider>(seen));
+    ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    ASSERT_EQ(seen->options.size(), 1u);
+    TrevAM::ITrevAMSliceable::Options const& o = seen->options[0];
+    EXPECT_TRUE(o.triangles.toContours);
+    EXPECT_FALSE(o.graphs.toPoints);
+    EXPECT_FALSE(o.composedParts.perComponent);
+    EXPECT_TRUE(o.supports.flag3);
+
+    // a second run starts from no build instances
+    ASSERT_NO_THROW(op->Operate());
+    EXPECT_EQ(op->GetBuildInstances().size(), 1u);
 }
 
 TEST(SylvaroOperator, AnInvalidPartIsAWarningAndAFailedExportAnError)

@@ -6,6 +6,7 @@
 
 #include "fileio/sax/ISAXPersist.h"
 
+#include <deque>
 #include <string>
 
 class MSAXReader;
@@ -47,6 +48,9 @@ public:
     {
     }
 
+    /// Appends the instances read to the project's list.
+    ~BuildProjectSax() override;
+
     /// "Instances" empties the instance list; each "Instance" appends one.
     bool HandleTag(std::string const& tag, MSAXReader& reader) override;
     /// False when the strategy's or an instance's writer fails.
@@ -56,6 +60,10 @@ private:
     BuildProject* m_read = nullptr;
     BuildProject const* m_write = nullptr;
     Options m_options;
+    // The instances being read. The reader keeps the handlers of their strategies until every handler
+    // has finished after the whole file (some write their values then), so the instances stay where
+    // those handlers found them until this handler goes; growing the project's list would move them.
+    std::deque<DataInstance> m_reading;
 };
 
 } // namespace FDMProcessing
