@@ -305,6 +305,44 @@ TEST_F(ContextFixture, JobStartPicksTheJobByItsTypeAndAnUnknownTypeStartsNothing
     }
 }
 
+TEST_F(ContextFixture,
+       AProjectPrintShowsGeneratingUntilItEndsAndAFailedPrintLeavesTheStateIdleUnlessDisconnected)
+{
+    struct Row
+    {
+        char const* what;
+        int type;
+        bool connected;
+        std::vector<int> states; ///< the printer states sent while the job runs
+    };
+    int id = 50;
+    for (Row const& row :
+         {Row{"a project print", 1, true, {3, 2}}, Row{"a file print", 2, true, {2}},
+          Row{"a file print without a printer", 2, false, {}}, Row{"a generated file", 0, true, {}}})
+    {
+        SCOPED_TRACE(row.what);
+        context.reset();
+        Make();
+        if (row.connected)
+            printer->Report(EState::Idle);
+        channel->ClearSent();
+        log.Clear();
+        BP_Message_JobStart start;
+        start.jobId = ++id;
+        start.jobType = row.type;
+        start.qrxInputFile = TrevTest::ScratchPath("absent-input");
+        start.gcodeFile = TrevTest::ScratchPath("absent-gcode");
+        start.selectedPrinter = "Nordax dual extruder";
+        channel->Deliver(std::move(start));
+        // The queue's trace line comes once the job and its completion are done.
+        ASSERT_TRUE(WaitUntil([&] { return log.Has("TRACE:JOB DONE"); }));
+        std::vector<int> sent;
+        for (auto const* state : channel->Sent<Message_PrinterState>())
+            sent.push_back(state->state);
+        EXPECT_EQ(sent, row.states);
+    }
+}
+
 TEST_F(ContextFixture, BuildSettingsComeFromTheChosenProfilesMaterialsModeAndPrinter)
 {
     context->UpdatePrinterListRemove("none"); // no printer list yet: only the built-ins once configured
