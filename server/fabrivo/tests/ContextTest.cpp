@@ -542,8 +542,10 @@ TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)
     EXPECT_EQ(info[0]->name, "Fabrivo");
     EXPECT_EQ(info[0]->versionMajor, 0);
     EXPECT_EQ(info[0]->versionMinor, 1);
+    log.Clear();
     channel->Deliver<Message_PrinterPorts_Request>();
     EXPECT_EQ(channel->Sent<Message_PrinterPorts_Response>().size(), 1u);
+    EXPECT_TRUE(log.Has("TRACE:Received request to list the available printer ports."));
 
     channel->ClearSent();
     log.Clear();
@@ -814,6 +816,22 @@ TEST_F(ContextFixture, CalibrationStepsUseThePrintersData)
     ASSERT_EQ(std::sscanf(printer->Calls()[0].c_str(), "CalibrateXY %f %f %lu", &x, &y, &tool), 3);
     EXPECT_NEAR(x, 2.9999, 1e-3);
     EXPECT_NEAR(y, -1.4999, 1e-3);
+
+    // The finishing request passes its x and its y index on in that order.
+    printer->ClearCalls();
+    context->FinishCalibration(1, 0, "Marlin dual");
+    auto const turned = printer->Calls();
+    printer->ClearCalls();
+    context->FinishCalibration(0, 1, "Marlin dual");
+    auto const direct = printer->Calls();
+    ASSERT_NE(direct, turned);
+    printer->ClearCalls();
+    Message_CalibrationFinishCalibration_Request finish;
+    finish.xIndex = 0;
+    finish.yIndex = 1;
+    finish.printerName = "Marlin dual";
+    channel->Deliver(finish);
+    EXPECT_EQ(printer->Calls(), direct);
     EXPECT_EQ(tool, 1u);
     printer->ClearCalls();
     context->FinishCalibration(2, 0, "Marlin dual");
