@@ -744,7 +744,9 @@ TEST_F(ContextFixture, PrinterHandlersLogPassOnOrRefuse)
              {"fan", fan(50), {"Fan 50"}, ""},
              {"fan NaN", fan(nan), {}, refused + "a fan speed that is not a number."},
              {"manual", manual("G28 X"), {"Manual G28 X"}, "TRACE:Execute manual G-code command : G28 X"},
-             {"manual of two lines", manual("M104 S200\nM140 S300"), {"Manual M104 S200"}, ""}})
+             {"manual of two lines", manual("M104 S200\nM140 S300"), {"Manual M104 S200"}, ""},
+             {"manual of two lines split by a carriage return", manual("M104 S200\rM140 S300"),
+              {"Manual M104 S200"}, ""}})
     {
         SCOPED_TRACE(row.what);
         printer->ClearCalls();
@@ -816,6 +818,15 @@ TEST_F(ContextFixture, CalibrationStepsUseThePrintersData)
     ASSERT_EQ(std::sscanf(printer->Calls()[0].c_str(), "CalibrateXY %f %f %lu", &x, &y, &tool), 3);
     EXPECT_NEAR(x, 2.9999, 1e-3);
     EXPECT_NEAR(y, -1.4999, 1e-3);
+    // The head's own offsets are added, each to its own axis.
+    marlin.headCalibration = Fabrivo::Printer::HeadCalibrationData(0.5, -0.25, "cal.gcode", {200, 0}, {-100, 0});
+    context->UpdatePrinterListUpdate("Marlin offset", marlin);
+    printer->ClearCalls();
+    context->FinishCalibration(0, 0, "Marlin offset");
+    ASSERT_EQ(printer->Calls().size(), 1u);
+    ASSERT_EQ(std::sscanf(printer->Calls()[0].c_str(), "CalibrateXY %f %f %lu", &x, &y, &tool), 3);
+    EXPECT_NEAR(x, 3.4999, 1e-3);
+    EXPECT_NEAR(y, -1.7499, 1e-3);
 
     // The finishing request passes its x and its y index on in that order.
     printer->ClearCalls();
