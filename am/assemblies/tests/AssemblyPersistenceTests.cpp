@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 using namespace TrevAM;
@@ -154,6 +155,41 @@ TEST(AssemblyPersistence, ElementStreamPassesXmllintAndReadsBackEqual)
         EXPECT_EQ(a->GetSurfaceTextures().GetSurfaceTextures()[0]->GetTexture()->GetStl(),
                   a->GetShape().GetStl());
     }
+}
+
+TEST(AssemblyPersistence, AStructureOnlyMeshWriteLeavesOutTheGeometryOfTheComponents)
+{
+    // The triangles of every component's own mesh, the main component's (the part's mesh) aside.
+    std::function<unsigned long(AssemblyComponent const&)> triangles = [&](AssemblyComponent const& c) {
+        unsigned long n = 0;
+        for (unsigned long i = 0; i < c.GetSubComponents().GetNumComponents(); ++i)
+        {
+            AssemblyComponent const& sub = *c.GetSubComponents().GetComponent(i);
+            if (sub.GetShape().GetStl() != nullptr)
+                n += sub.GetShape().GetStl()->GetProperties().GetNumTriangles();
+            n += triangles(sub);
+        }
+        return n;
+    };
+    Part part;
+    ASSERT_GT(triangles(part.assembly->GetMainComponent()), 0u);
+    RootObject root;
+    root.write = [&](MSAXWriter& w) {
+        MSaxStlBase persister(&part.mesh);
+        persister.GetOptions().writeReferenceID = true;
+        persister.GetOptions().structureOnly = true;
+        return w.WriteStartTag("Part") && persister.Write(w) && w.WriteEndTag("Part");
+    };
+    std::string const path = ScratchPath("structure-only.xml");
+    ASSERT_TRUE(Save(path, root, true));
+    MStlBase read;
+    RootObject reader = PartReader(read);
+    ASSERT_TRUE(Load(path, reader));
+    AssemblyStlDependency* back = AssemblyStlDependency::GetInstance(&read, false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetMainComponent().GetSubComponents().GetNumComponents(),
+              part.assembly->GetMainComponent().GetSubComponents().GetNumComponents());
+    EXPECT_EQ(triangles(back->GetMainComponent()), 0u);
 }
 
 TEST(AssemblyPersistence, FilesWithoutGuidsGetTheFixedGuids)

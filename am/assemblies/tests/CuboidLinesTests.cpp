@@ -50,6 +50,11 @@ TEST(CuboidLines, OneSegmentLineAndItsReadBack)
     EXPECT_EQ(Segments(*back.m_unitShape.GetStl()), (std::vector<Segment>{{0, 0, 0, 10000, 20000, 5000}}));
     EXPECT_EQ(back.m_unitShape.GetStl()->GetProperties().GetNumPoints(), 2u) << "the origin point is shared";
     EXPECT_EQ(back.GetName(), path);
+
+    // Read again into a cell that holds lines: the file's lines replace them.
+    ASSERT_TRUE(ReadCuboidLinesFromFile(back, path));
+    EXPECT_EQ(Segments(*back.m_unitShape.GetStl()), (std::vector<Segment>{{0, 0, 0, 10000, 20000, 5000}}));
+    EXPECT_EQ(back.m_unitShape.GetStl()->GetProperties().GetNumPoints(), 2u);
 }
 
 TEST(CuboidLines, ThirdsEqualPythonsGeneralFormatAndBothReadersAgree)

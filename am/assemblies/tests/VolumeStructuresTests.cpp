@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace TrevAM;
 using namespace TrevAM::VolumeStructureSaxConverter;
@@ -241,6 +242,15 @@ TEST(VolumeStructures, ElementFormPassesTheToolsAndReadsBack)
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Border/MaxBound)").output,
                       "7.5000000000000000")
                 << "doubles with 17 significant digits";
+            for (auto const& [tag, text] : {std::pair{"OffsetResolution", "0.10000000000000001"},
+                                            std::pair{"MinBound", "0.0000000000000000"},
+                                            std::pair{"MaxExtension", "10000000000.000000"},
+                                            std::pair{"MaxAngle", "33.299999999999997"}})
+                EXPECT_EQ(XPath(path, std::string("string(/*/VolumeStructures/VolumeStructure[1]/Border/") +
+                                          tag + ")")
+                              .output,
+                          text)
+                    << tag;
             EXPECT_EQ(XPath(path, "string(/*/VolumeStructures/VolumeStructure[1]/Positioning/Offset)").output,
                       "10000 -20000 3");
             EXPECT_EQ(XPath(path, "name(/*/VolumeStructures/VolumeStructure[1]/UnitShape/*[1])").output,

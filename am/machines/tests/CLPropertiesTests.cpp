@@ -96,6 +96,21 @@ TEST(CLProperties, IndexedSetsCompareInOrderAndCopyTheirEntries)
     copied.Clear();
     EXPECT_EQ(copied.GetNumProperties(), 0);
 
+    // Assigning copies the default entry too; clearing puts it back to a fresh value.
+    IndexedProperties<MCLScanningParameters> assigned;
+    a.GetProperty(-1)->m_border.m_laserPower = 7;
+    assigned = a;
+    EXPECT_TRUE(assigned == a);
+    assigned.Clear();
+    EXPECT_EQ(assigned.GetNumProperties(), 0);
+    EXPECT_TRUE(*assigned.GetProperty(-1) == MCLScanningParameters());
+    IndexedProperties<MCLPostProcessParameters> posts;
+    posts.GetProperty(-1)->m_skinWidth = 4;
+    posts.AddProperty();
+    posts.Clear();
+    EXPECT_EQ(posts.GetNumProperties(), 0);
+    EXPECT_TRUE(*posts.GetProperty(-1) == MCLPostProcessParameters());
+
     // Writing a set answers true.
     trevtest::NullSaxWriter writer;
     EXPECT_TRUE(a.Write(writer));
@@ -172,9 +187,11 @@ TEST(CLProperties, OnlyTheIndexedPostProcessSetHasAnUndoFormAndItsCountIsChecked
         EXPECT_TRUE(parameters._Write(file));
         unsigned int const hostile = 4000000000u;
         file.WriteInt32(&hostile, 1);
+        unsigned int const oneTooMany = kMaxIndexedPostProcessUndoEntries + 1;
+        file.WriteInt32(&oneTooMany, 1);
         file.CLOSE();
     }
-    EXPECT_EQ(TrevTest::ReadBytes(path), std::string("\x03\0\0\0\x00\x28\x6b\xee", 8));
+    EXPECT_EQ(TrevTest::ReadBytes(path), std::string("\x03\0\0\0\x00\x28\x6b\xee\x01\0\x01\0", 12));
 
     MFile file(4096);
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
@@ -186,6 +203,8 @@ TEST(CLProperties, OnlyTheIndexedPostProcessSetHasAnUndoFormAndItsCountIsChecked
     EXPECT_TRUE(nothing._Read(file));
     PersistentProperty<IndexedProperties<MCLPostProcessParameters>> refused;
     EXPECT_FALSE(refused._Read(file)) << "a count of four billion entries";
+    EXPECT_EQ(refused.GetValue().GetNumProperties(), 0);
+    EXPECT_FALSE(refused._Read(file)) << "one entry more than the most an undo record may announce";
     EXPECT_EQ(refused.GetValue().GetNumProperties(), 0);
     EXPECT_FALSE(refused._Read(file)) << "the end of the file";
 

@@ -116,6 +116,24 @@ TEST(MTTModel, DefaultsAndWhatSetDefaultsKeeps)
     EXPECT_TRUE(slicer.m_sliceToSingleFile);
 }
 
+TEST(MTTModel, EachStructuresSetDefaultsResetsItAndWhatItHolds)
+{
+    MTTParameters const rich = RichParameters();
+    MTTRegionParameters volume = rich.m_volume;
+    volume.m_process.SetDefaults();
+    volume.m_contour.SetDefaults();
+    volume.m_stripe.m_hatch.SetDefaults();
+    EXPECT_TRUE(volume == MTTRegionParameters());
+    MTTRegionParameters up = rich.m_upfacing;
+    up.m_process.SetDefaults();
+    up.m_stripe.SetDefaults(); // its hatch included
+    up.m_minimalWidth = MTTRegionParameters().m_minimalWidth;
+    EXPECT_TRUE(up == MTTRegionParameters());
+    MTTRegionParameters down = rich.m_downfacing;
+    down.SetDefaults();
+    EXPECT_TRUE(down == MTTRegionParameters());
+}
+
 TEST(MTTFile, SaveAndLoadGiveBackEveryField)
 {
     std::string const path = TrevTest::ScratchPath("set.mtt");

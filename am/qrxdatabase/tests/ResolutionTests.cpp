@@ -101,6 +101,19 @@ TEST(Resolution, LinksByRevisionBeforeGlobalAndKeepsTheUnmatched)
     }
 }
 
+TEST(Resolution, TheRevisionWalkGivesACandidateBeforeTheMatchARevision)
+{
+    Fixture f(UniquePartReference{});
+    auto reference = std::make_shared<UniquePartReference>();
+    reference->m_revisionGuid = RevisionText(*f.b);
+    f.instance->SetUniquePartReference(reference);
+    f.a->GetIDCard()->InvalidateRevision();
+    ASSERT_FALSE(f.a->GetIDCard()->IsRevisionValid());
+    f.database.ResolveUnresolvedObjects();
+    EXPECT_EQ(f.instance->GetUniquePart(), f.b);
+    EXPECT_TRUE(f.a->GetIDCard()->IsRevisionValid());
+}
+
 TEST(Resolution, APartSuppliedLaterResolvesOnTheNextPass)
 {
     Database database;
@@ -183,6 +196,21 @@ TEST(Resolution, RelinkingLeavesInstancesOfOwningPartsAlone)
     database.ResolveNotOwningUniqueParts();
     EXPECT_EQ(borrowing->GetUniquePart(), owner);
     EXPECT_EQ(owning->GetUniquePart(), owner);
+
+    // A part listed first that borrows the owner's mesh takes the borrowing instance, never the owning one.
+    Database listedFirst;
+    auto owner2 = std::make_shared<UniquePart>();
+    QRXDatabaseTest::AddBox(*owner2->GetStl(), 0, 0, 0, 5, 5, 5);
+    auto twin2 = std::make_shared<UniquePart>(owner2->GetStl(), false);
+    listedFirst.AddUniquePart(twin2);
+    listedFirst.AddUniquePart(owner2);
+    auto platform2 = listedFirst.AddPlatform();
+    PartInstance* borrowing2 =
+        platform2->AddPartInstance(std::make_shared<UniquePart>(owner2->GetStl(), false));
+    PartInstance* owning2 = platform2->AddPartInstance(owner2);
+    listedFirst.ResolveNotOwningUniqueParts();
+    EXPECT_EQ(borrowing2->GetUniquePart(), twin2);
+    EXPECT_EQ(owning2->GetUniquePart(), owner2);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <utility>
 
 using namespace TrevAM;
 using QRXDatabaseTest::AddBox;
@@ -228,5 +229,34 @@ TEST(SliceReuse, IsSuitedFailsForNotANumber)
     EXPECT_TRUE(op.IsSuitedRelativePositionForReuse(m));
     m.SetElement(2, 2, std::nan(""), false);
     EXPECT_FALSE(op.IsSuitedRelativePositionForReuse(m));
+}
+
+TEST(SliceReuse, ASharedPlacementLosesOnlyElementsStrictlyBelowTheTolerance)
+{
+    // The second instance is the first one, but for residues a rotation leaves in its matrix. Shared, its
+    // placement is snapped: the z column and row become exact, and any rotation entry below 1e-10 becomes 0.
+    Scene scene;
+    MMTransformMatrix residues;
+    residues.SetElement(0, 1, 1e-10, false);  // at the tolerance: kept
+    residues.SetElement(1, 0, -5e-11, false); // below it: zeroed
+    for (auto const [row, column] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{2, 0}, std::pair{2, 1}})
+        residues.SetElement(row, column, 1e-10, false); // the z row and column: set to 0 whatever they hold
+    residues.SetElement(2, 2, 1 + 5e-11, false);
+    residues.VerifyAndSetClass();
+    residues.ComputeInverse();
+    scene.source.GetPartInstanceList()[1]->SetPosition(residues);
+    OperationPlatformAdjustPartForSliceReuse op(&scene.source, &scene.target);
+    Options options;
+    options.AllowRotationZ = false;
+    op.SetOptions(options);
+    EXPECT_TRUE(op.Operate());
+    ASSERT_EQ(NumUniqueParts(scene.target), 1u);
+    MMTransformMatrix const& shared = scene.target.GetPartInstanceList()[1]->GetPosition();
+    EXPECT_EQ(shared.GetElement(0, 1, false), 1e-10);
+    EXPECT_EQ(shared.GetElement(1, 0, false), 0.0);
+    for (auto const [row, column] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{2, 0}, std::pair{2, 1}})
+        EXPECT_EQ(shared.GetElement(row, column, false), 0.0) << row << ", " << column;
+    EXPECT_EQ(shared.GetElement(2, 2, false), 1.0);
+    EXPECT_EQ(shared.GetElement(0, 0, false), 1.0);
 }
 } // namespace

@@ -83,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, BuildModeTable,
                                          ModeCase{"core area goes to the areas only", Mode::eCoreArea, 100,
                                                   60}));
 
+TEST(SliceableAssembly, AnIntersectedAreaComponentKeepsOnlyWhatLiesInsideItsParent)
+{
+    // Merged, the sub-component keeps its whole 60 mm² (160 in all); built as an intersected area only the
+    // 30 mm² inside the main cube are left of it.
+    Part part;
+    part.AddSub(50000, 20000, 150000, 80000, Mode::eMerge)
+        ->GetBuildModeUpdate()
+        .SetMode(Mode::IntersectedArea);
+    SliceableAssembly const sliceable(part.assembly, nullptr, ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / MM2, 130, 0.04);
+}
+
 TEST(SliceableAssembly, ACoreComponentIsUnitedAndAlsoListedAmongTheAreas)
 {
     Part part;

@@ -11,6 +11,8 @@
 #include "am/sliceablesqrx/SliceableLabel.h"
 #include "am/sliceablesqrx/SliceableStl.h"
 #include "am/sliceablesqrx/SliceableVolumeStructure.h"
+#include "triangles/data/topology/MStlFeature.h"
+#include "triangles/data/topology/MStlGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +282,39 @@ TEST_P(StructureModeTable, TheSlicedStructureDecidesHowItCombines)
     DirectSlice direct(50000);
     ASSERT_TRUE(sliceable.SliceContext(direct.context));
     EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / 1e8, c.area, 0.04) << c.what;
+}
+
+TEST(SliceableVolumeStructure, ACutAtAWholeNumberOfUnitsSlicesTheUnitAtItsBottom)
+{
+    // The lattice starts at the component's lower corner; 40 mm up is two whole units of 20 mm, so the unit
+    // is cut at its own bottom, as the cube it fills is.
+    for (std::int64_t z : {40000, 50000})
+    {
+        Filled filled;
+        filled.AddStructure(true, VolumeStructure::Trim);
+        SliceableAssemblyComponentInstance const sliceable(&filled.component, nullptr,
+                                                           ITrevAMSliceable::Options());
+        DirectSlice direct(z);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / 1e8, 100, 0.04) << "z " << z;
+    }
+}
+
+TEST(SliceableAssemblyComponentInstance, TheStructuresPointsJoinTheSlice)
+{
+    // A unit cell with one upright line through its middle: each of the 25 cells of the 10 mm cube gives
+    // the cut one point.
+    Filled filled;
+    VolumeStructure* structure = filled.AddStructure(true, VolumeStructure::Trim);
+    MStlBase& unit = *structure->m_unitShape.GetStl();
+    MStlGraph* graph = unit.GetGraphsFeature()->AddNewGraph();
+    graph->GetEdgeList().AddEdge(unit.AddPoint(10000L, 10000L, 0L, false),
+                                 unit.AddPoint(10000L, 10000L, 20000L, false));
+    SliceableAssemblyComponentInstance const sliceable(&filled.component, nullptr,
+                                                       ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(direct.slice.GetPoints().GetNumPointsTotal(), 25u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

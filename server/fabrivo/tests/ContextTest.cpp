@@ -305,6 +305,44 @@ TEST_F(ContextFixture, JobStartPicksTheJobByItsTypeAndAnUnknownTypeStartsNothing
     }
 }
 
+TEST_F(ContextFixture,
+       AProjectPrintShowsGeneratingUntilItEndsAndAFailedPrintLeavesTheStateIdleUnlessDisconnected)
+{
+    struct Row
+    {
+        char const* what;
+        int type;
+        bool connected;
+        std::vector<int> states; ///< the printer states sent while the job runs
+    };
+    int id = 50;
+    for (Row const& row :
+         {Row{"a project print", 1, true, {3, 2}}, Row{"a file print", 2, true, {2}},
+          Row{"a file print without a printer", 2, false, {}}, Row{"a generated file", 0, true, {}}})
+    {
+        SCOPED_TRACE(row.what);
+        context.reset();
+        Make();
+        if (row.connected)
+            printer->Report(EState::Idle);
+        channel->ClearSent();
+        log.Clear();
+        BP_Message_JobStart start;
+        start.jobId = ++id;
+        start.jobType = row.type;
+        start.qrxInputFile = TrevTest::ScratchPath("absent-input");
+        start.gcodeFile = TrevTest::ScratchPath("absent-gcode");
+        start.selectedPrinter = "Nordax dual extruder";
+        channel->Deliver(std::move(start));
+        // The queue's trace line comes once the job and its completion are done.
+        ASSERT_TRUE(WaitUntil([&] { return log.Has("TRACE:JOB DONE"); }));
+        std::vector<int> sent;
+        for (auto const* state : channel->Sent<Message_PrinterState>())
+            sent.push_back(state->state);
+        EXPECT_EQ(sent, row.states);
+    }
+}
+
 TEST_F(ContextFixture, BuildSettingsComeFromTheChosenProfilesMaterialsModeAndPrinter)
 {
     context->UpdatePrinterListRemove("none"); // no printer list yet: only the built-ins once configured
@@ -504,8 +542,10 @@ TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)
     EXPECT_EQ(info[0]->name, "Fabrivo");
     EXPECT_EQ(info[0]->versionMajor, 0);
     EXPECT_EQ(info[0]->versionMinor, 1);
+    log.Clear();
     channel->Deliver<Message_PrinterPorts_Request>();
     EXPECT_EQ(channel->Sent<Message_PrinterPorts_Response>().size(), 1u);
+    EXPECT_TRUE(log.Has("TRACE:Received request to list the available printer ports."));
 
     channel->ClearSent();
     log.Clear();
@@ -704,7 +744,9 @@ TEST_F(ContextFixture, PrinterHandlersLogPassOnOrRefuse)
              {"fan", fan(50), {"Fan 50"}, ""},
              {"fan NaN", fan(nan), {}, refused + "a fan speed that is not a number."},
              {"manual", manual("G28 X"), {"Manual G28 X"}, "TRACE:Execute manual G-code command : G28 X"},
-             {"manual of two lines", manual("M104 S200\nM140 S300"), {"Manual M104 S200"}, ""}})
+             {"manual of two lines", manual("M104 S200\nM140 S300"), {"Manual M104 S200"}, ""},
+             {"manual of two lines split by a carriage return", manual("M104 S200\rM140 S300"),
+              {"Manual M104 S200"}, ""}})
     {
         SCOPED_TRACE(row.what);
         printer->ClearCalls();
@@ -776,6 +818,31 @@ TEST_F(ContextFixture, CalibrationStepsUseThePrintersData)
     ASSERT_EQ(std::sscanf(printer->Calls()[0].c_str(), "CalibrateXY %f %f %lu", &x, &y, &tool), 3);
     EXPECT_NEAR(x, 2.9999, 1e-3);
     EXPECT_NEAR(y, -1.4999, 1e-3);
+    // The head's own offsets are added, each to its own axis.
+    marlin.headCalibration = Fabrivo::Printer::HeadCalibrationData(0.5, -0.25, "cal.gcode", {200, 0}, {-100, 0});
+    context->UpdatePrinterListUpdate("Marlin offset", marlin);
+    printer->ClearCalls();
+    context->FinishCalibration(0, 0, "Marlin offset");
+    ASSERT_EQ(printer->Calls().size(), 1u);
+    ASSERT_EQ(std::sscanf(printer->Calls()[0].c_str(), "CalibrateXY %f %f %lu", &x, &y, &tool), 3);
+    EXPECT_NEAR(x, 3.4999, 1e-3);
+    EXPECT_NEAR(y, -1.7499, 1e-3);
+
+    // The finishing request passes its x and its y index on in that order.
+    printer->ClearCalls();
+    context->FinishCalibration(1, 0, "Marlin dual");
+    auto const turned = printer->Calls();
+    printer->ClearCalls();
+    context->FinishCalibration(0, 1, "Marlin dual");
+    auto const direct = printer->Calls();
+    ASSERT_NE(direct, turned);
+    printer->ClearCalls();
+    Message_CalibrationFinishCalibration_Request finish;
+    finish.xIndex = 0;
+    finish.yIndex = 1;
+    finish.printerName = "Marlin dual";
+    channel->Deliver(finish);
+    EXPECT_EQ(printer->Calls(), direct);
     EXPECT_EQ(tool, 1u);
     printer->ClearCalls();
     context->FinishCalibration(2, 0, "Marlin dual");

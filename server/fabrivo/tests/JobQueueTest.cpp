@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -317,6 +318,95 @@ TEST_F(QueueFixture, JobQueueMayGoOnceItsWorkerEndedAfterAStopFromAnotherThread)
     queue.reset();
     stopper.join();
     EXPECT_TRUE(channel.Statuses().empty());
+}
+
+/// A job whose body also sees the execution context the queue hands it.
+class ContextJob : public Fabrivo::Server::JobBase
+{
+public:
+    using Body = std::function<void(Fabrivo::Server::JobExecutionContext&, AbortCheck const&)>;
+    ContextJob(int id, Body body)
+        : JobBase(id, "job " + std::to_string(id), TrevSDK::IPC::BP_Message_JobStart::EGenerateFile),
+          _body(std::move(body))
+    {
+    }
+
+protected:
+    void _Execute(Fabrivo::Server::JobExecutionContext& context, Fabrivo::Server::ProgressCallback,
+                  AbortCheck abortCheck) override
+    {
+        _body(context, abortCheck);
+    }
+    std::string _GetCompletionMessage() const override { return "done"; }
+
+private:
+    Body _body;
+};
+
+TEST_F(QueueFixture, TheStateWordAfterEachRequestAsTheRunningJobSeesIt)
+{
+    JobQueue queue(channel, *printer, logger);
+    queue.SetJobStartListener([](Fabrivo::Server::JobType) {});
+    queue.SetJobCompletionListener([](Fabrivo::Server::JobStatus, Fabrivo::Server::JobType) {});
+    struct Seen
+    {
+        bool pending = false; ///< the context's own question: is an abort pending?
+        bool aborted = false; ///< the abort check's answer
+        std::uint32_t state = 0;
+    };
+    // Held at `go`, then the job asks and reads the word the check leaves.
+    auto held = [&](int id, Latch& reached, Latch& go, Seen& seen) -> std::unique_ptr<Fabrivo::Server::IJob> {
+        return std::make_unique<ContextJob>(
+            id, [&](Fabrivo::Server::JobExecutionContext& context, AbortCheck const& check) {
+                reached.Open();
+                go.WaitOpen();
+                seen.pending = context.abortPending();
+                seen.aborted = check();
+                seen.state = queue.GetState();
+            });
+    };
+    Seen cancelled, resumed, stopped;
+    {
+        // A cancel ends the job at its check and leaves no request behind.
+        Latch reached, go;
+        auto job = held(1, reached, go, cancelled);
+        queue.StartJob(job);
+        ASSERT_TRUE(reached.WaitOpen());
+        queue.CancelJob();
+        go.Open();
+        WaitForStatuses(queue, 1);
+    }
+    {
+        // Pause and resume both pending: the job runs on, as running, with no request left.
+        Latch reached, go;
+        auto job = held(2, reached, go, resumed);
+        queue.StartJob(job);
+        ASSERT_TRUE(reached.WaitOpen());
+        queue.PauseJob();
+        queue.ResumeJob();
+        go.Open();
+        WaitForStatuses(queue, 2);
+    }
+    {
+        // A stop replaces the whole word: no queue state until the worker sets one again.
+        Latch reached, go;
+        auto job = held(3, reached, go, stopped);
+        queue.StartJob(job);
+        ASSERT_TRUE(reached.WaitOpen());
+        queue.StopProcessing();
+        EXPECT_EQ(queue.GetState(), JobQueue::S_REQUEST_STOP);
+        go.Open();
+        queue.WaitForExit();
+    }
+    EXPECT_TRUE(cancelled.pending);
+    EXPECT_TRUE(cancelled.aborted);
+    EXPECT_EQ(cancelled.state, JobQueue::S_RUNNING);
+    EXPECT_FALSE(resumed.pending);
+    EXPECT_FALSE(resumed.aborted);
+    EXPECT_EQ(resumed.state, JobQueue::S_RUNNING);
+    EXPECT_TRUE(stopped.pending);
+    EXPECT_TRUE(stopped.aborted);
+    EXPECT_EQ(stopped.state, JobQueue::S_REQUEST_STOP);
 }
 
 } // namespace

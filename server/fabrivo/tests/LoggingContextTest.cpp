@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ TEST_F(LoggingContextTest, TwoErrorsGiveHeaderTwoLinesAndFooterAndReachTheConsol
     EXPECT_EQ(lines[1], "## This is a comment. The CSV error log file has the following format :");
     EXPECT_EQ(lines[2], R"x(## "Log Level", "time (ISO 8601 format)", thread id, "logger name", "log message")x");
     EXPECT_EQ(lines[3].rfind("\"ERROR\",\"", 0), 0u);
+    EXPECT_TRUE(std::regex_match(
+        lines[3],
+        std::regex(
+            R"re("ERROR","\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}",0x[0-9a-f]+,"Fabrivo_Logger","first failure")re")))
+        << lines[3];
     EXPECT_NE(lines[3].find(",0x"), std::string::npos);
     EXPECT_NE(lines[3].find(",\"Fabrivo_Logger\",\"first failure\""), std::string::npos);
     EXPECT_NE(lines[4].find(",\"said \"\"no\"\", then left\""), std::string::npos);

@@ -90,7 +90,9 @@ TEST_F(PrintFixture, PrintFileJobCarriesTheFilesEstimateAndThenThePrintersRemain
         EXPECT_GE(s.remaining, 0);
         EXPECT_GE(s.filament, 0);
     }
-    // The printer's own figures replace the file's as the print goes on.
+    // The printer's own figures replace the file's as the print goes on; before its last line it still has
+    // time to go.
+    EXPECT_TRUE(std::any_of(printing.begin(), printing.end(), [](auto const& s) { return s.remaining > 0; }));
     EXPECT_LT(printing.back().remaining, start->remaining);
     EXPECT_LT(printing.back().filament, start->filament);
 }
