@@ -801,6 +801,57 @@ TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
     EXPECT_TRUE(name == nullptr || !name->isVisible());
 }
 
+TEST_F(WindowTest, RemovingAllProfilesOfAGroupAsksFirstAndShowsNoneOfThem)
+{
+    QQuickItem* list = Item("profileList");
+    ASSERT_NE(list, nullptr);
+    // The group row's own remove button: the one with the remove icon among the buttons of the row.
+    auto const removeAll = [&]() -> QQuickItem* {
+        QQuickItem* row = Item(QString("group_%1").arg(kMaterial));
+        if (!row)
+            return nullptr;
+        for (QQuickItem* item : row->findChildren<QQuickItem*>())
+            if (item->property("icon").toUrl().toString().contains("remove"))
+                return item;
+        return nullptr;
+    };
+
+    Click(QString("profile_%1_1").arg(kMaterial));
+    EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
+    HoverRow(Item(QString("group_%1").arg(kMaterial)));
+    QQuickItem* button = removeAll();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
+    EXPECT_TRUE(button->isEnabled()) << "the group has profiles";
+    Click(*m_window, button);
+    QPointer<QQuickWindow> dialog = Item(QString("group_%1").arg(kMaterial))->findChild<QQuickWindow*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->title(), "Warning");
+    EXPECT_EQ(InDialog(*dialog, "messageText")->property("text").toString(),
+              "Are you sure you want to remove all profiles from 'Material'?");
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"})) << "nothing goes before the answer";
+    Shoot(*dialog, "remove-all-asks.png",
+          "The remove-all button of Material asks before removing PLA and PETG.");
+    Click(*dialog, InDialog(*dialog, "dialogButton_Yes"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+    Wait(100);
+
+    // Both went; the group stays selected with no profile, so nothing of PETG is shown.
+    EXPECT_TRUE(MaterialNames().empty());
+    EXPECT_EQ(list->property("selectedGroup").toInt(), kMaterial);
+    EXPECT_EQ(list->property("selectedProfile").toInt(), -1);
+    QQuickItem* name = Item("nameField");
+    EXPECT_TRUE(name == nullptr || !name->isVisible());
+    HoverRow(Item(QString("group_%1").arg(kMaterial)));
+    button = removeAll();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
+    EXPECT_FALSE(button->isEnabled()) << "nothing is left to remove";
+    Shoot(*m_window, "remove-all-done.png",
+          "Material emptied: the group is selected and no profile is shown.");
+}
+
 TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
 {
     auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
