@@ -546,7 +546,15 @@ TEST_F(WindowTest, ImportWithANamingConflict)
     auto database = ProfileParameters::CreateDefaultDatabase(ProfileTest::ShippedMeta(), other);
     for (char const* name : {"PLA", "TPU"})
         database->FindGroup("Material")->AddDefaultProfile()->m_name = name;
+    // Marks the file's PLA, so that a replaced PLA can be told from the window's own.
+    database->FindGroup("Material")->m_profiles[0]->m_canBeDeleted = false;
     ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, other));
+    auto const plaFromTheFile = [&] {
+        for (auto const& p : m_database->GetContext()->GetDatabase().FindGroup("Material")->m_profiles)
+            if (p->m_name == "PLA")
+                return !p->m_canBeDeleted;
+        return false;
+    };
 
     QMetaObject::invokeMethod(m_window, "openImportSelection",
                               Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
@@ -554,6 +562,8 @@ TEST_F(WindowTest, ImportWithANamingConflict)
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(selection));
     Shoot(*selection, "import-selection.png", "The import dialog: which parts of the file to import.");
+    EXPECT_TRUE(InDialog(*selection, "machineSettings")->property("checked").toBool());
+    EXPECT_TRUE(InDialog(*selection, "printingSettings")->property("checked").toBool());
     Click(*selection, InDialog(*selection, "importAccept"));
     QQuickWindow* conflict = Dialog("namingConflict");
     ASSERT_NE(conflict, nullptr);
@@ -564,12 +574,14 @@ TEST_F(WindowTest, ImportWithANamingConflict)
     Wait(100);
     EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG", "TPU"}));
     EXPECT_NE(Item(QString("profile_%1_2").arg(kMaterial)), nullptr) << "the list shows the imported profile";
+    EXPECT_TRUE(plaFromTheFile()) << "the window's PLA was replaced";
 
     // Cancelling the conflict imports nothing; without printing settings nobody is asked.
     QMetaObject::invokeMethod(m_window, "openImportSelection",
                               Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
     Click(*selection, InDialog(*selection, "importAccept"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(conflict));
+    EXPECT_TRUE(InDialog(*conflict, "replace")->property("checked").toBool()) << "the last choice is kept";
     Click(*conflict, InDialog(*conflict, "conflictCancel"));
     EXPECT_EQ(MaterialNames().size(), 3u);
     QMetaObject::invokeMethod(m_window, "openImportSelection",
@@ -757,6 +769,17 @@ TEST_F(WindowTest, CancelQuitsWithoutSaving)
     EXPECT_EQ(m_window->property("_database").value<QtDatabase*>(), nullptr);
     auto const stored = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
     EXPECT_EQ(stored->FindGroup("Material")->m_profiles[0]->m_name, "PLA") << "the file is not written";
+}
+
+TEST_F(WindowTest, ClosingTheWindowLetsGoOfTheDatabaseAndWritesNothing)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    ASSERT_NE(m_window->property("_database").value<QtDatabase*>(), nullptr);
+    // As the window manager's close button does.
+    m_window->close();
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->property("_database").value<QtDatabase*>(), nullptr);
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"}));
 }
 
 TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
