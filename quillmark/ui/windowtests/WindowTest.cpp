@@ -902,6 +902,50 @@ TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
     Shoot(*m_window, "no-remove-button.png", "The pointer on PETG, which may not be deleted: only its add button.");
 }
 
+TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
+{
+    auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
+    database->FindGroup("Material")->m_profiles[1]->m_readOnly = true;
+    ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
+    m_database->UpdateContext();
+    for (int i = 0; i < 4; ++i)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Wait(20);
+    }
+    for (int index : {0, 1})
+    {
+        Click(QString("profile_%1_%2").arg(kMaterial).arg(index));
+        QQuickItem* name = Item("nameField");
+        ASSERT_NE(name, nullptr);
+        ASSERT_EQ(name->property("text").toString(), index == 0 ? "PLA" : "PETG");
+        EXPECT_EQ(name->isEnabled(), index == 0) << "profile " << index;
+        ASSERT_NE(Item("profileUndo"), nullptr);
+        EXPECT_EQ(Item("profileUndo")->isEnabled(), index == 0) << "profile " << index;
+        // Every parameter row of the shown profile: its editor disabled and no undo button.
+        int rows = 0;
+        std::vector<QQuickItem*> items{Item("profileContent")};
+        for (std::size_t at = 0; at < items.size(); ++at)
+            for (QQuickItem* child : items[at]->childItems())
+                items.push_back(child);
+        for (QQuickItem* item : items)
+            if (item->objectName().startsWith("row_") && item->isVisible())
+            {
+                ++rows;
+                QQuickItem* editor = Find(item, "editor");
+                QQuickItem* undo = Find(item, "undo");
+                ASSERT_NE(editor, nullptr) << item->objectName().toStdString();
+                ASSERT_NE(undo, nullptr) << item->objectName().toStdString();
+                EXPECT_EQ(editor->isEnabled(), index == 0) << item->objectName().toStdString();
+                EXPECT_EQ(undo->isVisible(), index == 0) << item->objectName().toStdString();
+            }
+        EXPECT_GT(rows, 0);
+    }
+    Shoot(*m_window, "read-only-profile.png",
+          "PETG is read-only: its name field, undo button and editors are disabled, and its rows have no "
+          "undo.");
+}
+
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
 {
     QQuickWindow* dialog = nullptr;
