@@ -546,7 +546,15 @@ TEST_F(WindowTest, ImportWithANamingConflict)
     auto database = ProfileParameters::CreateDefaultDatabase(ProfileTest::ShippedMeta(), other);
     for (char const* name : {"PLA", "TPU"})
         database->FindGroup("Material")->AddDefaultProfile()->m_name = name;
+    // Marks the file's PLA, so that a replaced PLA can be told from the window's own.
+    database->FindGroup("Material")->m_profiles[0]->m_canBeDeleted = false;
     ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, other));
+    auto const plaFromTheFile = [&] {
+        for (auto const& p : m_database->GetContext()->GetDatabase().FindGroup("Material")->m_profiles)
+            if (p->m_name == "PLA")
+                return !p->m_canBeDeleted;
+        return false;
+    };
 
     QMetaObject::invokeMethod(m_window, "openImportSelection",
                               Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
@@ -554,6 +562,8 @@ TEST_F(WindowTest, ImportWithANamingConflict)
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(selection));
     Shoot(*selection, "import-selection.png", "The import dialog: which parts of the file to import.");
+    EXPECT_TRUE(InDialog(*selection, "machineSettings")->property("checked").toBool());
+    EXPECT_TRUE(InDialog(*selection, "printingSettings")->property("checked").toBool());
     Click(*selection, InDialog(*selection, "importAccept"));
     QQuickWindow* conflict = Dialog("namingConflict");
     ASSERT_NE(conflict, nullptr);
@@ -564,12 +574,14 @@ TEST_F(WindowTest, ImportWithANamingConflict)
     Wait(100);
     EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG", "TPU"}));
     EXPECT_NE(Item(QString("profile_%1_2").arg(kMaterial)), nullptr) << "the list shows the imported profile";
+    EXPECT_TRUE(plaFromTheFile()) << "the window's PLA was replaced";
 
     // Cancelling the conflict imports nothing; without printing settings nobody is asked.
     QMetaObject::invokeMethod(m_window, "openImportSelection",
                               Q_ARG(QVariant, QUrl::fromLocalFile(QString::fromStdString(other))));
     Click(*selection, InDialog(*selection, "importAccept"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(conflict));
+    EXPECT_TRUE(InDialog(*conflict, "replace")->property("checked").toBool()) << "the last choice is kept";
     Click(*conflict, InDialog(*conflict, "conflictCancel"));
     EXPECT_EQ(MaterialNames().size(), 3u);
     QMetaObject::invokeMethod(m_window, "openImportSelection",
@@ -759,6 +771,17 @@ TEST_F(WindowTest, CancelQuitsWithoutSaving)
     EXPECT_EQ(stored->FindGroup("Material")->m_profiles[0]->m_name, "PLA") << "the file is not written";
 }
 
+TEST_F(WindowTest, ClosingTheWindowLetsGoOfTheDatabaseAndWritesNothing)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    ASSERT_NE(m_window->property("_database").value<QtDatabase*>(), nullptr);
+    // As the window manager's close button does.
+    m_window->close();
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->property("_database").value<QtDatabase*>(), nullptr);
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"}));
+}
+
 TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
 {
     QQuickItem* list = Item("profileList");
@@ -801,6 +824,57 @@ TEST_F(WindowTest, RemovingAProfileKeepsTheShownOneOrShowsNone)
     EXPECT_TRUE(name == nullptr || !name->isVisible());
 }
 
+TEST_F(WindowTest, RemovingAllProfilesOfAGroupAsksFirstAndShowsNoneOfThem)
+{
+    QQuickItem* list = Item("profileList");
+    ASSERT_NE(list, nullptr);
+    // The group row's own remove button: the one with the remove icon among the buttons of the row.
+    auto const removeAll = [&]() -> QQuickItem* {
+        QQuickItem* row = Item(QString("group_%1").arg(kMaterial));
+        if (!row)
+            return nullptr;
+        for (QQuickItem* item : row->findChildren<QQuickItem*>())
+            if (item->property("icon").toUrl().toString().contains("remove"))
+                return item;
+        return nullptr;
+    };
+
+    Click(QString("profile_%1_1").arg(kMaterial));
+    EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
+    HoverRow(Item(QString("group_%1").arg(kMaterial)));
+    QQuickItem* button = removeAll();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
+    EXPECT_TRUE(button->isEnabled()) << "the group has profiles";
+    Click(*m_window, button);
+    QPointer<QQuickWindow> dialog = Item(QString("group_%1").arg(kMaterial))->findChild<QQuickWindow*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->title(), "Warning");
+    EXPECT_EQ(InDialog(*dialog, "messageText")->property("text").toString(),
+              "Are you sure you want to remove all profiles from 'Material'?");
+    EXPECT_EQ(MaterialNames(), (std::vector<std::string>{"PLA", "PETG"})) << "nothing goes before the answer";
+    Shoot(*dialog, "remove-all-asks.png",
+          "The remove-all button of Material asks before removing PLA and PETG.");
+    Click(*dialog, InDialog(*dialog, "dialogButton_Yes"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 5000));
+    Wait(100);
+
+    // Both went; the group stays selected with no profile, so nothing of PETG is shown.
+    EXPECT_TRUE(MaterialNames().empty());
+    EXPECT_EQ(list->property("selectedGroup").toInt(), kMaterial);
+    EXPECT_EQ(list->property("selectedProfile").toInt(), -1);
+    QQuickItem* name = Item("nameField");
+    EXPECT_TRUE(name == nullptr || !name->isVisible());
+    HoverRow(Item(QString("group_%1").arg(kMaterial)));
+    button = removeAll();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
+    EXPECT_FALSE(button->isEnabled()) << "nothing is left to remove";
+    Shoot(*m_window, "remove-all-done.png",
+          "Material emptied: the group is selected and no profile is shown.");
+}
+
 TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
 {
     auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
@@ -826,6 +900,50 @@ TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
         EXPECT_EQ(button->isVisible(), index == 0) << "profile " << index;
     }
     Shoot(*m_window, "no-remove-button.png", "The pointer on PETG, which may not be deleted: only its add button.");
+}
+
+TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
+{
+    auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
+    database->FindGroup("Material")->m_profiles[1]->m_readOnly = true;
+    ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
+    m_database->UpdateContext();
+    for (int i = 0; i < 4; ++i)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Wait(20);
+    }
+    for (int index : {0, 1})
+    {
+        Click(QString("profile_%1_%2").arg(kMaterial).arg(index));
+        QQuickItem* name = Item("nameField");
+        ASSERT_NE(name, nullptr);
+        ASSERT_EQ(name->property("text").toString(), index == 0 ? "PLA" : "PETG");
+        EXPECT_EQ(name->isEnabled(), index == 0) << "profile " << index;
+        ASSERT_NE(Item("profileUndo"), nullptr);
+        EXPECT_EQ(Item("profileUndo")->isEnabled(), index == 0) << "profile " << index;
+        // Every parameter row of the shown profile: its editor disabled and no undo button.
+        int rows = 0;
+        std::vector<QQuickItem*> items{Item("profileContent")};
+        for (std::size_t at = 0; at < items.size(); ++at)
+            for (QQuickItem* child : items[at]->childItems())
+                items.push_back(child);
+        for (QQuickItem* item : items)
+            if (item->objectName().startsWith("row_") && item->isVisible())
+            {
+                ++rows;
+                QQuickItem* editor = Find(item, "editor");
+                QQuickItem* undo = Find(item, "undo");
+                ASSERT_NE(editor, nullptr) << item->objectName().toStdString();
+                ASSERT_NE(undo, nullptr) << item->objectName().toStdString();
+                EXPECT_EQ(editor->isEnabled(), index == 0) << item->objectName().toStdString();
+                EXPECT_EQ(undo->isVisible(), index == 0) << item->objectName().toStdString();
+            }
+        EXPECT_GT(rows, 0);
+    }
+    Shoot(*m_window, "read-only-profile.png",
+          "PETG is read-only: its name field, undo button and editors are disabled, and its rows have no "
+          "undo.");
 }
 
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)

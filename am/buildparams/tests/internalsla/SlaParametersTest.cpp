@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -45,6 +46,16 @@ TEST(InternalSlaSets, DefaultsAndEquality)
     RecoatingRange nan;
     nan.EndHeight = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(nan == nan);
+    // Every field of a range takes part in its equality.
+    for (auto change : std::vector<void (*)(RecoatingRange&)>{
+             [](RecoatingRange& r) { r.EndHeight = 1.0f; }, [](RecoatingRange& r) { r.PreDipDelay = 2; },
+             [](RecoatingRange& r) { r.DipDelay = 2; }, [](RecoatingRange& r) { r.PostDipDelay = 2; },
+             [](RecoatingRange& r) { r.NumberOfSweeps = 2; }})
+    {
+        RecoatingRange changed;
+        change(changed);
+        EXPECT_FALSE(changed == RecoatingRange());
+    }
 
     Scanning scanning;
     EXPECT_EQ(scanning.Areas.size(), 8u);

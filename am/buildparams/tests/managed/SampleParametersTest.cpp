@@ -118,3 +118,148 @@ TEST(ManagedSampleDatabase, EveryCategoryAndItsDefaultsHoldTheTwoExportRanges)
     EXPECT_EQ(layout.m_pVersion->GetNode("Major")->m_value.m_default, "1");
     EXPECT_EQ(layout.m_pVersion->GetNode("Minor")->m_value.m_default, "0");
 }
+
+namespace
+{
+/// The settings of `node` a reader of the sample file meets, in one line.
+std::string Settings(LayoutNode const& node)
+{
+    std::string text = node.m_value.m_default;
+    auto const add = [&](bool on, std::string const& what) {
+        if (on)
+            text += " " + what;
+    };
+    add(node.m_appearance.m_readOnly, "read-only");
+    add(node.m_appearance.m_expanded, "expanded");
+    add(node.m_value.m_allowNull, "null");
+    add(node.m_container.m_isList,
+        "list:" + node.m_container.m_itemName + "/" + node.m_container.m_displayName);
+    add(node.m_container.m_isProfileList, "profiles:" + node.m_container.m_itemName);
+    add(!node.m_appearance.m_prefix.empty(), "prefix:" + node.m_appearance.m_prefix);
+    add(!node.m_appearance.m_postfix.empty(), "postfix:" + node.m_appearance.m_postfix);
+    add(!node.m_appearance.m_displayName.empty(), "shown:" + node.m_appearance.m_displayName);
+    add(!node.m_appearance.m_description.empty(), "about:" + node.m_appearance.m_description);
+    add(!node.m_value.m_profileName.empty(), "from:" + node.m_value.m_profileName);
+    add(!node.m_propertyName.empty(), "property:" + node.m_propertyName);
+    return text;
+}
+} // namespace
+
+TEST(ManagedSampleLayout, EveryNodeHasItsTypeDefaultAndSettings)
+{
+    Sample::ParameterLayout layout(2);
+    struct Row
+    {
+        LayoutNode* root;
+        std::vector<char const*> path;
+        eTypeLayoutNode type;
+        char const* settings;
+    };
+    LayoutNode* const generic = layout.m_pGenericParameters->GetNode("TestGroup");
+    LayoutNode* const category = layout.m_pCategories;
+    Row const rows[] = {
+        {generic, {"SomeDouble"}, eDouble, "1.0000"},
+        {generic, {"SomeReadOnlyDouble"}, eDouble, "2.0000 read-only"},
+        {generic, {"SomeInteger250"}, eInteger, "250"},
+        {generic, {"SomeComplexGroup", "AgainSomeDouble"}, eDouble, "1.0000"},
+        {generic, {"SomeComplexGroup", "DoubleWithPrefix"}, eDouble, "1.0000 prefix:SomePrefix"},
+        {generic, {"SomeComplexGroup", "ListOfDoubles"}, eDouble, "1.0000 list:Instance/SomeInstance"},
+        {generic, {"SomePath"}, eFileAbsolute, " null"},
+        {generic, {"SomeAttachment"}, eFileAttachment, " null"},
+        {generic, {"AnotherComplexNode", "PI"}, eDouble, "3.1415"},
+        {generic, {"AnotherComplexNode", "SomeFlagTrue"}, eBool, "True"},
+        {generic, {"AnotherComplexNode", "SomeFlagFalse"}, eBool, "False"},
+        {generic, {"SomeDouble_extra"}, eDouble, "1.0000"},
+        {generic, {"SomeReadOnlyDouble_extra"}, eDouble, "2.0000 read-only"},
+        {generic, {"AnotherComplexNode_extra", "PI_extra"}, eDouble, "3.1415"},
+        {generic, {"AnotherComplexNode_extra", "SomeFlagTrue_extra"}, eBool, "True"},
+        {generic, {"AnotherComplexNode_extra", "SomeFlagFalse_extra"}, eBool, "False"},
+        {category, {"General"}, eGroup, " expanded"},
+        {category, {"General", "DefaultProfiles"}, eGroup, " expanded"},
+        {category,
+         {"General", "DefaultProfiles", "ProfilePreSlicing"},
+         eOptionsFromProfiles,
+         "Default shown:Preslicing Profile from:PreSlicing"},
+        {category,
+         {"General", "DefaultProfiles", "ProfileSlicing"},
+         eOptionsFromProfiles,
+         "Default shown:Slicing Profile from:Slicing"},
+        {category,
+         {"General", "DefaultProfiles", "ProfileExport"},
+         eOptionsFromProfiles,
+         "Default shown:Export Profile from:Export"},
+        {category, {"PreSlicing"}, eGroup, " profiles:Profile"},
+        {category, {"PreSlicing", "Scaling", "Y"}, eDouble, "1.0000"},
+        {category, {"Slicing"}, eGroup, " expanded profiles:Profile"},
+        {category, {"Slicing", "SliceThickness"}, eDistance, "0.1000 postfix:mm"},
+        {category, {"Slicing", "Type"}, eOptions, "Above"},
+        {category,
+         {"Slicing", "TypeEffective"},
+         eOptions,
+         "Middle about:Location of slice in physical machine"},
+        {category, {"Slicing", "Options", "EdgesToVectors"}, eBool, "False"},
+        {category, {"Slicing", "Options", "TrianglesToContours"}, eBool, "True"},
+        {category,
+         {"Slicing", "Options", "TrianglesToContoursMinimalWidth"},
+         eDouble,
+         "0.0000 postfix:SomeUnit"},
+        {category, {"Slicing", "Fixing"}, eGroup, " expanded"},
+        {category, {"Slicing", "Fixing", "GapFill"}, eGroup, " expanded"},
+        {category, {"Slicing", "Fixing", "GapFill", "Enabled"}, eBool, "True"},
+        {category, {"Slicing", "Fixing", "GapFill", "MaxGapSize"}, eDouble, "0.1000 postfix:mm"},
+        {category, {"Slicing", "Fixing", "Unify"}, eGroup, " expanded"},
+        {category, {"Slicing", "Fixing", "Unify", "Enabled"}, eBool, "True"},
+        {category, {"Slicing", "Fixing", "Unify", "MergeGap"}, eDouble, "0.0000"},
+        {category, {"Slicing", "Fixing", "Filtering"}, eGroup, " expanded"},
+        {category, {"Slicing", "Fixing", "Filtering", "Enabled"}, eBool, "False"},
+        {category, {"Slicing", "Fixing", "Filtering", "MinLengthOuterClosed"}, eDouble, "0.3000"},
+        {category, {"Slicing", "Fixing", "Filtering", "MinLengthInnerClosed"}, eDouble, "0.3000"},
+        {category, {"Slicing", "Fixing", "Filtering", "MinLengthOpen"}, eDouble, "0.0000"},
+        {category, {"Export"}, eGroup, " profiles:Profile"},
+        {category, {"Export", "SliceThickness"}, eDouble, "0.2000"},
+        {category, {"Export", "NumExports"}, eInteger, "100"},
+        {category, {"Export", "Ranges"}, eGroup, " list:Range/"},
+        {category, {"Export", "Ranges", "Begin"}, eDouble, "0.0000"},
+        {category, {"Export", "Ranges", "End"}, eDouble, "0.0000"},
+        {layout.m_pPlatformOptions,
+         {"PreSlicingProfile"},
+         eOptionsFromProfiles,
+         "Default shown:Preslicing Profile from:PreSlicing property:BasicProcessor.ProfilePreSlicing"},
+        {layout.m_pPlatformOptions,
+         {"SlicingProfile"},
+         eOptionsFromProfiles,
+         "Default shown:Slicing Profile from:Slicing property:BasicProcessor.ProfileSlicing"},
+        {layout.m_pPlatformOptions,
+         {"SampleBool"},
+         eBool,
+         "True shown:Sample Checkbox property:BasicProcessor.SampleCheckbox"},
+        {layout.m_pPlatformOptions,
+         {"SampleString"},
+         eString,
+         "SomeStringValue shown:Sample String property:BasicProcessor.SampleText"},
+        {layout.m_pPartOptions,
+         {"ExportProfile"},
+         eOptionsFromProfiles,
+         "Default shown:Export Profile from:Export property:BasicProcessor.ProfileExport"},
+        {layout.m_pPartConfigurator,
+         {"ExportProfile"},
+         eOptionsFromProfiles,
+         "Default shown:Export Profile from:Export property:BasicProcessor.ProfileExport"},
+    };
+    for (Row const& row : rows)
+    {
+        LayoutNode* node = row.root;
+        std::string where;
+        for (char const* name : row.path)
+        {
+            where += std::string("/") + name;
+            node = node ? node->GetNode(name) : nullptr;
+        }
+        ASSERT_NE(node, nullptr) << where;
+        EXPECT_EQ(node->GetType(), row.type) << where;
+        EXPECT_EQ(Settings(*node), row.settings) << where;
+    }
+    EXPECT_EQ(
+        layout.m_pMinLengthOpen,
+        category->GetNode("Slicing")->GetNode("Fixing")->GetNode("Filtering")->GetNode("MinLengthOpen"));
+}
