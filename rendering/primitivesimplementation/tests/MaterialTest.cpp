@@ -21,6 +21,7 @@ using Testing::SceneFlags;
 
 Color const kWhite(1, 1, 1, 1);
 Color const kOff(0, 0, 0, 0);
+Color const kRed(1, 0, 0, 1);
 
 std::vector<float> Entry(std::vector<float> const& data, int i)
 {
@@ -117,6 +118,19 @@ TEST(ConstantMaterialTest, VertexColoursAndTexturesSetTheirFlagsAndAttributes)
     EXPECT_EQ(factory->samplerStates.back().addressMode, 2u);
     EXPECT_EQ(material.GetShaderFlags(),
               SceneFlags().Bits({"USE_FRONT_AMBIENT_VERTEX_COLOR", "USE_BACK_AMBIENT_TEXTURE"}));
+
+    // Another colour with the same texturing keeps the sampler state.
+    std::size_t const made = factory->samplerStates.size();
+    clamped.modulationColor = kRed;
+    material.SetBack(clamped);
+    EXPECT_EQ(factory->samplerStates.size(), made);
+    EXPECT_EQ(factory->liveSamplerStates, 1);
+
+    // Vertex colours of the back face alone ask for colours too.
+    ConstantMaterial back(factory, SceneFlags(), {});
+    back.SetFront(ConstantMaterialData(kRed));
+    back.SetBack(ConstantMaterialData::CreateVertexColorMaterial());
+    EXPECT_EQ(back.GetMinimalVertexDescription().Value(), VertexDescription(1, 0, 0, 1).Value());
 }
 
 TEST(ConstantMaterialTest, ReleasesItsResources)
