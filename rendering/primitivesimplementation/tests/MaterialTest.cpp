@@ -295,5 +295,43 @@ TEST(SurfaceMaterialTest, AChangedNeedForLightsRemakesTheBuffer)
     EXPECT_EQ(factory->buffers.size(), 1u);
 }
 
+TEST(SurfaceMaterialTest, ModulationDecidesAttributesAndLightsAndEveryFaceSlotIsWritten)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    SurfaceMaterial material(SceneFlags(), factory, {});
+    EXPECT_EQ(material.GetFront().diffuseModulation, kWhite) << "a new face modulates its diffuse term";
+    auto image = std::make_shared<RecordingImage>();
+    // A texture and vertex colours without any modulation ask for nothing.
+    PhongMaterialData unmodulated(image, kOff);
+    unmodulated.useVertexColors = true;
+    material.SetFront(unmodulated);
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), GetVertexPDescription().Value());
+    // Vertex colours with only the specular modulation on are lit.
+    PhongMaterialData specular;
+    specular.diffuseModulation = kOff;
+    specular.specularModulation = kWhite;
+    specular.useVertexColors = true;
+    material.SetFront(specular);
+    EXPECT_TRUE(material.NeedsLights());
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), VertexDescription(1, 1, 0, 1).Value());
+
+    RecordingQueue queue;
+    ConstantBufferId const first = BoundBuffer(material.AddCommands(queue, {}));
+    // A new colour that leaves the need for lights as it was keeps the buffer.
+    PhongMaterialData front(Color(0.1f, 0.1f, 0.1f, 1), kWhite);
+    front.ambientModulation = Color(0.25f, 0.5f, 0.75f, 1);
+    material.SetFront(front);
+    PhongMaterialData back(kOff, kWhite, kOff, 40.0f);
+    material.SetBack(back);
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    EXPECT_EQ(BoundBuffer(c), first);
+    auto const& data = factory->Of(BoundBuffer(c)).data;
+    EXPECT_EQ(Entry(data, 1), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(Entry(data, 2), (std::vector<float>{0.25f, 0.5f, 0.75f, 1})) << "the vertex-colour slot too";
+    EXPECT_EQ(Entry(data, 18)[2], 40.0f);
+    EXPECT_EQ(Entry(data, 18)[3], SurfaceMaterial::SpecularNormalization(40.0f)) << "the back face's own";
+    EXPECT_NE(Entry(data, 18)[1], Entry(data, 18)[3]);
+}
+
 } // namespace
 } // namespace TrevSDK::Rendering
