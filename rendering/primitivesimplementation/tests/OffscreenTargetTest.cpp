@@ -44,12 +44,15 @@ TEST(OffscreenRenderTargetTest, SampleCountsFallBackToWhatTheDeviceMakes)
                          Case{AntiAliasing::Samples2, 16, AntiAliasing::Samples2},
                          Case{static_cast<AntiAliasing>(7), 16, AntiAliasing::None},
                          Case{AntiAliasing::None, 16, AntiAliasing::None},
-                         Case{AntiAliasing::Samples4, 1, AntiAliasing::None}})
+                         Case{AntiAliasing::Samples4, 1, AntiAliasing::None},
+                         Case{AntiAliasing::Samples8, 16, AntiAliasing::Samples8},
+                         Case{static_cast<AntiAliasing>(5), 16, AntiAliasing::None}})
     {
         auto context = std::make_shared<FakeGpuContext>();
         context->factory.maximumSamples = c.deviceMaximum;
         OffscreenRenderTarget target(context, {64, 32}, c.asked, {});
         EXPECT_EQ(target.GetAntiAliasing(), c.obtained) << static_cast<int>(c.asked);
+        EXPECT_EQ(context->factory.textureAttempts.back().usage, static_cast<TextureResourceUsage>(3));
         TargetQueue queue;
         context->calls.clear();
         target.Draw(queue, Common::Color(0, 0, 0, 1));
@@ -140,6 +143,10 @@ TEST(SceneDataFactoryTest, UnitSquareLayersAndDispose)
     EXPECT_EQ(std::vector<float>(buffer.data.begin() + 4, buffer.data.begin() + 8), (std::vector<float>{1, 1, 1, 1}));
     EXPECT_EQ(std::vector<float>(buffer.data.begin() + 72, buffer.data.end()), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_EQ(context->factory.samplerStates.back().addressMode, 2u);
+    EXPECT_EQ(context->factory.samplerStates.back().filter, 0u);
+    std::size_t const buffers = context->factory.buffers.size();
+    factory.CreateOffscreenRenderTargetLayer().reset();
+    EXPECT_EQ(context->factory.buffers.size(), buffers) << "a layer's end destroys its constant buffer";
 
     struct Lines : IVertexSource
     {
