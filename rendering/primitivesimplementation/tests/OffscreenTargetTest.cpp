@@ -119,6 +119,8 @@ TEST(SceneDataFactoryTest, UnitSquareLayersAndDispose)
     auto const& memory = context->factory.vertexMemory.at(square.index);
     ASSERT_EQ(memory.size(), sizeof expected);
     EXPECT_EQ(std::memcmp(memory.data(), expected, sizeof expected), 0);
+    EXPECT_EQ(context->factory.vertexBuffersDynamic, (std::vector<bool>{false}));
+    EXPECT_EQ(context->factory.vertexCalls.back(), "Unmap " + std::to_string(square.index));
 
     // A layer without a target draws nothing; with one it draws the square once, blended, no depth test.
     auto layer = factory.CreateOffscreenRenderTargetLayer();
@@ -158,6 +160,26 @@ TEST(SceneDataFactoryTest, UnitSquareLayersAndDispose)
     } source;
     auto const wide = std::static_pointer_cast<StaticWideLineGeometry>(factory.CreateStaticWideLineGeometry(source, 3.5f, true));
     EXPECT_EQ(wide->GetWidth(), 3.5f);
+
+    // A static image is loaded when it is made.
+    struct OnePixel : IPixelRgbaSource2d
+    {
+        Size GetSize() const override { return {1, 1}; }
+        std::uint64_t ExtractLine(unsigned long, PixelRGBA* out) override
+        {
+            out[0] = PixelRGBA{1, 2, 3, 4};
+            return 0;
+        }
+    } pixel;
+    auto const image = factory.CreateStaticImage2d(pixel);
+    EXPECT_EQ(image->AddCommands(queue, {}, StringId("s"), SamplerStateId::Make(1, 0)).samplers.size, 1u);
+
+    int const before = context->factory.liveVertexBuffers;
+    {
+        SceneDataFactory other(context, flags, {});
+        EXPECT_EQ(context->factory.liveVertexBuffers, before + 1);
+    }
+    EXPECT_EQ(context->factory.liveVertexBuffers, before) << "the factory's end destroys its unit square";
 
     factory.Dispose();
     EXPECT_TRUE(factory.GetUnitSquare().IsAbsent());
