@@ -189,6 +189,14 @@ TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
         EXPECT_EQ(get(GL_UNPACK_ALIGNMENT), 4) << seed;
         EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_LINE)) << seed;
         EXPECT_FALSE(glIsEnabled(GL_POLYGON_SMOOTH)) << seed;
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_POINT)) << seed;
+        EXPECT_EQ(get(GL_PACK_ALIGNMENT), 4) << seed;
+        EXPECT_EQ(get(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0) << seed;
+        GLfloat floats[2] = {-1, -1};
+        glGetFloatv(GL_LINE_WIDTH, &floats[0]);
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &floats[1]);
+        EXPECT_EQ(floats[0], 1.0f) << seed;
+        EXPECT_EQ(floats[1], 1.0f) << seed;
         GpuResourceConfiguration const resources = Targets();
         GpuConfiguration gpu;
         ShaderSources sources;

@@ -52,6 +52,9 @@ TEST_F(DescriptionValuesTest, ColourTextsGiveNumbersOrNames)
         {"NAN nan INFINITY infinity", false, {1, 0, 1, 1}},
         {"1 2 3 4 5", false, {1, 0, 1, 1}},
         {"+.5 .5 5.", true, {0.5f, 0.5f, 5, 1}},
+        {"-1e39 1e39 0",
+         true,
+         {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 0, 1}},
     };
     for (Case const& c : cases)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace TrevSDK::Rendering
 {
@@ -40,6 +41,17 @@ TEST(ShaderKeyTest, OrdersNamesAsSignedThenFlags)
     bool const aSignedLess = static_cast<std::int64_t>(a.name.Value()) < static_cast<std::int64_t>(b.name.Value());
     EXPECT_EQ(a < b, aSignedLess);
     EXPECT_EQ(b < a, !aSignedLess);
+    // A name whose value has the top bit set is negative as signed: it comes before one without.
+    StringId negative, positive;
+    for (int i = 0; i < 64 && (negative == StringId() || positive == StringId()); ++i)
+    {
+        StringId const n("shader" + std::to_string(i));
+        (n.Value() >> 63 ? negative : positive) = n;
+    }
+    ASSERT_NE(negative, StringId());
+    ASSERT_NE(positive, StringId());
+    EXPECT_TRUE((ShaderKey{negative, 0} < ShaderKey{positive, 0}));
+    EXPECT_FALSE((ShaderKey{positive, 0} < ShaderKey{negative, 0}));
     ShaderKey const low{StringId("x"), 1}, high{StringId("x"), 0x8000000000000000ull};
     EXPECT_TRUE(low < high);
     EXPECT_FALSE(high < low);

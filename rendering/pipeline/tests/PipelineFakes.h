@@ -42,10 +42,12 @@ public:
     std::vector<std::string> vertexCalls;                              ///< creates, maps, unmaps, destroys
 
     unsigned GetMaximumNumberOfVerticesPerBuffer() const override { return maximumVertices; }
-    VertexBufferId CreateVertexBuffer(unsigned count, VertexDescription const& d, bool) override
+    std::vector<bool> vertexBuffersDynamic; ///< the dynamic flag of every created buffer, in order
+    VertexBufferId CreateVertexBuffer(unsigned count, VertexDescription const& d, bool dynamic) override
     {
         if (failVertexBuffers)
             return {};
+        vertexBuffersDynamic.push_back(dynamic);
         ++liveVertexBuffers;
         std::uint32_t const index = 500 + madeVertexBuffers++;
         vertexMemory[index].assign(std::size_t{count} * GetStride(d), 0);

@@ -22,6 +22,7 @@ public:
     std::vector<Texture> textures;
     std::vector<PixelFormats> refused;
     int unlocks = 0;
+    std::uint32_t rowOrder = 1;
 
     TextureCapabilities GetTextureCapabilities() const override { return {}; }
     unsigned GetMaximumNumberOfSimultaneousRenderTargets() const override { return 4; }
@@ -31,7 +32,8 @@ public:
         for (PixelFormats f : refused)
             if (f == d.format)
                 return {};
-        textures.push_back({d, std::vector<unsigned char>(std::size_t{d.size.width} * d.size.height * 4, 0xAB)});
+        textures.push_back(
+            {d, std::vector<unsigned char>(std::size_t{d.size.width} * d.size.height * 4, 0xAB)});
         return ImageResourceId::Make(static_cast<std::uint32_t>(textures.size() - 1), 0, 1);
     }
     ImageResourceId CreateRenderTargetResource(RenderTargetResourceDescription const&) override { return {}; }
@@ -45,7 +47,7 @@ public:
         d.size = t.description.size;
         d.format = t.description.format;
         d.rowPitch = t.description.size.width * 4;
-        d.rowOrder = 1;
+        d.rowOrder = rowOrder;
         d.data = t.pixels.data();
         return d;
     }
@@ -98,6 +100,25 @@ TEST(TextureUploadTest, SameSizeCopiesRowsTopRowFirst)
         EXPECT_EQ(p[1], 10);
         EXPECT_EQ(p[bgra ? 0 : 2], 17);
         EXPECT_EQ(p[3], 255);
+    }
+}
+
+TEST(TextureUploadTest, ATopDownTextureKeepsTheSourcesRowsInPlaceAndTheUsageAsked)
+{
+    MemoryTextures factory;
+    factory.rowOrder = 0;
+    ImageResourceId const id = CreateRgbaTexture(factory, Size{4, 3}, TextureResourceUsage::MipMapped);
+    ASSERT_FALSE(id.IsAbsent());
+    EXPECT_EQ(factory.textures[0].description.usage, TextureResourceUsage::MipMapped);
+    GradientSource source(4, 3);
+    UpdateTextureFromSource(factory, id, source);
+    // Source row 0 stays the first row in memory, row 2 the last: pixel (1, y) = (1, y, 1 + y, 255).
+    for (std::uint32_t y = 0; y < 3; ++y)
+    {
+        unsigned char const* p = factory.textures[0].pixels.data() + (std::size_t{y} * 4 + 1) * 4;
+        EXPECT_EQ(p[0], 1) << y;
+        EXPECT_EQ(p[1], y) << y;
+        EXPECT_EQ(p[2], 1 + y) << y;
     }
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace TrevSDK::Rendering
 {
@@ -93,6 +96,86 @@ TEST(MaterialDataTest, PhongConstructorsSwitchOnWhatTheyAreGiven)
     copy = all;
     copy.useVertexColors = true;
     EXPECT_NE(copy, all);
+}
+
+TEST(MaterialDataTest, EveryMemberTakesPartInEquality)
+{
+    auto const image = std::make_shared<IImage2d>();
+    ConstantMaterialData const constant(image, kRed);
+    std::vector<std::pair<char const*, void (*)(ConstantMaterialData&)>> const constantChanges = {
+        {"color", [](ConstantMaterialData& d) { d.color = kWhite; }},
+        {"modulationColor", [](ConstantMaterialData& d) { d.modulationColor = kWhite; }},
+        {"useVertexColors", [](ConstantMaterialData& d) { d.useVertexColors = true; }},
+        {"texturing", [](ConstantMaterialData& d) { d.texturing.wrapping = 3; }},
+    };
+    for (auto const& [name, change] : constantChanges)
+    {
+        ConstantMaterialData other = constant;
+        change(other);
+        EXPECT_NE(other, constant) << name;
+        EXPECT_FALSE(other == constant) << name;
+    }
+
+    PhongMaterialData const phong(kRed, kRed, kRed, 20.0f);
+    std::vector<std::pair<char const*, void (*)(PhongMaterialData&)>> const phongChanges = {
+        {"ambient", [](PhongMaterialData& d) { d.ambient = kWhite; }},
+        {"diffuse", [](PhongMaterialData& d) { d.diffuse = kWhite; }},
+        {"specular", [](PhongMaterialData& d) { d.specular = kWhite; }},
+        {"ambientModulation", [](PhongMaterialData& d) { d.ambientModulation = kWhite; }},
+        {"diffuseModulation", [](PhongMaterialData& d) { d.diffuseModulation = kWhite; }},
+        {"specularModulation", [](PhongMaterialData& d) { d.specularModulation = kWhite; }},
+        {"texturing", [](PhongMaterialData& d) { d.texturing.filtering = 1; }},
+    };
+    for (auto const& [name, change] : phongChanges)
+    {
+        PhongMaterialData other = phong;
+        change(other);
+        EXPECT_NE(other, phong) << name;
+        EXPECT_FALSE(other == phong) << name;
+    }
+}
+
+TEST(MaterialDataTest, EachConstructorSetsTheMembersItNames)
+{
+    Color const off = PhongMaterialData::Disabled;
+    Color const kBlue(0.0f, 0.0f, 1.0f, 1.0f);
+    ConstantMaterialData const vertex = ConstantMaterialData::CreateVertexColorMaterial();
+    EXPECT_EQ(vertex.modulationColor, kWhite);
+    EXPECT_TRUE(vertex.useVertexColors);
+    auto const image = std::make_shared<IImage2d>();
+    ConstantMaterialData const tinted(image, kRed);
+    EXPECT_EQ(tinted.texturing.image, image);
+    EXPECT_EQ(tinted.color, off);
+
+    struct Case
+    {
+        char const* form;
+        PhongMaterialData data;
+        Color ambient, diffuse, specular, ambientModulation, diffuseModulation, specularModulation;
+        bool textured;
+    };
+    Case const cases[] = {
+        {"(a)", PhongMaterialData(kRed), kRed, off, off, off, off, off, false},
+        {"(a, d)", PhongMaterialData(kRed, kWhite), kRed, kWhite, off, off, off, off, false},
+        {"(a, d, s)", PhongMaterialData(kRed, kWhite, kBlue), kRed, kWhite, kBlue, off, off, off, false},
+        {"(image)", PhongMaterialData(image), off, off, off, off, kWhite, off, true},
+        {"(image, am)", PhongMaterialData(image, kRed), off, off, off, kRed, off, off, true},
+        {"(image, am, dm)", PhongMaterialData(image, kRed, kBlue), off, off, off, kRed, kBlue, off, true},
+        {"(image, am, dm, sm)", PhongMaterialData(image, kRed, kBlue, kWhite), off, off, off, kRed, kBlue,
+         kWhite, true},
+    };
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(c.data.ambient, c.ambient) << c.form;
+        EXPECT_EQ(c.data.diffuse, c.diffuse) << c.form;
+        EXPECT_EQ(c.data.specular, c.specular) << c.form;
+        EXPECT_EQ(c.data.shininess, 10.0f) << c.form;
+        EXPECT_EQ(c.data.ambientModulation, c.ambientModulation) << c.form;
+        EXPECT_EQ(c.data.diffuseModulation, c.diffuseModulation) << c.form;
+        EXPECT_EQ(c.data.specularModulation, c.specularModulation) << c.form;
+        EXPECT_EQ(c.data.texturing.image, c.textured ? image : nullptr) << c.form;
+        EXPECT_FALSE(c.data.useVertexColors) << c.form;
+    }
 }
 
 } // namespace

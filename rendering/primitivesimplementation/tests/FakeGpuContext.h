@@ -6,6 +6,9 @@
 
 #include "rendering/pipeline/IGpuContext.h"
 
+#include <array>
+#include <vector>
+
 namespace TrevSDK::Rendering::Testing
 {
 
@@ -78,10 +81,12 @@ public:
     bool Validate() override { return valid; }
     void BeginDrawing() override { calls.push_back("BeginDrawing"); }
     void EndDrawing() override { calls.push_back("EndDrawing"); }
-    void Clear(ImageResourceId target, float, float, float, float) override
+    void Clear(ImageResourceId target, float r, float g, float b, float a) override
     {
         calls.push_back("Clear " + std::to_string(target.GetIndex()));
+        clearColors.push_back({r, g, b, a});
     }
+    std::vector<std::array<float, 4>> clearColors;
     void Clear(ImageResourceId, ImageResourceId, float, std::uint8_t) override { calls.push_back("ClearDepthStencil"); }
     void Clear(ImageResourceId, ImageResourceId, float) override { calls.push_back("ClearDepth"); }
     void Clear(ImageResourceId, ImageResourceId, std::uint8_t) override { calls.push_back("ClearStencil"); }

@@ -47,7 +47,8 @@ TEST_F(ImageTest, LazyImagesUploadAtTheFirstDrawAndKeepTheirTexture)
 {
     Image2d image(_factory, _debug);
     image.SetSource(nullptr);
-    EXPECT_EQ(image.AddCommands(_queue, {}, StringId("s"), _state).samplers.size, 0u) << "no source binds nothing";
+    EXPECT_EQ(image.AddCommands(_queue, {}, StringId("s"), _state).samplers.size, 0u)
+        << "no source binds nothing";
     image.SetSource(std::make_shared<Pixels>());
     EXPECT_TRUE(_factory->textureAttempts.empty()) << "SetSource uploads nothing";
     ShaderStageMapping const first = image.AddCommands(_queue, {}, StringId("s"), _state);
@@ -55,13 +56,35 @@ TEST_F(ImageTest, LazyImagesUploadAtTheFirstDrawAndKeepTheirTexture)
     EXPECT_EQ(first.samplers.items[0].name, StringId("s"));
     EXPECT_EQ(first.samplers.items[0].image, image.GetTexture());
     EXPECT_EQ(first.samplers.items[0].samplerState, _state);
-    EXPECT_EQ(image.AddCommands(_queue, {}, StringId("s"), _state).samplers.items[0].image, image.GetTexture());
+    EXPECT_EQ(image.AddCommands(_queue, {}, StringId("s"), _state).samplers.items[0].image,
+              image.GetTexture());
     EXPECT_EQ(_factory->textureAttempts.size(), 1u);
     // Forgetting the source destroys the texture.
     image.SetSource(nullptr);
     EXPECT_TRUE(image.GetTexture().IsAbsent());
     EXPECT_TRUE(_factory->images.empty());
     EXPECT_EQ(image.GetSource(), nullptr);
+}
+
+TEST_F(ImageTest, TheSameStreamingModeKeepsTheTextureAndInvalidatingUploadsAgain)
+{
+    Image2d image(_factory, _debug);
+    image.SetSource(std::make_shared<Pixels>());
+    image.AddCommands(_queue, {}, StringId("s"), _state);
+    ImageResourceId const uploaded = image.GetTexture();
+    ASSERT_FALSE(uploaded.IsAbsent());
+    image.SetStreaming(false);
+    EXPECT_EQ(image.GetTexture(), uploaded) << "not streaming already: nothing happens";
+    EXPECT_TRUE(_factory->destroyedImages.empty());
+    image.AddCommands(_queue, {}, StringId("s"), _state);
+    EXPECT_EQ(_factory->textureAttempts.size(), 1u);
+
+    image.Invalidate();
+    EXPECT_TRUE(image.GetTexture().IsAbsent());
+    EXPECT_EQ(_factory->destroyedImages, (std::vector<std::uint32_t>{uploaded.GetIndex()}));
+    image.AddCommands(_queue, {}, StringId("s"), _state);
+    EXPECT_EQ(_factory->textureAttempts.size(), 2u) << "the next draw uploads again";
+    EXPECT_FALSE(image.GetTexture().IsAbsent());
 }
 
 TEST_F(ImageTest, StreamingImagesTakeAFreshQueueTextureOnEveryDraw)
@@ -72,7 +95,8 @@ TEST_F(ImageTest, StreamingImagesTakeAFreshQueueTextureOnEveryDraw)
     image.SetStreaming(true);
     EXPECT_TRUE(_factory->images.empty()) << "streaming drops the own texture";
     for (std::uint32_t i = 0; i < 2; ++i)
-        EXPECT_EQ(image.AddCommands(_queue, {}, StringId("s"), _state).samplers.items[0].image.GetIndex(), 9000 + i);
+        EXPECT_EQ(image.AddCommands(_queue, {}, StringId("s"), _state).samplers.items[0].image.GetIndex(),
+                  9000 + i);
     EXPECT_EQ(_factory->textureAttempts.size(), 1u);
     EXPECT_TRUE(image.GetTexture().IsAbsent());
 }

@@ -21,6 +21,7 @@ using Testing::SceneFlags;
 
 Color const kWhite(1, 1, 1, 1);
 Color const kOff(0, 0, 0, 0);
+Color const kRed(1, 0, 0, 1);
 
 std::vector<float> Entry(std::vector<float> const& data, int i)
 {
@@ -117,6 +118,19 @@ TEST(ConstantMaterialTest, VertexColoursAndTexturesSetTheirFlagsAndAttributes)
     EXPECT_EQ(factory->samplerStates.back().addressMode, 2u);
     EXPECT_EQ(material.GetShaderFlags(),
               SceneFlags().Bits({"USE_FRONT_AMBIENT_VERTEX_COLOR", "USE_BACK_AMBIENT_TEXTURE"}));
+
+    // Another colour with the same texturing keeps the sampler state.
+    std::size_t const made = factory->samplerStates.size();
+    clamped.modulationColor = kRed;
+    material.SetBack(clamped);
+    EXPECT_EQ(factory->samplerStates.size(), made);
+    EXPECT_EQ(factory->liveSamplerStates, 1);
+
+    // Vertex colours of the back face alone ask for colours too.
+    ConstantMaterial back(factory, SceneFlags(), {});
+    back.SetFront(ConstantMaterialData(kRed));
+    back.SetBack(ConstantMaterialData::CreateVertexColorMaterial());
+    EXPECT_EQ(back.GetMinimalVertexDescription().Value(), VertexDescription(1, 0, 0, 1).Value());
 }
 
 TEST(ConstantMaterialTest, ReleasesItsResources)
@@ -279,6 +293,44 @@ TEST(SurfaceMaterialTest, AChangedNeedForLightsRemakesTheBuffer)
     EXPECT_EQ(factory->Of(BoundBuffer(material.AddCommands(queue, {}))).size, 336u);
     EXPECT_EQ(factory->createdBuffers, 2);
     EXPECT_EQ(factory->buffers.size(), 1u);
+}
+
+TEST(SurfaceMaterialTest, ModulationDecidesAttributesAndLightsAndEveryFaceSlotIsWritten)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    SurfaceMaterial material(SceneFlags(), factory, {});
+    EXPECT_EQ(material.GetFront().diffuseModulation, kWhite) << "a new face modulates its diffuse term";
+    auto image = std::make_shared<RecordingImage>();
+    // A texture and vertex colours without any modulation ask for nothing.
+    PhongMaterialData unmodulated(image, kOff);
+    unmodulated.useVertexColors = true;
+    material.SetFront(unmodulated);
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), GetVertexPDescription().Value());
+    // Vertex colours with only the specular modulation on are lit.
+    PhongMaterialData specular;
+    specular.diffuseModulation = kOff;
+    specular.specularModulation = kWhite;
+    specular.useVertexColors = true;
+    material.SetFront(specular);
+    EXPECT_TRUE(material.NeedsLights());
+    EXPECT_EQ(material.GetMinimalVertexDescription().Value(), VertexDescription(1, 1, 0, 1).Value());
+
+    RecordingQueue queue;
+    ConstantBufferId const first = BoundBuffer(material.AddCommands(queue, {}));
+    // A new colour that leaves the need for lights as it was keeps the buffer.
+    PhongMaterialData front(Color(0.1f, 0.1f, 0.1f, 1), kWhite);
+    front.ambientModulation = Color(0.25f, 0.5f, 0.75f, 1);
+    material.SetFront(front);
+    PhongMaterialData back(kOff, kWhite, kOff, 40.0f);
+    material.SetBack(back);
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    EXPECT_EQ(BoundBuffer(c), first);
+    auto const& data = factory->Of(BoundBuffer(c)).data;
+    EXPECT_EQ(Entry(data, 1), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(Entry(data, 2), (std::vector<float>{0.25f, 0.5f, 0.75f, 1})) << "the vertex-colour slot too";
+    EXPECT_EQ(Entry(data, 18)[2], 40.0f);
+    EXPECT_EQ(Entry(data, 18)[3], SurfaceMaterial::SpecularNormalization(40.0f)) << "the back face's own";
+    EXPECT_NE(Entry(data, 18)[1], Entry(data, 18)[3]);
 }
 
 } // namespace

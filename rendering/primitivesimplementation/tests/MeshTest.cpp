@@ -114,11 +114,24 @@ TEST_F(MeshFixture, ClipPlanesSizeTheVertexBuffer)
     c = mesh.AddCommands(queue, {});
     EXPECT_EQ(c.vertexShaderMapping.constantBuffers.begin()->buffer, first);
     EXPECT_EQ(Vs(c).data[48 + 1], 1.0f);
+    // A plane that differs only in d, or only in z, is taken too.
+    planes[1] = MMPlaneEq<float>(1, 0, 0, 42);
+    mesh.SetClipPlanes(planes.data(), 8);
+    c = mesh.AddCommands(queue, {});
+    EXPECT_EQ(Vs(c).data[48 + 4 + 3], 42.0f);
+    planes[2] = MMPlaneEq<float>(0, 0, 1, -2);
+    mesh.SetClipPlanes(planes.data(), 8);
+    planes[2] = MMPlaneEq<float>(0, 0, -1, -2);
+    mesh.SetClipPlanes(planes.data(), 8);
+    c = mesh.AddCommands(queue, {});
+    EXPECT_EQ(Vs(c).data[48 + 8 + 2], -1.0f);
+    std::size_t const live = factory->buffers.size();
 
     mesh.SetClipPlanes(planes.data(), 2);
     c = mesh.AddCommands(queue, {});
     EXPECT_NE(c.vertexShaderMapping.constantBuffers.begin()->buffer, first);
     EXPECT_EQ(Vs(c).size, 224u);
+    EXPECT_EQ(factory->buffers.size(), live) << "the buffer of the old size is destroyed";
 }
 
 TEST_F(MeshFixture, EachTypePicksItsProjection)
@@ -135,6 +148,18 @@ TEST_F(MeshFixture, EachTypePicksItsProjection)
     mesh.SetCameraTransformations(GetTranslationMatrix(0, 0, 5), {});
     EXPECT_TRUE(mesh.GetProjection() == GetIdentityMatrix());
     EXPECT_TRUE(mesh.GetView() == GetTranslationMatrix(0, 0, 5));
+    mesh.SetCameraTransformations(GetTranslationMatrix(0, 0, 7), {});
+    EXPECT_TRUE(mesh.GetView() == GetTranslationMatrix(0, 0, 7)) << "a new view alone is stored";
+
+    // One projection per kind: points take the third.
+    MMTransformMatrix const p2 = GetTranslationMatrix(3, 0, 0);
+    MMTransformMatrix const three[] = {p0, p1, p2};
+    mesh.SetType(MeshType::Points);
+    mesh.SetCameraTransformations(GetIdentityMatrix(), {three, 3});
+    EXPECT_TRUE(mesh.GetProjection() == p2);
+    mesh.SetType(MeshType::Lines);
+    mesh.SetCameraTransformations(GetIdentityMatrix(), {three, 3});
+    EXPECT_TRUE(mesh.GetProjection() == p1);
 }
 
 TEST_F(MeshFixture, TypeAndSwitchesSetTheDynamicState)
@@ -165,6 +190,11 @@ TEST_F(MeshFixture, TypeAndSwitchesSetTheDynamicState)
     premultiplied.dynamicState.colorBlending = premultiplied.dynamicState.alphaBlending = Premultiplied;
     s = mesh.AddCommands(queue, premultiplied).dynamicState;
     EXPECT_EQ(s.colorBlending, Premultiplied);
+    GpuContextConfiguration mixed;
+    mixed.dynamicState.alphaBlending = Premultiplied; // colour stays opaque
+    s = mesh.AddCommands(queue, mixed).dynamicState;
+    EXPECT_EQ(s.colorBlending, Opaque) << "only when both modes are opaque";
+    EXPECT_EQ(s.alphaBlending, Premultiplied);
 }
 
 TEST_F(MeshFixture, VertexBufferHoldsTheMatrices)

@@ -44,12 +44,15 @@ TEST(OffscreenRenderTargetTest, SampleCountsFallBackToWhatTheDeviceMakes)
                          Case{AntiAliasing::Samples2, 16, AntiAliasing::Samples2},
                          Case{static_cast<AntiAliasing>(7), 16, AntiAliasing::None},
                          Case{AntiAliasing::None, 16, AntiAliasing::None},
-                         Case{AntiAliasing::Samples4, 1, AntiAliasing::None}})
+                         Case{AntiAliasing::Samples4, 1, AntiAliasing::None},
+                         Case{AntiAliasing::Samples8, 16, AntiAliasing::Samples8},
+                         Case{static_cast<AntiAliasing>(5), 16, AntiAliasing::None}})
     {
         auto context = std::make_shared<FakeGpuContext>();
         context->factory.maximumSamples = c.deviceMaximum;
         OffscreenRenderTarget target(context, {64, 32}, c.asked, {});
         EXPECT_EQ(target.GetAntiAliasing(), c.obtained) << static_cast<int>(c.asked);
+        EXPECT_EQ(context->factory.textureAttempts.back().usage, static_cast<TextureResourceUsage>(3));
         TargetQueue queue;
         context->calls.clear();
         target.Draw(queue, Common::Color(0, 0, 0, 1));
@@ -116,6 +119,8 @@ TEST(SceneDataFactoryTest, UnitSquareLayersAndDispose)
     auto const& memory = context->factory.vertexMemory.at(square.index);
     ASSERT_EQ(memory.size(), sizeof expected);
     EXPECT_EQ(std::memcmp(memory.data(), expected, sizeof expected), 0);
+    EXPECT_EQ(context->factory.vertexBuffersDynamic, (std::vector<bool>{false}));
+    EXPECT_EQ(context->factory.vertexCalls.back(), "Unmap " + std::to_string(square.index));
 
     // A layer without a target draws nothing; with one it draws the square once, blended, no depth test.
     auto layer = factory.CreateOffscreenRenderTargetLayer();
@@ -140,6 +145,10 @@ TEST(SceneDataFactoryTest, UnitSquareLayersAndDispose)
     EXPECT_EQ(std::vector<float>(buffer.data.begin() + 4, buffer.data.begin() + 8), (std::vector<float>{1, 1, 1, 1}));
     EXPECT_EQ(std::vector<float>(buffer.data.begin() + 72, buffer.data.end()), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_EQ(context->factory.samplerStates.back().addressMode, 2u);
+    EXPECT_EQ(context->factory.samplerStates.back().filter, 0u);
+    std::size_t const buffers = context->factory.buffers.size();
+    factory.CreateOffscreenRenderTargetLayer().reset();
+    EXPECT_EQ(context->factory.buffers.size(), buffers) << "a layer's end destroys its constant buffer";
 
     struct Lines : IVertexSource
     {
@@ -151,6 +160,26 @@ TEST(SceneDataFactoryTest, UnitSquareLayersAndDispose)
     } source;
     auto const wide = std::static_pointer_cast<StaticWideLineGeometry>(factory.CreateStaticWideLineGeometry(source, 3.5f, true));
     EXPECT_EQ(wide->GetWidth(), 3.5f);
+
+    // A static image is loaded when it is made.
+    struct OnePixel : IPixelRgbaSource2d
+    {
+        Size GetSize() const override { return {1, 1}; }
+        std::uint64_t ExtractLine(unsigned long, PixelRGBA* out) override
+        {
+            out[0] = PixelRGBA{1, 2, 3, 4};
+            return 0;
+        }
+    } pixel;
+    auto const image = factory.CreateStaticImage2d(pixel);
+    EXPECT_EQ(image->AddCommands(queue, {}, StringId("s"), SamplerStateId::Make(1, 0)).samplers.size, 1u);
+
+    int const before = context->factory.liveVertexBuffers;
+    {
+        SceneDataFactory other(context, flags, {});
+        EXPECT_EQ(context->factory.liveVertexBuffers, before + 1);
+    }
+    EXPECT_EQ(context->factory.liveVertexBuffers, before) << "the factory's end destroys its unit square";
 
     factory.Dispose();
     EXPECT_TRUE(factory.GetUnitSquare().IsAbsent());

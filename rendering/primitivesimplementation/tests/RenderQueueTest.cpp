@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace TrevSDK::Rendering
 {
 namespace
@@ -76,6 +78,13 @@ public:
     std::vector<MMTransformMatrix> matrices;
 };
 
+/// A camera recorder without a box of its own: never culled and no part of a fitted scene.
+class UnboxedRecorder : public CameraRecorder
+{
+public:
+    MBoundingBox3D<float> GetBoundingBoxInWorld() const override { return {}; }
+};
+
 struct RenderQueueFixture : ::testing::Test
 {
     std::shared_ptr<FakeGpuContext> context = std::make_shared<FakeGpuContext>();
@@ -135,6 +144,8 @@ TEST_F(RenderQueueFixture, DrawsEveryLayerIntoTheTarget)
     EXPECT_EQ(layered->drawn[0].shaderKey.flags & planes, planes);
     EXPECT_EQ(context->calls.front(), "BeginDrawing");
     EXPECT_EQ(context->calls[1], "Clear " + std::to_string(target.GetIndex()));
+    EXPECT_EQ(context->clearColors.front(), (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_TRUE(layered->drawn[0].viewPort == c.viewPort) << "each layer is drawn in its own viewport";
     EXPECT_EQ(context->calls.back(), "EndDrawing");
 
     // An invalid device draws nothing.
@@ -301,6 +312,69 @@ TEST_F(RenderQueueFixture, DrawingIntoTheInvalidTargetFirstUsesNoMissingPipeline
 {
     queue.Append(std::make_shared<NamedRenderable>("a", "forward_rendering"));
     EXPECT_NO_THROW(queue.RenderTo(ImageResourceId(), Common::Color(0, 0, 0, 1)));
+}
+
+TEST_F(RenderQueueFixture, TheClearColourKeepsItsChannels)
+{
+    queue.Append(std::make_shared<NamedRenderable>("a", "forward_rendering"));
+    queue.RenderTo(target, Common::Color(0.25f, 0.5f, 0.75f, 1.0f));
+    ASSERT_EQ(context->clearColors.size(), 1u);
+    EXPECT_EQ(context->clearColors[0], (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+}
+
+TEST_F(RenderQueueFixture, ATransformableWithoutABoxIsDrawnAndLeftOutOfTheFittedScene)
+{
+    auto boxed = std::make_shared<CameraRecorder>();
+    auto unboxed = std::make_shared<UnboxedRecorder>();
+    queue.Append(boxed, 0);
+    queue.Append(unboxed, 0);
+    MMTransformMatrix const view = GetTranslationMatrix(0, 0, -5);
+    RenderingApis const api = RenderingApis::OpenGL;
+    ViewContext c;
+    c.viewTransformation = view;
+    c.projection.nearPlane = c.projection.farPlane = 7;
+    c.projection.width = 3;
+    c.projection.height = 2;
+    queue.SetContext(c);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    ASSERT_EQ(unboxed->drawn.size(), 1u) << "a transformable without a box is never culled";
+    ASSERT_EQ(boxed->matrices.size(), 4u);
+    EXPECT_TRUE(boxed->matrices[0] ==
+                GetOrthographicProjectionMatrix(3, 2, boxed->GetBoundingBoxInWorld(), view, api));
+
+    // A fitted perspective over a scene without any box falls back to the explicit planes.
+    queue.Clear();
+    queue.Append(unboxed, 0);
+    c.projection.fieldOfView = 0.5f;
+    c.projection.nearPlane = c.projection.farPlane = 0.25f;
+    queue.SetContext(c);
+    queue.RenderTo(target, Common::Color(0, 0, 0, 1));
+    ASSERT_EQ(unboxed->matrices.size(), 4u);
+    EXPECT_TRUE(unboxed->matrices[0] == GetPerspectiveProjectionMatrix(3, 2, 0.25f, 0.25f, api));
+}
+
+TEST_F(RenderQueueFixture, ClearGoesBackToTheDefaultContextAndTheEndReleasesTheBuffers)
+{
+    std::size_t const before = context->factory.buffers.size();
+    {
+        RenderQueue own{context, flags, {}};
+        ViewContext c;
+        c.directionalLights.resize(2);
+        c.clipPlanes.resize(1);
+        own.SetContext(c);
+        auto a = std::make_shared<NamedRenderable>("a", "forward_rendering");
+        own.Append(a, 3);
+        own.Clear();
+        EXPECT_TRUE(own.GetLayers()[0].context.directionalLights.empty()) << "the kept layer";
+        own.Append(a, 3);
+        own.Append(a, 8);
+        EXPECT_TRUE(own.GetLayers()[1].context.directionalLights.empty()) << "a new layer";
+        own.RenderTo(target, Common::Color(0, 0, 0, 1));
+        EXPECT_EQ(context->factory.Of(own.GetLayers()[0].pixelConstantBuffer).data.size() * 4, 16u);
+        EXPECT_EQ(context->factory.Of(own.GetLayers()[1].vertexConstantBuffer).data.size() * 4, 32u);
+        EXPECT_EQ(context->factory.buffers.size(), before + 4);
+    }
+    EXPECT_EQ(context->factory.buffers.size(), before) << "the queue's end destroys its layers' buffers";
 }
 
 } // namespace
