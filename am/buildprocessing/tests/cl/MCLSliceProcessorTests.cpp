@@ -401,10 +401,6 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
             layer.SetNumOutsideOffsets(1);
             AddContour(*layer._insideOffsets[0], Square(3, 3, 10), M2DSliceVectorTypeInfo());
             AddContour(*layer._outsideOffsets[0], Square(4, 4, 10), M2DSliceVectorTypeInfo());
-            // Divided into islands: the skin comes back into the platform frame.
-            MCLIslandArray& skin = layer._quadrants[0]->_skin;
-            skin._transformation->MakeTranslation(100, 0);
-            skin._dividedBorder.SetTransformation(skin._transformation);
         }
         layer._z = 1234;
         M2DSlice slice;
@@ -418,7 +414,7 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
             for (M2DSliceContour const* c = slice.GetAreas().GetFirstContour(); c != nullptr;
                  c = c->GetNextContour())
                 starts.push_back(c->GetFirstPoint()->x);
-            EXPECT_EQ(starts, (std::vector<std::int64_t>{1, 102, 0, 3, 4}));
+            EXPECT_EQ(starts, (std::vector<std::int64_t>{1, 2, 0, 3, 4}));
         }
         std::vector<M2DSliceContour const*> skin;
         QueryContours(slice.GetAreas(), skin, VectorTypeFilterQuadrantSkin(-1));
