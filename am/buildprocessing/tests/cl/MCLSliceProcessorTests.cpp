@@ -238,6 +238,8 @@ TEST(ConceptLaserLayer, PointPositions)
     AddContour(layer, Square(40, 40, 20), M2DSliceVectorTypeInfo(), false);
     EXPECT_EQ(CalculatePosition(layer, 0, 0), 0);   // a vertex
     EXPECT_EQ(CalculatePosition(layer, 50, 0), 0);  // a horizontal edge
+    EXPECT_EQ(CalculatePosition(layer, 0, 50), 0);  // a vertical edge
+    EXPECT_EQ(CalculatePosition(layer, 60, 45), 0); // the hole's edge
     EXPECT_EQ(CalculatePosition(layer, -5, 50), 2); // left of the square
     EXPECT_EQ(CalculatePosition(layer, 10, 50), 1); // inside
     EXPECT_EQ(CalculatePosition(layer, 50, 50), 2); // in the hole
@@ -276,6 +278,15 @@ TEST_P(ConceptLaserIslands, HolesGoToTheIslandAroundThem)
     for (std::size_t s : GetParam().islandSizes)
         total += s;
     EXPECT_EQ(islands._dividedBorder.GetData()->GetNumContours(), total);
+    // Gathered island by island, in the islands' order.
+    std::vector<std::int64_t> gathered, expected;
+    for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+        gathered.push_back(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea));
+    for (std::size_t i = 0; i < GetParam().islandSizes.size(); ++i)
+        expected.insert(expected.end(), GetParam().islandSizes[i], std::int64_t(i));
+    EXPECT_EQ(gathered, expected) << GetParam().what;
+    EXPECT_EQ(islands._numIslands, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,9 +395,27 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
         layer.SetNumQuadrants(1, 1);
         AddContour(*layer._quadrants[0]->_skin._dividedBorder.GetData(), Square(2, 2, 50),
                    M2DSliceVectorTypeInfoQuadrantSkin(0));
+        if (!preprocessed)
+        {
+            layer.SetNumInsideOffsets(1);
+            layer.SetNumOutsideOffsets(1);
+            AddContour(*layer._insideOffsets[0], Square(3, 3, 10), M2DSliceVectorTypeInfo());
+            AddContour(*layer._outsideOffsets[0], Square(4, 4, 10), M2DSliceVectorTypeInfo());
+        }
+        layer._z = 1234;
         M2DSlice slice;
         _ConvertMCLLayerToM2DSlice(slice, layer, true, preprocessed);
         EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(slice.GetZArea().z, 1234);
+        if (!preprocessed)
+        {
+            // Beam-compensated border, skin, support, inside offsets, outside offsets.
+            std::vector<std::int64_t> starts;
+            for (M2DSliceContour const* c = slice.GetAreas().GetFirstContour(); c != nullptr;
+                 c = c->GetNextContour())
+                starts.push_back(c->GetFirstPoint()->x);
+            EXPECT_EQ(starts, (std::vector<std::int64_t>{1, 2, 0, 3, 4}));
+        }
         std::vector<M2DSliceContour const*> skin;
         QueryContours(slice.GetAreas(), skin, VectorTypeFilterQuadrantSkin(-1));
         // Without island division the skin is in the platform frame already and is kept.

@@ -462,6 +462,11 @@ TEST_F(ProcessedSource, ItemsOfASliceComeInTheScanOrder)
     AddContour(border, Reversed(Square(200000, 0, 100000)),
                OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
     slice.CopyBorderFrom(border, true);
+    M2DSlicePointLayer points;
+    M2DSlicePointBlock* dots = points.AddNewBlock();
+    dots->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 1));
+    dots->Append(M2DSlicePoint{250000, 50000});
+    slice.CopyPointsFrom(points, true);
     auto holder = boost::shared_ptr<ISource2DSlices>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
     auto* stack = static_cast<M2DSliceStack*>(holder.get());
     stack->SetSliceThickness(1000);
@@ -477,16 +482,19 @@ TEST_F(ProcessedSource, ItemsOfASliceComeInTheScanOrder)
     ASSERT_FALSE(items.m_items.empty());
     ASSERT_EQ(items.m_slices.size(), 1u);
     std::set<long> models;
+    std::size_t pointItems = 0;
     M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
         &source.GetProcessor().GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
     for (std::size_t i = 0; i < items.m_items.size(); ++i)
     {
         EXPECT_NE(items.m_items[i].GetKind(), M2DSliceConstDataItem::eContour);
+        pointItems += items.m_items[i].GetKind() == M2DSliceConstDataItem::ePointBlock ? 1 : 0;
         models.insert(items.m_items[i].GetVectorTypeInfo()->GetIndex(e2DSliceVectorTypeIndexModel));
         if (i > 0)
             EXPECT_NE(compare.Compare(items.m_items[i - 1], items.m_items[i]), 1) << i;
     }
     EXPECT_EQ(models, (std::set<long>{0, 1}));
+    EXPECT_EQ(pointItems, 1u); // the point block is sorted among the hatches
 }
 
 } // namespace
