@@ -87,6 +87,35 @@ TEST_F(Placement, FootprintsKeepTheirDistanceInsideTheMargins)
     CheckWithShapely(options.partDistance - 1.0, "15,15,185,185");
 }
 
+// The parts gather round the platform's centre, wherever the platform lies and whatever its margin: one
+// 10 mm cube lands with its footprint's middle on the platform's middle.
+TEST_F(Placement, ALonePartLandsAtThePlatformsCentre)
+{
+    ImportBoxes(1);
+    struct Row
+    {
+        char const* name;
+        PlatformInfo platform;
+        double margin;
+    };
+    for (Row const& row : {Row{"at the origin", {{0, 200, 0, 200, 0, 180}}, 15},
+                           Row{"round the origin", {{-100, 100, -60, 60, 0, 180}}, 15},
+                           Row{"far away, wide margin", {{1000, 1100, 2000, 2080, 10, 180}}, 30}})
+    {
+        SCOPED_TRACE(row.name);
+        platform = row.platform;
+        options = AutoplacementOptions(10.0, row.margin);
+        auto const result = Place();
+        ASSERT_TRUE(result.Ok()) << result.error;
+        ASSERT_TRUE(result.behind.empty());
+        ApplyAutoplacement(result);
+        auto const box = parts.GetAllParts()[0]->GetBoundingBox();
+        // one voxel of the nester may be lost to rounding
+        EXPECT_NEAR((box[0] + box[3]) / 2, (row.platform.values[0] + row.platform.values[1]) / 2, 1.0);
+        EXPECT_NEAR((box[1] + box[4]) / 2, (row.platform.values[2] + row.platform.values[3]) / 2, 1.0);
+    }
+}
+
 TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
 {
     ImportBoxes(2);
