@@ -216,8 +216,10 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
         std::string const detail = DescribeUnplaced(result);
         if (row.where == Where::Behind)
         {
-            EXPECT_GE(box[1], row.platform.values[3] + row.options.platformMargin - 1e-6)
-                << row.name << ": the region behind the platform starts at its maximum y plus the margin";
+            // The region behind the platform starts at its maximum y plus the margin, and the nester keeps the
+            // margin inside the region too: the lone part lies in its corner, twice the margin behind.
+            EXPECT_NEAR(box[0], row.platform.values[0] + row.options.platformMargin, 1e-6) << row.name;
+            EXPECT_NEAR(box[1], row.platform.values[3] + 2 * row.options.platformMargin, 1e-6) << row.name;
             EXPECT_EQ(result.behind, std::vector<std::string>{"cube_ascii"}) << row.name;
             EXPECT_EQ(detail, "Part \"cube_ascii\" found no room on the platform and lies behind it.")
                 << row.name;
