@@ -216,8 +216,8 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
         std::string const detail = DescribeUnplaced(result);
         if (row.where == Where::Behind)
         {
-            // The region behind the platform starts at its maximum y plus the margin, and the nester keeps the
-            // margin inside the region too: the lone part lies in its corner, twice the margin behind.
+            // The region behind the platform starts at its maximum y plus the margin, and the nester keeps
+            // the margin inside the region too: the lone part lies in its corner, twice the margin behind.
             EXPECT_NEAR(box[0], row.platform.values[0] + row.options.platformMargin, 1e-6) << row.name;
             EXPECT_NEAR(box[1], row.platform.values[3] + 2 * row.options.platformMargin, 1e-6) << row.name;
             EXPECT_EQ(result.behind, std::vector<std::string>{"cube_ascii"}) << row.name;
