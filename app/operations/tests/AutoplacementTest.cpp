@@ -126,15 +126,25 @@ TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
         PlatformInfo platform;
         double distance;
         double margin;
+        char const* error;
     };
-    for (Row const& row : {Row{"no printer", PlatformInfo{}, 10, 15}, Row{"no room", {{0, 20, 0, 200, 0, 100}}, 10, 15},
-                           Row{"negative distance", {{0, 200, 0, 200, 0, 100}}, -1, 15},
-                           Row{"margin not a number", {{0, 200, 0, 200, 0, 100}}, 10, std::nan("")}})
+    char const* const noRoom = "The platform has no room inside its margin.";
+    char const* const badOptions =
+        "The part distance and the platform margin must be numbers of at least 0 mm.";
+    for (Row const& row :
+         {Row{"no printer", PlatformInfo{}, 10, 15, "No printer is selected."},
+          Row{"no room", {{0, 20, 0, 200, 0, 100}}, 10, 15, noRoom},
+          Row{"exactly no room across", {{0, 30, 0, 200, 0, 100}}, 10, 15, noRoom},
+          Row{"exactly no room in depth", {{0, 200, -15, 15, 0, 100}}, 10, 15, noRoom},
+          Row{"no height", {{0, 200, 0, 200, 50, 50}}, 10, 15, noRoom},
+          Row{"negative distance", {{0, 200, 0, 200, 0, 100}}, -1, 15, badOptions},
+          Row{"margin not a number", {{0, 200, 0, 200, 0, 100}}, 10, std::nan(""), badOptions}})
     {
         platform = row.platform;
         options = AutoplacementOptions(row.distance, row.margin);
         auto const result = Place();
         EXPECT_FALSE(result.Ok()) << row.name;
+        EXPECT_EQ(result.error, row.error) << row.name;
         EXPECT_TRUE(result.moves.empty()) << row.name;
     }
     EXPECT_EQ(parts.GetAllParts()[0]->GetBoundingBox(), before);
