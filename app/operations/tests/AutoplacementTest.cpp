@@ -116,6 +116,20 @@ TEST_F(Placement, ALonePartLandsAtThePlatformsCentre)
     }
 }
 
+// A part whose file is still being read has no mesh: it is left where it is, neither moved nor named.
+TEST_F(Placement, APartWithoutAMeshIsLeftOut)
+{
+    ImportBoxes(2);
+    parts.AddPart(std::make_shared<Part>("no mesh yet"));
+    auto const result = Place();
+    ASSERT_TRUE(result.Ok()) << result.error;
+    ASSERT_EQ(result.moves.size(), 2u);
+    for (auto const& move : result.moves)
+        EXPECT_NE(move.part->GetName(), "no mesh yet");
+    EXPECT_TRUE(result.behind.empty());
+    EXPECT_TRUE(result.oversized.empty());
+}
+
 TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
 {
     ImportBoxes(2);
