@@ -296,6 +296,18 @@ TEST_F(PreferencesFixture, ADamagedFileThatCannotBeKeptAsideIsNeverOverwritten)
     std::filesystem::remove_all(path + ".bad");
 }
 
+// A new proxy password alone is saved soon, as every other value is.
+TEST_F(PreferencesFixture, ANewProxyPasswordAloneIsSavedSoon)
+{
+    auto root = Create(std::chrono::milliseconds(50));
+    Node<IPropertyString>(*map, "network/proxy_password").SetValue("changed");
+    ASSERT_TRUE(CoreQtTest::ProcessEventsUntil([&] { return Exists(path); }))
+        << "saved without waiting for the end";
+    std::unique_ptr<IPropertyMap> otherMap = CreatePropertyMap();
+    auto other = CreatePreferences(path, *otherMap, logger);
+    EXPECT_EQ(other->GetNetworkPreferences().GetProxyPassword(), "changed");
+}
+
 TEST_F(PreferencesFixture, ProxyPasswordIsStoredEncryptedWithAFreshIVEachSave)
 {
     {
