@@ -184,6 +184,7 @@ open(sys.argv[1], "wb").write("""<?xml version="1.0" encoding="UTF-8"?>
     <filament_color_0>255 0 127.5 1</filament_color_0></printer>
   <unknown><folders><stl_import>/not/here</stl_import></folders></unknown>
   <logging><directory>/var/log/trev</directory></logging>
+  <operations><autoplacement><m_part_distance>7.5</m_part_distance></autoplacement></operations>
 </general></anything>""".encode("utf-8"))
 )",
            path);
@@ -195,7 +196,39 @@ open(sys.argv[1], "wb").write("""<?xml version="1.0" encoding="UTF-8"?>
     EXPECT_TRUE(root->GetLoggingPreferences().HasDirectory());
     EXPECT_EQ(root->GetFolderPreferences().stl_import.Get(), "/not/here")
         << "an unknown tag is skipped, its children matched in the enclosing section";
+    EXPECT_EQ(Node<IPropertyReal>(*map, "operations/autoplacement/m_part_distance").GetValue(), 7.5)
+        << "a nested section's values are published too";
     EXPECT_FALSE(Exists(path + ".bad"));
+}
+
+// Each kind of build-parameter profile selects its own key; other kinds (the keys' own names among them)
+// select nothing.
+TEST_F(PreferencesFixture, EachProfileKindSelectsItsOwnKey)
+{
+    auto root = Create();
+    ProfilesPreferences& profiles = root->GetProfilesPreferences();
+    struct Row
+    {
+        char const* kind;
+        char const* key;
+    };
+    for (Row const& row :
+         {Row{"Material", "material0"}, Row{"Material1", "material1"}, Row{"Slicing", "slicing"},
+          Row{"Strategy", "strategy"}, Row{"Support", "support"}, Row{"Material0", "material0"}})
+    {
+        std::string const name = std::string("chosen for ") + row.kind;
+        profiles.SetSelectedProfile(row.kind, name);
+        EXPECT_EQ(Node<IPropertyString>(*map, std::string("profiles/") + row.key).GetValue(), name)
+            << row.kind;
+        EXPECT_EQ(profiles.GetSelectedProfile(row.kind), name) << row.kind;
+    }
+    for (char const* other : {"strategy", "support", "Slicing0", ""})
+    {
+        profiles.SetSelectedProfile(other, "ignored");
+        EXPECT_EQ(profiles.GetSelectedProfile(other), "") << other;
+    }
+    EXPECT_EQ(profiles.GetSelectedProfile("Strategy"), "chosen for Strategy");
+    EXPECT_EQ(profiles.GetSelectedProfile("Support"), "chosen for Support");
 }
 
 struct DamagedRow
@@ -261,6 +294,18 @@ TEST_F(PreferencesFixture, ADamagedFileThatCannotBeKeptAsideIsNeverOverwritten)
     EXPECT_EQ(ReadFile(path), body);
     EXPECT_EQ(logger.Count("warning: The preferences file did not load and could not be kept aside"), 1u);
     std::filesystem::remove_all(path + ".bad");
+}
+
+// A new proxy password alone is saved soon, as every other value is.
+TEST_F(PreferencesFixture, ANewProxyPasswordAloneIsSavedSoon)
+{
+    auto root = Create(std::chrono::milliseconds(50));
+    Node<IPropertyString>(*map, "network/proxy_password").SetValue("changed");
+    ASSERT_TRUE(CoreQtTest::ProcessEventsUntil([&] { return Exists(path); }))
+        << "saved without waiting for the end";
+    std::unique_ptr<IPropertyMap> otherMap = CreatePropertyMap();
+    auto other = CreatePreferences(path, *otherMap, logger);
+    EXPECT_EQ(other->GetNetworkPreferences().GetProxyPassword(), "changed");
 }
 
 TEST_F(PreferencesFixture, ProxyPasswordIsStoredEncryptedWithAFreshIVEachSave)

@@ -87,6 +87,49 @@ TEST_F(Placement, FootprintsKeepTheirDistanceInsideTheMargins)
     CheckWithShapely(options.partDistance - 1.0, "15,15,185,185");
 }
 
+// The parts gather round the platform's centre, wherever the platform lies and whatever its margin: one
+// 10 mm cube lands with its footprint's middle on the platform's middle.
+TEST_F(Placement, ALonePartLandsAtThePlatformsCentre)
+{
+    ImportBoxes(1);
+    struct Row
+    {
+        char const* name;
+        PlatformInfo platform;
+        double margin;
+    };
+    for (Row const& row : {Row{"at the origin", {{0, 200, 0, 200, 0, 180}}, 15},
+                           Row{"round the origin", {{-100, 100, -60, 60, 0, 180}}, 15},
+                           Row{"far away, wide margin", {{1000, 1100, 2000, 2080, 10, 180}}, 30}})
+    {
+        SCOPED_TRACE(row.name);
+        platform = row.platform;
+        options = AutoplacementOptions(10.0, row.margin);
+        auto const result = Place();
+        ASSERT_TRUE(result.Ok()) << result.error;
+        ASSERT_TRUE(result.behind.empty());
+        ApplyAutoplacement(result);
+        auto const box = parts.GetAllParts()[0]->GetBoundingBox();
+        // one voxel of the nester may be lost to rounding
+        EXPECT_NEAR((box[0] + box[3]) / 2, (row.platform.values[0] + row.platform.values[1]) / 2, 1.0);
+        EXPECT_NEAR((box[1] + box[4]) / 2, (row.platform.values[2] + row.platform.values[3]) / 2, 1.0);
+    }
+}
+
+// A part whose file is still being read has no mesh: it is left where it is, neither moved nor named.
+TEST_F(Placement, APartWithoutAMeshIsLeftOut)
+{
+    ImportBoxes(2);
+    parts.AddPart(std::make_shared<Part>("no mesh yet"));
+    auto const result = Place();
+    ASSERT_TRUE(result.Ok()) << result.error;
+    ASSERT_EQ(result.moves.size(), 2u);
+    for (auto const& move : result.moves)
+        EXPECT_NE(move.part->GetName(), "no mesh yet");
+    EXPECT_TRUE(result.behind.empty());
+    EXPECT_TRUE(result.oversized.empty());
+}
+
 TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
 {
     ImportBoxes(2);
@@ -97,15 +140,25 @@ TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
         PlatformInfo platform;
         double distance;
         double margin;
+        char const* error;
     };
-    for (Row const& row : {Row{"no printer", PlatformInfo{}, 10, 15}, Row{"no room", {{0, 20, 0, 200, 0, 100}}, 10, 15},
-                           Row{"negative distance", {{0, 200, 0, 200, 0, 100}}, -1, 15},
-                           Row{"margin not a number", {{0, 200, 0, 200, 0, 100}}, 10, std::nan("")}})
+    char const* const noRoom = "The platform has no room inside its margin.";
+    char const* const badOptions =
+        "The part distance and the platform margin must be numbers of at least 0 mm.";
+    for (Row const& row :
+         {Row{"no printer", PlatformInfo{}, 10, 15, "No printer is selected."},
+          Row{"no room", {{0, 20, 0, 200, 0, 100}}, 10, 15, noRoom},
+          Row{"exactly no room across", {{0, 30, 0, 200, 0, 100}}, 10, 15, noRoom},
+          Row{"exactly no room in depth", {{0, 200, -15, 15, 0, 100}}, 10, 15, noRoom},
+          Row{"no height", {{0, 200, 0, 200, 50, 50}}, 10, 15, noRoom},
+          Row{"negative distance", {{0, 200, 0, 200, 0, 100}}, -1, 15, badOptions},
+          Row{"margin not a number", {{0, 200, 0, 200, 0, 100}}, 10, std::nan(""), badOptions}})
     {
         platform = row.platform;
         options = AutoplacementOptions(row.distance, row.margin);
         auto const result = Place();
         EXPECT_FALSE(result.Ok()) << row.name;
+        EXPECT_EQ(result.error, row.error) << row.name;
         EXPECT_TRUE(result.moves.empty()) << row.name;
     }
     EXPECT_EQ(parts.GetAllParts()[0]->GetBoundingBox(), before);
@@ -187,8 +240,10 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
         std::string const detail = DescribeUnplaced(result);
         if (row.where == Where::Behind)
         {
-            EXPECT_GE(box[1], row.platform.values[3] + row.options.platformMargin - 1e-6)
-                << row.name << ": the region behind the platform starts at its maximum y plus the margin";
+            // The region behind the platform starts at its maximum y plus the margin, and the nester keeps
+            // the margin inside the region too: the lone part lies in its corner, twice the margin behind.
+            EXPECT_NEAR(box[0], row.platform.values[0] + row.options.platformMargin, 1e-6) << row.name;
+            EXPECT_NEAR(box[1], row.platform.values[3] + 2 * row.options.platformMargin, 1e-6) << row.name;
             EXPECT_EQ(result.behind, std::vector<std::string>{"cube_ascii"}) << row.name;
             EXPECT_EQ(detail, "Part \"cube_ascii\" found no room on the platform and lies behind it.")
                 << row.name;
