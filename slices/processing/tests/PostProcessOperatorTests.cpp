@@ -304,22 +304,28 @@ void FillTwoRegionsWithACore(M2DSliceStack& stack, int n, std::int64_t thickness
     }
 }
 
-// The core of a set that groups three layers is the area those layers share, hatched on the group's last
-// layer: the middle layer's smaller core bounds it.
-TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLastLayer)
+// Three layers 100 thick of a square holding a core of set 0, the middle one's core 0.5 mm narrower a side.
+void FillThreeLayersWithACoreNarrowingOnTheMiddle(M2DSliceStack& stack)
 {
-    input.SetSliceThickness(100); // groups are counted in layers of the stack's thickness
     for (int i = 0; i < 3; ++i)
     {
         M2DSliceZArea area(i * 100);
         area.zTop = i * 100 + 100;
-        auto border = input.AddSlicePosition(area)->GetBorderUpdate();
+        auto border = stack.AddSlicePosition(area)->GetBorderUpdate();
         AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
         std::int64_t const inset = i == 1 ? 35000 : 30000;
         M2DSliceContour* core = AddContour(*border, RectCW(inset, inset, 100000 - inset, 100000 - inset));
         core->SetOuter(true);
         core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
     }
+}
+
+// The core of a set that groups three layers is the area those layers share, hatched on the group's last
+// layer: the middle layer's smaller core bounds it.
+TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLastLayer)
+{
+    input.SetSliceThickness(100); // groups are counted in layers of the stack's thickness
+    FillThreeLayersWithACoreNarrowingOnTheMiddle(input);
     // The smallest x of the core's hatch lines per layer; -1 where the layer has none.
     auto coreStarts = [&](std::uint64_t layers) {
         Parameters q = p;
@@ -359,17 +365,7 @@ TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLast
 TEST_F(OperatorFixture, TheAdditionalVolumeFollowsEachLayersOwnCore)
 {
     input.SetSliceThickness(100);
-    for (int i = 0; i < 3; ++i)
-    {
-        M2DSliceZArea area(i * 100);
-        area.zTop = i * 100 + 100;
-        auto border = input.AddSlicePosition(area)->GetBorderUpdate();
-        AddContour(*border, RectCW(0, 0, 100000, 100000))->SetOuter(true);
-        std::int64_t const inset = i == 1 ? 35000 : 30000;
-        M2DSliceContour* core = AddContour(*border, RectCW(inset, inset, 100000 - inset, 100000 - inset));
-        core->SetOuter(true);
-        core->GetTypeInfo().SetIndex(e2DSliceVectorTypeIndexCore3D, 0);
-    }
+    FillThreeLayersWithACoreNarrowingOnTheMiddle(input);
     p.Core3d.emplace_back();
     p.Core3d[0].AdditionalVolume.Enabled = true;
     op.SetParameters(p);

@@ -45,6 +45,30 @@ std::uint64_t Contours(M2DSliceStack const& stack, std::int64_t z)
     return s != nullptr ? s->GetBorder().GetNumContours() : 0;
 }
 
+// Runs the operator with a 1 mm wall distance and no hull distance.
+void RunWithAWallDistance(M2DSliceStack const& part, M2DSliceStack& support)
+{
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.wallDistance = 10000;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+}
+
+// The area a support layer has inside the keep-out: the 5 mm post's square offset sharp by the wall
+// distance less 20 microns, inward.
+double AreaInsideTheKeepOut(M2DSliceContourLayer const& border)
+{
+    M2DSliceContourLayer keepOut, post, inside;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const sharp =
+        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
+    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
+    M2DSliceUtilities::BooleanIntersect(border, keepOut, inside);
+    return std::fabs(MaterialArea(inside));
+}
+
 TEST(SupportVolume, TShapedPartFollowsTheClosedFormBelowTheSlab)
 {
     M2DSliceStack part, support;
@@ -436,24 +460,13 @@ TEST(SupportVolume, WallDistanceKeepsClearOfVerticalWalls)
 {
     M2DSliceStack part, support;
     TShape(part);
-    Op op;
-    op.input = &part;
-    op.output = &support;
-    op.parameters.wallDistance = 10000;
-    op.parameters.hullDistance = 0;
-    op.Operate();
+    RunWithAWallDistance(part, support);
     for (int k : {3, 10, 30})
     {
         std::int64_t const z = 50 * T - (k + 1) * T;
         M2DSlice const* s = support.GetSliceAtPosition(long(z));
         ASSERT_NE(s, nullptr);
-        M2DSliceContourLayer keepOut, post, inside;
-        AddContour(post, Square(0, 0, 50000));
-        M2DSliceUtilities::M2dOffsetParameters const sharp =
-            M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
-        M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
-        M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
-        EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6) << k;
+        EXPECT_LT(AreaInsideTheKeepOut(s->GetBorder()), 1e6) << k;
         EXPECT_GT(MaterialArea(s->GetBorder()), 200000.0 * 200000.0 - 80000.0 * 80000.0) << k;
     }
 }
@@ -464,21 +477,10 @@ TEST(SupportVolume, AWallVerticalTowardTheLayerBelowOnlyIsKeptClearOf)
 {
     M2DSliceStack part, support;
     TShape(part);
-    Op op;
-    op.input = &part;
-    op.output = &support;
-    op.parameters.wallDistance = 10000;
-    op.parameters.hullDistance = 0;
-    op.Operate();
+    RunWithAWallDistance(part, support);
     M2DSlice const* s = support.GetSliceAtPosition(long(49 * T));
     ASSERT_NE(s, nullptr);
-    M2DSliceContourLayer keepOut, post, inside;
-    AddContour(post, Square(0, 0, 50000));
-    M2DSliceUtilities::M2dOffsetParameters const sharp =
-        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
-    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
-    M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
-    EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6);
+    EXPECT_LT(AreaInsideTheKeepOut(s->GetBorder()), 1e6);
     EXPECT_GT(MaterialArea(s->GetBorder()), 200000.0 * 200000.0 - 80000.0 * 80000.0);
 }
 
@@ -494,21 +496,10 @@ TEST(SupportVolume, AWallVerticalTowardTheLayerAboveOnlyIsKeptClearOf)
             polys.push_back(RectCW(30000, -50000, 100000, 50000));
         return polys;
     });
-    Op op;
-    op.input = &part;
-    op.output = &support;
-    op.parameters.wallDistance = 10000;
-    op.parameters.hullDistance = 0;
-    op.Operate();
+    RunWithAWallDistance(part, support);
     M2DSlice const* s = support.GetSliceAtPosition(long(10 * T));
     ASSERT_NE(s, nullptr);
-    M2DSliceContourLayer keepOut, post, inside;
-    AddContour(post, Square(0, 0, 50000));
-    M2DSliceUtilities::M2dOffsetParameters const sharp =
-        M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
-    M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
-    M2DSliceUtilities::BooleanIntersect(s->GetBorder(), keepOut, inside);
-    EXPECT_LT(std::fabs(MaterialArea(inside)), 1e6);
+    EXPECT_LT(AreaInsideTheKeepOut(s->GetBorder()), 1e6);
     EXPECT_GT(MaterialArea(s->GetBorder()), 60000.0 * 100000.0);
 }
 
