@@ -656,6 +656,7 @@ TEST_F(ContextFixture, JobControlsFollowWhatThePrinterReports)
              {"cancel while idle", S::EGenerating, EState::Idle, &Context::CancelJob, 2, {}},
              {"cancel while paused", S::EPaused, EState::Idle, &Context::CancelJob, 2, {}},
              {"cancel a print", S::EPrinting, EState::Printing, &Context::CancelJob, 4, {"StopPrinting"}},
+             {"cancel a paused print", S::EPaused, EState::Paused, &Context::CancelJob, 5, {"StopPrinting"}},
              {"cancel when disconnected", S::EDisconnected, EState::Disconnected, &Context::CancelJob, 1, {}},
              {"emergency stop", S::EPrinting, EState::Printing, &Context::EmergencyStop, 4, {"EmergencyStop"}},
              {"emergency stop, no printer", S::EGenerating, EState::Disconnected, &Context::EmergencyStop, 3, {}}})
@@ -669,6 +670,48 @@ TEST_F(ContextFixture, JobControlsFollowWhatThePrinterReports)
         (context.get()->*row.operation)();
         EXPECT_EQ(context->GetPrinterState().GetState(), row.after);
         EXPECT_EQ(printer->Calls(), row.calls);
+    }
+}
+
+TEST_F(ContextFixture, CancelAndResumeReachTheRunningJob)
+{
+    // The job's first report holds it; the request is made meanwhile, and its next check sees it. The
+    // file to print is missing, so a job that goes on fails on opening it.
+    struct Row
+    {
+        char const* what;
+        std::function<void()> request;
+        char const* error; ///< the final report's error text starts so
+    };
+    int id = 70;
+    for (Row const& row : std::vector<Row>{
+             {"cancel", [&] { context->CancelJob(); }, "Job was manually aborted."},
+             {"pause, then resume",
+              [&] {
+                  context->PauseJob();
+                  channel->ReleaseSenders();
+                  ASSERT_TRUE(WaitUntil([&] { return log.Has("TRACE:S_PAUSED"); }));
+                  context->ResumeJob();
+              },
+              "Could not open the G-code file"}})
+    {
+        SCOPED_TRACE(row.what);
+        context.reset();
+        Make();
+        log.Clear();
+        auto const held = channel->HoldSendersOf<BP_Message_JobStatus>();
+        context->StartPrintFileJob(++id, "print", TrevTest::ScratchPath("absent.gcode"));
+        ASSERT_TRUE(WaitUntil([&] { return channel->HeldSenders() == 1; }));
+        row.request();
+        channel->ReleaseSenders();
+        ASSERT_TRUE(WaitUntil([&] {
+            auto const s = channel->Sent<BP_Message_JobStatus>();
+            return !s.empty() && s.back()->GetStatus() != BP_Message_JobStatus::ERunning;
+        }));
+        auto const last = channel->Sent<BP_Message_JobStatus>().back();
+        EXPECT_EQ(last->jobId, id);
+        EXPECT_EQ(last->GetStatus(), BP_Message_JobStatus::ECompletedWithFailure);
+        EXPECT_EQ(last->errorMessage.rfind(row.error, 0), 0u) << last->errorMessage;
     }
 }
 

@@ -40,7 +40,11 @@ TEST_F(PrintFixture, PrintFileJobStreamsEveryLineWithRisingProgress)
         EXPECT_LE(s.progress, 1.0);
         last = s.progress;
         finals += s.status != Status::ERunning;
-        sawDone = sawDone || s.message == "Done printing file.";
+        if (s.message == "Done printing file.") {
+            // The printing share ends the job: its last report is at 1 before the final one.
+            EXPECT_NEAR(s.progress, 1.0, 1e-6);
+            sawDone = true;
+        }
     }
     EXPECT_EQ(finals, 1);
     EXPECT_TRUE(sawDone);

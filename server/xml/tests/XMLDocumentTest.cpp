@@ -84,6 +84,8 @@ TEST(XMLDocumentTest, LookupsAndEdits)
     EXPECT_EQ(GetFirstChildElementWithAttribute(root, "item", Node::Attribute("id", "2")), nullptr);
     AddAttribute(*GetFirstChildElement(root, "item"), "id", "1");
     EXPECT_EQ(GetFirstChildElementWithAttribute(root, "item", Node::Attribute("id", "1"))->value, "first");
+    // The attribute must match in its value too, not only in its name.
+    EXPECT_EQ(GetFirstChildElementWithAttribute(root, "item", Node::Attribute("id", "2")), nullptr);
     EXPECT_EQ(GetFirstChildElementWithAttribute(root, "none", Node::Attribute("id", "1")), nullptr);
 
     std::string value = "unchanged";
