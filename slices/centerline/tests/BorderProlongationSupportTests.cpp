@@ -17,6 +17,15 @@ struct Sites : HandGraph
     // A pair of edges between u and v with segment sites.
     Edge Join(Vertex u, Vertex v) { return AddPair(u, v, s0, s2); }
 };
+
+// Numbers the graph and runs the border-connection filter on it; whether it changed anything.
+bool RunBorderConnection(Sites& s, double maxLength, bool keepWidest = false)
+{
+    s.Renumber();
+    BorderConnectionFilter filter(&s.info);
+    filter.SetParams(maxLength, keepWidest);
+    return filter.Filter();
+}
 } // namespace
 
 TEST(BorderConnectionFilter, NoExactBorderContactChangesNothing)
@@ -24,10 +33,7 @@ TEST(BorderConnectionFilter, NoExactBorderContactChangesNothing)
     Sites s;
     Vertex a = s.AddVertex(0, 0, 1e-12), b = s.AddVertex(100, 0, 5);
     s.Join(a, b);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_FALSE(filter.Filter());
+    EXPECT_FALSE(RunBorderConnection(s, 1200));
     EXPECT_EQ(EdgeCount(s.g), 2u);
 }
 
@@ -42,10 +48,7 @@ TEST(BorderConnectionFilter, ShortLoneBranchGoesInTheFreeBranchPass)
     s.Join(m, J);
     s.Join(J, x);
     s.Join(J, y);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunBorderConnection(s, 1200));
     EXPECT_FALSE(s.HasVertex(v));
     EXPECT_FALSE(s.HasVertex(m));
     EXPECT_TRUE(s.HasVertex(J));
@@ -76,10 +79,7 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
         s.Join(b, J);
         s.Join(J, far);
         s.Join(far, end);
-        s.Renumber();
-        BorderConnectionFilter filter(&s.info);
-        filter.SetParams(1200, false);
-        EXPECT_TRUE(filter.Filter());
+        EXPECT_TRUE(RunBorderConnection(s, 1200));
         EXPECT_FALSE(s.HasVertex(a)) << longFirst;
         EXPECT_TRUE(s.HasVertex(b)) << longFirst;
         EXPECT_TRUE(s.HasPair(b, J)) << longFirst;
@@ -103,10 +103,7 @@ TEST(BorderConnectionFilter, ABranchOfSeveralPiecesCountsItsWholeLength)
     s.Join(b3, J);
     s.Join(J, far);
     s.Join(far, end);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunBorderConnection(s, 1200));
     EXPECT_FALSE(s.HasVertex(a));
     EXPECT_TRUE(s.HasPair(b3, J));
     EXPECT_TRUE(s.HasPair(J, far));
@@ -125,10 +122,7 @@ TEST(BorderConnectionFilter, ABranchExactlyAsLongAsTheLimitStays)
         s.Join(v, J);
         s.Join(J, x);
         s.Join(J, y);
-        s.Renumber();
-        BorderConnectionFilter filter(&s.info);
-        filter.SetParams(1000, false);
-        EXPECT_FALSE(filter.Filter());
+        EXPECT_FALSE(RunBorderConnection(s, 1000));
         EXPECT_TRUE(s.HasPair(v, J));
     }
     for (bool longFirst : {true, false})
@@ -152,10 +146,7 @@ TEST(BorderConnectionFilter, ABranchExactlyAsLongAsTheLimitStays)
         s.Join(b, J);
         s.Join(J, far);
         s.Join(far, end);
-        s.Renumber();
-        BorderConnectionFilter filter(&s.info);
-        filter.SetParams(500, false);
-        EXPECT_FALSE(filter.Filter());
+        EXPECT_FALSE(RunBorderConnection(s, 500));
         EXPECT_TRUE(s.HasPair(a, J));
         EXPECT_TRUE(s.HasPair(b, J));
     }
@@ -173,10 +164,7 @@ TEST(BorderConnectionFilter, ANearlyZeroRadiusStartsNoWalk)
     s.Join(b, J);
     s.Join(J, far);
     s.Join(far, end);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunBorderConnection(s, 1200));
     EXPECT_TRUE(s.HasPair(a, J));
     EXPECT_FALSE(s.HasVertex(b));
 }
@@ -197,10 +185,7 @@ TEST(BorderConnectionFilter, AJunctionLeftWithTwoEdgesCarriesTheWalkOn)
     s.Join(e, K);
     s.Join(K, far);
     s.Join(far, end);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunBorderConnection(s, 1200));
     EXPECT_FALSE(s.HasVertex(a));
     EXPECT_FALSE(s.HasVertex(e));
     EXPECT_TRUE(s.HasPair(b, J));
@@ -218,10 +203,7 @@ TEST(BorderConnectionFilter, OfTwoEqualMeetingBranchesTheFirstToArriveGoes)
     s.Join(b, J);
     s.Join(J, far);
     s.Join(far, end);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunBorderConnection(s, 1200));
     EXPECT_FALSE(s.HasVertex(a));
     EXPECT_TRUE(s.HasPair(b, J));
     EXPECT_TRUE(s.HasPair(J, far));
@@ -235,10 +217,7 @@ TEST(BorderConnectionFilter, AContactWithTwoEdgesIsNoFreeBranch)
     Vertex x = s.AddVertex(-100, 0, 50), v = s.AddVertex(0, 0, 0), y = s.AddVertex(100, 0, 50);
     s.Join(v, x);
     s.Join(v, y);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_FALSE(filter.Filter());
+    EXPECT_FALSE(RunBorderConnection(s, 1200));
     EXPECT_EQ(boost::num_vertices(s.g), 3u);
     EXPECT_TRUE(s.HasPair(v, x));
     EXPECT_TRUE(s.HasPair(v, y));
@@ -254,10 +233,7 @@ TEST(BorderConnectionFilter, VanishedRegionKeepsItsWidestVertex)
         s.Join(a, c);
         s.Join(c, d);
         s.Join(d, b);
-        s.Renumber();
-        BorderConnectionFilter filter(&s.info);
-        filter.SetParams(1200, keep);
-        EXPECT_TRUE(filter.Filter());
+        EXPECT_TRUE(RunBorderConnection(s, 1200, keep));
         EXPECT_EQ(EdgeCount(s.g), 0u);
         if (keep)
         {
@@ -277,10 +253,7 @@ TEST(BorderConnectionFilter, WalkOnAClosedLoopEnds)
     s.Join(a, b);
     s.Join(b, c);
     s.Join(c, a);
-    s.Renumber();
-    BorderConnectionFilter filter(&s.info);
-    filter.SetParams(1200, false);
-    EXPECT_FALSE(filter.Filter());
+    EXPECT_FALSE(RunBorderConnection(s, 1200));
     EXPECT_EQ(EdgeCount(s.g), 6u);
 }
 
@@ -345,6 +318,15 @@ bool FindProlongation(HandGraph& h, Vertex from, MMPoint2d<double>& at)
         }
     return false;
 }
+
+// Numbers the graph and runs the prolongation filter on it; whether it changed anything.
+bool RunProlongation(HandGraph& h, double maxLength)
+{
+    h.Renumber();
+    ProlongationFilter filter(&h.info);
+    filter.SetParams(maxLength);
+    return filter.Filter();
+}
 } // namespace
 
 // A lone edge between two free ends reaches the contour at both ends in one run.
@@ -354,10 +336,7 @@ TEST(ProlongationFilter, ALoneEdgeIsProlongedAtBothEnds)
     CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {45, -50}, {45, 50}, {-5, 50}});
     Vertex a = h.AddVertex(0, 0, 5), b = h.AddVertex(40, 0, 5);
     h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
-    h.Renumber();
-    ProlongationFilter filter(&h.info);
-    filter.SetParams(10);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunProlongation(h, 10));
     EXPECT_EQ(boost::num_vertices(h.g), 4u);
     MMPoint2d<double> at;
     ASSERT_TRUE(FindProlongation(h, a, at));
@@ -384,10 +363,7 @@ TEST(ProlongationFilter, TheNearestCrossingCountsAndACornerOnTheRayDoesNot)
         h.AddPair(a, b, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
         h.AddPair(b, c, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
         h.AddPair(b, d, HandGraph::PointOf(outer, 0), HandGraph::PointOf(outer, 2));
-        h.Renumber();
-        ProlongationFilter filter(&h.info);
-        filter.SetParams(10);
-        EXPECT_TRUE(filter.Filter());
+        EXPECT_TRUE(RunProlongation(h, 10));
         MMPoint2d<double> at;
         ASSERT_TRUE(FindProlongation(h, a, at));
         EXPECT_EQ(at.x, corner ? -8.0 : -5.0);
@@ -414,17 +390,14 @@ TEST(ProlongationFilter, StartsPastATinyFirstEdgeAndNeverAtItsOwnSite)
         h.AddPair(a2, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
         h.AddPair(b, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
         h.AddPair(b, d, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
-        h.Renumber();
-        ProlongationFilter filter(&h.info);
-        filter.SetParams(20);
         MMPoint2d<double> at;
         if (onSite)
         {
-            EXPECT_FALSE(filter.Filter());
+            EXPECT_FALSE(RunProlongation(h, 20));
             EXPECT_EQ(boost::num_vertices(h.g), 5u);
             continue;
         }
-        EXPECT_TRUE(filter.Filter());
+        EXPECT_TRUE(RunProlongation(h, 20));
         EXPECT_FALSE(FindProlongation(h, a, at));
         ASSERT_TRUE(FindProlongation(h, a2, at));
         EXPECT_EQ(at.x, -5.0);
@@ -446,10 +419,7 @@ TEST(ProlongationFilter, AFreeEndExactlyTheToleranceFromItsSitePointStartsNoChai
     h.AddPair(a2, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
     h.AddPair(b, c, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
     h.AddPair(b, d, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
-    h.Renumber();
-    ProlongationFilter filter(&h.info);
-    filter.SetParams(20);
-    EXPECT_FALSE(filter.Filter());
+    EXPECT_FALSE(RunProlongation(h, 20));
     EXPECT_EQ(boost::num_vertices(h.g), 5u);
 }
 
@@ -462,10 +432,7 @@ TEST(ProlongationFilter, AFreeEndOnTheContourIsNotProlongedOntoItself)
     CenterLineBorderContour* box = h.AddSiteContour({{-5, -50}, {45, -50}, {45, 50}, {-5, 50}});
     Vertex a = h.AddVertex(-5, 0, 0), b = h.AddVertex(40, 0, 5);
     h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2));
-    h.Renumber();
-    ProlongationFilter filter(&h.info);
-    filter.SetParams(10);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunProlongation(h, 10));
     EXPECT_EQ(boost::num_vertices(h.g), 3u);
     MMPoint2d<double> at;
     EXPECT_FALSE(FindProlongation(h, a, at));

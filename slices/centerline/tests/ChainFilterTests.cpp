@@ -33,6 +33,22 @@ struct Corridor : HandGraph
     CenterLineBorderPoint* right = PointOf(sites, 1);
     CenterLineBorderPoint* top = PointOf(sites, 2);
 };
+
+// The graph numbered, with a border-connection record for each of its vertices and the contours a labelling
+// from one vertex met.
+struct Records
+{
+    explicit Records(Corridor& c) : g((c.Renumber(), c.g)), records(boost::num_vertices(g)), info(records, g)
+    {
+    }
+    // Labels the component of v with its outer contour; whether it did (not when v has a label or no edge).
+    bool LabelFrom(Vertex v) { return SetGraphIndex(v, g, info, contours, nullptr); }
+
+    Graph& g;
+    std::vector<BorderConnectionVertexInfo> records;
+    BorderConnectionInfoMap info;
+    std::set<CenterLineBorderContour*> contours;
+};
 } // namespace
 
 TEST(ChainFilterBase, SinglePathIsWalkedFromTheLaterEndFirstThenFromTheOther)
@@ -204,14 +220,12 @@ TEST(RemoveSubTree, PathFromItsFirstVertexMarksTheRest)
     Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1), d = c.AddVertex(20, 0, 1);
     c.AddPair(a, b, c.bottom, c.top);
     c.AddPair(b, d, c.bottom, c.top);
-    c.Renumber();
-    std::vector<BorderConnectionVertexInfo> records(3);
-    BorderConnectionInfoMap info(records, c.g);
-    RemoveSubTree(a, b, c.g, info);
+    Records r(c);
+    RemoveSubTree(a, b, c.g, r.info);
     EXPECT_EQ(EdgeCount(c.g), 0u);
-    EXPECT_EQ(info[b].state, 2);
-    EXPECT_EQ(info[d].state, 2);
-    EXPECT_EQ(info[a].state, 2); // a has no edge left either
+    EXPECT_EQ(r.info[b].state, 2);
+    EXPECT_EQ(r.info[d].state, 2);
+    EXPECT_EQ(r.info[a].state, 2); // a has no edge left either
 }
 
 // An edge whose own site lies on the outer contour and whose reverse runs along a hole: the outer contour of
@@ -222,14 +236,11 @@ TEST(SetGraphIndex, TakesTheEdgesOwnOuterContourFirst)
     CenterLineBorderContour* hole = c.AddSiteContour({{-10, 50}, {-10, 60}, {10, 60}}, false);
     Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1);
     c.AddPair(a, b, c.bottom, HandGraph::PointOf(hole, 0));
-    c.Renumber();
-    std::vector<BorderConnectionVertexInfo> records(2);
-    BorderConnectionInfoMap info(records, c.g);
-    std::set<CenterLineBorderContour*> contours;
-    EXPECT_TRUE(SetGraphIndex(a, c.g, info, contours, nullptr));
-    EXPECT_EQ(info[a].contour, c.sites);
-    EXPECT_EQ(info[b].contour, c.sites);
-    EXPECT_EQ(contours, (std::set<CenterLineBorderContour*>{c.sites}));
+    Records r(c);
+    EXPECT_TRUE(r.LabelFrom(a));
+    EXPECT_EQ(r.info[a].contour, c.sites);
+    EXPECT_EQ(r.info[b].contour, c.sites);
+    EXPECT_EQ(r.contours, (std::set<CenterLineBorderContour*>{c.sites}));
 }
 
 // Of a vertex's two edges, the first runs along a hole with the outer contour behind it, the second along
@@ -243,14 +254,11 @@ TEST(SetGraphIndex, StopsAtTheFirstOuterContourBehindAnEdge)
     Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1), d = c.AddVertex(0, 10, 1);
     c.AddPair(a, b, HandGraph::PointOf(hole, 0), c.bottom);
     c.AddPair(a, d, HandGraph::PointOf(hole, 1), HandGraph::PointOf(other, 0));
-    c.Renumber();
-    std::vector<BorderConnectionVertexInfo> records(3);
-    BorderConnectionInfoMap info(records, c.g);
-    std::set<CenterLineBorderContour*> contours;
-    EXPECT_TRUE(SetGraphIndex(a, c.g, info, contours, nullptr));
-    EXPECT_EQ(info[a].contour, c.sites);
-    EXPECT_EQ(info[d].contour, c.sites);
-    EXPECT_EQ(contours, (std::set<CenterLineBorderContour*>{c.sites}));
+    Records r(c);
+    EXPECT_TRUE(r.LabelFrom(a));
+    EXPECT_EQ(r.info[a].contour, c.sites);
+    EXPECT_EQ(r.info[d].contour, c.sites);
+    EXPECT_EQ(r.contours, (std::set<CenterLineBorderContour*>{c.sites}));
 }
 
 TEST(SetGraphIndex, LabelsTheComponentOnceWithItsOuterContour)
@@ -259,19 +267,16 @@ TEST(SetGraphIndex, LabelsTheComponentOnceWithItsOuterContour)
     CenterLineBorderContour* hole = c.AddSiteContour({{-10, 50}, {-10, 60}, {10, 60}}, false);
     Vertex a = c.AddVertex(0, 0, 0), b = c.AddVertex(10, 0, 1), d = c.AddVertex(99, 99, 1);
     c.AddPair(a, b, HandGraph::PointOf(hole, 0), c.bottom);
-    c.Renumber();
-    std::vector<BorderConnectionVertexInfo> records(3);
-    BorderConnectionInfoMap info(records, c.g);
-    std::set<CenterLineBorderContour*> contours;
-    EXPECT_TRUE(SetGraphIndex(a, c.g, info, contours, nullptr));
-    EXPECT_EQ(info[a].contour, c.sites); // the hole is passed over for the outer contour behind the edge
-    EXPECT_EQ(info[b].contour, c.sites);
-    EXPECT_EQ(info[d].contour, nullptr);
-    EXPECT_EQ(contours, (std::set<CenterLineBorderContour*>{c.sites}));
+    Records r(c);
+    EXPECT_TRUE(r.LabelFrom(a));
+    EXPECT_EQ(r.info[a].contour, c.sites); // the hole is passed over for the outer contour behind the edge
+    EXPECT_EQ(r.info[b].contour, c.sites);
+    EXPECT_EQ(r.info[d].contour, nullptr);
+    EXPECT_EQ(r.contours, (std::set<CenterLineBorderContour*>{c.sites}));
     std::set<CenterLineBorderContour*> again;
-    EXPECT_FALSE(SetGraphIndex(b, c.g, info, again, nullptr));
+    EXPECT_FALSE(SetGraphIndex(b, c.g, r.info, again, nullptr));
     EXPECT_TRUE(again.empty());
-    EXPECT_FALSE(SetGraphIndex(d, c.g, info, again, nullptr)); // no edge
+    EXPECT_FALSE(SetGraphIndex(d, c.g, r.info, again, nullptr)); // no edge
 }
 
 // Parallelism filter on one path, rows in walking order from the later free end: 'P' parallel border,

@@ -67,6 +67,15 @@ struct Peak : HandGraph
         Renumber();
     }
 };
+
+// Numbers the graph and runs the peaks filter on it; whether it changed anything.
+bool RunPeaks(HandGraph& h, double limitAngle)
+{
+    h.Renumber();
+    PeaksFilter filter(&h.info);
+    filter.SetParams(limitAngle);
+    return filter.Filter();
+}
 } // namespace
 
 TEST(PeaksFilter, BranchIntoAShallowCornerGoesUpToItsJunction)
@@ -102,10 +111,7 @@ TEST(PeaksFilter, AVertexWithoutEdgesFromTheStartStays)
 {
     Peak p;
     Vertex lone = p.AddVertex(5000, 5000, 100);
-    p.Renumber();
-    PeaksFilter filter(&p.info);
-    filter.SetParams(30.0);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunPeaks(p, 30.0));
     EXPECT_FALSE(p.HasVertex(p.v1));
     EXPECT_TRUE(p.HasVertex(lone));
 }
@@ -137,10 +143,7 @@ TEST(PeaksFilter, ACrossingOnTheThirdEdgeCutsItThere)
     h.AddPair(v3, J, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 1));
     h.AddPair(k1, J, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 3), SitePoint, SiteSegment);
     h.AddPair(k2, J, HandGraph::PointOf(sites, 2), HandGraph::PointOf(sites, 1), SitePoint, SiteSegment);
-    h.Renumber();
-    PeaksFilter filter(&h.info);
-    filter.SetParams(30.0);
-    EXPECT_TRUE(filter.Filter());
+    EXPECT_TRUE(RunPeaks(h, 30.0));
     EXPECT_FALSE(h.HasVertex(v1));
     EXPECT_FALSE(h.HasVertex(v2));
     EXPECT_FALSE(h.HasVertex(v3));
@@ -169,10 +172,7 @@ TEST(PeaksFilter, FreeEndOnItsOwnSitePointStartsNoChain)
     h.AddPair(a, b, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 0), SitePoint, SitePoint);
     Vertex c = h.AddVertex(100, 0, 0);
     h.AddPair(c, b, HandGraph::PointOf(sites, 1), HandGraph::PointOf(sites, 1), SitePoint, SitePoint);
-    h.Renumber();
-    PeaksFilter filter(&h.info);
-    filter.SetParams(30.0);
-    EXPECT_FALSE(filter.Filter());
+    EXPECT_FALSE(RunPeaks(h, 30.0));
     EXPECT_EQ(EdgeCount(h.g), 4u);
 }
 
@@ -188,10 +188,7 @@ TEST(PeaksFilter, AFreeEndExactlyTheToleranceFromItsSitePointStartsNoChain)
     h.AddPair(v2, J, HandGraph::PointOf(sites, 1), HandGraph::PointOf(sites, 0));
     h.AddPair(k1, J, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 3), SitePoint, SiteSegment);
     h.AddPair(k2, J, HandGraph::PointOf(sites, 2), HandGraph::PointOf(sites, 1), SitePoint, SiteSegment);
-    h.Renumber();
-    PeaksFilter filter(&h.info);
-    filter.SetParams(30.0);
-    EXPECT_FALSE(filter.Filter());
+    EXPECT_FALSE(RunPeaks(h, 30.0));
     EXPECT_TRUE(h.HasVertex(v1));
     EXPECT_EQ(EdgeCount(h.g), 8u);
 }
