@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -22,6 +23,26 @@ MStlFixerOperator& AttachFixer(MStlBase& mesh)
 {
     return *mesh.GetDependencies().GetStlDependency<MStlFixerOperator>(
         GetDepTypeIndex<MStlFixerOperator>(&mesh), true);
+}
+
+// One stitching run over the fixer's border of bad edges, with a tolerance of 10.
+void StitchTheFixersBorder(MStlBase& mesh)
+{
+    MStlFixerOperator& fixer = AttachFixer(mesh);
+    MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
+    stitcher.SET_TOLERANCES(10, 100, 100, 60);
+    stitcher.EXECUTE(nullptr);
+}
+
+// A thin triangle p (0, 0), q (1000, 0), r (0, 5): its two long edges lie 5 apart at most.
+std::array<MStlPoint*, 3> AddSliver(MStlBase& mesh)
+{
+    MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* q = mesh.AddPoint(1000, 0, 0, false);
+    MStlPoint* r = mesh.AddPoint(0, 5, 0, false);
+    mesh.AddTriangle(p, q, r);
+    mesh.RecalculateNormals(false);
+    return {p, q, r};
 }
 
 // A lower triangle whose top edge runs from (0, 0) to (1000, 0) and, 4 units above it, an upper triangle
@@ -398,15 +419,8 @@ TEST(BorderStitcher, DoneMarksAreClearedFirstAndStayOnTheJoinedEdges)
 TEST(BorderStitcher, AFoldedSliverTriangleIsRemoved)
 {
     MStlBase mesh;
-    MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
-    MStlPoint* q = mesh.AddPoint(1000, 0, 0, false);
-    MStlPoint* r = mesh.AddPoint(0, 5, 0, false);
-    mesh.AddTriangle(p, q, r);
-    mesh.RecalculateNormals(false);
-    MStlFixerOperator& fixer = AttachFixer(mesh);
-    MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
-    stitcher.SET_TOLERANCES(10, 100, 100, 60);
-    stitcher.EXECUTE(nullptr);
+    AddSliver(mesh);
+    StitchTheFixersBorder(mesh);
     EXPECT_EQ(mesh.GetNumTriangles(), 0u);
 }
 
@@ -426,10 +440,7 @@ TEST(BorderStitcher, MergedEndsMeetHalfWayAndSplitHalvesKeepTheirState)
         MStlColor colour;
         colour.SetRGB(0x1E140A);
         lower->SetColor(colour);
-        MStlFixerOperator& fixer = AttachFixer(mesh);
-        MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
-        stitcher.SET_TOLERANCES(10, 100, 100, 60);
-        stitcher.EXECUTE(nullptr);
+        StitchTheFixersBorder(mesh);
         std::set<std::tuple<long, long>> used;
         unsigned long marked = 0, coloured = 0;
         mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
@@ -506,10 +517,7 @@ TEST(BorderStitcher, AnEdgeJoinedOnceIsNotJoinedAgainInTheSameRun)
     mesh.AddTriangle(p(-1000, 4), p(0, 4), p(-500, 504));
     mesh.AddTriangle(p(200, 4), p(800, 4), p(500, 504));
     mesh.RecalculateNormals(false);
-    MStlFixerOperator& fixer = AttachFixer(mesh);
-    MStlStitcher stitcher(&mesh, &fixer.BorderBadEdges(true));
-    stitcher.SET_TOLERANCES(10, 100, 100, 60);
-    stitcher.EXECUTE(nullptr);
+    StitchTheFixersBorder(mesh);
     std::set<std::tuple<long, long>> used;
     mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* n) {
         for (int k = 0; k < 3; ++k)
@@ -527,11 +535,7 @@ TEST(BorderStitcher, AnEdgeJoinedOnceIsNotJoinedAgainInTheSameRun)
 TEST(BorderStitcher, NoJoinWhereAThirdCornerIsAnEndOfTheOtherEdge)
 {
     MStlBase mesh;
-    MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
-    MStlPoint* q = mesh.AddPoint(1000, 0, 0, false);
-    MStlPoint* r = mesh.AddPoint(0, 5, 0, false);
-    mesh.AddTriangle(p, q, r);
-    mesh.RecalculateNormals(false);
+    auto const [p, q, r] = AddSliver(mesh);
     MStlBorder border;
     // Each contour closes over a point far away that no triangle uses.
     for (auto [s, e, far] : {std::tuple{p, q, mesh.AddPoint(500, -5000, 0, false)},

@@ -585,6 +585,31 @@ void AddTwoSheets(MStlBase& mesh, bool over, bool secondFacesUp)
     sheet(0, 0, true);
     sheet(over ? 0 : 1010, over ? 10 : 0, secondFacesUp);
 }
+
+// What a mode-2 run over the whole mesh leaves: the super shell of each shell and the triangles voted to
+// be turned over.
+struct ShellConsensusResult
+{
+    std::map<int, int> superShells;
+    unsigned long flipped = 0;
+};
+
+ShellConsensusResult RunShellConsensus(MStlBase& mesh, bool analyse = true,
+                                       MDataMaskBits<MStlTriangle>* flipMask = nullptr)
+{
+    MStlSurfaceStitcher s;
+    s.SetStl(&mesh);
+    s.SetMode(MStlSurfaceStitcher::ShellConsensus, analyse);
+    s.SetTolerances(100, 5, 30.0, 1);
+    if (flipMask != nullptr)
+        s.SetFlipMask(flipMask);
+    s.AddFeature(mesh.GetMainFeature());
+    s.Operate(nullptr);
+    ShellConsensusResult result;
+    s.GetSuperShellVector(result.superShells);
+    result.flipped = s.GetNumberFlippedTriangles();
+    return result;
+}
 } // namespace
 
 // Mode 2: sheets beside each other vote, an upside-down one for turning it over; sheets laid over each other
@@ -606,18 +631,11 @@ TEST(SurfaceStitcher, ShellConsensusLeavesOutSheetsBackToBackAndStackedAlike)
     {
         MStlBase mesh;
         AddTwoSheets(mesh, r.over, r.secondFacesUp);
-        MStlSurfaceStitcher s;
-        s.SetStl(&mesh);
-        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-        s.SetTolerances(100, 5, 30.0, 1);
-        s.AddFeature(mesh.GetMainFeature());
-        s.Operate(nullptr);
-        std::map<int, int> superShells;
-        s.GetSuperShellVector(superShells);
+        auto [superShells, flipped] = RunShellConsensus(mesh);
         ASSERT_EQ(superShells.size(), 2u) << r.what;
         EXPECT_EQ(superShells[0], 0) << r.what;
         EXPECT_EQ(superShells[1], r.superShellOfSecond) << r.what;
-        EXPECT_EQ(s.GetNumberFlippedTriangles(), r.flipped) << r.what;
+        EXPECT_EQ(flipped, r.flipped) << r.what;
     }
 }
 
@@ -645,18 +663,11 @@ TEST(SurfaceStitcher, ShellConsensusCountsSheetsFoldedOverEachOther)
             std::swap(q[1], q[3]);
         mesh.AddTriangle(q[0], q[1], q[2]);
         mesh.AddTriangle(q[0], q[2], q[3]);
-        MStlSurfaceStitcher s;
-        s.SetStl(&mesh);
-        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-        s.SetTolerances(100, 5, 30.0, 1);
-        s.AddFeature(mesh.GetMainFeature());
-        s.Operate(nullptr);
-        std::map<int, int> superShells;
-        s.GetSuperShellVector(superShells);
+        auto [superShells, flipped] = RunShellConsensus(mesh);
         ASSERT_EQ(superShells.size(), 2u) << secondFacesUp;
         EXPECT_EQ(superShells[0], 0) << secondFacesUp;
         EXPECT_EQ(superShells[1], 0) << secondFacesUp;
-        EXPECT_EQ(s.GetNumberFlippedTriangles(), secondFacesUp ? 0u : 2u) << secondFacesUp;
+        EXPECT_EQ(flipped, secondFacesUp ? 0u : 2u) << secondFacesUp;
     }
 }
 
@@ -674,17 +685,10 @@ TEST(SurfaceStitcher, ShellConsensusVotesAcrossASideOfTwoTrianglesRunningAlike)
     mesh.AddTriangle(p[1], p[2], p[5]); // facing down
     mesh.AddTriangle(p[1], p[5], p[4]);
     mesh.RecalculateNormals(false);
-    MStlSurfaceStitcher s;
-    s.SetStl(&mesh);
-    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-    s.SetTolerances(100, 5, 30.0, 1);
-    s.AddFeature(mesh.GetMainFeature());
-    s.Operate(nullptr);
-    std::map<int, int> superShells;
-    s.GetSuperShellVector(superShells);
+    auto [superShells, flipped] = RunShellConsensus(mesh);
     ASSERT_EQ(superShells.size(), 2u);
     EXPECT_EQ(superShells[1], 0);
-    EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
+    EXPECT_EQ(flipped, 2u);
 }
 
 // The two sheets above sharing a side that runs the same way in both, with a fin standing on the first
@@ -712,17 +716,10 @@ TEST(SurfaceStitcher, ShellConsensusPairsASideOfTwoTrianglesOnlyWithAnEdgeOnItsO
     sheet(5000);
     sheet(6001);
     mesh.RecalculateNormals(false);
-    MStlSurfaceStitcher s;
-    s.SetStl(&mesh);
-    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-    s.SetTolerances(100, 5, 30.0, 1);
-    s.AddFeature(mesh.GetMainFeature());
-    s.Operate(nullptr);
-    std::map<int, int> superShells;
-    s.GetSuperShellVector(superShells);
+    auto [superShells, flipped] = RunShellConsensus(mesh);
     // The shells by area: the far sheets 0 and 1, the two sharing a side 2 and 3, the fin 4.
     EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}));
-    EXPECT_EQ(s.GetNumberFlippedTriangles(), 2u);
+    EXPECT_EQ(flipped, 2u);
 }
 
 // A square's right side, from (1000, 0) to (1000, 1000), and 10 to its right a sheet whose left side runs
@@ -744,14 +741,7 @@ TEST(SurfaceStitcher, ShellConsensusLeavesOutAPairWithAnEndBeyondTheTolerance)
         sheet(0, 0, 1000, 0, 1000, 1000, 0, 1000);
         sheet(1010, 500, 2200, 500, 2200, 1500, far, 1500);
         mesh.RecalculateNormals(false);
-        MStlSurfaceStitcher s;
-        s.SetStl(&mesh);
-        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-        s.SetTolerances(100, 5, 30.0, 1);
-        s.AddFeature(mesh.GetMainFeature());
-        s.Operate(nullptr);
-        std::map<int, int> superShells;
-        s.GetSuperShellVector(superShells);
+        auto [superShells, flipped] = RunShellConsensus(mesh);
         EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, together ? 0 : 1}}));
     }
 }
@@ -773,16 +763,9 @@ TEST(SurfaceStitcher, ShellConsensusWeighsOverlapsByTheGapPlusOne)
     sheet(0, 5000, 905);
     sheet(1009, 5000, 905);
     mesh.RecalculateNormals(false);
-    MStlSurfaceStitcher s;
-    s.SetStl(&mesh);
-    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-    s.SetTolerances(100, 5, 30.0, 1);
-    s.AddFeature(mesh.GetMainFeature());
-    s.Operate(nullptr);
-    std::map<int, int> superShells;
-    s.GetSuperShellVector(superShells);
+    auto [superShells, flipped] = RunShellConsensus(mesh);
     EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
-    EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+    EXPECT_EQ(flipped, 0u);
 }
 
 // Three sheets that cannot all be oriented alike, each two of them facing each other across a gap of 10
@@ -808,16 +791,9 @@ TEST(SurfaceStitcher, ShellConsensusOfContradictingSheetsStopsAtAScoreOfZero)
     mesh.AddTriangle(t[1], t[0], t[3]); // lower side 1 -> 0
     mesh.AddTriangle(t[1], t[3], t[2]); // upper side 3 -> 2
     mesh.RecalculateNormals(false);
-    MStlSurfaceStitcher s;
-    s.SetStl(&mesh);
-    s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-    s.SetTolerances(100, 5, 30.0, 1);
-    s.AddFeature(mesh.GetMainFeature());
-    s.Operate(nullptr);
-    std::map<int, int> superShells;
-    s.GetSuperShellVector(superShells);
+    auto [superShells, flipped] = RunShellConsensus(mesh);
     EXPECT_EQ(superShells, (std::map<int, int>{{0, 0}, {1, 0}, {2, 1}}));
-    EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+    EXPECT_EQ(flipped, 0u);
 }
 
 // Without analysis and without a flip mask the consensus turns the shells that disagree with their super
@@ -833,13 +809,7 @@ TEST(SurfaceStitcher, ShellConsensusInvertsTheDisagreeingShell)
         std::vector<float> before;
         mesh.ForEachTriangle(
             [&](DLIST_ELEMENT<MStlTriangle>* node) { before.push_back(node->element.GetNormal()[2]); });
-        MStlSurfaceStitcher s;
-        s.SetStl(&mesh);
-        s.SetMode(MStlSurfaceStitcher::ShellConsensus, false);
-        s.SetTolerances(100, 5, 30.0, 1);
-        s.AddFeature(mesh.GetMainFeature());
-        s.Operate(nullptr);
-        EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u);
+        EXPECT_EQ(RunShellConsensus(mesh, false).flipped, 0u);
         std::vector<float> after;
         mesh.ForEachTriangle(
             [&](DLIST_ELEMENT<MStlTriangle>* node) { after.push_back(node->element.GetNormal()[2]); });
@@ -866,12 +836,7 @@ TEST(SurfaceStitcher, ShellConsensusRemovesCollapsedTrianglesOnlyWhenRepairing)
         mesh.AddTriangle(mesh.AddPoint(5000, 0, 0, false), mesh.AddPoint(6000, 0, 0, false),
                          mesh.AddPoint(7000, 0, 0, false));
         ASSERT_EQ(mesh.GetNumTriangles(), 5u);
-        MStlSurfaceStitcher s;
-        s.SetStl(&mesh);
-        s.SetMode(MStlSurfaceStitcher::ShellConsensus, analyse);
-        s.SetTolerances(100, 5, 30.0, 1);
-        s.AddFeature(mesh.GetMainFeature());
-        s.Operate(nullptr);
+        RunShellConsensus(mesh, analyse);
         EXPECT_EQ(mesh.GetNumTriangles(), analyse ? 5u : 4u) << analyse;
     }
 }
@@ -889,18 +854,12 @@ TEST(SurfaceStitcher, ShellConsensusTurnsTheVoteOfTrianglesTheCallerFlagged)
         mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) {
             mask.Set(node->element, flagSecond && node->element.GetPoint(0)->GetX() > 1000 ? 1 : 0);
         });
-        MStlSurfaceStitcher s;
-        s.SetStl(&mesh);
-        s.SetMode(MStlSurfaceStitcher::ShellConsensus, true);
-        s.SetTolerances(100, 5, 30.0, 1);
-        s.SetFlipMask(&mask);
-        s.AddFeature(mesh.GetMainFeature());
-        s.Operate(nullptr);
+        auto const flipped = RunShellConsensus(mesh, true, &mask).flipped;
         std::set<unsigned char> bits;
         mesh.ForEachTriangle(
             [&](DLIST_ELEMENT<MStlTriangle>* node) { bits.insert(mask.Get(node->element)); });
         EXPECT_EQ(bits.size(), 1u) << (flagSecond ? "second sheet flagged" : "nothing flagged");
-        EXPECT_EQ(s.GetNumberFlippedTriangles(), 0u); // the mask takes the flips
+        EXPECT_EQ(flipped, 0u); // the mask takes the flips
     }
 }
 
