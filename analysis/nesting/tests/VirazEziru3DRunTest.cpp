@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace VirazTest;
@@ -9,7 +11,49 @@ using namespace VirazTest;
 namespace
 {
 MMPoint3d<double> const kOrigin(-20.0 * kMm, 10.0 * kMm, 3.0 * kMm);
+
+// Where the first solution put the 12 mm cube (part 1) beside the fixed part 0 of the given safety level,
+// in a 40 x 40 mm container of the given height at kOrigin.
+struct CubePlacement
+{
+    bool placed = false;
+    std::array<double, 6> box{};
+    long notPlaced = 0;
+};
+
+CubePlacement PlaceTheCubeBesideAFixedPart(Boxes& boxes, Op::EInterlockingSafetyLevel level, double heightMm)
+{
+    boxes.Add({12 * kMm, 12 * kMm, 10 * kMm}, Translation(300.0 * kMm, 0, 0));
+    Op op;
+    op.AddPart(boxes.Part(0, 0, 0.0, Op::Fixed, level));
+    op.AddPart(boxes.Part(1, 0, 0.0, Op::VerticalAxisKept));
+    Recorder r;
+    r.untilFirstSolution = true;
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, heightMm * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.solutionMode = Op::FixedBox;
+    n.checkInterlocking = false;
+    op.SetNestingParams(n);
+    CubePlacement result;
+    EXPECT_EQ(op.Operate(), 0);
+    if (r.solutions.empty())
+    {
+        ADD_FAILURE() << "no solution";
+        return result;
+    }
+    Op::Solution const& s = r.solutions.back();
+    for (auto const& info : s.parts)
+        if (info.partIndex == 1)
+        {
+            result.placed = true;
+            result.box = boxes.Placed(1, info.transform);
+        }
+    result.notPlaced = std::count(s.notPlacedParts.begin(), s.notPlacedParts.end(), 1u);
+    return result;
 }
+} // namespace
 
 TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
 {
@@ -167,35 +211,17 @@ TEST(VirazEziru3DRun, ASafetyLevelFillsThePartsTunnelsBeforeTheNesting)
         TrevTest::AddBox(*boxes.meshes[0], 0, 30 * kMm, 0, 40 * kMm, 40 * kMm, 10 * kMm);
         TrevTest::AddBox(*boxes.meshes[0], 0, 10 * kMm, 0, 10 * kMm, 30 * kMm, 10 * kMm);
         TrevTest::AddBox(*boxes.meshes[0], 30 * kMm, 10 * kMm, 0, 40 * kMm, 30 * kMm, 10 * kMm);
-        boxes.Add({12 * kMm, 12 * kMm, 10 * kMm}, Translation(300.0 * kMm, 0, 0));
-        Op op;
-        op.AddPart(boxes.Part(0, 0, 0.0, Op::Fixed, row.level));
-        op.AddPart(boxes.Part(1, 0, 0.0, Op::VerticalAxisKept));
-        Recorder r;
-        r.untilFirstSolution = true;
-        op.SetProgressController(r);
-        op.SetContainerParams(
-            Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, 15.0 * kMm), false, kOrigin));
-        Op::NestingParams n;
-        n.solutionMode = Op::FixedBox;
-        n.checkInterlocking = false;
-        op.SetNestingParams(n);
-        ASSERT_EQ(op.Operate(), 0);
-        ASSERT_FALSE(r.solutions.empty());
-        Op::Solution const& s = r.solutions.back();
-        bool placed = false;
-        for (auto const& info : s.parts)
-            if (info.partIndex == 1)
-            {
-                placed = true;
-                auto const b = boxes.Placed(1, info.transform);
-                EXPECT_GE(b[0], kOrigin.x + 10.0 * kMm - 1.0) << "inside the hole";
-                EXPECT_LE(b[1], kOrigin.x + 30.0 * kMm + 1.0);
-                EXPECT_GE(b[2], kOrigin.y + 10.0 * kMm - 1.0);
-                EXPECT_LE(b[3], kOrigin.y + 30.0 * kMm + 1.0);
-            }
-        EXPECT_EQ(placed, row.cubePlaced);
-        EXPECT_EQ(std::count(s.notPlacedParts.begin(), s.notPlacedParts.end(), 1u), row.cubePlaced ? 0 : 1);
+        CubePlacement const c = PlaceTheCubeBesideAFixedPart(boxes, row.level, 15.0);
+        if (c.placed)
+        {
+            auto const& b = c.box;
+            EXPECT_GE(b[0], kOrigin.x + 10.0 * kMm - 1.0) << "inside the hole";
+            EXPECT_LE(b[1], kOrigin.x + 30.0 * kMm + 1.0);
+            EXPECT_GE(b[2], kOrigin.y + 10.0 * kMm - 1.0);
+            EXPECT_LE(b[3], kOrigin.y + 30.0 * kMm + 1.0);
+        }
+        EXPECT_EQ(c.placed, row.cubePlaced);
+        EXPECT_EQ(c.notPlaced, row.cubePlaced ? 0 : 1);
     }
 }
 
@@ -220,35 +246,17 @@ TEST(VirazEziru3DRun, OnlyTheFirstSafetyLevelFillsAPartWithoutTunnels)
         TrevTest::AddBox(*boxes.meshes[0], 0, 30 * kMm, 2 * kMm, 40 * kMm, 40 * kMm, 12 * kMm);
         TrevTest::AddBox(*boxes.meshes[0], 0, 10 * kMm, 2 * kMm, 10 * kMm, 30 * kMm, 12 * kMm);
         TrevTest::AddBox(*boxes.meshes[0], 30 * kMm, 10 * kMm, 2 * kMm, 40 * kMm, 30 * kMm, 12 * kMm);
-        boxes.Add({12 * kMm, 12 * kMm, 10 * kMm}, Translation(300.0 * kMm, 0, 0));
-        Op op;
-        op.AddPart(boxes.Part(0, 0, 0.0, Op::Fixed, row.level));
-        op.AddPart(boxes.Part(1, 0, 0.0, Op::VerticalAxisKept));
-        Recorder r;
-        r.untilFirstSolution = true;
-        op.SetProgressController(r);
-        op.SetContainerParams(
-            Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, 20.0 * kMm), false, kOrigin));
-        Op::NestingParams n;
-        n.solutionMode = Op::FixedBox;
-        n.checkInterlocking = false;
-        op.SetNestingParams(n);
-        ASSERT_EQ(op.Operate(), 0);
-        ASSERT_FALSE(r.solutions.empty());
-        Op::Solution const& s = r.solutions.back();
-        bool placed = false;
-        for (auto const& info : s.parts)
-            if (info.partIndex == 1)
-            {
-                placed = true;
-                auto const b = boxes.Placed(1, info.transform);
-                EXPECT_GE(b[0], kOrigin.x + 10.0 * kMm - 1.0) << "inside the pocket";
-                EXPECT_LE(b[1], kOrigin.x + 30.0 * kMm + 1.0);
-                EXPECT_GE(b[2], kOrigin.y + 10.0 * kMm - 1.0);
-                EXPECT_LE(b[3], kOrigin.y + 30.0 * kMm + 1.0);
-                EXPECT_GE(b[4], kOrigin.z + 2.0 * kMm - 1.0);
-            }
-        EXPECT_EQ(placed, row.cubePlaced);
+        CubePlacement const c = PlaceTheCubeBesideAFixedPart(boxes, row.level, 20.0);
+        if (c.placed)
+        {
+            auto const& b = c.box;
+            EXPECT_GE(b[0], kOrigin.x + 10.0 * kMm - 1.0) << "inside the pocket";
+            EXPECT_LE(b[1], kOrigin.x + 30.0 * kMm + 1.0);
+            EXPECT_GE(b[2], kOrigin.y + 10.0 * kMm - 1.0);
+            EXPECT_LE(b[3], kOrigin.y + 30.0 * kMm + 1.0);
+            EXPECT_GE(b[4], kOrigin.z + 2.0 * kMm - 1.0);
+        }
+        EXPECT_EQ(c.placed, row.cubePlaced);
     }
 }
 
