@@ -26,6 +26,34 @@ bool RunBorderConnection(Sites& s, double maxLength, bool keepWidest = false)
     filter.SetParams(maxLength, keepWidest);
     return filter.Filter();
 }
+
+// Branches of 500 (a) and 800 (b) meet at J, which goes on to far and end; longFirst numbers b before a.
+struct MeetingBranches
+{
+    Sites s;
+    Vertex a = 0, b = 0, J = 0, far = 0, end = 0;
+
+    explicit MeetingBranches(bool longFirst)
+    {
+        if (longFirst)
+        {
+            b = s.AddVertex(1000, 800, 0);
+            a = s.AddVertex(500, 0, 0);
+        }
+        else
+        {
+            a = s.AddVertex(500, 0, 0);
+            b = s.AddVertex(1000, 800, 0);
+        }
+        J = s.AddVertex(1000, 0, 50);
+        far = s.AddVertex(1000, -5000, 400);
+        end = s.AddVertex(1000, -9000, 400);
+        s.Join(a, J);
+        s.Join(b, J);
+        s.Join(J, far);
+        s.Join(far, end);
+    }
+};
 } // namespace
 
 TEST(BorderConnectionFilter, NoExactBorderContactChangesNothing)
@@ -61,24 +89,9 @@ TEST(BorderConnectionFilter, ShorterOfTwoMeetingBranchesGoesFirst)
 {
     for (bool longFirst : {false, true})
     {
-        Sites s;
-        Vertex a = 0, b = 0;
-        if (longFirst)
-        {
-            b = s.AddVertex(1000, 800, 0);
-            a = s.AddVertex(500, 0, 0);
-        }
-        else
-        {
-            a = s.AddVertex(500, 0, 0);
-            b = s.AddVertex(1000, 800, 0);
-        }
-        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
-               end = s.AddVertex(1000, -9000, 400);
-        s.Join(a, J);
-        s.Join(b, J);
-        s.Join(J, far);
-        s.Join(far, end);
+        MeetingBranches m(longFirst);
+        Sites& s = m.s;
+        Vertex const a = m.a, b = m.b, J = m.J, far = m.far;
         EXPECT_TRUE(RunBorderConnection(s, 1200));
         EXPECT_FALSE(s.HasVertex(a)) << longFirst;
         EXPECT_TRUE(s.HasVertex(b)) << longFirst;
@@ -128,24 +141,9 @@ TEST(BorderConnectionFilter, ABranchExactlyAsLongAsTheLimitStays)
     for (bool longFirst : {true, false})
     {
         SCOPED_TRACE(longFirst ? "800 first" : "500 first");
-        Sites s;
-        Vertex a = 0, b = 0;
-        if (longFirst)
-        {
-            b = s.AddVertex(1000, 800, 0);
-            a = s.AddVertex(500, 0, 0);
-        }
-        else
-        {
-            a = s.AddVertex(500, 0, 0);
-            b = s.AddVertex(1000, 800, 0);
-        }
-        Vertex J = s.AddVertex(1000, 0, 50), far = s.AddVertex(1000, -5000, 400),
-               end = s.AddVertex(1000, -9000, 400);
-        s.Join(a, J);
-        s.Join(b, J);
-        s.Join(J, far);
-        s.Join(far, end);
+        MeetingBranches m(longFirst);
+        Sites& s = m.s;
+        Vertex const a = m.a, b = m.b, J = m.J;
         EXPECT_FALSE(RunBorderConnection(s, 500));
         EXPECT_TRUE(s.HasPair(a, J));
         EXPECT_TRUE(s.HasPair(b, J));
