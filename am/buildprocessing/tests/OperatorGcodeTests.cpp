@@ -21,6 +21,30 @@ namespace
 
 using namespace BuildProcessingTest;
 
+// The G-code the build's operator writes to a scratch file of that name; a throw or an error fails the test
+// and gives no text.
+std::string GcodeOf(Build& build, std::string const& name)
+{
+    auto record = std::make_shared<Record>();
+    std::string const gcode = TrevTest::ScratchPath(name);
+    auto op = build.Operator(record, gcode);
+    try
+    {
+        op->Operate();
+    }
+    catch (...)
+    {
+        ADD_FAILURE() << "the operator threw" << (record->errors.empty() ? "" : ": " + record->errors[0]);
+        return {};
+    }
+    if (!record->errors.empty())
+    {
+        ADD_FAILURE() << record->errors[0];
+        return {};
+    }
+    return TrevTest::ReadBytes(gcode);
+}
+
 TEST_P(OperateOpenScadPart, WritesGcodeWithoutErrorsAndWithRisingProgress)
 {
     FixtureRow const& row = GetParam();
@@ -271,12 +295,7 @@ TEST(OperateTower, TheTowerIsPrintedBesideThePartsWhenTheStrategyAsksForIt)
         build.nozzles.UseNozzle2 = true;
         build.profiles.GetStrategy().GetProfile("Strategy", true)->AuxiliaryStructure.Enabled = tower;
         build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
-        auto record = std::make_shared<Record>();
-        std::string const gcode = TrevTest::ScratchPath("tower.gcode");
-        auto op = build.Operator(record, gcode);
-        ASSERT_NO_THROW(op->Operate());
-        ASSERT_TRUE(record->errors.empty()) << record->errors[0];
-        std::istringstream lines(TrevTest::ReadBytes(gcode));
+        std::istringstream lines(GcodeOf(build, "tower.gcode"));
         std::string line;
         std::size_t beside = 0;
         while (std::getline(lines, line))
@@ -308,12 +327,7 @@ TEST(OperateLayers, TheFanFollowsTheBuildsLayerCount)
         .GetProfile(build.nozzles.Nozzle1Material, true)
         ->CoolingStrategy.FanControl.DataPoints = {half};
     build.AddBoxPart("cube", 90, 90, 0, 110, 110, 2);
-    auto record = std::make_shared<Record>();
-    std::string const gcode = TrevTest::ScratchPath("fan.gcode");
-    auto op = build.Operator(record, gcode);
-    ASSERT_NO_THROW(op->Operate());
-    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
-    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::istringstream lines(GcodeOf(build, "fan.gcode"));
     std::string line;
     int layer = 0;
     std::vector<int> fanOn; // the layers at whose start the fan goes on
@@ -335,12 +349,7 @@ TEST(OperateSupport, SupportOverTheWholeBuildFollowsThePartsOfItsLayer)
     build.profiles.GetSupport().GetProfile("Support", true)->Supports.Enabled = true;
     build.AddBoxPart("raised", 20, 20, 4, 40, 40, 6);
     build.AddBoxPart("low", 90, 90, 0, 110, 110, 1);
-    auto record = std::make_shared<Record>();
-    std::string const gcode = TrevTest::ScratchPath("support.gcode");
-    auto op = build.Operator(record, gcode);
-    ASSERT_NO_THROW(op->Operate());
-    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
-    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::istringstream lines(GcodeOf(build, "support.gcode"));
     std::string line;
     int layer = 0;
     std::vector<double> xs; // of the extruding moves of layer 2, in order
@@ -371,12 +380,7 @@ TEST(OperateNozzles, TheIdleNozzleParksAtThePlatformsParkPosition)
     TrevAM::PartInstance* second = build.AddBoxPart("second", 90, 30, 0, 120, 70, 1);
     second->GetQRXProperties()->SetProperty<std::string>(FabrivoBuildParameters::Properties::SelectedNozzle,
                                                          "Nozzle 2");
-    auto record = std::make_shared<Record>();
-    std::string const gcode = TrevTest::ScratchPath("park.gcode");
-    auto op = build.Operator(record, gcode);
-    ASSERT_NO_THROW(op->Operate());
-    ASSERT_TRUE(record->errors.empty()) << record->errors[0];
-    std::istringstream lines(TrevTest::ReadBytes(gcode));
+    std::istringstream lines(GcodeOf(build, "park.gcode"));
     std::string line, previous;
     std::size_t parks = 0;
     while (std::getline(lines, line))
