@@ -33,6 +33,23 @@ std::string RunJob(Build& build, std::string const& name)
     return WithoutDates(text);
 }
 
+// The first z and the layer count of each stack the preview file shows, by the instance's name.
+void ReadShownStacks(std::string const& preview, std::map<std::string, std::pair<long, unsigned long>>& shown)
+{
+    TrevAM::Database read;
+    TrevAM::QRXFileReader reader;
+    reader.m_database = &read;
+    ASSERT_TRUE(reader.ReadFile(preview)) << reader.GetResult();
+    ASSERT_EQ(read.m_platforms.size(), 1u);
+    for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
+    {
+        M2DSliceStack const* stack = instance->GetUniquePart()->GetSliceStack();
+        ASSERT_NE(stack, nullptr) << instance->GetName();
+        ASSERT_GT(stack->GetNumSlices(), 0u) << instance->GetName();
+        shown[instance->GetName()] = {long(stack->GetSliceZPosition(0)), stack->GetNumSlices()};
+    }
+}
+
 TEST(PrintPreview, ReadsBackWithTheLayerHeightsOfTheGcode)
 {
     Build build;
@@ -89,19 +106,8 @@ TEST(PrintPreview, ARaftLiftsThePartsByItsLayers)
     ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
     EXPECT_TRUE(record->errors.empty()) << record->errors[0];
 
-    TrevAM::Database read;
-    TrevAM::QRXFileReader reader;
-    reader.m_database = &read;
-    ASSERT_TRUE(reader.ReadFile(preview)) << reader.GetResult();
-    ASSERT_EQ(read.m_platforms.size(), 1u);
     std::map<std::string, std::pair<long, unsigned long>> shown; // first z, layer count
-    for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
-    {
-        M2DSliceStack const* stack = instance->GetUniquePart()->GetSliceStack();
-        ASSERT_NE(stack, nullptr) << instance->GetName();
-        ASSERT_GT(stack->GetNumSlices(), 0u) << instance->GetName();
-        shown[instance->GetName()] = {long(stack->GetSliceZPosition(0)), stack->GetNumSlices()};
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadShownStacks(preview, shown));
     ASSERT_EQ(shown.count("Raft"), 1u);
     ASSERT_EQ(shown.count("PartsAndSupport"), 1u);
     ASSERT_EQ(shown.count("Skirt"), 1u);
@@ -130,19 +136,8 @@ TEST(PrintPreview, ABrimShowsInTheFirstLayer)
     auto op = build.Operator(record, TrevTest::ScratchPath("brim.gcode"));
     op->SetOutputTrevQRXSlicesFilePath(preview);
     ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
-    TrevAM::Database read;
-    TrevAM::QRXFileReader reader;
-    reader.m_database = &read;
-    ASSERT_TRUE(reader.ReadFile(preview)) << reader.GetResult();
-    ASSERT_EQ(read.m_platforms.size(), 1u);
     std::map<std::string, std::pair<long, unsigned long>> shown; // first z, layer count
-    for (auto const& instance : read.m_platforms[0]->GetPartInstanceList())
-    {
-        M2DSliceStack const* stack = instance->GetUniquePart()->GetSliceStack();
-        ASSERT_NE(stack, nullptr) << instance->GetName();
-        ASSERT_GT(stack->GetNumSlices(), 0u) << instance->GetName();
-        shown[instance->GetName()] = {long(stack->GetSliceZPosition(0)), stack->GetNumSlices()};
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadShownStacks(preview, shown));
     ASSERT_EQ(shown.count("Brim"), 1u);
     EXPECT_EQ(shown["Brim"], std::make_pair(long(Mm(0.2)), 1ul));
     EXPECT_EQ(shown["PartsAndSupport"].first, Mm(0.2));
