@@ -20,6 +20,7 @@
 
 #include <QQmlEngine>
 
+#include <fstream>
 #include <map>
 #include <thread>
 
