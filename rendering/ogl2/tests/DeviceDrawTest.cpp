@@ -629,12 +629,9 @@ TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
     GpuResourceConfiguration const resources = Targets();
     ImageResourceId const colour = resources.renderTargets.colorTargets[0];
     ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
-    RenderTargetResourceDescription description;
-    description.size = Size{kSide, kSide};
-    description.format = PixelFormats::D24S8;
-    ImageResourceId const otherDepth = _device->CreateRenderTargetResource(description);
-    description.format = PixelFormats::B8G8R8A8;
-    ImageResourceId const otherColour = _device->CreateRenderTargetResource(description);
+    GpuResourceConfiguration const other = Targets(); // sources of the copies
+    ImageResourceId const otherDepth = other.renderTargets.depthStencilTarget;
+    ImageResourceId const otherColour = other.renderTargets.colorTargets[0];
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
     gpu.depthTargetBound = true;
@@ -676,12 +673,9 @@ TEST_F(DeviceTest, OnlyWritesOfStencilOpenTheStencilWriteMask)
     GpuResourceConfiguration resources = Targets();
     ImageResourceId const colour = resources.renderTargets.colorTargets[0];
     ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
-    RenderTargetResourceDescription description;
-    description.size = Size{kSide, kSide};
-    description.format = PixelFormats::D24S8;
-    ImageResourceId const otherDepth = _device->CreateRenderTargetResource(description);
-    description.format = PixelFormats::B8G8R8A8;
-    ImageResourceId const otherColour = _device->CreateRenderTargetResource(description);
+    GpuResourceConfiguration const other = Targets(); // sources of the copies
+    ImageResourceId const otherDepth = other.renderTargets.depthStencilTarget;
+    ImageResourceId const otherColour = other.renderTargets.colorTargets[0];
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
     gpu.depthTargetBound = true;
