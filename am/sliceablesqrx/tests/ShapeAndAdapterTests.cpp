@@ -37,6 +37,36 @@ TEST(SliceableShape, OverlapOffsetMovesTheBorderAfterSlicing)
     EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{-1000, 101000, -1000, 101000}));
 }
 
+// A negative overlap shrinks the border by as much.
+TEST(SliceableShape, ANegativeOverlapOffsetShrinksTheBorder)
+{
+    SquareShape square;
+    square.shape.GetPropertiesUpdate().OverlapOffset2D = -1000;
+    SliceableShape const sliceable(&square.shape, nullptr, ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{1000, 99000, 1000, 99000}));
+}
+
+// Two overlapping cubes in one mesh cut into two overlapping contours; the sliceable's own unify option
+// joins them as the shape's "Unify" does.
+TEST(SliceableShape, TheUnifyOptionJoinsOverlappingContours)
+{
+    for (bool unify : {false, true})
+    {
+        SquareShape square;
+        AddBox(*square.shape.GetStl(), 50000, 0, 0, 150000, 100000, 100000);
+        SliceableShape sliceable(&square.shape, nullptr, ITrevAMSliceable::Options());
+        SliceableShape::Options options;
+        options.unify = unify;
+        sliceable.SetOptions(options);
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        EXPECT_EQ(NumContours(direct.slice), unify ? 1u : 2u) << unify;
+        EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{0, 150000, 0, 100000})) << unify;
+    }
+}
+
 TEST(SliceableShape, OnlyASurfaceThatIsNotSolidIsThickened)
 {
     for (bool solid : {false, true})
