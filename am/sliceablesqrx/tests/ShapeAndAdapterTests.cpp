@@ -123,6 +123,34 @@ TEST(SliceableStlVector, AWallSplitOverThreeMeshesBecomesOneClosedContour)
     EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()), 20000.0 * 20000.0, 20000.0 * 4 * 0.001 * 10);
 }
 
+// A mesh sliceable that fails fails the whole slice call; the others' contours still reach the slice.
+TEST(SliceableStlVector, AMeshThatCannotBeSlicedFailsTheCall)
+{
+    MStlBase box;
+    AddBox(box, 0, 0, 0, 20000, 20000, 10000);
+    std::vector<MStlBase const*> const meshes{&box, nullptr};
+    SliceableStlVector const sliceable(&meshes, nullptr);
+    DirectSlice direct(5000);
+    EXPECT_FALSE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(NumContours(direct.slice), 1u);
+}
+
+// The switch reaches the mesh sliceables: the open contour of a solid mesh stays in the border when refused
+// (with an error the vector does not pass on) and is kept out of it when allowed.
+TEST(SliceableStlVector, OpenContoursAllowedReachTheJoin)
+{
+    for (bool allow : {false, true})
+    {
+        MStlBase open;
+        AddBox(open, 0, 0, 0, 20000, 20000, 10000, true);
+        std::vector<MStlBase const*> const meshes{&open};
+        SliceableStlVector const sliceable(&meshes, nullptr, allow);
+        DirectSlice direct(5000);
+        sliceable.SliceContext(direct.context);
+        EXPECT_EQ(NumContours(direct.slice), allow ? 0u : 1u) << allow;
+    }
+}
+
 TEST(SliceableStlVector, AnEmptyListLeavesTheSliceAndGivesTheEmptyBox)
 {
     std::vector<MStlBase const*> const none;
@@ -219,6 +247,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliceableFromSourceTable,
                          testing::Values(SourceCase{"the first slice", 1000, true, 1},
                                          SourceCase{"two at one z: the later", 2000, true, 3},
                                          SourceCase{"between slices", 2500, false, 0}));
+
+// The extremes' x and y are the source's XY area, its four values in their order.
+TEST(SliceableFromSource2DSlices, XAndYComeFromTheSourcesArea)
+{
+    M2DSliceStack stack;
+    M2DSliceContour* contour =
+        stack.GetSliceAtPosition(M2DSliceZArea(4000), true)->GetBorderUpdate()->AddNewContour();
+    contour->AppendPoint(0, 0), contour->AppendPoint(3000, 0), contour->AppendPoint(3000, 1000);
+    contour->SetClosed(true);
+    SliceableFromSource2DSlices const sliceable(&stack, ITrevAMSliceable::Options());
+    M2DSliceXYArea const area = stack.GetXYArea();
+    ASSERT_EQ(area.maxX - area.minX, 3000);
+    ASSERT_EQ(area.maxY - area.minY, 1000);
+    EXPECT_EQ(Extremes(sliceable), (Box{area.minX, area.maxX, area.minY, area.maxY, 4000, 4000}));
+}
 
 TEST(SliceableFromSource2DSlices, ASourceWithoutSlicesGivesTheEmptyBox)
 {
