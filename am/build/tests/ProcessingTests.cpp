@@ -5,9 +5,11 @@
 #include "am/build/OperatorProcessing.h"
 
 #include "am/common/properties/PersistentProperties.h"
+#include "slices/processing/M2DSliceMedialAxis.h"
 #include "testsupport/RowName.h"
 #include "testsupport/ThreadSettings.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -432,4 +434,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 500, 0, 500},
                   1000}),
     TrevTest::RowName());
+// Counts how often the part toolpaths ask it for centre lines, and gives none.
+class CountingCentreLines : public M2DSliceMedialAxis::ICalculator
+{
+public:
+    bool CalculateMedialAxis(M2DSliceContourLayer const&, M2DSliceContourLayer&) override
+    {
+        ++calls;
+        return true;
+    }
+    bool CalculateMedialAxis(M2DSliceContourLayer const&, M2DSliceMedialAxis::MedialAxisInfo&) override
+    {
+        ++calls;
+        return true;
+    }
+    std::atomic<int> calls{0};
+};
+
+// With thin walls on, the part toolpaths correct their border offsets with the calculator the operator was
+// given; a wall narrower than two borders needs it.
+TEST(Processing, ThinWallsUseTheCalculatorGiven)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    GenericBuildParametersFDM::TotalStrategy part = Strategy();
+    part.ToolpathPart.Perimeter.ThinWall.Enabled = true;
+    project.m_instances.push_back(
+        Instance(Stack(0.2, 3, [](int) { return std::vector<Poly>{Rect(0, 0, 0.6, 10)}; }), part));
+    auto calculator = boost::make_shared<CountingCentreLines>();
+    OperatorProcessing op;
+    op.SetProject(&project);
+    op.SetMedialAxisCalculator(calculator);
+    ASSERT_TRUE(op.Operate(nullptr));
+    EXPECT_GT(calculator->calls.load(), 0);
+}
 } // namespace
