@@ -318,6 +318,34 @@ TEST_F(PartInstanceSlicing, SupportsFillTheirOwnTargetAndReportThroughTheCaller)
     EXPECT_EQ(context.errors, std::vector<std::string>{"support sliced"});
 }
 
+// The mesh is begun on its own targets only: an assembly spread per component numbers its two stacks, and
+// the support's stack after them names no component.
+TEST_F(PartInstanceSlicing, TheMeshIsBegunOnItsOwnTargetsOnly)
+{
+    AssemblyComponent* sub =
+        AssemblyStlDependency::GetInstance(part->GetStl(), true)->AddComponent(SubComponentGeneric);
+    AddBox(*sub->GetShapeUpdate().GetStl(), 2000, 0, 0, 3000, 1000, 10000);
+    auto factory = std::make_shared<SquareFactory>();
+    SetFactorySliceableSupport(factory);
+    SliceableUniquePart const sliceable(part.get(), nullptr, ITrevAMSliceable::Options(true));
+    SetFactorySliceableSupport(nullptr);
+    ASSERT_EQ(sliceable.GetNumPreferredTargets(), 3u);
+    M2DSliceStack stacks[3];
+    ISliceable::ContextSliceStack stackContext;
+    stackContext.targets = {&stacks[0], &stacks[1], &stacks[2]};
+    sliceable.CreateSliceStackBegin(stackContext);
+    for (long i = 0; i < 2; ++i)
+    {
+        long const* index =
+            stacks[i].GetProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex);
+        ASSERT_NE(index, nullptr) << i;
+        EXPECT_EQ(*index, i);
+    }
+    EXPECT_EQ(stacks[2].GetProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex),
+              nullptr);
+    sliceable.CreateSliceStackEnd(stackContext);
+}
+
 // With one target stack where the part prefers two, mesh and support are both begun on it and both
 // slice into its one slice.
 TEST_F(PartInstanceSlicing, OneTargetTakesTheMeshAndTheSupportTogether)
