@@ -422,6 +422,25 @@ TEST(SliceableAssembly, LabelsOnlyCollectsTheRaisedLabelsUnchanged)
     }
 }
 
+// Options changed after the component sliceables were made reach every level of the assembly at the next
+// hook: labels only, asked for late, leaves the raised label alone.
+TEST(SliceableAssembly, OptionsChangedLaterReachEveryLevel)
+{
+    LabelGuard labels;
+    Part part;
+    AddLabel(part.assembly->GetMainComponentUpdate(), 120000, LabelParameters::Raised);
+    SliceableStl sliceable(&part.mesh, nullptr, ITrevAMSliceable::Options());
+    {
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        ASSERT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{0, 130000, 0, 100000}));
+    }
+    sliceable.options.labels.labelsOnly = true;
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{120000, 130000, 0, 100000}));
+}
+
 // Volume structures: a 2 mm unit cube tiled over a component whose mesh starts at x = y = 10 mm.
 struct Lattice
 {

@@ -346,6 +346,18 @@ TEST_F(PartInstanceSlicing, TheMeshIsBegunOnItsOwnTargetsOnly)
     sliceable.CreateSliceStackEnd(stackContext);
 }
 
+// Options changed after the inner sliceables were made reach them at the next hook: labels only, asked for
+// late, leaves the plain mesh unsliced.
+TEST_F(PartInstanceSlicing, OptionsChangedLaterReachTheMesh)
+{
+    SliceablePartInstance sliceable(instance, ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(sliceable)[1], 1000);
+    sliceable.options.labels.labelsOnly = true;
+    DirectSlice direct(5000);
+    EXPECT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_TRUE(direct.slice.IsEmpty());
+}
+
 // With one target stack where the part prefers two, mesh and support are both begun on it and both
 // slice into its one slice.
 TEST_F(PartInstanceSlicing, OneTargetTakesTheMeshAndTheSupportTogether)
