@@ -254,6 +254,17 @@ TEST_F(PartInstanceSlicing, ASecondRunIsServedFromTheActivatedCache)
     EXPECT_EQ(cache->GetSize(), 1u);
 }
 
+// A cache that refuses the key (slice caching not switched on) is neither filled nor asked.
+TEST_F(PartInstanceSlicing, ACacheNotSwitchedOnStaysEmpty)
+{
+    UniquePartSliceDataCache* cache = part->GetCachedSliceData(true);
+    SliceablePartInstance const sliceable(instance, ITrevAMSliceable::Options());
+    M2DSliceStack stack;
+    ASSERT_TRUE(Slice(sliceable, {&stack}));
+    EXPECT_EQ(stack.GetSize(), 10u);
+    EXPECT_EQ(cache->GetSize(), 0u);
+}
+
 TEST_F(PartInstanceSlicing, PlacementsOfAPartWithAPendingTransformationDoNotShareCachedSlices)
 {
     MMTransformMatrix scale;
