@@ -5,11 +5,17 @@
 #include "am/build/OperatorProcessing.h"
 
 #include "am/common/properties/PersistentProperties.h"
+#include "slices/processing/M2DSliceMedialAxis.h"
+#include "testsupport/RowName.h"
+#include "testsupport/ThreadSettings.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -315,5 +321,151 @@ TEST(Processing, ARoofSwitchedOffKeepsNoGap)
         EXPECT_GT(counts[0], 0u);
         EXPECT_EQ(counts[1], counts[0]);
     }
+}
+
+// Records what a caller's delegate sees of the run: at each nesting the value its progress has reached, and
+// the value each progress ends with; cancels once a progress of the given scope has ended `cancelAt` times.
+// Every nested progress reports to a recorder on the same log.
+struct ProgressLog
+{
+    std::mutex mutex;
+    std::map<std::string, std::vector<unsigned long long>> nestings, finishes;
+    std::string cancelScope;
+    int cancelAt = 0;
+    std::atomic<bool> cancelled{false};
+};
+
+class ProgressRecorder : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    explicit ProgressRecorder(std::shared_ptr<ProgressLog> log) : m_log(std::move(log)) {}
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        std::lock_guard<std::mutex> lock(m_log->mutex);
+        auto& values = m_log->finishes[info.GetProgressId()];
+        values.push_back(info.GetValue());
+        if (info.GetProgressId() == m_log->cancelScope && int(values.size()) == m_log->cancelAt)
+            m_log->cancelled = true;
+    }
+    bool IsProgressCancelled() const override { return m_log->cancelled; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        std::lock_guard<std::mutex> lock(m_log->mutex);
+        m_log->nestings[info.GetProgressId()].push_back(info.GetValue());
+        return std::make_shared<ProgressRecorder>(m_log);
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+
+private:
+    std::shared_ptr<ProgressLog> m_log;
+};
+
+using Values = std::vector<unsigned long long>;
+
+struct ShareCase
+{
+    char const* what;
+    bool globalSupport;
+    int cancelAtToolpath; // the run is cancelled once this many part or support toolpaths are made (0: never)
+    Values operate, instances, instance; // values seen at the nestings of the three steps, in thousandths
+    unsigned long long end;              // the value the run ends with
+};
+
+class ProgressShares : public ::testing::TestWithParam<ShareCase>
+{
+};
+
+// The instances share 0.8 of the run, 1/N each (an instance without slices too), and each spends half on
+// its toolpath and half on its support; the build-wide support has the last 0.2. Three instances, the
+// second without slices, each other one overhanging so that it needs support.
+TEST_P(ProgressShares, AsTheCallerSeesThem)
+{
+    ShareCase const& c = GetParam();
+    // A toolpath step counts whole batches of layers, past its last layer too, and gives its parent in
+    // proportion; with one thread a batch holds at most three layers, so the parts' six layers and their
+    // supports' three are counted exactly.
+    TrevTest::ThreadSettings const threads(1);
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    auto overhang = [](double x) {
+        return Stack(0.2, 6, [x](int i) {
+            return std::vector<Poly>{i < 3 ? Rect(x + 5, 5, x + 10, 10) : Rect(x, 0, x + 15, 15)};
+        });
+    };
+    project.m_instances.push_back(Instance(overhang(0), project.m_strategy));
+    project.m_instances.push_back(DataInstance());
+    project.m_instances.push_back(Instance(overhang(30), project.m_strategy));
+    auto log = std::make_shared<ProgressLog>();
+    log->cancelScope = "Trev2DSlices.M2DSliceStackOperatorPostProcess.Operator.Operate";
+    log->cancelAt = c.cancelAtToolpath;
+    EXPECT_EQ(Process(project, c.globalSupport, std::make_shared<ProgressRecorder>(log)),
+              c.cancelAtToolpath == 0);
+    EXPECT_EQ(log->nestings["FDMProcessing::OperatorProcessing::Operate"], c.operate);
+    EXPECT_EQ(log->nestings["FDMProcessing::OperatorProcessing::Operate ProcessInstance"], c.instances);
+    EXPECT_EQ(log->nestings["FDMProcessing::OperatorProcessing::_ProcessInstance"], c.instance);
+    EXPECT_EQ(log->finishes["FDMProcessing::OperatorProcessing::Operate"], Values{c.end});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, ProgressShares,
+    ::testing::Values(
+        ShareCase{"per part to the end", false, 0, {0, 800}, {0, 333, 666}, {0, 500, 0, 500}, 1000},
+        ShareCase{"build wide to the end", true, 0, {0, 800}, {0, 333, 666}, {0, 500, 0, 500}, 1000},
+        // cancelled once the first instance's support is made: 1/3 of 0.8 reached
+        ShareCase{"per part cancelled after the first support", false, 2, {0}, {0}, {0, 500}, 266},
+        // cancelled once the third instance's toolpath is made: its support still starts, stops at once and
+        // adds nothing, so the run ends at (1/3 + 1/3 + 1/3 of 0.5) of 0.8
+        ShareCase{"per part cancelled after the second toolpath",
+                  false,
+                  3,
+                  {0},
+                  {0, 333, 666},
+                  {0, 500, 0, 500},
+                  665},
+        // cancelled once the build-wide support is made: its 0.2 reached after the 0.8
+        ShareCase{"build wide cancelled after the support",
+                  true,
+                  3,
+                  {0, 800},
+                  {0, 333, 666},
+                  {0, 500, 0, 500},
+                  1000}),
+    TrevTest::RowName());
+// Counts how often the part toolpaths ask it for centre lines, and gives none.
+class CountingCentreLines : public M2DSliceMedialAxis::ICalculator
+{
+public:
+    bool CalculateMedialAxis(M2DSliceContourLayer const&, M2DSliceContourLayer&) override
+    {
+        ++calls;
+        return true;
+    }
+    bool CalculateMedialAxis(M2DSliceContourLayer const&, M2DSliceMedialAxis::MedialAxisInfo&) override
+    {
+        ++calls;
+        return true;
+    }
+    std::atomic<int> calls{0};
+};
+
+// With thin walls on, the part toolpaths correct their border offsets with the calculator the operator was
+// given; a wall narrower than two borders needs it.
+TEST(Processing, ThinWallsUseTheCalculatorGiven)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    GenericBuildParametersFDM::TotalStrategy part = Strategy();
+    part.ToolpathPart.Perimeter.ThinWall.Enabled = true;
+    project.m_instances.push_back(
+        Instance(Stack(0.2, 3, [](int) { return std::vector<Poly>{Rect(0, 0, 0.6, 10)}; }), part));
+    auto calculator = boost::make_shared<CountingCentreLines>();
+    OperatorProcessing op;
+    op.SetProject(&project);
+    op.SetMedialAxisCalculator(calculator);
+    ASSERT_TRUE(op.Operate(nullptr));
+    EXPECT_GT(calculator->calls.load(), 0);
 }
 } // namespace

@@ -125,6 +125,39 @@ TEST(SliceableAssembly, EveryShapeInstanceKeepsItsGeometryInAPlainContext)
     EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()) / MM2, 200, 0.04);
 }
 
+// Sliced through a plain context, the first shape instance starts the slice afresh and the second is added:
+// what the slice held before is gone.
+TEST(SliceableAssemblyComponent, APlainContextHoldsOnlyTheShapeInstancesGeometry)
+{
+    Part part;
+    part.assembly->GetMainComponentUpdate().GetShapeInstancesUpdate().AddShapeInstance()->Translate(200000, 0,
+                                                                                                    0);
+    SliceableAssemblyComponent const sliceable(&part.assembly->GetMainComponent(), nullptr,
+                                               ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    M2DSliceContour* held = direct.slice.GetBorderUpdate()->AddNewContour();
+    for (auto [x, y] : {std::pair{900000, 0}, std::pair{900000, 10000}, std::pair{910000, 10000}})
+        held->AppendPoint(x, y);
+    held->SetClosed(true);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(NumContours(direct.slice), 2u);
+    EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{0, 300000, 0, 100000}));
+}
+
+// Each shape instance's geometry is moved by the component sliceable's transform first and by the shape
+// instance's position after it: a cube at 0 to 10 mm, stretched twice in x, then placed 20 mm further.
+TEST(SliceableAssemblyComponent, TheTransformComesBeforeTheShapeInstancesPosition)
+{
+    Part part;
+    part.assembly->GetMainComponentUpdate().GetShapeInstancesUpdate().AddShapeInstance()->Translate(200000, 0,
+                                                                                                    0);
+    MMTransformMatrix stretch;
+    stretch.MakeScale3D(2, 1, 1);
+    SliceableAssemblyComponent const sliceable(&part.assembly->GetMainComponent(), &stretch,
+                                               ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(sliceable), (Box{0, 400000, 0, 100000, 0, 100000}));
+}
+
 TEST(SliceableAssembly, DestroyedComponentSlicersAreMadeAgainFromTheAssemblyAsItIsNow)
 {
     Part part;
@@ -199,6 +232,12 @@ TEST(SliceableAssembly, IndicesTheComponentsCarriedSurviveTheRun)
         M2DSliceContour const* first = stack.GetSlice(5)->GetBorder().GetFirstContour();
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexAssemblyItem), 5) << "run " << run;
+        // Not spread over stacks per component: the stack names no component.
+        EXPECT_EQ(stack.GetProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex),
+                  nullptr);
+        EXPECT_EQ(
+            stack.GetProperties()->GetProperty<std::string>(PropertyNames::SliceStack::GuidAssemblyComponent),
+            nullptr);
     }
     next = 5;
     for (AssemblyComponent const* component : components)
@@ -369,10 +408,36 @@ TEST(SliceableAssembly, LabelsOnlyCollectsTheRaisedLabelsUnchanged)
     options.labels.labelsOnly = true;
     options.labels.skipEngraved = true;
     options.labels.skipSolid = true;
-    SliceableAssembly const sliceable(part.assembly, nullptr, options);
+    SliceableAssembly const assembly(part.assembly, nullptr, options);
+    // The mesh sliceable of a mesh that carries the assembly does not skip it: only a plain mesh has no
+    // labels.
+    SliceableStl const mesh(&part.mesh, nullptr, options);
+    for (ISliceable const* sliceable :
+         {static_cast<ISliceable const*>(&assembly), static_cast<ISliceable const*>(&mesh)})
+    {
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable->SliceContext(direct.context));
+        ASSERT_EQ(NumContours(direct.slice), 1u);
+        EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{120000, 130000, 0, 100000}));
+    }
+}
+
+// Options changed after the component sliceables were made reach every level of the assembly at the next
+// hook: labels only, asked for late, leaves the raised label alone.
+TEST(SliceableAssembly, OptionsChangedLaterReachEveryLevel)
+{
+    LabelGuard labels;
+    Part part;
+    AddLabel(part.assembly->GetMainComponentUpdate(), 120000, LabelParameters::Raised);
+    SliceableStl sliceable(&part.mesh, nullptr, ITrevAMSliceable::Options());
+    {
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        ASSERT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{0, 130000, 0, 100000}));
+    }
+    sliceable.options.labels.labelsOnly = true;
     DirectSlice direct(50000);
     ASSERT_TRUE(sliceable.SliceContext(direct.context));
-    ASSERT_EQ(NumContours(direct.slice), 1u);
     EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{120000, 130000, 0, 100000}));
 }
 

@@ -87,5 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"a single point closes and empties", {{{{3, 3}}, false}}, {{{}, true}}},
         ConnectCase{"a contour that could only join an earlier one stays open",
                     {{{{0, 0}, {1, 0}}, false}, {{{5, 5}, {6, 6}}, false}, {{{6, 6}, {7, 7}}, false}},
-                    {{{{0, 0}, {1, 0}}, false}, {{{5, 5}, {6, 6}, {7, 7}}, false}}}));
+                    {{{{0, 0}, {1, 0}}, false}, {{{5, 5}, {6, 6}, {7, 7}}, false}}},
+        ConnectCase{"a contour whose new end meets an earlier one is not walked back to",
+                    {{{{0, 0}, {1, 0}}, false}, {{{2, 0}, {3, 0}}, false}, {{{1, 0}, {2, 0}}, false}},
+                    {{{{0, 0}, {1, 0}, {2, 0}}, false}, {{{2, 0}, {3, 0}}, false}}},
+        ConnectCase{"a polyline put in front keeps its order",
+                    {{{{2, 0}, {3, 0}}, false}, {{{0, 0}, {0, 1}, {1, 1}, {2, 0}}, false}},
+                    {{{{0, 0}, {0, 1}, {1, 1}, {2, 0}, {3, 0}}, false}}},
+        ConnectCase{"once closed, a contour takes nothing more",
+                    {{{{0, 0}, {1, 0}}, false}, {{{1, 0}, {0, 0}}, false}, {{{1, 0}, {5, 5}}, false}},
+                    {{{{0, 0}, {1, 0}}, true}, {{{1, 0}, {5, 5}}, false}}},
+        ConnectCase{"a closed contour is not appended",
+                    {{{{0, 0}, {1, 0}}, false}, {{{1, 0}, {1, 1}, {2, 2}}, true}},
+                    {{{{0, 0}, {1, 0}}, false}, {{{1, 0}, {1, 1}, {2, 2}}, true}}},
+        ConnectCase{"a closed contour whose last point repeats its first keeps it",
+                    {{{{0, 0}, {1, 0}, {1, 1}, {0, 0}}, true}},
+                    {{{{0, 0}, {1, 0}, {1, 1}, {0, 0}}, true}}}));
 } // namespace

@@ -37,6 +37,36 @@ TEST(SliceableShape, OverlapOffsetMovesTheBorderAfterSlicing)
     EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{-1000, 101000, -1000, 101000}));
 }
 
+// A negative overlap shrinks the border by as much.
+TEST(SliceableShape, ANegativeOverlapOffsetShrinksTheBorder)
+{
+    SquareShape square;
+    square.shape.GetPropertiesUpdate().OverlapOffset2D = -1000;
+    SliceableShape const sliceable(&square.shape, nullptr, ITrevAMSliceable::Options());
+    DirectSlice direct(50000);
+    ASSERT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{1000, 99000, 1000, 99000}));
+}
+
+// Two overlapping cubes in one mesh cut into two overlapping contours; the sliceable's own unify option
+// joins them as the shape's "Unify" does.
+TEST(SliceableShape, TheUnifyOptionJoinsOverlappingContours)
+{
+    for (bool unify : {false, true})
+    {
+        SquareShape square;
+        AddBox(*square.shape.GetStl(), 50000, 0, 0, 150000, 100000, 100000);
+        SliceableShape sliceable(&square.shape, nullptr, ITrevAMSliceable::Options());
+        SliceableShape::Options options;
+        options.unify = unify;
+        sliceable.SetOptions(options);
+        DirectSlice direct(50000);
+        ASSERT_TRUE(sliceable.SliceContext(direct.context));
+        EXPECT_EQ(NumContours(direct.slice), unify ? 1u : 2u) << unify;
+        EXPECT_EQ(BorderBox(direct.slice), (std::array<std::int64_t, 4>{0, 150000, 0, 100000})) << unify;
+    }
+}
+
 TEST(SliceableShape, OnlyASurfaceThatIsNotSolidIsThickened)
 {
     for (bool solid : {false, true})
@@ -91,6 +121,34 @@ TEST(SliceableStlVector, AWallSplitOverThreeMeshesBecomesOneClosedContour)
     ASSERT_EQ(NumContours(direct.slice), 1u);
     EXPECT_TRUE(direct.slice.GetBorder().GetFirstContour()->IsClosed());
     EXPECT_NEAR(EnclosedArea(direct.slice.GetBorder()), 20000.0 * 20000.0, 20000.0 * 4 * 0.001 * 10);
+}
+
+// A mesh sliceable that fails fails the whole slice call; the others' contours still reach the slice.
+TEST(SliceableStlVector, AMeshThatCannotBeSlicedFailsTheCall)
+{
+    MStlBase box;
+    AddBox(box, 0, 0, 0, 20000, 20000, 10000);
+    std::vector<MStlBase const*> const meshes{&box, nullptr};
+    SliceableStlVector const sliceable(&meshes, nullptr);
+    DirectSlice direct(5000);
+    EXPECT_FALSE(sliceable.SliceContext(direct.context));
+    EXPECT_EQ(NumContours(direct.slice), 1u);
+}
+
+// The switch reaches the mesh sliceables: the open contour of a solid mesh stays in the border when refused
+// (with an error the vector does not pass on) and is kept out of it when allowed.
+TEST(SliceableStlVector, OpenContoursAllowedReachTheJoin)
+{
+    for (bool allow : {false, true})
+    {
+        MStlBase open;
+        AddBox(open, 0, 0, 0, 20000, 20000, 10000, true);
+        std::vector<MStlBase const*> const meshes{&open};
+        SliceableStlVector const sliceable(&meshes, nullptr, allow);
+        DirectSlice direct(5000);
+        sliceable.SliceContext(direct.context);
+        EXPECT_EQ(NumContours(direct.slice), allow ? 0u : 1u) << allow;
+    }
 }
 
 TEST(SliceableStlVector, AnEmptyListLeavesTheSliceAndGivesTheEmptyBox)
@@ -189,6 +247,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliceableFromSourceTable,
                          testing::Values(SourceCase{"the first slice", 1000, true, 1},
                                          SourceCase{"two at one z: the later", 2000, true, 3},
                                          SourceCase{"between slices", 2500, false, 0}));
+
+// The extremes' x and y are the source's XY area, its four values in their order.
+TEST(SliceableFromSource2DSlices, XAndYComeFromTheSourcesArea)
+{
+    M2DSliceStack stack;
+    M2DSliceContour* contour =
+        stack.GetSliceAtPosition(M2DSliceZArea(4000), true)->GetBorderUpdate()->AddNewContour();
+    contour->AppendPoint(0, 0), contour->AppendPoint(3000, 0), contour->AppendPoint(3000, 1000);
+    contour->SetClosed(true);
+    SliceableFromSource2DSlices const sliceable(&stack, ITrevAMSliceable::Options());
+    M2DSliceXYArea const area = stack.GetXYArea();
+    ASSERT_EQ(area.maxX - area.minX, 3000);
+    ASSERT_EQ(area.maxY - area.minY, 1000);
+    EXPECT_EQ(Extremes(sliceable), (Box{area.minX, area.maxX, area.minY, area.maxY, 4000, 4000}));
+}
 
 TEST(SliceableFromSource2DSlices, ASourceWithoutSlicesGivesTheEmptyBox)
 {

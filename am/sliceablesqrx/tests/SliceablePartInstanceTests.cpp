@@ -254,6 +254,17 @@ TEST_F(PartInstanceSlicing, ASecondRunIsServedFromTheActivatedCache)
     EXPECT_EQ(cache->GetSize(), 1u);
 }
 
+// A cache that refuses the key (slice caching not switched on) is neither filled nor asked.
+TEST_F(PartInstanceSlicing, ACacheNotSwitchedOnStaysEmpty)
+{
+    UniquePartSliceDataCache* cache = part->GetCachedSliceData(true);
+    SliceablePartInstance const sliceable(instance, ITrevAMSliceable::Options());
+    M2DSliceStack stack;
+    ASSERT_TRUE(Slice(sliceable, {&stack}));
+    EXPECT_EQ(stack.GetSize(), 10u);
+    EXPECT_EQ(cache->GetSize(), 0u);
+}
+
 TEST_F(PartInstanceSlicing, PlacementsOfAPartWithAPendingTransformationDoNotShareCachedSlices)
 {
     MMTransformMatrix scale;
@@ -316,6 +327,46 @@ TEST_F(PartInstanceSlicing, SupportsFillTheirOwnTargetAndReportThroughTheCaller)
     EXPECT_EQ(NumContours(meshSlice), 1u);
     EXPECT_EQ(NumContours(supportSlice), 1u);
     EXPECT_EQ(context.errors, std::vector<std::string>{"support sliced"});
+}
+
+// The mesh is begun on its own targets only: an assembly spread per component numbers its two stacks, and
+// the support's stack after them names no component.
+TEST_F(PartInstanceSlicing, TheMeshIsBegunOnItsOwnTargetsOnly)
+{
+    AssemblyComponent* sub =
+        AssemblyStlDependency::GetInstance(part->GetStl(), true)->AddComponent(SubComponentGeneric);
+    AddBox(*sub->GetShapeUpdate().GetStl(), 2000, 0, 0, 3000, 1000, 10000);
+    auto factory = std::make_shared<SquareFactory>();
+    SetFactorySliceableSupport(factory);
+    SliceableUniquePart const sliceable(part.get(), nullptr, ITrevAMSliceable::Options(true));
+    SetFactorySliceableSupport(nullptr);
+    ASSERT_EQ(sliceable.GetNumPreferredTargets(), 3u);
+    M2DSliceStack stacks[3];
+    ISliceable::ContextSliceStack stackContext;
+    stackContext.targets = {&stacks[0], &stacks[1], &stacks[2]};
+    sliceable.CreateSliceStackBegin(stackContext);
+    for (long i = 0; i < 2; ++i)
+    {
+        long const* index =
+            stacks[i].GetProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex);
+        ASSERT_NE(index, nullptr) << i;
+        EXPECT_EQ(*index, i);
+    }
+    EXPECT_EQ(stacks[2].GetProperties()->GetProperty<long>(PropertyNames::SliceStack::ComponentIndex),
+              nullptr);
+    sliceable.CreateSliceStackEnd(stackContext);
+}
+
+// Options changed after the inner sliceables were made reach them at the next hook: labels only, asked for
+// late, leaves the plain mesh unsliced.
+TEST_F(PartInstanceSlicing, OptionsChangedLaterReachTheMesh)
+{
+    SliceablePartInstance sliceable(instance, ITrevAMSliceable::Options());
+    EXPECT_EQ(Extremes(sliceable)[1], 1000);
+    sliceable.options.labels.labelsOnly = true;
+    DirectSlice direct(5000);
+    EXPECT_TRUE(sliceable.SliceContext(direct.context));
+    EXPECT_TRUE(direct.slice.IsEmpty());
 }
 
 // With one target stack where the part prefers two, mesh and support are both begun on it and both

@@ -36,6 +36,22 @@ TEST(SliceableStl, AMeshCarryingAnAssemblyIsSlicedThroughIt)
     EXPECT_EQ(NumContours(direct.slice), 1u);
 }
 
+// A solid mesh with a wall missing cuts into an open contour: refused, unless open contours are allowed.
+TEST(SliceableStl, AllowingOpenContoursAcceptsThemOfASolidMesh)
+{
+    for (bool allow : {false, true})
+    {
+        MStlBase mesh;
+        AddBox(mesh, 0, 0, 0, 1000, 1000, 1000, true);
+        ASSERT_TRUE(mesh.GetProperties().GetIsSupposedSolid());
+        SliceableStl sliceable(&mesh, nullptr, ITrevAMSliceable::Options());
+        sliceable.allowOpenContours = allow;
+        DirectSlice direct(500);
+        sliceable.SliceContext(direct.context);
+        EXPECT_EQ(direct.context.errors.size(), allow ? 0u : 1u) << allow;
+    }
+}
+
 TEST(SliceableStl, WithoutAMeshTheBoxIsEmptyAndSlicingFails)
 {
     SliceableStl const sliceable(nullptr, nullptr, ITrevAMSliceable::Options());

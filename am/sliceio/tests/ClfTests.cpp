@@ -3,6 +3,7 @@
 
 #include "am/common/properties/PersistentProperties.h"
 #include "am/sliceio/M2DSliceContainerIO.h"
+#include "am/sliceio/M2DSliceContainerIterator.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
 #include "testsupport/RowName.h"
@@ -518,7 +519,8 @@ namespace
 // A hand-made CLF file: a header of the given sub-sections (with the seek-table pointer patched in), one
 // layer section and a seek table pointing at it.
 std::string HandMade(std::string const& headerExtra, std::string const& layerContent,
-                     std::string const& id = std::string("Arcam Layer File") + '\0')
+                     std::string const& id = std::string("Arcam Layer File") + '\0',
+                     std::string const& end = Section(3, ""))
 {
     auto build = [&](long long tablePosition, long long layerPosition) {
         std::string header = Section(0, id) + Section(1, LF(1) + LF(0)) + Section(2, LF(1)) +
@@ -530,7 +532,7 @@ std::string HandMade(std::string const& headerExtra, std::string const& layerCon
         std::size_t const tableAt = file.size();
         std::string const entry =
             Section(0, F32s({0.1f})) + Section(1, LF(static_cast<unsigned long long>(layerPosition)));
-        file += Section(1, Section(0, entry), true) + Section(3, "");
+        file += Section(1, Section(0, entry), true) + end;
         return std::make_pair(file, std::make_pair(layerAt, tableAt));
     };
     auto const first = build(0, 0);
@@ -626,6 +628,28 @@ INSTANTIATE_TEST_SUITE_P(
         HandRow{"bounding box beyond the internal coordinates",
                 HandMade(Section(3, F32s({0, 0, 0, 1e30f, 1, 1})), GoodLayer()), false, false}),
     TrevTest::RowName());
+
+// A file whose end section is damaged is refused at the scan as a whole: the iterator offers none of the
+// layers it found before the end.
+TEST(ClfReader, AnIteratorOverAFileWithADamagedEndHasNoLayers)
+{
+    struct
+    {
+        char const* what;
+        std::string end;
+        unsigned long layers;
+    } const rows[] = {{"end section", Section(3, ""), 1},
+                      {"another section", Section(4, ""), 0},
+                      {"an end section with content", Section(3, "x"), 0}};
+    for (auto const& row : rows)
+    {
+        std::string const path = TrevTest::ScratchPath("end.clf");
+        TrevTest::WriteBytes(path,
+                             HandMade("", GoodLayer(), std::string("Arcam Layer File") + '\0', row.end));
+        M2DSliceContainerIterator const it(path, 49, true, 0, true);
+        EXPECT_EQ(it.GetNumSlices(), row.layers) << row.what;
+    }
+}
 
 TEST(ClfReader, UserCommentBecomesAProperty)
 {

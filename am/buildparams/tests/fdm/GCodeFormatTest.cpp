@@ -196,10 +196,10 @@ TEST(GCodeFormat, ProfilePropertyKeys)
 TEST(GCodeFormat, ControlBytesXmlCannotCarryAreLeftOutOfTheFile)
 {
     // XML cannot hold them, so the writer would refuse the whole document; the G-code stage drops them
-    // anyway. Tabs and line breaks are kept.
+    // anyway. Tabs and line breaks are kept; 0x1f is the last byte left out.
     TotalStrategy s;
     s.General.GCode.CustomHeader = {"G1\x01 X\x1b"
-                                    "5",
+                                    "5\x1f",
                                     "A\tB", "C\nD"};
     std::string const xml = WriteStrategy(s, Units::Millimeter);
     ASSERT_FALSE(xml.empty());

@@ -72,6 +72,90 @@ TEST(TotalStrategy, DefaultsAtTheDefaultScale)
     EXPECT_EQ(support.Skirt.Extension, 30000);
 }
 
+// The defaults the check above leaves out: switches off, the extrusion of every toolpath kind, the skin,
+// infill and support line settings, the raft layers and the G-code texts.
+TEST(TotalStrategy, TheRemainingDefaults)
+{
+    TotalStrategy const s;
+    ParametersGCode const& gcode = s.General.GCode;
+    EXPECT_FALSE(gcode.UseCustomHeader || gcode.UseCustomFooter || gcode.UsePreLayerCommands ||
+                 gcode.UseToolSwitchCommands);
+    for (std::size_t tool = 0; tool < 3; ++tool)
+    {
+        EXPECT_FALSE(gcode.UseCustomToolSwitchFrom.at(tool));
+        EXPECT_FALSE(gcode.UseCustomToolSwitchTo.at(tool));
+        EXPECT_TRUE(gcode.CustomToolSwitchFrom.at(tool).empty());
+        EXPECT_TRUE(gcode.CustomToolSwitchTo.at(tool).empty());
+    }
+    EXPECT_TRUE(gcode.CustomHeader.empty() && gcode.CustomFooter.empty() &&
+                gcode.PreLayerCommandsGroup.empty() && gcode.ToolSwitchCommands.empty());
+    EXPECT_FALSE(s.ProcessAndMaterial.Material.Nozzle.at(1).Retraction.Enabled);
+
+    auto const& process = s.ProcessAndMaterial.Process;
+    EXPECT_FALSE(process.WaitForBedTemperature);
+    EXPECT_FALSE(process.WaitForNozzleTemperature);
+    EXPECT_FALSE(process.ReduceNozzleSwitches);
+    EXPECT_FALSE(process.AuxiliaryStructure.Enabled);
+    EXPECT_FALSE(process.AuxiliaryStructure.ReduceMoves);
+    EXPECT_EQ(process.LayerPrintingTime.MinimalLayerPrintingTime, 0.0);
+    EXPECT_FALSE(process.LayerPrintingTime.MinimalLayerPrintingTimeWait);
+    EXPECT_FALSE(process.MoveInsideContour.Enabled);
+    EXPECT_FALSE(s.Resolution.BorderAccuracy.BorderReductionEnabled);
+
+    // Every toolpath kind is extruded at 1000 mm/min, 100 %, no Z offset, by nozzle 1.
+    auto const& part = s.ToolpathPart;
+    auto const& support = s.SupportAndRaft;
+    for (ParametersExtrusion const* e :
+         {&process.FirstLayers.Extrusion, &part.Perimeter.Extrusion, &part.Down.Extrusion,
+          &part.Volume.Extrusion, &part.Up.Extrusion, &support.Support.ExtrusionVolume,
+          &support.Support.ExtrusionPerimeter, &support.Support.Roof.Extrusion, &support.Raft.Base.Extrusion,
+          &support.Raft.Following.Extrusion, &support.Brim.Extrusion, &support.Skirt.Extrusion})
+    {
+        EXPECT_EQ(e->Speed, 1000.0);
+        EXPECT_EQ(e->ExtrusionFactor, 100.0);
+        EXPECT_EQ(e->ZOffset, 0);
+        EXPECT_EQ(e->NozzleIndex, 1);
+    }
+
+    EXPECT_EQ(part.Perimeter.Offset, 100.0);
+    EXPECT_FALSE(part.Perimeter.ThinWall.Enabled);
+    EXPECT_FALSE(part.Perimeter.ThinWall.DoubleThinWalls);
+    for (auto const* surface : {&part.Down, &part.Up})
+    {
+        EXPECT_EQ(surface->NumLayers, 2u);
+        EXPECT_EQ(surface->Offset, 100.0);
+        EXPECT_EQ(surface->LineDistance, 100.0);
+        EXPECT_EQ(surface->Angle, 0.0);
+        EXPECT_EQ(surface->AngleIncrement, 0.0);
+    }
+    EXPECT_EQ(part.Volume.Angle, 0.0);
+    EXPECT_EQ(part.Volume.AngleIncrement, 0.0);
+    EXPECT_EQ(part.Volume.LineDistance, 100.0);
+    EXPECT_EQ(part.Volume.Offset, 100.0);
+    EXPECT_FALSE(part.Order.InfillFirst);
+    EXPECT_FALSE(part.Order.InnerContourFirst);
+    EXPECT_EQ(part.VectorFilter.Treshold, 0);
+    EXPECT_EQ(part.ContourOverlap.Value, 0);
+
+    EXPECT_FALSE(support.Support.Enabled);
+    EXPECT_EQ(support.Support.LineAngle, 45.0);
+    EXPECT_EQ(support.Support.Offset, 100.0);
+    EXPECT_EQ(support.Support.DraftAngle, 0.0);
+    EXPECT_EQ(support.Support.SmallAreaThreshold, 0.0);
+    EXPECT_FALSE(support.Support.Roof.Enabled);
+    EXPECT_EQ(support.Support.Roof.NumLayers, 2u);
+    EXPECT_EQ(support.Raft.Base.Thickness, 2000);
+    EXPECT_EQ(support.Raft.Base.LineDistance, 40000);
+    EXPECT_EQ(support.Raft.Following.Extension, 10000);
+    EXPECT_EQ(support.Raft.Following.LineAngle, -45.0);
+    EXPECT_FALSE(support.Raft.Enabled);
+    EXPECT_EQ(support.Raft.ExtraToPart, 0);
+    EXPECT_EQ(support.Raft.FinalRaftLayerTemperature, 0.0);
+    EXPECT_EQ(support.Raft.NumFollowing, 0u);
+    EXPECT_FALSE(support.Brim.Enabled);
+    EXPECT_FALSE(support.Skirt.Enabled);
+}
+
 TEST(TotalStrategy, DistanceDefaultsFollowTheInternalUnitWhenMade)
 {
     BuildParamsTest::ScopedInternalUnits const scale(1000.0);
@@ -81,6 +165,18 @@ TEST(TotalStrategy, DistanceDefaultsFollowTheInternalUnitWhenMade)
     EXPECT_EQ(s.ProcessAndMaterial.Material.Nozzle.at(2).DiameterNozzle, 200.0);
     EXPECT_EQ(s.SupportAndRaft.Skirt.Extension, 3000);
     EXPECT_EQ(s.ProcessAndMaterial.Material.Nozzle.at(0).Hopping.Value, 500);
+}
+
+// A length that falls on half a unit rounds away from zero: at 25 units per millimetre 0.1 mm is 2.5
+// units and 0.5 mm 12.5.
+TEST(TotalStrategy, DistanceDefaultsOnHalfAUnitRoundUp)
+{
+    BuildParamsTest::ScopedInternalUnits const scale(25.0);
+    ASSERT_TRUE(scale.IsSet());
+    TotalStrategy const s;
+    EXPECT_EQ(s.Resolution.BorderAccuracy.BorderReductionAccuracy, 3);
+    EXPECT_EQ(s.ProcessAndMaterial.Material.Nozzle.at(0).Hopping.Value, 13);
+    EXPECT_EQ(s.Resolution.ResolutionZ, 5);
 }
 
 TEST(TotalStrategy, CopiesCompareEqualAndEveryBranchTakesPartInEquality)
