@@ -377,27 +377,32 @@ class ProgressShares : public ::testing::TestWithParam<ShareCase>
 {
 };
 
-// The instances share 0.8 of the run, 1/N each (an instance without slices too), and each spends half on
-// its toolpath and half on its support; the build-wide support has the last 0.2. Three instances, the
-// second without slices, each other one overhanging so that it needs support.
-TEST_P(ProgressShares, AsTheCallerSeesThem)
+// Three instances, the second without slices, each other one `layers` high and overhanging at its fourth
+// layer, so that it needs three layers of support.
+void AddThreeInstances(BuildProject& project, int layers)
 {
-    ShareCase const& c = GetParam();
-    // A toolpath step counts whole batches of layers, past its last layer too, and gives its parent in
-    // proportion; with one thread a batch holds at most three layers, so the parts' six layers and their
-    // supports' three are counted exactly.
-    TrevTest::ThreadSettings const threads(1);
-    BuildProject project;
     project.m_strategy = Strategy();
     project.m_strategy.SupportAndRaft.Support.Enabled = true;
-    auto overhang = [](double x) {
-        return Stack(0.2, 6, [x](int i) {
+    auto overhang = [layers](double x) {
+        return Stack(0.2, layers, [x](int i) {
             return std::vector<Poly>{i < 3 ? Rect(x + 5, 5, x + 10, 10) : Rect(x, 0, x + 15, 15)};
         });
     };
     project.m_instances.push_back(Instance(overhang(0), project.m_strategy));
     project.m_instances.push_back(DataInstance());
     project.m_instances.push_back(Instance(overhang(30), project.m_strategy));
+}
+
+// The instances share 0.8 of the run, 1/N each (an instance without slices too), and each spends half on
+// its toolpath and half on its support; the build-wide support has the last 0.2. Three instances, the
+// second without slices, each other one overhanging so that it needs support.
+TEST_P(ProgressShares, AsTheCallerSeesThem)
+{
+    ShareCase const& c = GetParam();
+    // One thread: a batch holds at most three layers, as many as the supports have.
+    TrevTest::ThreadSettings const threads(1);
+    BuildProject project;
+    AddThreeInstances(project, 6);
     auto log = std::make_shared<ProgressLog>();
     log->cancelScope = "Trev2DSlices.M2DSliceStackOperatorPostProcess.Operator.Operate";
     log->cancelAt = c.cancelAtToolpath;
@@ -434,6 +439,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 500, 0, 500},
                   1000}),
     TrevTest::RowName());
+
+struct BatchCase
+{
+    char const* what;
+    unsigned long threads;
+};
+
+void PrintTo(BatchCase const& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ProgressSharesOfPartBatches : public ::testing::TestWithParam<BatchCase>
+{
+};
+
+// Parts of seven layers: the last batch of their toolpath steps holds fewer layers than the batch size,
+// whatever the thread count, and the positions past the last layer must not count. Each toolpath then
+// gives its instance its half exactly, and the run reaches an instance's start at its 1/N share, not its
+// end after the first instance.
+TEST_P(ProgressSharesOfPartBatches, GiveNoMoreThanTheirShare)
+{
+    TrevTest::ThreadSettings const threads(GetParam().threads);
+    BuildProject project;
+    AddThreeInstances(project, 7);
+    auto log = std::make_shared<ProgressLog>();
+    EXPECT_TRUE(Process(project, false, std::make_shared<ProgressRecorder>(log)));
+    ASSERT_EQ(project.m_instances[2].m_toolpath->GetNumSlices(), 7u);
+    EXPECT_EQ(log->nestings["FDMProcessing::OperatorProcessing::Operate ProcessInstance"],
+              (Values{0, 333, 666}));
+    EXPECT_EQ(log->nestings["FDMProcessing::OperatorProcessing::_ProcessInstance"], (Values{0, 500, 0, 500}));
+    EXPECT_EQ(log->nestings["FDMProcessing::OperatorProcessing::Operate"], (Values{0, 800}));
+    EXPECT_EQ(log->finishes["FDMProcessing::OperatorProcessing::Operate"], Values{1000});
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, ProgressSharesOfPartBatches,
+                         ::testing::Values(BatchCase{"one thread", 1}, BatchCase{"four threads", 4}),
+                         TrevTest::RowName());
+
 // Counts how often the part toolpaths ask it for centre lines, and gives none.
 class CountingCentreLines : public M2DSliceMedialAxis::ICalculator
 {

@@ -196,7 +196,10 @@ bool Operator::Operate(std::shared_ptr<TrevSDK::Common::IProgressDelegate> deleg
             else
             {
                 window->OnLayerReady(lookAhead + q);
-                ++progress;
+                // The last batch reaches past the input's end: only its layers count, so that the progress
+                // ends at its maximum and gives its parent no more than its share.
+                if (static_cast<unsigned long>(layer) < count)
+                    ++progress;
                 ++layer;
             }
         }

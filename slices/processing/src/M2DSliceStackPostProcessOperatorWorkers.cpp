@@ -11,6 +11,7 @@
 
 #include "LayerTasks.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace M2DSliceStackPostProcess
@@ -77,8 +78,8 @@ bool Operator::_OperateOnWorkers(I2DSliceAreaInfoCalculator& window,
             for (long q = 0; q < e; ++q)
                 feed(lookAhead + q);
             prepare(lookAhead, e);
-            for (long q = 0; q < e; ++q)
-                ++progress;
+            // Only the layers of the input count, not the positions of the last batch past its end.
+            progress += std::min<unsigned long long>(batch, count - static_cast<unsigned long>(layer));
             layer += e;
         }
         caching.Unlock();

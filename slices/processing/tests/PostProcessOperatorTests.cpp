@@ -6,6 +6,8 @@
 #include "slices/processing/M2DSliceLocalBuffer.h"
 #include "slices/processing/M2DSliceStackPostProcessOperator.h"
 
+#include "common/progress/ProgressReporters.h"
+
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -593,6 +595,68 @@ TEST_F(OperatorFixture, CancellationStopsWithinTheFirstBatch)
     EXPECT_FALSE(again.Operate(std::make_shared<CountingDelegate>(0)));
     EXPECT_EQ(out.GetNumSlices(), 0u);
 }
+
+// Notes the value its progress has reached each time a nested progress starts.
+class NestingValues : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    explicit NestingValues(std::vector<unsigned long long>& values) : m_values(values) {}
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const&) override {}
+    void OnProgressFinish(TrevSDK::Common::IProgressInfo const&) override {}
+    bool IsProgressCancelled() const override { return false; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const& info) override
+    {
+        m_values.push_back(info.GetValue());
+        return nullptr;
+    }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+
+private:
+    std::vector<unsigned long long>& m_values;
+};
+
+struct ShareRow
+{
+    char const* name;
+    std::int64_t threads; // batches of three layers per thread
+    int layers;           // fewer than the last batch's positions
+};
+
+void PrintTo(ShareRow const& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class OperatorProgressShare : public OperatorFixture, public ::testing::WithParamInterface<ShareRow>
+{
+};
+
+// The last batch of the walk reaches past the input's end; only the input's layers count, so that a walk
+// nested in a caller's progress gives it its share and no more, on one thread and on several.
+TEST_P(OperatorProgressShare, IsGivenToTheParentAndNoMore)
+{
+    ShareRow const& row = GetParam();
+    FillSquares(input, row.layers, 100);
+    ThreadingParameters threading;
+    threading.NumThreads = row.threads;
+    op.SetThreadingParameters(threading);
+    op.SetParameters(p);
+    std::vector<unsigned long long> values;
+    {
+        TrevSDK::Common::BranchingProgressReporter parent(std::make_shared<NestingValues>(values),
+                                                          "PostProcessTest.Parent", true);
+        EXPECT_TRUE(op.Operate(parent.CreateNestedDelegate(0.25))) << op.GetLastError();
+        parent.CreateNestedDelegate(0.75);
+    }
+    ASSERT_EQ(first.GetNumSlices(), unsigned(row.layers));
+    EXPECT_EQ(values, (std::vector<unsigned long long>{0, 250}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorProgressShare,
+                         ::testing::Values(ShareRow{"OneThreadFourLayers", 1, 4},
+                                           ShareRow{"FourThreadsSevenLayers", 4, 7}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 // The walk asks for cancellation at the start of each batch, before each layer's sub-areas, before each
 // layer's processing, before the window moves and before each layer's ready and rough-skin steps: with
