@@ -219,10 +219,14 @@ void ExpectEveryFieldDiffers(Ogl2State const& a, Ogl2State const& b)
     TREV_DIFFERS(stencilBackWriteMask);
     TREV_DIFFERS(stencilClearValue);
     TREV_DIFFERS(viewport);
-    TREV_DIFFERS(vertexArray);
     TREV_DIFFERS(drawBuffers);
     TREV_DIFFERS(attributeEnabled);
 #undef TREV_DIFFERS
+    // The seed binds a vertex-array object only where the driver has them.
+    if (glewIsSupported("GL_ARB_vertex_array_object") == GL_TRUE)
+    {
+        EXPECT_NE(a.vertexArray, b.vertexArray) << "vertexArray";
+    }
 }
 
 TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
