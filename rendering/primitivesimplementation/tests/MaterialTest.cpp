@@ -133,6 +133,41 @@ TEST(ConstantMaterialTest, VertexColoursAndTexturesSetTheirFlagsAndAttributes)
     EXPECT_EQ(back.GetMinimalVertexDescription().Value(), VertexDescription(1, 0, 0, 1).Value());
 }
 
+// Flags follow the faces as they are now; each face's texture comes with its own sampler; the buffer is
+// uploaded once per change.
+TEST(ConstantMaterialTest, EachFaceHasItsOwnFlagsAndSamplerAndAChangeUploadsOnce)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    ConstantMaterial material(factory, SceneFlags(), {});
+    material.SetFront(ConstantMaterialData(kRed));
+    material.SetBack(ConstantMaterialData::CreateVertexColorMaterial());
+    EXPECT_EQ(material.GetShaderFlags(),
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_BACK_AMBIENT_VERTEX_COLOR"}));
+    material.SetBack(ConstantMaterialData(kRed));
+    EXPECT_EQ(material.GetShaderFlags(),
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_BACK_AMBIENT_CONSTANT"}));
+
+    RecordingQueue queue;
+    ConstantBufferId const buffer = BoundBuffer(material.AddCommands(queue, {}));
+    int const updates = factory->Of(buffer).updates;
+    material.AddCommands(queue, {});
+    material.SetBack(ConstantMaterialData(kRed)); // the same data
+    material.AddCommands(queue, {});
+    EXPECT_EQ(factory->Of(buffer).updates, updates);
+
+    // A textured front asks for coordinates; front and back sample with their own sampler states.
+    auto frontImage = std::make_shared<RecordingImage>(), backImage = std::make_shared<RecordingImage>();
+    material.SetFront(ConstantMaterialData(frontImage, kWhite));
+    EXPECT_EQ(material.GetMinimalVertexDescription().numberOfTextureCoordinates, 1u);
+    ConstantMaterialData clamped(backImage, kWhite);
+    clamped.texturing.wrapping = 1;
+    material.SetBack(clamped);
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    ASSERT_EQ(c.pixelShaderMapping.samplers.size, 2u);
+    EXPECT_NE(c.pixelShaderMapping.samplers.items[0].samplerState,
+              c.pixelShaderMapping.samplers.items[1].samplerState);
+}
+
 TEST(ConstantMaterialTest, ReleasesItsResources)
 {
     auto factory = std::make_shared<BufferFactory>();
