@@ -2,10 +2,15 @@
 
 #include "app/frameworkqt/ThreadManager.h"
 
+#include "rendering/primitives/MaterialData.h"
+#include "rendering/utilities/MathUtilities.h"
+#include "rendering/utilities/Vertices.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -16,6 +21,64 @@ std::string Call(char const* name, double a, double b, double c)
     char text[128];
     std::snprintf(text, sizeof text, "%s(%g,%g,%g)", name, a, b, c);
     return text;
+}
+/// The two triangles of a square of side `s` around the origin, in the plane z = 0.
+class SquareSource final : public TrevSDK::Rendering::IVertexSource
+{
+public:
+    explicit SquareSource(float s)
+    {
+        float const h = s / 2;
+        _vertices = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+    }
+    TrevSDK::Rendering::VertexDescription GetVertexDescription() const override
+    {
+        return TrevSDK::Rendering::GetVertexPDescription();
+    }
+    MBoundingBox3D<float> GetBoundingBox() const override
+    {
+        MBoundingBox3D<float> box;
+        for (auto const& p : _vertices)
+            box.AddPoint(p.x, p.y, p.z);
+        return box;
+    }
+    std::uint64_t GetVertexCountUpperBound() const override { return _vertices.size(); }
+    void PrepareForExtraction() override { _next = 0; }
+    std::uint64_t ExtractVertices(void* buffer, unsigned long maxCount) override
+    {
+        std::uint64_t const n = std::min<std::uint64_t>(maxCount, _vertices.size() - _next);
+        std::copy_n(_vertices.begin() + static_cast<std::ptrdiff_t>(_next), n,
+                    static_cast<TrevSDK::Rendering::VertexP*>(buffer));
+        _next += n;
+        return n;
+    }
+
+private:
+    std::vector<TrevSDK::Rendering::VertexP> _vertices;
+    std::size_t _next = 0;
+};
+
+/// Appends a red square filling an absolute view port of `side` pixels at the target's lower-left corner.
+/// The queue holds the only reference, so the mesh goes with the queue's next Clear or with the queue,
+/// both on the render thread.
+void AppendCornerSquare(TrevSDK::Rendering::IRenderer& renderer, TrevSDK::Rendering::IRenderQueue& queue,
+                        unsigned side)
+{
+    using namespace TrevSDK::Rendering;
+    ViewContext camera;
+    camera.viewPort = ViewPort::CreateAbsoluteViewPort(0, 0, side, side);
+    camera.viewTransformation = GetLookAtMatrix({0, 0, 50}, {0, 0, 0}, {0, 1, 0});
+    camera.projection.nearPlane = 1;
+    camera.projection.farPlane = 100;
+    queue.SetContext(camera);
+    auto material = renderer.CreateConstantMaterial();
+    material->SetFront(ConstantMaterialData(TrevSDK::Common::Color(1, 0, 0, 1)));
+    material->SetBack(ConstantMaterialData(TrevSDK::Common::Color(1, 0, 0, 1)));
+    auto square = renderer.CreateMesh();
+    square->SetMaterial(material);
+    SquareSource source(4); // wider than the projection's 2 x 2 units
+    square->SetGeometry(renderer.CreateStaticGeometry(source));
+    queue.Append(square);
 }
 } // namespace
 
@@ -106,11 +169,14 @@ bool RecordingScene3D::IsRedrawRequested() const
 }
 
 void RecordingScene3D::Render(TrevSDK::Rendering::Size const& size,
-                              std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const&)
+                              std::shared_ptr<TrevSDK::Rendering::IRenderQueue> const& queue)
 {
     bool const onRender = ThreadManager::IsOnThread(ThreadManager::Render);
     bool const onUI = QThread::currentThread() == QCoreApplication::instance()->thread();
     std::lock_guard<std::mutex> guard(_lock);
+    if (_cornerSquare > 0 && queue)
+        if (auto renderer = _renderer.lock())
+            AppendCornerSquare(*renderer, *queue, _cornerSquare);
     _invalidated = false;
     ++_frames.rendered;
     if (!onRender)
@@ -118,6 +184,12 @@ void RecordingScene3D::Render(TrevSDK::Rendering::Size const& size,
     if (onUI)
         ++_frames.renderedOnUI;
     _frames.lastSize = size;
+}
+
+void RecordingScene3D::DrawCornerSquare(unsigned side)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _cornerSquare = side;
 }
 
 RecordingScene3D::Frames RecordingScene3D::GetFrames() const

@@ -79,6 +79,11 @@ public:
     };
     Frames GetFrames() const;
 
+    /// From the next frame on, every frame also draws an opaque red square of `side` pixels into the
+    /// lower-left corner of the target (0 draws nothing): a figure of a fixed size in pixels shows
+    /// whether the target has the size the scene was rendered for.
+    void DrawCornerSquare(unsigned side);
+
     /// Camera and state calls; not the renders.
     CallRecord calls;
 
@@ -89,6 +94,7 @@ private:
     std::weak_ptr<TrevSDK::Rendering::IQtQuickRenderer> _renderer;
     std::function<void()> _redraw;
     bool _invalidated = false;
+    unsigned _cornerSquare = 0;
     Frames _frames;
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/frameworkqt/ThreadManager.h"
 
+#include "testsupport/Screenshots.h"
+
 #include <QSignalSpy>
 
 TEST_F(View3DFixture, ShowsTheBackgroundWhileQtsOwnItemsKeepTheirColours)
@@ -82,4 +84,33 @@ TEST_F(View3DFixture, AViewNarrowerThanAPixelShowsTheBackgroundAndRendersNothing
     EXPECT_EQ(_scene->GetFrames().rendered, rendered);
     EXPECT_EQ(image.pixelColor(150, 50), QColor(0x20, 0x60, 0xa0));
     EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 0));
+}
+
+// The node's target follows the item's size: a square of 20 pixels drawn into the target's corner stays 20
+// pixels wide on the screen when the view narrows, where a target of the old size, stretched into the new
+// rectangle, would show it narrower.
+TEST_F(View3DFixture, AResizedViewDrawsIntoATargetOfItsNewSize)
+{
+    QColor const red(255, 0, 0), background(245, 245, 245);
+    _scene->DrawCornerSquare(20);
+    int const rendered = _scene->GetFrames().rendered;
+    _view->InvalidateView();
+    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().rendered > rendered; }));
+    QImage const before = _window->grabWindow();
+    EXPECT_TRUE(before.save(QString::fromStdString(TrevTest::ScreenshotPath("before"))));
+    EXPECT_EQ(before.pixelColor(1, 98), red);
+    EXPECT_EQ(before.pixelColor(18, 81), red);
+    EXPECT_EQ(before.pixelColor(21, 90), background);
+    EXPECT_EQ(before.pixelColor(10, 78), background);
+
+    _view->setWidth(50);
+    ASSERT_TRUE(WaitFor([&] { return _scene->GetFrames().lastSize.width == 50; }));
+    QImage const narrower = _window->grabWindow();
+    EXPECT_TRUE(narrower.save(QString::fromStdString(TrevTest::ScreenshotPath("narrower"))));
+    EXPECT_EQ(narrower.pixelColor(1, 98), red);
+    EXPECT_EQ(narrower.pixelColor(18, 81), red);
+    EXPECT_EQ(narrower.pixelColor(21, 90), background);
+    EXPECT_EQ(narrower.pixelColor(48, 50), background);
+    EXPECT_EQ(narrower.pixelColor(60, 50), QColor(0, 0, 0)) << "the window's colour beside the view";
+    _scene->DrawCornerSquare(0);
 }

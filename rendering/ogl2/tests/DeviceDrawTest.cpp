@@ -34,6 +34,64 @@ TEST_F(DeviceTest, ReportsItselfAndClears)
     EXPECT_NE(_device->GetOglId(resources.renderTargets.colorTargets[0]), 0u);
 }
 
+// A draw takes the primitives of the configuration in force and starts at the vertex asked for.
+TEST_F(DeviceTest, DrawsThePrimitivesOfItsConfigurationFromTheFirstVertexAsked)
+{
+    GpuResourceConfiguration const resources = Targets();
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    Rgba const green{0, 255, 0, 255}, red{255, 0, 0, 255};
+    // Twelve vertices: a green quad over the left half, then a red one over the right half; rewritten
+    // often, as far as GL is told.
+    VertexBufferId const halves = _device->CreateVertexBuffer(12, VertexDescription{0x01000001}, true);
+    MappedVertexBuffer const mapped = _device->Map(halves);
+    auto* bytes = static_cast<unsigned char*>(mapped.data);
+    for (int half = 0; half < 2; ++half)
+    {
+        float const x0 = half == 0 ? -1.0f : 0.0f, x1 = x0 + 1.0f;
+        float const corners[6][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, -1}, {x1, 1}, {x0, 1}};
+        for (int i = 0; i < 6; ++i)
+        {
+            float const position[3] = {corners[i][0], corners[i][1], 0};
+            std::memcpy(bytes + (half * 6 + i) * 16, position, 12);
+            std::memcpy(bytes + (half * 6 + i) * 16 + 12, (half == 0 ? green : red).data(), 4);
+        }
+    }
+    _device->Unmap(mapped);
+    auto const count = [&](Rgba const& wanted) {
+        auto const pixels = Read(colour);
+        return std::count(pixels.begin(), pixels.end(), wanted);
+    };
+
+    GpuConfiguration gpu;
+    gpu.shader = FlatShader();
+    gpu.depthTargetBound = true;
+    _device->Clear(colour, 0, 0, 0, 1);
+    _device->Clear(colour, resources.renderTargets.depthStencilTarget, 1.0f, std::uint8_t{0});
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    _device->Draw(halves, 6, 6);
+    GLint buffer = 0, usage = 0; // of the buffer the draw bound to the positions
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+    ASSERT_NE(buffer, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(usage, GL_DYNAMIC_DRAW);
+    EXPECT_EQ(count(red), kSide * kSide / 2);
+    EXPECT_EQ(count(green), 0);
+    // The program reads positions and colours.
+    EXPECT_EQ(_device->GetShaderReflectionInfo(gpu.shader).vertexDescription,
+              (VertexDescription{0x01000001}));
+
+    // The same six vertices as three lines: their edges and one diagonal, far fewer pixels than the half.
+    gpu.dynamicState.primitiveType = Lines;
+    _device->Clear(colour, 0, 0, 0, 1);
+    _device->SetConfiguration(_device->CreateConfiguration(gpu), resources);
+    _device->Draw(halves, 6, 6);
+    EXPECT_GT(count(red), 0);
+    EXPECT_LT(count(red), kSide * kSide / 2 - kSide);
+    _device->DestroyVertexBuffer(halves);
+}
+
 TEST_F(DeviceTest, BlendModesFollowTheirClosedForms)
 {
     GpuResourceConfiguration const resources = Targets();
@@ -835,6 +893,16 @@ TEST_F(DeviceTest, DisposeLeavesAnUnsupportedDevice)
     _device->LoadExternalState(); // nothing happens
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     glDisable(GL_BLEND);
+    // Nor does a save, which would unbind the caller's framebuffer.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    _device->SaveExternalState();
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(framebuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
 }
 
 TEST(DeviceCreationTest, WithoutAContextTheDeviceIsUnsupported)

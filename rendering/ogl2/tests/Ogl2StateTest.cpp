@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
@@ -153,16 +154,38 @@ TEST_F(Ogl2StateTest, SaveUnbindsResourcesAndTextures)
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, texture);
     glEnable(GL_TEXTURE_2D);
+    // A cube map on the last unit the snapshot covers (one per unit that each of GL's three unit limits
+    // allows), and the last vertex attribute in use.
+    GLuint cube = 0;
+    glGenTextures(1, &cube);
+    int const units = std::min({GetInt(GL_MAX_TEXTURE_UNITS), GetInt(GL_MAX_TEXTURE_COORDS),
+                                GetInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS)});
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units - 1));
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+    glActiveTexture(GL_TEXTURE3);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLuint const lastAttribute = static_cast<GLuint>(GetInt(GL_MAX_VERTEX_ATTRIBS) - 1);
+    glVertexAttribPointer(lastAttribute, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    glEnableVertexAttribArray(lastAttribute);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
     Ogl2State state;
     state.Save();
+    // Vertex array 0 holds the element-array binding the snapshot reads.
+    EXPECT_EQ(state.arrayBuffer, buffer);
+    EXPECT_EQ(state.elementArrayBuffer, buffer);
+    EXPECT_EQ(state.attributeEnabled.back(), 1);
+    EXPECT_EQ(state.attributeBuffer.back(), static_cast<GLint>(buffer));
     EXPECT_EQ(state.textures.activeTexture, static_cast<unsigned>(GL_TEXTURE3));
+    // One entry per unit that every one of GL's three unit limits allows.
+    EXPECT_EQ(state.textures.units.size(), static_cast<std::size_t>(units));
     ASSERT_GT(state.textures.units.size(), 3u);
     EXPECT_TRUE(state.textures.units[3][1].enabled);
     EXPECT_EQ(state.textures.units[3][1].texture, texture);
+    for (std::size_t target : {0u, 2u, 3u})
+        EXPECT_EQ(state.textures.units[3][target].texture, 0u) << target;
+    EXPECT_EQ(state.textures.units.back()[3].texture, cube);
     for (GLenum binding : {GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING, GL_RENDERBUFFER_BINDING,
                            GL_DRAW_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER_BINDING, GL_VERTEX_ARRAY_BINDING})
         EXPECT_EQ(GetInt(binding), 0) << std::hex << binding;
@@ -172,6 +195,7 @@ TEST_F(Ogl2StateTest, SaveUnbindsResourcesAndTextures)
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << unit;
         EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0) << unit;
+        EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_CUBE_MAP), 0) << unit;
     }
     glActiveTexture(GL_TEXTURE0);
 
@@ -181,6 +205,11 @@ TEST_F(Ogl2StateTest, SaveUnbindsResourcesAndTextures)
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(GetInt(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(framebuffer));
     EXPECT_TRUE(NoGlErrors());
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units - 1));
+    EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_CUBE_MAP), static_cast<GLint>(cube));
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &cube);
     glDeleteTextures(1, &texture);
     glDeleteBuffers(1, &buffer);
     glDeleteFramebuffers(1, &framebuffer);

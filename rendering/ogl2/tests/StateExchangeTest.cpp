@@ -35,10 +35,16 @@ struct RandomState
         glGenRenderbuffers(1, &renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+        glGenRenderbuffers(1, &stencilbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, stencilbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
         for (GLuint framebuffer : framebuffers)
         {
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, renderbuffer);
+            // Stencil bits, so that GL reports the stencil references unclamped.
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      stencilbuffer);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
@@ -71,12 +77,12 @@ struct RandomState
         glEnable(GL_CULL_FACE);
         glCullFace(Pick(0, 1) != 0 ? GL_FRONT : GL_FRONT_AND_BACK);
         glClearDepth(Unit());
-        glDepthFunc(Of(comparisons));
+        glDepthFunc(depthFunction = Of(comparisons));
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glLineWidth(static_cast<float>(Pick(2, 4)));
         glPixelStorei(GL_PACK_ALIGNMENT, 1 << Pick(0, 1));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 2 << Pick(0, 2));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment = 2 << Pick(0, 2));
         glPolygonOffset(Unit() * 4, Unit() * 8);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
@@ -100,7 +106,8 @@ struct RandomState
         glBindTexture(GL_TEXTURE_2D, textures[0]);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_CUBE_MAP, textures[1]);
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(Pick(0, 7)));
+        activeUnit = static_cast<GLenum>(Pick(0, 7));
+        glActiveTexture(GL_TEXTURE0 + activeUnit);
     }
 
     static GLuint MakeProgram()
@@ -122,9 +129,11 @@ struct RandomState
 
     std::mt19937 random;
     GLuint buffers[2] = {}, framebuffers[2] = {}, textures[2] = {}, vertexArray = 0, renderbuffer = 0, program = 0;
+    GLuint stencilbuffer = 0;
     GLuint attribute = 0;
     GLint attributeSize = 0, attributeStride = 0, attributeOffset = 0;
-    GLenum textureUnit = 0;
+    GLenum textureUnit = 0, activeUnit = 0, depthFunction = 0;
+    int unpackAlignment = 0;
 };
 
 // Every field of two snapshots, by name.
@@ -158,6 +167,68 @@ void ExpectSame(Ogl2State const& a, Ogl2State const& b)
         }
 }
 
+// The fields a seeded state sets away from the defaults, by name; those the seed may leave at their
+// default (the depth function, the unpack alignment, the active unit) are compared with the seed's own
+// choice instead. The element-array binding is not among them: it belongs to the vertex-array object, and
+// the snapshot reads it after binding vertex array 0.
+void ExpectEveryFieldDiffers(Ogl2State const& a, Ogl2State const& b)
+{
+#define TREV_DIFFERS(field) EXPECT_NE(a.field, b.field) << #field
+    TREV_DIFFERS(program);
+    TREV_DIFFERS(arrayBuffer);
+    TREV_DIFFERS(blendEnabled);
+    TREV_DIFFERS(blendSourceRgb);
+    TREV_DIFFERS(blendDestinationRgb);
+    TREV_DIFFERS(blendSourceAlpha);
+    TREV_DIFFERS(blendDestinationAlpha);
+    TREV_DIFFERS(blendEquationRgb);
+    TREV_DIFFERS(blendEquationAlpha);
+    TREV_DIFFERS(clearColor);
+    TREV_DIFFERS(cullEnabled);
+    TREV_DIFFERS(cullFaceMode);
+    TREV_DIFFERS(clearDepth);
+    TREV_DIFFERS(depthTest);
+    TREV_DIFFERS(depthWriteMask);
+    TREV_DIFFERS(drawFramebuffer);
+    TREV_DIFFERS(readFramebuffer);
+    TREV_DIFFERS(lineWidth);
+    TREV_DIFFERS(packAlignment);
+    TREV_DIFFERS(polygonOffsetFactor);
+    TREV_DIFFERS(polygonOffsetUnits);
+    TREV_DIFFERS(polygonOffsetFill);
+    TREV_DIFFERS(polygonOffsetLine);
+    TREV_DIFFERS(polygonOffsetPoint);
+    TREV_DIFFERS(polygonSmooth);
+    TREV_DIFFERS(polygonMode);
+    TREV_DIFFERS(scissorBox);
+    TREV_DIFFERS(scissorTest);
+    TREV_DIFFERS(stencilTest);
+    TREV_DIFFERS(stencilFail);
+    TREV_DIFFERS(stencilPassDepthFail);
+    TREV_DIFFERS(stencilPassDepthPass);
+    TREV_DIFFERS(stencilBackFail);
+    TREV_DIFFERS(stencilBackPassDepthFail);
+    TREV_DIFFERS(stencilBackPassDepthPass);
+    TREV_DIFFERS(stencilFunction);
+    TREV_DIFFERS(stencilReference);
+    TREV_DIFFERS(stencilValueMask);
+    TREV_DIFFERS(stencilBackFunction);
+    TREV_DIFFERS(stencilBackReference);
+    TREV_DIFFERS(stencilBackValueMask);
+    TREV_DIFFERS(stencilWriteMask);
+    TREV_DIFFERS(stencilBackWriteMask);
+    TREV_DIFFERS(stencilClearValue);
+    TREV_DIFFERS(viewport);
+    TREV_DIFFERS(drawBuffers);
+    TREV_DIFFERS(attributeEnabled);
+#undef TREV_DIFFERS
+    // The seed binds a vertex-array object only where the driver has them.
+    if (glewIsSupported("GL_ARB_vertex_array_object") == GL_TRUE)
+    {
+        EXPECT_NE(a.vertexArray, b.vertexArray) << "vertexArray";
+    }
+}
+
 TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
 {
     for (unsigned seed : {82u, 83u, 84u})
@@ -175,6 +246,27 @@ TEST_F(DeviceTest, StateExchangeRestoresEveryFieldOfTheOtherRenderer)
         EXPECT_NE(seeded.stencilBackWriteMask, defaults.stencilBackWriteMask);
         EXPECT_NE(seeded.attributeEnabled, defaults.attributeEnabled);
         EXPECT_NE(seeded.drawFramebuffer, defaults.drawFramebuffer);
+        // Every other field is saved too: the seed sets each of them away from the snapshot's defaults.
+        ExpectEveryFieldDiffers(seeded, defaults);
+        EXPECT_EQ(seeded.depthFunction, state.depthFunction) << seed;
+        EXPECT_EQ(seeded.unpackAlignment, state.unpackAlignment) << seed;
+        EXPECT_EQ(seeded.textures.activeTexture, GL_TEXTURE0 + state.activeUnit) << seed;
+        ASSERT_GT(seeded.textures.units.size(), state.textureUnit) << seed;
+        auto const& unit = seeded.textures.units[state.textureUnit];
+        EXPECT_TRUE(unit[1].enabled) << seed;
+        EXPECT_EQ(unit[1].texture, state.textures[0]) << seed;
+        EXPECT_FALSE(unit[3].enabled) << seed;
+        EXPECT_EQ(unit[3].texture, state.textures[1]) << seed;
+        EXPECT_EQ(seeded.attributeEnabled[state.attribute], 1) << seed;
+        EXPECT_EQ(seeded.attributeBuffer[state.attribute], static_cast<GLint>(state.buffers[0])) << seed;
+        EXPECT_EQ(seeded.attributeSize[state.attribute], state.attributeSize) << seed;
+        EXPECT_EQ(seeded.attributeStride[state.attribute], state.attributeStride) << seed;
+        EXPECT_EQ(seeded.attributeType[state.attribute], GL_FLOAT) << seed;
+        EXPECT_EQ(seeded.attributeNormalized[state.attribute], GL_TRUE) << seed;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(seeded.attributePointer[state.attribute]),
+                  static_cast<std::uintptr_t>(state.attributeOffset))
+            << seed;
+        EXPECT_EQ(seeded.drawBuffers[1], static_cast<unsigned>(GL_COLOR_ATTACHMENT1)) << seed;
 
         // One frame of the device's own drawing between the exchanges.
         _device->SaveExternalState();

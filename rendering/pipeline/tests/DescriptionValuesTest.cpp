@@ -74,11 +74,16 @@ TEST_F(DescriptionValuesTest, ColourTextsGiveNumbersOrNames)
 TEST_F(DescriptionValuesTest, SizesAreExplicitOrTakenFromImages)
 {
     _externals.Add("$color_target", _factory.MakeImage({800, 600}, PixelFormats::B8G8R8A8));
+    // Targets and textures the description declared are found by name too.
+    _dictionary->AddRenderTarget("declared", _factory.MakeImage({32, 8}, PixelFormats::B8G8R8));
+    _dictionary->AddRenderTexture("rendered", _factory.MakeImage({2, 6}, PixelFormats::B8G8R8));
     struct Case { char const* text; Size size; };
-    Case const cases[] = {{"640x480", {640, 480}},       {"640X480", {16, 16}},     {" 640x480", {16, 16}},
-                          {"0640x480", {16, 16}},        {"0x480", {16, 16}},       {"640x480px", {16, 16}},
+    Case const cases[] = {{"640x480", {640, 480}},       {"640X480", {16, 16}},
+                          {" 640x480", {16, 16}},        {"0640x480", {16, 16}},
+                          {"0x480", {16, 16}},           {"640x480px", {16, 16}},
                           {"4294967296x2", {16, 16}},    {"4294967295x1", {4294967295u, 1}},
-                          {"$color_target", {800, 600}}, {"elsewhere", {16, 16}}};
+                          {"$color_target", {800, 600}}, {"elsewhere", {16, 16}},
+                          {"declared", {32, 8}},         {"rendered", {2, 6}}};
     for (Case const& c : cases)
     {
         SizeValueDescription description;
@@ -109,13 +114,24 @@ TEST_F(DescriptionValuesTest, FormatTextsGiveCandidateLists)
                           {"rgba", {F::B8G8R8A8, F::R8G8B8A8}},
                           {"depth_stencil", {F::D24S8}},
                           {"r32g32f", {F::R32G32F}},
-                          {"texture", {F::R8G8B8A8}}};
+                          {"texture", {F::R8G8B8A8}},
+                          {"declared", {F::B8G8R8X8}},
+                          {"rendered", {F::R16G16B16A16F}}};
+    _dictionary->AddRenderTarget("declared", _factory.MakeImage({4, 4}, F::B8G8R8X8));
+    _dictionary->AddRenderTexture("rendered", _factory.MakeImage({4, 4}, F::R16G16B16A16F));
     for (Case const& c : cases)
     {
         PixelFormatValueDescription description;
         description.text = c.text;
         EXPECT_EQ(Parse(description, *_dictionary, _factory), c.formats) << c.text;
     }
+    // A pointer wins over any text.
+    RenderTarget other;
+    other.format.value = F::D24S8;
+    PixelFormatValueDescription pointer;
+    pointer.text = "depth";
+    pointer.description = &other;
+    EXPECT_EQ(Parse(pointer, *_dictionary, _factory), std::vector<F>{F::D24S8});
     PixelFormatValueDescription value;
     value.value = F::D16;
     EXPECT_EQ(Parse(value, *_dictionary, _factory), std::vector<F>{F::D16});
@@ -127,12 +143,14 @@ TEST_F(DescriptionValuesTest, FormatTextsGiveCandidateLists)
 TEST_F(DescriptionValuesTest, SampleCountsAreNumbersOneToSixteenOrTakenFromImages)
 {
     _externals.Add("multi", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8, 4));
+    _externals.Add("-", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8, 8));
     _dictionary->AddRenderTexture("texture", _factory.MakeImage({4, 4}, PixelFormats::B8G8R8A8));
     struct Case { char const* text; unsigned samples; };
     Case const cases[] = {{"4", 4}, {"16", 16}, {"+8", 8}, {"17", 1}, {"0", 1}, {"-2", 1}, {" 8", 1},
                           {"multi", 4}, {"texture", 1}, {"4294967297", 1},
                           {"000000000008", 8},   // leading zeros add no bits
-                          {"-4294967292", 4}};   // negated modulo 2^32
+                          {"-4294967292", 4},    // negated modulo 2^32
+                          {"-", 8}};             // a sign without digits is no number: a name
     for (Case const& c : cases)
     {
         MultiSamplingValueDescription description;
@@ -144,12 +162,22 @@ TEST_F(DescriptionValuesTest, SampleCountsAreNumbersOneToSixteenOrTakenFromImage
     EXPECT_TRUE(ParseMultiSampling(samples, "texture", _factory, *_dictionary));
     MultiSamplingValueDescription zero; // a literal is passed on unchecked
     EXPECT_EQ(Parse(zero, *_dictionary, _factory), 0u);
+    // A pointer wins over any text.
+    RenderTarget other;
+    other.multiSampling.value = 8;
+    MultiSamplingValueDescription pointer;
+    pointer.text = "4";
+    pointer.description = &other;
+    EXPECT_EQ(Parse(pointer, *_dictionary, _factory), 8u);
 }
 
 TEST_F(DescriptionValuesTest, SamplerStatesAreCachedByValue)
 {
     SamplerStateValueDescription keyword;
     keyword.text = "render_target_sampling";
+    // A text wins over the value: the keyword's state starts from the defaults, not from these.
+    keyword.value.filter = 1;
+    keyword.value.borderColor = Common::Color(0.5f, 0.5f, 0.5f, 1.0f);
     SamplerStateId const first = ParseSamplerState(keyword, _factory, *_dictionary);
     ASSERT_FALSE(first.IsAbsent());
     ASSERT_EQ(_factory.samplerStates.size(), 1u);

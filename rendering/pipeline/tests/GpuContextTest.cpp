@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace TrevSDK::Rendering
@@ -131,6 +132,70 @@ TEST_F(GpuContextTest, DeviceConfigurationsAndProgramsAreCached)
     _context->SetConfiguration(flags);
     EXPECT_EQ(_gpu->Count("CreateShader"), 2) << "two keys differing in flags, each compiled once";
     EXPECT_EQ(_sources->requests, 2);
+}
+
+// Each part of a configuration the device configuration is made of, changed alone, makes the device
+// configuration anew; a new depth image of the same format is a change of the targets only.
+TEST_F(GpuContextTest, EveryChangeOfTheDeviceSideMakesANewDeviceConfiguration)
+{
+    ImageResourceId const depthImage = ImageResourceId::Make(70, 0, 3);
+    GpuContextConfiguration const base = Draw();
+    GpuContextConfiguration withDepth = base;
+    withDepth.depthStencilTarget = {depthImage, 7};
+    GpuContextConfiguration twoTargets = base;
+    twoTargets.dynamicState.culling = CullBack;
+    twoTargets.renderTargets.push_back({StringId("normal"), _other, 4});
+    struct Case
+    {
+        char const* what;
+        GpuContextConfiguration before;
+        std::function<void(GpuContextConfiguration&)> change;
+        std::function<void(GpuConfiguration const&)> check;
+    };
+    Case const cases[] = {
+        {"dynamic state", base, [](auto& c) { c.dynamicState.culling = CullFront; },
+         [](GpuConfiguration const& made) { EXPECT_EQ(made.dynamicState.culling, CullFront); }},
+        {"vertex layout", base, [](auto& c) { c.vertexDescription = GetVertexPDescription(); },
+         [](GpuConfiguration const& made) { EXPECT_EQ(made.vertexDescription, GetVertexPDescription()); }},
+        {"a depth image of the same format", base, [&](auto& c) { c.depthStencilTarget.image = depthImage; },
+         [](GpuConfiguration const& made) { EXPECT_TRUE(made.depthTargetBound); }},
+        {"the depth format", withDepth, [](auto& c) { c.depthStencilTarget.format = 9; },
+         [](GpuConfiguration const& made) { EXPECT_EQ(made.depthTargetFormat, 9u); }},
+        {"one colour target more", base,
+         [&](auto& c) {
+             c.renderTargets.push_back({StringId("normal"), _other, 4});
+         },
+         [](GpuConfiguration const& made) { EXPECT_TRUE(made.colorTargetBound[1]); }},
+        {"one colour target less", twoTargets, [](auto& c) { c.renderTargets.size = 1; },
+         [](GpuConfiguration const& made) { EXPECT_FALSE(made.colorTargetBound[1]); }},
+        {"a colour target left out", base,
+         [](auto& c) { c.renderTargets.items[0].image = ImageResourceId{}; },
+         [](GpuConfiguration const& made) { EXPECT_FALSE(made.colorTargetBound[0]); }},
+        {"a colour target renamed", base, [](auto& c) { c.renderTargets.items[0].name = StringId("normal"); },
+         [](GpuConfiguration const& made) {
+             EXPECT_FALSE(made.colorTargetBound[0]);
+             EXPECT_TRUE(made.colorTargetBound[1]);
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        _context->SetConfiguration(c.before);
+        std::size_t const made = _gpu->createdConfigurations.size();
+        GpuContextConfiguration after = c.before;
+        c.change(after);
+        _context->SetConfiguration(after);
+        ASSERT_EQ(_gpu->createdConfigurations.size(), made + 1);
+        c.check(_gpu->createdConfigurations.back());
+    }
+
+    _context->SetConfiguration(withDepth);
+    std::size_t const made = _gpu->createdConfigurations.size();
+    GpuContextConfiguration otherDepth = withDepth;
+    otherDepth.depthStencilTarget.image = ImageResourceId::Make(71, 0, 3);
+    _context->SetConfiguration(otherDepth);
+    EXPECT_EQ(_gpu->createdConfigurations.size(), made);
+    EXPECT_EQ(_gpu->applied.back().second.renderTargets.depthStencilTarget, ImageResourceId::Make(71, 0, 3));
 }
 
 TEST_F(GpuContextTest, UnknownNamesBindNowhere)

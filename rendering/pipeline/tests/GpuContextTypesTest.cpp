@@ -149,6 +149,25 @@ TEST(DynamicStateTest, DeviceReadingRules)
     DynamicState offset;
     offset.polygonOffsetFactor = 1;
     EXPECT_TRUE(IsPolygonOffsetOn(offset));
+
+    // The last value of each set is its own; each half of the either-or rules counts alone.
+    EXPECT_EQ(EffectivePrimitiveType(Points), Points);
+    EXPECT_EQ(EffectiveComparison(Never), Never);
+    EXPECT_EQ(EffectiveStencilOperation(Invert), Invert);
+    EXPECT_EQ(EffectiveBlendMode(AlphaOver), AlphaOver);
+    DynamicState colourOnly;
+    colourOnly.colorBlending = Premultiplied;
+    EXPECT_TRUE(IsBlendingOn(colourOnly));
+    DynamicState unwritten;
+    unwritten.depthWriting = false;
+    EXPECT_TRUE(IsDepthTestOn(unwritten, true));
+    EXPECT_FALSE(IsDepthWriteOn(unwritten, true));
+    DynamicState backOnly;
+    backOnly.backStencilFunction = NotEqual;
+    EXPECT_TRUE(IsStencilTestOn(backOnly, true));
+    DynamicState units;
+    units.polygonOffsetUnits = -1;
+    EXPECT_TRUE(IsPolygonOffsetOn(units));
 }
 
 TEST(GpuContextConfigurationTest, DefaultIsEmpty)

@@ -32,6 +32,9 @@ TEST(PipelineDescriptionTest, StateSettersOverwriteAndListsAppend)
     pipeline.SetBlending(Premultiplied, AlphaOver);
     EXPECT_EQ(pipeline.state.colorBlending, Premultiplied);
     EXPECT_EQ(pipeline.state.alphaBlending, AlphaOver);
+    pipeline.SetColorBlending(Maximum);
+    EXPECT_EQ(pipeline.state.colorBlending, Maximum);
+    EXPECT_EQ(pipeline.state.alphaBlending, AlphaOver);
 
     TargetDescription first, second;
     first.text = "a";
@@ -84,13 +87,16 @@ TEST(PipelineDescriptionTest, CommandsAndResourcesKeepTheirOrderAndDrawsAreStage
     PipelineDescription pipeline;
     IRenderTarget* target = pipeline.AddRenderTarget("depth", {}, {}, {});
     ITechniqueDescription* technique = pipeline.AppendTechnique("t");
-    IRenderTexture* texture = technique->AddRenderTexture("texture", {}, {});
+    SizeValueDescription size;
+    size.value = Size{5, 6};
+    IRenderTexture* texture = technique->AddRenderTexture("texture", {}, size);
     TargetDescription byReference;
     byReference.value = target;
     IRenderTarget* resolved = technique->AddResolvedRenderTarget("resolved", byReference);
     auto const& t = *pipeline.techniques[0];
     ASSERT_EQ(t.resources.size(), 2u);
     EXPECT_EQ(dynamic_cast<RenderTexture*>(t.resources[0].get())->name, "texture");
+    EXPECT_EQ(dynamic_cast<RenderTexture*>(t.resources[0].get())->size.value, (Size{5, 6}));
     EXPECT_EQ(static_cast<IRenderTexture*>(dynamic_cast<RenderTexture*>(t.resources[0].get())), texture);
     EXPECT_EQ(dynamic_cast<ResolvedRenderTarget*>(t.resources[1].get())->source.value, target);
     EXPECT_EQ(static_cast<IRenderTarget*>(dynamic_cast<ResolvedRenderTarget*>(t.resources[1].get())), resolved);
@@ -146,13 +152,24 @@ TEST(ExternalResourceDictionaryTest, FirstValueWinsAndMapsAreIndependent)
     externals.Add("x", a);
     externals.Add("x", b);
     externals.Add("x", Common::Color(1, 0, 0, 1));
+    externals.Add("x", Common::Color(0, 1, 0, 1));
     EXPECT_EQ(externals.FindImage("x"), a);
     EXPECT_EQ(externals.FindColor("x"), Common::Color(1, 0, 0, 1));
     EXPECT_FALSE(externals.FindMatrix("x"));
     EXPECT_FALSE(externals.FindImage("X"));
+    MMTransformMatrix moved;
+    float const step[3] = {1, 2, 3};
+    moved.AddTranslation(step);
+    externals.Add("m", MMTransformMatrix());
+    externals.Add("m", moved);
+    ASSERT_TRUE(externals.FindMatrix("m"));
+    float translation[3] = {-1, -1, -1};
+    externals.FindMatrix("m")->GetTranslation(translation);
+    EXPECT_EQ(translation[0], 0.0f) << "the first matrix stays";
     externals.Clear();
     EXPECT_FALSE(externals.FindImage("x"));
     EXPECT_FALSE(externals.FindColor("x"));
+    EXPECT_FALSE(externals.FindMatrix("m"));
 }
 
 } // namespace

@@ -133,6 +133,41 @@ TEST(ConstantMaterialTest, VertexColoursAndTexturesSetTheirFlagsAndAttributes)
     EXPECT_EQ(back.GetMinimalVertexDescription().Value(), VertexDescription(1, 0, 0, 1).Value());
 }
 
+// Flags follow the faces as they are now; each face's texture comes with its own sampler; the buffer is
+// uploaded once per change.
+TEST(ConstantMaterialTest, EachFaceHasItsOwnFlagsAndSamplerAndAChangeUploadsOnce)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    ConstantMaterial material(factory, SceneFlags(), {});
+    material.SetFront(ConstantMaterialData(kRed));
+    material.SetBack(ConstantMaterialData::CreateVertexColorMaterial());
+    EXPECT_EQ(material.GetShaderFlags(),
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_BACK_AMBIENT_VERTEX_COLOR"}));
+    material.SetBack(ConstantMaterialData(kRed));
+    EXPECT_EQ(material.GetShaderFlags(),
+              SceneFlags().Bits({"USE_FRONT_AMBIENT_CONSTANT", "USE_BACK_AMBIENT_CONSTANT"}));
+
+    RecordingQueue queue;
+    ConstantBufferId const buffer = BoundBuffer(material.AddCommands(queue, {}));
+    int const updates = factory->Of(buffer).updates;
+    material.AddCommands(queue, {});
+    material.SetBack(ConstantMaterialData(kRed)); // the same data
+    material.AddCommands(queue, {});
+    EXPECT_EQ(factory->Of(buffer).updates, updates);
+
+    // A textured front asks for coordinates; front and back sample with their own sampler states.
+    auto frontImage = std::make_shared<RecordingImage>(), backImage = std::make_shared<RecordingImage>();
+    material.SetFront(ConstantMaterialData(frontImage, kWhite));
+    EXPECT_EQ(material.GetMinimalVertexDescription().numberOfTextureCoordinates, 1u);
+    ConstantMaterialData clamped(backImage, kWhite);
+    clamped.texturing.wrapping = 1;
+    material.SetBack(clamped);
+    GpuContextConfiguration const c = material.AddCommands(queue, {});
+    ASSERT_EQ(c.pixelShaderMapping.samplers.size, 2u);
+    EXPECT_NE(c.pixelShaderMapping.samplers.items[0].samplerState,
+              c.pixelShaderMapping.samplers.items[1].samplerState);
+}
+
 TEST(ConstantMaterialTest, ReleasesItsResources)
 {
     auto factory = std::make_shared<BufferFactory>();
@@ -331,6 +366,76 @@ TEST(SurfaceMaterialTest, ModulationDecidesAttributesAndLightsAndEveryFaceSlotIs
     EXPECT_EQ(Entry(data, 18)[2], 40.0f);
     EXPECT_EQ(Entry(data, 18)[3], SurfaceMaterial::SpecularNormalization(40.0f)) << "the back face's own";
     EXPECT_NE(Entry(data, 18)[1], Entry(data, 18)[3]);
+}
+
+// Which faces are drawn and lit, what each face slot holds, when the buffer is uploaded again, the
+// samplers of the textured faces, and what the end releases.
+TEST(SurfaceMaterialTest, FacesDecideCullingLightsSlotsAndSamplersAndTheEndReleasesThem)
+{
+    auto factory = std::make_shared<BufferFactory>();
+    {
+        SurfaceMaterial material(SceneFlags(), factory, {});
+        RecordingQueue queue;
+        // An ambient term alone draws the front face.
+        material.SetFront(PhongMaterialData(kWhite, kOff, kOff));
+        material.SetBack(PhongMaterialData(kOff, kOff, kOff));
+        EXPECT_EQ(material.AddCommands(queue, {}).dynamicState.culling, CullBack);
+        // A lit back face alone needs lights.
+        material.SetFront(PhongMaterialData(kOff, kOff, kOff));
+        material.SetBack(PhongMaterialData(kOff, kWhite, kOff));
+        EXPECT_TRUE(material.NeedsLights());
+
+        // Both slots of each modulation hold the modulation; the front's shininess is its own.
+        PhongMaterialData front(kOff, kWhite, kWhite, 20.0f);
+        front.diffuseModulation = Color(0.5f, 0.25f, 0.125f, 1);
+        front.specularModulation = Color(0.25f, 0.125f, 0.5f, 1);
+        material.SetFront(front);
+        DirectionalLightData light;
+        material.SetDirectionalLights(&light, 1);
+        ConstantBufferId const buffer = BoundBuffer(material.AddCommands(queue, {}));
+        auto const& data = factory->Of(buffer).data;
+        EXPECT_EQ(Entry(data, 4), (std::vector<float>{0.5f, 0.25f, 0.125f, 1}));
+        EXPECT_EQ(Entry(data, 5), (std::vector<float>{0.5f, 0.25f, 0.125f, 1}));
+        EXPECT_EQ(Entry(data, 7), (std::vector<float>{0.25f, 0.125f, 0.5f, 1}));
+        EXPECT_EQ(Entry(data, 8), (std::vector<float>{0.25f, 0.125f, 0.5f, 1}));
+        EXPECT_EQ(Entry(data, 18)[0], 20.0f);
+        // The same face again uploads nothing; a light of another direction, same count, is uploaded.
+        int const updates = factory->Of(buffer).updates;
+        material.SetFront(front);
+        material.AddCommands(queue, {});
+        EXPECT_EQ(factory->Of(buffer).updates, updates);
+        light.direction[0] = 1;
+        light.direction[2] = 0;
+        material.SetDirectionalLights(&light, 1);
+        material.AddCommands(queue, {});
+        EXPECT_EQ(Entry(factory->Of(buffer).data, 20), (std::vector<float>{1, 0, 0, 1}));
+
+        // A textured face samples as its texturing says, under its own name; a new colour keeps the
+        // sampler, new texturing makes another and releases the old one.
+        auto image = std::make_shared<RecordingImage>();
+        PhongMaterialData textured(image, kOff, kWhite);
+        textured.texturing.wrapping = 1;
+        material.SetBack(textured);
+        material.AddCommands(queue, {});
+        EXPECT_EQ(image->bound, (std::vector<std::string>{StringId("BackTexture").ToString()}));
+        ASSERT_EQ(factory->samplerStates.size(), 1u);
+        EXPECT_EQ(factory->samplerStates[0].addressMode,
+                  GetSamplerStateDescription(textured.texturing).addressMode);
+        textured.ambient = Color(0.1f, 0.1f, 0.1f, 1);
+        material.SetBack(textured);
+        material.AddCommands(queue, {});
+        EXPECT_EQ(factory->samplerStates.size(), 1u);
+        textured.texturing.wrapping = 2;
+        material.SetBack(textured);
+        material.AddCommands(queue, {});
+        ASSERT_EQ(factory->samplerStates.size(), 2u);
+        EXPECT_EQ(factory->samplerStates[1].addressMode,
+                  GetSamplerStateDescription(textured.texturing).addressMode);
+        EXPECT_EQ(factory->liveSamplerStates, 1);
+    }
+    // The end releases the buffer and the sampler.
+    EXPECT_TRUE(factory->buffers.empty());
+    EXPECT_EQ(factory->liveSamplerStates, 0);
 }
 
 } // namespace
