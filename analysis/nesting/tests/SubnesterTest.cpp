@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,28 @@ Op::Solution Pack(Boxes const& boxes, Op::InputParams const& params, int spacing
             EXPECT_GE(Gap(placed[a], placed[b]), minGap - 1.0) << "parts " << a << " and " << b;
     }
     return s;
+}
+
+// Keeps the progress it was last shown, so that a test can read the reporter's value while it lives.
+struct WatchingDelegate : TrevTest::CancellingDelegate
+{
+    WatchingDelegate() : CancellingDelegate(false) {}
+    void OnProgressUpdate(TrevSDK::Common::IProgressInfo const& i) override { info = &i; }
+    TrevSDK::Common::IProgressInfo const* info = nullptr;
+};
+
+// Processor time since `from`, in seconds, as the timed controller counts it.
+double ProcessorSecondsSince(std::clock_t from)
+{
+    return static_cast<double>(std::clock() - from) / static_cast<double>(CLOCKS_PER_SEC);
+}
+
+// Works until the process has spent `seconds` of processor time since `from`.
+void WorkFor(std::clock_t from, double seconds)
+{
+    volatile unsigned long n = 0;
+    while (ProcessorSecondsSince(from) <= seconds)
+        n = n + 1;
 }
 
 Op::InputParams Iterations(Op::ESubnestingType type, unsigned long n)
@@ -225,5 +248,71 @@ TEST(Subnester, ControllersStopOnCountOrCancel)
         NesterImpl::Nester nester;
         Op::NesterProgressControllerTimeBased t(r, 0, 1, nester);
         EXPECT_EQ(t.IsCanceled(), cancelled); // parts not all handled yet: only a cancel stops
+    }
+}
+
+// The timed controller counts processor time, so these waits are on the process's own work, not on the
+// clock of the wall: each check holds however slow or loaded the machine is.
+TEST(Subnester, TheTimedControllerStopsOnceEveryPartIsHandledAndNothingImprovedForTheLimit)
+{
+    auto const delegate = std::make_shared<WatchingDelegate>();
+    unsigned long long const max = 1000000;
+    TrevSDK::Common::IncrementalProgressReporter r(delegate, "Subnesting", max, true);
+    while (delegate->info == nullptr) // the first update shown; from then on the value can be read
+        r = 0;
+    auto const shown = [&] { return delegate->info->GetValue(); };
+    NesterImpl::Nester nester; // no solution yet: no part placed, none without a place
+
+    {
+        // A part not handled yet: the run goes on and shows nothing, however long nothing improves.
+        Op::NesterProgressControllerTimeBased t(r, 0, 1, nester);
+        std::clock_t const start = std::clock();
+        t.SolutionUpdated();
+        WorkFor(start, 0.01);
+        EXPECT_FALSE(t.IsCanceled());
+        EXPECT_EQ(shown(), 0u);
+    }
+    {
+        // Every part handled (there are none), a limit of 1 s.
+        Op::NesterProgressControllerTimeBased t(r, 1, 0, nester);
+        t.SolutionUpdated();
+        std::clock_t const before = std::clock();
+        t.SolutionUpdated(); // the mark: idle time counts from here
+        std::clock_t const after = std::clock();
+        WorkFor(after, 0.1);
+        EXPECT_FALSE(t.IsCanceled());
+        unsigned long long const part = shown(); // the idle time over the limit
+        EXPECT_GE(part, 0.1 * static_cast<double>(max) - 1.0);
+        EXPECT_LE(part, ProcessorSecondsSince(before) * static_cast<double>(max));
+
+        // An improvement shows the idle time it ended, and starts the idle time again.
+        WorkFor(after, 0.3);
+        t.SolutionUpdated();
+        std::clock_t const mark = std::clock();
+        unsigned long long const longest = shown();
+        EXPECT_GE(longest, 0.3 * static_cast<double>(max) - 1.0);
+        WorkFor(mark, 0.01); // a shorter idle time leaves the progress at the longest
+        EXPECT_FALSE(t.IsCanceled());
+        EXPECT_EQ(shown(), longest);
+        WorkFor(mark, 0.8); // more than the limit since the first mark, less since the improvement
+        bool const stopped = t.IsCanceled();
+        EXPECT_TRUE(!stopped || ProcessorSecondsSince(mark) > 1.0);
+
+        WorkFor(mark, 1.0);
+        EXPECT_TRUE(t.IsCanceled());
+        EXPECT_EQ(shown(), max);
+        t.SolutionUpdated(); // an improvement after the stop does not undo it
+        EXPECT_TRUE(t.IsCanceled());
+    }
+    {
+        // With a limit of 100 s, 0.05 s of idle time is 1/2000 of the progress.
+        Op::NesterProgressControllerTimeBased t(r, 100, 0, nester);
+        t.SolutionUpdated();
+        std::clock_t const before = std::clock();
+        t.SolutionUpdated();
+        WorkFor(std::clock(), 0.05);
+        EXPECT_FALSE(t.IsCanceled());
+        EXPECT_GE(shown(), 0.05 / 100.0 * static_cast<double>(max) - 1.0);
+        EXPECT_LE(shown(), ProcessorSecondsSince(before) / 100.0 * static_cast<double>(max));
     }
 }
