@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <memory>
@@ -54,8 +55,20 @@ Op::Solution Pack(Boxes const& boxes, Op::InputParams const& params, int spacing
     EXPECT_TRUE(op.GetSolution(s));
     EXPECT_EQ(s.parts.size(), boxes.sizes.size());
     std::vector<std::array<double, 6>> placed;
+    double volume = 0.0; // mm^3
     for (auto const& info : s.parts)
+    {
         placed.push_back(boxes.Placed(info.partIndex, info.transform));
+        auto const& b = boxes.sizes[info.partIndex];
+        volume += static_cast<double>(b[0]) * static_cast<double>(b[1]) * static_cast<double>(b[2]) /
+                  (static_cast<double>(kMm) * static_cast<double>(kMm) * static_cast<double>(kMm));
+    }
+    double block = 1.0; // the reported block in mm^3
+    for (int a = 0; a < 3; ++a)
+        block *=
+            static_cast<double>(s.boundingBox[2 * a + 1] - s.boundingBox[2 * a]) / static_cast<double>(kMm);
+    EXPECT_NEAR(s.packingDensity, volume / block, 1e-9 * volume / block)
+        << "the parts' volume over the block's";
     for (std::size_t a = 0; a < placed.size(); ++a)
     {
         for (int k = 0; k < 6; k += 2)
@@ -75,6 +88,18 @@ struct WatchingDelegate : TrevTest::CancellingDelegate
     WatchingDelegate() : CancellingDelegate(false) {}
     void OnProgressUpdate(TrevSDK::Common::IProgressInfo const& i) override { info = &i; }
     TrevSDK::Common::IProgressInfo const* info = nullptr;
+};
+
+// Counts the progresses started under it; it serves the nested ones too.
+struct CountingDelegate : TrevTest::CancellingDelegate, std::enable_shared_from_this<CountingDelegate>
+{
+    CountingDelegate() : CancellingDelegate(false) {}
+    void OnProgressStart(TrevSDK::Common::IProgressInfo const&) override { ++started; }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(TrevSDK::Common::IProgressInfo const&) override
+    {
+        return shared_from_this();
+    }
+    int started = 0;
 };
 
 // Processor time since `from`, in seconds, as the timed controller counts it.
@@ -186,6 +211,14 @@ TEST(Subnester, FixedHeightKeepsOneLayerAndSpacingKeepsPartsApart)
     // A 4 mm spacing: 2 mm voxels, each part grown by 2 mm, so no two cubes come closer than 4 mm.
     Op::Solution const apart = Pack(boxes, Op::InputParams(Op::Box), 4 * kMm, 4.0 * kMm);
     EXPECT_GT(apart.packingDensity, 0.0);
+    // Packed tight, some two cubes lie only the spacing apart, within a voxel: each is grown by half of it.
+    double closest = 1e300;
+    for (std::size_t a = 0; a < apart.parts.size(); ++a)
+        for (std::size_t b = a + 1; b < apart.parts.size(); ++b)
+            closest =
+                std::min(closest, Gap(boxes.Placed(apart.parts[a].partIndex, apart.parts[a].transform),
+                                      boxes.Placed(apart.parts[b].partIndex, apart.parts[b].transform)));
+    EXPECT_LE(closest, 6.0 * kMm + 1.0);
 }
 
 // A freedom restriction beyond 5 lets the parts turn freely; none is kept fixed: two 10 mm cubes 100 mm
@@ -213,6 +246,52 @@ TEST(Subnester, SphereIgnoresSizes)
     p.sizeX = p.sizeY = p.sizeZ = 1 * kMm; // far too small for a box: ignored by sphere subnesting
     Op::Solution const s = Pack(boxes, p, 0, 0.0);
     EXPECT_GT(s.packingDensity, 0.0);
+}
+
+// Each run of the nester has a progress of its own, besides the operator's, the voxelisation's, the
+// search's and the interlocking check's: the number of runs is the number of progresses less four.
+TEST(Subnester, EachChoiceOfFixedSizesRunsItsContainerTypes)
+{
+    Boxes boxes({{10 * kMm, 10 * kMm, 10 * kMm}, {5 * kMm, 5 * kMm, 5 * kMm}});
+    struct Case
+    {
+        char const* name;
+        Op::ESubnestingType type;
+        bool x, y, z;
+        int runs;
+    } const cases[] = {
+        {"none: all three, then x, y, z", Op::Box, false, false, false, 4},
+        {"z fixed: x and y, then x, y", Op::Box, false, false, true, 3},
+        {"y fixed: x and z, then x, z", Op::Box, false, true, false, 3},
+        {"x fixed: y and z, then y, z", Op::Box, true, false, false, 3},
+        {"y and z fixed: x", Op::Box, false, true, true, 1},
+        {"x and z fixed: y", Op::Box, true, false, true, 1},
+        {"x and y fixed: z", Op::Box, true, true, false, 1},
+        {"sphere", Op::Sphere, false, false, false, 1},
+    };
+    for (auto const& c : cases)
+    {
+        Op::InputParams p = Iterations(c.type, 3);
+        if (c.x)
+            p.sizeX = 60 * kMm;
+        if (c.y)
+            p.sizeY = 60 * kMm;
+        if (c.z)
+            p.sizeZ = 60 * kMm;
+        Op op;
+        boxes.AddTo(op, 0);
+        op.SetParams(p);
+        for (int again = 0; again < 2; ++again) // a second run replaces the solution
+        {
+            auto const delegate = std::make_shared<CountingDelegate>();
+            op.SetProgressDelegate(delegate);
+            ASSERT_EQ(op.Operate(), 0) << c.name;
+            EXPECT_EQ(delegate->started - 4, c.runs) << c.name;
+            Op::Solution s;
+            ASSERT_TRUE(op.GetSolution(s)) << c.name;
+            EXPECT_EQ(s.parts.size(), 2u) << c.name << " " << again;
+        }
+    }
 }
 
 TEST(Subnester, CancelKeepsTheEarlierSolution)
