@@ -154,7 +154,7 @@ TEST(VirazEziru3D, SliceDistributionTurnsOnlyFreeParts)
     ASSERT_FALSE(r.solutions.empty());
     Op::Solution const& s = r.solutions.back();
     ASSERT_EQ(s.parts.size(), 2u);
-    EXPECT_GE(s.secondaryMetric, 0.0);
+    EXPECT_GT(s.secondaryMetric, 0.0) << "the spread of the slice volumes of this solution";
     for (auto const& info : s.parts)
     {
         auto const b = boxes.Placed(info.partIndex, info.transform);
