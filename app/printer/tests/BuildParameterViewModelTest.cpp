@@ -464,6 +464,20 @@ TEST_F(BuildParameterViewModelTest, AFailedSaveKeepsTheDatabase)
     EXPECT_EQ(Read(profiles / "B.bpprof"), "profiles of B");
 }
 
+// A printer's copy that cannot be put in place as the database is reported to the user.
+TEST_F(BuildParameterViewModelTest, APrintersCopyThatCannotBePutInPlaceIsReported)
+{
+    List({{"A", 1}, {"B", 1}});
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    std::filesystem::create_directory(database); // nothing can be written there
+    std::ofstream(profiles / "B.bpprof") << "profiles of B";
+    selection.SelectPrinter("B");
+    EXPECT_TRUE(std::filesystem::is_directory(database));
+    EXPECT_EQ(Read(profiles / "B.bpprof"), "profiles of B");
+    EXPECT_EQ(warnings.shown, std::vector<int>{3});
+    EXPECT_EQ(logger.Count("error: Could not copy the printer's profiles to"), 1u);
+}
+
 TEST(PrinterProfileFileNameTest, NamesStayInsideTheFolder)
 {
     struct Row
