@@ -690,6 +690,45 @@ TEST(VoxelNester, AFreePartOnlySinksAndAPartKeptOnTheFloorStays)
     }
 }
 
+// A random position takes one draw per axis; with the parts kept on the floor its z is the floor's, though
+// the z draw is still made.
+TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
+{
+    VoxelObject const cube = Cube(2);
+    for (bool keepOnFloor : {false, true})
+    {
+        SCOPED_TRACE(keepOnFloor);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
+        nester.SetParams({false, false, 0, keepOnFloor});
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+        ASSERT_EQ(nester.Operate(), 0);
+        Nester::Solution const s = nester.GetBestSolution();
+        ASSERT_EQ(s.parts.size(), 1u);
+        long const floor = s.parts[0].position.z; // the part rests on the floor
+        Nester::Engine engine(5), count(5);
+        std::set<long> heights;
+        for (int i = 0; i < 20; ++i)
+        {
+            heights.insert(nester._GetRandomPosition(0, *s.parts[0].orientation, engine, s.height).z);
+            for (int d = 0; d < 3; ++d)
+                count();
+            EXPECT_EQ(engine(), count()) << "three draws a position";
+        }
+        if (keepOnFloor)
+        {
+            EXPECT_EQ(heights, std::set<long>{floor});
+        }
+        else
+        {
+            EXPECT_GT(heights.size(), 1u);
+        }
+    }
+}
+
 TEST(VoxelNester, AnEmptySolutionOptimisesToNothingWithoutADraw)
 {
     VoxelObject const cube = Cube(2);
