@@ -729,6 +729,45 @@ TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
     }
 }
 
+// The part to reposition: any part 3 times in 10 (first draw mod 10 at most 2), else one of the colliding
+// ones; then turned 7 times in 10 (third draw mod 10 at most 6), which takes one draw more.
+TEST(VoxelNester, ABadPartIsPickedAndTurnedByTheStatedDraws)
+{
+    VoxelObject const cube = Cube(2);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<FixedBoxContainer>(P{12, 12, 8}));
+    for (int i = 0; i < 3; ++i)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution const placed = nester.GetBestSolution();
+    ASSERT_EQ(placed.parts.size(), 3u);
+    std::vector<std::size_t> const bad{1};
+    std::set<std::size_t> picked;
+    int turned = 0;
+    for (unsigned int seed = 1; seed <= 200; ++seed)
+    {
+        Nester::Solution s = placed;
+        Nester::Engine engine(seed), rule(seed);
+        unsigned long const first = rule(), second = rule(), third = rule();
+        std::size_t const expected = first % 10 <= 2 ? second % 3 : bad[second % bad.size()];
+        bool const turns = third % 10 <= 6;
+        if (turns)
+            rule(); // the orientation's draw
+        EXPECT_EQ(nester._PickBadPart(s, engine, bad), expected) << seed;
+        EXPECT_EQ(engine(), rule()) << seed << ": the draws made";
+        picked.insert(expected);
+        turned += turns ? 1 : 0;
+    }
+    EXPECT_EQ(picked.size(), 3u) << "each part picked at times";
+    EXPECT_GT(turned, 0);
+    EXPECT_LT(turned, 200);
+}
+
 TEST(VoxelNester, AnEmptySolutionOptimisesToNothingWithoutADraw)
 {
     VoxelObject const cube = Cube(2);
