@@ -709,6 +709,8 @@ TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
         Nester::Solution const s = nester.GetBestSolution();
         ASSERT_EQ(s.parts.size(), 1u);
         long const floor = s.parts[0].position.z; // the part rests on the floor
+        // Kept on the floor, the grids have no border cells below the floor and above the top.
+        EXPECT_EQ(nester.GetGrids()[0]->GetBorder(), (P{10, 10, keepOnFloor ? 0 : 10}));
         Nester::Engine engine(5), count(5);
         std::set<long> heights;
         for (int i = 0; i < 20; ++i)
