@@ -331,6 +331,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2/1@0", "4/1@0", "7/1@0", "10/1@0", "13/1@0", "16/1@0"}}),
     TrevTest::RowName());
 
+// With two boxes placed, the side positions of the third run around the first, then around the second:
+// a rectangle's 4 goes on to 3 and a circle's 13 to 4, each with the next reference.
+TEST(NestState, SidePositionsGoOnWithTheNextReference)
+{
+    for (int container : {0, 1})
+    {
+        PassFixture f({{100, 100, 10}, {50, 50, 10}, {20, 20, 10}}, container);
+        f.Start();
+        MNestState s(&f.n);
+        s.AddStep(PassFixture::Step(0, MNestStep::None, container == 0 ? 1 : 2));
+        s.AddStep(PassFixture::Step(1, 0, container == 0 ? 3 : 4));
+        std::vector<std::string> const expected =
+            container == 0 ? std::vector<std::string>{"1/2@0", "3/2@0", "8/2@0",  "12/2@0", "11/2@0", "4/2@0",
+                                                      "3/2@1", "8/2@1", "12/2@1", "11/2@1", "4/2@1"}
+                           : std::vector<std::string>{"2/2@0", "4/2@0", "7/2@0",  "10/2@0", "13/2@0",
+                                                      "4/2@1", "7/2@1", "10/2@1", "13/2@1"};
+        EXPECT_EQ(Proposals(f.n, s), expected) << "container " << container;
+    }
+}
+
 TEST(NestState, OrdersOfLayouts)
 {
     PassFixture f({{100, 100, 10}, {100, 100, 10}});
