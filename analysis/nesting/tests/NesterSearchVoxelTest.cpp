@@ -547,6 +547,61 @@ void SetUpSweetSpotNester(Nester& nester, std::vector<VoxelObject> const& object
 }
 } // namespace
 
+// With one candidate, the heuristic seeds it with its engine's draw plus 42, moves a bad part and optimises
+// locally; a better candidate replaces the solution, an equal one does so 7 times in 10 (its own next draw).
+TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
+{
+    std::vector<VoxelObject> objects;
+    for (long i = 0; i < 10; ++i)
+    {
+        VoxelObject o;
+        o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 2, 0, 1 + i % 2));
+        objects.push_back(o);
+    }
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{9, 9, 9}));
+    for (auto const& o : objects)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &o;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution crowded = nester.GetBestSolution();
+    for (auto& e : crowded.parts)
+        e.position = crowded.parts[0].position;
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    std::vector<std::size_t> bad;
+    Nester::Penalty const best = nester._GetBadParts(crowded, grid, bad);
+    ASSERT_FALSE(bad.empty());
+    int better = 0;
+    for (unsigned seed = 1; seed <= 10; ++seed)
+    {
+        Nester::Engine engine(seed), rule(seed);
+        unsigned long const v = (rule() + 42) % 2147483647UL;
+        Nester::Engine candidateEngine(static_cast<unsigned int>(v == 0 ? 1 : v));
+        Nester::Solution candidate = crowded;
+        nester._PositionToRandomAndRotateBadPart(candidate, grid, candidateEngine, bad);
+        Nester::Penalty const p = nester._LocalOptimization(candidate, grid, candidateEngine, 5);
+        bool const improves = p < best;
+        bool const taken = improves || (p == best && candidateEngine() % 10 <= 6);
+
+        Nester::Solution s = crowded;
+        EXPECT_EQ(nester._Heuristic(s, engine, 1), improves) << seed;
+        EXPECT_EQ(engine(), rule()) << seed << ": one draw for the candidate's seed";
+        Nester::Solution const& expected = taken ? candidate : crowded;
+        ASSERT_EQ(s.parts.size(), expected.parts.size());
+        for (std::size_t k = 0; k < s.parts.size(); ++k)
+        {
+            EXPECT_EQ(s.parts[k].position, expected.parts[k].position) << seed << " " << k;
+            EXPECT_EQ(s.parts[k].orientation, expected.parts[k].orientation) << seed << " " << k;
+        }
+        better += improves ? 1 : 0;
+    }
+    EXPECT_GT(better, 0);
+}
+
 TEST(VoxelNester, TheThreadCountDoesNotChangeTheSolution)
 {
     auto const objects = FloorSlabs();
