@@ -72,6 +72,12 @@ TEST(InterlockingChecker, FreePartsComeOut)
     EXPECT_EQ(two.code, 0);
     EXPECT_EQ(two.answers, (std::vector<bool>{true, true}));
     EXPECT_EQ(two.calls, (std::vector<int>{1, 2}));
+    // The count handed on includes the overlapping parts: two fixed cubes sharing cells, and a free one.
+    auto const beside =
+        Check({{&cube, {20, 0, 0}, false}, {&cube, {0, 0, 0}, true}, {&cube, {1, 0, 0}, true}});
+    EXPECT_EQ(beside.code, 0);
+    EXPECT_EQ(beside.answers, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(beside.calls, std::vector<int>{3});
 }
 
 TEST(InterlockingChecker, LinkedRingsStayStuckInEveryRun)

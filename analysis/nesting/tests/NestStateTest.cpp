@@ -119,16 +119,40 @@ TEST(NestState, CircleCornersDecideFeasibility)
     struct Row
     {
         long side;
+        long margin;
         bool allowed;
-    } const rows[] = {{1400, true}, {1420, false}};
+    } const rows[] = {{1400, 0, true}, {1420, 0, false}, {1400, 10, true}, {1400, 11, false}};
     for (Row const& row : rows)
     {
         PassFixture f({{row.side, row.side, 10}}, 1);
+        f.n.SetXYMargin(row.margin); // the corners' distance 989.95 plus the margin against the radius
         f.Start();
         MNestState s(&f.n);
         s.AddStep(PassFixture::Step(0, MNestStep::None, 2));
         EXPECT_EQ(s.GetPlacement(0).x, -row.side / 2);
-        EXPECT_EQ(s.IS_ALLOWED(), row.allowed) << row.side;
+        EXPECT_EQ(s.IS_ALLOWED(), row.allowed) << row.side << " " << row.margin;
+    }
+}
+
+// The rectangle 0..1000 keeps the margin of 10 on each of its four sides; the boxes' tops stay within its
+// height of 1000.
+TEST(NestState, TheRectangleKeepsTheMarginOnEverySideAndTheHeight)
+{
+    PassFixture f({{100, 100, 10}});
+    f.Start();
+    struct Row
+    {
+        long x, y, z;
+        bool allowed;
+    } const rows[] = {{10, 10, 0, true},   {9, 10, 0, false},   {10, 9, 0, false},   {890, 890, 0, true},
+                      {891, 10, 0, false}, {10, 891, 0, false}, {10, 10, 990, true}, {10, 10, 991, false}};
+    for (Row const& row : rows)
+    {
+        MNestState s(&f.n);
+        s._GetPlacement(0).dx = s._GetPlacement(0).dy = 100;
+        s._GetPlacement(0).dz = 10;
+        s.FixPartAt(0, row.x, row.y, row.z);
+        EXPECT_EQ(s.IS_ALLOWED(), row.allowed) << row.x << " " << row.y << " " << row.z;
     }
 }
 
@@ -177,6 +201,9 @@ TEST(NestState, LockedAreasPushProposalsByMode)
         {"mode 1 to the +x edge", 1, false, 150, 150, 0, 300, 150, 0},
         {"mode 3 to the +x edge", 3, false, 150, 150, 0, 300, 150, 0},
         {"touching is no overlap", 1, false, 80, 150, 0, 80, 150, 0},
+        {"touching the +x edge is no overlap", 2, false, 300, 150, 0, 300, 150, 0},
+        {"touching the -y edge is no overlap", 1, false, 150, 80, 0, 150, 80, 0},
+        {"touching from below in z is no overlap", 1, true, 600, 600, -20, 600, 600, -20},
         {"z nesting lifts apart footprints", 1, true, 600, 600, 0, 600, 600, 50},
     };
     for (Row const& row : rows)
@@ -208,6 +235,12 @@ TEST(NestState, ABoxPushedIntoAnEarlierLockedAreaIsRefused)
     s.FixPartAt(0, 50, 50, 0);
     EXPECT_EQ(s.GetPlacement(0).x, 100);
     EXPECT_FALSE(s.IS_ALLOWED());
+    // Without z nesting the footprint alone decides, however far apart the heights are.
+    MNestState high(&f.n);
+    high._GetPlacement(0).dx = high._GetPlacement(0).dy = high._GetPlacement(0).dz = 30;
+    high.FixPartAt(0, 50, 50, 500);
+    EXPECT_EQ(high.GetPlacement(0).x, 100);
+    EXPECT_FALSE(high.IS_ALLOWED());
     MNestState clear(&f.n);
     clear._GetPlacement(0).dx = clear._GetPlacement(0).dy = clear._GetPlacement(0).dz = 30;
     clear.FixPartAt(0, 500, 500, 0);
@@ -298,6 +331,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {"2/1@0", "4/1@0", "7/1@0", "10/1@0", "13/1@0", "16/1@0"}}),
     TrevTest::RowName());
 
+// With two boxes placed, the side positions of the third run around the first, then around the second:
+// a rectangle's 4 goes on to 3 and a circle's 13 to 4, each with the next reference.
+TEST(NestState, SidePositionsGoOnWithTheNextReference)
+{
+    for (int container : {0, 1})
+    {
+        PassFixture f({{100, 100, 10}, {50, 50, 10}, {20, 20, 10}}, container);
+        f.Start();
+        MNestState s(&f.n);
+        s.AddStep(PassFixture::Step(0, MNestStep::None, container == 0 ? 1 : 2));
+        s.AddStep(PassFixture::Step(1, 0, container == 0 ? 3 : 4));
+        std::vector<std::string> const expected =
+            container == 0 ? std::vector<std::string>{"1/2@0", "3/2@0", "8/2@0",  "12/2@0", "11/2@0", "4/2@0",
+                                                      "3/2@1", "8/2@1", "12/2@1", "11/2@1", "4/2@1"}
+                           : std::vector<std::string>{"2/2@0", "4/2@0", "7/2@0",  "10/2@0", "13/2@0",
+                                                      "4/2@1", "7/2@1", "10/2@1", "13/2@1"};
+        EXPECT_EQ(Proposals(f.n, s), expected) << "container " << container;
+    }
+}
+
 TEST(NestState, OrdersOfLayouts)
 {
     PassFixture f({{100, 100, 10}, {100, 100, 10}});
@@ -331,6 +384,20 @@ TEST(NestState, OrdersOfLayouts)
     lower.FixPartAt(0, 10, 10, 0);
     EXPECT_TRUE(lower.HAS_SMALLER_X_DIMENSION_THAN(shifted)); // equal extents and x sums, smaller y sum
     EXPECT_TRUE(lower.HAS_SMALLER_Y_DIMENSION_THAN(shifted));
+
+    // Equal y extents and y sums: the y order takes the x extent before the sum of x positions.
+    auto const layout = [&](long x0, long x1) {
+        MNestState l(&f.n);
+        for (unsigned long i = 0; i < 2; ++i)
+            l._GetPlacement(i).dx = l._GetPlacement(i).dy = 100;
+        l.FixPartAt(0, x0, 10, 0);
+        l.FixPartAt(1, x1, 10, 0);
+        return l;
+    };
+    MNestState narrow = layout(200, 305); // x extent 205, x sum 505
+    MNestState wide = layout(0, 250);     // x extent 350, x sum 250
+    EXPECT_TRUE(narrow.HAS_SMALLER_Y_DIMENSION_THAN(wide));
+    EXPECT_FALSE(wide.HAS_SMALLER_Y_DIMENSION_THAN(narrow));
 }
 
 struct PassLookupCase

@@ -547,6 +547,61 @@ void SetUpSweetSpotNester(Nester& nester, std::vector<VoxelObject> const& object
 }
 } // namespace
 
+// With one candidate, the heuristic seeds it with its engine's draw plus 42, moves a bad part and optimises
+// locally; a better candidate replaces the solution, an equal one does so 7 times in 10 (its own next draw).
+TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
+{
+    std::vector<VoxelObject> objects;
+    for (long i = 0; i < 10; ++i)
+    {
+        VoxelObject o;
+        o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 2, 0, 1 + i % 2));
+        objects.push_back(o);
+    }
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{9, 9, 9}));
+    for (auto const& o : objects)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &o;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution crowded = nester.GetBestSolution();
+    for (auto& e : crowded.parts)
+        e.position = crowded.parts[0].position;
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    std::vector<std::size_t> bad;
+    Nester::Penalty const best = nester._GetBadParts(crowded, grid, bad);
+    ASSERT_FALSE(bad.empty());
+    int better = 0;
+    for (unsigned seed = 1; seed <= 10; ++seed)
+    {
+        Nester::Engine engine(seed), rule(seed);
+        unsigned long const v = (rule() + 42) % 2147483647UL;
+        Nester::Engine candidateEngine(static_cast<unsigned int>(v == 0 ? 1 : v));
+        Nester::Solution candidate = crowded;
+        nester._PositionToRandomAndRotateBadPart(candidate, grid, candidateEngine, bad);
+        Nester::Penalty const p = nester._LocalOptimization(candidate, grid, candidateEngine, 5);
+        bool const improves = p < best;
+        bool const taken = improves || (p == best && candidateEngine() % 10 <= 6);
+
+        Nester::Solution s = crowded;
+        EXPECT_EQ(nester._Heuristic(s, engine, 1), improves) << seed;
+        EXPECT_EQ(engine(), rule()) << seed << ": one draw for the candidate's seed";
+        Nester::Solution const& expected = taken ? candidate : crowded;
+        ASSERT_EQ(s.parts.size(), expected.parts.size());
+        for (std::size_t k = 0; k < s.parts.size(); ++k)
+        {
+            EXPECT_EQ(s.parts[k].position, expected.parts[k].position) << seed << " " << k;
+            EXPECT_EQ(s.parts[k].orientation, expected.parts[k].orientation) << seed << " " << k;
+        }
+        better += improves ? 1 : 0;
+    }
+    EXPECT_GT(better, 0);
+}
+
 TEST(VoxelNester, TheThreadCountDoesNotChangeTheSolution)
 {
     auto const objects = FloorSlabs();
@@ -688,6 +743,86 @@ TEST(VoxelNester, AFreePartOnlySinksAndAPartKeptOnTheFloorStays)
         EXPECT_EQ(s.parts[0].position, expected);
         EXPECT_EQ(heuristic(), before());
     }
+}
+
+// A random position takes one draw per axis; with the parts kept on the floor its z is the floor's, though
+// the z draw is still made.
+TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
+{
+    VoxelObject const cube = Cube(2);
+    for (bool keepOnFloor : {false, true})
+    {
+        SCOPED_TRACE(keepOnFloor);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
+        nester.SetParams({false, false, 0, keepOnFloor});
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+        ASSERT_EQ(nester.Operate(), 0);
+        Nester::Solution const s = nester.GetBestSolution();
+        ASSERT_EQ(s.parts.size(), 1u);
+        long const floor = s.parts[0].position.z; // the part rests on the floor
+        // Kept on the floor, the grids have no border cells below the floor and above the top.
+        EXPECT_EQ(nester.GetGrids()[0]->GetBorder(), (P{10, 10, keepOnFloor ? 0 : 10}));
+        Nester::Engine engine(5), count(5);
+        std::set<long> heights;
+        for (int i = 0; i < 20; ++i)
+        {
+            heights.insert(nester._GetRandomPosition(0, *s.parts[0].orientation, engine, s.height).z);
+            for (int d = 0; d < 3; ++d)
+                count();
+            EXPECT_EQ(engine(), count()) << "three draws a position";
+        }
+        if (keepOnFloor)
+        {
+            EXPECT_EQ(heights, std::set<long>{floor});
+        }
+        else
+        {
+            EXPECT_GT(heights.size(), 1u);
+        }
+    }
+}
+
+// The part to reposition: any part 3 times in 10 (first draw mod 10 at most 2), else one of the colliding
+// ones; then turned 7 times in 10 (third draw mod 10 at most 6), which takes one draw more.
+TEST(VoxelNester, ABadPartIsPickedAndTurnedByTheStatedDraws)
+{
+    VoxelObject const cube = Cube(2);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<FixedBoxContainer>(P{12, 12, 8}));
+    for (int i = 0; i < 3; ++i)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &cube;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution const placed = nester.GetBestSolution();
+    ASSERT_EQ(placed.parts.size(), 3u);
+    std::vector<std::size_t> const bad{1};
+    std::set<std::size_t> picked;
+    int turned = 0;
+    for (unsigned int seed = 1; seed <= 200; ++seed)
+    {
+        Nester::Solution s = placed;
+        Nester::Engine engine(seed), rule(seed);
+        unsigned long const first = rule(), second = rule(), third = rule();
+        std::size_t const expected = first % 10 <= 2 ? second % 3 : bad[second % bad.size()];
+        bool const turns = third % 10 <= 6;
+        if (turns)
+            rule(); // the orientation's draw
+        EXPECT_EQ(nester._PickBadPart(s, engine, bad), expected) << seed;
+        EXPECT_EQ(engine(), rule()) << seed << ": the draws made";
+        picked.insert(expected);
+        turned += turns ? 1 : 0;
+    }
+    EXPECT_EQ(picked.size(), 3u) << "each part picked at times";
+    EXPECT_GT(turned, 0);
+    EXPECT_LT(turned, 200);
 }
 
 TEST(VoxelNester, AnEmptySolutionOptimisesToNothingWithoutADraw)

@@ -158,7 +158,8 @@ TEST(VirazEziru3DRun, InterlockingResultsAndAvoidance)
             EXPECT_TRUE(res.canBeRemoved) << res.partIndex;
         if (check)
         {
-            EXPECT_FALSE(r.checkProgress.empty());
+            ASSERT_FALSE(r.checkProgress.empty());
+            EXPECT_EQ(r.checkProgress.back(), 1.0) << "every placed part taken out";
         }
         r.solutions.clear();
         r.Restart();

@@ -154,7 +154,7 @@ TEST(VirazEziru3D, SliceDistributionTurnsOnlyFreeParts)
     ASSERT_FALSE(r.solutions.empty());
     Op::Solution const& s = r.solutions.back();
     ASSERT_EQ(s.parts.size(), 2u);
-    EXPECT_GE(s.secondaryMetric, 0.0);
+    EXPECT_GT(s.secondaryMetric, 0.0) << "the spread of the slice volumes of this solution";
     for (auto const& info : s.parts)
     {
         auto const b = boxes.Placed(info.partIndex, info.transform);
@@ -169,4 +169,34 @@ TEST(VirazEziru3D, SliceDistributionTurnsOnlyFreeParts)
             EXPECT_NEAR(height, 2.0 * kMm, 2.0) << "the upright-only plate stays flat";
         }
     }
+}
+
+// The nester knows only the parts it was given, numbered anew once a large part is set aside: every part the
+// caller hears of, placed, left out by the nester or checked for interlocking, carries its input index.
+TEST(VirazEziru3D, PartsLeftOutOrCheckedAreNamedByTheirInputIndex)
+{
+    Boxes boxes;
+    boxes.Add({100 * kMm, 5 * kMm, 5 * kMm}, Translation(0, 300.0 * kMm, 0)); // set aside
+    boxes.Add({60 * kMm, 60 * kMm, 60 * kMm}, Translation(300.0 * kMm, 0, 0));
+    boxes.Add({60 * kMm, 60 * kMm, 60 * kMm}, Translation(600.0 * kMm, 0, 0)); // no room beside the other
+    Op op;
+    for (std::size_t i = 0; i < 3; ++i)
+        op.AddPart(boxes.Part(i, 0, 4.0 * kMm, Op::AnyOrientation));
+    Recorder r;
+    r.untilFirstSolution = true;
+    op.SetProgressController(r);
+    op.SetContainerParams(Volume());
+    Op::NestingParams n;
+    n.checkInterlocking = true;
+    op.SetNestingParams(n);
+    ASSERT_EQ(op.Operate(), 0);
+    ASSERT_FALSE(r.solutions.empty());
+    Op::Solution const& s = r.solutions.back();
+    ASSERT_EQ(s.parts.size(), 1u);
+    std::size_t const placed = s.parts[0].partIndex;
+    EXPECT_TRUE(placed == 1 || placed == 2) << placed;
+    EXPECT_EQ(s.notPlacedParts, (std::vector<std::size_t>{0, 3 - placed}));
+    auto const& results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].partIndex, placed);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <list>
 #include <random>
 #include <stdexcept>
@@ -81,6 +82,9 @@ TEST(VoxelGrid, TrimAndBoundsTests)
     EXPECT_EQ(g.GetCellValue(1, 1, 1), 0);
     EXPECT_EQ(g.GetCellValue(3, 1, 1), 1);
     EXPECT_THROW(g.GetCellValue(4, 0, 0), std::out_of_range);
+    EXPECT_EQ(g.GetCellValue(3, 3, 3), 1);
+    for (auto const& outside : {std::array<int, 3>{0, 4, 0}, {0, 0, 4}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}})
+        EXPECT_THROW(g.GetCellValue(outside[0], outside[1], outside[2]), std::out_of_range);
 }
 
 TEST(VoxelGrid, EarlyExitAndEmptyObjects)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -109,6 +111,17 @@ TEST(OEMTest, EditionValues)
     EXPECT_NE(OEM::_GetVersionUpdateURL("Nordax dual extruder"), OEM::_GetVersionUpdateURL("Nordax XR dual extruder"));
     for (char const* unknown : {"", "nordax tarvik 2.0", "Nordax Tarvik 2.0 ", "Other"})
         EXPECT_EQ(OEM::_GetVersionUpdateURL(unknown), "") << unknown;
+    // Each of the edition's five printer models has a profile database of its own on the server.
+    std::set<std::string> addresses;
+    for (char const* model : {"Nordax single extruder", "Nordax dual extruder", "Nordax Tarvik 2.0",
+                              "Nordax XR single extruder", "Nordax XR dual extruder"})
+    {
+        std::string const address = OEM::_GetVersionUpdateURL(model);
+        EXPECT_EQ(address.rfind("https://", 0), 0u) << model;
+        EXPECT_NE(address.find("/profiles/"), std::string::npos) << model;
+        addresses.insert(address);
+    }
+    EXPECT_EQ(addresses.size(), 5u);
 }
 
 } // namespace

@@ -69,6 +69,9 @@ TEST_F(NewVersionFixture, CurrentVersionSendsMajorAndMinorOnly)
     ASSERT_EQ(network.urls.size(), 2u);
     EXPECT_EQ(network.urls[1], "https://versions.test/api/versions/?major=3&minor=0&vendor=nordax&os=mac")
         << "adjacent dots count as one; a part that is no number reads as 0";
+    SetCurrent("4.5.");
+    ASSERT_EQ(network.urls.size(), 3u) << "a dot at the end leaves an empty third part";
+    EXPECT_EQ(network.urls[2], "https://versions.test/api/versions/?major=4&minor=5&vendor=nordax&os=mac");
 }
 
 struct ReplyRow

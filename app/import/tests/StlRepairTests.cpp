@@ -95,6 +95,10 @@ TEST_P(Repair, AnalysesRepairsAndReportsWhatChanged)
     ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
     EXPECT_EQ(report.flipped, row.flipped);
     EXPECT_EQ(report.collapsed, 0u);
+    // counted between the orientation repair and the stitching: a turned triangle's edges are paired then
+    EXPECT_EQ(report.badEdgesBefore, row.flipped != 0 ? 0u : row.badEdgesBefore);
+    EXPECT_EQ(report.trianglesBefore, row.damage == Damage::OneMissing ? 11u : 12u);
+    EXPECT_EQ(report.trianglesAfter, mesh.GetNumTriangles());
     EXPECT_EQ(report.badEdgesAfter, row.badEdgesAfter);
     // the automatic repair stitches in four passes with the advised tolerance
     EXPECT_EQ(parameters.stitch_iterations, 4);
@@ -130,6 +134,26 @@ TEST(Repair, TwoOverlappingBoxesStayTwoClosedShells)
     ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
     EXPECT_EQ(quality, (PartInfo::Quality{0, 0, 2}));
     EXPECT_EQ(mesh.GetNumTriangles(), 24u);
+}
+
+// A box whose every triangle faces inwards is consistent along its edges: only the shell's volume tells
+// that it is inside out. A collapsed facet beside it is taken out and counted.
+TEST(Repair, AnInsideOutBoxIsTurnedAndACollapsedFacetCounted)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::None);
+    mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) { node->element.Invert(0); });
+    mesh.AddTriangle(mesh.AddPoint(900000, 0, 0, false), mesh.AddPoint(900000, 500, 0, false),
+                     mesh.AddPoint(900000, 1000, 0, false));
+    mesh.RecalculateNormals(false);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.flipped, 12u);
+    EXPECT_EQ(report.collapsed, 1u);
+    PartInfo::Quality quality;
+    ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
+    EXPECT_EQ(quality, (PartInfo::Quality{0, 0, 1}));
 }
 
 TEST(Repair, ACancelledRepairSaysSoAndLeavesAMeshThatCanBeAnalysed)
@@ -386,6 +410,7 @@ TEST(Repair, AdvisedToleranceTrialsGrowWithThePartSize)
         {"a large part takes the second advice of its last trial only", 3000, {0, 77}, 0, {0.5, 1, 3}, 77},
         {"the first advice ends the search", 3000, {4000, 77}, 1, {0.5, 1}, 4000},
         {"doubling past half the largest trial jumps to it", 20000, {0, 0}, 0, {0.5, 1, 2, 4, 8, 20}, 0},
+        {"doubling onto half the largest trial does not", 4000, {0, 0}, 0, {0.5, 1, 2, 4}, 0},
     };
     for (Row const& row : rows)
     {

@@ -464,6 +464,37 @@ TEST_F(BuildParameterViewModelTest, AFailedSaveKeepsTheDatabase)
     EXPECT_EQ(Read(profiles / "B.bpprof"), "profiles of B");
 }
 
+// Without a printer chosen there is no printer's copy to load, even where the database of no known printer
+// was kept aside: the database goes and the build processor uses its own.
+TEST_F(BuildParameterViewModelTest, NoPrinterChosenLoadsNoCopy)
+{
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    std::ofstream(database) << "leftover";
+    List({{"A", 1}});
+    ASSERT_EQ(Read(profiles / "fdm.bpprof.bak"), "leftover");
+    std::ofstream(database) << "edited for A";
+    model->UpdateBuildParameters();
+    client.calls.clear();
+    selection.SelectPrinter(""); // the printer chosen is none
+    EXPECT_EQ(Read(profiles / "A.bpprof"), "edited for A");
+    EXPECT_FALSE(std::filesystem::exists(database));
+    EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters "});
+}
+
+// A printer's copy that cannot be put in place as the database is reported to the user.
+TEST_F(BuildParameterViewModelTest, APrintersCopyThatCannotBePutInPlaceIsReported)
+{
+    List({{"A", 1}, {"B", 1}});
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    std::filesystem::create_directory(database); // nothing can be written there
+    std::ofstream(profiles / "B.bpprof") << "profiles of B";
+    selection.SelectPrinter("B");
+    EXPECT_TRUE(std::filesystem::is_directory(database));
+    EXPECT_EQ(Read(profiles / "B.bpprof"), "profiles of B");
+    EXPECT_EQ(warnings.shown, std::vector<int>{3});
+    EXPECT_EQ(logger.Count("error: Could not copy the printer's profiles to"), 1u);
+}
+
 TEST(PrinterProfileFileNameTest, NamesStayInsideTheFolder)
 {
     struct Row

@@ -149,9 +149,10 @@ struct DuzedIzirovoraViewModelTest : ::testing::Test
 
 TEST_F(DuzedIzirovoraViewModelTest, EveryViewModelPublishesInTheRootSet)
 {
-    for (char const* name : {"m_printer_control", "m_buildparameter_viewmodel", "m_platform_calibration_view_model",
-                             "m_head_calibration_view_model", "m_printer_state", "m_communication_log",
-                             "m_printer_selection_view_model", "m_temperature_history"})
+    for (char const* name :
+         {"m_printer_control", "m_buildparameter_viewmodel", "m_platform_calibration_view_model",
+          "m_head_calibration_view_model", "m_printer_state", "m_communication_log",
+          "m_printer_selection_view_model", "m_temperature_history", "m_print_job"})
         EXPECT_NE(FindProperty(*set, {name}), nullptr) << name;
     EXPECT_EQ(Node<IPropertyInteger>(*set, {"m_printer_state"}).GetValue(), 1);
 }

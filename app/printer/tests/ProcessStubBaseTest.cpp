@@ -167,4 +167,20 @@ TEST_F(ProcessStubBaseTest, LossOfAReplacedChildLeavesTheNewOneAlone)
     EXPECT_EQ(Record("answers"), "System.StopClient.Request\n");
 }
 
+// A child that neither answers nor ends when its pipes close is asked to end by SIGTERM once the reply
+// wait is over. The term wait is long here: the stop returns as soon as the child has ended.
+TEST_F(ProcessStubBaseTest, AChildThatNeitherAnswersNorLeavesIsAskedToEndBySigterm)
+{
+    TestStub stub(folder.string(), queue.Get(), Printer::StopSettings{200ms, 60s});
+    stub._CreateProcess(Child("lingers"));
+    pid_t const pid = stub._GetProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(
+        DrainUntil([&] { return Record("lingers") == "ready\n"; })); // its SIGTERM handler is in place
+    stub._StopAndWaitForExit();
+    EXPECT_FALSE(stub._HasProcess());
+    EXPECT_FALSE(InProcessTable(pid));
+    EXPECT_EQ(Record("lingers"), "ready\nSystem.StopClient.Request\nSIGTERM\n");
+}
+
 } // namespace

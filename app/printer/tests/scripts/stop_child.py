@@ -8,6 +8,8 @@ silent     never answers; ends on SIGTERM
 stubborn   never answers and ignores SIGTERM
 closes     on the request closes its write pipe and sleeps
 asks       first sends "System.ClientStopped.Request", then behaves as answers
+lingers    writes "ready" once it would note a SIGTERM; never answers and stays after end of file; on SIGTERM
+           writes "SIGTERM" and ends
 """
 import json
 import os
@@ -38,6 +40,15 @@ def main():
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
     if mode == "asks":
         os.write(write_fd, frame("System.ClientStopped.Request"))
+    if mode == "lingers":
+        def terminated(signum, frame_):
+            with open(record, "a") as out:
+                out.write("SIGTERM\n")
+            os._exit(0)
+
+        signal.signal(signal.SIGTERM, terminated)
+        with open(record, "a") as out:
+            out.write("ready\n")
     while True:
         head = read_exact(read_fd, 4)
         if head is None:
@@ -56,6 +67,9 @@ def main():
         elif mode == "closes":
             os.close(write_fd)
             time.sleep(60)
+        elif mode == "lingers":
+            while True:
+                time.sleep(60)
 
 
 main()
