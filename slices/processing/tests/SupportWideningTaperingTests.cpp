@@ -106,6 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"TaperBelowTheMinimumWidthIsUndone",
                  {Square(0, 0, 60000)},
                  0, 10000, false, 1, 60000.0 * 60000.0, 1, 60000},
+        // A small ring with its hole well inside: both widen, the hole shrinking by the step a side.
+        ShapeRow{"ASmallRingWidensWithItsHole",
+                 {Square(0, 0, 8000), RectCCW(-2000, -2000, 2000, 2000)},
+                 5000, 0, false, 2,
+                 RoundedSquare(8000, Widen) - (4000.0 - 2 * Widen) * (4000.0 - 2 * Widen),
+                 4 * (8000 + 2 * Widen) * 20 + 4 * 4000 * 20},
+        // A small ring whose hole touches its outline at a point: the hole does not count as held by it and
+        // goes to the other side, so the outline widens over it and the hole is gone.
+        ShapeRow{"AHoleTouchingItsOutlineIsNotHeldByIt",
+                 {Square(0, 0, 8000), {{-4000, 0}, {2000, -3000}, {2000, 3000}}},
+                 5000, 0, false, 1,
+                 RoundedSquare(8000, Widen),
+                 4 * (8000 + 2 * Widen) * 20},
         // A ring whose walls beside the hole are thinner than the erosion: the eroded ring is one contour
         // named after the outer contour, and the hole left behind follows it.
         ShapeRow{"ThinWalledRingStaysWhole",
