@@ -5,6 +5,8 @@
 #include "MedialAxisTestCalculator.h"
 #include "PostProcessHatchingSupport.h"
 
+#include "slices/processing/M2DSliceOffset.h"
+
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
@@ -645,4 +647,114 @@ TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
     ASSERT_EQ(leading.size(), 2u);
     std::reverse(closing.begin(), closing.end());
     EXPECT_EQ(closing, leading);
+}
+
+namespace
+{
+// Starts every contour at its point nearest to a given place (the first of equals).
+class NearestTo : public IStartingPointCalculatorFactory
+{
+public:
+    NearestTo(std::int64_t x, std::int64_t y) : m_x(x), m_y(y) {}
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const&) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(new Calculator(m_x, m_y));
+    }
+
+private:
+    class Calculator : public M2DSliceUtilities::IContourStartingPointCalculator
+    {
+    public:
+        Calculator(std::int64_t x, std::int64_t y) : m_x(x), m_y(y) {}
+        M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+        {
+            M2DSliceContourPoint const* best = contour.GetFirstPoint();
+            M2DSliceContourPoint const* p = best;
+            auto d = [this](M2DSliceContourPoint const* q) { return std::hypot(double(q->x - m_x), double(q->y - m_y)); };
+            for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+                if (d(p) < d(best))
+                    best = p;
+            return best;
+        }
+
+    private:
+        std::int64_t m_x, m_y;
+    };
+    std::int64_t m_x, m_y;
+};
+
+M2DSlice ChainedRings(std::shared_ptr<Parameters> const& p, Poly const& outline, std::int64_t d,
+                      std::int64_t startX, std::int64_t startY)
+{
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearestTo(startX, startY));
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({outline});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, d, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
+    return out;
+}
+} // namespace
+
+// A 40 mm square with an arm 2.5 mm wide along its lower side to its left, rings 2.5 mm apart, the first
+// being the outline itself (a hatching offset). The chain starts at the arm's upper left corner; the
+// second ring, which has lost the arm, has its nearest point at its corner (42500, 2500): from an arm
+// 35 mm long exactly 15 ring distances away, which is beyond reach, from one a unit shorter within it.
+TEST_F(RingFixture, ARingExactlyFifteenRingDistancesAwayIsBeyondReach)
+{
+    p->Hatching.Offset = 500;
+    for (std::int64_t tip : {5000, 5001})
+    {
+        Poly const arm{{tip, 0}, {tip, 2500}, {40000, 2500}, {40000, 40000}, {80000, 40000}, {80000, 0}};
+        std::vector<std::vector<Box>> const chains = Chains(ChainedRings(p, arm, 2500, 0, 2500));
+        ASSERT_FALSE(chains.empty()) << tip;
+        ASSERT_FALSE(chains[0].empty()) << tip;
+        EXPECT_EQ(chains[0][0], (Box{tip, 0, 80000, 40000})) << tip;
+        if (tip == 5000)
+        {
+            EXPECT_EQ(chains.size(), 2u) << "the square's rings form a chain of their own";
+            EXPECT_EQ(chains[0].size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(chains.size(), 1u);
+            EXPECT_EQ(chains[0].size(), 8u) << "the chain goes on through the square's rings";
+        }
+    }
+}
+
+// A 40 mm square whose left side has a middle point, where the chain starts (the ring distance 2.5 mm,
+// the first ring the outline). The second ring's corners (42500, 2500) and (42500, 37500) lie equally
+// near that start: the chain enters the second ring at the one that comes first in its points.
+TEST_F(RingFixture, OfEquallyNearPointsTheChainEntersAtTheFirst)
+{
+    p->Hatching.Offset = 500;
+    Poly const square{{40000, 0}, {40000, 20000}, {40000, 40000}, {80000, 40000}, {80000, 0}};
+    std::vector<Block> const blocks = Blocks(ChainedRings(p, square, 2500, 0, 20000));
+    ASSERT_EQ(blocks.size(), 1u);
+    // The first ring goes round the outline's five points from the middle one; the sixth vector steps
+    // into the second ring.
+    ASSERT_GT(blocks[0].vectors.size(), 5u);
+    EXPECT_EQ(blocks[0].vectors[0].x1, 40000);
+    EXPECT_EQ(blocks[0].vectors[0].y1, 20000);
+    slicetest::Pt const entry{blocks[0].vectors[5].x2, blocks[0].vectors[5].y2};
+    // The second ring as the offset lists it: of the two corners, the one it lists first.
+    M2DSliceContourLayer ring;
+    AddContour(ring, square);
+    auto const rounded = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+    M2DSliceUtilities::Offset2D(ring, 2500, &rounded);
+    ASSERT_EQ(ring.GetNumContours(), 1u);
+    slicetest::Pt first{0, 0};
+    for (slicetest::Pt const& q : slicetest::Points(*ring.GetFirstContour()))
+        if (q.x == 42500 && (q.y == 2500 || q.y == 37500))
+        {
+            first = q;
+            break;
+        }
+    ASSERT_EQ(first.x, 42500) << "the second ring has both corners";
+    EXPECT_EQ(entry.x, first.x);
+    EXPECT_EQ(entry.y, first.y);
 }
