@@ -536,6 +536,51 @@ TEST_F(VolumeFixture, PatternCellsTakeOneDirectionEach)
     EXPECT_GT(horizontal, 0u);
 }
 
+// In the cells' own frame a start offset of 2 puts the lines on the multiples of the line distance; the
+// volume starts its lines at 1, so in the slice they lie one unit before: at 999 modulo 1000. The Y lines'
+// turn back into the slice truncates and leans them by up to a unit below that. An area not split starts
+// its lines at 0.
+TEST_F(VolumeFixture, PatternCellLinesStartOneUnitBeforeTheCellGrid)
+{
+    p->Core3d.resize(1);
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    v.Pattern.Enabled = true;
+    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    v.Pattern.Size = 10000;
+    Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+    std::size_t vertical = 0, horizontal = 0;
+    for (Block const& b : Blocks(Run(1)))
+        for (auto const& l : b.vectors)
+            if (l.x1 == l.x2)
+            {
+                ++vertical;
+                EXPECT_EQ((l.x1 + 1000) % 1000, 999) << l.x1;
+            }
+            else
+            {
+                ++horizontal;
+                double const y = double(l.y1 + l.y2) / 2 + 1000;
+                double const phase = y - 1000.0 * std::floor(y / 1000.0);
+                EXPECT_TRUE(phase >= 998 && phase <= 999) << l.y1 << " " << l.y2;
+            }
+    // Ten or eleven lines 1 mm apart in each of the four 10 mm cells.
+    EXPECT_GE(vertical, 20u);
+    EXPECT_GE(horizontal, 20u);
+    // Unsplit, the area's lines start at 0: on the multiples of the distance.
+    v.Pattern.Enabled = false;
+    std::size_t lines = 0;
+    for (Block const& b : Blocks(Run(1)))
+        for (auto const& l : b.vectors)
+        {
+            ++lines;
+            EXPECT_EQ(l.x1, l.x2);
+            EXPECT_EQ(l.x1 % 1000, 0) << l.x1;
+        }
+    EXPECT_EQ(lines, 20u); // 1 mm apart across the 20 mm square
+}
+
 // A skin split into rectangular pattern cells hatches each cell in one direction by its parity, back in
 // slice coordinates; the skin's offset hatching fills the area with rings instead of lines.
 TEST_F(SkinFixture, PatternCellsTakeOneDirectionEachAndOffsetHatchingMakesRings)
