@@ -184,6 +184,68 @@ INSTANTIATE_TEST_SUITE_P(
                     JunctionTurnRow{"ASharpLeftTurnBeatsASharpRightOne", true, {15, -20}, {15, 20}, {15, 20}}),
     [](auto const& info) { return std::string(info.param.name); });
 
+// A pair whose way out runs along the box's lower side and whose way back has a site of another kind: a
+// point site and a prolongation edge's back direction have their feet at the site point, the prolongation
+// edge's out direction at its target. No border walk is allowed, so the feet show in the contour, except
+// where a prolongation edge walks the border to its site.
+struct SiteFeetRow
+{
+    char const* name;
+    std::int32_t backKind;
+    Line points;
+};
+
+class SiteFeet : public testing::TestWithParam<SiteFeetRow>
+{
+};
+
+TEST_P(SiteFeet, LieWhereTheSiteKindPutsThem)
+{
+    SiteFeetRow const& row = GetParam();
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2), SiteSegment, row.backKind);
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 0, 0);
+    ASSERT_EQ(out.GetNumContours(), 1u);
+    EXPECT_EQ(PointsOf(*out.GetFirstContour()), row.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SiteFeet,
+    testing::Values(
+        // Back at b: the foot (90, -5), b and the site point (100, 5); closing: the site point, a, a's foot.
+        SiteFeetRow{"PointSite", SitePoint, {{90, -5}, {90, 0}, {100, 5}, {100, 5}, {10, 0}, {10, -5}}},
+        // Back at b the prolongation walks from (100, -5) to its site (100, 5); closing: the site point.
+        SiteFeetRow{"ProlongationBack", SiteProlongationBack, {{100, -5}, {100, 5}, {100, 5}, {10, 0}, {10, -5}}},
+        // ... closing: the edge's target a.
+        SiteFeetRow{"ProlongationOut", SiteProlongationOut, {{100, -5}, {100, 5}, {10, 0}, {10, 0}, {10, -5}}}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// a - j - k - b along the box's middle, j and k at one point: the trace from a looks through the zero-length
+// edge j-k and goes on to b without taking it, so the far point site of that edge never shows.
+TEST(SupportedArea, AZeroLengthEdgeIsLookedThroughAndNotTaken)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    CenterLineBorderContour* far = h.AddSiteContour({{500, 500}, {600, 500}, {600, 600}});
+    Vertex a = h.AddVertex(10, 0, 5), j = h.AddVertex(50, 0, 5), k = h.AddVertex(50, 0, 5),
+           b = h.AddVertex(90, 0, 5);
+    CenterLineBorderPoint* bottom = HandGraph::PointOf(box, 0);
+    CenterLineBorderPoint* top = HandGraph::PointOf(box, 2);
+    h.AddPair(a, j, bottom, top);
+    h.AddPair(j, k, HandGraph::PointOf(far, 0), HandGraph::PointOf(far, 0), SitePoint, SitePoint);
+    h.AddPair(k, b, bottom, top);
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 0, 0);
+    ASSERT_EQ(out.GetNumContours(), 1u);
+    Line const points = PointsOf(*out.GetFirstContour());
+    EXPECT_EQ(points, (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+}
+
 // Edges that the prolongation adds never start a supported-area contour, in either direction.
 TEST(SupportedArea, ProlongationEdgesNeverStartAContour)
 {
