@@ -194,10 +194,12 @@ bool SameVectors(Block const& a, Block const& b)
 // the second no longer does, the fourth (7510 inside) is a square 4980 wide.
 struct CorrectedRings : ::testing::Test
 {
-    std::vector<Block> Rings(bool correct, std::int32_t thinAreaMode)
+    std::vector<Block> Rings(bool correct, std::int32_t thinAreaMode, std::int64_t distanceX = 2500,
+                             bool blockPerContour = false, Poly const* outline = nullptr)
     {
         auto p = MakeParameters();
-        p->Hatching.DistanceX = 2500;
+        p->Hatching.DistanceX = distanceX;
+        p->VectorSorting.VectorBlockGrouping.NewVectorBlockPerContour = blockPerContour;
         auto& sp = p->Hatching.SpiralHatching;
         sp.StartAtClosestNeighbor = false;
         sp.CorrectRings = correct;
@@ -208,6 +210,9 @@ struct CorrectedRings : ::testing::Test
         c.medialAxis.reset(new slicetest::VoronoiCalculator);
         HatchingSteps steps(c);
         HatchAreas areas(1);
+        if (outline != nullptr)
+            areas[0].Area = Layer({*outline});
+        else
         areas[0].Area = Layer({{{0, 0},
                                 {0, 20000},
                                 {20000, 20000},
@@ -239,6 +244,52 @@ TEST_F(CorrectedRings, RingsAfterTheFirstAreCorrectedAgainstTheRingBefore)
         // The second lost the arm that the first still holds: the correction leads a path into it.
         EXPECT_FALSE(IsClosed(corrected[1])) << mode;
         EXPECT_FALSE(SameVectors(corrected[1], plain[1])) << mode;
+    }
+}
+
+// The largest x any vector of a block reaches.
+std::int64_t RightEnd(Block const& b)
+{
+    std::int64_t x = std::numeric_limits<std::int64_t>::min();
+    for (auto const& v : b.vectors)
+        x = std::max({x, v.x1, v.x2});
+    return x;
+}
+
+// The path the correction leads from the second ring towards the arm is trimmed where it comes nearer
+// than 0.8 hatch distances (2000) to the first ring: along the arm's middle (y = 10000) that is at
+// x = 20000 - sqrt(2010^2 - 1500^2) = 18662, 2000 from the first ring's rounded corner of radius 10 about
+// (20000, 11500), give or take the chords of the offset's arcs (100). The corrector measures with the hatch distance, not the ring distance: with a hatch
+// distance of 2 mm under rings 2.5 mm apart, offsetting the third ring back falls short of the second at
+// the bulge round the arm's base, and the third ring gets a path there too; measured with 2.5 mm it stays
+// closed.
+TEST_F(CorrectedRings, PathsAreTrimmedAndMeasuredWithTheHatchDistance)
+{
+    std::vector<Block> const same = Rings(true, 0);
+    ASSERT_EQ(same.size(), 4u);
+    EXPECT_FALSE(IsClosed(same[1]));
+    EXPECT_GT(RightEnd(same[1]), 17490) << "the path leads out of the second ring";
+    EXPECT_NEAR(double(RightEnd(same[1])), 18662.0, 100.0) << "and ends 2000 from the first ring";
+    EXPECT_TRUE(IsClosed(same[2]));
+    std::vector<Block> const shorter = Rings(true, 0, 2000);
+    ASSERT_EQ(shorter.size(), 4u);
+    EXPECT_FALSE(IsClosed(shorter[2]));
+    EXPECT_GT(RightEnd(shorter[2]), RightEnd(same[2]));
+}
+
+// A thin triangle's rings lose their sharp tip from ring to ring; the correction leaves corners alone,
+// so every ring stays as the plain offset made it.
+TEST_F(CorrectedRings, SharpCornersAreNotCorrected)
+{
+    Poly const triangle{{0, 0}, {0, 20000}, {40000, 0}};
+    std::vector<Block> const plain = Rings(false, 0, 2500, false, &triangle);
+    std::vector<Block> const corrected = Rings(true, 0, 2500, false, &triangle);
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_EQ(corrected.size(), 4u);
+    for (std::size_t k = 0; k < plain.size(); ++k)
+    {
+        EXPECT_TRUE(IsClosed(corrected[k])) << k;
+        EXPECT_TRUE(SameVectors(corrected[k], plain[k])) << k;
     }
 }
 
