@@ -210,6 +210,13 @@ TEST(SupportVolume, DraftGrowsThePlatformLayers)
     {
         double const g = g19 + (19 - k) * 174.0;
         EXPECT_NEAR(AreaAt(support, k * T), RoundedSquare(40000, g), 4 * (40000 + 2 * g) * 20) << k;
+        M2DSlice const* s = support.GetSliceAtPosition(long(k * T));
+        ASSERT_NE(s, nullptr);
+        for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+        {
+            EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder) << k;
+            EXPECT_TRUE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport)) << k;
+        }
     }
 }
 
@@ -360,6 +367,29 @@ TEST(SupportVolume, ABigSupportTapersFromTheLayerBelowItsOverhang)
     };
     EXPECT_NEAR(area(19), 20000.0 * 20000.0, 4 * 20000.0 * 30); // the overhang's own layer keeps its size
     EXPECT_NEAR(area(18), (20000.0 - 2 * step) * (20000.0 - 2 * step), 4 * 20000.0 * 30);
+}
+
+// A 2 mm pad floating at 20 t and 21 t with a radius of 5000 that makes its support big: below the lowest
+// computed layer (19 t) the layers added down to the platform taper by the tapering step a side each.
+TEST(SupportVolume, ABigSupportTapersOnTheWayDownToThePlatform)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part, 20000);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.hullDistance = 0;
+    op.parameters.bigAreaPerHeight = 1870;
+    op.Operate();
+    ASSERT_EQ(op.auxParameters.bigRadius, 5000);
+    std::int64_t const step = op.auxParameters.taperingStep; // 352
+    double const side19 = std::sqrt(AreaAt(support, 19 * T));
+    for (int k : {18, 17})
+    {
+        double const side = side19 - 2.0 * double(step) * (19 - k);
+        EXPECT_NEAR(AreaAt(support, k * T), side * side, 4 * side * 30) << k;
+    }
 }
 
 TEST(SupportVolume, AnOverhangOnTheLowestLayerIsNotReshaped)
