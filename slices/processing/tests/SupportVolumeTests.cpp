@@ -472,6 +472,27 @@ TEST(SupportVolume, ABigRadiusOfOneClosesNarrowGapsInTheTotal)
     }
 }
 
+// The bridge between two 10 mm pads 1 mm apart, found by shrinking their grown supports, is grown back by
+// half the merge distance: it fills the gap to within about half a millimetre of the pads' ends.
+TEST(SupportVolume, TheMergeBridgeIsGrownBackByHalfTheMergeDistance)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 20 * T, T, 2, [](int) {
+        return std::vector<Poly>{RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)};
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.hullDistance = 0;
+    op.parameters.mergeDistance = 20000;
+    op.Operate();
+    ASSERT_EQ(Contours(support, 19 * T), 1u);
+    double const pads = 2 * 100000.0 * 100000.0, gap = 10000.0 * 100000.0;
+    EXPECT_GT(AreaAt(support, 19 * T), pads + 0.9 * gap);
+    EXPECT_LT(AreaAt(support, 19 * T), pads + gap + 4 * 100000.0 * 30);
+}
+
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
 {
     M2DSliceStack part;
