@@ -809,3 +809,53 @@ TEST_F(RingFixture, OfEquallyNearPointsTheChainEntersAtTheFirst)
     EXPECT_EQ(entry.x, first.x);
     EXPECT_EQ(entry.y, first.y);
 }
+
+// Without the order switch the outline's first ring is emitted first: it takes the border starting
+// point (here the point nearest to (100000, 100000), its upper right corner), also when later rings start
+// nearest to the start before; the second ring then starts at its own upper right corner, nearest to it.
+TEST_F(RingFixture, TheFirstRingLayerTakesTheBorderStartingPoint)
+{
+    HatchingContext c;
+    c.parameters = p.get();
+    p->Hatching.SpiralHatching.StartAtClosestNeighbor = true;
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearestTo(100000, 100000));
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({RectCW(0, 0, 20000, 20000)});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 2500, false, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<Block> const b = Blocks(out);
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[0].vectors.front().x1, 19990);
+    EXPECT_EQ(b[0].vectors.front().y1, 19990);
+    EXPECT_EQ(b[1].vectors.front().x1, 17490);
+    EXPECT_EQ(b[1].vectors.front().y1, 17490);
+}
+
+namespace
+{
+// A diamond of half-diagonal r about (cx, cy), counter-clockwise: a hole.
+Poly DiamondHole(std::int64_t cx, std::int64_t cy, std::int64_t r)
+{
+    return {{cx - r, cy}, {cx, cy - r}, {cx + r, cy}, {cx, cy + r}};
+}
+} // namespace
+
+// A hole whose bounding box reaches the outline's own on one side (a corner touching the outline) lies
+// not strictly inside it: it forms no group with the outline, whose rings are those of the outline alone.
+TEST_F(RingFixture, AHoleReachingTheOutlinesBoxIsNotInItsGroup)
+{
+    p->Hatching.SpiralHatching.StartAtClosestNeighbor = false;
+    Poly const outline = RectCW(0, 0, 30000, 30000);
+    std::vector<Block> const alone = Blocks(Rings({outline}, 2000, false, false));
+    ASSERT_FALSE(alone.empty());
+    for (Poly const& hole : {DiamondHole(8000, 15000, 8000), DiamondHole(22000, 15000, 8000),
+                             DiamondHole(15000, 8000, 8000), DiamondHole(15000, 22000, 8000)})
+    {
+        std::vector<Block> const with = Blocks(Rings({outline, hole}, 2000, false, false));
+        ASSERT_EQ(with.size(), alone.size()) << hole[0].x << " " << hole[0].y;
+        for (std::size_t k = 0; k < with.size(); ++k)
+            EXPECT_TRUE(SameVectors(with[k], alone[k])) << hole[0].x << " " << hole[0].y << " ring " << k;
+    }
+}
