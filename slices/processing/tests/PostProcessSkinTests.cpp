@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -372,6 +373,23 @@ TEST_F(VolumeFixture, AFirstCoreOffItsGroupEndStopsTheLaterCores)
     Core(0, 4, 0, 4, RectCW(0, 0, 1, 1));
     Core(1, 4, 0, 4, RectCW(250, 250, 10250, 10250));
     EXPECT_EQ(CountVectors(Run(0), e2DSliceVectorTypeHatchingUp), 0u); // layer 0 ends no group of core 0
+}
+
+// Two cores, both on the last layer of their groups: each gets its additional volume.
+TEST_F(VolumeFixture, EveryCoreAtTheEndOfItsGroupGetsItsVolume)
+{
+    p->Core3d.resize(2);
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        p->Core3d[k].AdditionalVolume.Enabled = true;
+        p->Core3d[k].AdditionalVolume.SubtractNeighbours = false;
+    }
+    Core(0, 3, 0, 3, RectCW(250, 250, 5250, 5250));
+    Core(1, 3, 0, 3, RectCW(20250, 250, 25250, 5250));
+    std::set<std::int64_t> cores;
+    for (Block const& b : Blocks(Run(1)))
+        cores.insert(b.info.GetIndex(e2DSliceVectorTypeIndexCore3D));
+    EXPECT_EQ(cores, (std::set<std::int64_t>{0, 1}));
 }
 
 TEST_F(VolumeFixture, ClosingRemovesNarrowParts)
