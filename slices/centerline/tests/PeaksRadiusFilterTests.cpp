@@ -249,6 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         RadiusRow{"long bulge restored", {10, 30, 30, 10}, 20, 15, RM::RemoveGreater, false, 4, 3, {}},
         RadiusRow{"long bulge one short", {10, 30, 30, 10}, 20, 14, RM::RemoveGreater, true, 4, 2, {10, 10}},
         RadiusRow{"kept edge before a bulge", {10, 10, 30, 10}, 20, 5, RM::RemoveGreater, false, 4, 3, {}},
+        // Restoring the short bulge stops where the centre line is kept again: the long one after it is cut.
+        RadiusRow{"a restored bulge leaves the next one",
+                  {10, 30, 10, 10, 30, 30, 30, 10}, 20, 5, RM::RemoveGreater, true, 7, 5, {10, 10}},
         // The kept vertex after the bulge measures the whole stretch (20) behind it, not its last piece (5).
         RadiusRow{"long bulge one short, kept edge after it",
                   {10, 30, 30, 10, 10}, 20, 14, RM::RemoveGreater, true, 5, 3, {10, 10}},
