@@ -293,6 +293,39 @@ TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
             EXPECT_LE(p.x, 0);
 }
 
+// The T with an allowed box round everything and a clearance of 1 mm: far below the slab the support
+// keeps that clearance from the post; right under the slab the taper of the allowed area under the
+// overhang lets it reach the post.
+TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 10000;
+    op.Operate();
+    ASSERT_EQ(op.parameters.maxAreaDistance, 10000);
+    // The support within 0.98 mm of the post (rounded), against the whole of that band.
+    M2DSliceContourLayer post, near, band;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const rounded = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+    M2DSliceUtilities::Offset2D(post, near, -9800, &rounded);
+    M2DSliceUtilities::BooleanSubtract(near, post, band);
+    auto inBand = [&](int layer) {
+        M2DSliceContourLayer inside;
+        M2DSliceUtilities::BooleanIntersect(support.GetSliceAtPosition(long(layer * T))->GetBorder(), band, inside);
+        return std::fabs(MaterialArea(inside));
+    };
+    double const whole = std::fabs(MaterialArea(band));
+    EXPECT_LT(inBand(30), 1e6) << "of " << whole;
+    EXPECT_GT(inBand(49), 0.9 * whole);
+    EXPECT_GT(AreaAt(support, 30 * T), 200000.0 * 200000.0 - 80000.0 * 80000.0);
+}
+
 TEST(SupportVolume, AnglesAreClampedBeforeUse)
 {
     M2DSliceStack part, support;
