@@ -263,6 +263,20 @@ TEST(SupportVolume, AllowedAreaWithoutBoundingBoxIsSwitchedOff)
     op.Operate();
     EXPECT_EQ(op.parameters.maxAreaDistance, 0);
     EXPECT_EQ(op.GetWarning(), 0u);
+    // An empty range on one axis is enough, either one.
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        M2DSliceStack out;
+        Op one;
+        one.input = &part;
+        one.output = &out;
+        std::int64_t box[6] = {-100000, 100000, -100000, 100000, 0, 0};
+        box[2 * axis] = 200000;
+        std::copy(box, box + 6, one.parameters.boundingBox);
+        one.parameters.maxAreaDistance = 1000;
+        one.Operate();
+        EXPECT_EQ(one.parameters.maxAreaDistance, 0) << axis;
+    }
 }
 
 TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
