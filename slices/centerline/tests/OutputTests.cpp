@@ -135,6 +135,160 @@ TEST(SupportedArea, AJunctionsTraceTurnsOntoTheNextBranch)
     EXPECT_TRUE(out.GetFirstContour()->IsClosed());
 }
 
+// At a junction j reached from a (heading +x), the trace takes, of the two other branches, the one turning
+// farthest to the left when the site's contour is an outer one, to the right when it is a hole; the
+// branches are listed in the given order. With no border walk allowed the contour holds the feet and the
+// vertices where the trace turns back: its fifth point is the end of the branch taken.
+struct JunctionTurnRow
+{
+    char const* name;
+    bool outer;
+    Pt first, last; // the ends of the two branches, in list order
+    Pt taken;
+};
+
+class JunctionTurn : public testing::TestWithParam<JunctionTurnRow>
+{
+};
+
+TEST_P(JunctionTurn, TakesTheBranchFarthestToTheSiteSide)
+{
+    JunctionTurnRow const& row = GetParam();
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -50}, {100, -50}, {100, 50}, {0, 50}}, row.outer);
+    Vertex j = h.AddVertex(50, 0, 20), a = h.AddVertex(10, 0, 5);
+    Vertex b = h.AddVertex(double(row.first.first), double(row.first.second), 5);
+    Vertex c = h.AddVertex(double(row.last.first), double(row.last.second), 5);
+    CenterLineBorderPoint* bottom = HandGraph::PointOf(box, 0);
+    CenterLineBorderPoint* top = HandGraph::PointOf(box, 2);
+    h.AddPair(a, j, bottom, top);
+    h.AddPair(j, b, bottom, top);
+    h.AddPair(j, c, bottom, top);
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 0, 0);
+    ASSERT_GE(out.GetNumContours(), 1u);
+    Line const points = PointsOf(*out.GetFirstContour());
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_EQ(points[0], (MMPoint2d<double>(10, 50)));
+    EXPECT_EQ(points[1], (MMPoint2d<double>(10, 0)));
+    EXPECT_EQ(points[4], (MMPoint2d<double>(double(row.taken.first), double(row.taken.second))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JunctionTurn,
+    testing::Values(JunctionTurnRow{"OuterTurnsLeft", true, {90, 10}, {85, -20}, {90, 10}},
+                    JunctionTurnRow{"HoleTurnsRight", false, {90, 10}, {85, -20}, {85, -20}},
+                    JunctionTurnRow{"OfTwoRightTurnsTheGentlerOne", true, {70, -35}, {30, -35}, {70, -35}},
+                    JunctionTurnRow{"OfTwoLeftTurnsTheSharperOne", true, {30, 35}, {70, 35}, {30, 35}},
+                    JunctionTurnRow{"ASharpLeftTurnBeatsASharpRightOne", true, {15, -20}, {15, 20}, {15, 20}}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// A pair whose way out runs along the box's lower side and whose way back has a site of another kind: a
+// point site and a prolongation edge's back direction have their feet at the site point, the prolongation
+// edge's out direction at its target. No border walk is allowed, so the feet show in the contour, except
+// where a prolongation edge walks the border to its site.
+struct SiteFeetRow
+{
+    char const* name;
+    std::int32_t backKind;
+    Line points;
+};
+
+class SiteFeet : public testing::TestWithParam<SiteFeetRow>
+{
+};
+
+TEST_P(SiteFeet, LieWhereTheSiteKindPutsThem)
+{
+    SiteFeetRow const& row = GetParam();
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2), SiteSegment, row.backKind);
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 0, 0);
+    ASSERT_EQ(out.GetNumContours(), 1u);
+    EXPECT_EQ(PointsOf(*out.GetFirstContour()), row.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SiteFeet,
+    testing::Values(
+        // Back at b: the foot (90, -5), b and the site point (100, 5); closing: the site point, a, a's foot.
+        SiteFeetRow{"PointSite", SitePoint, {{90, -5}, {90, 0}, {100, 5}, {100, 5}, {10, 0}, {10, -5}}},
+        // Back at b the prolongation walks from (100, -5) to its site (100, 5); closing: the site point.
+        SiteFeetRow{"ProlongationBack", SiteProlongationBack, {{100, -5}, {100, 5}, {100, 5}, {10, 0}, {10, -5}}},
+        // ... closing: the edge's target a.
+        SiteFeetRow{"ProlongationOut", SiteProlongationOut, {{100, -5}, {100, 5}, {10, 0}, {10, 0}, {10, -5}}}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+// a - j - k - b along the box's middle, j and k at one point: the trace from a looks through the zero-length
+// edge j-k and goes on to b without taking it, so the far point site of that edge never shows.
+TEST(SupportedArea, AZeroLengthEdgeIsLookedThroughAndNotTaken)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    CenterLineBorderContour* far = h.AddSiteContour({{500, 500}, {600, 500}, {600, 600}});
+    Vertex a = h.AddVertex(10, 0, 5), j = h.AddVertex(50, 0, 5), k = h.AddVertex(50, 0, 5),
+           b = h.AddVertex(90, 0, 5);
+    CenterLineBorderPoint* bottom = HandGraph::PointOf(box, 0);
+    CenterLineBorderPoint* top = HandGraph::PointOf(box, 2);
+    h.AddPair(a, j, bottom, top);
+    h.AddPair(j, k, HandGraph::PointOf(far, 0), HandGraph::PointOf(far, 0), SitePoint, SitePoint);
+    h.AddPair(k, b, bottom, top);
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 0, 0);
+    ASSERT_EQ(out.GetNumContours(), 1u);
+    Line const points = PointsOf(*out.GetFirstContour());
+    EXPECT_EQ(points, (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+}
+
+// Edges that the prolongation adds never start a supported-area contour, in either direction.
+TEST(SupportedArea, ProlongationEdgesNeverStartAContour)
+{
+    HandGraph h;
+    CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
+    Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 0, 5);
+    h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2), SiteProlongationOut,
+              SiteProlongationBack);
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, 1000, 0);
+    EXPECT_EQ(out.GetNumContours(), 0u);
+}
+
+// Two edges in a row on one site: the second moves only the second of the remembered feet, which a later
+// site that the walk cannot reach then shows.
+TEST(SupportedArea, ASecondEdgeOnTheSameSiteMovesOnlyTheSecondFoot)
+{
+    HandGraph h;
+    CenterLineBorderContour* square = h.AddSiteContour({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Vertex s = h.AddVertex(40, 50, 5), t = h.AddVertex(60, 50, 5);
+    CenterLineBorderPoint* one = HandGraph::PointOf(square, 0);
+    CenterLineBorderPoint* other = HandGraph::PointOf(square, 2);
+    Edge e = h.AddPair(s, t, other, one);
+    h.Renumber();
+    CenterLineBorder out;
+    CenterLineBorderContour* contour = out.AddNewContour();
+    MOperatorCenterLine2DVroniImpl::Feet previousFeet;
+    CenterLineBorderPoint* previousSite = nullptr;
+    MOperatorCenterLine2DVroniImpl::Feet const firstFeet{{1, 10}, {2, 20}}, secondFeet{{3, 30}, {4, 40}},
+        thirdFeet{{5, 50}, {6, 60}};
+    MOperatorCenterLine2DVroniImpl::ProcessSegments(*contour, previousFeet, previousSite, firstFeet, one, e, h.g,
+                                                    0, 0);
+    MOperatorCenterLine2DVroniImpl::ProcessSegments(*contour, previousFeet, previousSite, secondFeet, one, e,
+                                                    h.g, 0, 0);
+    EXPECT_TRUE(PointsOf(*contour).empty());
+    EXPECT_EQ(previousFeet.first, firstFeet.first);
+    EXPECT_EQ(previousFeet.second, secondFeet.second);
+    MOperatorCenterLine2DVroniImpl::ProcessSegments(*contour, previousFeet, previousSite, thirdFeet, other, e,
+                                                    h.g, 0, 0);
+    EXPECT_EQ(PointsOf(*contour), (Line{{4, 40}, {40, 50}, {5, 50}}));
+}
+
 TEST(SupportedArea, ZeroLengthEdgeNeverStartsAContour)
 {
     HandGraph h;
@@ -157,6 +311,7 @@ struct ProlongationWalkRow
     unsigned long maxBorderDistance;
     bool siteOnTheSquare;
     Line points;
+    MMPoint2d<double> s{40, 50}, t{60, 50}; // the prolongation edge
 };
 
 class ProlongationWalk : public testing::TestWithParam<ProlongationWalkRow>
@@ -169,7 +324,7 @@ TEST_P(ProlongationWalk, AppendsTheBorderOrTheFeet)
     HandGraph h;
     CenterLineBorderContour* square = h.AddSiteContour({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     CenterLineBorderContour* elsewhere = h.AddSiteContour({{500, 500}, {600, 500}, {600, 600}});
-    Vertex s = h.AddVertex(40, 50, 5), t = h.AddVertex(60, 50, 5);
+    Vertex s = h.AddVertex(row.s.x, row.s.y, 5), t = h.AddVertex(row.t.x, row.t.y, 5);
     CenterLineBorderPoint* site =
         row.siteOnTheSquare ? HandGraph::PointOf(square, 2) : HandGraph::PointOf(elsewhere, 0);
     Edge e = h.AddPair(s, t, site, site, row.kind, row.kind);
@@ -191,6 +346,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProlongationWalkRow{"AnyDistance", SiteProlongationBack, 0, true, {{100, 0}, {100, 100}}},
         ProlongationWalkRow{"NearPointsOnly", SiteProlongationOut, 10, true, {{100, 100}}},
         ProlongationWalkRow{"WithinTheDistance", SiteProlongationOut, 80, true, {{100, 0}, {100, 100}}},
+        // (100, 0) lies 30 from the edge's end (100, 30).
+        ProlongationWalkRow{
+            "ExactlyAtTheDistance", SiteProlongationOut, 30, true, {{100, 0}, {100, 100}}, {40, 30}, {100, 30}},
+        ProlongationWalkRow{"JustBeyondTheDistance", SiteProlongationOut, 29, true, {{100, 100}}, {40, 30}, {100, 30}},
         ProlongationWalkRow{"SiteNeverMet", SiteProlongationBack, 0, false, {{1, 20}, {40, 50}, {2, 30}}}),
     [](auto const& info) { return std::string(info.param.name); });
 

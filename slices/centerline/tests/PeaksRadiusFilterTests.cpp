@@ -249,8 +249,35 @@ INSTANTIATE_TEST_SUITE_P(
         RadiusRow{"long bulge restored", {10, 30, 30, 10}, 20, 15, RM::RemoveGreater, false, 4, 3, {}},
         RadiusRow{"long bulge one short", {10, 30, 30, 10}, 20, 14, RM::RemoveGreater, true, 4, 2, {10, 10}},
         RadiusRow{"kept edge before a bulge", {10, 10, 30, 10}, 20, 5, RM::RemoveGreater, false, 4, 3, {}},
+        // Restoring the short bulge stops where the centre line is kept again: the long one after it is cut.
+        RadiusRow{"a restored bulge leaves the next one",
+                  {10, 30, 10, 10, 30, 30, 30, 10}, 20, 5, RM::RemoveGreater, true, 7, 5, {10, 10}},
+        // The kept vertex after the bulge measures the whole stretch (20) behind it, not its last piece (5).
+        RadiusRow{"long bulge one short, kept edge after it",
+                  {10, 30, 30, 10, 10}, 20, 14, RM::RemoveGreater, true, 5, 3, {10, 10}},
+        // A removed stretch at a free end has no kept point behind it: it is never restored from its
+        // kept side, however long the restore length.
+        RadiusRow{"bulge at a free end", {30, 30, 10, 10}, 20, 1000, RM::RemoveGreater, true, 3, 2, {10}},
         // The end below the threshold goes with its edge; the end at it stays alone.
         RadiusRow{"threshold down goes whole", {20, 10}, 20, 0, RM::RemoveLess, true, 1, 0, {}}));
+
+// A vertex without edges beyond the threshold is removed even when every marked edge is restored: the run
+// then reports a change though nothing was cut.
+TEST(RadiusFilter, ALoneVertexBeyondTheThresholdGoesAndCountsAsAChange)
+{
+    HandGraph h;
+    CenterLineBorderContour* sites = h.AddSiteContour({{-100, -100}, {1000, -100}, {1000, 100}, {-100, 100}});
+    Vertex a = h.AddVertex(0, 0, 10), b = h.AddVertex(10, 0, 30), c = h.AddVertex(20, 0, 10);
+    h.AddPair(a, b, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 2));
+    h.AddPair(b, c, HandGraph::PointOf(sites, 0), HandGraph::PointOf(sites, 2));
+    h.AddVertex(500, 0, 30);
+    h.Renumber();
+    RadiusFilter filter(&h.info);
+    filter.SetParams(20, 5, RM::RemoveGreater);
+    EXPECT_TRUE(filter.Filter());
+    EXPECT_EQ(boost::num_vertices(h.g), 3u);
+    EXPECT_EQ(EdgeCount(h.g), 4u);
+}
 
 TEST(RadiusFilter, ClosedLoopRemovedWholeIsNeverRestored)
 {

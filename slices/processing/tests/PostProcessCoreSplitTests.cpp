@@ -355,4 +355,9 @@ TEST(ContourLayerVoxeliser, ASmallAreaBecomesItsWholeCell)
     M2DSliceContourLayer empty;
     v.OperateOn(empty);
     EXPECT_EQ(empty.GetNumContours(), 0u);
+    // An area across two cells side by side becomes both, merged into one outline.
+    auto across = Layer({RectCW(4000, 6000, 6000, 7000)});
+    v.OperateOn(*across);
+    EXPECT_EQ(across->GetNumContours(), 1u);
+    EXPECT_DOUBLE_EQ(slicetest::MaterialArea(*across), 50e6);
 }

@@ -5,6 +5,8 @@
 #include "MedialAxisTestCalculator.h"
 #include "PostProcessHatchingSupport.h"
 
+#include "slices/processing/M2DSliceOffset.h"
+
 #include <gtest/gtest.h>
 
 #include <polyclipping/clipper.hpp>
@@ -192,10 +194,12 @@ bool SameVectors(Block const& a, Block const& b)
 // the second no longer does, the fourth (7510 inside) is a square 4980 wide.
 struct CorrectedRings : ::testing::Test
 {
-    std::vector<Block> Rings(bool correct, std::int32_t thinAreaMode)
+    std::vector<Block> Rings(bool correct, std::int32_t thinAreaMode, std::int64_t distanceX = 2500,
+                             bool blockPerContour = false, Poly const* outline = nullptr)
     {
         auto p = MakeParameters();
-        p->Hatching.DistanceX = 2500;
+        p->Hatching.DistanceX = distanceX;
+        p->VectorSorting.VectorBlockGrouping.NewVectorBlockPerContour = blockPerContour;
         auto& sp = p->Hatching.SpiralHatching;
         sp.StartAtClosestNeighbor = false;
         sp.CorrectRings = correct;
@@ -206,6 +210,9 @@ struct CorrectedRings : ::testing::Test
         c.medialAxis.reset(new slicetest::VoronoiCalculator);
         HatchingSteps steps(c);
         HatchAreas areas(1);
+        if (outline != nullptr)
+            areas[0].Area = Layer({*outline});
+        else
         areas[0].Area = Layer({{{0, 0},
                                 {0, 20000},
                                 {20000, 20000},
@@ -237,6 +244,52 @@ TEST_F(CorrectedRings, RingsAfterTheFirstAreCorrectedAgainstTheRingBefore)
         // The second lost the arm that the first still holds: the correction leads a path into it.
         EXPECT_FALSE(IsClosed(corrected[1])) << mode;
         EXPECT_FALSE(SameVectors(corrected[1], plain[1])) << mode;
+    }
+}
+
+// The largest x any vector of a block reaches.
+std::int64_t RightEnd(Block const& b)
+{
+    std::int64_t x = std::numeric_limits<std::int64_t>::min();
+    for (auto const& v : b.vectors)
+        x = std::max({x, v.x1, v.x2});
+    return x;
+}
+
+// The path the correction leads from the second ring towards the arm is trimmed where it comes nearer
+// than 0.8 hatch distances (2000) to the first ring: along the arm's middle (y = 10000) that is at
+// x = 20000 - sqrt(2010^2 - 1500^2) = 18662, 2000 from the first ring's rounded corner of radius 10 about
+// (20000, 11500), give or take the chords of the offset's arcs (100). The corrector measures with the hatch distance, not the ring distance: with a hatch
+// distance of 2 mm under rings 2.5 mm apart, offsetting the third ring back falls short of the second at
+// the bulge round the arm's base, and the third ring gets a path there too; measured with 2.5 mm it stays
+// closed.
+TEST_F(CorrectedRings, PathsAreTrimmedAndMeasuredWithTheHatchDistance)
+{
+    std::vector<Block> const same = Rings(true, 0);
+    ASSERT_EQ(same.size(), 4u);
+    EXPECT_FALSE(IsClosed(same[1]));
+    EXPECT_GT(RightEnd(same[1]), 17490) << "the path leads out of the second ring";
+    EXPECT_NEAR(double(RightEnd(same[1])), 18662.0, 100.0) << "and ends 2000 from the first ring";
+    EXPECT_TRUE(IsClosed(same[2]));
+    std::vector<Block> const shorter = Rings(true, 0, 2000);
+    ASSERT_EQ(shorter.size(), 4u);
+    EXPECT_FALSE(IsClosed(shorter[2]));
+    EXPECT_GT(RightEnd(shorter[2]), RightEnd(same[2]));
+}
+
+// A thin triangle's rings lose their sharp tip from ring to ring; the correction leaves corners alone,
+// so every ring stays as the plain offset made it.
+TEST_F(CorrectedRings, SharpCornersAreNotCorrected)
+{
+    Poly const triangle{{0, 0}, {0, 20000}, {40000, 0}};
+    std::vector<Block> const plain = Rings(false, 0, 2500, false, &triangle);
+    std::vector<Block> const corrected = Rings(true, 0, 2500, false, &triangle);
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_EQ(corrected.size(), 4u);
+    for (std::size_t k = 0; k < plain.size(); ++k)
+    {
+        EXPECT_TRUE(IsClosed(corrected[k])) << k;
+        EXPECT_TRUE(SameVectors(corrected[k], plain[k])) << k;
     }
 }
 
@@ -645,4 +698,164 @@ TEST_F(RingFixture, HoleRingsOfALevelRunInReverseWhenTheyCloseTheScan)
     ASSERT_EQ(leading.size(), 2u);
     std::reverse(closing.begin(), closing.end());
     EXPECT_EQ(closing, leading);
+}
+
+namespace
+{
+// Starts every contour at its point nearest to a given place (the first of equals).
+class NearestTo : public IStartingPointCalculatorFactory
+{
+public:
+    NearestTo(std::int64_t x, std::int64_t y) : m_x(x), m_y(y) {}
+    boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator> CreateBorderStartingPointCalculator(
+        Context const&) override
+    {
+        return boost::shared_ptr<M2DSliceUtilities::IContourStartingPointCalculator>(new Calculator(m_x, m_y));
+    }
+
+private:
+    class Calculator : public M2DSliceUtilities::IContourStartingPointCalculator
+    {
+    public:
+        Calculator(std::int64_t x, std::int64_t y) : m_x(x), m_y(y) {}
+        M2DSliceContourPoint const* FindOptimalStartingPoint(M2DSliceContour const& contour) override
+        {
+            M2DSliceContourPoint const* best = contour.GetFirstPoint();
+            M2DSliceContourPoint const* p = best;
+            auto d = [this](M2DSliceContourPoint const* q) { return std::hypot(double(q->x - m_x), double(q->y - m_y)); };
+            for (std::uint64_t i = 0; i < contour.GetNumPoints(); ++i, p = p->next)
+                if (d(p) < d(best))
+                    best = p;
+            return best;
+        }
+
+    private:
+        std::int64_t m_x, m_y;
+    };
+    std::int64_t m_x, m_y;
+};
+
+M2DSlice ChainedRings(std::shared_ptr<Parameters> const& p, Poly const& outline, std::int64_t d,
+                      std::int64_t startX, std::int64_t startY)
+{
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearestTo(startX, startY));
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({outline});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, d, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0, out);
+    return out;
+}
+} // namespace
+
+// A 40 mm square with an arm 2.5 mm wide along its lower side to its left, rings 2.5 mm apart, the first
+// being the outline itself (a hatching offset). The chain starts at the arm's upper left corner; the
+// second ring, which has lost the arm, has its nearest point at its corner (42500, 2500): from an arm
+// 35 mm long exactly 15 ring distances away, which is beyond reach, from one a unit shorter within it.
+TEST_F(RingFixture, ARingExactlyFifteenRingDistancesAwayIsBeyondReach)
+{
+    p->Hatching.Offset = 500;
+    for (std::int64_t tip : {5000, 5001})
+    {
+        Poly const arm{{tip, 0}, {tip, 2500}, {40000, 2500}, {40000, 40000}, {80000, 40000}, {80000, 0}};
+        std::vector<std::vector<Box>> const chains = Chains(ChainedRings(p, arm, 2500, 0, 2500));
+        ASSERT_FALSE(chains.empty()) << tip;
+        ASSERT_FALSE(chains[0].empty()) << tip;
+        EXPECT_EQ(chains[0][0], (Box{tip, 0, 80000, 40000})) << tip;
+        if (tip == 5000)
+        {
+            EXPECT_EQ(chains.size(), 2u) << "the square's rings form a chain of their own";
+            EXPECT_EQ(chains[0].size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(chains.size(), 1u);
+            EXPECT_EQ(chains[0].size(), 8u) << "the chain goes on through the square's rings";
+        }
+    }
+}
+
+// A 40 mm square whose left side has a middle point, where the chain starts (the ring distance 2.5 mm,
+// the first ring the outline). The second ring's corners (42500, 2500) and (42500, 37500) lie equally
+// near that start: the chain enters the second ring at the one that comes first in its points.
+TEST_F(RingFixture, OfEquallyNearPointsTheChainEntersAtTheFirst)
+{
+    p->Hatching.Offset = 500;
+    Poly const square{{40000, 0}, {40000, 20000}, {40000, 40000}, {80000, 40000}, {80000, 0}};
+    std::vector<Block> const blocks = Blocks(ChainedRings(p, square, 2500, 0, 20000));
+    ASSERT_EQ(blocks.size(), 1u);
+    // The first ring goes round the outline's five points from the middle one; the sixth vector steps
+    // into the second ring.
+    ASSERT_GT(blocks[0].vectors.size(), 5u);
+    EXPECT_EQ(blocks[0].vectors[0].x1, 40000);
+    EXPECT_EQ(blocks[0].vectors[0].y1, 20000);
+    slicetest::Pt const entry{blocks[0].vectors[5].x2, blocks[0].vectors[5].y2};
+    // The second ring as the offset lists it: of the two corners, the one it lists first.
+    M2DSliceContourLayer ring;
+    AddContour(ring, square);
+    auto const rounded = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+    M2DSliceUtilities::Offset2D(ring, 2500, &rounded);
+    ASSERT_EQ(ring.GetNumContours(), 1u);
+    slicetest::Pt first{0, 0};
+    for (slicetest::Pt const& q : slicetest::Points(*ring.GetFirstContour()))
+        if (q.x == 42500 && (q.y == 2500 || q.y == 37500))
+        {
+            first = q;
+            break;
+        }
+    ASSERT_EQ(first.x, 42500) << "the second ring has both corners";
+    EXPECT_EQ(entry.x, first.x);
+    EXPECT_EQ(entry.y, first.y);
+}
+
+// Without the order switch the outline's first ring is emitted first: it takes the border starting
+// point (here the point nearest to (100000, 100000), its upper right corner), also when later rings start
+// nearest to the start before; the second ring then starts at its own upper right corner, nearest to it.
+TEST_F(RingFixture, TheFirstRingLayerTakesTheBorderStartingPoint)
+{
+    HatchingContext c;
+    c.parameters = p.get();
+    p->Hatching.SpiralHatching.StartAtClosestNeighbor = true;
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearestTo(100000, 100000));
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({RectCW(0, 0, 20000, 20000)});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 2500, false, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<Block> const b = Blocks(out);
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[0].vectors.front().x1, 19990);
+    EXPECT_EQ(b[0].vectors.front().y1, 19990);
+    EXPECT_EQ(b[1].vectors.front().x1, 17490);
+    EXPECT_EQ(b[1].vectors.front().y1, 17490);
+}
+
+namespace
+{
+// A diamond of half-diagonal r about (cx, cy), counter-clockwise: a hole.
+Poly DiamondHole(std::int64_t cx, std::int64_t cy, std::int64_t r)
+{
+    return {{cx - r, cy}, {cx, cy - r}, {cx + r, cy}, {cx, cy + r}};
+}
+} // namespace
+
+// A hole whose bounding box reaches the outline's own on one side (a corner touching the outline) lies
+// not strictly inside it: it forms no group with the outline, whose rings are those of the outline alone.
+TEST_F(RingFixture, AHoleReachingTheOutlinesBoxIsNotInItsGroup)
+{
+    p->Hatching.SpiralHatching.StartAtClosestNeighbor = false;
+    Poly const outline = RectCW(0, 0, 30000, 30000);
+    std::vector<Block> const alone = Blocks(Rings({outline}, 2000, false, false));
+    ASSERT_FALSE(alone.empty());
+    for (Poly const& hole : {DiamondHole(8000, 15000, 8000), DiamondHole(22000, 15000, 8000),
+                             DiamondHole(15000, 8000, 8000), DiamondHole(15000, 22000, 8000)})
+    {
+        std::vector<Block> const with = Blocks(Rings({outline, hole}, 2000, false, false));
+        ASSERT_EQ(with.size(), alone.size()) << hole[0].x << " " << hole[0].y;
+        for (std::size_t k = 0; k < with.size(); ++k)
+            EXPECT_TRUE(SameVectors(with[k], alone[k])) << hole[0].x << " " << hole[0].y << " ring " << k;
+    }
 }

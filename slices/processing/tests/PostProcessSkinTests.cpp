@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -374,6 +375,23 @@ TEST_F(VolumeFixture, AFirstCoreOffItsGroupEndStopsTheLaterCores)
     EXPECT_EQ(CountVectors(Run(0), e2DSliceVectorTypeHatchingUp), 0u); // layer 0 ends no group of core 0
 }
 
+// Two cores, both on the last layer of their groups: each gets its additional volume.
+TEST_F(VolumeFixture, EveryCoreAtTheEndOfItsGroupGetsItsVolume)
+{
+    p->Core3d.resize(2);
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        p->Core3d[k].AdditionalVolume.Enabled = true;
+        p->Core3d[k].AdditionalVolume.SubtractNeighbours = false;
+    }
+    Core(0, 3, 0, 3, RectCW(250, 250, 5250, 5250));
+    Core(1, 3, 0, 3, RectCW(20250, 250, 25250, 5250));
+    std::set<std::int64_t> cores;
+    for (Block const& b : Blocks(Run(1)))
+        cores.insert(b.info.GetIndex(e2DSliceVectorTypeIndexCore3D));
+    EXPECT_EQ(cores, (std::set<std::int64_t>{0, 1}));
+}
+
 TEST_F(VolumeFixture, ClosingRemovesNarrowParts)
 {
     p->Core3d.resize(1);
@@ -534,6 +552,51 @@ TEST_F(VolumeFixture, PatternCellsTakeOneDirectionEach)
     }
     EXPECT_GT(vertical, 0u);
     EXPECT_GT(horizontal, 0u);
+}
+
+// In the cells' own frame a start offset of 2 puts the lines on the multiples of the line distance; the
+// volume starts its lines at 1, so in the slice they lie one unit before: at 999 modulo 1000. The Y lines'
+// turn back into the slice truncates and leans them by up to a unit below that. An area not split starts
+// its lines at 0.
+TEST_F(VolumeFixture, PatternCellLinesStartOneUnitBeforeTheCellGrid)
+{
+    p->Core3d.resize(1);
+    auto& v = p->Core3d[0].AdditionalVolume;
+    v.Enabled = true;
+    v.SubtractNeighbours = false;
+    v.Pattern.Enabled = true;
+    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+    v.Pattern.Size = 10000;
+    Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+    std::size_t vertical = 0, horizontal = 0;
+    for (Block const& b : Blocks(Run(1)))
+        for (auto const& l : b.vectors)
+            if (l.x1 == l.x2)
+            {
+                ++vertical;
+                EXPECT_EQ((l.x1 + 1000) % 1000, 999) << l.x1;
+            }
+            else
+            {
+                ++horizontal;
+                double const y = double(l.y1 + l.y2) / 2 + 1000;
+                double const phase = y - 1000.0 * std::floor(y / 1000.0);
+                EXPECT_TRUE(phase >= 998 && phase <= 999) << l.y1 << " " << l.y2;
+            }
+    // Ten or eleven lines 1 mm apart in each of the four 10 mm cells.
+    EXPECT_GE(vertical, 20u);
+    EXPECT_GE(horizontal, 20u);
+    // Unsplit, the area's lines start at 0: on the multiples of the distance.
+    v.Pattern.Enabled = false;
+    std::size_t lines = 0;
+    for (Block const& b : Blocks(Run(1)))
+        for (auto const& l : b.vectors)
+        {
+            ++lines;
+            EXPECT_EQ(l.x1, l.x2);
+            EXPECT_EQ(l.x1 % 1000, 0) << l.x1;
+        }
+    EXPECT_EQ(lines, 20u); // 1 mm apart across the 20 mm square
 }
 
 // A skin split into rectangular pattern cells hatches each cell in one direction by its parity, back in

@@ -58,10 +58,10 @@ void RunWithAWallDistance(M2DSliceStack const& part, M2DSliceStack& support)
 
 // The area a support layer has inside the keep-out: the 5 mm post's square offset sharp by the wall
 // distance less 20 microns, inward.
-double AreaInsideTheKeepOut(M2DSliceContourLayer const& border)
+double AreaInsideTheKeepOut(M2DSliceContourLayer const& border, std::int64_t postSide = 50000)
 {
     M2DSliceContourLayer keepOut, post, inside;
-    AddContour(post, Square(0, 0, 50000));
+    AddContour(post, Square(0, 0, postSide));
     M2DSliceUtilities::M2dOffsetParameters const sharp =
         M2DSliceUtilities::GetDefaultOffsetParametersUnRounded();
     M2DSliceUtilities::Offset2D(post, keepOut, -(10000 - 200), &sharp);
@@ -210,6 +210,13 @@ TEST(SupportVolume, DraftGrowsThePlatformLayers)
     {
         double const g = g19 + (19 - k) * 174.0;
         EXPECT_NEAR(AreaAt(support, k * T), RoundedSquare(40000, g), 4 * (40000 + 2 * g) * 20) << k;
+        M2DSlice const* s = support.GetSliceAtPosition(long(k * T));
+        ASSERT_NE(s, nullptr);
+        for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+        {
+            EXPECT_EQ(c->GetTypeInfo().GetTypeID(), e2DSliceVectorTypeBorder) << k;
+            EXPECT_TRUE(c->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport)) << k;
+        }
     }
 }
 
@@ -256,6 +263,20 @@ TEST(SupportVolume, AllowedAreaWithoutBoundingBoxIsSwitchedOff)
     op.Operate();
     EXPECT_EQ(op.parameters.maxAreaDistance, 0);
     EXPECT_EQ(op.GetWarning(), 0u);
+    // An empty range on one axis is enough, either one.
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        M2DSliceStack out;
+        Op one;
+        one.input = &part;
+        one.output = &out;
+        std::int64_t box[6] = {-100000, 100000, -100000, 100000, 0, 0};
+        box[2 * axis] = 200000;
+        std::copy(box, box + 6, one.parameters.boundingBox);
+        one.parameters.maxAreaDistance = 1000;
+        one.Operate();
+        EXPECT_EQ(one.parameters.maxAreaDistance, 0) << axis;
+    }
 }
 
 TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
@@ -284,6 +305,39 @@ TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
     for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
         for (Pt const& p : Points(*c))
             EXPECT_LE(p.x, 0);
+}
+
+// The T with an allowed box round everything and a clearance of 1 mm: far below the slab the support
+// keeps that clearance from the post; right under the slab the taper of the allowed area under the
+// overhang lets it reach the post.
+TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 10000;
+    op.Operate();
+    ASSERT_EQ(op.parameters.maxAreaDistance, 10000);
+    // The support within 0.98 mm of the post (rounded), against the whole of that band.
+    M2DSliceContourLayer post, near, band;
+    AddContour(post, Square(0, 0, 50000));
+    M2DSliceUtilities::M2dOffsetParameters const rounded = M2DSliceUtilities::GetDefaultOffsetParametersRounded();
+    M2DSliceUtilities::Offset2D(post, near, -9800, &rounded);
+    M2DSliceUtilities::BooleanSubtract(near, post, band);
+    auto inBand = [&](int layer) {
+        M2DSliceContourLayer inside;
+        M2DSliceUtilities::BooleanIntersect(support.GetSliceAtPosition(long(layer * T))->GetBorder(), band, inside);
+        return std::fabs(MaterialArea(inside));
+    };
+    double const whole = std::fabs(MaterialArea(band));
+    EXPECT_LT(inBand(30), 1e6) << "of " << whole;
+    EXPECT_GT(inBand(49), 0.9 * whole);
+    EXPECT_GT(AreaAt(support, 30 * T), 200000.0 * 200000.0 - 80000.0 * 80000.0);
 }
 
 TEST(SupportVolume, AnglesAreClampedBeforeUse)
@@ -362,6 +416,29 @@ TEST(SupportVolume, ABigSupportTapersFromTheLayerBelowItsOverhang)
     EXPECT_NEAR(area(18), (20000.0 - 2 * step) * (20000.0 - 2 * step), 4 * 20000.0 * 30);
 }
 
+// A 2 mm pad floating at 20 t and 21 t with a radius of 5000 that makes its support big: below the lowest
+// computed layer (19 t) the layers added down to the platform taper by the tapering step a side each.
+TEST(SupportVolume, ABigSupportTapersOnTheWayDownToThePlatform)
+{
+    M2DSliceStack part, support;
+    FloatingPad(part, 20000);
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.hullDistance = 0;
+    op.parameters.bigAreaPerHeight = 1870;
+    op.Operate();
+    ASSERT_EQ(op.auxParameters.bigRadius, 5000);
+    std::int64_t const step = op.auxParameters.taperingStep; // 352
+    double const side19 = std::sqrt(AreaAt(support, 19 * T));
+    for (int k : {18, 17})
+    {
+        double const side = side19 - 2.0 * double(step) * (19 - k);
+        EXPECT_NEAR(AreaAt(support, k * T), side * side, 4 * side * 30) << k;
+    }
+}
+
 TEST(SupportVolume, AnOverhangOnTheLowestLayerIsNotReshaped)
 {
     M2DSliceStack part, support;
@@ -413,6 +490,54 @@ TEST(SupportVolume, MergeDistanceBridgesNearbySupports)
     op.parameters.mergeDistance = 8000;
     op.Operate();
     EXPECT_EQ(Contours(apart, 19 * T), 2u);
+}
+
+// Two 2 mm pads 0.05 mm apart beside a post. A size radius of 1 (a support height of 5 units) is enough
+// for the total to be closed by the tapering step: the gap between the pads' supports is filled.
+TEST(SupportVolume, ABigRadiusOfOneClosesNarrowGapsInTheTotal)
+{
+    M2DSliceStack part;
+    FillStack(part, 0, T, 22, [](int i) {
+        std::vector<Poly> polys{Square(-80000, 80000, 10000)};
+        if (i >= 20)
+            polys.insert(polys.end(), {RectCW(-20250, -10000, -250, 10000), RectCW(250, -10000, 20250, 10000)});
+        return polys;
+    });
+    for (std::int64_t height : {5, 0})
+    {
+        M2DSliceStack support;
+        Op op;
+        op.input = &part;
+        op.output = &support;
+        op.parameters.draftAngle = 0;
+        op.parameters.hullDistance = 0;
+        op.parameters.platformZ = 21 * T - height;
+        op.parameters.bigAreaPerHeight = 1;
+        op.Operate();
+        EXPECT_EQ(op.auxParameters.bigRadius, height == 0 ? 0 : 1);
+        EXPECT_EQ(Contours(support, 19 * T), height == 0 ? 2u : 1u) << "support height " << height;
+    }
+}
+
+// The bridge between two 10 mm pads 1 mm apart, found by shrinking their grown supports, is grown back by
+// half the merge distance: it fills the gap to within about half a millimetre of the pads' ends.
+TEST(SupportVolume, TheMergeBridgeIsGrownBackByHalfTheMergeDistance)
+{
+    M2DSliceStack part, support;
+    FillStack(part, 20 * T, T, 2, [](int) {
+        return std::vector<Poly>{RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)};
+    });
+    Op op;
+    op.input = &part;
+    op.output = &support;
+    op.parameters.draftAngle = 0;
+    op.parameters.hullDistance = 0;
+    op.parameters.mergeDistance = 20000;
+    op.Operate();
+    ASSERT_EQ(Contours(support, 19 * T), 1u);
+    double const pads = 2 * 100000.0 * 100000.0, gap = 10000.0 * 100000.0;
+    EXPECT_GT(AreaAt(support, 19 * T), pads + 0.9 * gap);
+    EXPECT_LT(AreaAt(support, 19 * T), pads + gap + 4 * 100000.0 * 30);
 }
 
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
@@ -503,6 +628,36 @@ TEST(SupportVolume, AWallVerticalTowardTheLayerAboveOnlyIsKeptClearOf)
     EXPECT_GT(MaterialArea(s->GetBorder()), 60000.0 * 100000.0);
 }
 
+// A post 1 mm wider a side on every layer down, under a 20 mm plate. At a wall angle of 0 the post's
+// outline, 1 mm from those above and below it, is vertical nowhere and the support comes up to the post;
+// at 45 degrees the tolerance is one layer thickness and every wall counts as vertical.
+TEST(SupportVolume, AWallSlopingBeyondTheWallToleranceIsNotKeptClearOf)
+{
+    M2DSliceStack part;
+    FillStack(part, 0, T, 55,
+              [](int i) { return std::vector<Poly>{Square(0, 0, i < 50 ? 50000 + (49 - i) * 2000 : 200000)}; });
+    for (double angle : {0.0, 45.0})
+    {
+        M2DSliceStack support;
+        Op op;
+        op.input = &part;
+        op.output = &support;
+        op.parameters.wallDistance = 10000;
+        op.parameters.wallAngle = angle;
+        op.parameters.hullDistance = 0;
+        op.Operate();
+        M2DSlice const* s = support.GetSliceAtPosition(long(30 * T));
+        ASSERT_NE(s, nullptr);
+        double const side = 50000 + 19 * 2000; // the post at z = 30 t
+        double const band = (side + 2 * 9800) * (side + 2 * 9800) - side * side;
+        double const inside = AreaInsideTheKeepOut(s->GetBorder(), std::int64_t(side));
+        if (angle == 0)
+            EXPECT_GT(inside, 0.99 * band) << "the support comes up to the post";
+        else
+            EXPECT_LT(inside, 1e6) << "the support keeps clear of the post";
+    }
+}
+
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
 // and post together cover the plate's footprint without a gap.
 TEST(SupportVolume, TheSupportUnderAnOverhangReachesThePart)
@@ -558,6 +713,53 @@ TEST(SupportVolume, InitialSupportReplacesDetectionAndInputIsFoundByZ)
     M2DSliceStackOperatorSupportVolume none;
     EXPECT_EQ(none._GetInitialSupportLowerBound(), INT64_MAX);
     EXPECT_EQ(none._GetInitialSupportUpperBound(), INT64_MIN);
+}
+
+// Given support slices at z = 10 t (a square right of the pads) and 14 t (one left of them), over a
+// part of two floating pads at 12 t and 13 t. Each given slice comes in at its own z only: the left one
+// from the top down, the right one from 10 t; the pads' own overhang is never looked for. With a single
+// given slice the same holds.
+TEST(SupportVolume, EachGivenSupportSliceComesInAtItsOwnHeight)
+{
+    M2DSliceStack part;
+    FillStack(part, 12 * T, T, 2, [](int) { return std::vector<Poly>{Square(0, 80000, 40000)}; });
+    M2DSliceContourLayer left, right, pad;
+    AddContour(left, RectCW(-200000, -200000, -40000, 200000));
+    AddContour(right, RectCW(40000, -200000, 200000, 40000));
+    AddContour(pad, RectCW(-30000, 50000, 30000, 110000));
+    auto areaIn = [](M2DSliceStack const& stack, std::int64_t z, M2DSliceContourLayer const& region) {
+        M2DSlice const* s = stack.GetSliceAtPosition(long(z));
+        if (s == nullptr)
+            return 0.0;
+        M2DSliceContourLayer inside;
+        M2DSliceUtilities::BooleanIntersect(s->GetBorder(), region, inside);
+        return std::fabs(MaterialArea(inside));
+    };
+    for (bool both : {true, false})
+    {
+        M2DSliceStack given, support;
+        FillStack(given, 14 * T, T, 1, [](int) { return std::vector<Poly>{Square(-100000, 0, 60000)}; });
+        if (both)
+            FillStack(given, 10 * T, T, 1, [](int) { return std::vector<Poly>{Square(100000, 0, 40000)}; });
+        Op op;
+        op.input = &part;
+        op.output = &support;
+        op.initialSupport.source = &given;
+        op.parameters.hullDistance = 0;
+        op.Operate();
+        for (int layer : {14, 12, 10, 8})
+        {
+            EXPECT_GT(areaIn(support, layer * T, left), 60000.0 * 60000.0 * 0.99) << layer << " " << both;
+            // From 10 t down the right square is in the total, grown by 10 and then by the draft per layer.
+            double const g = 10.0 + 174.0 * (10 - layer);
+            if (both && layer <= 10)
+                EXPECT_NEAR(areaIn(support, layer * T, right), RoundedSquare(40000, g), 4 * (40000 + 2 * g) * 20)
+                    << layer;
+            else
+                EXPECT_EQ(areaIn(support, layer * T, right), 0.0) << layer << " " << both;
+            EXPECT_EQ(areaIn(support, layer * T, pad), 0.0) << layer << " " << both;
+        }
+    }
 }
 
 struct RefusalRow

@@ -59,6 +59,13 @@ TEST_P(WideningTapering, ReshapesBySize)
     op._WideningTapering(layer, 0, row.atRoughLayer);
     EXPECT_EQ(layer.GetNumContours(), row.contours);
     EXPECT_NEAR(MaterialArea(layer), row.area, row.tolerance);
+    // The tags of the sort do not stay on the points.
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* q = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, q = q->next)
+            EXPECT_EQ(q->data, nullptr);
+    }
 }
 
 // Two 3 mm squares joined by a neck 0.05 mm wide: tapering by 352 would cut it in two.
@@ -106,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRow{"TaperBelowTheMinimumWidthIsUndone",
                  {Square(0, 0, 60000)},
                  0, 10000, false, 1, 60000.0 * 60000.0, 1, 60000},
+        // A small ring with its hole well inside: both widen, the hole shrinking by the step a side.
+        ShapeRow{"ASmallRingWidensWithItsHole",
+                 {Square(0, 0, 8000), RectCCW(-2000, -2000, 2000, 2000)},
+                 5000, 0, false, 2,
+                 RoundedSquare(8000, Widen) - (4000.0 - 2 * Widen) * (4000.0 - 2 * Widen),
+                 4 * (8000 + 2 * Widen) * 20 + 4 * 4000 * 20},
+        // A small ring whose hole touches its outline at a point: the hole does not count as held by it and
+        // goes to the other side, so the outline widens over it and the hole is gone.
+        ShapeRow{"AHoleTouchingItsOutlineIsNotHeldByIt",
+                 {Square(0, 0, 8000), {{-4000, 0}, {2000, -3000}, {2000, 3000}}},
+                 5000, 0, false, 1,
+                 RoundedSquare(8000, Widen),
+                 4 * (8000 + 2 * Widen) * 20},
+        // A thin ring (1 mm walls) round a thick one (10 mm walls): the thick ring survives the erosion with
+        // its hole, which its own outline holds; the thin ring, whose outline also surrounds that hole, stays
+        // small and widens: its outline grows and its hole shrinks by the step a side.
+        ShapeRow{"AThinRingRoundAThickOneWidens",
+                 {Square(0, 0, 40000), RectCCW(-19000, -19000, 19000, 19000), Square(0, 0, 30000),
+                  RectCCW(-5000, -5000, 5000, 5000)},
+                 3000, 0, false, 4,
+                 RoundedSquare(40000, Widen) - (38000.0 - 2 * Widen) * (38000.0 - 2 * Widen) + 30000.0 * 30000.0 -
+                     10000.0 * 10000.0,
+                 4 * (40000 + 2 * Widen) * 20 + 4 * 38000 * 20 + 4 * 40000 * 20},
         // A ring whose walls beside the hole are thinner than the erosion: the eroded ring is one contour
         // named after the outer contour, and the hole left behind follows it.
         ShapeRow{"ThinWalledRingStaysWhole",

@@ -277,6 +277,31 @@ TEST(CenterLineCalculator, TheRadiusFilterRestoresStretchesUpToHalfItsLimit)
     }
 }
 
+// A 1 mm square whose centre line is four border branches of 7071 meeting at its middle. With the
+// border-connection filter alone and a limit far above the whole line, every branch goes and nothing is
+// left: the calculator does not ask the filter to keep a point for a contour whose centre line vanishes.
+TEST(CenterLineCalculator, AShortBorderBranchedCentreLineVanishesWhole)
+{
+    CenterLineCalculator::Parameters p;
+    p.useParallelismFilter = false;
+    p.usePeaksFilter = false;
+    p.useRadiusFilter = false;
+    p.useBorderConnectionFilter = true;
+    p.borderConnectionMaxLength = 100000;
+    M2DSliceContourLayer input, output;
+    Add(input, Rect(0, 0, 10000, 10000));
+    CenterLineCalculator calculator(p);
+    EXPECT_TRUE(calculator.CalculateMedialAxis(input, output));
+    EXPECT_EQ(output.GetNumContours(), 0u);
+    // With the default limit of 1200, below every branch, the centre line stays.
+    CenterLineCalculator::Parameters defaults;
+    defaults.useParallelismFilter = defaults.usePeaksFilter = defaults.useRadiusFilter = false;
+    defaults.useBorderConnectionFilter = true;
+    M2DSliceContourLayer kept;
+    CenterLineCalculator(defaults).CalculateMedialAxis(input, kept);
+    EXPECT_GE(kept.GetNumContours(), 1u);
+}
+
 TEST(CenterLineCalculator, CrossingInputFails)
 {
     auto calculator = MedialAxisCalculatorFactoryFDM().CreateMedialAxisCalculator();
