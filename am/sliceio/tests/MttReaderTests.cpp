@@ -69,6 +69,10 @@ TEST(MttReader, HandBuiltFiles)
     unknown.extraHeaderItems = Section(40, "abc") + Section(0x20, LF(7));
     Image leading = plain;
     leading.leadingHeaderItems = Section(40, "abc");
+    Image leadingZero = plain;
+    leadingZero.leadingHeaderItems = Section(0, "abc");
+    Image seekItem = plain;
+    seekItem.extraSeekTableItem = Section(30, "x");
     Image inModel = plain;
     inModel.extraModelItems =
         Section(30, "x") + Section(13, Section(14, LF(3)) + Section(31, "unknown") + Section(25, LF(70)));
@@ -86,6 +90,8 @@ TEST(MttReader, HandBuiltFiles)
         {"SLM text", slm, {100, 200}, {{4, 2}, {}}, 10000},
         {"unknown header items", unknown, {100, 200}, {{4, 2}, {}}, 10000},
         {"an item before the identification", leading, {100, 200}, {{4, 2}, {}}, 10000},
+        {"an item of ID 0 before the identification", leadingZero, {100, 200}, {{4, 2}, {}}, 10000},
+        {"an unknown item in the seek table", seekItem, {100, 200}, {{4, 2}, {}}, 10000},
         {"unknown items in a model and its build style", inModel, {100, 200}, {{4, 2}, {}}, 10000},
         {"entry items 24, x, 23", order, {100, 200}, {{4, 2}, {}}, 10000},
         {"z unit 1000", zUnit, {1000, 2000}, {{4, 2}, {}}, 10000},
