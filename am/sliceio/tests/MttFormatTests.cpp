@@ -81,11 +81,12 @@ TEST(MttFormat, HeaderModelsAndBuildStylesFromTheSources)
     auto supportAgainA = Source(1, 1, {19});
     auto volumeAgainA = Source(1, 2, {16});
     Block(*partA->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 1);
-    for (auto* s : {supportA.get(), partB.get(), volumeA.get(), againA.get(), supportAgainA.get(), volumeAgainA.get()})
+    for (auto* s :
+         {supportA.get(), partB.get(), volumeA.get(), againA.get(), supportAgainA.get(), volumeAgainA.get()})
         s->AddSlicePosition(100);
     std::string const path = Path("models.mtt");
-    ASSERT_TRUE(Write({partA.get(), supportA.get(), partB.get(), volumeA.get(), againA.get(), supportAgainA.get(),
-                       volumeAgainA.get()},
+    ASSERT_TRUE(Write({partA.get(), supportA.get(), partB.get(), volumeA.get(), againA.get(),
+                       supportAgainA.get(), volumeAgainA.get()},
                       path));
     std::string const bytes = ReadAll(path);
     auto const top = Top(bytes);

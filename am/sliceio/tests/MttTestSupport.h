@@ -171,8 +171,8 @@ struct Image
                                                  : offset + extraEntryItem + zItem);
             body += Section(10, content);
         }
-        std::string bytes =
-            Section(1, header(head.size() + body.size()), true) + body + Section(8, entries + extraSeekTableItem, true);
+        std::string bytes = Section(1, header(head.size() + body.size()), true) + body +
+                            Section(8, entries + extraSeekTableItem, true);
         bytes += Section(21, U32(0));
         return WithChecksum(bytes);
     }
