@@ -60,7 +60,8 @@ TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
         std::string MetalBuildParameters::TotalBuildProfileNamed::*name;
     } const cases[] = {{"slicing", &MetalBuildParameters::TotalBuildProfileNamed::slicingProfileName},
                        {"platform", &MetalBuildParameters::TotalBuildProfileNamed::platformProfileName},
-                       {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName}};
+                       {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName},
+                       {"support scanning", &MetalBuildParameters::TotalBuildProfileNamed::scanningProfileSupportName}};
     for (Case const& c : cases)
         for (char const* missing : {"", "missing", "s"})
         {
@@ -72,6 +73,7 @@ TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
             EXPECT_EQ(!out.slicing, c.name == cases[0].name);
             EXPECT_EQ(!out.platform, c.name == cases[1].name);
             EXPECT_EQ(!out.hatching, c.name == cases[2].name);
+            EXPECT_EQ(!out.scanningSupport, c.name == cases[3].name);
             EXPECT_TRUE(out.preSlicing && out.scanning);
         }
 
@@ -218,6 +220,33 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
     ASSERT_TRUE(kept.Load(bare));
     EXPECT_NE(kept.PlatformProfiles.GetProfile("Kept"), nullptr);
     std::remove(bare.c_str());
+}
+
+// Every kind answers to its older group name too, and a group read a second time replaces what the first
+// one gave.
+TEST(MetalDatabaseTest, OlderGroupNamesAndRepeatedGroups)
+{
+    std::string const path = FamilyTest::WriteDocument(
+        "metal-groups.xml", "MetalBuildParameterFile",
+        "<General/><PreSlicingProfiles><Profile Name=\"P\"/></PreSlicingProfiles>"
+        "<HatchingProfiles><Profile Name=\"H\"/></HatchingProfiles>"
+        "<ScanningProfiles><Profile Name=\"Sc\"/></ScanningProfiles>"
+        "<Shortcuts><Profile Name=\"first\"/></Shortcuts><Shortcuts><Profile Name=\"second\"/></Shortcuts>"
+        "<Slicing><Profile Name=\"first\"/></Slicing><Slicing><Profile Name=\"second\"/></Slicing>");
+    ParameterDatabase db;
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_NE(db.GetPreSlicing().GetProfile("P"), nullptr);
+    EXPECT_NE(db.GetHatching().GetProfile("H"), nullptr);
+    EXPECT_NE(db.GetScanning().GetProfile("Sc"), nullptr);
+    auto const names = [](auto const& set) {
+        std::vector<std::string> out;
+        for (auto const& entry : set.GetProfiles())
+            out.push_back(entry.first);
+        return out;
+    };
+    EXPECT_EQ(names(db.GetProfiles()), std::vector<std::string>{"second"});
+    EXPECT_EQ(names(db.GetSlicing()), std::vector<std::string>{"second"});
+    std::remove(path.c_str());
 }
 
 // Every set is written with its default profile, also one without named profiles, so that a changed
