@@ -222,6 +222,63 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
     std::remove(bare.c_str());
 }
 
+// Each platform field travels under its own element: a profile that differs from the default in that field
+// alone reads back with that field alone changed.
+TEST(MetalDatabaseTest, EachPlatformFieldTravelsAlone)
+{
+    using Order = ParametersPlatform::BuildOrderParameters;
+    struct Row
+    {
+        char const* field;
+        void (*set)(ParametersPlatform&);
+    } const rows[] = {
+        {"gasflowEnabled", [](ParametersPlatform& p) { p.gasflow.gasflowEnabled = true; }},
+        {"gasflowAngle", [](ParametersPlatform& p) { p.gasflow.gasflowAngle = 12.5; }},
+        {"buildOrder", [](ParametersPlatform& p) { p.buildOrder.buildOrder = Order::Model; }},
+        {"supportsFirst", [](ParametersPlatform& p) { p.buildOrder.supportsFirst = false; }},
+        {"alternated", [](ParametersPlatform& p) { p.buildOrder.alternated = true; }},
+        {"enableSupportSorting", [](ParametersPlatform& p) { p.supportSorting.enableSupportSorting = true; }},
+        {"sortSupportsGasflowBased",
+         [](ParametersPlatform& p) { p.supportSorting.sortSupportsGasflowBased = false; }},
+        {"sortSupportsJumpOptimized",
+         [](ParametersPlatform& p) { p.supportSorting.sortSupportsJumpOptimized = true; }},
+        {"supportJumpThreshold", [](ParametersPlatform& p) { p.supportSorting.supportJumpThreshold = 17; }},
+        {"enableFileCompression", [](ParametersPlatform& p) { p.output.enableFileCompression = true; }},
+        {"enableTrevQRX", [](ParametersPlatform& p) { p.output.enableTrevQRX = true; }},
+        {"trevQRXPerPart", [](ParametersPlatform& p) { p.output.trevQRXPerPart = true; }},
+        {"groupPartsSupportsOnly", [](ParametersPlatform& p) { p.output.groupPartsSupportsOnly = true; }},
+        {"keepGroups", [](ParametersPlatform& p) { p.output.keepGroups = false; }},
+        {"enableEstimations", [](ParametersPlatform& p) { p.buildEstimation.enableEstimations = true; }},
+        {"jumpSpeed", [](ParametersPlatform& p) { p.buildEstimation.jumpSpeed = 0.1 + 0.2; }},
+        {"recoatingTime", [](ParametersPlatform& p) { p.buildEstimation.recoatingTime = 1.0 / 3.0; }},
+    };
+    std::string const path = TrevTest::ScratchPath("metal-platform-field.xml");
+    for (Row const& row : rows)
+    {
+        ParameterDatabase db;
+        ParametersPlatform& platform = *db.PlatformProfiles.GetProfile("Pl", true);
+        row.set(platform);
+        ParametersPlatform const expected = platform;
+        ASSERT_TRUE(db.Save(path, false)) << row.field;
+        ParameterDatabase back;
+        ASSERT_TRUE(back.Load(path)) << row.field;
+        ParametersPlatform const* read = back.PlatformProfiles.GetProfile("Pl");
+        ASSERT_NE(read, nullptr) << row.field;
+        EXPECT_TRUE(*read == expected) << row.field;
+        EXPECT_TRUE(read->buildEstimation == expected.buildEstimation) << row.field;
+    }
+    // A named profile of build order "Platform" under a default of "Model" keeps its own order.
+    ParameterDatabase db;
+    db.PlatformProfiles.GetDefaultProfile().buildOrder.buildOrder = Order::Model;
+    db.PlatformProfiles.GetProfile("Pl", true)->buildOrder.buildOrder = Order::Platform;
+    ASSERT_TRUE(db.Save(path, false));
+    ParameterDatabase back;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_EQ(back.PlatformProfiles.GetDefaultProfile().buildOrder.buildOrder, Order::Model);
+    EXPECT_EQ(back.PlatformProfiles.GetProfile("Pl")->buildOrder.buildOrder, Order::Platform);
+    std::remove(path.c_str());
+}
+
 // Every kind answers to its older group name too, and a group read a second time replaces what the first
 // one gave.
 TEST(MetalDatabaseTest, OlderGroupNamesAndRepeatedGroups)
