@@ -58,10 +58,11 @@ TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
     {
         char const* what;
         std::string MetalBuildParameters::TotalBuildProfileNamed::*name;
-    } const cases[] = {{"slicing", &MetalBuildParameters::TotalBuildProfileNamed::slicingProfileName},
-                       {"platform", &MetalBuildParameters::TotalBuildProfileNamed::platformProfileName},
-                       {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName},
-                       {"support scanning", &MetalBuildParameters::TotalBuildProfileNamed::scanningProfileSupportName}};
+    } const cases[] = {
+        {"slicing", &MetalBuildParameters::TotalBuildProfileNamed::slicingProfileName},
+        {"platform", &MetalBuildParameters::TotalBuildProfileNamed::platformProfileName},
+        {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName},
+        {"support scanning", &MetalBuildParameters::TotalBuildProfileNamed::scanningProfileSupportName}};
     for (Case const& c : cases)
         for (char const* missing : {"", "missing", "s"})
         {
