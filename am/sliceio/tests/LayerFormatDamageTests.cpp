@@ -254,6 +254,19 @@ std::vector<MttDamage> MttDamageCases()
     Image other = image;
     other.text = "Other-Layerfile";
     cases.push_back({"another identification", other.Build(), "identification"});
+    Image padded = image;
+    padded.text = "MTT-Layerfile" + std::string(498, '\0'); // the right text in 512 bytes
+    cases.push_back({"identification of 512 bytes naming the file", padded.Build(), "identification"});
+    std::string notHeader = good;
+    notHeader[0] = 0;
+    cases.push_back({"first section 0", WithChecksum(notHeader), "identification"});
+    // The file must end with the checksum section: ID 21, four bytes.
+    std::string lastOther = good;
+    lastOther[good.size() - 6] = 22;
+    cases.push_back({"last section 22", WithChecksum(lastOther), "no checksum section"});
+    std::string lastFive = good;
+    lastFive[good.size() - 5] = 5;
+    cases.push_back({"checksum section claiming 5 bytes", WithChecksum(lastFive), "no checksum section"});
     // A compressed file: one flipped byte fails its trailer CRC; a cut loses the trailer.
     auto stack = Source(1, 0, {1});
     for (long z : {100, 200})

@@ -70,7 +70,7 @@ TEST(SectionedLayerFile, CrcIsTheZlibCrc32AndLfNumbersStopAt2Pow61)
 }
 
 // Part A, support A, part B, volume support A: A gets its part's styles (not 16, 17, 19), then 19, then 16
-// and 17; B its own; a second part source of A adds nothing.
+// and 17; B its own; a second part, wall support or volume support source of A adds nothing.
 TEST(MttFormat, HeaderModelsAndBuildStylesFromTheSources)
 {
     auto partA = Source(1, 0, {1, 16, 17, 19, 20}, "A&B");
@@ -78,11 +78,16 @@ TEST(MttFormat, HeaderModelsAndBuildStylesFromTheSources)
     auto partB = Source(2, 0, {5});
     auto volumeA = Source(1, 2, {16, 17, 5});
     auto againA = Source(1, 0, {7}, "other");
+    auto supportAgainA = Source(1, 1, {19});
+    auto volumeAgainA = Source(1, 2, {16});
     Block(*partA->AddSlicePosition(100), Square(0, 0, 1000), e2DSliceVectorTypeBorder, 1, 1);
-    for (auto* s : {supportA.get(), partB.get(), volumeA.get(), againA.get()})
+    for (auto* s :
+         {supportA.get(), partB.get(), volumeA.get(), againA.get(), supportAgainA.get(), volumeAgainA.get()})
         s->AddSlicePosition(100);
     std::string const path = Path("models.mtt");
-    ASSERT_TRUE(Write({partA.get(), supportA.get(), partB.get(), volumeA.get(), againA.get()}, path));
+    ASSERT_TRUE(Write({partA.get(), supportA.get(), partB.get(), volumeA.get(), againA.get(),
+                       supportAgainA.get(), volumeAgainA.get()},
+                      path));
     std::string const bytes = ReadAll(path);
     auto const top = Top(bytes);
     ASSERT_EQ(top.size(), 4u);
@@ -114,9 +119,14 @@ TEST(MttFormat, HeaderModelsAndBuildStylesFromTheSources)
         order.push_back(c.id);
     EXPECT_EQ(order, (std::vector<long long>{14, 15, 16, 17, 25, 26}));
     EXPECT_EQ(style.size, 21 + 6); // one-byte LF items of one-byte values
-    float power = 0;
-    std::memcpy(&power, bytes.data() + ChildrenWithId(bytes, style, 16).at(0).content, 4);
-    EXPECT_EQ(power, 101.0f);
+    auto const floatItem = [&](long long id) {
+        float v = 0;
+        std::memcpy(&v, bytes.data() + ChildrenWithId(bytes, style, id).at(0).content, 4);
+        return v;
+    };
+    EXPECT_EQ(floatItem(15), 800.0f); // speed
+    EXPECT_EQ(floatItem(16), 101.0f); // power
+    EXPECT_EQ(floatItem(17), 0.5f);   // focus
     // The seek table names the one layer, z in internal units.
     auto const entry = ChildrenWithId(bytes, top[2], 9).at(0);
     EXPECT_EQ(NumberOf(bytes, ChildrenWithId(bytes, entry, 23).at(0)), static_cast<long long>(top[1].content) - 1 - M2DLFSectionIO::_GetEncodedSize(top[1].size));
@@ -165,6 +175,8 @@ TEST(MttFormat, TopSliceCountsSupportLayersOutsideThePart)
         {"3 above (2 non-empty), 1 within", {{{10800, 11000, 11100, 11200}, {11100}}}, 102},
         {"a support wholly above: its first layer is not counted", {{{11000, 11100}, {}}}, 101},
         {"below and above in one support", {{{900, 5000, 11000}, {}}}, 102},
+        {"a support ending level with the part's top layer", {{{10800, 10900}, {}}}, 100},
+        {"a support through the part's top layer", {{{10800, 10900, 11000}, {}}}, 101},
         {"two supports add up",
          {{{700, 800, 900, 1000, 1100}, {800}}, {{10800, 11000, 11100, 11200}, {11100}}},
          104},
@@ -191,10 +203,14 @@ TEST(MttFormat, TopSliceCountsSupportLayersOutsideThePart)
         EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 0), 0) << row.probe;
         EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice(sources, 4), 0) << row.probe;
     }
+    // Model ID 0 is no model: a part that carries it still has top slice 0.
+    auto zero = Source(0, 0, {1});
+    Block(*zero->AddSlicePosition(1000), {{0, 0, 10, 0}}, e2DSliceVectorTypeHatching, 0, 1);
+    EXPECT_EQ(M2DSliceIO_mtt::_CalcModelTopSlice({zero.get()}, 0), 0);
 }
 
-// The pieces of a layer: a closed square, a broken chain, a support-styled border, a General block (not
-// written) and a one-vector hatch block.
+// The pieces of a layer: a closed square, a broken chain, a support-styled border, a General block and an
+// empty block (neither written) and a one-vector hatch block.
 TEST(MttFormat, LayerPiecesAndTheirSizes)
 {
     auto part = Source(1, 0, {1});
@@ -206,6 +222,7 @@ TEST(MttFormat, LayerPiecesAndTheirSizes)
     Block(s, {{0, 0, 4, 0}}, e2DSliceVectorTypeHatchingUpBorder, 1, 3); // the last of the border types
     Block(s, Square(0, 0, 5), e2DSliceVectorTypeBorder, 1, 19);
     Block(s, {{0, 0, 1, 1}}, e2DSliceVectorTypeGeneral, 1, 3);
+    Block(s, {}, e2DSliceVectorTypeHatching, 1, 8); // a block without vectors writes nothing
     Block(s, {{12345, 0, 0, 0}}, e2DSliceVectorTypeHatching, 1, 8);
     std::string const path = Path("pieces.mtt");
     ASSERT_TRUE(Write({part.get()}, path));

@@ -69,6 +69,10 @@ TEST(MttReader, HandBuiltFiles)
     unknown.extraHeaderItems = Section(40, "abc") + Section(0x20, LF(7));
     Image leading = plain;
     leading.leadingHeaderItems = Section(40, "abc");
+    Image leadingZero = plain;
+    leadingZero.leadingHeaderItems = Section(0, "abc");
+    Image seekItem = plain;
+    seekItem.extraSeekTableItem = Section(30, "x");
     Image inModel = plain;
     inModel.extraModelItems =
         Section(30, "x") + Section(13, Section(14, LF(3)) + Section(31, "unknown") + Section(25, LF(70)));
@@ -81,15 +85,34 @@ TEST(MttReader, HandBuiltFiles)
     shortPieces.layers = {{Piece(true, 9, 3, {5, 5}) + Piece(false, 9, 8, {0, 0, 0.5f, 0, 9, 9}) +
                                Section(33, "skipped inside the layer"),
                            100}};
+    // Each piece starts from model 0, style 0 and no coordinates, whatever the piece before it held.
+    std::vector<float> const edge{0, 0, 0.5f, 0};
+    Image oddBytes;
+    oddBytes.layers = {{Section(12, Section(18, LF(1) + LF(8)) + Section(20, F32s(edge) + "xy")), 100}};
+    Image noIndices;
+    noIndices.layers = {{Piece(false, 0, 10, edge) + Section(12, Section(20, F32s(edge))), 100}};
+    Image noModel;
+    noModel.layers = {{Section(11, Section(33, LF(1)) + Section(14, LF(3)) +
+                                       Section(19, F32s({0, 0, 1, 0, 1, 1, 0, 1, 0, 0}))) +
+                           Section(11, Section(14, LF(3)) + Section(19, F32s(edge))),
+                       100}};
+    Image noCoordinates;
+    noCoordinates.layers = {{Piece(false, 0, 8, edge) + Section(12, Section(18, LF(0) + LF(10))), 100}};
     std::vector<Case> const cases{
         {"plain", plain, {100, 200}, {{4, 2}, {}}, 10000},
         {"SLM text", slm, {100, 200}, {{4, 2}, {}}, 10000},
         {"unknown header items", unknown, {100, 200}, {{4, 2}, {}}, 10000},
         {"an item before the identification", leading, {100, 200}, {{4, 2}, {}}, 10000},
+        {"an item of ID 0 before the identification", leadingZero, {100, 200}, {{4, 2}, {}}, 10000},
+        {"an unknown item in the seek table", seekItem, {100, 200}, {{4, 2}, {}}, 10000},
         {"unknown items in a model and its build style", inModel, {100, 200}, {{4, 2}, {}}, 10000},
         {"entry items 24, x, 23", order, {100, 200}, {{4, 2}, {}}, 10000},
         {"z unit 1000", zUnit, {1000, 2000}, {{4, 2}, {}}, 10000},
         {"one-point polygon, six-float hatch", shortPieces, {100}, {{1}}, 5000},
+        {"a hatch item of four floats and two bytes", oddBytes, {100}, {{1}}, 5000},
+        {"a hatch without item 18 after one with it", noIndices, {100}, {{1, 1}}, 5000},
+        {"a blocked polygon without item 33 after one with it", noModel, {100}, {{4, 1}}, 10000},
+        {"a hatch without item 20 after one with it", noCoordinates, {100}, {{1, 0}}, 5000},
     };
     for (Case const& c : cases)
     {

@@ -148,6 +148,7 @@ struct Image
     std::string leadingHeaderItems;                                 // placed before the identification
     bool entryOrder2423 = false;                                    // the entry's items as 24, then 23
     std::string extraEntryItem;                                     // placed between the entry's two items
+    std::string extraSeekTableItem;                                 // after the seek table's entries
     std::vector<std::pair<std::string, unsigned long long>> layers; // content, z
 
     std::string Build() const
@@ -170,8 +171,8 @@ struct Image
                                                  : offset + extraEntryItem + zItem);
             body += Section(10, content);
         }
-        std::string bytes =
-            Section(1, header(head.size() + body.size()), true) + body + Section(8, entries, true);
+        std::string bytes = Section(1, header(head.size() + body.size()), true) + body +
+                            Section(8, entries + extraSeekTableItem, true);
         bytes += Section(21, U32(0));
         return WithChecksum(bytes);
     }

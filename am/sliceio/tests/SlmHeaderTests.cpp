@@ -7,6 +7,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <cstring>
 #include <ctime>
 
 using namespace SlmTest;
@@ -221,6 +222,16 @@ TEST(SlmFormat, HeaderTextsAndModelsFromTheSources)
         styles.push_back(std::to_string(NumberOf(b, ChildrenWithId(b, s, 14).at(0))) + ":" +
                          Utf16Of(b, ChildrenWithId(b, s, 40).at(0)));
     EXPECT_EQ(styles, (std::vector<std::string>{"19:n1", "1:n0", "20:n4"}));
+    // The part's style 1: speed, power and focus in that order.
+    auto const style1 = ChildrenWithId(b, models[0], 13).at(1);
+    std::vector<float> floats;
+    for (long long id : {15, 16, 17})
+    {
+        float v = 0;
+        std::memcpy(&v, b.data() + ChildrenWithId(b, style1, id).at(0).content, 4);
+        floats.push_back(v);
+    }
+    EXPECT_EQ(floats, (std::vector<float>{800.0f, 101.0f, 0.5f}));
 
     auto const bModel = Children(b, models[1]);
     EXPECT_EQ(NumberOf(b, bModel[0]), 2);

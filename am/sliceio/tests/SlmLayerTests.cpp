@@ -121,6 +121,8 @@ TEST(SlmLayers, BlockedPathPolygonsAndTheirSizes)
             EXPECT_EQ(order, (std::vector<long long>{15, 16, 17, 25, 26, 34})) << c.what;
             EXPECT_EQ(FloatAt(b, parameters[0]), c.speed) << c.what;
             EXPECT_EQ(FloatAt(b, parameters[1]), c.power) << c.what;
+            EXPECT_EQ(FloatAt(b, parameters[2]), 0.5f) << c.what; // the focus takes no factor
+            EXPECT_EQ(b.substr(parameters[5].content, 4), U32(c.style == 5 ? 2 : 1)) << c.what; // laser index
             EXPECT_EQ(items[2].size, c.style == 5 ? 33 : 32) << c.what;
         }
     }

@@ -37,6 +37,8 @@ public:
     explicit TypedSource(unsigned long targets = 1) : m_targets(targets) {}
     mutable std::vector<std::size_t> begun;
     mutable std::vector<std::vector<M2DSliceZArea> const*> zAreasSeen; ///< the z areas each begin was given
+    mutable std::vector<M2DSliceZAreaTypeInfo> kindsSeen;   ///< the z-area kind each begin was given
+    bool result = true;                                     ///< what slicing answers
     mutable std::vector<std::vector<M2DSliceStack*>> ended; ///< the stacks of each end
 
 protected:
@@ -51,6 +53,7 @@ protected:
     {
         begun.push_back(context.targets.size());
         zAreasSeen.push_back(context.zAreas);
+        kindsSeen.push_back(context.zAreaTypeInfo);
         context.errors.push_back("begin");
     }
     void _OnCreateSliceStackEnd(ContextSliceStack& context) const override { ended.push_back(context.targets); }
@@ -94,7 +97,7 @@ protected:
                 MarkSupport(*support);
             }
         }
-        return true;
+        return result;
     }
 
 private:
@@ -207,6 +210,13 @@ TEST(ArcamSliceable, TypedContentLandsInItsOwnTarget)
     EXPECT_DOUBLE_EQ(CountsOf(t[0]).area, 1e6);
     EXPECT_DOUBLE_EQ(CountsOf(t[1]).area, 250000.0);
     EXPECT_EQ(context.errors, std::vector<std::string>{"sliced"});
+    // A failing source's answer is passed on; its content is still split into the targets.
+    source->result = false;
+    M2DSlice u[4];
+    ISliceable::ContextSlice failing;
+    failing.targets = {&u[0], &u[1], &u[2], &u[3]};
+    EXPECT_FALSE(arcam.SliceContext(failing));
+    EXPECT_EQ(CountsOf(u[2]).vectors, 2u);
 }
 
 TEST(ArcamSliceable, WrongTargetCountsChangeNothing)
@@ -256,16 +266,21 @@ TEST(ArcamSliceable, StackBeginPerPositionAndEndOnce)
     {
         source->begun.clear();
         source->zAreasSeen.clear();
+        source->kindsSeen.clear();
         std::vector<M2DSliceStack> stacks(c.stacks);
         std::vector<M2DSliceZArea> const areas(3);
         ISliceable::ContextSliceStack context;
         context.zAreas = &areas;
+        context.zAreaTypeInfo.Type = 1;
+        context.zAreaTypeInfo.Thickness = 300;
         for (M2DSliceStack& s : stacks)
             context.targets.push_back(&s);
         arcam.CreateSliceStackBegin(context);
         EXPECT_EQ(source->begun, c.begun) << c.stacks;
         EXPECT_EQ(source->zAreasSeen, std::vector<std::vector<M2DSliceZArea> const*>(4, &areas))
             << "every position's stack gets the caller's z areas";
+        EXPECT_EQ(source->kindsSeen, std::vector<M2DSliceZAreaTypeInfo>(4, context.zAreaTypeInfo))
+            << "and their kind";
         EXPECT_EQ(context.errors.size(), c.errors) << c.stacks; // four "begin" plus a count error
         // The end reaches the wrapped source once, with every stack of the caller in its order.
         source->ended.clear();

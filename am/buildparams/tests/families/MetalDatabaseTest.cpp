@@ -58,9 +58,11 @@ TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
     {
         char const* what;
         std::string MetalBuildParameters::TotalBuildProfileNamed::*name;
-    } const cases[] = {{"slicing", &MetalBuildParameters::TotalBuildProfileNamed::slicingProfileName},
-                       {"platform", &MetalBuildParameters::TotalBuildProfileNamed::platformProfileName},
-                       {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName}};
+    } const cases[] = {
+        {"slicing", &MetalBuildParameters::TotalBuildProfileNamed::slicingProfileName},
+        {"platform", &MetalBuildParameters::TotalBuildProfileNamed::platformProfileName},
+        {"hatching", &MetalBuildParameters::TotalBuildProfileNamed::hatchingProfileName},
+        {"support scanning", &MetalBuildParameters::TotalBuildProfileNamed::scanningProfileSupportName}};
     for (Case const& c : cases)
         for (char const* missing : {"", "missing", "s"})
         {
@@ -72,6 +74,7 @@ TEST(MetalDatabaseTest, ComposesFreshCopiesAndLeavesMissingNamesEmpty)
             EXPECT_EQ(!out.slicing, c.name == cases[0].name);
             EXPECT_EQ(!out.platform, c.name == cases[1].name);
             EXPECT_EQ(!out.hatching, c.name == cases[2].name);
+            EXPECT_EQ(!out.scanningSupport, c.name == cases[3].name);
             EXPECT_TRUE(out.preSlicing && out.scanning);
         }
 
@@ -218,6 +221,90 @@ TEST(MetalDatabaseTest, ReaderAcceptsOlderNamesAndKeepsWhatTheFileDoesNotHold)
     ASSERT_TRUE(kept.Load(bare));
     EXPECT_NE(kept.PlatformProfiles.GetProfile("Kept"), nullptr);
     std::remove(bare.c_str());
+}
+
+// Each platform field travels under its own element: a profile that differs from the default in that field
+// alone reads back with that field alone changed.
+TEST(MetalDatabaseTest, EachPlatformFieldTravelsAlone)
+{
+    using Order = ParametersPlatform::BuildOrderParameters;
+    struct Row
+    {
+        char const* field;
+        void (*set)(ParametersPlatform&);
+    } const rows[] = {
+        {"gasflowEnabled", [](ParametersPlatform& p) { p.gasflow.gasflowEnabled = true; }},
+        {"gasflowAngle", [](ParametersPlatform& p) { p.gasflow.gasflowAngle = 12.5; }},
+        {"buildOrder", [](ParametersPlatform& p) { p.buildOrder.buildOrder = Order::Model; }},
+        {"supportsFirst", [](ParametersPlatform& p) { p.buildOrder.supportsFirst = false; }},
+        {"alternated", [](ParametersPlatform& p) { p.buildOrder.alternated = true; }},
+        {"enableSupportSorting", [](ParametersPlatform& p) { p.supportSorting.enableSupportSorting = true; }},
+        {"sortSupportsGasflowBased",
+         [](ParametersPlatform& p) { p.supportSorting.sortSupportsGasflowBased = false; }},
+        {"sortSupportsJumpOptimized",
+         [](ParametersPlatform& p) { p.supportSorting.sortSupportsJumpOptimized = true; }},
+        {"supportJumpThreshold", [](ParametersPlatform& p) { p.supportSorting.supportJumpThreshold = 17; }},
+        {"enableFileCompression", [](ParametersPlatform& p) { p.output.enableFileCompression = true; }},
+        {"enableTrevQRX", [](ParametersPlatform& p) { p.output.enableTrevQRX = true; }},
+        {"trevQRXPerPart", [](ParametersPlatform& p) { p.output.trevQRXPerPart = true; }},
+        {"groupPartsSupportsOnly", [](ParametersPlatform& p) { p.output.groupPartsSupportsOnly = true; }},
+        {"keepGroups", [](ParametersPlatform& p) { p.output.keepGroups = false; }},
+        {"enableEstimations", [](ParametersPlatform& p) { p.buildEstimation.enableEstimations = true; }},
+        {"jumpSpeed", [](ParametersPlatform& p) { p.buildEstimation.jumpSpeed = 0.1 + 0.2; }},
+        {"recoatingTime", [](ParametersPlatform& p) { p.buildEstimation.recoatingTime = 1.0 / 3.0; }},
+    };
+    std::string const path = TrevTest::ScratchPath("metal-platform-field.xml");
+    for (Row const& row : rows)
+    {
+        ParameterDatabase db;
+        ParametersPlatform& platform = *db.PlatformProfiles.GetProfile("Pl", true);
+        row.set(platform);
+        ParametersPlatform const expected = platform;
+        ASSERT_TRUE(db.Save(path, false)) << row.field;
+        ParameterDatabase back;
+        ASSERT_TRUE(back.Load(path)) << row.field;
+        ParametersPlatform const* read = back.PlatformProfiles.GetProfile("Pl");
+        ASSERT_NE(read, nullptr) << row.field;
+        EXPECT_TRUE(*read == expected) << row.field;
+        EXPECT_TRUE(read->buildEstimation == expected.buildEstimation) << row.field;
+    }
+    // A named profile of build order "Platform" under a default of "Model" keeps its own order.
+    ParameterDatabase db;
+    db.PlatformProfiles.GetDefaultProfile().buildOrder.buildOrder = Order::Model;
+    db.PlatformProfiles.GetProfile("Pl", true)->buildOrder.buildOrder = Order::Platform;
+    ASSERT_TRUE(db.Save(path, false));
+    ParameterDatabase back;
+    ASSERT_TRUE(back.Load(path));
+    EXPECT_EQ(back.PlatformProfiles.GetDefaultProfile().buildOrder.buildOrder, Order::Model);
+    EXPECT_EQ(back.PlatformProfiles.GetProfile("Pl")->buildOrder.buildOrder, Order::Platform);
+    std::remove(path.c_str());
+}
+
+// Every kind answers to its older group name too, and a group read a second time replaces what the first
+// one gave.
+TEST(MetalDatabaseTest, OlderGroupNamesAndRepeatedGroups)
+{
+    std::string const path = FamilyTest::WriteDocument(
+        "metal-groups.xml", "MetalBuildParameterFile",
+        "<General/><PreSlicingProfiles><Profile Name=\"P\"/></PreSlicingProfiles>"
+        "<HatchingProfiles><Profile Name=\"H\"/></HatchingProfiles>"
+        "<ScanningProfiles><Profile Name=\"Sc\"/></ScanningProfiles>"
+        "<Shortcuts><Profile Name=\"first\"/></Shortcuts><Shortcuts><Profile Name=\"second\"/></Shortcuts>"
+        "<Slicing><Profile Name=\"first\"/></Slicing><Slicing><Profile Name=\"second\"/></Slicing>");
+    ParameterDatabase db;
+    ASSERT_TRUE(db.Load(path));
+    EXPECT_NE(db.GetPreSlicing().GetProfile("P"), nullptr);
+    EXPECT_NE(db.GetHatching().GetProfile("H"), nullptr);
+    EXPECT_NE(db.GetScanning().GetProfile("Sc"), nullptr);
+    auto const names = [](auto const& set) {
+        std::vector<std::string> out;
+        for (auto const& entry : set.GetProfiles())
+            out.push_back(entry.first);
+        return out;
+    };
+    EXPECT_EQ(names(db.GetProfiles()), std::vector<std::string>{"second"});
+    EXPECT_EQ(names(db.GetSlicing()), std::vector<std::string>{"second"});
+    std::remove(path.c_str());
 }
 
 // Every set is written with its default profile, also one without named profiles, so that a changed

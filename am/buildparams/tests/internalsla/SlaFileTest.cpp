@@ -414,6 +414,31 @@ TEST(InternalSlaFile, DamagedFilesLeaveTheDatabaseUnchanged)
 namespace
 {
 
+// A category reading its file starts each named profile from the one of that name it held before, not from
+// the default: values the file leaves out keep what the category had.
+TEST(InternalSlaFile, ACategoryReadsItsProfilesOverTheOnesItHeld)
+{
+    TrevInternalSLABuildParameters::Category category;
+    category.GetPreSlicing().GetProfile("P", true)->scaling.x = 1.5;
+    category.GetSlicing().GetProfile("S", true)->beamCompensation = 77;
+    category.AddHatchingProfile("H")->Borders.NumberOfBorders = 5;
+    category.AddScanningProfile("Sc", 3);
+    std::string const path = FamilyTest::WriteDocument(
+        "sla-over.xml", kRoot,
+        "<PreSlicing><Profile Name=\"P\"/></PreSlicing><Slicing><Profile Name=\"S\"/></Slicing>"
+        "<Hatching><Profile Name=\"H\"/></Hatching><Scanning><Profile Name=\"Sc\"/></Scanning>");
+    ASSERT_TRUE(category.Load(path));
+    ASSERT_NE(category.GetPreSlicing().GetProfile("P"), nullptr);
+    EXPECT_EQ(category.GetPreSlicing().GetProfile("P")->scaling.x, 1.5);
+    ASSERT_NE(category.GetSlicing().GetProfile("S"), nullptr);
+    EXPECT_EQ(category.GetSlicing().GetProfile("S")->beamCompensation, 77);
+    ASSERT_NE(category.GetHatching().GetProfile("H"), nullptr);
+    EXPECT_EQ(category.GetHatching().GetProfile("H")->Borders.NumberOfBorders, 5);
+    ASSERT_NE(category.GetScanning().GetProfile("Sc"), nullptr);
+    EXPECT_EQ(category.GetScanning().GetProfile("Sc")->GetNrOfScanAreas(), 3u);
+    std::remove(path.c_str());
+}
+
 TEST(InternalSlaFile, CategoryDocumentLoadsAloneAndIntoTheDefaultCategory)
 {
     TrevInternalSLABuildParameters::Category category;
