@@ -231,6 +231,50 @@ TEST(ConceptLaserLayer, OffsetAndQuadrantCountsKeepWhatTheyHoldWhenUnchanged)
     EXPECT_EQ(layer._quadrants[5]->_skin.GetLayer(), &layer);
 }
 
+// Clearing a layer empties what its processing makes, each quadrant's islands and every offset layer
+// (whose number stays), and leaves its input, hatch area and grid alone. A smaller grid drops the
+// quadrants at its end.
+TEST(ConceptLaserLayer, ClearEmptiesTheMadeGeometryAndASmallerGridDropsTheLastQuadrants)
+{
+    MCLLayer layer;
+    M2DSliceVectorTypeInfo const any;
+    layer.SetNumInsideOffsets(2);
+    layer.SetNumOutsideOffsets(1);
+    layer.SetNumQuadrants(2, 1);
+    for (M2DSliceContourLayer* made :
+         {&layer._border, &layer._beamCompensatedBorder, &layer._core, &layer._skin, &layer._support,
+          layer._insideOffsets[1].get(), layer._outsideOffsets[0].get(),
+          layer._quadrants[1]->_skin._area.get(), layer._quadrants[1]->_core._area.get(),
+          layer._quadrants[0]->_core._dividedBorder.GetData().get()})
+        AddContour(*made, Square(0, 0, 10), any);
+    AddContour(layer._hatchArea, Square(0, 0, 10), any);
+    AddContour(layer._areas, Square(0, 0, 10), any);
+    layer._z = 7;
+
+    layer.Clear();
+    EXPECT_EQ(layer._border.GetNumContours(), 0u);
+    EXPECT_EQ(layer._beamCompensatedBorder.GetNumContours(), 0u);
+    EXPECT_EQ(layer._core.GetNumContours(), 0u);
+    EXPECT_EQ(layer._skin.GetNumContours(), 0u);
+    EXPECT_EQ(layer._support.GetNumContours(), 0u);
+    ASSERT_EQ(layer._insideOffsets.size(), 2u);
+    EXPECT_EQ(layer._insideOffsets[1]->GetNumContours(), 0u);
+    ASSERT_EQ(layer._outsideOffsets.size(), 1u);
+    EXPECT_EQ(layer._outsideOffsets[0]->GetNumContours(), 0u);
+    ASSERT_EQ(layer._quadrants.size(), 2u);
+    EXPECT_EQ(layer._quadrants[1]->_skin._area->GetNumContours(), 0u);
+    EXPECT_EQ(layer._quadrants[1]->_core._area->GetNumContours(), 0u);
+    EXPECT_EQ(layer._quadrants[0]->_core._dividedBorder.GetData()->GetNumContours(), 0u);
+    EXPECT_EQ(layer._hatchArea.GetNumContours(), 1u);
+    EXPECT_EQ(layer._areas.GetNumContours(), 1u);
+    EXPECT_EQ(layer._z, 7);
+
+    AddContour(*layer._quadrants[0]->_skin._area, Square(0, 0, 10), any);
+    layer.SetNumQuadrants(1, 1);
+    ASSERT_EQ(layer._quadrants.size(), 1u);
+    EXPECT_EQ(layer._quadrants[0]->_skin._area->GetNumContours(), 1u);
+}
+
 TEST(ConceptLaserLayer, PointPositions)
 {
     M2DSliceContourLayer layer;

@@ -451,50 +451,58 @@ TEST_F(ProcessedSource, AnEmptySliceGivesAnEmptySliceAtItsHeightAndNoItems)
     EXPECT_EQ(source.GetSliceZPosition(1), 2000);
 }
 
+// Sorted by the vector order of the processor's parameters: the parts one after the other (the
+// default), or every kind of all parts before the next kind.
 TEST_F(ProcessedSource, ItemsOfASliceComeInTheScanOrder)
 {
-    // Two parts side by side, models 0 and 1.
-    M2DSlice slice(1000);
-    M2DSliceContourLayer border;
-    // Outer contours run clockwise (y up).
-    AddContour(border, Reversed(Square(0, 0, 100000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-    AddContour(border, Reversed(Square(200000, 0, 100000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
-    slice.CopyBorderFrom(border, true);
-    M2DSlicePointLayer points;
-    M2DSlicePointBlock* dots = points.AddNewBlock();
-    dots->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 1));
-    dots->Append(M2DSlicePoint{250000, 50000});
-    slice.CopyPointsFrom(points, true);
-    auto holder = boost::shared_ptr<ISource2DSlices>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
-    auto* stack = static_cast<M2DSliceStack*>(holder.get());
-    stack->SetSliceThickness(1000);
-    stack->AddSlicePosition(1000)->Add(slice);
-    MCLSliceSourceProcessor source;
-    source.GetProcessor().SetParameters(SlicerParameters("trace.log"));
-    source.GetProcessor().UpdateProcessingBoundaries(0, 0, 0, 300000, 100000, 1000, false);
-    source.SetSource(holder);
-    holder.reset();
-    source.StartGettingSlices();
-    M2DSliceConstDataItems items;
-    source.GetSliceItems(items, 0);
-    ASSERT_FALSE(items.m_items.empty());
-    ASSERT_EQ(items.m_slices.size(), 1u);
-    std::set<long> models;
-    std::size_t pointItems = 0;
-    M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
-        &source.GetProcessor().GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
-    for (std::size_t i = 0; i < items.m_items.size(); ++i)
+    for (std::int32_t const partsFirst : {0, 1})
     {
-        EXPECT_NE(items.m_items[i].GetKind(), M2DSliceConstDataItem::eContour);
-        pointItems += items.m_items[i].GetKind() == M2DSliceConstDataItem::ePointBlock ? 1 : 0;
-        models.insert(items.m_items[i].GetVectorTypeInfo()->GetIndex(e2DSliceVectorTypeIndexModel));
-        if (i > 0)
-            EXPECT_NE(compare.Compare(items.m_items[i - 1], items.m_items[i]), 1) << i;
+        SCOPED_TRACE(partsFirst);
+        // Two parts side by side, models 0 and 1.
+        M2DSlice slice(1000);
+        M2DSliceContourLayer border;
+        // Outer contours run clockwise (y up).
+        AddContour(border, Reversed(Square(0, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        AddContour(border, Reversed(Square(200000, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
+        slice.CopyBorderFrom(border, true);
+        M2DSlicePointLayer points;
+        M2DSlicePointBlock* dots = points.AddNewBlock();
+        dots->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 0));
+        dots->Append(M2DSlicePoint{50000, 50000});
+        slice.CopyPointsFrom(points, true);
+        auto holder = boost::shared_ptr<ISource2DSlices>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
+        auto* stack = static_cast<M2DSliceStack*>(holder.get());
+        stack->SetSliceThickness(1000);
+        stack->AddSlicePosition(1000)->Add(slice);
+        MCLSliceSourceProcessor source;
+        MCLParameters parameters = SlicerParameters("trace.log");
+        parameters.m_platform.GetPostProcessParameters().m_vectorOrder.m_sorting.m_order[0] = partsFirst;
+        source.GetProcessor().SetParameters(parameters);
+        source.GetProcessor().UpdateProcessingBoundaries(0, 0, 0, 300000, 100000, 1000, false);
+        source.SetSource(holder);
+        holder.reset();
+        source.StartGettingSlices();
+        M2DSliceConstDataItems items;
+        source.GetSliceItems(items, 0);
+        ASSERT_FALSE(items.m_items.empty());
+        ASSERT_EQ(items.m_slices.size(), 1u);
+        std::set<long> models;
+        std::size_t pointItems = 0;
+        M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
+            &source.GetProcessor().GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
+        for (std::size_t i = 0; i < items.m_items.size(); ++i)
+        {
+            EXPECT_NE(items.m_items[i].GetKind(), M2DSliceConstDataItem::eContour);
+            pointItems += items.m_items[i].GetKind() == M2DSliceConstDataItem::ePointBlock ? 1 : 0;
+            models.insert(items.m_items[i].GetVectorTypeInfo()->GetIndex(e2DSliceVectorTypeIndexModel));
+            if (i > 0)
+                EXPECT_NE(compare.Compare(items.m_items[i - 1], items.m_items[i]), 1) << i;
+        }
+        EXPECT_EQ(models, (std::set<long>{0, 1}));
+        EXPECT_EQ(pointItems, 1u); // the point block is sorted among the hatches
     }
-    EXPECT_EQ(models, (std::set<long>{0, 1}));
-    EXPECT_EQ(pointItems, 1u); // the point block is sorted among the hatches
 }
 
 } // namespace
