@@ -1,3 +1,4 @@
+#include "am/buildprocessing/cl/MCLScanOrder.h"
 #include "am/buildprocessing/cl/MCLSliceProcessor.h"
 
 #include "cl/MCLTestSupport.h"
@@ -777,6 +778,64 @@ TEST(ConceptLaserProcessor, AQuadrantKeepsOnlyItsShareOfAPartThatCrossesIt)
             EXPECT_GT(points, 0u) << "quadrant " << q;
         }
     }
+}
+
+// A support part of two blocks of one kind, listed before a part of model 0.
+void SupportThenPart(M2DSlice& input)
+{
+    M2DSliceVectorTypeInfo support = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 2);
+    support.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    M2DSliceContourLayer border;
+    AddContour(border, Reversed(Square(1500000, 1000000, 200000)), support);
+    AddContour(border, Reversed(Square(1000000, 1000000, 200000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+    input.CopyBorderFrom(border, true);
+    M2DSliceVectorLayer vectors;
+    for (long y : {1050000L, 1100000L})
+    {
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(support);
+        block->emplace_back(1500000, y, 1700000, y);
+    }
+    input.CopyVectorsFrom(vectors, true);
+}
+
+// Pre-processed output goes out in the scan order of the platform's vector order: part 0 before part 2.
+TEST(ConceptLaserProcessor, PreprocessedOutputIsInTheScanOrder)
+{
+    MCLParameters parameters = Hatched();
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    M2DSlice input, output;
+    SupportThenPart(input);
+    processor.OperateSingleSlice(output, input, 0);
+    ASSERT_GT(output.GetVectors().GetNumBlocks(), 2u);
+    EXPECT_EQ(output.GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 0);
+    VectorBlockCompareConceptLaser const compare(
+        &processor.GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
+    for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b && b->next; b = b->next)
+        EXPECT_NE(compare.Compare(b, b->next), 1);
+}
+
+// With scan optimisation, blocks of one part and kind are merged into one.
+TEST(ConceptLaserProcessor, ScanOptimizationMergesTheBlocksOfAPartsKind)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.SetScanOptimization(true);
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    M2DSlice input, output;
+    SupportThenPart(input);
+    processor.OperateSingleSlice(output, input, 0);
+    std::size_t blocks = 0, vectors = 0;
+    for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b; b = b->next)
+        if (b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport))
+        {
+            ++blocks;
+            vectors += b->size();
+        }
+    EXPECT_EQ(blocks, 1u);
+    EXPECT_EQ(vectors, 2u);
 }
 
 } // namespace
