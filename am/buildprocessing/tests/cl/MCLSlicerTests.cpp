@@ -400,6 +400,26 @@ TEST(ConceptLaserSlicer, TheFileVersionIsTheSlicersAndASecondRunStartsTheBoxAfre
     }
 }
 
+// The build box is the union of the parts' boxes, whichever part reaches furthest.
+TEST(ConceptLaserSlicer, TheBuildBoxHoldsEveryPart)
+{
+    Mesh far, near;
+    LoadScad(far, "far", "translate([20,0,0]) cube(10);");
+    LoadScad(near, "near", "cube(10);");
+    if (!far.loaded || !near.loaded)
+        GTEST_SKIP() << "openscad missing";
+    MCLSlicer slicer;
+    slicer.AddStl(&far.mesh, MMTransformMatrix(), false);
+    slicer.AddStl(&near.mesh, MMTransformMatrix(), false);
+    slicer.SetParameters(SlicerParameters("trace.log"));
+    slicer.m_outputPath = FreshFolder("union") + "/build.cls";
+    ASSERT_TRUE(slicer.Operate(nullptr));
+    MCLPostProcessParameters const& post =
+        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    EXPECT_EQ(post.m_dataMin[0], 0);
+    EXPECT_EQ(post.m_dataMax[0], 300000);
+}
+
 TEST(ConceptLaserSlicer, AnEmptyMeshKeepsThe32BitExtremesAsBoundaries)
 {
     MStlBase mesh;
