@@ -1,3 +1,4 @@
+#include "am/buildprocessing/cl/MCLScanOrder.h"
 #include "am/buildprocessing/cl/MCLSliceProcessor.h"
 
 #include "cl/MCLTestSupport.h"
@@ -129,6 +130,90 @@ TEST(ConceptLaserProcessor, MultiplicityProcessesEveryOtherLayerOfAPartFully)
         EXPECT_EQ(Count(output, VectorTypeFilterQuadrantSkin(-1)) > 0, full) << "slice " << index;
         EXPECT_EQ(Count(output, VectorTypeFilterBeamCompensatedBorder()), 1u);
     }
+}
+
+// With a per-part map a part counts its layers from the slice it first appears in: with three layers a
+// cycle, slices 4 and 7 of a part first met in slice 4 are processed fully.
+TEST(ConceptLaserProcessor, APartCountsItsLayersFromTheSliceItFirstAppearsIn)
+{
+    MCLParameters parameters = Plain();
+    MCLPostProcessParameters own = parameters.m_platform.GetPostProcessParameters();
+    own.m_multiplicity.m_multiplicity = 3;
+    own.m_multiplicity.m_phase = 0;
+    MCLVectorTypeToPostprocessParameterMap parts;
+    parts.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), own);
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    processor.SetMapParametersPostprocessing(&parts);
+    std::vector<unsigned long> full;
+    for (unsigned long index = 4; index < 10; ++index)
+    {
+        M2DSlice input, output;
+        Part(input);
+        processor.OperateSingleSlice(output, input, index);
+        if (Count(output, VectorTypeFilterQuadrantSkin(-1)) > 0)
+            full.push_back(index);
+    }
+    EXPECT_EQ(full, (std::vector<unsigned long>{4, 7}));
+}
+
+// A part slice takes its type from its border, else its vectors, else its areas, else its points: a
+// support part without a border still passes its vectors and points on, and one whose areas say support
+// keeps its points untrimmed.
+TEST(ConceptLaserProcessor, APartIsKnownByItsBorderElseItsVectorsAreasOrPoints)
+{
+    MCLSliceProcessor processor;
+    MCLSliceProcessor::Options options;
+    options.TrimPoints = true;
+    processor.SetOptions(options);
+    processor.SetParameters(Plain());
+    M2DSliceVectorTypeInfo support = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 2);
+    support.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+
+    M2DSlice vectorsOnly, out1;
+    M2DSliceVectorLayer vectors;
+    M2DSliceVectorBlock* block = vectors.AddNewBlock();
+    block->SetTypeInfo(support);
+    block->emplace_back(1000000, 1000000, 1000123, 1000456);
+    vectorsOnly.CopyVectorsFrom(vectors, true);
+    processor.OperateSingleSlice(out1, vectorsOnly, 0);
+    EXPECT_EQ(out1.GetVectors().GetNumVectorsTotal(), 1u);
+
+    M2DSlice pointsOnly, out2;
+    M2DSlicePointLayer points;
+    M2DSlicePointBlock* dots = points.AddNewBlock();
+    dots->SetTypeInfo(support);
+    dots->Append(M2DSlicePoint{5, 5});
+    pointsOnly.CopyPointsFrom(points, true);
+    processor.OperateSingleSlice(out2, pointsOnly, 0);
+    EXPECT_EQ(out2.GetPoints().GetNumPointsTotal(), 1u);
+
+    M2DSlice areasAndPoints, out3;
+    M2DSliceContourLayer areas;
+    AddContour(areas, Reversed(Square(1000000, 1000000, 200000)), support);
+    areasAndPoints.CopyAreasFrom(areas, true);
+    M2DSlicePointLayer plain;
+    M2DSlicePointBlock* far = plain.AddNewBlock();
+    far->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 2)); // no support flag, outside the areas
+    far->Append(M2DSlicePoint{5, 5});
+    areasAndPoints.CopyPointsFrom(plain, true);
+    processor.OperateSingleSlice(out3, areasAndPoints, 0);
+    EXPECT_EQ(out3.GetPoints().GetNumPointsTotal(), 1u);
+
+    // The same points of a part with a border are trimmed against the part's areas.
+    M2DSlice part, out4;
+    Part(part, 3);
+    M2DSliceContourLayer partAreas;
+    AddContour(partAreas, Reversed(Square(1000000, 1000000, 200000)), OfModel(M2DSliceVectorTypeInfo(), 3));
+    part.CopyAreasFrom(partAreas, true);
+    M2DSlicePointLayer partPoints;
+    M2DSlicePointBlock* partDots = partPoints.AddNewBlock();
+    partDots->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 3));
+    partDots->Append(M2DSlicePoint{5, 5});
+    partDots->Append(M2DSlicePoint{1100000, 1100000});
+    part.CopyPointsFrom(partPoints, true);
+    processor.OperateSingleSlice(out4, part, 0);
+    EXPECT_EQ(out4.GetPoints().GetNumPointsTotal(), 1u);
 }
 
 // Without a per-part map a part's layers all count as its first: with phase 1 of two none is processed
@@ -329,6 +414,9 @@ TEST(ConceptLaserProcessor, TrimmingKeepsThePointsInsideTheAreas)
     AddContour(layer._areas, Reversed(Square(0, 0, 100000)), M2DSliceVectorTypeInfo());
     EXPECT_TRUE(processor._TrimPointsZavel(layer));
     EXPECT_EQ(layer._points.GetNumPointsTotal(), 1u);
+    MCLLayer empty; // areas but no points
+    AddContour(empty._areas, Reversed(Square(0, 0, 100000)), M2DSliceVectorTypeInfo());
+    EXPECT_FALSE(processor._TrimPointsZavel(empty));
 }
 
 struct MeanderRow
@@ -361,6 +449,48 @@ TEST_P(ConceptLaserMeanders, NeighbouringLinesAreLinkedWhenTheirEndsAreClose)
 INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserMeanders,
                          ::testing::Values(MeanderRow{3.0f, 3}, MeanderRow{2.0f, 2}));
 
+struct LinkRow
+{
+    char const* what;
+    MHatchVector second; // after the line 0 from 0 to 10 mm, 1 mm spacing
+    float factor;
+    bool linked;
+};
+
+class ConceptLaserMeanderLinks : public ::testing::TestWithParam<LinkRow>
+{
+};
+
+// Only the next line one spacing on, overlapping the previous one and starting closer than spacing times
+// factor to its end, is linked, by a vector from that end to its start.
+TEST_P(ConceptLaserMeanderLinks, NeedTheNextLineOverlappingAndCloserThanTheReach)
+{
+    LinkRow const& row = GetParam();
+    MHatchLayer lines;
+    lines.SetDirection(0.0);
+    lines.spacing = 1000;
+    lines.AddVector(MHatchVector{0, 0, 10000});
+    lines.AddVector(row.second);
+    MCLHatchingParameters hatching;
+    hatching.SetMeandering(true, row.factor);
+    M2DSliceVectorLayer vectors;
+    AddHatchLayerToVectorLayer(lines, vectors, hatching);
+    ASSERT_EQ(vectors.GetNumBlocks(), 1u);
+    M2DSliceVectorBlock const& block = *vectors.GetFirstBlock();
+    ASSERT_EQ(block.size(), row.linked ? 3u : 2u) << row.what;
+    if (row.linked)
+        EXPECT_EQ(block[1], M2DSliceVector(0, 10000, row.second.u, row.second.start)) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserMeanderLinks,
+    ::testing::Values(LinkRow{"the next line, 2.5 mm on, reach 3 mm", MHatchVector{1000, 7500, 0}, 3.0f,
+                              true},
+                      LinkRow{"two spacings on", MHatchVector{2000, 7500, 0}, 3.0f, false},
+                      LinkRow{"not overlapping", MHatchVector{1000, 15000, 11000}, 10.0f, false},
+                      LinkRow{"exactly the reach away", MHatchVector{1000, 7500, 0}, 2.5f, false}),
+    [](auto const& info) { return "Row" + std::to_string(info.index); });
+
 TEST(ConceptLaserMeanders, AHatchLayerWithoutLinesAddsNoBlock)
 {
     MHatchLayer lines;
@@ -389,4 +519,323 @@ TEST(ConceptLaserIslandMap, RectanglesInsetByHalfTheGapEveryOtherCell)
     islands.m_sizeY = 0;
     EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
 }
+// Hatching parameters of a layer with the hatch area pre-processed.
+MCLParameters Hatched()
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.SetPreprocessSlices(true);
+    MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+    post.m_hatching.SetEnabled(true);
+    post.m_hatching.SetDistance(10000);
+    post.m_hatching.SetMeandering(false, 3.0f);
+    post.m_hatching.m_initialAngle = 300;
+    post.m_hatching.m_turningAngle = 90;
+    return parameters;
+}
+
+std::size_t HatchBlocks(MCLLayer const& layer)
+{
+    std::size_t n = 0;
+    for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
+        n += b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching ? 1 : 0;
+    return n;
+}
+
+// Only pre-processed slices are hatched, skin and core alike; the hatch layer number is the relative
+// index divided by the multiplicity (relative 2 of every other layer is layer 1: a = 30, direction 60).
+TEST(ConceptLaserProcessor, HatchingNeedsPreprocessedSlicesCoversTheCoreAndCountsProcessedLayers)
+{
+    for (bool preprocess : {false, true})
+    {
+        SCOPED_TRACE(preprocess ? "pre-processed" : "not pre-processed");
+        MCLParameters parameters = Hatched();
+        parameters.m_platform.SetPreprocessSlices(preprocess);
+        MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+        post.SetNoSkin(); // all core
+        post.m_multiplicity.m_multiplicity = 2;
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        processor._ProcessLayer(layer, 2);
+        if (!preprocess)
+            EXPECT_EQ(HatchBlocks(layer), 0u);
+        else
+        {
+            EXPECT_GT(HatchBlocks(layer), 0u);
+            EXPECT_EQ(HatchDirections(layer), (std::set<int>{60}));
+        }
+    }
+}
+
+// Each quadrant's islands carry the quadrant's number as their scan area.
+TEST(ConceptLaserProcessor, IslandsCarryTheNumberOfTheirQuadrant)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.m_quadrants.m_enabled = true;
+    parameters.m_platform.m_quadrants.m_sizeX = 1100000;
+    parameters.m_platform.m_quadrants.m_sizeY = 2500000;
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    ASSERT_EQ(layer._quadrants.size(), 3u);
+    for (std::size_t q = 0; q < 2; ++q)
+    {
+        std::size_t contours = 0;
+        for (MCLIslandArray* islands : {&layer._quadrants[q]->_skin, &layer._quadrants[q]->_core})
+            for (M2DSliceContour const* c = islands->_dividedBorder.GetData()->GetFirstContour(); c;
+                 c = c->GetNextContour())
+            {
+                ++contours;
+                EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexScanArea), std::int64_t(q))
+                    << "quadrant " << q;
+            }
+        EXPECT_GT(contours, 0u) << "quadrant " << q;
+    }
+}
+
+// Disabled quadrants need no size.
+TEST(ConceptLaserProcessor, DisabledQuadrantsNeedNoSize)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.m_quadrants.m_enabled = false;
+    parameters.m_platform.m_quadrants.m_sizeX = 0;
+    parameters.m_platform.m_quadrants.m_sizeY = 0;
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    EXPECT_NO_THROW(processor._ProcessLayer(layer, 0));
+    EXPECT_EQ(layer._quadrants.size(), 1u);
+}
+
+struct TrimRow
+{
+    char const* what;
+    std::vector<long> inside, outside; // the offset lists of the part's set
+    std::int64_t x;                    // of a point 5 mm up the 10 mm square
+    bool kept;
+};
+
+class ConceptLaserTrimDistance : public ::testing::TestWithParam<TrimRow>
+{
+};
+
+// Points are trimmed against the areas shrunk by the one inside offset when it stands alone, else by the
+// one outside offset when that stands alone, else by the beam compensation (0.1 mm) plus the hatching
+// offset (0.2 mm).
+TEST_P(ConceptLaserTrimDistance, PointsAreTrimmedAgainstTheAreasShrunkByTheChosenDistance)
+{
+    TrimRow const& row = GetParam();
+    MCLSliceProcessor processor;
+    processor.SetParameters(Plain());
+    MCLSliceProcessor::Options options;
+    options.TrimPoints = true;
+    processor.SetOptions(options);
+    MCLPostProcessParameters own = processor.GetParameters().m_platform.GetPostProcessParameters();
+    own.m_hatching.SetOffset(2000);
+    own.m_insideOffsets = row.inside;
+    own.m_outsideOffsets = row.outside;
+    processor._SetCurrentParameters(&own);
+    MCLLayer layer;
+    AddContour(layer._areas, Reversed(Square(0, 0, 100000)), M2DSliceVectorTypeInfo());
+    M2DSlicePointBlock* points = layer._points.AddNewBlock();
+    points->Append(M2DSlicePoint{50000, 50000});
+    points->Append(M2DSlicePoint{row.x, 50000});
+    EXPECT_TRUE(processor._TrimPointsZavel(layer));
+    EXPECT_EQ(layer._points.GetNumPointsTotal(), row.kept ? 2u : 1u) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserTrimDistance,
+    ::testing::Values(TrimRow{"no offsets: 0.3 mm", {}, {}, 2000, false},
+                      TrimRow{"no offsets, a point past 0.3 mm", {}, {}, 3500, true},
+                      TrimRow{"one inside offset alone: 0.5 mm", {5000}, {}, 4000, false},
+                      TrimRow{"one inside and one outside: 0.3 mm", {5000}, {7000}, 4000, true},
+                      TrimRow{"one outside offset alone: 0.6 mm", {}, {6000}, 5500, false},
+                      TrimRow{"two inside and one outside: 0.3 mm", {5000, 5000}, {6000}, 4000, true}),
+    [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+// With hatching on, only pre-processed slices have their hatch area shrunk by the hatching offset; else it
+// is the beam-compensated border as it stands.
+TEST(ConceptLaserProcessor, TheHatchingOffsetShrinksTheHatchAreaOnlyOfPreprocessedSlices)
+{
+    for (bool preprocess : {false, true})
+    {
+        SCOPED_TRACE(preprocess ? "pre-processed" : "not pre-processed");
+        MCLParameters parameters = Hatched();
+        parameters.m_platform.SetPreprocessSlices(preprocess);
+        parameters.m_platform.GetPostProcessParameters().m_hatching.SetOffset(2000);
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        processor._ProcessLayer(layer, 0);
+        ASSERT_EQ(layer._hatchArea.GetNumContours(), 1u);
+        std::int64_t minX = INT64_MAX;
+        for (auto const& [x, y] : PointsOf(*layer._hatchArea.GetFirstContour()))
+            minX = std::min(minX, x);
+        EXPECT_EQ(minX, 1000000 + 1000 + (preprocess ? 2000 : 0));
+    }
+}
+
+// Rows are counted on the platform's y with the quadrant height, their cells grown by half the y overlap.
+TEST(ConceptLaserProcessor, QuadrantRowsFollowThePlatformsDepth)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.m_platform[1] = 1200000;
+    parameters.m_platform.m_quadrants.m_enabled = true;
+    parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = 500000;
+    parameters.m_platform.m_quadrants.m_overlapX = 0;
+    parameters.m_platform.m_quadrants.m_overlapY = 10000;
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    EXPECT_EQ(layer._numQuadrantsX, 5u);
+    EXPECT_EQ(layer._numQuadrantsY, 3u);
+    ASSERT_EQ(layer._quadrants.size(), 15u);
+    MCLLayerQuadrant const& q = *layer._quadrants[1 * 5 + 2]; // row 1, column 2
+    EXPECT_EQ(q._minX, 1000000);
+    EXPECT_EQ(q._maxX, 1500000);
+    EXPECT_EQ(q._minY, 495000);
+    EXPECT_EQ(q._maxY, 1005000);
+}
+
+// Every skin contour of a layer is stamped as skin, every core contour as core.
+TEST(ConceptLaserProcessor, SkinAndCoreContoursAreStampedWithTheirArea)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(Plain());
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 4));
+    processor._ProcessLayer(layer, 0);
+    ASSERT_GT(layer._skin.GetNumContours(), 0u);
+    ASSERT_GT(layer._core.GetNumContours(), 0u);
+    for (auto const& [contours, core] : {std::make_pair(&layer._skin, 0), std::make_pair(&layer._core, 1)})
+        for (M2DSliceContour const* c = contours->GetFirstContour(); c; c = c->GetNextContour())
+        {
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexCore2D), core);
+            EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 4);
+        }
+}
+
+// Without quadrants the one quadrant reaches over its cell, the platform and the data bounds.
+TEST(ConceptLaserProcessor, TheOneQuadrantHoldsThePlatformAndTheData)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(Plain());
+    processor.UpdateProcessingBoundaries(-30000, -40000, 0, 2600000, 2700000, 1000, false);
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    ASSERT_EQ(layer._quadrants.size(), 1u);
+    MCLLayerQuadrant const& q = *layer._quadrants[0];
+    EXPECT_EQ(std::vector<std::int64_t>({q._minX, q._maxX, q._minY, q._maxY}),
+              std::vector<std::int64_t>({-30000, 2600000, -40000, 2700000}));
+}
+
+// A part that reaches past a quadrant is clipped to it, whichever side it crosses.
+TEST(ConceptLaserProcessor, AQuadrantKeepsOnlyItsShareOfAPartThatCrossesIt)
+{
+    for (bool columns : {true, false})
+    {
+        SCOPED_TRACE(columns ? "two columns" : "two rows");
+        MCLParameters parameters = Plain();
+        parameters.m_platform.m_quadrants.m_enabled = true;
+        parameters.m_platform.m_quadrants.m_sizeX = columns ? 1100000 : 2500000;
+        parameters.m_platform.m_quadrants.m_sizeY = columns ? 2500000 : 1100000;
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        processor._ProcessLayer(layer, 0);
+        ASSERT_EQ(layer._quadrants.size(), 3u);
+        for (std::size_t q = 0; q < 2; ++q)
+        {
+            MCLLayerQuadrant const& quadrant = *layer._quadrants[q];
+            std::size_t points = 0;
+            for (MCLIslandArray const* islands : {&quadrant._skin, &quadrant._core})
+                for (M2DSliceContour const* c = islands->_area->GetFirstContour(); c; c = c->GetNextContour())
+                    for (auto const& [x, y] : PointsOf(*c))
+                    {
+                        ++points;
+                        EXPECT_TRUE(x >= quadrant._minX && x <= quadrant._maxX && y >= quadrant._minY &&
+                                    y <= quadrant._maxY)
+                            << "quadrant " << q << ": " << x << ", " << y;
+                    }
+            EXPECT_GT(points, 0u) << "quadrant " << q;
+        }
+    }
+}
+
+// A support part of two blocks of one kind, listed before a part of model 0.
+void SupportThenPart(M2DSlice& input)
+{
+    M2DSliceVectorTypeInfo support = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 2);
+    support.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+    M2DSliceContourLayer border;
+    AddContour(border, Reversed(Square(1500000, 1000000, 200000)), support);
+    AddContour(border, Reversed(Square(1000000, 1000000, 200000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+    input.CopyBorderFrom(border, true);
+    M2DSliceVectorLayer vectors;
+    for (long y : {1050000L, 1100000L})
+    {
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(support);
+        block->emplace_back(1500000, y, 1700000, y);
+    }
+    input.CopyVectorsFrom(vectors, true);
+}
+
+// Pre-processed output goes out in the scan order of the platform's vector order: part 0 before part 2.
+TEST(ConceptLaserProcessor, PreprocessedOutputIsInTheScanOrder)
+{
+    MCLParameters parameters = Hatched();
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    M2DSlice input, output;
+    SupportThenPart(input);
+    processor.OperateSingleSlice(output, input, 0);
+    ASSERT_GT(output.GetVectors().GetNumBlocks(), 2u);
+    EXPECT_EQ(output.GetVectors().GetFirstBlock()->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), 0);
+    VectorBlockCompareConceptLaser const compare(
+        &processor.GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
+    for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b && b->next; b = b->next)
+        EXPECT_NE(compare.Compare(b, b->next), 1);
+}
+
+// With scan optimisation, blocks of one part and kind are merged into one.
+TEST(ConceptLaserProcessor, ScanOptimizationMergesTheBlocksOfAPartsKind)
+{
+    MCLParameters parameters = Plain();
+    parameters.m_platform.SetScanOptimization(true);
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    M2DSlice input, output;
+    SupportThenPart(input);
+    processor.OperateSingleSlice(output, input, 0);
+    std::size_t blocks = 0, vectors = 0;
+    for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b; b = b->next)
+        if (b->GetTypeInfo().GetFlag(e2DSliceVectorTypeFlagIsSupport))
+        {
+            ++blocks;
+            vectors += b->size();
+        }
+    EXPECT_EQ(blocks, 1u);
+    EXPECT_EQ(vectors, 2u);
+}
+
 } // namespace

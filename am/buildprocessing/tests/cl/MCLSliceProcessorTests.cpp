@@ -1,6 +1,7 @@
 #include "am/buildprocessing/cl/MCLExceptions.h"
 #include "am/buildprocessing/cl/MCLLayer.h"
 #include "am/buildprocessing/cl/MCLSliceProcessor.h"
+#include "am/common/properties/PersistentProperties.h"
 
 #include "cl/MCLTestSupport.h"
 
@@ -231,6 +232,50 @@ TEST(ConceptLaserLayer, OffsetAndQuadrantCountsKeepWhatTheyHoldWhenUnchanged)
     EXPECT_EQ(layer._quadrants[5]->_skin.GetLayer(), &layer);
 }
 
+// Clearing a layer empties what its processing makes, each quadrant's islands and every offset layer
+// (whose number stays), and leaves its input, hatch area and grid alone. A smaller grid drops the
+// quadrants at its end.
+TEST(ConceptLaserLayer, ClearEmptiesTheMadeGeometryAndASmallerGridDropsTheLastQuadrants)
+{
+    MCLLayer layer;
+    M2DSliceVectorTypeInfo const any;
+    layer.SetNumInsideOffsets(2);
+    layer.SetNumOutsideOffsets(1);
+    layer.SetNumQuadrants(2, 1);
+    for (M2DSliceContourLayer* made :
+         {&layer._border, &layer._beamCompensatedBorder, &layer._core, &layer._skin, &layer._support,
+          layer._insideOffsets[1].get(), layer._outsideOffsets[0].get(),
+          layer._quadrants[1]->_skin._area.get(), layer._quadrants[1]->_core._area.get(),
+          layer._quadrants[0]->_core._dividedBorder.GetData().get()})
+        AddContour(*made, Square(0, 0, 10), any);
+    AddContour(layer._hatchArea, Square(0, 0, 10), any);
+    AddContour(layer._areas, Square(0, 0, 10), any);
+    layer._z = 7;
+
+    layer.Clear();
+    EXPECT_EQ(layer._border.GetNumContours(), 0u);
+    EXPECT_EQ(layer._beamCompensatedBorder.GetNumContours(), 0u);
+    EXPECT_EQ(layer._core.GetNumContours(), 0u);
+    EXPECT_EQ(layer._skin.GetNumContours(), 0u);
+    EXPECT_EQ(layer._support.GetNumContours(), 0u);
+    ASSERT_EQ(layer._insideOffsets.size(), 2u);
+    EXPECT_EQ(layer._insideOffsets[1]->GetNumContours(), 0u);
+    ASSERT_EQ(layer._outsideOffsets.size(), 1u);
+    EXPECT_EQ(layer._outsideOffsets[0]->GetNumContours(), 0u);
+    ASSERT_EQ(layer._quadrants.size(), 2u);
+    EXPECT_EQ(layer._quadrants[1]->_skin._area->GetNumContours(), 0u);
+    EXPECT_EQ(layer._quadrants[1]->_core._area->GetNumContours(), 0u);
+    EXPECT_EQ(layer._quadrants[0]->_core._dividedBorder.GetData()->GetNumContours(), 0u);
+    EXPECT_EQ(layer._hatchArea.GetNumContours(), 1u);
+    EXPECT_EQ(layer._areas.GetNumContours(), 1u);
+    EXPECT_EQ(layer._z, 7);
+
+    AddContour(*layer._quadrants[0]->_skin._area, Square(0, 0, 10), any);
+    layer.SetNumQuadrants(1, 1);
+    ASSERT_EQ(layer._quadrants.size(), 1u);
+    EXPECT_EQ(layer._quadrants[0]->_skin._area->GetNumContours(), 1u);
+}
+
 TEST(ConceptLaserLayer, PointPositions)
 {
     M2DSliceContourLayer layer;
@@ -383,6 +428,110 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsOnlyRegionsSmallerThanAnIsland)
     }
 }
 
+// The islands of one area, by their number.
+std::set<std::int64_t> IslandNumbers(MCLIslandArray const& islands, std::int64_t minX = INT64_MIN,
+                                     std::int64_t maxX = INT64_MAX)
+{
+    std::set<std::int64_t> numbers;
+    for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+         c = c->GetNextContour())
+        if (c->GetFirstPoint()->x >= minX && c->GetFirstPoint()->x <= maxX)
+            numbers.insert(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexArea));
+    return numbers;
+}
+
+// A region as wide or as high as one island is divided: only a smaller one is kept whole.
+TEST(ConceptLaserIslands, TheSmallAreaFilterDividesARegionAsLargeAsAnIsland)
+{
+    MCLPostProcessParameters post;
+    post.m_islands.Set(0, 5 * kMm, 5 * kMm);
+    post.m_islands.SetOrientation(0);
+    post.m_islands.SetFilterSmallAreas(true);
+    MCLSliceProcessor processor;
+    processor._SetCurrentParameters(&post);
+    MCLLayerQuadrant quadrant;
+    MCLIslandArray& islands = quadrant._skin;
+    // Both across the grid line at 10 mm: 5 mm wide and 4 mm high, 4 mm wide and 5 mm high.
+    AddContour(*islands._area,
+               Clockwise({{8 * kMm, 6 * kMm}, {13 * kMm, 6 * kMm}, {13 * kMm, 9 * kMm}, {8 * kMm, 9 * kMm}}),
+               M2DSliceVectorTypeInfo());
+    AddContour(
+        *islands._area,
+        Clockwise({{31 * kMm, 8 * kMm}, {34 * kMm, 8 * kMm}, {34 * kMm, 13 * kMm}, {31 * kMm, 13 * kMm}}),
+        M2DSliceVectorTypeInfo());
+    processor._DivideInIslands(0, islands, quadrant);
+    EXPECT_EQ(IslandNumbers(islands, 0, 20 * kMm).size(), 2u) << "5 mm wide";
+    EXPECT_EQ(IslandNumbers(islands, 20 * kMm).size(), 2u) << "5 mm high";
+}
+
+// Small regions kept whole are turned into the grid's frame with the rest: taken back by the array's
+// transformation they lie where they were.
+TEST(ConceptLaserIslands, SmallRegionsTurnWithTheGrid)
+{
+    MCLPostProcessParameters post;
+    post.m_islands.Set(0, 5 * kMm, 5 * kMm);
+    post.m_islands.SetOrientation(30);
+    post.m_islands.SetFilterSmallAreas(true);
+    MCLSliceProcessor processor;
+    processor._SetCurrentParameters(&post);
+    MCLLayerQuadrant quadrant;
+    MCLIslandArray& islands = quadrant._skin;
+    AddContour(*islands._area, Clockwise(Square(8 * kMm, 8 * kMm, 2 * kMm)), M2DSliceVectorTypeInfo());
+    processor._DivideInIslands(0, islands, quadrant);
+    M2DSliceContourLayer back;
+    back.Add(*islands._dividedBorder.GetData());
+    ASSERT_TRUE(islands._dividedBorder.GetTransformation());
+    M2DSliceUtilities::Transform(back, *islands._dividedBorder.GetTransformation(),
+                                 M2DSliceUtilities::TransformOptions());
+    ASSERT_EQ(back.GetNumContours(), 1u);
+    for (auto const& [x, y] : PointsOf(*back.GetFirstContour()))
+    {
+        EXPECT_TRUE(std::llabs(x - 8 * kMm) <= 1 || std::llabs(x - 10 * kMm) <= 1) << x;
+        EXPECT_TRUE(std::llabs(y - 8 * kMm) <= 1 || std::llabs(y - 10 * kMm) <= 1) << y;
+    }
+}
+
+// The island type chooses the grid: rectangles, hexagons or stripes of the island size.
+TEST(ConceptLaserIslands, TheIslandTypeChoosesTheGridsShape)
+{
+    std::size_t counts[3] = {};
+    for (int type = 0; type < 3; ++type)
+    {
+        MCLPostProcessParameters post;
+        post.m_islands.Set(type, 5 * kMm, 5 * kMm);
+        post.m_islands.SetOrientation(0);
+        MCLSliceProcessor processor;
+        processor._SetCurrentParameters(&post);
+        MCLLayerQuadrant quadrant;
+        MCLIslandArray& islands = quadrant._skin;
+        AddContour(*islands._area, Clockwise(Square(0, 0, 20 * kMm)), M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(0, islands, quadrant);
+        counts[type] = IslandNumbers(islands).size();
+    }
+    // The grid is centred on the origin: the 20 mm square meets five cells or stripes each way.
+    EXPECT_EQ(counts[0], 25u) << "rectangles";
+    EXPECT_EQ(counts[2], 5u) << "stripes";
+    EXPECT_NE(counts[1], 25u) << "hexagons";
+    EXPECT_NE(counts[1], 5u) << "hexagons";
+}
+
+// Rectangular islands take both sizes: a 20 by 10 mm area in 5 by 10 mm islands of the centred grid
+// meets five columns and two rows.
+TEST(ConceptLaserIslands, RectangularIslandsTakeBothSizes)
+{
+    MCLPostProcessParameters post;
+    post.m_islands.Set(0, 5 * kMm, 10 * kMm);
+    post.m_islands.SetOrientation(0);
+    MCLSliceProcessor processor;
+    processor._SetCurrentParameters(&post);
+    MCLLayerQuadrant quadrant;
+    MCLIslandArray& islands = quadrant._skin;
+    AddContour(*islands._area, Clockwise({{0, 0}, {20 * kMm, 0}, {20 * kMm, 10 * kMm}, {0, 10 * kMm}}),
+               M2DSliceVectorTypeInfo());
+    processor._DivideInIslands(0, islands, quadrant);
+    EXPECT_EQ(IslandNumbers(islands).size(), 5u * 2u);
+}
+
 TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
 {
     for (bool preprocessed : {false, true})
@@ -516,6 +665,37 @@ TEST(ConceptLaserProcessor, OperateNeedsBothStacksAndOpenContoursAreRefused)
     }
 }
 
+// With the check on, an open border contour of part 0 is refused too; one without a model index is
+// passed over.
+TEST(ConceptLaserProcessor, OpenContoursOfPartZeroAreRefusedAndThoseOfNoPartPassedOver)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(ProcessorParameters(false));
+    MCLSliceProcessor::Options options;
+    options.CheckOpenContours = true;
+    processor.SetOptions(options);
+    M2DSlice input, output;
+    M2DSliceContourLayer border;
+    AddContour(border, Square(0, 0, 1000), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), true, false);
+    input.CopyBorderFrom(border, true);
+    EXPECT_NO_THROW(processor.OperateSingleSlice(output, input, 0));
+
+    M2DSlice part0, output0;
+    M2DSliceContourLayer border0;
+    AddContour(border0, Square(0, 0, 1000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0),
+               true, false);
+    part0.CopyBorderFrom(border0, true);
+    try
+    {
+        processor.OperateSingleSlice(output0, part0, 0);
+        FAIL() << "an open contour of part 0 passed";
+    }
+    catch (OpenContoursInPartException const& error)
+    {
+        EXPECT_EQ(error.GetModelIndex(), 0);
+    }
+}
+
 TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeStackMode)
 {
     auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
@@ -580,5 +760,71 @@ TEST(ConceptLaserPartNumbers, NumberThePartsOfASliceInOrder)
     EXPECT_EQ(parts.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 3)), 0);
     EXPECT_EQ(parts.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 5)), 1);
     EXPECT_EQ(parts.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 9)), 0);
+
+    // Areas, then vectors, then points.
+    M2DSlice other(1000);
+    M2DSliceContourLayer areas;
+    AddContour(areas, Square(0, 0, 100000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 4));
+    other.CopyAreasFrom(areas, true);
+    M2DSlicePointLayer points;
+    points.AddNewBlock()->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 6));
+    other.CopyPointsFrom(points, true);
+    M2DSliceVectorLayer vectors;
+    M2DSliceVectorBlock* block = vectors.AddNewBlock();
+    block->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 2));
+    block->emplace_back(0, 0, 10, 0);
+    other.CopyVectorsFrom(vectors, true);
+    VectorTypeFilterOnModelAndComponentIndex const kinds(other);
+    EXPECT_EQ(kinds.GetNumTypes(), 3u);
+    EXPECT_EQ(kinds.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(), 4)), 0);
+    EXPECT_EQ(kinds.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(), 2)), 1);
+    EXPECT_EQ(kinds.GetTypeIndex(OfModel(M2DSliceVectorTypeInfo(), 6)), 2);
+}
+
+// A new processor's platform is 250 mm each way; the slice thickness sets both values; the processing
+// boundaries are set, or widened when extending.
+TEST(ConceptLaserProcessor, PlatformThicknessAndBoundariesOfTheParameters)
+{
+    MCLSliceProcessor processor;
+    for (long size : processor.GetParameters().m_platform.m_platform)
+        EXPECT_EQ(size, 2500000);
+    processor.SetSliceThickness(300, 150);
+    EXPECT_EQ(processor.GetParameters().m_slice.m_thickness, 300);
+    EXPECT_EQ(processor.GetParameters().m_slice.m_thicknessFine, 150);
+
+    auto const bounds = [&processor] {
+        MCLPostProcessParameters const& post =
+            processor.GetParameters().m_platform.GetPostProcessParameters();
+        return std::vector<long>{post.m_dataMin[0], post.m_dataMin[1], post.m_dataMin[2],
+                                 post.m_dataMax[0], post.m_dataMax[1], post.m_dataMax[2]};
+    };
+    processor.UpdateProcessingBoundaries(-5, -6, -7, 50, 60, 70, false);
+    EXPECT_EQ(bounds(), (std::vector<long>{-5, -6, -7, 50, 60, 70}));
+    processor.UpdateProcessingBoundaries(-1, -9, 0, 40, 90, 80, true);
+    EXPECT_EQ(bounds(), (std::vector<long>{-5, -9, -7, 50, 90, 80}));
+    processor.UpdateProcessingBoundaries(1, 2, 3, 4, 5, 6, false);
+    EXPECT_EQ(bounds(), (std::vector<long>{1, 2, 3, 4, 5, 6}));
+}
+
+// The whole-stack mode hands the input stack's properties on to the output stack.
+TEST(ConceptLaserProcessor, TheWholeStackModeCopiesTheStacksProperties)
+{
+    auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    M2DSliceContourLayer border;
+    AddContour(border, Clockwise(Square(0, 0, 100000)),
+               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+    input->AddSlicePosition(1000)->CopyBorderFrom(border, true);
+    ASSERT_NE(input->GetProperties(), nullptr);
+    input->GetProperties()->SetProperty<std::string>("Marker", "from the input");
+    MCLSliceProcessor processor;
+    processor.SetParameters(ProcessorParameters(false));
+    processor.SetInputSliceStack(input);
+    processor.SetOutputSliceStack(output);
+    processor.Operate({});
+    ASSERT_NE(output->GetProperties(), nullptr);
+    std::string const* marker = output->GetProperties()->GetProperty<std::string>("Marker");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(*marker, "from the input");
 }
 } // namespace

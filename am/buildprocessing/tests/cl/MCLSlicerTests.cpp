@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string CheckScript()
 {
@@ -345,6 +347,79 @@ TEST_P(ConceptLaserSlicerBoundaries, NegativeBeamCompensationGrowsTheBuildBoxByT
 INSTANTIATE_TEST_SUITE_P(Beams, ConceptLaserSlicerBoundaries,
                          ::testing::Values(BeamRow{-500, 1000}, BeamRow{500, 0}, BeamRow{0, 0}));
 
+// A part's box is that of its placed mesh, each coordinate cut toward zero: moved 20.00005 mm in x, the
+// 10 mm cube from x 5 mm reaches from 25.00005 to 35.00005 mm, boxed as 250000 to 350000.
+TEST(ConceptLaserSlicer, APartsBoxIsThatOfItsPlacedMeshCutTowardZero)
+{
+    Mesh m;
+    LoadScad(m, "placed", "translate([5,6,0]) cube([10,12,3]);");
+    if (!m.loaded)
+        GTEST_SKIP() << "openscad missing";
+    MMTransformMatrix placement;
+    placement.AddTranslation(MMPoint3d<double>(200000.5, 0, 0));
+    MCLSlicer slicer;
+    slicer.AddStl(&m.mesh, placement, false);
+    slicer.SetParameters(SlicerParameters("trace.log"));
+    slicer.m_outputPath = FreshFolder("placed") + "/build.cls";
+    ASSERT_TRUE(slicer.Operate(nullptr));
+    MCLPostProcessParameters const& post =
+        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    EXPECT_EQ(post.m_dataMin[0], 250000);
+    EXPECT_EQ(post.m_dataMax[0], 350000);
+    EXPECT_EQ(post.m_dataMin[1], 60000);
+    EXPECT_EQ(post.m_dataMax[1], 180000);
+    // No support part: the header's summary has no support entry.
+    EXPECT_THAT(TrevTest::ReadBytes(slicer.m_outputPath).substr(0, 521), Not(HasSubstr(" Support;")));
+}
+
+// The slicer writes the file version it holds, and a second run finds the same boundaries (the box
+// starts afresh, so a negative beam compensation grows it only once).
+TEST(ConceptLaserSlicer, TheFileVersionIsTheSlicersAndASecondRunStartsTheBoxAfresh)
+{
+    Mesh m;
+    LoadScad(m, "again", "translate([5,6,0]) cube([10,12,3]);");
+    if (!m.loaded)
+        GTEST_SKIP() << "openscad missing";
+    MCLParameters parameters = SlicerParameters("trace.log");
+    parameters.m_platform.GetPostProcessParameters().m_beamCompensation = -500;
+    MCLSlicer slicer;
+    slicer.AddStl(&m.mesh, MMTransformMatrix(), false);
+    slicer.SetParameters(parameters);
+    slicer.m_fileVersion = 4;
+    slicer.m_outputPath = FreshFolder("again") + "/build.cls";
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(slicer.Operate(nullptr));
+        MCLPostProcessParameters const& post =
+            slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+        EXPECT_EQ(post.m_dataMin[0], 49000);
+        EXPECT_EQ(post.m_dataMax[0], 151000);
+        EXPECT_EQ(TrevTest::ReadBytes(slicer.m_outputPath).substr(0, 38),
+                  "CONCEPT Laser Slice File version 0004;");
+    }
+}
+
+// The build box is the union of the parts' boxes, whichever part reaches furthest.
+TEST(ConceptLaserSlicer, TheBuildBoxHoldsEveryPart)
+{
+    Mesh far, near;
+    LoadScad(far, "far", "translate([20,0,0]) cube(10);");
+    LoadScad(near, "near", "cube(10);");
+    if (!far.loaded || !near.loaded)
+        GTEST_SKIP() << "openscad missing";
+    MCLSlicer slicer;
+    slicer.AddStl(&far.mesh, MMTransformMatrix(), false);
+    slicer.AddStl(&near.mesh, MMTransformMatrix(), false);
+    slicer.SetParameters(SlicerParameters("trace.log"));
+    slicer.m_outputPath = FreshFolder("union") + "/build.cls";
+    ASSERT_TRUE(slicer.Operate(nullptr));
+    MCLPostProcessParameters const& post =
+        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    EXPECT_EQ(post.m_dataMin[0], 0);
+    EXPECT_EQ(post.m_dataMax[0], 300000);
+}
+
 TEST(ConceptLaserSlicer, AnEmptyMeshKeepsThe32BitExtremesAsBoundaries)
 {
     MStlBase mesh;
@@ -387,12 +462,21 @@ TEST(ConceptLaserSlicer, PartsCarryTheirPositionAsModelIndex)
     for (auto const& layer : tree.get_child("layers"))
     {
         for (auto const& c : layer.second.get_child("border"))
+        {
             models.insert(c.second.get<int>("model"));
+            // The support part's contours are exposed with the support set, the other's with the border set.
+            EXPECT_EQ(c.second.get<int>("set") % 5, c.second.get<int>("model") == 1 ? 2 : 0);
+        }
         for (auto const& b : layer.second.get_child("blocks"))
             blockModels.insert(b.second.get<int>("model"));
     }
     EXPECT_EQ(models, (std::set<int>{0, 1}));
     EXPECT_EQ(blockModels, (std::set<int>{0, 1}));
+    // The build box holds both parts.
+    MCLPostProcessParameters const& post =
+        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    EXPECT_EQ(post.m_dataMin[0], 0);
+    EXPECT_EQ(post.m_dataMax[0], 300000);
     EXPECT_THAT(TrevTest::ReadBytes(path).substr(0, 512), ::testing::HasSubstr(" Support;"));
 }
 
@@ -451,50 +535,58 @@ TEST_F(ProcessedSource, AnEmptySliceGivesAnEmptySliceAtItsHeightAndNoItems)
     EXPECT_EQ(source.GetSliceZPosition(1), 2000);
 }
 
+// Sorted by the vector order of the processor's parameters: the parts one after the other (the
+// default), or every kind of all parts before the next kind.
 TEST_F(ProcessedSource, ItemsOfASliceComeInTheScanOrder)
 {
-    // Two parts side by side, models 0 and 1.
-    M2DSlice slice(1000);
-    M2DSliceContourLayer border;
-    // Outer contours run clockwise (y up).
-    AddContour(border, Reversed(Square(0, 0, 100000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-    AddContour(border, Reversed(Square(200000, 0, 100000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
-    slice.CopyBorderFrom(border, true);
-    M2DSlicePointLayer points;
-    M2DSlicePointBlock* dots = points.AddNewBlock();
-    dots->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 1));
-    dots->Append(M2DSlicePoint{250000, 50000});
-    slice.CopyPointsFrom(points, true);
-    auto holder = boost::shared_ptr<ISource2DSlices>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
-    auto* stack = static_cast<M2DSliceStack*>(holder.get());
-    stack->SetSliceThickness(1000);
-    stack->AddSlicePosition(1000)->Add(slice);
-    MCLSliceSourceProcessor source;
-    source.GetProcessor().SetParameters(SlicerParameters("trace.log"));
-    source.GetProcessor().UpdateProcessingBoundaries(0, 0, 0, 300000, 100000, 1000, false);
-    source.SetSource(holder);
-    holder.reset();
-    source.StartGettingSlices();
-    M2DSliceConstDataItems items;
-    source.GetSliceItems(items, 0);
-    ASSERT_FALSE(items.m_items.empty());
-    ASSERT_EQ(items.m_slices.size(), 1u);
-    std::set<long> models;
-    std::size_t pointItems = 0;
-    M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
-        &source.GetProcessor().GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
-    for (std::size_t i = 0; i < items.m_items.size(); ++i)
+    for (std::int32_t const partsFirst : {0, 1})
     {
-        EXPECT_NE(items.m_items[i].GetKind(), M2DSliceConstDataItem::eContour);
-        pointItems += items.m_items[i].GetKind() == M2DSliceConstDataItem::ePointBlock ? 1 : 0;
-        models.insert(items.m_items[i].GetVectorTypeInfo()->GetIndex(e2DSliceVectorTypeIndexModel));
-        if (i > 0)
-            EXPECT_NE(compare.Compare(items.m_items[i - 1], items.m_items[i]), 1) << i;
+        SCOPED_TRACE(partsFirst);
+        // Two parts side by side, models 0 and 1.
+        M2DSlice slice(1000);
+        M2DSliceContourLayer border;
+        // Outer contours run clockwise (y up).
+        AddContour(border, Reversed(Square(0, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        AddContour(border, Reversed(Square(200000, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 1));
+        slice.CopyBorderFrom(border, true);
+        M2DSlicePointLayer points;
+        M2DSlicePointBlock* dots = points.AddNewBlock();
+        dots->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(), 0));
+        dots->Append(M2DSlicePoint{50000, 50000});
+        slice.CopyPointsFrom(points, true);
+        auto holder = boost::shared_ptr<ISource2DSlices>(new M2DSliceStack(e2DSliceStackCachingNoTempFiles));
+        auto* stack = static_cast<M2DSliceStack*>(holder.get());
+        stack->SetSliceThickness(1000);
+        stack->AddSlicePosition(1000)->Add(slice);
+        MCLSliceSourceProcessor source;
+        MCLParameters parameters = SlicerParameters("trace.log");
+        parameters.m_platform.GetPostProcessParameters().m_vectorOrder.m_sorting.m_order[0] = partsFirst;
+        source.GetProcessor().SetParameters(parameters);
+        source.GetProcessor().UpdateProcessingBoundaries(0, 0, 0, 300000, 100000, 1000, false);
+        source.SetSource(holder);
+        holder.reset();
+        source.StartGettingSlices();
+        M2DSliceConstDataItems items;
+        source.GetSliceItems(items, 0);
+        ASSERT_FALSE(items.m_items.empty());
+        ASSERT_EQ(items.m_slices.size(), 1u);
+        std::set<long> models;
+        std::size_t pointItems = 0;
+        M2DSliceUtilities::VectorBlockCompareConceptLaser const compare(
+            &source.GetProcessor().GetParameters().m_platform.GetPostProcessParameters().m_vectorOrder);
+        for (std::size_t i = 0; i < items.m_items.size(); ++i)
+        {
+            EXPECT_NE(items.m_items[i].GetKind(), M2DSliceConstDataItem::eContour);
+            pointItems += items.m_items[i].GetKind() == M2DSliceConstDataItem::ePointBlock ? 1 : 0;
+            models.insert(items.m_items[i].GetVectorTypeInfo()->GetIndex(e2DSliceVectorTypeIndexModel));
+            if (i > 0)
+                EXPECT_NE(compare.Compare(items.m_items[i - 1], items.m_items[i]), 1) << i;
+        }
+        EXPECT_EQ(models, (std::set<long>{0, 1}));
+        EXPECT_EQ(pointItems, 1u); // the point block is sorted among the hatches
     }
-    EXPECT_EQ(models, (std::set<long>{0, 1}));
-    EXPECT_EQ(pointItems, 1u); // the point block is sorted among the hatches
 }
 
 } // namespace

@@ -147,4 +147,70 @@ TEST(ConceptLaserTrace, APathInTheParametersNeverChoosesTheFolder)
     EXPECT_THAT(TrevTest::ReadBytes(folder + "/" + name), HasSubstr("All Slices"));
 }
 
+// A block lists its part's component index; only parts of the post-process map have a post-process
+// entry, and a nameless map entry prints as unknown even without a scanning map; a second write replaces
+// the trace.
+TEST(ConceptLaserTrace, ComponentsPostProcessEntriesAndASecondWrite)
+{
+    M2DSliceStack stack;
+    stack.SetSliceThickness(300);
+    M2DSlice* slice = stack.AddSlicePosition(300);
+    M2DSliceVectorLayer vectors;
+    for (long model : {0L, 1L})
+    {
+        M2DSliceVectorTypeInfo info = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), model);
+        info.SetIndex(e2DSliceVectorTypeIndexAssemblyItem, 3);
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(info);
+        block->emplace_back(0, model * 1000, 1000, model * 1000);
+    }
+    slice->CopyVectorsFrom(vectors, true);
+    MCLVectorTypeToPostprocessParameterMap post;
+    M2DSliceVectorTypeInfo part0 = OfModel(M2DSliceVectorTypeInfo(), 0);
+    part0.SetIndex(e2DSliceVectorTypeIndexAssemblyItem, 3);
+    post.SetParameters(part0, MCLPostProcessParameters());
+    std::string const path = TrevTest::ScratchPath("components.cls");
+    MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(WriteFile(path, stack, parameters, 5, nullptr, nullptr, &post));
+    std::string const trace = TrevTest::ReadBytes(TracePath(path));
+    EXPECT_THAT(trace, HasSubstr("\nV: (0, 3): 0/Hatches (1)\n"));
+    EXPECT_THAT(trace, HasSubstr("\nV: (1, 3): 0/Hatches (1)\n"));
+    EXPECT_THAT(trace, HasSubstr("0 (\"<unknown>\")\n"));
+    EXPECT_EQ(trace.find("0 (\"<unknown>\")\n\n"), std::string::npos) << "the set's values follow its name";
+    EXPECT_THAT(trace, HasSubstr("(0, 3): \"<unknown>\"\t\t0\n"));
+    std::string const mapping = "Assembly component to process parameters mapping: \n";
+    std::size_t const section = trace.find(mapping);
+    ASSERT_NE(section, std::string::npos);
+    std::size_t const next = trace.find("Assembly component to scanning parameters mapping", section);
+    EXPECT_EQ(trace.substr(section, next - section).find("(1, 3)"), std::string::npos);
+    EXPECT_EQ(trace.find(mapping, section + 1), std::string::npos) << "written once";
+}
+
+// The scanning section lists the five sets of a part under their headings: border, inner contours,
+// hatches, support, porous.
+TEST(ConceptLaserTrace, TheScanningSectionListsEachKindUnderItsHeading)
+{
+    M2DSliceStack stack;
+    MakeStack(stack, {{2000, true}});
+    MCLScanningParameters set;
+    set.GetBorderBuildParameters().m_laserPower = 1111;
+    set.GetHatchingBuildParameters().m_laserPower = 2222;
+    set.GetSupportBuildParameters().m_laserPower = 3333;
+    set.GetPointsBuildParameters().m_laserPower = 4444;
+    set.GetInnerContourBuildParameters().m_laserPower = 5555;
+    MCLVectorTypeToScanningParameterMap scanning;
+    scanning.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), set);
+    std::string const path = TrevTest::ScratchPath("kinds.cls");
+    MCLParameters parameters = TestParameters(BaseName(TracePath(path)));
+    ASSERT_TRUE(WriteFile(path, stack, parameters, 5, &scanning));
+    std::string const trace = TrevTest::ReadBytes(TracePath(path));
+    std::vector<std::size_t> at;
+    for (char const* text : {"Border:Contours \n", "1111", "Border:InsideContours \n", "5555", "Hatches: \n",
+                             "2222", "Support: \n", "3333", "Porous: \n", "4444"})
+        at.push_back(trace.find(text, at.empty() ? 0 : at.back()));
+    for (std::size_t i = 0; i < at.size(); ++i)
+        EXPECT_NE(at[i], std::string::npos) << i;
+}
+
 } // namespace

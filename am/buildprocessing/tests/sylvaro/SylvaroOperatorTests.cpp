@@ -405,4 +405,79 @@ TEST(SylvaroProviders, PartNamesAndDefaultParameters)
     EXPECT_NE(init.m_sliceStacks[0], init.m_sliceStacks[1]);
 }
 
+// A part whose mesh is marked as support is a support instance, and every new instance passes the
+// operator's hook before it is listed.
+TEST(SylvaroOperator, AMeshMarkedAsSupportGivesASupportInstanceAndTheHookSeesEveryNewInstance)
+{
+    struct Hooked : OperatorProcessing
+    {
+        void OnInitBuildInstance(std::shared_ptr<BuildInstance>& instance) const override
+        {
+            instance->m_name = "seen " + instance->m_name;
+        }
+    };
+    Scene setup;
+    setup.AddBoxPart("part", 0, 0, 0, 10, 10, 1);
+    setup.AddBoxPart("support", 20, 0, 0, 30, 10, 1)->GetStl()->GetProperties().SetIsSupport(true);
+    auto record = std::make_shared<Record>();
+    auto exporter = std::make_unique<RecordingExporter>();
+    RecordingExporter* seen = exporter.get();
+    Hooked op;
+    op.SetPlatform(setup.platform);
+    op.SetOutputDirectory(setup.folder);
+    op.SetEventHandler(new RecordingHandler(record));
+    op.SetExporter(std::move(exporter));
+    ASSERT_NO_THROW(op.Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    ASSERT_EQ(op.GetBuildInstances().size(), 2u);
+    EXPECT_FALSE(op.GetBuildInstances()[0]->m_isSupport);
+    EXPECT_TRUE(op.GetBuildInstances()[1]->m_isSupport);
+    EXPECT_EQ(seen->names, (std::vector<std::string>{"seen part", "seen support"}));
+}
+
+// A component carrying the non-solid support id is a support instance too, though not a solid one.
+TEST(SylvaroOperator, ANonSolidSupportComponentIsASupportButNotASolidOne)
+{
+    Scene setup;
+    AssembledPart part(setup);
+    part.support->SetGuid(TrevAM::PropertyIDs::IDComponentNonSolidSupport);
+    auto record = std::make_shared<Record>();
+    auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+    op->SetParameterProvider(std::make_unique<PerComponentProvider>());
+    ASSERT_NO_THROW(op->Operate()) << (record->errors.empty() ? "" : record->errors[0]);
+    auto const& instances = op->GetBuildInstances();
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_FALSE(instances[0]->m_isSupport);
+    EXPECT_TRUE(instances[1]->m_isSupport);
+    EXPECT_TRUE(instances[1]->m_isNonSolidSupport);
+    EXPECT_FALSE(instances[1]->m_isSolidSupport);
+    EXPECT_EQ(instances[1]->m_component, part.support);
+}
+
+// A mesh meant to be solid whose slices stay open fails the run; the same mesh not meant to be solid
+// passes.
+TEST(SylvaroOperator, OpenContoursOfAMeshMeantToBeSolidFailTheRun)
+{
+    for (bool solid : {true, false})
+    {
+        Scene setup;
+        MStlBase* mesh = setup.database.AddStl();
+        TrevTest::AddBox(*mesh, Mm(0), Mm(0), Mm(0), Mm(10), Mm(10), Mm(1), true); // one side left out
+        mesh->GetProperties().SetIsSupposedSolid(solid);
+        setup.platform->AddPartInstance(mesh)->SetName("open");
+        auto record = std::make_shared<Record>();
+        auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+        if (solid)
+        {
+            EXPECT_THROW(op->Operate(), Failure);
+            EXPECT_EQ(record->errors, std::vector<std::string>{"Unexpected open contours after slicing."});
+        }
+        else
+        {
+            op->Operate();
+            EXPECT_TRUE(std::find(record->errors.begin(), record->errors.end(),
+                                  "Unexpected open contours after slicing.") == record->errors.end());
+        }
+    }
+}
+
 } // namespace
