@@ -36,8 +36,8 @@ public:
 class KeptMesh final : public TrevSDK::Rendering::IMesh
 {
 public:
-    std::uint32_t GetSortingKey() const override { return 0; }
-    void SetSortingKey(unsigned int) override {}
+    std::uint32_t GetSortingKey() const override { return sortingKey; }
+    void SetSortingKey(unsigned int key) override { sortingKey = key; }
     TrevSDK::Rendering::StringId GetTechnique() const override { return {}; }
     TrevSDK::Rendering::GpuContextConfiguration AddCommands(
         TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& c) override
@@ -79,6 +79,7 @@ public:
     std::shared_ptr<TrevSDK::Rendering::IGeometry> geometry;
     MMTransformMatrix transform;
     TrevSDK::Rendering::MeshType type = TrevSDK::Rendering::MeshType::Points;
+    std::uint32_t sortingKey = 0;
 };
 
 class KeepingRenderer final : public TrevTrianglesRenderingTest::FakeRenderer
