@@ -10,6 +10,7 @@
 #include "SceneTestDoubles.h"
 
 #include "app/core/CameraInfo.h"
+#include "app/core/OEM.h"
 #include "app/core/Part.h"
 #include "app/scene/PartMeshItem.h"
 #include "app/scene/RenderHelpers.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -218,6 +220,10 @@ struct Picture
     MMTransformMatrix camera; ///< world to the picture's square, -1 to 1 across
     MMTransformMatrix placement;
     MBoundingBox3D<float> geometry;
+    TrevSDK::Rendering::PhongMaterialData front, back; ///< the mesh's material as drawn
+    float transparency = 0.0f;
+    Color clear;
+    std::vector<TrevSDK::Rendering::DirectionalLightData> lights;
 };
 
 /// A thumbnail target that keeps what each draw showed; it gives no pixels back, so no picture reaches the part.
@@ -227,7 +233,7 @@ public:
     explicit PictureTarget(std::vector<Picture>& pictures) : _pictures(pictures) {}
     TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
     TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
-    void Draw(TrevSDK::Rendering::IRenderQueue& queue, Color const&) override
+    void Draw(TrevSDK::Rendering::IRenderQueue& queue, Color const& clear) override
     {
         auto& recorded = dynamic_cast<SceneTest::RecordingQueue&>(queue);
         ASSERT_FALSE(recorded.contexts.empty());
@@ -236,8 +242,17 @@ public:
             auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
             ASSERT_NE(mesh, nullptr);
             ASSERT_NE(mesh->geometry, nullptr);
-            _pictures.push_back({recorded.contexts.back().context.viewTransformation, mesh->transform,
-                                 mesh->geometry->GetBoundingBox()});
+            Picture picture{recorded.contexts.back().context.viewTransformation, mesh->transform,
+                            mesh->geometry->GetBoundingBox()};
+            if (auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get()))
+            {
+                picture.front = material->front;
+                picture.back = material->back;
+            }
+            picture.transparency = mesh->transparency;
+            picture.clear = clear;
+            picture.lights = recorded.contexts.back().context.directionalLights;
+            _pictures.push_back(picture);
         }
     }
     TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
@@ -491,6 +506,22 @@ TEST(PartItemFrames, AColouredMeshIsLitThroughItsVertexColours)
             EXPECT_EQ(front.ambientModulation, grey1);
             EXPECT_EQ(front.diffuseModulation, colour);
             EXPECT_EQ(front.specularModulation, grey2);
+        }
+        else
+        {
+            // Triangles without a colour of their own carry the default red.
+            auto const* geometry = dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(
+                renderer->meshes.front()->geometry.get());
+            ASSERT_NE(geometry, nullptr);
+            ASSERT_EQ(geometry->description.GetColorCount(), 1u);
+            ASSERT_GT(geometry->vertices, 0u);
+            std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / 4u;
+            unsigned char bytes[4];
+            std::memcpy(bytes, &geometry->floats[stride - 1], 4);
+            EXPECT_EQ(bytes[0], 255);
+            EXPECT_EQ(bytes[1], 0);
+            EXPECT_EQ(bytes[2], 0);
+            EXPECT_EQ(bytes[3], 255);
         }
     }
 }
@@ -762,4 +793,194 @@ TEST(WiredBoxFrames, EachFrameMakesTheLinesAnewAtItsWidthAndPlacement)
     box.Render(queue, shift, 1.0f);
     MMPoint3d<double> const moved = mesh->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
     EXPECT_DOUBLE_EQ(moved.x, 5.0);
+}
+
+// The picture shows the part in light grey, lit along the picture's view, opaque, on a magenta key that
+// the reduction leaves out; the mesh then gets its own look back for the scene.
+TEST(PartItemOnRenderThread, ThePictureIsLightGreyOnTheKeyAndTheMeshGetsItsLookBack)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    Color const colour(0.25f, 0.75f, 0.5f, 1.0f);
+    part->SetColor(colour);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_FlippedTriangles, true);
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<PicturingRenderer>();
+    SceneTest::TestLogger logger;
+    DrawFrame(*item, renderer, logger);
+    ASSERT_EQ(renderer->pictures.size(), 1u);
+    auto const shaded = renderer->meshes.front();
+    shaded->transparency = 0.5f;
+    part->InvalidateThumbnail();
+    DrawFrame(*item, renderer, logger);
+    ASSERT_EQ(renderer->pictures.size(), 2u);
+    Picture const& picture = renderer->pictures.back();
+    Color const black(0, 0, 0, 1), grey(0.9f, 0.9f, 0.9f, 1);
+    for (auto const* side : {&picture.front, &picture.back})
+    {
+        EXPECT_EQ(side->ambient, black);
+        EXPECT_EQ(side->diffuse, grey);
+        EXPECT_EQ(side->specular, black);
+        EXPECT_EQ(side->shininess, 20.0f);
+        EXPECT_FALSE(side->useVertexColors);
+    }
+    EXPECT_EQ(picture.transparency, 0.0f) << "drawn opaque";
+    EXPECT_EQ(picture.clear, Color(1, 0, 1, 0)) << "on the magenta key";
+    ASSERT_EQ(picture.lights.size(), 1u);
+    // Seen from the isometric corner, the light comes along the view, not straight down.
+    EXPECT_GT(std::abs(picture.lights[0].direction[0]), 0.1f);
+    EXPECT_GT(std::abs(picture.lights[0].direction[1]), 0.1f);
+    EXPECT_EQ(shaded->transparency, 0.5f) << "the mesh's own transparency back";
+    auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(shaded->material.get());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->front.diffuse, colour);
+    EXPECT_EQ(material->back.ambient, Color(1, 0, 0, 1));
+}
+
+// The picture's view is fitted to the part's box grown by 1.2 in every direction: a bar along any axis
+// spans 1 / 1.2 of the picture's wider side, centred.
+TEST(PartItemOnRenderThread, APictureKeepsAMarginOfTheFactorAlongEveryAxis)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        double size[3] = {10, 10, 10};
+        size[axis] = 100;
+        auto mesh = MakeBox(size[0], size[1], size[2]);
+        auto part = std::make_shared<Part>("bar");
+        part->AttachStl(mesh, false);
+        auto item = std::make_unique<Mesh>(part);
+        auto renderer = std::make_shared<PicturingRenderer>();
+        SceneTest::TestLogger logger;
+        DrawFrame(*item, renderer, logger);
+        ASSERT_EQ(renderer->pictures.size(), 1u) << axis;
+        Framing const f = FramingOf(renderer->pictures.back());
+        double const wider = std::max(f.hi[0] - f.lo[0], f.hi[1] - f.lo[1]);
+        EXPECT_NEAR(wider, 2.0 / 1.2, 0.02) << "bar along axis " << axis;
+        EXPECT_NEAR(f.lo[0], -f.hi[0], 1e-6) << axis;
+        EXPECT_NEAR(f.lo[1], -f.hi[1], 1e-6) << axis;
+    }
+}
+
+namespace
+{
+/// A thumbnail target whose picture has a 2 x 2 block of colour in its top left corner on the magenta key
+/// (or only the key), handed over in the row order asked for, as the device does.
+class CornerTarget final : public TrevSDK::Rendering::IOffscreenRenderTarget
+{
+public:
+    explicit CornerTarget(bool const& covered) : _covered(covered) {}
+    TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
+    TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
+    void Draw(TrevSDK::Rendering::IRenderQueue&, Color const&) override {}
+    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
+                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
+                                                       TrevSDK::Rendering::StringId,
+                                                       TrevSDK::Rendering::SamplerStateId) override
+    {
+        return mapping;
+    }
+    void SetAlphaChannel(bool) override {}
+    bool HasAlphaChannel() const override { return true; }
+    bool ExtractImageData(TrevSDK::Rendering::ImageDescription image) override
+    {
+        auto* bytes = static_cast<unsigned char*>(image.data);
+        for (std::uint32_t row = 0; row < 144; ++row)
+            for (std::uint32_t x = 0; x < 144; ++x)
+            {
+                std::uint32_t const fromTop = image.rowOrder == 1 ? 143 - row : row;
+                bool const corner = _covered && fromTop < 2 && x < 2;
+                unsigned char* p = bytes + (row * 144 + x) * 4;
+                p[0] = corner ? 10 : 255, p[1] = corner ? 20 : 0, p[2] = corner ? 30 : 255,
+                p[3] = corner ? 255 : 0;
+            }
+        return true;
+    }
+
+private:
+    bool const& _covered;
+};
+
+class CornerRenderer final : public DrawingRenderer
+{
+public:
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> CreateOffscreenRenderTarget(
+        TrevSDK::Rendering::Size const&, TrevSDK::Rendering::AntiAliasing) override
+    {
+        return std::make_shared<CornerTarget>(covered);
+    }
+    std::shared_ptr<TrevSDK::Rendering::IRenderQueue> CreateRenderQueue() override
+    {
+        return std::make_shared<SceneTest::RecordingQueue>();
+    }
+    bool covered = true;
+};
+} // namespace
+
+// The part keeps its picture bottom row first, and a render that shows nothing of the part leaves the
+// last picture in place.
+TEST(PartItemOnRenderThread, ThePartKeepsItsPictureBottomRowFirstAndAnEmptyRenderChangesNothing)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<CornerRenderer>();
+    SceneTest::TestLogger logger;
+    DrawFrame(*item, renderer, logger);
+    ASSERT_EQ(part->GetThumbnailWidth(), 72u);
+    unsigned char const* pixels = part->GetThumbnailPixels();
+    ASSERT_NE(pixels, nullptr);
+    auto pixel = [&](int x, int row) {
+        unsigned char const* p = part->GetThumbnailPixels() + (row * 72 + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(0, 71), (std::vector<int>{10, 20, 30, 255})) << "the picture's top row is stored last";
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 0, 255, 0}));
+
+    renderer->covered = false;
+    part->InvalidateThumbnail();
+    DrawFrame(*item, renderer, logger);
+    ASSERT_NE(part->GetThumbnailPixels(), nullptr);
+    EXPECT_EQ(pixel(0, 71), (std::vector<int>{10, 20, 30, 255})) << "kept";
+}
+
+// A selected part's brackets are wide lines (triangles) in the edge colour on both sides, made again only
+// when the part's box or the view's scale changed, as wide on the screen as their margin.
+TEST(PartItemFrames, TheBracketsAreMadeAgainOnlyForANewBoxOrScale)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    part->SetIsSelected(true);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
+    Mesh item(part);
+    auto renderer = std::make_shared<WideLineRenderer>();
+    SceneTest::TestLogger logger;
+    CameraInfo camera;
+    camera.viewportWidth = camera.viewportHeight = 200;
+    camera.projection.MakeScale3D(0.01, 0.01, 1); // 0.5 mm per pixel
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        RenderContext context(renderer, queue, camera, logger);
+        item.Render(context);
+        return queue;
+    };
+    auto const first = frame();
+    ASSERT_EQ(first->appended.size(), 2u) << "the part and its brackets";
+    auto const* brackets = dynamic_cast<PreviewTest::KeptMesh const*>(first->appended[1].first.get());
+    ASSERT_NE(brackets, nullptr);
+    EXPECT_EQ(brackets->type, TrevSDK::Rendering::MeshType::Triangles);
+    auto const* material = dynamic_cast<KeptConstantMaterial const*>(brackets->material.get());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->front.color, OEM::_PlatformEdgesColour());
+    EXPECT_EQ(material->back.color, OEM::_PlatformEdgesColour());
+    float const margin = static_cast<float>(std::pow(10.0, 0.25)) * 0.25f;
+    ASSERT_EQ(renderer->widths.size(), 1u);
+    EXPECT_FLOAT_EQ(renderer->widths[0], margin / 0.5f);
+    frame();
+    EXPECT_EQ(renderer->widths.size(), 1u) << "nothing changed";
+    MMTransformMatrix moved;
+    moved.MakeTranslation(MMPoint3d<double>(20, 0, 0));
+    part->SetTransformToWorld(moved);
+    frame();
+    EXPECT_EQ(renderer->widths.size(), 2u) << "a new box";
+    camera.projection.MakeScale3D(0.02, 0.02, 1); // 0.25 mm per pixel
+    frame();
+    ASSERT_EQ(renderer->widths.size(), 3u) << "a new scale";
+    EXPECT_FLOAT_EQ(renderer->widths[2], margin / 0.25f);
 }

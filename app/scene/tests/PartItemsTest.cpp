@@ -15,6 +15,7 @@
 #include "app/frameworkqt/IResourceLoader.h"
 #include "app/scene/OrientationIndicator.h"
 #include "app/scene/PartDatabaseListeners.h"
+#include "app/scene/PartMeshItem.h"
 #include "app/scene/PartSelection.h"
 #include "app/scene/PartThumbnailRendering.h"
 #include "app/scene/Picking.h"
@@ -107,6 +108,48 @@ TEST_F(Wired, AddedPartIsShadedAndLogsItsMode)
         logger.lines.back());
     // The part went back to the isometric fit around itself.
     EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
+    scene->SetCameraPosition(Top);
+    parts.AddPart(MakeBoxPart(40, 0, 10, 10, 10));
+    EXPECT_GT(scene->GetCameraInfo().viewDirection.x, 0.0) << "isometric again after the top view";
+}
+
+// A part leaving lets the model follow the parts that stay.
+TEST_F(Wired, RemovingTheDisagreeingPartLetsTheModelFollowTheRest)
+{
+    auto a = Add(0, 0);
+    Add(20, 0);
+    a->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    modes->UpdateFromVisibleParts();
+    ASSERT_FALSE(modes->GetVisualizationMode().ShadingEnabled());
+    parts.RemoveItems([&a](Part const& p) { return &p != a.get(); });
+    EXPECT_TRUE(modes->GetVisualizationMode().WireframeEnabled());
+}
+
+// A part added while the visible parts show wireframe comes shaded: the parts now disagree, and the model
+// shows no style as chosen.
+TEST_F(Wired, APartAddedToWireframePartsLeavesNoStyleChosen)
+{
+    Add(0, 0);
+    modes->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    ASSERT_TRUE(modes->GetVisualizationMode().WireframeEnabled());
+    Add(20, 0);
+    VisualizationMode const mixed = modes->GetVisualizationMode();
+    EXPECT_FALSE(mixed.ShadingEnabled() || mixed.WireframeEnabled() || mixed.ShadingAndWireframeEnabled() ||
+                 mixed.TrianglesEnabled());
+}
+
+// Every change of a part redraws the scene; a colour or a selection changes nothing else.
+TEST_F(Wired, EachChangeOfAPartRedraws)
+{
+    auto part = Add(0, 0);
+    int redraws = 0;
+    scene->SetRenderer(nullptr, [&redraws] { ++redraws; });
+    part->SetColor(TrevSDK::Common::Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_GE(redraws, 1) << "a colour";
+    int const afterColour = redraws;
+    part->SetIsSelected(!part->GetIsSelected());
+    EXPECT_GT(redraws, afterColour) << "a selection";
+    scene->SetRenderer(nullptr, nullptr);
 }
 
 TEST_F(Wired, ModelPushesOntoVisiblePartsAndFollowsThemBack)
@@ -190,6 +233,18 @@ TEST_F(Wired, MovingOrReshapingAPartKeepsTheViewItsUserChose)
     EXPECT_NEAR(view.x, 0.0, 1e-9) << "still the top view";
     EXPECT_NEAR(view.y, 0.0, 1e-9);
     EXPECT_LT(view.z, 0.0);
+
+    // An item that joined the scene without a fit (as the print preview's does) is taken into the view by
+    // the next change of a part's shape, still from above.
+    auto far = MakeBoxPart(500, 0, 10, 10, 10);
+    scene->AddItem(std::make_unique<Mesh>(far), false);
+    part->NotifyGeometryChanged();
+    Vector3 const still = scene->GetCameraInfo().viewDirection;
+    EXPECT_NEAR(still.x, 0.0, 1e-9) << "the top view kept";
+    EXPECT_NEAR(still.y, 0.0, 1e-9);
+    Vector2 const seen = OnScreen(505, 5, 10);
+    EXPECT_GE(seen.x, 0.0);
+    EXPECT_LE(seen.x, 200.0) << "the far item is in view";
 }
 
 TEST(PartListeners, RemovingAPartTheScenesNeverHadStillRefitsIsometric)
@@ -365,7 +420,8 @@ TEST_P(SmallestExtentRule, PicksZOnlyWhenBothOthersExceedIt)
 INSTANTIATE_TEST_SUITE_P(Boxes, SmallestExtentRule,
                          testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10},
                                          ExtentCase{20, 30, 5, 5}, ExtentCase{5, 5, 5, 5},
-                                         ExtentCase{5, 5, 4, 4}));
+                                         ExtentCase{5, 5, 4, 4}, ExtentCase{1, 10, 5, 1},
+                                         ExtentCase{10, 2, 5, 2}));
 
 TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
 {
@@ -389,6 +445,11 @@ TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
     EXPECT_TRUE(covered);
     EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}),
               out);
+    // Only the exact key is background: magenta with a trace of green is covered.
+    set(3, 0, 255, 1, 255, 255);
+    std::vector<std::uint8_t> const nearKey = ReduceThumbnail(picture, 2, covered);
+    EXPECT_EQ((std::vector<std::uint8_t>(nearKey.begin() + 4, nearKey.begin() + 8)),
+              (std::vector<std::uint8_t>{255, 1, 255, 63}));
 
     std::vector<std::uint8_t> const empty(4 * 4 * 4, 0);
     std::vector<std::uint8_t> keyOnly = empty;

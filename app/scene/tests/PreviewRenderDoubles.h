@@ -58,8 +58,8 @@ public:
     void SetMaterial(std::shared_ptr<TrevSDK::Rendering::IMaterial> const& m) override { material = m; }
     std::shared_ptr<TrevSDK::Rendering::IGeometry> GetGeometry() override { return geometry; }
     void SetGeometry(std::shared_ptr<TrevSDK::Rendering::IGeometry> const& g) override { geometry = g; }
-    float GetTransparency() const override { return 0.0f; }
-    void SetTransparency(float) override {}
+    float GetTransparency() const override { return transparency; }
+    void SetTransparency(float t) override { transparency = t; }
     bool GetIsDepthReadingDisabled() const override { return false; }
     void SetIsDepthReadingDisabled(bool) override {}
     bool GetIsAlphaBlendingEnabled() const override { return false; }
@@ -80,6 +80,7 @@ public:
     MMTransformMatrix transform;
     TrevSDK::Rendering::MeshType type = TrevSDK::Rendering::MeshType::Points;
     std::uint32_t sortingKey = 0;
+    float transparency = 0.0f;
 };
 
 class KeepingRenderer final : public TrevTrianglesRenderingTest::FakeRenderer
