@@ -213,6 +213,85 @@ TEST_F(Translate, TheRectangleDragsInThePlatformPlaneUnlessAPartIsInFront)
     EXPECT_FALSE(a->GetIsSelected());
 }
 
+// Seen from the isometric corner an axis is drawn foreshortened: a drag along the drawn X or Z arrow moves
+// the parts by the world distance under the mouse, and a drag of the rectangle moves them between the
+// platform points under the mouse.
+TEST_F(Translate, SeenFromTheCornerDragsFollowTheMouseOnTheAxesAndOnThePlatform)
+{
+    std::shared_ptr<Part> a = AddBox(0, 0, 0, 10, 10, 10);
+    std::shared_ptr<Part> b = AddBox(30, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Isometric);
+    Open();
+    Property<IPropertyBool>("m_snap").SetValue(false);
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    Vector3 origin{20, 5, 0};
+    struct Step
+    {
+        char const* what;
+        Vector3 press, to; ///< world points under the mouse
+        Vector3 moved;     ///< of the parts
+    };
+    Step const steps[] = {
+        {"X arrow", {origin.x + 5 * s, origin.y, 0}, {origin.x + 5 * s + 20, origin.y, 0}, {20, 0, 0}},
+        {"Z arrow", {origin.x + 20, origin.y, 5 * s}, {origin.x + 20, origin.y, 5 * s + 7}, {0, 0, 7}},
+    };
+    for (Step const& step : steps)
+    {
+        BoundingBox const before = Box(*a);
+        Press(OnScreen(step.press.x, step.press.y, step.press.z));
+        Move(OnScreen(step.to.x, step.to.y, step.to.z));
+        Release(OnScreen(step.to.x, step.to.y, step.to.z));
+        BoundingBox const after = Box(*a);
+        EXPECT_NEAR(after.minX - before.minX, step.moved.x, 1e-3) << step.what;
+        EXPECT_NEAR(after.minY - before.minY, step.moved.y, 1e-3) << step.what;
+        EXPECT_NEAR(after.minZ - before.minZ, step.moved.z, 1e-3) << step.what;
+    }
+    // Now a spans 20..30 and b 50..60 in x, both 7 up: between them only the rectangle under the
+    // selection's bottom is met.
+    BoundingBox const before = Box(*b);
+    Press(OnScreen(40, 2, 7));
+    Move(OnScreen(55, -10, 7));
+    Release(OnScreen(55, -10, 7));
+    BoundingBox const after = Box(*b);
+    EXPECT_NEAR(after.minX - before.minX, 15, 1e-3) << "the rectangle";
+    EXPECT_NEAR(after.minY - before.minY, -12, 1e-3);
+    EXPECT_NEAR(after.minZ - before.minZ, 0, 1e-9);
+}
+
+// The arrows are picked as drawn when highlighted, half again as thick: a press just beside the drawn
+// shaft still takes the arrow, and the drag moves along it only.
+TEST_F(Translate, AnArrowIsTakenJustBesideItsDrawnShaft)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    Property<IPropertyBool>("m_snap").SetValue(false);
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    // The shaft's radius is 0.25 arrow units, picked as 0.375.
+    Vector2 const at = OnScreen(5 + 5 * s, 5 + 0.32 * s, 0);
+    BoundingBox const before = Box(*box);
+    Press(at);
+    Move({at.x + 40, at.y + 30});
+    Release({at.x + 40, at.y + 30});
+    EXPECT_NEAR(Box(*box).minX - before.minX, 40 * MmPerPixel(), 2e-4);
+    EXPECT_NEAR(Box(*box).minY - before.minY, 0.0, 1e-9) << "along the arrow only";
+}
+
+// Hovering onto an arrow highlights it in the next frame: the scene is asked to redraw.
+TEST_F(Translate, HoveringOntoAnArrowRedraws)
+{
+    AddBox(0, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    Move(OnScreen(-40, -40, 0));
+    int redraws = 0;
+    Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
+    Move(OnScreen(5 + 5 * s, 5, 0));
+    EXPECT_GE(redraws, 1);
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
 class Turn : public Fixture
 {
 protected:
