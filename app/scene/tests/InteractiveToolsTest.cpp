@@ -62,6 +62,7 @@ TEST_F(Translate, OpeningWithoutSelectionShowsTheOriginAndLeavingPopsTheTool)
     Vector2 const beside = OnScreen(-50, -50, 0);
     Release(beside);
     EXPECT_FALSE(box->GetIsSelected());
+    EXPECT_DOUBLE_EQ(30.0, Real("m_x")) << "the left tool no longer follows the selection";
 }
 
 TEST_F(Translate, TypedPositionPutsTheBottomCentreThereWhicheverAxisIsApplied)
@@ -346,6 +347,29 @@ TEST_F(Turn, DraggingTheZRingAQuarterTurnsTheBoxAndShowsTheTotalUntilRelease)
     EXPECT_NEAR(30.0, b.maxZ - b.minZ, 1e-6);
     EXPECT_NEAR(5.0, (b.minX + b.maxX) / 2, 1e-6); // about the centre of the box
     EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 1e-6);
+    // The next drag counts from its own start.
+    DragZ(45, 90);
+    Release(OnZRing(90));
+    EXPECT_NEAR(135.0, TurnAboutZ(), 1e-6);
+}
+
+// A ring is taken by its thick picking tube (radius 0.6 of a ring of 20, the drawn one is 0.3 thick):
+// a press just outside the drawn ring still turns the part; and hovering onto a ring redraws.
+TEST_F(Turn, ARingIsTakenJustOutsideItsDrawnTubeAndHoveringRedraws)
+{
+    double const a = 45.0 * kPi / 180.0, r = ringRadius * (20.45 / 20.0);
+    Vector2 const outside = OnScreen(5 + r * std::cos(a), 10 + r * std::sin(a), 15);
+    Move(OnScreen(-200, -200, 15));
+    int redraws = 0;
+    Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
+    Move(outside);
+    EXPECT_GE(redraws, 1) << "the ring under the mouse is highlighted";
+    Scene().SetRenderer(nullptr, nullptr);
+    Press(outside);
+    for (double at = 46; at <= 135; at += 1)
+        Move(OnZRing(at));
+    Release(OnZRing(135));
+    EXPECT_NEAR(90.0, TurnAboutZ(), 1e-6);
 }
 
 TEST_F(Turn, AClockwiseDragShowsTheCounterClockwiseTotal)
