@@ -372,6 +372,32 @@ TEST_F(Turn, ARingIsTakenJustOutsideItsDrawnTubeAndHoveringRedraws)
     EXPECT_NEAR(90.0, TurnAboutZ(), 1e-6);
 }
 
+// Before its QML turns snapping on, the page starts at 90 degrees per axis with snaps of 45.
+TEST_F(Turn, ThePageStartsAtNinetyDegreesWithSnapsOfFortyFive)
+{
+    for (char const* axis : {"m_x", "m_y", "m_z"})
+        EXPECT_EQ(90.0, Real(axis)) << axis;
+    EXPECT_FALSE(Property<IPropertyBool>("m_snap").GetValue());
+    EXPECT_EQ(45, Property<IPropertyInteger>("m_snap_amount").GetValue());
+}
+
+// The part list's picture is made again after a turn: once a drag is released, and after a typed turn.
+TEST_F(Turn, ATurnInvalidatesThePartsPictureOnceItEnds)
+{
+    int invalidations = 0;
+    auto const handler = box->AddDataChangedHandler([&invalidations](Part::DataChanged const& change) {
+        if (change.thumbnail_invalidated)
+            ++invalidations;
+    });
+    DragZ(45, 90);
+    EXPECT_EQ(invalidations, 0) << "not while dragging";
+    Release(OnZRing(90));
+    EXPECT_EQ(invalidations, 1) << "at the release";
+    Invoke("m_apply_z");
+    EXPECT_EQ(invalidations, 2) << "after a typed turn";
+    box->RemoveDataChangedHandler(handler);
+}
+
 TEST_F(Turn, AClockwiseDragShowsTheCounterClockwiseTotal)
 {
     DragZ(45, 35);
