@@ -441,6 +441,16 @@ TEST_F(Turn, ALockedRingCannotBeTaken)
     Move({onY.x, onY.y + 20});
     EXPECT_FALSE(Property<IPropertyBool>("m_dragging").GetValue());
     Release({onY.x, onY.y + 20});
+    // The Z lock reaches the Z ring, and a lock redraws (the ring disappears).
+    int redraws = 0;
+    Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
+    Property<IPropertyBool>("m_lock_z").SetValue(true);
+    EXPECT_GE(redraws, 1);
+    Scene().SetRenderer(nullptr, nullptr);
+    double const before = TurnAboutZ();
+    DragZ(45, 90);
+    Release(OnZRing(90));
+    EXPECT_NEAR(before, TurnAboutZ(), 1e-9) << "the locked Z ring is not taken";
 }
 
 TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
@@ -466,6 +476,14 @@ TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
     EXPECT_NEAR(10.0, b.maxY - b.minY, 2e-4);
     EXPECT_NEAR(55.0, (b.minX + b.maxX) / 2, 2e-4);
     EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+    // About X too each part keeps its centre, its height's middle included.
+    Property<IPropertyReal>("m_x").SetValue(90);
+    Property<IPropertyReal>("m_z").SetValue(0);
+    Invoke("m_action_apply");
+    b = Box(*other);
+    EXPECT_NEAR(30.0, b.maxY - b.minY, 2e-4);
+    EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+    EXPECT_NEAR(15.0, (b.minZ + b.maxZ) / 2, 2e-4);
 }
 
 // Each axis's apply button turns the selection by that axis's typed angle, about that axis through the
