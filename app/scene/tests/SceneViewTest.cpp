@@ -670,8 +670,10 @@ TEST_F(SceneView, PartThumbnailMovesItsRegistrationWithThePart)
     EXPECT_TRUE(thumb->getUpdatingImage());
     first->InvalidateThumbnail(); // the previous part no longer reaches the item
     QTest::qWait(50);
+    QSignalSpy announced(thumb.get(), &PartThumbnail::updatingImageChanged);
     second->SetThumbnail(ThumbnailImage{72, 72, grey.data()});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !thumb->getUpdatingImage(); }, 5000));
+    EXPECT_GE(announced.count(), 1) << "the view hears that the picture arrived";
     first->InvalidateThumbnail(); // its handler went with the move: the picture shown stays
     QCoreApplication::processEvents();
     EXPECT_FALSE(thumb->getUpdatingImage());
