@@ -972,6 +972,7 @@ TEST(PartItemFrames, TheBracketsAreMadeAgainOnlyForANewBoxOrScale)
     float const margin = static_cast<float>(std::pow(10.0, 0.25)) * 0.25f;
     ASSERT_EQ(renderer->widths.size(), 1u);
     EXPECT_FLOAT_EQ(renderer->widths[0], margin / 0.5f);
+    EXPECT_TRUE(renderer->flags[0]);
     frame();
     EXPECT_EQ(renderer->widths.size(), 1u) << "nothing changed";
     MMTransformMatrix moved;
