@@ -156,6 +156,24 @@ TEST_F(Translate, DraggingTheXArrowFollowsTheMouseAndSnapsFromTheStart)
         pages.clear();
         Parts().RemoveItems([](Part const&) { return true; });
     }
+    // The nearest whole step: 8 mm with steps of 5 goes 10, 7 mm goes 5.
+    for (auto const& [mm, snapped] : {std::pair{8.0, 10.0}, std::pair{7.0, 5.0}})
+    {
+        std::shared_ptr<Part> box = AddBox(2.3, 4, 0, 10, 20, 30);
+        Scene().SetCameraPosition(Top);
+        Open();
+        Property<IPropertyInteger>("m_snap_amount").SetValue(5);
+        Property<IPropertyBool>("m_snap").SetValue(true);
+        BoundingBox const before = Box(*box);
+        Vector3 const origin{(before.minX + before.maxX) / 2, (before.minY + before.maxY) / 2, before.minZ};
+        Vector2 const at = OnXArrow(origin);
+        Press(at);
+        Move({at.x + mm / MmPerPixel(), at.y});
+        Release({at.x + mm / MmPerPixel(), at.y});
+        EXPECT_NEAR(snapped, Box(*box).minX - before.minX, 2e-4) << mm << " mm";
+        pages.clear();
+        Parts().RemoveItems([](Part const&) { return true; });
+    }
 }
 
 TEST_F(Translate, TheArrowIsTakenByItsShaftAndByItsHead)
@@ -408,7 +426,13 @@ TEST_F(Turn, AClockwiseDragShowsTheCounterClockwiseTotal)
 
 TEST_F(Turn, SnappingTurnsInWholeSteps)
 {
+    // A step chosen while snapping is off does not snap.
     Property<IPropertyInteger>("m_snap_amount").SetValue(15);
+    DragZ(45, 52);
+    Release(OnZRing(52));
+    EXPECT_NEAR(7.0, TurnAboutZ(), 1e-6) << "not snapped";
+    DragZ(52, 45);
+    Release(OnZRing(45));
     Property<IPropertyBool>("m_snap").SetValue(true);
     struct Step
     {
