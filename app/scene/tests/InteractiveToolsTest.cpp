@@ -465,7 +465,8 @@ TEST_F(Turn, ALockedRingCannotBeTaken)
     Move({onY.x, onY.y + 20});
     EXPECT_FALSE(Property<IPropertyBool>("m_dragging").GetValue());
     Release({onY.x, onY.y + 20});
-    // The Z lock reaches the Z ring, and a lock redraws (the ring disappears).
+    // The Z lock reaches the Z ring (and not the Y lock), and a lock redraws (the ring disappears).
+    Property<IPropertyBool>("m_lock_y").SetValue(false);
     int redraws = 0;
     Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
     Property<IPropertyBool>("m_lock_z").SetValue(true);
