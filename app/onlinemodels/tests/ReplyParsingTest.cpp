@@ -59,8 +59,18 @@ TEST(SafeBaseNames, NamesStayInsideTheirFolder)
         char const* name;
         char const* expected;
     } const rows[] = {
-        {"gear", "gear"}, {"../../etc/passwd", "passwd"}, {"a\\b\\c", "c"}, {"..", "part"}, {"", "part"},
-        {"dir/", "part"}, {"say \"x\"\n", "say _x__"}, {"zahnrad ü", "zahnrad ü"},
+        {"gear", "gear"},
+        {"../../etc/passwd", "passwd"},
+        {"a\\b\\c", "c"},
+        {"..", "part"},
+        {"", "part"},
+        {"dir/", "part"},
+        {"say \"x\"\n", "say _x__"},
+        {"zahnrad ü", "zahnrad ü"},
+        {"a\x7f"
+         "b",
+         "a_b"},
+        {"x/.", "part"},
     };
     for (auto const& row : rows)
         EXPECT_EQ(SafeBaseName(row.name), row.expected) << row.name;
