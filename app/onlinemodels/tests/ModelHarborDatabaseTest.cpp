@@ -93,6 +93,7 @@ TEST(ModelHarborListViewModelTest, RowsFollowTheListAndReadTheRoles)
         EXPECT_TRUE(boost::get<bool>(model.adapter->GetData(3, 0)));
         EXPECT_EQ(boost::get<long long>(model.adapter->GetData(4, 1)), 8);
         EXPECT_EQ(boost::get<std::string>(model.adapter->GetData(5, 0)), "/7.png");
+        EXPECT_EQ(boost::get<std::string>(model.adapter->GetData(6, 0)), "A");
         EXPECT_EQ(boost::get<std::string>(model.adapter->GetData(7, 0)), "B");
 
         model.events.clear();

@@ -68,11 +68,29 @@ TEST_F(ClientTest, ANewClientIsLoggedOutAndItsGuardedOperationsSendNothing)
     client->GetUserInfo(user.Callback());
     Capture<bool> download;
     client->DownloadModel(1, TrevTest::ScratchPath("x.stl"), download.Callback());
+    // Every other guarded operation too.
+    Model model;
+    model.id = 7;
+    Capture<bool> description, repaired, repair;
+    client->GetModelDescription(model, description.Callback());
+    client->DownloadRepairedModel(9, TrevTest::ScratchPath("r.stl"), repaired.Callback());
+    client->Repair(42, repair.Callback());
+    Capture<ModelList const&> favourites, page, found;
+    client->GetFavoriteModels(favourites.Callback());
+    client->GetModels(1, 20, ESortBy::UploadDate, page.Callback());
+    client->SearchModels("gear", ESearchFilter::All, {}, found.Callback());
+    std::string const file = TrevTest::ScratchPath("up.stl");
+    TrevTest::WriteBytes(file, "solid\nendsolid\n");
+    Capture<bool, ModelList const&> upload;
+    client->Upload({"t", file, "d", {}, 1, 0}, upload.Callback());
     EXPECT_FALSE(uploads.Arrives(std::chrono::milliseconds(300)));
     EXPECT_EQ(user.Calls() + download.Calls(), 0);
+    EXPECT_EQ(description.Calls() + repaired.Calls() + repair.Calls() + favourites.Calls() + page.Calls() +
+                  found.Calls() + upload.Calls(),
+              0);
     EXPECT_TRUE(service.Requests().empty());
-    EXPECT_EQ(logger.Count("trace: Not logged in!"), 1u) << "only the list operation says so";
-    EXPECT_EQ(logger.Count("trace: Logged in: false"), 4u);
+    EXPECT_EQ(logger.Count("trace: Not logged in!"), 4u) << "only the four list operations say so";
+    EXPECT_EQ(logger.Count("trace: Logged in: false"), 11u);
 }
 
 TEST_F(ClientTest, RequestsBeforeSigningInCarryAnEmptyBearer)
@@ -209,6 +227,42 @@ TEST_F(ClientTest, EachOperationAsksForItsAddress)
     std::string sum;
     ASSERT_EQ(TrevTest::RunCommand("sha1sum '" + file + "' | cut -d' ' -f1", &sum), 0);
     EXPECT_EQ(list[1].GetMember("sha1").GetString() + "\n", sum);
+}
+
+// A request the service refuses reports false to its caller: a description, a repair and an upload.
+TEST_F(ClientTest, RefusedRequestsReportFalse)
+{
+    SignIn();
+    service.SetConfig(
+        Config(Route("GET /api/models/8", R"({"status":404,"body":"{\"description\":\"old\"}"})") + "," +
+               Route("POST /api/models/8/operations/repair", R"({"status":500,"body":""})") + "," +
+               Route("POST /api/model/file", R"({"status":403,"body":"{\"modelId\":17}"})")));
+    Model model;
+    model.id = 8;
+    Capture<bool> description;
+    client->GetModelDescription(model, description.Callback());
+    EXPECT_FALSE(std::get<0>(description.Wait()));
+    Capture<bool> repair;
+    client->Repair(8, repair.Callback());
+    EXPECT_FALSE(std::get<0>(repair.Wait()));
+    std::string const file = TrevTest::ScratchPath("refused.stl");
+    TrevTest::WriteBytes(file, "solid\nendsolid\n");
+    Capture<bool, ModelList const&> upload;
+    client->Upload({"t", file, "d", {}, 1, 0}, upload.Callback());
+    EXPECT_FALSE(std::get<0>(upload.Wait()));
+
+    // A join is made only by a successful reply that holds the new user.
+    for (std::string const& reply :
+         {R"({"status":400,"body":")" + std::string(R"({\"id\":\"u1\",\"firstName\":\"A\"})") + "\"}",
+          std::string(R"({"body":"<html>"})")})
+    {
+        service.SetConfig(Config(Route("POST /api/accounts/user", reply)));
+        Capture<bool, UserInfo const&> joined;
+        client->Join("a@b.c", "secret", "Ada", "L", joined.Callback());
+        auto const [ok, user] = joined.Wait();
+        EXPECT_FALSE(ok) << reply;
+        EXPECT_EQ(user, UserInfo()) << reply;
+    }
 }
 
 TEST_F(ClientTest, DownloadsTellWhetherAFileArrived)

@@ -225,6 +225,7 @@ TEST_F(ViewModelTest, CommandsWithMissingOrMistypedParametersAreRefused)
         {"ForgotPassword", R"({"email":1})", "trace: invalid paramteres"},
         {"Join", R"({"email":"a","password":"b","firstName":"c"})", "trace: invalid paramteres"},
         {"UploadModel", R"({"id":1,"description":"d","units":0,"licensing":1})", "trace: invalid paramteres"},
+        {"UploadModel", R"({"id":1,"name":"n","units":0,"licensing":1})", "trace: invalid paramteres"},
         {"RepairModel", R"({"id":1,"name":"n","description":"d","units":0,"licensing":1,"tags":["a",2]})",
          "trace: invalid paramteres"},
         {"RepairModel", R"({"id":999,"name":"n","description":"d","units":0,"licensing":1})",

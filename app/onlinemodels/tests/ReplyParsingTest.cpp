@@ -27,10 +27,14 @@ TEST(RequestTexts, UploadBodiesKeepTheirKeysOrderAndEscapes)
     } const rows[] = {
         {{"t", "", "d", {"a", "b"}, 2, 1},
          R"({description:"d",licenseTypeId:2,measurementUnit:1,tags:["a","b",],title:"t",visibilityMode:1})"},
-        {{"t", "", "d", {}, 6, 0}, R"({description:"d",licenseTypeId:6,measurementUnit:0,tags:[],title:"t",visibilityMode:1})"},
-        {{"t", "", "d", {"x"}, 1, 0}, R"({description:"d",licenseTypeId:1,measurementUnit:0,tags:["x",],title:"t",visibilityMode:1})"},
+        {{"t", "", "d", {}, 6, 0},
+         R"({description:"d",licenseTypeId:6,measurementUnit:0,tags:[],title:"t",visibilityMode:1})"},
+        {{"t", "", "d", {"x"}, 1, 0},
+         R"({description:"d",licenseTypeId:1,measurementUnit:0,tags:["x",],title:"t",visibilityMode:1})"},
         {{"say \"hi\"\\", "", "line\nnext\x01", {"q\"t"}, 3, 1},
          R"({description:"line\nnext\u0001",licenseTypeId:3,measurementUnit:1,tags:["q\"t",],title:"say \"hi\"\\",visibilityMode:1})"},
+        {{"t", "", "a\tb\rc\x1f", {}, 1, 0},
+         R"({description:"a\tb\rc\u001f",licenseTypeId:1,measurementUnit:0,tags:[],title:"t",visibilityMode:1})"},
     };
     for (auto const& row : rows)
         EXPECT_EQ(Requests::UploadBody(row.parameters), row.expected);
@@ -45,6 +49,7 @@ TEST(RequestTexts, RepairBodyQueryAndEncoding)
               "?pageNumber=2&pageSize=121437657815752&sortBy=Relevance");
     EXPECT_EQ(Requests::ModelsQuery(3, 4, static_cast<ESortBy>(5)), "?pageNumber=3&pageSize=41437657815752&sortBy=");
     EXPECT_EQ(Requests::PercentEncode("a&b c=d+é/"), "a%26b+c%3Dd%2B%C3%A9%2F");
+    EXPECT_EQ(Requests::PercentEncode("a-b_c.d~e"), "a-b_c.d~e") << "unreserved characters stay";
 }
 
 TEST(SafeBaseNames, NamesStayInsideTheirFolder)
@@ -54,8 +59,18 @@ TEST(SafeBaseNames, NamesStayInsideTheirFolder)
         char const* name;
         char const* expected;
     } const rows[] = {
-        {"gear", "gear"}, {"../../etc/passwd", "passwd"}, {"a\\b\\c", "c"}, {"..", "part"}, {"", "part"},
-        {"dir/", "part"}, {"say \"x\"\n", "say _x__"}, {"zahnrad ü", "zahnrad ü"},
+        {"gear", "gear"},
+        {"../../etc/passwd", "passwd"},
+        {"a\\b\\c", "c"},
+        {"..", "part"},
+        {"", "part"},
+        {"dir/", "part"},
+        {"say \"x\"\n", "say _x__"},
+        {"zahnrad ü", "zahnrad ü"},
+        {"a\x7f"
+         "b",
+         "a_b"},
+        {"x/.", "part"},
     };
     for (auto const& row : rows)
         EXPECT_EQ(SafeBaseName(row.name), row.expected) << row.name;

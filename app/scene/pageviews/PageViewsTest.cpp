@@ -7,6 +7,8 @@
 #include "app/scene/OperationPageManager.h"
 #include "testsupport/QtWarnings.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -174,6 +176,169 @@ TEST_F(PageViews, RescaleEditReachesTheLinkedFieldsWithoutFeedingBack)
     // The edited field keeps the user's text.
     EXPECT_EQ(factor->property("text").toString().toStdString(), "200");
     factory.DeactivatePage("RescalePage");
+}
+
+// The "Apply" button runs the page's action on a click, Return or Enter, and not while it is disabled.
+TEST_F(PageViews, TheApplyButtonRunsTheActionOnClickReturnAndEnterUnlessDisabled)
+{
+    AddBox(0, 0, 0, 10, 10, 10, "bracket");
+    QQuickItem* item = Show("DuplicatePage");
+    ASSERT_NE(item, nullptr);
+    auto* button = qobject_cast<QQuickItem*>(Child(item, "applyButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("text").toString().toStdString(), "Apply");
+    std::size_t parts = Parts().GetAllParts().size();
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    EXPECT_EQ(Parts().GetAllParts().size(), parts + 1) << "a click";
+    for (Qt::Key const key : {Qt::Key_Return, Qt::Key_Enter})
+    {
+        parts = Parts().GetAllParts().size();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &press);
+        EXPECT_EQ(Parts().GetAllParts().size(), parts + 1) << key;
+    }
+    parts = Parts().GetAllParts().size();
+    button->setEnabled(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "activate"));
+    EXPECT_EQ(Parts().GetAllParts().size(), parts) << "disabled";
+}
+
+// The duplicate page's choices and fields: the three directions in the published order, the count and
+// the spacing in mm, and Enter in the spacing writes it and duplicates.
+TEST_F(PageViews, DuplicateChoicesFollowAndWriteTheDirection)
+{
+    AddBox(0, 0, 0, 10, 10, 10, "bracket");
+    QQuickItem* item = Show("DuplicatePage");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Child(item, "extraParts")->property("label").toString().toStdString(), "Number of extra parts");
+    EXPECT_EQ(Child(item, "spacing")->property("label").toString().toStdString(), "Spacing");
+    EXPECT_EQ(Child(item, "spacing")->property("unit").toString().toStdString(), "mm");
+    char const* const texts[3] = {"Along X", "Along Y", "Along X and Y"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            Child(item, ("along" + std::to_string(i)).c_str())->property("text").toString().toStdString(),
+            texts[i]);
+    EXPECT_TRUE(Child(item, "along0")->property("checked").toBool());
+    QObject* published =
+        QQmlEngine::contextForObject(item)->contextProperty("m_along_options").value<QObject*>();
+    ASSERT_NE(published, nullptr);
+    published->setProperty("m_value", 2);
+    EXPECT_TRUE(Child(item, "along2")->property("checked").toBool()) << "the choice follows the page";
+    QObject* alongY = Child(item, "along1");
+    alongY->setProperty("checked", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(alongY, "toggled"));
+    EXPECT_EQ(Published(item, "m_along_options").toInt(), 1);
+
+    std::size_t const parts = Parts().GetAllParts().size();
+    Child(item, "spacingInput")->setProperty("text", "7");
+    ASSERT_TRUE(QMetaObject::invokeMethod(Child(item, "spacing"), "accepted"));
+    EXPECT_DOUBLE_EQ(Published(item, "m_spacing").toString().toDouble(), 7.0);
+    EXPECT_EQ(Parts().GetAllParts().size(), parts + 1) << "Enter duplicates";
+}
+
+// The autoplacement page offers all or the selected parts and the two distances in mm; Enter in a
+// distance writes it and places the parts.
+TEST_F(PageViews, AutoplacementChoosesThePartsAndWritesTheDistances)
+{
+    context->GetSelectedPlatform() = PlatformInfo{{0, 200, 0, 150, 0, 100}};
+    QQuickItem* item = Show("AutoplacementPage");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(Child(item, "allParts")->property("checked").toBool());
+    EXPECT_FALSE(Child(item, "selectedParts")->property("checked").toBool());
+    QObject* selected = Child(item, "selectedParts");
+    selected->setProperty("checked", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(selected, "toggled"));
+    EXPECT_FALSE(Published(item, "m_parts_all").toBool());
+    QObject* all = Child(item, "allParts");
+    all->setProperty("checked", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(all, "toggled"));
+    EXPECT_TRUE(Published(item, "m_parts_all").toBool());
+    QObject* partsAll = QQmlEngine::contextForObject(item)->contextProperty("m_parts_all").value<QObject*>();
+    ASSERT_NE(partsAll, nullptr);
+    partsAll->setProperty("m_value", false);
+    EXPECT_FALSE(Child(item, "allParts")->property("checked").toBool()) << "the choice follows the page";
+    EXPECT_TRUE(Child(item, "selectedParts")->property("checked").toBool());
+    struct Field
+    {
+        char const* name;
+        char const* label;
+        char const* property;
+    };
+    for (Field const f : {Field{"platformMargin", "Platform margin", "m_platform_margin"},
+                          Field{"partDistance", "Part distance", "m_part_distance"}})
+    {
+        QObject* field = Child(item, f.name);
+        EXPECT_EQ(field->property("label").toString().toStdString(), f.label);
+        EXPECT_EQ(field->property("unit").toString().toStdString(), "mm");
+        auto part = AddBox(300, 300, 0, 10, 10, 10);
+        Child(item, (std::string(f.name) + "Input").c_str())->setProperty("text", "12");
+        ASSERT_TRUE(QMetaObject::invokeMethod(field, "accepted"));
+        EXPECT_DOUBLE_EQ(Published(item, f.property).toString().toDouble(), 12.0) << f.name;
+        EXPECT_NE(Box(*part).minX, 300.0) << f.name << ": Enter places the parts";
+    }
+}
+
+// The lay-flat page: its plane and height choices write the page's flags, the height field is enabled
+// only for "Translate to Z", and without a picked face the note shows and the button is disabled.
+TEST_F(PageViews, LayFlatChoicesWriteTheFlagsAndWaitForAFace)
+{
+    QQuickItem* item = Show("BottomTopPage");
+    ASSERT_NE(item, nullptr);
+    auto toggle = [&](char const* name) {
+        QObject* button = Child(item, name);
+        button->setProperty("checked", true);
+        EXPECT_TRUE(QMetaObject::invokeMethod(button, "toggled")) << name;
+    };
+    toggle("topPlane");
+    EXPECT_FALSE(Published(item, "m_bottom_plane").toBool());
+    EXPECT_FALSE(Child(item, "bottomPlane")->property("checked").toBool());
+    toggle("bottomPlane");
+    EXPECT_TRUE(Published(item, "m_bottom_plane").toBool());
+    QObject* bottom = QQmlEngine::contextForObject(item)->contextProperty("m_bottom_plane").value<QObject*>();
+    ASSERT_NE(bottom, nullptr);
+    bottom->setProperty("m_value", false);
+    EXPECT_TRUE(Child(item, "topPlane")->property("checked").toBool()) << "the choice follows the page";
+    bottom->setProperty("m_value", true);
+    EXPECT_FALSE(Child(item, "translateValue")->property("fieldEnabled").toBool());
+    toggle("translateToZ");
+    EXPECT_FALSE(Published(item, "m_keep_original_z").toBool());
+    EXPECT_TRUE(Child(item, "translateValue")->property("fieldEnabled").toBool());
+    EXPECT_EQ(Child(item, "translateToZ")->property("text").toString().toStdString(), "Translate to Z");
+    Child(item, "translateValueInput")->setProperty("text", "3");
+    ASSERT_TRUE(QMetaObject::invokeMethod(Child(item, "translateValue"), "accepted"));
+    EXPECT_DOUBLE_EQ(Published(item, "m_translate_value").toString().toDouble(), 3.0);
+    toggle("keepOriginalZ");
+    EXPECT_TRUE(Published(item, "m_keep_original_z").toBool());
+    factory.ActivatePage("BottomTopPage");
+    EXPECT_TRUE(Child(item, "pickFaceNote")->property("visible").toBool());
+    EXPECT_FALSE(Child(item, "applyButton")->property("enabled").toBool());
+    factory.DeactivatePage("BottomTopPage");
+}
+
+// The rescale page: X, Y and Z rows of a size in mm and a factor in %, and the uniform box follows and
+// writes "m_uniform_rescale".
+TEST_F(PageViews, RescaleRowsAndTheUniformBox)
+{
+    QQuickItem* item = Show("RescalePage");
+    ASSERT_NE(item, nullptr);
+    for (char const* axis : {"X", "Y", "Z"})
+    {
+        EXPECT_EQ(
+            Child(item, (std::string("size") + axis).c_str())->property("label").toString().toStdString(),
+            axis);
+        EXPECT_EQ(
+            Child(item, (std::string("size") + axis).c_str())->property("unit").toString().toStdString(),
+            "mm");
+        EXPECT_EQ(
+            Child(item, (std::string("factor") + axis).c_str())->property("unit").toString().toStdString(),
+            "%");
+    }
+    QObject* uniform = Child(item, "uniformBox");
+    EXPECT_EQ(uniform->property("text").toString().toStdString(), "Uniform rescale");
+    EXPECT_TRUE(uniform->property("checked").toBool());
+    uniform->setProperty("checked", false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(uniform, "toggled"));
+    EXPECT_FALSE(Published(item, "m_uniform_rescale").toBool());
 }
 
 } // namespace

@@ -62,6 +62,7 @@ TEST_F(Translate, OpeningWithoutSelectionShowsTheOriginAndLeavingPopsTheTool)
     Vector2 const beside = OnScreen(-50, -50, 0);
     Release(beside);
     EXPECT_FALSE(box->GetIsSelected());
+    EXPECT_DOUBLE_EQ(30.0, Real("m_x")) << "the left tool no longer follows the selection";
 }
 
 TEST_F(Translate, TypedPositionPutsTheBottomCentreThereWhicheverAxisIsApplied)
@@ -155,6 +156,24 @@ TEST_F(Translate, DraggingTheXArrowFollowsTheMouseAndSnapsFromTheStart)
         pages.clear();
         Parts().RemoveItems([](Part const&) { return true; });
     }
+    // The nearest whole step: 8 mm with steps of 5 goes 10, 7 mm goes 5.
+    for (auto const& [mm, snapped] : {std::pair{8.0, 10.0}, std::pair{7.0, 5.0}})
+    {
+        std::shared_ptr<Part> box = AddBox(2.3, 4, 0, 10, 20, 30);
+        Scene().SetCameraPosition(Top);
+        Open();
+        Property<IPropertyInteger>("m_snap_amount").SetValue(5);
+        Property<IPropertyBool>("m_snap").SetValue(true);
+        BoundingBox const before = Box(*box);
+        Vector3 const origin{(before.minX + before.maxX) / 2, (before.minY + before.maxY) / 2, before.minZ};
+        Vector2 const at = OnXArrow(origin);
+        Press(at);
+        Move({at.x + mm / MmPerPixel(), at.y});
+        Release({at.x + mm / MmPerPixel(), at.y});
+        EXPECT_NEAR(snapped, Box(*box).minX - before.minX, 2e-4) << mm << " mm";
+        pages.clear();
+        Parts().RemoveItems([](Part const&) { return true; });
+    }
 }
 
 TEST_F(Translate, TheArrowIsTakenByItsShaftAndByItsHead)
@@ -213,6 +232,85 @@ TEST_F(Translate, TheRectangleDragsInThePlatformPlaneUnlessAPartIsInFront)
     EXPECT_FALSE(a->GetIsSelected());
 }
 
+// Seen from the isometric corner an axis is drawn foreshortened: a drag along the drawn X or Z arrow moves
+// the parts by the world distance under the mouse, and a drag of the rectangle moves them between the
+// platform points under the mouse.
+TEST_F(Translate, SeenFromTheCornerDragsFollowTheMouseOnTheAxesAndOnThePlatform)
+{
+    std::shared_ptr<Part> a = AddBox(0, 0, 0, 10, 10, 10);
+    std::shared_ptr<Part> b = AddBox(30, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Isometric);
+    Open();
+    Property<IPropertyBool>("m_snap").SetValue(false);
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    Vector3 origin{20, 5, 0};
+    struct Step
+    {
+        char const* what;
+        Vector3 press, to; ///< world points under the mouse
+        Vector3 moved;     ///< of the parts
+    };
+    Step const steps[] = {
+        {"X arrow", {origin.x + 5 * s, origin.y, 0}, {origin.x + 5 * s + 20, origin.y, 0}, {20, 0, 0}},
+        {"Z arrow", {origin.x + 20, origin.y, 5 * s}, {origin.x + 20, origin.y, 5 * s + 7}, {0, 0, 7}},
+    };
+    for (Step const& step : steps)
+    {
+        BoundingBox const before = Box(*a);
+        Press(OnScreen(step.press.x, step.press.y, step.press.z));
+        Move(OnScreen(step.to.x, step.to.y, step.to.z));
+        Release(OnScreen(step.to.x, step.to.y, step.to.z));
+        BoundingBox const after = Box(*a);
+        EXPECT_NEAR(after.minX - before.minX, step.moved.x, 1e-3) << step.what;
+        EXPECT_NEAR(after.minY - before.minY, step.moved.y, 1e-3) << step.what;
+        EXPECT_NEAR(after.minZ - before.minZ, step.moved.z, 1e-3) << step.what;
+    }
+    // Now a spans 20..30 and b 50..60 in x, both 7 up: between them only the rectangle under the
+    // selection's bottom is met.
+    BoundingBox const before = Box(*b);
+    Press(OnScreen(40, 2, 7));
+    Move(OnScreen(55, -10, 7));
+    Release(OnScreen(55, -10, 7));
+    BoundingBox const after = Box(*b);
+    EXPECT_NEAR(after.minX - before.minX, 15, 1e-3) << "the rectangle";
+    EXPECT_NEAR(after.minY - before.minY, -12, 1e-3);
+    EXPECT_NEAR(after.minZ - before.minZ, 0, 1e-9);
+}
+
+// The arrows are picked as drawn when highlighted, half again as thick: a press just beside the drawn
+// shaft still takes the arrow, and the drag moves along it only.
+TEST_F(Translate, AnArrowIsTakenJustBesideItsDrawnShaft)
+{
+    std::shared_ptr<Part> box = AddBox(0, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    Property<IPropertyBool>("m_snap").SetValue(false);
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    // The shaft's radius is 0.25 arrow units, picked as 0.375.
+    Vector2 const at = OnScreen(5 + 5 * s, 5 + 0.32 * s, 0);
+    BoundingBox const before = Box(*box);
+    Press(at);
+    Move({at.x + 40, at.y + 30});
+    Release({at.x + 40, at.y + 30});
+    EXPECT_NEAR(Box(*box).minX - before.minX, 40 * MmPerPixel(), 2e-4);
+    EXPECT_NEAR(Box(*box).minY - before.minY, 0.0, 1e-9) << "along the arrow only";
+}
+
+// Hovering onto an arrow highlights it in the next frame: the scene is asked to redraw.
+TEST_F(Translate, HoveringOntoAnArrowRedraws)
+{
+    AddBox(0, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    Move(OnScreen(-40, -40, 0));
+    int redraws = 0;
+    Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
+    Move(OnScreen(5 + 5 * s, 5, 0));
+    EXPECT_GE(redraws, 1);
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
 class Turn : public Fixture
 {
 protected:
@@ -267,6 +365,55 @@ TEST_F(Turn, DraggingTheZRingAQuarterTurnsTheBoxAndShowsTheTotalUntilRelease)
     EXPECT_NEAR(30.0, b.maxZ - b.minZ, 1e-6);
     EXPECT_NEAR(5.0, (b.minX + b.maxX) / 2, 1e-6); // about the centre of the box
     EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 1e-6);
+    // The next drag counts from its own start.
+    DragZ(45, 90);
+    Release(OnZRing(90));
+    EXPECT_NEAR(135.0, TurnAboutZ(), 1e-6);
+}
+
+// A ring is taken by its thick picking tube (radius 0.6 of a ring of 20, the drawn one is 0.3 thick):
+// a press just outside the drawn ring still turns the part; and hovering onto a ring redraws.
+TEST_F(Turn, ARingIsTakenJustOutsideItsDrawnTubeAndHoveringRedraws)
+{
+    double const a = 45.0 * kPi / 180.0, r = ringRadius * (20.45 / 20.0);
+    Vector2 const outside = OnScreen(5 + r * std::cos(a), 10 + r * std::sin(a), 15);
+    Move(OnScreen(-200, -200, 15));
+    int redraws = 0;
+    Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
+    Move(outside);
+    EXPECT_GE(redraws, 1) << "the ring under the mouse is highlighted";
+    Scene().SetRenderer(nullptr, nullptr);
+    Press(outside);
+    for (double at = 46; at <= 135; at += 1)
+        Move(OnZRing(at));
+    Release(OnZRing(135));
+    EXPECT_NEAR(90.0, TurnAboutZ(), 1e-6);
+}
+
+// Before its QML turns snapping on, the page starts at 90 degrees per axis with snaps of 45.
+TEST_F(Turn, ThePageStartsAtNinetyDegreesWithSnapsOfFortyFive)
+{
+    for (char const* axis : {"m_x", "m_y", "m_z"})
+        EXPECT_EQ(90.0, Real(axis)) << axis;
+    EXPECT_FALSE(Property<IPropertyBool>("m_snap").GetValue());
+    EXPECT_EQ(45, Property<IPropertyInteger>("m_snap_amount").GetValue());
+}
+
+// The part list's picture is made again after a turn: once a drag is released, and after a typed turn.
+TEST_F(Turn, ATurnInvalidatesThePartsPictureOnceItEnds)
+{
+    int invalidations = 0;
+    auto const handler = box->AddDataChangedHandler([&invalidations](Part::DataChanged const& change) {
+        if (change.thumbnail_invalidated)
+            ++invalidations;
+    });
+    DragZ(45, 90);
+    EXPECT_EQ(invalidations, 0) << "not while dragging";
+    Release(OnZRing(90));
+    EXPECT_EQ(invalidations, 1) << "at the release";
+    Invoke("m_apply_z");
+    EXPECT_EQ(invalidations, 2) << "after a typed turn";
+    box->RemoveDataChangedHandler(handler);
 }
 
 TEST_F(Turn, AClockwiseDragShowsTheCounterClockwiseTotal)
@@ -279,7 +426,13 @@ TEST_F(Turn, AClockwiseDragShowsTheCounterClockwiseTotal)
 
 TEST_F(Turn, SnappingTurnsInWholeSteps)
 {
+    // A step chosen while snapping is off does not snap.
     Property<IPropertyInteger>("m_snap_amount").SetValue(15);
+    DragZ(45, 52);
+    Release(OnZRing(52));
+    EXPECT_NEAR(7.0, TurnAboutZ(), 1e-6) << "not snapped";
+    DragZ(52, 45);
+    Release(OnZRing(45));
     Property<IPropertyBool>("m_snap").SetValue(true);
     struct Step
     {
@@ -312,6 +465,17 @@ TEST_F(Turn, ALockedRingCannotBeTaken)
     Move({onY.x, onY.y + 20});
     EXPECT_FALSE(Property<IPropertyBool>("m_dragging").GetValue());
     Release({onY.x, onY.y + 20});
+    // The Z lock reaches the Z ring (and not the Y lock), and a lock redraws (the ring disappears).
+    Property<IPropertyBool>("m_lock_y").SetValue(false);
+    int redraws = 0;
+    Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
+    Property<IPropertyBool>("m_lock_z").SetValue(true);
+    EXPECT_GE(redraws, 1);
+    Scene().SetRenderer(nullptr, nullptr);
+    double const before = TurnAboutZ();
+    DragZ(45, 90);
+    Release(OnZRing(90));
+    EXPECT_NEAR(before, TurnAboutZ(), 1e-9) << "the locked Z ring is not taken";
 }
 
 TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
@@ -337,6 +501,14 @@ TEST_F(Turn, TypedAnglesTurnTheSelectionOrEveryPartAboutItsOwnCentre)
     EXPECT_NEAR(10.0, b.maxY - b.minY, 2e-4);
     EXPECT_NEAR(55.0, (b.minX + b.maxX) / 2, 2e-4);
     EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+    // About X too each part keeps its centre, its height's middle included.
+    Property<IPropertyReal>("m_x").SetValue(90);
+    Property<IPropertyReal>("m_z").SetValue(0);
+    Invoke("m_action_apply");
+    b = Box(*other);
+    EXPECT_NEAR(30.0, b.maxY - b.minY, 2e-4);
+    EXPECT_NEAR(10.0, (b.minY + b.maxY) / 2, 2e-4);
+    EXPECT_NEAR(15.0, (b.minZ + b.maxZ) / 2, 2e-4);
 }
 
 // Each axis's apply button turns the selection by that axis's typed angle, about that axis through the

@@ -10,15 +10,20 @@
 #include "SceneTestDoubles.h"
 
 #include "app/core/CameraInfo.h"
+#include "app/core/OEM.h"
 #include "app/core/Part.h"
 #include "app/scene/PartMeshItem.h"
+#include "app/scene/RenderHelpers.h"
+#include "app/scene/WiredBox3D.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -160,6 +165,9 @@ TEST(PartItemOnRenderThread, DrawsFromACopyWhileThePartChangesAndThenShowsItsLas
     EXPECT_EQ(DrawFrame(*item, renderer, logger), selected - 1) << "no brackets once deselected";
     part->SetIsVisible(false);
     EXPECT_EQ(DrawFrame(*item, renderer, logger), 0u) << "nothing of a hidden part";
+    part->SetIsVisible(true);
+    part->SetIsPrintPreview(true);
+    EXPECT_EQ(DrawFrame(*item, renderer, logger), 0u) << "nothing of a part shown as its print preview";
 }
 
 // A camera drag redraws every part each frame: what a part uploads is made once, in its first frame, in
@@ -212,6 +220,10 @@ struct Picture
     MMTransformMatrix camera; ///< world to the picture's square, -1 to 1 across
     MMTransformMatrix placement;
     MBoundingBox3D<float> geometry;
+    TrevSDK::Rendering::PhongMaterialData front, back; ///< the mesh's material as drawn
+    float transparency = 0.0f;
+    Color clear;
+    std::vector<TrevSDK::Rendering::DirectionalLightData> lights;
 };
 
 /// A thumbnail target that keeps what each draw showed; it gives no pixels back, so no picture reaches the part.
@@ -221,7 +233,7 @@ public:
     explicit PictureTarget(std::vector<Picture>& pictures) : _pictures(pictures) {}
     TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
     TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
-    void Draw(TrevSDK::Rendering::IRenderQueue& queue, Color const&) override
+    void Draw(TrevSDK::Rendering::IRenderQueue& queue, Color const& clear) override
     {
         auto& recorded = dynamic_cast<SceneTest::RecordingQueue&>(queue);
         ASSERT_FALSE(recorded.contexts.empty());
@@ -230,8 +242,17 @@ public:
             auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
             ASSERT_NE(mesh, nullptr);
             ASSERT_NE(mesh->geometry, nullptr);
-            _pictures.push_back({recorded.contexts.back().context.viewTransformation, mesh->transform,
-                                 mesh->geometry->GetBoundingBox()});
+            Picture picture{recorded.contexts.back().context.viewTransformation, mesh->transform,
+                            mesh->geometry->GetBoundingBox()};
+            if (auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get()))
+            {
+                picture.front = material->front;
+                picture.back = material->back;
+            }
+            picture.transparency = mesh->transparency;
+            picture.clear = clear;
+            picture.lights = recorded.contexts.back().context.directionalLights;
+            _pictures.push_back(picture);
         }
     }
     TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
@@ -486,5 +507,481 @@ TEST(PartItemFrames, AColouredMeshIsLitThroughItsVertexColours)
             EXPECT_EQ(front.diffuseModulation, colour);
             EXPECT_EQ(front.specularModulation, grey2);
         }
+        else
+        {
+            // Triangles without a colour of their own carry the default red.
+            auto const* geometry = dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(
+                renderer->meshes.front()->geometry.get());
+            ASSERT_NE(geometry, nullptr);
+            ASSERT_EQ(geometry->description.GetColorCount(), 1u);
+            ASSERT_GT(geometry->vertices, 0u);
+            std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / 4u;
+            unsigned char bytes[4];
+            std::memcpy(bytes, &geometry->floats[stride - 1], 4);
+            EXPECT_EQ(bytes[0], 255);
+            EXPECT_EQ(bytes[1], 0);
+            EXPECT_EQ(bytes[2], 0);
+            EXPECT_EQ(bytes[3], 255);
+        }
     }
+}
+
+namespace
+{
+/// Two triangles folded along the x axis by `degrees`, 10 mm on a side.
+std::unique_ptr<MStlBase> MakeFold(double degrees)
+{
+    double const a = degrees * M_PI / 180;
+    auto mesh = std::make_unique<MStlBase>();
+    mesh->AddTriangle(0, 0, 0, 100000, 0, 0, 0, 100000, 0, nullptr);
+    mesh->AddTriangle(100000, 0, 0, 0, 0, 0, 0, std::lround(-100000 * std::cos(a)),
+                      std::lround(100000 * std::sin(a)), nullptr);
+    mesh->UpdateExtremes(true);
+    return mesh;
+}
+
+std::shared_ptr<Part> MakeFoldPart(double degrees)
+{
+    auto mesh = MakeFold(degrees);
+    auto part = std::make_shared<Part>("fold");
+    part->AttachStl(mesh, false);
+    return part;
+}
+
+/// How many different normals the vertices of the part's shaded geometry carry.
+std::size_t DistinctNormals(PreviewTest::KeptMesh const& shaded)
+{
+    auto const* geometry =
+        dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(shaded.geometry.get());
+    EXPECT_NE(geometry, nullptr);
+    if (geometry == nullptr)
+        return 0;
+    EXPECT_EQ(geometry->description.GetPositionCount(), 1u);
+    EXPECT_EQ(geometry->description.GetNormalCount(), 1u);
+    std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / 4u;
+    std::vector<std::array<float, 3>> normals;
+    for (std::size_t v = 0; v < geometry->vertices; ++v)
+    {
+        float const* n = &geometry->floats[v * stride + 3];
+        bool const known = std::any_of(normals.begin(), normals.end(), [n](std::array<float, 3> const& m) {
+            return std::abs(m[0] - n[0]) < 1e-4f && std::abs(m[1] - n[1]) < 1e-4f &&
+                   std::abs(m[2] - n[2]) < 1e-4f;
+        });
+        if (!known)
+            normals.push_back({n[0], n[1], n[2]});
+    }
+    return normals.size();
+}
+} // namespace
+
+// Smooth shading blends the faces of a fold below 15 degrees and keeps sharper folds, and the switch
+// makes the shaded geometry again: a fold shows its two flat faces only, or blended normals on its edge.
+TEST(PartItemFrames, SmoothShadingBlendsFoldsBelowFifteenDegreesOnly)
+{
+    struct Row
+    {
+        double fold;
+        bool smooth, blended;
+    };
+    for (Row const row : {Row{10, false, false}, Row{10, true, true}, Row{20, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(row.fold) + (row.smooth ? " degrees, smooth" : " degrees, flat"));
+        std::shared_ptr<Part> const part = MakeFoldPart(row.fold);
+        part->SetIsSelected(false);
+        auto item = std::make_unique<Mesh>(part);
+        auto renderer = std::make_shared<DrawingRenderer>();
+        SceneTest::TestLogger logger;
+        ASSERT_GE(DrawFrame(*item, renderer, logger), 1u);
+        ASSERT_FALSE(renderer->meshes.empty());
+        EXPECT_EQ(DistinctNormals(*renderer->meshes.front()), 2u) << "flat at first";
+        part->SetVisualizationModeEnabled(VisualizationMode::VM_SmoothShading, row.smooth);
+        ASSERT_GE(DrawFrame(*item, renderer, logger), 1u);
+        EXPECT_EQ(DistinctNormals(*renderer->meshes.front()) > 2u, row.blended);
+    }
+}
+
+// Each display style draws its layers with their own mesh type and colour: the shaded triangles (type 0,
+// sorted by key 15), the triangle edges over the shaded geometry (type 1, black), the crease wireframe and
+// the bad edges (type 2, black and yellow). The mesh keeps its crease wireframe only while a style draws it.
+TEST(PartItemFrames, EachStyleDrawsItsLayersWithTheirTypeAndColour)
+{
+    using TrevSDK::Rendering::MeshType;
+    struct Layer
+    {
+        MeshType type;
+        bool lit; ///< the part's Phong material, else a constant colour
+        Color colour;
+    };
+    Color const black(0, 0, 0, 1), yellow(1, 1, 0, 1);
+    struct Row
+    {
+        char const* what;
+        VisualizationMode::EVisualizationMode group;
+        bool badEdges;
+        std::vector<Layer> layers;
+        bool wireframe; ///< the mesh's crease wireframe is made
+    };
+    Row const rows[] = {
+        {"shading", VisualizationMode::VM_Shading, false, {{MeshType::Triangles, true, {}}}, false},
+        {"triangles",
+         VisualizationMode::VM_Triangles,
+         false,
+         {{MeshType::Triangles, true, {}}, {MeshType::Wireframe, false, black}},
+         false},
+        {"wireframe", VisualizationMode::VM_Wireframe, false, {{MeshType::Lines, false, black}}, true},
+        {"shading and wireframe",
+         VisualizationMode::VM_ShadingAndWireframe,
+         false,
+         {{MeshType::Triangles, true, {}}, {MeshType::Lines, false, black}},
+         true},
+        {"shading and bad edges",
+         VisualizationMode::VM_Shading,
+         true,
+         {{MeshType::Triangles, true, {}}, {MeshType::Lines, false, yellow}},
+         true},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::shared_ptr<Part> const part = MakeCubePart();
+        part->SetIsSelected(false);
+        // From the wireframe first, so that a style without it must let it go.
+        part->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+        part->SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
+        Mesh item(part);
+        auto renderer = std::make_shared<DrawingRenderer>();
+        SceneTest::TestLogger logger;
+        DrawFrame(item, renderer, logger);
+        part->SetVisualizationModeEnabled(row.group, true);
+        part->SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, row.badEdges);
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        RenderContext context(renderer, queue, CameraInfo(), logger);
+        item.Render(context);
+        ASSERT_EQ(queue->appended.size(), row.layers.size());
+        for (std::size_t i = 0; i < row.layers.size(); ++i)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(queue->appended[i].first.get());
+            ASSERT_NE(mesh, nullptr) << i;
+            EXPECT_EQ(mesh->type, row.layers[i].type) << i;
+            if (row.layers[i].lit)
+            {
+                EXPECT_NE(dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get()), nullptr) << i;
+                EXPECT_EQ(mesh->sortingKey, 15u) << i;
+                continue;
+            }
+            auto const* constant = dynamic_cast<KeptConstantMaterial const*>(mesh->material.get());
+            ASSERT_NE(constant, nullptr) << i;
+            EXPECT_EQ(constant->front.color, row.layers[i].colour) << i;
+        }
+        auto const held = part->TryGetLockedStlBase();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ((*held)->GetWireframe(false) != nullptr, row.wireframe);
+    }
+}
+
+// Flipped triangles show their back faces red and shiny; without the switch the back is the front.
+TEST(PartItemFrames, FlippedTrianglesShowRedShinyBackFaces)
+{
+    for (bool const flipped : {true, false})
+    {
+        std::shared_ptr<Part> const part = MakeCubePart();
+        part->SetVisualizationModeEnabled(VisualizationMode::VM_FlippedTriangles, flipped);
+        Mesh item(part);
+        auto renderer = std::make_shared<DrawingRenderer>();
+        SceneTest::TestLogger logger;
+        ASSERT_GE(DrawFrame(item, renderer, logger), 1u);
+        auto const* material =
+            dynamic_cast<PreviewTest::KeptMaterial const*>(renderer->meshes.front()->material.get());
+        ASSERT_NE(material, nullptr);
+        auto expected = material->front;
+        if (flipped)
+        {
+            expected.ambient = Color(1, 0, 0, 1);
+            expected.specular = Color(0.6f, 0.6f, 0.6f, 1);
+            expected.shininess = 20.0f;
+        }
+        EXPECT_EQ(material->back.ambient, expected.ambient) << flipped;
+        EXPECT_EQ(material->back.diffuse, expected.diffuse) << flipped;
+        EXPECT_EQ(material->back.specular, expected.specular) << flipped;
+        EXPECT_EQ(material->back.shininess, expected.shininess) << flipped;
+    }
+}
+
+// The small scene objects' materials by shading style: 0 unlit in the colour; 1 lit in the colour's
+// ambient; 2 and 3 lit in its diffuse, with a grey or a coloured highlight; other styles leave the
+// highlight at the default.
+TEST(SimpleItemMaterials, EachShadingStyleGivesItsMaterial)
+{
+    Color const c(0.25f, 0.5f, 0.75f, 1.0f), grey(0.1f, 0.1f, 0.1f, 1.0f), black(0, 0, 0, 1);
+    auto renderer = std::make_shared<DrawingRenderer>();
+    auto const unlit = std::dynamic_pointer_cast<PreviewTest::KeptMesh>(
+        RenderHelpers::CreateMesh(std::shared_ptr<TrevSDK::Rendering::IGeometry>(), *renderer, c, 0));
+    ASSERT_NE(unlit, nullptr);
+    auto const* constant = dynamic_cast<KeptConstantMaterial const*>(unlit->material.get());
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->front.color, c);
+    struct Row
+    {
+        RenderHelpers::Shading shading;
+        Color ambient, diffuse, specular;
+    };
+    for (Row const& row :
+         {Row{1, c, grey, black}, Row{2, grey, c, grey}, Row{3, grey, c, Color(0.25f, 0.5f, 0.75f, 1)},
+          Row{7, grey, c, TrevSDK::Rendering::PhongMaterialData().specular}})
+    {
+        auto const mesh = std::dynamic_pointer_cast<PreviewTest::KeptMesh>(RenderHelpers::CreateMesh(
+            std::shared_ptr<TrevSDK::Rendering::IGeometry>(), *renderer, c, row.shading));
+        ASSERT_NE(mesh, nullptr);
+        auto const* lit = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+        ASSERT_NE(lit, nullptr) << row.shading;
+        EXPECT_EQ(lit->front.ambient, row.ambient) << row.shading;
+        EXPECT_EQ(lit->front.diffuse, row.diffuse) << row.shading;
+        EXPECT_EQ(lit->front.specular, row.specular) << row.shading;
+        EXPECT_EQ(lit->front.shininess, 20.0f) << row.shading;
+    }
+    // Made from a mesh, the faces of folds below 15 degrees are blended.
+    for (auto const& [fold, blended] : {std::pair{10.0, true}, std::pair{20.0, false}})
+    {
+        auto const mesh = std::dynamic_pointer_cast<PreviewTest::KeptMesh>(
+            RenderHelpers::CreateMesh(*MakeFold(fold), renderer, c, 2));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(DistinctNormals(*mesh) > 2u, blended) << fold;
+    }
+}
+
+namespace
+{
+/// Keeps what each wide-line geometry was asked for.
+class WideLineRenderer final : public DrawingRenderer
+{
+public:
+    std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticWideLineGeometry(
+        TrevSDK::Rendering::IVertexSource& source, float width, bool flag) override
+    {
+        widths.push_back(width);
+        flags.push_back(flag);
+        return DrawingRenderer::CreateStaticWideLineGeometry(source, width, flag);
+    }
+    std::vector<float> widths;
+    std::vector<bool> flags;
+};
+} // namespace
+
+// The wire box draws its twelve edges as wide lines in one colour on both sides, made anew with the
+// asked width at every frame, placed by the given transform.
+TEST(WiredBoxFrames, EachFrameMakesTheLinesAnewAtItsWidthAndPlacement)
+{
+    auto renderer = std::make_shared<WideLineRenderer>();
+    Color const colour(0.2f, 0.4f, 0.6f, 1.0f);
+    WiredBox3D box({1, 2, 3}, {10, 20, 30}, renderer, colour);
+    MMTransformMatrix shift;
+    shift.MakeTranslation(MMPoint3d<double>(5, 0, 0));
+    SceneTest::RecordingQueue queue;
+    box.Render(queue, shift, 2.5f);
+    box.Render(queue, MMTransformMatrix(), 4.0f);
+    EXPECT_EQ(renderer->widths, (std::vector<float>{2.5f, 4.0f}));
+    EXPECT_EQ(renderer->flags, (std::vector<bool>{true, true}));
+    ASSERT_EQ(queue.appended.size(), 2u);
+    auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(queue.appended[0].first.get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->type, TrevSDK::Rendering::MeshType::Triangles);
+    EXPECT_EQ(mesh->Vertices(), 24u);
+    auto const* material = dynamic_cast<KeptConstantMaterial const*>(mesh->material.get());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->front.color, colour);
+    EXPECT_EQ(material->back.color, colour);
+    box.Render(queue, shift, 1.0f);
+    MMPoint3d<double> const moved = mesh->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_DOUBLE_EQ(moved.x, 5.0);
+}
+
+// The picture shows the part in light grey, lit along the picture's view, opaque, on a magenta key that
+// the reduction leaves out; the mesh then gets its own look back for the scene.
+TEST(PartItemOnRenderThread, ThePictureIsLightGreyOnTheKeyAndTheMeshGetsItsLookBack)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    Color const colour(0.25f, 0.75f, 0.5f, 1.0f);
+    part->SetColor(colour);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_FlippedTriangles, true);
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<PicturingRenderer>();
+    SceneTest::TestLogger logger;
+    DrawFrame(*item, renderer, logger);
+    ASSERT_EQ(renderer->pictures.size(), 1u);
+    auto const shaded = renderer->meshes.front();
+    shaded->transparency = 0.5f;
+    part->InvalidateThumbnail();
+    DrawFrame(*item, renderer, logger);
+    ASSERT_EQ(renderer->pictures.size(), 2u);
+    Picture const& picture = renderer->pictures.back();
+    Color const black(0, 0, 0, 1), grey(0.9f, 0.9f, 0.9f, 1);
+    for (auto const* side : {&picture.front, &picture.back})
+    {
+        EXPECT_EQ(side->ambient, black);
+        EXPECT_EQ(side->diffuse, grey);
+        EXPECT_EQ(side->specular, black);
+        EXPECT_EQ(side->shininess, 20.0f);
+        EXPECT_FALSE(side->useVertexColors);
+    }
+    EXPECT_EQ(picture.transparency, 0.0f) << "drawn opaque";
+    EXPECT_EQ(picture.clear, Color(1, 0, 1, 0)) << "on the magenta key";
+    ASSERT_EQ(picture.lights.size(), 1u);
+    // Seen from the isometric corner, the light comes along the view, not straight down.
+    EXPECT_GT(std::abs(picture.lights[0].direction[0]), 0.1f);
+    EXPECT_GT(std::abs(picture.lights[0].direction[1]), 0.1f);
+    EXPECT_EQ(shaded->transparency, 0.5f) << "the mesh's own transparency back";
+    auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(shaded->material.get());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->front.diffuse, colour);
+    EXPECT_EQ(material->back.ambient, Color(1, 0, 0, 1));
+}
+
+// The picture's view is fitted to the part's box grown by 1.2 in every direction: a bar along any axis
+// spans 1 / 1.2 of the picture's wider side, centred.
+TEST(PartItemOnRenderThread, APictureKeepsAMarginOfTheFactorAlongEveryAxis)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        double size[3] = {10, 10, 10};
+        size[axis] = 100;
+        auto mesh = MakeBox(size[0], size[1], size[2]);
+        auto part = std::make_shared<Part>("bar");
+        part->AttachStl(mesh, false);
+        auto item = std::make_unique<Mesh>(part);
+        auto renderer = std::make_shared<PicturingRenderer>();
+        SceneTest::TestLogger logger;
+        DrawFrame(*item, renderer, logger);
+        ASSERT_EQ(renderer->pictures.size(), 1u) << axis;
+        Framing const f = FramingOf(renderer->pictures.back());
+        double const wider = std::max(f.hi[0] - f.lo[0], f.hi[1] - f.lo[1]);
+        EXPECT_NEAR(wider, 2.0 / 1.2, 0.02) << "bar along axis " << axis;
+        EXPECT_NEAR(f.lo[0], -f.hi[0], 1e-6) << axis;
+        EXPECT_NEAR(f.lo[1], -f.hi[1], 1e-6) << axis;
+    }
+}
+
+namespace
+{
+/// A thumbnail target whose picture has a 2 x 2 block of colour in its top left corner on the magenta key
+/// (or only the key), handed over in the row order asked for, as the device does.
+class CornerTarget final : public TrevSDK::Rendering::IOffscreenRenderTarget
+{
+public:
+    explicit CornerTarget(bool const& covered) : _covered(covered) {}
+    TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
+    TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
+    void Draw(TrevSDK::Rendering::IRenderQueue&, Color const&) override {}
+    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
+                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
+                                                       TrevSDK::Rendering::StringId,
+                                                       TrevSDK::Rendering::SamplerStateId) override
+    {
+        return mapping;
+    }
+    void SetAlphaChannel(bool) override {}
+    bool HasAlphaChannel() const override { return true; }
+    bool ExtractImageData(TrevSDK::Rendering::ImageDescription image) override
+    {
+        auto* bytes = static_cast<unsigned char*>(image.data);
+        for (std::uint32_t row = 0; row < 144; ++row)
+            for (std::uint32_t x = 0; x < 144; ++x)
+            {
+                std::uint32_t const fromTop = image.rowOrder == 1 ? 143 - row : row;
+                bool const corner = _covered && fromTop < 2 && x < 2;
+                unsigned char* p = bytes + (row * 144 + x) * 4;
+                p[0] = corner ? 10 : 255, p[1] = corner ? 20 : 0, p[2] = corner ? 30 : 255,
+                p[3] = corner ? 255 : 0;
+            }
+        return true;
+    }
+
+private:
+    bool const& _covered;
+};
+
+class CornerRenderer final : public DrawingRenderer
+{
+public:
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> CreateOffscreenRenderTarget(
+        TrevSDK::Rendering::Size const&, TrevSDK::Rendering::AntiAliasing) override
+    {
+        return std::make_shared<CornerTarget>(covered);
+    }
+    std::shared_ptr<TrevSDK::Rendering::IRenderQueue> CreateRenderQueue() override
+    {
+        return std::make_shared<SceneTest::RecordingQueue>();
+    }
+    bool covered = true;
+};
+} // namespace
+
+// The part keeps its picture bottom row first, and a render that shows nothing of the part leaves the
+// last picture in place.
+TEST(PartItemOnRenderThread, ThePartKeepsItsPictureBottomRowFirstAndAnEmptyRenderChangesNothing)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    auto item = std::make_unique<Mesh>(part);
+    auto renderer = std::make_shared<CornerRenderer>();
+    SceneTest::TestLogger logger;
+    DrawFrame(*item, renderer, logger);
+    ASSERT_EQ(part->GetThumbnailWidth(), 72u);
+    unsigned char const* pixels = part->GetThumbnailPixels();
+    ASSERT_NE(pixels, nullptr);
+    auto pixel = [&](int x, int row) {
+        unsigned char const* p = part->GetThumbnailPixels() + (row * 72 + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(0, 71), (std::vector<int>{10, 20, 30, 255})) << "the picture's top row is stored last";
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 0, 255, 0}));
+
+    renderer->covered = false;
+    part->InvalidateThumbnail();
+    DrawFrame(*item, renderer, logger);
+    ASSERT_NE(part->GetThumbnailPixels(), nullptr);
+    EXPECT_EQ(pixel(0, 71), (std::vector<int>{10, 20, 30, 255})) << "kept";
+}
+
+// A selected part's brackets are wide lines (triangles) in the edge colour on both sides, made again only
+// when the part's box or the view's scale changed, as wide on the screen as their margin.
+TEST(PartItemFrames, TheBracketsAreMadeAgainOnlyForANewBoxOrScale)
+{
+    std::shared_ptr<Part> const part = MakeCubePart();
+    part->SetIsSelected(true);
+    part->SetVisualizationModeEnabled(VisualizationMode::VM_BadEdges, false);
+    Mesh item(part);
+    auto renderer = std::make_shared<WideLineRenderer>();
+    SceneTest::TestLogger logger;
+    CameraInfo camera;
+    camera.viewportWidth = camera.viewportHeight = 200;
+    camera.projection.MakeScale3D(0.01, 0.01, 1); // 0.5 mm per pixel
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        RenderContext context(renderer, queue, camera, logger);
+        item.Render(context);
+        return queue;
+    };
+    auto const first = frame();
+    ASSERT_EQ(first->appended.size(), 2u) << "the part and its brackets";
+    auto const* brackets = dynamic_cast<PreviewTest::KeptMesh const*>(first->appended[1].first.get());
+    ASSERT_NE(brackets, nullptr);
+    EXPECT_EQ(brackets->type, TrevSDK::Rendering::MeshType::Triangles);
+    auto const* material = dynamic_cast<KeptConstantMaterial const*>(brackets->material.get());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->front.color, OEM::_PlatformEdgesColour());
+    EXPECT_EQ(material->back.color, OEM::_PlatformEdgesColour());
+    float const margin = static_cast<float>(std::pow(10.0, 0.25)) * 0.25f;
+    ASSERT_EQ(renderer->widths.size(), 1u);
+    EXPECT_FLOAT_EQ(renderer->widths[0], margin / 0.5f);
+    EXPECT_TRUE(renderer->flags[0]);
+    frame();
+    EXPECT_EQ(renderer->widths.size(), 1u) << "nothing changed";
+    MMTransformMatrix moved;
+    moved.MakeTranslation(MMPoint3d<double>(20, 0, 0));
+    part->SetTransformToWorld(moved);
+    frame();
+    EXPECT_EQ(renderer->widths.size(), 2u) << "a new box";
+    camera.projection.MakeScale3D(0.02, 0.02, 1); // 0.25 mm per pixel
+    frame();
+    ASSERT_EQ(renderer->widths.size(), 3u) << "a new scale";
+    EXPECT_FLOAT_EQ(renderer->widths[2], margin / 0.25f);
 }

@@ -15,6 +15,7 @@
 #include "app/frameworkqt/IResourceLoader.h"
 #include "app/scene/OrientationIndicator.h"
 #include "app/scene/PartDatabaseListeners.h"
+#include "app/scene/PartMeshItem.h"
 #include "app/scene/PartSelection.h"
 #include "app/scene/PartThumbnailRendering.h"
 #include "app/scene/Picking.h"
@@ -27,6 +28,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace SceneTest;
@@ -106,6 +108,48 @@ TEST_F(Wired, AddedPartIsShadedAndLogsItsMode)
         logger.lines.back());
     // The part went back to the isometric fit around itself.
     EXPECT_LT(scene->GetCameraInfo().viewDirection.z, 0.0);
+    scene->SetCameraPosition(Top);
+    parts.AddPart(MakeBoxPart(40, 0, 10, 10, 10));
+    EXPECT_GT(scene->GetCameraInfo().viewDirection.x, 0.0) << "isometric again after the top view";
+}
+
+// A part leaving lets the model follow the parts that stay.
+TEST_F(Wired, RemovingTheDisagreeingPartLetsTheModelFollowTheRest)
+{
+    auto a = Add(0, 0);
+    Add(20, 0);
+    a->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    modes->UpdateFromVisibleParts();
+    ASSERT_FALSE(modes->GetVisualizationMode().ShadingEnabled());
+    parts.RemoveItems([&a](Part const& p) { return &p != a.get(); });
+    EXPECT_TRUE(modes->GetVisualizationMode().WireframeEnabled());
+}
+
+// A part added while the visible parts show wireframe comes shaded: the parts now disagree, and the model
+// shows no style as chosen.
+TEST_F(Wired, APartAddedToWireframePartsLeavesNoStyleChosen)
+{
+    Add(0, 0);
+    modes->SetVisualizationModeEnabled(VisualizationMode::VM_Wireframe, true);
+    ASSERT_TRUE(modes->GetVisualizationMode().WireframeEnabled());
+    Add(20, 0);
+    VisualizationMode const mixed = modes->GetVisualizationMode();
+    EXPECT_FALSE(mixed.ShadingEnabled() || mixed.WireframeEnabled() || mixed.ShadingAndWireframeEnabled() ||
+                 mixed.TrianglesEnabled());
+}
+
+// Every change of a part redraws the scene; a colour or a selection changes nothing else.
+TEST_F(Wired, EachChangeOfAPartRedraws)
+{
+    auto part = Add(0, 0);
+    int redraws = 0;
+    scene->SetRenderer(nullptr, [&redraws] { ++redraws; });
+    part->SetColor(TrevSDK::Common::Color(0.2f, 0.4f, 0.6f, 1));
+    EXPECT_GE(redraws, 1) << "a colour";
+    int const afterColour = redraws;
+    part->SetIsSelected(!part->GetIsSelected());
+    EXPECT_GT(redraws, afterColour) << "a selection";
+    scene->SetRenderer(nullptr, nullptr);
 }
 
 TEST_F(Wired, ModelPushesOntoVisiblePartsAndFollowsThemBack)
@@ -189,6 +233,18 @@ TEST_F(Wired, MovingOrReshapingAPartKeepsTheViewItsUserChose)
     EXPECT_NEAR(view.x, 0.0, 1e-9) << "still the top view";
     EXPECT_NEAR(view.y, 0.0, 1e-9);
     EXPECT_LT(view.z, 0.0);
+
+    // An item that joined the scene without a fit (as the print preview's does) is taken into the view by
+    // the next change of a part's shape, still from above.
+    auto far = MakeBoxPart(500, 0, 10, 10, 10);
+    scene->AddItem(std::make_unique<Mesh>(far), false);
+    part->NotifyGeometryChanged();
+    Vector3 const still = scene->GetCameraInfo().viewDirection;
+    EXPECT_NEAR(still.x, 0.0, 1e-9) << "the top view kept";
+    EXPECT_NEAR(still.y, 0.0, 1e-9);
+    Vector2 const seen = OnScreen(505, 5, 10);
+    EXPECT_GE(seen.x, 0.0);
+    EXPECT_LE(seen.x, 200.0) << "the far item is in view";
 }
 
 TEST(PartListeners, RemovingAPartTheScenesNeverHadStillRefitsIsometric)
@@ -307,6 +363,10 @@ TEST_F(Wired, HiddenPartsAreNeitherHitNorDeselectedAndBusyPartsAreMissed)
     Selection::SelectPart(OnScreen(35, 5, 10), IApplicationStateManager::None, parts, *scene);
     EXPECT_FALSE(a->GetIsSelected());
     EXPECT_TRUE(hidden->GetIsSelected());
+    // A Shift-click toggles a part it hits: the hidden one is not hit.
+    hidden->SetIsSelected(false);
+    Selection::SelectPart(OnScreen(35, 5, 10), IApplicationStateManager::Shift, parts, *scene);
+    EXPECT_FALSE(hidden->GetIsSelected());
     a->SetIsSelected(true);
     {
         LockedResource<MStlBase> const busy = a->GetLockedStlBase();
@@ -360,7 +420,8 @@ TEST_P(SmallestExtentRule, PicksZOnlyWhenBothOthersExceedIt)
 INSTANTIATE_TEST_SUITE_P(Boxes, SmallestExtentRule,
                          testing::Values(ExtentCase{10, 20, 40, 10}, ExtentCase{20, 10, 40, 10},
                                          ExtentCase{20, 30, 5, 5}, ExtentCase{5, 5, 5, 5},
-                                         ExtentCase{5, 5, 4, 4}));
+                                         ExtentCase{5, 5, 4, 4}, ExtentCase{1, 10, 5, 1},
+                                         ExtentCase{10, 2, 5, 2}));
 
 TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
 {
@@ -384,6 +445,11 @@ TEST(ThumbnailReduction, KeyPixelsDoNotCountAndAlphaIsTheCoveredShare)
     EXPECT_TRUE(covered);
     EXPECT_EQ((std::vector<std::uint8_t>{200, 100, 50, 63, 255, 0, 255, 0, 10, 20, 30, 255, 35, 20, 30, 255}),
               out);
+    // Only the exact key is background: magenta with a trace of green is covered.
+    set(3, 0, 255, 1, 255, 255);
+    std::vector<std::uint8_t> const nearKey = ReduceThumbnail(picture, 2, covered);
+    EXPECT_EQ((std::vector<std::uint8_t>(nearKey.begin() + 4, nearKey.begin() + 8)),
+              (std::vector<std::uint8_t>{255, 1, 255, 63}));
 
     std::vector<std::uint8_t> const empty(4 * 4 * 4, 0);
     std::vector<std::uint8_t> keyOnly = empty;
@@ -443,6 +509,85 @@ TEST(AxisArrows, AHighlightedArrowIsHalfAgainAsThickAndKeepsItsLength)
     MMPoint3d<double> const at = letter->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
     EXPECT_NEAR(at.x, 1 + 15 * 5.5, 1e-9);
     EXPECT_NEAR(at.y, 2, 1e-9);
+    // X green, Y yellow, Z red, the ball blue; each letter in the colour of its arrow (lit in its ambient).
+    TrevSDK::Common::Color const green(0, 0.8f, 0, 1), yellow(0.8f, 0.8f, 0, 1), red(0.8f, 0, 0, 1),
+        blue(0, 0, 0.8f, 1);
+    TrevSDK::Common::Color const colours[7] = {green, yellow, red, blue, green, yellow, red};
+    for (std::size_t i = 0; i < 7; ++i)
+    {
+        auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(queue->appended[i].first.get());
+        ASSERT_NE(mesh, nullptr) << i;
+        auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+        ASSERT_NE(material, nullptr) << i;
+        EXPECT_EQ(material->front.ambient, colours[i]) << i;
+    }
+}
+
+// The indicator draws in a 200-pixel square 10 pixels from the view's right and top edges, lit along the
+// view direction, turned like the main view: another view turn gives another matrix. Its arrows are lit in
+// their colours' ambient.
+TEST(OrientationIndicatorFrame, ASquareInTheCornerTurnedLikeTheView)
+{
+    TestLogger logger;
+    auto renderer = std::make_shared<PreviewTest::KeepingRenderer>();
+    struct AskedResources final : public IResourceLoader
+    {
+        std::unique_ptr<std::istream> Load(std::string const& name) override
+        {
+            asked.push_back(name);
+            return nullptr;
+        }
+        bool Load(std::string const&, std::vector<unsigned char>&) override { return false; }
+        std::vector<std::string> asked;
+    } resources;
+    std::unique_ptr<ISceneItem> const indicator = CreateOrientationIndicator(resources);
+    auto frame = [&](double degrees) {
+        CameraInfo camera;
+        camera.viewportWidth = 400;
+        camera.viewportHeight = 300;
+        camera.view.MakeRotation(MMPoint3d<double>(0, 0, 0), MMPoint3d<double>(0, 0, 1),
+                                 degrees * M_PI / 180);
+        camera.viewDirection = Vector3{0.0, 0.6, -0.8};
+        auto queue = std::make_shared<RecordingQueue>();
+        RenderContext context(renderer, queue, camera, logger);
+        indicator->Render(context);
+        return queue;
+    };
+    auto const first = frame(0), turned = frame(30);
+    ASSERT_EQ(first->contexts.size(), 1u);
+    ASSERT_EQ(turned->contexts.size(), 1u);
+    TrevSDK::Rendering::ViewContext const& view = first->contexts[0].context;
+    EXPECT_EQ(first->contexts[0].layer, static_cast<long>(RenderContext::OrientationIndicatorLayer));
+    EXPECT_EQ(view.viewPort.GetLeft(), 190.0);
+    EXPECT_EQ(view.viewPort.GetBottom(), 90.0);
+    EXPECT_EQ(view.viewPort.GetWidth(), 200.0);
+    EXPECT_EQ(view.viewPort.GetHeight(), 200.0);
+    ASSERT_EQ(view.directionalLights.size(), 1u);
+    EXPECT_FLOAT_EQ(view.directionalLights[0].direction[1], 0.6f);
+    EXPECT_FLOAT_EQ(view.directionalLights[0].direction[2], -0.8f);
+    MMTransformMatrix const& a = view.viewTransformation;
+    MMTransformMatrix const& b = turned->contexts[0].context.viewTransformation;
+    MMPoint3d<double> const onX = a(MMPoint3d<double>(1, 0, 0), false),
+                            turnedX = b(MMPoint3d<double>(1, 0, 0), false);
+    EXPECT_GT(std::hypot(onX.x - turnedX.x, onX.y - turnedX.y), 1e-3) << "the axes turn with the view";
+    ASSERT_EQ(first->appended.size(), 7u);
+    auto const* arrow = dynamic_cast<PreviewTest::KeptMesh const*>(first->appended[0].first.get());
+    ASSERT_NE(arrow, nullptr);
+    auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(arrow->material.get());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->front.ambient, TrevSDK::Common::Color(0, 0.8f, 0, 1));
+    EXPECT_EQ(first->appended[0].second, RenderContext::OrientationIndicatorLayer);
+    MMTransformMatrix const placed = arrow->GetTransformationToWorld();
+    MMPoint3d<double> const o = placed(MMPoint3d<double>(0, 0, 0), false),
+                            x = placed(MMPoint3d<double>(1, 0, 0), false);
+    EXPECT_NEAR(std::hypot(x.x - o.x, x.y - o.y, x.z - o.z), 5.5, 1e-9) << "the axes at scale 5.5";
+    EXPECT_EQ(resources.asked, (std::vector<std::string>{"resources/data/x.stl", "resources/data/y.stl",
+                                                         "resources/data/z.stl"}))
+        << "the letters, read once";
+    // Its box is the world origin, which every fit of the scene therefore keeps in view.
+    BoundingBox const box = indicator->GetBoundingBox();
+    for (double const v : {box.minX, box.minY, box.minZ, box.maxX, box.maxY, box.maxZ})
+        EXPECT_EQ(v, 0.0);
 }
 
 TEST(TextureResources, PixelsComeBottomRowFirstAsRgbaAndAMissingImageIsEmpty)
@@ -516,7 +661,30 @@ TEST(Polyline, ANewColourReachesEveryPiece)
         auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
         ASSERT_NE(material, nullptr);
         EXPECT_TRUE(material->front.diffuse == red);
+        EXPECT_TRUE(material->front.ambient == TrevSDK::Common::Color(0.1f, 0.1f, 0.1f, 1));
+        EXPECT_TRUE(material->front.specular == TrevSDK::Common::Color(0, 0, 0, 1));
+        EXPECT_EQ(material->front.shininess, 20.0f);
     }
+    // The joint ball is a smooth sphere of diameter 1: every vertex lies 0.5 from its centre with a normal
+    // close to the radial direction (a flat facet's normal leans several degrees off it).
+    auto const* ball = dynamic_cast<PreviewTest::KeptMesh const*>(queue.appended[1].first.get());
+    ASSERT_NE(ball, nullptr);
+    auto const* geometry =
+        dynamic_cast<TrevTrianglesRenderingTest::CopiedGeometry const*>(ball->geometry.get());
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_EQ(geometry->description.GetNormalCount(), 1u);
+    std::size_t const stride = TrevSDK::Rendering::GetStride(geometry->description) / 4u;
+    ASSERT_GT(geometry->vertices, 0u);
+    double farthest = 0.0, worst = 1.0;
+    for (std::size_t v = 0; v < geometry->vertices; ++v)
+    {
+        float const* p = &geometry->floats[v * stride];
+        double const r = std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1] + double(p[2]) * p[2]);
+        farthest = std::max(farthest, r);
+        worst = std::min(worst, (p[0] * p[3] + p[1] * p[4] + p[2] * p[5]) / r);
+    }
+    EXPECT_NEAR(farthest, 0.5, 1e-3);
+    EXPECT_GT(worst, std::cos(3.0 * M_PI / 180)) << "smooth within 3 degrees";
 }
 
 TEST(Polyline, TubesRunFromPointToPointWithBallsAtTheJointsAndTheStart)

@@ -36,8 +36,8 @@ public:
 class KeptMesh final : public TrevSDK::Rendering::IMesh
 {
 public:
-    std::uint32_t GetSortingKey() const override { return 0; }
-    void SetSortingKey(unsigned int) override {}
+    std::uint32_t GetSortingKey() const override { return sortingKey; }
+    void SetSortingKey(unsigned int key) override { sortingKey = key; }
     TrevSDK::Rendering::StringId GetTechnique() const override { return {}; }
     TrevSDK::Rendering::GpuContextConfiguration AddCommands(
         TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& c) override
@@ -58,8 +58,8 @@ public:
     void SetMaterial(std::shared_ptr<TrevSDK::Rendering::IMaterial> const& m) override { material = m; }
     std::shared_ptr<TrevSDK::Rendering::IGeometry> GetGeometry() override { return geometry; }
     void SetGeometry(std::shared_ptr<TrevSDK::Rendering::IGeometry> const& g) override { geometry = g; }
-    float GetTransparency() const override { return 0.0f; }
-    void SetTransparency(float) override {}
+    float GetTransparency() const override { return transparency; }
+    void SetTransparency(float t) override { transparency = t; }
     bool GetIsDepthReadingDisabled() const override { return false; }
     void SetIsDepthReadingDisabled(bool) override {}
     bool GetIsAlphaBlendingEnabled() const override { return false; }
@@ -79,6 +79,8 @@ public:
     std::shared_ptr<TrevSDK::Rendering::IGeometry> geometry;
     MMTransformMatrix transform;
     TrevSDK::Rendering::MeshType type = TrevSDK::Rendering::MeshType::Points;
+    std::uint32_t sortingKey = 0;
+    float transparency = 0.0f;
 };
 
 class KeepingRenderer final : public TrevTrianglesRenderingTest::FakeRenderer

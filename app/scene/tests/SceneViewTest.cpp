@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QQuickItemGrabResult>
 #include <QRect>
 #include <QSignalSpy>
@@ -541,7 +542,13 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
     auto* thumb = root->findChild<PartThumbnail*>(QStringLiteral("thumb"));
     ASSERT_NE(nullptr, thumb);
     EXPECT_TRUE(thumb->getUpdatingImage());
+    // A value that is no application context is not taken: without a context the item shows nothing.
+    thumb->setPartId(static_cast<int>(box->GetID()));
+    thumb->setApplicationContext(QVariant::fromValue(static_cast<QObject*>(root)));
+    EXPECT_TRUE(thumb->getUpdatingImage());
+    thumb->setPartId(-1);
     thumb->setApplicationContext(QVariant::fromValue(static_cast<QObject*>(_base.get())));
+    EXPECT_TRUE(thumb->getUpdatingImage()) << "nor without a part";
     thumb->setPartId(static_cast<int>(box->GetID()));
     EXPECT_FALSE(thumb->getUpdatingImage()); // the stored picture shows at once
     list.show();
@@ -559,6 +566,32 @@ TEST_F(SceneView, PartThumbnailShowsTheRenderedPicture)
     EXPECT_GT(middle.red(), 40);
     EXPECT_NEAR(middle.red(), middle.green(), 3);
     EXPECT_NEAR(middle.red(), middle.blue(), 3);
+    // The part keeps its picture bottom row first: the item shows it the right way up.
+    int differing = 0;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x)
+        {
+            unsigned char const* stored = box->GetThumbnailPixels() + ((71 - y) * 72 + x) * 4;
+            QRgb const shown = image.pixel(x, y);
+            if (stored[3] == 255 &&
+                (std::abs(qRed(shown) - stored[0]) > 3 || std::abs(qGreen(shown) - stored[1]) > 3 ||
+                 std::abs(qBlue(shown) - stored[2]) > 3))
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    // Without a part the item paints nothing.
+    auto painted = [&] {
+        QImage canvas(72, 72, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        thumb->paint(&painter);
+        painter.end();
+        return qAlpha(canvas.pixel(36, 36));
+    };
+    EXPECT_EQ(255, painted());
+    thumb->setPartId(-1);
+    EXPECT_EQ(0, painted());
+    thumb->setPartId(static_cast<int>(box->GetID()));
 
     box->InvalidateThumbnail();
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
@@ -637,8 +670,13 @@ TEST_F(SceneView, PartThumbnailMovesItsRegistrationWithThePart)
     EXPECT_TRUE(thumb->getUpdatingImage());
     first->InvalidateThumbnail(); // the previous part no longer reaches the item
     QTest::qWait(50);
+    QSignalSpy announced(thumb.get(), &PartThumbnail::updatingImageChanged);
     second->SetThumbnail(ThumbnailImage{72, 72, grey.data()});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !thumb->getUpdatingImage(); }, 5000));
+    EXPECT_GE(announced.count(), 1) << "the view hears that the picture arrived";
+    first->InvalidateThumbnail(); // its handler went with the move: the picture shown stays
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(thumb->getUpdatingImage());
     thumb->setApplicationContext(QVariant(42)); // not a context: kept as it was
     EXPECT_FALSE(thumb->getUpdatingImage());
     thumb.reset();
