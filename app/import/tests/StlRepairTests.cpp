@@ -156,6 +156,27 @@ TEST(Repair, AnInsideOutBoxIsTurnedAndACollapsedFacetCounted)
     EXPECT_EQ(quality, (PartInfo::Quality{0, 0, 1}));
 }
 
+// Two boxes apart, the second inside out: the whole mesh's volume is 0, so only each shell's own volume
+// tells which one to turn.
+TEST(Repair, EachShellIsTurnedOutwardByItsOwnVolume)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::None);
+    AddDamagedBox(mesh, Damage::None, 500000);
+    mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (node->element.GetPoint(0)->GetX() >= 500000)
+            node->element.Invert(0);
+    });
+    mesh.RecalculateNormals(false);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.flipped, 12u);
+    double volume = 0.0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { volume += node->element.Volume(0); });
+    EXPECT_DOUBLE_EQ(volume, 2.0 * 200000.0 * 200000.0 * 200000.0);
+}
+
 TEST(Repair, ACancelledRepairSaysSoAndLeavesAMeshThatCanBeAnalysed)
 {
     MStlBase mesh;
