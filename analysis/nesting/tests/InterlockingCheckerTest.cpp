@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 
 using namespace NesterImpl;
 using P = MMPoint3dIntegerTypes<long>;
@@ -158,3 +159,63 @@ TEST(InterlockingChecker, TellsApartMoreOverlappingPartsThanACellValueHolds)
     EXPECT_EQ(out.answers, expected);
 }
 } // namespace
+
+namespace
+{
+// A one-cell part in a corridor along x, cells x in [1, 41), y 1, z 1, closed on every side; the ceiling
+// covers x < 36 only. Two fixed copies of the walls share their cells, so they are not taken out or shaken:
+// only the part is, and it comes out upwards once a shake has brought it to x >= 36.
+VoxelObject CorridorWalls()
+{
+    return Boxes({B(0, 42, 0, 3, 0, 1), B(0, 42, 0, 1, 1, 3), B(0, 42, 2, 3, 1, 3), B(0, 1, 1, 2, 1, 2),
+                  B(41, 42, 1, 2, 1, 2), B(0, 36, 1, 2, 2, 3)});
+}
+
+// The pass in which the part comes out, by the stated rule: each pass it stays, a draw picks one of the
+// directions +x, +y, +z, -x, -y, -z and a second the fraction of that direction's free move it shakes by.
+long PassOfRelease()
+{
+    std::mt19937 random(42);
+    std::uniform_int_distribution<long> draw(0, 2147483647L);
+    long x = 1;
+    for (long pass = 1;; ++pass)
+    {
+        if (x >= 36)
+            return pass;
+        long const dir = draw(random) % 6;
+        double const f = static_cast<double>(draw(random)) / 2147483647.0;
+        if (dir == 0)
+            x += static_cast<long>(f * static_cast<double>(40 - x));
+        else if (dir == 3)
+            x -= static_cast<long>(f * static_cast<double>(x - 1));
+    }
+}
+} // namespace
+
+TEST(InterlockingChecker, APartFreedOnlyByShakesComesOutWithinThePassLimit)
+{
+    // The corridor's part comes out in pass 56. The extra parts, free cells beside the walls, come out in
+    // the first pass; with n loose parts in all the taking out gives up after 2000 / n passes without one
+    // coming out (25 from 81 on).
+    ASSERT_EQ(PassOfRelease(), 56);
+    VoxelObject const walls = CorridorWalls();
+    VoxelObject const cell = Boxes({B(0, 1, 0, 1, 0, 1)});
+    struct Row
+    {
+        int loose;
+        bool out;
+    } const rows[] = {{1, true}, {35, true}, {37, false}, {81, false}};
+    for (Row const& row : rows)
+    {
+        std::vector<std::tuple<VoxelObject const*, P, bool>> parts{
+            {&cell, {1, 1, 1}, false}, {&walls, {0, 0, 0}, true}, {&walls, {0, 0, 0}, true}};
+        for (int e = 1; e < row.loose; ++e)
+            parts.emplace_back(&cell, P{60 + 2 * e, 0, 0}, false);
+        auto const out = Check(parts);
+        EXPECT_EQ(out.code, 0) << row.loose;
+        ASSERT_EQ(out.answers.size(), parts.size()) << row.loose;
+        EXPECT_EQ(out.answers[0], row.out) << row.loose << " loose parts, limit " << 2000 / row.loose;
+        for (std::size_t k = 3; k < parts.size(); ++k)
+            EXPECT_TRUE(out.answers[k]) << row.loose << " " << k;
+    }
+}

@@ -844,3 +844,60 @@ TEST(VoxelNester, AnEmptySolutionOptimisesToNothingWithoutADraw)
     EXPECT_FALSE(nester._Heuristic(none, engine, 3));
     EXPECT_EQ(engine(), reference());
 }
+
+TEST(VoxelNester, ATiedCandidateIsTakenSevenTimesInTen)
+{
+    // Three unit cubes in a box of two cells: one cell always holds two of them, so every candidate ties
+    // with the solution, and the candidate's own draw alone decides whether it replaces it.
+    std::vector<VoxelObject> objects(3, Cube(1));
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{2, 1, 1}));
+    for (auto const& o : objects)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = &o;
+        nester.AddPart(part);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution tied = nester.GetBestSolution();
+    ASSERT_EQ(tied.parts.size(), 2u);
+    std::vector<bool> placed(objects.size(), false);
+    for (auto const& e : tied.parts)
+        placed[e.partIndex] = true;
+    for (std::size_t k = 0; k < objects.size(); ++k)
+        if (!placed[k])
+        {
+            tied.parts.push_back(tied.parts[0]);
+            tied.parts.back().partIndex = k;
+        }
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    std::vector<std::size_t> bad;
+    Nester::Penalty const best = nester._GetBadParts(tied, grid, bad);
+    ASSERT_FALSE(bad.empty());
+    int taken = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed)
+    {
+        Nester::Engine engine(seed), rule(seed);
+        unsigned long const v = (rule() + 42) % 2147483647UL;
+        Nester::Engine candidateEngine(static_cast<unsigned int>(v == 0 ? 1 : v));
+        Nester::Solution candidate = tied;
+        nester._PositionToRandomAndRotateBadPart(candidate, grid, candidateEngine, bad);
+        ASSERT_EQ(nester._LocalOptimization(candidate, grid, candidateEngine, 5), best) << seed;
+        bool const take = candidateEngine() % 10 <= 6;
+
+        Nester::Solution s = tied;
+        EXPECT_FALSE(nester._Heuristic(s, engine, 1)) << seed;
+        Nester::Solution const& expected = take ? candidate : tied;
+        ASSERT_EQ(s.parts.size(), expected.parts.size());
+        for (std::size_t k = 0; k < s.parts.size(); ++k)
+        {
+            EXPECT_EQ(s.parts[k].position, expected.parts[k].position) << seed << " " << k;
+            EXPECT_EQ(s.parts[k].orientation, expected.parts[k].orientation) << seed << " " << k;
+        }
+        taken += take ? 1 : 0;
+    }
+    // Both outcomes occur among the seeds.
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, 40);
+}

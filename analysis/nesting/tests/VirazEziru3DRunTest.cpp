@@ -316,3 +316,49 @@ TEST(VirazEziru3DRun, LinkedRingsAreReportedStuckAndRunAgainWithTheirTunnelsFill
     for (auto const& res : results)
         EXPECT_TRUE(res.canBeRemoved) << res.partIndex << ": filled, neither ring holds the other";
 }
+
+TEST(VirazEziru3DRun, TheHeightIsThePartsLayersInAHeightContainerOnly)
+{
+    // A 10 mm cube lies on 6 layers of 2 mm. With spacing s its voxels get c = ceil(s / 2 / 2 mm) more layers
+    // below and above, and the voxelised container reaches c layers under the floor; the height, the voxel
+    // size times the nester's height less twice that reach, is the cube's 12 mm at every spacing. A fixed
+    // container keeps the nester's height at 0, so only twice the reach is taken off.
+    struct Case
+    {
+        Op::ESolutionMode mode;
+        bool cylinder;
+        double spacingMm;
+        double heightMm;
+    } const cases[] = {{Op::HeightInBox, false, 0.0, 12.0},
+                       {Op::HeightInBox, false, 2.0, 12.0},
+                       {Op::HeightInBox, false, 4.0, 12.0},
+                       {Op::HeightInBox, false, 6.0, 12.0},
+                       {Op::HeightInBox, true, 4.0, 12.0},
+                       {Op::SliceDistributionInBox, false, 4.0, 12.0},
+                       {Op::SliceDistributionInBox, true, 4.0, 12.0},
+                       {Op::FixedBox, false, 4.0, -4.0},
+                       {Op::FixedBox, false, 6.0, -8.0},
+                       {Op::FixedBox, true, 4.0, -4.0},
+                       {Op::SliceDistribution, false, 4.0, -4.0},
+                       {Op::SliceDistribution, true, 4.0, -4.0}};
+    for (auto const& c : cases)
+    {
+        Boxes boxes;
+        boxes.Add({10 * kMm, 10 * kMm, 10 * kMm}, Translation(0, 0, 0));
+        Op op;
+        op.AddPart(boxes.Part(0, 0, c.spacingMm * kMm, Op::VerticalAxisKept));
+        Recorder r;
+        r.untilFirstSolution = true;
+        r.wantHeightAtMost = 12.0 * kMm;
+        op.SetProgressController(r);
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, 40.0 * kMm), c.cylinder, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = c.mode;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        ASSERT_FALSE(r.solutions.empty());
+        EXPECT_EQ(r.solutions.back().height, c.heightMm * kMm)
+            << "mode " << c.mode << " cylinder " << c.cylinder << " spacing " << c.spacingMm;
+    }
+}

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,10 @@ public:
         double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         // With untilFirstSolution (or wantParts) a slow build, a sanitizer on a busy machine, still gets its
         // first (or a complete) solution, for at most a minute.
-        bool const waiting = elapsed < 60.0 && ((untilFirstSolution && solutions.empty()) ||
-                                                (!solutions.empty() && solutions.back().parts.size() < wantParts));
+        bool const waiting =
+            elapsed < 60.0 && ((untilFirstSolution && solutions.empty()) ||
+                               (!solutions.empty() && (solutions.back().parts.size() < wantParts ||
+                                                       solutions.back().height > wantHeightAtMost)));
         return stopNow || (elapsed > m_budget && !waiting);
     }
     void OnInterlockingCheckProgress(double f) override { checkProgress.push_back(f); }
@@ -49,6 +52,8 @@ public:
     bool untilFirstSolution = false;
     /// With a number, a slow build also goes on until a solution places that many parts.
     std::size_t wantParts = 0;
+    /// And until a solution is at most this high.
+    double wantHeightAtMost = std::numeric_limits<double>::infinity();
     std::vector<double> progress;
     std::vector<double> checkProgress;
     std::vector<std::vector<std::size_t>> intersecting;

@@ -35,14 +35,14 @@ enum class Damage
     Crack
 };
 
-void AddDamagedBox(MStlBase& mesh, Damage damage, long x0 = 0)
+void AddDamagedBox(MStlBase& mesh, Damage damage, long x0 = 0, long crackGap = 100)
 {
     long const s = 200000;
     MStlPoint* p[8];
     for (int i = 0; i < 8; ++i)
         p[i] = mesh.AddPoint(x0 + (i & 1 ? s : 0), i & 2 ? s : 0, i & 4 ? s : 0, false);
-    // The corner 7 again, 0.01 mm off, for the top face only.
-    MStlPoint* crack = mesh.AddPoint(x0 + s + 100, s, s, false);
+    // The corner 7 again, 0.01 mm (or crackGap units) off, for the top face only.
+    MStlPoint* crack = mesh.AddPoint(x0 + s + crackGap, s, s, false);
     int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     int n = 0;
     for (int f = 0; f < 6; ++f)
@@ -154,6 +154,27 @@ TEST(Repair, AnInsideOutBoxIsTurnedAndACollapsedFacetCounted)
     PartInfo::Quality quality;
     ASSERT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
     EXPECT_EQ(quality, (PartInfo::Quality{0, 0, 1}));
+}
+
+// Two boxes apart, the second inside out: the whole mesh's volume is 0, so only each shell's own volume
+// tells which one to turn.
+TEST(Repair, EachShellIsTurnedOutwardByItsOwnVolume)
+{
+    MStlBase mesh;
+    AddDamagedBox(mesh, Damage::None);
+    AddDamagedBox(mesh, Damage::None, 500000);
+    mesh.ForEachTriangle([](DLIST_ELEMENT<MStlTriangle>* node) {
+        if (node->element.GetPoint(0)->GetX() >= 500000)
+            node->element.Invert(0);
+    });
+    mesh.RecalculateNormals(false);
+    Import::FixParameters parameters = Import::AutofixParameters();
+    Import::FixReport report;
+    ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+    EXPECT_EQ(report.flipped, 12u);
+    double volume = 0.0;
+    mesh.ForEachTriangle([&](DLIST_ELEMENT<MStlTriangle>* node) { volume += node->element.Volume(0); });
+    EXPECT_DOUBLE_EQ(volume, 2.0 * 200000.0 * 200000.0 * 200000.0);
 }
 
 TEST(Repair, ACancelledRepairSaysSoAndLeavesAMeshThatCanBeAnalysed)
@@ -421,5 +442,22 @@ TEST(Repair, AdvisedToleranceTrialsGrowWithThePartSize)
         });
         EXPECT_EQ(trials, row.trials) << row.probe;
         EXPECT_EQ(advised, row.advised) << row.probe;
+    }
+}
+
+TEST(Repair, TheAdvisedToleranceIsTheFirstBinPastTheCracksWidestGap)
+{
+    // The first trial stitches 0.5 mm in 50 bins of 0.01 mm (100 units). A crack opening to g units fills
+    // the bins up to ceil(g / 100); the advice is 0.01 mm and the next bin's upper edge beyond.
+    struct Row
+    {
+        long gap;
+        std::int64_t advised;
+    } const rows[] = {{50, 300}, {100, 300}, {150, 400}, {300, 500}, {1000, 1200}};
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        AddDamagedBox(mesh, Damage::Crack, 0, row.gap);
+        EXPECT_EQ(Import::AdviseStitchTolerance(mesh), row.advised) << row.gap;
     }
 }
