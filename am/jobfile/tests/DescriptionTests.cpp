@@ -6,6 +6,7 @@
 #include "am/jobfile/buildjob/JobSax.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -731,4 +732,80 @@ TEST(JobDescription, DelaysTakeThreeSignificantDigitsAndNegativeValuesAreWritten
     EXPECT_NE(text.find("<StartDelay>-1.50</StartDelay>"), std::string::npos) << text;
     EXPECT_NE(text.find("<EndDelay>12.5</EndDelay>"), std::string::npos) << text;
     EXPECT_NE(text.find("<Field>-7</Field>"), std::string::npos) << text;
+}
+
+// Elements a section does not know add nothing: no part, set or binary file comes of them, and the files
+// read are numbered by their order.
+TEST(JobDescription, AnUnknownElementInASectionAddsNothing)
+{
+    std::string const folder = JobFolder("unknown");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    for (char const* section : {"<Parts>", "<ProcessParameterSets>", "<BinaryFiles>"})
+    {
+        std::string::size_type const at = text.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        text.insert(at + std::strlen(section), "<Note>x</Note>");
+    }
+    TrevTest::WriteBytes(folder + "/unknown.xml", text);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/unknown.xml", &error)) << error;
+    EXPECT_EQ(back.GetParts().size(), 2u);
+    EXPECT_EQ(back.GetNumParameterSets(), 1u);
+    ASSERT_EQ(back.GetBinaries().size(), 2u);
+    EXPECT_EQ(back.GetBinaries()[0]->ID, 0);
+    EXPECT_EQ(back.GetBinaries()[1]->ID, 1);
+}
+
+// The six bounds of a part's and of the job's dimensions each come back into their own member (lengths
+// exact in binary).
+TEST(JobDescription, DimensionsComeBackEachInItsPlace)
+{
+    Job job;
+    job.Validate();
+    Dimensions d;
+    d.Xmin = -5000;
+    d.Ymin = -2500;
+    d.Zmin = 1250;
+    d.Xmax = 5000;
+    d.Ymax = 7500;
+    d.Zmax = 10000;
+    job.GetGeneralInfo<GeneralInfo>()->JobDimensions = d;
+    dynamic_cast<Part&>(*job.GetParts()[std::size_t(job.AddDefaultPart())]).Dimensions = d;
+    std::string const path = JobFolder("dimensions") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(job, path, true));
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetParts().size(), 1u);
+    for (Dimensions const* read : {&back.GetGeneralInfo<GeneralInfo>()->JobDimensions,
+                                   &dynamic_cast<Part&>(*back.GetParts()[0]).Dimensions})
+    {
+        EXPECT_EQ(read->Xmin, -5000);
+        EXPECT_EQ(read->Ymin, -2500);
+        EXPECT_EQ(read->Zmin, 1250);
+        EXPECT_EQ(read->Xmax, 5000);
+        EXPECT_EQ(read->Ymax, 7500);
+        EXPECT_EQ(read->Zmax, 10000);
+    }
+}
+
+// A bounding surface's bounds are single-precision millimetres: 0.49999999 is the float 0.5, 5000 units,
+// where the double would truncate to 4999.
+TEST(JobDescription, BoundingSurfaceBoundsAreTakenAsFloats)
+{
+    std::string const folder = JobFolder("surface-float");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    std::size_t const summary = text.find("<Summary>", text.find("<Layer>"));
+    ASSERT_NE(summary, std::string::npos);
+    text.insert(text.find("</Summary>", summary),
+                "<BoundingSurfaceCrossSection><XMax>0.49999999</XMax></BoundingSurfaceCrossSection>");
+    TrevTest::WriteBytes(folder + "/surface.xml", text);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/surface.xml", &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers[0]->LayerSummary.BoundingSurfaceCrossSection.size(), 1u);
+    EXPECT_EQ(back.GetLayers().Layers[0]->LayerSummary.BoundingSurfaceCrossSection[0].XMax, 5000);
 }

@@ -132,6 +132,11 @@ TEST(RuvoDescription, ReadBackKeepsTheJob)
     EXPECT_EQ(back.GetGeneralInfo()->Material, "Ti64");
     EXPECT_EQ(back.GetGeneralInfo()->GetGeneralParameters().RecoatingSweeps, 2u);
     EXPECT_EQ(back.GetGeneralInfo()->GetGeneralParameters().OxygenConcentration, 0.1);
+    EXPECT_EQ(back.GetGeneralInfo()->BuildStyle, "Fine");
+    R::Job::GeneralInfo::GeneralParameters const& general = back.GetGeneralInfo()->GetGeneralParameters();
+    EXPECT_EQ((std::vector<double>{general.PowderBedSurfaceTemperature, general.BuildPlatformTemperature,
+                                   general.RecoatingSpeed}),
+              (std::vector<double>{80, 200, 150}));
     ASSERT_EQ(back.GetNumParts(), 2u);
     EXPECT_EQ(back.GetPart(1)->BinaryID, 1);
     ASSERT_EQ(back.GetNumParameterSets(), 2u);
@@ -241,4 +246,29 @@ TEST(RuvoDescription, SmallJobEdgeCases)
     EXPECT_EQ(XPath(file, "count(/*/GeneralInfo/JobDimensions)"), "0");
     EXPECT_EQ(XPath(file, "concat(count(/*/ScanFields),count(/*/Lasers),count(/*/Recoating/Default))"),
               "111");
+}
+
+// The RUVO general info carries the generic name and dimensions between its own elements, and reads them
+// back through the generic reader.
+TEST(RuvoDescription, TheGeneralInfoKeepsTheJobsNameAndDimensions)
+{
+    auto job = MakeRuvoJob(2);
+    job->GetGeneralInfo()->JobName = "ruvo-name";
+    TrevAM::BuildJob::Dimensions& d = job->GetPart(0)->Dimensions;
+    d.Xmin = -5000;
+    d.Xmax = 5000;
+    d.Ymax = 2500;
+    d.Zmax = 1250;
+    job->Validate();
+    std::string const path = JobFolder("ruvo-general") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(*job, path, true));
+    R::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    EXPECT_EQ(back.GetGeneralInfo()->JobName, "ruvo-name");
+    TrevAM::BuildJob::Dimensions const& read = back.GetGeneralInfo()->JobDimensions;
+    EXPECT_EQ(read.Xmin, -5000);
+    EXPECT_EQ(read.Xmax, 5000);
+    EXPECT_EQ(read.Ymax, 2500);
+    EXPECT_EQ(read.Zmax, 1250);
 }
