@@ -272,3 +272,35 @@ TEST(RuvoDescription, TheGeneralInfoKeepsTheJobsNameAndDimensions)
     EXPECT_EQ(read.Ymax, 2500);
     EXPECT_EQ(read.Zmax, 1250);
 }
+
+// The summaries of layers and blocks come back in their own forms: the layer's totals and bounds, the
+// block's distances and counts (lengths to the 3 decimals of a millimetre they are written with).
+TEST(RuvoDescription, SummariesOfLayersAndBlocksReadBack)
+{
+    std::string const file = JobFolder("ruvo-summaries") + "/job.xml";
+    auto const written = WriteJob(file);
+    R::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, file, &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers.size(), written->GetLayers().Layers.size());
+    TrevAM::BuildJob::DataLayer const& wrote = *written->GetLayers().Layers[0];
+    TrevAM::BuildJob::DataLayer const& read = *back.GetLayers().Layers[0];
+    ASSERT_GT(wrote.LayerSummary.MarkDistance, 0);
+    EXPECT_NEAR(read.LayerSummary.MarkDistance, wrote.LayerSummary.MarkDistance, 10);
+    EXPECT_NEAR(read.LayerSummary.JumpDistance, wrote.LayerSummary.JumpDistance, 10);
+    EXPECT_NEAR(double(read.LayerSummary.XMin), double(wrote.LayerSummary.XMin), 10);
+    EXPECT_NEAR(double(read.LayerSummary.YMax), double(wrote.LayerSummary.YMax), 10);
+    ASSERT_EQ(read.DataBlocks.size(), wrote.DataBlocks.size());
+    bool counted = false;
+    for (std::size_t i = 0; i < read.DataBlocks.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        TrevAM::BuildJob::Summary const& w = wrote.DataBlocks[i].BlockSummary;
+        TrevAM::BuildJob::Summary const& r = read.DataBlocks[i].BlockSummary;
+        EXPECT_EQ(r.NumMarkSegments, w.NumMarkSegments);
+        EXPECT_EQ(r.NumJumpSegments, w.NumJumpSegments);
+        EXPECT_NEAR(r.MarkDistance, w.MarkDistance, 10);
+        counted = counted || w.NumMarkSegments > 0;
+    }
+    EXPECT_TRUE(counted) << "no block with vectors in the first layer";
+}
