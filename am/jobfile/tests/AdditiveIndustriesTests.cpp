@@ -139,6 +139,12 @@ TEST(AdditiveIndustriesDescription, ReadsBackWhatItWrote)
     steps.Manufacturing.RecoatingSpeed = 80;
     steps.Manufacturing.CalibrationEnabled = true;
     steps.Manufacturing.JobDuration = 3600;
+    steps.Manufacturing.RelativePressure = 1.25;
+    steps.Manufacturing.InertGasFlowRate = 3.5;
+    steps.Manufacturing.BuildPlateTemperature = 80.5;
+    steps.Manufacturing.RecoatNumberOfSwipes = 2;
+    steps.Manufacturing.PowderBedInspectionEnabled = true;
+    steps.Manufacturing.ExtractionRecipeId = 17;
     steps.HeatTreatment.Order = "H-2";
     steps.HeatTreatment.RecipeId = 9;
     steps.HeatTreatment.AutoStartAllowed = false;
@@ -416,4 +422,61 @@ TEST(AdditiveIndustriesSlices, DependenciesAreUniformOverTheEarlierBlocks)
     EXPECT_EQ(result.output.substr(0, result.output.find(" p=")), "blocks=20000 bad=0");
     double const p = std::stod(result.output.substr(result.output.find("p=") + 2));
     EXPECT_GT(p, 0.01) << result.output;
+}
+
+// A true value is "1", "true" or "yes" in any case; any other text is false. An empty text element
+// empties a text value.
+TEST(AdditiveIndustriesDescription, TextsOfTruthAndEmptyTextsAreReadAsWritten)
+{
+    AI::Job job;
+    std::string const path = WriteDescription(job, "ai-bool");
+    std::string const text = ReadText(path);
+    std::string const powder = "<PowderRequired>false</PowderRequired>";
+    std::string const id = "<JobID>Default Job ID</JobID>";
+    ASSERT_NE(text.find(powder), std::string::npos);
+    ASSERT_NE(text.find(id), std::string::npos);
+    struct Row
+    {
+        char const* value;
+        bool truth;
+    };
+    Row const rows[] = {{"1", true},      {"true", true}, {"TRUE", true}, {"yes", true},  {"Yes", true},
+                        {"false", false}, {"no", false},  {"0", false},   {"yess", false}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.value);
+        std::string edited = text;
+        edited.replace(edited.find(powder), powder.size(),
+                       std::string("<PowderRequired>") + row.value + "</PowderRequired>");
+        edited.replace(edited.find(id), id.size(), "<JobID></JobID>");
+        WriteText(path, edited);
+        AI::Job back;
+        AI::Job::Summary start;
+        start.PowderRequired = !row.truth;
+        back.SetSummary(start);
+        std::string error;
+        ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+        EXPECT_EQ(back.GetSummary().PowderRequired, row.truth);
+        EXPECT_EQ(back.GetSummary().JobID, "");
+    }
+}
+
+// A laser value is set above -1: 0 and values between -1 and 0 are written and read back.
+TEST(AdditiveIndustriesDescription, LaserValuesAboveMinusOneAreWritten)
+{
+    AI::Job job;
+    auto& set = *boost::dynamic_pointer_cast<AI::ParameterSet>(
+        job.GetParameterSets()[std::size_t(job.AddDefaultParameterSet())]);
+    set.LaserFocus = -0.5;
+    set.LaserSpeed = 0.0;
+    set.LaserPower = 0.0;
+    std::string const path = WriteDescription(job, "ai-zero");
+    AI::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetNumParameterSets(), 1u);
+    auto const& read = dynamic_cast<AI::ParameterSet const&>(*back.GetParameterSets()[0]);
+    EXPECT_EQ(read.LaserFocus, -0.5);
+    EXPECT_EQ(read.LaserSpeed, 0.0);
+    EXPECT_EQ(read.LaserPower, 0.0);
 }

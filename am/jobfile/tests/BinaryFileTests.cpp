@@ -368,3 +368,33 @@ TEST(BinaryFile, BytesWrittenAgainAroundTheHandedOverPartLandInPlace)
     EXPECT_EQ(TrevTest::ReadBytes(folder + "/f.bin"), expected);
     EXPECT_EQ(file->FileCRC.FileSize, static_cast<std::int64_t>(expected.size()));
 }
+
+TEST(BinaryFile, ARecordReadFromMemoryTakesOnlyAHeaderTagAndEndsAfterIt)
+{
+    // A record taken from a file apart from it is parsed from memory; the header check is the same there.
+    std::string header = Tag(1, 3, "abc") + Tag(2, 0);
+    std::string layers = Tag(2, 3, "abc") + Tag(1, 0);
+    BinaryFile file;
+    ASSERT_TRUE(file.OpenReadInMemory(reinterpret_cast<unsigned char*>(layers.data()), layers.size()));
+    EXPECT_FALSE(file.ReadHeader());
+    ASSERT_TRUE(file.OpenReadInMemory(reinterpret_cast<unsigned char*>(header.data()), header.size()));
+    EXPECT_TRUE(file.ReadHeader());
+    EXPECT_EQ(file._Tell(), 11); // after the header tag's content
+}
+
+TEST(BinaryFile, AWalkThatIgnoresTheLastChildEndsAfterItsContent)
+{
+    std::string const path = TrevTest::ScratchPath("ignored.bin");
+    std::string const inner = Tag(5, 0) + Tag(6, 3, "xyz");
+    TrevTest::WriteBytes(path, Tag(1, std::uint32_t(inner.size()), inner) + Tag(9, 0));
+    auto file = NewFile(path);
+    ASSERT_TRUE(file->OpenRead());
+    {
+        BinaryFileTagRead top(file.get(), file->_Size());
+        IdRecorder recorder;
+        EXPECT_TRUE(top.ParseData(&recorder, {}));
+        EXPECT_EQ(recorder.ids, (std::vector<unsigned>{5, 6}));
+        EXPECT_EQ(file->_Tell(), 8 + std::int64_t(inner.size()));
+    }
+    EXPECT_EQ(file->_Tell(), 8 + std::int64_t(inner.size()));
+}

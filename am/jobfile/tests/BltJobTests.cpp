@@ -290,3 +290,20 @@ TEST(BltDescription, DamagedValuesFailWithAReason)
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
+
+// Only a power of exactly -1 is left out of a set: 0 and other negative values are written and read back.
+TEST(BltDescription, APowerIsLeftOutOnlyWhenMinusOne)
+{
+    auto job = MakeBltJob(2);
+    job->GetParameterSet(0)->Laser_Power = 0.0;
+    job->GetParameterSet(1)->Laser_Power = -2.0;
+    std::string const path = JobFolder("blt-power") + "/job.xml";
+    job->Validate();
+    ASSERT_TRUE(WriteBuildJob(*job, path, true));
+    BL::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetNumParameterSets(), 2u);
+    EXPECT_EQ(back.GetParameterSet(0)->Laser_Power, 0.0);
+    EXPECT_EQ(back.GetParameterSet(1)->Laser_Power, -2.0);
+}

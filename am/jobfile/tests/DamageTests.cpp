@@ -172,6 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"NameClimbingOut",
                   [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", "../x"); },
                   "plain file name"},
+        DamageRow{"NameDotDot", [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", ".."); },
+                  "plain file name"},
+        DamageRow{"NameDot", [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", "."); },
+                  "plain file name"},
+        DamageRow{"PosMinusTwo",
+                  [](Written const& w) {
+                      std::string const pos = "<Pos>" + std::to_string(ChainsPos(w)) + "</Pos>";
+                      ReplaceFirst(w.path, pos, "<Pos>-2</Pos>");
+                  },
+                  "out of range"},
         DamageRow{"AbsoluteName",
                   [](Written const& w) { ReplaceFirst(w.path, "SomeBinary_0.bin", w.folder + "/../x"); },
                   "plain file name"},

@@ -2,6 +2,7 @@
 
 #include "JobFileTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -418,6 +419,7 @@ TEST(DataBlock, RecordHeaderAndGeometryOfEveryKind)
          },
          eBinaryPoints, Floats({1, 2, -0.5f, 0, 0.0003f, 0.0004f}), 0, 1},
         {"no geometry", [] { return DataBlock(); }, eBinaryOther, "<no 2124>", 0, 0},
+        {"chains without a vector block", [] { return BlockOf(nullptr, 1); }, eBinaryChains, Count(0), 1, 0},
     };
     for (Row const& row : rows)
     {
@@ -524,4 +526,31 @@ TEST(DataBlock, GeometryOfABrokenSizeFailsTheRead)
         std::string const error = written.ReadBack(block, back);
         EXPECT_NE(error.find(row.reason), std::string::npos) << error;
     }
+}
+
+// The extremes take both ends of every vector, and a jump is counted when the next start moves in x or
+// in y alone.
+TEST(DataBlock, SummaryTakesBothEndsAndAJumpInOneAxis)
+{
+    M2DSlice slice;
+    // (30,40)->(0,0), then from (0,60) to (-10,10): a jump of 60 in y only; the least x is an end.
+    M2DSliceVectorBlock* v = AddVectors(slice, {{30, 40, 0, 0}, {0, 60, -10, 10}});
+    DataBlock block = BlockOf(v, 0);
+    block.CalculateSummary();
+    EXPECT_EQ(block.BlockSummary.NumMarkSegments, 2u);
+    EXPECT_DOUBLE_EQ(block.BlockSummary.MarkDistance, 50 + std::sqrt(10.0 * 10 + 50.0 * 50));
+    EXPECT_EQ(block.BlockSummary.NumJumpSegments, 1u);
+    EXPECT_DOUBLE_EQ(block.BlockSummary.JumpDistance, 60);
+    EXPECT_EQ(block.BlockSummary.XMin, -10);
+    EXPECT_EQ(block.BlockSummary.XMax, 30);
+    EXPECT_EQ(block.BlockSummary.YMin, 0);
+    EXPECT_EQ(block.BlockSummary.YMax, 60);
+
+    // Distances and jumps add to what the summary holds; the counts of marks and the extremes do not.
+    block.CalculateSummary();
+    EXPECT_EQ(block.BlockSummary.NumMarkSegments, 2u);
+    EXPECT_DOUBLE_EQ(block.BlockSummary.MarkDistance, 2 * (50 + std::sqrt(10.0 * 10 + 50.0 * 50)));
+    EXPECT_EQ(block.BlockSummary.NumJumpSegments, 2u);
+    EXPECT_DOUBLE_EQ(block.BlockSummary.JumpDistance, 120);
+    EXPECT_EQ(block.BlockSummary.XMin, -10);
 }

@@ -6,6 +6,7 @@
 #include "am/jobfile/buildjob/JobSax.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -66,6 +67,7 @@ TEST(JobDescription, PlainFormPassesXmllintWithTheSectionsInOrder)
                           "name(/*/*[5]),',',name(/*/*[6]),',',count(/*/*))"),
               "FileInfo,GeneralInfo,Parts,ProcessParameterSets,BinaryFiles,Layers,6");
     EXPECT_EQ(XPath(file, "string(/*/FileInfo/Version/Major)"), "1");
+    EXPECT_EQ(XPath(file, "string(/*/FileInfo/Version/Minor)"), "0");
     EXPECT_EQ(XPath(file, "count(/*/GeneralInfo/*)"), "0"); // no name, unset dimensions
     EXPECT_EQ(XPath(file, "string(/*/Parts/Part[2]/Name)"), "part1");
     EXPECT_EQ(XPath(file, "count(/*/Parts/Part/Dimensions)"), "0");
@@ -651,4 +653,159 @@ TEST(JobDescription, ADistanceThatIsNotFiniteFailsTheRead)
         EXPECT_FALSE(ReadBuildJob(back, folder + "/edited.xml", &error));
         EXPECT_NE(error.find("MarkDistance"), std::string::npos) << error;
     }
+}
+
+// A layer thickness of 0, like the unset -1, is left out of the description.
+TEST(JobDescription, ALayerThicknessOfZeroIsNotWritten)
+{
+    for (std::int64_t thickness : {std::int64_t(0), std::int64_t(-1)})
+    {
+        SCOPED_TRACE(thickness);
+        Job job;
+        job.Validate();
+        job.GetLayers().LayerThickness = thickness;
+        std::string const path = JobFolder("thickness") + "/job.xml";
+        ASSERT_TRUE(WriteBuildJob(job, path, true));
+        std::string const text = TrevTest::ReadBytes(path);
+        EXPECT_NE(text.find("<Layers"), std::string::npos);
+        EXPECT_EQ(text.find("LayerThickness"), std::string::npos);
+    }
+}
+
+// Each generic parameter set is written with its number as "ID", and a layer's summary bounds each go to
+// their own element and come back (lengths exact in binary, so the read truncates nothing).
+TEST(JobDescription, SetNumbersAndLayerBoundsAreWrittenEachInItsPlace)
+{
+    Job job;
+    job.Validate();
+    job.AddDefaultParameterSet();
+    job.AddDefaultParameterSet();
+    boost::shared_ptr<DataLayer> layer(new DataLayer());
+    layer->Z = 1000;
+    layer->LayerSummary.XMin = -5000;
+    layer->LayerSummary.XMax = 2500;
+    layer->LayerSummary.YMin = -1250;
+    layer->LayerSummary.YMax = 7500;
+    layer->LayerSummary.MarkDistance = 12500;
+    layer->LayerSummary.JumpDistance = 500;
+    job.GetLayers().Layers.push_back(layer);
+    std::string const path = JobFolder("bounds") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(job, path, true));
+    std::string const text = TrevTest::ReadBytes(path);
+    std::size_t const from = text.find("<ProcessParameterSets>");
+    std::size_t const to = text.find("</ProcessParameterSets>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string const sets = text.substr(from, to - from);
+    EXPECT_NE(sets.find("<ID>0</ID>"), std::string::npos) << sets;
+    EXPECT_NE(sets.find("<ID>1</ID>"), std::string::npos) << sets;
+    EXPECT_EQ(sets.find("<ID>2</ID>"), std::string::npos) << sets;
+
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers.size(), 1u);
+    Summary const& read = back.GetLayers().Layers[0]->LayerSummary;
+    EXPECT_EQ(read.XMin, -5000);
+    EXPECT_EQ(read.XMax, 2500);
+    EXPECT_EQ(read.YMin, -1250);
+    EXPECT_EQ(read.YMax, 7500);
+    EXPECT_DOUBLE_EQ(read.MarkDistance, 12500);
+    EXPECT_DOUBLE_EQ(read.JumpDistance, 500);
+}
+
+// Delays are written with three significant digits, not three decimals; a negative delay is written like
+// any other that is not 0, and a reference is left out only when it is -1.
+TEST(JobDescription, DelaysTakeThreeSignificantDigitsAndNegativeValuesAreWritten)
+{
+    Job job;
+    job.Validate();
+    boost::shared_ptr<DataLayer> layer(new DataLayer());
+    layer->DataBlocks.emplace_back();
+    layer->DataBlocks.back().Timing.StartDelay = -1.5;
+    layer->DataBlocks.back().Timing.EndDelay = 12.5;
+    layer->DataBlocks.back().Refs.Field = -7;
+    job.GetLayers().Layers.push_back(layer);
+    std::string const path = JobFolder("delays") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(job, path, true));
+    std::string const text = TrevTest::ReadBytes(path);
+    EXPECT_NE(text.find("<StartDelay>-1.50</StartDelay>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<EndDelay>12.5</EndDelay>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Field>-7</Field>"), std::string::npos) << text;
+}
+
+// Elements a section does not know add nothing: no part, set or binary file comes of them, and the files
+// read are numbered by their order.
+TEST(JobDescription, AnUnknownElementInASectionAddsNothing)
+{
+    std::string const folder = JobFolder("unknown");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    for (char const* section : {"<Parts>", "<ProcessParameterSets>", "<BinaryFiles>"})
+    {
+        std::string::size_type const at = text.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        text.insert(at + std::strlen(section), "<Note>x</Note>");
+    }
+    TrevTest::WriteBytes(folder + "/unknown.xml", text);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/unknown.xml", &error)) << error;
+    EXPECT_EQ(back.GetParts().size(), 2u);
+    EXPECT_EQ(back.GetNumParameterSets(), 1u);
+    ASSERT_EQ(back.GetBinaries().size(), 2u);
+    EXPECT_EQ(back.GetBinaries()[0]->ID, 0);
+    EXPECT_EQ(back.GetBinaries()[1]->ID, 1);
+}
+
+// The six bounds of a part's and of the job's dimensions each come back into their own member (lengths
+// exact in binary).
+TEST(JobDescription, DimensionsComeBackEachInItsPlace)
+{
+    Job job;
+    job.Validate();
+    Dimensions d;
+    d.Xmin = -5000;
+    d.Ymin = -2500;
+    d.Zmin = 1250;
+    d.Xmax = 5000;
+    d.Ymax = 7500;
+    d.Zmax = 10000;
+    job.GetGeneralInfo<GeneralInfo>()->JobDimensions = d;
+    dynamic_cast<Part&>(*job.GetParts()[std::size_t(job.AddDefaultPart())]).Dimensions = d;
+    std::string const path = JobFolder("dimensions") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(job, path, true));
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetParts().size(), 1u);
+    for (Dimensions const* read : {&back.GetGeneralInfo<GeneralInfo>()->JobDimensions,
+                                   &dynamic_cast<Part&>(*back.GetParts()[0]).Dimensions})
+    {
+        EXPECT_EQ(read->Xmin, -5000);
+        EXPECT_EQ(read->Ymin, -2500);
+        EXPECT_EQ(read->Zmin, 1250);
+        EXPECT_EQ(read->Xmax, 5000);
+        EXPECT_EQ(read->Ymax, 7500);
+        EXPECT_EQ(read->Zmax, 10000);
+    }
+}
+
+// A bounding surface's bounds are single-precision millimetres: 0.49999999 is the float 0.5, 5000 units,
+// where the double would truncate to 4999.
+TEST(JobDescription, BoundingSurfaceBoundsAreTakenAsFloats)
+{
+    std::string const folder = JobFolder("surface-float");
+    WriteSmallJob(folder, true);
+    std::string text = TrevTest::ReadBytes(folder + "/job.xml");
+    std::size_t const summary = text.find("<Summary>", text.find("<Layer>"));
+    ASSERT_NE(summary, std::string::npos);
+    text.insert(text.find("</Summary>", summary),
+                "<BoundingSurfaceCrossSection><XMax>0.49999999</XMax></BoundingSurfaceCrossSection>");
+    TrevTest::WriteBytes(folder + "/surface.xml", text);
+    Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, folder + "/surface.xml", &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers[0]->LayerSummary.BoundingSurfaceCrossSection.size(), 1u);
+    EXPECT_EQ(back.GetLayers().Layers[0]->LayerSummary.BoundingSurfaceCrossSection[0].XMax, 5000);
 }

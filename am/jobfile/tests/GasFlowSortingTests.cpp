@@ -341,3 +341,57 @@ TEST(GasFlowSortingCreators, QuadNeedsTheLayersZAndSuperAGFTakesEvery)
     bop->Sort();
     EXPECT_EQ(t.Waits(), (Waits{{}, {1}}));
 }
+
+// Extended boxes depend on each other only when they overlap: boxes that share an edge do not. Each field
+// shrinks by 2 units, so field 1's box is placed 4 units into field 0's to touch it.
+TEST(GasFlowQuadSorting, BoxesThatOnlyTouchDoNotOverlap)
+{
+    struct Row
+    {
+        char const* name;
+        Box second;
+        std::int64_t x, y;
+        Waits waits;
+    };
+    Row const rows[] = {
+        {"beside", {996, 0, 1996, 1000}, 1500, 500, {{}, {}}},
+        {"above", {0, 996, 1000, 1996}, 500, 1500, {{}, {}}},
+        {"below", {0, -996, 1000, 4}, 500, -500, {{}, {}}},
+        {"one unit into it", {995, 0, 1995, 1000}, 1500, 500, {{}, {1}}},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TestLayer t;
+        t.AddAt(1, 0, 500, 500);
+        t.AddAt(2, 1, row.x, row.y);
+        Quad(t, Grid(1, 2, 0), Fields({{{0, 0, 1000, 1000}}, {row.second}}));
+        EXPECT_EQ(t.Ids(), (Ids{1, 2}));
+        EXPECT_EQ(t.Waits(), row.waits);
+    }
+}
+
+// With the BLT rules a block lying in the regions of two overlapping fields gives its ID to the first of
+// them only, so the second keeps the ID of its own block for those that wait on it.
+TEST(GasFlowQuadSorting, BltGivesABlockInTwoRegionsToTheFirstOnly)
+{
+    TestLayer t;
+    t.AddAt(8, 1, 1500, 500); // field 1 only
+    t.AddAt(7, 0, 900, 500);  // field 0 and field 1
+    t.AddAt(9, 2, 2500, 500); // field 2, overlapping field 1
+    Quad(t, Grid(1, 3, 0), Fields({{{0, 0, 1000, 1000}}, {{800, 0, 2000, 1000}}, {{1900, 0, 3000, 1000}}}),
+         GasFlowRules::Blt());
+    EXPECT_EQ(t.Ids(), (Ids{7, 8, 9}));
+    EXPECT_EQ(t.Waits(), (Waits{{}, {7}, {8}}));
+}
+
+// A field beyond the grid (here a second field on a grid of one) is not walked: its blocks keep their order
+// at the end of the layer.
+TEST(GasFlowQuadSorting, BlocksOfAFieldBeyondTheGridGoToTheEnd)
+{
+    TestLayer t;
+    t.AddAt(5, 1, 5500, 500); // the field beyond the grid
+    t.AddAt(6, 0, 500, 500);
+    Quad(t, Grid(1, 1, 0), Fields({{{0, 0, 1000, 1000}}, {{5000, 0, 6000, 1000}}}));
+    EXPECT_EQ(t.Ids(), (Ids{6, 5}));
+}

@@ -192,3 +192,41 @@ TEST(MichelinSlices, BordersOfEveryKindAreChainsAndOtherTypesSingleVectors)
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(blocks[i].VectorMode, rows[i].second) << rows[i].first;
 }
+
+// A part asked to skip its file without components keeps its file once it has one; a part's Michelin ID
+// of 0 is written and read back (only -1 is left out).
+TEST(MichelinSlices, APartWithComponentsKeepsItsFileAndAnIdOfZeroIsWritten)
+{
+    auto stack = std::make_unique<M2DSliceStack>();
+    AddContour(*stack->AddSlicePosition(500), Square(0, 0, 100), 0);
+    auto job = MakeMichelinJob({"a", "b"}, {false, false});
+    for (auto const& part : job->GetParts())
+        dynamic_cast<MI::Part&>(*part).SkipWhenNoComponents = true;
+    job->GetPart(0)->Components.push_back(boost::shared_ptr<TrevAM::BuildJob::IPart>(new MI::Part()));
+    job->GetPart(0)->MichelinID = 0;
+    job->SetIdToIndexMap({{0, 0}});
+    std::string const path = JobFolder("michelin-components") + "/job.xml";
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, path, true, &error)) << error;
+    EXPECT_EQ(Names(*job), (std::vector<std::string>{"a.bin#0"}));
+    MI::Job back;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    ASSERT_EQ(back.GetParts().size(), 2u);
+    EXPECT_EQ(back.GetPart(0)->MichelinID, 0);
+    EXPECT_EQ(back.GetPart(1)->MichelinID, -1);
+}
+
+// Model 0 finds its file through the map like any other model.
+TEST(MichelinSlices, ModelZeroFollowsTheMap)
+{
+    auto stack = std::make_unique<M2DSliceStack>();
+    Block(*stack->AddSlicePosition(500), e2DSliceVectorTypeHatching, 0, 0);
+    auto job = MakeMichelinJob({"a", "b"}, {false, false});
+    job->SetIdToIndexMap({{0, 1}});
+    std::string error;
+    ASSERT_TRUE(CreateJobFileAndBinaries(*job, *stack, JobFolder("michelin-zero") + "/job.xml", true, &error))
+        << error;
+    ASSERT_EQ(job->GetLayers().Layers.size(), 1u);
+    ASSERT_EQ(job->GetLayers().Layers[0]->DataBlocks.size(), 1u);
+    EXPECT_EQ(job->GetLayers().Layers[0]->DataBlocks[0].BinaryRef.FileID, 1);
+}

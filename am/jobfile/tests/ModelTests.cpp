@@ -72,3 +72,16 @@ TEST(JobModel, PartsAreNumberedByPosition)
     EXPECT_EQ(job.AddDefaultPart(), 1);
     EXPECT_TRUE(dynamic_cast<Part*>(job.GetParts()[1].get()));
 }
+
+// Validating makes the general info only when the job has none: one the caller filled stays.
+TEST(JobModel, ValidatingKeepsTheGeneralInfoTheJobHas)
+{
+    Job job;
+    job.Validate();
+    ASSERT_TRUE(job.GetGeneralInfoIfAny());
+    auto const info = job.GetGeneralInfo<GeneralInfo>();
+    info->JobName = "kept";
+    job.Validate();
+    EXPECT_EQ(job.GetGeneralInfo<GeneralInfo>(), info);
+    EXPECT_EQ(info->JobName, "kept");
+}

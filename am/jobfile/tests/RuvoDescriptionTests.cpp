@@ -132,6 +132,11 @@ TEST(RuvoDescription, ReadBackKeepsTheJob)
     EXPECT_EQ(back.GetGeneralInfo()->Material, "Ti64");
     EXPECT_EQ(back.GetGeneralInfo()->GetGeneralParameters().RecoatingSweeps, 2u);
     EXPECT_EQ(back.GetGeneralInfo()->GetGeneralParameters().OxygenConcentration, 0.1);
+    EXPECT_EQ(back.GetGeneralInfo()->BuildStyle, "Fine");
+    R::Job::GeneralInfo::GeneralParameters const& general = back.GetGeneralInfo()->GetGeneralParameters();
+    EXPECT_EQ((std::vector<double>{general.PowderBedSurfaceTemperature, general.BuildPlatformTemperature,
+                                   general.RecoatingSpeed}),
+              (std::vector<double>{80, 200, 150}));
     ASSERT_EQ(back.GetNumParts(), 2u);
     EXPECT_EQ(back.GetPart(1)->BinaryID, 1);
     ASSERT_EQ(back.GetNumParameterSets(), 2u);
@@ -241,4 +246,61 @@ TEST(RuvoDescription, SmallJobEdgeCases)
     EXPECT_EQ(XPath(file, "count(/*/GeneralInfo/JobDimensions)"), "0");
     EXPECT_EQ(XPath(file, "concat(count(/*/ScanFields),count(/*/Lasers),count(/*/Recoating/Default))"),
               "111");
+}
+
+// The RUVO general info carries the generic name and dimensions between its own elements, and reads them
+// back through the generic reader.
+TEST(RuvoDescription, TheGeneralInfoKeepsTheJobsNameAndDimensions)
+{
+    auto job = MakeRuvoJob(2);
+    job->GetGeneralInfo()->JobName = "ruvo-name";
+    TrevAM::BuildJob::Dimensions& d = job->GetPart(0)->Dimensions;
+    d.Xmin = -5000;
+    d.Xmax = 5000;
+    d.Ymax = 2500;
+    d.Zmax = 1250;
+    job->Validate();
+    std::string const path = JobFolder("ruvo-general") + "/job.xml";
+    ASSERT_TRUE(WriteBuildJob(*job, path, true));
+    R::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, path, &error)) << error;
+    EXPECT_EQ(back.GetGeneralInfo()->JobName, "ruvo-name");
+    TrevAM::BuildJob::Dimensions const& read = back.GetGeneralInfo()->JobDimensions;
+    EXPECT_EQ(read.Xmin, -5000);
+    EXPECT_EQ(read.Xmax, 5000);
+    EXPECT_EQ(read.Ymax, 2500);
+    EXPECT_EQ(read.Zmax, 1250);
+}
+
+// The summaries of layers and blocks come back in their own forms: the layer's totals and bounds, the
+// block's distances and counts (lengths to the 3 decimals of a millimetre they are written with).
+TEST(RuvoDescription, SummariesOfLayersAndBlocksReadBack)
+{
+    std::string const file = JobFolder("ruvo-summaries") + "/job.xml";
+    auto const written = WriteJob(file);
+    R::Job back;
+    std::string error;
+    ASSERT_TRUE(ReadBuildJob(back, file, &error)) << error;
+    ASSERT_EQ(back.GetLayers().Layers.size(), written->GetLayers().Layers.size());
+    TrevAM::BuildJob::DataLayer const& wrote = *written->GetLayers().Layers[0];
+    TrevAM::BuildJob::DataLayer const& read = *back.GetLayers().Layers[0];
+    ASSERT_GT(wrote.LayerSummary.MarkDistance, 0);
+    EXPECT_NEAR(read.LayerSummary.MarkDistance, wrote.LayerSummary.MarkDistance, 10);
+    EXPECT_NEAR(read.LayerSummary.JumpDistance, wrote.LayerSummary.JumpDistance, 10);
+    EXPECT_NEAR(double(read.LayerSummary.XMin), double(wrote.LayerSummary.XMin), 10);
+    EXPECT_NEAR(double(read.LayerSummary.YMax), double(wrote.LayerSummary.YMax), 10);
+    ASSERT_EQ(read.DataBlocks.size(), wrote.DataBlocks.size());
+    bool counted = false;
+    for (std::size_t i = 0; i < read.DataBlocks.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        TrevAM::BuildJob::Summary const& w = wrote.DataBlocks[i].BlockSummary;
+        TrevAM::BuildJob::Summary const& r = read.DataBlocks[i].BlockSummary;
+        EXPECT_EQ(r.NumMarkSegments, w.NumMarkSegments);
+        EXPECT_EQ(r.NumJumpSegments, w.NumJumpSegments);
+        EXPECT_NEAR(r.MarkDistance, w.MarkDistance, 10);
+        counted = counted || w.NumMarkSegments > 0;
+    }
+    EXPECT_TRUE(counted) << "no block with vectors in the first layer";
 }

@@ -149,3 +149,94 @@ TEST(JobSlicesWrite, AJobWithoutPartsWritesNoFilesAndNoBlocks)
     EXPECT_TRUE(CreateJobBinaries(job, source, folder + "/job.xml", &error)) << error;
     EXPECT_TRUE(job.GetBinaries().empty());
 }
+
+namespace
+{
+// A source whose index 0 also has a second slice (another part's), which holds no items of the layer.
+class TwoSliceSource : public IndexSource
+{
+public:
+    boost::shared_ptr<M2DSlice> second = SliceAt(1000);
+
+protected:
+    void _OnGetSlices(std::vector<boost::shared_ptr<M2DSlice const>>& out, unsigned long i) const override
+    {
+        IndexSource::_OnGetSlices(out, i);
+        if (i == 0)
+            out.push_back(second);
+    }
+};
+} // namespace
+
+// A layer's summary takes in every block of the layer and one bounding surface per slice of its index;
+// each part's summary gathers the distances of its own blocks.
+TEST(JobSlicesWrite, TheLayerSummaryGathersItsBlocksAndEachSlicesArea)
+{
+    TwoSliceSource source;
+    source.slices = {SliceAt(1000)};
+    // Part 1 first: a mark of 100 reaching the layer's least x and greatest y; part 0 then marks 100 and
+    // 30 with a jump of 50 in one block, and 10 in another.
+    AddVectors(*source.slices[0], {{-20, 300, -20, 400}}, 1);
+    AddVectors(*source.slices[0], {{0, 0, 100, 0}, {100, 50, 100, 80}}, 0);
+    AddVectors(*source.slices[0], {{200, 0, 200, 10}}, 0);
+    AddContour(*source.second, Square(1000, 2000, 500), 1);
+    std::string const folder = JobFolder("summary");
+    auto job = MakeJob(2);
+    std::string error;
+    ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml", &error)) << error;
+    ASSERT_EQ(job->GetLayers().Layers.size(), 1u);
+    Summary const& layer = job->GetLayers().Layers[0]->LayerSummary;
+    EXPECT_EQ(layer.XMin, -20);
+    EXPECT_EQ(layer.XMax, 200);
+    EXPECT_EQ(layer.YMin, 0);
+    EXPECT_EQ(layer.YMax, 400);
+    EXPECT_DOUBLE_EQ(layer.MarkDistance, 240);
+    EXPECT_DOUBLE_EQ(layer.JumpDistance, 50);
+    Summary const& part0 = dynamic_cast<Part&>(*job->GetParts()[0]).Summary;
+    Summary const& part1 = dynamic_cast<Part&>(*job->GetParts()[1]).Summary;
+    EXPECT_DOUBLE_EQ(part0.MarkDistance, 140);
+    EXPECT_DOUBLE_EQ(part0.JumpDistance, 50);
+    EXPECT_DOUBLE_EQ(part1.MarkDistance, 100);
+    EXPECT_DOUBLE_EQ(part1.JumpDistance, 0);
+
+    ASSERT_EQ(layer.BoundingSurfaceCrossSection.size(), 2u);
+    M2DSlice const* slices[] = {source.slices[0].get(), source.second.get()};
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        BoundingSurface const& surface = layer.BoundingSurfaceCrossSection[k];
+        M2DSliceXYArea const& area = slices[k]->GetXYArea();
+        EXPECT_EQ(surface.PartID, k);
+        EXPECT_EQ(surface.XMin, area.minX);
+        EXPECT_EQ(surface.XMax, area.maxX);
+        EXPECT_EQ(surface.YMin, area.minY);
+        EXPECT_EQ(surface.YMax, area.maxY);
+    }
+    EXPECT_EQ(layer.BoundingSurfaceCrossSection[1].XMin, 1000);
+    EXPECT_EQ(layer.BoundingSurfaceCrossSection[1].YMax, 2500);
+}
+
+// The generic files take their part's number as ID and the description's folder as the text of tag 12.
+TEST(JobSlicesWrite, GenericFilesAreNumberedAndCarryTheFolderInTheirHeader)
+{
+    IndexSource source;
+    source.slices = {SliceAt(1000)};
+    AddContour(*source.slices[0], Square(0, 0, 100), 1);
+    std::string const folder = JobFolder("numbered");
+    auto job = MakeJob(2);
+    ASSERT_TRUE(CreateJobBinaries(*job, source, folder + "/job.xml"));
+    ASSERT_EQ(job->GetBinaries().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        BinaryFile const& file = *job->GetBinaries()[i];
+        EXPECT_EQ(file.ID, std::int64_t(i));
+        EXPECT_EQ(file.XmlFile, folder);
+        std::string const bytes = TrevTest::ReadBytes(file.Path);
+        // Tag 1 holds tag 10 ("TrevalisBinaryFile", 18 bytes), tag 11 (16 bytes), then tag 12.
+        std::size_t const at = 8 + 8 + 18 + 8 + 16;
+        EXPECT_EQ(At<std::uint32_t>(bytes, at), 12u);
+        EXPECT_EQ(At<std::uint32_t>(bytes, at + 4), folder.size());
+        EXPECT_EQ(bytes.substr(at + 8, folder.size()), folder);
+    }
+}
