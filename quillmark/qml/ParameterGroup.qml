@@ -18,12 +18,14 @@ Column {
     spacing: Dimensions.parameterGroupSpacing
 
     Rectangle {
+        objectName: "groupHeader"
         width: group.width
         height: Dimensions.parameterHeaderHeight
         color: group.entry && group.entry.m_valid ? Colors.parameterHeader : Colors.parameterHeaderInvalid
         MouseArea { id: headerMouse; anchors.fill: parent; hoverEnabled: true; onDoubleClicked: group.collapsed = !group.collapsed }
         ColoredVectorImage {
             id: arrow
+            objectName: "groupArrow"
             x: 6
             anchors.verticalCenter: parent.verticalCenter
             width: Dimensions.groupArrow
@@ -51,6 +53,7 @@ Column {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             spacing: 2
             RowButton {
+                objectName: "groupAdd"
                 visible: !group.readOnly && (group.isList || group.isListItem)
                 opacity: headerMouse.containsMouse ? 1 : 0.3
                 icon: Images.add
@@ -58,6 +61,7 @@ Column {
                 onClicked: group.isList ? group.entry.addItem() : group.entry.duplicateItem()
             }
             RowButton {
+                objectName: "groupRemove"
                 visible: !group.readOnly && group.isListItem
                 opacity: headerMouse.containsMouse ? 1 : 0.3
                 icon: Images.remove
@@ -78,6 +82,7 @@ Column {
         }
     }
     Column {
+        objectName: "groupChildren"
         x: Dimensions.childIndent
         width: group.width - Dimensions.childIndent
         visible: !group.collapsed

@@ -258,6 +258,31 @@ protected:
     }
     /// The shown row of the leaf whose display name is `name` within the parameter column.
     QQuickItem* Row(QString const& name) const { return Item("row_" + name); }
+    /// The shown entries of the parameter column (in the column's order) whose object is a list, or a
+    /// composite inside a list when `listItems`.
+    std::vector<QQuickItem*> Entries(bool listItems) const
+    {
+        std::vector<QQuickItem*> found;
+        std::vector<QQuickItem*> pending{Item("profileContent")};
+        while (!pending.empty())
+        {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (!item)
+                continue;
+            auto* entry =
+                item->objectName().startsWith("entry_") ? item->property("entry").value<QObject*>() : nullptr;
+            if (entry && item->isVisible() &&
+                (listItems ? entry->property("m_type").toString() == "Composite" &&
+                                 entry->property("m_is_list_item").toBool()
+                           : entry->property("m_type").toString() == "List"))
+                found.push_back(item);
+            QList<QQuickItem*> const children = item->childItems();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back(*child);
+        }
+        return found;
+    }
     QtProfile* Profile(std::string const& group, int index) const
     {
         for (QtBase* child : m_database->GetChildren())
@@ -331,6 +356,9 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_LT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10, sharing), 200)
         << "and nowhere else";
     EXPECT_GT(CountColor(invalid, QColor("#ffb6b6")), 100) << "the red input";
+    QQuickItem* line = Find(density, "warningLine");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->property("text").toString(), "Enter a decimal number between 0.01 and 100.");
 
     // The invalid profile's warning icon explains itself after a short hover.
     QQuickItem* warning = Item(QString("profileWarning_%1_0").arg(kMaterial));
@@ -351,6 +379,7 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_TRUE(m_database->IsValid());
     EXPECT_TRUE(Item("okButton")->isEnabled());
     EXPECT_EQ(Item("warningBar")->height(), 0.0);
+    EXPECT_FALSE(line->isVisible()) << "a valid value has no warning line";
     EXPECT_LT(CountColor(m_window->grabWindow(), QColor("#a76f6f"), QRect(0, 480, 800, 80), 10), 100);
     QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
     Wait(100);
@@ -906,6 +935,11 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
 {
     auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
     database->FindGroup("Material")->m_profiles[1]->m_readOnly = true;
+    // Each Material profile holds a data point in its bed-temperature list.
+    for (auto const& profile : database->FindGroup("Material")->m_profiles)
+        const_cast<ProfileParameters::List&>(
+            ProfileTest::As<ProfileParameters::List>(*ProfileTest::Find(*profile, "BedTemperatureControl")))
+            .AddDefaultItem();
     ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
     m_database->UpdateContext();
     for (int i = 0; i < 4; ++i)
@@ -940,10 +974,72 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
                 EXPECT_EQ(undo->isVisible(), index == 0) << item->objectName().toStdString();
             }
         EXPECT_GT(rows, 0);
+        // The lists offer an add button only where the profile may be edited, and never a remove button;
+        // their items offer both only there.
+        std::vector<QQuickItem*> const lists = Entries(false);
+        std::vector<QQuickItem*> const listItems = Entries(true);
+        ASSERT_FALSE(lists.empty());
+        ASSERT_FALSE(listItems.empty());
+        for (QQuickItem* list : lists)
+        {
+            QQuickItem* add = Find(list, "groupAdd");
+            QQuickItem* remove = Find(list, "groupRemove");
+            ASSERT_NE(add, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(add->isVisible(), index == 0) << list->objectName().toStdString();
+            EXPECT_FALSE(remove->isVisible()) << list->objectName().toStdString();
+        }
+        for (QQuickItem* listItem : listItems)
+        {
+            QQuickItem* add = Find(listItem, "groupAdd");
+            QQuickItem* remove = Find(listItem, "groupRemove");
+            ASSERT_NE(add, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(add->isVisible(), index == 0) << listItem->objectName().toStdString();
+            EXPECT_EQ(remove->isVisible(), index == 0) << listItem->objectName().toStdString();
+        }
     }
     Shoot(*m_window, "read-only-profile.png",
           "PETG is read-only: its name field, undo button and editors are disabled, and its rows have no "
           "undo.");
+}
+
+TEST_F(WindowTest, ACollapsedParameterGroupHidesItsChildren)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    std::vector<QQuickItem*> const lists = Entries(false);
+    ASSERT_FALSE(lists.empty());
+    QQuickItem* list = lists.front();
+    ASSERT_TRUE(Entries(true).empty());
+    // The list's add button gives it an item.
+    Click(*m_window, Find(list, "groupAdd"));
+    ASSERT_EQ(Entries(true).size(), 1u) << "the list holds the added item";
+    QQuickItem* item = Entries(true).front();
+    QQuickItem* children = Find(list, "groupChildren");
+    QQuickItem* arrow = Find(list, "groupArrow");
+    ASSERT_NE(children, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    double const expanded = list->height();
+
+    // The arrow collapses the list: its item goes from view and the rows below move up.
+    Click(*m_window, arrow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrow->rotation() == -90; }, 5000));
+    EXPECT_FALSE(children->isVisible());
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(Entries(true).empty());
+    EXPECT_LT(list->height(), expanded);
+    Shoot(*m_window, "group-collapsed.png",
+          "PLA with its bed-temperature list collapsed: the arrow turned, its data point hidden.");
+
+    // A double click on the header opens it again.
+    QQuickItem* header = Find(list, "groupHeader");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                       header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrow->rotation() == 0; }, 5000));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(list->height(), expanded);
 }
 
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
