@@ -92,13 +92,14 @@ Column {
             delegate: Loader {
                 width: parent.width
                 source: "ParameterEntry.qml"
+                // The entry goes last: setting it builds the entry's own children, which take these over.
                 onLoaded: {
-                    item.entry = modelData
                     item.readOnly = Qt.binding(function() { return group.readOnly })
                     item.contentWidth = group.contentWidth
                     item.focusTarget = group.focusTarget
                     item.tooltipLayer = group.tooltipLayer
                     item.scrollTarget = group.scrollTarget
+                    item.entry = modelData
                 }
                 height: item ? item.height : 0
             }

@@ -393,6 +393,8 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_EQ(MaterialNames()[0], "PLA+");
 }
 
+void CollectSpinBoxes(QQuickItem* item, std::vector<std::pair<QQuickItem*, QQuickItem*>>& found);
+
 TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsTheColumn)
 {
     Click(QString("profile_%1_0").arg(kMaterial));
@@ -408,6 +410,92 @@ TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsTheColumn)
     Wait(50);
     EXPECT_EQ(flickable->property("contentY").toDouble(), before + 20) << "120 / 6 pixels down";
     EXPECT_EQ(ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), "Density").m_value, "1.25");
+
+    auto const wheelOver = [&](QQuickItem* item, int delta) {
+        QPointF const over = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent event(over, m_window->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &event);
+        Wait(50);
+    };
+    // Up by more than the column was moved: it stops at the top.
+    wheelOver(editor, 240);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0) << "kept at the top";
+    // Near the bottom, down by more than is left: it stops at the bottom, over the lowest box in view (one
+    // in a group within a group).
+    double const bottom = flickable->property("contentHeight").toDouble() - flickable->height();
+    ASSERT_GT(bottom, 30.0);
+    flickable->setProperty("contentY", bottom - 10);
+    Wait(50);
+    std::vector<std::pair<QQuickItem*, QQuickItem*>> boxes;
+    CollectSpinBoxes(Item("parameterColumn"), boxes);
+    QRectF const view = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
+    QQuickItem* low = nullptr;
+    for (auto const& [box, input] : boxes)
+        if (box->isVisible() && view.contains(box->mapRectToScene(QRectF(0, 0, box->width(), box->height()))))
+            low = box;
+    ASSERT_NE(low, nullptr);
+    wheelOver(low, -240);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), bottom) << "kept at the bottom";
+
+    // A box with the keyboard focus takes the wheel itself: its value steps and the column stays.
+    flickable->setProperty("contentY", 0);
+    Wait(50);
+    Click(*m_window, editor);
+    ASSERT_TRUE(editor->hasActiveFocus());
+    double const value = editor->property("value").toDouble();
+    wheelOver(editor, -120);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0) << "the focused box keeps the wheel";
+    EXPECT_LT(editor->property("value").toDouble(), value) << "one step down";
+
+    // An option box without the focus keeps its choice; the wheel scrolls the column.
+    Click(QString("profile_%1_0").arg(kSupport));
+    auto& strategy = ProfileTest::LeafAt(*Profile("Support", 0)->GetModel(), "AdhesionStrategy/Strategy");
+    QQuickItem* combo =
+        Find(Row(QString::fromStdString(strategy.GetMeta().m_attributes.displayName)), "editor");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_FALSE(combo->hasActiveFocus());
+    // With a raft the column is long enough to scroll.
+    combo->setProperty("currentIndex", 2);
+    Wait(100);
+    std::string const choice = strategy.m_value;
+    flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    flickable->setProperty("contentY", combo->mapToItem(content, QPointF(0, 0)).y() - 60);
+    Wait(50);
+    double const scrolled = flickable->property("contentY").toDouble();
+    wheelOver(combo, -120);
+    EXPECT_EQ(strategy.m_value, choice);
+    EXPECT_EQ(combo->property("currentIndex").toInt(), 2);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), scrolled + 20);
+}
+
+// Return in a box of a group within a group hands the focus to the column, which commits the value.
+TEST_F(WindowTest, ReturnInABoxOfANestedGroupCommitsIt)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    std::string const path = "CoolingStrategy/LayerPrintingTime/MinimalSpeed";
+    QQuickItem* row = Row(DisplayName("Material", path));
+    ASSERT_NE(row, nullptr);
+    auto* flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    flickable->setProperty("contentY",
+                           std::min(row->mapToItem(content, QPointF(0, 0)).y() - 60,
+                                    flickable->property("contentHeight").toDouble() - flickable->height()));
+    Wait(50);
+    QQuickItem* editor = Find(row, "editor");
+    ASSERT_NE(editor, nullptr);
+    Click(*m_window, editor);
+    ASSERT_TRUE(editor->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "20");
+    auto const& leaf = ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), path);
+    EXPECT_EQ(leaf.m_value, "10");
+    QTest::keyClick(m_window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaf.m_value == "20"; }, 5000)) << leaf.m_value;
+    EXPECT_FALSE(editor->hasActiveFocus());
+    Shoot(*m_window, "nested-return.png", "The minimal speed of a cooling strategy set to 20 with Return.");
 }
 
 /// Every spin box below `item`, with the text input that shows its value.
@@ -1002,6 +1090,58 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
     Shoot(*m_window, "read-only-profile.png",
           "PETG is read-only: its name field, undo button and editors are disabled, and its rows have no "
           "undo.");
+}
+
+/// The first visible item below `item` that shows `text`.
+QQuickItem* FindText(QQuickItem* item, QString const& text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindText(child, text))
+            return found;
+    return nullptr;
+}
+
+TEST_F(WindowTest, TheExportSelectionListsTheProfilesOfTheChosenGroup)
+{
+    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QString const none = "No profiles available for the selected profile.";
+    // The machine settings, chosen at first, are a single profile: none is listed.
+    EXPECT_EQ(dialog->property("selectedGroup").toInt(), 0);
+    EXPECT_EQ(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
+    EXPECT_TRUE(ShowsText(dialog->contentItem(), none));
+    Shoot(*dialog, "export-single-profile.png",
+          "The export selection on the machine settings: no profiles to list.");
+
+    // Material: its two profiles; a click on a name toggles its box.
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    Wait(100);
+    EXPECT_FALSE(ShowsText(dialog->contentItem(), none));
+    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
+    ASSERT_NE(petg, nullptr);
+    EXPECT_TRUE(petg->property("checked").toBool());
+    Click(*dialog, FindText(Find(dialog->contentItem(), "exportProfile_1")->parentItem(), "PETG"));
+    EXPECT_FALSE(petg->property("checked").toBool()) << "the name unticks PETG";
+
+    // The tick box of another group chooses that group and leaves it out.
+    QQuickItem* slicing = FindText(Find(dialog->contentItem(), "exportGroup_1"), "Slicing");
+    ASSERT_NE(slicing, nullptr);
+    EXPECT_TRUE(slicing->property("checked").toBool());
+    Click(*dialog, slicing);
+    EXPECT_EQ(dialog->property("selectedGroup").toInt(), 1);
+    auto* group = dialog->property("group").value<QObject*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->property("m_export").toBool());
+    ASSERT_NE(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
+    Shoot(*dialog, "export-group-unticked.png",
+          "Slicing unticked by its box, and chosen: its profile Fine listed.");
+    Click(*dialog, InDialog(*dialog, "exportCancel"));
 }
 
 TEST_F(WindowTest, ACollapsedParameterGroupHidesItsChildren)
