@@ -496,6 +496,31 @@ TEST_F(WindowTest, ReturnInABoxOfANestedGroupCommitsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return leaf.m_value == "20"; }, 5000)) << leaf.m_value;
     EXPECT_FALSE(editor->hasActiveFocus());
     Shoot(*m_window, "nested-return.png", "The minimal speed of a cooling strategy set to 20 with Return.");
+
+    // Enter on the keypad does the same; in an option box both hand the focus on.
+    std::string const other = "CoolingStrategy/LayerPrintingTime/MinimalLayerPrintingTime";
+    QQuickItem* box = Find(Row(DisplayName("Material", other)), "editor");
+    ASSERT_NE(box, nullptr);
+    Click(*m_window, box);
+    ASSERT_TRUE(box->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "30");
+    QTest::keyClick(m_window, Qt::Key_Enter, Qt::KeypadModifier);
+    auto const& time = ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time.m_value == "30"; }, 5000)) << time.m_value;
+    Click(QString("profile_%1_0").arg(kSupport));
+    auto const& strategy =
+        ProfileTest::LeafAt(*Profile("Support", 0)->GetModel(), "AdhesionStrategy/Strategy");
+    QQuickItem* combo =
+        Find(Row(QString::fromStdString(strategy.GetMeta().m_attributes.displayName)), "editor");
+    ASSERT_NE(combo, nullptr);
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+    {
+        combo->forceActiveFocus();
+        ASSERT_TRUE(combo->hasActiveFocus());
+        QTest::keyClick(m_window, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->hasActiveFocus(); }, 5000)) << key;
+    }
 }
 
 /// Every spin box below `item`, with the text input that shows its value.
