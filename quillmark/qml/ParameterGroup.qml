@@ -72,6 +72,7 @@ Column {
                 }
             }
             RowButton {
+                objectName: "groupUndo"
                 opacity: headerMouse.containsMouse && !group.readOnly ? 1 : 0
                 enabled: !group.readOnly
                 icon: Images.undo

@@ -1101,6 +1101,8 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
             ASSERT_NE(remove, nullptr);
             EXPECT_EQ(add->isVisible(), index == 0) << list->objectName().toStdString();
             EXPECT_FALSE(remove->isVisible()) << list->objectName().toStdString();
+            ASSERT_NE(Find(list, "groupUndo"), nullptr);
+            EXPECT_EQ(Find(list, "groupUndo")->isEnabled(), index == 0) << list->objectName().toStdString();
         }
         for (QQuickItem* listItem : listItems)
         {
@@ -1205,6 +1207,26 @@ TEST_F(WindowTest, ACollapsedParameterGroupHidesItsChildren)
     EXPECT_TRUE(QTest::qWaitFor([&] { return arrow->rotation() == 0; }, 5000));
     EXPECT_TRUE(item->isVisible());
     EXPECT_EQ(list->height(), expanded);
+
+    // The header's undo sets the list's items back to their defaults.
+    QQuickItem* row = nullptr;
+    std::vector<QQuickItem*> below{item};
+    for (std::size_t at = 0; at < below.size() && !row; ++at)
+        for (QQuickItem* child : below[at]->childItems())
+        {
+            below.push_back(child);
+            if (!row && child->objectName().startsWith("row_"))
+                row = child;
+        }
+    ASSERT_NE(row, nullptr);
+    auto* leaf = row->property("leaf").value<QObject*>();
+    ASSERT_NE(leaf, nullptr);
+    double const initial = leaf->property("m_value").toDouble();
+    leaf->setProperty("m_value", initial + 5);
+    ASSERT_EQ(leaf->property("m_value").toDouble(), initial + 5);
+    Click(*m_window, Find(list, "groupUndo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaf->property("m_value").toDouble() == initial; }, 5000))
+        << row->objectName().toStdString();
 }
 
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
