@@ -18,12 +18,14 @@ Column {
     spacing: Dimensions.parameterGroupSpacing
 
     Rectangle {
+        objectName: "groupHeader"
         width: group.width
         height: Dimensions.parameterHeaderHeight
         color: group.entry && group.entry.m_valid ? Colors.parameterHeader : Colors.parameterHeaderInvalid
         MouseArea { id: headerMouse; anchors.fill: parent; hoverEnabled: true; onDoubleClicked: group.collapsed = !group.collapsed }
         ColoredVectorImage {
             id: arrow
+            objectName: "groupArrow"
             x: 6
             anchors.verticalCenter: parent.verticalCenter
             width: Dimensions.groupArrow
@@ -51,6 +53,7 @@ Column {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             spacing: 2
             RowButton {
+                objectName: "groupAdd"
                 visible: !group.readOnly && (group.isList || group.isListItem)
                 opacity: headerMouse.containsMouse ? 1 : 0.3
                 icon: Images.add
@@ -58,6 +61,7 @@ Column {
                 onClicked: group.isList ? group.entry.addItem() : group.entry.duplicateItem()
             }
             RowButton {
+                objectName: "groupRemove"
                 visible: !group.readOnly && group.isListItem
                 opacity: headerMouse.containsMouse ? 1 : 0.3
                 icon: Images.remove
@@ -68,6 +72,7 @@ Column {
                 }
             }
             RowButton {
+                objectName: "groupUndo"
                 opacity: headerMouse.containsMouse && !group.readOnly ? 1 : 0
                 enabled: !group.readOnly
                 icon: Images.undo
@@ -78,6 +83,7 @@ Column {
         }
     }
     Column {
+        objectName: "groupChildren"
         x: Dimensions.childIndent
         width: group.width - Dimensions.childIndent
         visible: !group.collapsed
@@ -87,13 +93,14 @@ Column {
             delegate: Loader {
                 width: parent.width
                 source: "ParameterEntry.qml"
+                // The entry goes last: setting it builds the entry's own children, which take these over.
                 onLoaded: {
-                    item.entry = modelData
                     item.readOnly = Qt.binding(function() { return group.readOnly })
                     item.contentWidth = group.contentWidth
                     item.focusTarget = group.focusTarget
                     item.tooltipLayer = group.tooltipLayer
                     item.scrollTarget = group.scrollTarget
+                    item.entry = modelData
                 }
                 height: item ? item.height : 0
             }

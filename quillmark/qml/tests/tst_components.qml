@@ -47,6 +47,14 @@ Item {
     Component { id: rowComponent; ParameterRow { width: 600 } }
     Component { id: dialogComponent; CustomMessageDialog { } }
 
+    // A full-window layer with one item to point at, placed by each case.
+    Item {
+        id: overlayLayer
+        anchors.fill: parent
+        Rectangle { id: pointee; x: 200; width: 80; height: 20; color: "#cccccc" }
+    }
+    Component { id: tooltipComponent; CustomTooltip { target: pointee; overlay: overlayLayer } }
+
     TestCase {
         name: "ParameterRow"
         when: windowShown
@@ -96,6 +104,72 @@ Item {
             compare(combo.currentIndex, 2)
             combo.currentIndex = 1
             compare(optionLeaf.m_selected_index, 1)
+        }
+    }
+
+    TestCase {
+        name: "CustomTooltip"
+        when: windowShown
+
+        // The box of a shown tooltip: the item its loader made.
+        function box(tooltip) {
+            tryVerify(function() { return tooltip.shown }, 5000)
+            var loader = tooltip.children[0]
+            tryVerify(function() { return loader.item !== null })
+            return loader.item
+        }
+
+        function test_showsAfterTheHoverAndHidesWhenTheHoverEnds() {
+            pointee.y = 50
+            var tooltip = createTemporaryObject(tooltipComponent, root, { text: "The density of the filament." })
+            verify(!tooltip.shown)
+            tooltip.hovered = true
+            var shown = box(tooltip)
+            tryCompare(shown, "opacity", 1)
+            tooltip.hovered = false
+            verify(!tooltip.shown)
+            compare(tooltip.children[0].item, null)
+        }
+
+        function test_opensBelowUnlessNearTheBottom() {
+            // The item's lower edge 100 px above the window's bottom still opens below; 99 px opens above.
+            var cases = [{ at: 50, below: true }, { at: root.height - 120, below: true },
+                         { at: root.height - 119, below: false }, { at: root.height - 40, below: false }]
+            for (var i = 0; i < cases.length; ++i) {
+                pointee.y = cases[i].at
+                var tooltip = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+                tooltip.hovered = true
+                var shown = box(tooltip)
+                if (cases[i].below)
+                    compare(shown.y, pointee.y + pointee.height + 6, "below, at " + cases[i].at)
+                else
+                    compare(shown.y, pointee.y - shown.height - 6, "above, at " + cases[i].at)
+                compare(shown.x, pointee.x + pointee.width / 2 - shown.width / 2, "centred, at " + cases[i].at)
+                tooltip.destroy()
+            }
+        }
+
+        function test_aLongTextIsNarrowedAndATitleHasItsLine() {
+            pointee.y = 50
+            var words = []
+            for (var i = 0; i < 80; ++i)
+                words.push("word")
+            var tooltip = createTemporaryObject(tooltipComponent, root, { title: "Invalid", text: words.join(" ") })
+            tooltip.hovered = true
+            var shown = box(tooltip)
+            compare(shown.width, 300 + 16)
+            var column = shown.children[0]
+            compare(column.children[0].text, "Invalid")
+            verify(column.children[0].visible)
+            verify(column.children[1].visible)
+            compare(column.children[1].height, 1)
+            compare(column.children[1].color, "#aeb3b9")
+            verify(column.children[2].height > 2 * column.children[0].height, "the text wraps")
+            tooltip.hovered = false
+            tooltip.title = ""
+            tooltip.hovered = true
+            shown = box(tooltip)
+            verify(!shown.children[0].children[1].visible, "no title, no line")
         }
     }
 

@@ -258,6 +258,31 @@ protected:
     }
     /// The shown row of the leaf whose display name is `name` within the parameter column.
     QQuickItem* Row(QString const& name) const { return Item("row_" + name); }
+    /// The shown entries of the parameter column (in the column's order) whose object is a list, or a
+    /// composite inside a list when `listItems`.
+    std::vector<QQuickItem*> Entries(bool listItems) const
+    {
+        std::vector<QQuickItem*> found;
+        std::vector<QQuickItem*> pending{Item("profileContent")};
+        while (!pending.empty())
+        {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (!item)
+                continue;
+            auto* entry =
+                item->objectName().startsWith("entry_") ? item->property("entry").value<QObject*>() : nullptr;
+            if (entry && item->isVisible() &&
+                (listItems ? entry->property("m_type").toString() == "Composite" &&
+                                 entry->property("m_is_list_item").toBool()
+                           : entry->property("m_type").toString() == "List"))
+                found.push_back(item);
+            QList<QQuickItem*> const children = item->childItems();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back(*child);
+        }
+        return found;
+    }
     QtProfile* Profile(std::string const& group, int index) const
     {
         for (QtBase* child : m_database->GetChildren())
@@ -331,6 +356,9 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_LT(CountColor(invalid, QColor("#a76f6f"), QRect(0, 0, 800, 480), 10, sharing), 200)
         << "and nowhere else";
     EXPECT_GT(CountColor(invalid, QColor("#ffb6b6")), 100) << "the red input";
+    QQuickItem* line = Find(density, "warningLine");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->property("text").toString(), "Enter a decimal number between 0.01 and 100.");
 
     // The invalid profile's warning icon explains itself after a short hover.
     QQuickItem* warning = Item(QString("profileWarning_%1_0").arg(kMaterial));
@@ -351,6 +379,7 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_TRUE(m_database->IsValid());
     EXPECT_TRUE(Item("okButton")->isEnabled());
     EXPECT_EQ(Item("warningBar")->height(), 0.0);
+    EXPECT_FALSE(line->isVisible()) << "a valid value has no warning line";
     EXPECT_LT(CountColor(m_window->grabWindow(), QColor("#a76f6f"), QRect(0, 480, 800, 80), 10), 100);
     QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier);
     Wait(100);
@@ -363,6 +392,8 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     Type(m_window, "PLA+");
     EXPECT_EQ(MaterialNames()[0], "PLA+");
 }
+
+void CollectSpinBoxes(QQuickItem* item, std::vector<std::pair<QQuickItem*, QQuickItem*>>& found);
 
 TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsTheColumn)
 {
@@ -379,6 +410,117 @@ TEST_F(WindowTest, WheelOverAnUnfocusedBoxScrollsTheColumn)
     Wait(50);
     EXPECT_EQ(flickable->property("contentY").toDouble(), before + 20) << "120 / 6 pixels down";
     EXPECT_EQ(ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), "Density").m_value, "1.25");
+
+    auto const wheelOver = [&](QQuickItem* item, int delta) {
+        QPointF const over = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent event(over, m_window->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &event);
+        Wait(50);
+    };
+    // Up by more than the column was moved: it stops at the top.
+    wheelOver(editor, 240);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0) << "kept at the top";
+    // Near the bottom, down by more than is left: it stops at the bottom, over the lowest box in view (one
+    // in a group within a group).
+    double const bottom = flickable->property("contentHeight").toDouble() - flickable->height();
+    ASSERT_GT(bottom, 30.0);
+    flickable->setProperty("contentY", bottom - 10);
+    Wait(50);
+    std::vector<std::pair<QQuickItem*, QQuickItem*>> boxes;
+    CollectSpinBoxes(Item("parameterColumn"), boxes);
+    QRectF const view = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
+    QQuickItem* low = nullptr;
+    for (auto const& [box, input] : boxes)
+        if (box->isVisible() && view.contains(box->mapRectToScene(QRectF(0, 0, box->width(), box->height()))))
+            low = box;
+    ASSERT_NE(low, nullptr);
+    wheelOver(low, -240);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), bottom) << "kept at the bottom";
+
+    // A box with the keyboard focus takes the wheel itself: its value steps and the column stays.
+    flickable->setProperty("contentY", 0);
+    Wait(50);
+    Click(*m_window, editor);
+    ASSERT_TRUE(editor->hasActiveFocus());
+    double const value = editor->property("value").toDouble();
+    wheelOver(editor, -120);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), 0.0) << "the focused box keeps the wheel";
+    EXPECT_LT(editor->property("value").toDouble(), value) << "one step down";
+
+    // An option box without the focus keeps its choice; the wheel scrolls the column.
+    Click(QString("profile_%1_0").arg(kSupport));
+    auto& strategy = ProfileTest::LeafAt(*Profile("Support", 0)->GetModel(), "AdhesionStrategy/Strategy");
+    QQuickItem* combo =
+        Find(Row(QString::fromStdString(strategy.GetMeta().m_attributes.displayName)), "editor");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_FALSE(combo->hasActiveFocus());
+    // With a raft the column is long enough to scroll.
+    combo->setProperty("currentIndex", 2);
+    Wait(100);
+    std::string const choice = strategy.m_value;
+    flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    flickable->setProperty("contentY", combo->mapToItem(content, QPointF(0, 0)).y() - 60);
+    Wait(50);
+    double const scrolled = flickable->property("contentY").toDouble();
+    wheelOver(combo, -120);
+    EXPECT_EQ(strategy.m_value, choice);
+    EXPECT_EQ(combo->property("currentIndex").toInt(), 2);
+    EXPECT_EQ(flickable->property("contentY").toDouble(), scrolled + 20);
+}
+
+// Return in a box of a group within a group hands the focus to the column, which commits the value.
+TEST_F(WindowTest, ReturnInABoxOfANestedGroupCommitsIt)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    std::string const path = "CoolingStrategy/LayerPrintingTime/MinimalSpeed";
+    QQuickItem* row = Row(DisplayName("Material", path));
+    ASSERT_NE(row, nullptr);
+    auto* flickable = Item("parameterColumn")->property("flickableItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    flickable->setProperty("contentY",
+                           std::min(row->mapToItem(content, QPointF(0, 0)).y() - 60,
+                                    flickable->property("contentHeight").toDouble() - flickable->height()));
+    Wait(50);
+    QQuickItem* editor = Find(row, "editor");
+    ASSERT_NE(editor, nullptr);
+    Click(*m_window, editor);
+    ASSERT_TRUE(editor->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "20");
+    auto const& leaf = ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), path);
+    EXPECT_EQ(leaf.m_value, "10");
+    QTest::keyClick(m_window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaf.m_value == "20"; }, 5000)) << leaf.m_value;
+    EXPECT_FALSE(editor->hasActiveFocus());
+    Shoot(*m_window, "nested-return.png", "The minimal speed of a cooling strategy set to 20 with Return.");
+
+    // Enter on the keypad does the same; in an option box both hand the focus on.
+    std::string const other = "CoolingStrategy/LayerPrintingTime/MinimalLayerPrintingTime";
+    QQuickItem* box = Find(Row(DisplayName("Material", other)), "editor");
+    ASSERT_NE(box, nullptr);
+    Click(*m_window, box);
+    ASSERT_TRUE(box->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    Type(m_window, "30");
+    QTest::keyClick(m_window, Qt::Key_Enter, Qt::KeypadModifier);
+    auto const& time = ProfileTest::LeafAt(*Profile("Material", 0)->GetModel(), other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time.m_value == "30"; }, 5000)) << time.m_value;
+    Click(QString("profile_%1_0").arg(kSupport));
+    auto const& strategy =
+        ProfileTest::LeafAt(*Profile("Support", 0)->GetModel(), "AdhesionStrategy/Strategy");
+    QQuickItem* combo =
+        Find(Row(QString::fromStdString(strategy.GetMeta().m_attributes.displayName)), "editor");
+    ASSERT_NE(combo, nullptr);
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+    {
+        combo->forceActiveFocus();
+        ASSERT_TRUE(combo->hasActiveFocus());
+        QTest::keyClick(m_window, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->hasActiveFocus(); }, 5000)) << key;
+    }
 }
 
 /// Every spin box below `item`, with the text input that shows its value.
@@ -906,6 +1048,11 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
 {
     auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
     database->FindGroup("Material")->m_profiles[1]->m_readOnly = true;
+    // Each Material profile holds a data point in its bed-temperature list.
+    for (auto const& profile : database->FindGroup("Material")->m_profiles)
+        const_cast<ProfileParameters::List&>(
+            ProfileTest::As<ProfileParameters::List>(*ProfileTest::Find(*profile, "BedTemperatureControl")))
+            .AddDefaultItem();
     ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
     m_database->UpdateContext();
     for (int i = 0; i < 4; ++i)
@@ -940,10 +1087,146 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
                 EXPECT_EQ(undo->isVisible(), index == 0) << item->objectName().toStdString();
             }
         EXPECT_GT(rows, 0);
+        // The lists offer an add button only where the profile may be edited, and never a remove button;
+        // their items offer both only there.
+        std::vector<QQuickItem*> const lists = Entries(false);
+        std::vector<QQuickItem*> const listItems = Entries(true);
+        ASSERT_FALSE(lists.empty());
+        ASSERT_FALSE(listItems.empty());
+        for (QQuickItem* list : lists)
+        {
+            QQuickItem* add = Find(list, "groupAdd");
+            QQuickItem* remove = Find(list, "groupRemove");
+            ASSERT_NE(add, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(add->isVisible(), index == 0) << list->objectName().toStdString();
+            EXPECT_FALSE(remove->isVisible()) << list->objectName().toStdString();
+            ASSERT_NE(Find(list, "groupUndo"), nullptr);
+            EXPECT_EQ(Find(list, "groupUndo")->isEnabled(), index == 0) << list->objectName().toStdString();
+        }
+        for (QQuickItem* listItem : listItems)
+        {
+            QQuickItem* add = Find(listItem, "groupAdd");
+            QQuickItem* remove = Find(listItem, "groupRemove");
+            ASSERT_NE(add, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(add->isVisible(), index == 0) << listItem->objectName().toStdString();
+            EXPECT_EQ(remove->isVisible(), index == 0) << listItem->objectName().toStdString();
+        }
     }
     Shoot(*m_window, "read-only-profile.png",
           "PETG is read-only: its name field, undo button and editors are disabled, and its rows have no "
           "undo.");
+}
+
+/// The first visible item below `item` that shows `text`.
+QQuickItem* FindText(QQuickItem* item, QString const& text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindText(child, text))
+            return found;
+    return nullptr;
+}
+
+TEST_F(WindowTest, TheExportSelectionListsTheProfilesOfTheChosenGroup)
+{
+    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QString const none = "No profiles available for the selected profile.";
+    // The machine settings, chosen at first, are a single profile: none is listed.
+    EXPECT_EQ(dialog->property("selectedGroup").toInt(), 0);
+    EXPECT_EQ(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
+    EXPECT_TRUE(ShowsText(dialog->contentItem(), none));
+    Shoot(*dialog, "export-single-profile.png",
+          "The export selection on the machine settings: no profiles to list.");
+
+    // Material: its two profiles; a click on a name toggles its box.
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    Wait(100);
+    EXPECT_FALSE(ShowsText(dialog->contentItem(), none));
+    QQuickItem* petg = Find(dialog->contentItem(), "exportProfile_1");
+    ASSERT_NE(petg, nullptr);
+    EXPECT_TRUE(petg->property("checked").toBool());
+    Click(*dialog, FindText(Find(dialog->contentItem(), "exportProfile_1")->parentItem(), "PETG"));
+    EXPECT_FALSE(petg->property("checked").toBool()) << "the name unticks PETG";
+
+    // The tick box of another group chooses that group and leaves it out.
+    QQuickItem* slicing = FindText(Find(dialog->contentItem(), "exportGroup_1"), "Slicing");
+    ASSERT_NE(slicing, nullptr);
+    EXPECT_TRUE(slicing->property("checked").toBool());
+    Click(*dialog, slicing);
+    EXPECT_EQ(dialog->property("selectedGroup").toInt(), 1);
+    auto* group = dialog->property("group").value<QObject*>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->property("m_export").toBool());
+    ASSERT_NE(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
+    Shoot(*dialog, "export-group-unticked.png",
+          "Slicing unticked by its box, and chosen: its profile Fine listed.");
+    Click(*dialog, InDialog(*dialog, "exportCancel"));
+}
+
+TEST_F(WindowTest, ACollapsedParameterGroupHidesItsChildren)
+{
+    Click(QString("profile_%1_0").arg(kMaterial));
+    std::vector<QQuickItem*> const lists = Entries(false);
+    ASSERT_FALSE(lists.empty());
+    QQuickItem* list = lists.front();
+    ASSERT_TRUE(Entries(true).empty());
+    // The list's add button gives it an item.
+    Click(*m_window, Find(list, "groupAdd"));
+    ASSERT_EQ(Entries(true).size(), 1u) << "the list holds the added item";
+    QQuickItem* item = Entries(true).front();
+    QQuickItem* children = Find(list, "groupChildren");
+    QQuickItem* arrow = Find(list, "groupArrow");
+    ASSERT_NE(children, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    double const expanded = list->height();
+
+    // The arrow collapses the list: its item goes from view and the rows below move up.
+    Click(*m_window, arrow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrow->rotation() == -90; }, 5000));
+    EXPECT_FALSE(children->isVisible());
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(Entries(true).empty());
+    EXPECT_LT(list->height(), expanded);
+    Shoot(*m_window, "group-collapsed.png",
+          "PLA with its bed-temperature list collapsed: the arrow turned, its data point hidden.");
+
+    // A double click on the header opens it again.
+    QQuickItem* header = Find(list, "groupHeader");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                       header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrow->rotation() == 0; }, 5000));
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(list->height(), expanded);
+
+    // The header's undo sets the list's items back to their defaults.
+    QQuickItem* row = nullptr;
+    std::vector<QQuickItem*> below{item};
+    for (std::size_t at = 0; at < below.size() && !row; ++at)
+        for (QQuickItem* child : below[at]->childItems())
+        {
+            below.push_back(child);
+            if (!row && child->objectName().startsWith("row_"))
+                row = child;
+        }
+    ASSERT_NE(row, nullptr);
+    auto* leaf = row->property("leaf").value<QObject*>();
+    ASSERT_NE(leaf, nullptr);
+    double const initial = leaf->property("m_value").toDouble();
+    leaf->setProperty("m_value", initial + 5);
+    ASSERT_EQ(leaf->property("m_value").toDouble(), initial + 5);
+    Click(*m_window, Find(list, "groupUndo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaf->property("m_value").toDouble() == initial; }, 5000))
+        << row->objectName().toStdString();
 }
 
 TEST_F(WindowTest, ACancelledExportSaveFreesTheSelectionAndTheNextExportStartsWithEverything)
