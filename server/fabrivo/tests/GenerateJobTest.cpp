@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -263,6 +264,30 @@ std::set<std::string> HeatedTools(std::string const& gcode)
     return tools;
 }
 
+using ToolsOfKinds = std::map<std::string, std::set<std::string>>;
+
+/// For each kind of toolpath the G-code names ("; CONTOUR", "; INFILL", ...), the tools that extrude it.
+/// The printer starts on "T0".
+ToolsOfKinds ExtrudingTools(std::string const& gcode)
+{
+    ToolsOfKinds kinds;
+    std::string tool = "T0";
+    std::string kind;
+    std::istringstream in(gcode);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.size() == 2 && line[0] == 'T')
+            tool = line;
+        else if (line.rfind("; LAYER_NO", 0) == 0)
+            kind.clear();
+        else if (line.rfind("; ", 0) == 0)
+            kind = line.substr(2);
+        else if (!kind.empty() && line.rfind("G1 X", 0) == 0 && line.find(" E") != std::string::npos)
+            kinds[kind].insert(tool);
+    }
+    return kinds;
+}
+
 TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint)
 {
     struct Row
@@ -272,16 +297,31 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
         char const* cubeNozzle;
         int printMode;
         std::set<std::string> heated;
+        ToolsOfKinds extruding; ///< the tools of the contours, skins and infill
+    };
+    std::set<std::string> const first{"T0"}, second{"T1"}, both{"T0", "T1"};
+    auto const all = [](std::set<std::string> const& tools) {
+        return ToolsOfKinds{{"CONTOUR", tools}, {"DOWN", tools}, {"UP", tools}, {"INFILL", tools}};
+    };
+    auto const contoursAndSkins = [](std::set<std::string> const& outside, std::set<std::string> const& infill) {
+        return ToolsOfKinds{{"CONTOUR", outside}, {"DOWN", outside}, {"UP", outside}, {"INFILL", infill}};
     };
     for (Row const& row : {
              Row{"mode 0, the property written in other letter case is nozzle 1",
                  false,
                  "nozzle 2",
                  0,
-                 {"T0"}},
-             Row{"mode 1, parts on both nozzles", true, "Nozzle 1", 1, {"T0", "T1"}},
-             Row{"mode 1, every part on nozzle 2", false, "Nozzle 2", 1, {"T1"}},
-             Row{"mode 3 uses both, whatever the parts say", false, "Nozzle 1", 3, {"T0", "T1"}},
+                 first,
+                 all(first)},
+             Row{"mode 1, parts on both nozzles, each printed by its own", true, "Nozzle 1", 1, both, all(both)},
+             Row{"mode 1, every part on nozzle 2", false, "Nozzle 2", 1, second, all(second)},
+             Row{"mode 3 uses both, whatever the parts say: the part on nozzle 2", false, "Nozzle 1", 3, both,
+                 all(second)},
+             Row{"mode 2: the part on nozzle 1", false, "Nozzle 2", 2, both, all(first)},
+             Row{"mode 4: contours and skins on nozzle 1, infill on nozzle 2", false, "Nozzle 1", 4, both,
+                 contoursAndSkins(first, second)},
+             Row{"mode 5: contours and skins on nozzle 2, infill on nozzle 1", false, "Nozzle 1", 5, both,
+                 contoursAndSkins(second, first)},
          })
     {
         SCOPED_TRACE(row.what);
@@ -294,7 +334,9 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
                                                               project.settings, project.build.profiles));
         ASSERT_FALSE(statuses.empty());
         ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
-        EXPECT_EQ(HeatedTools(TrevTest::ReadBytes(gcode)), row.heated);
+        std::string const text = TrevTest::ReadBytes(gcode);
+        EXPECT_EQ(HeatedTools(text), row.heated);
+        EXPECT_EQ(ExtrudingTools(text), row.extruding);
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }
@@ -320,6 +362,8 @@ TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLines
                  {"M140 S0", "M190 S0"},
                  false},
              Row{"no point: no heated bed", {}, {}, false},
+             Row{"points of 0 degrees only: no heated bed", {DataPoint(0, 0, true), DataPoint(0, 50, true)}, {},
+                 false},
          })
     {
         SCOPED_TRACE(row.what);
