@@ -177,6 +177,46 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
+TEST(GenerateJobBox, EachAxisOfThePrintersBoxBoundsThatAxisOfThePart)
+{
+    // Each row narrows one axis of the box to less than the 20 mm cube; the room is maximum less minimum.
+    struct Row
+    {
+        int axis;
+        double minimum, maximum;
+        char const* excess; ///< what the error says after its start
+    };
+    for (Row const& row : {
+             Row{0, 10, 25, "20 mm wide, 5 mm more than the printer's 15 mm."},
+             Row{1, 20, 36, "20 mm deep, 4 mm more than the printer's 16 mm."},
+             Row{2, 30, 47, "20 mm tall, 3 mm more than the printer's 17 mm."},
+         })
+    {
+        SCOPED_TRACE(row.excess);
+        Project project(false);
+        project.settings.box[row.axis][0] = row.minimum;
+        project.settings.box[row.axis][1] = row.maximum;
+        Fabrivo::Server::JobProgress job(26, "gen");
+        Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
+        Fabrivo::Server::SubJobGenerateGCode2 step(share, project.path, TrevTest::ScratchPath("box.gcode"),
+                                                   "", project.settings, project.build.profiles);
+        std::string ended = "completed";
+        try
+        {
+            step.Generate(
+                TrevSDK::Common::Logging::GetLogger("GenerateJobTest"),
+                [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
+                [] { return false; });
+        }
+        catch (std::exception const& error)
+        {
+            ended = error.what();
+        }
+        EXPECT_EQ(ended, std::string("Part \"cube\" is larger than the build volume: ") + row.excess);
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
 TEST(GenerateJobPaths, AnEmptyGCodePathGoesToATemporaryFileThatIsStillParsed)
 {
     Project project(false);
@@ -303,17 +343,15 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
     auto const all = [](std::set<std::string> const& tools) {
         return ToolsOfKinds{{"CONTOUR", tools}, {"DOWN", tools}, {"UP", tools}, {"INFILL", tools}};
     };
-    auto const contoursAndSkins = [](std::set<std::string> const& outside, std::set<std::string> const& infill) {
+    auto const contoursAndSkins = [](std::set<std::string> const& outside,
+                                     std::set<std::string> const& infill) {
         return ToolsOfKinds{{"CONTOUR", outside}, {"DOWN", outside}, {"UP", outside}, {"INFILL", infill}};
     };
     for (Row const& row : {
-             Row{"mode 0, the property written in other letter case is nozzle 1",
-                 false,
-                 "nozzle 2",
-                 0,
-                 first,
+             Row{"mode 0, the property written in other letter case is nozzle 1", false, "nozzle 2", 0, first,
                  all(first)},
-             Row{"mode 1, parts on both nozzles, each printed by its own", true, "Nozzle 1", 1, both, all(both)},
+             Row{"mode 1, parts on both nozzles, each printed by its own", true, "Nozzle 1", 1, both,
+                 all(both)},
              Row{"mode 1, every part on nozzle 2", false, "Nozzle 2", 1, second, all(second)},
              Row{"mode 3 uses both, whatever the parts say: the part on nozzle 2", false, "Nozzle 1", 3, both,
                  all(second)},
@@ -362,7 +400,9 @@ TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLines
                  {"M140 S0", "M190 S0"},
                  false},
              Row{"no point: no heated bed", {}, {}, false},
-             Row{"points of 0 degrees only: no heated bed", {DataPoint(0, 0, true), DataPoint(0, 50, true)}, {},
+             Row{"points of 0 degrees only: no heated bed",
+                 {DataPoint(0, 0, true), DataPoint(0, 50, true)},
+                 {},
                  false},
          })
     {
