@@ -6,6 +6,7 @@
 #include "FakePrinter.h"
 #include "QueueTestSupport.h"
 #include "GenerateJobSupport.h"
+#include "ServerTestSupport.h"
 #include "am/buildparams/fabrivo/TotalBuildProfile.h"
 #include "am/qrxfileio/FileIO.h"
 #include "common/logging/Logging.h"
@@ -177,6 +178,27 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
+/// Runs the generation step of `project` alone, never asked to stop; gives "completed" or the error text.
+std::string GenerateAlone(Project& project, std::string const& gcode,
+                          TrevSDK::Common::Logging::ILogger& logger)
+{
+    Fabrivo::Server::JobProgress job(26, "gen");
+    Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
+    Fabrivo::Server::SubJobGenerateGCode2 step(share, project.path, gcode, "", project.settings,
+                                               project.build.profiles);
+    try
+    {
+        step.Generate(
+            logger, [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
+            [] { return false; });
+    }
+    catch (std::exception const& error)
+    {
+        return error.what();
+    }
+    return "completed";
+}
+
 TEST(GenerateJobBox, EachAxisOfThePrintersBoxBoundsThatAxisOfThePart)
 {
     // Each row narrows one axis of the box to less than the 20 mm cube; the room is maximum less minimum.
@@ -196,23 +218,43 @@ TEST(GenerateJobBox, EachAxisOfThePrintersBoxBoundsThatAxisOfThePart)
         Project project(false);
         project.settings.box[row.axis][0] = row.minimum;
         project.settings.box[row.axis][1] = row.maximum;
-        Fabrivo::Server::JobProgress job(26, "gen");
-        Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
-        Fabrivo::Server::SubJobGenerateGCode2 step(share, project.path, TrevTest::ScratchPath("box.gcode"),
-                                                   "", project.settings, project.build.profiles);
-        std::string ended = "completed";
-        try
-        {
-            step.Generate(
-                TrevSDK::Common::Logging::GetLogger("GenerateJobTest"),
-                [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
-                [] { return false; });
-        }
-        catch (std::exception const& error)
-        {
-            ended = error.what();
-        }
+        std::string const ended = GenerateAlone(project, TrevTest::ScratchPath("box.gcode"),
+                                                TrevSDK::Common::Logging::GetLogger("GenerateJobTest"));
         EXPECT_EQ(ended, std::string("Part \"cube\" is larger than the build volume: ") + row.excess);
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(GenerateJobLog, TheOperatorsLinesReachTheJobsLoggerAtTheirLevels)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(Project&, std::string&)> change;
+        char const* ended;
+        char const* line; ///< a logged line starts so
+    };
+    for (Row const& row : {
+             Row{"a finished run", [](Project&, std::string&) {}, "completed",
+                 "INFO:Gcode file generated successfully..."},
+             Row{"a part larger than the box", [](Project& p, std::string&) { p.settings.box[0][1] = 10; },
+                 "Part \"cube\" is larger", "WARNING:Part \"cube\" spans "},
+             Row{"a G-code file that cannot be written",
+                 [](Project&, std::string& gcode) { gcode = "/nonexistent-folder/out.gcode"; },
+                 "Failed to generate gcode file: ", "ERROR:Failed to generate gcode file: "},
+         })
+    {
+        SCOPED_TRACE(row.what);
+        FabrivoTest::CapturingLogger log("GenerateJobLog");
+        Project project(false);
+        std::string gcode = TrevTest::ScratchPath("log.gcode");
+        row.change(project, gcode);
+        std::string const ended = GenerateAlone(project, gcode, log.Get());
+        EXPECT_EQ(ended.rfind(row.ended, 0), 0u) << ended;
+        bool found = false;
+        for (auto const& line : log.Lines())
+            found = found || line.rfind(row.line, 0) == 0;
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.Lines());
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }
