@@ -178,9 +178,10 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
-/// Runs the generation step of `project` alone, never asked to stop; gives "completed" or the error text.
+/// Runs the generation step of `project` alone, its abort check answering `stopped`; gives "completed",
+/// "aborted" or the error text.
 std::string GenerateAlone(Project& project, std::string const& gcode,
-                          TrevSDK::Common::Logging::ILogger& logger)
+                          TrevSDK::Common::Logging::ILogger& logger, bool stopped = false)
 {
     Fabrivo::Server::JobProgress job(26, "gen");
     Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
@@ -190,13 +191,28 @@ std::string GenerateAlone(Project& project, std::string const& gcode,
     {
         step.Generate(
             logger, [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
-            [] { return false; });
+            [stopped] { return stopped; });
+    }
+    catch (Fabrivo::Server::AbortJobException const&)
+    {
+        return "aborted";
     }
     catch (std::exception const& error)
     {
         return error.what();
     }
     return "completed";
+}
+
+TEST(GenerateJobAbort, AStopAskedWhileTheOperatorRunsEndsTheStepAsAbortedThoughTheOperatorFinished)
+{
+    // The cube fits, so the operator finishes and writes its file; the abort check asked afterwards decides.
+    Project project(false);
+    std::string const gcode = TrevTest::ScratchPath("stopped.gcode");
+    EXPECT_EQ(GenerateAlone(project, gcode, TrevSDK::Common::Logging::GetLogger("GenerateJobTest"), true),
+              "aborted");
+    EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
+    TrevSDK::Common::Logging::ClearLoggers();
 }
 
 TEST(GenerateJobBox, EachAxisOfThePrintersBoxBoundsThatAxisOfThePart)
@@ -420,6 +436,29 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }
+TEST(GenerateJobNozzles, EachActiveNozzleHeatsToTheTemperatureOfItsOwnMaterial)
+{
+    Project project(true);
+    project.settings.printMode = 1;
+    project.build.profiles.GetMaterial().GetProfile("Mat", true)->ExtrusionTemperature = 195;
+    project.build.profiles.GetMaterial().GetProfile("Mat2", true)->ExtrusionTemperature = 230;
+    project.settings.nozzle2Material = "Mat2";
+    std::string const gcode = TrevTest::ScratchPath("temperatures.gcode");
+    RecordingChannel channel;
+    auto const statuses =
+        RunJob(channel, std::make_unique<JobGenerateFile>(24, "gen", project.path, gcode, "",
+                                                          project.settings, project.build.profiles));
+    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+    std::set<std::string> waits;
+    std::istringstream in(TrevTest::ReadBytes(gcode));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("M109 ", 0) == 0)
+            waits.insert(line);
+    EXPECT_EQ(waits, (std::set<std::string>{"M109 S195 T0", "M109 S230 T1"}));
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
 TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLinesOfTheStartCode)
 {
     using DataPoint = FabrivoBuildParameters::BedTemperatureControl::DataPoint;
