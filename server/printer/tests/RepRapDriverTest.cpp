@@ -641,3 +641,24 @@ TEST(RepRapDriver, TemperatureAnswersFillTheNozzleOfTheirToolAndTheBed)
     one.CleanUp();
 }
 } // namespace
+
+namespace
+{
+TEST(RepRapDriver, TheProgressLinesOfAHeatingWaitAreKeptAsTheTemperatures)
+{
+    Scripted s;
+    s.printer.SetTemperatureMonitor(false);
+    s.port->hook = [](std::string const& line) -> std::string {
+        if (line.find("M109") != std::string::npos)
+            return "T:150.0 /200.0 B:40.0 /0.0\nT:200.0 /200.0 B:41.0 /0.0\nok\n";
+        return {};
+    };
+    auto file = ParsedFile("heating", {"M109 S200", "G1 X10 F60000"});
+    Progress progress;
+    s.printer.PrintGCodeFile(*file, progress.Callback());
+    ASSERT_TRUE(progress.WaitEnd(20));
+    Temperatures const t = s.printer._GetDriver()->_GetStoredTemperatures();
+    EXPECT_EQ(t.Nozzle0Current(), 200.0f);
+    EXPECT_EQ(t.BedCurrent(), 41.0f);
+}
+} // namespace
