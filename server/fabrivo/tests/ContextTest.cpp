@@ -47,6 +47,7 @@ struct ContextFixture : ::testing::Test
         std::unique_ptr<ICommunicationChannel> base(ownedChannel.release());
         Fabrivo::Server::PrinterSetup setup;
         setup.printer = std::move(ownedPrinter);
+        setup.ports = ports;
         context = std::make_unique<Context>(base, executable, log.Get(), std::move(setup));
         Fabrivo::Server::RegisterMessageHandlers(*context);
     }
@@ -76,6 +77,7 @@ struct ContextFixture : ::testing::Test
 
     CapturingLogger log{"ContextTest"};
     std::string executable = "/opt/fabrivo/bin/Fabrivo";
+    Fabrivo::Printer::PortLocations ports; ///< where the context lists serial ports
     ServerChannel* channel = nullptr;
     RecordingPrinter* printer = nullptr;
     std::unique_ptr<Context> context;
@@ -634,6 +636,22 @@ TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)
     channel->Deliver(Message_Monitoring_Request(false));
     EXPECT_TRUE(channel->SentNames().empty());
     EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ContextFixture, PortsAreListedInTheOrderTheEnumerationGivesThem)
+{
+    // Two serial devices and a tty without a device (a console), in a folder of their own.
+    std::filesystem::path const root = TrevTest::ScratchPath("ports");
+    for (char const* tty : {"ttyACM1/device", "ttyACM0/device", "tty1"})
+        std::filesystem::create_directories(root / "sys/class/tty" / tty);
+    ports = {(root / "sys").string(), (root / "dev").string()};
+    context.reset();
+    Make();
+    channel->Deliver<Message_PrinterPorts_Request>();
+    auto const sent = channel->Sent<Message_PrinterPorts_Response>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->ports,
+              (std::vector<std::string>{(root / "dev/ttyACM0").string(), (root / "dev/ttyACM1").string()}));
 }
 
 TEST_F(ContextFixture, StoppingMonitoringWithoutAWorkerOnlyLogsEachTime)
