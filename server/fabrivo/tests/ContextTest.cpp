@@ -2,6 +2,7 @@
 #include "server/fabrivo/handlers/MonitoringHandler.h"
 #include "server/fabrivo/handlers/Registration.h"
 
+#include "GenerateJobSupport.h"
 #include "ServerTestSupport.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
 #include "ipc/messages/BuildProcessorMessages.h"
@@ -46,6 +47,7 @@ struct ContextFixture : ::testing::Test
         std::unique_ptr<ICommunicationChannel> base(ownedChannel.release());
         Fabrivo::Server::PrinterSetup setup;
         setup.printer = std::move(ownedPrinter);
+        setup.ports = ports;
         context = std::make_unique<Context>(base, executable, log.Get(), std::move(setup));
         Fabrivo::Server::RegisterMessageHandlers(*context);
     }
@@ -75,6 +77,7 @@ struct ContextFixture : ::testing::Test
 
     CapturingLogger log{"ContextTest"};
     std::string executable = "/opt/fabrivo/bin/Fabrivo";
+    Fabrivo::Printer::PortLocations ports; ///< where the context lists serial ports
     ServerChannel* channel = nullptr;
     RecordingPrinter* printer = nullptr;
     std::unique_ptr<Context> context;
@@ -305,6 +308,66 @@ TEST_F(ContextFixture, JobStartPicksTheJobByItsTypeAndAnUnknownTypeStartsNothing
     }
 }
 
+TEST_F(ContextFixture, AJobStartGivesTheJobItsFilesAndThePrintersBox)
+{
+    // A cube on nozzle 1 and a bar on nozzle 2 that lies beyond 100 mm: it fits the chosen printer's box,
+    // not the 100 mm box of a printer the database does not hold.
+    GenerateJobTest::Project project(true);
+    std::string const profiles = TrevTest::ScratchPath("profiles.bpprof");
+    ASSERT_TRUE(project.build.profiles.Save(profiles, false));
+    channel->Deliver(BP_Message_SystemConfigureRequest{});
+    BP_Message_GetParametersRequest load;
+    load.duzedizirovoraProfile = profiles;
+    channel->Deliver(std::move(load));
+    struct Row
+    {
+        int type;
+        char const* error; ///< the failure starts so, or null for success
+        bool gcodeKey;     ///< a file is written at the message's "gcode_file"
+        bool outputKey;    ///< a file is written at its "output_file"
+    };
+    int id = 70;
+    for (Row const& row : {Row{0, nullptr, false, true}, Row{3, nullptr, true, true},
+                           Row{1, "The printer is not ready to print", false, false}})
+    {
+        SCOPED_TRACE(row.type);
+        channel->ClearSent();
+        BP_Message_JobStart start;
+        start.jobId = ++id;
+        start.jobType = row.type;
+        start.printMode = 1;
+        start.qrxInputFile = project.path;
+        std::string const gcode = TrevTest::ScratchPath("start-" + std::to_string(id) + ".gcode");
+        std::string const output = TrevTest::ScratchPath("start-" + std::to_string(id) + ".out");
+        start.gcodeFile = gcode;
+        start.outputFile = output;
+        start.selectedPrinter = "Nordax dual extruder";
+        start.selectedMaterials = {"Mat", "Mat"};
+        for (auto const& [key, value] :
+             std::vector<std::pair<char const*, char const*>>{{"Fabrivo.ProfileSlice", "Slice"},
+                                                              {"Fabrivo.ProfileSupport", "Support"},
+                                                              {"Fabrivo.ProfileStrategy", "Strategy"}})
+        {
+            BP_Message_JobStart::SelectedParameter parameter;
+            parameter.name = key;
+            parameter.selectedValue = value;
+            start.AddParameter(parameter);
+        }
+        channel->Deliver(std::move(start));
+        ASSERT_TRUE(WaitUntil([&] {
+            auto const s = channel->Sent<BP_Message_JobStatus>();
+            return !s.empty() && s.back()->GetStatus() != BP_Message_JobStatus::ERunning;
+        }));
+        auto const last = channel->Sent<BP_Message_JobStatus>().back();
+        if (row.error == nullptr)
+            EXPECT_EQ(last->GetStatus(), BP_Message_JobStatus::ECompletedSuccessfully) << last->errorMessage;
+        else
+            EXPECT_EQ(last->errorMessage.rfind(row.error, 0), 0u) << last->errorMessage;
+        EXPECT_EQ(std::filesystem::exists(gcode), row.gcodeKey);
+        EXPECT_EQ(std::filesystem::exists(output), row.outputKey);
+    }
+}
+
 TEST_F(ContextFixture,
        AProjectPrintShowsGeneratingUntilItEndsAndAFailedPrintLeavesTheStateIdleUnlessDisconnected)
 {
@@ -457,6 +520,22 @@ TEST_F(ContextFixture, PrinterListUpdatesAddChangeAndRemoveAndEachSendsTheList)
     EXPECT_TRUE(lists.back()->GetPrinterList().empty());
     channel->Deliver<BP_Message_GetPrinterListRequest>();
     EXPECT_EQ(channel->Sent<BP_Message_GetPrinterListResponse>().size(), 6u);
+
+    // A change of a printer the database holds keeps its calibration data, which the message does not carry.
+    Fabrivo::Printer::PrinterData calibrated;
+    calibrated.headCalibration = Fabrivo::Printer::HeadCalibrationData(0, 0, "cal.gcode", {200}, {-100});
+    calibrated.platformCalibration.AddCoordinate(10.5, 20);
+    context->UpdatePrinterListUpdate("Calibrated", calibrated);
+    add.name = "Calibrated";
+    channel->Deliver(add);
+    channel->ClearSent();
+    Message_CalibrationSettingsList_Request settings;
+    settings.printer = "Calibrated";
+    channel->Deliver(settings);
+    auto const sent = channel->Sent<Message_CalibrationSettingsList_Response>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->gcode, "cal.gcode");
+    EXPECT_EQ(sent[0]->GetCalibrationSettings().size(), 1u);
 }
 
 TEST_F(ContextFixture, ParametersListTheFourProfileKindsAndAFailedLoadKeepsTheHeldDatabase)
@@ -493,8 +572,11 @@ TEST_F(ContextFixture, ParametersListTheFourProfileKindsAndAFailedLoadKeepsTheHe
     ASSERT_TRUE(profiles.Save(path, false));
     Listed const full = {{"Fabrivo.ProfileMaterial", {"ABS", "PLA"}}, {"Fabrivo.ProfileSlice", {"Draft", "fine"}},
                          {"Fabrivo.ProfileStrategy", {"S"}}, {"Fabrivo.ProfileSupport", {"brim", "raft"}}};
+    log.Clear();
     EXPECT_EQ(request(path), full);
     EXPECT_TRUE(log.Has("TRACE:Parameter database reading success. Path : " + path));
+    EXPECT_TRUE(log.Has("TRACE:sending parameters"));
+    EXPECT_TRUE(log.Has("TRACE:sending parameters done"));
     auto held = context->_CopyParameterDatabase();
     using Generic = GenericBuildParametersFDM::ParametersSupportAndRaft;
     auto const& brim = static_cast<Generic const&>(*held.GetSupport().GetProfile("brim"));
@@ -537,6 +619,7 @@ TEST_F(ContextFixture, AnEmptyProfilePathLoadsTheDefaultDatabaseBesideTheProgram
 TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)
 {
     channel->Deliver<BP_Message_GetPrinterInfoRequest>();
+    EXPECT_TRUE(log.Has("TRACE:sending printer info"));
     auto const info = channel->Sent<BP_Message_GetPrinterInfoResponse>();
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0]->name, "Fabrivo");
@@ -553,6 +636,22 @@ TEST_F(ContextFixture, PrinterInfoAndPortsAndMonitoring)
     channel->Deliver(Message_Monitoring_Request(false));
     EXPECT_TRUE(channel->SentNames().empty());
     EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ContextFixture, PortsAreListedInTheOrderTheEnumerationGivesThem)
+{
+    // Two serial devices and a tty without a device (a console), in a folder of their own.
+    std::filesystem::path const root = TrevTest::ScratchPath("ports");
+    for (char const* tty : {"ttyACM1/device", "ttyACM0/device", "tty1"})
+        std::filesystem::create_directories(root / "sys/class/tty" / tty);
+    ports = {(root / "sys").string(), (root / "dev").string()};
+    context.reset();
+    Make();
+    channel->Deliver<Message_PrinterPorts_Request>();
+    auto const sent = channel->Sent<Message_PrinterPorts_Response>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->ports,
+              (std::vector<std::string>{(root / "dev/ttyACM0").string(), (root / "dev/ttyACM1").string()}));
 }
 
 TEST_F(ContextFixture, StoppingMonitoringWithoutAWorkerOnlyLogsEachTime)
@@ -762,12 +861,15 @@ TEST_F(ContextFixture, PrinterHandlersLogPassOnOrRefuse)
              {"move by nothing", move(0, 0, 0), {"Move 0 0 0 0"},
               "TRACE:Received message : printer head adjust request, moving x by 0, y by 0 and z by 0."},
              {"move by NaN", move(nan, 0, 0), {}, refused + "a head move by a distance that is not a number."},
+             {"move by NaN in z", move(0, 0, nan), {}, refused + "a head move by a distance that is not a number."},
              {"home all", home(true, true, true), {"Home 1 0 0", "Home 0 1 0", "Home 0 0 1"},
               "TRACE:Received message : printer head send all axes home request."},
              {"home x and z", home(true, false, true), {"Home 1 0 1"},
               "TRACE:Received message : printer head send X axis home request."},
              {"home y", home(false, true, false), {"Home 0 1 0"},
               "TRACE:Received message : printer head send Y axis home request."},
+             {"home z", home(false, false, true), {"Home 0 0 1"},
+              "TRACE:Received message : printer head send Z axis home request."},
              {"extrude", nozzleMove(1, 5.5, 300), {"Extrude 5.5 300 1"},
               "TRACE:Received message : adjust request for nozzle by 5.5mm."},
              {"extrude nozzle 2", nozzleMove(2, 5, 300), {}, refused + "nozzle 2 does not exist."},
@@ -915,6 +1017,16 @@ TEST_F(ContextFixture, ARepetierCalibrationWaitsBoundedlyAndEndsWithTheContext)
     ASSERT_TRUE(WaitUntil([&] { return printer->Calls().size() >= 3; }));
     // Steps -23 and -23, plus the offsets 1 and 2 that the printer reported.
     EXPECT_EQ(printer->Calls()[2], "CalibrateXY -22 -21 1");
+
+    // Steps of their own on each axis: x 200 and y -100, each with its own reported offset.
+    Fabrivo::Printer::PrinterData repetier;
+    repetier.firmware = 1;
+    repetier.headCalibration = Fabrivo::Printer::HeadCalibrationData(0, 0, "cal.gcode", {200}, {-100});
+    context->UpdatePrinterListUpdate("Repetier own", repetier);
+    printer->ClearCalls();
+    context->FinishCalibration(0, 0, "Repetier own");
+    ASSERT_TRUE(WaitUntil([&] { return printer->Calls().size() >= 3; }));
+    EXPECT_EQ(printer->Calls()[2], "CalibrateXY 201 -98 1");
 }
 
 TEST_F(ContextFixture, ShutDownZeroesHeatersAndDisconnectsAConnectedPrinter)
@@ -975,6 +1087,7 @@ TEST_F(ContextFixture, ConnectAndDisconnectRequests)
     channel->Deliver(Message_PrinterConnection_Request(true, "ttyACM0", "Nordax dual extruder"));
     EXPECT_EQ(printer->Calls(), (std::vector<std::string>{"Vendor 1", "Connect ttyACM0 115200"}));
     EXPECT_TRUE(log.Has("TRACE:Received request to connect to the printer on port ttyACM0."));
+    EXPECT_TRUE(log.Has("TRACE:Attempting to connect to the printer..."));
     EXPECT_TRUE(log.Has("WARNING:Could not connect to the printer. The printer on ttyACM0 did not answer."));
     EXPECT_EQ(channel->SentNames(),
               (std::vector<std::string>{"Printer.State.Response", "Printer.Connection.Response"}));
@@ -984,14 +1097,30 @@ TEST_F(ContextFixture, ConnectAndDisconnectRequests)
     EXPECT_EQ(response->error, "The printer on ttyACM0 did not answer.");
     EXPECT_EQ(LastSentState(), 1);
 
+    // A printer that answers: the success is logged and answered.
+    printer->state = EState::Idle;
+    channel->ClearSent();
+    channel->Deliver(Message_PrinterConnection_Request(true, "ttyACM0", "Nordax dual extruder"));
+    EXPECT_TRUE(log.Has("TRACE:Successfully connected to the printer."));
+    response = channel->Sent<Message_PrinterConnection_Response>().back();
+    EXPECT_TRUE(response->success);
+    EXPECT_TRUE(response->connected);
+    printer->state = EState::Disconnected; // the recording printer sends no heater records to wait for
+
+    // The server's own state goes back to disconnected, and the monitoring ends.
+    ASSERT_TRUE(context->GetPrinterState().SetState(Message_PrinterState::EIdle));
     printer->ClearCalls();
     channel->ClearSent();
+    log.Clear();
     channel->Deliver(Message_PrinterConnection_Request(false, "ttyACM0", "x"));
     EXPECT_EQ(printer->Calls(), (std::vector<std::string>{"Bed 0", "Nozzle 0 0", "Nozzle 0 1", "Disconnect"}));
     response = channel->Sent<Message_PrinterConnection_Response>().back();
     EXPECT_TRUE(response->success);
     EXPECT_FALSE(response->connected);
     EXPECT_EQ(context->GetPrinterState().GetState(), 1);
+    EXPECT_TRUE(log.Has("TRACE:Stop monitoring..."));
+    EXPECT_TRUE(log.Has("TRACE:Received request to disconnect from the printer."));
+    EXPECT_TRUE(log.Has("TRACE:Attempting to disconnect from the printer..."));
 }
 
 // A connection that ends other than the user asked is answered with its cause: an idle printer lost, and a

@@ -6,6 +6,7 @@
 #include "FakePrinter.h"
 #include "QueueTestSupport.h"
 #include "GenerateJobSupport.h"
+#include "ServerTestSupport.h"
 #include "am/buildparams/fabrivo/TotalBuildProfile.h"
 #include "am/qrxfileio/FileIO.h"
 #include "common/logging/Logging.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -176,6 +178,103 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
+/// Runs the generation step of `project` alone, its abort check answering `stopped`; gives "completed",
+/// "aborted" or the error text.
+std::string GenerateAlone(Project& project, std::string const& gcode,
+                          TrevSDK::Common::Logging::ILogger& logger, bool stopped = false)
+{
+    Fabrivo::Server::JobProgress job(26, "gen");
+    Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
+    Fabrivo::Server::SubJobGenerateGCode2 step(share, project.path, gcode, "", project.settings,
+                                               project.build.profiles);
+    try
+    {
+        step.Generate(
+            logger, [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
+            [stopped] { return stopped; });
+    }
+    catch (Fabrivo::Server::AbortJobException const&)
+    {
+        return "aborted";
+    }
+    catch (std::exception const& error)
+    {
+        return error.what();
+    }
+    return "completed";
+}
+
+TEST(GenerateJobAbort, AStopAskedWhileTheOperatorRunsEndsTheStepAsAbortedThoughTheOperatorFinished)
+{
+    // The cube fits, so the operator finishes and writes its file; the abort check asked afterwards decides.
+    Project project(false);
+    std::string const gcode = TrevTest::ScratchPath("stopped.gcode");
+    EXPECT_EQ(GenerateAlone(project, gcode, TrevSDK::Common::Logging::GetLogger("GenerateJobTest"), true),
+              "aborted");
+    EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(GenerateJobBox, EachAxisOfThePrintersBoxBoundsThatAxisOfThePart)
+{
+    // Each row narrows one axis of the box to less than the 20 mm cube; the room is maximum less minimum.
+    struct Row
+    {
+        int axis;
+        double minimum, maximum;
+        char const* excess; ///< what the error says after its start
+    };
+    for (Row const& row : {
+             Row{0, 10, 25, "20 mm wide, 5 mm more than the printer's 15 mm."},
+             Row{1, 20, 36, "20 mm deep, 4 mm more than the printer's 16 mm."},
+             Row{2, 30, 47, "20 mm tall, 3 mm more than the printer's 17 mm."},
+         })
+    {
+        SCOPED_TRACE(row.excess);
+        Project project(false);
+        project.settings.box[row.axis][0] = row.minimum;
+        project.settings.box[row.axis][1] = row.maximum;
+        std::string const ended = GenerateAlone(project, TrevTest::ScratchPath("box.gcode"),
+                                                TrevSDK::Common::Logging::GetLogger("GenerateJobTest"));
+        EXPECT_EQ(ended, std::string("Part \"cube\" is larger than the build volume: ") + row.excess);
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(GenerateJobLog, TheOperatorsLinesReachTheJobsLoggerAtTheirLevels)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void(Project&, std::string&)> change;
+        char const* ended;
+        char const* line; ///< a logged line starts so
+    };
+    for (Row const& row : {
+             Row{"a finished run", [](Project&, std::string&) {}, "completed",
+                 "INFO:Gcode file generated successfully..."},
+             Row{"a part larger than the box", [](Project& p, std::string&) { p.settings.box[0][1] = 10; },
+                 "Part \"cube\" is larger", "WARNING:Part \"cube\" spans "},
+             Row{"a G-code file that cannot be written",
+                 [](Project&, std::string& gcode) { gcode = "/nonexistent-folder/out.gcode"; },
+                 "Failed to generate gcode file: ", "ERROR:Failed to generate gcode file: "},
+         })
+    {
+        SCOPED_TRACE(row.what);
+        FabrivoTest::CapturingLogger log("GenerateJobLog");
+        Project project(false);
+        std::string gcode = TrevTest::ScratchPath("log.gcode");
+        row.change(project, gcode);
+        std::string const ended = GenerateAlone(project, gcode, log.Get());
+        EXPECT_EQ(ended.rfind(row.ended, 0), 0u) << ended;
+        bool found = false;
+        for (auto const& line : log.Lines())
+            found = found || line.rfind(row.line, 0) == 0;
+        EXPECT_TRUE(found) << ::testing::PrintToString(log.Lines());
+    }
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
 TEST(GenerateJobPaths, AnEmptyGCodePathGoesToATemporaryFileThatIsStillParsed)
 {
     Project project(false);
@@ -263,6 +362,30 @@ std::set<std::string> HeatedTools(std::string const& gcode)
     return tools;
 }
 
+using ToolsOfKinds = std::map<std::string, std::set<std::string>>;
+
+/// For each kind of toolpath the G-code names ("; CONTOUR", "; INFILL", ...), the tools that extrude it.
+/// The printer starts on "T0".
+ToolsOfKinds ExtrudingTools(std::string const& gcode)
+{
+    ToolsOfKinds kinds;
+    std::string tool = "T0";
+    std::string kind;
+    std::istringstream in(gcode);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.size() == 2 && line[0] == 'T')
+            tool = line;
+        else if (line.rfind("; LAYER_NO", 0) == 0)
+            kind.clear();
+        else if (line.rfind("; ", 0) == 0)
+            kind = line.substr(2);
+        else if (!kind.empty() && line.rfind("G1 X", 0) == 0 && line.find(" E") != std::string::npos)
+            kinds[kind].insert(tool);
+    }
+    return kinds;
+}
+
 TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint)
 {
     struct Row
@@ -272,16 +395,29 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
         char const* cubeNozzle;
         int printMode;
         std::set<std::string> heated;
+        ToolsOfKinds extruding; ///< the tools of the contours, skins and infill
+    };
+    std::set<std::string> const first{"T0"}, second{"T1"}, both{"T0", "T1"};
+    auto const all = [](std::set<std::string> const& tools) {
+        return ToolsOfKinds{{"CONTOUR", tools}, {"DOWN", tools}, {"UP", tools}, {"INFILL", tools}};
+    };
+    auto const contoursAndSkins = [](std::set<std::string> const& outside,
+                                     std::set<std::string> const& infill) {
+        return ToolsOfKinds{{"CONTOUR", outside}, {"DOWN", outside}, {"UP", outside}, {"INFILL", infill}};
     };
     for (Row const& row : {
-             Row{"mode 0, the property written in other letter case is nozzle 1",
-                 false,
-                 "nozzle 2",
-                 0,
-                 {"T0"}},
-             Row{"mode 1, parts on both nozzles", true, "Nozzle 1", 1, {"T0", "T1"}},
-             Row{"mode 1, every part on nozzle 2", false, "Nozzle 2", 1, {"T1"}},
-             Row{"mode 3 uses both, whatever the parts say", false, "Nozzle 1", 3, {"T0", "T1"}},
+             Row{"mode 0, the property written in other letter case is nozzle 1", false, "nozzle 2", 0, first,
+                 all(first)},
+             Row{"mode 1, parts on both nozzles, each printed by its own", true, "Nozzle 1", 1, both,
+                 all(both)},
+             Row{"mode 1, every part on nozzle 2", false, "Nozzle 2", 1, second, all(second)},
+             Row{"mode 3 uses both, whatever the parts say: the part on nozzle 2", false, "Nozzle 1", 3, both,
+                 all(second)},
+             Row{"mode 2: the part on nozzle 1", false, "Nozzle 2", 2, both, all(first)},
+             Row{"mode 4: contours and skins on nozzle 1, infill on nozzle 2", false, "Nozzle 1", 4, both,
+                 contoursAndSkins(first, second)},
+             Row{"mode 5: contours and skins on nozzle 2, infill on nozzle 1", false, "Nozzle 1", 5, both,
+                 contoursAndSkins(second, first)},
          })
     {
         SCOPED_TRACE(row.what);
@@ -294,10 +430,35 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
                                                               project.settings, project.build.profiles));
         ASSERT_FALSE(statuses.empty());
         ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
-        EXPECT_EQ(HeatedTools(TrevTest::ReadBytes(gcode)), row.heated);
+        std::string const text = TrevTest::ReadBytes(gcode);
+        EXPECT_EQ(HeatedTools(text), row.heated);
+        EXPECT_EQ(ExtrudingTools(text), row.extruding);
     }
     TrevSDK::Common::Logging::ClearLoggers();
 }
+TEST(GenerateJobNozzles, EachActiveNozzleHeatsToTheTemperatureOfItsOwnMaterial)
+{
+    Project project(true);
+    project.settings.printMode = 1;
+    project.build.profiles.GetMaterial().GetProfile("Mat", true)->ExtrusionTemperature = 195;
+    project.build.profiles.GetMaterial().GetProfile("Mat2", true)->ExtrusionTemperature = 230;
+    project.settings.nozzle2Material = "Mat2";
+    std::string const gcode = TrevTest::ScratchPath("temperatures.gcode");
+    RecordingChannel channel;
+    auto const statuses =
+        RunJob(channel, std::make_unique<JobGenerateFile>(24, "gen", project.path, gcode, "",
+                                                          project.settings, project.build.profiles));
+    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+    std::set<std::string> waits;
+    std::istringstream in(TrevTest::ReadBytes(gcode));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("M109 ", 0) == 0)
+            waits.insert(line);
+    EXPECT_EQ(waits, (std::set<std::string>{"M109 S195 T0", "M109 S230 T1"}));
+    TrevSDK::Common::Logging::ClearLoggers();
+}
+
 TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLinesOfTheStartCode)
 {
     using DataPoint = FabrivoBuildParameters::BedTemperatureControl::DataPoint;
@@ -320,6 +481,10 @@ TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLines
                  {"M140 S0", "M190 S0"},
                  false},
              Row{"no point: no heated bed", {}, {}, false},
+             Row{"points of 0 degrees only: no heated bed",
+                 {DataPoint(0, 0, true), DataPoint(0, 50, true)},
+                 {},
+                 false},
          })
     {
         SCOPED_TRACE(row.what);

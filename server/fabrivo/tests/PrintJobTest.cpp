@@ -1,9 +1,11 @@
 #include "server/fabrivo/JobQueue.h"
 #include "server/fabrivo/jobs/JobPrintFile.h"
+#include "server/fabrivo/jobs/SubJobGCode.h"
 
 #include "FakePrinter.h"
 #include "PrintJobFixture.h"
 #include "QueueTestSupport.h"
+#include "ServerTestSupport.h"
 #include "common/logging/Logging.h"
 #include "testsupport/Scratch.h"
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <ostream>
 #include <thread>
 
 namespace
@@ -237,4 +240,118 @@ TEST_F(PrintFixture, AHeatingWaitIsReportedWithItsHeaterUntilItEnds)
     }
 }
 
+} // namespace
+
+namespace
+{
+/// A G-code reader that reports the given fractions, then its end, while Parse runs, with fixed figures.
+class ScriptedGCodeFile : public Fabrivo::Printer::IGCodeFile
+{
+public:
+    explicit ScriptedGCodeFile(std::vector<float> fractions) : _fractions(std::move(fractions)) {}
+    void Parse(std::string const&, std::function<void(float, bool)> callback) override
+    {
+        for (float const fraction : _fractions)
+            callback(fraction, false);
+        callback(2.0f, true);
+    }
+    void StopParsing() override {}
+    double GetEstimatedPrintingTime() override { return 120.0; }
+    double GetFilament() override { return 33.0; }
+    void GetGCodes(std::vector<std::string>&) override {}
+    bool ParseFailed() const override { return false; }
+
+private:
+    std::vector<float> _fractions;
+};
+
+/// An idle printer that prints by reporting half the file done, with 40 s and 7 mm to go, and then its end.
+class ScriptedPrinter : public FabrivoTest::RecordingPrinter
+{
+public:
+    ScriptedPrinter() { state = EState::Idle; }
+    void PrintGCodeFile(Fabrivo::Printer::IGCodeFile&, std::function<void(float, bool)> callback) override
+    {
+        callback(0.5f, false);
+        callback(1.0f, true);
+    }
+    double GetRemainingPrintingTime() override { return 40.0; }
+    double GetRemainingFilament() override { return 7.0; }
+};
+
+struct Report
+{
+    std::string text;
+    float progress;
+    double remaining;
+    double filament;
+    bool operator==(Report const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, Report const& r)
+{
+    return out << '"' << r.text << "\" " << r.progress << ' ' << r.remaining << ' ' << r.filament;
+}
+
+TEST(GCodeSteps, ParsingFillsItsShareKeepsItAtAFractionOfOneAndLeavesTheFilesEstimate)
+{
+    FabrivoTest::CapturingLogger log("GCodeSteps");
+    std::string const path = WriteGCode("parse.gcode", 3);
+    ScriptedGCodeFile file({0.5f, 1.0f, 0.75f});
+    Fabrivo::Server::JobProgress job(31, "parse");
+    job.SetRemainingExecutionTime(5.0);
+    job.SetRemainingFilament(6.0);
+    Fabrivo::Server::SubJobProgress share(job, 0.4f, 0.1f); // from 0.1 to 0.5 of the job
+    Fabrivo::Server::SubJobParseGCode step(share, path, file);
+    std::vector<Report> reports;
+    EXPECT_TRUE(step.ParseGCodeFile(
+        log.Get(),
+        [&](Fabrivo::Server::JobProgressMessage const& m, Fabrivo::Server::JobProgress const& p) {
+            reports.push_back(
+                {m.GetStatus(), p.GetProgress(), p.GetRemainingExecutionTime(), p.GetRemainingFilament()});
+        },
+        [] { return false; }));
+    // A fraction of exactly 1 moves nothing but is still reported; the estimate comes after the last report.
+    EXPECT_EQ(reports, (std::vector<Report>{{"Parsing GCode.", 0.1f, 5, 6},
+                                            {"Parsing", 0.3f, 5, 6},
+                                            {"Parsing", 0.3f, 5, 6},
+                                            {"Parsing", 0.4f, 5, 6}}));
+    EXPECT_DOUBLE_EQ(job.GetEstimatedExecutionTime(), 120.0);
+    EXPECT_DOUBLE_EQ(job.GetRemainingExecutionTime(), 120.0);
+    EXPECT_DOUBLE_EQ(job.GetRemainingFilament(), 33.0);
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"TRACE:Start parsing GCode",
+                                        "TRACE:Completed Parsing GCode file. Sending estimation updates."}));
+}
+
+TEST(GCodeSteps, PrintingCarriesThePrintersFiguresAndEndsAtTheEndOfItsShare)
+{
+    FabrivoTest::CapturingLogger log("GCodeSteps");
+    ScriptedGCodeFile file({});
+    ScriptedPrinter printer;
+    Fabrivo::Server::JobProgress job(32, "print");
+    job.SetRemainingExecutionTime(120.0);
+    job.SetRemainingFilament(33.0);
+    Fabrivo::Server::SubJobProgress share(job, 0.5f, 0.25f); // from 0.25 to 0.75 of the job
+    Fabrivo::Server::SubJobPrintGCode step(share, file);
+    Fabrivo::Server::JobExecutionContext context{printer, log.Get()};
+    std::vector<Report> reports;
+    step.Print(
+        context,
+        [&](Fabrivo::Server::JobProgressMessage const& m, Fabrivo::Server::JobProgress const& p) {
+            reports.push_back(
+                {m.GetStatus(), p.GetProgress(), p.GetRemainingExecutionTime(), p.GetRemainingFilament()});
+        },
+        [] { return false; });
+    EXPECT_EQ(reports, (std::vector<Report>{{"Printing GCode .", 0.25f, 120, 33},
+                                            {"Printing", 0.5f, 40, 7},
+                                            {"Done printing file.", 0.75f, 40, 7}}));
+    std::vector<std::string> steps;
+    for (auto const& line : log.Lines())
+        if (line.find("power change on Mac OSX") == std::string::npos &&
+            line.find("Power change on Mac OSX") == std::string::npos) // the guard's own lines
+            steps.push_back(line);
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"TRACE:Start printing file", "TRACE:Completed Printing file"}));
+}
 } // namespace

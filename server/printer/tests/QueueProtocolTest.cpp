@@ -335,6 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
             {{"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
              {"reset", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "}}},
         RepetierReplyCase{"a resend request for the next new line writes nothing", {"Resend: 10\n"}, {{}}},
+        RepetierReplyCase{"after a resend request for the next new line the print goes on",
+                          {"Resend: 10\n", "ok 5\n"},
+                          {{}, {"N10 G1 X7 "}}},
         RepetierReplyCase{"wait sends what is unacknowledged again; its skips let new lines go",
                           {"wait\n", "skip 5\nok\nskip 6\nok\nskip 7\nok\nskip 8\nok\nskip 9\nok\n"},
                           {{"reset", "N5 G1 X2 ", "N6 G1 X3 ", "N7 G1 X4 ", "N8 G1 X5 ", "N9 G1 X6 "},
@@ -526,6 +529,34 @@ TEST(QueueProtocol, TextModeResendRewritesFromTheHistoryWithoutReset)
     EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(), [](auto const& l) { return l.rfind("N6 ", 0) == 0; }), 2);
 }
 
+TEST(QueueProtocol, ARequestForTheLineNotYetWrittenWritesNothingAgain)
+{
+    // Line 5 is answered with a request for line 6, the next one to come: the print goes on, and
+    // every line is written once.
+    std::atomic<bool> asked{false};
+    Rig rig([&](std::string const& t) -> std::string {
+        if (t == "M105\n")
+            return "ok T:20 /0 B:20 /0\n";
+        if (t.rfind("N", 0) != 0)
+            return "";
+        if (t.rfind("N5 ", 0) == 0 && !asked.exchange(true))
+            return "Resend: 6\nok\n";
+        return "ok\n";
+    });
+    ASSERT_TRUE(rig.started);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back("G1 X" + std::to_string(i));
+    ASSERT_TRUE(rig.PrintToEnd(lines));
+    EXPECT_EQ(rig.final.load(), 1.0f);
+    auto const numbered = Numbered(rig.io.Written());
+    for (char const* line : {"N5 ", "N6 "})
+        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
+                                [line](auto const& l) { return l.rfind(line, 0) == 0; }),
+                  1)
+            << line;
+}
+
 TEST(QueueProtocol, AResendRequestAlreadyAnsweredInItsBatchIsDropped)
 {
     struct Case
@@ -680,6 +711,11 @@ TEST(QueueProtocol, APrinterThatTakesNoLineEndsTheConnectionAtTheResendLimit)
             auto const notes = rig.log.Notes();
             EXPECT_NE(std::find(notes.begin(), notes.end(), reason), notes.end());
         }
+        // The refused line went out once and then once for each of the 10 requests the limit allows.
+        auto const numbered = Numbered(rig.io.Written());
+        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
+                                [](auto const& l) { return l.rfind("N1 ", 0) == 0; }),
+                  11);
         std::size_t const written = rig.io.Written().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(rig.io.Written().size(), written) << "written on after the end";

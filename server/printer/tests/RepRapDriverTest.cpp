@@ -536,3 +536,129 @@ TEST(RepRapDriverOnFake, EmergencyStopReachesThePrinterDuringAHeatingWait)
 }
 
 } // namespace
+
+namespace
+{
+/// The driver with its answer parsing in reach of the test.
+struct ParsingDriver : RepRapPrinter
+{
+    using RepRapPrinter::OnRefreshTemperaturesAll;
+    using RepRapPrinter::ParseTemperatures;
+};
+
+TEST(RepRapDriver, TemperatureAnswersFillTheNozzleOfTheirToolAndTheBed)
+{
+    // A printer of two nozzles that names both in its plain M105 answer; asked for nozzle 2 alone, it
+    // answers 99 degrees.
+    ScriptedPort port;
+    port.hook = [](std::string const& line) -> std::string {
+        if (line == "M115\n")
+            return "FIRMWARE_NAME:Marlin EXTRUDER_COUNT:2\nok\n";
+        if (line == "M105 T1\n")
+            return "ok T:99.00 /0.00\n";
+        if (line == "M105\n")
+            return "ok T:20.00 /0.00 B:21.00 /0.00 T0:20.00 /0.00 T1:22.00 /0.00\n";
+        return {};
+    };
+    ParsingDriver driver;
+    driver.Init(&port);
+    ASSERT_EQ(driver.GetNozzleCount(), 2);
+    struct Row
+    {
+        char const* what;
+        bool refreshAll;  ///< OnRefreshTemperaturesAll, else ParseTemperatures
+        char const* tool; ///< the last tool command sent
+        char const* answer;
+        std::vector<bool> found;   ///< bed, active nozzle, other nozzle (ParseTemperatures)
+        std::vector<float> stored; ///< nozzle 1, nozzle 2, bed afterwards
+    };
+    for (Row const& row : {
+             Row{"tool 0: T is nozzle 1, T1 nozzle 2",
+                 false,
+                 "T0",
+                 "ok T:200.0 /200 B:60.0 /60 T1:150.0 /150\n",
+                 {true, true, true},
+                 {200, 150, 60}},
+             Row{"tool 1: T is nozzle 2, T0 nozzle 1; no bed leaves it",
+                 false,
+                 "T1",
+                 "ok T:180.0 /180 T0:100.0 /100\n",
+                 {false, true, true},
+                 {100, 180, 60}},
+             Row{"the bed alone leaves the nozzles",
+                 false,
+                 "T0",
+                 "ok B:55.0 /55\n",
+                 {true, false, false},
+                 {100, 180, 55}},
+             Row{"all: T is nozzle 1 and T1 nozzle 2 whatever the tool",
+                 true,
+                 "T1",
+                 "ok T:210 B:65 T1:170\n",
+                 {},
+                 {210, 170, 65}},
+             Row{"all without T1: nozzle 2 asked for on its own",
+                 true,
+                 "T0",
+                 "ok T:205 B:66\n",
+                 {},
+                 {205, 99, 66}},
+         })
+    {
+        SCOPED_TRACE(row.what);
+        driver.CheckCommandType(row.tool);
+        port.ClearWrites();
+        if (row.refreshAll)
+        {
+            driver.OnRefreshTemperaturesAll(row.answer);
+        }
+        else
+        {
+            bool bed = false, nozzle = false, other = false;
+            driver.ParseTemperatures(row.answer, &bed, &nozzle, &other);
+            EXPECT_EQ((std::vector<bool>{bed, nozzle, other}), row.found);
+        }
+        Temperatures const t = driver._GetStoredTemperatures();
+        EXPECT_EQ((std::vector<float>{t.Nozzle0Current(), t.Nozzle1Current(), t.BedCurrent()}), row.stored);
+        // Only a refresh without "T1:" asks the printer again.
+        bool const asked = port.Writes() == std::vector<std::string>{"M105 T1\n"};
+        EXPECT_EQ(asked, std::string(row.answer).find("T1:") == std::string::npos && row.refreshAll);
+    }
+    driver.CleanUp();
+
+    // A printer of one nozzle: a "T1:" in its answer is no nozzle of its own, and nothing is asked again.
+    ScriptedPort single;
+    ParsingDriver one;
+    one.Init(&single);
+    ASSERT_EQ(one.GetNozzleCount(), 1);
+    bool bed = false, nozzle = false, other = true;
+    one.ParseTemperatures("ok T:200.0 /200 B:60.0 /60 T1:150.0 /150\n", &bed, &nozzle, &other);
+    EXPECT_FALSE(other);
+    EXPECT_EQ(one._GetStoredTemperatures().Nozzle1Current(), 0.0f);
+    single.ClearWrites();
+    one.OnRefreshTemperaturesAll("ok T:205 B:66\n");
+    EXPECT_TRUE(single.Writes().empty());
+    one.CleanUp();
+}
+} // namespace
+
+namespace
+{
+TEST(RepRapDriver, TheProgressLinesOfAHeatingWaitAreKeptAsTheTemperatures)
+{
+    Scripted s;
+    s.printer.SetTemperatureMonitor(false);
+    s.port->hook = [](std::string const& line) -> std::string {
+        if (line.find("M109") != std::string::npos)
+            return "T:150.0 /200.0 B:40.0 /0.0\nT:200.0 /200.0 B:41.0 /0.0\nok\n";
+        return {};
+    };
+    auto file = ParsedFile("heating", {"M109 S200", "G1 X10 F60000"});
+    Progress progress;
+    s.printer.PrintGCodeFile(*file, progress.Callback());
+    ASSERT_TRUE(progress.WaitEnd(20));
+    Temperatures const t = s.printer._GetDriver()->_GetStoredTemperatures();
+    EXPECT_EQ(t.Nozzle0Current(), 200.0f);
+    EXPECT_EQ(t.BedCurrent(), 41.0f);
+}
+} // namespace
