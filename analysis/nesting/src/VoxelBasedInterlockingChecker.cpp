@@ -190,7 +190,7 @@ int VoxelBasedInterlockingChecker::Operate()
                 ++taken;
                 if (m_callback != nullptr && *m_callback)
                     (*m_callback)(static_cast<int>(taken + overlapping.size()));
-                idle = -1;
+                idle = 0;
                 continue;
             }
             std::size_t const dir = static_cast<std::size_t>(draw(random) % 6);
@@ -200,7 +200,6 @@ int VoxelBasedInterlockingChecker::Operate()
             p.position = Moved(p.position, kDirections[dir], shift);
             grid.PutVoxelObject(*p.object, p.position, *p.orientation);
         }
-    // An idle counter reset to -1 inside the pass becomes 0 once the pass ends.
 
     // Stuck parts against the overlapping ones: an identity per cell tells the overlapping parts apart.
     std::vector<bool> clear(overlapping.size(), true);

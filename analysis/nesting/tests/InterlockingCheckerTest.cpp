@@ -196,7 +196,8 @@ TEST(InterlockingChecker, APartFreedOnlyByShakesComesOutWithinThePassLimit)
 {
     // The corridor's part comes out in pass 56. The extra parts, free cells beside the walls, come out in
     // the first pass; with n loose parts in all the taking out gives up after 2000 / n passes without one
-    // coming out (25 from 81 on).
+    // coming out (25 from 81 on); the pass in which a part comes out counts as the first of them. With 36
+    // the limit is 55: passes 1 to 55 run and the corridor's part stays.
     ASSERT_EQ(PassOfRelease(), 56);
     VoxelObject const walls = CorridorWalls();
     VoxelObject const cell = Boxes({B(0, 1, 0, 1, 0, 1)});
@@ -204,7 +205,7 @@ TEST(InterlockingChecker, APartFreedOnlyByShakesComesOutWithinThePassLimit)
     {
         int loose;
         bool out;
-    } const rows[] = {{1, true}, {35, true}, {37, false}, {81, false}};
+    } const rows[] = {{1, true}, {35, true}, {36, false}, {37, false}, {81, false}};
     for (Row const& row : rows)
     {
         std::vector<std::tuple<VoxelObject const*, P, bool>> parts{
