@@ -867,8 +867,8 @@ TEST_F(RingFixture, AHoleReachingTheOutlinesBoxIsNotInItsGroup)
 // hole only go on outward into rings about a hole, so the outline's second ring starts a chain of its own.
 TEST_F(RingFixture, AHoleRingGoesOnOnlyIntoRingsAboutAHole)
 {
-    Poly const outline{{0, 0},           {0, 37000},     {-2000, 37000}, {-2000, 20000}, {-3000, 20000},
-                       {-3000, 38000},   {0, 38000},     {0, 40000},     {40000, 40000}, {40000, 0}};
+    Poly const outline{{0, 0},         {0, 37000}, {-2000, 37000}, {-2000, 20000}, {-3000, 20000},
+                       {-3000, 38000}, {0, 38000}, {0, 40000},     {40000, 40000}, {40000, 0}};
     Box const hole{10000, 17000, 16000, 23000};
     HatchingContext c;
     c.parameters = p.get();
