@@ -658,6 +658,30 @@ TEST(SupportVolume, AWallSlopingBeyondTheWallToleranceIsNotKeptClearOf)
     }
 }
 
+// A 40 mm square layer whose left half alone goes on above and below, wall tolerance 2 mm, wall distance
+// 5 mm. Its outline is vertical along the left side and, on the top and bottom edges, up to the band of
+// 2 mm round the halves' edge at x = 0; from x = 2000 on it is not. That stretch's band, 2100 wide a side
+// with sharp corners, ends three half-widths beyond the stretch's end (the mitre of its turn back), at
+// x = 2000 - 6300; the vertical stretch left of it is grown by 5 mm to the outside as a line, its ends
+// where they are.
+TEST(SupportVolume, TheWallKeepOutEndsShortOfTheNonVerticalStretchesBand)
+{
+    M2DSliceContourLayer current, half;
+    AddContour(current, Square(0, 0, 40000));
+    AddContour(half, RectCW(-20000, -20000, 0, 20000));
+    Op op;
+    op.auxParameters.wallTolerance = 2000;
+    op.parameters.wallDistance = 5000;
+    Op::LocalState state;
+    state.current = &current;
+    state.upper = &half;
+    state.lower = &half;
+    op._CalculateVerticalWallArea(state);
+    ASSERT_EQ(state.verticalWall.GetNumContours(), 1u);
+    EXPECT_EQ(Points(*state.verticalWall.GetFirstContour()),
+              (Poly{{-4300, -25000}, {-25000, -25000}, {-25000, 25000}, {-4300, 25000}}));
+}
+
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
 // and post together cover the plate's footprint without a gap.
 TEST(SupportVolume, TheSupportUnderAnOverhangReachesThePart)
