@@ -540,6 +540,25 @@ TEST(SupportVolume, TheMergeBridgeIsGrownBackByHalfTheMergeDistance)
     EXPECT_LT(AreaAt(support, 19 * T), pads + gap + 4 * 100000.0 * 30);
 }
 
+// Two 1 mm pads 0.1 mm apart, merge distance 0.2 mm: grown by half, their supports meet in a notch at
+// (0, 5866) on the top, where the rounded corners about (-500, 5000) and (500, 5000) cross. The shrink by
+// the merge distance has sharp corners: the sides of the notch, moved in, meet below the circle of 0.2 mm
+// about it, so the bridge grown back from there stays below (0, 4760), which a rounded shrink (its bottom
+// at 3866, regrown to above 4800 on the chords) would cover.
+TEST(SupportVolume, TheMergeBridgeIsShrunkWithSharpCorners)
+{
+    Op op;
+    op.parameters.mergeDistance = 2000;
+    Op::LocalState state;
+    AddContour(state.total, Square(-5500, 0, 10000));
+    AddContour(state.total, Square(5500, 0, 10000));
+    op._MergeSupports(state);
+    ASSERT_EQ(state.total.GetNumContours(), 1u);
+    M2DSliceContour const& merged = *state.total.GetFirstContour();
+    EXPECT_EQ(merged.CalculatePositionXY(0, 4650), 1) << "the bridge";
+    EXPECT_EQ(merged.CalculatePositionXY(0, 4760), 2) << "above the bridge";
+}
+
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
 {
     M2DSliceStack part;
