@@ -859,3 +859,33 @@ TEST_F(RingFixture, AHoleReachingTheOutlinesBoxIsNotInItsGroup)
             EXPECT_TRUE(SameVectors(with[k], alone[k])) << hole[0].x << " " << hole[0].y << " ring " << k;
     }
 }
+
+// A 40 mm square with a 6 mm hole near its left side and, outside that side, a finger 1 mm wide that runs
+// down beside it from its top; rings 2 mm apart. The chain starts at the finger's tip; the second level has
+// lost the finger, and of its rings the hole's is the nearer: the outline's chain turns into the hole's
+// rings. The hole's first ring is left alone: the outline's second ring surrounds it, but rings about a
+// hole only go on outward into rings about a hole, so the outline's second ring starts a chain of its own.
+TEST_F(RingFixture, AHoleRingGoesOnOnlyIntoRingsAboutAHole)
+{
+    Poly const outline{{0, 0},         {0, 37000}, {-2000, 37000}, {-2000, 20000}, {-3000, 20000},
+                       {-3000, 38000}, {0, 38000}, {0, 40000},     {40000, 40000}, {40000, 0}};
+    Box const hole{10000, 17000, 16000, 23000};
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearestTo(-2500, 19000));
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({outline, slicetest::RectCCW(hole.x0, hole.y0, hole.x1, hole.y1)});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 2000, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<std::vector<Box>> const chains = Chains(out);
+    ASSERT_GE(chains.size(), 3u);
+    ASSERT_GE(chains[0].size(), 2u);
+    EXPECT_EQ(chains[0][0], (Box{-2990, 10, 39990, 39990}));
+    EXPECT_EQ(chains[0][1], Inset(hole, -2010)) << "the outline's chain goes on round the hole";
+    EXPECT_EQ(chains[1], std::vector<Box>{Inset(hole, -10)}) << "the hole's first ring alone";
+    ASSERT_FALSE(chains[2].empty());
+    // (its arcs about the finger's base reach to 1909)
+    EXPECT_EQ(chains[2][0], (Box{1909, 2010, 37990, 37990})) << "the outline's second ring";
+}

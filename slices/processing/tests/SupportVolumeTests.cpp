@@ -540,6 +540,25 @@ TEST(SupportVolume, TheMergeBridgeIsGrownBackByHalfTheMergeDistance)
     EXPECT_LT(AreaAt(support, 19 * T), pads + gap + 4 * 100000.0 * 30);
 }
 
+// Two 1 mm pads 0.1 mm apart, merge distance 0.2 mm: grown by half, their supports meet in a notch at
+// (0, 5866) on the top, where the rounded corners about (-500, 5000) and (500, 5000) cross. The shrink by
+// the merge distance has sharp corners: the sides of the notch, moved in, meet below the circle of 0.2 mm
+// about it, so the bridge grown back from there stays below (0, 4760), which a rounded shrink (its bottom
+// at 3866, regrown to above 4800 on the chords) would cover.
+TEST(SupportVolume, TheMergeBridgeIsShrunkWithSharpCorners)
+{
+    Op op;
+    op.parameters.mergeDistance = 2000;
+    Op::LocalState state;
+    AddContour(state.total, Square(-5500, 0, 10000));
+    AddContour(state.total, Square(5500, 0, 10000));
+    op._MergeSupports(state);
+    ASSERT_EQ(state.total.GetNumContours(), 1u);
+    M2DSliceContour const& merged = *state.total.GetFirstContour();
+    EXPECT_EQ(merged.CalculatePositionXY(0, 4650), 1) << "the bridge";
+    EXPECT_EQ(merged.CalculatePositionXY(0, 4760), 2) << "above the bridge";
+}
+
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
 {
     M2DSliceStack part;
@@ -656,6 +675,30 @@ TEST(SupportVolume, AWallSlopingBeyondTheWallToleranceIsNotKeptClearOf)
         else
             EXPECT_LT(inside, 1e6) << "the support keeps clear of the post";
     }
+}
+
+// A 40 mm square layer whose left half alone goes on above and below, wall tolerance 2 mm, wall distance
+// 5 mm. Its outline is vertical along the left side and, on the top and bottom edges, up to the band of
+// 2 mm round the halves' edge at x = 0; from x = 2000 on it is not. That stretch's band, 2100 wide a side
+// with sharp corners, ends three half-widths beyond the stretch's end (the mitre of its turn back), at
+// x = 2000 - 6300; the vertical stretch left of it is grown by 5 mm to the outside as a line, its ends
+// where they are.
+TEST(SupportVolume, TheWallKeepOutEndsShortOfTheNonVerticalStretchesBand)
+{
+    M2DSliceContourLayer current, half;
+    AddContour(current, Square(0, 0, 40000));
+    AddContour(half, RectCW(-20000, -20000, 0, 20000));
+    Op op;
+    op.auxParameters.wallTolerance = 2000;
+    op.parameters.wallDistance = 5000;
+    Op::LocalState state;
+    state.current = &current;
+    state.upper = &half;
+    state.lower = &half;
+    op._CalculateVerticalWallArea(state);
+    ASSERT_EQ(state.verticalWall.GetNumContours(), 1u);
+    EXPECT_EQ(Points(*state.verticalWall.GetFirstContour()),
+              (Poly{{-4300, -25000}, {-25000, -25000}, {-25000, 25000}, {-4300, 25000}}));
 }
 
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support

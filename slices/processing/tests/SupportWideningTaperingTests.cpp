@@ -149,7 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {RectCCW(-18000, -18000, -8000, -8000), Square(0, 0, 40000)},
                  3000, 0, false, 2,
                  40000.0 * 40000.0 - 10000.0 * 10000.0,
-                 4 * (40000 + 10000) * 20}),
+                 4 * (40000 + 10000) * 20},
+        // An island ring in the hole of a ring, each with walls thinner than the erosion on two sides, the
+        // holes listed first: both eroded rings name their holes, which bring their outer contours along.
+        // The inner hole, first to look, lies inside the outer hole too; a hole holds no hole, so it still
+        // brings the island's outline.
+        ShapeRow{"NestedThinWalledRingsHolesFirstStayWhole",
+                 {RectCCW(-27000, -27000, 0, 0), Square(-9000, -9000, 40000), RectCCW(-38000, -38000, 20000, 20000),
+                  Square(0, 0, 80000)},
+                 3000, 0, false, 4,
+                 80000.0 * 80000.0 - 58000.0 * 58000.0 + 40000.0 * 40000.0 - 27000.0 * 27000.0,
+                 4 * (80000 + 58000 + 40000 + 27000) * 20}),
     [](::testing::TestParamInfo<ShapeRow> const& info) { return std::string(info.param.name); });
 
 TEST(WideningTapering, RunsFromTheOperatorWithoutDraft)
