@@ -1,6 +1,8 @@
 // The move and rotate pages with their tools in the 3-D view, driven through the application-state
 // manager as the view drives them, in the top view of a 400-pixel scene.
 #include "PageFixture.h"
+#include "KeepingQuickRenderer.h"
+#include "SceneTestDoubles.h"
 
 #include "app/scene/InteractiveRotatePage.h"
 #include "app/scene/InteractiveTranslatePage.h"
@@ -551,6 +553,73 @@ TEST_F(Turn, AClickAwayFromTheRingsSelectsByClick)
     Release(onBox);
     EXPECT_TRUE(box->GetIsSelected());
     EXPECT_EQ(0.0, TurnAboutZ());
+}
+
+// The rings are drawn about the selection's centre with radius 20 view units, each in its axis's colour
+// (X green, Y yellow, Z red) around a blue sphere; the ring under the mouse is drawn thick in place of its
+// thin one, and a locked ring is not drawn.
+TEST_F(Turn, TheRingsAreDrawnInTheirColoursAndTheHoveredOneThick)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    using TrevSDK::Common::Color;
+    std::vector<Color> const colours = {Color(0, 0.8f, 0, 1), Color(0.8f, 0.8f, 0, 1), Color(0.8f, 0, 0, 1),
+                                        Color(0, 0, 0.8f, 1)};
+    // The tool's meshes drawn in one frame, by colour (rings X, Y, Z, then the sphere).
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        std::vector<std::vector<PreviewTest::KeptMesh const*>> drawn(colours.size());
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            auto const* material =
+                mesh != nullptr ? dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get()) : nullptr;
+            if (material == nullptr)
+                continue;
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                if (material->front.diffuse == colours[i])
+                    drawn[i].push_back(mesh);
+        }
+        return drawn;
+    };
+    auto const first = frame();
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        ASSERT_EQ(first[i].size(), 1u) << i;
+    double const s = ringRadius / 20.0;
+    MMPoint3d<double> const centre = first[3][0]->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_NEAR(centre.x, 5.0, 1e-9);
+    EXPECT_NEAR(centre.y, 10.0, 1e-9);
+    EXPECT_NEAR(centre.z, 15.0, 1e-9);
+    // Each ring lies across its own axis: a point on the mesh's ring of 20 lands ringRadius from the centre,
+    // at the centre's height along the ring's axis.
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        MMTransformMatrix const placed = first[static_cast<std::size_t>(axis)][0]->GetTransformationToWorld();
+        for (MMPoint3d<double> const& p : {MMPoint3d<double>(20, 0, 0), MMPoint3d<double>(0, 20, 0)})
+        {
+            MMPoint3d<double> const q = placed(p, false);
+            double const at[3] = {q.x - 5.0, q.y - 10.0, q.z - 15.0};
+            EXPECT_NEAR(std::hypot(at[0], at[1], at[2]), ringRadius, 1e-6) << axis;
+            EXPECT_NEAR(at[axis], 0.0, 1e-6) << axis;
+        }
+        MMPoint3d<double> const o = placed(MMPoint3d<double>(0, 0, 0), false);
+        MMPoint3d<double> const one = placed(MMPoint3d<double>(1, 0, 0), false);
+        EXPECT_NEAR(std::hypot(one.x - o.x, one.y - o.y, one.z - o.z), s, 1e-9) << axis;
+    }
+    PreviewTest::KeptMesh const* thinZ = first[2][0];
+    Move(OnZRing(30));
+    auto const hovered = frame();
+    ASSERT_EQ(hovered[2].size(), 1u);
+    EXPECT_NE(hovered[2][0], thinZ) << "the thick ring in place of the thin one";
+    EXPECT_EQ(hovered[0][0], first[0][0]);
+    Move(OnScreen(5 + ringRadius * 2, 10 + ringRadius * 2, 15));
+    EXPECT_EQ(frame()[2][0], thinZ) << "thin again once the mouse leaves";
+    Property<IPropertyBool>("m_lock_x").SetValue(true);
+    auto const locked = frame();
+    EXPECT_TRUE(locked[0].empty()) << "a locked ring is not drawn";
+    EXPECT_EQ(locked[1].size(), 1u);
+    Scene().SetRenderer(nullptr, nullptr);
 }
 
 } // namespace
