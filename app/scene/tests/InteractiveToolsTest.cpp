@@ -7,6 +7,7 @@
 #include "app/scene/InteractiveRotatePage.h"
 #include "app/scene/InteractiveTranslatePage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -310,6 +311,77 @@ TEST_F(Translate, HoveringOntoAnArrowRedraws)
     Scene().SetRenderer(nullptr, [&redraws] { ++redraws; });
     Move(OnScreen(5 + 5 * s, 5, 0));
     EXPECT_GE(redraws, 1);
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
+// The move tool draws its arrows from the bottom centre of the selection in the overlay, the one under the
+// mouse half as thick again, and outlines the selection's footprint on its bottom with thin tubes in the
+// outline's blue-grey.
+TEST_F(Translate, TheArrowsStandAtTheBottomCentreAndTheFootprintIsOutlined)
+{
+    AddBox(0, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    Move(OnScreen(-40, -40, 0));
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    TrevSDK::Common::Color const outline(0.5f, 0.5f, 0.9f, 1.0f);
+    struct Frame
+    {
+        std::vector<MMTransformMatrix> overlay; // the arrows X, Y, Z first
+        std::vector<MMTransformMatrix> outlined;
+    };
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        Frame f;
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            if (mesh == nullptr)
+                continue;
+            if (layer == RenderContext::Overlay)
+                f.overlay.push_back(mesh->GetTransformationToWorld());
+            auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+            if (layer == 0 && material != nullptr && material->front.diffuse == outline)
+                f.outlined.push_back(mesh->GetTransformationToWorld());
+        }
+        return f;
+    };
+    auto length = [](MMTransformMatrix const& m, MMPoint3d<double> const& p) {
+        MMPoint3d<double> const o = m(MMPoint3d<double>(0, 0, 0), false), q = m(p, false);
+        return std::hypot(q.x - o.x, q.y - o.y, q.z - o.z);
+    };
+    Frame const first = frame();
+    ASSERT_GE(first.overlay.size(), 3u);
+    MMPoint3d<double> const origin = first.overlay[0](MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_NEAR(origin.x, 5.0, 1e-9);
+    EXPECT_NEAR(origin.y, 5.0, 1e-9);
+    EXPECT_NEAR(origin.z, 0.0, 1e-9);
+    for (std::size_t axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(length(first.overlay[axis], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << axis;
+        EXPECT_NEAR(length(first.overlay[axis], MMPoint3d<double>(0, 1, 0)), s, 1e-9) << axis;
+    }
+    // The footprint's four sides, corner to corner, one millimetre thick.
+    std::vector<std::pair<double, double>> starts;
+    for (MMTransformMatrix const& m : first.outlined)
+        if (std::abs(length(m, MMPoint3d<double>(1, 0, 0)) - 10.0) < 1e-6)
+        {
+            MMPoint3d<double> const a = m(MMPoint3d<double>(0, 0, 0), false);
+            EXPECT_NEAR(a.z, 0.0, 1e-9);
+            EXPECT_NEAR(length(m, MMPoint3d<double>(0, 1, 0)), 1.0, 1e-9);
+            starts.emplace_back(std::round(a.x), std::round(a.y));
+        }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<std::pair<double, double>>{{0, 0}, {0, 10}, {10, 0}, {10, 10}}));
+    Move(OnScreen(5 + 5 * s, 5, 0));
+    Frame const hovered = frame();
+    ASSERT_GE(hovered.overlay.size(), 3u);
+    EXPECT_NEAR(length(hovered.overlay[0], MMPoint3d<double>(0, 1, 0)), 1.5 * s, 1e-9) << "the X arrow thicker";
+    EXPECT_NEAR(length(hovered.overlay[0], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << "but no longer";
+    EXPECT_NEAR(length(hovered.overlay[1], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << "the Y arrow as it was";
     Scene().SetRenderer(nullptr, nullptr);
 }
 
