@@ -694,4 +694,19 @@ TEST_F(Turn, TheRingsAreDrawnInTheirColoursAndTheHoveredOneThick)
     Scene().SetRenderer(nullptr, nullptr);
 }
 
+// Seen from the front the Z ring stands edge-on: the pointer's sideways position is taken on the ring's
+// near half, so a drag to the right across its middle turns counter-clockwise seen from above (+Z).
+TEST_F(Turn, AnEdgeOnRingDraggedToTheRightTurnsItsNearHalfThatWay)
+{
+    Scene().SetCameraPosition(Front);
+    ringRadius = 20.0 * 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    ASSERT_GT(Scene().GetCameraInfo().viewDirection.y, 0.99) << "the front view looks along +Y";
+    Press(OnScreen(5 - 0.5 * ringRadius, 10, 15));
+    for (double at = -0.5; at <= 0.5 + 1e-9; at += 0.05)
+        Move(OnScreen(5 + at * ringRadius, 10, 15));
+    EXPECT_NEAR(60.0, Real("m_z_delta"), 1e-6);
+    Release(OnScreen(5 + 0.5 * ringRadius, 10, 15));
+    EXPECT_NEAR(60.0, TurnAboutZ(), 1e-6);
+}
+
 } // namespace
