@@ -709,4 +709,44 @@ TEST_F(Turn, AnEdgeOnRingDraggedToTheRightTurnsItsNearHalfThatWay)
     EXPECT_NEAR(60.0, TurnAboutZ(), 1e-6);
 }
 
+// While a ring is dragged, two spokes in the overlay show the angle: from the centre to where the drag
+// started and to where the pointer is, each as long as the ring's radius; none before the drag.
+TEST_F(Turn, ADragShowsItsAngleAsTwoSpokesFromTheCentre)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    // The overlay's segments drawn in one frame, as (start, end).
+    auto spokes = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        std::vector<std::pair<MMPoint3d<double>, MMPoint3d<double>>> found;
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            if (mesh == nullptr || layer != RenderContext::Overlay)
+                continue;
+            MMTransformMatrix const m = mesh->GetTransformationToWorld();
+            MMPoint3d<double> const a = m(MMPoint3d<double>(0, 0, 0), false), b = m(MMPoint3d<double>(1, 0, 0), false);
+            if (std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) > ringRadius / 2)
+                found.emplace_back(a, b);
+        }
+        return found;
+    };
+    EXPECT_TRUE(spokes().empty());
+    DragZ(45, 135);
+    auto const shown = spokes();
+    ASSERT_EQ(shown.size(), 2u);
+    auto near = [](MMPoint3d<double> const& p, double x, double y, double z) {
+        return std::hypot(p.x - x, p.y - y, p.z - z) < 1e-6;
+    };
+    double const r = ringRadius / std::sqrt(2.0);
+    EXPECT_TRUE(near(shown[0].first, 5 + r, 10 + r, 15)) << "from the start at 45 degrees";
+    EXPECT_TRUE(near(shown[0].second, 5, 10, 15)) << "to the centre";
+    EXPECT_TRUE(near(shown[1].first, 5, 10, 15));
+    EXPECT_TRUE(near(shown[1].second, 5 - r, 10 + r, 15)) << "to the pointer at 135 degrees";
+    Release(OnZRing(135));
+    EXPECT_TRUE(spokes().empty()) << "gone with the drag";
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
 } // namespace
