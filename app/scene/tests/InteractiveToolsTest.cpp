@@ -1,10 +1,13 @@
 // The move and rotate pages with their tools in the 3-D view, driven through the application-state
 // manager as the view drives them, in the top view of a 400-pixel scene.
 #include "PageFixture.h"
+#include "KeepingQuickRenderer.h"
+#include "SceneTestDoubles.h"
 
 #include "app/scene/InteractiveRotatePage.h"
 #include "app/scene/InteractiveTranslatePage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -311,6 +314,77 @@ TEST_F(Translate, HoveringOntoAnArrowRedraws)
     Scene().SetRenderer(nullptr, nullptr);
 }
 
+// The move tool draws its arrows from the bottom centre of the selection in the overlay, the one under the
+// mouse half as thick again, and outlines the selection's footprint on its bottom with thin tubes in the
+// outline's blue-grey.
+TEST_F(Translate, TheArrowsStandAtTheBottomCentreAndTheFootprintIsOutlined)
+{
+    AddBox(0, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    double const s = 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    Move(OnScreen(-40, -40, 0));
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    TrevSDK::Common::Color const outline(0.5f, 0.5f, 0.9f, 1.0f);
+    struct Frame
+    {
+        std::vector<MMTransformMatrix> overlay; // the arrows X, Y, Z first
+        std::vector<MMTransformMatrix> outlined;
+    };
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        Frame f;
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            if (mesh == nullptr)
+                continue;
+            if (layer == RenderContext::Overlay)
+                f.overlay.push_back(mesh->GetTransformationToWorld());
+            auto const* material = dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+            if (layer == 0 && material != nullptr && material->front.diffuse == outline)
+                f.outlined.push_back(mesh->GetTransformationToWorld());
+        }
+        return f;
+    };
+    auto length = [](MMTransformMatrix const& m, MMPoint3d<double> const& p) {
+        MMPoint3d<double> const o = m(MMPoint3d<double>(0, 0, 0), false), q = m(p, false);
+        return std::hypot(q.x - o.x, q.y - o.y, q.z - o.z);
+    };
+    Frame const first = frame();
+    ASSERT_GE(first.overlay.size(), 3u);
+    MMPoint3d<double> const origin = first.overlay[0](MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_NEAR(origin.x, 5.0, 1e-9);
+    EXPECT_NEAR(origin.y, 5.0, 1e-9);
+    EXPECT_NEAR(origin.z, 0.0, 1e-9);
+    for (std::size_t axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(length(first.overlay[axis], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << axis;
+        EXPECT_NEAR(length(first.overlay[axis], MMPoint3d<double>(0, 1, 0)), s, 1e-9) << axis;
+    }
+    // The footprint's four sides, corner to corner, one millimetre thick.
+    std::vector<std::pair<double, double>> starts;
+    for (MMTransformMatrix const& m : first.outlined)
+        if (std::abs(length(m, MMPoint3d<double>(1, 0, 0)) - 10.0) < 1e-6)
+        {
+            MMPoint3d<double> const a = m(MMPoint3d<double>(0, 0, 0), false);
+            EXPECT_NEAR(a.z, 0.0, 1e-9);
+            EXPECT_NEAR(length(m, MMPoint3d<double>(0, 1, 0)), 1.0, 1e-9);
+            starts.emplace_back(std::round(a.x), std::round(a.y));
+        }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<std::pair<double, double>>{{0, 0}, {0, 10}, {10, 0}, {10, 10}}));
+    Move(OnScreen(5 + 5 * s, 5, 0));
+    Frame const hovered = frame();
+    ASSERT_GE(hovered.overlay.size(), 3u);
+    EXPECT_NEAR(length(hovered.overlay[0], MMPoint3d<double>(0, 1, 0)), 1.5 * s, 1e-9) << "the X arrow thicker";
+    EXPECT_NEAR(length(hovered.overlay[0], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << "but no longer";
+    EXPECT_NEAR(length(hovered.overlay[1], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << "the Y arrow as it was";
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
 class Turn : public Fixture
 {
 protected:
@@ -551,6 +625,128 @@ TEST_F(Turn, AClickAwayFromTheRingsSelectsByClick)
     Release(onBox);
     EXPECT_TRUE(box->GetIsSelected());
     EXPECT_EQ(0.0, TurnAboutZ());
+}
+
+// The rings are drawn about the selection's centre with radius 20 view units, each in its axis's colour
+// (X green, Y yellow, Z red) around a blue sphere; the ring under the mouse is drawn thick in place of its
+// thin one, and a locked ring is not drawn.
+TEST_F(Turn, TheRingsAreDrawnInTheirColoursAndTheHoveredOneThick)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    using TrevSDK::Common::Color;
+    std::vector<Color> const colours = {Color(0, 0.8f, 0, 1), Color(0.8f, 0.8f, 0, 1), Color(0.8f, 0, 0, 1),
+                                        Color(0, 0, 0.8f, 1)};
+    // The tool's meshes drawn in one frame, by colour (rings X, Y, Z, then the sphere).
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        std::vector<std::vector<PreviewTest::KeptMesh const*>> drawn(colours.size());
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            auto const* material =
+                mesh != nullptr ? dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get()) : nullptr;
+            if (material == nullptr)
+                continue;
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                if (material->front.diffuse == colours[i])
+                    drawn[i].push_back(mesh);
+        }
+        return drawn;
+    };
+    auto const first = frame();
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        ASSERT_EQ(first[i].size(), 1u) << i;
+    double const s = ringRadius / 20.0;
+    MMPoint3d<double> const centre = first[3][0]->GetTransformationToWorld()(MMPoint3d<double>(0, 0, 0), false);
+    EXPECT_NEAR(centre.x, 5.0, 1e-9);
+    EXPECT_NEAR(centre.y, 10.0, 1e-9);
+    EXPECT_NEAR(centre.z, 15.0, 1e-9);
+    // Each ring lies across its own axis: a point on the mesh's ring of 20 lands ringRadius from the centre,
+    // at the centre's height along the ring's axis.
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        MMTransformMatrix const placed = first[static_cast<std::size_t>(axis)][0]->GetTransformationToWorld();
+        for (MMPoint3d<double> const& p : {MMPoint3d<double>(20, 0, 0), MMPoint3d<double>(0, 20, 0)})
+        {
+            MMPoint3d<double> const q = placed(p, false);
+            double const at[3] = {q.x - 5.0, q.y - 10.0, q.z - 15.0};
+            EXPECT_NEAR(std::hypot(at[0], at[1], at[2]), ringRadius, 1e-6) << axis;
+            EXPECT_NEAR(at[axis], 0.0, 1e-6) << axis;
+        }
+        MMPoint3d<double> const o = placed(MMPoint3d<double>(0, 0, 0), false);
+        MMPoint3d<double> const one = placed(MMPoint3d<double>(1, 0, 0), false);
+        EXPECT_NEAR(std::hypot(one.x - o.x, one.y - o.y, one.z - o.z), s, 1e-9) << axis;
+    }
+    PreviewTest::KeptMesh const* thinZ = first[2][0];
+    Move(OnZRing(30));
+    auto const hovered = frame();
+    ASSERT_EQ(hovered[2].size(), 1u);
+    EXPECT_NE(hovered[2][0], thinZ) << "the thick ring in place of the thin one";
+    EXPECT_EQ(hovered[0][0], first[0][0]);
+    Move(OnScreen(5 + ringRadius * 2, 10 + ringRadius * 2, 15));
+    EXPECT_EQ(frame()[2][0], thinZ) << "thin again once the mouse leaves";
+    Property<IPropertyBool>("m_lock_x").SetValue(true);
+    auto const locked = frame();
+    EXPECT_TRUE(locked[0].empty()) << "a locked ring is not drawn";
+    EXPECT_EQ(locked[1].size(), 1u);
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
+// Seen from the front the Z ring stands edge-on: the pointer's sideways position is taken on the ring's
+// near half, so a drag to the right across its middle turns counter-clockwise seen from above (+Z).
+TEST_F(Turn, AnEdgeOnRingDraggedToTheRightTurnsItsNearHalfThatWay)
+{
+    Scene().SetCameraPosition(Front);
+    ringRadius = 20.0 * 20.0 * Scene().GetCameraInfo().GetWindowToWorldScale();
+    ASSERT_GT(Scene().GetCameraInfo().viewDirection.y, 0.99) << "the front view looks along +Y";
+    Press(OnScreen(5 - 0.5 * ringRadius, 10, 15));
+    for (double at = -0.5; at <= 0.5 + 1e-9; at += 0.05)
+        Move(OnScreen(5 + at * ringRadius, 10, 15));
+    EXPECT_NEAR(60.0, Real("m_z_delta"), 1e-6);
+    Release(OnScreen(5 + 0.5 * ringRadius, 10, 15));
+    EXPECT_NEAR(60.0, TurnAboutZ(), 1e-6);
+}
+
+// While a ring is dragged, two spokes in the overlay show the angle: from the centre to where the drag
+// started and to where the pointer is, each as long as the ring's radius; none before the drag.
+TEST_F(Turn, ADragShowsItsAngleAsTwoSpokesFromTheCentre)
+{
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    // The overlay's segments drawn in one frame, as (start, end).
+    auto spokes = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        std::vector<std::pair<MMPoint3d<double>, MMPoint3d<double>>> found;
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            if (mesh == nullptr || layer != RenderContext::Overlay)
+                continue;
+            MMTransformMatrix const m = mesh->GetTransformationToWorld();
+            MMPoint3d<double> const a = m(MMPoint3d<double>(0, 0, 0), false), b = m(MMPoint3d<double>(1, 0, 0), false);
+            if (std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) > ringRadius / 2)
+                found.emplace_back(a, b);
+        }
+        return found;
+    };
+    EXPECT_TRUE(spokes().empty());
+    DragZ(45, 135);
+    auto const shown = spokes();
+    ASSERT_EQ(shown.size(), 2u);
+    auto near = [](MMPoint3d<double> const& p, double x, double y, double z) {
+        return std::hypot(p.x - x, p.y - y, p.z - z) < 1e-6;
+    };
+    double const r = ringRadius / std::sqrt(2.0);
+    EXPECT_TRUE(near(shown[0].first, 5 + r, 10 + r, 15)) << "from the start at 45 degrees";
+    EXPECT_TRUE(near(shown[0].second, 5, 10, 15)) << "to the centre";
+    EXPECT_TRUE(near(shown[1].first, 5, 10, 15));
+    EXPECT_TRUE(near(shown[1].second, 5 - r, 10 + r, 15)) << "to the pointer at 135 degrees";
+    Release(OnZRing(135));
+    EXPECT_TRUE(spokes().empty()) << "gone with the drag";
+    Scene().SetRenderer(nullptr, nullptr);
 }
 
 } // namespace

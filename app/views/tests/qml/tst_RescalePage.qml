@@ -22,6 +22,8 @@ Item {
 
     RescalePage { id: page }
     Item { id: elsewhere; y: 250; width: 10; height: 10; focus: true }
+    // A window of its own, no child of the test's: a child window's activation counts as its parent's.
+    Component { id: otherWindow; Window { width: 100; height: 100 } }
 
     TestCase {
         name: "RescalePage"
@@ -106,6 +108,23 @@ Item {
             m_x_factor.m_value = "75"; m_z_factor.m_value = "75"
             elsewhere.forceActiveFocus()
             compare([m_x_factor.m_value, m_y_factor.m_value, m_z_factor.m_value], ["100", "100", "100"])
+        }
+
+        // Another window taking over is no focus loss, and the focus coming back with the window is none
+        // either: the typed percentage stays.
+        function test_factors_kept_while_another_window_is_active() {
+            typeLast("factorY", "75")
+            compare(m_y_factor.m_value, Views.local("75.00"))
+            var other = otherWindow.createObject(null)
+            other.show()
+            other.requestActivate()
+            tryVerify(function() { return other.active }, 5000, "other active")
+            tryVerify(function() { return !root.Window.active }, 5000, "root inactive")
+            compare(m_y_factor.m_value, Views.local("75.00"), "kept while the other window is active")
+            other.destroy()
+            activate()
+            tryVerify(function() { return field("factorY").activeFocus }, 5000)
+            compare(m_y_factor.m_value, Views.local("75.00"), "kept when the focus comes back")
         }
 
         function test_uniform_box_and_apply() {
