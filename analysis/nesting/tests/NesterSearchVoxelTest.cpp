@@ -442,10 +442,11 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
     EXPECT_EQ(counted[1] - counted[0], 19);
 }
 
-TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
+namespace
 {
-    // Ten cuboids in a 9-cube container; the solution is then crowded (every part moved onto part 0's
-    // place), and the random move plus local optimisation run both ways from equal engines.
+// Ten cuboids of 2 to 4 by 2 by 1 to 2 cells.
+std::vector<VoxelObject> TenCuboids()
+{
     std::vector<VoxelObject> objects;
     for (long i = 0; i < 10; ++i)
     {
@@ -453,20 +454,91 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
         o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 2, 0, 1 + i % 2));
         objects.push_back(o);
     }
-    Nester nester;
-    nester.SetMaxNumThreads(1);
-    nester.SetContainer(std::make_shared<BoxContainer>(P{9, 9, 9}));
+    return objects;
+}
+
+// One free part for each object, in their order.
+void AddParts(Nester& nester, std::vector<VoxelObject> const& objects)
+{
     for (auto const& o : objects)
     {
         auto part = std::make_shared<Nester::InputPart>();
         part->voxelObject = &o;
         nester.AddPart(part);
     }
+}
+
+// The objects' parts in a 9-cube container, searched on one thread.
+void SetUpCuboidNester(Nester& nester, std::vector<VoxelObject> const& objects)
+{
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(P{9, 9, 9}));
+    AddParts(nester, objects);
+}
+
+// Every part moved onto part 0's place.
+void Crowd(Nester::Solution& s)
+{
+    for (auto& e : s.parts)
+        e.position = s.parts[0].position;
+}
+
+// The engine the heuristic gives its candidate: seeded with the next draw plus 42, never with 0.
+Nester::Engine CandidateEngine(Nester::Engine& rule)
+{
+    unsigned long const v = (rule() + 42) % 2147483647UL;
+    return Nester::Engine(static_cast<unsigned int>(v == 0 ? 1 : v));
+}
+
+// The two steps the heuristic takes for a candidate: a bad part moved at random, then the local
+// optimisation with a budget of 5 repairs.
+Nester::Penalty MoveAndOptimize(Nester& nester, Nester::Solution& s, VoxelGrid& grid, Nester::Engine& engine,
+                                std::vector<std::size_t> const& bad)
+{
+    nester._PositionToRandomAndRotateBadPart(s, grid, engine, bad);
+    return nester._LocalOptimization(s, grid, engine, 5);
+}
+
+// Every part of both solutions at the same place and in the same orientation.
+void ExpectSamePlaces(Nester::Solution const& a, Nester::Solution const& b, unsigned seed)
+{
+    ASSERT_EQ(a.parts.size(), b.parts.size()) << seed;
+    for (std::size_t k = 0; k < a.parts.size(); ++k)
+    {
+        EXPECT_EQ(a.parts[k].position, b.parts[k].position) << seed << " " << k;
+        EXPECT_EQ(a.parts[k].orientation, b.parts[k].orientation) << seed << " " << k;
+    }
+}
+
+// One cube in a fixed 6 x 6 x 8 box, the parts kept on the floor or not.
+void SetUpLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor)
+{
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
+    nester.SetParams({false, false, 0, keepOnFloor});
+    auto part = std::make_shared<Nester::InputPart>();
+    part->voxelObject = &cube;
+    nester.AddPart(part);
+}
+
+void ExpectSamePenalty(Nester::Penalty const& a, Nester::Penalty const& b, unsigned seed)
+{
+    EXPECT_EQ(a.collisions, b.collisions) << seed;
+    EXPECT_EQ(a.secondary, b.secondary) << seed;
+}
+} // namespace
+
+TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
+{
+    // Ten cuboids in a 9-cube container; the solution is then crowded (every part moved onto part 0's
+    // place), and the random move plus local optimisation run both ways from equal engines.
+    std::vector<VoxelObject> const objects = TenCuboids();
+    Nester nester;
+    SetUpCuboidNester(nester, objects);
     ASSERT_EQ(nester.Operate(), 0);
     Nester::Solution crowded = nester.GetBestSolution();
     ASSERT_EQ(crowded.parts.size(), objects.size());
-    for (auto& e : crowded.parts)
-        e.position = crowded.parts[0].position;
+    Crowd(crowded);
     VoxelGrid& grid = *nester.GetGrids()[0];
     std::wstring const empty = grid._DebugSerialize();
     std::vector<std::size_t> bad;
@@ -477,8 +549,7 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
         Nester::Engine a(seed), b(seed), c(seed);
         Nester::Solution sa = crowded, sb = crowded, sc = crowded;
         auto const& chosen = seed % 2 ? bad : std::vector<std::size_t>{};
-        nester._PositionToRandomAndRotateBadPart(sa, grid, a, chosen);
-        Nester::Penalty const pa = nester._LocalOptimization(sa, grid, a, 5);
+        Nester::Penalty const pa = MoveAndOptimize(nester, sa, grid, a, chosen);
         Nester::Penalty const pb = nester._MoveBadPartAndOptimize(sb, grid, b, chosen, 5);
         EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
         // Third way: from a grid that already holds the crowded solution, which it holds again afterwards.
@@ -493,13 +564,8 @@ TEST(VoxelNester, MovingABadPartAndOptimizingInOneGoMatchesTheTwoSteps)
             grid.RemoveVoxelObjectTrim(objects[e.partIndex], e.position, *e.orientation);
         for (auto const& [p, s, e] : {std::tuple(pb, &sb, &b), std::tuple(pc, &sc, &c)})
         {
-            EXPECT_EQ(pa.collisions, p.collisions) << seed;
-            EXPECT_EQ(pa.secondary, p.secondary) << seed;
-            for (std::size_t k = 0; k < sa.parts.size(); ++k)
-            {
-                EXPECT_EQ(sa.parts[k].position, s->parts[k].position) << seed << " " << k;
-                EXPECT_EQ(sa.parts[k].orientation, s->parts[k].orientation) << seed << " " << k;
-            }
+            ExpectSamePenalty(pa, p, seed);
+            ExpectSamePlaces(sa, *s, seed);
         }
         auto const next = a();
         EXPECT_EQ(next, b()) << seed; // the same number of draws
@@ -551,26 +617,12 @@ void SetUpSweetSpotNester(Nester& nester, std::vector<VoxelObject> const& object
 // locally; a better candidate replaces the solution, an equal one does so 7 times in 10 (its own next draw).
 TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
 {
-    std::vector<VoxelObject> objects;
-    for (long i = 0; i < 10; ++i)
-    {
-        VoxelObject o;
-        o.AddVoxels(M3DBoundingBox<long>(0, 2 + i % 3, 0, 2, 0, 1 + i % 2));
-        objects.push_back(o);
-    }
+    std::vector<VoxelObject> const objects = TenCuboids();
     Nester nester;
-    nester.SetMaxNumThreads(1);
-    nester.SetContainer(std::make_shared<BoxContainer>(P{9, 9, 9}));
-    for (auto const& o : objects)
-    {
-        auto part = std::make_shared<Nester::InputPart>();
-        part->voxelObject = &o;
-        nester.AddPart(part);
-    }
+    SetUpCuboidNester(nester, objects);
     ASSERT_EQ(nester.Operate(), 0);
     Nester::Solution crowded = nester.GetBestSolution();
-    for (auto& e : crowded.parts)
-        e.position = crowded.parts[0].position;
+    Crowd(crowded);
     VoxelGrid& grid = *nester.GetGrids()[0];
     std::vector<std::size_t> bad;
     Nester::Penalty const best = nester._GetBadParts(crowded, grid, bad);
@@ -579,11 +631,9 @@ TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
     for (unsigned seed = 1; seed <= 10; ++seed)
     {
         Nester::Engine engine(seed), rule(seed);
-        unsigned long const v = (rule() + 42) % 2147483647UL;
-        Nester::Engine candidateEngine(static_cast<unsigned int>(v == 0 ? 1 : v));
+        Nester::Engine candidateEngine = CandidateEngine(rule);
         Nester::Solution candidate = crowded;
-        nester._PositionToRandomAndRotateBadPart(candidate, grid, candidateEngine, bad);
-        Nester::Penalty const p = nester._LocalOptimization(candidate, grid, candidateEngine, 5);
+        Nester::Penalty const p = MoveAndOptimize(nester, candidate, grid, candidateEngine, bad);
         bool const improves = p < best;
         bool const taken = improves || (p == best && candidateEngine() % 10 <= 6);
 
@@ -591,12 +641,7 @@ TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
         EXPECT_EQ(nester._Heuristic(s, engine, 1), improves) << seed;
         EXPECT_EQ(engine(), rule()) << seed << ": one draw for the candidate's seed";
         Nester::Solution const& expected = taken ? candidate : crowded;
-        ASSERT_EQ(s.parts.size(), expected.parts.size());
-        for (std::size_t k = 0; k < s.parts.size(); ++k)
-        {
-            EXPECT_EQ(s.parts[k].position, expected.parts[k].position) << seed << " " << k;
-            EXPECT_EQ(s.parts[k].orientation, expected.parts[k].orientation) << seed << " " << k;
-        }
+        ExpectSamePlaces(s, expected, seed);
         better += improves ? 1 : 0;
     }
     EXPECT_GT(better, 0);
@@ -658,13 +703,8 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
         Nester::Penalty const pb =
             nester._MoveBadPartAndOptimizeOnBase(sb, base, baseCollisions, grid, b, bad, 5, &settled);
         EXPECT_EQ(grid._DebugSerialize(), holding) << seed;
-        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
-        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
-        for (std::size_t k = 0; k < sa.parts.size(); ++k)
-        {
-            EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
-            EXPECT_EQ(sa.parts[k].orientation, sb.parts[k].orientation) << seed << " " << k;
-        }
+        ExpectSamePenalty(pa, pb, seed);
+        ExpectSamePlaces(sa, sb, seed);
         EXPECT_EQ(a(), b()) << seed; // the same number of draws
     }
     for (auto const& e : base.parts)
@@ -683,8 +723,7 @@ TEST(VoxelNester, SkippingSettledPartsKeepsTheCandidatesResults)
         Nester::Penalty const pa = nester._LocalOptimization(sa, grid, a, 5, &kept);
         Nester::Penalty const pb = nester._LocalOptimization(sb, grid, b, 5);
         EXPECT_EQ(grid._DebugSerialize(), empty) << seed;
-        EXPECT_EQ(pa.collisions, pb.collisions) << seed;
-        EXPECT_EQ(pa.secondary, pb.secondary) << seed;
+        ExpectSamePenalty(pa, pb, seed);
         for (std::size_t k = 0; k < sa.parts.size(); ++k)
             EXPECT_EQ(sa.parts[k].position, sb.parts[k].position) << seed << " " << k;
         EXPECT_EQ(a(), b()) << seed;
@@ -716,12 +755,7 @@ TEST(VoxelNester, AFreePartOnlySinksAndAPartKeptOnTheFloorStays)
     {
         SCOPED_TRACE(keepOnFloor);
         Nester nester;
-        nester.SetMaxNumThreads(1);
-        nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
-        nester.SetParams({false, false, 0, keepOnFloor});
-        auto part = std::make_shared<Nester::InputPart>();
-        part->voxelObject = &cube;
-        nester.AddPart(part);
+        SetUpLoneCube(nester, cube, keepOnFloor);
         ASSERT_EQ(nester.Operate(), 0);
         Nester::Solution s = nester.GetBestSolution();
         ASSERT_EQ(s.parts.size(), 1u);
@@ -754,12 +788,7 @@ TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
     {
         SCOPED_TRACE(keepOnFloor);
         Nester nester;
-        nester.SetMaxNumThreads(1);
-        nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
-        nester.SetParams({false, false, 0, keepOnFloor});
-        auto part = std::make_shared<Nester::InputPart>();
-        part->voxelObject = &cube;
-        nester.AddPart(part);
+        SetUpLoneCube(nester, cube, keepOnFloor);
         ASSERT_EQ(nester.Operate(), 0);
         Nester::Solution const s = nester.GetBestSolution();
         ASSERT_EQ(s.parts.size(), 1u);
@@ -853,12 +882,7 @@ TEST(VoxelNester, ATiedCandidateIsTakenSevenTimesInTen)
     Nester nester;
     nester.SetMaxNumThreads(1);
     nester.SetContainer(std::make_shared<BoxContainer>(P{2, 1, 1}));
-    for (auto const& o : objects)
-    {
-        auto part = std::make_shared<Nester::InputPart>();
-        part->voxelObject = &o;
-        nester.AddPart(part);
-    }
+    AddParts(nester, objects);
     ASSERT_EQ(nester.Operate(), 0);
     Nester::Solution tied = nester.GetBestSolution();
     ASSERT_EQ(tied.parts.size(), 2u);
@@ -879,22 +903,15 @@ TEST(VoxelNester, ATiedCandidateIsTakenSevenTimesInTen)
     for (unsigned seed = 1; seed <= 40; ++seed)
     {
         Nester::Engine engine(seed), rule(seed);
-        unsigned long const v = (rule() + 42) % 2147483647UL;
-        Nester::Engine candidateEngine(static_cast<unsigned int>(v == 0 ? 1 : v));
+        Nester::Engine candidateEngine = CandidateEngine(rule);
         Nester::Solution candidate = tied;
-        nester._PositionToRandomAndRotateBadPart(candidate, grid, candidateEngine, bad);
-        ASSERT_EQ(nester._LocalOptimization(candidate, grid, candidateEngine, 5), best) << seed;
+        ASSERT_EQ(MoveAndOptimize(nester, candidate, grid, candidateEngine, bad), best) << seed;
         bool const take = candidateEngine() % 10 <= 6;
 
         Nester::Solution s = tied;
         EXPECT_FALSE(nester._Heuristic(s, engine, 1)) << seed;
         Nester::Solution const& expected = take ? candidate : tied;
-        ASSERT_EQ(s.parts.size(), expected.parts.size());
-        for (std::size_t k = 0; k < s.parts.size(); ++k)
-        {
-            EXPECT_EQ(s.parts[k].position, expected.parts[k].position) << seed << " " << k;
-            EXPECT_EQ(s.parts[k].orientation, expected.parts[k].orientation) << seed << " " << k;
-        }
+        ExpectSamePlaces(s, expected, seed);
         taken += take ? 1 : 0;
     }
     // Both outcomes occur among the seeds.
