@@ -298,6 +298,7 @@ TEST(RuvoSlicesRead, ParameterSetReferences)
     Case const cases[] = {
         // Without a set the geometry keeps the type the file gives (General).
         {"no set", "<ParameterSet>1</ParameterSet>", "", true},
+        {"set just past the list", "<ParameterSet>1</ParameterSet>", "<ParameterSet>2</ParameterSet>", false},
         {"set past the list", "<ParameterSet>1</ParameterSet>", "<ParameterSet>9</ParameterSet>", false},
         {"negative set", "<ParameterSet>1</ParameterSet>", "<ParameterSet>-4</ParameterSet>", false},
     };
@@ -315,6 +316,40 @@ TEST(RuvoSlicesRead, ParameterSetReferences)
         if (!c.ok)
             EXPECT_NE(source.GetError().find("parameter set"), std::string::npos) << source.GetError();
     }
+}
+
+// Blocks that share a field and a set but not a part, or a part and a field but not a set, each keep
+// their own part and set on reading, and blocks that share all three keep their own IDs.
+TEST(RuvoSlicesRead, BlocksKeepTheirOwnPartAndSetWhenTheyShareTheRest)
+{
+    // Part 1 takes a third set, also of type Hatching, for its borders.
+    Written w = Write("ruvo-read-own", [](R::Job& job) {
+        R::ParameterSet& set = *job.GetParameterSet(std::size_t(job.AddDefaultParameterSet()));
+        set.Type = IVT::Hatching;
+        set.Name = "Hatching2";
+        set.LaserSets.push_back(R::ParameterSet::LaserSet{3, 200.0, 0.08});
+        job.GetPart(1)->ParameterSetIndices[IVT::Border] = 2;
+    });
+    JobFromFile source(w.path, std::make_unique<R::Job>());
+    ASSERT_TRUE(source._Initialize()) << source.GetError();
+    M2DSliceStack stack;
+    ASSERT_TRUE(source.ConvertToSliceStack(stack)) << source.GetError();
+    ASSERT_EQ(stack.GetNumSlices(), 2u);
+    auto const indices = [&](std::size_t slice, e2DSliceVectorTypeIndex index) {
+        V values;
+        for (M2DSliceVectorBlock const* b = stack.GetSlice(slice)->GetVectors().GetFirstBlock(); b != nullptr;
+             b = b->next)
+            values.push_back(b->GetTypeInfo().GetIndex(index));
+        return values;
+    };
+    // Layer 500: the Hatching and Border blocks of part 1 in field 1 name sets 0 and 2, both Hatching.
+    EXPECT_EQ(indices(0, e2DSliceVectorTypeIndexProcessParameters), (V{1, 0, 2}));
+    // Layer 1000: the first and the last block share field 0 and set 0; only the first has a part.
+    EXPECT_EQ(indices(1, e2DSliceVectorTypeIndexModel), (V{0, 1, -1}));
+    EXPECT_EQ(indices(1, e2DSliceVectorTypeIndexScanArea), (V{0, 1, 0}));
+    // Its second block shares part 1, field 1 and set 0 with the Hatching block of layer 500, yet keeps its
+    // own ID.
+    EXPECT_EQ(indices(1, e2DSliceVectorTypeIndexArea), (V{5, 6, 7}));
 }
 
 TEST(RuvoSlicesWrite, SortByRegionOrdersThePartsAlongTheSortingDirection)
