@@ -25,6 +25,18 @@ struct Shapes : HandGraph
     }
 };
 using Line = std::vector<MMPoint2d<double>>;
+
+// Renumbers a hand graph and traces its supported area: the points of each contour.
+std::vector<Line> SupportedArea(HandGraph& h, unsigned long maxBorderWalk)
+{
+    h.Renumber();
+    CenterLineBorder out;
+    h.op.GetSupportedArea(out, maxBorderWalk, 0);
+    std::vector<Line> contours;
+    for (auto const* c = out.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        contours.push_back(PointsOf(*c));
+    return contours;
+}
 } // namespace
 
 TEST(CenterLineOutput, PathGivesOneOpenContourInPathOrder)
@@ -164,11 +176,9 @@ TEST_P(JunctionTurn, TakesTheBranchFarthestToTheSiteSide)
     h.AddPair(a, j, bottom, top);
     h.AddPair(j, b, bottom, top);
     h.AddPair(j, c, bottom, top);
-    h.Renumber();
-    CenterLineBorder out;
-    h.op.GetSupportedArea(out, 0, 0);
-    ASSERT_GE(out.GetNumContours(), 1u);
-    Line const points = PointsOf(*out.GetFirstContour());
+    std::vector<Line> const out = SupportedArea(h, 0);
+    ASSERT_GE(out.size(), 1u);
+    Line const& points = out[0];
     ASSERT_EQ(points.size(), 6u);
     EXPECT_EQ(points[0], (MMPoint2d<double>(10, 50)));
     EXPECT_EQ(points[1], (MMPoint2d<double>(10, 0)));
@@ -206,11 +216,9 @@ TEST_P(SiteFeet, LieWhereTheSiteKindPutsThem)
     CenterLineBorderContour* box = h.AddSiteContour({{0, -5}, {100, -5}, {100, 5}, {0, 5}});
     Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 0, 5);
     h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2), SiteSegment, row.backKind);
-    h.Renumber();
-    CenterLineBorder out;
-    h.op.GetSupportedArea(out, 0, 0);
-    ASSERT_EQ(out.GetNumContours(), 1u);
-    EXPECT_EQ(PointsOf(*out.GetFirstContour()), row.points);
+    std::vector<Line> const out = SupportedArea(h, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], row.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,12 +246,9 @@ TEST(SupportedArea, AZeroLengthEdgeIsLookedThroughAndNotTaken)
     h.AddPair(a, j, bottom, top);
     h.AddPair(j, k, HandGraph::PointOf(far, 0), HandGraph::PointOf(far, 0), SitePoint, SitePoint);
     h.AddPair(k, b, bottom, top);
-    h.Renumber();
-    CenterLineBorder out;
-    h.op.GetSupportedArea(out, 0, 0);
-    ASSERT_EQ(out.GetNumContours(), 1u);
-    Line const points = PointsOf(*out.GetFirstContour());
-    EXPECT_EQ(points, (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
+    std::vector<Line> const out = SupportedArea(h, 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (Line{{90, -5}, {90, 0}, {90, 5}, {10, 5}, {10, 0}, {10, -5}}));
 }
 
 // Edges that the prolongation adds never start a supported-area contour, in either direction.
@@ -254,10 +259,7 @@ TEST(SupportedArea, ProlongationEdgesNeverStartAContour)
     Vertex a = h.AddVertex(10, 0, 5), b = h.AddVertex(90, 0, 5);
     h.AddPair(a, b, HandGraph::PointOf(box, 0), HandGraph::PointOf(box, 2), SiteProlongationOut,
               SiteProlongationBack);
-    h.Renumber();
-    CenterLineBorder out;
-    h.op.GetSupportedArea(out, 1000, 0);
-    EXPECT_EQ(out.GetNumContours(), 0u);
+    EXPECT_EQ(SupportedArea(h, 1000).size(), 0u);
 }
 
 // Two edges in a row on one site: the second moves only the second of the remembered feet, which a later

@@ -296,6 +296,20 @@ struct VolumeFixture : ::testing::Test
             sources[k].GetVector().push_back(s);
         }
     }
+    // One core, a 20 mm square on three layers, whose volume subtracts no neighbours and is split into
+    // rectangular 10 mm pattern cells: the volume's parameters, for a test to change further.
+    auto& PatternedSquare()
+    {
+        p->Core3d.resize(1);
+        auto& v = p->Core3d[0].AdditionalVolume;
+        v.Enabled = true;
+        v.SubtractNeighbours = false;
+        v.Pattern.Enabled = true;
+        v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
+        v.Pattern.Size = 10000;
+        Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+        return v;
+    }
     M2DSlice Run(std::uint64_t layer)
     {
         HatchingContext c;
@@ -529,14 +543,7 @@ TEST_F(VolumeFixture, BelowCountsTheLayerOneGroupDown)
 // slice coordinates.
 TEST_F(VolumeFixture, PatternCellsTakeOneDirectionEach)
 {
-    p->Core3d.resize(1);
-    auto& v = p->Core3d[0].AdditionalVolume;
-    v.Enabled = true;
-    v.SubtractNeighbours = false;
-    v.Pattern.Enabled = true;
-    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
-    v.Pattern.Size = 10000;
-    Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+    PatternedSquare();
     std::size_t vertical = 0, horizontal = 0;
     for (Block const& b : Blocks(Run(1)))
     {
@@ -560,14 +567,7 @@ TEST_F(VolumeFixture, PatternCellsTakeOneDirectionEach)
 // its lines at 0.
 TEST_F(VolumeFixture, PatternCellLinesStartOneUnitBeforeTheCellGrid)
 {
-    p->Core3d.resize(1);
-    auto& v = p->Core3d[0].AdditionalVolume;
-    v.Enabled = true;
-    v.SubtractNeighbours = false;
-    v.Pattern.Enabled = true;
-    v.Pattern.Type = M2DSliceGridSplitParameters::Rectangular;
-    v.Pattern.Size = 10000;
-    Core(0, 3, 0, 3, RectCW(0, 0, 20000, 20000));
+    auto& v = PatternedSquare();
     std::size_t vertical = 0, horizontal = 0;
     for (Block const& b : Blocks(Run(1)))
         for (auto const& l : b.vectors)

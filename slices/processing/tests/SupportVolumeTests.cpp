@@ -56,6 +56,15 @@ void RunWithAWallDistance(M2DSliceStack const& part, M2DSliceStack& support)
     op.Operate();
 }
 
+// Runs op, with the parameters the test set, from part into support with no hull distance.
+void RunWithoutAHull(Op& op, M2DSliceStack const& part, M2DSliceStack& support)
+{
+    op.input = &part;
+    op.output = &support;
+    op.parameters.hullDistance = 0;
+    op.Operate();
+}
+
 // The area a support layer has inside the keep-out: the 5 mm post's square offset sharp by the wall
 // distance less 20 microns, inward.
 double AreaInsideTheKeepOut(M2DSliceContourLayer const& border, std::int64_t postSide = 50000)
@@ -315,13 +324,10 @@ TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
     M2DSliceStack part, support;
     TShape(part);
     Op op;
-    op.input = &part;
-    op.output = &support;
-    op.parameters.hullDistance = 0;
     std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
     std::copy(box, box + 6, op.parameters.boundingBox);
     op.parameters.maxAreaDistance = 10000;
-    op.Operate();
+    RunWithoutAHull(op, part, support);
     ASSERT_EQ(op.parameters.maxAreaDistance, 10000);
     // The support within 0.98 mm of the post (rounded), against the whole of that band.
     M2DSliceContourLayer post, near, band;
@@ -423,12 +429,9 @@ TEST(SupportVolume, ABigSupportTapersOnTheWayDownToThePlatform)
     M2DSliceStack part, support;
     FloatingPad(part, 20000);
     Op op;
-    op.input = &part;
-    op.output = &support;
     op.parameters.draftAngle = 0;
-    op.parameters.hullDistance = 0;
     op.parameters.bigAreaPerHeight = 1870;
-    op.Operate();
+    RunWithoutAHull(op, part, support);
     ASSERT_EQ(op.auxParameters.bigRadius, 5000);
     std::int64_t const step = op.auxParameters.taperingStep; // 352
     double const side19 = std::sqrt(AreaAt(support, 19 * T));
@@ -507,13 +510,10 @@ TEST(SupportVolume, ABigRadiusOfOneClosesNarrowGapsInTheTotal)
     {
         M2DSliceStack support;
         Op op;
-        op.input = &part;
-        op.output = &support;
         op.parameters.draftAngle = 0;
-        op.parameters.hullDistance = 0;
         op.parameters.platformZ = 21 * T - height;
         op.parameters.bigAreaPerHeight = 1;
-        op.Operate();
+        RunWithoutAHull(op, part, support);
         EXPECT_EQ(op.auxParameters.bigRadius, height == 0 ? 0 : 1);
         EXPECT_EQ(Contours(support, 19 * T), height == 0 ? 2u : 1u) << "support height " << height;
     }
@@ -528,12 +528,9 @@ TEST(SupportVolume, TheMergeBridgeIsGrownBackByHalfTheMergeDistance)
         return std::vector<Poly>{RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)};
     });
     Op op;
-    op.input = &part;
-    op.output = &support;
     op.parameters.draftAngle = 0;
-    op.parameters.hullDistance = 0;
     op.parameters.mergeDistance = 20000;
-    op.Operate();
+    RunWithoutAHull(op, part, support);
     ASSERT_EQ(Contours(support, 19 * T), 1u);
     double const pads = 2 * 100000.0 * 100000.0, gap = 10000.0 * 100000.0;
     EXPECT_GT(AreaAt(support, 19 * T), pads + 0.9 * gap);
@@ -659,12 +656,9 @@ TEST(SupportVolume, AWallSlopingBeyondTheWallToleranceIsNotKeptClearOf)
     {
         M2DSliceStack support;
         Op op;
-        op.input = &part;
-        op.output = &support;
         op.parameters.wallDistance = 10000;
         op.parameters.wallAngle = angle;
-        op.parameters.hullDistance = 0;
-        op.Operate();
+        RunWithoutAHull(op, part, support);
         M2DSlice const* s = support.GetSliceAtPosition(long(30 * T));
         ASSERT_NE(s, nullptr);
         double const side = 50000 + 19 * 2000; // the post at z = 30 t
@@ -785,11 +779,8 @@ TEST(SupportVolume, EachGivenSupportSliceComesInAtItsOwnHeight)
         if (both)
             FillStack(given, 10 * T, T, 1, [](int) { return std::vector<Poly>{Square(100000, 0, 40000)}; });
         Op op;
-        op.input = &part;
-        op.output = &support;
         op.initialSupport.source = &given;
-        op.parameters.hullDistance = 0;
-        op.Operate();
+        RunWithoutAHull(op, part, support);
         for (int layer : {14, 12, 10, 8})
         {
             EXPECT_GT(areaIn(support, layer * T, left), 60000.0 * 60000.0 * 0.99) << layer << " " << both;
