@@ -30,6 +30,13 @@ protected:
         ASSERT_TRUE(std::get<0>(login.Wait()));
         ASSERT_TRUE(client->IsLoggedIn());
     }
+    /// Uploads an empty solid written to the scratch file `name`, titled "t" and described "d".
+    void UploadEmptySolid(std::string const& name, Capture<bool, ModelList const&>& upload)
+    {
+        std::string const file = TrevTest::ScratchPath(name);
+        TrevTest::WriteBytes(file, "solid\nendsolid\n");
+        client->Upload({"t", file, "d", {}, 1, 0}, upload.Callback());
+    }
     /// A configuration with the token, the token reply and `routes` (JSON members, may be empty).
     static std::string Config(std::string const& routes)
     {
@@ -79,10 +86,8 @@ TEST_F(ClientTest, ANewClientIsLoggedOutAndItsGuardedOperationsSendNothing)
     client->GetFavoriteModels(favourites.Callback());
     client->GetModels(1, 20, ESortBy::UploadDate, page.Callback());
     client->SearchModels("gear", ESearchFilter::All, {}, found.Callback());
-    std::string const file = TrevTest::ScratchPath("up.stl");
-    TrevTest::WriteBytes(file, "solid\nendsolid\n");
     Capture<bool, ModelList const&> upload;
-    client->Upload({"t", file, "d", {}, 1, 0}, upload.Callback());
+    UploadEmptySolid("up.stl", upload);
     EXPECT_FALSE(uploads.Arrives(std::chrono::milliseconds(300)));
     EXPECT_EQ(user.Calls() + download.Calls(), 0);
     EXPECT_EQ(description.Calls() + repaired.Calls() + repair.Calls() + favourites.Calls() + page.Calls() +
@@ -245,10 +250,8 @@ TEST_F(ClientTest, RefusedRequestsReportFalse)
     Capture<bool> repair;
     client->Repair(8, repair.Callback());
     EXPECT_FALSE(std::get<0>(repair.Wait()));
-    std::string const file = TrevTest::ScratchPath("refused.stl");
-    TrevTest::WriteBytes(file, "solid\nendsolid\n");
     Capture<bool, ModelList const&> upload;
-    client->Upload({"t", file, "d", {}, 1, 0}, upload.Callback());
+    UploadEmptySolid("refused.stl", upload);
     EXPECT_FALSE(std::get<0>(upload.Wait()));
 
     // A join is made only by a successful reply that holds the new user.
@@ -328,10 +331,8 @@ TEST_F(ClientTest, HostileRepliesCallBackOnceAndStayOutOfTheLog)
         client->SearchModels("x", ESearchFilter::All, {}, search.Callback());
         Capture<ModelList const&> uploads;
         client->GetUploadedModels(uploads.Callback());
-        std::string const file = TrevTest::ScratchPath("up.stl");
-        TrevTest::WriteBytes(file, "solid\nendsolid\n");
         Capture<bool, ModelList const&> upload;
-        client->Upload({"t", file, "d", {}, 1, 0}, upload.Callback());
+        UploadEmptySolid("up.stl", upload);
         Capture<EStatus> status;
         client->GetStatus(1, "verify", status.Callback());
 

@@ -34,22 +34,6 @@ using TrevSDK::Common::Color;
 namespace
 {
 
-class KeptConstantMaterial final : public TrevSDK::Rendering::IConstantMaterial
-{
-public:
-    TrevSDK::Rendering::VertexDescription GetMinimalVertexDescription() const override { return {}; }
-    TrevSDK::Rendering::GpuContextConfiguration AddCommands(
-        TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& c) override
-    {
-        return c;
-    }
-    TrevSDK::Rendering::ConstantMaterialData const& GetFront() const override { return front; }
-    TrevSDK::Rendering::ConstantMaterialData const& GetBack() const override { return back; }
-    void SetFront(TrevSDK::Rendering::ConstantMaterialData const& d) override { front = d; }
-    void SetBack(TrevSDK::Rendering::ConstantMaterialData const& d) override { back = d; }
-    TrevSDK::Rendering::ConstantMaterialData front, back;
-};
-
 /// Meshes and materials that keep what they are given; no offscreen target, so no thumbnail is drawn.
 class DrawingRenderer : public TrevTrianglesRenderingTest::FakeRenderer
 {
@@ -65,7 +49,7 @@ public:
     }
     std::shared_ptr<TrevSDK::Rendering::IConstantMaterial> CreateConstantMaterial() override
     {
-        return std::make_shared<KeptConstantMaterial>();
+        return std::make_shared<PreviewTest::KeptConstantMaterial>();
     }
     /// Every static geometry, by index or not, is made here.
     std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(
@@ -214,6 +198,42 @@ TEST(PartItemFrames, TurningTheCameraMakesNoGeometryAfterTheFirstFrame)
 namespace
 {
 
+/// A 144 x 144 thumbnail target with an alpha channel that takes every command as it is; what it draws and
+/// hands back is the test's.
+class ThumbnailTarget : public TrevSDK::Rendering::IOffscreenRenderTarget
+{
+public:
+    TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
+    TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
+    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
+                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
+                                                       TrevSDK::Rendering::StringId,
+                                                       TrevSDK::Rendering::SamplerStateId) override
+    {
+        return mapping;
+    }
+    void SetAlphaChannel(bool) override {}
+    bool HasAlphaChannel() const override { return true; }
+};
+
+/// Draws thumbnails into the targets `MakeTarget` gives, through queues that record what they are handed.
+class ThumbnailRenderer : public DrawingRenderer
+{
+public:
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> CreateOffscreenRenderTarget(
+        TrevSDK::Rendering::Size const&, TrevSDK::Rendering::AntiAliasing) override
+    {
+        return MakeTarget();
+    }
+    std::shared_ptr<TrevSDK::Rendering::IRenderQueue> CreateRenderQueue() override
+    {
+        return std::make_shared<SceneTest::RecordingQueue>();
+    }
+
+protected:
+    virtual std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> MakeTarget() = 0;
+};
+
 /// What one thumbnail render drew: the camera and, for the mesh, its placement and the box of its geometry.
 struct Picture
 {
@@ -227,12 +247,10 @@ struct Picture
 };
 
 /// A thumbnail target that keeps what each draw showed; it gives no pixels back, so no picture reaches the part.
-class PictureTarget final : public TrevSDK::Rendering::IOffscreenRenderTarget
+class PictureTarget final : public ThumbnailTarget
 {
 public:
     explicit PictureTarget(std::vector<Picture>& pictures) : _pictures(pictures) {}
-    TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
-    TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
     void Draw(TrevSDK::Rendering::IRenderQueue& queue, Color const& clear) override
     {
         auto& recorded = dynamic_cast<SceneTest::RecordingQueue&>(queue);
@@ -255,15 +273,6 @@ public:
             _pictures.push_back(picture);
         }
     }
-    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
-                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
-                                                       TrevSDK::Rendering::StringId,
-                                                       TrevSDK::Rendering::SamplerStateId) override
-    {
-        return mapping;
-    }
-    void SetAlphaChannel(bool) override {}
-    bool HasAlphaChannel() const override { return true; }
     bool ExtractImageData(TrevSDK::Rendering::ImageDescription) override { return false; }
 
 private:
@@ -271,17 +280,12 @@ private:
 };
 
 /// Draws thumbnails into picture targets; `duringGeometry` runs once, while the first geometry is made.
-class PicturingRenderer final : public DrawingRenderer
+class PicturingRenderer final : public ThumbnailRenderer
 {
 public:
-    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> CreateOffscreenRenderTarget(
-        TrevSDK::Rendering::Size const&, TrevSDK::Rendering::AntiAliasing) override
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> MakeTarget() override
     {
         return std::make_shared<PictureTarget>(pictures);
-    }
-    std::shared_ptr<TrevSDK::Rendering::IRenderQueue> CreateRenderQueue() override
-    {
-        return std::make_shared<SceneTest::RecordingQueue>();
     }
     std::shared_ptr<TrevSDK::Rendering::IGeometry> CreateStaticGeometry(
         TrevSDK::Rendering::IVertexSource& source) override
@@ -669,7 +673,8 @@ TEST(PartItemFrames, EachStyleDrawsItsLayersWithTheirTypeAndColour)
                 EXPECT_EQ(mesh->sortingKey, 15u) << i;
                 continue;
             }
-            auto const* constant = dynamic_cast<KeptConstantMaterial const*>(mesh->material.get());
+            auto const* constant =
+                dynamic_cast<PreviewTest::KeptConstantMaterial const*>(mesh->material.get());
             ASSERT_NE(constant, nullptr) << i;
             EXPECT_EQ(constant->front.color, row.layers[i].colour) << i;
         }
@@ -717,7 +722,7 @@ TEST(SimpleItemMaterials, EachShadingStyleGivesItsMaterial)
     auto const unlit = std::dynamic_pointer_cast<PreviewTest::KeptMesh>(
         RenderHelpers::CreateMesh(std::shared_ptr<TrevSDK::Rendering::IGeometry>(), *renderer, c, 0));
     ASSERT_NE(unlit, nullptr);
-    auto const* constant = dynamic_cast<KeptConstantMaterial const*>(unlit->material.get());
+    auto const* constant = dynamic_cast<PreviewTest::KeptConstantMaterial const*>(unlit->material.get());
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->front.color, c);
     struct Row
@@ -786,7 +791,7 @@ TEST(WiredBoxFrames, EachFrameMakesTheLinesAnewAtItsWidthAndPlacement)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->type, TrevSDK::Rendering::MeshType::Triangles);
     EXPECT_EQ(mesh->Vertices(), 24u);
-    auto const* material = dynamic_cast<KeptConstantMaterial const*>(mesh->material.get());
+    auto const* material = dynamic_cast<PreviewTest::KeptConstantMaterial const*>(mesh->material.get());
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->front.color, colour);
     EXPECT_EQ(material->back.color, colour);
@@ -864,22 +869,11 @@ namespace
 {
 /// A thumbnail target whose picture has a 2 x 2 block of colour in its top left corner on the magenta key
 /// (or only the key), handed over in the row order asked for, as the device does.
-class CornerTarget final : public TrevSDK::Rendering::IOffscreenRenderTarget
+class CornerTarget final : public ThumbnailTarget
 {
 public:
     explicit CornerTarget(bool const& covered) : _covered(covered) {}
-    TrevSDK::Rendering::Size GetSize() const override { return {144, 144}; }
-    TrevSDK::Rendering::AntiAliasing GetAntiAliasing() const override { return {}; }
     void Draw(TrevSDK::Rendering::IRenderQueue&, Color const&) override {}
-    TrevSDK::Rendering::ShaderStageMapping AddCommands(TrevSDK::Rendering::ICommandQueue&,
-                                                       TrevSDK::Rendering::ShaderStageMapping const& mapping,
-                                                       TrevSDK::Rendering::StringId,
-                                                       TrevSDK::Rendering::SamplerStateId) override
-    {
-        return mapping;
-    }
-    void SetAlphaChannel(bool) override {}
-    bool HasAlphaChannel() const override { return true; }
     bool ExtractImageData(TrevSDK::Rendering::ImageDescription image) override
     {
         auto* bytes = static_cast<unsigned char*>(image.data);
@@ -899,17 +893,12 @@ private:
     bool const& _covered;
 };
 
-class CornerRenderer final : public DrawingRenderer
+class CornerRenderer final : public ThumbnailRenderer
 {
 public:
-    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> CreateOffscreenRenderTarget(
-        TrevSDK::Rendering::Size const&, TrevSDK::Rendering::AntiAliasing) override
+    std::shared_ptr<TrevSDK::Rendering::IOffscreenRenderTarget> MakeTarget() override
     {
         return std::make_shared<CornerTarget>(covered);
-    }
-    std::shared_ptr<TrevSDK::Rendering::IRenderQueue> CreateRenderQueue() override
-    {
-        return std::make_shared<SceneTest::RecordingQueue>();
     }
     bool covered = true;
 };
@@ -965,7 +954,7 @@ TEST(PartItemFrames, TheBracketsAreMadeAgainOnlyForANewBoxOrScale)
     auto const* brackets = dynamic_cast<PreviewTest::KeptMesh const*>(first->appended[1].first.get());
     ASSERT_NE(brackets, nullptr);
     EXPECT_EQ(brackets->type, TrevSDK::Rendering::MeshType::Triangles);
-    auto const* material = dynamic_cast<KeptConstantMaterial const*>(brackets->material.get());
+    auto const* material = dynamic_cast<PreviewTest::KeptConstantMaterial const*>(brackets->material.get());
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->front.color, OEM::_PlatformEdgesColour());
     EXPECT_EQ(material->back.color, OEM::_PlatformEdgesColour());

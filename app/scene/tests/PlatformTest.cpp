@@ -129,21 +129,6 @@ TEST(PlatformBorder, LabelsAreCentredFourBandHeightsLong)
 class PlatformRenderer final : public TrevTrianglesRenderingTest::FakeRenderer
 {
 public:
-    class Unlit final : public TrevSDK::Rendering::IConstantMaterial
-    {
-    public:
-        TrevSDK::Rendering::VertexDescription GetMinimalVertexDescription() const override { return {}; }
-        TrevSDK::Rendering::GpuContextConfiguration AddCommands(
-            TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& c) override
-        {
-            return c;
-        }
-        TrevSDK::Rendering::ConstantMaterialData const& GetFront() const override { return front; }
-        TrevSDK::Rendering::ConstantMaterialData const& GetBack() const override { return front; }
-        void SetFront(TrevSDK::Rendering::ConstantMaterialData const& d) override { front = d; }
-        void SetBack(TrevSDK::Rendering::ConstantMaterialData const&) override {}
-        TrevSDK::Rendering::ConstantMaterialData front;
-    };
     std::shared_ptr<TrevSDK::Rendering::IMesh> CreateMesh() override
     {
         return std::make_shared<PreviewTest::KeptMesh>();
@@ -155,7 +140,7 @@ public:
     }
     std::shared_ptr<TrevSDK::Rendering::IConstantMaterial> CreateConstantMaterial() override
     {
-        return std::make_shared<Unlit>();
+        return std::make_shared<PreviewTest::KeptConstantMaterial>();
     }
     std::vector<std::shared_ptr<PreviewTest::KeptMaterial>> materials;
 };

@@ -8,6 +8,23 @@
 namespace PreviewTest
 {
 
+class KeptConstantMaterial final : public TrevSDK::Rendering::IConstantMaterial
+{
+public:
+    TrevSDK::Rendering::VertexDescription GetMinimalVertexDescription() const override { return {}; }
+    TrevSDK::Rendering::GpuContextConfiguration AddCommands(
+        TrevSDK::Rendering::ICommandQueue&, TrevSDK::Rendering::GpuContextConfiguration const& c) override
+    {
+        return c;
+    }
+    TrevSDK::Rendering::ConstantMaterialData const& GetFront() const override { return front; }
+    TrevSDK::Rendering::ConstantMaterialData const& GetBack() const override { return back; }
+    void SetFront(TrevSDK::Rendering::ConstantMaterialData const& d) override { front = d; }
+    void SetBack(TrevSDK::Rendering::ConstantMaterialData const& d) override { back = d; }
+
+    TrevSDK::Rendering::ConstantMaterialData front, back;
+};
+
 class KeptMaterial final : public TrevSDK::Rendering::IPhongMaterial
 {
 public:
