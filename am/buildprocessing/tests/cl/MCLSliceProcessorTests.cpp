@@ -352,7 +352,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 {1}},
                       IslandRow{"a hole across the island's outline is dropped",
                                 {Clockwise(Square(0, 0, 1000)), Square(-100, 400, 200)},
-                                {1}}));
+                                {1}},
+                      IslandRow{"a hole in an island that lies in the bend of an L-shaped one",
+                                {Clockwise({{0, 0}, {1000, 0}, {1000, 300}, {300, 300}, {300, 1000}, {0, 1000}}),
+                                 Clockwise(Square(500, 500, 400)), Square(600, 600, 100)},
+                                {1, 2}},
+                      IslandRow{"a hole in an island that lies in another island's hole",
+                                {Clockwise(Square(0, 0, 1000)), Square(100, 100, 800),
+                                 Clockwise(Square(200, 200, 600)), Square(400, 400, 200)},
+                                {2, 2}}));
 
 // With the small-area filter, a region is an outer contour with the holes that lie in it, wherever the
 // layer lists them: a hole listed after a small island of its own stays with the large area around it,
