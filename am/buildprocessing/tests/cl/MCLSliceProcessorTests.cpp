@@ -593,6 +593,31 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
     }
 }
 
+// Converting without moving copies the border and the divided borders, so the layer keeps them; the
+// beam-compensated border goes to the slice either way.
+TEST(ConceptLaserLayer, ConversionWithoutMovingKeepsTheBorderAndTheDividedBorders)
+{
+    MCLLayer layer;
+    AddContour(layer._border, Square(0, 0, 100), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddContour(layer._beamCompensatedBorder, Square(1, 1, 98), M2DSliceVectorTypeInfoBeamCompensatedBorder());
+    layer.SetNumQuadrants(1, 1);
+    AddContour(*layer._quadrants[0]->_skin._dividedBorder.GetData(), Square(2, 2, 50),
+               M2DSliceVectorTypeInfoQuadrantSkin(0));
+    AddContour(*layer._quadrants[0]->_core._dividedBorder.GetData(), Square(5, 5, 20),
+               M2DSliceVectorTypeInfoQuadrantCore(0));
+    M2DSlice slice;
+    _ConvertMCLLayerToM2DSlice(slice, layer, false, false);
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(layer._border.GetNumContours(), 1u);
+    EXPECT_EQ(layer._beamCompensatedBorder.GetNumContours(), 0u);
+    EXPECT_EQ(layer._quadrants[0]->_skin._dividedBorder.GetData()->GetNumContours(), 1u);
+    EXPECT_EQ(layer._quadrants[0]->_core._dividedBorder.GetData()->GetNumContours(), 1u);
+    std::vector<std::int64_t> starts;
+    for (M2DSliceContour const* c = slice.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        starts.push_back(c->GetFirstPoint()->x);
+    EXPECT_EQ(starts, (std::vector<std::int64_t>{1, 2, 5}));
+}
+
 struct BadParameterRow
 {
     char const* name;
