@@ -540,6 +540,44 @@ TEST(ConceptLaserIslands, RectangularIslandsTakeBothSizes)
     EXPECT_EQ(IslandNumbers(islands).size(), 5u * 2u);
 }
 
+// The grid moves by the shift once per layer: at layer n the column edges of 5 mm islands lie at n times
+// the shift (modulo the island size). With a shift of half an island, the edges of even layers fall on the
+// 20 mm area's edges (the last column meets the area only by the overlap), those of odd layers 2.5 mm
+// inside them, so the narrowest island is 0 or 2.5 mm wide by turns.
+TEST(ConceptLaserIslands, TheGridMovesByTheShiftOncePerLayer)
+{
+    std::vector<double> narrowest;
+    for (unsigned long n : {0UL, 1UL, 2UL, 3UL})
+    {
+        MCLPostProcessParameters post;
+        post.m_islands.Set(0, 5 * kMm, 10 * kMm);
+        post.m_islands.SetOrientation(0);
+        post.m_islands.SetShift(5 * kMm / 2, 0);
+        MCLSliceProcessor processor;
+        processor._SetCurrentParameters(&post);
+        MCLLayerQuadrant quadrant;
+        MCLIslandArray& islands = quadrant._skin;
+        AddContour(*islands._area, Clockwise({{0, 0}, {20 * kMm, 0}, {20 * kMm, 10 * kMm}, {0, 10 * kMm}}),
+                   M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(n, islands, quadrant);
+        std::int64_t least = 20 * kMm;
+        for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
+        {
+            std::int64_t minX = c->GetFirstPoint()->x, maxX = minX;
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t j = 0; j < c->GetNumPoints(); ++j, p = p->next)
+            {
+                minX = std::min(minX, p->x);
+                maxX = std::max(maxX, p->x);
+            }
+            least = std::min(least, maxX - minX);
+        }
+        narrowest.push_back(double(std::llround(double(least) / (kMm / 2))) / 2);
+    }
+    EXPECT_EQ(narrowest, (std::vector<double>{0, 2.5, 0, 2.5}));
+}
+
 TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
 {
     for (bool preprocessed : {false, true})
