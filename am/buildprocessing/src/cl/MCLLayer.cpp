@@ -153,16 +153,15 @@ void MCLIslandArray::MoveIslandsToArray()
             MCLIsland& island = *_islands[i];
             if (!(island._minX < maxX && minX < island._maxX && island._minY < maxY && minY < island._maxY))
                 continue;
-            // A hole is placed by a point of its own against the island's outer contour: the centre of its
-            // rectangle may lie outside it (an L-shaped hole), and then the hole would be lost.
-            M2DSliceContour const& outer = *island._contours.GetData()->GetFirstContour();
+            // A hole is placed by a point of its own against the island's contours: the centre of its
+            // rectangle may lie outside it (an L-shaped hole), and then the hole would be lost. The island's
+            // holes placed so far count too, so that a hole of an island lying in another island's hole
+            // stays with the inner island.
+            M2DSliceContourLayer const& contours = *island._contours.GetData();
             M2DSliceContourPoint const* p = hole->GetFirstPoint();
             int position = 0;
             for (std::uint64_t j = 0; j < hole->GetNumPoints() && position == 0; ++j, p = p->next)
-            {
-                int crossings = 0;
-                position = CrossingsOf(outer, double(p->x), double(p->y), crossings) == 0 ? 0 : crossings % 2 == 1 ? 1 : 2;
-            }
+                position = CalculatePosition(contours, double(p->x), double(p->y));
             if (position == 1)
                 found = i;
         }

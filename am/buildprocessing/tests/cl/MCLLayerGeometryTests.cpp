@@ -569,6 +569,74 @@ TEST(ConceptLaserProcessor, HatchingNeedsPreprocessedSlicesCoversTheCoreAndCount
     }
 }
 
+// The retract shortens every hatch line at both of its ends.
+TEST(ConceptLaserProcessor, TheRetractShortensBothEndsOfEveryHatchLine)
+{
+    std::vector<std::size_t> lines;
+    std::vector<double> lengths;
+    for (long retract : {0L, 1000L})
+    {
+        MCLParameters parameters = Hatched();
+        MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+        post.SetNoSkin();
+        post.m_islands.SetOrientation(0);
+        post.m_hatching.m_initialAngle = 0;
+        post.m_hatching.m_turningAngle = 0;
+        post.m_hatching.SetRetract(retract);
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        MCLLayer layer;
+        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        processor._ProcessLayer(layer, 0);
+        std::size_t n = 0;
+        double length = 0;
+        for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching)
+                for (M2DSliceVector const& v : *b)
+                {
+                    ++n;
+                    length += std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1));
+                }
+        lines.push_back(n);
+        lengths.push_back(length);
+    }
+    ASSERT_GT(lines[0], 0u);
+    ASSERT_EQ(lines[0], lines[1]);
+    // Each end point is cut toward zero once: at most a unit per end.
+    EXPECT_NEAR(lengths[0] - lengths[1], 2.0 * 1000 * double(lines[0]), 2.0 * double(lines[0]));
+}
+
+// The hatch lines of an island are sorted into a zig-zag: each line runs back the way the one before it came.
+TEST(ConceptLaserProcessor, TheHatchLinesOfAnIslandRunToAndFro)
+{
+    MCLParameters parameters = Hatched();
+    MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
+    post.SetNoSkin();
+    post.m_islands.SetOrientation(0);
+    post.m_hatching.m_initialAngle = 0;
+    post.m_hatching.m_turningAngle = 0;
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    std::size_t pairs = 0;
+    for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
+        if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching)
+            for (std::size_t i = 1; i < b->size(); ++i)
+            {
+                M2DSliceVector const& u = (*b)[i - 1];
+                M2DSliceVector const& v = (*b)[i];
+                ++pairs;
+                EXPECT_LT(
+                    double(u.x2 - u.x1) * double(v.x2 - v.x1) + double(u.y2 - u.y1) * double(v.y2 - v.y1), 0)
+                    << "lines " << i - 1 << " and " << i;
+            }
+    EXPECT_GT(pairs, 0u);
+}
+
 // Each quadrant's islands carry the quadrant's number as their scan area.
 TEST(ConceptLaserProcessor, IslandsCarryTheNumberOfTheirQuadrant)
 {

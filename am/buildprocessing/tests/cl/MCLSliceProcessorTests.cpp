@@ -352,7 +352,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 {1}},
                       IslandRow{"a hole across the island's outline is dropped",
                                 {Clockwise(Square(0, 0, 1000)), Square(-100, 400, 200)},
-                                {1}}));
+                                {1}},
+                      IslandRow{"a hole in an island that lies in the bend of an L-shaped one",
+                                {Clockwise({{0, 0}, {1000, 0}, {1000, 300}, {300, 300}, {300, 1000}, {0, 1000}}),
+                                 Clockwise(Square(500, 500, 400)), Square(600, 600, 100)},
+                                {1, 2}},
+                      IslandRow{"a hole in an island that lies in another island's hole",
+                                {Clockwise(Square(0, 0, 1000)), Square(100, 100, 800),
+                                 Clockwise(Square(200, 200, 600)), Square(400, 400, 200)},
+                                {2, 2}}));
 
 // With the small-area filter, a region is an outer contour with the holes that lie in it, wherever the
 // layer lists them: a hole listed after a small island of its own stays with the large area around it,
@@ -532,6 +540,44 @@ TEST(ConceptLaserIslands, RectangularIslandsTakeBothSizes)
     EXPECT_EQ(IslandNumbers(islands).size(), 5u * 2u);
 }
 
+// The grid moves by the shift once per layer: at layer n the column edges of 5 mm islands lie at n times
+// the shift (modulo the island size). With a shift of half an island, the edges of even layers fall on the
+// 20 mm area's edges (the last column meets the area only by the overlap), those of odd layers 2.5 mm
+// inside them, so the narrowest island is 0 or 2.5 mm wide by turns.
+TEST(ConceptLaserIslands, TheGridMovesByTheShiftOncePerLayer)
+{
+    std::vector<double> narrowest;
+    for (unsigned long n : {0UL, 1UL, 2UL, 3UL})
+    {
+        MCLPostProcessParameters post;
+        post.m_islands.Set(0, 5 * kMm, 10 * kMm);
+        post.m_islands.SetOrientation(0);
+        post.m_islands.SetShift(5 * kMm / 2, 0);
+        MCLSliceProcessor processor;
+        processor._SetCurrentParameters(&post);
+        MCLLayerQuadrant quadrant;
+        MCLIslandArray& islands = quadrant._skin;
+        AddContour(*islands._area, Clockwise({{0, 0}, {20 * kMm, 0}, {20 * kMm, 10 * kMm}, {0, 10 * kMm}}),
+                   M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(n, islands, quadrant);
+        std::int64_t least = 20 * kMm;
+        for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
+             c = c->GetNextContour())
+        {
+            std::int64_t minX = c->GetFirstPoint()->x, maxX = minX;
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t j = 0; j < c->GetNumPoints(); ++j, p = p->next)
+            {
+                minX = std::min(minX, p->x);
+                maxX = std::max(maxX, p->x);
+            }
+            least = std::min(least, maxX - minX);
+        }
+        narrowest.push_back(double(std::llround(double(least) / (kMm / 2))) / 2);
+    }
+    EXPECT_EQ(narrowest, (std::vector<double>{0, 2.5, 0, 2.5}));
+}
+
 TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
 {
     for (bool preprocessed : {false, true})
@@ -583,6 +629,31 @@ TEST(ConceptLaserLayer, ConversionPutsEachKindWhereTheFileExpectsIt)
             EXPECT_EQ(support.size(), 1u);
         }
     }
+}
+
+// Converting without moving copies the border and the divided borders, so the layer keeps them; the
+// beam-compensated border goes to the slice either way.
+TEST(ConceptLaserLayer, ConversionWithoutMovingKeepsTheBorderAndTheDividedBorders)
+{
+    MCLLayer layer;
+    AddContour(layer._border, Square(0, 0, 100), M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddContour(layer._beamCompensatedBorder, Square(1, 1, 98), M2DSliceVectorTypeInfoBeamCompensatedBorder());
+    layer.SetNumQuadrants(1, 1);
+    AddContour(*layer._quadrants[0]->_skin._dividedBorder.GetData(), Square(2, 2, 50),
+               M2DSliceVectorTypeInfoQuadrantSkin(0));
+    AddContour(*layer._quadrants[0]->_core._dividedBorder.GetData(), Square(5, 5, 20),
+               M2DSliceVectorTypeInfoQuadrantCore(0));
+    M2DSlice slice;
+    _ConvertMCLLayerToM2DSlice(slice, layer, false, false);
+    EXPECT_EQ(slice.GetBorder().GetNumContours(), 1u);
+    EXPECT_EQ(layer._border.GetNumContours(), 1u);
+    EXPECT_EQ(layer._beamCompensatedBorder.GetNumContours(), 0u);
+    EXPECT_EQ(layer._quadrants[0]->_skin._dividedBorder.GetData()->GetNumContours(), 1u);
+    EXPECT_EQ(layer._quadrants[0]->_core._dividedBorder.GetData()->GetNumContours(), 1u);
+    std::vector<std::int64_t> starts;
+    for (M2DSliceContour const* c = slice.GetAreas().GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        starts.push_back(c->GetFirstPoint()->x);
+    EXPECT_EQ(starts, (std::vector<std::int64_t>{1, 2, 5}));
 }
 
 struct BadParameterRow
