@@ -3,6 +3,7 @@
 #include "slices/slicedata/M2DSliceContoursToVectors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -147,23 +148,34 @@ void MCLIslandArray::MoveIslandsToArray()
         std::int64_t minX, maxX, minY, maxY;
         StartExtremes(minX, maxX, minY, maxY);
         Extremes(*hole, minX, maxX, minY, maxY);
+        // Among the islands whose outer contour holds the hole, the innermost one (the smallest outer
+        // contour) gets it, whatever the order in which the holes come: a hole of an island lying in
+        // another island's hole lies in both outer contours.
         std::uint64_t found = k;
-        for (std::uint64_t i = 0; i < k && found == k; ++i)
+        double foundArea = 0;
+        for (std::uint64_t i = 0; i < k; ++i)
         {
             MCLIsland& island = *_islands[i];
             if (!(island._minX < maxX && minX < island._maxX && island._minY < maxY && minY < island._maxY))
                 continue;
-            // A hole is placed by a point of its own against the island's contours: the centre of its
-            // rectangle may lie outside it (an L-shaped hole), and then the hole would be lost. The island's
-            // holes placed so far count too, so that a hole of an island lying in another island's hole
-            // stays with the inner island.
-            M2DSliceContourLayer const& contours = *island._contours.GetData();
+            // A hole is placed by a point of its own against the island's outer contour: the centre of its
+            // rectangle may lie outside it (an L-shaped hole), and then the hole would be lost.
+            M2DSliceContour const& outer = *island._contours.GetData()->GetFirstContour();
             M2DSliceContourPoint const* p = hole->GetFirstPoint();
             int position = 0;
             for (std::uint64_t j = 0; j < hole->GetNumPoints() && position == 0; ++j, p = p->next)
-                position = CalculatePosition(contours, double(p->x), double(p->y));
-            if (position == 1)
+            {
+                int crossings = 0;
+                position = CrossingsOf(outer, double(p->x), double(p->y), crossings) == 0 ? 0
+                           : crossings % 2 == 1                                           ? 1
+                                                                                          : 2;
+            }
+            double const area = std::abs(Orientation(outer));
+            if (position == 1 && (found == k || area < foundArea))
+            {
                 found = i;
+                foundArea = area;
+            }
         }
         if (found == k)
         {
