@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -24,6 +25,25 @@ using ::testing::Not;
 
 namespace
 {
+
+// Writes the stack at path with the test parameters, changed first by adjust where given, and gives what
+// the independent reader sums up of the file; its status stays -1 where the write failed.
+TrevTest::CommandResult WrittenSummary(std::string const& path, M2DSliceStack const& stack,
+                                       std::uint64_t version = 5,
+                                       std::function<void(MCLParameters&)> const& adjust = {})
+{
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    if (adjust)
+        adjust(parameters);
+    if (!WriteFile(path, stack, parameters, version))
+    {
+        ADD_FAILURE() << "writing " << path << " failed";
+        return {};
+    }
+    auto summary = RunScript("summary", path);
+    EXPECT_EQ(summary.status, 0) << summary.output;
+    return summary;
+}
 
 struct VersionRow
 {
@@ -42,11 +62,8 @@ TEST_P(ConceptLaserFileVersions, TheIndependentReaderParsesWhatWeWriteAndWeReadI
     M2DSliceStack stack;
     MakeStack(stack, {{1000, false}, {2000, true}, {3000, false}, {4000, true}, {5000, false}});
     std::string const path = TrevTest::ScratchPath("build.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    ASSERT_TRUE(WriteFile(path, stack, parameters, row.version));
+    auto const summary = WrittenSummary(path, stack, row.version);
 
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
     EXPECT_THAT(summary.output, HasSubstr("version " + std::to_string(row.version) + "\n"));
     EXPECT_THAT(summary.output, HasSubstr(row.version >= 4 ? "header 512" : "header 256"));
     EXPECT_THAT(summary.output, HasSubstr("layers 3\n"));
@@ -109,10 +126,9 @@ TEST(ConceptLaserFile, OffsetsOfThePlatformSetAreWrittenForEveryLayer)
     M2DSliceStack stack;
     MakeStack(stack, {{2000, true}});
     std::string const path = TrevTest::ScratchPath("build.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    parameters.m_platform.GetPostProcessParameters().SetIncrementalInsideOffset(3, 1000);
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
+    auto const summary = WrittenSummary(path, stack, 5, [](MCLParameters& parameters) {
+        parameters.m_platform.GetPostProcessParameters().SetIncrementalInsideOffset(3, 1000);
+    });
     EXPECT_THAT(summary.output, HasSubstr("inside 1,0,0 ")) << summary.output;
 }
 
@@ -148,10 +164,7 @@ TEST(ConceptLaserFile, AllEmptySlicesGiveAFileWithoutLayersThatDoesNotReadBack)
     M2DSliceStack stack;
     MakeStack(stack, {{1000, false}, {2000, false}});
     std::string const path = TrevTest::ScratchPath("build.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
+    auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output, HasSubstr("layer_count none\n"));
     EXPECT_THAT(summary.output, HasSubstr("layers 0"));
     M2DSliceStack back;
@@ -259,14 +272,13 @@ TEST(ConceptLaserFile, QuadrantGridOfThePlatform)
     M2DSliceStack stack;
     MakeStack(stack, {{2000, true}});
     std::string const path = TrevTest::ScratchPath("build.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    parameters.m_platform.m_platform[0] = 2500000;
-    parameters.m_platform.m_platform[1] = 2600000;
-    parameters.m_platform.m_quadrants.m_enabled = true;
-    parameters.m_platform.m_quadrants.m_sizeX = 500000;
-    parameters.m_platform.m_quadrants.m_sizeY = 500000;
-    ASSERT_TRUE(WriteFile(path, stack, parameters, 4));
-    auto const summary = RunScript("summary", path);
+    auto const summary = WrittenSummary(path, stack, 4, [](MCLParameters& parameters) {
+        parameters.m_platform.m_platform[0] = 2500000;
+        parameters.m_platform.m_platform[1] = 2600000;
+        parameters.m_platform.m_quadrants.m_enabled = true;
+        parameters.m_platform.m_quadrants.m_sizeX = 500000;
+        parameters.m_platform.m_quadrants.m_sizeY = 500000;
+    });
     EXPECT_THAT(summary.output, HasSubstr("quadrants 30 ")) << summary.output;
 }
 
@@ -658,10 +670,7 @@ TEST(ConceptLaserFile, IslandsAreGroupedByTheOuterFlagsOfTheList)
     slice->CopyBorderFrom(border, true);
     slice->CopyAreasFrom(areas, true);
     std::string const path = TrevTest::ScratchPath("islands.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
+    auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output,
                 HasSubstr("islands 1,3,1 bounds 250000,260000,250000,260000;0,100000,0,100000;"
                           "150000,250000,0,100000 "))
@@ -802,10 +811,7 @@ TEST(ConceptLaserFile, EveryGapBetweenFilledLayersIsWrittenOnce)
     M2DSliceStack stack;
     MakeStack(stack, {{2000, true}, {3000, false}, {4000, true}, {5000, true}, {6000, false}, {7000, true}});
     std::string const path = TrevTest::ScratchPath("gaps.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
+    auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output, HasSubstr("layers 6\n")) << summary.output;
     M2DSliceStack back;
     ASSERT_TRUE(ReadFile(path, back));
@@ -1281,11 +1287,8 @@ TEST(ConceptLaserFile, PreprocessedSlicesWriteNoIslands)
     M2DSliceStack stack;
     MakeStack(stack, {{2000, true}});
     std::string const path = TrevTest::ScratchPath("preprocessed.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    parameters.m_platform.SetPreprocessSlices(true);
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
+    auto const summary = WrittenSummary(
+        path, stack, 5, [](MCLParameters& parameters) { parameters.m_platform.SetPreprocessSlices(true); });
     EXPECT_THAT(summary.output, HasSubstr(" support 1 islands  bounds  blocks ")) << summary.output;
 }
 
@@ -1381,10 +1384,7 @@ TEST(ConceptLaserFile, TheBoxOfAnIslandBelowZeroIsItsOwn)
     slice->CopyBorderFrom(border, true);
     slice->CopyAreasFrom(areas, true);
     std::string const path = TrevTest::ScratchPath("below.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
+    auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output, HasSubstr("islands 1 bounds -50000,-40000,-60000,-50000 ")) << summary.output;
 }
 
@@ -1405,10 +1405,7 @@ TEST(ConceptLaserFile, VectorBlocksSplitWhereVectorsDoNotTouch)
     block->emplace_back(40000, 60000, 50000, 60000);
     stack.AddSlicePosition(2000)->CopyVectorsFrom(vectors, true);
     std::string const path = TrevTest::ScratchPath("chains.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    ASSERT_TRUE(WriteFile(path, stack, parameters));
-    auto const summary = RunScript("summary", path);
-    ASSERT_EQ(summary.status, 0) << summary.output;
+    auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output, HasSubstr("blocks V5:4+2*3/1 ")) << summary.output;
 }
 

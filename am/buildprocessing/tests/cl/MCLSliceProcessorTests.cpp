@@ -366,24 +366,41 @@ INSTANTIATE_TEST_SUITE_P(
                    Square(100, 100, 800)},
                   {2, 2}}));
 
+// A processor that divides its quadrant's skin into islands of the given type and sizes, the grid turned
+// by orientation degrees, with or without the small-area filter.
+struct IslandGrid
+{
+    IslandGrid(MCLIslandParameters::MType type, std::int64_t sizeX, std::int64_t sizeY, double orientation,
+               bool filterSmallAreas)
+    {
+        post.m_islands.Set(type, sizeX, sizeY);
+        post.m_islands.SetOrientation(orientation);
+        post.m_islands.SetFilterSmallAreas(filterSmallAreas);
+        processor._SetCurrentParameters(&post);
+    }
+    IslandGrid(IslandGrid const&) = delete;
+    IslandGrid& operator=(IslandGrid const&) = delete;
+
+    void Divide() { processor._DivideInIslands(0, islands, quadrant); }
+
+    MCLPostProcessParameters post;
+    MCLSliceProcessor processor;
+    MCLLayerQuadrant quadrant;
+    MCLIslandArray& islands = quadrant._skin;
+};
+
 // With the small-area filter, a region is an outer contour with the holes that lie in it, wherever the
 // layer lists them: a hole listed after a small island of its own stays with the large area around it,
 // so the grid cuts it out of every island it crosses.
 TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsEachHoleWithTheAreaAroundIt)
 {
-    MCLPostProcessParameters post;
-    post.m_islands.Set(0, 5 * kMm, 5 * kMm);
-    post.m_islands.SetOrientation(0);
-    post.m_islands.SetFilterSmallAreas(true);
-    MCLSliceProcessor processor;
-    processor._SetCurrentParameters(&post);
-    MCLLayerQuadrant quadrant;
-    MCLIslandArray& islands = quadrant._skin;
+    IslandGrid grid(0, 5 * kMm, 5 * kMm, 0, true);
+    MCLIslandArray& islands = grid.islands;
     M2DSliceContourLayer& area = *islands._area;
     AddContour(area, Clockwise(Square(0, 0, 20 * kMm)), M2DSliceVectorTypeInfo());
     AddContour(area, Clockwise(Square(95000, 95000, 1 * kMm)), M2DSliceVectorTypeInfo()); // in the hole
     AddContour(area, Square(85000, 85000, 3 * kMm), M2DSliceVectorTypeInfo(), false);     // the large area's
-    processor._DivideInIslands(0, islands, quadrant);
+    grid.Divide();
 
     std::map<std::int64_t, M2DSliceContourLayer> byIsland;
     for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
@@ -416,20 +433,14 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterKeepsOnlyRegionsSmallerThanAnIsland)
 {
     for (bool filter : {true, false})
     {
-        MCLPostProcessParameters post;
-        post.m_islands.Set(0, 5 * kMm, 5 * kMm);
-        post.m_islands.SetOrientation(0);
-        post.m_islands.SetFilterSmallAreas(filter);
-        MCLSliceProcessor processor;
-        processor._SetCurrentParameters(&post);
-        MCLLayerQuadrant quadrant;
-        MCLIslandArray& islands = quadrant._skin;
+        IslandGrid grid(0, 5 * kMm, 5 * kMm, 0, filter);
+        MCLIslandArray& islands = grid.islands;
         AddContour(*islands._area, Clockwise(Square(8 * kMm, 8 * kMm, 4 * kMm)), M2DSliceVectorTypeInfo());
         AddContour(
             *islands._area,
             Clockwise({{30 * kMm, 8 * kMm}, {34 * kMm, 8 * kMm}, {34 * kMm, 18 * kMm}, {30 * kMm, 18 * kMm}}),
             M2DSliceVectorTypeInfo());
-        processor._DivideInIslands(0, islands, quadrant);
+        grid.Divide();
         std::set<std::int64_t> small, tall;
         for (M2DSliceContour const* c = islands._dividedBorder.GetData()->GetFirstContour(); c != nullptr;
              c = c->GetNextContour())
@@ -455,14 +466,8 @@ std::set<std::int64_t> IslandNumbers(MCLIslandArray const& islands, std::int64_t
 // A region as wide or as high as one island is divided: only a smaller one is kept whole.
 TEST(ConceptLaserIslands, TheSmallAreaFilterDividesARegionAsLargeAsAnIsland)
 {
-    MCLPostProcessParameters post;
-    post.m_islands.Set(0, 5 * kMm, 5 * kMm);
-    post.m_islands.SetOrientation(0);
-    post.m_islands.SetFilterSmallAreas(true);
-    MCLSliceProcessor processor;
-    processor._SetCurrentParameters(&post);
-    MCLLayerQuadrant quadrant;
-    MCLIslandArray& islands = quadrant._skin;
+    IslandGrid grid(0, 5 * kMm, 5 * kMm, 0, true);
+    MCLIslandArray& islands = grid.islands;
     // Both across the grid line at 10 mm: 5 mm wide and 4 mm high, 4 mm wide and 5 mm high.
     AddContour(*islands._area,
                Clockwise({{8 * kMm, 6 * kMm}, {13 * kMm, 6 * kMm}, {13 * kMm, 9 * kMm}, {8 * kMm, 9 * kMm}}),
@@ -471,7 +476,7 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterDividesARegionAsLargeAsAnIsland)
         *islands._area,
         Clockwise({{31 * kMm, 8 * kMm}, {34 * kMm, 8 * kMm}, {34 * kMm, 13 * kMm}, {31 * kMm, 13 * kMm}}),
         M2DSliceVectorTypeInfo());
-    processor._DivideInIslands(0, islands, quadrant);
+    grid.Divide();
     EXPECT_EQ(IslandNumbers(islands, 0, 20 * kMm).size(), 2u) << "5 mm wide";
     EXPECT_EQ(IslandNumbers(islands, 20 * kMm).size(), 2u) << "5 mm high";
 }
@@ -480,16 +485,10 @@ TEST(ConceptLaserIslands, TheSmallAreaFilterDividesARegionAsLargeAsAnIsland)
 // transformation they lie where they were.
 TEST(ConceptLaserIslands, SmallRegionsTurnWithTheGrid)
 {
-    MCLPostProcessParameters post;
-    post.m_islands.Set(0, 5 * kMm, 5 * kMm);
-    post.m_islands.SetOrientation(30);
-    post.m_islands.SetFilterSmallAreas(true);
-    MCLSliceProcessor processor;
-    processor._SetCurrentParameters(&post);
-    MCLLayerQuadrant quadrant;
-    MCLIslandArray& islands = quadrant._skin;
+    IslandGrid grid(0, 5 * kMm, 5 * kMm, 30, true);
+    MCLIslandArray& islands = grid.islands;
     AddContour(*islands._area, Clockwise(Square(8 * kMm, 8 * kMm, 2 * kMm)), M2DSliceVectorTypeInfo());
-    processor._DivideInIslands(0, islands, quadrant);
+    grid.Divide();
     M2DSliceContourLayer back;
     back.Add(*islands._dividedBorder.GetData());
     ASSERT_TRUE(islands._dividedBorder.GetTransformation());
@@ -509,15 +508,10 @@ TEST(ConceptLaserIslands, TheIslandTypeChoosesTheGridsShape)
     std::size_t counts[3] = {};
     for (int type = 0; type < 3; ++type)
     {
-        MCLPostProcessParameters post;
-        post.m_islands.Set(type, 5 * kMm, 5 * kMm);
-        post.m_islands.SetOrientation(0);
-        MCLSliceProcessor processor;
-        processor._SetCurrentParameters(&post);
-        MCLLayerQuadrant quadrant;
-        MCLIslandArray& islands = quadrant._skin;
+        IslandGrid grid(type, 5 * kMm, 5 * kMm, 0, false);
+        MCLIslandArray& islands = grid.islands;
         AddContour(*islands._area, Clockwise(Square(0, 0, 20 * kMm)), M2DSliceVectorTypeInfo());
-        processor._DivideInIslands(0, islands, quadrant);
+        grid.Divide();
         counts[type] = IslandNumbers(islands).size();
     }
     // The grid is centred on the origin: the 20 mm square meets five cells or stripes each way.
@@ -531,16 +525,11 @@ TEST(ConceptLaserIslands, TheIslandTypeChoosesTheGridsShape)
 // meets five columns and two rows.
 TEST(ConceptLaserIslands, RectangularIslandsTakeBothSizes)
 {
-    MCLPostProcessParameters post;
-    post.m_islands.Set(0, 5 * kMm, 10 * kMm);
-    post.m_islands.SetOrientation(0);
-    MCLSliceProcessor processor;
-    processor._SetCurrentParameters(&post);
-    MCLLayerQuadrant quadrant;
-    MCLIslandArray& islands = quadrant._skin;
+    IslandGrid grid(0, 5 * kMm, 10 * kMm, 0, false);
+    MCLIslandArray& islands = grid.islands;
     AddContour(*islands._area, Clockwise({{0, 0}, {20 * kMm, 0}, {20 * kMm, 10 * kMm}, {0, 10 * kMm}}),
                M2DSliceVectorTypeInfo());
-    processor._DivideInIslands(0, islands, quadrant);
+    grid.Divide();
     EXPECT_EQ(IslandNumbers(islands).size(), 5u * 2u);
 }
 

@@ -111,6 +111,19 @@ std::string FreshFolder(std::string const& name)
     return folder;
 }
 
+// Gives the slicer the test parameters and a fresh folder of that name for its build file.
+void TracedRunInFreshFolder(MCLSlicer& slicer, std::string const& folder)
+{
+    slicer.SetParameters(SlicerParameters("trace.log"));
+    slicer.m_outputPath = FreshFolder(folder) + "/build.cls";
+}
+
+// The post-processing parameters of the slicer's last run, the build box among them.
+MCLPostProcessParameters const& PostProcessOfTheRun(MCLSlicer& slicer)
+{
+    return slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+}
+
 struct ShapeRow
 {
     char const* name;
@@ -334,8 +347,7 @@ TEST_P(ConceptLaserSlicerBoundaries, NegativeBeamCompensationGrowsTheBuildBoxByT
     slicer.SetParameters(parameters);
     slicer.m_outputPath = FreshFolder("beam") + "/build.cls";
     ASSERT_TRUE(slicer.Operate(nullptr));
-    MCLPostProcessParameters const& post =
-        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
     long const mins[3] = {50000, 60000, 0}, maxs[3] = {150000, 180000, 30000};
     for (int k = 0; k < 3; ++k)
     {
@@ -359,11 +371,9 @@ TEST(ConceptLaserSlicer, APartsBoxIsThatOfItsPlacedMeshCutTowardZero)
     placement.AddTranslation(MMPoint3d<double>(200000.5, 0, 0));
     MCLSlicer slicer;
     slicer.AddStl(&m.mesh, placement, false);
-    slicer.SetParameters(SlicerParameters("trace.log"));
-    slicer.m_outputPath = FreshFolder("placed") + "/build.cls";
+    TracedRunInFreshFolder(slicer, "placed");
     ASSERT_TRUE(slicer.Operate(nullptr));
-    MCLPostProcessParameters const& post =
-        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
     EXPECT_EQ(post.m_dataMin[0], 250000);
     EXPECT_EQ(post.m_dataMax[0], 350000);
     EXPECT_EQ(post.m_dataMin[1], 60000);
@@ -391,8 +401,7 @@ TEST(ConceptLaserSlicer, TheFileVersionIsTheSlicersAndASecondRunStartsTheBoxAfre
     {
         SCOPED_TRACE(run);
         ASSERT_TRUE(slicer.Operate(nullptr));
-        MCLPostProcessParameters const& post =
-            slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+        MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
         EXPECT_EQ(post.m_dataMin[0], 49000);
         EXPECT_EQ(post.m_dataMax[0], 151000);
         EXPECT_EQ(TrevTest::ReadBytes(slicer.m_outputPath).substr(0, 38),
@@ -411,11 +420,9 @@ TEST(ConceptLaserSlicer, TheBuildBoxHoldsEveryPart)
     MCLSlicer slicer;
     slicer.AddStl(&far.mesh, MMTransformMatrix(), false);
     slicer.AddStl(&near.mesh, MMTransformMatrix(), false);
-    slicer.SetParameters(SlicerParameters("trace.log"));
-    slicer.m_outputPath = FreshFolder("union") + "/build.cls";
+    TracedRunInFreshFolder(slicer, "union");
     ASSERT_TRUE(slicer.Operate(nullptr));
-    MCLPostProcessParameters const& post =
-        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
     EXPECT_EQ(post.m_dataMin[0], 0);
     EXPECT_EQ(post.m_dataMax[0], 300000);
 }
@@ -425,11 +432,9 @@ TEST(ConceptLaserSlicer, AnEmptyMeshKeepsThe32BitExtremesAsBoundaries)
     MStlBase mesh;
     MCLSlicer slicer;
     slicer.AddStl(&mesh, MMTransformMatrix(), false);
-    slicer.SetParameters(SlicerParameters("trace.log"));
-    slicer.m_outputPath = FreshFolder("empty") + "/build.cls";
+    TracedRunInFreshFolder(slicer, "empty");
     slicer.Operate(nullptr);
-    MCLPostProcessParameters const& post =
-        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
     ASSERT_EQ(slicer.GetParts().size(), 1u);
     for (int k = 0; k < 3; ++k)
     {
@@ -451,9 +456,8 @@ TEST(ConceptLaserSlicer, PartsCarryTheirPositionAsModelIndex)
     MCLSlicer slicer;
     slicer.AddStl(&a.mesh, MMTransformMatrix(), false);
     slicer.AddStl(&b.mesh, MMTransformMatrix(), true);
-    slicer.SetParameters(SlicerParameters("trace.log"));
-    std::string const path = FreshFolder("two") + "/build.cls";
-    slicer.m_outputPath = path;
+    TracedRunInFreshFolder(slicer, "two");
+    std::string const path = slicer.m_outputPath;
     ASSERT_TRUE(slicer.Operate(nullptr));
     auto const parsed = RunScript("parse", path);
     ASSERT_EQ(parsed.status, 0) << parsed.output;
@@ -473,8 +477,7 @@ TEST(ConceptLaserSlicer, PartsCarryTheirPositionAsModelIndex)
     EXPECT_EQ(models, (std::set<int>{0, 1}));
     EXPECT_EQ(blockModels, (std::set<int>{0, 1}));
     // The build box holds both parts.
-    MCLPostProcessParameters const& post =
-        slicer.GetProcessor().GetParameters().m_platform.GetPostProcessParameters();
+    MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
     EXPECT_EQ(post.m_dataMin[0], 0);
     EXPECT_EQ(post.m_dataMax[0], 300000);
     EXPECT_THAT(TrevTest::ReadBytes(path).substr(0, 512), ::testing::HasSubstr(" Support;"));
