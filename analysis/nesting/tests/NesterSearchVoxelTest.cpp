@@ -534,8 +534,9 @@ void ExpectSamePlaces(Nester::Solution const& a, Nester::Solution const& b, unsi
     }
 }
 
-// One cube in a fixed 6 x 6 x 8 box, the parts kept on the floor or not.
-void SetUpLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor)
+// One cube nested in a fixed 6 x 6 x 8 box, the parts kept on the floor or not; `s` is the search's
+// solution, which holds the cube.
+void NestLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor, Nester::Solution& s)
 {
     nester.SetMaxNumThreads(1);
     nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
@@ -543,6 +544,9 @@ void SetUpLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor)
     auto part = std::make_shared<Nester::InputPart>();
     part->voxelObject = &cube;
     nester.AddPart(part);
+    ASSERT_EQ(nester.Operate(), 0);
+    s = nester.GetBestSolution();
+    ASSERT_EQ(s.parts.size(), 1u);
 }
 
 void ExpectSamePenalty(Nester::Penalty const& a, Nester::Penalty const& b, unsigned seed)
@@ -777,10 +781,8 @@ TEST(VoxelNester, AFreePartOnlySinksAndAPartKeptOnTheFloorStays)
     {
         SCOPED_TRACE(keepOnFloor);
         Nester nester;
-        SetUpLoneCube(nester, cube, keepOnFloor);
-        ASSERT_EQ(nester.Operate(), 0);
-        Nester::Solution s = nester.GetBestSolution();
-        ASSERT_EQ(s.parts.size(), 1u);
+        Nester::Solution s;
+        ASSERT_NO_FATAL_FAILURE(NestLoneCube(nester, cube, keepOnFloor, s));
         P const floor = s.parts[0].position;
         s.parts[0].position.z += 3;
         VoxelGrid& grid = *nester.GetGrids()[0];
@@ -810,10 +812,8 @@ TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
     {
         SCOPED_TRACE(keepOnFloor);
         Nester nester;
-        SetUpLoneCube(nester, cube, keepOnFloor);
-        ASSERT_EQ(nester.Operate(), 0);
-        Nester::Solution const s = nester.GetBestSolution();
-        ASSERT_EQ(s.parts.size(), 1u);
+        Nester::Solution s;
+        ASSERT_NO_FATAL_FAILURE(NestLoneCube(nester, cube, keepOnFloor, s));
         long const floor = s.parts[0].position.z; // the part rests on the floor
         // Kept on the floor, the grids have no border cells below the floor and above the top.
         EXPECT_EQ(nester.GetGrids()[0]->GetBorder(), (P{10, 10, keepOnFloor ? 0 : 10}));
