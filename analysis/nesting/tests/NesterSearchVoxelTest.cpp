@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace NesterImpl;
@@ -499,6 +500,29 @@ Nester::Penalty MoveAndOptimize(Nester& nester, Nester::Solution& s, VoxelGrid& 
     return nester._LocalOptimization(s, grid, engine, 5);
 }
 
+// The heuristic's one candidate for a seed, worked out step by step from a solution and its bad parts:
+// the candidate's engine takes the heuristic's first draw, moves a bad part and optimises, and its next
+// draw decides whether a tied candidate replaces the solution. `rule` is the heuristic's engine after
+// that first draw.
+struct StatedCandidate
+{
+    Nester::Solution solution;
+    Nester::Penalty penalty;
+    bool takenOnTie;
+    Nester::Engine rule;
+};
+
+StatedCandidate WorkOutCandidate(Nester& nester, Nester::Solution const& start, VoxelGrid& grid,
+                                 std::vector<std::size_t> const& bad, unsigned seed)
+{
+    Nester::Engine rule(seed);
+    Nester::Engine candidateEngine = CandidateEngine(rule);
+    Nester::Solution candidate = start;
+    Nester::Penalty const penalty = MoveAndOptimize(nester, candidate, grid, candidateEngine, bad);
+    bool const takenOnTie = candidateEngine() % 10 <= 6;
+    return {std::move(candidate), penalty, takenOnTie, rule};
+}
+
 // Every part of both solutions at the same place and in the same orientation.
 void ExpectSamePlaces(Nester::Solution const& a, Nester::Solution const& b, unsigned seed)
 {
@@ -510,8 +534,9 @@ void ExpectSamePlaces(Nester::Solution const& a, Nester::Solution const& b, unsi
     }
 }
 
-// One cube in a fixed 6 x 6 x 8 box, the parts kept on the floor or not.
-void SetUpLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor)
+// One cube nested in a fixed 6 x 6 x 8 box, the parts kept on the floor or not; `s` is the search's
+// solution, which holds the cube.
+void NestLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor, Nester::Solution& s)
 {
     nester.SetMaxNumThreads(1);
     nester.SetContainer(std::make_shared<FixedBoxContainer>(P{6, 6, 8}));
@@ -519,6 +544,9 @@ void SetUpLoneCube(Nester& nester, VoxelObject const& cube, bool keepOnFloor)
     auto part = std::make_shared<Nester::InputPart>();
     part->voxelObject = &cube;
     nester.AddPart(part);
+    ASSERT_EQ(nester.Operate(), 0);
+    s = nester.GetBestSolution();
+    ASSERT_EQ(s.parts.size(), 1u);
 }
 
 void ExpectSamePenalty(Nester::Penalty const& a, Nester::Penalty const& b, unsigned seed)
@@ -630,17 +658,15 @@ TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
     int better = 0;
     for (unsigned seed = 1; seed <= 10; ++seed)
     {
-        Nester::Engine engine(seed), rule(seed);
-        Nester::Engine candidateEngine = CandidateEngine(rule);
-        Nester::Solution candidate = crowded;
-        Nester::Penalty const p = MoveAndOptimize(nester, candidate, grid, candidateEngine, bad);
-        bool const improves = p < best;
-        bool const taken = improves || (p == best && candidateEngine() % 10 <= 6);
+        Nester::Engine engine(seed);
+        StatedCandidate candidate = WorkOutCandidate(nester, crowded, grid, bad, seed);
+        bool const improves = candidate.penalty < best;
+        bool const taken = improves || (candidate.penalty == best && candidate.takenOnTie);
 
         Nester::Solution s = crowded;
         EXPECT_EQ(nester._Heuristic(s, engine, 1), improves) << seed;
-        EXPECT_EQ(engine(), rule()) << seed << ": one draw for the candidate's seed";
-        Nester::Solution const& expected = taken ? candidate : crowded;
+        EXPECT_EQ(engine(), candidate.rule()) << seed << ": one draw for the candidate's seed";
+        Nester::Solution const& expected = taken ? candidate.solution : crowded;
         ExpectSamePlaces(s, expected, seed);
         better += improves ? 1 : 0;
     }
@@ -755,10 +781,8 @@ TEST(VoxelNester, AFreePartOnlySinksAndAPartKeptOnTheFloorStays)
     {
         SCOPED_TRACE(keepOnFloor);
         Nester nester;
-        SetUpLoneCube(nester, cube, keepOnFloor);
-        ASSERT_EQ(nester.Operate(), 0);
-        Nester::Solution s = nester.GetBestSolution();
-        ASSERT_EQ(s.parts.size(), 1u);
+        Nester::Solution s;
+        ASSERT_NO_FATAL_FAILURE(NestLoneCube(nester, cube, keepOnFloor, s));
         P const floor = s.parts[0].position;
         s.parts[0].position.z += 3;
         VoxelGrid& grid = *nester.GetGrids()[0];
@@ -788,10 +812,8 @@ TEST(VoxelNester, RandomPositionsDrawOncePerAxisAndKeepTheFloor)
     {
         SCOPED_TRACE(keepOnFloor);
         Nester nester;
-        SetUpLoneCube(nester, cube, keepOnFloor);
-        ASSERT_EQ(nester.Operate(), 0);
-        Nester::Solution const s = nester.GetBestSolution();
-        ASSERT_EQ(s.parts.size(), 1u);
+        Nester::Solution s;
+        ASSERT_NO_FATAL_FAILURE(NestLoneCube(nester, cube, keepOnFloor, s));
         long const floor = s.parts[0].position.z; // the part rests on the floor
         // Kept on the floor, the grids have no border cells below the floor and above the top.
         EXPECT_EQ(nester.GetGrids()[0]->GetBorder(), (P{10, 10, keepOnFloor ? 0 : 10}));
@@ -902,15 +924,14 @@ TEST(VoxelNester, ATiedCandidateIsTakenSevenTimesInTen)
     int taken = 0;
     for (unsigned seed = 1; seed <= 40; ++seed)
     {
-        Nester::Engine engine(seed), rule(seed);
-        Nester::Engine candidateEngine = CandidateEngine(rule);
-        Nester::Solution candidate = tied;
-        ASSERT_EQ(MoveAndOptimize(nester, candidate, grid, candidateEngine, bad), best) << seed;
-        bool const take = candidateEngine() % 10 <= 6;
+        Nester::Engine engine(seed);
+        StatedCandidate const candidate = WorkOutCandidate(nester, tied, grid, bad, seed);
+        ASSERT_EQ(candidate.penalty, best) << seed;
+        bool const take = candidate.takenOnTie;
 
         Nester::Solution s = tied;
         EXPECT_FALSE(nester._Heuristic(s, engine, 1)) << seed;
-        Nester::Solution const& expected = take ? candidate : tied;
+        Nester::Solution const& expected = take ? candidate.solution : tied;
         ExpectSamePlaces(s, expected, seed);
         taken += take ? 1 : 0;
     }
