@@ -28,6 +28,13 @@ namespace
 
 // Writes the stack at path with the test parameters, changed first by adjust where given, and gives what
 // the independent reader sums up of the file; its status stays -1 where the write failed.
+// Main and layer records go to the one file.
+void UseOneFileFor(MCLFileIO& io, MFile& file)
+{
+    io.SetMainFile(&file);
+    io.SetLayerFile(&file);
+}
+
 TrevTest::CommandResult WrittenSummary(std::string const& path, M2DSliceStack const& stack,
                                        std::uint64_t version = 5,
                                        std::function<void(MCLParameters&)> const& adjust = {})
@@ -177,8 +184,7 @@ TEST(ConceptLaserFile, WriteWithoutSourceOrParametersWritesNothing)
     MFile file;
     ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     EXPECT_FALSE(io.Write({}));
     M2DSliceStack stack;
     io.SetSliceSource(&stack);
@@ -196,8 +202,7 @@ TEST(ConceptLaserFile, ACancelledWriteIsFalseButLeavesACompleteFile)
     ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
     {
         MCLFileIO io;
-        io.SetMainFile(&file);
-        io.SetLayerFile(&file);
+        UseOneFileFor(io, file);
         io.SetParameters(&parameters);
         io.SetSliceSource(&stack);
         EXPECT_FALSE(io.Write(std::make_shared<TrevTest::CancellingDelegate>(true)));
@@ -218,8 +223,7 @@ TEST(ConceptLaserFile, AFailedWriteMakesWriteFalse)
     MFile file(4096);
     ASSERT_TRUE(file.OPEN_WRITE("/dev/full"));
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     io.SetParameters(&parameters);
     io.SetSliceSource(&stack);
     EXPECT_FALSE(io.Write({}));
@@ -292,8 +296,7 @@ TEST(ConceptLaserFile, TheSplitRuleOpensALayerFileWhenOneAndAHalfLayersNoLongerF
     MCLParameters parameters;
     parameters.SetCLFileSizeLimit(1);
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     io.SetParameters(&parameters);
 
     // remaining = 1048576 - 600000 - 76 - 120 = 448380
@@ -419,8 +422,7 @@ TEST(ConceptLaserFile, AFooterPastFourGigabytesIsFound)
     MFile file;
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     M2DSliceStack stack;
     io.SetSliceDestination(&stack);
     bool const ok = io.Read();
@@ -469,8 +471,7 @@ TEST_P(ConceptLaserFileHeaders, VersionLine)
     MFile file;
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     EXPECT_EQ(io.LoadHeader(), GetParam().loads) << GetParam().what;
     if (GetParam().loads)
         EXPECT_EQ(io.GetFileVersion(), GetParam().version);
@@ -545,8 +546,7 @@ TEST(ConceptLaserFile, VersionSixWritesTwelveValuesAndIsRefused)
     MFile file;
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     EXPECT_FALSE(io.LoadHeader());
     file.CLOSE();
 }
@@ -846,8 +846,7 @@ TEST(ConceptLaserFile, TheWriterNotifiesEverySliceWithItsIndex)
     auto listening = std::make_shared<Listening>();
     {
         MCLFileIO io;
-        io.SetMainFile(&file);
-        io.SetLayerFile(&file);
+        UseOneFileFor(io, file);
         io.SetParameters(&parameters);
         io.SetSliceSource(&stack);
         EXPECT_TRUE(io.Write(listening));
@@ -869,8 +868,7 @@ TEST(ConceptLaserFile, TheSplitRuleReservesTheFootersShareOfTheMainFile)
     MCLParameters parameters;
     parameters.SetCLFileSizeLimit(1);
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     io.SetParameters(&parameters);
     // remaining = 1048576 - 600000 - 76 - 12 * 10 = 448380; 298921 * 1.5 = 448381
     io._SetSplitState(10, 298921);
@@ -946,8 +944,7 @@ TEST(ConceptLaserFile, TheLayerTableIsFollowedOnlyWhereTheFileChanges)
     MFile file;
     ASSERT_TRUE(file.OPEN_READ(path.c_str()));
     MCLFileIO io;
-    io.SetMainFile(&file);
-    io.SetLayerFile(&file);
+    UseOneFileFor(io, file);
     ASSERT_TRUE(io.LoadHeader());
     std::vector<long> heights;
     M2DSlice slice;

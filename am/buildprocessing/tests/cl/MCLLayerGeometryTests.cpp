@@ -35,12 +35,41 @@ void Part(M2DSlice& slice, long model = 0)
     slice.CopyBorderFrom(border, true);
 }
 
+// The 20 mm square part from (100 mm, 100 mm) as the border of a layer, of the given part if one is named.
+void AddSquareBorder(MCLLayer& layer, long model = -1)
+{
+    M2DSliceVectorTypeInfo type(e2DSliceVectorTypeBorder);
+    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
+               model < 0 ? type : OfModel(type, model));
+}
+
 std::size_t Count(M2DSlice const& slice, IVectorTypeFilterObject const& filter)
 {
     std::vector<M2DSliceContour const*> found;
     QueryContours(slice.GetAreas(), found, filter);
     return found.size();
 }
+
+// A processor of plain parameters whose part 0 has its own post-process parameters, processing only every
+// multiplicity-th of its layers fully.
+struct PartWithOwnMultiplicity
+{
+    explicit PartWithOwnMultiplicity(long multiplicity)
+    {
+        MCLParameters parameters = Plain();
+        MCLPostProcessParameters own = parameters.m_platform.GetPostProcessParameters();
+        own.m_multiplicity.m_multiplicity = multiplicity;
+        own.m_multiplicity.m_phase = 0;
+        parts.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), own);
+        processor.SetParameters(parameters);
+        processor.SetMapParametersPostprocessing(&parts);
+    }
+    PartWithOwnMultiplicity(PartWithOwnMultiplicity const&) = delete;
+    PartWithOwnMultiplicity& operator=(PartWithOwnMultiplicity const&) = delete;
+
+    MCLVectorTypeToPostprocessParameterMap parts;
+    MCLSliceProcessor processor;
+};
 
 struct SkinRow
 {
@@ -94,8 +123,7 @@ TEST_P(ConceptLaserQuadrantGrid, CellsOfThePlatform)
     MCLSliceProcessor processor;
     processor.SetParameters(parameters);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddSquareBorder(layer);
     processor._ProcessLayer(layer, 0);
     EXPECT_EQ(layer._numQuadrantsX, GetParam().columns) << GetParam().what;
     ASSERT_GT(layer._quadrants.size(), 2u);
@@ -112,15 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConceptLaserProcessor, MultiplicityProcessesEveryOtherLayerOfAPartFully)
 {
-    MCLParameters parameters = Plain();
-    MCLPostProcessParameters own = parameters.m_platform.GetPostProcessParameters();
-    own.m_multiplicity.m_multiplicity = 2;
-    own.m_multiplicity.m_phase = 0;
-    MCLVectorTypeToPostprocessParameterMap parts;
-    parts.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), own);
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
-    processor.SetMapParametersPostprocessing(&parts);
+    PartWithOwnMultiplicity setup(2);
+    MCLSliceProcessor& processor = setup.processor;
     for (unsigned long index : {3UL, 4UL, 5UL})
     {
         M2DSlice input, output;
@@ -136,15 +157,8 @@ TEST(ConceptLaserProcessor, MultiplicityProcessesEveryOtherLayerOfAPartFully)
 // cycle, slices 4 and 7 of a part first met in slice 4 are processed fully.
 TEST(ConceptLaserProcessor, APartCountsItsLayersFromTheSliceItFirstAppearsIn)
 {
-    MCLParameters parameters = Plain();
-    MCLPostProcessParameters own = parameters.m_platform.GetPostProcessParameters();
-    own.m_multiplicity.m_multiplicity = 3;
-    own.m_multiplicity.m_phase = 0;
-    MCLVectorTypeToPostprocessParameterMap parts;
-    parts.SetParameters(OfModel(M2DSliceVectorTypeInfo(), 0), own);
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
-    processor.SetMapParametersPostprocessing(&parts);
+    PartWithOwnMultiplicity setup(3);
+    MCLSliceProcessor& processor = setup.processor;
     std::vector<unsigned long> full;
     for (unsigned long index = 4; index < 10; ++index)
     {
@@ -313,8 +327,7 @@ TEST(ConceptLaserProcessor, InsideOffsetsCountFromTheirBase)
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         MCLLayer layer;
-        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 3));
+        AddSquareBorder(layer, 3);
         processor._ProcessLayer(layer, 0);
         ASSERT_EQ(layer._insideOffsets.size(), 3u);
         std::int64_t const base = 1000000 + (fromCompensated ? 1000 : 0);
@@ -390,8 +403,7 @@ TEST(ConceptLaserProcessor, HatchAnglesTurnPerLayerAndCrossOnTheOtherIslands)
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         MCLLayer layer;
-        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        AddSquareBorder(layer);
         processor._ProcessLayer(layer, row.n);
         EXPECT_EQ(HatchDirections(layer), row.directions);
     }
@@ -556,8 +568,7 @@ TEST(ConceptLaserProcessor, HatchingNeedsPreprocessedSlicesCoversTheCoreAndCount
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         MCLLayer layer;
-        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        AddSquareBorder(layer);
         processor._ProcessLayer(layer, 2);
         if (!preprocess)
             EXPECT_EQ(HatchBlocks(layer), 0u);
@@ -586,8 +597,7 @@ TEST(ConceptLaserProcessor, TheRetractShortensBothEndsOfEveryHatchLine)
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         MCLLayer layer;
-        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        AddSquareBorder(layer);
         processor._ProcessLayer(layer, 0);
         std::size_t n = 0;
         double length = 0;
@@ -619,8 +629,7 @@ TEST(ConceptLaserProcessor, TheHatchLinesOfAnIslandRunToAndFro)
     MCLSliceProcessor processor;
     processor.SetParameters(parameters);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddSquareBorder(layer);
     processor._ProcessLayer(layer, 0);
     std::size_t pairs = 0;
     for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
@@ -647,8 +656,7 @@ TEST(ConceptLaserProcessor, IslandsCarryTheNumberOfTheirQuadrant)
     MCLSliceProcessor processor;
     processor.SetParameters(parameters);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddSquareBorder(layer);
     processor._ProcessLayer(layer, 0);
     ASSERT_EQ(layer._quadrants.size(), 3u);
     for (std::size_t q = 0; q < 2; ++q)
@@ -676,8 +684,7 @@ TEST(ConceptLaserProcessor, DisabledQuadrantsNeedNoSize)
     MCLSliceProcessor processor;
     processor.SetParameters(parameters);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddSquareBorder(layer);
     EXPECT_NO_THROW(processor._ProcessLayer(layer, 0));
     EXPECT_EQ(layer._quadrants.size(), 1u);
 }
@@ -742,8 +749,7 @@ TEST(ConceptLaserProcessor, TheHatchingOffsetShrinksTheHatchAreaOnlyOfPreprocess
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         MCLLayer layer;
-        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        AddSquareBorder(layer);
         processor._ProcessLayer(layer, 0);
         ASSERT_EQ(layer._hatchArea.GetNumContours(), 1u);
         std::int64_t minX = INT64_MAX;
@@ -765,8 +771,7 @@ TEST(ConceptLaserProcessor, QuadrantRowsFollowThePlatformsDepth)
     MCLSliceProcessor processor;
     processor.SetParameters(parameters);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddSquareBorder(layer);
     processor._ProcessLayer(layer, 0);
     EXPECT_EQ(layer._numQuadrantsX, 5u);
     EXPECT_EQ(layer._numQuadrantsY, 3u);
@@ -784,8 +789,7 @@ TEST(ConceptLaserProcessor, SkinAndCoreContoursAreStampedWithTheirArea)
     MCLSliceProcessor processor;
     processor.SetParameters(Plain());
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 4));
+    AddSquareBorder(layer, 4);
     processor._ProcessLayer(layer, 0);
     ASSERT_GT(layer._skin.GetNumContours(), 0u);
     ASSERT_GT(layer._core.GetNumContours(), 0u);
@@ -804,8 +808,7 @@ TEST(ConceptLaserProcessor, TheOneQuadrantHoldsThePlatformAndTheData)
     processor.SetParameters(Plain());
     processor.UpdateProcessingBoundaries(-30000, -40000, 0, 2600000, 2700000, 1000, false);
     MCLLayer layer;
-    AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    AddSquareBorder(layer);
     processor._ProcessLayer(layer, 0);
     ASSERT_EQ(layer._quadrants.size(), 1u);
     MCLLayerQuadrant const& q = *layer._quadrants[0];
@@ -826,8 +829,7 @@ TEST(ConceptLaserProcessor, AQuadrantKeepsOnlyItsShareOfAPartThatCrossesIt)
         MCLSliceProcessor processor;
         processor.SetParameters(parameters);
         MCLLayer layer;
-        AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
-                   M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+        AddSquareBorder(layer);
         processor._ProcessLayer(layer, 0);
         ASSERT_EQ(layer._quadrants.size(), 3u);
         for (std::size_t q = 0; q < 2; ++q)
