@@ -386,6 +386,18 @@ ToolsOfKinds ExtrudingTools(std::string const& gcode)
     return kinds;
 }
 
+/// Runs the whole generation job (numbered `id`) for `project` into `gcode`; fails fatally unless it
+/// completes.
+void RunGenerateJob(Project& project, std::string const& gcode, int id)
+{
+    RecordingChannel channel;
+    auto const statuses =
+        RunJob(channel, std::make_unique<JobGenerateFile>(id, "gen", project.path, gcode, "",
+                                                          project.settings, project.build.profiles));
+    ASSERT_FALSE(statuses.empty());
+    ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+}
+
 TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint)
 {
     struct Row
@@ -424,12 +436,7 @@ TEST(GenerateJobNozzles, ThePrintModeAndThePartsNozzlesChooseTheNozzlesThatPrint
         Project project(row.secondPart, row.cubeNozzle);
         project.settings.printMode = row.printMode;
         std::string const gcode = TrevTest::ScratchPath("nozzles.gcode");
-        RecordingChannel channel;
-        auto const statuses =
-            RunJob(channel, std::make_unique<JobGenerateFile>(24, "gen", project.path, gcode, "",
-                                                              project.settings, project.build.profiles));
-        ASSERT_FALSE(statuses.empty());
-        ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+        ASSERT_NO_FATAL_FAILURE(RunGenerateJob(project, gcode, 24));
         std::string const text = TrevTest::ReadBytes(gcode);
         EXPECT_EQ(HeatedTools(text), row.heated);
         EXPECT_EQ(ExtrudingTools(text), row.extruding);
@@ -444,12 +451,7 @@ TEST(GenerateJobNozzles, EachActiveNozzleHeatsToTheTemperatureOfItsOwnMaterial)
     project.build.profiles.GetMaterial().GetProfile("Mat2", true)->ExtrusionTemperature = 230;
     project.settings.nozzle2Material = "Mat2";
     std::string const gcode = TrevTest::ScratchPath("temperatures.gcode");
-    RecordingChannel channel;
-    auto const statuses =
-        RunJob(channel, std::make_unique<JobGenerateFile>(24, "gen", project.path, gcode, "",
-                                                          project.settings, project.build.profiles));
-    ASSERT_FALSE(statuses.empty());
-    ASSERT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+    ASSERT_NO_FATAL_FAILURE(RunGenerateJob(project, gcode, 24));
     std::set<std::string> waits;
     std::istringstream in(TrevTest::ReadBytes(gcode));
     for (std::string line; std::getline(in, line);)
@@ -494,13 +496,7 @@ TEST(GenerateJobBed, TheMaterialsFirstLayerBedPointsHeatTheBedAndKeepTheBedLines
             project.build.profiles.GetMaterial().GetProfile("Mat", true)->BedTemperatureControl.DataPoints =
                 row.points;
             std::string const gcode = TrevTest::ScratchPath("bed-" + std::to_string(++made) + ".gcode");
-            RecordingChannel channel;
-            auto const statuses =
-                RunJob(channel, std::make_unique<JobGenerateFile>(25, "gen", project.path, gcode, "",
-                                                                  project.settings, project.build.profiles));
-            EXPECT_FALSE(statuses.empty());
-            if (!statuses.empty())
-                EXPECT_EQ(statuses.back().status, Status::ECompletedSuccessfully) << statuses.back().error;
+            RunGenerateJob(project, gcode, 25); // a failure here still reads what was written
             return TrevTest::ReadBytes(gcode);
         };
         std::set<std::string> heating;

@@ -178,6 +178,39 @@ std::string CommandOf(std::string const& line)
     return line.substr(space + 1, star - space - 1);
 }
 
+// A Marlin that takes every numbered line, except that `line` (a prefix such as "N5 ") is answered once
+// with `reply`; `answered` tells whether it was.
+ScriptedIO::Responder AnswersOnce(std::string line, std::string reply, std::atomic<bool>& answered)
+{
+    return
+        [line = std::move(line), reply = std::move(reply), &answered](std::string const& t) -> std::string {
+            if (t == "M105\n")
+                return "ok T:20 /0 B:20 /0\n";
+            if (t.rfind("N", 0) != 0)
+                return "";
+            if (t.rfind(line, 0) == 0 && !answered.exchange(true))
+                return reply;
+            return "ok\n";
+        };
+}
+
+// "G1 X0" .. "G1 X<count - 1>", moves each told apart by its number.
+std::vector<std::string> DistinctMoves(int count)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back("G1 X" + std::to_string(i));
+    return lines;
+}
+
+// How often a numbered line starting with `prefix` (such as "N6 ") was written.
+long WrittenTimes(std::vector<std::string> const& written, std::string const& prefix)
+{
+    auto const numbered = Numbered(written);
+    return std::count_if(numbered.begin(), numbered.end(),
+                         [&](auto const& l) { return l.rfind(prefix, 0) == 0; });
+}
+
 TEST(QueueProtocol, MarlinStartsWithM110ThenM80AfterItsOk)
 {
     Rig rig(Handshake, EVendor::Marlin, NoProbes());
@@ -534,27 +567,13 @@ TEST(QueueProtocol, ARequestForTheLineNotYetWrittenWritesNothingAgain)
     // Line 5 is answered with a request for line 6, the next one to come: the print goes on, and
     // every line is written once.
     std::atomic<bool> asked{false};
-    Rig rig([&](std::string const& t) -> std::string {
-        if (t == "M105\n")
-            return "ok T:20 /0 B:20 /0\n";
-        if (t.rfind("N", 0) != 0)
-            return "";
-        if (t.rfind("N5 ", 0) == 0 && !asked.exchange(true))
-            return "Resend: 6\nok\n";
-        return "ok\n";
-    });
+    Rig rig(AnswersOnce("N5 ", "Resend: 6\nok\n", asked));
     ASSERT_TRUE(rig.started);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 10; ++i)
-        lines.push_back("G1 X" + std::to_string(i));
+    auto lines = DistinctMoves(10);
     ASSERT_TRUE(rig.PrintToEnd(lines));
     EXPECT_EQ(rig.final.load(), 1.0f);
-    auto const numbered = Numbered(rig.io.Written());
     for (char const* line : {"N5 ", "N6 "})
-        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
-                                [line](auto const& l) { return l.rfind(line, 0) == 0; }),
-                  1)
-            << line;
+        EXPECT_EQ(WrittenTimes(rig.io.Written(), line), 1) << line;
 }
 
 TEST(QueueProtocol, AResendRequestAlreadyAnsweredInItsBatchIsDropped)
@@ -572,25 +591,12 @@ TEST(QueueProtocol, AResendRequestAlreadyAnsweredInItsBatchIsDropped)
     {
         SCOPED_TRACE(row.what);
         std::atomic<bool> answered{false};
-        Rig rig([&](std::string const& t) -> std::string {
-            if (t == "M105\n")
-                return "ok T:20 /0 B:20 /0\n";
-            if (t.rfind("N", 0) != 0)
-                return "";
-            if (t.rfind(row.line, 0) == 0 && !answered.exchange(true))
-                return row.reply;
-            return "ok\n";
-        });
+        Rig rig(AnswersOnce(row.line, row.reply, answered));
         ASSERT_TRUE(rig.started);
-        std::vector<std::string> lines;
-        for (int i = 0; i < 12; ++i)
-            lines.push_back("G1 X" + std::to_string(i));
+        auto lines = DistinctMoves(12);
         ASSERT_TRUE(rig.PrintToEnd(lines));
         EXPECT_EQ(rig.final.load(), 1.0f);
-        auto const numbered = Numbered(rig.io.Written());
-        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
-                                [&](auto const& l) { return l.rfind(row.line, 0) == 0; }),
-                  row.writes);
+        EXPECT_EQ(WrittenTimes(rig.io.Written(), row.line), row.writes);
         auto const notes = rig.log.Notes();
         EXPECT_EQ(std::count(notes.begin(), notes.end(), std::string("dropping resend request")), 1);
     }
@@ -712,10 +718,7 @@ TEST(QueueProtocol, APrinterThatTakesNoLineEndsTheConnectionAtTheResendLimit)
             EXPECT_NE(std::find(notes.begin(), notes.end(), reason), notes.end());
         }
         // The refused line went out once and then once for each of the 10 requests the limit allows.
-        auto const numbered = Numbered(rig.io.Written());
-        EXPECT_EQ(std::count_if(numbered.begin(), numbered.end(),
-                                [](auto const& l) { return l.rfind("N1 ", 0) == 0; }),
-                  11);
+        EXPECT_EQ(WrittenTimes(rig.io.Written(), "N1 "), 11);
         std::size_t const written = rig.io.Written().size();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(rig.io.Written().size(), written) << "written on after the end";
