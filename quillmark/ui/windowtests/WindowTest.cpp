@@ -220,6 +220,16 @@ protected:
     }
 
     QQuickItem* Item(QString const& name) const { return Find(m_window->contentItem(), name); }
+    /// Reads the file again and lets the old rows go, as a reload does.
+    void Reload()
+    {
+        m_database->UpdateContext();
+        for (int i = 0; i < 4; ++i)
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Wait(20);
+        }
+    }
     /// Puts the pointer on a row of the profile list, coming from outside the list.
     void HoverRow(QQuickItem* row)
     {
@@ -589,12 +599,7 @@ TEST_F(WindowTest, AReloadKeepsTheSelectionByItsIndexes)
 {
     Click(QString("profile_%1_1").arg(kMaterial));
     EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
-    m_database->UpdateContext();
-    for (int i = 0; i < 4; ++i)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Wait(20);
-    }
+    Reload();
     EXPECT_EQ(Item("nameField")->property("text").toString(), "PETG");
     EXPECT_NE(Row(DisplayName("Material", "Density")), nullptr);
     Shoot(*m_window, "after-reload.png", "After a reload of the file: the same profile (PETG) is still shown.");
@@ -1022,12 +1027,7 @@ TEST_F(WindowTest, AProfileThatMayNotBeDeletedHasNoRemoveButton)
     auto database = ProfileParameters::ParseDatabase(ProfileTest::ShippedMeta(), m_path);
     database->FindGroup("Material")->m_profiles[1]->m_canBeDeleted = false;
     ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
-    m_database->UpdateContext();
-    for (int i = 0; i < 4; ++i)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Wait(20);
-    }
+    Reload();
     for (int index : {0, 1})
     {
         QQuickItem* row = Item(QString("profile_%1_%2").arg(kMaterial).arg(index));
@@ -1054,12 +1054,7 @@ TEST_F(WindowTest, AReadOnlyProfileOffersNothingToEdit)
             ProfileTest::As<ProfileParameters::List>(*ProfileTest::Find(*profile, "BedTemperatureControl")))
             .AddDefaultItem();
     ASSERT_TRUE(ProfileParameters::ExportDatabase(*database, m_path));
-    m_database->UpdateContext();
-    for (int i = 0; i < 4; ++i)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Wait(20);
-    }
+    Reload();
     for (int index : {0, 1})
     {
         Click(QString("profile_%1_%2").arg(kMaterial).arg(index));

@@ -18,6 +18,36 @@ using namespace TrevSDK::Rendering;
 namespace
 {
 
+/// Draws every frame red from one queue, until it is released on the render thread. The render
+/// function holds `lock` while it calls Draw; what it touches outlives the window and its render thread.
+struct RedFrames
+{
+    std::mutex lock;
+    std::shared_ptr<IRenderQueue> queue; // released on the render thread
+    bool done = false;
+
+    /// Draws one frame; false once released.
+    bool Draw(IRenderer& renderer, IRenderTarget& target)
+    {
+        if (done)
+            return false;
+        if (!queue)
+            queue = renderer.CreateRenderQueue();
+        target.Draw(*queue, TrevSDK::Common::Color(1, 0, 0, 1));
+        return true;
+    }
+
+    bool Release(QQuickWindow& window)
+    {
+        return RunOnRenderThread(window, [this] {
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+            queue.reset();
+            return true;
+        });
+    }
+};
+
 TEST(QtQuickRenderTargetItemTest, DefaultsAndOneSignalPerChange)
 {
     if (DrawingTestApp() == nullptr)
@@ -102,10 +132,8 @@ TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSamp
 {
     if (DrawingTestApp() == nullptr)
         GTEST_SKIP() << "no X display";
-    // What the render function touches outlives the window and its render thread.
-    std::mutex lock;
-    std::shared_ptr<IRenderQueue> queue; // released on the render thread
-    bool done = false;
+    RedFrames red;
+    std::mutex& lock = red.lock;
     IRenderTarget const* lastTarget = nullptr;
     Size lastSize{};
     AntiAliasing lastLevel = AntiAliasing::None;
@@ -117,11 +145,8 @@ TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSamp
     item.setImageFollowsItemSize(false);
     item.setRenderFunctionImp([&](IRenderer& renderer, IRenderTarget& target, QtQuickRenderTarget&) {
         std::lock_guard<std::mutex> guard(lock);
-        if (done)
+        if (!red.Draw(renderer, target))
             return;
-        if (!queue)
-            queue = renderer.CreateRenderQueue();
-        target.Draw(*queue, TrevSDK::Common::Color(1, 0, 0, 1));
         lastTarget = &target;
         lastSize = target.GetSize();
         lastLevel = target.GetAntiAliasing();
@@ -167,21 +192,15 @@ TEST(QtQuickRenderTargetItemTest, ATargetThatKeepsItsSizeIsRemadeOnlyForANewSamp
         EXPECT_EQ(lastSize, (Size{16, 32}));
         EXPECT_EQ(lastLevel, AntiAliasing::Samples4);
     }
-    ASSERT_TRUE(RunOnRenderThread(window, [&] {
-        std::lock_guard<std::mutex> guard(lock);
-        done = true;
-        queue.reset();
-        return true;
-    }));
+    ASSERT_TRUE(red.Release(window));
 }
 
 TEST(QtQuickRenderTargetItemTest, AnImageThatFollowsTheItemTakesANewWidthOrHeight)
 {
     if (DrawingTestApp() == nullptr)
         GTEST_SKIP() << "no X display";
-    std::mutex lock;
-    std::shared_ptr<IRenderQueue> queue; // released on the render thread
-    bool done = false;
+    RedFrames red;
+    std::mutex& lock = red.lock;
     Size lastSize{};
     QQuickWindow window;
     window.resize(64, 64);
@@ -190,11 +209,8 @@ TEST(QtQuickRenderTargetItemTest, AnImageThatFollowsTheItemTakesANewWidthOrHeigh
     item.setImageFollowsItemSize(true);
     item.setRenderFunctionImp([&](IRenderer& renderer, IRenderTarget& target, QtQuickRenderTarget&) {
         std::lock_guard<std::mutex> guard(lock);
-        if (done)
+        if (!red.Draw(renderer, target))
             return;
-        if (!queue)
-            queue = renderer.CreateRenderQueue();
-        target.Draw(*queue, TrevSDK::Common::Color(1, 0, 0, 1));
         lastSize = target.GetSize();
     });
     auto const drawnAt = [&](Size wanted) {
@@ -212,12 +228,7 @@ TEST(QtQuickRenderTargetItemTest, AnImageThatFollowsTheItemTakesANewWidthOrHeigh
     EXPECT_TRUE(drawnAt(Size{32, 16}));
     item.setSize(QSizeF(48, 16)); // the width alone
     EXPECT_TRUE(drawnAt(Size{48, 16}));
-    ASSERT_TRUE(RunOnRenderThread(window, [&] {
-        std::lock_guard<std::mutex> guard(lock);
-        done = true;
-        queue.reset();
-        return true;
-    }));
+    ASSERT_TRUE(red.Release(window));
 }
 
 } // namespace
