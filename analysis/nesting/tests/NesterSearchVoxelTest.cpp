@@ -55,6 +55,14 @@ struct Cancel : Nester::ProgressController
     void SolutionUpdated() override { ++updates; }
     bool IsCanceled() override { return cancel; }
 };
+
+// Counts how often the search asks whether to stop, and never stops it.
+struct Polls : Nester::ProgressController
+{
+    int polls = 0;
+    void SolutionUpdated() override {}
+    bool IsCanceled() override { return ++polls < 0; }
+};
 } // namespace
 
 TEST(VoxelNester, CubesStackToTheExpectedHeight)
@@ -259,12 +267,6 @@ TEST(VoxelNester, APartLargerThanTheRoomLeftIsRefusedWithoutRepair)
     // A 5-cube fills most of a 6-cube container. A second 5-cube needs more cells than are left and is
     // refused at once; a 4-cube would fit the cells left but not their shape, so the repair is tried
     // (the controller is polled on every repair pass).
-    struct Polls : Nester::ProgressController
-    {
-        int polls = 0;
-        void SolutionUpdated() override {}
-        bool IsCanceled() override { return ++polls < 0; }
-    };
     struct Case
     {
         long second;
@@ -365,12 +367,6 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
     // A 4-cube beside a 5-cube in a 6-cube container fits the cells left but not their shape: every
     // attempt fails after its repair. Each attempt polls once and each repair pass once more; the repair
     // budgets grow by 5 from 5, so 2 attempts poll at least 2 + 5 + 10 times and 15 at least 15 + 600.
-    struct Polls : Nester::ProgressController
-    {
-        int polls = 0;
-        void SolutionUpdated() override {}
-        bool IsCanceled() override { return ++polls < 0; }
-    };
     int counted[2] = {};
     for (bool const thorough : {false, true})
     {
@@ -410,12 +406,6 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
     // Two 4-cubes on a 6 x 6 floor can only stand one on the other: 8 high, where no lower height fits.
     // The step towards 7 fails: each attempt polls once, once more for height 7, and once per repair pass
     // of its budget (5, then 10), so 2 attempts poll 7 + 12 = 19 times more than a run with no height step.
-    struct Polls : Nester::ProgressController
-    {
-        int polls = 0;
-        void SolutionUpdated() override {}
-        bool IsCanceled() override { return ++polls < 0; }
-    };
     int counted[2] = {};
     for (int const minimalHeight : {8, 0})
     {

@@ -21,6 +21,14 @@ using P = MMPoint3dIntegerTypes<long>;
 
 namespace
 {
+// Ends the search after the given number of iterations.
+void StopAfter(Op& op, int iterations)
+{
+    Op::StopCriteriaParams stop;
+    stop.iterations = iterations;
+    op.SetStopCriteriaParams(stop);
+}
+
 MMTransformMatrix Translation(double x, double y, double z)
 {
     MMTransformMatrix m;
@@ -215,9 +223,7 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
         p.AddStl(mesh, MMTransformMatrix());
         op.AddPart(p);
     }
-    Op::StopCriteriaParams stop;
-    stop.iterations = 20;
-    op.SetStopCriteriaParams(stop);
+    StopAfter(op, 20);
     ASSERT_EQ(op.Operate(), 0);
     EXPECT_EQ(op.GetVoxelSize(), 2500);
     ASSERT_EQ(op.Operate(), 0);
@@ -246,7 +252,7 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
     c.sizeX = c.sizeY = c.sizeZ = 200000;
     small.SetContainerParams(c);
     small.SetAutoplacementParams(a);
-    small.SetStopCriteriaParams(stop);
+    StopAfter(small, 20);
     Op::InputPart p(0, 1, Op::Free);
     p.AddStl(mesh, MMTransformMatrix());
     small.AddPart(p);
@@ -269,9 +275,7 @@ TEST(VoxelAutoplacement, AFootprintIsGrownByHalfTheDistanceAndTenUnits)
     a.containerType = 5;
     a.partModel = 0;
     op.SetAutoplacementParams(a);
-    Op::StopCriteriaParams stop;
-    stop.iterations = 10;
-    op.SetStopCriteriaParams(stop);
+    StopAfter(op, 10);
     Op::InputPart p(0, 2000, Op::MovedNotTurned);
     p.AddStl(mesh, MMTransformMatrix());
     op.AddPart(p);
@@ -301,9 +305,7 @@ TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)
     a.containerType = 5;
     a.partModel = 0;
     op.SetAutoplacementParams(a);
-    Op::StopCriteriaParams stop;
-    stop.iterations = 10;
-    op.SetStopCriteriaParams(stop);
+    StopAfter(op, 10);
     Op::InputPart p1(0, 2000, Op::Free), p2(0, 2000, Op::Free);
     p1.AddStl(exact, MMTransformMatrix());
     p2.AddStl(shorter, MMTransformMatrix());
@@ -348,9 +350,7 @@ TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
     a.sweetSpotX = 1250000;
     a.sweetSpotY = 1050000;
     op.SetAutoplacementParams(a);
-    Op::StopCriteriaParams stop;
-    stop.iterations = 100;
-    op.SetStopCriteriaParams(stop);
+    StopAfter(op, 100);
     long const distance = 50000; // 5 mm
     std::vector<MMTransformMatrix> own;
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -413,9 +413,7 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
         a.sweetSpotX = 150000;
         a.sweetSpotY = 150000;
         op.SetAutoplacementParams(a);
-        Op::StopCriteriaParams stop;
-        stop.iterations = 10;
-        op.SetStopCriteriaParams(stop);
+        StopAfter(op, 10);
         Op::InputPart meshPart(0, 2000, Op::Free), slicePart(0, 2000, Op::Free);
         meshPart.AddStl(mesh, MMTransformMatrix());
         slicePart.AddSliceStack(stack, MMTransformMatrix());
@@ -457,9 +455,7 @@ TEST(VoxelAutoplacement, ThickSlicesRaiseTheVoxelSize)
     a.containerType = 5;
     a.sweetSpotX = a.sweetSpotY = 150000;
     op.SetAutoplacementParams(a);
-    Op::StopCriteriaParams stop;
-    stop.iterations = 5;
-    op.SetStopCriteriaParams(stop);
+    StopAfter(op, 5);
     Op::InputPart part(0, 4000, Op::Free);
     part.AddSliceStack(stack, MMTransformMatrix());
     op.AddPart(part);
