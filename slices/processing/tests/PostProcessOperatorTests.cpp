@@ -767,6 +767,16 @@ TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorde
 
 // ---- setters ----
 
+// Sets the parameters, then the starting-point factory over theirs, and runs the operator.
+template <typename Operator, typename Parameters>
+bool OperateWithStartingPoints(Operator& op, Parameters const& p,
+                               boost::shared_ptr<IStartingPointCalculatorFactory> const& factory)
+{
+    op.SetParameters(p);
+    op.SetStartingPointCalculatorFactory(factory);
+    return op.Operate(nullptr);
+}
+
 // Counts the border starting-point calculators asked for; the contours keep their own starting points.
 class CountingStartingPoints : public IStartingPointCalculatorFactory
 {
@@ -783,10 +793,8 @@ public:
 TEST_F(OperatorFixture, AStartingPointFactorySetAfterTheParametersReplacesTheirs)
 {
     FillSquares(input, 2, 100);
-    op.SetParameters(p);
     auto factory = boost::make_shared<CountingStartingPoints>();
-    op.SetStartingPointCalculatorFactory(factory);
-    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_TRUE(OperateWithStartingPoints(op, p, factory)) << op.GetLastError();
     EXPECT_EQ(factory->asked, 2) << "one border on each of two layers";
 }
 
@@ -810,10 +818,8 @@ private:
 TEST_F(OperatorFixture, BordersAreMadeWithTheLayersIndexAndThickness)
 {
     FillSquares(input, 3, 250);
-    op.SetParameters(p);
     auto factory = boost::make_shared<RecordingStartingPoints>();
-    op.SetStartingPointCalculatorFactory(factory);
-    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_TRUE(OperateWithStartingPoints(op, p, factory)) << op.GetLastError();
     std::sort(factory->asked.begin(), factory->asked.end());
     EXPECT_EQ(factory->asked,
               (std::vector<std::pair<std::uint64_t, std::int64_t>>{{0, 250}, {1, 250}, {2, 250}}));
