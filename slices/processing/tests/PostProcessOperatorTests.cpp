@@ -76,6 +76,18 @@ double VectorLength(M2DSlice const& s)
     return len;
 }
 
+// Runs a fresh operator with the given parameters over input into out; a failure carries its error.
+::testing::AssertionResult OperateInto(M2DSliceStack& input, Parameters const& q, M2DSliceStack& out)
+{
+    Operator o;
+    o.SetInput(&input);
+    o.SetOutputs({&out});
+    o.SetParameters(q);
+    if (o.Operate(nullptr))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << o.GetLastError();
+}
+
 struct OperatorFixture : ::testing::Test
 {
     OperatorFixture()
@@ -333,12 +345,8 @@ TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLast
         Parameters q = p;
         q.Core3d.emplace_back();
         q.Core3d[0].NumberOfLayers = layers;
-        Operator o;
         M2DSliceStack out;
-        o.SetInput(&input);
-        o.SetOutputs({&out});
-        o.SetParameters(q);
-        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        EXPECT_TRUE(OperateInto(input, q, out));
         std::vector<std::int64_t> starts;
         for (unsigned long i = 0; i < out.GetNumSlices(); ++i)
         {
@@ -470,12 +478,8 @@ TEST_F(OperatorFixture, HatchedLayersAreMultiplesOfTheLayerThickness)
     for (std::int64_t multiples : {2, 1})
     {
         p.Hatching.OnlyHatchMultiplesOf = multiples;
-        Operator o;
         M2DSliceStack out;
-        o.SetInput(&input);
-        o.SetOutputs({&out});
-        o.SetParameters(p);
-        ASSERT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        ASSERT_TRUE(OperateInto(input, p, out));
         ASSERT_EQ(out.GetNumSlices(), 5u);
         for (unsigned long i = 0; i < 5; ++i)
         {
@@ -742,12 +746,8 @@ TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorde
         Parameters q = p;
         (up ? q.SkinFills.Down : q.SkinFills.Up).NumLayers = 0;
         (up ? q.SkinFills.Up : q.SkinFills.Down).AdditionalBorders = additional;
-        Operator o;
         M2DSliceStack out;
-        o.SetInput(&input);
-        o.SetOutputs({&out});
-        o.SetParameters(q);
-        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        EXPECT_TRUE(OperateInto(input, q, out));
         std::int32_t const type = up ? e2DSliceVectorTypeHatchingUp : e2DSliceVectorTypeHatchingDown;
         std::int64_t least = -1;
         for (M2DSliceVectorBlock const* b = out.GetSlice(up ? 2 : 0)->GetVectors().GetFirstBlock(); b;
