@@ -116,18 +116,24 @@ TEST(ProjectSax, EveryStackOfAnInstanceComesBackInItsPlace)
     EXPECT_EQ(read.m_strategy, instance.m_strategy);
 }
 
+// Writes a project file whose record holds the given elements and reads it back into read.
+bool ReadProjectRecord(std::string const& name, std::string const& record, BuildProject& read)
+{
+    std::string const path = TrevTest::ScratchPath(name);
+    TrevTest::WriteBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<Trev:TestBuildProject xmlns:Trev=\"urn:Trevalis\"><Record>" +
+                                   record + "</Record></Trev:TestBuildProject>\n");
+    return ReadRecord(path, [&read] { return new BuildProjectSax(&read); });
+}
+
 TEST(ProjectSax, SecondInstancesElementReplacesTheFirst)
 {
-    std::string const xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<Trev:TestBuildProject xmlns:Trev=\"urn:Trevalis\"><Record>"
-                            "<Instances><Instance/><Instance/></Instances>"
-                            "<Unknown><Instance/></Unknown>"
-                            "<Instances><Instance/></Instances>"
-                            "</Record></Trev:TestBuildProject>\n";
-    std::string const path = TrevTest::ScratchPath("twice.xml");
-    TrevTest::WriteBytes(path, xml);
     BuildProject read;
-    ASSERT_TRUE(ReadRecord(path, [&read] { return new BuildProjectSax(&read); }));
+    ASSERT_TRUE(ReadProjectRecord("twice.xml",
+                                  "<Instances><Instance/><Instance/></Instances>"
+                                  "<Unknown><Instance/></Unknown>"
+                                  "<Instances><Instance/></Instances>",
+                                  read));
     ASSERT_EQ(read.m_instances.size(), 1u);
     EXPECT_FALSE(read.m_instances[0].m_toolpath);
     EXPECT_FALSE(read.m_instances[0].m_slices);
@@ -136,15 +142,11 @@ TEST(ProjectSax, SecondInstancesElementReplacesTheFirst)
 // An element the project does not know is skipped with everything inside it, instances included.
 TEST(ProjectSax, AnUnknownElementIsSkippedWithItsContent)
 {
-    std::string const xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<Trev:TestBuildProject xmlns:Trev=\"urn:Trevalis\"><Record>"
-                            "<Instances><Instance/></Instances>"
-                            "<Unknown><Instance/><Instances/></Unknown>"
-                            "</Record></Trev:TestBuildProject>\n";
-    std::string const path = TrevTest::ScratchPath("unknown.xml");
-    TrevTest::WriteBytes(path, xml);
     BuildProject read;
-    ASSERT_TRUE(ReadRecord(path, [&read] { return new BuildProjectSax(&read); }));
+    ASSERT_TRUE(ReadProjectRecord("unknown.xml",
+                                  "<Instances><Instance/></Instances>"
+                                  "<Unknown><Instance/><Instances/></Unknown>",
+                                  read));
     EXPECT_EQ(read.m_instances.size(), 1u);
 }
 

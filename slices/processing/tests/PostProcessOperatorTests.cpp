@@ -76,6 +76,18 @@ double VectorLength(M2DSlice const& s)
     return len;
 }
 
+// Runs a fresh operator with the given parameters over input into out; a failure carries its error.
+::testing::AssertionResult OperateInto(M2DSliceStack& input, Parameters const& q, M2DSliceStack& out)
+{
+    Operator o;
+    o.SetInput(&input);
+    o.SetOutputs({&out});
+    o.SetParameters(q);
+    if (o.Operate(nullptr))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << o.GetLastError();
+}
+
 struct OperatorFixture : ::testing::Test
 {
     OperatorFixture()
@@ -333,12 +345,8 @@ TEST_F(OperatorFixture, ACoreSetOfThreeLayersHatchesTheSharedAreaOnTheGroupsLast
         Parameters q = p;
         q.Core3d.emplace_back();
         q.Core3d[0].NumberOfLayers = layers;
-        Operator o;
         M2DSliceStack out;
-        o.SetInput(&input);
-        o.SetOutputs({&out});
-        o.SetParameters(q);
-        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        EXPECT_TRUE(OperateInto(input, q, out));
         std::vector<std::int64_t> starts;
         for (unsigned long i = 0; i < out.GetNumSlices(); ++i)
         {
@@ -470,12 +478,8 @@ TEST_F(OperatorFixture, HatchedLayersAreMultiplesOfTheLayerThickness)
     for (std::int64_t multiples : {2, 1})
     {
         p.Hatching.OnlyHatchMultiplesOf = multiples;
-        Operator o;
         M2DSliceStack out;
-        o.SetInput(&input);
-        o.SetOutputs({&out});
-        o.SetParameters(p);
-        ASSERT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        ASSERT_TRUE(OperateInto(input, p, out));
         ASSERT_EQ(out.GetNumSlices(), 5u);
         for (unsigned long i = 0; i < 5; ++i)
         {
@@ -742,12 +746,8 @@ TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorde
         Parameters q = p;
         (up ? q.SkinFills.Down : q.SkinFills.Up).NumLayers = 0;
         (up ? q.SkinFills.Up : q.SkinFills.Down).AdditionalBorders = additional;
-        Operator o;
         M2DSliceStack out;
-        o.SetInput(&input);
-        o.SetOutputs({&out});
-        o.SetParameters(q);
-        EXPECT_TRUE(o.Operate(nullptr)) << o.GetLastError();
+        EXPECT_TRUE(OperateInto(input, q, out));
         std::int32_t const type = up ? e2DSliceVectorTypeHatchingUp : e2DSliceVectorTypeHatchingDown;
         std::int64_t least = -1;
         for (M2DSliceVectorBlock const* b = out.GetSlice(up ? 2 : 0)->GetVectors().GetFirstBlock(); b;
@@ -767,6 +767,16 @@ TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorde
 
 // ---- setters ----
 
+// Sets the parameters, then the starting-point factory over theirs, and runs the operator.
+template <typename Operator, typename Parameters>
+bool OperateWithStartingPoints(Operator& op, Parameters const& p,
+                               boost::shared_ptr<IStartingPointCalculatorFactory> const& factory)
+{
+    op.SetParameters(p);
+    op.SetStartingPointCalculatorFactory(factory);
+    return op.Operate(nullptr);
+}
+
 // Counts the border starting-point calculators asked for; the contours keep their own starting points.
 class CountingStartingPoints : public IStartingPointCalculatorFactory
 {
@@ -783,10 +793,8 @@ public:
 TEST_F(OperatorFixture, AStartingPointFactorySetAfterTheParametersReplacesTheirs)
 {
     FillSquares(input, 2, 100);
-    op.SetParameters(p);
     auto factory = boost::make_shared<CountingStartingPoints>();
-    op.SetStartingPointCalculatorFactory(factory);
-    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_TRUE(OperateWithStartingPoints(op, p, factory)) << op.GetLastError();
     EXPECT_EQ(factory->asked, 2) << "one border on each of two layers";
 }
 
@@ -810,10 +818,8 @@ private:
 TEST_F(OperatorFixture, BordersAreMadeWithTheLayersIndexAndThickness)
 {
     FillSquares(input, 3, 250);
-    op.SetParameters(p);
     auto factory = boost::make_shared<RecordingStartingPoints>();
-    op.SetStartingPointCalculatorFactory(factory);
-    ASSERT_TRUE(op.Operate(nullptr)) << op.GetLastError();
+    ASSERT_TRUE(OperateWithStartingPoints(op, p, factory)) << op.GetLastError();
     std::sort(factory->asked.begin(), factory->asked.end());
     EXPECT_EQ(factory->asked,
               (std::vector<std::pair<std::uint64_t, std::int64_t>>{{0, 250}, {1, 250}, {2, 250}}));
