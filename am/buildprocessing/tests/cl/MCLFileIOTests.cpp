@@ -35,6 +35,18 @@ void UseOneFileFor(MCLFileIO& io, MFile& file)
     io.SetLayerFile(&file);
 }
 
+// 600000 bytes already in the main file at path, a size limit of 1 MB, and io writing to that one file.
+void PadMainFileUnderOneMegabyte(std::string const& path, MFile& file, MCLParameters& parameters,
+                                 MCLFileIO& io)
+{
+    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+    std::vector<unsigned char> zeros(600000, 0);
+    ASSERT_EQ(file.WRITE(zeros.data(), static_cast<unsigned long>(zeros.size())), zeros.size());
+    parameters.SetCLFileSizeLimit(1);
+    UseOneFileFor(io, file);
+    io.SetParameters(&parameters);
+}
+
 TrevTest::CommandResult WrittenSummary(std::string const& path, M2DSliceStack const& stack,
                                        std::uint64_t version = 5,
                                        std::function<void(MCLParameters&)> const& adjust = {})
@@ -290,14 +302,9 @@ TEST(ConceptLaserFile, TheSplitRuleOpensALayerFileWhenOneAndAHalfLayersNoLongerF
 {
     std::string const path = TrevTest::ScratchPath("build.cls");
     MFile file;
-    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
-    std::vector<unsigned char> zeros(600000, 0);
-    ASSERT_EQ(file.WRITE(zeros.data(), static_cast<unsigned long>(zeros.size())), zeros.size());
     MCLParameters parameters;
-    parameters.SetCLFileSizeLimit(1);
     MCLFileIO io;
-    UseOneFileFor(io, file);
-    io.SetParameters(&parameters);
+    ASSERT_NO_FATAL_FAILURE(PadMainFileUnderOneMegabyte(path, file, parameters, io));
 
     // remaining = 1048576 - 600000 - 76 - 120 = 448380
     io._SetSplitState(10, 298920); // needs 448380: stays
@@ -862,14 +869,9 @@ TEST(ConceptLaserFile, TheSplitRuleReservesTheFootersShareOfTheMainFile)
 {
     std::string const path = TrevTest::ScratchPath("edge.cls");
     MFile file;
-    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
-    std::vector<unsigned char> zeros(600000, 0);
-    ASSERT_EQ(file.WRITE(zeros.data(), static_cast<unsigned long>(zeros.size())), zeros.size());
     MCLParameters parameters;
-    parameters.SetCLFileSizeLimit(1);
     MCLFileIO io;
-    UseOneFileFor(io, file);
-    io.SetParameters(&parameters);
+    ASSERT_NO_FATAL_FAILURE(PadMainFileUnderOneMegabyte(path, file, parameters, io));
     // remaining = 1048576 - 600000 - 76 - 12 * 10 = 448380; 298921 * 1.5 = 448381
     io._SetSplitState(10, 298921);
     EXPECT_TRUE(io.CreateNewLayerOutputFileIfNeeded());
