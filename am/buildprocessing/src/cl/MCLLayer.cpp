@@ -170,8 +170,10 @@ void MCLIslandArray::MoveIslandsToArray()
                            : crossings % 2 == 1                                           ? 1
                                                                                           : 2;
             }
+            if (position != 1)
+                continue;
             double const area = std::abs(Orientation(outer));
-            if (position == 1 && (found == k || area < foundArea))
+            if (found == k || area < foundArea)
             {
                 found = i;
                 foundArea = area;
