@@ -695,6 +695,35 @@ TEST(SupportVolume, TheWallKeepOutEndsShortOfTheNonVerticalStretchesBand)
               (Poly{{-4300, -25000}, {-25000, -25000}, {-25000, 25000}, {-4300, 25000}}));
 }
 
+// Two 20 by 40 mm blocks 10 mm apart in one layer, the left one going on below only, the right one above
+// only: each outline is vertical all round toward one neighbour layer, so its whole closed contour is
+// kept out of on both sides, a band 5 mm wide a side. The two bands touch along x = 5000 and the union
+// joins them into one outline, whose points where they meet stay as they come (no reduction).
+TEST(SupportVolume, AWhollyVerticalOutlineIsKeptOutOfOnBothSides)
+{
+    Poly const left = RectCW(-20000, -20000, 0, 20000), right = RectCW(10000, -20000, 30000, 20000);
+    M2DSliceContourLayer current, above, below;
+    AddPolys(current, {left, right});
+    AddContour(above, right);
+    AddContour(below, left);
+    Op op;
+    op.auxParameters.wallTolerance = 2000;
+    op.parameters.wallDistance = 5000;
+    Op::LocalState state;
+    state.current = &current;
+    state.upper = &above;
+    state.lower = &below;
+    op._CalculateVerticalWallArea(state);
+    std::vector<Poly> found;
+    for (M2DSliceContour const* c = state.verticalWall.GetFirstContour(); c; c = c->GetNextContour())
+        found.push_back(Points(*c));
+    Poly const joined{{5000, 25000},  {35000, 25000},   {35000, -25000},
+                      {5000, -25000}, {-25000, -25000}, {-25000, 25000}};
+    EXPECT_EQ(found, (std::vector<Poly>{joined, RectCCW(15000, -15000, 25000, 15000),
+                                        RectCCW(-15000, -15000, -5000, 15000)}));
+    EXPECT_EQ(MaterialArea(state.verticalWall), 60000.0 * 50000 - 2 * 10000.0 * 30000);
+}
+
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
 // and post together cover the plate's footprint without a gap.
 TEST(SupportVolume, TheSupportUnderAnOverhangReachesThePart)
