@@ -346,6 +346,35 @@ TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
     EXPECT_GT(AreaAt(support, 30 * T), 200000.0 * 200000.0 - 80000.0 * 80000.0);
 }
 
+// The T with the allowed box round everything and a clearance of 15 mm, which leaves none of the box
+// outside it: the support may stand only under the overhang's taper. That taper starts 10 units inside
+// the slab's outline right under the slab and narrows by the top step (1154 at 60 degrees) each layer down.
+TEST(SupportVolume, TheTaperUnderAnOverhangStartsTenUnitsInsideItsEdge)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 150000;
+    RunWithoutAHull(op, part, support);
+    ASSERT_EQ(op.auxParameters.topStep, 1154);
+    auto extent = [&](int layer) {
+        M2DSlice const* s = support.GetSliceAtPosition(long(layer * T));
+        std::int64_t lo = 0, hi = 0;
+        if (s != nullptr)
+            for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+                for (Pt const& q : Points(*c))
+                {
+                    lo = std::min(lo, q.x);
+                    hi = std::max(hi, q.x);
+                }
+        return std::pair{lo, hi};
+    };
+    EXPECT_EQ(extent(49), std::pair(std::int64_t(-99990), std::int64_t(99990)));
+    EXPECT_EQ(extent(48), std::pair(std::int64_t(-99990 + 1154), std::int64_t(99990 - 1154)));
+}
+
 TEST(SupportVolume, AnglesAreClampedBeforeUse)
 {
     M2DSliceStack part, support;
