@@ -753,6 +753,36 @@ TEST(SupportVolume, AWhollyVerticalOutlineIsKeptOutOfOnBothSides)
     EXPECT_EQ(MaterialArea(state.verticalWall), 60000.0 * 50000 - 2 * 10000.0 * 30000);
 }
 
+// Under a 20 mm plate a post 5 mm wide that narrows by 50 units a side each layer down, no draft. The
+// part leaves the running total shrunk by the part tolerance (0.01 mm): the total keeps a band of 100
+// units inside the post's outline, so on the two layers below, where the post has drawn back by 50 and
+// by 100 units, the support still comes up to it; a layer lower only that band of 100 is left.
+TEST(SupportVolume, ThePartLeavesTheTotalShrunkByThePartTolerance)
+{
+    M2DSliceStack part, support;
+    auto side = [](int i) { return std::int64_t(50000 - (49 - i) * 100); };
+    FillStack(part, 0, T, 55,
+              [&](int i) { return std::vector<Poly>{Square(0, 0, i < 50 ? side(i) : 200000)}; });
+    Op op;
+    op.parameters.draftAngle = 0;
+    RunWithoutAHull(op, part, support);
+    ASSERT_EQ(op.parameters.partTolerance, 100);
+    // The support's area in the strip between the post's outline at layer 49 and a square of side inner.
+    auto inStrip = [&](int layer, std::int64_t inner) {
+        M2DSliceContourLayer near, post, strip, in;
+        AddContour(near, Square(0, 0, 50000));
+        AddContour(post, Square(0, 0, inner));
+        M2DSliceUtilities::BooleanSubtract(near, post, strip);
+        M2DSliceUtilities::BooleanIntersect(support.GetSliceAtPosition(long(layer * T))->GetBorder(), strip,
+                                            in);
+        return std::fabs(MaterialArea(in));
+    };
+    auto ring = [](double outer, double inner) { return outer * outer - inner * inner; };
+    EXPECT_NEAR(inStrip(48, side(48)), ring(50000, 49900), 1e4);
+    EXPECT_NEAR(inStrip(47, side(47)), ring(50000, 49800), 1e4);
+    EXPECT_NEAR(inStrip(46, side(46)), ring(50000, 49800), 1e4) << "the band of 100 a side, not more";
+}
+
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
 // and post together cover the plate's footprint without a gap.
 TEST(SupportVolume, TheSupportUnderAnOverhangReachesThePart)
