@@ -585,6 +585,28 @@ TEST(SupportVolume, TheMergeBridgeIsShrunkWithSharpCorners)
     EXPECT_EQ(merged.CalculatePositionXY(0, 4760), 2) << "above the bridge";
 }
 
+// Two 10 mm pads 1 mm apart, merge distance 2 mm. Only the part of the shrunk closing that lies outside
+// the pads, in the gap, is grown back: at the pads' inner corners the bridge's edge passes about 100 units
+// below (+-4990, 49850) and 400 above (+-4990, -49400). The part within the pads, grown back as well,
+// would reach past both points.
+TEST(SupportVolume, OnlyTheBridgeOutsideTheSupportsIsGrownBack)
+{
+    Op op;
+    op.parameters.mergeDistance = 20000;
+    Op::LocalState state;
+    AddPolys(state.total, {RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)});
+    op._MergeSupports(state);
+    ASSERT_EQ(state.total.GetNumContours(), 1u);
+    M2DSliceContour const& merged = *state.total.GetFirstContour();
+    EXPECT_EQ(merged.CalculatePositionXY(0, 49600), 1) << "the bridge";
+    EXPECT_EQ(merged.CalculatePositionXY(0, -47700), 1) << "the bridge";
+    for (std::int64_t x : {-4990, 4990})
+    {
+        EXPECT_EQ(merged.CalculatePositionXY(x, 49850), 2) << x;
+        EXPECT_EQ(merged.CalculatePositionXY(x, -49400), 2) << x;
+    }
+}
+
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
 {
     M2DSliceStack part;
