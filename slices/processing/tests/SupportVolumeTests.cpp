@@ -7,6 +7,7 @@
 #include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2DSliceStackOperatorSupportVolume.h"
 #include "slices/slicedata/M2DSliceDebugUtilities.h"
+#include "slices/slicedata/M2DSliceRegions.h"
 #include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
@@ -803,6 +804,33 @@ TEST(SupportVolume, ThePartLeavesTheTotalShrunkByThePartTolerance)
     EXPECT_NEAR(inStrip(48, side(48)), ring(50000, 49900), 1e4);
     EXPECT_NEAR(inStrip(47, side(47)), ring(50000, 49800), 1e4);
     EXPECT_NEAR(inStrip(46, side(46)), ring(50000, 49800), 1e4) << "the band of 100 a side, not more";
+}
+
+// Under a 20 mm plate an L-shaped post, a 5 mm square less its upper right quarter, which draws back by
+// 100 units a side below layer 49; no draft. The part leaves the total shrunk with round corners, so at
+// its inner corner (0, 0) the band kept inside the part reaches only 100 units deep: on layer 48 the
+// support fills the strip the post drew back from along its sides, (-50, 1000), but not the point 120
+// units in from the corner, (-85, -85), which a shrink with sharp corners (141 deep there) would keep.
+TEST(SupportVolume, ThePartLeavesTheTotalShrunkWithRoundCorners)
+{
+    M2DSliceStack part, support;
+    auto ell = [](std::int64_t back) {
+        std::int64_t const a = 25000 - back, c = -back;
+        return Poly{{-a, -a}, {-a, a}, {c, a}, {c, c}, {a, c}, {a, -a}};
+    };
+    FillStack(part, 0, T, 55, [&](int i) {
+        return std::vector<Poly>{i >= 50 ? Square(0, 0, 200000) : ell(i == 49 ? 0 : 100)};
+    });
+    Op op;
+    op.parameters.draftAngle = 0;
+    RunWithoutAHull(op, part, support);
+    M2DSlice const* s = support.GetSliceAtPosition(long(48 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceRegion const region(&s->GetBorder());
+    auto inSupport = [&](double x, double y) { return region.GetPosition(x, y) == M2DSliceRegion::Inside; };
+    EXPECT_TRUE(inSupport(-50, 1000));
+    EXPECT_TRUE(inSupport(1000, -50));
+    EXPECT_FALSE(inSupport(-85, -85));
 }
 
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
