@@ -889,3 +889,41 @@ TEST_F(RingFixture, AHoleRingGoesOnOnlyIntoRingsAboutAHole)
     // (its arcs about the finger's base reach to 1909)
     EXPECT_EQ(chains[2][0], (Box{1909, 2010, 37990, 37990})) << "the outline's second ring";
 }
+
+// A 60 mm square, chain starting at the middle point of its left side, rings 2 mm apart, the first the
+// outline itself. Its hole, 12 by 40 mm, holds a 6 mm block joined to the hole's right side by a neck
+// 2 mm wide. The second level has lost the neck: the block is an island in the hole, and its ring is the
+// nearest, so the outline's chain goes into it. The island is gone at the third level, where only the
+// hole's ring surrounds it; an outline's ring goes on only into rings inside it, never outward into a
+// ring about a hole, so the chain ends there and the hole's rings form their own chain.
+TEST_F(RingFixture, AnOutlinesRingNeverGoesOnIntoAHoleRingAroundIt)
+{
+    p->Hatching.Offset = 500;
+    Poly const outline{{0, 0}, {0, 30000}, {0, 60000}, {60000, 60000}, {60000, 0}};
+    Poly const hole{{10000, 10000}, {22000, 10000}, {22000, 29000}, {19000, 29000},
+                    {19000, 27000}, {13000, 27000}, {13000, 33000}, {19000, 33000},
+                    {19000, 31000}, {22000, 31000}, {22000, 50000}, {10000, 50000}};
+    HatchingContext c;
+    c.parameters = p.get();
+    c.startingPoints = boost::shared_ptr<IStartingPointCalculatorFactory>(new NearestTo(0, 30000));
+    HatchingSteps steps(c);
+    HatchAreas areas(1);
+    areas[0].Area = Layer({outline, hole});
+    M2DSlice out(std::int64_t(0));
+    steps._MakeOffsetHatch(areas, 2000, true, false, M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0,
+                           out);
+    std::vector<std::vector<Box>> const chains = Chains(out);
+    ASSERT_EQ(chains.size(), 3u);
+    ASSERT_EQ(chains[0].size(), 2u) << "the outline's ring and the island's";
+    EXPECT_EQ(chains[0][0], (Box{0, 0, 60000, 60000}));
+    Box const island = chains[0][1];
+    EXPECT_EQ(island.x0, 15000);
+    EXPECT_EQ(island.y0, 29000);
+    EXPECT_EQ(island.y1, 31000);
+    EXPECT_LT(island.x1, 19000) << "the block's ring, the neck gone";
+    Box const hull{10000, 10000, 22000, 50000};
+    EXPECT_EQ(chains[1], (std::vector<Box>{hull, Inset(hull, -2000), Inset(hull, -4000)}))
+        << "the hole's rings, outward";
+    ASSERT_FALSE(chains[2].empty());
+    EXPECT_EQ(chains[2][0], (Box{2000, 2000, 58000, 58000})) << "the outline's second ring";
+}

@@ -7,6 +7,7 @@
 #include "slices/processing/M2DSliceOffset.h"
 #include "slices/processing/M2DSliceStackOperatorSupportVolume.h"
 #include "slices/slicedata/M2DSliceDebugUtilities.h"
+#include "slices/slicedata/M2DSliceRegions.h"
 #include "testsupport/Scratch.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,35 @@ TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
     EXPECT_GT(AreaAt(support, 30 * T), 200000.0 * 200000.0 - 80000.0 * 80000.0);
 }
 
+// The T with the allowed box round everything and a clearance of 15 mm, which leaves none of the box
+// outside it: the support may stand only under the overhang's taper. That taper starts 10 units inside
+// the slab's outline right under the slab and narrows by the top step (1154 at 60 degrees) each layer down.
+TEST(SupportVolume, TheTaperUnderAnOverhangStartsTenUnitsInsideItsEdge)
+{
+    M2DSliceStack part, support;
+    TShape(part);
+    Op op;
+    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = 150000;
+    RunWithoutAHull(op, part, support);
+    ASSERT_EQ(op.auxParameters.topStep, 1154);
+    auto extent = [&](int layer) {
+        M2DSlice const* s = support.GetSliceAtPosition(long(layer * T));
+        std::int64_t lo = 0, hi = 0;
+        if (s != nullptr)
+            for (M2DSliceContour const* c = s->GetBorder().GetFirstContour(); c; c = c->GetNextContour())
+                for (Pt const& q : Points(*c))
+                {
+                    lo = std::min(lo, q.x);
+                    hi = std::max(hi, q.x);
+                }
+        return std::pair{lo, hi};
+    };
+    EXPECT_EQ(extent(49), std::pair(std::int64_t(-99990), std::int64_t(99990)));
+    EXPECT_EQ(extent(48), std::pair(std::int64_t(-99990 + 1154), std::int64_t(99990 - 1154)));
+}
+
 TEST(SupportVolume, AnglesAreClampedBeforeUse)
 {
     M2DSliceStack part, support;
@@ -556,6 +586,28 @@ TEST(SupportVolume, TheMergeBridgeIsShrunkWithSharpCorners)
     EXPECT_EQ(merged.CalculatePositionXY(0, 4760), 2) << "above the bridge";
 }
 
+// Two 10 mm pads 1 mm apart, merge distance 2 mm. Only the part of the shrunk closing that lies outside
+// the pads, in the gap, is grown back: at the pads' inner corners the bridge's edge passes about 100 units
+// below (+-4990, 49850) and 400 above (+-4990, -49400). The part within the pads, grown back as well,
+// would reach past both points.
+TEST(SupportVolume, OnlyTheBridgeOutsideTheSupportsIsGrownBack)
+{
+    Op op;
+    op.parameters.mergeDistance = 20000;
+    Op::LocalState state;
+    AddPolys(state.total, {RectCW(-105000, -50000, -5000, 50000), RectCW(5000, -50000, 105000, 50000)});
+    op._MergeSupports(state);
+    ASSERT_EQ(state.total.GetNumContours(), 1u);
+    M2DSliceContour const& merged = *state.total.GetFirstContour();
+    EXPECT_EQ(merged.CalculatePositionXY(0, 49600), 1) << "the bridge";
+    EXPECT_EQ(merged.CalculatePositionXY(0, -47700), 1) << "the bridge";
+    for (std::int64_t x : {-4990, 4990})
+    {
+        EXPECT_EQ(merged.CalculatePositionXY(x, 49850), 2) << x;
+        EXPECT_EQ(merged.CalculatePositionXY(x, -49400), 2) << x;
+    }
+}
+
 TEST(SupportVolume, MinimumWidthRemovesNarrowSupports)
 {
     M2DSliceStack part;
@@ -693,6 +745,92 @@ TEST(SupportVolume, TheWallKeepOutEndsShortOfTheNonVerticalStretchesBand)
     ASSERT_EQ(state.verticalWall.GetNumContours(), 1u);
     EXPECT_EQ(Points(*state.verticalWall.GetFirstContour()),
               (Poly{{-4300, -25000}, {-25000, -25000}, {-25000, 25000}, {-4300, 25000}}));
+}
+
+// Two 20 by 40 mm blocks 10 mm apart in one layer, the left one going on below only, the right one above
+// only: each outline is vertical all round toward one neighbour layer, so its whole closed contour is
+// kept out of on both sides, a band 5 mm wide a side. The two bands touch along x = 5000 and the union
+// joins them into one outline, whose points where they meet stay as they come (no reduction).
+TEST(SupportVolume, AWhollyVerticalOutlineIsKeptOutOfOnBothSides)
+{
+    Poly const left = RectCW(-20000, -20000, 0, 20000), right = RectCW(10000, -20000, 30000, 20000);
+    M2DSliceContourLayer current, above, below;
+    AddPolys(current, {left, right});
+    AddContour(above, right);
+    AddContour(below, left);
+    Op op;
+    op.auxParameters.wallTolerance = 2000;
+    op.parameters.wallDistance = 5000;
+    Op::LocalState state;
+    state.current = &current;
+    state.upper = &above;
+    state.lower = &below;
+    op._CalculateVerticalWallArea(state);
+    std::vector<Poly> found;
+    for (M2DSliceContour const* c = state.verticalWall.GetFirstContour(); c; c = c->GetNextContour())
+        found.push_back(Points(*c));
+    Poly const joined{{5000, 25000},  {35000, 25000},   {35000, -25000},
+                      {5000, -25000}, {-25000, -25000}, {-25000, 25000}};
+    EXPECT_EQ(found, (std::vector<Poly>{joined, RectCCW(15000, -15000, 25000, 15000),
+                                        RectCCW(-15000, -15000, -5000, 15000)}));
+    EXPECT_EQ(MaterialArea(state.verticalWall), 60000.0 * 50000 - 2 * 10000.0 * 30000);
+}
+
+// Under a 20 mm plate a post 5 mm wide that narrows by 50 units a side each layer down, no draft. The
+// part leaves the running total shrunk by the part tolerance (0.01 mm): the total keeps a band of 100
+// units inside the post's outline, so on the two layers below, where the post has drawn back by 50 and
+// by 100 units, the support still comes up to it; a layer lower only that band of 100 is left.
+TEST(SupportVolume, ThePartLeavesTheTotalShrunkByThePartTolerance)
+{
+    M2DSliceStack part, support;
+    auto side = [](int i) { return std::int64_t(50000 - (49 - i) * 100); };
+    FillStack(part, 0, T, 55,
+              [&](int i) { return std::vector<Poly>{Square(0, 0, i < 50 ? side(i) : 200000)}; });
+    Op op;
+    op.parameters.draftAngle = 0;
+    RunWithoutAHull(op, part, support);
+    ASSERT_EQ(op.parameters.partTolerance, 100);
+    // The support's area in the strip between the post's outline at layer 49 and a square of side inner.
+    auto inStrip = [&](int layer, std::int64_t inner) {
+        M2DSliceContourLayer near, post, strip, in;
+        AddContour(near, Square(0, 0, 50000));
+        AddContour(post, Square(0, 0, inner));
+        M2DSliceUtilities::BooleanSubtract(near, post, strip);
+        M2DSliceUtilities::BooleanIntersect(support.GetSliceAtPosition(long(layer * T))->GetBorder(), strip,
+                                            in);
+        return std::fabs(MaterialArea(in));
+    };
+    auto ring = [](double outer, double inner) { return outer * outer - inner * inner; };
+    EXPECT_NEAR(inStrip(48, side(48)), ring(50000, 49900), 1e4);
+    EXPECT_NEAR(inStrip(47, side(47)), ring(50000, 49800), 1e4);
+    EXPECT_NEAR(inStrip(46, side(46)), ring(50000, 49800), 1e4) << "the band of 100 a side, not more";
+}
+
+// Under a 20 mm plate an L-shaped post, a 5 mm square less its upper right quarter, which draws back by
+// 100 units a side below layer 49; no draft. The part leaves the total shrunk with round corners, so at
+// its inner corner (0, 0) the band kept inside the part reaches only 100 units deep: on layer 48 the
+// support fills the strip the post drew back from along its sides, (-50, 1000), but not the point 120
+// units in from the corner, (-85, -85), which a shrink with sharp corners (141 deep there) would keep.
+TEST(SupportVolume, ThePartLeavesTheTotalShrunkWithRoundCorners)
+{
+    M2DSliceStack part, support;
+    auto ell = [](std::int64_t back) {
+        std::int64_t const a = 25000 - back, c = -back;
+        return Poly{{-a, -a}, {-a, a}, {c, a}, {c, c}, {a, c}, {a, -a}};
+    };
+    FillStack(part, 0, T, 55, [&](int i) {
+        return std::vector<Poly>{i >= 50 ? Square(0, 0, 200000) : ell(i == 49 ? 0 : 100)};
+    });
+    Op op;
+    op.parameters.draftAngle = 0;
+    RunWithoutAHull(op, part, support);
+    M2DSlice const* s = support.GetSliceAtPosition(long(48 * T));
+    ASSERT_NE(s, nullptr);
+    M2DSliceRegion const region(&s->GetBorder());
+    auto inSupport = [&](double x, double y) { return region.GetPosition(x, y) == M2DSliceRegion::Inside; };
+    EXPECT_TRUE(inSupport(-50, 1000));
+    EXPECT_TRUE(inSupport(1000, -50));
+    EXPECT_FALSE(inSupport(-85, -85));
 }
 
 // Right under the T's plate the overhang region, widened back under the plate, reaches the post: support
