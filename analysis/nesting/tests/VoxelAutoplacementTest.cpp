@@ -260,6 +260,48 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
     EXPECT_EQ(small.GetVoxelSize(), 10000); // half distance 0: one millimetre
 }
 
+// Each part the search adds is a solution update; once the updates reach the iteration count the search
+// stops, and the parts it has not added yet are left out of the solution. The larger parts go first.
+TEST(VoxelAutoplacement, TheSearchStopsOnceTheSolutionUpdatesReachTheIterationCount)
+{
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    for (long side : {100000, 200000, 150000})
+    {
+        meshes.push_back(std::make_unique<MStlBase>());
+        TrevTest::AddBox(*meshes.back(), 0, 0, 0, side, side, 50000);
+    }
+    struct Row
+    {
+        int iterations;
+        std::vector<unsigned long> placed; // in solution order
+    } const rows[] = {{0, {}}, {1, {1}}, {2, {1, 2}}, {3, {1, 2, 0}}, {4, {1, 2, 0}}};
+    for (Row const& row : rows)
+    {
+        Op op;
+        Op::ContainerParams c;
+        c.sizeX = c.sizeY = c.sizeZ = 1000000;
+        op.SetContainerParams(c);
+        Op::AutoplacementParams a;
+        a.containerType = 5;
+        a.partModel = 0;
+        op.SetAutoplacementParams(a);
+        StopAfter(op, row.iterations);
+        for (auto const& mesh : meshes)
+        {
+            Op::InputPart p(0, 2000, Op::MovedNotTurned);
+            p.AddStl(*mesh, MMTransformMatrix());
+            op.AddPart(p);
+        }
+        ASSERT_EQ(op.Operate(), 0) << row.iterations;
+        Op::Solution s;
+        ASSERT_TRUE(op.GetSolution(s));
+        std::vector<unsigned long> placed;
+        for (auto const& e : s.parts)
+            placed.push_back(e.partIndex);
+        EXPECT_EQ(placed, row.placed) << row.iterations << " iterations";
+    }
+}
+
 TEST(VoxelAutoplacement, AFootprintIsGrownByHalfTheDistanceAndTenUnits)
 {
     // Distance 2000: voxels of 1000, and the footprint box grows by 1000 + 10 on every side. A box from
