@@ -29,6 +29,26 @@ void StopAfter(Op& op, int iterations)
     op.SetStopCriteriaParams(stop);
 }
 
+// Sets the operator up for a container of type 5 (parts drawn to the sweet spot) of the given size, the
+// given part model and sweet spot, stopping after the given number of iterations; returns the container.
+Op::ContainerParams SetUpContainer(Op& op, long x, long y, long z, int iterations, int partModel = 0,
+                                   long spotX = 0, long spotY = 0)
+{
+    Op::ContainerParams c;
+    c.sizeX = x;
+    c.sizeY = y;
+    c.sizeZ = z;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.partModel = partModel;
+    a.sweetSpotX = spotX;
+    a.sweetSpotY = spotY;
+    op.SetAutoplacementParams(a);
+    StopAfter(op, iterations);
+    return c;
+}
+
 MMTransformMatrix Translation(double x, double y, double z)
 {
     MMTransformMatrix m;
@@ -278,14 +298,7 @@ TEST(VoxelAutoplacement, TheSearchStopsOnceTheSolutionUpdatesReachTheIterationCo
     for (Row const& row : rows)
     {
         Op op;
-        Op::ContainerParams c;
-        c.sizeX = c.sizeY = c.sizeZ = 1000000;
-        op.SetContainerParams(c);
-        Op::AutoplacementParams a;
-        a.containerType = 5;
-        a.partModel = 0;
-        op.SetAutoplacementParams(a);
-        StopAfter(op, row.iterations);
+        SetUpContainer(op, 1000000, 1000000, 1000000, row.iterations);
         for (auto const& mesh : meshes)
         {
             Op::InputPart p(0, 2000, Op::MovedNotTurned);
@@ -310,14 +323,7 @@ TEST(VoxelAutoplacement, AFootprintIsGrownByHalfTheDistanceAndTenUnits)
     MStlBase mesh;
     TrevTest::AddBox(mesh, 100000, 100000, 0, 110000, 110000, 10000);
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = c.sizeY = c.sizeZ = 300000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.partModel = 0;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 10);
+    SetUpContainer(op, 300000, 300000, 300000, 10);
     Op::InputPart p(0, 2000, Op::MovedNotTurned);
     p.AddStl(mesh, MMTransformMatrix());
     op.AddPart(p);
@@ -338,16 +344,7 @@ TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)
     TrevTest::AddBox(exact, 0, 0, 0, 500000, 10000, 10000);
     TrevTest::AddBox(shorter, 0, 0, 0, 499999, 10000, 10000);
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = 300000;
-    c.sizeY = 500000;
-    c.sizeZ = 100000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.partModel = 0;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 10);
+    SetUpContainer(op, 300000, 500000, 100000, 10);
     Op::InputPart p1(0, 2000, Op::Free), p2(0, 2000, Op::Free);
     p1.AddStl(exact, MMTransformMatrix());
     p2.AddStl(shorter, MMTransformMatrix());
@@ -381,18 +378,7 @@ TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
                                                  {600000, 200000, 100000}, {150000, 150000, 400000}};
     std::vector<std::unique_ptr<MStlBase>> meshes;
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = 2500000;
-    c.sizeY = 2100000;
-    c.sizeZ = 2000000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.partModel = 0;
-    a.sweetSpotX = 1250000;
-    a.sweetSpotY = 1050000;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 100);
+    Op::ContainerParams const c = SetUpContainer(op, 2500000, 2100000, 2000000, 100, 0, 1250000, 1050000);
     long const distance = 50000; // 5 mm
     std::vector<MMTransformMatrix> own;
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -444,18 +430,7 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
     for (int model : {0, 2})
     {
         Op op;
-        Op::ContainerParams c;
-        c.sizeX = 300000;
-        c.sizeY = 300000;
-        c.sizeZ = 100000;
-        op.SetContainerParams(c);
-        Op::AutoplacementParams a;
-        a.containerType = 5;
-        a.partModel = model;
-        a.sweetSpotX = 150000;
-        a.sweetSpotY = 150000;
-        op.SetAutoplacementParams(a);
-        StopAfter(op, 10);
+        Op::ContainerParams const c = SetUpContainer(op, 300000, 300000, 100000, 10, model, 150000, 150000);
         Op::InputPart meshPart(0, 2000, Op::Free), slicePart(0, 2000, Op::Free);
         meshPart.AddStl(mesh, MMTransformMatrix());
         slicePart.AddSliceStack(stack, MMTransformMatrix());
@@ -489,15 +464,7 @@ TEST(VoxelAutoplacement, ThickSlicesRaiseTheVoxelSize)
     M2DSliceStack stack;
     AddSquareSlices(stack, 100000, 30000, 3000);
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = c.sizeY = 300000;
-    c.sizeZ = 100000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.sweetSpotX = a.sweetSpotY = 150000;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 5);
+    SetUpContainer(op, 300000, 300000, 100000, 5, 2, 150000, 150000); // 3-D voxels
     Op::InputPart part(0, 4000, Op::Free);
     part.AddSliceStack(stack, MMTransformMatrix());
     op.AddPart(part);
