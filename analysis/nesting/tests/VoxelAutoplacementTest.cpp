@@ -454,6 +454,35 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
             boxes.push_back(b);
         }
         EXPECT_GT(Gap(boxes[0], boxes[1]), 0.0) << model; // footprints apart, not merely touching
+        // each part grown by half the spacing distance: apart by the distance less one voxel
+        EXPECT_GE(Gap(boxes[0], boxes[1]), 2000.0 - static_cast<double>(op.GetVoxelSize())) << model;
+    }
+}
+
+// Each part is grown by half its own spacing distance, so two parts drawn together keep the sum of their
+// halves apart, less a voxel: 4000 + 1000 - 1000 units for distances of 8000 and 2000 (voxels of 1000,
+// half the smaller distance), with footprints and with 3-D voxels.
+TEST(VoxelAutoplacement, EachPartKeepsHalfItsOwnSpacingDistance)
+{
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 0, 0, 0, 100000, 100000, 50000);
+    for (int model : {0, 2})
+    {
+        Op op;
+        SetUpContainer(op, 300000, 300000, 100000, 10, model, 150000, 150000);
+        Op::InputPart wide(0, 8000, Op::Free), narrow(0, 2000, Op::Free);
+        wide.AddStl(mesh, MMTransformMatrix());
+        narrow.AddStl(mesh, MMTransformMatrix());
+        op.AddPart(wide);
+        op.AddPart(narrow);
+        ASSERT_EQ(op.Operate(), 0) << model;
+        ASSERT_EQ(op.GetVoxelSize(), 1000) << model;
+        Op::Solution s;
+        ASSERT_TRUE(op.GetSolution(s));
+        ASSERT_EQ(s.parts.size(), 2u) << model;
+        auto const a = PlacedBox({100000, 100000, 50000}, MMTransformMatrix(), s.parts[0].transform);
+        auto const b = PlacedBox({100000, 100000, 50000}, MMTransformMatrix(), s.parts[1].transform);
+        EXPECT_GE(Gap(a, b), 4000.0) << model;
     }
 }
 
