@@ -29,6 +29,26 @@ void StopAfter(Op& op, int iterations)
     op.SetStopCriteriaParams(stop);
 }
 
+// Sets the operator up for a container of type 5 (parts drawn to the sweet spot) of the given size, the
+// given part model and sweet spot, stopping after the given number of iterations; returns the container.
+Op::ContainerParams SetUpContainer(Op& op, long x, long y, long z, int iterations, int partModel = 0,
+                                   long spotX = 0, long spotY = 0)
+{
+    Op::ContainerParams c;
+    c.sizeX = x;
+    c.sizeY = y;
+    c.sizeZ = z;
+    op.SetContainerParams(c);
+    Op::AutoplacementParams a;
+    a.containerType = 5;
+    a.partModel = partModel;
+    a.sweetSpotX = spotX;
+    a.sweetSpotY = spotY;
+    op.SetAutoplacementParams(a);
+    StopAfter(op, iterations);
+    return c;
+}
+
 MMTransformMatrix Translation(double x, double y, double z)
 {
     MMTransformMatrix m;
@@ -260,6 +280,41 @@ TEST(VoxelAutoplacement, BadParametersAndVoxelSize)
     EXPECT_EQ(small.GetVoxelSize(), 10000); // half distance 0: one millimetre
 }
 
+// Each part the search adds is a solution update; once the updates reach the iteration count the search
+// stops, and the parts it has not added yet are left out of the solution. The larger parts go first.
+TEST(VoxelAutoplacement, TheSearchStopsOnceTheSolutionUpdatesReachTheIterationCount)
+{
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    for (long side : {100000, 200000, 150000})
+    {
+        meshes.push_back(std::make_unique<MStlBase>());
+        TrevTest::AddBox(*meshes.back(), 0, 0, 0, side, side, 50000);
+    }
+    struct Row
+    {
+        int iterations;
+        std::vector<unsigned long> placed; // in solution order
+    } const rows[] = {{0, {}}, {1, {1}}, {2, {1, 2}}, {3, {1, 2, 0}}, {4, {1, 2, 0}}};
+    for (Row const& row : rows)
+    {
+        Op op;
+        SetUpContainer(op, 1000000, 1000000, 1000000, row.iterations);
+        for (auto const& mesh : meshes)
+        {
+            Op::InputPart p(0, 2000, Op::MovedNotTurned);
+            p.AddStl(*mesh, MMTransformMatrix());
+            op.AddPart(p);
+        }
+        ASSERT_EQ(op.Operate(), 0) << row.iterations;
+        Op::Solution s;
+        ASSERT_TRUE(op.GetSolution(s));
+        std::vector<unsigned long> placed;
+        for (auto const& e : s.parts)
+            placed.push_back(e.partIndex);
+        EXPECT_EQ(placed, row.placed) << row.iterations << " iterations";
+    }
+}
+
 TEST(VoxelAutoplacement, AFootprintIsGrownByHalfTheDistanceAndTenUnits)
 {
     // Distance 2000: voxels of 1000, and the footprint box grows by 1000 + 10 on every side. A box from
@@ -268,14 +323,7 @@ TEST(VoxelAutoplacement, AFootprintIsGrownByHalfTheDistanceAndTenUnits)
     MStlBase mesh;
     TrevTest::AddBox(mesh, 100000, 100000, 0, 110000, 110000, 10000);
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = c.sizeY = c.sizeZ = 300000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.partModel = 0;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 10);
+    SetUpContainer(op, 300000, 300000, 300000, 10);
     Op::InputPart p(0, 2000, Op::MovedNotTurned);
     p.AddStl(mesh, MMTransformMatrix());
     op.AddPart(p);
@@ -296,16 +344,7 @@ TEST(VoxelAutoplacement, ClassificationAndEmptySliceStack)
     TrevTest::AddBox(exact, 0, 0, 0, 500000, 10000, 10000);
     TrevTest::AddBox(shorter, 0, 0, 0, 499999, 10000, 10000);
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = 300000;
-    c.sizeY = 500000;
-    c.sizeZ = 100000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.partModel = 0;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 10);
+    SetUpContainer(op, 300000, 500000, 100000, 10);
     Op::InputPart p1(0, 2000, Op::Free), p2(0, 2000, Op::Free);
     p1.AddStl(exact, MMTransformMatrix());
     p2.AddStl(shorter, MMTransformMatrix());
@@ -339,18 +378,7 @@ TEST(VoxelAutoplacement, ApplicationCaseKeepsDistanceAndLockedAreas)
                                                  {600000, 200000, 100000}, {150000, 150000, 400000}};
     std::vector<std::unique_ptr<MStlBase>> meshes;
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = 2500000;
-    c.sizeY = 2100000;
-    c.sizeZ = 2000000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.partModel = 0;
-    a.sweetSpotX = 1250000;
-    a.sweetSpotY = 1050000;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 100);
+    Op::ContainerParams const c = SetUpContainer(op, 2500000, 2100000, 2000000, 100, 0, 1250000, 1050000);
     long const distance = 50000; // 5 mm
     std::vector<MMTransformMatrix> own;
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -402,18 +430,7 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
     for (int model : {0, 2})
     {
         Op op;
-        Op::ContainerParams c;
-        c.sizeX = 300000;
-        c.sizeY = 300000;
-        c.sizeZ = 100000;
-        op.SetContainerParams(c);
-        Op::AutoplacementParams a;
-        a.containerType = 5;
-        a.partModel = model;
-        a.sweetSpotX = 150000;
-        a.sweetSpotY = 150000;
-        op.SetAutoplacementParams(a);
-        StopAfter(op, 10);
+        Op::ContainerParams const c = SetUpContainer(op, 300000, 300000, 100000, 10, model, 150000, 150000);
         Op::InputPart meshPart(0, 2000, Op::Free), slicePart(0, 2000, Op::Free);
         meshPart.AddStl(mesh, MMTransformMatrix());
         slicePart.AddSliceStack(stack, MMTransformMatrix());
@@ -437,6 +454,35 @@ TEST(VoxelAutoplacement, SliceStackPartPlacedBesideMeshPart)
             boxes.push_back(b);
         }
         EXPECT_GT(Gap(boxes[0], boxes[1]), 0.0) << model; // footprints apart, not merely touching
+        // each part grown by half the spacing distance: apart by the distance less one voxel
+        EXPECT_GE(Gap(boxes[0], boxes[1]), 2000.0 - static_cast<double>(op.GetVoxelSize())) << model;
+    }
+}
+
+// Each part is grown by half its own spacing distance, so two parts drawn together keep the sum of their
+// halves apart, less a voxel: 4000 + 1000 - 1000 units for distances of 8000 and 2000 (voxels of 1000,
+// half the smaller distance), with footprints and with 3-D voxels.
+TEST(VoxelAutoplacement, EachPartKeepsHalfItsOwnSpacingDistance)
+{
+    MStlBase mesh;
+    TrevTest::AddBox(mesh, 0, 0, 0, 100000, 100000, 50000);
+    for (int model : {0, 2})
+    {
+        Op op;
+        SetUpContainer(op, 300000, 300000, 100000, 10, model, 150000, 150000);
+        Op::InputPart wide(0, 8000, Op::Free), narrow(0, 2000, Op::Free);
+        wide.AddStl(mesh, MMTransformMatrix());
+        narrow.AddStl(mesh, MMTransformMatrix());
+        op.AddPart(wide);
+        op.AddPart(narrow);
+        ASSERT_EQ(op.Operate(), 0) << model;
+        ASSERT_EQ(op.GetVoxelSize(), 1000) << model;
+        Op::Solution s;
+        ASSERT_TRUE(op.GetSolution(s));
+        ASSERT_EQ(s.parts.size(), 2u) << model;
+        auto const a = PlacedBox({100000, 100000, 50000}, MMTransformMatrix(), s.parts[0].transform);
+        auto const b = PlacedBox({100000, 100000, 50000}, MMTransformMatrix(), s.parts[1].transform);
+        EXPECT_GE(Gap(a, b), 4000.0) << model;
     }
 }
 
@@ -447,15 +493,7 @@ TEST(VoxelAutoplacement, ThickSlicesRaiseTheVoxelSize)
     M2DSliceStack stack;
     AddSquareSlices(stack, 100000, 30000, 3000);
     Op op;
-    Op::ContainerParams c;
-    c.sizeX = c.sizeY = 300000;
-    c.sizeZ = 100000;
-    op.SetContainerParams(c);
-    Op::AutoplacementParams a;
-    a.containerType = 5;
-    a.sweetSpotX = a.sweetSpotY = 150000;
-    op.SetAutoplacementParams(a);
-    StopAfter(op, 5);
+    SetUpContainer(op, 300000, 300000, 100000, 5, 2, 150000, 150000); // 3-D voxels
     Op::InputPart part(0, 4000, Op::Free);
     part.AddSliceStack(stack, MMTransformMatrix());
     op.AddPart(part);

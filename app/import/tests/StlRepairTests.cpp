@@ -461,3 +461,37 @@ TEST(Repair, TheAdvisedToleranceIsTheFirstBinPastTheCracksWidestGap)
         EXPECT_EQ(Import::AdviseStitchTolerance(mesh), row.advised) << row.gap;
     }
 }
+
+// Two lone triangles of one flat sheet, 40 mm from the box, whose open edges cross at `degrees` with the
+// crossing at their middles: the edges run opposite ways, and each end of one lies 1550 units from the
+// line of the other, so their whole overlap falls into one bin of 100 units (bin 15).
+void AddSlantedCrack(MStlBase& mesh, double degrees)
+{
+    double const half = degrees * 3.141592653589793 / 360;
+    double const t = 1550 / std::sin(2 * half); // half an edge's length
+    long const dx = std::lround(t * std::cos(half)), dy = std::lround(t * std::sin(half));
+    long const x = 400000, y = 100000, z = 100000, away = 40000;
+    auto point = [&](long px, long py) { return mesh.AddPoint(x + px, y + py, z, false); };
+    mesh.AddTriangle(point(-dx, -dy), point(dx, dy), point(0, -away));
+    mesh.AddTriangle(point(dx, -dy), point(-dx, dy), point(0, away));
+    mesh.RecalculateNormals(false);
+}
+
+TEST(Repair, ACracksOpposingSidesCountOnlyWhenTheyMeetWithinTenDegrees)
+{
+    // The box's crack opens to 1500 units and fills bins 0 to 14 (advice 0.01 mm + 16 bins: 1700). Open
+    // edges that cross as the sides of a second crack fill bin 15 as well (advice 1800) when their
+    // directions lie within 10 degrees of opposite; beyond that they are not taken as sides of one crack.
+    struct Row
+    {
+        double degrees;
+        std::int64_t advised;
+    } const rows[] = {{5, 1800}, {9, 1800}, {11, 1700}, {15, 1700}};
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        AddDamagedBox(mesh, Damage::Crack, 0, 1500);
+        AddSlantedCrack(mesh, row.degrees);
+        EXPECT_EQ(Import::AdviseStitchTolerance(mesh), row.advised) << row.degrees << " degrees";
+    }
+}

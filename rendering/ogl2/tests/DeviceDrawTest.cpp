@@ -5,12 +5,46 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
 
 using namespace TrevOgl2Test;
 using TrevSDK::Rendering::Ogl2::Device;
+
+// A way of writing into the colour and depth-stencil targets of a resource configuration, and whether it
+// writes depth and stencil values.
+struct TargetWrite
+{
+    char const* what;
+    std::function<void()> run;
+    bool depth;
+    bool stencil;
+};
+
+// Every way of writing into the targets of `resources`: the clears of each kind and the copies from the
+// targets of `other` into each target.
+std::vector<TargetWrite> TargetWrites(Device& device, GpuResourceConfiguration const& resources,
+                                      GpuResourceConfiguration const& other)
+{
+    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
+    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
+    ImageResourceId const otherColour = other.renderTargets.colorTargets[0];
+    ImageResourceId const otherDepth = other.renderTargets.depthStencilTarget;
+    return {
+        {"depth clear", [&device, colour, depth] { device.Clear(colour, depth, 1.0f); }, true, false},
+        {"depth and stencil clear",
+         [&device, colour, depth] { device.Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true, true},
+        {"copy into a depth target", [&device, otherDepth, depth] { device.Copy(otherDepth, depth); }, true,
+         true},
+        {"stencil clear", [&device, colour, depth] { device.Clear(colour, depth, std::uint8_t{0}); }, false,
+         true},
+        {"colour clear", [&device, colour] { device.Clear(colour, 0, 0, 0, 1); }, false, false},
+        {"copy into a colour target", [&device, otherColour, colour] { device.Copy(otherColour, colour); },
+         false, false},
+    };
+}
 
 TEST_F(DeviceTest, ReportsItselfAndClears)
 {
@@ -685,41 +719,24 @@ TEST_F(DeviceTest, AViewportOfItsOwnIsAppliedWithTheSameTargets)
 TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
 {
     GpuResourceConfiguration const resources = Targets();
-    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
-    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
     GpuResourceConfiguration const other = Targets(); // sources of the copies
-    ImageResourceId const otherDepth = other.renderTargets.depthStencilTarget;
-    ImageResourceId const otherColour = other.renderTargets.colorTargets[0];
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
     gpu.depthTargetBound = true;
     gpu.dynamicState.depthWriting = false;
     GpuConfigurationId const id = _device->CreateConfiguration(gpu);
-    struct Case
-    {
-        char const* what;
-        std::function<void()> run;
-        bool writes;
-    } const cases[] = {
-        {"depth clear", [&] { _device->Clear(colour, depth, 1.0f); }, true},
-        {"depth and stencil clear", [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true},
-        {"copy into a depth target", [&] { _device->Copy(otherDepth, depth); }, true},
-        {"stencil clear", [&] { _device->Clear(colour, depth, std::uint8_t{0}); }, false},
-        {"colour clear", [&] { _device->Clear(colour, 0, 0, 0, 1); }, false},
-        {"copy into a colour target", [&] { _device->Copy(otherColour, colour); }, false},
-    };
     auto const depthMask = [] {
         GLboolean mask = GL_TRUE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
         return mask == GL_TRUE;
     };
-    for (Case const& c : cases)
+    for (TargetWrite const& c : TargetWrites(*_device, resources, other))
     {
         SCOPED_TRACE(c.what);
         _device->SetConfiguration(id, resources);
         ASSERT_FALSE(depthMask());
         c.run();
-        EXPECT_EQ(depthMask(), c.writes);
+        EXPECT_EQ(depthMask(), c.depth);
         _device->SetConfiguration(id, resources); // applied again where the write changed it
         EXPECT_FALSE(depthMask());
     }
@@ -729,37 +746,20 @@ TEST_F(DeviceTest, OnlyWritesOfDepthTurnDepthWritesOn)
 TEST_F(DeviceTest, OnlyWritesOfStencilOpenTheStencilWriteMask)
 {
     GpuResourceConfiguration resources = Targets();
-    ImageResourceId const colour = resources.renderTargets.colorTargets[0];
-    ImageResourceId const depth = resources.renderTargets.depthStencilTarget;
     GpuResourceConfiguration const other = Targets(); // sources of the copies
-    ImageResourceId const otherDepth = other.renderTargets.depthStencilTarget;
-    ImageResourceId const otherColour = other.renderTargets.colorTargets[0];
     GpuConfiguration gpu;
     gpu.shader = FlatShader();
     gpu.depthTargetBound = true;
     gpu.dynamicState.frontStencilFunction = gpu.dynamicState.backStencilFunction = 3; // equal
     gpu.dynamicState.stencilReadMask = 0x0F;
     GpuConfigurationId const id = _device->CreateConfiguration(gpu);
-    struct Case
-    {
-        char const* what;
-        std::function<void()> run;
-        bool writes;
-    } const cases[] = {
-        {"stencil clear", [&] { _device->Clear(colour, depth, std::uint8_t{0}); }, true},
-        {"depth and stencil clear", [&] { _device->Clear(colour, depth, 1.0f, std::uint8_t{0}); }, true},
-        {"copy into a depth target", [&] { _device->Copy(otherDepth, depth); }, true},
-        {"depth clear", [&] { _device->Clear(colour, depth, 1.0f); }, false},
-        {"colour clear", [&] { _device->Clear(colour, 0, 0, 0, 1); }, false},
-        {"copy into a colour target", [&] { _device->Copy(otherColour, colour); }, false},
-    };
     auto const get = [](GLenum what) {
         GLint value = 0;
         glGetIntegerv(what, &value);
         return static_cast<GLuint>(value) & 0xFFu;
     };
     std::uint32_t reference = 1;
-    for (Case const& c : cases)
+    for (TargetWrite const& c : TargetWrites(*_device, resources, other))
     {
         SCOPED_TRACE(c.what);
         resources.stencilReference = reference++;
@@ -767,7 +767,7 @@ TEST_F(DeviceTest, OnlyWritesOfStencilOpenTheStencilWriteMask)
         ASSERT_EQ(get(GL_STENCIL_VALUE_MASK), 0x0Fu);
         glStencilMask(0x0F); // what another renderer left behind
         c.run();
-        EXPECT_EQ(get(GL_STENCIL_WRITEMASK), c.writes ? 0xFFu : 0x0Fu);
+        EXPECT_EQ(get(GL_STENCIL_WRITEMASK), c.stencil ? 0xFFu : 0x0Fu);
         // The configuration is applied again after an opening write, so its own read mask is back in the
         // stencil function sent with the next reference.
         resources.stencilReference = reference++;
