@@ -47,6 +47,30 @@ void PadMainFileUnderOneMegabyte(std::string const& path, MFile& file, MCLParame
     io.SetParameters(&parameters);
 }
 
+// Writes the stack into the one file at path, tracing into a file of its own, and reports to progress;
+// the result of Write.
+bool WriteReporting(std::string const& path, M2DSliceStack const& stack,
+                    std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress)
+{
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    MFile file;
+    if (!file.OPEN_WRITE(path.c_str()))
+    {
+        ADD_FAILURE() << "cannot open " << path;
+        return false;
+    }
+    bool written = false;
+    {
+        MCLFileIO io;
+        UseOneFileFor(io, file);
+        io.SetParameters(&parameters);
+        io.SetSliceSource(&stack);
+        written = io.Write(progress);
+    }
+    EXPECT_TRUE(file.CLOSE());
+    return written;
+}
+
 TrevTest::CommandResult WrittenSummary(std::string const& path, M2DSliceStack const& stack,
                                        std::uint64_t version = 5,
                                        std::function<void(MCLParameters&)> const& adjust = {})
@@ -209,17 +233,7 @@ TEST(ConceptLaserFile, ACancelledWriteIsFalseButLeavesACompleteFile)
     M2DSliceStack stack;
     MakeStack(stack, {{2000, true}, {3000, true}});
     std::string const path = TrevTest::ScratchPath("build.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    MFile file;
-    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
-    {
-        MCLFileIO io;
-        UseOneFileFor(io, file);
-        io.SetParameters(&parameters);
-        io.SetSliceSource(&stack);
-        EXPECT_FALSE(io.Write(std::make_shared<TrevTest::CancellingDelegate>(true)));
-    }
-    ASSERT_TRUE(file.CLOSE());
+    EXPECT_FALSE(WriteReporting(path, stack, std::make_shared<TrevTest::CancellingDelegate>(true)));
     auto const summary = RunScript("summary", path);
     ASSERT_EQ(summary.status, 0) << summary.output;
     EXPECT_THAT(summary.output, HasSubstr("layers 0"));
@@ -846,22 +860,38 @@ TEST(ConceptLaserFile, TheWriterNotifiesEverySliceWithItsIndex)
     };
     M2DSliceStack stack;
     MakeStack(stack, {{1000, false}, {2000, true}, {3000, false}});
-    std::string const path = TrevTest::ScratchPath("told.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    MFile file;
-    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
     auto listening = std::make_shared<Listening>();
-    {
-        MCLFileIO io;
-        UseOneFileFor(io, file);
-        io.SetParameters(&parameters);
-        io.SetSliceSource(&stack);
-        EXPECT_TRUE(io.Write(listening));
-    }
-    file.CLOSE();
+    EXPECT_TRUE(WriteReporting(TrevTest::ScratchPath("told.cls"), stack, listening));
     EXPECT_EQ(listening->heard, (std::vector<std::string>{"TrevStlSlicer.MCLFileIO.Write 0/3",
                                                           "TrevStlSlicer.MCLFileIO.Write 1/3",
                                                           "TrevStlSlicer.MCLFileIO.Write 2/3"}));
+}
+
+// A write cancelled after the third of five slices ends its progress at 3 of 5: one step for every slice
+// handled.
+TEST(ConceptLaserFile, ACancelledWriteEndsItsProgressAtTheSlicesHandled)
+{
+    struct CancellingAfterThree : TrevTest::CancellingDelegate
+    {
+        CancellingAfterThree() : CancellingDelegate(false) {}
+        void OnProgressNotify(std::string const&, boost::any const& value) override
+        {
+            auto const* info = boost::any_cast<MCLFileIO::ProgressInfo>(&value);
+            if (info != nullptr && info->slice == 2)
+                Cancel();
+        }
+        void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+        {
+            ends.push_back(info.GetProgressId() + " " + std::to_string(info.GetValue()) + "/" +
+                           std::to_string(info.GetMaxValue()));
+        }
+        std::vector<std::string> ends;
+    };
+    M2DSliceStack stack;
+    MakeStack(stack, {{1000, true}, {2000, false}, {3000, true}, {4000, true}, {5000, true}});
+    auto cancelling = std::make_shared<CancellingAfterThree>();
+    EXPECT_FALSE(WriteReporting(TrevTest::ScratchPath("stopped.cls"), stack, cancelling));
+    EXPECT_EQ(cancelling->ends, std::vector<std::string>{"TrevStlSlicer.MCLFileIO.Write 3/5"});
 }
 
 // One byte more than the room the main file has left (the footer's share reserved) opens a layer file.

@@ -760,6 +760,43 @@ TEST(ConceptLaserProcessor, OpenContoursOfPartZeroAreRefusedAndThoseOfNoPartPass
     }
 }
 
+// A whole-stack run cancelled part way ends its progress at the number of slices it processed: one step
+// for every slice.
+TEST(ConceptLaserProcessor, ACancelledRunEndsItsProgressAtTheSlicesProcessed)
+{
+    // Says no to the first three questions whether to cancel, yes from then on.
+    struct CancellingLater : TrevTest::CancellingDelegate
+    {
+        CancellingLater() : CancellingDelegate(false) {}
+        bool IsProgressCancelled() const override { return ++asked > 3; }
+        void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+        {
+            ends.emplace_back(info.GetValue(), info.GetMaxValue());
+        }
+        mutable int asked = 0;
+        std::vector<std::pair<unsigned long long, unsigned long long>> ends;
+    };
+    auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    for (long z = 1000; z <= 8000; z += 1000)
+    {
+        M2DSliceContourLayer border;
+        AddContour(border, Clockwise(Square(0, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        input->AddSlicePosition(z)->CopyBorderFrom(border, true);
+    }
+    MCLSliceProcessor processor;
+    processor.SetParameters(ProcessorParameters(false));
+    processor.SetInputSliceStack(input);
+    processor.SetOutputSliceStack(output);
+    auto cancelling = std::make_shared<CancellingLater>();
+    processor.Operate(cancelling);
+    unsigned long long const processed = output->GetNumSlices();
+    EXPECT_GT(processed, 0u);
+    EXPECT_LT(processed, 8u);
+    ASSERT_EQ(cancelling->ends.size(), 1u);
+    EXPECT_EQ(cancelling->ends[0], std::make_pair(processed, 8ull));
+}
+
 TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeStackMode)
 {
     auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
