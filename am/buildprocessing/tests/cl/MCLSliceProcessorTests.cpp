@@ -760,6 +760,20 @@ TEST(ConceptLaserProcessor, OpenContoursOfPartZeroAreRefusedAndThoseOfNoPartPass
     }
 }
 
+// Slices 0.1 mm apart from z 0.1 mm, each holding the 10 mm square of part 0.
+boost::shared_ptr<M2DSliceStack> SquareLayers(long layers)
+{
+    auto stack = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    for (long z = 1000; z <= layers * 1000; z += 1000)
+    {
+        M2DSliceContourLayer border;
+        AddContour(border, Clockwise(Square(0, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        stack->AddSlicePosition(z)->CopyBorderFrom(border, true);
+    }
+    return stack;
+}
+
 // A whole-stack run cancelled part way ends its progress at the number of slices it processed: one step
 // for every slice.
 TEST(ConceptLaserProcessor, ACancelledRunEndsItsProgressAtTheSlicesProcessed)
@@ -776,14 +790,8 @@ TEST(ConceptLaserProcessor, ACancelledRunEndsItsProgressAtTheSlicesProcessed)
         mutable int asked = 0;
         std::vector<std::pair<unsigned long long, unsigned long long>> ends;
     };
-    auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    auto input = SquareLayers(8);
     auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
-    for (long z = 1000; z <= 8000; z += 1000)
-    {
-        M2DSliceContourLayer border;
-        AddContour(border, Clockwise(Square(0, 0, 100000)), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-        input->AddSlicePosition(z)->CopyBorderFrom(border, true);
-    }
     MCLSliceProcessor processor;
     processor.SetParameters(ProcessorParameters(false));
     processor.SetInputSliceStack(input);
@@ -910,12 +918,8 @@ TEST(ConceptLaserProcessor, PlatformThicknessAndBoundariesOfTheParameters)
 // The whole-stack mode hands the input stack's properties on to the output stack.
 TEST(ConceptLaserProcessor, TheWholeStackModeCopiesTheStacksProperties)
 {
-    auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    auto input = SquareLayers(1);
     auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
-    M2DSliceContourLayer border;
-    AddContour(border, Clockwise(Square(0, 0, 100000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-    input->AddSlicePosition(1000)->CopyBorderFrom(border, true);
     ASSERT_NE(input->GetProperties(), nullptr);
     input->GetProperties()->SetProperty<std::string>("Marker", "from the input");
     MCLSliceProcessor processor;
