@@ -3,6 +3,7 @@
 
 #include "BuildProcessingTestSupport.h"
 #include "InstalledSupport.h"
+#include "OpenComponentPart.h"
 
 #include "am/common/objects/PropertyNames.h"
 #include "common/progress/IProgressDelegate.h"
@@ -418,6 +419,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {""},
                       2}),
     TrevTest::RowName());
+
+// Only a mesh meant to be solid must slice closed: the open stack of a mesh that is not passes, with its
+// open contours.
+TEST(SlicingChecks, AnOpenStackFailsOnlyForAMeshMeantToBeSolid)
+{
+    for (bool const solid : {false, true})
+    {
+        SCOPED_TRACE(solid ? "mesh meant to be solid" : "mesh not meant to be solid");
+        Build build;
+        AddPartWithAnOpenComponent(build.database, *build.platform, solid);
+        auto record = std::make_shared<Record>();
+        auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+        op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
+        op->_CreateBuildInstances();
+        if (solid)
+        {
+            EXPECT_THROW(op->_SliceBuildInstances(), Failure);
+            EXPECT_EQ(record->errors, std::vector<std::string>{"Unexpected open contours after slicing."});
+            continue;
+        }
+        ASSERT_NO_THROW(op->_SliceBuildInstances()) << (record->errors.empty() ? "" : record->errors[0]);
+        ASSERT_EQ(op->GetBuildInstances().size(), 1u);
+        ASSERT_EQ(op->GetBuildInstances()[0]->m_sliceStacks.size(), 1u);
+        EXPECT_FALSE(op->GetBuildInstances()[0]->m_sliceStacks[0]->GetIsClosed());
+        EXPECT_TRUE(record->errors.empty());
+        EXPECT_TRUE(record->LogsAt(Handler::Warning).empty());
+    }
+}
 
 TEST(SlicingProgress, ACancelledSlicingFailsTheSlicing)
 {

@@ -4,6 +4,7 @@
 #include "SylvaroTestSupport.h"
 
 #include "../InstalledSupport.h"
+#include "../OpenComponentPart.h"
 
 #include "am/assemblies/AssemblyComponent.h"
 #include "am/assemblies/AssemblyStlDependency.h"
@@ -541,22 +542,14 @@ INSTANTIATE_TEST_SUITE_P(
         SupportStackRow{"no component naming a set", {{kSupportSet, "fine"}}, false, ""}),
     TrevTest::RowName());
 
-// Only a mesh meant to be solid must slice closed: an open component shape meant to be solid, in the
-// assembly of a mesh that is not, leaves the part's stack open and the slicing passes.
+// Only a mesh meant to be solid must slice closed: the open stack of a mesh that is not passes.
 TEST(SylvaroOperator, AnOpenStackOfAMeshNotMeantToBeSolidPasses)
 {
     for (bool const solid : {false, true})
     {
         SCOPED_TRACE(solid ? "mesh meant to be solid" : "mesh not meant to be solid");
         Scene setup;
-        MStlBase* mesh = setup.database.AddStl();
-        AddBox(*mesh, 0, 0, 0, 10, 10, 1);
-        mesh->GetProperties().SetIsSupposedSolid(solid);
-        setup.platform->AddPartInstance(mesh)->SetName("assembled");
-        TrevAM::AssemblyStlDependency* assembly = TrevAM::AssemblyStlDependency::CreateInstance(mesh);
-        TrevAM::AssemblyComponent* open = assembly->AddComponent(TrevAM::SubComponentGeneric);
-        TrevTest::AddBox(*open->GetShapeUpdate().GetStl(), Mm(20), Mm(0), Mm(0), Mm(26), Mm(6), Mm(1), true);
-        open->GetShapeUpdate().GetPropertiesUpdate().IsSupposedSolid = true;
+        AddPartWithAnOpenComponent(setup.database, *setup.platform, solid);
         auto record = std::make_shared<Record>();
         auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
         op->_CreateBuildInstances();
