@@ -2,10 +2,14 @@
 // through a handler that records every call.
 
 #include "BuildProcessingTestSupport.h"
+#include "InstalledSupport.h"
+#include "OpenComponentPart.h"
 
+#include "am/common/objects/PropertyNames.h"
 #include "common/progress/IProgressDelegate.h"
 #include "slices/slicedata/M2DSliceStack.h"
 #include "testsupport/CancellingDelegate.h"
+#include "testsupport/RowName.h"
 
 #include <cstdio>
 #include <functional>
@@ -355,6 +359,92 @@ TEST(SlicingProgress, SlicingEveryPartKeepsOneInstanceEach)
         EXPECT_EQ(text.rfind("Slicing part ", 0), 0u) << text;
         EXPECT_GE(fraction, 0.15f);
         EXPECT_LE(fraction, 0.60f + 1e-6f);
+    }
+}
+
+struct StackSplitRow
+{
+    char const* what;
+    std::vector<StackTexts> support; // the properties of each support stack the part's slicing adds
+    std::vector<std::string> kept;   // the "Marker" of each build instance's stack, in order ("" for none)
+    std::size_t warnings;            // of "Composed parts not supported by Fabrivo build processor."
+};
+
+class StackSplit : public ::testing::TestWithParam<StackSplitRow>
+{
+};
+
+// A part whose slicing gives several stacks becomes one build instance per stack, in stack order; a
+// stack that comes from an assembly component is left out with a warning.
+TEST_P(StackSplit, GivesOneInstancePerStackAndLeavesComponentsOut)
+{
+    StackSplitRow const& row = GetParam();
+    Build build;
+    TrevAM::PartInstance* part = build.AddBoxPart("cube", 10, 10, 0, 20, 20, 1);
+    InstalledSupport const support(part->GetStl(), row.support, Mm(1));
+    auto record = std::make_shared<Record>();
+    auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+    op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
+    op->_CreateBuildInstances();
+    op->_SliceBuildInstances();
+    std::vector<std::string> kept;
+    for (auto const& instance : op->GetBuildInstances())
+    {
+        EXPECT_EQ(instance->m_partInstance, part);
+        ASSERT_EQ(instance->m_sliceStacks.size(), 1u);
+        ASSERT_GT(instance->m_sliceStacks[0]->GetNumSlices(), 0u);
+        std::string const* marker = instance->m_sliceStacks[0]->GetProperties()->GetProperty<std::string>("Marker");
+        kept.push_back(marker != nullptr ? *marker : "");
+    }
+    EXPECT_EQ(kept, row.kept);
+    EXPECT_EQ(record->LogsAt(Handler::Warning),
+              std::vector<std::string>(row.warnings, "Composed parts not supported by Fabrivo build processor."));
+    EXPECT_TRUE(record->errors.empty());
+}
+
+std::string const kComponent = TrevAM::PropertyNames::SliceStack::GuidAssemblyComponent;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StackSplit,
+    ::testing::Values(
+        StackSplitRow{"no support: one stack", {}, {""}, 0},
+        StackSplitRow{"one support stack", {{{"Marker", "support"}}}, {"", "support"}, 0},
+        StackSplitRow{"three stacks", {{{"Marker", "first"}}, {{"Marker", "second"}}}, {"", "first", "second"}, 0},
+        StackSplitRow{"the second of three from a component",
+                      {{{"Marker", "first"}, {kComponent, "component"}}, {{"Marker", "second"}}},
+                      {"", "second"},
+                      1},
+        StackSplitRow{"every support stack from a component",
+                      {{{kComponent, "one"}}, {{kComponent, "two"}}},
+                      {""},
+                      2}),
+    TrevTest::RowName());
+
+// Only a mesh meant to be solid must slice closed: the open stack of a mesh that is not passes, with its
+// open contours.
+TEST(SlicingChecks, AnOpenStackFailsOnlyForAMeshMeantToBeSolid)
+{
+    for (bool const solid : {false, true})
+    {
+        SCOPED_TRACE(solid ? "mesh meant to be solid" : "mesh not meant to be solid");
+        Build build;
+        AddPartWithAnOpenComponent(build.database, *build.platform, solid);
+        auto record = std::make_shared<Record>();
+        auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
+        op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
+        op->_CreateBuildInstances();
+        if (solid)
+        {
+            EXPECT_THROW(op->_SliceBuildInstances(), Failure);
+            EXPECT_EQ(record->errors, std::vector<std::string>{"Unexpected open contours after slicing."});
+            continue;
+        }
+        ASSERT_NO_THROW(op->_SliceBuildInstances()) << (record->errors.empty() ? "" : record->errors[0]);
+        ASSERT_EQ(op->GetBuildInstances().size(), 1u);
+        ASSERT_EQ(op->GetBuildInstances()[0]->m_sliceStacks.size(), 1u);
+        EXPECT_FALSE(op->GetBuildInstances()[0]->m_sliceStacks[0]->GetIsClosed());
+        EXPECT_TRUE(record->errors.empty());
+        EXPECT_TRUE(record->LogsAt(Handler::Warning).empty());
     }
 }
 

@@ -5,6 +5,8 @@
 #include "OpenScadPartRuns.h"
 
 #include "am/build/OperatorExportGcode.h"
+#include "slices/processing/M2DSliceOperatorOffsetCorrector.h"
+#include "slices/slicedata/M2DSlice.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -313,6 +315,34 @@ TEST(OperateTower, TheTowerIsPrintedBesideThePartsWhenTheStrategyAsksForIt)
         }
         EXPECT_EQ(beside > 0, tower);
     }
+}
+
+// A run leaves the FDM medial-axis factory installed as the offset corrector's default: a corrector given
+// no calculator of its own can work afterwards, though it could not before.
+TEST(OperateToolpaths, LeaveTheMedialAxisFactoryAsTheOffsetCorrectorsDefault)
+{
+    M2DSliceOperatorOffsetCorrector::SetDefaultMedialAxisCalculatorFactory({});
+    M2DSliceContourLayer square;
+    M2DSliceContour* c = square.CreateNewContour(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    for (auto const& [x, y] : std::vector<std::pair<long, long>>{{0, 0}, {Mm(10), 0}, {Mm(10), Mm(10)}, {0, Mm(10)}})
+        c->AppendPoint(x, y);
+    c->SetClosed(true);
+    c->SetOuter(true);
+    square.AppendContour(c);
+    M2DSliceOperatorOffsetCorrector::Parameters parameters;
+    parameters.offsetDistance = Mm(0.2);
+    auto const corrects = [&] {
+        M2DSliceOperatorOffsetCorrector corrector;
+        corrector.SetParameters(parameters);
+        corrector.SetBorderOriginal(square);
+        return corrector.Operate();
+    };
+    EXPECT_FALSE(corrects());
+
+    Build build;
+    build.AddBoxPart("cube", 90, 90, 0, 110, 110, 1);
+    EXPECT_FALSE(GcodeOf(build, "medial.gcode").empty());
+    EXPECT_TRUE(corrects());
 }
 
 // A fan point at half the build's layers turns the fan on at layer 5 of a 2 mm part in 0.2 mm layers: the

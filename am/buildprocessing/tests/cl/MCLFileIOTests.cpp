@@ -47,6 +47,55 @@ void PadMainFileUnderOneMegabyte(std::string const& path, MFile& file, MCLParame
     io.SetParameters(&parameters);
 }
 
+// A stack of one slice at z 2 mm in 1 mm layers, with these border contours and areas.
+void OneSliceStack(M2DSliceStack& stack, M2DSliceContourLayer border, M2DSliceContourLayer areas = {})
+{
+    stack.SetSliceThickness(1000);
+    M2DSlice* slice = stack.AddSlicePosition(2000);
+    slice->CopyBorderFrom(border, true);
+    slice->CopyAreasFrom(areas, true);
+}
+
+// Layers 1 mm apart from z 1 mm, each of about 160 kB in the file: one hatch block of 4000 vectors of
+// part 0.
+void HeavyHatchStack(M2DSliceStack& stack, long layers)
+{
+    stack.SetSliceThickness(1000);
+    for (long z = 1; z <= layers; ++z)
+    {
+        M2DSliceVectorLayer vectors;
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0));
+        for (long i = 0; i < 4000; ++i)
+            block->emplace_back(i, z, i, z + 500);
+        stack.AddSlicePosition(z * 1000)->CopyVectorsFrom(vectors, true);
+    }
+}
+
+// Writes the stack into the one file at path, tracing into a file of its own, and reports to progress;
+// the result of Write.
+bool WriteReporting(std::string const& path, M2DSliceStack const& stack,
+                    std::shared_ptr<TrevSDK::Common::IProgressDelegate> const& progress)
+{
+    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
+    MFile file;
+    if (!file.OPEN_WRITE(path.c_str()))
+    {
+        ADD_FAILURE() << "cannot open " << path;
+        return false;
+    }
+    bool written = false;
+    {
+        MCLFileIO io;
+        UseOneFileFor(io, file);
+        io.SetParameters(&parameters);
+        io.SetSliceSource(&stack);
+        written = io.Write(progress);
+    }
+    EXPECT_TRUE(file.CLOSE());
+    return written;
+}
+
 TrevTest::CommandResult WrittenSummary(std::string const& path, M2DSliceStack const& stack,
                                        std::uint64_t version = 5,
                                        std::function<void(MCLParameters&)> const& adjust = {})
@@ -209,17 +258,7 @@ TEST(ConceptLaserFile, ACancelledWriteIsFalseButLeavesACompleteFile)
     M2DSliceStack stack;
     MakeStack(stack, {{2000, true}, {3000, true}});
     std::string const path = TrevTest::ScratchPath("build.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    MFile file;
-    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
-    {
-        MCLFileIO io;
-        UseOneFileFor(io, file);
-        io.SetParameters(&parameters);
-        io.SetSliceSource(&stack);
-        EXPECT_FALSE(io.Write(std::make_shared<TrevTest::CancellingDelegate>(true)));
-    }
-    ASSERT_TRUE(file.CLOSE());
+    EXPECT_FALSE(WriteReporting(path, stack, std::make_shared<TrevTest::CancellingDelegate>(true)));
     auto const summary = RunScript("summary", path);
     ASSERT_EQ(summary.status, 0) << summary.output;
     EXPECT_THAT(summary.output, HasSubstr("layers 0"));
@@ -326,17 +365,7 @@ TEST(ConceptLaserFile, LargeBuildsSpreadOverLayerFilesAndReadBack)
 {
     // About 0.2 MB a layer with a limit of 1 MB: several layer files.
     M2DSliceStack stack;
-    stack.SetSliceThickness(1000);
-    for (long z = 1; z <= 16; ++z)
-    {
-        M2DSlice* slice = stack.AddSlicePosition(z * 1000);
-        M2DSliceVectorLayer vectors;
-        M2DSliceVectorBlock* block = vectors.AddNewBlock();
-        block->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0));
-        for (long i = 0; i < 4000; ++i)
-            block->emplace_back(i, z, i, z + 500);
-        slice->CopyVectorsFrom(vectors, true);
-    }
+    HeavyHatchStack(stack, 16);
     std::string const path = TrevTest::ScratchPath("build.cls");
     MCLParameters parameters = TestParameters(BaseName(path) + ".log");
     parameters.SetCLFileSizeLimit(1);
@@ -360,16 +389,7 @@ TEST(ConceptLaserFile, LargeBuildsSpreadOverLayerFilesAndReadBack)
 TEST(ConceptLaserFile, ALayerFileThatCannotBeMadeStopsTheWrite)
 {
     M2DSliceStack stack;
-    stack.SetSliceThickness(1000);
-    for (long z = 1; z <= 10; ++z)
-    {
-        M2DSliceVectorLayer vectors;
-        M2DSliceVectorBlock* block = vectors.AddNewBlock();
-        block->SetTypeInfo(OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching), 0));
-        for (long i = 0; i < 4000; ++i)
-            block->emplace_back(i, z, i, z + 500);
-        stack.AddSlicePosition(z * 1000)->CopyVectorsFrom(vectors, true);
-    }
+    HeavyHatchStack(stack, 10);
     std::string const path = TrevTest::ScratchPath("build.cls");
     // A folder where the first layer file would go.
     std::string const blocked = path.substr(0, path.size() - 4) + "0.clsi";
@@ -622,16 +642,14 @@ TEST(ConceptLaserFile, EveryCutFails)
 // inner when it is negative. Only a closed byte of 1 reads as closed.
 TEST(ConceptLaserFile, BorderContoursReadBackOuterByTheirSumAndClosedOnlyForAOne)
 {
-    M2DSliceStack stack;
-    stack.SetSliceThickness(1000);
-    M2DSlice* slice = stack.AddSlicePosition(2000);
     M2DSliceContourLayer border;
     M2DSliceVectorTypeInfo const type = OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0);
     AddContour(border, Square(0, 0, 100000), type, true);                              // S < 0, written outer
     AddContour(border, Reversed(Square(200000, 0, 100000)), type, false);              // S > 0, written inner
     AddContour(border, {{0, 200000}, {50000, 200000}, {100000, 200000}}, type, false); // S = 0
     AddContour(border, Reversed(Square(400000, 0, 100000)), type, true, false);        // open
-    slice->CopyBorderFrom(border, true);
+    M2DSliceStack stack;
+    OneSliceStack(stack, border);
     std::string const path = TrevTest::ScratchPath("orientation.cls");
     MCLParameters parameters = TestParameters(BaseName(path) + ".log");
     ASSERT_TRUE(WriteFile(path, stack, parameters));
@@ -663,9 +681,6 @@ TEST(ConceptLaserFile, BorderContoursReadBackOuterByTheirSumAndClosedOnlyForAOne
 // contours.
 TEST(ConceptLaserFile, IslandsAreGroupedByTheOuterFlagsOfTheList)
 {
-    M2DSliceStack stack;
-    stack.SetSliceThickness(1000);
-    M2DSlice* slice = stack.AddSlicePosition(2000);
     M2DSliceContourLayer border, areas;
     AddContour(border, Square(0, 0, 300000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
     M2DSliceVectorTypeInfo const skin = OfModel(M2DSliceUtilities::M2DSliceVectorTypeInfoQuadrantSkin(0), 0);
@@ -674,8 +689,8 @@ TEST(ConceptLaserFile, IslandsAreGroupedByTheOuterFlagsOfTheList)
     AddContour(areas, Reversed(Square(10000, 10000, 20000)), skin, false); // B
     AddContour(areas, Reversed(Square(50000, 50000, 20000)), skin, false); // C
     AddContour(areas, Square(150000, 0, 100000), skin, true);              // D
-    slice->CopyBorderFrom(border, true);
-    slice->CopyAreasFrom(areas, true);
+    M2DSliceStack stack;
+    OneSliceStack(stack, border, areas);
     std::string const path = TrevTest::ScratchPath("islands.cls");
     auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output,
@@ -711,11 +726,10 @@ std::string Int64Bytes(std::int64_t value)
 void RectangleStack(M2DSliceStack& stack, std::int64_t minX, std::int64_t minY, std::int64_t maxX,
                     std::int64_t maxY)
 {
-    stack.SetSliceThickness(1000);
     M2DSliceContourLayer border;
     AddContour(border, Reversed({{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}}),
                OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-    stack.AddSlicePosition(2000)->CopyBorderFrom(border, true);
+    OneSliceStack(stack, border);
 }
 
 struct QuadrantBoundsRow
@@ -846,22 +860,38 @@ TEST(ConceptLaserFile, TheWriterNotifiesEverySliceWithItsIndex)
     };
     M2DSliceStack stack;
     MakeStack(stack, {{1000, false}, {2000, true}, {3000, false}});
-    std::string const path = TrevTest::ScratchPath("told.cls");
-    MCLParameters parameters = TestParameters(BaseName(path) + ".log");
-    MFile file;
-    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
     auto listening = std::make_shared<Listening>();
-    {
-        MCLFileIO io;
-        UseOneFileFor(io, file);
-        io.SetParameters(&parameters);
-        io.SetSliceSource(&stack);
-        EXPECT_TRUE(io.Write(listening));
-    }
-    file.CLOSE();
+    EXPECT_TRUE(WriteReporting(TrevTest::ScratchPath("told.cls"), stack, listening));
     EXPECT_EQ(listening->heard, (std::vector<std::string>{"TrevStlSlicer.MCLFileIO.Write 0/3",
                                                           "TrevStlSlicer.MCLFileIO.Write 1/3",
                                                           "TrevStlSlicer.MCLFileIO.Write 2/3"}));
+}
+
+// A write cancelled after the third of five slices ends its progress at 3 of 5: one step for every slice
+// handled.
+TEST(ConceptLaserFile, ACancelledWriteEndsItsProgressAtTheSlicesHandled)
+{
+    struct CancellingAfterThree : TrevTest::CancellingDelegate
+    {
+        CancellingAfterThree() : CancellingDelegate(false) {}
+        void OnProgressNotify(std::string const&, boost::any const& value) override
+        {
+            auto const* info = boost::any_cast<MCLFileIO::ProgressInfo>(&value);
+            if (info != nullptr && info->slice == 2)
+                Cancel();
+        }
+        void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+        {
+            ends.push_back(info.GetProgressId() + " " + std::to_string(info.GetValue()) + "/" +
+                           std::to_string(info.GetMaxValue()));
+        }
+        std::vector<std::string> ends;
+    };
+    M2DSliceStack stack;
+    MakeStack(stack, {{1000, true}, {2000, false}, {3000, true}, {4000, true}, {5000, true}});
+    auto cancelling = std::make_shared<CancellingAfterThree>();
+    EXPECT_FALSE(WriteReporting(TrevTest::ScratchPath("stopped.cls"), stack, cancelling));
+    EXPECT_EQ(cancelling->ends, std::vector<std::string>{"TrevStlSlicer.MCLFileIO.Write 3/5"});
 }
 
 // One byte more than the room the main file has left (the footer's share reserved) opens a layer file.
@@ -1116,17 +1146,14 @@ INSTANTIATE_TEST_SUITE_P(
 // then starts at the point that was its last.
 TEST(ConceptLaserFile, IslandContoursReadTheWrongWayRoundAreTurned)
 {
-    M2DSliceStack stack;
-    stack.SetSliceThickness(1000);
-    M2DSlice* slice = stack.AddSlicePosition(2000);
     M2DSliceContourLayer border, areas;
     AddContour(border, Square(0, 0, 300000), OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
     M2DSliceVectorTypeInfo const skin = OfModel(M2DSliceUtilities::M2DSliceVectorTypeInfoQuadrantSkin(0), 0);
     AddContour(areas, Square(0, 0, 100000), skin, true);                       // S < 0, closed
     AddContour(areas, Square(150000, 0, 100000), skin, true, false);           // S < 0, open
     AddContour(areas, Reversed(Square(0, 150000, 100000)), skin, true, false); // S > 0, open: stays
-    slice->CopyBorderFrom(border, true);
-    slice->CopyAreasFrom(areas, true);
+    M2DSliceStack stack;
+    OneSliceStack(stack, border, areas);
     std::string const path = TrevTest::ScratchPath("turned.cls");
     MCLParameters parameters = TestParameters(BaseName(path) + ".log");
     ASSERT_TRUE(WriteFile(path, stack, parameters));
@@ -1326,8 +1353,6 @@ TEST(ConceptLaserFile, QuadrantRecordsHoldTheSkinAndCoreOfTheirQuadrant)
     for (std::uint64_t version : {1u, 4u})
     {
         SCOPED_TRACE(version);
-        M2DSliceStack stack;
-        stack.SetSliceThickness(1000);
         M2DSliceContourLayer border, areas;
         AddContour(border, Reversed(Square(0, 0, 200000)),
                    OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
@@ -1337,9 +1362,8 @@ TEST(ConceptLaserFile, QuadrantRecordsHoldTheSkinAndCoreOfTheirQuadrant)
                    OfModel(M2DSliceUtilities::M2DSliceVectorTypeInfoQuadrantCore(0), 0));
         AddContour(areas, Reversed(Square(120000, 1000, 10000)),
                    OfModel(M2DSliceUtilities::M2DSliceVectorTypeInfoQuadrantSkin(1), 0));
-        M2DSlice* slice = stack.AddSlicePosition(2000);
-        slice->CopyBorderFrom(border, true);
-        slice->CopyAreasFrom(areas, true);
+        M2DSliceStack stack;
+        OneSliceStack(stack, border, areas);
         std::string const path = TrevTest::ScratchPath("quadrants.cls");
         MCLParameters parameters = TestParameters(BaseName(path) + ".log");
         parameters.m_platform.m_platform[0] = 200000;
@@ -1372,16 +1396,13 @@ TEST(ConceptLaserFile, QuadrantRecordsHoldTheSkinAndCoreOfTheirQuadrant)
 // The box of an island starts from the 32-bit extremes: one wholly below zero keeps its own maxima.
 TEST(ConceptLaserFile, TheBoxOfAnIslandBelowZeroIsItsOwn)
 {
-    M2DSliceStack stack;
-    stack.SetSliceThickness(1000);
     M2DSliceContourLayer border, areas;
     AddContour(border, Square(-100000, -100000, 90000),
                OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
     AddContour(areas, Square(-50000, -60000, 10000),
                OfModel(M2DSliceUtilities::M2DSliceVectorTypeInfoQuadrantSkin(0), 0));
-    M2DSlice* slice = stack.AddSlicePosition(2000);
-    slice->CopyBorderFrom(border, true);
-    slice->CopyAreasFrom(areas, true);
+    M2DSliceStack stack;
+    OneSliceStack(stack, border, areas);
     std::string const path = TrevTest::ScratchPath("below.cls");
     auto const summary = WrittenSummary(path, stack);
     EXPECT_THAT(summary.output, HasSubstr("islands 1 bounds -50000,-40000,-60000,-50000 ")) << summary.output;

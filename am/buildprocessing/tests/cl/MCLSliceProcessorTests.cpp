@@ -760,6 +760,51 @@ TEST(ConceptLaserProcessor, OpenContoursOfPartZeroAreRefusedAndThoseOfNoPartPass
     }
 }
 
+// Slices 0.1 mm apart from z 0.1 mm, each holding the 10 mm square of part 0.
+boost::shared_ptr<M2DSliceStack> SquareLayers(long layers)
+{
+    auto stack = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    for (long z = 1000; z <= layers * 1000; z += 1000)
+    {
+        M2DSliceContourLayer border;
+        AddContour(border, Clockwise(Square(0, 0, 100000)),
+                   OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
+        stack->AddSlicePosition(z)->CopyBorderFrom(border, true);
+    }
+    return stack;
+}
+
+// A whole-stack run cancelled part way ends its progress at the number of slices it processed: one step
+// for every slice.
+TEST(ConceptLaserProcessor, ACancelledRunEndsItsProgressAtTheSlicesProcessed)
+{
+    // Says no to the first three questions whether to cancel, yes from then on.
+    struct CancellingLater : TrevTest::CancellingDelegate
+    {
+        CancellingLater() : CancellingDelegate(false) {}
+        bool IsProgressCancelled() const override { return ++asked > 3; }
+        void OnProgressFinish(TrevSDK::Common::IProgressInfo const& info) override
+        {
+            ends.emplace_back(info.GetValue(), info.GetMaxValue());
+        }
+        mutable int asked = 0;
+        std::vector<std::pair<unsigned long long, unsigned long long>> ends;
+    };
+    auto input = SquareLayers(8);
+    auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    MCLSliceProcessor processor;
+    processor.SetParameters(ProcessorParameters(false));
+    processor.SetInputSliceStack(input);
+    processor.SetOutputSliceStack(output);
+    auto cancelling = std::make_shared<CancellingLater>();
+    processor.Operate(cancelling);
+    unsigned long long const processed = output->GetNumSlices();
+    EXPECT_GT(processed, 0u);
+    EXPECT_LT(processed, 8u);
+    ASSERT_EQ(cancelling->ends.size(), 1u);
+    EXPECT_EQ(cancelling->ends[0], std::make_pair(processed, 8ull));
+}
+
 TEST(ConceptLaserProcessor, PartsAreProcessedWithTheirOwnParametersAndTheWholeStackMode)
 {
     auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
@@ -873,12 +918,8 @@ TEST(ConceptLaserProcessor, PlatformThicknessAndBoundariesOfTheParameters)
 // The whole-stack mode hands the input stack's properties on to the output stack.
 TEST(ConceptLaserProcessor, TheWholeStackModeCopiesTheStacksProperties)
 {
-    auto input = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
+    auto input = SquareLayers(1);
     auto output = boost::shared_ptr<M2DSliceStack>(new M2DSliceStack);
-    M2DSliceContourLayer border;
-    AddContour(border, Clockwise(Square(0, 0, 100000)),
-               OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder), 0));
-    input->AddSlicePosition(1000)->CopyBorderFrom(border, true);
     ASSERT_NE(input->GetProperties(), nullptr);
     input->GetProperties()->SetProperty<std::string>("Marker", "from the input");
     MCLSliceProcessor processor;

@@ -409,17 +409,27 @@ TEST(ConceptLaserSlicer, TheFileVersionIsTheSlicersAndASecondRunStartsTheBoxAfre
     }
 }
 
+// A 10 mm cube at the origin and one 20 mm further along x, for the runs over two parts.
+struct TwoCubes
+{
+    TwoCubes()
+    {
+        LoadScad(near, "near", "cube(10);");
+        LoadScad(far, "far", "translate([20,0,0]) cube(10);");
+    }
+    bool Loaded() const { return near.loaded && far.loaded; }
+    Mesh near, far;
+};
+
 // The build box is the union of the parts' boxes, whichever part reaches furthest.
 TEST(ConceptLaserSlicer, TheBuildBoxHoldsEveryPart)
 {
-    Mesh far, near;
-    LoadScad(far, "far", "translate([20,0,0]) cube(10);");
-    LoadScad(near, "near", "cube(10);");
-    if (!far.loaded || !near.loaded)
+    TwoCubes cubes;
+    if (!cubes.Loaded())
         GTEST_SKIP() << "openscad missing";
     MCLSlicer slicer;
-    slicer.AddStl(&far.mesh, MMTransformMatrix(), false);
-    slicer.AddStl(&near.mesh, MMTransformMatrix(), false);
+    slicer.AddStl(&cubes.far.mesh, MMTransformMatrix(), false);
+    slicer.AddStl(&cubes.near.mesh, MMTransformMatrix(), false);
     TracedRunInFreshFolder(slicer, "union");
     ASSERT_TRUE(slicer.Operate(nullptr));
     MCLPostProcessParameters const& post = PostProcessOfTheRun(slicer);
@@ -448,14 +458,12 @@ TEST(ConceptLaserSlicer, AnEmptyMeshKeepsThe32BitExtremesAsBoundaries)
 // Two parts side by side, the second a support: blocks of both models, and the header's support entry.
 TEST(ConceptLaserSlicer, PartsCarryTheirPositionAsModelIndex)
 {
-    Mesh a, b;
-    LoadScad(a, "a", "cube(10);");
-    LoadScad(b, "b", "translate([20,0,0]) cube(10);");
-    if (!a.loaded || !b.loaded)
+    TwoCubes cubes;
+    if (!cubes.Loaded())
         GTEST_SKIP() << "openscad missing";
     MCLSlicer slicer;
-    slicer.AddStl(&a.mesh, MMTransformMatrix(), false);
-    slicer.AddStl(&b.mesh, MMTransformMatrix(), true);
+    slicer.AddStl(&cubes.near.mesh, MMTransformMatrix(), false);
+    slicer.AddStl(&cubes.far.mesh, MMTransformMatrix(), true);
     TracedRunInFreshFolder(slicer, "two");
     std::string const path = slicer.m_outputPath;
     ASSERT_TRUE(slicer.Operate(nullptr));

@@ -3,6 +3,9 @@
 
 #include "SylvaroTestSupport.h"
 
+#include "../InstalledSupport.h"
+#include "../OpenComponentPart.h"
+
 #include "am/assemblies/AssemblyComponent.h"
 #include "am/assemblies/AssemblyStlDependency.h"
 #include "am/common/objects/ExternalProperties.h"
@@ -11,6 +14,8 @@
 #include "slices/slicedata/M2DSlice.h"
 
 #include "slices/slicedata/M2DSliceStack.h"
+#include "testsupport/RowName.h"
+
 #include <boost/make_shared.hpp>
 
 namespace
@@ -477,6 +482,88 @@ TEST(SylvaroOperator, OpenContoursOfAMeshMeantToBeSolidFailTheRun)
             EXPECT_TRUE(std::find(record->errors.begin(), record->errors.end(),
                                   "Unexpected open contours after slicing.") == record->errors.end());
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+struct SupportStackRow
+{
+    char const* what;
+    StackTexts stack;    // the properties of the support stack beside the part's
+    bool support;        // its build instance is a support
+    char const* setName; // and takes this support set name
+};
+
+class SylvaroSupportStack : public ::testing::TestWithParam<SupportStackRow>
+{
+};
+
+// A stack of a support component takes the support set its stack names; a stack of another component, or
+// of none, takes no set name whatever its stack says.
+TEST_P(SylvaroSupportStack, TakesTheSupportSetItsStackNames)
+{
+    SupportStackRow const& row = GetParam();
+    Scene setup;
+    TrevAM::PartInstance* part = setup.AddBoxPart("part", 0, 0, 0, 10, 10, 1);
+    InstalledSupport const support(part->GetStl(), {row.stack}, Mm(1));
+    auto record = std::make_shared<Record>();
+    auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+    op->_CreateBuildInstances();
+    op->_SliceBuildInstances();
+    auto const& instances = op->GetBuildInstances();
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_FALSE(instances[0]->m_isSupport);
+    EXPECT_EQ(instances[0]->m_supportBuildParametersName, "");
+    EXPECT_EQ(instances[1]->m_isSupport, row.support);
+    EXPECT_EQ(instances[1]->m_supportBuildParametersName, row.setName);
+    EXPECT_TRUE(record->errors.empty());
+}
+
+std::string const kComponent = TrevAM::PropertyNames::SliceStack::GuidAssemblyComponent;
+std::string const kSupportSet = TrevAM::PropertyNames::SupportBPParameters;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SylvaroSupportStack,
+    ::testing::Values(
+        SupportStackRow{"a solid support naming its set",
+                        {{kComponent, TrevAM::PropertyIDs::IDComponentSolidSupport}, {kSupportSet, "fine"}},
+                        true,
+                        "fine"},
+        SupportStackRow{"a non-solid support naming its set",
+                        {{kComponent, TrevAM::PropertyIDs::IDComponentNonSolidSupport}, {kSupportSet, "coarse"}},
+                        true,
+                        "coarse"},
+        SupportStackRow{"a support naming no set", {{kComponent, TrevAM::PropertyIDs::IDComponentSolidSupport}}, true, ""},
+        SupportStackRow{"another component naming a set", {{kComponent, "other"}, {kSupportSet, "fine"}}, false, ""},
+        SupportStackRow{"no component naming a set", {{kSupportSet, "fine"}}, false, ""}),
+    TrevTest::RowName());
+
+// Only a mesh meant to be solid must slice closed: the open stack of a mesh that is not passes.
+TEST(SylvaroOperator, AnOpenStackOfAMeshNotMeantToBeSolidPasses)
+{
+    for (bool const solid : {false, true})
+    {
+        SCOPED_TRACE(solid ? "mesh meant to be solid" : "mesh not meant to be solid");
+        Scene setup;
+        AddPartWithAnOpenComponent(setup.database, *setup.platform, solid);
+        auto record = std::make_shared<Record>();
+        auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
+        op->_CreateBuildInstances();
+        if (solid)
+        {
+            EXPECT_THROW(op->_SliceBuildInstances(), Failure);
+            EXPECT_EQ(record->errors, std::vector<std::string>{"Unexpected open contours after slicing."});
+            continue;
+        }
+        ASSERT_NO_THROW(op->_SliceBuildInstances()) << (record->errors.empty() ? "" : record->errors[0]);
+        ASSERT_EQ(op->GetBuildInstances().size(), 1u);
+        ASSERT_EQ(op->GetBuildInstances()[0]->m_sliceStacks.size(), 1u);
+        EXPECT_FALSE(op->GetBuildInstances()[0]->m_sliceStacks[0]->GetIsClosed());
+        EXPECT_TRUE(record->errors.empty());
     }
 }
 
