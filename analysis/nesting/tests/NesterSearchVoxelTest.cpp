@@ -367,16 +367,19 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
     // A 4-cube beside a 5-cube in a 6-cube container fits the cells left but not their shape: every
     // attempt fails after its repair. Each attempt polls once and each repair pass once more; the repair
     // budgets grow by 5 from 5, so 2 attempts poll at least 2 + 5 + 10 times and 15 at least 15 + 600.
-    int counted[2] = {};
-    for (bool const thorough : {false, true})
+    // A third run leaves the choice at its default, thorough.
+    int counted[3] = {};
+    for (int const run : {0, 1, 2})
     {
+        bool const thorough = run == 1;
         VoxelObject const first = Cube(5);
         VoxelObject const second = Cube(4);
         Nester nester;
         nester.SetMaxNumThreads(1);
         nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
         Nester::MParams params;
-        params.thoroughPartAdding = thorough;
+        if (run < 2)
+            params.thoroughPartAdding = thorough;
         params.minimalHeight = 6; // no height steps
         nester.SetParams(params);
         auto controller = std::make_shared<Polls>();
@@ -390,9 +393,10 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
         }
         int const before = controller->polls;
         EXPECT_EQ(nester.Operate(), 0);
-        EXPECT_EQ(nester.GetSolution().notPlacedParts, (std::vector<std::size_t>{1})) << thorough;
-        counted[thorough ? 1 : 0] = controller->polls - before;
+        EXPECT_EQ(nester.GetSolution().notPlacedParts, (std::vector<std::size_t>{1})) << run;
+        counted[run] = controller->polls - before;
     }
+    EXPECT_EQ(counted[2], counted[1]) << "the default";
     EXPECT_GE(counted[0], 17);
     EXPECT_LT(counted[0], 615);
     EXPECT_GE(counted[1], 615);
