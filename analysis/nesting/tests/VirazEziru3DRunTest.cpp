@@ -362,3 +362,58 @@ TEST(VirazEziru3DRun, TheHeightIsThePartsLayersInAHeightContainerOnly)
             << "mode " << c.mode << " cylinder " << c.cylinder << " spacing " << c.spacingMm;
     }
 }
+
+// Six boxes in a fixed container, where the nester ends by itself once every part is added. Running again
+// to avoid interlocking starts every part from the place the first run found, and the adding order shows
+// the priorities it runs with: 1 to 9 become 9 and every negative one -1, so within each of those groups
+// the larger part now comes first.
+TEST(VirazEziru3DRun, TheRunAgainStartsFromTheFoundPlacesWithRaisedPriorities)
+{
+    struct Row
+    {
+        int priority;
+        std::array<long, 3> sizeMm;
+    } const rows[] = {{10, {8, 6, 4}},   {2, {14, 10, 8}},   {8, {10, 8, 6}},
+                      {0, {16, 12, 10}}, {-3, {18, 12, 10}}, {-1, {8, 6, 2}}};
+    Boxes boxes;
+    Op op;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        auto const& s = rows[i].sizeMm;
+        boxes.Add({s[0] * kMm, s[1] * kMm, s[2] * kMm}, Translation(i * 300.0 * kMm, 0, 0));
+        op.AddPart(boxes.Part(i, rows[i].priority, 0.0, Op::AnyOrientation));
+    }
+    Recorder r(std::numeric_limits<double>::infinity()); // never stops: the fixed box ends the run
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.solutionMode = Op::FixedBox;
+    op.SetNestingParams(n);
+    auto const order = [](Op::Solution const& s) {
+        std::vector<std::size_t> out;
+        for (auto const& info : s.parts)
+            out.push_back(info.partIndex);
+        return out;
+    };
+    ASSERT_EQ(op.Operate(), 0);
+    ASSERT_FALSE(r.solutions.empty());
+    Op::Solution const first = r.solutions.back();
+    EXPECT_EQ(order(first), (std::vector<std::size_t>{0, 2, 1, 3, 5, 4}));
+
+    r.solutions.clear();
+    ASSERT_EQ(op.AvoidInterlocking(), 0);
+    ASSERT_FALSE(r.solutions.empty());
+    Op::Solution const again = r.solutions.back();
+    EXPECT_EQ(order(again), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    for (auto const& a : again.parts)
+        for (auto const& f : first.parts)
+            if (f.partIndex == a.partIndex)
+            {
+                auto const was = boxes.Frame(f.partIndex, f.transform);
+                auto const now = boxes.Frame(a.partIndex, a.transform);
+                for (std::size_t k = 0; k < was.size(); ++k)
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(now[k][c], was[k][c], 1.0) << "part " << a.partIndex << " point " << k;
+            }
+}
