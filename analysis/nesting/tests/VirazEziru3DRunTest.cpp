@@ -417,3 +417,62 @@ TEST(VirazEziru3DRun, TheRunAgainStartsFromTheFoundPlacesWithRaisedPriorities)
                         EXPECT_NEAR(now[k][c], was[k][c], 1.0) << "part " << a.partIndex << " point " << k;
             }
 }
+
+// A bottle, a closed box with a narrow mouth in its top, and a mushroom whose head is inside it and whose
+// stem leaves through the mouth, both fixed where they stand: neither can be taken out while the other is
+// in place, yet neither has a tunnel. Avoiding the interlocking closes both whole (the first filling
+// mode), so in the run again they share cells and nothing stays stuck.
+TEST(VirazEziru3DRun, StuckPartsWithoutTunnelsAreClosedWholeForTheRunAgain)
+{
+    long const u = 2 * kMm;
+    auto part = [&](std::vector<std::array<long, 6>> const& bars) {
+        auto mesh = std::make_unique<MStlBase>();
+        for (auto const& b : bars)
+            TrevTest::AddBox(*mesh, b[0] * u, b[2] * u, b[4] * u, b[1] * u, b[3] * u, b[5] * u);
+        return mesh;
+    };
+    // The bottle's hollow is x, y in [1, 13), z in [1, 11); its mouth x, y in [4, 10) in the top layer.
+    auto const bottle = part({{0, 14, 0, 14, 0, 1},
+                              {0, 1, 0, 14, 1, 12},
+                              {13, 14, 0, 14, 1, 12},
+                              {1, 13, 0, 1, 1, 12},
+                              {1, 13, 13, 14, 1, 12},
+                              {1, 13, 1, 4, 11, 12},
+                              {1, 13, 10, 13, 11, 12},
+                              {1, 4, 4, 10, 11, 12},
+                              {10, 13, 4, 10, 11, 12}});
+    auto const mushroom = part({{3, 11, 3, 11, 3, 6}, {6, 8, 6, 8, 6, 16}});
+    MMTransformMatrix const place =
+        Translation(kOrigin.x + 10.0 * kMm, kOrigin.y + 10.0 * kMm, kOrigin.z + 4.0 * kMm);
+    Op op;
+    for (MStlBase const* mesh : {bottle.get(), mushroom.get()})
+    {
+        Op::InputPart p(0, 0.0, Op::Fixed, Op::NoSafety);
+        p.AddStl(*mesh, place);
+        op.AddPart(p);
+    }
+    // Never stops: with fixed parts only nothing is searched.
+    Recorder r(std::numeric_limits<double>::infinity());
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.checkInterlocking = true;
+    op.SetNestingParams(n);
+    ASSERT_EQ(op.Operate(), 0);
+    // Each run reports its overlapping fixed parts once: none here.
+    EXPECT_EQ(r.intersecting, std::vector<std::vector<std::size_t>>(1));
+    auto results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 2u);
+    for (auto const& res : results)
+        EXPECT_FALSE(res.canBeRemoved) << res.partIndex;
+
+    EXPECT_EQ(op.AvoidInterlocking(), 0);
+    ASSERT_EQ(r.intersecting.size(), 2u);
+    EXPECT_EQ(r.intersecting[1], (std::vector<std::size_t>{0, 1}))
+        << "the closed bottle holds the mushroom's head";
+    results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 2u);
+    for (auto const& res : results)
+        EXPECT_TRUE(res.canBeRemoved) << res.partIndex << ": closed, they only share cells";
+}
