@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -932,4 +934,86 @@ TEST(VoxelNester, ATiedCandidateIsTakenSevenTimesInTen)
     // Both outcomes occur among the seeds.
     EXPECT_GT(taken, 0);
     EXPECT_LT(taken, 40);
+}
+
+TEST(VoxelNester, AnEqualSlideStepIsTakenFiveTimesInTen)
+{
+    // A one-cell part inside a fixed block of 7 cubed cells, in a shell that two fixed copies cover twice:
+    // every step within the block keeps the part's one collision (an equal step), every step into the
+    // shell adds one (refused at once). The local optimisation is replayed by the stated rule on a second
+    // engine: 17 draws shuffle the 18 steps of each pass, each equal step draws once and is taken when that
+    // draw mod 10 is below 5, a refused step ends the slide, and a pass without a move ends the passes.
+    VoxelObject const unit = Cube(1);
+    VoxelObject block;
+    block.AddVoxels(M3DBoundingBox<long>(5, 12, 5, 12, 5, 12));
+    VoxelObject shell;
+    for (auto const& b :
+         {M3DBoundingBox<long>(4, 13, 4, 13, 4, 5), M3DBoundingBox<long>(4, 13, 4, 13, 12, 13),
+          M3DBoundingBox<long>(4, 13, 4, 5, 5, 12), M3DBoundingBox<long>(4, 13, 12, 13, 5, 12),
+          M3DBoundingBox<long>(4, 5, 5, 12, 5, 12), M3DBoundingBox<long>(12, 13, 5, 12, 5, 12)})
+        shell.AddVoxels(b);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<FixedBoxContainer>(P{20, 20, 20}));
+    auto part = std::make_shared<Nester::InputPart>();
+    part->voxelObject = &unit;
+    nester.AddPart(part);
+    for (VoxelObject const* o : {&block, &shell, &shell})
+    {
+        auto fixed = std::make_shared<Nester::InputPart>();
+        fixed->voxelObject = o;
+        fixed->freedomRestrictions = Nester::InputPart::Fixed;
+        nester.AddPart(fixed);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution start = nester.GetBestSolution();
+    ASSERT_EQ(start.parts.size(), 1u);
+    start.parts[0].orientation = &GetOrientations().Identity();
+    start.parts[0].position = {8, 8, 8};
+    std::vector<P> steps;
+    for (long x = -1; x <= 1; ++x)
+        for (long y = -1; y <= 1; ++y)
+            for (long z = -1; z <= 1; ++z)
+                if (long const l = std::abs(x) + std::abs(y) + std::abs(z); l == 1 || l == 2)
+                    steps.push_back({x, y, z});
+    ASSERT_EQ(steps.size(), 18u);
+    auto const inBlock = [](P const& c) {
+        return c.x >= 5 && c.x < 12 && c.y >= 5 && c.y < 12 && c.z >= 5 && c.z < 12;
+    };
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    int taken = 0, refused = 0;
+    for (unsigned int seed = 1; seed <= 20; ++seed)
+    {
+        Nester::Engine engine(seed), rule(seed);
+        P c = start.parts[0].position;
+        for (int pass = 0; pass < 5; ++pass)
+        {
+            std::vector<std::size_t> order(steps.size());
+            std::iota(order.begin(), order.end(), 0);
+            for (std::size_t i = 0; i + 1 < order.size(); ++i)
+                std::swap(order[i], order[i + rule() % (order.size() - i)]);
+            bool moved = false;
+            for (std::size_t si : order)
+                for (P next = c + steps[si]; inBlock(next); next = c + steps[si])
+                {
+                    if (rule() % 10 >= 5)
+                    {
+                        ++refused;
+                        break;
+                    }
+                    ++taken;
+                    c = next;
+                    moved = true;
+                }
+            if (!moved)
+                break;
+        }
+        Nester::Solution s = start;
+        Nester::Penalty const p = nester._LocalOptimization(s, grid, engine, 5);
+        EXPECT_EQ(p.collisions, 1) << seed;
+        EXPECT_EQ(s.parts[0].position, c) << seed;
+        EXPECT_EQ(engine(), rule()) << seed << ": the draws made";
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }
