@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -62,8 +63,9 @@ struct Cancel : Nester::ProgressController
 struct Polls : Nester::ProgressController
 {
     int polls = 0;
+    int stopAfter = INT_MAX; ///< cancels the run from this many polls on
     void SolutionUpdated() override {}
-    bool IsCanceled() override { return ++polls < 0; }
+    bool IsCanceled() override { return ++polls > stopAfter; }
 };
 } // namespace
 
@@ -412,6 +414,7 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
     // Two 4-cubes on a 6 x 6 floor can only stand one on the other: 8 high, where no lower height fits.
     // The step towards 7 fails: each attempt polls once, once more for height 7, and once per repair pass
     // of its budget (5, then 10), so 2 attempts poll 7 + 12 = 19 times more than a run with no height step.
+    // The parameters are left at their defaults; a run that went on attempting is cancelled at 1000 polls.
     int counted[2] = {};
     for (int const minimalHeight : {8, 0})
     {
@@ -424,6 +427,7 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
         params.minimalHeight = minimalHeight;
         nester.SetParams(params);
         auto controller = std::make_shared<Polls>();
+        controller->stopAfter = 1000;
         nester.SetProgressController(controller);
         for (VoxelObject const* o : {&first, &second})
         {
@@ -432,6 +436,7 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
             nester.AddPart(part);
         }
         EXPECT_EQ(nester.Operate(), 0);
+        EXPECT_LT(controller->polls, 1000) << minimalHeight;
         EXPECT_EQ(nester.GetSolution().height, 8) << minimalHeight;
         EXPECT_TRUE(nester.GetSolution().notPlacedParts.empty()) << minimalHeight;
         counted[minimalHeight == 0 ? 1 : 0] = controller->polls;
