@@ -476,3 +476,79 @@ TEST(VirazEziru3DRun, StuckPartsWithoutTunnelsAreClosedWholeForTheRunAgain)
     for (auto const& res : results)
         EXPECT_TRUE(res.canBeRemoved) << res.partIndex << ": closed, they only share cells";
 }
+
+namespace
+{
+// Keeps, with every solution, how often the operator had asked whether to stop by then; answers stop
+// once asked `stopAfter` times after the solution numbered `countFrom`. No clock is read.
+struct PollingRecorder : Recorder
+{
+    PollingRecorder() : Recorder(std::numeric_limits<double>::infinity()) {}
+    void OnSolutionUpdated(Op::Solution const& s) override
+    {
+        Recorder::OnSolutionUpdated(s);
+        questionsAt.push_back(stopQuestions);
+    }
+    bool IsStopped() override
+    {
+        Recorder::IsStopped();
+        return questionsAt.size() >= countFrom && stopQuestions - questionsAt[countFrom - 1] >= stopAfter;
+    }
+    std::vector<int> questionsAt;
+    std::size_t countFrom = 4;
+    int stopAfter = 3000;
+};
+} // namespace
+
+// Two 8 mm cubes and a 6 mm one, added in this order, in a 12 x 12 x 20 mm volume: two of them stand one on
+// the other, and the third finds no room (the 6 mm cube; in the slice-distribution modes, which turn the
+// parts, the second 8 mm cube, when the 6 mm one then fits on the first). Adding the part that finds no
+// room thoroughly (15 attempts with repair budgets growing from 5 by 5) asks at least 15 + 600 times
+// whether to stop, 2 attempts ask far fewer. No lower height fits the two, so with limited height-step
+// attempts the run ends by itself; unlimited, it goes on until stopped. Height minimisation alone adds
+// thoroughly and tries without limit; every other mode does neither.
+TEST(VirazEziru3DRun, EachSolutionModeAddsAndLowersWithItsOwnEffort)
+{
+    struct Row
+    {
+        Op::ESolutionMode mode;
+        std::size_t left;
+        bool thorough;
+        bool limited;
+    } const rows[] = {{Op::HeightInBox, 2, true, false},
+                      {Op::FixedBox, 2, false, true},
+                      {Op::SliceDistribution, 1, false, true},
+                      {Op::SliceDistributionInBox, 1, false, true}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        Boxes boxes;
+        for (long const mm : {8, 8, 6})
+            boxes.Add({mm * kMm, mm * kMm, mm * kMm}, Translation(boxes.sizes.size() * 300.0 * kMm, 0, 0));
+        Op op;
+        for (std::size_t i = 0; i < 3; ++i)
+            op.AddPart(boxes.Part(i, 2 - static_cast<int>(i), 0.0, Op::AnyOrientation));
+        PollingRecorder r;
+        op.SetProgressController(r);
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(12.0 * kMm, 12.0 * kMm, 20.0 * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = row.mode;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        // One solution after each part and one after the adding.
+        ASSERT_GE(r.solutions.size(), 4u);
+        EXPECT_EQ(r.solutions.back().parts.size(), 2u) << "one cube stands on the other";
+        ASSERT_EQ(r.solutions.back().notPlacedParts, std::vector<std::size_t>{row.left});
+        int const adding = r.questionsAt[row.left] - r.questionsAt[row.left - 1];
+        if (row.thorough)
+            EXPECT_GE(adding, 615);
+        else
+            EXPECT_LT(adding, 615);
+        int const after = r.stopQuestions - r.questionsAt[3];
+        if (row.limited)
+            EXPECT_LT(after, r.stopAfter) << "ended by itself";
+        else
+            EXPECT_GE(after, r.stopAfter) << "went on until stopped";
+    }
+}
