@@ -552,3 +552,52 @@ TEST(VirazEziru3DRun, EachSolutionModeAddsAndLowersWithItsOwnEffort)
             EXPECT_GE(after, r.stopAfter) << "went on until stopped";
     }
 }
+
+// Two boxes of 8 x 6 x 4 mm in a 40 mm wide volume, seen right after the adding.
+// In the fixed volume the slice distribution is weighed while adding. Kept upright, each box has the same
+// area in every layer, so the total is even, the metric 0, only where the second box lies on the first
+// one's layers or right on top of it: the weighed adding finds such a place; the fixed volume itself
+// prefers no place. In the volume of least height it is switched off while adding: boxes free to turn, which
+// the operator first turns for the distribution, go as low as a free place allows, both on the floor.
+TEST(VirazEziru3DRun, TheSliceDistributionWeighsWhileAddingInTheFixedVolumeOnly)
+{
+    struct Row
+    {
+        Op::ESolutionMode mode;
+        Op::EFreedomRestrictions restriction;
+        double heightMm;
+    } const rows[] = {{Op::SliceDistribution, Op::VerticalAxisKept, 20.0},
+                      {Op::SliceDistributionInBox, Op::AnyOrientation, 40.0}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        Boxes boxes;
+        for (int i = 0; i < 2; ++i)
+            boxes.Add({8 * kMm, 6 * kMm, 4 * kMm}, Translation(i * 300.0 * kMm, 0, 0));
+        Op op;
+        op.AddPart(boxes.Part(0, 1, 0.0, row.restriction));
+        op.AddPart(boxes.Part(1, 0, 0.0, row.restriction));
+        PollingRecorder r;
+        r.countFrom = 2; // stops once both are added
+        r.stopAfter = 0;
+        op.SetProgressController(r);
+        op.SetContainerParams(Op::ContainerParams(
+            MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, row.heightMm * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = row.mode;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        ASSERT_GE(r.solutions.size(), 2u);
+        Op::Solution const& added = r.solutions[1];
+        ASSERT_EQ(added.parts.size(), 2u);
+        if (row.mode == Op::SliceDistribution)
+        {
+            EXPECT_EQ(added.secondaryMetric, 0.0) << "an even total";
+        }
+        else
+        {
+            EXPECT_NEAR(boxes.Placed(0, added.parts[0].transform)[4], kOrigin.z, 1.0 * kMm) << "on the floor";
+            EXPECT_NEAR(boxes.Placed(1, added.parts[1].transform)[4], kOrigin.z, 1.0 * kMm) << "on the floor";
+        }
+    }
+}
