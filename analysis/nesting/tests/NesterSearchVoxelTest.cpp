@@ -657,7 +657,12 @@ TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
     Nester::Penalty const best = nester._GetBadParts(crowded, grid, bad);
     ASSERT_FALSE(bad.empty());
     int better = 0;
-    for (unsigned seed = 1; seed <= 10; ++seed)
+    // Seeds 1 to 10, and one whose first draw, 2^31 - 43, makes the candidate's seed 0, which becomes 1.
+    std::vector<unsigned> seeds(10);
+    std::iota(seeds.begin(), seeds.end(), 1u);
+    seeds.push_back(1811999108u);
+    ASSERT_EQ(Nester::Engine(seeds.back())(), 2147483605u);
+    for (unsigned const seed : seeds)
     {
         Nester::Engine engine(seed);
         StatedCandidate candidate = WorkOutCandidate(nester, crowded, grid, bad, seed);
