@@ -248,7 +248,9 @@ TEST(InterlockingChecker, AboveEightyLoosePartsTheTakingOutGivesUpAfterTwentyFiv
 {
     // Caged cells visited before and after the corridor's part shift the draws it gets: with three before
     // and one after it comes out in pass 25, with two before and three after in pass 26. Free cells make up
-    // the count of loose parts; above 80 the limit is 25 passes whatever the count.
+    // the count of loose parts; above 80 the limit is 25 passes whatever the count. Without free cells no
+    // part comes out before the corridor's, so its pass counts from the first: with 13 before and 67 after
+    // it comes out in pass 25, with 5 before and 76 after it would in pass 26.
     VoxelObject const walls = CorridorWalls();
     VoxelObject const cell = Boxes({B(0, 1, 0, 1, 0, 1)});
     struct Row
@@ -258,8 +260,8 @@ TEST(InterlockingChecker, AboveEightyLoosePartsTheTakingOutGivesUpAfterTwentyFiv
         int loose;
         long pass;
         bool out;
-    } const rows[] = {
-        {3, 1, 81, 25, true}, {3, 1, 120, 25, true}, {2, 3, 81, 26, false}, {2, 3, 120, 26, false}};
+    } const rows[] = {{3, 1, 81, 25, true},   {3, 1, 120, 25, true},  {2, 3, 81, 26, false},
+                      {2, 3, 120, 26, false}, {13, 67, 81, 25, true}, {5, 76, 82, 26, false}};
     for (Row const& row : rows)
     {
         ASSERT_EQ(PassOfRelease(row.before, row.after), row.pass) << row.before << " " << row.after;
@@ -284,7 +286,11 @@ TEST(InterlockingChecker, AboveEightyLoosePartsTheTakingOutGivesUpAfterTwentyFiv
         // The caged cells stay, the free ones come out.
         std::size_t const free = corridor + 1 + static_cast<std::size_t>(row.after);
         for (std::size_t k = 4; k < parts.size(); ++k)
+        {
             if (k != corridor)
+            {
                 EXPECT_EQ(out.answers[k], k >= free) << row.loose << " " << k;
+            }
+        }
     }
 }
