@@ -22,7 +22,8 @@ VoxelObject Boxes(std::initializer_list<B> boxes)
     return o;
 }
 
-// A square ring 10 x 10 in the xy plane, two cells thick, with a 6 x 6 hole: cells x, y in [0, 10), z in [4, 6).
+// A square ring 10 x 10 in the xy plane, two cells thick, with a 6 x 6 hole: cells x, y in [0, 10), z in [4,
+// 6).
 VoxelObject RingA()
 {
     return Boxes({B(0, 10, 0, 2, 4, 6), B(0, 10, 8, 10, 4, 6), B(0, 2, 2, 8, 4, 6), B(8, 10, 2, 8, 4, 6)});
@@ -171,19 +172,41 @@ VoxelObject CorridorWalls()
                   B(41, 42, 1, 2, 1, 2), B(0, 36, 1, 2, 2, 3)});
 }
 
+// Cages of 3 x 3 x 3 cells with an empty centre, side by side along x at y 4: a cell in the centre of cage k,
+// at (4k + 1, 5, 1), cannot move at all, yet each pass it is shaken it takes its two draws.
+VoxelObject Cages(int count)
+{
+    VoxelObject o;
+    for (long k = 0; k < count; ++k)
+    {
+        long const x = 4 * k;
+        for (auto const& b : {B(x, x + 3, 4, 7, 0, 1), B(x, x + 3, 4, 7, 2, 3), B(x, x + 3, 4, 5, 1, 2),
+                              B(x, x + 3, 6, 7, 1, 2), B(x, x + 1, 5, 6, 1, 2), B(x + 2, x + 3, 5, 6, 1, 2)})
+            o.AddVoxels(b);
+    }
+    return o;
+}
+
 // The pass in which the part comes out, by the stated rule: each pass it stays, a draw picks one of the
 // directions +x, +y, +z, -x, -y, -z and a second the fraction of that direction's free move it shakes by.
-long PassOfRelease()
+// `before` and `after` stuck parts visited before and after it take their draws in each pass too.
+long PassOfRelease(int before = 0, int after = 0)
 {
     std::mt19937 random(42);
     std::uniform_int_distribution<long> draw(0, 2147483647L);
+    auto const skip = [&](int parts) {
+        for (int k = 0; k < 2 * parts; ++k)
+            draw(random);
+    };
     long x = 1;
     for (long pass = 1;; ++pass)
     {
         if (x >= 36)
             return pass;
+        skip(before);
         long const dir = draw(random) % 6;
         double const f = static_cast<double>(draw(random)) / 2147483647.0;
+        skip(after);
         if (dir == 0)
             x += static_cast<long>(f * static_cast<double>(40 - x));
         else if (dir == 3)
@@ -218,5 +241,56 @@ TEST(InterlockingChecker, APartFreedOnlyByShakesComesOutWithinThePassLimit)
         EXPECT_EQ(out.answers[0], row.out) << row.loose << " loose parts, limit " << 2000 / row.loose;
         for (std::size_t k = 3; k < parts.size(); ++k)
             EXPECT_TRUE(out.answers[k]) << row.loose << " " << k;
+    }
+}
+
+TEST(InterlockingChecker, AboveEightyLoosePartsTheTakingOutGivesUpAfterTwentyFivePasses)
+{
+    // Caged cells visited before and after the corridor's part shift the draws it gets: with three before
+    // and one after it comes out in pass 25, with two before and three after in pass 26. Free cells make up
+    // the count of loose parts; above 80 the limit is 25 passes whatever the count. Without free cells no
+    // part comes out before the corridor's, so its pass counts from the first: with 13 before and 67 after
+    // it comes out in pass 25, with 5 before and 76 after it would in pass 26.
+    VoxelObject const walls = CorridorWalls();
+    VoxelObject const cell = Boxes({B(0, 1, 0, 1, 0, 1)});
+    struct Row
+    {
+        int before;
+        int after;
+        int loose;
+        long pass;
+        bool out;
+    } const rows[] = {{3, 1, 81, 25, true},   {3, 1, 120, 25, true},  {2, 3, 81, 26, false},
+                      {2, 3, 120, 26, false}, {13, 67, 81, 25, true}, {5, 76, 82, 26, false}};
+    for (Row const& row : rows)
+    {
+        ASSERT_EQ(PassOfRelease(row.before, row.after), row.pass) << row.before << " " << row.after;
+        VoxelObject const cages = Cages(row.before + row.after);
+        std::vector<std::tuple<VoxelObject const*, P, bool>> parts{{&walls, {0, 0, 0}, true},
+                                                                   {&walls, {0, 0, 0}, true},
+                                                                   {&cages, {0, 0, 0}, true},
+                                                                   {&cages, {0, 0, 0}, true}};
+        for (int k = 0; k < row.before; ++k)
+            parts.emplace_back(&cell, P{4 * k + 1, 5, 1}, false);
+        std::size_t const corridor = parts.size();
+        parts.emplace_back(&cell, P{1, 1, 1}, false);
+        for (int k = row.before; k < row.before + row.after; ++k)
+            parts.emplace_back(&cell, P{4 * k + 1, 5, 1}, false);
+        while (parts.size() < static_cast<std::size_t>(4 + row.loose))
+            parts.emplace_back(&cell, P{static_cast<long>(60 + 2 * parts.size()), 0, 0}, false);
+        auto const out = Check(parts);
+        EXPECT_EQ(out.code, 0) << row.loose;
+        ASSERT_EQ(out.answers.size(), parts.size()) << row.loose;
+        EXPECT_EQ(out.answers[corridor], row.out)
+            << row.loose << " loose parts, released in pass " << row.pass;
+        // The caged cells stay, the free ones come out.
+        std::size_t const free = corridor + 1 + static_cast<std::size_t>(row.after);
+        for (std::size_t k = 4; k < parts.size(); ++k)
+        {
+            if (k != corridor)
+            {
+                EXPECT_EQ(out.answers[k], k >= free) << row.loose << " " << k;
+            }
+        }
     }
 }

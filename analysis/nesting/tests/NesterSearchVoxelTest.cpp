@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -60,8 +63,9 @@ struct Cancel : Nester::ProgressController
 struct Polls : Nester::ProgressController
 {
     int polls = 0;
+    int stopAfter = INT_MAX; ///< cancels the run from this many polls on
     void SolutionUpdated() override {}
-    bool IsCanceled() override { return ++polls < 0; }
+    bool IsCanceled() override { return ++polls > stopAfter; }
 };
 } // namespace
 
@@ -367,16 +371,19 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
     // A 4-cube beside a 5-cube in a 6-cube container fits the cells left but not their shape: every
     // attempt fails after its repair. Each attempt polls once and each repair pass once more; the repair
     // budgets grow by 5 from 5, so 2 attempts poll at least 2 + 5 + 10 times and 15 at least 15 + 600.
-    int counted[2] = {};
-    for (bool const thorough : {false, true})
+    // A third run leaves the choice at its default, thorough.
+    int counted[3] = {};
+    for (int const run : {0, 1, 2})
     {
+        bool const thorough = run == 1;
         VoxelObject const first = Cube(5);
         VoxelObject const second = Cube(4);
         Nester nester;
         nester.SetMaxNumThreads(1);
         nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
         Nester::MParams params;
-        params.thoroughPartAdding = thorough;
+        if (run < 2)
+            params.thoroughPartAdding = thorough;
         params.minimalHeight = 6; // no height steps
         nester.SetParams(params);
         auto controller = std::make_shared<Polls>();
@@ -390,9 +397,10 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
         }
         int const before = controller->polls;
         EXPECT_EQ(nester.Operate(), 0);
-        EXPECT_EQ(nester.GetSolution().notPlacedParts, (std::vector<std::size_t>{1})) << thorough;
-        counted[thorough ? 1 : 0] = controller->polls - before;
+        EXPECT_EQ(nester.GetSolution().notPlacedParts, (std::vector<std::size_t>{1})) << run;
+        counted[run] = controller->polls - before;
     }
+    EXPECT_EQ(counted[2], counted[1]) << "the default";
     EXPECT_GE(counted[0], 17);
     EXPECT_LT(counted[0], 615);
     EXPECT_GE(counted[1], 615);
@@ -406,6 +414,7 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
     // Two 4-cubes on a 6 x 6 floor can only stand one on the other: 8 high, where no lower height fits.
     // The step towards 7 fails: each attempt polls once, once more for height 7, and once per repair pass
     // of its budget (5, then 10), so 2 attempts poll 7 + 12 = 19 times more than a run with no height step.
+    // The parameters are left at their defaults; a run that went on attempting is cancelled at 1000 polls.
     int counted[2] = {};
     for (int const minimalHeight : {8, 0})
     {
@@ -418,6 +427,7 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
         params.minimalHeight = minimalHeight;
         nester.SetParams(params);
         auto controller = std::make_shared<Polls>();
+        controller->stopAfter = 1000;
         nester.SetProgressController(controller);
         for (VoxelObject const* o : {&first, &second})
         {
@@ -426,6 +436,7 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
             nester.AddPart(part);
         }
         EXPECT_EQ(nester.Operate(), 0);
+        EXPECT_LT(controller->polls, 1000) << minimalHeight;
         EXPECT_EQ(nester.GetSolution().height, 8) << minimalHeight;
         EXPECT_TRUE(nester.GetSolution().notPlacedParts.empty()) << minimalHeight;
         counted[minimalHeight == 0 ? 1 : 0] = controller->polls;
@@ -646,7 +657,12 @@ TEST(VoxelNester, TheHeuristicsCandidateFollowsItsStatedSeed)
     Nester::Penalty const best = nester._GetBadParts(crowded, grid, bad);
     ASSERT_FALSE(bad.empty());
     int better = 0;
-    for (unsigned seed = 1; seed <= 10; ++seed)
+    // Seeds 1 to 10, and one whose first draw, 2^31 - 43, makes the candidate's seed 0, which becomes 1.
+    std::vector<unsigned> seeds(10);
+    std::iota(seeds.begin(), seeds.end(), 1u);
+    seeds.push_back(1811999108u);
+    ASSERT_EQ(Nester::Engine(seeds.back())(), 2147483605u);
+    for (unsigned const seed : seeds)
     {
         Nester::Engine engine(seed);
         StatedCandidate candidate = WorkOutCandidate(nester, crowded, grid, bad, seed);
@@ -928,4 +944,86 @@ TEST(VoxelNester, ATiedCandidateIsTakenSevenTimesInTen)
     // Both outcomes occur among the seeds.
     EXPECT_GT(taken, 0);
     EXPECT_LT(taken, 40);
+}
+
+TEST(VoxelNester, AnEqualSlideStepIsTakenFiveTimesInTen)
+{
+    // A one-cell part inside a fixed block of 7 cubed cells, in a shell that two fixed copies cover twice:
+    // every step within the block keeps the part's one collision (an equal step), every step into the
+    // shell adds one (refused at once). The local optimisation is replayed by the stated rule on a second
+    // engine: 17 draws shuffle the 18 steps of each pass, each equal step draws once and is taken when that
+    // draw mod 10 is below 5, a refused step ends the slide, and a pass without a move ends the passes.
+    VoxelObject const unit = Cube(1);
+    VoxelObject block;
+    block.AddVoxels(M3DBoundingBox<long>(5, 12, 5, 12, 5, 12));
+    VoxelObject shell;
+    for (auto const& b :
+         {M3DBoundingBox<long>(4, 13, 4, 13, 4, 5), M3DBoundingBox<long>(4, 13, 4, 13, 12, 13),
+          M3DBoundingBox<long>(4, 13, 4, 5, 5, 12), M3DBoundingBox<long>(4, 13, 12, 13, 5, 12),
+          M3DBoundingBox<long>(4, 5, 5, 12, 5, 12), M3DBoundingBox<long>(12, 13, 5, 12, 5, 12)})
+        shell.AddVoxels(b);
+    Nester nester;
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<FixedBoxContainer>(P{20, 20, 20}));
+    auto part = std::make_shared<Nester::InputPart>();
+    part->voxelObject = &unit;
+    nester.AddPart(part);
+    for (VoxelObject const* o : {&block, &shell, &shell})
+    {
+        auto fixed = std::make_shared<Nester::InputPart>();
+        fixed->voxelObject = o;
+        fixed->freedomRestrictions = Nester::InputPart::Fixed;
+        nester.AddPart(fixed);
+    }
+    ASSERT_EQ(nester.Operate(), 0);
+    Nester::Solution start = nester.GetBestSolution();
+    ASSERT_EQ(start.parts.size(), 1u);
+    start.parts[0].orientation = &GetOrientations().Identity();
+    start.parts[0].position = {8, 8, 8};
+    std::vector<P> steps;
+    for (long x = -1; x <= 1; ++x)
+        for (long y = -1; y <= 1; ++y)
+            for (long z = -1; z <= 1; ++z)
+                if (long const l = std::abs(x) + std::abs(y) + std::abs(z); l == 1 || l == 2)
+                    steps.push_back({x, y, z});
+    ASSERT_EQ(steps.size(), 18u);
+    auto const inBlock = [](P const& c) {
+        return c.x >= 5 && c.x < 12 && c.y >= 5 && c.y < 12 && c.z >= 5 && c.z < 12;
+    };
+    VoxelGrid& grid = *nester.GetGrids()[0];
+    int taken = 0, refused = 0;
+    for (unsigned int seed = 1; seed <= 20; ++seed)
+    {
+        Nester::Engine engine(seed), rule(seed);
+        P c = start.parts[0].position;
+        for (int pass = 0; pass < 5; ++pass)
+        {
+            std::vector<std::size_t> order(steps.size());
+            std::iota(order.begin(), order.end(), 0);
+            for (std::size_t i = 0; i + 1 < order.size(); ++i)
+                std::swap(order[i], order[i + rule() % (order.size() - i)]);
+            bool moved = false;
+            for (std::size_t si : order)
+                for (P next = c + steps[si]; inBlock(next); next = c + steps[si])
+                {
+                    if (rule() % 10 >= 5)
+                    {
+                        ++refused;
+                        break;
+                    }
+                    ++taken;
+                    c = next;
+                    moved = true;
+                }
+            if (!moved)
+                break;
+        }
+        Nester::Solution s = start;
+        Nester::Penalty const p = nester._LocalOptimization(s, grid, engine, 5);
+        EXPECT_EQ(p.collisions, 1) << seed;
+        EXPECT_EQ(s.parts[0].position, c) << seed;
+        EXPECT_EQ(engine(), rule()) << seed << ": the draws made";
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
 }

@@ -362,3 +362,242 @@ TEST(VirazEziru3DRun, TheHeightIsThePartsLayersInAHeightContainerOnly)
             << "mode " << c.mode << " cylinder " << c.cylinder << " spacing " << c.spacingMm;
     }
 }
+
+// Six boxes in a fixed container, where the nester ends by itself once every part is added. Running again
+// to avoid interlocking starts every part from the place the first run found, and the adding order shows
+// the priorities it runs with: 1 to 9 become 9 and every negative one -1, so within each of those groups
+// the larger part now comes first.
+TEST(VirazEziru3DRun, TheRunAgainStartsFromTheFoundPlacesWithRaisedPriorities)
+{
+    struct Row
+    {
+        int priority;
+        std::array<long, 3> sizeMm;
+    } const rows[] = {{10, {8, 6, 4}},   {2, {14, 10, 8}},   {8, {10, 8, 6}},
+                      {0, {16, 12, 10}}, {-3, {18, 12, 10}}, {-1, {8, 6, 2}}};
+    Boxes boxes;
+    Op op;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        auto const& s = rows[i].sizeMm;
+        boxes.Add({s[0] * kMm, s[1] * kMm, s[2] * kMm}, Translation(i * 300.0 * kMm, 0, 0));
+        op.AddPart(boxes.Part(i, rows[i].priority, 0.0, Op::AnyOrientation));
+    }
+    Recorder r(std::numeric_limits<double>::infinity()); // never stops: the fixed box ends the run
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.solutionMode = Op::FixedBox;
+    op.SetNestingParams(n);
+    auto const order = [](Op::Solution const& s) {
+        std::vector<std::size_t> out;
+        for (auto const& info : s.parts)
+            out.push_back(info.partIndex);
+        return out;
+    };
+    ASSERT_EQ(op.Operate(), 0);
+    ASSERT_FALSE(r.solutions.empty());
+    Op::Solution const first = r.solutions.back();
+    EXPECT_EQ(order(first), (std::vector<std::size_t>{0, 2, 1, 3, 5, 4}));
+
+    r.solutions.clear();
+    ASSERT_EQ(op.AvoidInterlocking(), 0);
+    ASSERT_FALSE(r.solutions.empty());
+    Op::Solution const again = r.solutions.back();
+    EXPECT_EQ(order(again), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    for (auto const& a : again.parts)
+        for (auto const& f : first.parts)
+            if (f.partIndex == a.partIndex)
+            {
+                auto const was = boxes.Frame(f.partIndex, f.transform);
+                auto const now = boxes.Frame(a.partIndex, a.transform);
+                for (std::size_t k = 0; k < was.size(); ++k)
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(now[k][c], was[k][c], 1.0) << "part " << a.partIndex << " point " << k;
+            }
+}
+
+// A bottle, a closed box with a narrow mouth in its top, and a mushroom whose head is inside it and whose
+// stem leaves through the mouth, both fixed where they stand: neither can be taken out while the other is
+// in place, yet neither has a tunnel. Avoiding the interlocking closes both whole (the first filling
+// mode), so in the run again they share cells and nothing stays stuck.
+TEST(VirazEziru3DRun, StuckPartsWithoutTunnelsAreClosedWholeForTheRunAgain)
+{
+    long const u = 2 * kMm;
+    auto part = [&](std::vector<std::array<long, 6>> const& bars) {
+        auto mesh = std::make_unique<MStlBase>();
+        for (auto const& b : bars)
+            TrevTest::AddBox(*mesh, b[0] * u, b[2] * u, b[4] * u, b[1] * u, b[3] * u, b[5] * u);
+        return mesh;
+    };
+    // The bottle's hollow is x, y in [1, 13), z in [1, 11); its mouth x, y in [4, 10) in the top layer.
+    auto const bottle = part({{0, 14, 0, 14, 0, 1},
+                              {0, 1, 0, 14, 1, 12},
+                              {13, 14, 0, 14, 1, 12},
+                              {1, 13, 0, 1, 1, 12},
+                              {1, 13, 13, 14, 1, 12},
+                              {1, 13, 1, 4, 11, 12},
+                              {1, 13, 10, 13, 11, 12},
+                              {1, 4, 4, 10, 11, 12},
+                              {10, 13, 4, 10, 11, 12}});
+    auto const mushroom = part({{3, 11, 3, 11, 3, 6}, {6, 8, 6, 8, 6, 16}});
+    MMTransformMatrix const place =
+        Translation(kOrigin.x + 10.0 * kMm, kOrigin.y + 10.0 * kMm, kOrigin.z + 4.0 * kMm);
+    Op op;
+    for (MStlBase const* mesh : {bottle.get(), mushroom.get()})
+    {
+        Op::InputPart p(0, 0.0, Op::Fixed, Op::NoSafety);
+        p.AddStl(*mesh, place);
+        op.AddPart(p);
+    }
+    // Never stops: with fixed parts only nothing is searched.
+    Recorder r(std::numeric_limits<double>::infinity());
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.checkInterlocking = true;
+    op.SetNestingParams(n);
+    ASSERT_EQ(op.Operate(), 0);
+    // Each run reports its overlapping fixed parts once: none here.
+    EXPECT_EQ(r.intersecting, std::vector<std::vector<std::size_t>>(1));
+    auto results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 2u);
+    for (auto const& res : results)
+        EXPECT_FALSE(res.canBeRemoved) << res.partIndex;
+
+    EXPECT_EQ(op.AvoidInterlocking(), 0);
+    ASSERT_EQ(r.intersecting.size(), 2u);
+    EXPECT_EQ(r.intersecting[1], (std::vector<std::size_t>{0, 1}))
+        << "the closed bottle holds the mushroom's head";
+    results = op.GetInterlockingCheckResults().results;
+    ASSERT_EQ(results.size(), 2u);
+    for (auto const& res : results)
+        EXPECT_TRUE(res.canBeRemoved) << res.partIndex << ": closed, they only share cells";
+}
+
+namespace
+{
+// Keeps, with every solution, how often the operator had asked whether to stop by then; answers stop
+// once asked `stopAfter` times after the solution numbered `countFrom`. No clock is read.
+struct PollingRecorder : Recorder
+{
+    PollingRecorder() : Recorder(std::numeric_limits<double>::infinity()) {}
+    void OnSolutionUpdated(Op::Solution const& s) override
+    {
+        Recorder::OnSolutionUpdated(s);
+        questionsAt.push_back(stopQuestions);
+    }
+    bool IsStopped() override
+    {
+        Recorder::IsStopped();
+        return questionsAt.size() >= countFrom && stopQuestions - questionsAt[countFrom - 1] >= stopAfter;
+    }
+    std::vector<int> questionsAt;
+    std::size_t countFrom = 4;
+    int stopAfter = 3000;
+};
+} // namespace
+
+// Two 8 mm cubes and a 6 mm one, added in this order, in a 12 x 12 x 20 mm volume: two of them stand one on
+// the other, and the third finds no room (the 6 mm cube; in the slice-distribution modes, which turn the
+// parts, the second 8 mm cube, when the 6 mm one then fits on the first). Adding the part that finds no
+// room thoroughly (15 attempts with repair budgets growing from 5 by 5) asks at least 15 + 600 times
+// whether to stop, 2 attempts ask far fewer. No lower height fits the two, so with limited height-step
+// attempts the run ends by itself; unlimited, it goes on until stopped. Height minimisation alone adds
+// thoroughly and tries without limit; every other mode does neither.
+TEST(VirazEziru3DRun, EachSolutionModeAddsAndLowersWithItsOwnEffort)
+{
+    struct Row
+    {
+        Op::ESolutionMode mode;
+        std::size_t left;
+        bool thorough;
+        bool limited;
+    } const rows[] = {{Op::HeightInBox, 2, true, false},
+                      {Op::FixedBox, 2, false, true},
+                      {Op::SliceDistribution, 1, false, true},
+                      {Op::SliceDistributionInBox, 1, false, true}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        Boxes boxes;
+        for (long const mm : {8, 8, 6})
+            boxes.Add({mm * kMm, mm * kMm, mm * kMm}, Translation(boxes.sizes.size() * 300.0 * kMm, 0, 0));
+        Op op;
+        for (std::size_t i = 0; i < 3; ++i)
+            op.AddPart(boxes.Part(i, 2 - static_cast<int>(i), 0.0, Op::AnyOrientation));
+        PollingRecorder r;
+        op.SetProgressController(r);
+        op.SetContainerParams(
+            Op::ContainerParams(MMPoint3d<double>(12.0 * kMm, 12.0 * kMm, 20.0 * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = row.mode;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        // One solution after each part and one after the adding.
+        ASSERT_GE(r.solutions.size(), 4u);
+        EXPECT_EQ(r.solutions.back().parts.size(), 2u) << "one cube stands on the other";
+        ASSERT_EQ(r.solutions.back().notPlacedParts, std::vector<std::size_t>{row.left});
+        int const adding = r.questionsAt[row.left] - r.questionsAt[row.left - 1];
+        if (row.thorough)
+            EXPECT_GE(adding, 615);
+        else
+            EXPECT_LT(adding, 615);
+        int const after = r.stopQuestions - r.questionsAt[3];
+        if (row.limited)
+            EXPECT_LT(after, r.stopAfter) << "ended by itself";
+        else
+            EXPECT_GE(after, r.stopAfter) << "went on until stopped";
+    }
+}
+
+// Two boxes of 8 x 6 x 4 mm in a 40 mm wide volume, seen right after the adding.
+// In the fixed volume the slice distribution is weighed while adding. Kept upright, each box has the same
+// area in every layer, so the total is even, the metric 0, only where the second box lies on the first
+// one's layers or right on top of it: the weighed adding finds such a place; the fixed volume itself
+// prefers no place. In the volume of least height it is switched off while adding: boxes free to turn, which
+// the operator first turns for the distribution, go as low as a free place allows, both on the floor.
+TEST(VirazEziru3DRun, TheSliceDistributionWeighsWhileAddingInTheFixedVolumeOnly)
+{
+    struct Row
+    {
+        Op::ESolutionMode mode;
+        Op::EFreedomRestrictions restriction;
+        double heightMm;
+    } const rows[] = {{Op::SliceDistribution, Op::VerticalAxisKept, 20.0},
+                      {Op::SliceDistributionInBox, Op::AnyOrientation, 40.0}};
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        Boxes boxes;
+        for (int i = 0; i < 2; ++i)
+            boxes.Add({8 * kMm, 6 * kMm, 4 * kMm}, Translation(i * 300.0 * kMm, 0, 0));
+        Op op;
+        op.AddPart(boxes.Part(0, 1, 0.0, row.restriction));
+        op.AddPart(boxes.Part(1, 0, 0.0, row.restriction));
+        PollingRecorder r;
+        r.countFrom = 2; // stops once both are added
+        r.stopAfter = 0;
+        op.SetProgressController(r);
+        op.SetContainerParams(Op::ContainerParams(
+            MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, row.heightMm * kMm), false, kOrigin));
+        Op::NestingParams n;
+        n.solutionMode = row.mode;
+        op.SetNestingParams(n);
+        ASSERT_EQ(op.Operate(), 0);
+        ASSERT_GE(r.solutions.size(), 2u);
+        Op::Solution const& added = r.solutions[1];
+        ASSERT_EQ(added.parts.size(), 2u);
+        if (row.mode == Op::SliceDistribution)
+        {
+            EXPECT_EQ(added.secondaryMetric, 0.0) << "an even total";
+        }
+        else
+        {
+            EXPECT_NEAR(boxes.Placed(0, added.parts[0].transform)[4], kOrigin.z, 1.0 * kMm) << "on the floor";
+            EXPECT_NEAR(boxes.Placed(1, added.parts[1].transform)[4], kOrigin.z, 1.0 * kMm) << "on the floor";
+        }
+    }
+}
