@@ -385,6 +385,50 @@ TEST_F(Translate, TheArrowsStandAtTheBottomCentreAndTheFootprintIsOutlined)
     Scene().SetRenderer(nullptr, nullptr);
 }
 
+// Between two selected parts the rectangle under the selection is met from above: hovering there draws
+// the footprint's outline twice as thick, and it goes back to thin over a part and off the rectangle.
+TEST_F(Translate, HoveringTheRectangleBetweenThePartsThickensTheOutline)
+{
+    AddBox(0, 0, 0, 10, 10, 10);
+    AddBox(30, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    Move(OnScreen(-80, -80, 0));
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    TrevSDK::Common::Color const outline(0.5f, 0.5f, 0.9f, 1.0f);
+    // The thickness of each of the footprint's sides (40 and 10 long), in the order drawn, to a millionth.
+    auto sides = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        std::vector<double> thickness;
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto const* mesh = dynamic_cast<PreviewTest::KeptMesh const*>(renderable.get());
+            auto const* material = mesh == nullptr
+                                       ? nullptr
+                                       : dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+            if (layer != 0 || material == nullptr || !(material->front.diffuse == outline))
+                continue;
+            MMTransformMatrix const& m = mesh->GetTransformationToWorld();
+            MMPoint3d<double> const o = m(MMPoint3d<double>(0, 0, 0), false);
+            MMPoint3d<double> const along = m(MMPoint3d<double>(1, 0, 0), false);
+            MMPoint3d<double> const across = m(MMPoint3d<double>(0, 1, 0), false);
+            double const l = std::hypot(along.x - o.x, along.y - o.y, along.z - o.z);
+            if (std::abs(l - 40.0) < 1e-6 || std::abs(l - 10.0) < 1e-6)
+                thickness.push_back(std::round(1e6 * std::hypot(across.x - o.x, across.y - o.y, across.z - o.z)) / 1e6);
+        }
+        return thickness;
+    };
+    std::vector<double> const thin(4, 1.0), thick(4, 2.0);
+    EXPECT_EQ(sides(), thin) << "off the rectangle";
+    Move(OnScreen(15, 8, 0));
+    EXPECT_EQ(sides(), thick) << "over the rectangle between the parts";
+    Move(OnScreen(5, 5, 0));
+    EXPECT_EQ(sides(), thin) << "over a part";
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
 class Turn : public Fixture
 {
 protected:
