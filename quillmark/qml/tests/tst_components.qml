@@ -171,6 +171,50 @@ Item {
             shown = box(tooltip)
             verify(!shown.children[0].children[1].visible, "no title, no line")
         }
+
+        // The tooltip's own timer: its one non-visual child with an interval.
+        function delayOf(tooltip) {
+            for (var i = 0; i < tooltip.resources.length; ++i)
+                if (tooltip.resources[i].interval !== undefined)
+                    return tooltip.resources[i]
+            return null
+        }
+
+        function test_showsOnlyOnceItsHalfSecondDelayHasRunOut() {
+            pointee.y = 50
+            var tooltip = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+            var delay = delayOf(tooltip)
+            verify(delay)
+            compare(delay.interval, 500)
+            verify(!delay.repeat)
+            verify(!delay.running)
+            tooltip.hovered = true
+            verify(delay.running, "the delay starts with the hover")
+            verify(!tooltip.shown, "nothing is shown before the delay has run out")
+            tryVerify(function() { return tooltip.shown }, 5000)
+            verify(!delay.running)
+            // A hover that ends before the delay has run out shows nothing.
+            tooltip.hovered = false
+            tooltip.hovered = true
+            verify(delay.running)
+            tooltip.hovered = false
+            verify(!delay.running)
+            verify(!tooltip.shown)
+        }
+
+        function test_anEmptyTextIsNeverShown() {
+            pointee.y = 50
+            var empty = createTemporaryObject(tooltipComponent, root, { text: "" })
+            empty.hovered = true
+            verify(!delayOf(empty).running, "no delay starts for an empty text")
+            verify(!empty.shown)
+            // Another tooltip hovered after it comes up; the empty one still does not.
+            var other = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+            other.hovered = true
+            tryVerify(function() { return other.shown }, 5000)
+            verify(!empty.shown)
+            compare(empty.children[0].item, null)
+        }
     }
 
     TestCase {
