@@ -1166,6 +1166,33 @@ TEST_F(WindowTest, TheExportSelectionListsTheProfilesOfTheChosenGroup)
     Click(*dialog, InDialog(*dialog, "exportCancel"));
 }
 
+// Closed by its title bar's button instead of "Cancel", the export selection comes back on the machine
+// settings, the first group, whichever group was chosen when it closed.
+TEST_F(WindowTest, TheExportSelectionOpensOnTheFirstGroupAfterItsWindowWasClosed)
+{
+    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    ASSERT_EQ(dialog->property("selectedGroup").toInt(), kMaterial);
+    // The window manager's close button sends the window the same close event.
+    dialog->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+
+    // Export again (what Ctrl+E does; no window manager gives the main window its focus back here).
+    QMetaObject::invokeMethod(m_window, "startExport");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->property("selectedGroup").toInt(), 0);
+    EXPECT_EQ(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
+    EXPECT_TRUE(ShowsText(dialog->contentItem(), "No profiles available for the selected profile."));
+    QTest::mouseMove(dialog, QPoint(dialog->width() - 5, 5)); // off the rows, so that none shows a hover
+    Shoot(*dialog, "export-reopened.png",
+          "The export selection opened again after its window was closed on Material: the machine settings "
+          "chosen.");
+    Click(*dialog, InDialog(*dialog, "exportCancel"));
+}
+
 TEST_F(WindowTest, ACollapsedParameterGroupHidesItsChildren)
 {
     Click(QString("profile_%1_0").arg(kMaterial));
