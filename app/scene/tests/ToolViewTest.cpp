@@ -45,7 +45,12 @@ bool IsYellow(QColor const& c)
 {
     return c.red() > 120 && c.green() > 120 && c.blue() < 70;
 }
-/// The move tool's shaded blue-grey outline, not the paler rectangle it surrounds (180, 180, 255).
+/// The move tool's rectangle under the selection, lit from above (180, 180, 255).
+bool IsRectangle(QColor const& c)
+{
+    return c.blue() > 240 && std::abs(c.red() - 180) < 12 && std::abs(c.green() - 180) < 12;
+}
+/// The move tool's shaded blue-grey outline, not the paler rectangle it surrounds.
 bool IsOutline(QColor const& c)
 {
     return c.blue() > 150 && c.blue() > c.red() + 40 && c.red() < 165 && std::abs(c.red() - c.green()) < 30;
@@ -268,8 +273,15 @@ void MouseTools::HoverTheRectangle()
     QRect const below(OnScreen(62, 42, 0), OnScreen(118, 38, 0));
     QPoint const away = OnScreen(10, 150, 0);
     XDO("mousemove " + At(away));
-    int const thin = Count(Shot("move-tool-2-away"), below, IsOutline);
+    QImage const shot = Shot("move-tool-2-away");
+    int const thin = Count(shot, below, IsOutline);
     EXPECT_GT(thin, 100) << "the outline is drawn";
+    // The rectangle's two triangles meet on its diagonal, from (40, 40) to (140, 60): one on either side of
+    // it between the parts, clear of the arrows, shows the rectangle.
+    for (QRect const& within :
+         {QRect(OnScreen(62, 58, 0), OnScreen(85, 51, 0)), QRect(OnScreen(95, 45, 0), OnScreen(118, 41, 0))})
+        EXPECT_GT(Count(shot, within, IsRectangle), within.width() * within.height() * 3 / 4)
+            << within.x() << ", " << within.y();
     QPoint const gap = OnScreen(75, 45, 0);
     XDO("mousemove " + At(gap));
     ExpectPointerAt(gap);
