@@ -202,6 +202,37 @@ Item {
             verify(!tooltip.shown)
         }
 
+        // The box's soft shadow, a fifth of black at most, lies one pixel to the right and below: on those
+        // sides it darkens more of the white behind the box than on the left and above.
+        function test_theBoxCastsAShadowOnePixelToTheRightAndBelow() {
+            pointee.y = 50
+            var tooltip = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+            tooltip.hovered = true
+            var shown = box(tooltip)
+            tryCompare(shown, "opacity", 1)
+            var image = grabImage(overlayLayer)
+            var left = Math.round(shown.x), top = Math.round(shown.y)
+            var right = Math.round(shown.x + shown.width), bottom = Math.round(shown.y + shown.height)
+            var middleX = Math.round(shown.x + shown.width / 2), middleY = Math.round(shown.y + shown.height / 2)
+            // Darkness of the five pixels outside one edge, going outwards (the item pointed at lies 6 px
+            // above).
+            function darkness(x, y, dx, dy) {
+                var d = []
+                for (var k = 0; k < 5; ++k)
+                    d.push(255 - image.red(x + k * dx, y + k * dy))
+                return d
+            }
+            function sum(d) { return d.reduce(function(a, b) { return a + b }, 0) }
+            var sides = { right: darkness(right, middleY, 1, 0), left: darkness(left - 1, middleY, -1, 0),
+                          below: darkness(middleX, bottom, 0, 1), above: darkness(middleX, top - 1, 0, -1) }
+            verify(sum(sides.right) > sum(sides.left) + 15, "right " + sides.right + ", left " + sides.left)
+            verify(sum(sides.below) > sum(sides.above) + 15, "below " + sides.below + ", above " + sides.above)
+            for (var side in sides) {
+                verify(Math.max.apply(null, sides[side]) <= 51, side + ": at most a fifth of black, " + sides[side])
+                verify(sides[side][4] <= 3, side + ": gone within five pixels, " + sides[side])
+            }
+        }
+
         function test_anEmptyTextIsNeverShown() {
             pointee.y = 50
             var empty = createTemporaryObject(tooltipComponent, root, { text: "" })
