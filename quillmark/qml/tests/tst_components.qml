@@ -248,6 +248,78 @@ Item {
         }
     }
 
+    // Two groups without profiles, the first described.
+    QtObject {
+        id: describedGroup
+        property string m_name: "Material"
+        property string m_tooltip: "The filaments the printer can use."
+        property bool m_valid: true
+        property bool m_single: false
+        property var m_children: []
+    }
+    QtObject {
+        id: plainGroup
+        property string m_name: "Slicing"
+        property string m_tooltip: ""
+        property bool m_valid: true
+        property bool m_single: false
+        property var m_children: []
+    }
+    QtObject {
+        id: listDatabase
+        property var m_children: [describedGroup, plainGroup]
+        signal listChanged()
+    }
+    Component { id: listComponent; ProfileList { x: 400; y: 300; width: 260; height: 200; database: listDatabase; tooltipLayer: overlayLayer } }
+
+    TestCase {
+        name: "ProfileList"
+        when: windowShown
+
+        // The tooltip in the layer that points at `target`.
+        function tooltipOf(target) {
+            for (var i = 0; i < overlayLayer.children.length; ++i)
+                if (overlayLayer.children[i].target === target)
+                    return overlayLayer.children[i]
+            return null
+        }
+        function findChild(item, name) {
+            if (item.objectName === name)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = findChild(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        // The group's bold name on its row.
+        function nameOf(row, text) {
+            for (var i = 0; i < row.children.length; ++i)
+                if (row.children[i].text === text)
+                    return row.children[i]
+            return null
+        }
+
+        function test_aGroupsDescriptionIsItsNamesTooltip() {
+            var list = createTemporaryObject(listComponent, root)
+            var described = findChild(list, "group_0"), plain = findChild(list, "group_1")
+            verify(described && plain)
+            var describedName = nameOf(described, "Material"), plainName = nameOf(plain, "Slicing")
+            verify(describedName && plainName)
+            var tooltip = tooltipOf(describedName), none = tooltipOf(plainName)
+            verify(tooltip && none)
+            compare(tooltip.text, "The filaments the printer can use.")
+            mouseMove(described, described.width / 2, described.height / 2)
+            tryVerify(function() { return tooltip.shown }, 5000)
+            compare(tooltip.children[0].item.children[0].children[2].text, "The filaments the printer can use.")
+            mouseMove(plain, plain.width / 2, plain.height / 2)
+            verify(!tooltip.shown, "gone with the pointer")
+            compare(none.text, "", "the other group's name has none")
+            mouseMove(root, 5, 5)
+        }
+    }
+
     TestCase {
         name: "CustomMessageDialog"
         when: windowShown
