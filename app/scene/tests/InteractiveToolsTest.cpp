@@ -8,6 +8,7 @@
 #include "app/scene/InteractiveTranslatePage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -382,6 +383,89 @@ TEST_F(Translate, TheArrowsStandAtTheBottomCentreAndTheFootprintIsOutlined)
     EXPECT_NEAR(length(hovered.overlay[0], MMPoint3d<double>(0, 1, 0)), 1.5 * s, 1e-9) << "the X arrow thicker";
     EXPECT_NEAR(length(hovered.overlay[0], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << "but no longer";
     EXPECT_NEAR(length(hovered.overlay[1], MMPoint3d<double>(1, 0, 0)), s, 1e-9) << "the Y arrow as it was";
+    Scene().SetRenderer(nullptr, nullptr);
+}
+
+// Between two selected parts the rectangle under the selection is met from above: hovering there draws
+// the footprint's outline twice as thick, and it goes back to thin over a part and off the rectangle. The
+// rectangle itself is drawn lit in the outline's colour, 0.01 mm above the selection's bottom, and follows
+// the selection when it moves.
+TEST_F(Translate, HoveringTheRectangleBetweenThePartsThickensTheOutline)
+{
+    std::shared_ptr<Part> a = AddBox(0, 0, 0, 10, 10, 10);
+    AddBox(30, 0, 0, 10, 10, 10);
+    Scene().SetCameraPosition(Top);
+    Open();
+    Property<IPropertyBool>("m_snap").SetValue(false);
+    Move(OnScreen(-80, -80, 0));
+    auto renderer = std::make_shared<PreviewTest::KeepingQuickRenderer>();
+    Scene().SetRenderer(renderer, nullptr);
+    TrevSDK::Common::Color const outline(0.5f, 0.5f, 0.9f, 1.0f), grey(0.1f, 0.1f, 0.1f, 1.0f);
+    struct Frame
+    {
+        std::vector<double> sides; ///< the thickness of each side 40 or 10 long, to a millionth
+        std::vector<std::array<double, 6>> rectangles; ///< the boxes of the flat meshes, to 0.1 micrometre
+        std::vector<TrevSDK::Rendering::PhongMaterialData> looks; ///< and their materials
+    };
+    auto frame = [&] {
+        auto queue = std::make_shared<SceneTest::RecordingQueue>();
+        Scene().Render({}, queue);
+        Frame f;
+        for (auto const& [renderable, layer] : queue->appended)
+        {
+            auto* mesh = dynamic_cast<PreviewTest::KeptMesh*>(renderable.get());
+            auto const* material = mesh == nullptr
+                                       ? nullptr
+                                       : dynamic_cast<PreviewTest::KeptMaterial const*>(mesh->material.get());
+            if (layer != 0 || material == nullptr || !(material->front.diffuse == outline))
+                continue;
+            MMTransformMatrix const& m = mesh->GetTransformationToWorld();
+            MMPoint3d<double> const o = m(MMPoint3d<double>(0, 0, 0), false);
+            MMPoint3d<double> const along = m(MMPoint3d<double>(1, 0, 0), false);
+            MMPoint3d<double> const across = m(MMPoint3d<double>(0, 1, 0), false);
+            double const l = std::hypot(along.x - o.x, along.y - o.y, along.z - o.z);
+            if (std::abs(l - 40.0) < 1e-6 || std::abs(l - 10.0) < 1e-6)
+                f.sides.push_back(
+                    std::round(1e6 * std::hypot(across.x - o.x, across.y - o.y, across.z - o.z)) / 1e6);
+            if (!mesh->GetGeometry())
+                continue;
+            MBoundingBox3D<float> const b = mesh->GetGeometry()->GetBoundingBox();
+            if (b.GetMin(2) == b.GetMax(2)) // flat: the rectangle
+            {
+                EXPECT_NEAR(std::hypot(o.x, o.y, o.z), 0.0, 1e-12) << "drawn where it is";
+                EXPECT_NEAR(l, 1.0, 1e-12);
+                std::array<double, 6> box;
+                for (short i = 0; i < 3; ++i)
+                {
+                    box[static_cast<std::size_t>(i)] = std::round(1e4 * b.GetMin(i)) / 1e4;
+                    box[static_cast<std::size_t>(i) + 3] = std::round(1e4 * b.GetMax(i)) / 1e4;
+                }
+                f.rectangles.push_back(box);
+                f.looks.push_back(material->front);
+            }
+        }
+        return f;
+    };
+    std::vector<double> const thin(4, 1.0), thick(4, 2.0);
+    Frame const away = frame();
+    EXPECT_EQ(away.sides, thin) << "off the rectangle";
+    ASSERT_EQ(away.rectangles.size(), 1u);
+    EXPECT_EQ(away.rectangles[0], (std::array<double, 6>{0, 0, 0.01, 40, 10, 0.01}));
+    EXPECT_EQ(away.looks[0].ambient, grey);
+    EXPECT_EQ(away.looks[0].specular, grey);
+    Vector2 const gap = OnScreen(15, 8, 0);
+    Move(gap);
+    EXPECT_EQ(frame().sides, thick) << "over the rectangle between the parts";
+    Move(OnScreen(5, 5, 0));
+    EXPECT_EQ(frame().sides, thin) << "over a part";
+    // Dragged by the rectangle 20 mm along x, the parts take it with them.
+    Press(gap);
+    Move(OnScreen(35, 8, 0));
+    Release(OnScreen(35, 8, 0));
+    ASSERT_NEAR(Box(*a).minX, 20.0, 1e-6);
+    Frame const moved = frame();
+    ASSERT_EQ(moved.rectangles.size(), 1u);
+    EXPECT_EQ(moved.rectangles[0], (std::array<double, 6>{20, 0, 0.01, 60, 10, 0.01}));
     Scene().SetRenderer(nullptr, nullptr);
 }
 

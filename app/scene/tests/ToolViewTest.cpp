@@ -45,6 +45,16 @@ bool IsYellow(QColor const& c)
 {
     return c.red() > 120 && c.green() > 120 && c.blue() < 70;
 }
+/// The move tool's rectangle under the selection, lit from above (180, 180, 255).
+bool IsRectangle(QColor const& c)
+{
+    return c.blue() > 240 && std::abs(c.red() - 180) < 12 && std::abs(c.green() - 180) < 12;
+}
+/// The move tool's shaded blue-grey outline, not the paler rectangle it surrounds.
+bool IsOutline(QColor const& c)
+{
+    return c.blue() > 150 && c.blue() > c.red() + 40 && c.red() < 165 && std::abs(c.red() - c.green()) < 30;
+}
 
 int Count(QImage const& image, QRect const& within, bool (*wanted)(QColor const&))
 {
@@ -187,6 +197,7 @@ class MouseTools : public ToolView
 {
 protected:
     void DragTheXArrow();
+    void HoverTheRectangle();
     void DragTheZRing();
     void PickAFace();
 };
@@ -195,6 +206,11 @@ TEST_F(MouseTools, DragTurnAndPick)
 {
     Place();
     DragTheXArrow();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    _page.reset();
+    _context->GetPartDatabase().RemoveItems([](Part const&) { return true; });
+    HoverTheRectangle();
     if (IsSkipped() || HasFatalFailure())
         return;
     _page.reset();
@@ -244,6 +260,39 @@ void MouseTools::DragTheXArrow()
     EXPECT_EQ(0, Count(Shot("move-tool-1-unselected"), QRect(idle - QPoint(60, 30), idle + QPoint(60, 30)),
                        IsGreen))
         << "no tool without a selection";
+}
+
+void MouseTools::HoverTheRectangle()
+{
+    // Two parts 60 mm apart: between them, seen from above, the rectangle under the selection shows.
+    AddBox(40, 40, 20, 20, 10);
+    AddBox(120, 40, 20, 20, 10);
+    Scene().SetCameraPosition(Top);
+    Open<InteractiveTranslatePage>();
+    // Across the footprint's lower side between the parts (2 mm either way): the outline's tube there.
+    QRect const below(OnScreen(62, 42, 0), OnScreen(118, 38, 0));
+    QPoint const away = OnScreen(10, 150, 0);
+    XDO("mousemove " + At(away));
+    QImage const shot = Shot("move-tool-2-away");
+    int const thin = Count(shot, below, IsOutline);
+    EXPECT_GT(thin, 100) << "the outline is drawn";
+    // The rectangle's two triangles meet on its diagonal, from (40, 40) to (140, 60): one on either side of
+    // it between the parts, clear of the arrows, shows the rectangle.
+    for (QRect const& within :
+         {QRect(OnScreen(62, 58, 0), OnScreen(85, 51, 0)), QRect(OnScreen(95, 45, 0), OnScreen(118, 41, 0))})
+        EXPECT_GT(Count(shot, within, IsRectangle), within.width() * within.height() * 3 / 4)
+            << within.x() << ", " << within.y();
+    QPoint const gap = OnScreen(75, 45, 0);
+    XDO("mousemove " + At(gap));
+    ExpectPointerAt(gap);
+    if (IsSkipped())
+        return;
+    int const thick = Count(Shot("move-tool-3-rectangle-hovered"), below, IsOutline);
+    EXPECT_GT(thick, thin * 3 / 2) << "the outline is thicker while the rectangle is hovered";
+    QPoint const onPart = OnScreen(50, 50, 10);
+    XDO("mousemove " + At(onPart));
+    EXPECT_LT(Count(Shot("move-tool-4-part-hovered"), below, IsOutline), thin * 5 / 4)
+        << "thin again over a part";
 }
 
 void MouseTools::DragTheZRing()

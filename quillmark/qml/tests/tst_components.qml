@@ -171,6 +171,153 @@ Item {
             shown = box(tooltip)
             verify(!shown.children[0].children[1].visible, "no title, no line")
         }
+
+        // The tooltip's own timer: its one non-visual child with an interval.
+        function delayOf(tooltip) {
+            for (var i = 0; i < tooltip.resources.length; ++i)
+                if (tooltip.resources[i].interval !== undefined)
+                    return tooltip.resources[i]
+            return null
+        }
+
+        function test_showsOnlyOnceItsHalfSecondDelayHasRunOut() {
+            pointee.y = 50
+            var tooltip = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+            var delay = delayOf(tooltip)
+            verify(delay)
+            compare(delay.interval, 500)
+            verify(!delay.repeat)
+            verify(!delay.running)
+            tooltip.hovered = true
+            verify(delay.running, "the delay starts with the hover")
+            verify(!tooltip.shown, "nothing is shown before the delay has run out")
+            tryVerify(function() { return tooltip.shown }, 5000)
+            verify(!delay.running)
+            // A hover that ends before the delay has run out shows nothing.
+            tooltip.hovered = false
+            tooltip.hovered = true
+            verify(delay.running)
+            tooltip.hovered = false
+            verify(!delay.running)
+            verify(!tooltip.shown)
+        }
+
+        // The box's soft shadow, a fifth of black at most, lies one pixel to the right and below: on those
+        // sides it darkens more of the white behind the box than on the left and above.
+        function test_theBoxCastsAShadowOnePixelToTheRightAndBelow() {
+            pointee.y = 50
+            var tooltip = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+            tooltip.hovered = true
+            var shown = box(tooltip)
+            tryCompare(shown, "opacity", 1)
+            var image = grabImage(overlayLayer)
+            var left = Math.round(shown.x), top = Math.round(shown.y)
+            var right = Math.round(shown.x + shown.width), bottom = Math.round(shown.y + shown.height)
+            var middleX = Math.round(shown.x + shown.width / 2), middleY = Math.round(shown.y + shown.height / 2)
+            // Darkness of the five pixels outside one edge, going outwards (the item pointed at lies 6 px
+            // above).
+            function darkness(x, y, dx, dy) {
+                var d = []
+                for (var k = 0; k < 5; ++k)
+                    d.push(255 - image.red(x + k * dx, y + k * dy))
+                return d
+            }
+            function sum(d) { return d.reduce(function(a, b) { return a + b }, 0) }
+            var sides = { right: darkness(right, middleY, 1, 0), left: darkness(left - 1, middleY, -1, 0),
+                          below: darkness(middleX, bottom, 0, 1), above: darkness(middleX, top - 1, 0, -1) }
+            verify(sum(sides.right) > sum(sides.left) + 15, "right " + sides.right + ", left " + sides.left)
+            verify(sum(sides.below) > sum(sides.above) + 15, "below " + sides.below + ", above " + sides.above)
+            for (var side in sides) {
+                verify(Math.max.apply(null, sides[side]) <= 51, side + ": at most a fifth of black, " + sides[side])
+                verify(sides[side][4] <= 3, side + ": gone within five pixels, " + sides[side])
+            }
+        }
+
+        function test_anEmptyTextIsNeverShown() {
+            pointee.y = 50
+            var empty = createTemporaryObject(tooltipComponent, root, { text: "" })
+            empty.hovered = true
+            verify(!delayOf(empty).running, "no delay starts for an empty text")
+            verify(!empty.shown)
+            // Another tooltip hovered after it comes up; the empty one still does not.
+            var other = createTemporaryObject(tooltipComponent, root, { text: "Some help." })
+            other.hovered = true
+            tryVerify(function() { return other.shown }, 5000)
+            verify(!empty.shown)
+            compare(empty.children[0].item, null)
+        }
+    }
+
+    // Two groups without profiles, the first described.
+    QtObject {
+        id: describedGroup
+        property string m_name: "Material"
+        property string m_tooltip: "The filaments the printer can use."
+        property bool m_valid: true
+        property bool m_single: false
+        property var m_children: []
+    }
+    QtObject {
+        id: plainGroup
+        property string m_name: "Slicing"
+        property string m_tooltip: ""
+        property bool m_valid: true
+        property bool m_single: false
+        property var m_children: []
+    }
+    QtObject {
+        id: listDatabase
+        property var m_children: [describedGroup, plainGroup]
+        signal listChanged()
+    }
+    Component { id: listComponent; ProfileList { x: 400; y: 300; width: 260; height: 200; database: listDatabase; tooltipLayer: overlayLayer } }
+
+    TestCase {
+        name: "ProfileList"
+        when: windowShown
+
+        // The tooltip in the layer that points at `target`.
+        function tooltipOf(target) {
+            for (var i = 0; i < overlayLayer.children.length; ++i)
+                if (overlayLayer.children[i].target === target)
+                    return overlayLayer.children[i]
+            return null
+        }
+        function findChild(item, name) {
+            if (item.objectName === name)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = findChild(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        // The group's bold name on its row.
+        function nameOf(row, text) {
+            for (var i = 0; i < row.children.length; ++i)
+                if (row.children[i].text === text)
+                    return row.children[i]
+            return null
+        }
+
+        function test_aGroupsDescriptionIsItsNamesTooltip() {
+            var list = createTemporaryObject(listComponent, root)
+            var described = findChild(list, "group_0"), plain = findChild(list, "group_1")
+            verify(described && plain)
+            var describedName = nameOf(described, "Material"), plainName = nameOf(plain, "Slicing")
+            verify(describedName && plainName)
+            var tooltip = tooltipOf(describedName), none = tooltipOf(plainName)
+            verify(tooltip && none)
+            compare(tooltip.text, "The filaments the printer can use.")
+            mouseMove(described, described.width / 2, described.height / 2)
+            tryVerify(function() { return tooltip.shown }, 5000)
+            compare(tooltip.children[0].item.children[0].children[2].text, "The filaments the printer can use.")
+            mouseMove(plain, plain.width / 2, plain.height / 2)
+            verify(!tooltip.shown, "gone with the pointer")
+            compare(none.text, "", "the other group's name has none")
+            mouseMove(root, 5, 5)
+        }
     }
 
     TestCase {

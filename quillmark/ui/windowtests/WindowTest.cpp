@@ -152,6 +152,20 @@ bool ShowsText(QQuickItem* item, QString const& text)
     return false;
 }
 
+/// Whether a tooltip below `item` with the text `text` is shown (its box made, not only the tooltip item
+/// that waits in the tooltip layer holding the text).
+bool ShowsTooltip(QQuickItem* item, QString const& text)
+{
+    if (!item)
+        return false;
+    if (item->property("shown").toBool() && item->property("text").toString() == text)
+        return true;
+    for (QQuickItem* child : item->childItems())
+        if (ShowsTooltip(child, text))
+            return true;
+    return false;
+}
+
 // Group rows in database order: MachineSettings, Slicing, Material, BuildStrategy, Support.
 int const kMaterial = 2;
 int const kBuildStrategy = 3;
@@ -376,9 +390,22 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     EXPECT_TRUE(warning->isVisible());
     QPointF const at = warning->mapToScene(QPointF(warning->width() / 2, warning->height() / 2));
     QTest::mouseMove(m_window, at.toPoint());
-    Wait(800);
-    EXPECT_TRUE(ShowsText(m_window->contentItem(), "Profile contains errors."));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ShowsTooltip(m_window->contentItem(), "Profile contains errors."); }, 5000));
     Shoot(*m_window, "invalid-tooltip.png", "The warning icon of the invalid profile explains itself on hover.");
+    // So does its group's, under the title "Invalid"; the profile's tooltip went with the pointer.
+    QQuickItem* groupWarning = Item(QString("groupWarning_%1").arg(kMaterial));
+    ASSERT_NE(groupWarning, nullptr);
+    EXPECT_TRUE(groupWarning->isVisible());
+    QTest::mouseMove(
+        m_window,
+        groupWarning->mapToScene(QPointF(groupWarning->width() / 2, groupWarning->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ShowsTooltip(m_window->contentItem(), "Profile group contains errors."); }, 5000));
+    EXPECT_TRUE(ShowsText(m_window->contentItem(), "Invalid")) << "the title in the box";
+    EXPECT_FALSE(ShowsTooltip(m_window->contentItem(), "Profile contains errors."));
+    Shoot(*m_window, "invalid-group-tooltip.png",
+          "The warning icon of the invalid group (Material) explains itself on hover, titled \"Invalid\".");
 
     // Correcting it slides the bar out; Ctrl+S saves the file.
     Click(*m_window, editor);
@@ -1163,6 +1190,33 @@ TEST_F(WindowTest, TheExportSelectionListsTheProfilesOfTheChosenGroup)
     ASSERT_NE(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
     Shoot(*dialog, "export-group-unticked.png",
           "Slicing unticked by its box, and chosen: its profile Fine listed.");
+    Click(*dialog, InDialog(*dialog, "exportCancel"));
+}
+
+// Closed by its title bar's button instead of "Cancel", the export selection comes back on the machine
+// settings, the first group, whichever group was chosen when it closed.
+TEST_F(WindowTest, TheExportSelectionOpensOnTheFirstGroupAfterItsWindowWasClosed)
+{
+    QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+    QQuickWindow* dialog = Dialog("exportSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    Click(*dialog, Find(dialog->contentItem(), QString("exportGroup_%1").arg(kMaterial)));
+    ASSERT_EQ(dialog->property("selectedGroup").toInt(), kMaterial);
+    // The window manager's close button sends the window the same close event.
+    dialog->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
+
+    // Export again (what Ctrl+E does; no window manager gives the main window its focus back here).
+    QMetaObject::invokeMethod(m_window, "startExport");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->property("selectedGroup").toInt(), 0);
+    EXPECT_EQ(Find(dialog->contentItem(), "exportProfile_0"), nullptr);
+    EXPECT_TRUE(ShowsText(dialog->contentItem(), "No profiles available for the selected profile."));
+    QTest::mouseMove(dialog, QPoint(dialog->width() - 5, 5)); // off the rows, so that none shows a hover
+    Shoot(*dialog, "export-reopened.png",
+          "The export selection opened again after its window was closed on Material: the machine settings "
+          "chosen.");
     Click(*dialog, InDialog(*dialog, "exportCancel"));
 }
 
