@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -908,4 +909,241 @@ TEST(ConceptLaserProcessor, ScanOptimizationMergesTheBlocksOfAPartsKind)
     EXPECT_EQ(vectors, 2u);
 }
 
+} // namespace
+
+namespace
+{
+// The points of every contour of a layer, each contour's points sorted (so that where a walk starts does
+// not matter).
+std::vector<Points> SortedContours(M2DSliceContourLayer const& layer)
+{
+    std::vector<Points> contours;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        contours.push_back(PointsOf(*c));
+        std::sort(contours.back().begin(), contours.back().end());
+    }
+    return contours;
+}
+
+// Parameters of two quadrant columns 110 mm wide with 1 mm overlap: quadrant 0 reaches to 110.5 mm,
+// quadrant 1 from 109.5 mm.
+MCLParameters TwoQuadrantColumns()
+{
+    MCLParameters parameters = Plain();
+    MCLQuadrantParameters& quadrants = parameters.m_platform.m_quadrants;
+    quadrants.m_enabled = true;
+    quadrants.m_sizeX = 1100000;
+    quadrants.m_sizeY = 2500000;
+    quadrants.m_overlapX = quadrants.m_overlapY = 10000;
+    return parameters;
+}
+
+// The 20 mm square part across the line between the two quadrants: its hatch area reaches from 100.1 to
+// 119.9 mm, its core from 102.1 to 117.9 mm and the skin's hole is the core shrunk by 0.0002 mm. Each
+// quadrant takes its share of the skin band and, apart from it, its share of the core.
+TEST(ConceptLaserProcessor, EachQuadrantTakesItsShareOfTheSkinAndOfTheCoreApart)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(TwoQuadrantColumns());
+    MCLLayer layer;
+    AddSquareBorder(layer);
+    processor._ProcessLayer(layer, 0);
+    ASSERT_EQ(layer._quadrants.size(), 3u);
+    MCLLayerQuadrant const& left = *layer._quadrants[0];
+    MCLLayerQuadrant const& right = *layer._quadrants[1];
+    EXPECT_EQ(SortedContours(*left._skin._area), (std::vector<Points>{{{1001000, 1001000},
+                                                                       {1001000, 1199000},
+                                                                       {1021002, 1021002},
+                                                                       {1021002, 1178998},
+                                                                       {1105000, 1001000},
+                                                                       {1105000, 1021002},
+                                                                       {1105000, 1178998},
+                                                                       {1105000, 1199000}}}));
+    EXPECT_EQ(SortedContours(*left._core._area),
+              (std::vector<Points>{
+                  {{1021000, 1021000}, {1021000, 1179000}, {1105000, 1021000}, {1105000, 1179000}}}));
+    EXPECT_EQ(SortedContours(*right._skin._area), (std::vector<Points>{{{1095000, 1001000},
+                                                                        {1095000, 1021002},
+                                                                        {1095000, 1178998},
+                                                                        {1095000, 1199000},
+                                                                        {1178998, 1021002},
+                                                                        {1178998, 1178998},
+                                                                        {1199000, 1001000},
+                                                                        {1199000, 1199000}}}));
+    EXPECT_EQ(SortedContours(*right._core._area),
+              (std::vector<Points>{
+                  {{1095000, 1021000}, {1095000, 1179000}, {1179000, 1021000}, {1179000, 1179000}}}));
+}
+
+// A part with a slot from the left whose end, once the beam compensation has widened the slot, lies on
+// quadrant 1's left edge (109.5 mm): the slot's two end corners are points of that edge, but no corners of
+// quadrant 1's share, which is the plain rectangle beyond the edge. Quadrant 0 keeps the slot.
+TEST(ConceptLaserProcessor, AClippedAreaKeepsNoPointInTheMiddleOfAnEdge)
+{
+    MCLParameters parameters = TwoQuadrantColumns();
+    parameters.m_platform.GetPostProcessParameters().SetNoSkin();
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border,
+               {{1000000, 1000000},
+                {1000000, 1080000},
+                {1094000, 1080000},
+                {1094000, 1120000},
+                {1000000, 1120000},
+                {1000000, 1200000},
+                {1200000, 1200000},
+                {1200000, 1000000}},
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    ASSERT_EQ(layer._quadrants.size(), 3u);
+    EXPECT_EQ(SortedContours(*layer._quadrants[1]->_core._area),
+              (std::vector<Points>{
+                  {{1095000, 1001000}, {1095000, 1199000}, {1199000, 1001000}, {1199000, 1199000}}}));
+    EXPECT_EQ(SortedContours(*layer._quadrants[0]->_core._area), (std::vector<Points>{{{1001000, 1001000},
+                                                                                       {1001000, 1079000},
+                                                                                       {1001000, 1121000},
+                                                                                       {1001000, 1199000},
+                                                                                       {1095000, 1079000},
+                                                                                       {1095000, 1121000},
+                                                                                       {1105000, 1001000},
+                                                                                       {1105000, 1199000}}}));
+}
+
+// The islands _DivideInIslands makes of one area, the grid not turned.
+struct DividedArea
+{
+    DividedArea(MCLIslandParameters const& islands, Points const& area, unsigned long n = 0)
+    {
+        post.m_islands = islands;
+        post.m_islands.SetOrientation(0);
+        processor._SetCurrentParameters(&post);
+        AddContour(*quadrant._skin._area, area, M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(n, quadrant._skin, quadrant);
+    }
+    DividedArea(DividedArea const&) = delete;
+    DividedArea& operator=(DividedArea const&) = delete;
+
+    M2DSliceContourLayer const& Islands() const { return *quadrant._skin._dividedBorder.GetData(); }
+
+    MCLPostProcessParameters post;
+    MCLSliceProcessor processor;
+    MCLLayerQuadrant quadrant;
+};
+
+void Extremes(M2DSliceContour const& c, std::int64_t& minX, std::int64_t& minY, std::int64_t& maxX,
+              std::int64_t& maxY)
+{
+    minX = minY = INT64_MAX;
+    maxX = maxY = INT64_MIN;
+    for (auto const& [x, y] : PointsOf(c))
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+}
+
+// Island type 1, and a type the processor does not know, cut the area into regular hexagons whose side is
+// the island size x. With an edge of 3 mm that size is 51961 units (3 mm times the root of 3), half of it
+// 25980 and its height over two 44999 (times the root of 3 over two, cut toward zero). The hexagons lie
+// in rows that far apart, their centres 1.5 sides apart along a row; the one centred at three sides and
+// two half heights lies wholly in a 40 mm square from the origin.
+TEST(ConceptLaserIslandGrid, HexagonalIslandsHaveTheIslandSizeAsTheirSide)
+{
+    for (MCLIslandParameters::MType type : {1, 7})
+    {
+        SCOPED_TRACE("island type " + std::to_string(type));
+        MCLIslandParameters islands;
+        islands.Set(1, 30000, 0);
+        islands.m_type = type;
+        ASSERT_EQ(islands.m_sizeX, 51961);
+        DividedArea divided(islands, Reversed(Square(0, 0, 400000)));
+        std::int64_t const x = 3 * 51961, y = 2 * 44999, p = 25980, b = 44999;
+        Points hexagon{{x + 2 * p, y}, {x + p, y - b}, {x - p, y - b},
+                       {x - 2 * p, y}, {x - p, y + b}, {x + p, y + b}};
+        std::sort(hexagon.begin(), hexagon.end());
+        std::vector<Points> const all = SortedContours(divided.Islands());
+        EXPECT_NE(std::find(all.begin(), all.end(), hexagon), all.end());
+    }
+}
+
+// The islands of a rectangular grid alternate like a chessboard: counted from the grid's first cell, the
+// one at the area's lower left corner (the grid starts at the largest multiple of the island size at or
+// below the area's extremes), the islands of an even column plus row number get the pattern index 2 and
+// are hatched across the others, which get 0.
+TEST(ConceptLaserIslandGrid, TheCellAtTheAreasCornerStartsTheChessboard)
+{
+    MCLIslandParameters islands;
+    islands.Set(0, 50000, 50000);
+    DividedArea divided(islands, Reversed(Square(0, 0, 220000)));
+    std::size_t count = 0;
+    for (M2DSliceContour const* c = divided.Islands().GetFirstContour(); c; c = c->GetNextContour())
+    {
+        std::int64_t minX, minY, maxX, maxY;
+        Extremes(*c, minX, minY, maxX, maxY);
+        std::int64_t const column = (minX + maxX) / 2 / 50000, row = (minY + maxY) / 2 / 50000;
+        EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPattern), (column + row) % 2 == 0 ? 2 : 0)
+            << "column " << column << ", row " << row;
+        ++count;
+    }
+    EXPECT_EQ(count, 25u);
+}
+
+struct ShiftRow
+{
+    long shiftX, shiftY;
+    unsigned long n;
+    double narrowest, lowest; // mm, the least width and height of the islands
+};
+
+class ConceptLaserIslandShift : public ::testing::TestWithParam<ShiftRow>
+{
+};
+
+// At layer n the grid of 5 mm islands starts at n times each shift modulo the island size: over a 20 mm
+// square from the origin the first column is that phase wide and the last the rest of an island (a
+// phase of 0 leaves a last column that meets the area only by the overlap, 0 mm wide); rows likewise.
+TEST_P(ConceptLaserIslandShift, MovesTheGridOncePerLayerEachWay)
+{
+    ShiftRow const& row = GetParam();
+    MCLIslandParameters islands;
+    islands.Set(0, 50000, 50000);
+    islands.SetShift(row.shiftX, row.shiftY);
+    DividedArea divided(islands, Reversed(Square(0, 0, 200000)), row.n);
+    std::int64_t narrowest = INT64_MAX, lowest = INT64_MAX;
+    for (M2DSliceContour const* c = divided.Islands().GetFirstContour(); c; c = c->GetNextContour())
+    {
+        std::int64_t minX, minY, maxX, maxY;
+        Extremes(*c, minX, minY, maxX, maxY);
+        narrowest = std::min(narrowest, maxX - minX);
+        lowest = std::min(lowest, maxY - minY);
+    }
+    EXPECT_EQ(double(std::llround(double(narrowest) / 1000)) / 10, row.narrowest);
+    EXPECT_EQ(double(std::llround(double(lowest) / 1000)) / 10, row.lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserIslandShift,
+                         ::testing::Values(ShiftRow{25000, 0, 1, 2.5, 0}, ShiftRow{0, 25000, 1, 0, 2.5},
+                                           ShiftRow{0, 25000, 2, 0, 0}, ShiftRow{10000, 30000, 1, 1, 2},
+                                           ShiftRow{10000, 30000, 2, 2, 1}),
+                         [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+// A hatch line's ends are taken into the slice frame in double and cut toward zero, neither down nor to
+// the nearest unit: along a direction of 30 degrees the line at -0.101 mm from -0.0994 to -0.098 mm runs
+// from (-1371.69, -355.83) to (-1364.69, -343.70).
+TEST(ConceptLaserMeanders, HatchLineEndsAreCutTowardZero)
+{
+    MHatchLayer lines;
+    lines.SetDirection(30.0);
+    lines.spacing = 1000;
+    lines.AddVector(MHatchVector{-1010, -994, -980});
+    M2DSliceVectorLayer vectors;
+    AddHatchLayerToVectorLayer(lines, vectors, MCLHatchingParameters());
+    ASSERT_EQ(vectors.GetNumBlocks(), 1u);
+    ASSERT_EQ(vectors.GetFirstBlock()->size(), 1u);
+    EXPECT_EQ((*vectors.GetFirstBlock())[0], M2DSliceVector(-1371, -355, -1364, -343));
+}
 } // namespace
