@@ -44,6 +44,16 @@ void AddSquareBorder(MCLLayer& layer, long model = -1)
                model < 0 ? type : OfModel(type, model));
 }
 
+// Processes the 20 mm square part (of the given part if one is named) into the layer with a processor of
+// the given parameters, n being the part's relative layer index.
+void ProcessSquarePart(MCLLayer& layer, MCLParameters const& parameters, unsigned long n = 0, long model = -1)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    AddSquareBorder(layer, model);
+    processor._ProcessLayer(layer, n);
+}
+
 std::size_t Count(M2DSlice const& slice, IVectorTypeFilterObject const& filter)
 {
     std::vector<M2DSliceContour const*> found;
@@ -121,11 +131,8 @@ TEST_P(ConceptLaserQuadrantGrid, CellsOfThePlatform)
     parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = GetParam().size;
     parameters.m_platform.m_quadrants.m_overlapX = parameters.m_platform.m_quadrants.m_overlapY =
         GetParam().overlap;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     EXPECT_EQ(layer._numQuadrantsX, GetParam().columns) << GetParam().what;
     ASSERT_GT(layer._quadrants.size(), 2u);
     EXPECT_EQ(layer._quadrants[2]->_minX, GetParam().column2MinX);
@@ -325,11 +332,8 @@ TEST(ConceptLaserProcessor, InsideOffsetsCountFromTheirBase)
         MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
         post.SetIncrementalInsideOffset(3, 1000);
         post.m_offsetsFromCompensated = fromCompensated;
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer, 3);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters, 0, 3);
         ASSERT_EQ(layer._insideOffsets.size(), 3u);
         std::int64_t const base = 1000000 + (fromCompensated ? 1000 : 0);
         for (std::size_t i = 0; i < 3; ++i)
@@ -401,11 +405,8 @@ TEST(ConceptLaserProcessor, HatchAnglesTurnPerLayerAndCrossOnTheOtherIslands)
         post.m_islands.m_sizeX = post.m_islands.m_sizeY = 50000;
         post.m_islands.m_orientation = row.orientation;
         post.m_islands.SetOrientationIncrement(row.increment);
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, row.n);
+        ProcessSquarePart(layer, parameters, row.n);
         EXPECT_EQ(HatchDirections(layer), row.directions);
     }
 }
@@ -566,11 +567,8 @@ TEST(ConceptLaserProcessor, HatchingNeedsPreprocessedSlicesCoversTheCoreAndCount
         MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
         post.SetNoSkin(); // all core
         post.m_multiplicity.m_multiplicity = 2;
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 2);
+        ProcessSquarePart(layer, parameters, 2);
         if (!preprocess)
             EXPECT_EQ(HatchBlocks(layer), 0u);
         else
@@ -595,11 +593,8 @@ TEST(ConceptLaserProcessor, TheRetractShortensBothEndsOfEveryHatchLine)
         post.m_hatching.m_initialAngle = 0;
         post.m_hatching.m_turningAngle = 0;
         post.m_hatching.SetRetract(retract);
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters);
         std::size_t n = 0;
         double length = 0;
         for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
@@ -627,11 +622,8 @@ TEST(ConceptLaserProcessor, TheHatchLinesOfAnIslandRunToAndFro)
     post.m_islands.SetOrientation(0);
     post.m_hatching.m_initialAngle = 0;
     post.m_hatching.m_turningAngle = 0;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     std::size_t pairs = 0;
     for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
         if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching)
@@ -654,11 +646,8 @@ TEST(ConceptLaserProcessor, IslandsCarryTheNumberOfTheirQuadrant)
     parameters.m_platform.m_quadrants.m_enabled = true;
     parameters.m_platform.m_quadrants.m_sizeX = 1100000;
     parameters.m_platform.m_quadrants.m_sizeY = 2500000;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     ASSERT_EQ(layer._quadrants.size(), 3u);
     for (std::size_t q = 0; q < 2; ++q)
     {
@@ -682,11 +671,8 @@ TEST(ConceptLaserProcessor, DisabledQuadrantsNeedNoSize)
     parameters.m_platform.m_quadrants.m_enabled = false;
     parameters.m_platform.m_quadrants.m_sizeX = 0;
     parameters.m_platform.m_quadrants.m_sizeY = 0;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    EXPECT_NO_THROW(processor._ProcessLayer(layer, 0));
+    EXPECT_NO_THROW(ProcessSquarePart(layer, parameters));
     EXPECT_EQ(layer._quadrants.size(), 1u);
 }
 
@@ -747,11 +733,8 @@ TEST(ConceptLaserProcessor, TheHatchingOffsetShrinksTheHatchAreaOnlyOfPreprocess
         MCLParameters parameters = Hatched();
         parameters.m_platform.SetPreprocessSlices(preprocess);
         parameters.m_platform.GetPostProcessParameters().m_hatching.SetOffset(2000);
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters);
         ASSERT_EQ(layer._hatchArea.GetNumContours(), 1u);
         std::int64_t minX = INT64_MAX;
         for (auto const& [x, y] : PointsOf(*layer._hatchArea.GetFirstContour()))
@@ -769,11 +752,8 @@ TEST(ConceptLaserProcessor, QuadrantRowsFollowThePlatformsDepth)
     parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = 500000;
     parameters.m_platform.m_quadrants.m_overlapX = 0;
     parameters.m_platform.m_quadrants.m_overlapY = 10000;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     EXPECT_EQ(layer._numQuadrantsX, 5u);
     EXPECT_EQ(layer._numQuadrantsY, 3u);
     ASSERT_EQ(layer._quadrants.size(), 15u);
@@ -787,11 +767,8 @@ TEST(ConceptLaserProcessor, QuadrantRowsFollowThePlatformsDepth)
 // Every skin contour of a layer is stamped as skin, every core contour as core.
 TEST(ConceptLaserProcessor, SkinAndCoreContoursAreStampedWithTheirArea)
 {
-    MCLSliceProcessor processor;
-    processor.SetParameters(Plain());
     MCLLayer layer;
-    AddSquareBorder(layer, 4);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, Plain(), 0, 4);
     ASSERT_GT(layer._skin.GetNumContours(), 0u);
     ASSERT_GT(layer._core.GetNumContours(), 0u);
     for (auto const& [contours, core] : {std::make_pair(&layer._skin, 0), std::make_pair(&layer._core, 1)})
@@ -827,11 +804,8 @@ TEST(ConceptLaserProcessor, AQuadrantKeepsOnlyItsShareOfAPartThatCrossesIt)
         parameters.m_platform.m_quadrants.m_enabled = true;
         parameters.m_platform.m_quadrants.m_sizeX = columns ? 1100000 : 2500000;
         parameters.m_platform.m_quadrants.m_sizeY = columns ? 2500000 : 1100000;
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters);
         ASSERT_EQ(layer._quadrants.size(), 3u);
         for (std::size_t q = 0; q < 2; ++q)
         {
@@ -944,11 +918,8 @@ MCLParameters TwoQuadrantColumns()
 // quadrant takes its share of the skin band and, apart from it, its share of the core.
 TEST(ConceptLaserProcessor, EachQuadrantTakesItsShareOfTheSkinAndOfTheCoreApart)
 {
-    MCLSliceProcessor processor;
-    processor.SetParameters(TwoQuadrantColumns());
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, TwoQuadrantColumns());
     ASSERT_EQ(layer._quadrants.size(), 3u);
     MCLLayerQuadrant const& left = *layer._quadrants[0];
     MCLLayerQuadrant const& right = *layer._quadrants[1];
