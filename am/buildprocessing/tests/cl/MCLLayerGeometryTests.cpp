@@ -533,6 +533,170 @@ TEST(ConceptLaserIslandMap, RectanglesInsetByHalfTheGapEveryOtherCell)
     islands.m_sizeY = 0;
     EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
 }
+
+struct MapRow
+{
+    char const* what;
+    long sizeX, sizeY, gap, shiftX, shiftY;
+    unsigned long n;
+    unsigned char variant;
+    std::size_t contours;
+    Points island, up, right; // the first cell's three contours
+    std::int64_t areaX = 0;   // where the 4 mm square starts in x
+};
+
+class ConceptLaserIslandMapCells : public ::testing::TestWithParam<MapRow>
+{
+};
+
+// The map over a 4 mm square (from the origin unless said otherwise) starts at the largest value not above
+// the area's minimum that lies n times the shift (taken into 0 to one island) away from a multiple of two
+// islands; variants 1 to 3 start one island further in x and y, in y, in x. Each cell of two islands holds
+// the island inset by half the gap (at least 0.0001 mm, at most a third of the island) and the two gap lines
+// beside it.
+TEST_P(ConceptLaserIslandMapCells, StartWhereTheShiftAndTheVariantSay)
+{
+    MapRow const& row = GetParam();
+    MCLSliceProcessor processor;
+    MCLIslandParameters islands;
+    islands.m_sizeX = row.sizeX;
+    islands.m_sizeY = row.sizeY;
+    islands.m_gap = row.gap;
+    islands.m_shiftX = row.shiftX;
+    islands.m_shiftY = row.shiftY;
+    M2DSliceContourLayer area, map;
+    AddContour(area, Square(row.areaX, 0, 40000), M2DSliceVectorTypeInfo());
+    processor._CreateRectangularMap(islands, map, row.n, row.variant, area);
+    ASSERT_EQ(map.GetNumContours(), row.contours) << row.what;
+    M2DSliceContour const* c = map.GetFirstContour();
+    EXPECT_EQ(PointsOf(*c), row.island) << row.what;
+    EXPECT_EQ(PointsOf(*c->GetNextContour()), row.up) << row.what;
+    EXPECT_EQ(PointsOf(*c->GetNextContour()->GetNextContour()), row.right) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserIslandMapCells,
+    ::testing::Values(MapRow{"variant 1",
+                             10000,
+                             8000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             1,
+                             12,
+                             {{10500, 8500}, {10500, 15500}, {19500, 15500}, {19500, 8500}},
+                             {{10500, 15500}, {10500, 24500}},
+                             {{19500, 8500}, {30500, 8500}}},
+                      MapRow{"variant 2",
+                             10000,
+                             8000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             2,
+                             12,
+                             {{500, 8500}, {500, 15500}, {9500, 15500}, {9500, 8500}},
+                             {{500, 15500}, {500, 24500}},
+                             {{9500, 8500}, {20500, 8500}}},
+                      MapRow{"variant 3",
+                             10000,
+                             8000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             3,
+                             18,
+                             {{10500, 500}, {10500, 7500}, {19500, 7500}, {19500, 500}},
+                             {{10500, 7500}, {10500, 16500}},
+                             {{19500, 500}, {30500, 500}}},
+                      MapRow{"shifts at layer 2: phases 6000 and 8000",
+                             10000,
+                             10000,
+                             1000,
+                             3000,
+                             4000,
+                             2,
+                             0,
+                             27,
+                             {{-13500, -11500}, {-13500, -2500}, {-4500, -2500}, {-4500, -11500}},
+                             {{-13500, -2500}, {-13500, 8500}},
+                             {{-4500, -11500}, {6500, -11500}}},
+                      MapRow{"negative shifts: phases 7000",
+                             10000,
+                             10000,
+                             1000,
+                             -3000,
+                             -3000,
+                             1,
+                             0,
+                             27,
+                             {{-12500, -12500}, {-12500, -3500}, {-3500, -3500}, {-3500, -12500}},
+                             {{-12500, -3500}, {-12500, 7500}},
+                             {{-3500, -12500}, {7500, -12500}}},
+                      MapRow{"half the gap at most a third of the island",
+                             3000,
+                             6000,
+                             4000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             84,
+                             {{1000, 1000}, {1000, 5000}, {2000, 5000}, {2000, 1000}},
+                             {{1000, 5000}, {1000, 13000}},
+                             {{2000, 1000}, {7000, 1000}}},
+                      MapRow{"a third of the island height",
+                             9000,
+                             3000,
+                             4000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             3 * 3 * 7,
+                             {{1000, 1000}, {1000, 2000}, {8000, 2000}, {8000, 1000}},
+                             {{1000, 2000}, {1000, 7000}},
+                             {{8000, 1000}, {19000, 1000}}},
+                      MapRow{"the square from 2.5 mm in x: the map from 2 mm",
+                             10000,
+                             10000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             18,
+                             {{20500, 500}, {20500, 9500}, {29500, 9500}, {29500, 500}},
+                             {{20500, 9500}, {20500, 20500}},
+                             {{29500, 500}, {40500, 500}},
+                             25000},
+                      MapRow{"no gap: 0.0001 mm",
+                             10000,
+                             10000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             12,
+                             {{1, 1}, {1, 9999}, {9999, 9999}, {9999, 1}},
+                             {{1, 9999}, {1, 20001}},
+                             {{9999, 1}, {20001, 1}}}),
+    [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+TEST(ConceptLaserIslandMap, AnIslandWidthOfZeroIsRefused)
+{
+    MCLSliceProcessor processor;
+    MCLIslandParameters islands;
+    islands.m_sizeX = 0;
+    islands.m_sizeY = 10000;
+    M2DSliceContourLayer area, map;
+    AddContour(area, Square(0, 0, 40000), M2DSliceVectorTypeInfo());
+    EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
+}
 // Hatching parameters of a layer with the hatch area pre-processed.
 MCLParameters Hatched()
 {
