@@ -1167,8 +1167,8 @@ struct DividedArea
     MCLLayerQuadrant quadrant;
 };
 
-void Extremes(M2DSliceContour const& c, std::int64_t& minX, std::int64_t& minY, std::int64_t& maxX,
-              std::int64_t& maxY)
+void ContourExtremes(M2DSliceContour const& c, std::int64_t& minX, std::int64_t& minY, std::int64_t& maxX,
+                     std::int64_t& maxY)
 {
     minX = minY = INT64_MAX;
     maxX = maxY = INT64_MIN;
@@ -1218,7 +1218,7 @@ TEST(ConceptLaserIslandGrid, TheCellAtTheAreasCornerStartsTheChessboard)
     for (M2DSliceContour const* c = divided.Islands().GetFirstContour(); c; c = c->GetNextContour())
     {
         std::int64_t minX, minY, maxX, maxY;
-        Extremes(*c, minX, minY, maxX, maxY);
+        ContourExtremes(*c, minX, minY, maxX, maxY);
         std::int64_t const column = (minX + maxX) / 2 / 50000, row = (minY + maxY) / 2 / 50000;
         EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPattern), (column + row) % 2 == 0 ? 2 : 0)
             << "column " << column << ", row " << row;
@@ -1252,7 +1252,7 @@ TEST_P(ConceptLaserIslandShift, MovesTheGridOncePerLayerEachWay)
     for (M2DSliceContour const* c = divided.Islands().GetFirstContour(); c; c = c->GetNextContour())
     {
         std::int64_t minX, minY, maxX, maxY;
-        Extremes(*c, minX, minY, maxX, maxY);
+        ContourExtremes(*c, minX, minY, maxX, maxY);
         narrowest = std::min(narrowest, maxX - minX);
         lowest = std::min(lowest, maxY - minY);
     }
