@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -41,6 +42,16 @@ void AddSquareBorder(MCLLayer& layer, long model = -1)
     M2DSliceVectorTypeInfo type(e2DSliceVectorTypeBorder);
     AddContour(layer._border, Reversed(Square(1000000, 1000000, 200000)),
                model < 0 ? type : OfModel(type, model));
+}
+
+// Processes the 20 mm square part (of the given part if one is named) into the layer with a processor of
+// the given parameters, n being the part's relative layer index.
+void ProcessSquarePart(MCLLayer& layer, MCLParameters const& parameters, unsigned long n = 0, long model = -1)
+{
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    AddSquareBorder(layer, model);
+    processor._ProcessLayer(layer, n);
 }
 
 std::size_t Count(M2DSlice const& slice, IVectorTypeFilterObject const& filter)
@@ -120,11 +131,8 @@ TEST_P(ConceptLaserQuadrantGrid, CellsOfThePlatform)
     parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = GetParam().size;
     parameters.m_platform.m_quadrants.m_overlapX = parameters.m_platform.m_quadrants.m_overlapY =
         GetParam().overlap;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     EXPECT_EQ(layer._numQuadrantsX, GetParam().columns) << GetParam().what;
     ASSERT_GT(layer._quadrants.size(), 2u);
     EXPECT_EQ(layer._quadrants[2]->_minX, GetParam().column2MinX);
@@ -324,11 +332,8 @@ TEST(ConceptLaserProcessor, InsideOffsetsCountFromTheirBase)
         MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
         post.SetIncrementalInsideOffset(3, 1000);
         post.m_offsetsFromCompensated = fromCompensated;
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer, 3);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters, 0, 3);
         ASSERT_EQ(layer._insideOffsets.size(), 3u);
         std::int64_t const base = 1000000 + (fromCompensated ? 1000 : 0);
         for (std::size_t i = 0; i < 3; ++i)
@@ -400,11 +405,8 @@ TEST(ConceptLaserProcessor, HatchAnglesTurnPerLayerAndCrossOnTheOtherIslands)
         post.m_islands.m_sizeX = post.m_islands.m_sizeY = 50000;
         post.m_islands.m_orientation = row.orientation;
         post.m_islands.SetOrientationIncrement(row.increment);
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, row.n);
+        ProcessSquarePart(layer, parameters, row.n);
         EXPECT_EQ(HatchDirections(layer), row.directions);
     }
 }
@@ -531,6 +533,170 @@ TEST(ConceptLaserIslandMap, RectanglesInsetByHalfTheGapEveryOtherCell)
     islands.m_sizeY = 0;
     EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
 }
+
+struct MapRow
+{
+    char const* what;
+    long sizeX, sizeY, gap, shiftX, shiftY;
+    unsigned long n;
+    unsigned char variant;
+    std::size_t contours;
+    Points island, up, right; // the first cell's three contours
+    std::int64_t areaX = 0;   // where the 4 mm square starts in x
+};
+
+class ConceptLaserIslandMapCells : public ::testing::TestWithParam<MapRow>
+{
+};
+
+// The map over a 4 mm square (from the origin unless said otherwise) starts at the largest value not above
+// the area's minimum that lies n times the shift (taken into 0 to one island) away from a multiple of two
+// islands; variants 1 to 3 start one island further in x and y, in y, in x. Each cell of two islands holds
+// the island inset by half the gap (at least 0.0001 mm, at most a third of the island) and the two gap lines
+// beside it.
+TEST_P(ConceptLaserIslandMapCells, StartWhereTheShiftAndTheVariantSay)
+{
+    MapRow const& row = GetParam();
+    MCLSliceProcessor processor;
+    MCLIslandParameters islands;
+    islands.m_sizeX = row.sizeX;
+    islands.m_sizeY = row.sizeY;
+    islands.m_gap = row.gap;
+    islands.m_shiftX = row.shiftX;
+    islands.m_shiftY = row.shiftY;
+    M2DSliceContourLayer area, map;
+    AddContour(area, Square(row.areaX, 0, 40000), M2DSliceVectorTypeInfo());
+    processor._CreateRectangularMap(islands, map, row.n, row.variant, area);
+    ASSERT_EQ(map.GetNumContours(), row.contours) << row.what;
+    M2DSliceContour const* c = map.GetFirstContour();
+    EXPECT_EQ(PointsOf(*c), row.island) << row.what;
+    EXPECT_EQ(PointsOf(*c->GetNextContour()), row.up) << row.what;
+    EXPECT_EQ(PointsOf(*c->GetNextContour()->GetNextContour()), row.right) << row.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConceptLaserIslandMapCells,
+    ::testing::Values(MapRow{"variant 1",
+                             10000,
+                             8000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             1,
+                             12,
+                             {{10500, 8500}, {10500, 15500}, {19500, 15500}, {19500, 8500}},
+                             {{10500, 15500}, {10500, 24500}},
+                             {{19500, 8500}, {30500, 8500}}},
+                      MapRow{"variant 2",
+                             10000,
+                             8000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             2,
+                             12,
+                             {{500, 8500}, {500, 15500}, {9500, 15500}, {9500, 8500}},
+                             {{500, 15500}, {500, 24500}},
+                             {{9500, 8500}, {20500, 8500}}},
+                      MapRow{"variant 3",
+                             10000,
+                             8000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             3,
+                             18,
+                             {{10500, 500}, {10500, 7500}, {19500, 7500}, {19500, 500}},
+                             {{10500, 7500}, {10500, 16500}},
+                             {{19500, 500}, {30500, 500}}},
+                      MapRow{"shifts at layer 2: phases 6000 and 8000",
+                             10000,
+                             10000,
+                             1000,
+                             3000,
+                             4000,
+                             2,
+                             0,
+                             27,
+                             {{-13500, -11500}, {-13500, -2500}, {-4500, -2500}, {-4500, -11500}},
+                             {{-13500, -2500}, {-13500, 8500}},
+                             {{-4500, -11500}, {6500, -11500}}},
+                      MapRow{"negative shifts: phases 7000",
+                             10000,
+                             10000,
+                             1000,
+                             -3000,
+                             -3000,
+                             1,
+                             0,
+                             27,
+                             {{-12500, -12500}, {-12500, -3500}, {-3500, -3500}, {-3500, -12500}},
+                             {{-12500, -3500}, {-12500, 7500}},
+                             {{-3500, -12500}, {7500, -12500}}},
+                      MapRow{"half the gap at most a third of the island",
+                             3000,
+                             6000,
+                             4000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             84,
+                             {{1000, 1000}, {1000, 5000}, {2000, 5000}, {2000, 1000}},
+                             {{1000, 5000}, {1000, 13000}},
+                             {{2000, 1000}, {7000, 1000}}},
+                      MapRow{"a third of the island height",
+                             9000,
+                             3000,
+                             4000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             3 * 3 * 7,
+                             {{1000, 1000}, {1000, 2000}, {8000, 2000}, {8000, 1000}},
+                             {{1000, 2000}, {1000, 7000}},
+                             {{8000, 1000}, {19000, 1000}}},
+                      MapRow{"the square from 2.5 mm in x: the map from 2 mm",
+                             10000,
+                             10000,
+                             1000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             18,
+                             {{20500, 500}, {20500, 9500}, {29500, 9500}, {29500, 500}},
+                             {{20500, 9500}, {20500, 20500}},
+                             {{29500, 500}, {40500, 500}},
+                             25000},
+                      MapRow{"no gap: 0.0001 mm",
+                             10000,
+                             10000,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             12,
+                             {{1, 1}, {1, 9999}, {9999, 9999}, {9999, 1}},
+                             {{1, 9999}, {1, 20001}},
+                             {{9999, 1}, {20001, 1}}}),
+    [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+TEST(ConceptLaserIslandMap, AnIslandWidthOfZeroIsRefused)
+{
+    MCLSliceProcessor processor;
+    MCLIslandParameters islands;
+    islands.m_sizeX = 0;
+    islands.m_sizeY = 10000;
+    M2DSliceContourLayer area, map;
+    AddContour(area, Square(0, 0, 40000), M2DSliceVectorTypeInfo());
+    EXPECT_THROW(processor._CreateRectangularMap(islands, map, 0, 0, area), std::invalid_argument);
+}
 // Hatching parameters of a layer with the hatch area pre-processed.
 MCLParameters Hatched()
 {
@@ -565,11 +731,8 @@ TEST(ConceptLaserProcessor, HatchingNeedsPreprocessedSlicesCoversTheCoreAndCount
         MCLPostProcessParameters& post = parameters.m_platform.GetPostProcessParameters();
         post.SetNoSkin(); // all core
         post.m_multiplicity.m_multiplicity = 2;
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 2);
+        ProcessSquarePart(layer, parameters, 2);
         if (!preprocess)
             EXPECT_EQ(HatchBlocks(layer), 0u);
         else
@@ -594,11 +757,8 @@ TEST(ConceptLaserProcessor, TheRetractShortensBothEndsOfEveryHatchLine)
         post.m_hatching.m_initialAngle = 0;
         post.m_hatching.m_turningAngle = 0;
         post.m_hatching.SetRetract(retract);
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters);
         std::size_t n = 0;
         double length = 0;
         for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
@@ -626,11 +786,8 @@ TEST(ConceptLaserProcessor, TheHatchLinesOfAnIslandRunToAndFro)
     post.m_islands.SetOrientation(0);
     post.m_hatching.m_initialAngle = 0;
     post.m_hatching.m_turningAngle = 0;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     std::size_t pairs = 0;
     for (M2DSliceVectorBlock const* b = layer._vectors.GetFirstBlock(); b; b = b->next)
         if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeHatching)
@@ -653,11 +810,8 @@ TEST(ConceptLaserProcessor, IslandsCarryTheNumberOfTheirQuadrant)
     parameters.m_platform.m_quadrants.m_enabled = true;
     parameters.m_platform.m_quadrants.m_sizeX = 1100000;
     parameters.m_platform.m_quadrants.m_sizeY = 2500000;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     ASSERT_EQ(layer._quadrants.size(), 3u);
     for (std::size_t q = 0; q < 2; ++q)
     {
@@ -681,11 +835,8 @@ TEST(ConceptLaserProcessor, DisabledQuadrantsNeedNoSize)
     parameters.m_platform.m_quadrants.m_enabled = false;
     parameters.m_platform.m_quadrants.m_sizeX = 0;
     parameters.m_platform.m_quadrants.m_sizeY = 0;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    EXPECT_NO_THROW(processor._ProcessLayer(layer, 0));
+    EXPECT_NO_THROW(ProcessSquarePart(layer, parameters));
     EXPECT_EQ(layer._quadrants.size(), 1u);
 }
 
@@ -746,11 +897,8 @@ TEST(ConceptLaserProcessor, TheHatchingOffsetShrinksTheHatchAreaOnlyOfPreprocess
         MCLParameters parameters = Hatched();
         parameters.m_platform.SetPreprocessSlices(preprocess);
         parameters.m_platform.GetPostProcessParameters().m_hatching.SetOffset(2000);
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters);
         ASSERT_EQ(layer._hatchArea.GetNumContours(), 1u);
         std::int64_t minX = INT64_MAX;
         for (auto const& [x, y] : PointsOf(*layer._hatchArea.GetFirstContour()))
@@ -768,11 +916,8 @@ TEST(ConceptLaserProcessor, QuadrantRowsFollowThePlatformsDepth)
     parameters.m_platform.m_quadrants.m_sizeX = parameters.m_platform.m_quadrants.m_sizeY = 500000;
     parameters.m_platform.m_quadrants.m_overlapX = 0;
     parameters.m_platform.m_quadrants.m_overlapY = 10000;
-    MCLSliceProcessor processor;
-    processor.SetParameters(parameters);
     MCLLayer layer;
-    AddSquareBorder(layer);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, parameters);
     EXPECT_EQ(layer._numQuadrantsX, 5u);
     EXPECT_EQ(layer._numQuadrantsY, 3u);
     ASSERT_EQ(layer._quadrants.size(), 15u);
@@ -786,11 +931,8 @@ TEST(ConceptLaserProcessor, QuadrantRowsFollowThePlatformsDepth)
 // Every skin contour of a layer is stamped as skin, every core contour as core.
 TEST(ConceptLaserProcessor, SkinAndCoreContoursAreStampedWithTheirArea)
 {
-    MCLSliceProcessor processor;
-    processor.SetParameters(Plain());
     MCLLayer layer;
-    AddSquareBorder(layer, 4);
-    processor._ProcessLayer(layer, 0);
+    ProcessSquarePart(layer, Plain(), 0, 4);
     ASSERT_GT(layer._skin.GetNumContours(), 0u);
     ASSERT_GT(layer._core.GetNumContours(), 0u);
     for (auto const& [contours, core] : {std::make_pair(&layer._skin, 0), std::make_pair(&layer._core, 1)})
@@ -826,11 +968,8 @@ TEST(ConceptLaserProcessor, AQuadrantKeepsOnlyItsShareOfAPartThatCrossesIt)
         parameters.m_platform.m_quadrants.m_enabled = true;
         parameters.m_platform.m_quadrants.m_sizeX = columns ? 1100000 : 2500000;
         parameters.m_platform.m_quadrants.m_sizeY = columns ? 2500000 : 1100000;
-        MCLSliceProcessor processor;
-        processor.SetParameters(parameters);
         MCLLayer layer;
-        AddSquareBorder(layer);
-        processor._ProcessLayer(layer, 0);
+        ProcessSquarePart(layer, parameters);
         ASSERT_EQ(layer._quadrants.size(), 3u);
         for (std::size_t q = 0; q < 2; ++q)
         {
@@ -908,4 +1047,238 @@ TEST(ConceptLaserProcessor, ScanOptimizationMergesTheBlocksOfAPartsKind)
     EXPECT_EQ(vectors, 2u);
 }
 
+} // namespace
+
+namespace
+{
+// The points of every contour of a layer, each contour's points sorted (so that where a walk starts does
+// not matter).
+std::vector<Points> SortedContours(M2DSliceContourLayer const& layer)
+{
+    std::vector<Points> contours;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        contours.push_back(PointsOf(*c));
+        std::sort(contours.back().begin(), contours.back().end());
+    }
+    return contours;
+}
+
+// Parameters of two quadrant columns 110 mm wide with 1 mm overlap: quadrant 0 reaches to 110.5 mm,
+// quadrant 1 from 109.5 mm.
+MCLParameters TwoQuadrantColumns()
+{
+    MCLParameters parameters = Plain();
+    MCLQuadrantParameters& quadrants = parameters.m_platform.m_quadrants;
+    quadrants.m_enabled = true;
+    quadrants.m_sizeX = 1100000;
+    quadrants.m_sizeY = 2500000;
+    quadrants.m_overlapX = quadrants.m_overlapY = 10000;
+    return parameters;
+}
+
+// The 20 mm square part across the line between the two quadrants: its hatch area reaches from 100.1 to
+// 119.9 mm, its core from 102.1 to 117.9 mm and the skin's hole is the core shrunk by 0.0002 mm. Each
+// quadrant takes its share of the skin band and, apart from it, its share of the core.
+TEST(ConceptLaserProcessor, EachQuadrantTakesItsShareOfTheSkinAndOfTheCoreApart)
+{
+    MCLLayer layer;
+    ProcessSquarePart(layer, TwoQuadrantColumns());
+    ASSERT_EQ(layer._quadrants.size(), 3u);
+    MCLLayerQuadrant const& left = *layer._quadrants[0];
+    MCLLayerQuadrant const& right = *layer._quadrants[1];
+    EXPECT_EQ(SortedContours(*left._skin._area), (std::vector<Points>{{{1001000, 1001000},
+                                                                       {1001000, 1199000},
+                                                                       {1021002, 1021002},
+                                                                       {1021002, 1178998},
+                                                                       {1105000, 1001000},
+                                                                       {1105000, 1021002},
+                                                                       {1105000, 1178998},
+                                                                       {1105000, 1199000}}}));
+    EXPECT_EQ(SortedContours(*left._core._area),
+              (std::vector<Points>{
+                  {{1021000, 1021000}, {1021000, 1179000}, {1105000, 1021000}, {1105000, 1179000}}}));
+    EXPECT_EQ(SortedContours(*right._skin._area), (std::vector<Points>{{{1095000, 1001000},
+                                                                        {1095000, 1021002},
+                                                                        {1095000, 1178998},
+                                                                        {1095000, 1199000},
+                                                                        {1178998, 1021002},
+                                                                        {1178998, 1178998},
+                                                                        {1199000, 1001000},
+                                                                        {1199000, 1199000}}}));
+    EXPECT_EQ(SortedContours(*right._core._area),
+              (std::vector<Points>{
+                  {{1095000, 1021000}, {1095000, 1179000}, {1179000, 1021000}, {1179000, 1179000}}}));
+}
+
+// A part with a slot from the left whose end, once the beam compensation has widened the slot, lies on
+// quadrant 1's left edge (109.5 mm): the slot's two end corners are points of that edge, but no corners of
+// quadrant 1's share, which is the plain rectangle beyond the edge. Quadrant 0 keeps the slot.
+TEST(ConceptLaserProcessor, AClippedAreaKeepsNoPointInTheMiddleOfAnEdge)
+{
+    MCLParameters parameters = TwoQuadrantColumns();
+    parameters.m_platform.GetPostProcessParameters().SetNoSkin();
+    MCLSliceProcessor processor;
+    processor.SetParameters(parameters);
+    MCLLayer layer;
+    AddContour(layer._border,
+               {{1000000, 1000000},
+                {1000000, 1080000},
+                {1094000, 1080000},
+                {1094000, 1120000},
+                {1000000, 1120000},
+                {1000000, 1200000},
+                {1200000, 1200000},
+                {1200000, 1000000}},
+               M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorder));
+    processor._ProcessLayer(layer, 0);
+    ASSERT_EQ(layer._quadrants.size(), 3u);
+    EXPECT_EQ(SortedContours(*layer._quadrants[1]->_core._area),
+              (std::vector<Points>{
+                  {{1095000, 1001000}, {1095000, 1199000}, {1199000, 1001000}, {1199000, 1199000}}}));
+    EXPECT_EQ(SortedContours(*layer._quadrants[0]->_core._area), (std::vector<Points>{{{1001000, 1001000},
+                                                                                       {1001000, 1079000},
+                                                                                       {1001000, 1121000},
+                                                                                       {1001000, 1199000},
+                                                                                       {1095000, 1079000},
+                                                                                       {1095000, 1121000},
+                                                                                       {1105000, 1001000},
+                                                                                       {1105000, 1199000}}}));
+}
+
+// The islands _DivideInIslands makes of one area, the grid not turned.
+struct DividedArea
+{
+    DividedArea(MCLIslandParameters const& islands, Points const& area, unsigned long n = 0)
+    {
+        post.m_islands = islands;
+        post.m_islands.SetOrientation(0);
+        processor._SetCurrentParameters(&post);
+        AddContour(*quadrant._skin._area, area, M2DSliceVectorTypeInfo());
+        processor._DivideInIslands(n, quadrant._skin, quadrant);
+    }
+    DividedArea(DividedArea const&) = delete;
+    DividedArea& operator=(DividedArea const&) = delete;
+
+    M2DSliceContourLayer const& Islands() const { return *quadrant._skin._dividedBorder.GetData(); }
+
+    MCLPostProcessParameters post;
+    MCLSliceProcessor processor;
+    MCLLayerQuadrant quadrant;
+};
+
+void ContourExtremes(M2DSliceContour const& c, std::int64_t& minX, std::int64_t& minY, std::int64_t& maxX,
+                     std::int64_t& maxY)
+{
+    minX = minY = INT64_MAX;
+    maxX = maxY = INT64_MIN;
+    for (auto const& [x, y] : PointsOf(c))
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+}
+
+// Island type 1, and a type the processor does not know, cut the area into regular hexagons whose side is
+// the island size x. With an edge of 3 mm that size is 51961 units (3 mm times the root of 3), half of it
+// 25980 and its height over two 44999 (times the root of 3 over two, cut toward zero). The hexagons lie
+// in rows that far apart, their centres 1.5 sides apart along a row; the one centred at three sides and
+// two half heights lies wholly in a 40 mm square from the origin.
+TEST(ConceptLaserIslandGrid, HexagonalIslandsHaveTheIslandSizeAsTheirSide)
+{
+    for (MCLIslandParameters::MType type : {1, 7})
+    {
+        SCOPED_TRACE("island type " + std::to_string(type));
+        MCLIslandParameters islands;
+        islands.Set(1, 30000, 0);
+        islands.m_type = type;
+        ASSERT_EQ(islands.m_sizeX, 51961);
+        DividedArea divided(islands, Reversed(Square(0, 0, 400000)));
+        std::int64_t const x = 3 * 51961, y = 2 * 44999, p = 25980, b = 44999;
+        Points hexagon{{x + 2 * p, y}, {x + p, y - b}, {x - p, y - b},
+                       {x - 2 * p, y}, {x - p, y + b}, {x + p, y + b}};
+        std::sort(hexagon.begin(), hexagon.end());
+        std::vector<Points> const all = SortedContours(divided.Islands());
+        EXPECT_NE(std::find(all.begin(), all.end(), hexagon), all.end());
+    }
+}
+
+// The islands of a rectangular grid alternate like a chessboard: counted from the grid's first cell, the
+// one at the area's lower left corner (the grid starts at the largest multiple of the island size at or
+// below the area's extremes), the islands of an even column plus row number get the pattern index 2 and
+// are hatched across the others, which get 0.
+TEST(ConceptLaserIslandGrid, TheCellAtTheAreasCornerStartsTheChessboard)
+{
+    MCLIslandParameters islands;
+    islands.Set(0, 50000, 50000);
+    DividedArea divided(islands, Reversed(Square(0, 0, 220000)));
+    std::size_t count = 0;
+    for (M2DSliceContour const* c = divided.Islands().GetFirstContour(); c; c = c->GetNextContour())
+    {
+        std::int64_t minX, minY, maxX, maxY;
+        ContourExtremes(*c, minX, minY, maxX, maxY);
+        std::int64_t const column = (minX + maxX) / 2 / 50000, row = (minY + maxY) / 2 / 50000;
+        EXPECT_EQ(c->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexPattern), (column + row) % 2 == 0 ? 2 : 0)
+            << "column " << column << ", row " << row;
+        ++count;
+    }
+    EXPECT_EQ(count, 25u);
+}
+
+struct ShiftRow
+{
+    long shiftX, shiftY;
+    unsigned long n;
+    double narrowest, lowest; // mm, the least width and height of the islands
+};
+
+class ConceptLaserIslandShift : public ::testing::TestWithParam<ShiftRow>
+{
+};
+
+// At layer n the grid of 5 mm islands starts at n times each shift modulo the island size: over a 20 mm
+// square from the origin the first column is that phase wide and the last the rest of an island (a
+// phase of 0 leaves a last column that meets the area only by the overlap, 0 mm wide); rows likewise.
+TEST_P(ConceptLaserIslandShift, MovesTheGridOncePerLayerEachWay)
+{
+    ShiftRow const& row = GetParam();
+    MCLIslandParameters islands;
+    islands.Set(0, 50000, 50000);
+    islands.SetShift(row.shiftX, row.shiftY);
+    DividedArea divided(islands, Reversed(Square(0, 0, 200000)), row.n);
+    std::int64_t narrowest = INT64_MAX, lowest = INT64_MAX;
+    for (M2DSliceContour const* c = divided.Islands().GetFirstContour(); c; c = c->GetNextContour())
+    {
+        std::int64_t minX, minY, maxX, maxY;
+        ContourExtremes(*c, minX, minY, maxX, maxY);
+        narrowest = std::min(narrowest, maxX - minX);
+        lowest = std::min(lowest, maxY - minY);
+    }
+    EXPECT_EQ(double(std::llround(double(narrowest) / 1000)) / 10, row.narrowest);
+    EXPECT_EQ(double(std::llround(double(lowest) / 1000)) / 10, row.lowest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConceptLaserIslandShift,
+                         ::testing::Values(ShiftRow{25000, 0, 1, 2.5, 0}, ShiftRow{0, 25000, 1, 0, 2.5},
+                                           ShiftRow{0, 25000, 2, 0, 0}, ShiftRow{10000, 30000, 1, 1, 2},
+                                           ShiftRow{10000, 30000, 2, 2, 1}),
+                         [](auto const& info) { return "Row" + std::to_string(info.index); });
+
+// A hatch line's ends are taken into the slice frame in double and cut toward zero, neither down nor to
+// the nearest unit: along a direction of 30 degrees the line at -0.101 mm from -0.0994 to -0.098 mm runs
+// from (-1371.69, -355.83) to (-1364.69, -343.70).
+TEST(ConceptLaserMeanders, HatchLineEndsAreCutTowardZero)
+{
+    MHatchLayer lines;
+    lines.SetDirection(30.0);
+    lines.spacing = 1000;
+    lines.AddVector(MHatchVector{-1010, -994, -980});
+    M2DSliceVectorLayer vectors;
+    AddHatchLayerToVectorLayer(lines, vectors, MCLHatchingParameters());
+    ASSERT_EQ(vectors.GetNumBlocks(), 1u);
+    ASSERT_EQ(vectors.GetFirstBlock()->size(), 1u);
+    EXPECT_EQ((*vectors.GetFirstBlock())[0], M2DSliceVector(-1371, -355, -1364, -343));
+}
 } // namespace
