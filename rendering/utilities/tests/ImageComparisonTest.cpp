@@ -68,6 +68,19 @@ TEST(ImageComparisonTest, AlphaIsComparedOnlyWhereBothCarryIt)
     EXPECT_FALSE(IsEqual(bgra.ReadOnly(), bgr.ReadOnly()));
 }
 
+TEST(ImageComparisonTest, EachChannelAloneMakesADifference)
+{
+    TestImage a(PixelFormats::R8G8B8A8, 2, 2);
+    PaintPicture(a);
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        TestImage b = a;
+        b.Pixel(1, 1)[channel] += 1;
+        EXPECT_FALSE(IsEqual(a.ReadOnly(), b.ReadOnly())) << channel;
+        EXPECT_FALSE(IsEqual(b.ReadOnly(), a.ReadOnly())) << channel;
+    }
+}
+
 TEST(ImageComparisonTest, ToleranceIsOneStepPerChannel)
 {
     TestImage a(PixelFormats::R8G8B8A8, 2, 2), b(PixelFormats::R8G8B8A8, 2, 2);
