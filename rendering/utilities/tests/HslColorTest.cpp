@@ -77,6 +77,8 @@ TEST(ToRgbTest, HueWrapsAndSaturationAndLightnessClamp)
     ExpectRgb(ToRgb({120, 2, 0.5f}), 0, 1, 0);
     ExpectRgb(ToRgb({200, 0.7f, 1}), 1, 1, 1);
     ExpectRgb(ToRgb({200, 0.7f, 0}), 0, 0, 0);
+    ExpectRgb(ToRgb({200, 0.7f, 2}), 1, 1, 1);
+    ExpectRgb(ToRgb({200, 0.7f, -1}), 0, 0, 0);
     ExpectRgb(ToRgb({kNaN, 1, 0.5f}), 0, 0, 0);
 }
 

@@ -122,6 +122,9 @@ TEST(ImageComparisonTest, RefusedDescriptionsNeverCompareEqual)
 {
     TestImage depth(PixelFormats::D24S8, 2, 2);
     EXPECT_FALSE(IsEqual(depth.ReadOnly(), depth.ReadOnly()));
+    TestImage black(PixelFormats::R8G8B8A8, 2, 2); // the same zero bytes as the depth image
+    EXPECT_FALSE(IsEqual(black.ReadOnly(), depth.ReadOnly()));
+    EXPECT_FALSE(IsVerySimilar(black.ReadOnly(), depth.ReadOnly()));
     TestImage a(PixelFormats::R8G8B8A8, 2, 2), wider(PixelFormats::R8G8B8A8, 3, 2), taller(PixelFormats::R8G8B8A8, 2, 3);
     EXPECT_FALSE(IsEqual(a.ReadOnly(), wider.ReadOnly()));
     EXPECT_FALSE(IsEqual(a.ReadOnly(), taller.ReadOnly()));
@@ -153,6 +156,12 @@ TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
     EXPECT_EQ(r.format, PixelFormats::B8G8R8);
     EXPECT_EQ(r.rowPitch, 9u);
     EXPECT_EQ(r.rowOrder, 1u);
+    std::vector<PixelBGR> writableBgr(6);
+    auto const w = CreateImageDescription(writableBgr.data(), Size{3, 2});
+    EXPECT_EQ(w.format, PixelFormats::B8G8R8);
+    EXPECT_EQ(w.rowPitch, 9u);
+    EXPECT_EQ(w.rowOrder, 1u);
+    EXPECT_EQ(w.data, writableBgr.data());
     Bitmap bitmap(Size{5, 4});
     auto const b = CreateImageDescription(bitmap);
     EXPECT_EQ(b.size, (Size{5, 4}));
@@ -161,7 +170,11 @@ TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
     EXPECT_EQ(b.rowOrder, 0u);
     EXPECT_EQ(b.data, bitmap.GetPixels());
     Bitmap const& constBitmap = bitmap;
-    EXPECT_EQ(CreateImageDescription(constBitmap).data, bitmap.GetPixels());
+    auto const c = CreateImageDescription(constBitmap);
+    EXPECT_EQ(c.data, bitmap.GetPixels());
+    EXPECT_EQ(c.format, PixelFormats::R8G8B8A8);
+    EXPECT_EQ(c.rowPitch, 20u);
+    EXPECT_EQ(c.rowOrder, 0u);
 }
 
 } // namespace
