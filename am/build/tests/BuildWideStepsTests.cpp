@@ -318,6 +318,24 @@ TEST(Brim, ABlockHoldingTheRingAndTheLoopInTheHoleStays)
     }
 }
 
+// The sign of a loop is its area, not the product of its steps: around a slanted part, whose sides run
+// diagonally, every clockwise ring stays.
+TEST(Brim, RingsAroundASlantedPartStay)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(Stack(0.2, 5, [](int) {
+        return std::vector<Poly>{{{Mm(0), Mm(0)}, {Mm(10), Mm(10)}, {Mm(30), Mm(10)}, {Mm(20), Mm(0)}}};
+    })));
+    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    ASSERT_TRUE(Processor(project).Operate(nullptr));
+    ASSERT_TRUE(project.m_brimSlice);
+    EXPECT_EQ(CountBlocks(*project.m_brimSlice), 2u);
+    for (M2DSliceVectorBlock const* b = project.m_brimSlice->GetVectors().GetFirstBlock(); b; b = b->next)
+        EXPECT_GT(LoopArea(*b), 0.0) << "clockwise";
+}
+
 TEST(Skirt, OneLoopPerPrintHeadAtTheDistance)
 {
     BuildProject project = CubeProject();
@@ -556,6 +574,32 @@ TEST(Support, GlobalSupportJoinsTheFootprint)
     EXPECT_LT(footprint.minX, 1.0);
     EXPECT_GT(footprint.maxX, 29.0);
 }
+// A bar from the second layer on over a one-layer stem: the support over the whole build is that one
+// layer, and it still joins the footprint.
+TEST(Support, AOneLayerGlobalSupportJoinsTheFootprint)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    project.m_strategy.SupportAndRaft.Support.DistanceToPart = 0;
+    project.m_instances.push_back(Instance(Stack(0.2, 10, [](int i) {
+        return i < 1 ? std::vector<Poly>{Rect(10, 0, 20, 10)} : std::vector<Poly>{Rect(0, 0, 30, 10)};
+    })));
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = true;
+    op.SetOptions(options);
+    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(project.m_globalSupportToolpath);
+    ASSERT_EQ(project.m_globalSupportToolpath->GetNumSlices(), 1u);
+    EXPECT_EQ(project.m_globalSupportToolpath->GetSliceZPosition(0), Mm(0.2));
+    EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
+    Box const footprint = ContourBox(project.m_lowestSlice->GetBorder());
+    EXPECT_LT(footprint.minX, 1.0);
+    EXPECT_GT(footprint.maxX, 29.0);
+}
+
 // Per part, the roof gap works as over the whole build: the support ends the gap below the bar and the
 // layers the growth added below the platform are cut again.
 TEST(Support, ARoofGapKeepsThePerPartSupportTheGapBelowThePart)
