@@ -116,6 +116,9 @@ TEST(ImageComparisonTest, PackedAndPaddedRowsAreAddressedByTheirPitch)
     for (std::uint32_t y = 0; y < 3; ++y)
         padded.bytes[y * 12 + 9] = 0xEE; // padding is never read
     EXPECT_TRUE(IsEqual(packed.ReadOnly(), padded.ReadOnly()));
+    TestImage exact(PixelFormats::B8G8R8, 3, 3, 0, 9); // a pitch of exactly one row
+    PaintPicture(exact);
+    EXPECT_TRUE(IsEqual(exact.ReadOnly(), packed.ReadOnly()));
 }
 
 TEST(ImageComparisonTest, RefusedDescriptionsNeverCompareEqual)
@@ -136,6 +139,8 @@ TEST(ImageComparisonTest, RefusedDescriptionsNeverCompareEqual)
     // Empty pictures of equal sizes are equal.
     TestImage empty(PixelFormats::B8G8R8, 0, 5), empty2(PixelFormats::R8G8B8A8, 0, 5);
     EXPECT_TRUE(IsEqual(empty.ReadOnly(), empty2.ReadOnly()));
+    ReadOnlyImageDescription const noRows({{5, 0}, PixelFormats::R8G8B8A8, 0, 0}, nullptr);
+    EXPECT_TRUE(IsEqual(noRows, noRows));
 }
 
 TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)

@@ -169,6 +169,10 @@ TEST(ProjectionTest, FittedOrthographicDepthRangeCoversTheBoxWithAMargin)
     // A flat box at z = 0: near -e, far raised from the same 0 to +e.
     auto const flat = GetOrthographicProjectionMatrix(4, 3, Box(0, 0, 0, 1, 1, 0), GetIdentityMatrix(), kOgl);
     EXPECT_TRUE(flat == GetOrthographicProjectionMatrixOgl(4, 3, -kE, kE));
+    // Behind the camera (view-space z from 2 to 5) both distances are negative: near moves further from
+    // zero, far toward it.
+    auto const behind = GetOrthographicProjectionMatrix(4, 3, Box(0, 0, 2, 1, 1, 5), GetIdentityMatrix(), kOgl);
+    EXPECT_TRUE(behind == GetOrthographicProjectionMatrixOgl(4, 3, -5 * (1 + kE), -2 * (1 - kE)));
     EXPECT_TRUE(GetOrthographicProjectionMatrix(4, 3, MBoundingBox3D<float>(), GetIdentityMatrix(), kOgl) ==
                 GetIdentityMatrix());
 }
