@@ -171,7 +171,8 @@ TEST(ProjectionTest, FittedOrthographicDepthRangeCoversTheBoxWithAMargin)
     EXPECT_TRUE(flat == GetOrthographicProjectionMatrixOgl(4, 3, -kE, kE));
     // Behind the camera (view-space z from 2 to 5) both distances are negative: near moves further from
     // zero, far toward it.
-    auto const behind = GetOrthographicProjectionMatrix(4, 3, Box(0, 0, 2, 1, 1, 5), GetIdentityMatrix(), kOgl);
+    auto const behind =
+        GetOrthographicProjectionMatrix(4, 3, Box(0, 0, 2, 1, 1, 5), GetIdentityMatrix(), kOgl);
     EXPECT_TRUE(behind == GetOrthographicProjectionMatrixOgl(4, 3, -5 * (1 + kE), -2 * (1 - kE)));
     EXPECT_TRUE(GetOrthographicProjectionMatrix(4, 3, MBoundingBox3D<float>(), GetIdentityMatrix(), kOgl) ==
                 GetIdentityMatrix());
