@@ -42,6 +42,23 @@ Box VectorBox(M2DSlice const& slice)
     return box;
 }
 
+/// Whether (x, y) mm lies inside the contours (even-odd rule).
+bool Covers(M2DSliceContourLayer const& layer, double x, double y)
+{
+    bool inside = false;
+    for (M2DSliceContour const* c = layer.GetFirstContour(); c; c = c->GetNextContour())
+    {
+        M2DSliceContourPoint const* p = c->GetFirstPoint();
+        for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+        {
+            double const x0 = ToMm(p->x), y0 = ToMm(p->y), x1 = ToMm(p->next->x), y1 = ToMm(p->next->y);
+            if ((y0 > y) != (y1 > y) && x < x0 + (y - y0) * (x1 - x0) / (y1 - y0))
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
 Box ContourBox(M2DSliceContourLayer const& layer)
 {
     Box box;
@@ -318,6 +335,32 @@ TEST(Brim, ABlockHoldingTheRingAndTheLoopInTheHoleStays)
     }
 }
 
+// The sign of a loop is its area, not the product of its steps: around a slanted part, whose sides run
+// diagonally, every clockwise ring stays.
+TEST(Brim, RingsAroundASlantedPartStay)
+{
+    // Also where the part lies left of the y axis.
+    for (double shift : {0.0, -50.0})
+    {
+        SCOPED_TRACE(shift);
+        BuildProject project;
+        project.m_strategy = Strategy();
+        project.m_instances.push_back(Instance(Stack(0.2, 5, [shift](int) {
+            return std::vector<Poly>{{{Mm(shift), Mm(0)},
+                                      {Mm(shift + 10), Mm(10)},
+                                      {Mm(shift + 30), Mm(10)},
+                                      {Mm(shift + 20), Mm(0)}}};
+        })));
+        project.m_strategy.SupportAndRaft.Brim.Enabled = true;
+        project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+        ASSERT_TRUE(Processor(project).Operate(nullptr));
+        ASSERT_TRUE(project.m_brimSlice);
+        EXPECT_EQ(CountBlocks(*project.m_brimSlice), 2u);
+        for (M2DSliceVectorBlock const* b = project.m_brimSlice->GetVectors().GetFirstBlock(); b; b = b->next)
+            EXPECT_GT(LoopArea(*b), 0.0) << "clockwise";
+    }
+}
+
 TEST(Skirt, OneLoopPerPrintHeadAtTheDistance)
 {
     BuildProject project = CubeProject();
@@ -556,6 +599,80 @@ TEST(Support, GlobalSupportJoinsTheFootprint)
     EXPECT_LT(footprint.minX, 1.0);
     EXPECT_GT(footprint.maxX, 29.0);
 }
+// A bar from the second layer on over a one-layer stem: the support over the whole build is that one
+// layer, and it still joins the footprint.
+TEST(Support, AOneLayerGlobalSupportJoinsTheFootprint)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    project.m_strategy.SupportAndRaft.Support.DistanceToPart = 0;
+    project.m_instances.push_back(Instance(Stack(0.2, 10, [](int i) {
+        return i < 1 ? std::vector<Poly>{Rect(10, 0, 20, 10)} : std::vector<Poly>{Rect(0, 0, 30, 10)};
+    })));
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = true;
+    op.SetOptions(options);
+    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(project.m_globalSupportToolpath);
+    ASSERT_EQ(project.m_globalSupportToolpath->GetNumSlices(), 1u);
+    EXPECT_EQ(project.m_globalSupportToolpath->GetSliceZPosition(0), Mm(0.2));
+    EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
+    Box const footprint = ContourBox(project.m_lowestSlice->GetBorder());
+    EXPECT_LT(footprint.minX, 1.0);
+    EXPECT_GT(footprint.maxX, 29.0);
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 15, 5)) << "the stem stays in the footprint";
+}
+
+// Two arms at different heights: the support's first layer lies under both, its last under the higher
+// one only, and the footprint takes the first.
+TEST(Support, TheGlobalSupportsFirstLayerJoinsTheFootprint)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    project.m_instances.push_back(Instance(Stack(0.2, 60, [](int i) {
+        std::vector<Poly> polys{Rect(10, 0, 20, 10)};
+        if (i >= 10 && i < 12)
+            polys = {Rect(0, 0, 20, 10)};
+        if (i >= 50 && i < 52)
+            polys = {Rect(10, 0, 30, 10)};
+        return polys;
+    })));
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = true;
+    op.SetOptions(options);
+    ASSERT_TRUE(op.Operate(nullptr));
+    EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 5, 5)) << "under the lower arm";
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 25, 5)) << "under the higher arm";
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 15, 5)) << "the stem";
+}
+
+// A lowest slice the project already holds (as after an earlier run) keeps what it held.
+TEST(Support, TheGlobalSupportsFirstLayerIsAddedToAHeldLowestSlice)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    project.m_instances.push_back(Instance(TShape()));
+    project.m_lowestSlice.reset(new M2DSlice(std::int64_t(Mm(0.2))));
+    AddPolys(*project.m_lowestSlice->GetBorderUpdate(), {Rect(100, 0, 110, 10)});
+    OperatorProcessing op;
+    op.SetProject(&project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = true;
+    op.SetOptions(options);
+    ASSERT_TRUE(op.Operate(nullptr));
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 105, 5)) << "what it held";
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 5, 5)) << "the support";
+    EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 15, 5)) << "the stem";
+}
+
 // Per part, the roof gap works as over the whole build: the support ends the gap below the bar and the
 // layers the growth added below the platform are cut again.
 TEST(Support, ARoofGapKeepsThePerPartSupportTheGapBelowThePart)

@@ -110,3 +110,25 @@ TEST(LoggingContextTest, MissingFolderDropsFileLinesButTheConsoleGetsThem)
     EXPECT_NE(console.find("|ERROR|to the console\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder));
 }
+
+// Without a folder the context logs to standard error only: no file appears, not even beside the root.
+TEST(LoggingContextTest, AnEmptyFolderWritesNoFile)
+{
+    auto const rootLogs = [] {
+        std::vector<fs::path> logs;
+        for (auto const& entry : fs::directory_iterator("/"))
+            if (entry.path().extension() == ".log")
+                logs.push_back(entry.path());
+        std::sort(logs.begin(), logs.end());
+        return logs;
+    };
+    std::vector<fs::path> const before = rootLogs();
+    testing::internal::CaptureStderr();
+    {
+        auto context = CreateLoggingContext("");
+        context->GetLogger().Error("only to the console");
+    }
+    std::string const console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("|ERROR|only to the console\n"), std::string::npos);
+    EXPECT_EQ(rootLogs(), before);
+}

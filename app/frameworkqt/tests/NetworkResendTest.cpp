@@ -2,6 +2,7 @@
 // connection after it has read the request: such a call fails, and calling again is one new request.
 
 #include "NetworkTestSupport.h"
+#include "SendOnceBody.h"
 
 #include "testsupport/Scratch.h"
 
@@ -29,6 +30,20 @@ std::map<std::string, int> Arrivals(INetworkService& service, ServerProcess cons
 }
 
 } // namespace
+
+// Qt reads a body ahead into its own buffer: what is available counts those bytes too.
+TEST(SendOnceBody, BytesAvailableCountsWhatQtHoldsReadAhead)
+{
+    SendOnceBody body({QByteArray("hello"), QByteArray("world")}, nullptr, 0);
+    EXPECT_EQ(body.Size(), 10);
+    EXPECT_EQ(body.bytesAvailable(), 10);
+    char first = 0;
+    ASSERT_EQ(body.read(&first, 1), 1);
+    EXPECT_EQ(first, 'h');
+    EXPECT_EQ(body.bytesAvailable(), 9);
+    EXPECT_EQ(body.readAll(), QByteArray("elloworld"));
+    EXPECT_EQ(body.bytesAvailable(), 0);
+}
 
 TEST(NetworkResend, APostDroppedAfterTheServiceReadItFailsAndArrivesOnce)
 {

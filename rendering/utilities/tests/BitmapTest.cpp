@@ -51,6 +51,12 @@ TEST(BitmapTest, MoveTakesThePixelsAndLeavesTheSize)
     EXPECT_TRUE(target.empty());
     EXPECT_EQ(other.GetSize(), (Size{2, 2}));
     EXPECT_EQ(other.GetPixel(0, 1)[3], 4);
+
+    // Moved into a bitmap that holds pixels: the source is left without any.
+    Bitmap filled(Size{1, 1});
+    filled = std::move(other);
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(filled.GetPixel(0, 1)[3], 4);
 }
 
 } // namespace

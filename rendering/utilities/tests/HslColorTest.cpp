@@ -52,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Colors, ToHslTest,
                                          HslRow{"magenta ties to red", 1, 0, 1, 300, 1, 0.5f},
                                          HslRow{"above one clamps", 2, 0, 0, 0, 1, 0.5f},
                                          HslRow{"below zero clamps", 1, -3, 0, 0, 1, 0.5f},
-                                         HslRow{"NaN reads as zero", 1, kNaN, 0, 0, 1, 0.5f}),
+                                         HslRow{"NaN reads as zero", 1, kNaN, 0, 0, 1, 0.5f},
+                                         // (green - blue) / delta is -2^-23 here, and 6 - 2^-23 rounds to 6.
+                                         HslRow{"hue just below 360", 1, 0.5f, 0.50000006f, 0, 1, 0.75f},
+                                         // max + min rounds to 2: the saturation divisor is 0.
+                                         HslRow{"lightness rounds to 1", 1, 0.99999994f, 0.99999994f, 0, 0, 1}),
                          TrevTest::RowName());
 
 void ExpectRgb(Color const& color, float r, float g, float b)
@@ -73,6 +77,8 @@ TEST(ToRgbTest, HueWrapsAndSaturationAndLightnessClamp)
     ExpectRgb(ToRgb({120, 2, 0.5f}), 0, 1, 0);
     ExpectRgb(ToRgb({200, 0.7f, 1}), 1, 1, 1);
     ExpectRgb(ToRgb({200, 0.7f, 0}), 0, 0, 0);
+    ExpectRgb(ToRgb({200, 0.7f, 2}), 1, 1, 1);
+    ExpectRgb(ToRgb({200, 0.7f, -1}), 0, 0, 0);
     ExpectRgb(ToRgb({kNaN, 1, 0.5f}), 0, 0, 0);
 }
 

@@ -68,6 +68,19 @@ TEST(ImageComparisonTest, AlphaIsComparedOnlyWhereBothCarryIt)
     EXPECT_FALSE(IsEqual(bgra.ReadOnly(), bgr.ReadOnly()));
 }
 
+TEST(ImageComparisonTest, EachChannelAloneMakesADifference)
+{
+    TestImage a(PixelFormats::R8G8B8A8, 2, 2);
+    PaintPicture(a);
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        TestImage b = a;
+        b.Pixel(1, 1)[channel] += 1;
+        EXPECT_FALSE(IsEqual(a.ReadOnly(), b.ReadOnly())) << channel;
+        EXPECT_FALSE(IsEqual(b.ReadOnly(), a.ReadOnly())) << channel;
+    }
+}
+
 TEST(ImageComparisonTest, ToleranceIsOneStepPerChannel)
 {
     TestImage a(PixelFormats::R8G8B8A8, 2, 2), b(PixelFormats::R8G8B8A8, 2, 2);
@@ -103,12 +116,18 @@ TEST(ImageComparisonTest, PackedAndPaddedRowsAreAddressedByTheirPitch)
     for (std::uint32_t y = 0; y < 3; ++y)
         padded.bytes[y * 12 + 9] = 0xEE; // padding is never read
     EXPECT_TRUE(IsEqual(packed.ReadOnly(), padded.ReadOnly()));
+    TestImage exact(PixelFormats::B8G8R8, 3, 3, 0, 9); // a pitch of exactly one row
+    PaintPicture(exact);
+    EXPECT_TRUE(IsEqual(exact.ReadOnly(), packed.ReadOnly()));
 }
 
 TEST(ImageComparisonTest, RefusedDescriptionsNeverCompareEqual)
 {
     TestImage depth(PixelFormats::D24S8, 2, 2);
     EXPECT_FALSE(IsEqual(depth.ReadOnly(), depth.ReadOnly()));
+    TestImage black(PixelFormats::R8G8B8A8, 2, 2); // the same zero bytes as the depth image
+    EXPECT_FALSE(IsEqual(black.ReadOnly(), depth.ReadOnly()));
+    EXPECT_FALSE(IsVerySimilar(black.ReadOnly(), depth.ReadOnly()));
     TestImage a(PixelFormats::R8G8B8A8, 2, 2), wider(PixelFormats::R8G8B8A8, 3, 2), taller(PixelFormats::R8G8B8A8, 2, 3);
     EXPECT_FALSE(IsEqual(a.ReadOnly(), wider.ReadOnly()));
     EXPECT_FALSE(IsEqual(a.ReadOnly(), taller.ReadOnly()));
@@ -120,6 +139,8 @@ TEST(ImageComparisonTest, RefusedDescriptionsNeverCompareEqual)
     // Empty pictures of equal sizes are equal.
     TestImage empty(PixelFormats::B8G8R8, 0, 5), empty2(PixelFormats::R8G8B8A8, 0, 5);
     EXPECT_TRUE(IsEqual(empty.ReadOnly(), empty2.ReadOnly()));
+    ReadOnlyImageDescription const noRows({{5, 0}, PixelFormats::R8G8B8A8, 0, 0}, nullptr);
+    EXPECT_TRUE(IsEqual(noRows, noRows));
 }
 
 TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
@@ -140,6 +161,12 @@ TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
     EXPECT_EQ(r.format, PixelFormats::B8G8R8);
     EXPECT_EQ(r.rowPitch, 9u);
     EXPECT_EQ(r.rowOrder, 1u);
+    std::vector<PixelBGR> writableBgr(6);
+    auto const w = CreateImageDescription(writableBgr.data(), Size{3, 2});
+    EXPECT_EQ(w.format, PixelFormats::B8G8R8);
+    EXPECT_EQ(w.rowPitch, 9u);
+    EXPECT_EQ(w.rowOrder, 1u);
+    EXPECT_EQ(w.data, writableBgr.data());
     Bitmap bitmap(Size{5, 4});
     auto const b = CreateImageDescription(bitmap);
     EXPECT_EQ(b.size, (Size{5, 4}));
@@ -148,7 +175,11 @@ TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
     EXPECT_EQ(b.rowOrder, 0u);
     EXPECT_EQ(b.data, bitmap.GetPixels());
     Bitmap const& constBitmap = bitmap;
-    EXPECT_EQ(CreateImageDescription(constBitmap).data, bitmap.GetPixels());
+    auto const c = CreateImageDescription(constBitmap);
+    EXPECT_EQ(c.data, bitmap.GetPixels());
+    EXPECT_EQ(c.format, PixelFormats::R8G8B8A8);
+    EXPECT_EQ(c.rowPitch, 20u);
+    EXPECT_EQ(c.rowOrder, 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -43,6 +44,19 @@ TEST(ConvertTest, FourthByteOfB8G8R8X8TargetsIsKept)
             EXPECT_EQ(target.bytes, (Bytes{3, 2, 1, 0xAB, 7, 6, 5, 0xAB}));
         else
             EXPECT_EQ(target.bytes, (Bytes{1, 2, 3, 0xAB, 5, 6, 7, 0xAB}));
+    }
+}
+
+// Sizes that differ in one direction only are resampled too: 2 pixels to 4 repeat each pixel twice.
+TEST(ConvertTest, AWidthOrAHeightAloneThatDiffersIsResampled)
+{
+    for (bool wide : {true, false})
+    {
+        TestImage source(PixelFormats::B8G8R8, wide ? 2 : 1, wide ? 1 : 2);
+        source.bytes = {1, 2, 3, 4, 5, 6};
+        TestImage target(PixelFormats::B8G8R8, wide ? 4 : 1, wide ? 1 : 4, 0, 0, 0x99);
+        Convert(source.ReadOnly(), target.Writable());
+        EXPECT_EQ(target.bytes, (Bytes{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6})) << (wide ? "width" : "height");
     }
 }
 
@@ -276,6 +290,32 @@ TEST(ResampleTest, AHalfTransparentColourIsCompositedOntoWhite)
     TestImage target(PixelFormats::B8G8R8, 2, 1);
     Resample(source.ReadOnly(), target.Writable());
     EXPECT_EQ(target.bytes, (Bytes{128, 148, 228, 255, 255, 255}));
+}
+
+TEST(ResampleTest, AnOpaqueColourKeepsItsValueWithoutAlpha)
+{
+    TestImage source(PixelFormats::R8G8B8A8, 2, 2);
+    source.bytes = {0, 100, 255, 255, 0, 100, 255, 255, 0, 100, 255, 255, 0, 100, 255, 255};
+    TestImage target(PixelFormats::B8G8R8, 1, 1);
+    Resample(source.ReadOnly(), target.Writable());
+    EXPECT_EQ(target.bytes, (Bytes{255, 100, 0}));
+}
+
+TEST(ResampleTest, TargetRowsLieTheirPitchApart)
+{
+    TestImage source(PixelFormats::B8G8R8, 4, 4);
+    source.Randomize(7);
+    TestImage packed(PixelFormats::B8G8R8, 2, 2);
+    TestImage padded(PixelFormats::B8G8R8, 2, 2, 0, 16, 0xCC);
+    Resample(source.ReadOnly(), packed.Writable());
+    Resample(source.ReadOnly(), padded.Writable());
+    for (std::uint32_t y = 0; y < 2; ++y)
+    {
+        EXPECT_TRUE(std::equal(packed.bytes.begin() + 6 * y, packed.bytes.begin() + 6 * y + 6,
+                               padded.bytes.begin() + 16 * y))
+            << y;
+        EXPECT_EQ(padded.bytes[16 * y + 6], 0xCC) << "padding is not written";
+    }
 }
 
 TEST(ResampleTest, OpaqueSourceWithoutAlphaGivesOpaqueTarget)

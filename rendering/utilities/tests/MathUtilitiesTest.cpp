@@ -42,6 +42,8 @@ TEST(BoxTest, EmptyBoxStaysEmpty)
     EXPECT_TRUE(AddOffset(empty, 1) == empty);
     EXPECT_TRUE(Transform(empty, GetTranslationMatrix(1, 2, 3)) == empty);
     EXPECT_TRUE(IsInitialized(GetUnitBoundingBox()));
+    // An offset large enough to move the largest float leaves the empty box as it is too.
+    EXPECT_TRUE(AddOffset(empty, 1e38f) == empty);
 }
 
 TEST(BoxTest, EqualityComparesAllSixFloats)
@@ -50,6 +52,10 @@ TEST(BoxTest, EqualityComparesAllSixFloats)
     EXPECT_TRUE(box == Box(0, 0, 0, 1, 2, 3));
     EXPECT_TRUE(box != Box(0, 0, 0, 1, 2, 4));
     EXPECT_TRUE(box != Box(0, -1, 0, 1, 2, 3));
+    EXPECT_TRUE(box != Box(-1, 0, 0, 1, 2, 3));
+    EXPECT_TRUE(box != Box(0, 0, -1, 1, 2, 3));
+    EXPECT_TRUE(box != Box(0, 0, 0, 2, 2, 3));
+    EXPECT_TRUE(box != Box(0, 0, 0, 1, 3, 3));
     auto withNaN = box;
     withNaN.SetMin(1, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(withNaN != withNaN);
@@ -82,6 +88,27 @@ TEST(BoxTest, ProjectedBoxOnTheSquaresEdgeStillIntersects)
     // A corner on the camera plane (w = 0) cannot be projected.
     EXPECT_THROW(DoesProjectedBoundingBoxIntersectUnitSquare(Box(-1, -1, -1, 1, 1, 0), projection),
                  MMTransformException);
+}
+
+// Each side of the square: a box beyond it misses, one ending exactly on it still meets the square.
+TEST(BoxTest, ProjectedBoxesBeyondEachSideMissAndOnesOnItMeet)
+{
+    MMTransformMatrix const identity;
+    struct Row
+    {
+        char const* what;
+        MBoundingBox3D<float> box;
+        bool meets;
+    };
+    for (Row const& row : {Row{"left", Box(-3, 0, 0, -1.001f, 1, 1), false},
+                           Row{"on the left side", Box(-3, 0, 0, -1, 1, 1), true},
+                           Row{"right", Box(1.001f, 0, 0, 3, 1, 1), false},
+                           Row{"on the right side", Box(1, 0, 0, 3, 1, 1), true},
+                           Row{"below", Box(0, -3, 0, 1, -1.001f, 1), false},
+                           Row{"on the bottom side", Box(0, -3, 0, 1, -1, 1), true},
+                           Row{"above", Box(0, 1.001f, 0, 1, 3, 1), false},
+                           Row{"on the top side", Box(0, 1, 0, 1, 3, 1), true}})
+        EXPECT_EQ(DoesProjectedBoundingBoxIntersectUnitSquare(row.box, identity), row.meets) << row.what;
 }
 
 TEST(ViewMatrixTest, CanonicalCameraIsTheIdentityAndLookAtTranslates)
@@ -142,6 +169,11 @@ TEST(ProjectionTest, FittedOrthographicDepthRangeCoversTheBoxWithAMargin)
     // A flat box at z = 0: near -e, far raised from the same 0 to +e.
     auto const flat = GetOrthographicProjectionMatrix(4, 3, Box(0, 0, 0, 1, 1, 0), GetIdentityMatrix(), kOgl);
     EXPECT_TRUE(flat == GetOrthographicProjectionMatrixOgl(4, 3, -kE, kE));
+    // Behind the camera (view-space z from 2 to 5) both distances are negative: near moves further from
+    // zero, far toward it.
+    auto const behind =
+        GetOrthographicProjectionMatrix(4, 3, Box(0, 0, 2, 1, 1, 5), GetIdentityMatrix(), kOgl);
+    EXPECT_TRUE(behind == GetOrthographicProjectionMatrixOgl(4, 3, -5 * (1 + kE), -2 * (1 - kE)));
     EXPECT_TRUE(GetOrthographicProjectionMatrix(4, 3, MBoundingBox3D<float>(), GetIdentityMatrix(), kOgl) ==
                 GetIdentityMatrix());
 }
@@ -220,6 +252,16 @@ TEST(MatrixComparisonTest, NaNIsNeitherEqualNorClose)
     b.SetElement(1, 3, std::numeric_limits<double>::quiet_NaN(), false);
     EXPECT_TRUE(b != b);
     EXPECT_FALSE(IsClose(a, b, 1e300));
+
+    // Every element counts, the last row's too.
+    for (unsigned short r = 0; r < 4; ++r)
+        for (unsigned short c = 0; c < 4; ++c)
+        {
+            auto other = a;
+            other.SetElement(r, c, a.GetElement(r, c, false) + 1, false);
+            EXPECT_TRUE(a != other) << r << " " << c;
+            EXPECT_FALSE(IsClose(a, other, 0.5)) << r << " " << c;
+        }
 }
 
 TEST(NormalMatrixTest, UniformScaleGivesTheRotationAndDropsTheTranslation)

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeRow{"zero with powers of two", {0, 0}, {4096, 4096}, 16, true, {1, 1}},
                     SizeRow{"zero width without powers of two", {0, 50}, {4096, 4096}, 16, false, {0, 50}},
                     SizeRow{"zero height after clamping", {50, 7}, {4096, 0}, 16, false, {50, 0}},
-                    SizeRow{"already powers of two", {256, 64}, {4096, 4096}, 16, true, {256, 64}}),
+                    SizeRow{"already powers of two", {256, 64}, {4096, 4096}, 16, true, {256, 64}},
+                    SizeRow{"one side a power of two", {256, 100}, {4096, 4096}, 16, true, {256, 64}},
+                    SizeRow{"tall at the limit", {2, 33}, {4096, 4096}, 16, false, {2, 33}},
+                    // 512 x 8 is cut to 80 x 8 by the aspect 10, which rounds down to 64 x 8.
+                    SizeRow{"powers again after the cut", {512, 8}, {4096, 4096}, 10, true, {64, 8}}),
     TrevTest::RowName());
 
 } // namespace

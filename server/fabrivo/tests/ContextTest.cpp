@@ -814,6 +814,30 @@ TEST_F(ContextFixture, CancelAndResumeReachTheRunningJob)
     }
 }
 
+// A job paused while the printer prints goes on when the printer reports printing again: the report
+// resumes the queue. The file to print is missing, so the job that goes on fails on opening it.
+TEST_F(ContextFixture, APrintingReportWhilePrintingResumesAPausedJob)
+{
+    ReachState(Message_PrinterState::EPrinting);
+    printer->state = EState::Printing;
+    auto const held = channel->HoldSendersOf<BP_Message_JobStatus>();
+    context->StartPrintFileJob(80, "print", TrevTest::ScratchPath("absent.gcode"));
+    ASSERT_TRUE(WaitUntil([&] { return channel->HeldSenders() == 1; }));
+    context->PauseJob();
+    channel->ReleaseSenders();
+    ASSERT_TRUE(WaitUntil([&] { return log.Has("TRACE:S_PAUSED"); }));
+    ASSERT_EQ(context->GetPrinterState().GetState(), Message_PrinterState::EPrinting);
+
+    printer->Report(EState::Printing);
+    ASSERT_TRUE(WaitUntil([&] {
+        auto const s = channel->Sent<BP_Message_JobStatus>();
+        return !s.empty() && s.back()->GetStatus() != BP_Message_JobStatus::ERunning;
+    }));
+    auto const last = channel->Sent<BP_Message_JobStatus>().back();
+    EXPECT_EQ(last->jobId, 80);
+    EXPECT_EQ(last->errorMessage.rfind("Could not open the G-code file", 0), 0u) << last->errorMessage;
+}
+
 TEST_F(ContextFixture, PrinterHandlersLogPassOnOrRefuse)
 {
     struct Row
