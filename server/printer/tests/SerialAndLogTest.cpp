@@ -10,6 +10,10 @@
 #include <fstream>
 #include <mutex>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 using namespace Fabrivo::Printer;
 using PrinterTest::FakePrinter;
 
@@ -159,5 +163,30 @@ TEST(IOAdapterLog, EmptyWriteLogsNothingAndPortsAreCounted)
     std::lock_guard<std::mutex> lock(collected.mutex);
     ASSERT_EQ(collected.entries.size(), 1u);
     EXPECT_EQ(collected.entries[0].text, "Found 1 ports");
+}
+// A serial line hands over what has arrived, however little: a reply coming in byte by byte (a slow line, a
+// USB adapter flushing early) is read a byte at a time, and nothing of it is lost.
+TEST(IOAdapterReads, EveryByteThatArrivedIsReadAlsoWhenItComesAlone)
+{
+    FakePrinter fake("onebyte", {"--silent"});
+    // The port the adapter finds is a terminal whose other end this test holds.
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string const device = ::ttyname(slave);
+    std::filesystem::remove(fake.Port());
+    std::filesystem::create_symlink(device, fake.Port());
+    auto log = CreateLogger("x");
+    {
+        IOAdapter adapter(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+        for (std::string const chunk : {"o", "k", "\n", "ok T:21.0"})
+        {
+            ASSERT_EQ(::write(master, chunk.data(), chunk.size()), ssize_t(chunk.size()));
+            std::string text;
+            EXPECT_TRUE(adapter.Read(text, 2000)) << chunk;
+            EXPECT_EQ(text, chunk);
+        }
+    }
+    ::close(slave);
+    ::close(master);
 }
 } // namespace
