@@ -111,6 +111,13 @@ Item {
         name: "CustomTooltip"
         when: windowShown
 
+        // The item pointed at, at its first place and size (each case sets its height).
+        function init() {
+            pointee.x = 200
+            pointee.width = 80
+            pointee.height = 20
+        }
+
         // The box of a shown tooltip: the item its loader made.
         function box(tooltip) {
             tryVerify(function() { return tooltip.shown }, 5000)
@@ -145,6 +152,122 @@ Item {
                 else
                     compare(shown.y, pointee.y - shown.height - 6, "above, at " + cases[i].at)
                 compare(shown.x, pointee.x + pointee.width / 2 - shown.width / 2, "centred, at " + cases[i].at)
+                tooltip.destroy()
+            }
+        }
+
+        // The pointer of a shown box: the square turned on the box's edge.
+        function pointerOf(item) {
+            if (item.objectName === "pointer")
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = pointerOf(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        // Each side and alignment for an item of 80 x 20 at (400, 200) in the 800 x 600 window, and a few
+        // items near its edges; w and h are the box's width and height. The pointer's middle lies on the
+        // box's edge facing the item (6 px from it), at the item's middle unless that is within 6 px of a
+        // corner of the box.
+        function test_opensOnItsSideLinedUpAsAligned() {
+            var cases = [
+                { side: "bottom", align: "center", box: function(w, h) { return [440 - w / 2, 226] },
+                  pointer: function(w, h) { return [440, 226] } },
+                { side: "bottom", align: "left", box: function(w, h) { return [400, 226] },
+                  pointer: function(w, h) { return [440, 226] } },
+                { side: "bottom", align: "right", box: function(w, h) { return [480 - w, 226] },
+                  pointer: function(w, h) { return [440, 226] } },
+                { side: "top", align: "center", box: function(w, h) { return [440 - w / 2, 194 - h] },
+                  pointer: function(w, h) { return [440, 194] } },
+                { side: "top", align: "left", box: function(w, h) { return [400, 194 - h] },
+                  pointer: function(w, h) { return [440, 194] } },
+                { side: "top", align: "right", box: function(w, h) { return [480 - w, 194 - h] },
+                  pointer: function(w, h) { return [440, 194] } },
+                { side: "left", align: "center", box: function(w, h) { return [394 - w, 210 - h / 2] },
+                  pointer: function(w, h) { return [394, 210] } },
+                { side: "left", align: "up", box: function(w, h) { return [394 - w, 200] },
+                  pointer: function(w, h) { return [394, 210] } },
+                { side: "left", align: "down", box: function(w, h) { return [394 - w, 220 - h] },
+                  pointer: function(w, h) { return [394, 210] } },
+                { side: "right", align: "center", box: function(w, h) { return [486, 210 - h / 2] },
+                  pointer: function(w, h) { return [486, 210] } },
+                { side: "right", align: "up", box: function(w, h) { return [486, 200] },
+                  pointer: function(w, h) { return [486, 210] } },
+                { side: "right", align: "down", box: function(w, h) { return [486, 220 - h] },
+                  pointer: function(w, h) { return [486, 210] } },
+                // An alignment of the other direction centres the box.
+                { side: "bottom", align: "up", box: function(w, h) { return [440 - w / 2, 226] },
+                  pointer: function(w, h) { return [440, 226] } },
+                { side: "left", align: "right", box: function(w, h) { return [394 - w, 210 - h / 2] },
+                  pointer: function(w, h) { return [394, 210] } },
+                // Near the bottom a box meant for below opens above, still aligned; no other side turns.
+                { side: "bottom", align: "left", item: [400, 481], box: function(w, h) { return [400, 475 - h] },
+                  pointer: function(w, h) { return [440, 475] } },
+                { side: "top", align: "center", item: [400, 560], box: function(w, h) { return [440 - w / 2, 554 - h] },
+                  pointer: function(w, h) { return [440, 554] } },
+                { side: "right", align: "center", item: [400, 560], box: function(w, h) { return [486, 570 - h / 2] },
+                  pointer: function(w, h) { return [486, 570] } },
+                // The box stays within the window along its side; the pointer still points at the item.
+                { side: "bottom", align: "left", item: [760, 200], box: function(w, h) { return [800 - w, 226] },
+                  pointer: function(w, h) { return [794, 226] } },
+                { side: "top", align: "right", item: [-70, 200], box: function(w, h) { return [0, 194 - h] },
+                  pointer: function(w, h) { return [6, 194] } },
+                { side: "left", align: "up", item: [400, 590], box: function(w, h) { return [394 - w, 600 - h] },
+                  pointer: function(w, h) { return [394, 594] } },
+                { side: "right", align: "down", item: [400, -15], box: function(w, h) { return [486, 0] },
+                  pointer: function(w, h) { return [486, 6] } }
+            ]
+            for (var i = 0; i < cases.length; ++i) {
+                var c = cases[i]
+                var at = c.item ? c.item : [400, 200]
+                pointee.x = at[0]
+                pointee.y = at[1]
+                var what = c.side + " " + c.align + " at " + at + ": "
+                var tooltip = createTemporaryObject(tooltipComponent, root,
+                                                    { text: "Some help.", orientation: c.side, alignment: c.align })
+                tooltip.hovered = true
+                var shown = box(tooltip)
+                var expected = c.box(shown.width, shown.height)
+                fuzzyCompare(shown.x, expected[0], 0.001, what + "box x")
+                fuzzyCompare(shown.y, expected[1], 0.001, what + "box y")
+                var pointer = pointerOf(shown)
+                var middle = pointer.mapToItem(overlayLayer, pointer.width / 2, pointer.height / 2)
+                expected = c.pointer(shown.width, shown.height)
+                fuzzyCompare(middle.x, expected[0], 0.001, what + "pointer x")
+                fuzzyCompare(middle.y, expected[1], 0.001, what + "pointer y")
+                tooltip.destroy()
+            }
+        }
+
+        // The pointer is a square of 8.4 px turned by 45 degrees in the box's colour: 3 px out from the box
+        // towards the item it covers the white behind, 9 px aside it does not.
+        function test_thePointerIsASquareTurnedOnTheBoxEdgeFacingTheItem() {
+            var cases = [{ side: "bottom", inwards: [0, -3], aside: [9, 0] }, { side: "top", inwards: [0, 3], aside: [9, 0] },
+                         { side: "left", inwards: [3, 0], aside: [0, 9] }, { side: "right", inwards: [-3, 0], aside: [0, 9] }]
+            pointee.x = 400
+            pointee.y = 200
+            for (var i = 0; i < cases.length; ++i) {
+                var c = cases[i]
+                var tooltip = createTemporaryObject(tooltipComponent, root, { text: "Some help.", orientation: c.side })
+                tooltip.hovered = true
+                var shown = box(tooltip)
+                tryCompare(shown, "opacity", 1)
+                var pointer = pointerOf(shown)
+                fuzzyCompare(pointer.width, 8.4, 0.001, c.side)
+                fuzzyCompare(pointer.height, 8.4, 0.001, c.side)
+                compare(pointer.rotation, 45, c.side)
+                compare(pointer.color, "#dae0e7", c.side)
+                var middle = pointer.mapToItem(overlayLayer, pointer.width / 2, pointer.height / 2)
+                var x = Math.round(middle.x) + c.inwards[0], y = Math.round(middle.y) + c.inwards[1]
+                var image = grabImage(overlayLayer)
+                var covered = [image.red(x, y), image.green(x, y), image.blue(x, y)]
+                verify(Math.abs(covered[0] - 0xda) <= 2 && Math.abs(covered[1] - 0xe0) <= 2
+                       && Math.abs(covered[2] - 0xe7) <= 2, c.side + ": the pointer at " + x + "," + y + ": " + covered)
+                var ax = x + c.aside[0], ay = y + c.aside[1]
+                verify(image.red(ax, ay) > 240, c.side + ": beside the pointer at " + ax + "," + ay + ": " + image.red(ax, ay))
                 tooltip.destroy()
             }
         }
@@ -213,7 +336,8 @@ Item {
             var image = grabImage(overlayLayer)
             var left = Math.round(shown.x), top = Math.round(shown.y)
             var right = Math.round(shown.x + shown.width), bottom = Math.round(shown.y + shown.height)
-            var middleX = Math.round(shown.x + shown.width / 2), middleY = Math.round(shown.y + shown.height / 2)
+            // Above and below a quarter of the way along, away from the pointer in the middle of the upper edge.
+            var middleX = Math.round(shown.x + shown.width / 4), middleY = Math.round(shown.y + shown.height / 2)
             // Darkness of the five pixels outside one edge, going outwards (the item pointed at lies 6 px
             // above).
             function darkness(x, y, dx, dy) {
@@ -231,6 +355,12 @@ Item {
                 verify(Math.max.apply(null, sides[side]) <= 51, side + ": at most a fifth of black, " + sides[side])
                 verify(sides[side][4] <= 3, side + ": gone within five pixels, " + sides[side])
             }
+            // The text lies over the box's face and its shadow: its black strokes show.
+            var darkest = 255
+            for (var tx = left + 8; tx < right - 8; ++tx)
+                for (var ty = top + 6; ty < bottom - 6; ++ty)
+                    darkest = Math.min(darkest, image.red(tx, ty))
+            verify(darkest < 100, "the text shows, its darkest red " + darkest)
         }
 
         function test_anEmptyTextIsNeverShown() {

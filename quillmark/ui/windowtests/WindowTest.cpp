@@ -392,7 +392,17 @@ TEST_F(WindowTest, SelectingEditingAndSaving)
     QTest::mouseMove(m_window, at.toPoint());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return ShowsTooltip(m_window->contentItem(), "Profile contains errors."); }, 5000));
-    Shoot(*m_window, "invalid-tooltip.png", "The warning icon of the invalid profile explains itself on hover.");
+    // Its box opens below the icon, with a pointer in the box's colour reaching up to the icon: in the
+    // middle column 2 and 3 px under the icon, not 8 px aside.
+    QPointF const under = warning->mapToScene(QPointF(warning->width() / 2, warning->height()));
+    QRect const pointerArea(qRound(under.x()), qRound(under.y()) + 2, 1, 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return CountColor(m_window->grabWindow(), QColor("#dae0e7"), pointerArea, 3) == 2; }, 5000))
+        << "the pointer";
+    EXPECT_EQ(CountColor(m_window->grabWindow(), QColor("#dae0e7"), pointerArea.translated(8, 0), 3), 0)
+        << "beside the pointer";
+    Shoot(*m_window, "invalid-tooltip.png",
+          "The warning icon of the invalid profile explains itself on hover, the box pointing up at it.");
     // So does its group's, under the title "Invalid"; the profile's tooltip went with the pointer.
     QQuickItem* groupWarning = Item(QString("groupWarning_%1").arg(kMaterial));
     ASSERT_NE(groupWarning, nullptr);
