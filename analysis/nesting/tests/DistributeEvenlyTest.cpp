@@ -40,6 +40,31 @@ TEST(DistributeEvenly, NeedsPartsThenParameters)
     // From 8 on the expansion is searched: (3 + 2)^3 stays below 70 % of (8 + 2)^3, and 2 is a quarter of 8.
     op.SetParams(Params(8));
     EXPECT_EQ(op._GetInitialExpansion(), 2);
+    // In a 10-cube, 70 % of (10 + 2)^3 is 1209.6: inflated by 1, a 7-cube (729) and a 4 x 6 x 8 box (480)
+    // make 1209 and stay below, so the expansion reaches 2, a quarter of 10; an 8 x 9 x 9 box (1210) stops it
+    // at 1. In an 8-cube a 5 x 8 x 8 box inflated by 1 makes exactly 70 % of 10^3, which is not above it.
+    struct Row
+    {
+        long size;
+        std::vector<Box> boxes;
+        int expansion;
+    } const rows[] = {{10, {Box(0, 7, 0, 7, 0, 7), Box(0, 4, 0, 6, 0, 8)}, 2},
+                      {10, {Box(0, 8, 0, 9, 0, 9)}, 1},
+                      {8, {Box(0, 5, 0, 8, 0, 8)}, 2}};
+    for (Row const& row : rows)
+    {
+        std::vector<VoxelObject> objects(row.boxes.size());
+        std::vector<Nester::InputPart> parts(row.boxes.size()); // the operator keeps their addresses
+        OperatorDistributeEvenly tight;
+        for (std::size_t i = 0; i < row.boxes.size(); ++i)
+        {
+            objects[i].AddVoxels(row.boxes[i]);
+            parts[i].voxelObject = &objects[i];
+            tight.AddPart(parts[i]);
+        }
+        tight.SetParams(Params(row.size));
+        EXPECT_EQ(tight._GetInitialExpansion(), row.expansion) << row.boxes.size() << " parts";
+    }
     auto p = Params(20);
     p.maxNumThreads = 0;
     op.SetParams(p);

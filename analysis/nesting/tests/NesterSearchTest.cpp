@@ -438,3 +438,59 @@ TEST(NesterSearch, ProgressRunsLinearlyTo60PercentThenSlowerNeverPastTheEstimate
         EXPECT_EQ(reported, mark.reported) << "after " << mark.calls << " actions";
     }
 }
+
+namespace
+{
+// Answers "cancelled" from its `stopAt`-th poll on (never with 0), counts the polls and keeps the value
+// the progress ends at. Polled on the searching thread only.
+class PollCountingDelegate : public TrevSDK::Common::IProgressDelegate
+{
+public:
+    explicit PollCountingDelegate(long long stopAt) : m_stopAt(stopAt) {}
+    void OnProgressStart(IProgressInfo const&) override {}
+    void OnProgressUpdate(IProgressInfo const&) override {}
+    void OnProgressFinish(IProgressInfo const& info) override { finalValue = info.GetValue(); }
+    bool IsProgressCancelled() const override
+    {
+        ++polls;
+        return m_stopAt != 0 && polls >= m_stopAt;
+    }
+    std::shared_ptr<IProgressDelegate> OnProgressNesting(IProgressInfo const&) override { return nullptr; }
+    void OnProgressNotify(std::string const&, boost::any const&) override {}
+
+    mutable long long polls = 0;
+    unsigned long long finalValue = 0;
+
+private:
+    long long m_stopAt;
+};
+} // namespace
+
+TEST(NesterSearch, TheSearchCountsItsActionsAndAdvancesFromZeroPast60Percent)
+{
+    // Eleven boxes of which ten fit, searched without a proposal budget: the failing second pass takes
+    // millions of actions. The first-solution mode's estimate for up to 22 boxes is 100000 actions;
+    // each action is polled once before it is made, so a stop at poll p leaves p - 1 actions made.
+    // Every action advances up to 60 % (60001 of them); from there those whose count (from 0) is even or
+    // a multiple of 5 do, and from 70 % those of a multiple of 5: the 80000th advance is made by the
+    // 126666th action, as counted from a reported value of 0.
+    struct Row
+    {
+        long long stopAt;
+        unsigned long long value;
+    } const rows[] = {{60001, 60000}, {60002, 60001}, {60003, 60001},  {60004, 60002},
+                      {60005, 60002}, {60006, 60003}, {126666, 79999}, {126667, 80000}};
+    for (Row const& row : rows)
+    {
+        MNesterBoundingBox n;
+        Rectangle(n, 100000, 0, 10, 0);
+        n.SetRectangularContainer(0, 0, 540, 210, 1000);
+        n.SetPassProposalBudget(0);
+        for (int i = 0; i < 11; ++i)
+            n.AddBoxToPlace(100, 100, 10, 0);
+        auto delegate = std::make_shared<PollCountingDelegate>(row.stopAt);
+        EXPECT_TRUE(n.Search(delegate)) << "stopped at poll " << row.stopAt;
+        EXPECT_EQ(delegate->polls, row.stopAt);
+        EXPECT_EQ(delegate->finalValue, row.value) << "stopped at poll " << row.stopAt;
+    }
+}

@@ -415,33 +415,43 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
     // The step towards 7 fails: each attempt polls once, once more for height 7, and once per repair pass
     // of its budget (5, then 10), so 2 attempts poll 7 + 12 = 19 times more than a run with no height step.
     // The parameters are left at their defaults; a run that went on attempting is cancelled at 1000 polls.
-    int counted[2] = {};
-    for (int const minimalHeight : {8, 0})
+    // The same holds when the height phase weighs a secondary penalty (one that is 0 everywhere, not
+    // weighed while adding): at the lowest possible height it makes no step either.
+    for (bool const withSecondary : {false, true})
     {
-        VoxelObject const first = Cube(4);
-        VoxelObject const second = Cube(4);
-        Nester nester;
-        nester.SetMaxNumThreads(1);
-        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 10}));
-        Nester::MParams params;
-        params.minimalHeight = minimalHeight;
-        nester.SetParams(params);
-        auto controller = std::make_shared<Polls>();
-        controller->stopAfter = 1000;
-        nester.SetProgressController(controller);
-        for (VoxelObject const* o : {&first, &second})
+        SCOPED_TRACE(withSecondary);
+        int counted[2] = {};
+        for (int const minimalHeight : {8, 0})
         {
-            auto part = std::make_shared<Nester::InputPart>();
-            part->voxelObject = o;
-            nester.AddPart(part);
+            VoxelObject const first = Cube(4);
+            VoxelObject const second = Cube(4);
+            Nester nester;
+            nester.SetMaxNumThreads(1);
+            nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 10}));
+            Nester::MParams params;
+            params.minimalHeight = minimalHeight;
+            nester.SetParams(params);
+            auto controller = std::make_shared<Polls>();
+            controller->stopAfter = 1000;
+            nester.SetProgressController(controller);
+            for (VoxelObject const* o : {&first, &second})
+            {
+                auto part = std::make_shared<Nester::InputPart>();
+                part->voxelObject = o;
+                nester.AddPart(part);
+            }
+            if (withSecondary)
+                nester.SetSecondaryPenaltyCalculator(
+                    Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 0.0; }), true,
+                    false);
+            EXPECT_EQ(nester.Operate(), 0);
+            EXPECT_LT(controller->polls, 1000) << minimalHeight;
+            EXPECT_EQ(nester.GetSolution().height, 8) << minimalHeight;
+            EXPECT_TRUE(nester.GetSolution().notPlacedParts.empty()) << minimalHeight;
+            counted[minimalHeight == 0 ? 1 : 0] = controller->polls;
         }
-        EXPECT_EQ(nester.Operate(), 0);
-        EXPECT_LT(controller->polls, 1000) << minimalHeight;
-        EXPECT_EQ(nester.GetSolution().height, 8) << minimalHeight;
-        EXPECT_TRUE(nester.GetSolution().notPlacedParts.empty()) << minimalHeight;
-        counted[minimalHeight == 0 ? 1 : 0] = controller->polls;
+        EXPECT_EQ(counted[1] - counted[0], 19);
     }
-    EXPECT_EQ(counted[1] - counted[0], 19);
 }
 
 namespace
@@ -1026,4 +1036,62 @@ TEST(VoxelNester, AnEqualSlideStepIsTakenFiveTimesInTen)
     }
     EXPECT_GT(taken, 0);
     EXPECT_GT(refused, 0);
+}
+
+namespace
+{
+// Records the best height at every reported improvement; never stops the run.
+struct HeightTrace : Nester::ProgressController
+{
+    Nester* nester = nullptr;
+    std::vector<int> heights;
+    void SolutionUpdated() override { heights.push_back(nester->GetBestSolution().height); }
+    bool IsCanceled() override { return false; }
+};
+} // namespace
+
+// Three 2-cubes on a 6 x 2 floor, on one thread. The secondary penalty, weighed while adding, is the sum of
+// the parts' distances in x and y, so the adding stacks them (height 4); to it is added 100 at height 4,
+// 50 at height 2 and nothing at height 3. Without the secondary penalty in the height phase, the steps
+// lower the height to 3 and 2 and keep them. With it, the step to 3 lowers the penalty and is kept, the
+// step to 2 raises it: the layout of height 3 comes back, and the layer it takes again is freed in the
+// grids, so that the layout is still feasible in them.
+TEST(VoxelNester, WithTheSecondaryPenaltyAHeightStepThatMakesItWorseIsUndone)
+{
+    for (bool const withHeight : {true, false})
+    {
+        SCOPED_TRACE(withHeight);
+        VoxelObject const cube = Cube(2);
+        Nester nester;
+        nester.SetMaxNumThreads(1);
+        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 2, 10}));
+        auto controller = std::make_shared<HeightTrace>();
+        controller->nester = &nester;
+        nester.SetProgressController(controller);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto part = std::make_shared<Nester::InputPart>();
+            part->voxelObject = &cube;
+            nester.AddPart(part);
+        }
+        nester.SetSecondaryPenaltyCalculator(
+            Nester::SolutionPenaltyFunction([](Nester::Solution const& s) {
+                double d = s.height == 4 ? 100.0 : s.height == 2 ? 50.0 : 0.0;
+                for (std::size_t a = 0; a < s.parts.size(); ++a)
+                    for (std::size_t b = a + 1; b < s.parts.size(); ++b)
+                        d += static_cast<double>(std::abs(s.parts[a].position.x - s.parts[b].position.x) +
+                                                 std::abs(s.parts[a].position.y - s.parts[b].position.y));
+                return d;
+            }),
+            withHeight, true);
+        ASSERT_EQ(nester.Operate(), 0);
+        // Heights reported: the container's 10 while adding, then 4 once added, then the steps.
+        std::vector<int> const steps(std::find(controller->heights.begin(), controller->heights.end(), 4),
+                                     controller->heights.end());
+        EXPECT_EQ(steps, withHeight ? (std::vector<int>{4, 3, 3, 2}) : (std::vector<int>{4, 3, 2, 2}));
+        auto const s = nester.GetSolution();
+        EXPECT_EQ(s.height, withHeight ? 3 : 2);
+        EXPECT_EQ(s.parts.size(), 3u);
+        EXPECT_TRUE(nester._GetTotalPenalty(nester.GetBestSolution(), *nester.GetGrids()[0]).IsFeasible());
+    }
 }

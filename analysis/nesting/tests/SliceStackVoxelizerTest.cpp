@@ -334,4 +334,15 @@ TEST(SliceStackParts, UtilitiesCoverMeshesAndStacksOnOneGrid)
     // A stack with slices thicker than the voxel leaves the meshes' voxels alone.
     VoxelizedPart coarse;
     EXPECT_FALSE(UserOperatorUtils::VoxelizeInputPart(coarse, part, boost::none, 0, 400));
+
+    // A part of slices only, given no origin, takes the origin the slices choose for themselves: 10 units
+    // below the stack's box, as the stack voxelized alone.
+    UserOperatorUtils::InputPartBase stackPart(0);
+    stackPart.AddSliceStack(stack, MMTransformMatrix());
+    VoxelizedPart sliceOnly, direct;
+    EXPECT_TRUE(UserOperatorUtils::VoxelizeInputPart(sliceOnly, stackPart, boost::none, 0, kS));
+    ASSERT_EQ(Voxelize(direct, {&stack}, {MMTransformMatrix()}, 0, false), 0);
+    EXPECT_EQ(sliceOnly.GetOrigin(), (MMPoint3dIntegerTypes<long>{490, 490, -10}));
+    EXPECT_EQ(sliceOnly.GetOrigin(), direct.GetOrigin());
+    EXPECT_EQ(CellsOf(sliceOnly.GetVoxelObject()), CellsOf(direct.GetVoxelObject()));
 }

@@ -601,3 +601,46 @@ TEST(VirazEziru3DRun, TheSliceDistributionWeighsWhileAddingInTheFixedVolumeOnly)
         }
     }
 }
+
+// In the volume of least height the slice distribution is weighed in the height phase: a height step that
+// makes it worse is undone. A 10 x 10 x 4 mm box with a 10 x 10 x 2 mm box right on top of it, both kept
+// upright and started from where they stand: 100 mm² in every layer. The step that puts the small box
+// beside the large one (a volume 6 mm high) makes the layers uneven, 200 then 100 mm², and is undone in the
+// nester, though it was reported. The run again starts from the nester's solution: the stacked boxes.
+TEST(VirazEziru3DRun, AHeightStepThatSpoilsTheSliceDistributionIsUndoneInTheVolumeOfLeastHeight)
+{
+    Boxes boxes;
+    // Just off the 2 mm voxel lines, so that the boxes take neighbouring voxel layers.
+    MMPoint3d<double> const at(kOrigin.x + 0.5 * kMm, kOrigin.y + 0.5 * kMm, kOrigin.z + 1.99 * kMm);
+    boxes.Add({10 * kMm, 10 * kMm, 4 * kMm}, Translation(at.x, at.y, at.z));
+    boxes.Add({10 * kMm, 10 * kMm, 2 * kMm}, Translation(at.x, at.y, at.z + 4.02 * kMm));
+    Op op;
+    op.AddPart(boxes.Part(0, 0, 0.0, Op::VerticalAxisKept));
+    op.AddPart(boxes.Part(1, 0, 0.0, Op::VerticalAxisKept));
+    Recorder r(std::numeric_limits<double>::infinity()); // never stops: the limited height steps end the run
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(40.0 * kMm, 40.0 * kMm, 40.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.solutionMode = Op::SliceDistributionInBox;
+    n.startFromCurrent = true;
+    op.SetNestingParams(n);
+    ASSERT_EQ(op.Operate(), 0);
+    ASSERT_GE(r.solutions.size(), 4u);
+    Op::Solution const& lowered = r.solutions.back();
+    EXPECT_NEAR(r.solutions[2].height, 10.0 * kMm, 1.0) << "the stacked boxes after the adding";
+    EXPECT_NEAR(lowered.height, 6.0 * kMm, 1.0) << "the step reported";
+    EXPECT_GT(lowered.secondaryMetric, r.solutions[2].secondaryMetric) << "and the distribution it spoils";
+
+    r.solutions.clear();
+    ASSERT_EQ(op.AvoidInterlocking(), 0);
+    ASSERT_GE(r.solutions.size(), 2u);
+    Op::Solution const& again = r.solutions[1];
+    ASSERT_EQ(again.parts.size(), 2u);
+    std::array<double, 6> placed[2];
+    for (auto const& info : again.parts)
+        placed[info.partIndex] = boxes.Placed(info.partIndex, info.transform);
+    EXPECT_NEAR(placed[1][4], placed[0][5], 0.1 * kMm) << "the small box on the large one";
+    EXPECT_NEAR(placed[1][0], placed[0][0], 0.1 * kMm);
+    EXPECT_NEAR(placed[1][2], placed[0][2], 0.1 * kMm);
+}
