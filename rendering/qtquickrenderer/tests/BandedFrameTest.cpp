@@ -1,5 +1,6 @@
 // Frames drawn single-sampled by the tile helpers, a band each, against the same frames drawn in one go:
-// the same pixels, in the headless GL context of the device's tests (Mesa's llvmpipe in CI).
+// the same pixels, in the headless GL context of the device's tests (Mesa's llvmpipe in CI); and the same
+// frame drawn anti-aliased against the single-sampled one.
 
 #include "Ogl2QtQuickRenderTarget.h"
 #include "TileHelpers.h"
