@@ -185,9 +185,57 @@ TEST(Repair, ACancelledRepairSaysSoAndLeavesAMeshThatCanBeAnalysed)
     Import::FixReport report;
     auto const cancelled = std::make_shared<TrevTest::CancellingDelegate>(true);
     EXPECT_EQ(Import::FixStl(mesh, parameters, report, cancelled).error, "cancelled");
+    // the report still says how many triangles the mesh is left with
+    EXPECT_EQ(report.trianglesBefore, 12u);
+    EXPECT_EQ(report.trianglesAfter, mesh.GetNumTriangles());
+    EXPECT_EQ(report.trianglesAfter, 12u);
     PartInfo::Quality quality;
     EXPECT_TRUE(Import::AnalyzeStl(mesh, quality).Ok());
     EXPECT_EQ(quality.shells, 1u);
+}
+
+// A box whose top face has an extra corner m on its edge from corner 7 to corner 6, d units from 7, while
+// the side face below keeps that edge whole. One pass of tolerance 1000 snaps ends closer than half of it:
+// at 400 units m is merged into 7 and the top triangle between them falls away (12 triangles); at 600 units
+// the side's edge is split at m instead (14 triangles). Either way the box is closed.
+TEST(Repair, AnEdgeEndWithinHalfThePassToleranceIsMergedAndFurtherOffSplitsTheEdge)
+{
+    struct Row
+    {
+        long d;
+        std::uint64_t triangles;
+    };
+    for (Row const row : {Row{400, 12}, Row{600, 14}})
+    {
+        MStlBase mesh;
+        long const s = 200000;
+        MStlPoint* p[8];
+        for (int i = 0; i < 8; ++i)
+            p[i] = mesh.AddPoint(i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0, false);
+        MStlPoint* m = mesh.AddPoint(s - row.d, s, s, false);
+        int const faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int f = 0; f < 6; ++f)
+            if (f == 1)
+            {
+                mesh.AddTriangle(p[4], p[5], p[7]);
+                mesh.AddTriangle(p[4], p[7], m);
+                mesh.AddTriangle(p[4], m, p[6]);
+            }
+            else
+                for (int half = 0; half < 2; ++half)
+                    mesh.AddTriangle(p[faces[f][0]], p[faces[f][half + 1]], p[faces[f][half + 2]]);
+        mesh.RecalculateNormals(false);
+        Import::FixParameters parameters = Import::AutofixParameters();
+        parameters.auto_stitch_tolerance = false;
+        parameters.stitch_tolerance = 1000;
+        parameters.stitch_iterations = 1;
+        Import::FixReport report;
+        ASSERT_TRUE(Import::FixStl(mesh, parameters, report).Ok());
+        EXPECT_EQ(report.badEdgesBefore, 3u) << row.d;
+        EXPECT_EQ(report.badEdgesAfter, 0u) << row.d;
+        EXPECT_EQ(report.trianglesAfter, row.triangles) << row.d;
+    }
 }
 
 TEST(Repair, FixedSettingsOfManyPassesStitchLikeFewAndEndNormally)

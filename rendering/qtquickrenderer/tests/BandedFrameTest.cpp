@@ -1,5 +1,6 @@
 // Frames drawn single-sampled by the tile helpers, a band each, against the same frames drawn in one go:
-// the same pixels, in the headless GL context of the device's tests (Mesa's llvmpipe in CI).
+// the same pixels, in the headless GL context of the device's tests (Mesa's llvmpipe in CI); and the same
+// frame drawn anti-aliased against the single-sampled one.
 
 #include "Ogl2QtQuickRenderTarget.h"
 #include "TileHelpers.h"
@@ -135,6 +136,19 @@ protected:
         Ogl2QtQuickRenderTarget target({kWidth, kHeight}, AntiAliasing::None, nullptr, _device, helpers);
         target.DrawSingleSampled(*_queue, Color(0.96f, 0.96f, 0.96f, 1));
         banded = target.DrewInBands();
+        return Pixels(target);
+    }
+
+    // The frame drawn as a view draws it, at the given anti-aliasing level.
+    std::vector<unsigned char> DrawAt(AntiAliasing level)
+    {
+        Ogl2QtQuickRenderTarget target({kWidth, kHeight}, level, nullptr, _device, nullptr);
+        target.Draw(*_queue, Color(0.96f, 0.96f, 0.96f, 1));
+        return Pixels(target);
+    }
+
+    std::vector<unsigned char> Pixels(Ogl2QtQuickRenderTarget& target)
+    {
         std::vector<unsigned char> pixels(std::size_t{kWidth} * kHeight * 4);
         ImageDescription out;
         out.size = {kWidth, kHeight};
@@ -173,6 +187,30 @@ TEST_F(BandedFrameTest, HelpersDrawThePixelsOfOneDraw)
     // A second frame reuses what the helpers made for the first.
     EXPECT_TRUE(Draw(_helpers, banded) == whole);
     EXPECT_TRUE(banded);
+}
+
+// An anti-aliased target draws into a multisampled image and resolves it into its texture: the outlines'
+// pixels are blended, the insides and the background are those of the frame drawn single-sampled.
+TEST_F(BandedFrameTest, AnAntiAliasedFrameDiffersFromTheSingleSampledOneOnlyAlongTheOutlines)
+{
+    if (!Ready())
+        return;
+    Build(false);
+    std::vector<unsigned char> const single = DrawAt(AntiAliasing::None);
+    bool banded = true;
+    EXPECT_TRUE(Draw(nullptr, banded) == single);
+    std::vector<unsigned char> const smooth = DrawAt(AntiAliasing::Samples4);
+    EXPECT_TRUE(TrevTest::SaveRgbaScreenshot("antialiased_frame", smooth.data(), kWidth, kHeight,
+                                             TrevTest::Rows::TopFirst));
+    std::size_t differing = 0, drawn = 0;
+    for (std::size_t i = 0; i < single.size(); i += 4)
+    {
+        differing +=
+            single[i] != smooth[i] || single[i + 1] != smooth[i + 1] || single[i + 2] != smooth[i + 2];
+        drawn += single[i] != 245 || single[i + 1] != 245 || single[i + 2] != 245;
+    }
+    EXPECT_GT(differing, 0u);
+    EXPECT_LT(differing, drawn / 2);
 }
 
 TEST_F(BandedFrameTest, AFrameThatStreamsIsDrawnInOneGo)

@@ -298,6 +298,58 @@ TEST(RepRapDriver, APrintReportsEveryLineAndKeepsTheLastLinesForResending)
               (std::vector<std::string>{"G91\n", "G1 Z10 F800\n", "M104 S0\n", "M140 S0\n", "M105\n"}));
 }
 
+/// A scripted port whose reads fail, as a port whose device went away, once a write starting with
+/// `failFrom` came after a numbered line.
+class FailingPort : public ScriptedPort
+{
+public:
+    explicit FailingPort(std::string from) : _from(std::move(from)) {}
+
+protected:
+    bool OnWrite(std::string const& text, int timeoutMs) override
+    {
+        if (text.rfind("N", 0) == 0)
+            _numbered = true;
+        else if (_numbered && text.rfind(_from, 0) == 0)
+            _failing = true;
+        return ScriptedPort::OnWrite(text, timeoutMs);
+    }
+    int OnRead(char* buffer, unsigned long size, int timeoutMs) override
+    {
+        return _failing ? -1 : ScriptedPort::OnRead(buffer, size, timeoutMs);
+    }
+
+private:
+    std::string const _from;
+    std::atomic<bool> _numbered{false};
+    std::atomic<bool> _failing{false};
+};
+
+// The printer goes away while the end of a print is sent: the print ends at once, the printer is lost
+// (disconnected, not idle), and nothing is written after the lost answer.
+TEST(RepRapDriver, APrinterLostWhileThePrintEndsIsDisconnectedAndTheEndStops)
+{
+    auto owned = std::make_unique<FailingPort>("G91\n");
+    FailingPort* port = owned.get();
+    PrinterExImp printer;
+    printer._ConnectOver(std::move(owned));
+    ASSERT_EQ(printer.GetState(), EState::Idle);
+    printer.SetTemperatureMonitor(false);
+    port->ClearWrites();
+    auto file = ParsedFile("lost-at-end", Moves(3));
+    Progress progress;
+    printer.PrintGCodeFile(*file, progress.Callback());
+    ASSERT_TRUE(progress.WaitEnd(20));
+    EXPECT_EQ(printer.GetState(), EState::Disconnected);
+    auto const writes = port->Writes();
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes[writes.size() - 2].rfind("N3 ", 0), 0u);
+    EXPECT_EQ(writes.back(), "G91\n");
+    ASSERT_EQ(progress.values.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(progress.values[std::size_t(i)], float(i) / 3.0f);
+}
+
 TEST(RepRapDriver, AResendRewindsToTheRequestedLine)
 {
     struct Case

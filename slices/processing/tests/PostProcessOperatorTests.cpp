@@ -761,6 +761,8 @@ TEST_F(OperatorFixture, AdditionalBordersMoveTheSkinHatchInsideTheInnermostBorde
     {
         std::int64_t const plain = lowestEnd(up, false), inside = lowestEnd(up, true);
         ASSERT_GE(plain, 0) << up;
+        // without them the skin's area is the layer's own square: its lines reach its edge at y = 0
+        EXPECT_EQ(plain, 0) << up;
         EXPECT_NEAR(double(inside - plain), 1000.0, 2.0) << up;
     }
 }

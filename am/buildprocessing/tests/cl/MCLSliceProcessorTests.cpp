@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include <cmath>
@@ -931,5 +932,69 @@ TEST(ConceptLaserProcessor, TheWholeStackModeCopiesTheStacksProperties)
     std::string const* marker = output->GetProperties()->GetProperty<std::string>("Marker");
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(*marker, "from the input");
+}
+
+// With scan optimisation a part's vectors and points go out in travel order: the walk takes the nearest end
+// next, joins the pieces that continue each other on one line, and the points follow the nearest first.
+TEST(ConceptLaserProcessor, ScanOptimizationOrdersAPartsVectorsAndPointsForShortTravel)
+{
+    auto const run = [](bool scan, std::vector<M2DSliceVector>& vectorsOut,
+                        std::vector<std::pair<std::int64_t, std::int64_t>>& pointsOut) {
+        MCLParameters parameters = ProcessorParameters(false);
+        parameters.m_platform.SetScanOptimization(scan);
+        MCLSliceProcessor processor;
+        processor.SetParameters(parameters);
+        M2DSlice input, output;
+        FillBorder(input, {"square", {Clockwise(Square(100 * kMm, 100 * kMm, 20 * kMm))}});
+        M2DSliceVectorTypeInfo const type =
+            OfModel(M2DSliceVectorTypeInfo(e2DSliceVectorTypeBorderAdditional), 0);
+        M2DSliceVectorLayer vectors;
+        M2DSliceVectorBlock* block = vectors.AddNewBlock();
+        block->SetTypeInfo(type);
+        block->emplace_back(105 * kMm, 105 * kMm, 110 * kMm, 105 * kMm);
+        block->emplace_back(118 * kMm, 118 * kMm, 119 * kMm, 118 * kMm);
+        block->emplace_back(110 * kMm, 105 * kMm, 115 * kMm, 105 * kMm);
+        input.CopyVectorsFrom(vectors, true);
+        M2DSlicePointLayer points;
+        M2DSlicePointBlock* pointBlock = points.AddNewBlock();
+        pointBlock->SetTypeInfo(type);
+        for (auto const& [x, y] :
+             {std::pair{101 * kMm, 101 * kMm}, {119 * kMm, 119 * kMm}, {101 * kMm + 1000, 101 * kMm}})
+        {
+            M2DSlicePoint p;
+            p.x = x;
+            p.y = y;
+            pointBlock->push_back(p);
+        }
+        input.CopyPointsFrom(points, true);
+        processor.OperateSingleSlice(output, input, 0);
+        for (M2DSliceVectorBlock const* b = output.GetVectors().GetFirstBlock(); b; b = b->next)
+            if (b->GetTypeInfo().GetTypeID() == e2DSliceVectorTypeBorderAdditional)
+                vectorsOut.insert(vectorsOut.end(), b->begin(), b->end());
+        for (M2DSlicePointBlock const* b = output.GetPoints().GetFirstBlock(); b; b = b->next)
+            for (unsigned long i = 0; i < b->size(); ++i)
+                pointsOut.emplace_back((*b)[i].x, (*b)[i].y);
+    };
+    auto const ends = [](std::vector<M2DSliceVector> const& vectors) {
+        std::vector<std::array<std::int64_t, 4>> out;
+        for (M2DSliceVector const& v : vectors)
+            out.push_back({v.x1, v.y1, v.x2, v.y2});
+        return out;
+    };
+    using Ends = std::vector<std::array<std::int64_t, 4>>;
+    using Spots = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    std::vector<M2DSliceVector> vectors;
+    Spots points;
+    run(false, vectors, points);
+    EXPECT_EQ(ends(vectors), (Ends{{105 * kMm, 105 * kMm, 110 * kMm, 105 * kMm},
+                                   {118 * kMm, 118 * kMm, 119 * kMm, 118 * kMm},
+                                   {110 * kMm, 105 * kMm, 115 * kMm, 105 * kMm}}));
+    EXPECT_EQ(points, (Spots{{101 * kMm, 101 * kMm}, {119 * kMm, 119 * kMm}, {101 * kMm + 1000, 101 * kMm}}));
+    vectors.clear();
+    points.clear();
+    run(true, vectors, points);
+    EXPECT_EQ(ends(vectors), (Ends{{105 * kMm, 105 * kMm, 115 * kMm, 105 * kMm},
+                                   {118 * kMm, 118 * kMm, 119 * kMm, 118 * kMm}}));
+    EXPECT_EQ(points, (Spots{{101 * kMm, 101 * kMm}, {101 * kMm + 1000, 101 * kMm}, {119 * kMm, 119 * kMm}}));
 }
 } // namespace
