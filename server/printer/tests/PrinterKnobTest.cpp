@@ -153,4 +153,41 @@ std::vector<KnobRun> KnobRuns()
 
 INSTANTIATE_TEST_SUITE_P(Firmware, PrinterKnob, testing::ValuesIn(KnobRuns()),
                          [](auto const& info) { return KnobRunName(info.param); });
+// The user's Pause during a print parks the printer on either road: the state shows it, and Resume prints the
+// rest of the file, every move once and in order.
+class UserPause : public testing::TestWithParam<Road>
+{
+};
+
+TEST_P(UserPause, PausesThePrintAndResumeFinishesIt)
+{
+    Road const road = GetParam();
+    // Each move takes the printer 2 ms, so the file lasts about two seconds and the pause comes well before its end.
+    FakePrinter fake(road == Road::Driver ? "user-pause-driver" : "user-pause", {"--move-time", "0.002"});
+    SeenStates states;
+    Final final;
+    std::unique_ptr<Printing> c;
+    if (road == Road::Driver)
+        c = std::make_unique<ThroughDriver>(fake, EVendor::Marlin, QuickTimings(), "user-pause-driver");
+    else
+        c = std::make_unique<ThroughCommunication>(fake, EVendor::Marlin, QuickTimings());
+    ASSERT_TRUE(c->Started());
+    c->SetStateCallback(states.Callback());
+    auto lines = FileLines(1000);
+    c->Print(lines, final.Callback());
+    ASSERT_TRUE(WaitUntil([&] { return KnobFileMoves(fake.Recorded()).size() >= 50; }));
+    c->Pause();
+    ASSERT_TRUE(WaitUntil([&] { return c->State() == EState::Paused; })) << "the pause was not taken";
+    EXPECT_LT(KnobFileMoves(fake.Recorded()).size(), 1000u);
+    c->Resume();
+    ASSERT_TRUE(final.Wait(std::chrono::seconds(60))) << "no final report";
+    EXPECT_EQ(final.value, 1.0f) << c->Failure();
+    EXPECT_TRUE(states.Saw(EState::Paused));
+    EXPECT_TRUE(KnobFileMoves(fake.Recorded()) == ExpectedMoves(lines, EVendor::Marlin));
+    EXPECT_TRUE(WaitUntil([&] { return c->State() == EState::Idle; }));
+    c->SetStateCallback({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UserPause, testing::Values(Road::Communication, Road::Driver),
+                         [](auto const& info) { return info.param == Road::Driver ? "driver" : "communication"; });
 } // namespace
