@@ -713,4 +713,40 @@ TEST(OneRing, ASingularParaboloidFitKeepsTheCurvatureItCanDetermine)
     }
 }
 
+// A closed fan folded along the x axis, z = 100 |y| / 512: its neighbours (+-1024, 0, 0) lie on the tangent
+// line y = -x and (-512, 512, 100), (512, -512, 100) on the tangent y axis (the tangent frame is the diagonal
+// of x and y). The 3 x 3 system is singular, and so is its pair of the first two coefficients: the pair of
+// the first and the last, tried next, gives a = -c and b = 0 with c = 100 / (2 * 512^2); the last pair would
+// give a = 0 and b = c / 2.
+TEST(OneRing, ASingularParaboloidFitTriesTheFirstAndLastCoefficientsSecond)
+{
+    double const c = 100.0 / (2.0 * 512.0 * 512.0);
+    struct Case
+    {
+        int type;
+        double expected;
+    };
+    Case const cases[] = {{0, 0.0}, {1, 2.0 * c}};
+    for (Case const& k : cases)
+    {
+        MStlBase mesh;
+        MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+        MStlPoint* q[4] = {mesh.AddPoint(1024, 0, 0, false), mesh.AddPoint(-512, 512, 100, false),
+                           mesh.AddPoint(-1024, 0, 0, false), mesh.AddPoint(512, -512, 100, false)};
+        for (int i = 0; i < 4; ++i)
+            mesh.AddTriangle(p, q[i], q[(i + 1) % 4]);
+        mesh.UpdateNormals(true);
+        Helper::MParams params;
+        params.m_curvatureType = k.type;
+        Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+        MStlTriangle* t = Triangles(mesh)[0];
+        helper.GetOrderedTriangleListAndMasking(p, t);
+        ASSERT_TRUE(helper.GetCache().m_fanClosed);
+        EXPECT_NEAR(helper.GetCurvatureOfTrianglePointLSRParaboloid(
+                        t, static_cast<unsigned char>(t->GetPointIndex(p))),
+                    k.expected, 1e-12)
+            << "type " << k.type;
+    }
+}
+
 } // namespace
