@@ -472,6 +472,23 @@ TEST(BltReader, LayerStructureEdges)
     }
 }
 
+// A jump whose chain has no move opens a block that stays empty: the layer keeps only the blocks with
+// vectors.
+TEST(BltReader, ALastJumpWithoutAMoveLeavesNoEmptyBlock)
+{
+    std::string error;
+    auto stack = ReadText(LayerText("0.010", ";Jump\nG01 X0 Y0\n\n;Border of Part 1\nG01 X1 Y0\nG01 X1 Y1\n\n"
+                                             ";Jump\nG01 X5 Y5\n\n;Hatch of Part 1\n\n"),
+                          &error);
+    ASSERT_NE(stack, nullptr) << error;
+    ASSERT_EQ(stack->GetNumSlices(), 1u);
+    std::vector<std::size_t> sizes;
+    for (M2DSliceVectorBlock const* b = stack->GetSlice(0)->GetVectors().GetFirstBlock(); b != nullptr;
+         b = b->next)
+        sizes.push_back(b->size());
+    EXPECT_EQ(sizes, std::vector<std::size_t>{2});
+}
+
 TEST(BltReader, DamagedProgramsFailWithAReason)
 {
     struct Case

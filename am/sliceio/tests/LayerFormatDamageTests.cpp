@@ -208,6 +208,8 @@ std::vector<MttDamage> CutAndFlipCases(std::string const& good, std::vector<Pars
     for (ParsedSection const& s : top)
         for (std::size_t cut : {s.content - 1, s.content + 1})
             cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut), "header: "});
+    std::string magic = good;
+    magic[7] = 'l';
     std::string flipped = good;
     flipped[top[1].content + 5] ^= 0x40;
     cases.push_back({"flipped coordinate", flipped, "checksum mismatch"});
@@ -534,12 +536,41 @@ TEST(WzaDamage, DamagedFilesFailWithAReason)
     std::size_t const count = data + 7 + 21;
     std::size_t const group = data + 7 + 20 + 5 + 40;
     ASSERT_EQ(good.substr(group, 3), "WRZ");
+    std::string magic = good;
+    magic[7] = 'l';
     std::string flipped = good;
     flipped[flipped.size() - 1] ^= 0x01;
     std::string digest = good;
     digest[data + 30] ^= 0x20;
     std::string cut = good.substr(0, group + 5);
     cut += std::string(32, '0');
+    // The layer data as one record of 4 bytes: a speed code whose value is cut.
+    std::string fourBytes = good.substr(0, data) + "SLC";
+    Append<std::uint32_t>(fourBytes, 4);
+    fourBytes += std::string("S\0\0\0", 4) + std::string(32, '0');
+    fourBytes = Patched(fourBytes, data - 4, std::uint32_t(11));
+    // A header of 25 bytes, without the second text: the first record follows the data length.
+    ASSERT_EQ(At<std::uint32_t>(good, 12), 26u);
+    std::string noSecondText = good;
+    noSecondText.erase(data - 5, 1);
+    noSecondText = Patched(noSecondText, 12, std::uint32_t(25));
+    // A first text of 5 bytes in a header of 26: 21 bytes left, without the part count and the second text.
+    std::string longText = good.substr(0, 16) + std::string("abcde\0", 6) + good.substr(17, 12) +
+                           std::string(4, '\0') + good.substr(data - 4);
+    // The layer data as one record whose part group head is cut: "WRZ" and 7 of its 8 bytes.
+    std::string cutHead = good.substr(0, data) + "SLC";
+    Append<std::uint32_t>(cutHead, 10);
+    cutHead += "WRZ" + std::string(7, '\0') + std::string(32, '0');
+    cutHead = Patched(cutHead, data - 4, std::uint32_t(17));
+    // The group of part 2 holds its scan values and then the "H" entry of the hatching, the layer's last.
+    std::size_t const hatch = group + 11 + 20;
+    ASSERT_EQ(good[hatch], 'H');
+    ASSERT_EQ(At<std::uint32_t>(good, hatch + 1), 4u);
+    std::string joinedPastGroup = good;
+    joinedPastGroup[hatch] = 'M';
+    joinedPastGroup = Patched(joinedPastGroup, hatch + 1, std::uint32_t(5));
+    std::string const layerBytes = std::to_string(At<std::uint32_t>(good, data - 4));
+    std::string const lyingData = "a data length of 7 where " + layerBytes + " bytes";
     ExpectDamageFails(
         54, {
                 {"a changed digest byte", flipped, "digest"},
@@ -548,11 +579,18 @@ TEST(WzaDamage, DamagedFilesFailWithAReason)
                 {"an M count past its group", Patched(good, count, std::uint32_t(1) << 30), "past its group"},
                 {"a lying group length", Patched(good, group + 7, std::uint32_t(0xFFFFFFF0)), "past its layer"},
                 {"a lying record length", Patched(good, data + 3, std::uint32_t(1) << 28), "past the layer data"},
-                {"a lying data length", Patched(good, data - 4, std::uint32_t(7)), "data length"},
+                {"a lying data length", Patched(good, data - 4, std::uint32_t(7)), lyingData.c_str()},
+                {"a record of four bytes", fourBytes, "cut by its group"},
+                {"a part group head cut by its layer", cutHead, "cut by its layer"},
+                {"an M count one point past its group", joinedPastGroup, "past its group"},
+                {"an odd H count", Patched(good, hatch + 1, std::uint32_t(3)), "point count of 3"},
+                {"a header without the second text", noSecondText, "header length of 25"},
+                {"a first text that leaves too little header", WithDigest(longText), "first text"},
                 {"a lying header length", Patched(good, 12, std::uint32_t(1) << 30), "header length"},
                 {"a coordinate that is not finite", Patched(good, count + 4, std::numeric_limits<float>::infinity()),
                  "not a finite"},
                 {"a wrong version", Patched(good, 8, std::uint32_t(999)), "version"},
+                {"a wrong magic", WithDigest(magic), "magic"},
                 {"cut inside a group", WithDigest(cut), "data length"},
                 {"shorter than a digest", good.substr(0, 20), "header length"},
             });

@@ -308,6 +308,17 @@ TEST(LmfReader, ZUnitAndPartsOfTheHeader)
     EXPECT_EQ(*parts->GetProperty(1)->GetProperty<std::string>("PartName"), "second");
 }
 
+// The smallest z unit: every z step of the file is a whole millimetre (the thickness is in internal units).
+TEST(LmfReader, AZUnitOfOneCountsWholeMillimetres)
+{
+    LmfImage image("1", "10000");
+    image.Layer(1, LmfImage::Contour(Triangle)).Layer(2, LmfImage::Contour(Triangle));
+    Target back;
+    M2DSliceContainerIO io(44);
+    ASSERT_TRUE(io.ReadContainer(back, image.Save("zunit-one.lmf"), true));
+    EXPECT_EQ(ZsOf(back), (std::vector<long>{10000, 20000}));
+}
+
 // Each header value goes to its own property, the bounds scaled from file millimetres to internal units,
 // and each attribute of a layer to its own field of the parameter set.
 TEST(LmfReader, HeaderValuesAndAttributesLandInTheirOwnProperties)

@@ -282,6 +282,9 @@ TEST(WzaWriter, WritesScanValuesAndGeometryCodes)
         {201, 7, 208, e2DSliceVectorTypeBorderAdditional},
         {101, 99, 200, e2DSliceVectorTypeBorderAdditional},
         {201, 99, 300, e2DSliceVectorTypeBorderAdditional},
+        {101, 1, 102, e2DSliceVectorTypeBorderAdditional},
+        {201, 1, 202, e2DSliceVectorTypeBorderAdditional},
+        {401, -1, 401, e2DSliceVectorTypeHatching},
     };
     for (Case const& c : cases)
     {
@@ -418,6 +421,39 @@ TEST(WzaReader, AJoinedPathOfOnePointAddsNoVectors)
         EXPECT_EQ(std::vector<long>({long(v.x1), long(v.y1), long(v.x2), long(v.y2)}),
                   std::vector<long>({5000, 15000, 25000, 35000}));
     }
+}
+
+// Inside a part group the group length alone ends the group: bytes that spell "WRZ" there are other bytes,
+// passed over, and the entries behind them read. The part id comes back as its low 16 bits, signed.
+TEST(WzaReader, AGroupEndsOnlyAtItsLengthAndItsPartIdKeepsSixteenBits)
+{
+    auto stack = NewStack();
+    stack->SetSliceThickness(300);
+    Typed(*stack->AddSlicePosition(300), {{0, 0, Mm, 0}}, 40000);
+    std::string const written = BytesOf(*stack);
+    std::size_t const data = DataStart(written);
+    std::size_t const group = data + 7;
+    ASSERT_EQ(written.substr(group, 3), "WRZ");
+    ASSERT_EQ(At<std::int32_t>(written, group + 3), 40000);
+    std::string bytes = written.substr(0, written.size() - 32);
+    bytes.insert(group + 11, "WRZ");
+    for (std::size_t at : {group + 7, data + 3, data - 4})
+    {
+        std::uint32_t const grown = At<std::uint32_t>(bytes, at) + 3;
+        std::memcpy(bytes.data() + at, &grown, 4);
+    }
+    std::istringstream body(bytes);
+    bytes += TrevSDK::FileIO::Crypto::MD5(body);
+    std::string const path = TrevTest::ScratchPath("inner-marker.wza");
+    TrevTest::WriteBytes(path, bytes);
+    std::string error;
+    auto back = ReadBack(path, &error);
+    ASSERT_NE(back, nullptr) << error;
+    ASSERT_EQ(back->GetNumSlices(), 1u);
+    EXPECT_EQ(CountVectors(*back->GetSlice(0)), 1u);
+    M2DSliceVectorBlock const* b = back->GetSlice(0)->GetVectors().GetFirstBlock();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetTypeInfo().GetIndex(e2DSliceVectorTypeIndexModel), std::int16_t(40000 - 65536));
 }
 
 TEST(WzaFactory, Code54MakesTheFile)

@@ -217,6 +217,27 @@ TEST(SurfaceCrossSection, AMovedLineShiftsItsCutByTheGeneratorsSecondDraw)
     }
 }
 
+// A line on a face's diagonal is moved by the generator's first two draws, (-0.951729, -0.394297) in
+// (z, x) for cuts along x; a face whose diagonal rises by 241374 over 100000 keeps the moved line on it, so
+// the line is moved once more before it counts. Every one of the five lines of the one cut counts: the cut
+// has the whole face.
+TEST(SurfaceCrossSection, ALineAmbiguousTwiceInARowIsMovedAgain)
+{
+    MStlBase mesh;
+    SurfaceTest::AddBox(mesh, 0, 0, 0, 100000, 300000, 241374);
+    MStlOperatorFastCrossSectionArea op;
+    MStlOperatorFastCrossSectionArea::MParams params;
+    params.m_cutDistance = 100000;
+    params.m_lineDistance = 241374 / 5.0;
+    op.SetParams(params);
+    op.SetInputModel(&mesh);
+    std::vector<std::pair<double, double>> areas;
+    ASSERT_EQ(op.GetCrossSectionAreas(areas, P(1, 0, 0)), 0);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_NEAR(areas[0].first, 241374.0 * 300000.0, 1e-9 * 241374.0 * 300000.0);
+    EXPECT_DOUBLE_EQ(areas[0].second, 50000 - 0.394297 - 0.28032);
+}
+
 TEST(SurfaceCrossSection, ThinPartHasNoCutAndRegionModes)
 {
     MStlBase thin;

@@ -147,6 +147,25 @@ TEST(SurfaceOverlapping, CosineLimitsAreInclusiveAndPerpendicularPairsFaceTheSam
     EXPECT_FALSE(oppositeOnly(*a, *upright));
 }
 
+// The outlines are compared along the sum of both normals. A flat triangle and one rising at 45 degrees whose
+// low corner is 5 above it: straight down the rising one lies inside the flat one, but along the sum of the
+// normals (tilted about 19 degrees) its high corners pass the flat one's far edge, where it is 250 above.
+TEST(SurfaceOverlapping, OutlinesAreComparedAlongTheSumOfTheNormals)
+{
+    Mesh m;
+    MStlTriangle* flat = m.Add({940, 0, 0}, {1350, -205, 0}, {1350, 205, 0});
+    MStlTriangle* rising = m.Add({1000, 0, 5}, {1300, -150, 305}, {1300, 150, 305});
+    ASSERT_TRUE(flat != nullptr && rising != nullptr);
+    MTriangleOverlappingChecker checker;
+    checker.SetTolerances(10.0, 0.7);
+    EXPECT_FALSE(checker(*flat, *rising));
+    EXPECT_FALSE(checker(*rising, *flat));
+    // Shorter, ending 200 above, it stays over the flat one along that sum too.
+    MStlTriangle* shorter = m.Add({1000, 0, 5}, {1200, -150, 205}, {1200, 150, 205});
+    ASSERT_NE(shorter, nullptr);
+    EXPECT_TRUE(checker(*flat, *shorter));
+}
+
 TEST(SurfaceOverlapping, WideCoordinatesStayExact)
 {
     // Far beyond 2^31 units: the 2-D cross products widen.

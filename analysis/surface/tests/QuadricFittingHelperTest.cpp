@@ -176,6 +176,33 @@ TEST(PointsInRadius, CutPointsSharedByTwoTrianglesAppearOnceWithBothWeights)
     EXPECT_EQ(againWeights, weights);
 }
 
+// The walk crosses an edge only when one of its corners is strictly inside: the sphere of 1000 around the
+// origin passes through (600, 800) exactly, and the chord of the edge from there to (-1200, 800) reaches
+// into the sphere, yet the triangle beyond that edge, with its corner (0, 900) inside, is not entered.
+TEST(PointsInRadius, AnEdgeWithACornerOnlyOnTheSphereIsNotCrossed)
+{
+    MStlBase mesh;
+    MStlPoint* c = mesh.AddPoint(0, 0, 0, false);
+    MStlPoint* v = mesh.AddPoint(600, 800, 0, false);
+    MStlPoint* w = mesh.AddPoint(-1200, 800, 0, false);
+    MStlPoint* u = mesh.AddPoint(0, 900, 0, false);
+    mesh.AddTriangle(c, v, w);
+    mesh.AddTriangle(w, v, u);
+    mesh.UpdateNormals(true);
+    Helper::MParams params;
+    params.m_cosMaxNormalAngle = -1.0;
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    MStlTriangle* t = Triangles(mesh)[0];
+    ASSERT_EQ(t->GetPoint(0), c);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    helper.GetPointsInRadius(points, weights, normal, t, Corner(0), 1000.0);
+    ASSERT_FALSE(points.empty());
+    for (P const& p : points)
+        EXPECT_LE(p.y, 800.0) << p.x << " " << p.y;
+}
+
 TEST(PointsInRadius, EdgeSamplesShareTheTriangleArea)
 {
     MStlBase mesh;
@@ -391,6 +418,40 @@ TEST(QuadricFittingHelper, FixedRadiusFitsACloudOfExactlyTheLeastCount)
     }
 }
 
+// Six gathered points are enough for the fixed-radius mode: around the centre of a flat fan of five
+// triangles a sphere of 500 gathers the centre and one cut on each of the five spokes, and these six are the
+// cloud (not the sampler's points on the arcs between the spokes).
+TEST(PointsInRadius, SixGatheredPointsAreTheFixedRadiusCloud)
+{
+    MStlBase mesh;
+    MStlPoint* centre = mesh.AddPoint(0, 0, 0, false);
+    long const ring[5][2] = {{1000, 0}, {309, 951}, {-809, 588}, {-809, -588}, {309, -951}};
+    std::vector<MStlPoint*> p;
+    for (auto const& r : ring)
+        p.push_back(mesh.AddPoint(r[0], r[1], 0, false));
+    for (int i = 0; i < 5; ++i)
+        mesh.AddTriangle(centre, p[i], p[(i + 1) % 5]);
+    mesh.UpdateNormals(true);
+    Helper::MParams params;
+    params.m_neighbourhoodMode = MQuadricFittingHelperBase::eFixedRadius;
+    Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+    auto [t, k] = CornerAt(mesh, 0, 0, 0);
+    ASSERT_NE(t, nullptr);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    helper.GetPointsInRadius(points, weights, normal, t, Corner(k), 500.0);
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_NE(std::find(points.begin(), points.end(), P(0, 0, 0)), points.end());
+    for (auto const& r : ring)
+    {
+        P const cut = P(double(r[0]), double(r[1]), 0) * (500.0 / std::hypot(double(r[0]), double(r[1])));
+        EXPECT_TRUE(
+            std::any_of(points.begin(), points.end(), [&](P const& q) { return (q - cut).Length() < 1e-6; }))
+            << r[0] << " " << r[1];
+    }
+}
+
 TEST(NeighbourhoodSampler, AnArcCrossingAddsItsMidpointAndNeighboursMergeOnce)
 {
     MStlBase mesh;
@@ -429,6 +490,35 @@ TEST(NeighbourhoodSampler, AnArcCrossingAddsItsMidpointAndNeighboursMergeOnce)
     P const mid = (crossings[0] + crossings[1]) * 0.5 - P(2000, 2000, 0);
     EXPECT_NEAR((arc - P(2000, 2000, 0)).Cross(mid).Length(), 0.0, 1e-6); // on the bisector
     EXPECT_NEAR((arc - P(2000, 2000, 0)).Length(), 500.0, 1e-9);
+}
+
+// Both triangles of a cut square give their polygon: the sphere of 300 around (600, 0) crosses the diagonal
+// y = 2 x - 1000 at the distance 200 / sqrt(5) from its centre, each triangle's polygon is the two crossings
+// with the arc point beyond the chord, and each polygon spreads three times its area. The upper triangle,
+// (0, 1000), (1000, 1000), (0, -1000), counts as much as the lower one.
+TEST(NeighbourhoodSampler, EachTriangleWithAreaAddsItsPolygon)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 1000, 0, false);
+    MStlPoint* b = mesh.AddPoint(1000, 1000, 0, false);
+    MStlPoint* c = mesh.AddPoint(0, -1000, 0, false);
+    MStlPoint* d = mesh.AddPoint(1000, -1000, 0, false);
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(c, b, d);
+    mesh.UpdateNormals(true);
+    MAdjacentTrianglesCalculatorCached adjacency(MStlBaseContainer(&mesh), -1.0);
+    MStlTriangle* lower = Triangles(mesh)[1];
+    ASSERT_EQ(lower->GetPoint(2), d);
+    std::vector<P> points;
+    std::vector<double> weights;
+    P normal;
+    Sampler::AddPointsInNeighborhood(points, weights, normal, lower, P(600, 0, 0), 300.0, adjacency);
+    double total = 0;
+    for (double w : weights)
+        total += w;
+    double const chordDistance = 200.0 / std::sqrt(5.0);
+    double const polygon = std::sqrt(300.0 * 300.0 - chordDistance * chordDistance) * (300.0 - chordDistance);
+    EXPECT_NEAR(total, 2 * 3 * polygon, 1e-6 * polygon);
 }
 
 TEST(NeighbourhoodSampler, OnlyTheStartTriangleGivesItsNormalAndNoPoints)
@@ -536,6 +626,39 @@ INSTANTIATE_TEST_SUITE_P(Types, OneRingFlat,
                                            OneRingCase{"unknown", 9}),
                          [](auto const& info) { return std::to_string(info.index); });
 
+// A raised and a lowered centre of a hexagonal fan (normals up) are mirror images: the one-ring values have
+// one size, and the lowered one, whose cotangent sum points against the normals, takes the other sign, the
+// Gaussian curvature as well as the mean.
+TEST(OneRing, ADentTakesTheOppositeSignOfTheBumpItMirrors)
+{
+    long const ring[6][2] = {{1000, 0}, {500, 866}, {-500, 866}, {-1000, 0}, {-500, -866}, {500, -866}};
+    for (int type : {0, 1})
+    {
+        double value[2] = {};
+        for (int dent = 0; dent < 2; ++dent)
+        {
+            MStlBase mesh;
+            MStlPoint* centre = mesh.AddPoint(0, 0, dent ? -100 : 100, false);
+            std::vector<MStlPoint*> p;
+            for (auto const& r : ring)
+                p.push_back(mesh.AddPoint(r[0], r[1], 0, false));
+            for (int i = 0; i < 6; ++i)
+                mesh.AddTriangle(centre, p[i], p[(i + 1) % 6]);
+            mesh.UpdateNormals(true);
+            Helper::MParams params;
+            params.m_curvatureType = type;
+            Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+            MStlTriangle* t = Triangles(mesh)[0];
+            helper.GetOrderedTriangleListAndMasking(centre, t);
+            ASSERT_TRUE(helper.GetCache().m_fanClosed);
+            value[dent] = helper.GetCurvatureOfTrianglePointGriemsFormula(
+                t, static_cast<unsigned char>(t->GetPointIndex(centre)));
+        }
+        EXPECT_GT(value[0], 0.0) << "type " << type;
+        EXPECT_NEAR(value[1], -value[0], 1e-9 * value[0]) << "type " << type;
+    }
+}
+
 TEST(OneRing, TrianglesWithoutAreaAddNothing)
 {
     // A fan around a vertex whose triangles all lie on one line: no cotangent, no tangent plane.
@@ -587,6 +710,42 @@ TEST(OneRing, ASingularParaboloidFitKeepsTheCurvatureItCanDetermine)
                         t, static_cast<unsigned char>(t->GetPointIndex(p))),
                     c.expected, 1e-12)
             << "type " << c.type;
+    }
+}
+
+// A closed fan folded along the x axis, z = 100 |y| / 512: its neighbours (+-1024, 0, 0) lie on the tangent
+// line y = -x and (-512, 512, 100), (512, -512, 100) on the tangent y axis (the tangent frame is the diagonal
+// of x and y). The 3 x 3 system is singular, and so is its pair of the first two coefficients: the pair of
+// the first and the last, tried next, gives a = -c and b = 0 with c = 100 / (2 * 512^2); the last pair would
+// give a = 0 and b = c / 2.
+TEST(OneRing, ASingularParaboloidFitTriesTheFirstAndLastCoefficientsSecond)
+{
+    double const c = 100.0 / (2.0 * 512.0 * 512.0);
+    struct Case
+    {
+        int type;
+        double expected;
+    };
+    Case const cases[] = {{0, 0.0}, {1, 2.0 * c}};
+    for (Case const& k : cases)
+    {
+        MStlBase mesh;
+        MStlPoint* p = mesh.AddPoint(0, 0, 0, false);
+        MStlPoint* q[4] = {mesh.AddPoint(1024, 0, 0, false), mesh.AddPoint(-512, 512, 100, false),
+                           mesh.AddPoint(-1024, 0, 0, false), mesh.AddPoint(512, -512, 100, false)};
+        for (int i = 0; i < 4; ++i)
+            mesh.AddTriangle(p, q[i], q[(i + 1) % 4]);
+        mesh.UpdateNormals(true);
+        Helper::MParams params;
+        params.m_curvatureType = k.type;
+        Helper helper(MStlBaseContainer(&mesh), params, nullptr);
+        MStlTriangle* t = Triangles(mesh)[0];
+        helper.GetOrderedTriangleListAndMasking(p, t);
+        ASSERT_TRUE(helper.GetCache().m_fanClosed);
+        EXPECT_NEAR(helper.GetCurvatureOfTrianglePointLSRParaboloid(
+                        t, static_cast<unsigned char>(t->GetPointIndex(p))),
+                    k.expected, 1e-12)
+            << "type " << k.type;
     }
 }
 

@@ -202,6 +202,47 @@ TEST_F(ViewModelTest, ARefusedSignInShowsTheServiceText)
     EXPECT_FALSE(loggedIn()->GetValue());
 }
 
+// A refused sign-in or join changes nothing of what a signed-in user sees: the lists stay and so does the
+// user. A search sent once a refusal is being handled is the marker: its reply is handled after the
+// refusal's, on the one network thread.
+TEST_F(ViewModelTest, ARefusedSignInOrJoinKeepsTheUserAndTheLists)
+{
+    std::string const routes =
+        Route("GET /api/models/mymodels", Body(R"([{\"modelId\":3,\"title\":\"mine\"}])")) +
+        Route("GET /api/models/3", Body(R"({\"description\":\"d3\"})")) +
+        Route("GET /api/searchService",
+              Body(R"({\"searchResult\":[{\"modelId\":101,\"authorId\":\"u1\"}]})"));
+    SignIn(routes);
+    Invoke("GetModels", R"({"category":"UPLOADS"})");
+    ASSERT_TRUE(Pump([&] { return store().uploads.GetItems().size() == 1; }));
+    service.SetConfig(
+        R"({"token":"T0K3N","routes":{"POST /Token":{"status":400,"body":"{\"error_description\":\"refused\"}"},)"
+        R"("POST /api/accounts/user":{"status":400,"body":"no"},"GET /api/accounts/user":)" +
+        Body(kUser) + routes + "}}");
+    auto const searched = [&] {
+        Invoke("Search", R"({"searchString":"x","category":"ALL"})");
+        return Pump([&] { return !store().searchResults.GetItems().empty(); });
+    };
+
+    Invoke("LogIn", R"({"userName":"ada","password":"other"})");
+    ASSERT_TRUE(Pump([&] { return Text("m_last_error") == "refused"; }));
+    ASSERT_TRUE(searched());
+    Drain();
+    EXPECT_EQ(store().uploads.GetItems().size(), 1u) << "after a refused sign-in";
+    EXPECT_EQ(Text("m_first_name"), "Adalind");
+
+    Invoke("Join",
+           R"({"email":"bertil@stand-in.example","password":"pw","firstName":"Bertil","lastName":"N"})");
+    // The service notes the join's outcome while it handles the reply; a search sent after that is answered
+    // after the reply's handler has ended.
+    ASSERT_TRUE(Pump([&] { return logger.Count("trace: Join: ") == 1; }));
+    ASSERT_TRUE(searched());
+    Drain();
+    EXPECT_EQ(Text("m_first_name"), "Adalind") << "after a refused join";
+    EXPECT_EQ(Text("m_last_name"), "Quennell");
+    EXPECT_EQ(store().uploads.GetItems().size(), 1u);
+}
+
 TEST_F(ViewModelTest, CommandsWithMissingOrMistypedParametersAreRefused)
 {
     SignIn("");
@@ -317,6 +358,13 @@ TEST_F(ViewModelTest, FavouritesGetTheirDescriptions)
     for (auto const& model : store().favorites.GetItems())
         descriptions[model->id] = model->description;
     EXPECT_EQ(descriptions, (std::map<std::int64_t, std::string>{{5, "d5"}, {6, ""}}));
+    Invoke("GetModels", R"({"category":"FAVORITE"})");
+    // A request sent after it has reached the service: one for the favourites would have gone before it.
+    Invoke("GetModels", R"({"category":"UPLOADS"})");
+    ASSERT_TRUE(Pump([&] { return service.RequestsTo("/api/models/mymodels").size() == 1; }));
+    Drain();
+    EXPECT_EQ(service.RequestsTo("/api/models/myfavoritemodels").size(), 1u)
+        << "a filled list is not fetched again";
 }
 
 TEST_F(ViewModelTest, DownloadsImportOnlyFilesThatArrivedEachInAFolderOfItsOwn)

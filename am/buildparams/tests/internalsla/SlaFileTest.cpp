@@ -350,6 +350,21 @@ TEST(InternalSlaFile, ReadingRules)
     ASSERT_EQ(d.BuildStrategies.GetDefaultProfile().hatching.Borders.NumberOfBorders, 4);
     EXPECT_NE(d.GetHatching().GetDefaultProfile().Borders.NumberOfBorders, 4);
     std::remove(path.c_str());
+
+    // An unknown element among the scan areas is passed over with all it holds, the areas after it read.
+    ParameterDatabase areas;
+    path = FamilyTest::WriteDocument("sla-a.xml", kRoot,
+                                     "<Categories><Category Name=\"C\"><BuildStrategies><Profile "
+                                     "Name=\"S\"><Scanning><Odd><Border><Width>0.5"
+                                     "</Width></Border></Odd><Hatching><Width>0.25</Width></Hatching></"
+                                     "Scanning></Profile></BuildStrategies>"
+                                     "</Category></Categories>");
+    ASSERT_TRUE(areas.Load(path));
+    Scanning scanning = areas.Categories.GetProfile("C", false)->BuildStrategies.GetProfile("S")->scanning;
+    EXPECT_EQ(scanning.Areas.size(), 8u);
+    EXPECT_EQ(scanning.GetBorder().Width, 0.1);
+    EXPECT_EQ(scanning.GetHatching().Width, 0.25);
+    std::remove(path.c_str());
 }
 
 TEST(InternalSlaFile, DamagedFilesLeaveTheDatabaseUnchanged)
