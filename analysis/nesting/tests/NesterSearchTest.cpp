@@ -494,3 +494,28 @@ TEST(NesterSearch, TheSearchCountsItsActionsAndAdvancesFromZeroPast60Percent)
         EXPECT_EQ(delegate->finalValue, row.value) << "stopped at poll " << row.stopAt;
     }
 }
+
+TEST(NesterSearch, AtExactlySixtyPercentTheNextActionStillAdvances)
+{
+    // The smallest-y mode's estimate for 47 boxes is 707715 actions, so 60 % of it is the odd count 424629:
+    // the action that finds the progress at exactly 60 % still advances, although an odd action past 60 %
+    // would not. Forty-six of the boxes fit, so the search runs far longer than this.
+    struct Row
+    {
+        long long stopAt;
+        unsigned long long value;
+    } const rows[] = {{424630, 424629}, {424631, 424630}, {424632, 424631}};
+    for (Row const& row : rows)
+    {
+        MNesterBoundingBox n;
+        Rectangle(n, 100000, 0, 10, MNesterBoundingBox::SmallestY);
+        n.SetRectangularContainer(0, 0, 2520, 210, 1000);
+        n.SetPassProposalBudget(0);
+        for (int i = 0; i < 47; ++i)
+            n.AddBoxToPlace(100, 100, 10, 0);
+        auto delegate = std::make_shared<PollCountingDelegate>(row.stopAt);
+        EXPECT_TRUE(n.Search(delegate)) << "stopped at poll " << row.stopAt;
+        EXPECT_EQ(delegate->polls, row.stopAt);
+        EXPECT_EQ(delegate->finalValue, row.value) << "stopped at poll " << row.stopAt;
+    }
+}
