@@ -464,6 +464,22 @@ public:
 private:
     long long m_stopAt;
 };
+// Searches `boxes` boxes of 100 x 100, 10 apart, in a container two rows deep and `width` wide that holds all
+// but one of them, without a proposal budget, and stops it at poll `stopAt`: the progress ends at `value`.
+void ExpectProgressOfAStoppedSearch(int mode, int boxes, long width, long long stopAt,
+                                    unsigned long long value)
+{
+    MNesterBoundingBox n;
+    Rectangle(n, 100000, 0, 10, mode);
+    n.SetRectangularContainer(0, 0, width, 210, 1000);
+    n.SetPassProposalBudget(0);
+    for (int i = 0; i < boxes; ++i)
+        n.AddBoxToPlace(100, 100, 10, 0);
+    auto delegate = std::make_shared<PollCountingDelegate>(stopAt);
+    EXPECT_TRUE(n.Search(delegate)) << "stopped at poll " << stopAt;
+    EXPECT_EQ(delegate->polls, stopAt);
+    EXPECT_EQ(delegate->finalValue, value) << "stopped at poll " << stopAt;
+}
 } // namespace
 
 TEST(NesterSearch, TheSearchCountsItsActionsAndAdvancesFromZeroPast60Percent)
@@ -481,18 +497,7 @@ TEST(NesterSearch, TheSearchCountsItsActionsAndAdvancesFromZeroPast60Percent)
     } const rows[] = {{60001, 60000}, {60002, 60001}, {60003, 60001},  {60004, 60002},
                       {60005, 60002}, {60006, 60003}, {126666, 79999}, {126667, 80000}};
     for (Row const& row : rows)
-    {
-        MNesterBoundingBox n;
-        Rectangle(n, 100000, 0, 10, 0);
-        n.SetRectangularContainer(0, 0, 540, 210, 1000);
-        n.SetPassProposalBudget(0);
-        for (int i = 0; i < 11; ++i)
-            n.AddBoxToPlace(100, 100, 10, 0);
-        auto delegate = std::make_shared<PollCountingDelegate>(row.stopAt);
-        EXPECT_TRUE(n.Search(delegate)) << "stopped at poll " << row.stopAt;
-        EXPECT_EQ(delegate->polls, row.stopAt);
-        EXPECT_EQ(delegate->finalValue, row.value) << "stopped at poll " << row.stopAt;
-    }
+        ExpectProgressOfAStoppedSearch(MNesterBoundingBox::FirstSolution, 11, 540, row.stopAt, row.value);
 }
 
 TEST(NesterSearch, AtExactlySixtyPercentTheNextActionStillAdvances)
@@ -506,16 +511,5 @@ TEST(NesterSearch, AtExactlySixtyPercentTheNextActionStillAdvances)
         unsigned long long value;
     } const rows[] = {{424630, 424629}, {424631, 424630}, {424632, 424631}};
     for (Row const& row : rows)
-    {
-        MNesterBoundingBox n;
-        Rectangle(n, 100000, 0, 10, MNesterBoundingBox::SmallestY);
-        n.SetRectangularContainer(0, 0, 2520, 210, 1000);
-        n.SetPassProposalBudget(0);
-        for (int i = 0; i < 47; ++i)
-            n.AddBoxToPlace(100, 100, 10, 0);
-        auto delegate = std::make_shared<PollCountingDelegate>(row.stopAt);
-        EXPECT_TRUE(n.Search(delegate)) << "stopped at poll " << row.stopAt;
-        EXPECT_EQ(delegate->polls, row.stopAt);
-        EXPECT_EQ(delegate->finalValue, row.value) << "stopped at poll " << row.stopAt;
-    }
+        ExpectProgressOfAStoppedSearch(MNesterBoundingBox::SmallestY, 47, 2520, row.stopAt, row.value);
 }
