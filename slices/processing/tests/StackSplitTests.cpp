@@ -25,36 +25,47 @@ void Tag(M2DSliceVectorTypeInfo& info, long scanArea)
 
 using Tagger = std::function<void(M2DSliceVectorTypeInfo&)>;
 
-// One contour, one area contour, one vector block and one point block per tagger, at z 100, each item's
-// type info set by its tagger; an empty layer at z 200.
-StackPtr MakeTaggedStack(std::vector<Tagger> const& tags)
+// One contour, one area contour, one vector block and one point block per tagger, each item's type info
+// set by its tagger.
+void AddItems(M2DSlice& slice, std::vector<Tagger> const& tags)
 {
-    StackPtr stack(new M2DSliceStack);
-    M2DSlice* slice = stack->AddSlicePosition(100);
     long a = 0;
     for (Tagger const& tag : tags)
     {
         ++a;
-        tag(AddContour(*slice->GetBorderUpdate(), RectCW(0, 0, 10 + a, 10))->GetTypeInfo());
-        tag(AddContour(*slice->GetAreasUpdate(), RectCW(0, 0, 20 + a, 20))->GetTypeInfo());
-        M2DSliceVectorBlock* b = slice->GetVectorsUpdate()->AddNewBlock();
+        tag(AddContour(*slice.GetBorderUpdate(), RectCW(0, 0, 10 + a, 10))->GetTypeInfo());
+        tag(AddContour(*slice.GetAreasUpdate(), RectCW(0, 0, 20 + a, 20))->GetTypeInfo());
+        M2DSliceVectorBlock* b = slice.GetVectorsUpdate()->AddNewBlock();
         b->push_back(M2DSliceVector(0, 0, a, 1));
         tag(b->GetTypeInfo());
-        M2DSlicePointBlock* p = slice->GetPointsUpdate()->AddNewBlock();
+        M2DSlicePointBlock* p = slice.GetPointsUpdate()->AddNewBlock();
         p->resize(1, M2DSlicePoint());
         tag(p->GetTypeInfo());
     }
-    stack->AddSlicePosition(200);
-    return stack;
 }
 
-// The same with one item of each kind per scan area value given (-1: without the index).
-StackPtr MakeStack(std::vector<long> const& scanAreas)
+// Taggers giving the scan area values (-1: without the index).
+std::vector<Tagger> ScanAreas(std::vector<long> const& scanAreas)
 {
     std::vector<Tagger> tags;
     for (long a : scanAreas)
         tags.push_back([a](M2DSliceVectorTypeInfo& info) { Tag(info, a); });
-    return MakeTaggedStack(tags);
+    return tags;
+}
+
+// The items of the taggers at z 100; an empty layer at z 200.
+StackPtr MakeTaggedStack(std::vector<Tagger> const& tags)
+{
+    StackPtr stack(new M2DSliceStack);
+    AddItems(*stack->AddSlicePosition(100), tags);
+    stack->AddSlicePosition(200);
+    return stack;
+}
+
+// The same with one item of each kind per scan area value given.
+StackPtr MakeStack(std::vector<long> const& scanAreas)
+{
+    return MakeTaggedStack(ScanAreas(scanAreas));
 }
 
 // The scan-area values of every item kind of a slice, in layer order.
@@ -138,6 +149,32 @@ TEST(StackSplit, AnEmptyRangeMakesNoStackAndMovesNothing)
     StackPtr const input = MakeStack({0, 1});
     EXPECT_TRUE(Split(input, true, 3, 2).empty());
     EXPECT_EQ(Of(*input->GetSliceAtPosition(100)), All({0, 1}));
+}
+
+// The items of every layer move, each to the layer at its own height, from the stack itself or from a
+// copy of it.
+TEST(StackSplit, EveryLayersItemsMoveToTheLayerAtTheirHeight)
+{
+    for (bool inPlace : {true, false})
+    {
+        SCOPED_TRACE(inPlace);
+        StackPtr const input = MakeStack({0, 1});
+        AddItems(*input->GetSliceAtPosition(200), ScanAreas({1, 7, 0, 1}));
+        AddItems(*input->AddSlicePosition(300), ScanAreas({0}));
+        auto const out = Split(input, inPlace, 0, 1);
+        ASSERT_EQ(out.size(), 2u);
+        for (auto const& s : out)
+            ASSERT_EQ(s->GetNumSlices(), 3u);
+        EXPECT_EQ(Of(*out[0]->GetSliceAtPosition(100)), All({0}));
+        EXPECT_EQ(Of(*out[0]->GetSliceAtPosition(200)), All({0}));
+        EXPECT_EQ(Of(*out[0]->GetSliceAtPosition(300)), All({0}));
+        EXPECT_EQ(Of(*out[1]->GetSliceAtPosition(100)), All({1}));
+        EXPECT_EQ(Of(*out[1]->GetSliceAtPosition(200)), All({1, 1}));
+        EXPECT_EQ(Of(*out[1]->GetSliceAtPosition(300)), All({}));
+        EXPECT_EQ(Of(*input->GetSliceAtPosition(100)), inPlace ? All({}) : All({0, 1}));
+        EXPECT_EQ(Of(*input->GetSliceAtPosition(200)), inPlace ? All({7}) : All({1, 7, 0, 1}));
+        EXPECT_EQ(Of(*input->GetSliceAtPosition(300)), inPlace ? All({}) : All({0}));
+    }
 }
 
 // Each of the thirteen indices, the first and the last included, splits by its own value: an item with
