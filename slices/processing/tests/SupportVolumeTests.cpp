@@ -66,6 +66,18 @@ void RunWithoutAHull(Op& op, M2DSliceStack const& part, M2DSliceStack& support)
     op.Operate();
 }
 
+// Runs op on the T from part into support, with no hull distance and the allowed box 15 mm round the
+// centre, the area beyond `maxAreaDistance` of the part left out of it.
+void RunTheTInAnAllowedBoxRoundEverything(Op& op, M2DSliceStack& part, M2DSliceStack& support,
+                                          std::int64_t maxAreaDistance)
+{
+    TShape(part);
+    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = maxAreaDistance;
+    RunWithoutAHull(op, part, support);
+}
+
 // The area a support layer has inside the keep-out: the 5 mm post's square offset sharp by the wall
 // distance less 20 microns, inward.
 double AreaInsideTheKeepOut(M2DSliceContourLayer const& border, std::int64_t postSide = 50000)
@@ -323,12 +335,8 @@ TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
 TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
 {
     M2DSliceStack part, support;
-    TShape(part);
     Op op;
-    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
-    std::copy(box, box + 6, op.parameters.boundingBox);
-    op.parameters.maxAreaDistance = 10000;
-    RunWithoutAHull(op, part, support);
+    RunTheTInAnAllowedBoxRoundEverything(op, part, support, 10000);
     ASSERT_EQ(op.parameters.maxAreaDistance, 10000);
     // The support within 0.98 mm of the post (rounded), against the whole of that band.
     M2DSliceContourLayer post, near, band;
@@ -353,12 +361,8 @@ TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
 TEST(SupportVolume, TheTaperUnderAnOverhangStartsTenUnitsInsideItsEdge)
 {
     M2DSliceStack part, support;
-    TShape(part);
     Op op;
-    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
-    std::copy(box, box + 6, op.parameters.boundingBox);
-    op.parameters.maxAreaDistance = 150000;
-    RunWithoutAHull(op, part, support);
+    RunTheTInAnAllowedBoxRoundEverything(op, part, support, 150000);
     ASSERT_EQ(op.auxParameters.topStep, 1154);
     auto extent = [&](int layer) {
         M2DSlice const* s = support.GetSliceAtPosition(long(layer * T));
