@@ -102,6 +102,17 @@ BuildProject CubeProject()
     return project;
 }
 
+/// A project of one part of the given slices with a brim of two rings.
+BuildProject TwoRingBrimProject(boost::shared_ptr<M2DSliceStack> slices)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(std::move(slices)));
+    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    return project;
+}
+
 /// A project whose strategy asks for support.
 BuildProject SupportedProject()
 {
@@ -335,13 +346,9 @@ TEST(Brim, NothingWithoutRingsOrWithARaft)
 // holds the ring's loop and the loop in the frame's hole in one block, and keeps both.
 TEST(Brim, ABlockHoldingTheRingAndTheLoopInTheHoleStays)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_instances.push_back(Instance(Stack(0.2, 5, [](int) {
+    BuildProject project = TwoRingBrimProject(Stack(0.2, 5, [](int) {
         return std::vector<Poly>{Rect(0, 0, 20, 20), Hole(5, 5, 15, 15)};
-    })));
-    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
-    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    }));
     ASSERT_TRUE(Processor(project).Operate(nullptr));
     ASSERT_TRUE(project.m_brimSlice);
     ASSERT_EQ(CountBlocks(*project.m_brimSlice), 2u);
@@ -362,16 +369,12 @@ TEST(Brim, RingsAroundASlantedPartStay)
     for (double shift : {0.0, -50.0})
     {
         SCOPED_TRACE(shift);
-        BuildProject project;
-        project.m_strategy = Strategy();
-        project.m_instances.push_back(Instance(Stack(0.2, 5, [shift](int) {
+        BuildProject project = TwoRingBrimProject(Stack(0.2, 5, [shift](int) {
             return std::vector<Poly>{{{Mm(shift), Mm(0)},
                                       {Mm(shift + 10), Mm(10)},
                                       {Mm(shift + 30), Mm(10)},
                                       {Mm(shift + 20), Mm(0)}}};
-        })));
-        project.m_strategy.SupportAndRaft.Brim.Enabled = true;
-        project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+        }));
         ASSERT_TRUE(Processor(project).Operate(nullptr));
         ASSERT_TRUE(project.m_brimSlice);
         EXPECT_EQ(CountBlocks(*project.m_brimSlice), 2u);
