@@ -727,6 +727,20 @@ TEST(SupportVolume, AWallSlopingBeyondTheWallToleranceIsNotKeptClearOf)
     }
 }
 
+// Works out the keep-out along the vertical walls of `current`, between `upper` and `lower`, into
+// state.verticalWall, for a wall tolerance of 2000 units and a wall distance of 5000.
+void CalculateTheVerticalWallArea(Op::LocalState& state, M2DSliceContourLayer const& current,
+                                  M2DSliceContourLayer const& upper, M2DSliceContourLayer const& lower)
+{
+    Op op;
+    op.auxParameters.wallTolerance = 2000;
+    op.parameters.wallDistance = 5000;
+    state.current = &current;
+    state.upper = &upper;
+    state.lower = &lower;
+    op._CalculateVerticalWallArea(state);
+}
+
 // A 40 mm square layer whose left half alone goes on above and below, wall tolerance 2 mm, wall distance
 // 5 mm. Its outline is vertical along the left side and, on the top and bottom edges, up to the band of
 // 2 mm round the halves' edge at x = 0; from x = 2000 on it is not. That stretch's band, 2100 wide a side
@@ -738,14 +752,8 @@ TEST(SupportVolume, TheWallKeepOutEndsShortOfTheNonVerticalStretchesBand)
     M2DSliceContourLayer current, half;
     AddContour(current, Square(0, 0, 40000));
     AddContour(half, RectCW(-20000, -20000, 0, 20000));
-    Op op;
-    op.auxParameters.wallTolerance = 2000;
-    op.parameters.wallDistance = 5000;
     Op::LocalState state;
-    state.current = &current;
-    state.upper = &half;
-    state.lower = &half;
-    op._CalculateVerticalWallArea(state);
+    CalculateTheVerticalWallArea(state, current, half, half);
     ASSERT_EQ(state.verticalWall.GetNumContours(), 1u);
     EXPECT_EQ(Points(*state.verticalWall.GetFirstContour()),
               (Poly{{-4300, -25000}, {-25000, -25000}, {-25000, 25000}, {-4300, 25000}}));
@@ -762,14 +770,8 @@ TEST(SupportVolume, AWhollyVerticalOutlineIsKeptOutOfOnBothSides)
     AddPolys(current, {left, right});
     AddContour(above, right);
     AddContour(below, left);
-    Op op;
-    op.auxParameters.wallTolerance = 2000;
-    op.parameters.wallDistance = 5000;
     Op::LocalState state;
-    state.current = &current;
-    state.upper = &above;
-    state.lower = &below;
-    op._CalculateVerticalWallArea(state);
+    CalculateTheVerticalWallArea(state, current, above, below);
     std::vector<Poly> found;
     for (M2DSliceContour const* c = state.verticalWall.GetFirstContour(); c; c = c->GetNextContour())
         found.push_back(Points(*c));
