@@ -102,6 +102,36 @@ BuildProject CubeProject()
     return project;
 }
 
+/// A project of one part of the given slices with a brim of two rings.
+BuildProject TwoRingBrimProject(boost::shared_ptr<M2DSliceStack> slices)
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_instances.push_back(Instance(std::move(slices)));
+    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
+    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    return project;
+}
+
+/// A project whose strategy asks for support.
+BuildProject SupportedProject()
+{
+    BuildProject project;
+    project.m_strategy = Strategy();
+    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    return project;
+}
+
+/// Processes the project with its support made over the whole build, or per part.
+bool OperateWithGlobalSupport(BuildProject& project, bool global = true)
+{
+    OperatorProcessing op = Processor(project);
+    OperatorProcessing::Options options;
+    options.m_globalSupport = global;
+    op.SetOptions(options);
+    return op.Operate(nullptr);
+}
+
 TEST(LowestSlice, HoldsEveryFirstLayerAtTheLowestZ)
 {
     BuildProject project;
@@ -316,13 +346,9 @@ TEST(Brim, NothingWithoutRingsOrWithARaft)
 // holds the ring's loop and the loop in the frame's hole in one block, and keeps both.
 TEST(Brim, ABlockHoldingTheRingAndTheLoopInTheHoleStays)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_instances.push_back(Instance(Stack(0.2, 5, [](int) {
+    BuildProject project = TwoRingBrimProject(Stack(0.2, 5, [](int) {
         return std::vector<Poly>{Rect(0, 0, 20, 20), Hole(5, 5, 15, 15)};
-    })));
-    project.m_strategy.SupportAndRaft.Brim.Enabled = true;
-    project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+    }));
     ASSERT_TRUE(Processor(project).Operate(nullptr));
     ASSERT_TRUE(project.m_brimSlice);
     ASSERT_EQ(CountBlocks(*project.m_brimSlice), 2u);
@@ -343,16 +369,12 @@ TEST(Brim, RingsAroundASlantedPartStay)
     for (double shift : {0.0, -50.0})
     {
         SCOPED_TRACE(shift);
-        BuildProject project;
-        project.m_strategy = Strategy();
-        project.m_instances.push_back(Instance(Stack(0.2, 5, [shift](int) {
+        BuildProject project = TwoRingBrimProject(Stack(0.2, 5, [shift](int) {
             return std::vector<Poly>{{{Mm(shift), Mm(0)},
                                       {Mm(shift + 10), Mm(10)},
                                       {Mm(shift + 30), Mm(10)},
                                       {Mm(shift + 20), Mm(0)}}};
-        })));
-        project.m_strategy.SupportAndRaft.Brim.Enabled = true;
-        project.m_strategy.SupportAndRaft.Brim.Contours = 2;
+        }));
         ASSERT_TRUE(Processor(project).Operate(nullptr));
         ASSERT_TRUE(project.m_brimSlice);
         EXPECT_EQ(CountBlocks(*project.m_brimSlice), 2u);
@@ -554,18 +576,11 @@ TEST(Support, ARoofGapKeepsTheGlobalSupportTheGapBelowThePart)
         double first, last;
     };
     auto run = [](double gap) {
-        BuildProject project;
-        project.m_strategy = Strategy();
-        project.m_strategy.SupportAndRaft.Support.Enabled = true;
+        BuildProject project = SupportedProject();
         project.m_strategy.SupportAndRaft.Support.Roof.Enabled = true;
         project.m_strategy.SupportAndRaft.Support.Roof.Gap = Mm(gap);
         project.m_instances.push_back(Instance(TShape()));
-        OperatorProcessing op;
-        op.SetProject(&project);
-        OperatorProcessing::Options options;
-        options.m_globalSupport = true;
-        op.SetOptions(options);
-        EXPECT_TRUE(op.Operate(nullptr));
+        EXPECT_TRUE(OperateWithGlobalSupport(project));
         M2DSliceStack const& stack = *project.m_globalSupportToolpath;
         return Run{stack.GetNumSlices(), ToMm(stack.GetSliceZPosition(0)),
                    ToMm(stack.GetSliceZPosition(stack.GetNumSlices() - 1))};
@@ -581,16 +596,9 @@ TEST(Support, ARoofGapKeepsTheGlobalSupportTheGapBelowThePart)
 
 TEST(Support, GlobalSupportJoinsTheFootprint)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    BuildProject project = SupportedProject();
     project.m_instances.push_back(Instance(TShape()));
-    OperatorProcessing op;
-    op.SetProject(&project);
-    OperatorProcessing::Options options;
-    options.m_globalSupport = true;
-    op.SetOptions(options);
-    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(OperateWithGlobalSupport(project));
     ASSERT_TRUE(project.m_globalSupportToolpath);
     EXPECT_GT(project.m_globalSupportToolpath->GetNumSlices(), 40u);
     EXPECT_FALSE(project.m_instances[0].m_toolpathSupport);
@@ -603,19 +611,12 @@ TEST(Support, GlobalSupportJoinsTheFootprint)
 // layer, and it still joins the footprint.
 TEST(Support, AOneLayerGlobalSupportJoinsTheFootprint)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    BuildProject project = SupportedProject();
     project.m_strategy.SupportAndRaft.Support.DistanceToPart = 0;
     project.m_instances.push_back(Instance(Stack(0.2, 10, [](int i) {
         return i < 1 ? std::vector<Poly>{Rect(10, 0, 20, 10)} : std::vector<Poly>{Rect(0, 0, 30, 10)};
     })));
-    OperatorProcessing op;
-    op.SetProject(&project);
-    OperatorProcessing::Options options;
-    options.m_globalSupport = true;
-    op.SetOptions(options);
-    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(OperateWithGlobalSupport(project));
     ASSERT_TRUE(project.m_globalSupportToolpath);
     ASSERT_EQ(project.m_globalSupportToolpath->GetNumSlices(), 1u);
     EXPECT_EQ(project.m_globalSupportToolpath->GetSliceZPosition(0), Mm(0.2));
@@ -630,9 +631,7 @@ TEST(Support, AOneLayerGlobalSupportJoinsTheFootprint)
 // one only, and the footprint takes the first.
 TEST(Support, TheGlobalSupportsFirstLayerJoinsTheFootprint)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    BuildProject project = SupportedProject();
     project.m_instances.push_back(Instance(Stack(0.2, 60, [](int i) {
         std::vector<Poly> polys{Rect(10, 0, 20, 10)};
         if (i >= 10 && i < 12)
@@ -641,12 +640,7 @@ TEST(Support, TheGlobalSupportsFirstLayerJoinsTheFootprint)
             polys = {Rect(10, 0, 30, 10)};
         return polys;
     })));
-    OperatorProcessing op;
-    op.SetProject(&project);
-    OperatorProcessing::Options options;
-    options.m_globalSupport = true;
-    op.SetOptions(options);
-    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(OperateWithGlobalSupport(project));
     EXPECT_EQ(project.m_lowestSlice->GetZArea().z, Mm(0.2));
     EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 5, 5)) << "under the lower arm";
     EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 25, 5)) << "under the higher arm";
@@ -656,18 +650,11 @@ TEST(Support, TheGlobalSupportsFirstLayerJoinsTheFootprint)
 // A lowest slice the project already holds (as after an earlier run) keeps what it held.
 TEST(Support, TheGlobalSupportsFirstLayerIsAddedToAHeldLowestSlice)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    BuildProject project = SupportedProject();
     project.m_instances.push_back(Instance(TShape()));
     project.m_lowestSlice.reset(new M2DSlice(std::int64_t(Mm(0.2))));
     AddPolys(*project.m_lowestSlice->GetBorderUpdate(), {Rect(100, 0, 110, 10)});
-    OperatorProcessing op;
-    op.SetProject(&project);
-    OperatorProcessing::Options options;
-    options.m_globalSupport = true;
-    op.SetOptions(options);
-    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(OperateWithGlobalSupport(project));
     EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 105, 5)) << "what it held";
     EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 5, 5)) << "the support";
     EXPECT_TRUE(Covers(project.m_lowestSlice->GetBorder(), 15, 5)) << "the stem";
@@ -726,12 +713,7 @@ TEST(Support, AOneLayerPartIsSupportedFromThePlatformInLayersOfTheLayerHeight)
             s->SupportAndRaft.Support.Roof.Enabled = c.gap > 0;
             s->SupportAndRaft.Support.Roof.Gap = Mm(c.gap);
         }
-        OperatorProcessing op;
-        op.SetProject(&project);
-        OperatorProcessing::Options options;
-        options.m_globalSupport = c.global;
-        op.SetOptions(options);
-        ASSERT_TRUE(op.Operate(nullptr));
+        ASSERT_TRUE(OperateWithGlobalSupport(project, c.global));
         auto const& stack =
             c.global ? project.m_globalSupportToolpath : project.m_instances[1].m_toolpathSupport;
         ASSERT_TRUE(stack);
@@ -748,20 +730,13 @@ TEST(Support, AOneLayerPartIsSupportedFromThePlatformInLayersOfTheLayerHeight)
 // Over the whole build the tower is no part: a build of the tower alone gets no support.
 TEST(Support, GlobalSupportLeavesTheTowerOut)
 {
-    BuildProject project;
-    project.m_strategy = Strategy();
-    project.m_strategy.SupportAndRaft.Support.Enabled = true;
+    BuildProject project = SupportedProject();
     project.m_instances.push_back(Instance(Block(50, 50, 10, 1.0)));
     struct GenericBuildParametersFDM::ParametersProcess::AuxiliaryStructure tower;
     project.AddAuxiliaryStructure(M3DBoundingBox<long>(0, long(Mm(200)), 0, long(Mm(200)), 0, 1), tower);
     ASSERT_EQ(project.m_instances.size(), 2u);
     project.m_instances.erase(project.m_instances.begin());
-    OperatorProcessing op;
-    op.SetProject(&project);
-    OperatorProcessing::Options options;
-    options.m_globalSupport = true;
-    op.SetOptions(options);
-    ASSERT_TRUE(op.Operate(nullptr));
+    ASSERT_TRUE(OperateWithGlobalSupport(project));
     EXPECT_FALSE(project.m_globalSupportToolpath);
 }
 } // namespace

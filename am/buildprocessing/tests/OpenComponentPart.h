@@ -7,8 +7,10 @@
 
 #include "am/assemblies/AssemblyComponent.h"
 #include "am/assemblies/AssemblyStlDependency.h"
+#include "slices/slicedata/M2DSliceStack.h"
 
 #include <string>
+#include <vector>
 
 namespace BuildProcessingTest
 {
@@ -28,6 +30,24 @@ inline TrevAM::PartInstance* AddPartWithAnOpenComponent(TrevAM::Database& databa
     TrevTest::AddBox(*open->GetShapeUpdate().GetStl(), Mm(20), Mm(0), Mm(0), Mm(26), Mm(6), Mm(1), true);
     open->GetShapeUpdate().GetPropertiesUpdate().IsSupposedSolid = true;
     return instance;
+}
+
+/// Slices the build instances `op` made for that part: a mesh meant to be solid fails on the open contours,
+/// one that is not passes with its one stack left open.
+template <class Operator>
+void ExpectTheOpenStackFailsOnlyWhenSolid(Operator& op, Record const& record, bool solid)
+{
+    if (solid)
+    {
+        EXPECT_THROW(op._SliceBuildInstances(), Failure);
+        EXPECT_EQ(record.errors, std::vector<std::string>{"Unexpected open contours after slicing."});
+        return;
+    }
+    ASSERT_NO_THROW(op._SliceBuildInstances()) << (record.errors.empty() ? "" : record.errors[0]);
+    ASSERT_EQ(op.GetBuildInstances().size(), 1u);
+    ASSERT_EQ(op.GetBuildInstances()[0]->m_sliceStacks.size(), 1u);
+    EXPECT_FALSE(op.GetBuildInstances()[0]->m_sliceStacks[0]->GetIsClosed());
+    EXPECT_TRUE(record.errors.empty());
 }
 
 } // namespace BuildProcessingTest

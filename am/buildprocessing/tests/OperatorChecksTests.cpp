@@ -433,18 +433,9 @@ TEST(SlicingChecks, AnOpenStackFailsOnlyForAMeshMeantToBeSolid)
         auto op = build.Operator(record, TrevTest::ScratchPath("out.gcode"));
         op->_FillPlatformBuildProfile(op->_GetTotalBuildProfile());
         op->_CreateBuildInstances();
-        if (solid)
-        {
-            EXPECT_THROW(op->_SliceBuildInstances(), Failure);
-            EXPECT_EQ(record->errors, std::vector<std::string>{"Unexpected open contours after slicing."});
-            continue;
-        }
-        ASSERT_NO_THROW(op->_SliceBuildInstances()) << (record->errors.empty() ? "" : record->errors[0]);
-        ASSERT_EQ(op->GetBuildInstances().size(), 1u);
-        ASSERT_EQ(op->GetBuildInstances()[0]->m_sliceStacks.size(), 1u);
-        EXPECT_FALSE(op->GetBuildInstances()[0]->m_sliceStacks[0]->GetIsClosed());
-        EXPECT_TRUE(record->errors.empty());
-        EXPECT_TRUE(record->LogsAt(Handler::Warning).empty());
+        ExpectTheOpenStackFailsOnlyWhenSolid(*op, *record, solid);
+        if (!solid)
+            EXPECT_TRUE(record->LogsAt(Handler::Warning).empty());
     }
 }
 

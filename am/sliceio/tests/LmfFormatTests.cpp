@@ -291,32 +291,35 @@ TEST(LmfReader, FillersForGaps)
     }
 }
 
-// Another z unit scales z; parts come in header order whatever their attribute order.
+// Another z unit scales z, down to the smallest, 1, where every z step of the file is a whole millimetre
+// (the thickness is in internal units); parts come in header order whatever their attribute order.
 TEST(LmfReader, ZUnitAndPartsOfTheHeader)
 {
-    LmfImage image("1000", "1000");
-    image.Layer(100, LmfImage::Contour(Triangle)).Layer(200, LmfImage::Contour(Triangle));
-    Target back;
-    M2DSliceContainerIO io(44);
-    ASSERT_TRUE(io.ReadContainer(back, image.Save("zunit.lmf"), true));
-    EXPECT_EQ(ZsOf(back), (std::vector<long>{1000, 2000}));
-    auto const* parts =
-        back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("PartNames");
-    ASSERT_NE(parts, nullptr);
-    ASSERT_EQ(parts->GetNumProperties(), 2);
-    EXPECT_EQ(*parts->GetProperty(1)->GetProperty<long>("PartID"), 4);
-    EXPECT_EQ(*parts->GetProperty(1)->GetProperty<std::string>("PartName"), "second");
-}
-
-// The smallest z unit: every z step of the file is a whole millimetre (the thickness is in internal units).
-TEST(LmfReader, AZUnitOfOneCountsWholeMillimetres)
-{
-    LmfImage image("1", "10000");
-    image.Layer(1, LmfImage::Contour(Triangle)).Layer(2, LmfImage::Contour(Triangle));
-    Target back;
-    M2DSliceContainerIO io(44);
-    ASSERT_TRUE(io.ReadContainer(back, image.Save("zunit-one.lmf"), true));
-    EXPECT_EQ(ZsOf(back), (std::vector<long>{10000, 20000}));
+    struct Row
+    {
+        char const* zUnit;
+        char const* thickness;
+        int z1, z2;
+        std::vector<long> zs;
+        char const* file;
+    };
+    for (Row const& row : {Row{"1000", "1000", 100, 200, {1000, 2000}, "zunit.lmf"},
+                           Row{"1", "10000", 1, 2, {10000, 20000}, "zunit-one.lmf"}})
+    {
+        SCOPED_TRACE(std::string("z unit ") + row.zUnit);
+        LmfImage image(row.zUnit, row.thickness);
+        image.Layer(row.z1, LmfImage::Contour(Triangle)).Layer(row.z2, LmfImage::Contour(Triangle));
+        Target back;
+        M2DSliceContainerIO io(44);
+        ASSERT_TRUE(io.ReadContainer(back, image.Save(row.file), true));
+        EXPECT_EQ(ZsOf(back), row.zs);
+        auto const* parts =
+            back.GetProperties()->GetProperty<IndexedProperties<PersistentProperties>>("PartNames");
+        ASSERT_NE(parts, nullptr);
+        ASSERT_EQ(parts->GetNumProperties(), 2);
+        EXPECT_EQ(*parts->GetProperty(1)->GetProperty<long>("PartID"), 4);
+        EXPECT_EQ(*parts->GetProperty(1)->GetProperty<std::string>("PartName"), "second");
+    }
 }
 
 // Each header value goes to its own property, the bounds scaled from file millimetres to internal units,

@@ -56,6 +56,17 @@ M2DSliceVectorBlock* Typed(M2DSlice& slice, std::vector<Seg> const& segs, long m
     return b;
 }
 
+// Writes bytes that lack their digest to a scratch file of that name, their MD5 digest appended as a writer
+// ends the file; returns its path.
+std::string WriteWithItsDigest(std::string bytes, std::string const& name)
+{
+    std::istringstream body(bytes);
+    bytes += TrevSDK::FileIO::Crypto::MD5(body);
+    std::string const path = TrevTest::ScratchPath(name);
+    TrevTest::WriteBytes(path, bytes);
+    return path;
+}
+
 std::unique_ptr<M2DSliceStack> ReadBack(std::string const& path, std::string* error = nullptr)
 {
     boost::shared_ptr<I2DSliceIO> format(new M2DSliceIO_wza());
@@ -397,10 +408,7 @@ TEST(WzaReader, AJoinedPathOfOnePointAddsNoVectors)
         std::memcpy(bytes.data() + data + 3, &content, 4);
         std::uint32_t const records = content + 7;
         std::memcpy(bytes.data() + data - 4, &records, 4);
-        std::istringstream body(bytes);
-        bytes += TrevSDK::FileIO::Crypto::MD5(body);
-        std::string const path = TrevTest::ScratchPath("one-point.wza");
-        TrevTest::WriteBytes(path, bytes);
+        std::string const path = WriteWithItsDigest(bytes, "one-point.wza");
 
         std::string error;
         auto back = ReadBack(path, &error);
@@ -442,10 +450,7 @@ TEST(WzaReader, AGroupEndsOnlyAtItsLengthAndItsPartIdKeepsSixteenBits)
         std::uint32_t const grown = At<std::uint32_t>(bytes, at) + 3;
         std::memcpy(bytes.data() + at, &grown, 4);
     }
-    std::istringstream body(bytes);
-    bytes += TrevSDK::FileIO::Crypto::MD5(body);
-    std::string const path = TrevTest::ScratchPath("inner-marker.wza");
-    TrevTest::WriteBytes(path, bytes);
+    std::string const path = WriteWithItsDigest(bytes, "inner-marker.wza");
     std::string error;
     auto back = ReadBack(path, &error);
     ASSERT_NE(back, nullptr) << error;

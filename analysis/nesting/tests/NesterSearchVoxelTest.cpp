@@ -67,6 +67,26 @@ struct Polls : Nester::ProgressController
     void SolutionUpdated() override {}
     bool IsCanceled() override { return ++polls > stopAfter; }
 };
+
+// Sets the nester to search on one thread in a box of `size` cells with `params`, over the objects as parts
+// in this order, each with its priority; returns the Polls that counts the nester's questions.
+std::shared_ptr<Polls> SetUpPolledNester(Nester& nester, P size, Nester::MParams const& params,
+                                         std::vector<std::pair<VoxelObject const*, int>> const& parts)
+{
+    nester.SetMaxNumThreads(1);
+    nester.SetContainer(std::make_shared<BoxContainer>(size));
+    nester.SetParams(params);
+    auto controller = std::make_shared<Polls>();
+    nester.SetProgressController(controller);
+    for (auto const& [object, priority] : parts)
+    {
+        auto part = std::make_shared<Nester::InputPart>();
+        part->voxelObject = object;
+        part->priority = priority;
+        nester.AddPart(part);
+    }
+    return controller;
+}
 } // namespace
 
 TEST(VoxelNester, CubesStackToTheExpectedHeight)
@@ -379,22 +399,11 @@ TEST(VoxelNester, ThoroughAddingMakesFifteenAttemptsWithGrowingRepairsInsteadOfT
         VoxelObject const first = Cube(5);
         VoxelObject const second = Cube(4);
         Nester nester;
-        nester.SetMaxNumThreads(1);
-        nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 6}));
         Nester::MParams params;
         if (run < 2)
             params.thoroughPartAdding = thorough;
         params.minimalHeight = 6; // no height steps
-        nester.SetParams(params);
-        auto controller = std::make_shared<Polls>();
-        nester.SetProgressController(controller);
-        for (VoxelObject const* o : {&first, &second})
-        {
-            auto part = std::make_shared<Nester::InputPart>();
-            part->voxelObject = o;
-            part->priority = o == &first ? 1 : 0;
-            nester.AddPart(part);
-        }
+        auto const controller = SetUpPolledNester(nester, P{6, 6, 6}, params, {{&first, 1}, {&second, 0}});
         int const before = controller->polls;
         EXPECT_EQ(nester.Operate(), 0);
         EXPECT_EQ(nester.GetSolution().notPlacedParts, (std::vector<std::size_t>{1})) << run;
@@ -426,20 +435,11 @@ TEST(VoxelNester, AFailingHeightStepMakesTwoAttemptsWithGrowingRepairs)
             VoxelObject const first = Cube(4);
             VoxelObject const second = Cube(4);
             Nester nester;
-            nester.SetMaxNumThreads(1);
-            nester.SetContainer(std::make_shared<BoxContainer>(P{6, 6, 10}));
             Nester::MParams params;
             params.minimalHeight = minimalHeight;
-            nester.SetParams(params);
-            auto controller = std::make_shared<Polls>();
+            auto const controller =
+                SetUpPolledNester(nester, P{6, 6, 10}, params, {{&first, 0}, {&second, 0}});
             controller->stopAfter = 1000;
-            nester.SetProgressController(controller);
-            for (VoxelObject const* o : {&first, &second})
-            {
-                auto part = std::make_shared<Nester::InputPart>();
-                part->voxelObject = o;
-                nester.AddPart(part);
-            }
             if (withSecondary)
                 nester.SetSecondaryPenaltyCalculator(
                     Nester::SolutionPenaltyFunction([](Nester::Solution const&) { return 0.0; }), true,

@@ -53,6 +53,35 @@ CubePlacement PlaceTheCubeBesideAFixedPart(Boxes& boxes, Op::EInterlockingSafety
     result.notPlaced = std::count(s.notPlacedParts.begin(), s.notPlacedParts.end(), 1u);
     return result;
 }
+
+/// A mesh of boxes, each {x0, x1, y0, y1, z0, z1} in steps of `unit`.
+std::unique_ptr<MStlBase> BoxesMesh(long unit, std::vector<std::array<long, 6>> const& boxes)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    for (auto const& b : boxes)
+        TrevTest::AddBox(*mesh, b[0] * unit, b[2] * unit, b[4] * unit, b[1] * unit, b[3] * unit, b[5] * unit);
+    return mesh;
+}
+
+/// Adds the meshes as parts fixed where they stand, 10, 10 and 4 mm beyond kOrigin, reporting to `r`, in an
+/// 80 x 80 x 60 mm box at kOrigin, with the interlocking check on.
+void FixWhereTheyStandAndCheckInterlocking(Op& op, Recorder& r, std::initializer_list<MStlBase const*> meshes)
+{
+    MMTransformMatrix const place =
+        Translation(kOrigin.x + 10.0 * kMm, kOrigin.y + 10.0 * kMm, kOrigin.z + 4.0 * kMm);
+    for (MStlBase const* mesh : meshes)
+    {
+        Op::InputPart p(0, 0.0, Op::Fixed, Op::NoSafety);
+        p.AddStl(*mesh, place);
+        op.AddPart(p);
+    }
+    op.SetProgressController(r);
+    op.SetContainerParams(
+        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
+    Op::NestingParams n;
+    n.checkInterlocking = true;
+    op.SetNestingParams(n);
+}
 } // namespace
 
 TEST(VirazEziru3DRun, PlacesInsideBoxesAndCylinderApartAndOnLayers)
@@ -265,35 +294,16 @@ TEST(VirazEziru3DRun, OnlyTheFirstSafetyLevelFillsAPartWithoutTunnels)
 // the other is in place. Avoiding the interlocking fills the tunnels of both before the nester runs again.
 TEST(VirazEziru3DRun, LinkedRingsAreReportedStuckAndRunAgainWithTheirTunnelsFilled)
 {
-    long const u = 4 * kMm;
-    auto ring = [&](std::vector<std::array<long, 6>> const& bars) {
-        auto mesh = std::make_unique<MStlBase>();
-        for (auto const& b : bars)
-            TrevTest::AddBox(*mesh, b[0] * u, b[2] * u, b[4] * u, b[1] * u, b[3] * u, b[5] * u);
-        return mesh;
-    };
+    auto const ring = [](std::vector<std::array<long, 6>> const& bars) { return BoxesMesh(4 * kMm, bars); };
     // A in the xy plane around a hole x, y in [2, 8); B in the xz plane through that hole, around A's bar
     // x in [8, 10).
     auto const a = ring({{0, 10, 0, 2, 4, 6}, {0, 10, 8, 10, 4, 6}, {0, 2, 2, 8, 4, 6}, {8, 10, 2, 8, 4, 6}});
     auto const b =
         ring({{5, 13, 4, 6, 0, 2}, {5, 13, 4, 6, 8, 10}, {5, 7, 4, 6, 2, 8}, {11, 13, 4, 6, 2, 8}});
-    MMTransformMatrix const place =
-        Translation(kOrigin.x + 10.0 * kMm, kOrigin.y + 10.0 * kMm, kOrigin.z + 4.0 * kMm);
     Op op;
-    for (MStlBase const* mesh : {a.get(), b.get()})
-    {
-        Op::InputPart p(0, 0.0, Op::Fixed, Op::NoSafety);
-        p.AddStl(*mesh, place);
-        op.AddPart(p);
-    }
     Recorder r;
     r.untilFirstSolution = true;
-    op.SetProgressController(r);
-    op.SetContainerParams(
-        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
-    Op::NestingParams n;
-    n.checkInterlocking = true;
-    op.SetNestingParams(n);
+    FixWhereTheyStandAndCheckInterlocking(op, r, {a.get(), b.get()});
     ASSERT_EQ(op.Operate(), 0);
     ASSERT_FALSE(r.solutions.empty());
     EXPECT_EQ(r.solutions.back().parts.size(), 2u);
@@ -424,13 +434,7 @@ TEST(VirazEziru3DRun, TheRunAgainStartsFromTheFoundPlacesWithRaisedPriorities)
 // mode), so in the run again they share cells and nothing stays stuck.
 TEST(VirazEziru3DRun, StuckPartsWithoutTunnelsAreClosedWholeForTheRunAgain)
 {
-    long const u = 2 * kMm;
-    auto part = [&](std::vector<std::array<long, 6>> const& bars) {
-        auto mesh = std::make_unique<MStlBase>();
-        for (auto const& b : bars)
-            TrevTest::AddBox(*mesh, b[0] * u, b[2] * u, b[4] * u, b[1] * u, b[3] * u, b[5] * u);
-        return mesh;
-    };
+    auto const part = [](std::vector<std::array<long, 6>> const& bars) { return BoxesMesh(2 * kMm, bars); };
     // The bottle's hollow is x, y in [1, 13), z in [1, 11); its mouth x, y in [4, 10) in the top layer.
     auto const bottle = part({{0, 14, 0, 14, 0, 1},
                               {0, 1, 0, 14, 1, 12},
@@ -442,23 +446,10 @@ TEST(VirazEziru3DRun, StuckPartsWithoutTunnelsAreClosedWholeForTheRunAgain)
                               {1, 4, 4, 10, 11, 12},
                               {10, 13, 4, 10, 11, 12}});
     auto const mushroom = part({{3, 11, 3, 11, 3, 6}, {6, 8, 6, 8, 6, 16}});
-    MMTransformMatrix const place =
-        Translation(kOrigin.x + 10.0 * kMm, kOrigin.y + 10.0 * kMm, kOrigin.z + 4.0 * kMm);
     Op op;
-    for (MStlBase const* mesh : {bottle.get(), mushroom.get()})
-    {
-        Op::InputPart p(0, 0.0, Op::Fixed, Op::NoSafety);
-        p.AddStl(*mesh, place);
-        op.AddPart(p);
-    }
     // Never stops: with fixed parts only nothing is searched.
     Recorder r(std::numeric_limits<double>::infinity());
-    op.SetProgressController(r);
-    op.SetContainerParams(
-        Op::ContainerParams(MMPoint3d<double>(80.0 * kMm, 80.0 * kMm, 60.0 * kMm), false, kOrigin));
-    Op::NestingParams n;
-    n.checkInterlocking = true;
-    op.SetNestingParams(n);
+    FixWhereTheyStandAndCheckInterlocking(op, r, {bottle.get(), mushroom.get()});
     ASSERT_EQ(op.Operate(), 0);
     // Each run reports its overlapping fixed parts once: none here.
     EXPECT_EQ(r.intersecting, std::vector<std::vector<std::size_t>>(1));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 using P = MMPoint3d<double>;
@@ -33,6 +34,20 @@ std::pair<MStlTriangle*, unsigned char> CornerAt(MStlBase& mesh, long x, long y,
 P Corner(unsigned char k)
 {
     return {k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0};
+}
+
+// A closed fan of triangles, with their normals, from a centre over (0, 0) at height z to the ring's points
+// in z = 0, in their order; returns the centre.
+MStlPoint* AddFan(MStlBase& mesh, long z, std::vector<std::array<long, 2>> const& ring)
+{
+    MStlPoint* centre = mesh.AddPoint(0, 0, z, false);
+    std::vector<MStlPoint*> p;
+    for (auto const& r : ring)
+        p.push_back(mesh.AddPoint(r[0], r[1], 0, false));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        mesh.AddTriangle(centre, p[i], p[(i + 1) % p.size()]);
+    mesh.UpdateNormals(true);
+    return centre;
 }
 
 TEST(TriangleAdjacency, CreasesSharperThanTheAngleSeparateTriangles)
@@ -424,14 +439,9 @@ TEST(QuadricFittingHelper, FixedRadiusFitsACloudOfExactlyTheLeastCount)
 TEST(PointsInRadius, SixGatheredPointsAreTheFixedRadiusCloud)
 {
     MStlBase mesh;
-    MStlPoint* centre = mesh.AddPoint(0, 0, 0, false);
-    long const ring[5][2] = {{1000, 0}, {309, 951}, {-809, 588}, {-809, -588}, {309, -951}};
-    std::vector<MStlPoint*> p;
-    for (auto const& r : ring)
-        p.push_back(mesh.AddPoint(r[0], r[1], 0, false));
-    for (int i = 0; i < 5; ++i)
-        mesh.AddTriangle(centre, p[i], p[(i + 1) % 5]);
-    mesh.UpdateNormals(true);
+    std::vector<std::array<long, 2>> const ring = {
+        {1000, 0}, {309, 951}, {-809, 588}, {-809, -588}, {309, -951}};
+    AddFan(mesh, 0, ring);
     Helper::MParams params;
     params.m_neighbourhoodMode = MQuadricFittingHelperBase::eFixedRadius;
     Helper helper(MStlBaseContainer(&mesh), params, nullptr);
@@ -631,20 +641,15 @@ INSTANTIATE_TEST_SUITE_P(Types, OneRingFlat,
 // Gaussian curvature as well as the mean.
 TEST(OneRing, ADentTakesTheOppositeSignOfTheBumpItMirrors)
 {
-    long const ring[6][2] = {{1000, 0}, {500, 866}, {-500, 866}, {-1000, 0}, {-500, -866}, {500, -866}};
     for (int type : {0, 1})
     {
         double value[2] = {};
         for (int dent = 0; dent < 2; ++dent)
         {
             MStlBase mesh;
-            MStlPoint* centre = mesh.AddPoint(0, 0, dent ? -100 : 100, false);
-            std::vector<MStlPoint*> p;
-            for (auto const& r : ring)
-                p.push_back(mesh.AddPoint(r[0], r[1], 0, false));
-            for (int i = 0; i < 6; ++i)
-                mesh.AddTriangle(centre, p[i], p[(i + 1) % 6]);
-            mesh.UpdateNormals(true);
+            MStlPoint* centre =
+                AddFan(mesh, dent ? -100 : 100,
+                       {{1000, 0}, {500, 866}, {-500, 866}, {-1000, 0}, {-500, -866}, {500, -866}});
             Helper::MParams params;
             params.m_curvatureType = type;
             Helper helper(MStlBaseContainer(&mesh), params, nullptr);

@@ -4,11 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace TrevSDK::Rendering;
 using TrevRenderingTest::TestImage;
 
 namespace
 {
+
+using LayoutOf = std::tuple<PixelFormats, std::uint32_t, std::uint32_t>;
+
+// A description's pixel format, row pitch and row order.
+LayoutOf Layout(ImageFormatDescription const& d)
+{
+    return {d.format, d.rowPitch, d.rowOrder};
+}
+
+LayoutOf Expected(PixelFormats format, std::uint32_t rowPitch, std::uint32_t rowOrder)
+{
+    return {format, rowPitch, rowOrder};
+}
 
 // The same colours in B8G8R8A8 and R8G8B8A8.
 void Paint(TestImage& image, std::uint32_t x, std::uint32_t y, unsigned char r, unsigned char g, unsigned char b,
@@ -147,39 +162,27 @@ TEST(ImageDescriptionTest, FactoriesDescribeTheirMemory)
 {
     std::vector<PixelRGBA> rgba(6);
     auto const d = CreateImageDescription(rgba.data(), Size{3, 2});
-    EXPECT_EQ(d.format, PixelFormats::R8G8B8A8);
-    EXPECT_EQ(d.rowPitch, 12u);
-    EXPECT_EQ(d.rowOrder, 1u);
+    EXPECT_EQ(Layout(d), Expected(PixelFormats::R8G8B8A8, 12, 1));
     EXPECT_EQ(d.data, rgba.data());
     auto const readOnly = CreateImageDescription(static_cast<PixelRGBA const*>(rgba.data()), Size{3, 2});
-    EXPECT_EQ(readOnly.format, PixelFormats::R8G8B8A8);
-    EXPECT_EQ(readOnly.rowPitch, 12u);
-    EXPECT_EQ(readOnly.rowOrder, 1u);
+    EXPECT_EQ(Layout(readOnly), Expected(PixelFormats::R8G8B8A8, 12, 1));
     EXPECT_EQ(readOnly.data, rgba.data());
     std::vector<PixelBGR> const bgr(6);
     auto const r = CreateImageDescription(bgr.data(), Size{3, 2});
-    EXPECT_EQ(r.format, PixelFormats::B8G8R8);
-    EXPECT_EQ(r.rowPitch, 9u);
-    EXPECT_EQ(r.rowOrder, 1u);
+    EXPECT_EQ(Layout(r), Expected(PixelFormats::B8G8R8, 9, 1));
     std::vector<PixelBGR> writableBgr(6);
     auto const w = CreateImageDescription(writableBgr.data(), Size{3, 2});
-    EXPECT_EQ(w.format, PixelFormats::B8G8R8);
-    EXPECT_EQ(w.rowPitch, 9u);
-    EXPECT_EQ(w.rowOrder, 1u);
+    EXPECT_EQ(Layout(w), Expected(PixelFormats::B8G8R8, 9, 1));
     EXPECT_EQ(w.data, writableBgr.data());
     Bitmap bitmap(Size{5, 4});
     auto const b = CreateImageDescription(bitmap);
     EXPECT_EQ(b.size, (Size{5, 4}));
-    EXPECT_EQ(b.format, PixelFormats::R8G8B8A8);
-    EXPECT_EQ(b.rowPitch, 20u);
-    EXPECT_EQ(b.rowOrder, 0u);
+    EXPECT_EQ(Layout(b), Expected(PixelFormats::R8G8B8A8, 20, 0));
     EXPECT_EQ(b.data, bitmap.GetPixels());
     Bitmap const& constBitmap = bitmap;
     auto const c = CreateImageDescription(constBitmap);
     EXPECT_EQ(c.data, bitmap.GetPixels());
-    EXPECT_EQ(c.format, PixelFormats::R8G8B8A8);
-    EXPECT_EQ(c.rowPitch, 20u);
-    EXPECT_EQ(c.rowOrder, 0u);
+    EXPECT_EQ(Layout(c), Expected(PixelFormats::R8G8B8A8, 20, 0));
 }
 
 } // namespace

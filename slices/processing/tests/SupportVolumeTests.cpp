@@ -66,6 +66,18 @@ void RunWithoutAHull(Op& op, M2DSliceStack const& part, M2DSliceStack& support)
     op.Operate();
 }
 
+// Runs op on the T from part into support, with no hull distance and the allowed box 15 mm round the
+// centre, the area beyond `maxAreaDistance` of the part left out of it.
+void RunTheTInAnAllowedBoxRoundEverything(Op& op, M2DSliceStack& part, M2DSliceStack& support,
+                                          std::int64_t maxAreaDistance)
+{
+    TShape(part);
+    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
+    std::copy(box, box + 6, op.parameters.boundingBox);
+    op.parameters.maxAreaDistance = maxAreaDistance;
+    RunWithoutAHull(op, part, support);
+}
+
 // The area a support layer has inside the keep-out: the 5 mm post's square offset sharp by the wall
 // distance less 20 microns, inward.
 double AreaInsideTheKeepOut(M2DSliceContourLayer const& border, std::int64_t postSide = 50000)
@@ -323,12 +335,8 @@ TEST(SupportVolume, AllowedAreaClipsTheSupportAndWarns)
 TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
 {
     M2DSliceStack part, support;
-    TShape(part);
     Op op;
-    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
-    std::copy(box, box + 6, op.parameters.boundingBox);
-    op.parameters.maxAreaDistance = 10000;
-    RunWithoutAHull(op, part, support);
+    RunTheTInAnAllowedBoxRoundEverything(op, part, support, 10000);
     ASSERT_EQ(op.parameters.maxAreaDistance, 10000);
     // The support within 0.98 mm of the post (rounded), against the whole of that band.
     M2DSliceContourLayer post, near, band;
@@ -353,12 +361,8 @@ TEST(SupportVolume, TheAllowedAreaKeepsClearOfThePartBelowTheOverhangsTaper)
 TEST(SupportVolume, TheTaperUnderAnOverhangStartsTenUnitsInsideItsEdge)
 {
     M2DSliceStack part, support;
-    TShape(part);
     Op op;
-    std::int64_t const box[6] = {-150000, 150000, -150000, 150000, 0, 0};
-    std::copy(box, box + 6, op.parameters.boundingBox);
-    op.parameters.maxAreaDistance = 150000;
-    RunWithoutAHull(op, part, support);
+    RunTheTInAnAllowedBoxRoundEverything(op, part, support, 150000);
     ASSERT_EQ(op.auxParameters.topStep, 1154);
     auto extent = [&](int layer) {
         M2DSlice const* s = support.GetSliceAtPosition(long(layer * T));
@@ -723,6 +727,20 @@ TEST(SupportVolume, AWallSlopingBeyondTheWallToleranceIsNotKeptClearOf)
     }
 }
 
+// Works out the keep-out along the vertical walls of `current`, between `upper` and `lower`, into
+// state.verticalWall, for a wall tolerance of 2000 units and a wall distance of 5000.
+void CalculateTheVerticalWallArea(Op::LocalState& state, M2DSliceContourLayer const& current,
+                                  M2DSliceContourLayer const& upper, M2DSliceContourLayer const& lower)
+{
+    Op op;
+    op.auxParameters.wallTolerance = 2000;
+    op.parameters.wallDistance = 5000;
+    state.current = &current;
+    state.upper = &upper;
+    state.lower = &lower;
+    op._CalculateVerticalWallArea(state);
+}
+
 // A 40 mm square layer whose left half alone goes on above and below, wall tolerance 2 mm, wall distance
 // 5 mm. Its outline is vertical along the left side and, on the top and bottom edges, up to the band of
 // 2 mm round the halves' edge at x = 0; from x = 2000 on it is not. That stretch's band, 2100 wide a side
@@ -734,14 +752,8 @@ TEST(SupportVolume, TheWallKeepOutEndsShortOfTheNonVerticalStretchesBand)
     M2DSliceContourLayer current, half;
     AddContour(current, Square(0, 0, 40000));
     AddContour(half, RectCW(-20000, -20000, 0, 20000));
-    Op op;
-    op.auxParameters.wallTolerance = 2000;
-    op.parameters.wallDistance = 5000;
     Op::LocalState state;
-    state.current = &current;
-    state.upper = &half;
-    state.lower = &half;
-    op._CalculateVerticalWallArea(state);
+    CalculateTheVerticalWallArea(state, current, half, half);
     ASSERT_EQ(state.verticalWall.GetNumContours(), 1u);
     EXPECT_EQ(Points(*state.verticalWall.GetFirstContour()),
               (Poly{{-4300, -25000}, {-25000, -25000}, {-25000, 25000}, {-4300, 25000}}));
@@ -758,14 +770,8 @@ TEST(SupportVolume, AWhollyVerticalOutlineIsKeptOutOfOnBothSides)
     AddPolys(current, {left, right});
     AddContour(above, right);
     AddContour(below, left);
-    Op op;
-    op.auxParameters.wallTolerance = 2000;
-    op.parameters.wallDistance = 5000;
     Op::LocalState state;
-    state.current = &current;
-    state.upper = &above;
-    state.lower = &below;
-    op._CalculateVerticalWallArea(state);
+    CalculateTheVerticalWallArea(state, current, above, below);
     std::vector<Poly> found;
     for (M2DSliceContour const* c = state.verticalWall.GetFirstContour(); c; c = c->GetNextContour())
         found.push_back(Points(*c));

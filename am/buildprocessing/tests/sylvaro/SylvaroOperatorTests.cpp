@@ -553,17 +553,7 @@ TEST(SylvaroOperator, AnOpenStackOfAMeshNotMeantToBeSolidPasses)
         auto record = std::make_shared<Record>();
         auto op = setup.Operator(record, std::make_unique<RecordingExporter>());
         op->_CreateBuildInstances();
-        if (solid)
-        {
-            EXPECT_THROW(op->_SliceBuildInstances(), Failure);
-            EXPECT_EQ(record->errors, std::vector<std::string>{"Unexpected open contours after slicing."});
-            continue;
-        }
-        ASSERT_NO_THROW(op->_SliceBuildInstances()) << (record->errors.empty() ? "" : record->errors[0]);
-        ASSERT_EQ(op->GetBuildInstances().size(), 1u);
-        ASSERT_EQ(op->GetBuildInstances()[0]->m_sliceStacks.size(), 1u);
-        EXPECT_FALSE(op->GetBuildInstances()[0]->m_sliceStacks[0]->GetIsClosed());
-        EXPECT_TRUE(record->errors.empty());
+        ExpectTheOpenStackFailsOnlyWhenSolid(*op, *record, solid);
     }
 }
 
