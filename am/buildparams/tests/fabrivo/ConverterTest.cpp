@@ -384,6 +384,12 @@ TEST(BedCurves, MergeFollowsTheHotterCurve)
     ASSERT_EQ(out.size(), 1u);
     EXPECT_FALSE(out[0].WaitForTemperature);
 
+    // Three points at one layer: the first two become the hotter of them, which then meets the third.
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true), P(50, 0, true), P(70, 0, true)}, {});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].BedTemperature, 70.0);
+
     // A nozzle-1 point alone is paired with a filler carrying nozzle 2's temperature of the pair before.
     out.clear();
     MergeAccess::_MergeDataPoints(out, {P(60, 0, true), P(65, 50, true)}, {P(70, 0, true)});
@@ -448,7 +454,8 @@ TEST(NordaxSettings, TheHottestFirstLayerPointOfTheMaterialsInUse)
         char const* material2;
         double bed;
     };
-    for (Row const& row : {Row{true, true, "Cool", "Hot", 95.0}, Row{true, false, "Cool", "Hot", 55.0},
+    for (Row const& row : {Row{true, true, "Cool", "Hot", 95.0}, Row{true, true, "Hot", "Cool", 95.0},
+                           Row{true, false, "Cool", "Hot", 55.0},
                            Row{false, true, "Hot", "Cool", 55.0}, Row{false, true, "Cool", "Hot", 95.0},
                            Row{true, true, "Cool", "Missing", 55.0}, Row{false, false, "Hot", "Hot", 0.0}})
     {
@@ -578,10 +585,10 @@ TEST_F(ConverterFixture, MachineCodesReachTheStrategy)
     auto& cc = profile.MachineSettings->CustomCodes;
     cc.StopCode = {"", "M84"};
     cc.PreLayerCommandsGroup = {{2, {"M117 two"}}};
-    cc.CustomToolSwitchFromNozzle1 = {"M117 from 1"};
-    cc.CustomToolSwitchToNozzle1 = {""};
-    cc.CustomToolSwitchFromNozzle2 = {"", "M117 from 2"};
-    cc.CustomToolSwitchToNozzle2 = {"M117 to 2"};
+    cc.CustomToolSwitchFromNozzle1 = {"", "M117 from 1"};
+    cc.CustomToolSwitchToNozzle1 = {"M117 to 1"};
+    cc.CustomToolSwitchFromNozzle2 = {"M117 from 2"};
+    cc.CustomToolSwitchToNozzle2 = {"", "M117 to 2"};
     Material("PLA").CoolingStrategy.FanControl.DataPoints = {{100.0, 0.0}};
     auto const t = Convert(1, 10);
     auto const& code = t->General.GCode;
@@ -590,20 +597,22 @@ TEST_F(ConverterFixture, MachineCodesReachTheStrategy)
     EXPECT_TRUE(code.UsePreLayerCommands);
     using L = ParametersGCode::PreLayerCommands;
     EXPECT_EQ(code.PreLayerCommandsGroup, (std::vector<L>{{2, {"M117 two"}}, {1, {"M106 S255"}}}));
-    EXPECT_TRUE(code.UseCustomToolSwitchFrom[0]);
-    EXPECT_FALSE(code.UseCustomToolSwitchTo[0]);
-    EXPECT_FALSE(code.UseCustomToolSwitchFrom[1]);
-    EXPECT_TRUE(code.UseCustomToolSwitchTo[1]);
-    EXPECT_EQ(code.CustomToolSwitchFrom[1], (std::vector<std::string>{"", "M117 from 2"}));
-    EXPECT_EQ(code.CustomToolSwitchTo[1], (std::vector<std::string>{"M117 to 2"}));
-    EXPECT_TRUE(code.UseCustomToolSwitchFrom[2]);
-    EXPECT_FALSE(code.UseCustomToolSwitchTo[2]);
-    EXPECT_EQ(code.CustomToolSwitchFrom[2], (std::vector<std::string>{"M117 from 1"}));
-    EXPECT_EQ(code.CustomToolSwitchTo[2], (std::vector<std::string>{""}));
+    EXPECT_FALSE(code.UseCustomToolSwitchFrom[0]);
+    EXPECT_TRUE(code.UseCustomToolSwitchTo[0]);
+    EXPECT_TRUE(code.UseCustomToolSwitchFrom[1]);
+    EXPECT_FALSE(code.UseCustomToolSwitchTo[1]);
+    EXPECT_EQ(code.CustomToolSwitchFrom[1], (std::vector<std::string>{"M117 from 2"}));
+    EXPECT_EQ(code.CustomToolSwitchTo[1], (std::vector<std::string>{"", "M117 to 2"}));
+    EXPECT_FALSE(code.UseCustomToolSwitchFrom[2]);
+    EXPECT_TRUE(code.UseCustomToolSwitchTo[2]);
+    EXPECT_EQ(code.CustomToolSwitchFrom[2], (std::vector<std::string>{"", "M117 from 1"}));
+    EXPECT_EQ(code.CustomToolSwitchTo[2], (std::vector<std::string>{"M117 to 1"}));
 
-    // Without pre-layer commands and fan points, the switch stays off.
-    cc.PreLayerCommandsGroup.clear();
+    // The machine's pre-layer commands alone switch them on; without them and fan points the switch stays
+    // off.
     Material("PLA").CoolingStrategy.FanControl.DataPoints.clear();
+    EXPECT_TRUE(Convert(1, 10)->General.GCode.UsePreLayerCommands);
+    cc.PreLayerCommandsGroup.clear();
     EXPECT_FALSE(Convert(1, 10)->General.GCode.UsePreLayerCommands);
 }
 
