@@ -347,6 +347,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      c->SetTypeInfo(info);
                                  },
                                  {{2, 2, 1, 4}}},
+                      PolygonRow{"closed contour ending on its start's x only",
+                                 [](M2DSlice& s) {
+                                     auto border = s.GetBorderUpdate();
+                                     M2DSliceContour* c = border->AddNewContour();
+                                     // The square of AddSquare, started at another corner.
+                                     c->AppendPoint(1000, 0);
+                                     c->AppendPoint(0, 0);
+                                     c->AppendPoint(0, 1000);
+                                     c->AppendPoint(1000, 1000);
+                                     c->SetClosed(true);
+                                     c->SetOuter(true);
+                                 },
+                                 {{0, 0, 0, 5}}},
+                      PolygonRow{"open part contour",
+                                 [](M2DSlice& s) {
+                                     auto border = s.GetBorderUpdate();
+                                     M2DSliceContour* c = border->AddNewContour();
+                                     c->AppendPoint(0, 0);
+                                     c->AppendPoint(1000, 0);
+                                     c->AppendPoint(1000, 1000);
+                                     c->SetClosed(false);
+                                     c->SetOuter(true);
+                                 },
+                                 {{0, 0, 1, 4}}},
                       PolygonRow{"three connected vectors",
                                  [](M2DSlice& s) {
                                      AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}});
