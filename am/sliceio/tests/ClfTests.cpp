@@ -6,6 +6,7 @@
 #include "am/sliceio/M2DSliceContainerIterator.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
+#include "common/shared/MInternalUnits.h"
 #include "testsupport/RowName.h"
 #include "testsupport/TimingBounds.h"
 
@@ -676,6 +677,31 @@ TEST(ClfReader, AnIteratorOverAFileWithADamagedEndHasNoLayers)
         M2DSliceContainerIterator const it(path, 49, true, 0, true);
         EXPECT_EQ(it.GetNumSlices(), row.layers) << row.what;
     }
+}
+
+// File lengths become internal units truncated toward zero, on both sides of 0: the header box as the reader
+// hands it on, in its order.
+TEST(ClfReader, HeaderBoxLengthsAreTruncatedTowardZero)
+{
+    std::string const path = TrevTest::ScratchPath("box.clf");
+    float const a = 1.23456f;
+    TrevTest::WriteBytes(path, HandMade(Section(3, F32s({a, -a, 0.5f, 2.0f, 3.0f, 4.0f})), GoodLayer()));
+    M2DSliceIO_clf format;
+    Target target;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(format.ReadHeader(&target));
+    double const units = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    auto property = [&target](char const* name) {
+        long const* value = target.GetProperties()->GetProperty<long>(name);
+        return value == nullptr ? -999L : *value;
+    };
+    EXPECT_EQ(property("MinX"), long(std::trunc(double(a) * units)));
+    EXPECT_EQ(property("MinY"), -long(std::trunc(double(a) * units)));
+    EXPECT_EQ(property("MinZ"), long(std::trunc(0.5 * units)));
+    EXPECT_EQ(property("MaxX"), long(std::trunc(2.0 * units)));
+    EXPECT_EQ(property("MaxY"), long(std::trunc(3.0 * units)));
+    EXPECT_EQ(property("MaxZ"), long(std::trunc(4.0 * units)));
+    EXPECT_NE(std::trunc(double(a) * units), std::round(double(a) * units)) << "the case tells the two apart";
 }
 
 TEST(ClfReader, UserCommentBecomesAProperty)
