@@ -287,6 +287,38 @@ TEST(ClfFormat, OnePartOneEmptyLayerLayout)
     EXPECT_EQ(NumberAt(bytes, entry[1].content), static_cast<long long>(top[1].content - 9));
 }
 
+// The part's box, six floats in file units in the order x min, y min, z min, x max, y max, z max (z of the
+// first and the last layer), and the part's slice thickness.
+TEST(ClfFormat, PartBoxAndSliceThickness)
+{
+    auto a = Part(1, "P");
+    a->SetSliceThickness(2000);
+    AddSquare(*a->AddSlicePosition(1000), 10000, 20000, 30000, true);
+    AddSquare(*a->AddSlicePosition(3000), 10000, 20000, 30000, true);
+    ClfRun run;
+    std::vector<ISource2DSlices const*> sources{a.get()};
+    ASSERT_TRUE(run.Header(sources));
+    ASSERT_TRUE(run.Layer(sources, *a, 0));
+    ASSERT_TRUE(run.Layer(sources, *a, 1));
+    ASSERT_TRUE(run.Finish(sources));
+    std::string const bytes = TrevTest::ReadBytes(run.path);
+    auto const top = TopLevel(bytes);
+    auto floatsAt = [&bytes](std::size_t at, int n) {
+        std::vector<float> values(static_cast<std::size_t>(n));
+        std::memcpy(values.data(), bytes.data() + at, 4 * static_cast<std::size_t>(n));
+        return values;
+    };
+    // The file unit, from the first layer's z.
+    double const s = 1000.0 / double(floatsAt(Children(bytes, top[1])[0].content, 1)[0]);
+    std::vector<double> const box = {10000, 20000, 1000, 40000, 50000, 3000};
+    auto const header = Children(bytes, top[0]);
+    auto const model = Children(bytes, header[4]);
+    std::vector<float> const read = floatsAt(model[2].content, 6);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(read[i], box[i] / s, 1e-4) << i;
+    EXPECT_NEAR(floatsAt(model[3].content, 1)[0], 2000.0 / s, 1e-5);
+}
+
 struct PolygonRow
 {
     char const* what;
@@ -710,6 +742,29 @@ TEST(ClfReader, UserCommentBecomesAProperty)
         ReadHandMade(HandMade(Section(6, std::string("built on Friday") + '\0'), GoodLayer()));
     EXPECT_TRUE(r.header);
     EXPECT_EQ(r.comment, "built on Friday");
+}
+
+// The container's header box is the stack's extent in the order x min, y min, z of the first layer, x max,
+// y max, z of the last layer: the reader hands it on as MinX to MaxZ.
+TEST(ClfReader, HeaderBoxIsTheStacksExtentInItsOrder)
+{
+    auto a = Part(2, "Plate");
+    AddSquare(*a->AddSlicePosition(700), 10000, 20000, 30000, true);
+    AddSquare(*a->AddSlicePosition(1400), 10000, 20000, 30000, true);
+    std::string const path = TrevTest::ScratchPath("extent.clf");
+    M2DSliceContainerIO io(49);
+    ASSERT_TRUE(io.WriteContainer(*a, path, 10000, 1, nullptr));
+    M2DSliceIO_clf format;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    Target target;
+    ASSERT_TRUE(format.ReadHeader(&target));
+    std::vector<long> read;
+    for (char const* name : {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"})
+    {
+        long const* value = target.GetProperties()->GetProperty<long>(name);
+        read.push_back(value == nullptr ? -1 : *value);
+    }
+    EXPECT_EQ(read, (std::vector<long>{10000, 20000, 700, 40000, 50000, 1400}));
 }
 
 // Scanning measures a layer through the seek table without building it.
