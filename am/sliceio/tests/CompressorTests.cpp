@@ -346,7 +346,9 @@ TEST(ContainerCompressor, CodedItemsFollowTheIdTable)
     std::string const style =
         Section(13, Section(15, U32(0x3F800000)) + Section(25, "d") + Section(26, "e") + Section(34, "f"));
     std::string const shadow = Section(30, Section(31, ""));
-    std::string const model = Section(5, Section(7, std::string("T") + '\0') + Section(6, "zzzz") + style + shadow + Section(22, "r"), true);
+    std::string const model = Section(
+        5, Section(7, std::string("T") + '\0') + Section(6, "zzzz") + style + shadow + Section(22, "r"),
+        true);
     std::string const header = Section(1, Section(2, std::string("X") + '\0') + model, true);
     std::string const table = Section(8, Section(9, Section(23, "a")), true);
     std::string const layer = Section(10, Section(28, Section(29, "")));
@@ -377,7 +379,7 @@ TEST(ContainerCompressor, CodedItemsFollowTheIdTable)
             long long const size = std::stoll(h.substr(h.find(':') + 1));
             // Each raw byte with the model of its section's ID: a wrong model loses the stream.
             std::string const id = h.substr(0, h.find(':'));
-            ModelOrder2& raw = id == "25" ? m.pointDistanceModel
+            ModelOrder2& raw = id == "25"   ? m.pointDistanceModel
                                : id == "26" ? m.exposureTimeModel
                                : id == "34" ? m.laserIndexModel
                                             : m.byteModel;
@@ -393,10 +395,11 @@ TEST(ContainerCompressor, CodedItemsFollowTheIdTable)
         std::size_t const headerBytes = 1 + (forced ? 8 : 1);
         return std::to_string(section.size() - headerBytes) + (forced ? "f" : "");
     };
-    EXPECT_EQ(trace, "0(1:" + size(header, true) + ") 3(2:2) 0(5:" + size(model, true) + ") 3(7:2) 2(6:4) 0(13:" +
-                         size(style, false) + ") 4(15:4) 2(25:1) 2(26:1) 2(34:1) 1 0(30:" + size(shadow, false) +
-                         ") 5(31:0) 1 2(22:1) 1 1 0(8:" + size(table, true) +
-                         ") 0(9:3) 2(23:1) 1 1 0(10:" + size(layer, false) + ") 0(28:2) 5(29:0) 1 1 2(21:4) 8 ");
+    EXPECT_EQ(trace, "0(1:" + size(header, true) + ") 3(2:2) 0(5:" + size(model, true) +
+                         ") 3(7:2) 2(6:4) 0(13:" + size(style, false) +
+                         ") 4(15:4) 2(25:1) 2(26:1) 2(34:1) 1 0(30:" + size(shadow, false) +
+                         ") 5(31:0) 1 2(22:1) 1 1 0(8:" + size(table, true) + ") 0(9:3) 2(23:1) 1 1 0(10:" +
+                         size(layer, false) + ") 0(28:2) 5(29:0) 1 1 2(21:4) 8 ");
 }
 
 // The coordinates of two polygon and two hatch sections, read back value by value with fresh models: each

@@ -455,9 +455,9 @@ TEST(NordaxSettings, TheHottestFirstLayerPointOfTheMaterialsInUse)
         double bed;
     };
     for (Row const& row : {Row{true, true, "Cool", "Hot", 95.0}, Row{true, true, "Hot", "Cool", 95.0},
-                           Row{true, false, "Cool", "Hot", 55.0},
-                           Row{false, true, "Hot", "Cool", 55.0}, Row{false, true, "Cool", "Hot", 95.0},
-                           Row{true, true, "Cool", "Missing", 55.0}, Row{false, false, "Hot", "Hot", 0.0}})
+                           Row{true, false, "Cool", "Hot", 55.0}, Row{false, true, "Hot", "Cool", 55.0},
+                           Row{false, true, "Cool", "Hot", 95.0}, Row{true, true, "Cool", "Missing", 55.0},
+                           Row{false, false, "Hot", "Hot", 0.0}})
     {
         NozzleSettings s;
         s.UseNozzle1 = row.useNozzle1;
