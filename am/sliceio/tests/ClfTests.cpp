@@ -745,7 +745,7 @@ TEST(ClfReader, UserCommentBecomesAProperty)
 }
 
 // The container's header box is the stack's extent in the order x min, y min, z of the first layer, x max,
-// y max, z of the last layer: the reader hands it on as MinX to MaxZ.
+// y max, z of the last layer: the reader hands it on as MinX to MaxZ, and keeps the part's box likewise.
 TEST(ClfReader, HeaderBoxIsTheStacksExtentInItsOrder)
 {
     auto a = Part(2, "Plate");
@@ -765,6 +765,13 @@ TEST(ClfReader, HeaderBoxIsTheStacksExtentInItsOrder)
         read.push_back(value == nullptr ? -1 : *value);
     }
     EXPECT_EQ(read, (std::vector<long>{10000, 20000, 700, 40000, 50000, 1400}));
+
+    // The part's own box comes back in the same order.
+    ASSERT_EQ(format.GetModelInfos().count(2), 1u);
+    M2DSliceIO_clf::ModelInfo const& info = format.GetModelInfos().at(2);
+    EXPECT_EQ(info.name, "Plate");
+    EXPECT_EQ((std::vector<std::int64_t>{info.xMin, info.yMin, info.zMin, info.xMax, info.yMax, info.zMax}),
+              (std::vector<std::int64_t>{10000, 20000, 700, 40000, 50000, 1400}));
 }
 
 // Scanning measures a layer through the seek table without building it.
